@@ -119,6 +119,10 @@ public:
     Widget watchedShell = nullptr;
     bool hidden = false;
     bool formMapped = false;
+    // The window stood in a window manager's frame when it was taken over:
+    // the manager lets it go after it has moved into the container, and the
+    // unmap it gives it on its way out is not the application's.
+    bool releasedByManager = false;
     bool hideOnClose = true;      // false when the application closes itself
     Widget iconWidget = nullptr;  // in the desk's column or park
     Widget visibilityWidget = nullptr;

@@ -177,7 +177,17 @@ protected:
             },
             30000);
         if (!gone) return ::testing::AssertionFailure() << "the product information window stays";
-        usleep(500000);
+        // Its windows settled: two reads in a row find them alike.
+        std::string before;
+        const bool settled = qztest::eventually(
+            [&] {
+                const std::string now = describeShells(shells(), {});
+                const bool same = !now.empty() && now == before;
+                before = now;
+                return same;
+            },
+            30000);
+        if (!settled) return ::testing::AssertionFailure() << "the windows never settled\n" << before;
         return ::testing::AssertionSuccess();
     }
 
@@ -191,6 +201,11 @@ protected:
         if (!hands_) hands_.reset(new OperatorInput(xvfb_.display()));
         return hands_->shells();
     }
+
+    // Returns once the program has handled the input given so far: it
+    // answers the probe's read of its windows from its event loop, after
+    // the events queued before the read.
+    void inputTaken() { shells(); }
 
     // The operator's hands (operator_input.h) under the names these tests
     // have always used.

@@ -182,10 +182,6 @@ struct Scene {
 
 class ApplicationBeside : public Operator {
 protected:
-    // Bare for now: under the window manager the application's own shell,
-    // which carries its title and holds the reparented window, is not found
-    // settled and viewable.
-    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(); }
     void SetUp() override {
         Operator::SetUp();
         if (HasFatalFailure()) return;
@@ -318,7 +314,8 @@ protected:
             for (int fx = 1; fx < 8; ++fx) {
                 const Point p{panes->x + panes->width * fx / 8, panes->y + panes->height * fy / 8};
                 const long d = (fx - 4) * (fx - 4) + (fy - 4) * (fy - 4);
-                if ((bestDistance < 0 || d < bestDistance) && !coveredAbove(input_, main.window, p)) {
+                if ((bestDistance < 0 || d < bestDistance) &&
+                    !coveredAbove(input_, topLevelOf(input_, main.window), p)) {
                     best = p;
                     bestDistance = d;
                 }
@@ -360,8 +357,6 @@ TEST_F(ApplicationBeside, ShownInItsOwnShellThenDraggedOntoTheMainWindowIntoANew
     ASSERT_TRUE(qztest::eventually([&] { return peer_->hasLine("reparented"); }, 30000)) << err();
     const Window window = peer_->window();
     ASSERT_NE(0u, window);
-    unsigned long holder = 0;
-    ASSERT_EQ(1, sscanf(peer_->line("reparented").c_str(), "reparented parent=%lu", &holder));
 
     // In a shell of its own, which carries its title: the caption box on
     // top, the window in the container under it.
@@ -376,11 +371,14 @@ TEST_F(ApplicationBeside, ShownInItsOwnShellThenDraggedOntoTheMainWindowIntoANew
     ASSERT_NE(nullptr, shell);
     ASSERT_NE(nullptr, own.main()) << own.dump;
     EXPECT_NE(own.main()->window, shell->window);
-    EXPECT_EQ(shell->window, topLevelOf(input_, window));
+    // Under the window manager both sit in the shell's frame.
+    EXPECT_EQ(topLevelOf(input_, shell->window), topLevelOf(input_, window));
     const RemoteWidget* container = findWidget(*shell, {"applShellForm"}, "container");
     ASSERT_NE(nullptr, container);
-    EXPECT_EQ(holder, container->window);
-    EXPECT_EQ(holder, parentOf(input_, window));
+    EXPECT_EQ(container->window, parentOf(input_, window));
+    // The application was told of its place there (the window manager may
+    // have framed it before the program took it over: an earlier notice).
+    EXPECT_TRUE(peer_->hasLine("reparented parent=" + std::to_string(container->window)));
     const RemoteWidget* caption = findWidget(*shell, {"applShellForm"}, "box");
     ASSERT_NE(nullptr, caption) << own.dump;
     EXPECT_EQ(shell->widgets.front().y, caption->y) << "the caption box on top";
@@ -397,7 +395,9 @@ TEST_F(ApplicationBeside, ShownInItsOwnShellThenDraggedOntoTheMainWindowIntoANew
     Scene embedded;
     const bool reached = settle(&embedded, [&](const Scene& s) {
         const RemoteShell* main = s.main();
-        if (main == nullptr || main->window != mainShell || topLevelOf(input_, window) != mainShell) return false;
+        if (main == nullptr || main->window != mainShell ||
+            topLevelOf(input_, window) != topLevelOf(input_, mainShell))
+            return false;
         for (const RemoteWidget* icon : stripIcons(*main))
             if (icon->name == kTitle) return true;
         return false;

@@ -32,6 +32,7 @@
 
 #include "qzguitest_geometry.h"
 #include "station/operator_input.h"
+#include "station/selection_shown.h"
 
 namespace {
 
@@ -150,6 +151,70 @@ std::string describe(const std::vector<TopLevel>& windows) {
     return s;
 }
 
+// Whether the screen has come to rest: two looks at it in a row find the
+// same pixels (what a step set off has been drawn).
+bool screenSettled(Display* dpy) {
+    const Window root = DefaultRootWindow(dpy);
+    const unsigned width = static_cast<unsigned>(DisplayWidth(dpy, DefaultScreen(dpy)));
+    const unsigned height = static_cast<unsigned>(DisplayHeight(dpy, DefaultScreen(dpy)));
+    std::string before;
+    return qztest::eventually(
+        [&] {
+            XImage* image = XGetImage(dpy, root, 0, 0, width, height, AllPlanes, ZPixmap);
+            if (image == nullptr) return false;
+            std::string now(image->data, static_cast<size_t>(image->bytes_per_line) * height);
+            XDestroyImage(image);
+            const bool same = now == before;
+            before.swap(now);
+            return same;
+        },
+        20000);
+}
+
+// Moves the shell of that title to the screen's edge as the operator does
+// (OperatorInput::moveAside) and waits for the window manager's notice of
+// its new place: the synthetic ConfigureNotify it sends the client, which
+// the toolkit takes its shell's place from, seen here too by watching the
+// client's structure.
+::testing::AssertionResult moveAsideNoticed(OperatorInput& hands, const std::string& title) {
+    Display* dpy = hands.display();
+    RemoteShell shell;
+    const bool shown = qztest::eventually(
+        [&] {
+            for (const RemoteShell& s : hands.shells())
+                if (s.title == title) {
+                    shell = s;
+                    return true;
+                }
+            return false;
+        },
+        20000);
+    if (!shown) return ::testing::AssertionFailure() << "no window \"" << title << "\"";
+    const auto frameX = [&] {
+        for (const TopLevel& t : qzgui::topLevelWindows(dpy))
+            if (t.client == shell.window) return t.x;
+        return -1;
+    };
+    XSelectInput(dpy, shell.window, StructureNotifyMask);
+    XSync(dpy, False);
+    const int before = frameX();
+    if (!hands.moveAside(title)) return ::testing::AssertionFailure() << "\"" << title << "\" not moved";
+    // Where it stood at the edge already nothing moved, and nothing is told.
+    bool noticed = frameX() == before;
+    XEvent ev{};
+    if (!noticed)
+        noticed = qztest::eventually(
+            [&] {
+                while (XCheckTypedWindowEvent(dpy, shell.window, ConfigureNotify, &ev))
+                    if (ev.xconfigure.send_event) return true;
+                return false;
+            },
+            20000);
+    XSelectInput(dpy, shell.window, NoEventMask);
+    if (!noticed) return ::testing::AssertionFailure() << "no notice of the new place of \"" << title << "\"";
+    return ::testing::AssertionSuccess();
+}
+
 // No two top-level windows begin at one corner: the window manager placed
 // each rather than stacking them where they asked to be.
 ::testing::AssertionResult cornersDiffer(const std::vector<TopLevel>& windows) {
@@ -230,21 +295,16 @@ protected:
 
     // Asks the program for its widget tree (SIGUSR2: its shield prints it
     // to its output, the run log) and returns what it printed, from the
-    // call's banner to where the output settles, line numbers of the
-    // creating calls masked and source paths from the source tree's top.
+    // call's banner to the blank line that ends the toolkit's listing, line
+    // numbers of the creating calls masked and source paths from the source
+    // tree's top.
     std::string widgetTree(pid_t pid) {
         const size_t before = qztest::readFile(kRunLog).size();
         if (kill(pid, SIGUSR2) != 0) return "";
         const std::string banner = "printWidgetTree called.\n";
-        if (!qztest::eventually([&] { return widgetTreeComplete(qztest::readFile(kRunLog), before); }, 20000))
+        std::string seen;
+        if (!qztest::eventually([&] { return widgetTreeComplete(seen = qztest::readFile(kRunLog), before); }, 20000))
             return "";
-        std::string seen = qztest::readFile(kRunLog);
-        for (int quiet = 0; quiet < 3;) {
-            usleep(100000);
-            const std::string now = qztest::readFile(kRunLog);
-            quiet = now.size() == seen.size() ? quiet + 1 : 0;
-            seen = now;
-        }
         std::string tree = seen.substr(seen.find(banner, before));
         // The tree ends with the toolkit's listing's blank line.
         const size_t end = tree.find("\n\n", tree.find("This is XWindows version of the widget tree."));
@@ -252,13 +312,20 @@ protected:
         return maskedWidgetTree(tree);
     }
 
-    // One step of the session seen through: the screen kept, the program's
-    // widget tree held against its golden file.
+    // One step of the session seen through: the program's widget tree,
+    // once two asked for in a row are alike (what the step set off has
+    // settled), held against its golden file, and the screen kept.
     void keep(pid_t pid, const std::string& stepName) {
-        usleep(500000);
-        EXPECT_TRUE(qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/first-session-" + stepName + ".png"));
-        const std::string tree = widgetTree(pid);
+        std::string tree, before;
+        qztest::eventually(
+            [&] {
+                before = tree;
+                tree = widgetTree(pid);
+                return !tree.empty() && tree == before;
+            },
+            60000);
         ASSERT_FALSE(tree.empty()) << stepName << ": no widget tree";
+        EXPECT_TRUE(qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/first-session-" + stepName + ".png"));
         qztest::writeFile(qzgui::artifactDir() + "/first-session-" + stepName + ".txt", tree);
         EXPECT_TRUE(
             qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/first_session_" + stepName + ".txt", tree))
@@ -281,11 +348,17 @@ protected:
         const Atom landing = XInternAtom(dpy, "QZW_FIRST_SESSION", False);
         XSetSelectionOwner(dpy, clipboard, own, CurrentTime);
         XSync(dpy, False);
-        hands_->click({list.widget.x + 20, list.widget.y + 8});
-        usleep(300000);
-        hands_->key(XK_Insert, {XK_Control_L});
+        // The copy key reaches the list once the click has given it the
+        // keyboard; until the clipboard changes hands the operator tries again.
         std::string text;
-        if (qztest::eventually([&] { return XGetSelectionOwner(dpy, clipboard) != own; }, 5000)) {
+        const bool copied = qztest::eventually(
+            [&] {
+                hands_->click({list.widget.x + 20, list.widget.y + 8});
+                hands_->key(XK_Insert, {XK_Control_L});
+                return qztest::eventually([&] { return XGetSelectionOwner(dpy, clipboard) != own; }, 2000);
+            },
+            20000);
+        if (copied) {
             XConvertSelection(dpy, clipboard, XA_STRING, landing, own, CurrentTime);
             XFlush(dpy);
             XEvent ev{};
@@ -356,7 +429,8 @@ TEST_F(FirstSession, TheFirstHourUnderTheWindowManagerOfMakeRun) {
     ASSERT_TRUE(sitDown());
     OperatorInput& h = *hands_;
     const auto shot = [&](const std::string& stepName) {
-        usleep(500000);
+        // An artefact only: a screen that keeps changing is kept as it is.
+        screenSettled(h.display());
         EXPECT_TRUE(qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/first-hour-" + stepName + ".png"));
     };
     shot("start");
@@ -466,9 +540,9 @@ TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
     // the operator do).
     ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Add Object...")}));
     FoundWidget drawing;
-    ASSERT_TRUE(h.moveAside("Add Object : Palette"));
-    // The toolkit learns where its shell went from the server's notice.
-    usleep(500000);
+    // The toolkit learns where its shell went from the window manager's
+    // notice (a synthetic ConfigureNotify), which the drop is placed by.
+    ASSERT_TRUE(moveAsideNoticed(h, "Add Object : Palette"));
     ASSERT_TRUE(h.pickPaletteClass(0));
     ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
     ASSERT_TRUE(h.dragPaletteType(0, kHome, {drawing.widget.width / 2, drawing.widget.height / 2}));
@@ -485,7 +559,9 @@ TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
     ASSERT_TRUE(qztest::eventually([&] { return symbolCentre(h.display(), drawing.widget, &icon); }, 20000));
     const Point placed = icon;
     h.click(icon);
-    usleep(300000);
+    // The map takes a click once no second one followed it in the
+    // multi-click time: then it lays its selection square behind the symbol.
+    ASSERT_TRUE(qztest::eventually([&] { return shownSelected(h, drawing.widget, icon); }, 20000));
     ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("Objects"), menuItemName("Describe...")}));
     ASSERT_TRUE(h.typeInto("Object Description", {"descObject", "pane", "comments"}, "text", kComment));
     keep(program, "describe");
@@ -570,7 +646,9 @@ TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
     h.clickWidget(maps);
     h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
     for (auto at = registered.begin(); at != saved; ++at) h.key(XK_Down);
-    usleep(300000);
+    // The program has taken the keys: it answers the probe's read from its
+    // event loop only after the input queued before it.
+    h.shells();
     ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "openMap"));
     // Asked whether to close what the open map shows: OK. The saved map
     // opens in the main window, every dialog of the other map closed.

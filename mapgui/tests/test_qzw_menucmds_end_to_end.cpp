@@ -123,23 +123,42 @@ TEST_F(MenuCommands, TheLegendDrawsEachConnectionStateInAColourOfItsOwn) {
         },
         30000))
         << describeShells(shells(), {});
-    usleep(500000);   // the widget has drawn once it is on the screen and idle
+    // Around a point of each of the first six lines: the pixels counted,
+    // the most common (the background) first. The widget has drawn once
+    // two looks in a row agree and each point shows more than the
+    // background.
+    const auto around = [&] {
+        std::vector<std::vector<std::pair<int, unsigned long>>> out;
+        for (int s = 1; s <= 6; ++s) {
+            const int x = states.x + 10 + 110 * (s - 1) + 15, y = states.y + 113 - 5;
+            XImage* img = XGetImage(input_, DefaultRootWindow(input_), x, y, 11, 11, AllPlanes, ZPixmap);
+            if (img == nullptr) return decltype(out){};
+            std::map<unsigned long, int> count;
+            for (int j = 0; j < 11; ++j)
+                for (int i = 0; i < 11; ++i) ++count[XGetPixel(img, i, j)];
+            XDestroyImage(img);
+            std::vector<std::pair<int, unsigned long>> byCount;
+            for (const auto& c : count) byCount.emplace_back(c.second, c.first);
+            std::sort(byCount.rbegin(), byCount.rend());
+            out.push_back(byCount);
+        }
+        return out;
+    };
+    std::vector<std::vector<std::pair<int, unsigned long>>> seen, before;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            before = seen;
+            seen = around();
+            return seen.size() == 6 && seen == before &&
+                   std::all_of(seen.begin(), seen.end(), [](const auto& b) { return b.size() >= 2; });
+        },
+        20000));
     EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/legend-connection-states.png"));
-    // Around a point of each of the first six lines: the background, and
-    // the line's colour as the next most common pixel.
+    ASSERT_EQ(6u, seen.size());
     std::vector<unsigned long> colours;
     for (int s = 1; s <= 6; ++s) {
         SCOPED_TRACE(s);
-        const int x = states.x + 10 + 110 * (s - 1) + 15, y = states.y + 113 - 5;
-        XImage* img = XGetImage(input_, DefaultRootWindow(input_), x, y, 11, 11, AllPlanes, ZPixmap);
-        ASSERT_NE(nullptr, img);
-        std::map<unsigned long, int> count;
-        for (int j = 0; j < 11; ++j)
-            for (int i = 0; i < 11; ++i) ++count[XGetPixel(img, i, j)];
-        XDestroyImage(img);
-        std::vector<std::pair<int, unsigned long>> byCount;
-        for (const auto& c : count) byCount.emplace_back(c.second, c.first);
-        std::sort(byCount.rbegin(), byCount.rend());
+        const std::vector<std::pair<int, unsigned long>>& byCount = seen[static_cast<size_t>(s - 1)];
         ASSERT_GE(byCount.size(), 2u);
         EXPECT_GE(byCount[1].first, 3 * 11) << "a line at least three pixels wide";
         colours.push_back(byCount[1].second);

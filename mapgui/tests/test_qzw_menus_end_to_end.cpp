@@ -247,9 +247,11 @@ TEST_F(MergedMenus, TheMergedToolAndTheSymbolPopupRunTheirActions) {
     ASSERT_NE(nullptr, palette) << describeShells(all, {});
     const RemoteWidget* tool = findWidget(*palette, {"toolsHouse"}, "E2E Tool");
     ASSERT_NE(nullptr, tool) << describeShells(all, {});
+    // The palette raised until the window manager has it on top there.
     XRaiseWindow(input_, palette->window);
     XSync(input_, False);
-    usleep(300000);
+    ASSERT_TRUE(qztest::eventually([&] { return hands_->onTopAt(*palette, centreOf(*tool)); }, 20000))
+        << describeShells(shells(), {});
     click(centreOf(*tool));
     for (const auto& heard : {std::make_pair(&a_, " -a hello"), std::make_pair(&b_, " -b hello")}) {
         SCOPED_TRACE(heard.first->name());

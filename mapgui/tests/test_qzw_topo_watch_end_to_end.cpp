@@ -50,10 +50,6 @@ pid_t topomapPid() { return statusarea::runningProgram("topomap"); }
 
 class TopoWatch : public Operator {
 protected:
-    // Bare for now: under the window manager the main window holds the
-    // keyboard, and the status area's right line, compared pixel for pixel
-    // with its idle look, no longer matches it.
-    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(); }
     void SetUp() override {
         Operator::SetUp();
         if (HasFatalFailure()) return;

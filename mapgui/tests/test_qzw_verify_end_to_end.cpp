@@ -8,8 +8,11 @@
 // drags a type from the palette, types into the pages, presses Verify and
 // OK; the object database is read afterwards.
 #include "menus_stage.h"
+#include "station/selection_shown.h"
 
 #include <X11/keysym.h>
+
+#include <iterator>
 
 namespace {
 
@@ -76,6 +79,10 @@ std::string dialogDump(const RemoteShell& shell) {
     return out.str();
 }
 
+// The objects a test makes, the names they go by and where they were dropped.
+const Point kFirstDrop = {150, 110};
+const Point kSecondDrop = {420, 110};
+
 class VerifyStation : public MenuStation {
 protected:
     void SetUp() override {
@@ -128,7 +135,8 @@ protected:
                 return ::testing::AssertionFailure() << "no palette\n" << describeShells(shells(), {});
         }
         if (!hands_->pickPaletteClass(kComputerClass)) return ::testing::AssertionFailure() << "no class grid";
-        usleep(300000);
+        // The types' grid is the class's once the program has taken the click.
+        inputTaken();
         if (!hands_->dragPaletteType(kGenericType, kHome, at)) return ::testing::AssertionFailure() << "no drag";
         return shows(kAddTitle, "set_attr");
     }
@@ -141,9 +149,9 @@ protected:
         if (!shows(box, "app_list", &list)) return shows(box, "app_list");
         // The first entry, then down the list with the keyboard.
         hands_->click({list.widget.x + 20, list.widget.y + 8});
-        usleep(200000);
+        inputTaken();
         for (int i = 0; i < kPeerEntry; ++i) hands_->key(XK_Down);
-        usleep(200000);
+        inputTaken();
         if (!hands_->clickWidget(box, {}, "set_attr")) return ::testing::AssertionFailure() << "no set_attr";
         return pageShown(pageTitle, page);
     }
@@ -214,15 +222,63 @@ protected:
         ASSERT_FALSE(watch_.step("mapinfo").empty()) << watch_.dump();
     }
 
+    // The main window raised over the dialogs until the window manager has
+    // it on top where the test drops its symbols, and the program has drawn
+    // what that uncovered (it answers the probe only after the exposures
+    // before). The manager keeps a dialog of the main window over it: such
+    // a dialog is moved aside, as the operator would.
+    ::testing::AssertionResult raiseDrawing(FoundWidget* drawing) {
+        if (!hands_->submapDrawing(kHome, drawing)) return ::testing::AssertionFailure() << "no drawing";
+        const RemoteWidget& d = drawing->widget;
+        const int right = d.x + kSecondDrop.x + 40, bottom = d.y + kSecondDrop.y + 40;
+        const Point corners[] = {{d.x + 1, d.y + 1}, {right, d.y + 1}, {d.x + 1, bottom}, {right, bottom}};
+        const auto uncovered = [&] {
+            return std::all_of(std::begin(corners), std::end(corners),
+                               [&](const Point& p) { return hands_->onTopAt(drawing->shell, p); });
+        };
+        XRaiseWindow(input_, drawing->shell.window);
+        XSync(input_, False);
+        if (!qztest::eventually(uncovered, 5000)) {
+            for (const RemoteShell& s : shells())
+                if (s.title == "Add Object : Palette" || s.title == kConnTitle) hands_->moveAside(s.title);
+            XRaiseWindow(input_, drawing->shell.window);
+            XSync(input_, False);
+        }
+        if (!qztest::eventually(uncovered, 20000))
+            return ::testing::AssertionFailure() << "the main window stays covered\n" << describeShells(shells(), {});
+        inputTaken();
+        return ::testing::AssertionSuccess();
+    }
+
     // The symbols the root submap shows (the fill of their status, not yet
-    // known), and the main window raised over the dialogs.
+    // known), the main window raised over the dialogs; read until two looks
+    // in a row agree.
     std::vector<Point> symbols() {
         FoundWidget drawing;
-        if (!hands_->submapDrawing(kHome, &drawing)) return {};
-        XRaiseWindow(input_, drawing.shell.window);
-        XSync(input_, False);
-        usleep(300000);
-        return hands_->patches(drawing.widget, "SkyBlue", 300);
+        EXPECT_TRUE(raiseDrawing(&drawing));
+        std::vector<Point> seen, before;
+        qztest::eventually(
+            [&] {
+                before = seen;
+                seen = hands_->patches(drawing.widget, "SkyBlue", 300);
+                return seen == before;
+            },
+            10000);
+        return seen;
+    }
+
+    // What the Add Connection box's instructions say once they say `wanted`
+    // (read again until then, or the last read).
+    std::string instructions(const std::string& wanted) {
+        std::string text;
+        qztest::eventually(
+            [&] {
+                FoundWidget field;
+                if (!hands_->find(kConnTitle, {}, "instructions", &field, 2000)) return false;
+                return hands_->readText(field, &text) && text == wanted;
+            },
+            20000);
+        return text;
     }
 
     // An object added through the peer's page, answered valid: its id.
@@ -262,10 +318,6 @@ protected:
     MapApp watch_{"verify-watch"};
 };
 
-// The objects a test makes, the names they go by and where they were dropped.
-const Point kFirstDrop = {150, 110};
-const Point kSecondDrop = {420, 110};
-
 TEST_F(VerifyStation, AnAddIsMadeOnlyOnTheAnswerOfThePeerItAsked) {
     struct Case {
         const char* what;
@@ -299,7 +351,10 @@ TEST_F(VerifyStation, AnAddIsMadeOnlyOnTheAnswerOfThePeerItAsked) {
         RemoteShell page;
         ASSERT_TRUE(openPeerPage(kAddTitle, kAddPage, &page));
         if (c.name == nullptr) {
-            // Leaving the label filled the empty selection name.
+            // Leaving the label filled the empty selection name. The page,
+            // which the window manager keeps over the add box it belongs to,
+            // is moved off it first, as the operator would to read it.
+            ASSERT_TRUE(hands_->moveAside(kAddPage));
             EXPECT_EQ(c.label, textOf(kAddTitle, "selection_name"));
         }
         if (made == 0 && c.madeAs == nullptr && !c.stray) {
@@ -325,9 +380,10 @@ TEST_F(VerifyStation, AnAddIsMadeOnlyOnTheAnswerOfThePeerItAsked) {
         EXPECT_TRUE(contains(asked, "e2e Serial=\"(null)\"")) << asked;
         shot(std::string("add-answered-") + (c.madeAs != nullptr ? c.madeAs : c.stray ? "unanswered" : "refused"));
         if (c.madeAs == nullptr) {
-            // OK on a page not verified keeps it; nothing is made on Cancel.
+            // OK on a page not verified keeps it (read once the program has
+            // taken the click); nothing is made on Cancel.
             ASSERT_TRUE(hands_->clickWidget(kAddPage, {}, "ok"));
-            usleep(500000);
+            inputTaken();
             EXPECT_TRUE(shows(kAddPage, "verify"));
             ASSERT_TRUE(hands_->clickWidget(kAddPage, {}, "cancel"));
             ASSERT_TRUE(gone(kAddPage));
@@ -388,7 +444,10 @@ TEST_F(VerifyStation, ADescriptionIsVerifiedBeforeItsPageShowsAndAppliedOnlyWhen
             ASSERT_TRUE(hands_->chooseObjectMenu(kHome, shown[0], "objMenu_Describe_Object__i"));
         } else {
             hands_->click(shown[0]);
-            usleep(300000);
+            FoundWidget drawing;
+            ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
+            ASSERT_TRUE(qztest::eventually([&] { return shownSelected(*hands_, drawing.widget, shown[0]); }, 20000))
+                << "the click did not select the symbol";
             ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Objects"), menuItemName("Describe...")}));
         }
         ASSERT_TRUE(shows(kDescribeTitle, "set_attr"));
@@ -404,7 +463,7 @@ TEST_F(VerifyStation, ADescriptionIsVerifiedBeforeItsPageShowsAndAppliedOnlyWhen
         EXPECT_EQ(c.shown, messages(pageTitle, c.shown));
         if (c.location == nullptr) {
             ASSERT_TRUE(hands_->clickWidget(pageTitle, {}, "ok"));
-            usleep(500000);
+            inputTaken();
             EXPECT_TRUE(shows(pageTitle, "verify")) << "OK without a valid answer closed the page";
             ASSERT_TRUE(hands_->clickWidget(pageTitle, {}, "cancel"));
             ASSERT_TRUE(gone(pageTitle));
@@ -456,16 +515,20 @@ TEST_F(VerifyStation, AConnectionIsVerifiedByThePeerAndMadeOnItsValidAnswer) {
     FoundWidget types;
     ASSERT_TRUE(shows(kConnTitle, "types", &types));
     shot("connect-palette");
-    // The one connection type's sample line, then the two ends.
+    // The one connection type's sample line, then the two ends, each
+    // click taken once the box's instructions ask for the next (the map
+    // takes a click only after its multi-click time, and shows the box
+    // again over the main window).
     hands_->click({types.widget.x + 170, types.widget.y + 50});
-    usleep(500000);
-    for (const Point& end : ends) {
+    ASSERT_EQ("Click on a source symbol.", instructions("Click on a source symbol."));
+    const char* const next[] = {"Click on a destination symbol.", nullptr};
+    for (size_t i = 0; i < ends.size(); ++i) {
         FoundWidget drawing;
-        ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
-        XRaiseWindow(input_, drawing.shell.window);
-        XSync(input_, False);
-        hands_->click(end);
-        usleep(500000);
+        ASSERT_TRUE(raiseDrawing(&drawing));
+        hands_->click(ends[i]);
+        if (next[i] != nullptr) {
+            ASSERT_EQ(next[i], instructions(next[i]));
+        }
     }
     ASSERT_TRUE(shows(kAddTitle, "set_attr"));
     ASSERT_TRUE(hands_->typeInto(kAddTitle, {}, "label", "link"));

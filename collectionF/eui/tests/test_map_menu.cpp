@@ -5,6 +5,7 @@
 // a second choice raises the window that is open; the map program's end
 // ends the editor.
 #include "menus_stage.h"
+#include "qzguitest_geometry.h"
 #include "qzguitest_placed.h"
 
 #include "secprofiles.h"
@@ -57,10 +58,13 @@ protected:
         MenuStation::TearDown();
         if (zrcold_ > 0) qztest::stopProgram(zrcold_);
     }
+    // Whether the window of that title is the one on top of the screen. The
+    // root's last child need not be: the window manager keeps windows of
+    // its own there (its menus, its popups), unmapped or over everything;
+    // the operator's windows are the framed, titled ones, bottom first.
     bool topmostIs(const std::string& title) {
-        std::vector<Window> all = topLevelWindows(input_);
-        std::vector<Window> mine = windowsTitled(title);
-        return !all.empty() && mine.size() == 1 && all.back() == mine.front();
+        const std::vector<qzgui::TopLevel> shown = qzgui::topLevelWindows(input_);
+        return !shown.empty() && shown.back().title == title && windowsTitled(title).size() == 1;
     }
     // Return on the box of that title, the pointer over it; true once it went.
     bool answerBox(const std::string& title) {

@@ -370,6 +370,14 @@ bool ApplShell::build(MainWindow* homeWindow) {
     }
 
     marker = XCreateSimpleWindow(display, XtWindow(container), 0, 0, 1, 1, 0, 0, 0);
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window_, &root, &parent, &children, &count) != 0) {
+            if (children != nullptr) XFree(children);
+            releasedByManager = parent != root;
+        }
+    }
     reparentWindow(window_, XtWindow(container));
     watchShell();
     XUnmapWindow(display, XtWindow(form));

@@ -39,13 +39,39 @@ void ApplShell::substructureNotify(XEvent* event) {
     if (event == nullptr) return;
     switch (event->type) {
     case UnmapNotify:
+        if (releasedByManager && event->xunmap.window == window_) {
+            // The window manager that framed it hides it as it lets it go;
+            // the application had it shown, and shown it stays.
+            releasedByManager = false;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(event->xunmap.display, window_, &root, &parent, &children, &count) != 0) {
+                if (children != nullptr) XFree(children);
+                if (container != nullptr && parent == XtWindow(container)) XMapWindow(event->xunmap.display, window_);
+            }
+            break;
+        }
         hideUnmapped();
         break;
     case MapNotify:
         showMapped();
         break;
     case ReparentNotify: {
-        if (container == nullptr || event->xreparent.parent != XtWindow(container)) break;
+        if (container == nullptr) break;
+        if (event->xreparent.parent != XtWindow(container)) {
+            // A window manager that framed the application's window before
+            // it was handed over takes the unmap of the move into the
+            // container for the application's withdrawal and, letting it
+            // go, puts it back on the root: it is the container's still.
+            Display* display = event->xreparent.display;
+            if (window_ != 0 && event->xreparent.window == window_ &&
+                event->xreparent.parent == DefaultRootWindow(display)) {
+                releasedByManager = false;
+                reparentWindow(window_, XtWindow(container));
+                XMapWindow(display, window_);
+            }
+            break;
+        }
         XWindowAttributes attributes;
         if (XGetWindowAttributes(event->xreparent.display, event->xreparent.window, &attributes) != 0 &&
             attributes.map_state != IsUnmapped)

@@ -273,10 +273,10 @@ protected:
 // program, and bob, whose group may only read it.
 class Operator : public Station {
 protected:
-    // The operator's screen. Bare for now: the map program's tests read
-    // stacking, focus and pixels as a bare server gives them, and under the
-    // window manager (its frames, its focus) several of them do not yet hold.
-    virtual qzgui::ScreenSetup screen() const { return qzgui::ScreenSetup::bare(); }
+    // The operator's screen: make run's window manager on it, so that the
+    // program's windows are framed, placed, stacked and focused as an
+    // operator sees them (read a place from the server, never assume it).
+    virtual qzgui::ScreenSetup screen() const { return qzgui::ScreenSetup::standard(); }
     void SetUp() override {
         Station::SetUp();
         if (HasFatalFailure()) return;
@@ -342,22 +342,19 @@ protected:
 
     // Asks the running program for its widget tree (SIGUSR2: its shield
     // prints the registry and the toolkit's tree on standard error) and keeps
-    // what it printed, from the call's banner to where the output settles.
+    // what it printed, from the call's banner to the blank line that ends
+    // the toolkit's listing.
     ::testing::AssertionResult takeWidgetTree() {
         const size_t before = err().size();
         if (!program_ || kill(program_->pid(), SIGUSR2) != 0)
             return ::testing::AssertionFailure() << "no program to ask";
         const std::string banner = "printWidgetTree called.\n";
-        if (!qztest::eventually([&] { return widgetTreeComplete(err(), before); }, 20000))
+        std::string seen;
+        if (!qztest::eventually([&] { return widgetTreeComplete(seen = err(), before); }, 20000))
             return ::testing::AssertionFailure() << "no whole widget tree printed";
-        std::string seen = err();
-        for (int quiet = 0; quiet < 3;) {
-            usleep(100000);
-            const std::string now = err();
-            quiet = now.size() == seen.size() ? quiet + 1 : 0;
-            seen = now;
-        }
-        tree_ = seen.substr(seen.find(banner, before));
+        const size_t start = seen.find(banner, before);
+        const size_t end = seen.find("\n\n", seen.find("This is XWindows version of the widget tree.\n", start));
+        tree_ = seen.substr(start, end + 2 - start);
         return ::testing::AssertionSuccess();
     }
 

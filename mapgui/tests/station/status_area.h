@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -49,9 +50,31 @@ public:
 
     // The pixels of one of the two lines ("status1", "status2") as the
     // screen shows them now; empty when the line is not on the screen.
+    // The operator looks at the line itself: where another window covers it
+    // (under the window manager the product information or a dialog may
+    // stand over the main window's bottom), the main window is brought
+    // forward first, since the screen there shows the cover's pixels.
     std::vector<unsigned long> line(const std::string& name) {
         qzwstation::FoundWidget found;
         if (!hands_.find(shell_, {"frameStatus" + name.substr(6)}, name, &found, 5000)) return {};
+        const qzwstation::RemoteWidget& w = found.widget;
+        const auto uncovered = [&] {
+            const qzwstation::Point points[] = {{w.x, w.y},
+                                                {w.x + w.width - 1, w.y},
+                                                {w.x, w.y + w.height - 1},
+                                                {w.x + w.width - 1, w.y + w.height - 1},
+                                                {w.x + w.width / 2, w.y + w.height / 2}};
+            return std::all_of(std::begin(points), std::end(points),
+                               [&](const qzwstation::Point& p) { return hands_.onTopAt(found.shell, p); });
+        };
+        if (!uncovered()) {
+            XRaiseWindow(hands_.display(), found.shell.window);
+            XSync(hands_.display(), False);
+            if (!qztest::eventually(uncovered, 10000)) return {};
+            // What the cover hid is drawn again once the program has handled
+            // the exposures: it answers the probe's read only after them.
+            if (!hands_.find(shell_, {"frameStatus" + name.substr(6)}, name, &found, 5000)) return {};
+        }
         XImage* image = XGetImage(hands_.display(), found.widget.window, 0, 0,
                                   static_cast<unsigned>(found.widget.width), static_cast<unsigned>(found.widget.height),
                                   AllPlanes, ZPixmap);
@@ -73,9 +96,10 @@ public:
     ::testing::AssertionResult eventually(const std::string& name, const std::vector<unsigned long>& than,
                                           bool differs, int timeoutMs, long* ms = nullptr) {
         const auto start = std::chrono::steady_clock::now();
+        std::vector<unsigned long> now;
         const bool ok = qztest::eventually(
             [&] {
-                const std::vector<unsigned long> now = line(name);
+                now = line(name);
                 return !now.empty() && (now != than) == differs;
             },
             timeoutMs);
@@ -84,7 +108,13 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                     .count());
         if (ok) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << name << (differs ? " never changed" : " never came back");
+        size_t unlike = 0;
+        std::string where;
+        for (size_t i = 0; i < now.size() && i < than.size(); ++i)
+            if (now[i] != than[i] && ++unlike <= 12) where += " " + std::to_string(i) + ":" + std::to_string(than[i]) + "->" + std::to_string(now[i]);
+        return ::testing::AssertionFailure() << name << (differs ? " never changed" : " never came back") << " ("
+                                             << now.size() << " pixels read, " << than.size() << " before, " << unlike
+                                             << " of them unlike:" << where << ")";
     }
 
 private:

@@ -401,7 +401,7 @@ bool OperatorInput::readText(const FoundWidget& w, std::string* out, int timeout
     // The selection is ours first: when the text selects nothing it stays so.
     XSetSelectionOwner(dpy_, XA_PRIMARY, own_, CurrentTime);
     XSync(dpy_, False);
-    XRaiseWindow(dpy_, w.shell.window);
+    raiseShell(dpy_, w.shell.window, {w.widget.x + 4, w.widget.y + 4});
     // A sweep of button 1 from the first character to past the last selects
     // what the text shows, also in one that takes no keyboard focus.
     // A press on text already selected would start a drag of it: a plain
@@ -508,7 +508,7 @@ std::vector<RemoteWidget> OperatorInput::openMenu(const std::string& title, cons
 
 std::vector<RemoteWidget> OperatorInput::post(const RemoteShell& main, const RemoteWidget& entry) {
     const std::string title = main.title;
-    XRaiseWindow(dpy_, main.window);
+    raiseShell(dpy_, main.window, centreOf(entry));
     click(centreOf(entry));
     return settledPane(title, [](const std::vector<RemoteWidget>&) { return true; });
 }
@@ -563,8 +563,7 @@ bool OperatorInput::chooseMenu(const std::string& title, const std::vector<std::
 bool OperatorInput::chooseObjectMenu(const std::string& title, Point symbol, const std::string& item) {
     RemoteShell main;
     if (!mainWindow(title, &main)) return false;
-    XRaiseWindow(dpy_, main.window);
-    XSync(dpy_, False);
+    raiseShell(dpy_, main.window, symbol);
     click(symbol, 3);
     const auto holds = [&](const std::vector<RemoteWidget>& pane) {
         return std::any_of(pane.begin(), pane.end(), [&](const RemoteWidget& b) { return b.name == item; });

@@ -7,6 +7,7 @@
 // 10.1.2 nor the address out of range is taken; a second choice of the menu
 // raises the editor; the map session's end ends it.
 #include "menus_stage.h"
+#include "qzguitest_geometry.h"
 
 #include "filter_lang.h"
 #include "secprofiles.h"
@@ -58,10 +59,13 @@ protected:
         XSetErrorHandler(previous);
         return out;
     }
+    // Whether the window of that title is the one on top of the screen. The
+    // root's last child need not be: the window manager keeps windows of
+    // its own there (its menus, its popups), unmapped or over everything;
+    // the operator's windows are the framed, titled ones, bottom first.
     bool topmostIs(const std::string& title) {
-        std::vector<Window> all = topLevelWindows(input_);
-        std::vector<Window> mine = windowsTitled(title);
-        return !all.empty() && mine.size() == 1 && all.back() == mine.front();
+        const std::vector<qzgui::TopLevel> shown = qzgui::topLevelWindows(input_);
+        return !shown.empty() && shown.back().title == title && windowsTitled(title).size() == 1;
     }
     // Return on the box of that title, the pointer over it.
     void answer(const std::string& title) {
