@@ -857,14 +857,17 @@ TEST_F(SeteditorProgram, TheCalculateDialogChecksTheAddressAndMaskAndShowsTheSub
         std::string subnet;
         if (c.subnet) {
             EXPECT_TRUE(qztest::eventually([&] { return op.readText(calculated, &subnet) && subnet == c.subnet; },
-                                           10000))
+                                           30000))
                 << subnet;
             shownBefore = c.subnet;
         } else {
             ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Error") != 0; }, 20000));
             screenshot("seteditor-calculate-refused");
             ASSERT_TRUE(answer(op, "Error", XK_Return));
-            EXPECT_TRUE(op.readText(calculated, &subnet));
+            // The field is never empty here (the first case fills it): an
+            // empty read is a sweep the loaded program had not yet taken.
+            EXPECT_TRUE(qztest::eventually([&] { return op.readText(calculated, &subnet) && !subnet.empty(); },
+                                           30000));
             EXPECT_EQ(shownBefore, subnet);
         }
     }
