@@ -145,7 +145,14 @@ TEST_F(XxmapMembers, TheOpenedMapPlacesMembersAndDrawsTheirArcs) {
     ASSERT_TRUE(placedEventually("symbol /Net/Sub/GD "));
     // Each root graph is filled in its turn: the second one too.
     ASSERT_TRUE(placedEventually("symbol /IpNet/Host "));
-    const std::vector<std::string> opened = placed();
+    // The lines waited for show that XX Map reached each graph, not that the
+    // map has taken every request it sent: a member of a graph without a
+    // layout is made at the map's default place and moved to its stored
+    // place by a later request, and a loaded map may be read between the
+    // two. The map is compared once it has settled (or as it was last read).
+    const std::string settled = qztest::readFile(goldenPath("opened"));
+    std::vector<std::string> opened;
+    qztest::eventually([&] { return withoutObjects(opened = placed()) == settled; }, 60000);
     EXPECT_TRUE(qzgui::matchesGolden(goldenPath("opened"), withoutObjects(opened)));
     EXPECT_NE("", objectOf(opened, "/IpNet/Host"));
     EXPECT_EQ(objectOf(opened, "/IpNet/Host"), objectOf(opened, "/Net/Alpha")) << "merged by the access point";

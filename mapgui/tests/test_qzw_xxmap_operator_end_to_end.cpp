@@ -96,6 +96,21 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // A click on the symbol of that object, until the map has it selected:
+    // the map takes a single click only once its double-click time has
+    // passed without a second, and a menu chosen before then acts on no
+    // selection.
+    ::testing::AssertionResult select(Point symbol, const std::string& name) {
+        hands_->click(symbol);
+        const std::vector<std::string> want = {"selected " + name};
+        std::vector<std::string> last;
+        if (qztest::eventually([&] { return (last = probe("selected")) == want; }, 30000))
+            return ::testing::AssertionSuccess();
+        std::string all;
+        for (const std::string& l : last) all += l + "\n";
+        return ::testing::AssertionFailure() << name << " not selected; the map has:\n" << all;
+    }
+
     // The one graph on the root submap, in whatever status colour its
     // members give it, opened.
     ::testing::AssertionResult openGraph(const std::string& title) {
@@ -123,7 +138,6 @@ protected:
         if (!h.find("Map Description", {}, "conf_app_list", &list)) return "";
         // XX Map is the one application with a configuration.
         h.click({list.widget.x + list.widget.width / 2, list.widget.y + 8});
-        usleep(300000);
         if (!h.clickWidget("Map Description", {}, "conf_map")) return "";
         const std::vector<FoundWidget> numbers = h.findAll("Configuration", {}, "integerText");
         if (numbers.size() != 2) return "";
@@ -237,8 +251,7 @@ TEST_F(XxmapOperator, DeletedSymbolsLeaveTheirFieldsAndMarkedObjectsGo) {
         ASSERT_EQ(1u, listField(obj, symbols).size());
         std::vector<Point> at;
         ASSERT_TRUE(patchesEventually("Net", c.colour, 1, &at));
-        hands_->click(at[0]);
-        usleep(300000);
+        ASSERT_TRUE(select(at[0], c.name));
         ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Edit"), menuItemName(c.item)}));
         // Asked first: OK.
         ASSERT_TRUE(hands_->answerOkWhenShown("WARNING"));
@@ -326,15 +339,13 @@ TEST_F(XxmapOperator, AnAcknowledgedMembersBoxTakesItsStatusFromTheSubmap) {
     ASSERT_TRUE(openSubmap(box[0], "rack"));
     std::vector<Point> down;
     ASSERT_TRUE(patchesEventually("rack", "red", 1, &down));
-    hands_->click(down[0]);
-    usleep(300000);
+    ASSERT_TRUE(select(down[0], "beta"));
     ASSERT_TRUE(hands_->chooseMenu("rack", {menuEntryName("Objects"), menuItemName("Acknowledge")}));
     shot("acknowledged");
     EXPECT_TRUE(patchesEventually("rack", "red", 0));
     EXPECT_TRUE(showsEventually("symbol /Net/rack type=Computer:Generic status=2"));
     // Unacknowledged, the member shows the manager's status again.
-    hands_->click(down[0]);
-    usleep(300000);
+    ASSERT_TRUE(select(down[0], "beta"));
     ASSERT_TRUE(hands_->chooseMenu("rack", {menuEntryName("Objects"), menuItemName("Unacknowledge")}));
     EXPECT_TRUE(patchesEventually("rack", "red", 1));
     EXPECT_TRUE(showsEventually("symbol /Net/rack/beta type=Cards:Generic status=4"));
@@ -370,7 +381,6 @@ TEST_F(XxmapOperator, SavingAMapAsAnotherCopiesTheSymbolListsAndDeletingItUnsets
     ASSERT_TRUE(h.find("Available Maps", {"availmapsDialog", "pane", "info", "map_listSW"}, "map_list", &maps));
     // The list holds the maps by name: the copy's row is the first.
     h.click({maps.widget.x + maps.widget.width / 2, maps.widget.y + 8});
-    usleep(300000);
     ASSERT_TRUE(h.clickWidget("Available Maps", {"availmapsDialog", "pane", "info", "sidebuttons"}, "deleteMap"));
     shot("delete-map");
     ASSERT_TRUE(hands_->answerOkWhenShown("WARNING"));
@@ -388,13 +398,11 @@ TEST_F(XxmapOperator, AVertexManagedAgainTakesTheManagersStatus) {
     ASSERT_TRUE(openGraph("Net"));
     std::vector<Point> at;
     ASSERT_TRUE(patchesEventually("Net", "red", 1, &at));
-    hands_->click(at[0]);
-    usleep(300000);
+    ASSERT_TRUE(select(at[0], "alpha"));
     ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Objects"), menuItemName("Unmanage")}));
     EXPECT_TRUE(patchesEventually("Net", "red", 0));
     EXPECT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=5"));
-    hands_->click(at[0]);
-    usleep(300000);
+    ASSERT_TRUE(select(at[0], "alpha"));
     ASSERT_TRUE(hands_->chooseMenu("Net", {menuEntryName("Objects"), menuItemName("Manage")}));
     EXPECT_TRUE(patchesEventually("Net", "red", 1));
     EXPECT_TRUE(showsEventually("symbol /Net/alpha type=Cards:Generic status=4"));

@@ -181,17 +181,44 @@ protected:
         XSetErrorHandler(previous);
         return inside;
     }
+    // The window among the root's children that holds w: its frame under a
+    // window manager, w itself on a bare server.
+    static Window frameOf(Display* d, Window w) {
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+            if (children) XFree(children);
+            if (parent == root || parent == 0) return w;
+            w = parent;
+        }
+    }
     // Return answers OK or Yes, Escape Cancel or No; true once the box went.
     bool answer(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
         Window box = 0;
         if (!qztest::eventually([&] { return (box = boxWindow(op, title)) != 0; }, 20000)) return false;
-        XWindowAttributes attrs{};
-        XGetWindowAttributes(op.display(), box, &attrs);
+        Display* d = op.display();
+        const Window root = DefaultRootWindow(d);
+        XRaiseWindow(d, box);
+        // The box's margin, once the box is the window on top there: a box
+        // just mapped may not yet stand where the window manager puts it,
+        // and a click at its first place lands on the window below.
         int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(op.display(), box, DefaultRootWindow(op.display()), attrs.width / 2, 10, &x, &y,
-                              &child);
-        XRaiseWindow(op.display(), box);
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        const bool onTop = qztest::eventually(
+            [&] {
+                XWindowAttributes attrs{};
+                Window child = 0, under = 0;
+                int ux = 0, uy = 0;
+                return XGetWindowAttributes(d, box, &attrs) != 0 &&
+                       XTranslateCoordinates(d, box, root, attrs.width / 2, 10, &x, &y, &child) &&
+                       XTranslateCoordinates(d, root, root, x, y, &ux, &uy, &under) && under != 0 &&
+                       under == frameOf(d, box);
+            },
+            20000);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        if (!onTop) return false;
         // A click on the box's margin gives it the keyboard under the window
         // manager, as the operator's does.
         op.click({x, y});
@@ -857,14 +884,17 @@ TEST_F(SeteditorProgram, TheCalculateDialogChecksTheAddressAndMaskAndShowsTheSub
         std::string subnet;
         if (c.subnet) {
             EXPECT_TRUE(qztest::eventually([&] { return op.readText(calculated, &subnet) && subnet == c.subnet; },
-                                           10000))
+                                           30000))
                 << subnet;
             shownBefore = c.subnet;
         } else {
             ASSERT_TRUE(qztest::eventually([&] { return boxWindow(op, "Error") != 0; }, 20000));
             screenshot("seteditor-calculate-refused");
             ASSERT_TRUE(answer(op, "Error", XK_Return));
-            EXPECT_TRUE(op.readText(calculated, &subnet));
+            // The field is never empty here (the first case fills it): an
+            // empty read is a sweep the loaded program had not yet taken.
+            EXPECT_TRUE(qztest::eventually([&] { return op.readText(calculated, &subnet) && !subnet.empty(); },
+                                           30000));
             EXPECT_EQ(shownBefore, subnet);
         }
     }

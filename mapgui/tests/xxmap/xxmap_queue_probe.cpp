@@ -59,6 +59,8 @@
 //                                ends=A|B"), "submap PATH layout=L"
 //   display NAME                 shows the child submap of the object NAME
 //                                (its selection name) on the screen
+//   selected                     the objects selected on the map, by
+//                                their selection names: "selected NAME"
 //   placed APP                   as shown, each icon's line ending with its
 //                                placement "at=P,X,Y obj=OBJECT" and each
 //                                connection's with its ends' labels
@@ -476,6 +478,14 @@ void run(const std::string& line) {
         std::getline(in >> std::ws, name);
         const QZwSubmapId child = childOf(name);
         say("display rc=" + std::to_string(child != 0 ? QZwDisplaySubmap(Map::mapInfo, child) : -1));
+    } else if (step == "selected") {
+        QZwObjectIdList* ids = QZwGetSelections(Map::mapInfo, nullptr);
+        for (int i = 0; ids != nullptr && i < ids->count; ++i) {
+            char* name = QZwDbObjectIdToSelectionName(ids->object_ids[i]);
+            say(std::string("selected ") + (name != nullptr ? name : "?"));
+            std::free(name);
+        }
+        if (ids != nullptr) QZwDbFreeObjectIdList(ids);
     } else if (step == "placed") {
         std::string app;
         std::getline(in >> std::ws, app);
