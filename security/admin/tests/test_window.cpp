@@ -47,11 +47,13 @@ struct Window : qzgui::ProgramTest {
     // they are in: the window manager decides where each one is.
     void clickAt(int x, int y) {
         ASSERT_EQ(0, xdotool({"mousemove", std::to_string(originX_ + x), std::to_string(originY_ + y), "click", "1"}));
+        qzwstation::waitClickPassedOn(display());
     }
     void clickIn(const std::string& id, const int* at) {
         int x = 0, y = 0;
         originOf(id, &x, &y);
         ASSERT_EQ(0, xdotool({"mousemove", std::to_string(x + at[0]), std::to_string(y + at[1]), "click", "1"}));
+        qzwstation::waitClickPassedOn(display());
     }
     int originX_ = 0, originY_ = 0;
     void start() {

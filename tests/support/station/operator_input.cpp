@@ -249,27 +249,6 @@ void waitFocusFollows(Display* dpy, Point at) {
         2000);
 }
 
-// A window manager takes a click on a client's window through its own grab
-// first (to focus and raise it) and passes it on afterwards; until then the
-// server holds the click, but not what comes after it: a move of the
-// pointer made meanwhile reaches the program before the button's release,
-// which then lands outside the button and is no press of it (and keys
-// typed meanwhile go to the window that had the focus). The click is
-// passed on once the server has let go of its buttons.
-void waitClickPassedOn(Display* dpy) {
-    if (!managed(dpy)) return;
-    const unsigned held = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
-    qztest::eventually(
-        [&] {
-            Window root = None, child = None;
-            int rx = 0, ry = 0, x = 0, y = 0;
-            unsigned mask = 0;
-            XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &x, &y, &mask);
-            return (mask & held) == 0;
-        },
-        20000);
-}
-
 // Brings the shell's window to the top as the operator does, so that a
 // click at `at` reaches it. Without a window manager the server raises it;
 // under one the raise is the program's request, which the manager may
@@ -306,6 +285,27 @@ void raiseShell(Display* dpy, Window shell, Point at) {
 }
 
 }  // namespace
+
+// A window manager takes a click on a client's window through its own grab
+// first (to focus and raise it) and passes it on afterwards; until then the
+// server holds the click, but not what comes after it: a move of the
+// pointer made meanwhile reaches the program before the button's release,
+// which then lands outside the button and is no press of it (and keys
+// typed meanwhile go to the window that had the focus). The click is
+// passed on once the server has let go of its buttons.
+void waitClickPassedOn(Display* dpy) {
+    if (!managed(dpy)) return;
+    const unsigned held = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    qztest::eventually(
+        [&] {
+            Window root = None, child = None;
+            int rx = 0, ry = 0, x = 0, y = 0;
+            unsigned mask = 0;
+            XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &x, &y, &mask);
+            return (mask & held) == 0;
+        },
+        20000);
+}
 
 void OperatorInput::click(Point at, unsigned button, int times, const std::vector<unsigned long>& modifiers) {
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), at.x, at.y, 0);

@@ -26,6 +26,11 @@ Point centreOf(const RemoteWidget& w);
 
 bool isButtonClass(const std::string& widgetClass);
 
+// Returns once a click given by any hand (XTest, xdotool) has been passed
+// on to the program by the window manager, so the next input cannot overtake
+// it; at once on a server without one.
+void waitClickPassedOn(Display* dpy);
+
 // The program's name for a menu-bar entry's cascade button and for an item of
 // a pulldown pane, made from their labels the way the program makes them
 // ("Edit" -> "menuBar_Edit_b", "Add Object..." -> "menuBar_Add_Object__i").
