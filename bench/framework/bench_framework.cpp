@@ -18,7 +18,8 @@
 // program without its navigation tree, to show the tree's part.
 //
 // The program is set up in-process as the map program's main sets itself up
-// (the toolkit, the display, the base object and the display shell), with a
+// (the toolkit, the display, the base object and the display shell), over
+// the object database's fields as the installation loads them, with a
 // stand-in for the application manager so the map counts as shown. The map is
 // built through the model in a child process before anything is timed.
 //
@@ -70,7 +71,7 @@
 #include "model/SymbolClass.h"
 #include "model/SymbolType.h"
 #include "model/Xbase.h"
-#include "objdb_setup.h"
+#include "qztest.h"
 #include "qzwdb.h"
 #include "widgets/ColorConverter.h"
 #include "widgets/Dialogs.h"
@@ -89,6 +90,7 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::vector<double> g_boxes, g_opens;  // ms each
+long g_rssAfter100 = 0, g_rssAfterAll = 0;  // KiB resident after the 100th and the last open
 std::vector<double> g_openCalls;       // of g_opens, the part until Submap::display returned
 unsigned g_wrongView = 0;              // opens after which the view area showed another submap
 unsigned g_xErrors = 0;
@@ -98,8 +100,8 @@ unsigned g_xErrors = 0;
 // Builds the map through the model (no windows: the model has no graphical
 // interface here); false (with a message) when a step fails.
 bool buildMap() {
-    if (!qztest::openObjectDatabase()) {
-        fprintf(stderr, "bench_framework: cannot make the object database (error %d)\n", _QZwError);
+    if (QZwDbInit() != 0) {
+        fprintf(stderr, "bench_framework: cannot open the object database (error %d)\n", _QZwError);
         return false;
     }
     auto* builder = new Atlas(0, 15, 800, 600, 30, 10);
@@ -138,6 +140,29 @@ bool buildMap() {
     delete builder;
     QZwDone();
     return ok;
+}
+
+// The object database as the station's installation leaves it: the base
+// fields by the object-database step itself, then the map program's own
+// fields as its step loads them. The shipped symbol files test their
+// capability fields against these; without them every such line is an
+// "Unknown field" and the program does not start as it does at a station.
+bool installFields() {
+    qztest::RunResult base = qztest::runProgram({"/bin/sh", INSTALL_STEPS_DIR "/40-object-database.sh"}, "",
+                                                {"PREFIX=/usr/QZ"}, 120000);
+    if (base.exitCode() != 0) {
+        fprintf(stderr, "bench_framework: the object-database step failed: %s%s\n", base.out.c_str(),
+                base.err.c_str());
+        return false;
+    }
+    qztest::RunResult map = qztest::runProgram(
+        {"/usr/QZ/bin/qzw_fields", "-c", "-D", "/usr/QZ/databases/default", MAP_FIELDS_FILE}, "", {}, 120000);
+    if (map.exitCode() != 0) {
+        fprintf(stderr, "bench_framework: the map program's fields did not load: %s%s\n", map.out.c_str(),
+                map.err.c_str());
+        return false;
+    }
+    return true;
 }
 
 // ---- the program's windows ----------------------------------------------------------
@@ -205,6 +230,9 @@ bool startProgram(const std::string& display, bool withoutTree) {
     pathmgr = new PathManager;
     new AppManager;
     appmgr = AppManager::appmgr;
+    // The atlas before the symbol files, as the program's start-up makes it:
+    // the files' fields are looked up through its field cache.
+    atlas = new Atlas(0, 15, 800, 600, 30, 10);
     if (appmgr->loadSymbols(0, 0, 1) != 0 || findSymbolType("Cards:IP") == nullptr) {
         fprintf(stderr, "bench_framework: the shipped symbol files did not load\n");
         return false;
@@ -252,6 +280,16 @@ std::string iconsOf(ScrolledBox* strip) {
     for (Cardinal i = 0; i < c->composite.num_children; ++i) managed += XtIsManaged(c->composite.children[i]) ? 1 : 0;
     return std::to_string(c->composite.num_children) + "/" + std::to_string(managed);
 }
+// The resident memory now, in KiB (0 when unknown).
+long residentKiB() {
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    int got = fscanf(f, "%ld %ld", &pages, &resident);
+    fclose(f);
+    return got == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 // Every hundredth open, after its timing: the strips' icon widgets.
 std::vector<std::string> g_stripTally;
 
@@ -312,6 +350,8 @@ void Open(benchmark::State& state) {
         g_opens.push_back(t);
         g_openCalls.push_back(call);
         if (shownSubmap() != s) ++g_wrongView;
+        if (i == 100) g_rssAfter100 = residentKiB();
+        if (i == g_order.size()) g_rssAfterAll = residentKiB();
         if (i % 100 == 0)
             g_stripTally.push_back(std::to_string(i) + ": " + iconsOf(view->viewStack) + " " +
                                    iconsOf(view->viewChildren));
@@ -423,6 +463,30 @@ void summary(Map* map) {
     if (!g_boxes.empty()) printf("anchor  box widget created and placed: %s\n", boxes.text("%.3f", " ms").c_str());
     if (!g_opens.empty()) printf("ours    submap opened in the view:     %s\n", opens.text("%.3f", " ms").c_str());
     if (anchor > 0 && ours > 0) printf("ratio   ours / anchor:                 %s\n", ratio.text("%.2f").c_str());
+    // Whether an open slows down as the walk goes on: the last tenth's opens
+    // against the first tenth's (the anchor), in ten rounds of ten opens
+    // each, round k pairing the k-th ten of the first tenth with the k-th
+    // ten of the last.
+    qzbench::Figure firstTenth, lastTenth;
+    size_t tenth = g_opens.size() / 10, ten = tenth / 10;
+    for (size_t r = 0; ten > 0 && r < 10; ++r) {
+        auto first = g_opens.begin() + r * ten;
+        auto last = g_opens.end() - tenth + r * ten;
+        firstTenth.add(median(std::vector<double>(first, first + ten)));
+        lastTenth.add(median(std::vector<double>(last, last + ten)));
+    }
+    qzbench::Figure slowing = lastTenth.over(firstTenth);
+    if (!g_opens.empty()) {
+        printf("the walk:\n");
+        printf("anchor  open in the first tenth:       %s\n", firstTenth.text("%.3f", " ms").c_str());
+        printf("ours    open in the last tenth:        %s\n", lastTenth.text("%.3f", " ms").c_str());
+        printf("ratio   last / first:                  %s, goal at most 1.5: %s\n", slowing.text("%.2f").c_str(),
+               slowing.median() <= 1.5 ? "met" : "goal not met");
+        double growth = (g_rssAfterAll - g_rssAfter100) / 1024.0;
+        printf("resident memory after open 100 %ld KiB, after open %zu %ld KiB: growth %.1f MiB, goal under 20 MiB: %s\n",
+               g_rssAfter100, g_opens.size(), g_rssAfterAll, growth, growth < 20 ? "met" : "goal not met");
+        qzbench::warnIfUntrusted("ratio of the last tenth to the first", slowing);
+    }
     qzbench::warnIfUntrusted("box widget", boxes);
     qzbench::warnIfUntrusted("submap opened", opens);
     qzbench::warnIfUntrusted("ratio of the opens", ratio);
@@ -446,6 +510,7 @@ int main(int argc, char** argv) {
             --i;
         }
     auto start = Clock::now();
+    if (!installFields()) return 1;
     fflush(nullptr);
     pid_t builderPid = fork();
     if (builderPid == 0) _exit(buildMap() ? 0 : 1);
@@ -468,7 +533,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!startProgram(server.display(), withoutTree)) return 1;
-    atlas = new Atlas(0, 15, 800, 600, 30, 10);
     start = Clock::now();
     Map* map = atlas->openMap(kMapName, 0);
     untilIdle();

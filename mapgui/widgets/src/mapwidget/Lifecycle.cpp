@@ -223,6 +223,8 @@ void renderBackground(Widget w) {
 }  // namespace
 
 void mwClassInitialize() {
+    // Xt compiles the resource list after this, in the class part initialize.
+    mwKeepResourceNames(QzmapClassRec.core_class.resources, QzmapClassRec.core_class.num_resources);
     XtSetTypeConverter(XtRString, XtRFontSet, cvtStringToFontSet, nullptr, 0, XtCacheByDisplay, nullptr);
 }
 

@@ -385,6 +385,9 @@ void mwDeleteConn(MapW mw, int slot);
 
 // Class methods of the lifecycle file.
 void mwClassInitialize();
+// Moves the class's resource names and classes into one block with room
+// after them, before Xt makes them permanent quarks (ResourceNames.cpp).
+void mwKeepResourceNames(XtResourceList resources, Cardinal count);
 void mwClassPartInitialize(WidgetClass wc);
 void mwInitialize(Widget request, Widget neww, ArgList args, Cardinal* num);
 void mwRealize(Widget w, XtValueMask* mask, XSetWindowAttributes* attrs);

@@ -5,8 +5,13 @@
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace maptest;
 
@@ -22,6 +27,47 @@ int addIcon(Widget m, int x, int y, int flags = kConnectable, int status = 2, co
 }
 
 using Symbols = MapTest;
+
+void noCallback(Widget, XtPointer, XtPointer) {}
+
+// Xt keeps a widget class's resource names and classes as permanent quarks,
+// pointing at the class's own strings, and libX11's look-up of a name
+// compares that name's whole length against a stored one of the same hash:
+// "multipleSelectionCallback" was once compared, 25 bytes, against the
+// 24-byte literal "singleSelectionCallback" (an overflow the sanitizer saw
+// when the submap window added its callbacks). Every stored name must be
+// readable as far as any resource name of the class is long, and every
+// callback the submap window adds by name must be found.
+TEST_F(Symbols, CallbacksAreAddedByNameAndTheStoredNamesReadWhole) {
+    Widget m = makeMap();
+    for (const char* name :
+         {"resizeCallback", "singleSelectionCallback", "multipleSelectionCallback", "dragCallback", "popupCallback"}) {
+        // A copy of its own, as a caller's name is: never the stored string.
+        char asked[64];
+        std::snprintf(asked, sizeof asked, "%s", name);
+        XtAddCallback(m, asked, noCallback, nullptr);
+        EXPECT_EQ(XtCallbackHasSome, XtHasCallbacks(m, asked)) << name;
+        XtRemoveCallback(m, asked, noCallback, nullptr);
+    }
+    XtResourceList list = nullptr;
+    Cardinal count = 0;
+    XtGetResourceList(QzmapWidgetClass, &list, &count);
+    // The map widget's own 53 after those of its superclass.
+    ASSERT_GE(count, 53u);
+    size_t longest = 0;
+    for (Cardinal i = 0; i < count; ++i)
+        longest = std::max({longest, std::strlen(list[i].resource_name), std::strlen(list[i].resource_class)});
+    for (Cardinal i = 0; i < count; ++i) {
+        for (const char* stored : {list[i].resource_name, list[i].resource_class}) {
+            ASSERT_NE(nullptr, stored);
+#if defined(__SANITIZE_ADDRESS__)
+            // What a look-up of the longest name would read from this one.
+            EXPECT_EQ(nullptr, __asan_region_is_poisoned(const_cast<char*>(stored), longest + 1)) << stored;
+#endif
+        }
+    }
+    XtFree(reinterpret_cast<char*>(list));
+}
 
 TEST_F(Symbols, HandlesStartAtSlotOneAndReuseTheLowestFreeSlot) {
     Widget m = makeMap();
