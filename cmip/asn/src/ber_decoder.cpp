@@ -315,10 +315,11 @@ long readSigned(int maxOctets) {
   requirePrimitive();
   long n = contentLeft();
   if (n == 0 || n > maxOctets) aaerror(1);
-  long v = (signed char)d.pdu[0];
-  for (long i = 1; i < n; i++) v = (v << 8) | d.pdu[i];
+  // Two's complement, sign-extended from the first octet.
+  uint64_t u = (d.pdu[0] & 0x80) ? ~0ull : 0;
+  for (long i = 0; i < n; i++) u = (u << 8) | d.pdu[i];
   endPrimitive();
-  return v;
+  return (long)(int64_t)u;
 }
 }  // namespace
 
@@ -360,8 +361,9 @@ double decodeReal(const unsigned char* p, long n) {
         i = 2;
     }
     if (elen < 1 || elen > 4 || i + elen > n) aaerror(1);
-    long e = (signed char)p[i];
-    for (long j = 1; j < elen; j++) e = (e << 8) | p[i + j];
+    uint64_t ue = (p[i] & 0x80) ? ~0ull : 0;
+    for (long j = 0; j < elen; j++) ue = (ue << 8) | p[i + j];
+    long e = (long)(int64_t)ue;
     i += elen;
     uint64_t m = 0;
     long extra = 0;

@@ -99,7 +99,11 @@ int aalenid(int len) {
 }
 
 int addid(int c, int t, int l) {
-  room(9);
+  // The exact room of the identifier and length, checked before writing.
+  int need = 2;
+  for (unsigned long v = l > 0 ? (unsigned long)l : 0; l >= 128 && v; v >>= 8) need++;
+  for (unsigned long v = (unsigned long)t; t >= 31 && v; v >>= 7) need++;
+  room(need);
   int added = 0;
   if (l < 0) {
     put(0x80);
@@ -127,7 +131,6 @@ int addid(int c, int t, int l) {
     put((unsigned char)(v & 0x7F));
     added++;
     for (v >>= 7; v; v >>= 7) {
-      room(2);
       put((unsigned char)(0x80 | (v & 0x7F)));
       added++;
     }
