@@ -26,21 +26,23 @@ class Generator {
   // Optional components of this type are left out (a form an oracle cannot
   // describe).
   void leaveOut(const Type* t) { leftOut_.push_back(t); }
-  // REAL contents kept raw are written as a value another codec writes the
-  // same way, instead of arbitrary octets.
-  void plainReals() { plainReals_ = true; }
+  // Values that another codec writes back the same way: empty REAL contents
+  // kept raw, never an empty raw INTEGER, no integer at -2^15 or -2^31.
+  void plainValues() { plainReals_ = true; }
 
   void fill(const Type* t, void* rec, int depth) {
     char* r = static_cast<char*>(rec);
     switch (t->kind) {
-      case K_INT16: *reinterpret_cast<int16_t*>(r) = full_ ? INT16_MAX : INT16_MIN; break;
-      case K_INT32: *reinterpret_cast<int32_t*>(r) = full_ ? INT32_MAX : INT32_MIN; break;
+      // pyasn1 writes -2^15 and -2^31 with a redundant leading octet, which
+      // our reader refuses as X.690 does; for it the limits stop one short.
+      case K_INT16: *reinterpret_cast<int16_t*>(r) = full_ ? INT16_MAX : INT16_MIN + (plainReals_ ? 1 : 0); break;
+      case K_INT32: *reinterpret_cast<int32_t*>(r) = full_ ? INT32_MAX : INT32_MIN + (plainReals_ ? 1 : 0); break;
       case K_UINT32: *reinterpret_cast<uint32_t*>(r) = full_ ? 0xFFFFFFFFu : (pick(2) ? 0u : 0x80000000u); break;
       case K_BOOL: *reinterpret_cast<bool*>(r) = full_; break;
       case K_OCTS:
       case K_RAWINT: {
         octstg* o = reinterpret_cast<octstg*>(r);
-        o->length = (int16_t)(full_ ? t->cap : 0);
+        o->length = (int16_t)(full_ ? t->cap : (t->kind == K_RAWINT && plainReals_) ? 1 : 0);
         unsigned char* v = reinterpret_cast<unsigned char*>(r) + offsetof(octstg, value);
         for (int i = 0; i < o->length; i++) v[i] = (unsigned char)(i * 31 + 7);
         break;
@@ -48,9 +50,7 @@ class Generator {
       case K_OCTV: *reinterpret_cast<octstgv*>(r) = octets(full_ ? (bigLeft_-- > 0 ? 70000 : 130) : 0); break;
       case K_REALOCTS:
         if (plainReals_) {
-          octstgv o = octets(full_ ? 3 : 0);
-          if (full_) std::memcpy(o.value, "\x80\x00\x01", 3);  // 1.0
-          *reinterpret_cast<octstgv*>(r) = o;
+          *reinterpret_cast<octstgv*>(r) = octets(0);
         } else {
           *reinterpret_cast<octstgv*>(r) = octets(full_ ? 130 : 0);
         }
@@ -72,6 +72,7 @@ class Generator {
         bits* b = reinterpret_cast<bits*>(r);
         octstgv o = octets(full_ ? 130 : 0);
         b->residue = full_ ? 3 : 0;
+        if (full_) o.value[129] &= 0xF8;  // the unused bits are zero, as DER has them
         b->v.length = o.length;
         b->v.data = o.value;
         break;
@@ -97,6 +98,7 @@ class Generator {
         e->encoding = pick(2) ? 0x4001 : 0x4002;
         octstgv o = octets(full_ ? 130 : 0);
         e->v.residue = (full_ && e->encoding == 0x4002) ? 5 : 0;
+        if (e->v.residue) o.value[129] &= 0xE0;
         e->v.v.length = o.length;
         e->v.v.data = o.value;
         break;
