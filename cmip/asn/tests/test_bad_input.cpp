@@ -126,6 +126,8 @@ const BadCase kBad[] = {
      true, 4},
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadInput : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, GivesItsCodeAndReleasesThePool) {

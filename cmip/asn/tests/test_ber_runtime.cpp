@@ -190,6 +190,8 @@ const ReadCase kReads[] = {
     {"length octets cut short", "04 82 01", octv, "", 16},
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class Reads : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(Reads, GiveTheValueOrTheCode) {
@@ -452,6 +454,8 @@ const WriteCase kWrites[] = {
      },
      "32 30 32 36 30 33 30 34 30 35 30 36 30 37 2E 35", 0},
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class Writes : public testing::TestWithParam<WriteCase> {};
 

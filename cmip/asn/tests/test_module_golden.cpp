@@ -178,6 +178,8 @@ const PeiCase kPei[] = {
      }},
 };
 
+void PrintTo(const PeiCase& c, std::ostream* os) { *os << c.name; }
+
 class PeiGolden : public testing::TestWithParam<PeiCase> {};
 
 TEST_P(PeiGolden, ReadsToTheRecordsAndWritesBackTheSameOctets) {

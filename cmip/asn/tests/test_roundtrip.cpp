@@ -24,6 +24,8 @@ struct Named {
 #define QZC_NAMED(T, form) {#T, &qzc::asn::tables::T_##T},
 const Named kTypes[] = {QZC_PSERVER_TYPES(QZC_NAMED) QZC_PEI_TYPES(QZC_NAMED)};
 
+void PrintTo(const Named& n, std::ostream* os) { *os << n.name; }
+
 class RoundTrip : public testing::TestWithParam<Named> {};
 
 TEST_P(RoundTrip, EveryRecordAtItsLimitsReadsBackTheSame) {
