@@ -153,6 +153,8 @@ void getbitw(uint16_t* v);
 void getoctv(octstgv* v);
 void getocts(int n, octstg* v);
 unsigned char* getoctn(unsigned char* d, unsigned char* end);
+void aaadjbit();
+void aaadjoct();
 char* getstgv();
 void getstg(int n, char* v);
 char* aa_scopy(const char* s, char* d, int l);
@@ -205,5 +207,7 @@ int addany(const any_type* v);
 int addext(const ext_type* v);
 int addextv(const extv_type* v);
 int aalenid(int len);
+int afadjbit(int len);
+int afadjoct(int len);
 
 #endif

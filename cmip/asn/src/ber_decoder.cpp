@@ -579,6 +579,45 @@ void getocts(int n, octstg* v) {
   v->length = (int16_t)n;
 }
 
+namespace {
+// Puts a gathered run so that it ends at the element's end and opens a level
+// over it, with the cursor at its start (the bytes before it are free: the
+// segment headers took at least as much room).
+void placeRun(unsigned char* end, const unsigned char* run, long n) {
+  std::memmove(end - n, run, (size_t)n);
+  if (d.lev >= kMaxLev) aaerror(17);
+  unsigned char* outer = d.lim[d.lev];
+  d.lev++;
+  d.eop[d.lev] = end;
+  d.lim[d.lev] = end < outer ? end : outer;
+  d.pdu = end - n;
+  d.cons = 0;
+}
+}  // namespace
+
+void aaadjoct() {
+  if (!d.cons) return;
+  unsigned char* end = d.pdu + getextlen();
+  std::vector<unsigned char> run((size_t)getlen() + 1);
+  long n = getoctn(run.data(), run.data() + run.size() - 1) - run.data();
+  placeRun(end, run.data(), n);
+}
+
+void aaadjbit() {
+  if (!d.cons) {
+    if (indefinite(d.lev)) aaerror(16);
+    if (contentLeft() < 1 || *d.pdu != 0) aaerror(23);
+    d.pdu++;
+    return;
+  }
+  unsigned char* end = d.pdu + getextlen();
+  std::vector<unsigned char> run((size_t)getlen() + 1);
+  int16_t r = 0;
+  long n = getbitn(run.data(), &r, run.data() + run.size() - 1) - run.data();
+  placeRun(end, run.data(), n);
+  d.pdu[-1] = (unsigned char)r;
+}
+
 char* aa_scopy(const char* s, char* dst, int l) {
   for (int i = 0; i < l; i++)
     if (s[i] != '\0') *dst++ = s[i];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int freeall;
 
@@ -96,6 +97,27 @@ int aalenid(int len) {
   if (len < 65536) return 4;
   if (len < (1 << 24)) return 5;
   return 6;
+}
+
+// The len octets at the write position, segmented in place from 65536 on;
+// the data move toward the buffer's start to make room for the headers.
+int afadjoct(int len) {
+  if (len < 65536) return len;
+  std::vector<unsigned char> data(e.afpdu, e.afpdu + len);
+  e.afpdu += len;
+  return putSegmented(data.data(), len, 4, 0);
+}
+
+int afadjbit(int len) {
+  if (len < 65536) {
+    room(1);
+    put(0x00);
+    e.cons = 0;
+    return len + 1;
+  }
+  std::vector<unsigned char> data(e.afpdu, e.afpdu + len);
+  e.afpdu += len;
+  return putSegmented(data.data(), len, 3, 0);
 }
 
 int addid(int c, int t, int l) {

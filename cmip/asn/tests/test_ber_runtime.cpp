@@ -516,6 +516,75 @@ TEST(Writes, LongStringsAreSegmentedFrom65535) {
   EXPECT_EQ(std::memcmp(back.value, big.data(), big.size()), 0);
 }
 
+TEST(InPlace, ConstructedStringsAreGatheredInTheInput) {
+  {
+    Decode d(hex("24 80 04 02 61 62 24 03 04 01 63 04 01 64 00 00"));
+    std::string got;
+    ASSERT_EQ(d.run([&] {
+                gettype();
+                aaadjoct();
+                got = octv();
+                EXPECT_EQ(gettype(), 0);
+              }),
+              0);
+    EXPECT_EQ(got, "abcd");
+  }
+  {
+    Decode d(hex("23 08 03 02 00 A0 03 02 04 B0"));
+    std::string got;
+    ASSERT_EQ(d.run([&] {
+                gettype();
+                aaadjbit();
+                got = octv();
+              }),
+              0);
+    EXPECT_EQ(got, "\xA0\xB0");
+  }
+  {
+    Decode d(hex("03 02 03 A0"));
+    EXPECT_EQ(d.run([] {
+                gettype();
+                aaadjbit();
+              }),
+              codec(23));
+  }
+}
+
+TEST(InPlace, ValuesAlreadyInTheBufferAreSegmented) {
+  std::vector<unsigned char> data(70000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (unsigned char)(i * 11);
+  for (bool asBits : {false, true}) {
+    Bytes out;
+    ASSERT_EQ(encode(&out, 80000,
+                     [&] {
+                       int n = addrawocts(data.data(), (int)data.size());
+                       n = asBits ? afadjbit(n) : afadjoct(n);
+                       return addid(0, asBits ? 3 : 4, n);
+                     }),
+              0);
+    EXPECT_EQ(out[0], asBits ? 0x23 : 0x24);
+    Decode d(out);
+    Bytes back;
+    ASSERT_EQ(d.run([&] {
+                gettype();
+                if (asBits) {
+                  bits b;
+                  getbitv(&b);
+                  back.assign(b.v.data, b.v.data + b.v.length);
+                } else {
+                  octstgv o;
+                  getoctv(&o);
+                  back.assign(o.value, o.value + o.length);
+                }
+              }),
+              0);
+    EXPECT_TRUE(back == Bytes(data.begin(), data.end()));
+  }
+  Bytes out;
+  ASSERT_EQ(encode(&out, 64, [] { return addid(0, 3, afadjbit(addrawocts(g200, 2))); }), 0);
+  EXPECT_EQ(toHex(out), "03 03 00 00 00");
+}
+
 TEST(Writes, FullBufferThenLargerOne) {
   octstgv v{18, g200};
   Bytes out;
