@@ -516,6 +516,98 @@ TEST(Writes, LongStringsAreSegmentedFrom65535) {
   EXPECT_EQ(std::memcmp(back.value, big.data(), big.size()), 0);
 }
 
+TEST(BitForms, FlagsAndWords) {
+  {
+    Decode d(hex("03 02 04 A0"));
+    unsigned char flags[6];
+    std::memset(flags, 0x55, sizeof flags);
+    ASSERT_EQ(d.run([&] {
+                gettype();
+                getbits(6, reinterpret_cast<bool*>(flags));
+              }),
+              0);
+    // Four bits: 1 0 1 0; the flags past them keep their values.
+    EXPECT_EQ(toHex(Bytes(flags, flags + 6)), "FF 00 FF 00 55 55");
+  }
+  {
+    Decode d(hex("03 02 00 A0"));
+    bool flags[4];
+    EXPECT_EQ(d.run([&] {
+                gettype();
+                getbits(4, flags);
+              }),
+              codec(1));
+  }
+  {
+    Decode d(hex("03 03 00 34 12"));
+    uint16_t w = 0;
+    ASSERT_EQ(d.run([&] {
+                gettype();
+                getbitw(&w);
+              }),
+              0);
+    EXPECT_EQ(w, 0x1234);
+  }
+  {
+    Decode d(hex("03 04 00 34 12 56"));
+    uint16_t w = 0;
+    EXPECT_EQ(d.run([&] {
+                gettype();
+                getbitw(&w);
+              }),
+              codec(1));
+  }
+  Bytes out;
+  ASSERT_EQ(encode(&out, 16, [] { return addbitw(12, 0x0ABC); }), 0);
+  EXPECT_EQ(toHex(out), "04 BC 0A");
+}
+
+TEST(External, PoolFormRoundTrips) {
+  int32_t arcs[] = {2, 1000, 7};
+  unsigned char data[] = {1, 2, 3};
+  char desc[] = "descriptor";
+  extv_type v{};
+  v.ctxid = 9;
+  v.id = objidv{3, arcs};
+  v.objdesc = desc;
+  v.encoding = 0x4001;
+  v.v.v.length = 3;
+  v.v.v.data = data;
+  Bytes out;
+  ASSERT_EQ(encode(&out, 128, [&] { return addid(0x20, 8, addextv(&v)); }), 0);
+  EXPECT_EQ(toHex(out), "28 19 06 03 88 38 07 02 01 09 07 0A 64 65 73 63 72 69 70 74 6F 72 81 03 01 02 03");
+  Decode d(out);
+  extv_type back{};
+  ASSERT_EQ(d.run([&] {
+              gettype();
+              getextv(&back);
+            }),
+            0);
+  EXPECT_EQ(back.ctxid, 9);
+  ASSERT_EQ(back.id.length, 3);
+  EXPECT_EQ(back.id.id[1], 1000);
+  EXPECT_STREQ(back.objdesc, "descriptor");
+  EXPECT_EQ(back.encoding, 0x4001);
+  EXPECT_EQ(toHex(Bytes(back.v.v.data, back.v.v.data + back.v.v.length)), "01 02 03");
+
+  Decode none(hex("28 05 81 03 01 02 03"));
+  ASSERT_EQ(none.run([&] {
+              gettype();
+              getextv(&back);
+            }),
+            0);
+  EXPECT_EQ(back.id.length, 0xFFFF);
+  EXPECT_EQ(back.ctxid, -1);
+  EXPECT_EQ(back.objdesc, nullptr);
+
+  Decode bad(hex("28 05 83 03 01 02 03"));
+  EXPECT_EQ(bad.run([&] {
+              gettype();
+              getextv(&back);
+            }),
+            codec(15));
+}
+
 TEST(InPlace, ConstructedStringsAreGatheredInTheInput) {
   {
     Decode d(hex("24 80 04 02 61 62 24 03 04 01 63 04 01 64 00 00"));
