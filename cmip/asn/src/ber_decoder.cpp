@@ -86,6 +86,9 @@ int readIdent(int maxoct, int* consOut) {
     }
   }
   if (num > 0x1FFF) num = 0x1FFF;  // no module uses such numbers; keep the code in its class
+  // Universal 0 belongs to end-of-contents alone; as an element its code
+  // would read as the end of the level.
+  if (cls == 0 && num == 0) aaerror(11);
   return cls * 0x2000 + (int)num;
 }
 

@@ -110,6 +110,8 @@ const BadCase kBad[] = {
     {"wycksmi int64 not an INTEGER", [] { return getResultWithValue(hex("A1 04 A0 02 05 00")); }, false, 3},
     {"internet address of 5 octets", [] { return getResultWithValue(hex("40 05 01 02 03 04 05")); }, false, 1},
     {"empty INTEGER", [] { return hex("BF 20 02 02 00"); }, false, 1},
+    {"universal tag 0 as an element", [] { return hex("A0 80 30 80 81 01 03 20 80 00 00 83 00 87 01 07 00 00 00 00"); },
+     false, 11},
     {"tag in six octets", [] { return hex("BF 80 80 80 80 80 20 03 02 01 05"); }, false, 24},
     {"response header [3]", [] { return hex("30 0E 02 01 02 A0 09 A1 07 A3 05 30 03 02 01 00"); }, true, 7},
     {"request header [4]", [] { return hex("30 0E 02 01 02 A0 09 A0 07 A4 05 30 03 02 01 00"); }, true, 7},
