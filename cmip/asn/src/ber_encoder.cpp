@@ -46,7 +46,7 @@ constexpr long kSegment = 65535;
 
 // Writes the data as universal segments of kSegment octets, the remainder
 // last; data below kSegment stays primitive. segTag 3 adds the unused-bits
-// octet to each piece (residue on the last).
+// octet to each segment (residue on the last).
 int putSegmented(const unsigned char* p, long n, int segTag, int residue) {
   if (n < kSegment) {
     room(n + (segTag == 3 ? 1 : 0));
@@ -59,10 +59,10 @@ int putSegmented(const unsigned char* p, long n, int segTag, int residue) {
     e.cons = 0;
     return total;
   }
-  long pieces = n / kSegment;
+  long whole = n / kSegment;
   long rest = n % kSegment;
   int total = 0;
-  for (long i = rest ? pieces : pieces - 1; i >= 0; i--) {
+  for (long i = rest ? whole : whole - 1; i >= 0; i--) {
     long off = i * kSegment;
     long len = (off + kSegment <= n) ? kSegment : n - off;
     bool last = off + len == n;

@@ -115,7 +115,7 @@ TEST_F(Oracles, PyasnReadsWhatWeWriteAndWeReadWhatItWrites) {
       ASSERT_EQ(rc, 0) << m.name << form;
       std::string diff = differ(m.type, m.rec, back, m.name);
       if (!diff.empty()) {
-        // Where the two writers part, for the report.
+        // Where the two writers first differ, for the report.
         Bytes ours = readFile(dir_ + "/" + m.name + ".ber");
         size_t at = 0;
         while (at < ours.size() && at < in.size() && ours[at] == in[at]) at++;
