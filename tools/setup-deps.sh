@@ -9,7 +9,7 @@ PACKAGES="
   libgdbm-compat-dev libtirpc-dev libnsl-dev
   libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb openbox
   libxtst-dev libxfixes-dev xdotool x11-apps x11-utils xauth imagemagick xfonts-base
-  castxml python3
+  castxml python3 python3-pyasn1
   libsqlite3-dev libpq-dev sqlite3 postgresql
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales
