@@ -642,9 +642,9 @@ int clientMain() {
     rows[0].name = "QZwGetMapInfo";
     rows[1].name = "QZwGetSymbolInfo";
     rows[2].name = "QZwCreateSymbols";
-    rows[0].rounds = rows[1].rounds = kSmallRounds;
+    rows[0].rounds = rows[1].rounds = qzbench::rounds(kSmallRounds);
     rows[0].calls = rows[1].calls = rows[0].anchorCalls = rows[1].anchorCalls = kSmallCalls;
-    rows[2].rounds = kCreateRounds;
+    rows[2].rounds = qzbench::rounds(kCreateRounds);
     rows[2].calls = 1;
     rows[2].anchorCalls = kCreateAnchorCalls;
     auto getMap = [] {
