@@ -36,7 +36,9 @@ stopRunning() {
     [ -n "$running" ] || return 0
     kill -TERM "-$running" 2>/dev/null
     i=0
-    while kill -0 "-$running" 2>/dev/null && [ $i -lt 20 ]; do
+    # Its leader stays a zombie until waited for, so the session counts as
+    # gone once nothing but zombies is left in it.
+    while ps -o stat= --sid "$running" 2>/dev/null | grep -qv '^Z' && [ $i -lt 20 ]; do
         sleep 0.1
         i=$((i + 1))
     done
@@ -90,6 +92,16 @@ summary() {
                       if (n[r] <= 2) line = line "  " cell[r, 2]
                       else for (i = 2; i <= n[r]; ++i) line = line sprintf("  %-*s", w[i], cell[r, i])
                       sub(/ +$/, "", line); print line } }'
+    # How long each took, and the whole run: `make bench` is to end within
+    # 20 minutes on the development machine.
+    times=""
+    for t in "$work"/*.time; do
+        [ -f "$t" ] || continue
+        base=${t%.time}
+        times="$times ${base##*/[0-9][0-9].}=$(cat "$t")s"
+    done
+    [ -n "$times" ] && echo "seconds each:$times"
+    echo "whole run: $(($(date +%s) - started)) s"
 }
 
 # On TERM or INT: the running benchmark ends with everything it started, the
@@ -110,6 +122,7 @@ trap 'interrupted INT' INT
 trap 'interrupted TERM' TERM
 trap 'stopRunning; rm -rf "$work"' EXIT
 
+started=$(date +%s)
 notrun=""
 for b in "$dir"/bench_*; do
     [ -x "$b" ] && [ -f "$b" ] && notrun="$notrun ${b##*/}"
@@ -126,6 +139,7 @@ for b in "$dir"/bench_*; do
     notrun=${notrun:+ ${notrun# }}
     echo "== $name"
     : >"$work/$current.out"
+    began=$(date +%s)
     # setsid: the benchmark leads a session of its own (a child of this shell
     # never leads a process group, so setsid needs no fork and $! is the
     # session's id); timeout, in it, ends the whole group at the limit.
@@ -140,6 +154,7 @@ for b in "$dir"/bench_*; do
     wait "$follower" 2>/dev/null
     follower=""
     echo "$rc" >"$work/$current.rc"
+    echo "$(($(date +%s) - began))" >"$work/$current.time"
     [ "$rc" = 0 ] || failed="$failed $name"
 done
 summary

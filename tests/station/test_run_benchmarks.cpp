@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ const char* kWithGoals =
     "echo 'closing line'\n";
 
 // Writes its pid and its child's, then waits for ever: the child shows
-// whether the benchmark's whole process group was ended.
-std::string sleeper(const std::string& dir) {
-    return "#!/bin/sh\n"
+// whether the benchmark's whole process group was ended. A stubborn one
+// (and its child) ignores TERM.
+std::string sleeper(const std::string& dir, bool stubborn = false) {
+    return std::string("#!/bin/sh\n") + (stubborn ? "trap '' TERM\n" : "") +
            "sleep 1000 &\n"
            "echo $! >" + dir + "/child.pid\n"
            "echo $$ >" + dir + "/bench.pid\n"
@@ -91,19 +93,21 @@ TEST_F(RunBenchmarks, TabulatesEveryGoalAndReportsFailuresAndTimeOuts) {
     EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(child); }, 20000));
 }
 
-// The bound: the trap sends TERM to the benchmark's group, gives it two
+// The bound: the trap sends TERM to the benchmark's session, gives it two
 // seconds and then KILL, so the script ends within a few seconds of the
-// signal; ten allows for a loaded machine.
+// signal even for a benchmark that ignores TERM; ten allows for a loaded
+// machine.
 TEST_F(RunBenchmarks, StopsAtOnceOnTermOrIntLeavingNothingRunning) {
     const struct {
         int sig;
         int code;
-    } cases[] = {{SIGTERM, 143}, {SIGINT, 130}};
+        bool stubborn;
+    } cases[] = {{SIGTERM, 143, false}, {SIGINT, 130, false}, {SIGTERM, 143, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.sig));
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.stubborn ? ", the benchmark ignoring TERM" : ""));
         ASSERT_EQ(0, system(("rm -f " + bin_ + "/* " + dir_ + "/*.pid " + dir_ + "/ran").c_str()));
         bench("bench_a_goals", kWithGoals);
-        bench("bench_b_sleeps", sleeper(dir_));
+        bench("bench_b_sleeps", sleeper(dir_, c.stubborn));
         bench("bench_c_never", "#!/bin/sh\ntouch " + dir_ + "/ran\n");
         const pid_t script = start();
         ASSERT_GT(script, 0);
