@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,8 +68,20 @@ private:
     std::vector<double> values_;
 };
 
-// Runs each measurement once per round, in turns, `rounds` times.
+// QZBENCH_QUICK set (and not "0"): one short round of everything, so that a
+// test run shows each benchmark still works; its figures are not to be read.
+inline bool quick() {
+    const char* q = std::getenv("QZBENCH_QUICK");
+    return q != nullptr && *q != '\0' && std::strcmp(q, "0") != 0;
+}
+
+// The rounds to take: `wanted`, or one in a quick run.
+inline int rounds(int wanted) { return quick() ? 1 : wanted; }
+
+// Runs each measurement once per round, in turns, `rounds` times (once in a
+// quick run).
 inline void inTurns(int rounds, const std::vector<std::function<void()>>& measurements) {
+    rounds = qzbench::rounds(rounds);
     for (int r = 0; r < rounds; ++r)
         for (const auto& m : measurements) m();
 }
@@ -77,6 +91,31 @@ inline void warnIfUntrusted(const char* what, const Figure& f) {
     if (f.rounds() >= 2 && !f.trusted())
         std::printf("warning %s: spread %.0f%% of the median is too wide, not to be trusted (limit %.0f%%)\n", what,
                     f.spread() * 100, kTrustedSpread * 100);
+}
+
+// A goal: the ratio ours / anchor (rounds in turns) held to a bound.
+struct Goal {
+    const char* what;          // what is measured, for the table
+    const char* unit;          // of the anchor's and our figure
+    const char* format;        // of the anchor's and our figure
+    bool atMost;               // the ratio must stay at or under `bound` (else reach it)
+    double bound;
+};
+
+// The goal's line, which tools/run-benchmarks.sh gathers into the table of
+// every benchmark's goals:
+//   goal | what | anchor | ours | ratio (median) | spread | bound | verdict
+// Fields never hold a '|'. Returns whether the goal was met.
+inline bool goalLine(const Goal& g, const Figure& anchor, const Figure& ours, const Figure& ratio) {
+    double m = ratio.median();
+    bool met = ratio.rounds() > 0 && (g.atMost ? m <= g.bound : m >= g.bound);
+    char bound[48];
+    std::snprintf(bound, sizeof bound, "%s %.2fx", g.atMost ? "at most" : "at least", g.bound);
+    std::printf("goal | %s | anchor %s | ours %s | %.2fx of %zu | spread %.0f%% | %s | %s%s\n", g.what,
+                anchor.text(g.format, g.unit).c_str(), ours.text(g.format, g.unit).c_str(), m, ratio.rounds(),
+                ratio.spread() * 100, bound, met ? "met" : "goal not met",
+                quick() ? " (quick run: not a figure)" : (ratio.trusted() ? "" : " (spread too wide to trust)"));
+    return met;
 }
 
 }  // namespace qzbench

@@ -66,9 +66,11 @@ function(qz_gtest name)
     PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
-# qz_benchmark(<name> SOURCES ... [LINKS ...])
+# qz_benchmark(<name> SOURCES ... [LINKS ...] [QUICK_ARGS ...])
+# QUICK_ARGS: the arguments of its short form as a test, for a benchmark
+# whose length is set on its command line (seconds of a run, rates tried).
 function(qz_benchmark name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;QUICK_ARGS" ${ARGN})
   if(NOT QZ_BUILD_BENCH)
     return()
   endif()
@@ -76,6 +78,14 @@ function(qz_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   qz_refuse_fakes(${name})
+  # In a tree with the tests, each benchmark also runs once as a test, in its
+  # short form (QZBENCH_QUICK, bench/figures.h), so that none stops working
+  # unnoticed; its figures are not checked there (a sanitizer build on a
+  # shared machine says nothing of speed), only that it runs to its end.
+  if(QZ_BUILD_TESTS)
+    add_test(NAME bench_runs.${name} COMMAND ${name} ${A_QUICK_ARGS})
+    set_tests_properties(bench_runs.${name} PROPERTIES ENVIRONMENT "QZBENCH_QUICK=1" TIMEOUT 1200 LABELS bench)
+  endif()
 endfunction()
 
 # qz_fuzzer(<target> CORPUS <dir> [XDR])

@@ -23,6 +23,12 @@
 //           processes and the same loop, and what the ratio shows is the
 //           manager's dispatch and work, the records' encoding and the client
 //           library's bookkeeping
+// A second anchor for QZwCreateSymbols: plain gdbm storing the records that
+// the request wrote (read from the map's record files before and after the
+// warm-up request: every record new or changed) in one batch, each file
+// opened with gdbm's defaults (mapped), its records stored and the file
+// closed, on a copy of the file as it was before the request; a round of it
+// follows each create round.
 // The byte counts of both are read from the kernel's TCP counters of the two
 // connections and must agree, or the run fails. Rounds alternate between the
 // two sides, the order swapped each round, after a warm-up round of each; the
@@ -35,6 +41,7 @@
 // or object database. The map's windows are not needed: nothing is shown.
 #include "../figures.h"
 #include "../reexec_isolated.h"
+#include <gdbm.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -49,6 +56,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -411,6 +419,107 @@ std::function<bool(double*)> repeated(int calls, const std::function<bool()>& ca
     };
 }
 
+// ---- plain gdbm, the records of a create request ---------------------------------------------
+
+const char* const kRecordFiles[] = {"syminfo", "objinfo", "submapinfo"};
+const char* const kGdbmDir = "/tmp/bench_mapapi.gdbm";
+
+using Records = std::map<std::string, std::string>;
+
+// Every record of a map's record file, read with plain gdbm.
+bool readRecords(const std::string& pag, Records* out) {
+    out->clear();
+    GDBM_FILE db = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+    if (db == nullptr) return false;
+    for (datum k = gdbm_firstkey(db); k.dptr != nullptr;) {
+        datum v = gdbm_fetch(db, k);
+        if (v.dptr != nullptr) (*out)[std::string(k.dptr, k.dsize)] = std::string(v.dptr, v.dsize);
+        free(v.dptr);
+        datum next = gdbm_nextkey(db, k);
+        free(k.dptr);
+        k = next;
+    }
+    gdbm_close(db);
+    return true;
+}
+
+std::string recordFile(const char* name) {
+    const char* dir = mapDbPath(kMapName, nullptr, nullptr);  // the map database's own buffer
+    return dir != nullptr ? std::string(dir) + "/" + name + ".pag" : "";
+}
+
+// What a create request writes, file by file, and the files as they were
+// before it, copied aside.
+struct RequestRecords {
+    std::vector<std::vector<std::pair<std::string, std::string>>> written;
+    size_t count = 0;
+};
+
+bool snapshotBefore(std::vector<Records>* before) {
+    std::error_code ec;
+    std::filesystem::create_directories(kGdbmDir, ec);
+    before->assign(std::size(kRecordFiles), Records());
+    for (size_t f = 0; f < std::size(kRecordFiles); ++f) {
+        std::string pag = recordFile(kRecordFiles[f]);
+        if (pag.empty() || !readRecords(pag, &(*before)[f])) return false;
+        std::filesystem::copy_file(pag, std::string(kGdbmDir) + "/" + kRecordFiles[f] + ".before",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
+    return true;
+}
+
+bool writtenSince(const std::vector<Records>& before, RequestRecords* req) {
+    req->written.assign(std::size(kRecordFiles), {});
+    req->count = 0;
+    for (size_t f = 0; f < std::size(kRecordFiles); ++f) {
+        Records after;
+        if (!readRecords(recordFile(kRecordFiles[f]), &after)) return false;
+        for (const auto& [k, v] : after) {
+            auto was = before[f].find(k);
+            if (was == before[f].end() || was->second != v) {
+                req->written[f].push_back({k, v});
+                ++req->count;
+            }
+        }
+    }
+    return req->count > 0;
+}
+
+// One round of the anchor: microseconds to store the request's records in
+// one batch per file, plain gdbm on a copy of the file as it was before.
+bool gdbmRound(const RequestRecords& req, double* us) {
+    std::error_code ec;
+    std::vector<std::string> paths;
+    for (size_t f = 0; f < std::size(kRecordFiles); ++f) {
+        std::string path = std::string(kGdbmDir) + "/" + kRecordFiles[f] + ".pag";
+        std::filesystem::copy_file(std::string(kGdbmDir) + "/" + kRecordFiles[f] + ".before", path,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+        paths.push_back(path);
+    }
+    auto t0 = Clock::now();
+    for (size_t f = 0; f < paths.size(); ++f) {
+        if (req.written[f].empty()) continue;
+        GDBM_FILE db = gdbm_open(paths[f].c_str(), 0, GDBM_WRITER | GDBM_NOLOCK, 0, nullptr);
+        if (db == nullptr) return false;
+        for (const auto& [k, v] : req.written[f]) {
+            datum key{const_cast<char*>(k.data()), static_cast<int>(k.size())};
+            datum value{const_cast<char*>(v.data()), static_cast<int>(v.size())};
+            if (gdbm_store(db, key, value, GDBM_REPLACE) != 0) {
+                gdbm_close(db);
+                return false;
+            }
+        }
+        gdbm_close(db);
+    }
+    *us = usSince(t0);
+    return true;
+}
+
+std::vector<double> g_gdbmRounds;  // the gdbm anchor's rounds, in the application
+size_t g_gdbmRecords = 0;
+
 bool writeResults(const std::vector<Row>& rows) {
     std::ofstream out(kResultsFile);
     for (const Row& r : rows) {
@@ -422,7 +531,9 @@ bool writeResults(const std::vector<Row>& rows) {
         for (double v : r.anchor) out << ' ' << v;
         out << '\n';
     }
-    out << "end\n";
+    out << "gdbm " << g_gdbmRecords;
+    for (double v : g_gdbmRounds) out << ' ' << v;
+    out << "\nend\n";
     return static_cast<bool>(out.flush());
 }
 
@@ -477,16 +588,28 @@ int clientMain() {
         return QZwDeleteSymbols(map, &gone) == 0;
     };
     // A round of creates: the call timed, the check and the deletion not.
+    // After each timed create round, a round of the gdbm anchor (so the two
+    // take turns as the raw exchange and the calls do).
+    RequestRecords requestRecords;
+    bool timing = false;
     auto createRound = [&](double* us) {
         auto t0 = Clock::now();
         QZwErrorList* answer = createOnce();
         double t = usSince(t0);
         if (answer == nullptr || !deleteMade(answer)) return false;
         *us = t;
+        double g = 0;
+        if (timing && gdbmRound(requestRecords, &g)) g_gdbmRounds.push_back(g);
         return true;
     };
-    double first = 0;
-    if (!createRound(&first)) return clientFails("QZwCreateSymbols of 1,000 icons failed");
+    // The warm-up request, with the records it writes read from the files.
+    std::vector<Records> before;
+    if (!snapshotBefore(&before)) return clientFails("cannot read the map's record files");
+    QZwErrorList* firstAnswer = createOnce();
+    if (firstAnswer == nullptr) return clientFails("QZwCreateSymbols of 1,000 icons failed");
+    if (!writtenSince(before, &requestRecords)) return clientFails("cannot read what QZwCreateSymbols wrote");
+    g_gdbmRecords = requestRecords.count;
+    if (!deleteMade(firstAnswer)) return clientFails("QZwDeleteSymbols of 1,000 icons failed");
 
     // The anchor's messages: the requests as the library builds them, the
     // replies as the manager sends them.
@@ -519,9 +642,9 @@ int clientMain() {
     rows[0].name = "QZwGetMapInfo";
     rows[1].name = "QZwGetSymbolInfo";
     rows[2].name = "QZwCreateSymbols";
-    rows[0].rounds = rows[1].rounds = kSmallRounds;
+    rows[0].rounds = rows[1].rounds = qzbench::rounds(kSmallRounds);
     rows[0].calls = rows[1].calls = rows[0].anchorCalls = rows[1].anchorCalls = kSmallCalls;
-    rows[2].rounds = kCreateRounds;
+    rows[2].rounds = qzbench::rounds(kCreateRounds);
     rows[2].calls = 1;
     rows[2].anchorCalls = kCreateAnchorCalls;
     auto getMap = [] {
@@ -557,9 +680,15 @@ int clientMain() {
             return 1;
         }
     }
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
+        timing = k == 2;
         if (!runRounds(rows[k], calls[k], anchors[k]))
             return clientFails((rows[k].name + " failed in a round").c_str());
+    }
+    // The first followed the warm-up round.
+    if (g_gdbmRounds.size() != static_cast<size_t>(rows[2].rounds) + 1)
+        return clientFails("a round of plain gdbm failed");
+    g_gdbmRounds.erase(g_gdbmRounds.begin());
     anchor.shutdown();
     QZwFreeErrorList(lastAnswer);
     QZwFreeSymbolInfo(symbol);
@@ -586,13 +715,16 @@ bool readResults(std::vector<Row>* rows) {
         } else if ((what == "ours" || what == "anchor") && !rows->empty()) {
             std::vector<double>& v = what == "ours" ? rows->back().ours : rows->back().anchor;
             for (double x; words >> x;) v.push_back(x);
+        } else if (what == "gdbm") {
+            words >> g_gdbmRecords;
+            for (double x; words >> x;) g_gdbmRounds.push_back(x);
         } else if (what == "end") {
             ended = true;
         } else {
             return false;
         }
     }
-    if (!ended || rows->size() != 3) return false;
+    if (!ended || rows->size() != 3 || g_gdbmRounds.size() != (*rows)[2].ours.size()) return false;
     for (const Row& r : *rows)
         if (r.rounds <= 0 || r.ours.size() != static_cast<size_t>(r.rounds) ||
             r.anchor.size() != static_cast<size_t>(r.rounds))
@@ -632,6 +764,19 @@ void summary(const std::vector<Row>& rows) {
         qzbench::warnIfUntrusted((r.name + " anchor").c_str(), anchor);
         qzbench::warnIfUntrusted(r.name.c_str(), ours);
         qzbench::warnIfUntrusted((r.name + " ratio").c_str(), ratio);
+        if (r.name != "QZwCreateSymbols") continue;
+        qzbench::Figure gdbm;
+        for (double v : g_gdbmRounds) gdbm.add(v);
+        qzbench::Figure over = ours.over(gdbm);
+        printf("rounds (us): plain gdbm%s\n", rounds(g_gdbmRounds).c_str());
+        printf("anchor  plain gdbm, the request's %zu records stored in one batch per file: %s\n", g_gdbmRecords,
+               gdbm.text("%.1f", " us").c_str());
+        printf("ratio   ours / plain gdbm:      %s\n", over.text("%.2f").c_str());
+        qzbench::warnIfUntrusted("plain gdbm anchor", gdbm);
+        qzbench::warnIfUntrusted("QZwCreateSymbols / plain gdbm", over);
+        // The goals' lines last, for the run's table.
+        qzbench::goalLine({"QZwCreateSymbols of 1,000 icons / plain gdbm in one batch", " us", "%.0f", true, 2.0},
+                          gdbm, ours, over);
     }
 }
 

@@ -1,8 +1,9 @@
 // A request that writes many records of an open map (symbols made or
 // removed in bulk, statuses of many symbols) writes them under one lock of
 // each record file, taken here for the life of the object: each record then
-// costs its own write alone, and the other processes see the whole request
-// at once, as the locks are let go. A map that is not open for writing is
+// costs its own write alone (into gdbm's mapping of the file, which the
+// lock makes safe), and the other processes see the whole request at once,
+// as the locks are let go. A map that is not open for writing is
 // left alone; its writes fail as they would without the batch.
 #pragma once
 

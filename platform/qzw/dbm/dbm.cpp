@@ -35,6 +35,14 @@ int gdbmFlags(int openFlags) {
 
 bool writable(const QZ_dbm_db* db) { return (db->open_flags & O_ACCMODE) != O_RDONLY; }
 
+// gdbm's own mapping of the file, on or off: set per gdbm handle, so applied
+// again to each new one.
+void applyMapping(QZ_dbm_db* db) {
+    if (!db->dbf) return;
+    int value = db->mapped ? 1 : 0;
+    gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
+}
+
 void noteSeen(QZ_dbm_db* db, const struct stat& st) {
     db->seen_ino = st.st_ino;
     db->seen_size = st.st_size;
@@ -73,6 +81,7 @@ bool openPag(QZ_dbm_db* db, int openFlags) {
         if (errno == 0) errno = EIO;
         return false;
     }
+    if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(db->dbf), &st) == 0) noteSeen(db, st);
     return true;
@@ -97,6 +106,7 @@ bool reopenHeld(QZ_dbm_db* db) {
     }
     gdbm_close(db->dbf);
     db->dbf = f;
+    if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(f), &st) == 0) noteSeen(db, st);
     return true;
@@ -207,6 +217,12 @@ int release(QZ_dbm_db* db, int state) {
     int rc = 0;
     if (db->stamp_due && db->dbf && db->lock_type == F_WRLCK && type != F_WRLCK) stampWrite(db);
     if (type == F_UNLCK) db->fresh = 0;
+    // Nothing keeps another process from emptying the file once the lock
+    // goes: no mapping of it may outlive the lock.
+    if (type == F_UNLCK && db->mapped) {
+        db->mapped = 0;
+        applyMapping(db);
+    }
     if (type != db->lock_type) rc = setLock(db, type);
     db->lock_type = type;
     db->lock_depth = state / 4;
@@ -472,9 +488,9 @@ void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db) {
 }
 
 void _QZ_dbm_db_map(QZ_dbm_db* db, int on) {
-    if (!db || !db->dbf) return;
-    int value = on ? 1 : 0;
-    gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
+    if (!db) return;
+    db->mapped = on ? 1 : 0;
+    applyMapping(db);
 }
 
 void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db) {

@@ -67,6 +67,9 @@ typedef struct QZ_dbm_db {
     // is still to be stamped, which happens before the exclusive lock goes.
     int fresh;
     int stamp_due;
+    // Between _QZ_dbm_db_map(db, 1) and (db, 0) or the last lock's release:
+    // the .pag file is read and written through a mapping, also once reopened.
+    int mapped;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with
@@ -97,7 +100,9 @@ void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db);
 // Reads and writes through a mapping of the .pag file (on) or through read(2)
 // and write(2) (off, the default). Only under a lock the caller holds across
 // the accesses: a file emptied under a mapping would end the process. The
-// file's contents are the same either way.
+// file's contents are the same either way. A file reopened meanwhile (another
+// process wrote it before the lock was taken) is mapped again; the mapping
+// goes at the latest with the handle's last lock.
 void _QZ_dbm_db_map(QZ_dbm_db* db, int on);
 // Accesses take no lock of their own from now on: the caller locks.
 void _QZ_dbm_db_disable_lock_on_access(QZ_dbm_db* db);

@@ -511,3 +511,99 @@ TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {
 }
 
 }  // namespace
+
+// A bulk write as a map request makes it: one exclusive lock, the file
+// mapped, thousands of records (buckets split, the file grows under the
+// mapping). The handle's file was rewritten by another process just before,
+// so the first access under the lock reopens it, and the mapping must follow.
+// The records must read back, in this process and a fresh one, another
+// writer must wait for the lock all along, and no mapping may outlive the
+// lock, whether the caller ends it or leaves that to the release.
+TEST_F(Dbm, BulkWritesThroughTheMappingReadBackAndStillExcludeAnotherWriter) {
+    const struct {
+        const char* what;
+        bool unmapFirst;
+    } cases[] = {{"mapping ended before the release", true}, {"mapping left to the release", false}};
+    const int kRecords = 3000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _QZ_dbm_db_close(db_);
+        dir_ = qztest::makeTempDir("dbmbulk");
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        ASSERT_EQ(0, store(db_, "seed", "before", 0));
+        ASSERT_EQ(0, inChild([&] {
+            QZ_dbm_db* other = open(O_RDWR);
+            int rc = other && store(other, "seed", "rewritten", 1) == 0 ? 0 : 1;
+            _QZ_dbm_db_close(other);
+            return rc;
+        }));
+
+        int state = _QZ_lock_dbm_db(db_, 0);
+        ASSERT_GE(state, 0);
+        _QZ_dbm_db_map(db_, 1);
+        int go[2];
+        ASSERT_EQ(0, pipe(go));
+        pid_t writer = fork();
+        if (writer == 0) {
+            QZ_dbm_db* other = open(O_RDWR);
+            char ch = 's';
+            if (!other || write(go[1], &ch, 1) != 1) _exit(1);
+            int rc = store(other, "late", "waited", 7);  // blocks on the lock
+            _QZ_dbm_db_close(other);
+            _exit(rc == 0 ? 0 : 2);
+        }
+        char ch;
+        ASSERT_EQ(1, read(go[0], &ch, 1));
+        ASSERT_TRUE(qztest::waitForLockWaiter(writer, 20000)) << "the other writer never asked for the lock";
+        Rec* seed = get(db_, "seed");  // the first access: the file is reopened, mapped
+        ASSERT_NE(nullptr, seed);
+        EXPECT_EQ("rewritten", str(seed->name));
+        freeRec(seed);
+        EXPECT_EQ(1, db_->mapped);
+        for (int i = 0; i < kRecords; ++i)
+            ASSERT_EQ(0, store(db_, "bulk" + std::to_string(i), "a record of a bulk request", i)) << i;
+        Rec* late = get(db_, "late");
+        EXPECT_EQ(nullptr, late) << "the other writer got in during the bulk write";
+        freeRec(late);
+        EXPECT_TRUE(qztest::processAlive(writer));
+        if (c.unmapFirst) _QZ_dbm_db_map(db_, 0);
+        EXPECT_EQ(0, _QZ_unlock_dbm_db(db_, state));
+        EXPECT_EQ(0, db_->mapped) << "a mapping outlived the lock";
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        close(go[0]);
+        close(go[1]);
+
+        // Every record, as a process that opens the files afresh reads them,
+        // and through this handle, which must see the other writer's too.
+        EXPECT_EQ(0, inChild([&] {
+            QZ_dbm_db* fresh = open(O_RDONLY);
+            if (!fresh) return 1;
+            int bad = 0;
+            for (int i = 0; i < kRecords; ++i) {
+                Rec* r = get(fresh, "bulk" + std::to_string(i));
+                if (!r || r->number != i || str(r->name) != "a record of a bulk request") ++bad;
+                freeRec(r);
+            }
+            Rec* l = get(fresh, "late");
+            if (!l || l->number != 7) ++bad;
+            freeRec(l);
+            _QZ_dbm_db_close(fresh);
+            return bad == 0 ? 0 : 2;
+        }));
+        int found = 0;
+        for (int i = 0; i < kRecords; ++i) {
+            Rec* r = get(db_, "bulk" + std::to_string(i));
+            if (r && r->number == i) ++found;
+            freeRec(r);
+        }
+        EXPECT_EQ(kRecords, found);
+        late = get(db_, "late");
+        ASSERT_NE(nullptr, late);
+        EXPECT_EQ(7, late->number);
+        freeRec(late);
+        EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+    }
+}

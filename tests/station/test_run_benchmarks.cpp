@@ -1,0 +1,137 @@
+// tools/run-benchmarks.sh over a directory of stand-in benchmarks (shell
+// scripts): the table of the goals they state, a failure and a time-out
+// reported as such, and TERM or INT in the middle of a run, which must end
+// the script at once with nothing of the running benchmark left, name the
+// benchmarks that never ran as not run (not failed), and start no other.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+
+namespace {
+
+const std::string kScript = std::string(QZ_SOURCE_DIR) + "/tools/run-benchmarks.sh";
+
+// Two goal lines as bench/figures.h writes them, then a closing line.
+const char* kWithGoals =
+    "#!/bin/sh\n"
+    "echo 'some figures'\n"
+    "echo 'goal | stores | anchor 10.0 us (median of 5, spread 3%) | ours 15.0 us (median of 5, spread 4%) "
+    "| 1.50x of 5 | spread 5% | at most 2.00x | met'\n"
+    "echo 'goal | loads | anchor 1.0 us (median of 5, spread 3%) | ours 4.0 us (median of 5, spread 4%) "
+    "| 4.00x of 5 | spread 6% | at most 3.00x | goal not met'\n"
+    "echo 'closing line'\n";
+
+// Writes its pid and its child's, then waits for ever: the child shows
+// whether the benchmark's whole process group was ended. A stubborn one
+// (and its child) ignores TERM.
+std::string sleeper(const std::string& dir, bool stubborn = false) {
+    return std::string("#!/bin/sh\n") + (stubborn ? "trap '' TERM\n" : "") +
+           "sleep 1000 &\n"
+           "echo $! >" + dir + "/child.pid\n"
+           "echo $$ >" + dir + "/bench.pid\n"
+           "wait\n";
+}
+
+class RunBenchmarks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = qztest::makeTempDir("benchrun");
+        bin_ = dir_ + "/bin";
+        ASSERT_EQ(0, system(("mkdir -p " + bin_).c_str()));
+    }
+
+    void bench(const std::string& name, const std::string& body) { qztest::writeFile(bin_ + "/" + name, body, 0755); }
+
+    pid_t pidIn(const std::string& file) { return static_cast<pid_t>(std::atoi(qztest::readFile(file).c_str())); }
+
+    // The script on the stand-ins, its output to a file. With TERM and INT
+    // as a terminal's shell leaves them: a shell cannot trap a signal that
+    // was ignored when it started, and a runner may start tests so.
+    pid_t start(const std::vector<std::string>& env = {}) {
+        return qztest::startProgram(
+            {"/bin/sh", "-c", "exec env --default-signal=INT,TERM " + kScript + " " + bin_ + " >" + out() + " 2>&1"},
+            env);
+    }
+
+    std::string out() const { return dir_ + "/out"; }
+
+    std::string dir_, bin_;
+};
+
+TEST_F(RunBenchmarks, TabulatesEveryGoalAndReportsFailuresAndTimeOuts) {
+    bench("bench_a_goals", kWithGoals);
+    bench("bench_b_fails", "#!/bin/sh\necho 'broken'\nexit 3\n");
+    bench("bench_c_hangs", sleeper(dir_));
+    bench("bench_d_plain", "#!/bin/sh\necho 'anchor 1'\necho 'ours 2'\necho 'ratio 2.0'\n");
+    const pid_t script = start({"BENCH_TIME_LIMIT=1"});
+    ASSERT_GT(script, 0);
+    const int status = qztest::waitExit(script, 60000);
+    ASSERT_NE(-1, status) << qztest::readFile(out());
+    const std::string o = qztest::readFile(out());
+    EXPECT_EQ(1, WEXITSTATUS(status)) << o;
+    EXPECT_NE(std::string::npos, o.find("benchmark")) << o;
+    // One row per stated goal, the verdict last.
+    EXPECT_NE(std::string::npos, o.find("bench_a_goals  stores")) << o;
+    EXPECT_NE(std::string::npos, o.find("at most 2.00x  met")) << o;
+    EXPECT_NE(std::string::npos, o.find("at most 3.00x  goal not met")) << o;
+    EXPECT_NE(std::string::npos, o.find("bench_b_fails")) << o;
+    EXPECT_NE(std::string::npos, o.find("FAILED (exit 3)")) << o;
+    EXPECT_NE(std::string::npos, o.find("FAILED (still running after the time limit of 1 s)")) << o;
+    EXPECT_NE(std::string::npos, o.find("(no goal line) ratio 2.0")) << o;
+    EXPECT_NE(std::string::npos, o.find("failed: bench_b_fails bench_c_hangs")) << o;
+    // The time limit ends the hanging benchmark's whole group, its child too.
+    const pid_t child = pidIn(dir_ + "/child.pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(child); }, 20000));
+}
+
+// The bound: the trap sends TERM to the benchmark's session, gives it two
+// seconds and then KILL, so the script ends within a few seconds of the
+// signal even for a benchmark that ignores TERM; ten allows for a loaded
+// machine.
+TEST_F(RunBenchmarks, StopsAtOnceOnTermOrIntLeavingNothingRunning) {
+    const struct {
+        int sig;
+        int code;
+        bool stubborn;
+    } cases[] = {{SIGTERM, 143, false}, {SIGINT, 130, false}, {SIGTERM, 143, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.stubborn ? ", the benchmark ignoring TERM" : ""));
+        ASSERT_EQ(0, system(("rm -f " + bin_ + "/* " + dir_ + "/*.pid " + dir_ + "/ran").c_str()));
+        bench("bench_a_goals", kWithGoals);
+        bench("bench_b_sleeps", sleeper(dir_, c.stubborn));
+        bench("bench_c_never", "#!/bin/sh\ntouch " + dir_ + "/ran\n");
+        const pid_t script = start();
+        ASSERT_GT(script, 0);
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return pidIn(dir_ + "/bench.pid") > 0 && pidIn(dir_ + "/child.pid") > 0; }, 30000))
+            << qztest::readFile(out());
+        const pid_t benchPid = pidIn(dir_ + "/bench.pid"), child = pidIn(dir_ + "/child.pid");
+        ASSERT_EQ(0, kill(script, c.sig));
+        const int status = qztest::waitExit(script, 10000);
+        ASSERT_NE(-1, status) << "the script still runs 10 s after the signal";
+        const std::string o = qztest::readFile(out());
+        ASSERT_TRUE(WIFEXITED(status)) << o;
+        EXPECT_EQ(c.code, WEXITSTATUS(status)) << o;
+        EXPECT_FALSE(qztest::processAlive(benchPid)) << o;
+        EXPECT_FALSE(qztest::processAlive(child)) << o;
+        // The benchmark after the stopped one was never started.
+        EXPECT_EQ("", qztest::readFile(dir_ + "/ran"));
+        EXPECT_NE(std::string::npos, o.find("at most 2.00x  met")) << o;
+        EXPECT_NE(std::string::npos, o.find("bench_b_sleeps  STOPPED")) << o;
+        EXPECT_NE(std::string::npos, o.find("not run (stopped by")) << o;
+        EXPECT_NE(std::string::npos, o.find(" bench_c_never")) << o;
+        EXPECT_EQ(std::string::npos, o.find("FAILED")) << o;
+        EXPECT_EQ(std::string::npos, o.find("failed:")) << o;
+    }
+}
+
+}  // namespace
