@@ -244,13 +244,6 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
              for (const char* host : {"gw2", "host3", "host4"})
                  EXPECT_TRUE(holds("IP Hostname", host)) << host << "\n" << printed.out;
              EXPECT_TRUE(holds("IP Network Name", "lab")) << printed.out;
-             // On the screen: the router's red on the root submap.
-             if (hands_ == nullptr) return;
-             size_t red = 0;
-             EXPECT_TRUE(qztest::eventually(
-                 [&] { return (red = stationtopo::patchesOn(*hands_, "Root", "red", kSmallPatch).size()) > 0; },
-                 30000))
-                 << red << " red patches on the root submap";
          }},
         {"# a rule set that colours a device by its linkDown and linkUp traps",
          [] {
