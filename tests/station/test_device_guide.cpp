@@ -5,8 +5,10 @@
 // router and two hosts with their pictures, the router red and green again
 // by its state traps and then by the linkDown and linkUp a rule set turns
 // into state traps; a topology written into the relational store and
-// loaded with qztopoconv, which names no object of this station and so is
-// not drawn; and a workstation added by hand. What the map shows is read
+// loaded with qztopoconv, whose ids name no object of this station and
+// which the Topology Map draws on the objects of its records' names, a
+// router and two hosts with their pictures and statuses; and a
+// workstation added by hand. What the map shows is read
 // through the map API; a screenshot of the operator's display per step.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -201,21 +203,47 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
          }},
         {"# loaded into the topology store",
          [&] {
-             // qztopmd serves the loaded records and the Topology Map tries
-             // them, but their ids name no object of this station: the map
-             // program's log says so, and none of them is drawn.
-             const std::string refused = "topomap: not every symbol of the topology was created (map error 80)";
-             EXPECT_TRUE(qztest::eventually(
-                 [&] { return qztest::readFile(kRoot + "/log/qzw_run.log").find(refused) != std::string::npos; },
-                 60000))
-                 << qztest::readFile(kRoot + "/log/qzw_run.log") << qztest::readFile(kRoot + "/log/qztopmd.log");
-             const std::vector<std::string> lines = shownBy("Topology Map");
-             for (const std::string& l : lines)
-                 for (const char* label : {"/gw2 ", "/host3 ", "/host4 ", "/lab "})
-                     EXPECT_EQ(std::string::npos, l.find(label)) << l;
-             const qztest::RunResult printed = installed::tool("qzobjprint", {"-s", "gw2"});
-             EXPECT_EQ(1, printed.exitCode()) << printed.out << printed.err;
-             EXPECT_NE(std::string::npos, (printed.out + printed.err).find("Object gw2 not found.")) << printed.out;
+             // qztopmd serves the loaded records, whose ids name no object
+             // of this station: the Topology Map draws each on the object
+             // of its name, with the type of its system object id (the
+             // network by its address) and the status the record holds.
+             const std::vector<std::string> wanted = {
+                 "symbol /gw2 type=Connector:Router status=" + std::to_string(kCritical),
+                 "symbol /host3 type=Computer:Workstation status=" + std::to_string(kNormal),
+                 "symbol /host4 type=Computer:Workstation status=" + std::to_string(kNormal),
+                 "symbol /lab type=Network:IP Network status=" + std::to_string(kNormal),
+             };
+             std::vector<std::string> lines;
+             const auto showsLoaded = [&] {
+                 lines = shownBy("Topology Map");
+                 for (const std::string& w : wanted)
+                     if (std::none_of(lines.begin(), lines.end(),
+                                      [&](const std::string& l) { return l.compare(0, w.size(), w) == 0; }))
+                         return false;
+                 return true;
+             };
+             EXPECT_TRUE(qztest::eventually(showsLoaded, 60000))
+                 << ::testing::PrintToString(lines) << qztest::readFile(kRoot + "/log/qzw_run.log")
+                 << qztest::readFile(kRoot + "/log/qztopmd.log");
+             // Every symbol was made: the map program's log has no refusal.
+             const std::string refused = "topomap: not every symbol of the topology was created";
+             EXPECT_EQ(std::string::npos, qztest::readFile(kRoot + "/log/qzw_run.log").find(refused))
+                 << qztest::readFile(kRoot + "/log/qzw_run.log");
+             // The object database holds the objects, by the names the
+             // guide gives, as qzobjprint lists them.
+             const qztest::RunResult printed = installed::tool("qzobjprint", {});
+             EXPECT_EQ(0, printed.exitCode()) << printed.err;
+             const auto holds = [&](const std::string& field, const std::string& value) {
+                 std::istringstream all(printed.out);
+                 for (std::string l; std::getline(all, l);)
+                     if (l.find("\t" + field + " ") != std::string::npos &&
+                         l.find("\t\"" + value + "\"") != std::string::npos)
+                         return true;
+                 return false;
+             };
+             for (const char* host : {"gw2", "host3", "host4"})
+                 EXPECT_TRUE(holds("IP Hostname", host)) << host << "\n" << printed.out;
+             EXPECT_TRUE(holds("IP Network Name", "lab")) << printed.out;
          }},
         {"# a rule set that colours a device by its linkDown and linkUp traps",
          [] {

@@ -39,14 +39,18 @@ const char* typeOf(Obj o, const char* plain, const char* pictured) {
     return named != nullptr && *named != '\0' && strcmp(named, plain) != 0 ? named : pictured;
 }
 
-// The records of a list by their object of the object database (the
-// topology's own ids are those objects); the list is freed.
-void collect(Wrapper list, const char* plain, const char* pictured, std::map<QZwObjectId, Wanted>& out) {
+// The records of a list by their object of the object database (for this
+// station's own topology the record's id; for one made elsewhere the object
+// found or made by the record's name); the list is freed.
+void collect(Wrapper list, const char* plain, const char* pictured, RecordObjects& objects,
+             std::map<QZwObjectId, Wanted>& out) {
     if (list == nullptr) return;
     for (Wrapper w = list->next; w != list; w = w->next) {
         Obj o = static_cast<Obj>(w->first);
         if (o == nullptr || o->obj_id == 0) continue;
-        Wanted& want = out[o->obj_id];
+        const QZwObjectId object = objects.objectOf(o);
+        if (object == 0) continue;
+        Wanted& want = out[object];
         want.label = o->obj_label && *o->obj_label ? o->obj_label : (o->obj_name ? o->obj_name : "");
         want.type = typeOf(o, plain, pictured);
         want.status = mapStatus(o->obj_status);
@@ -72,8 +76,9 @@ void TopologyView::mapClosed() {
 void TopologyView::synchronise() {
     if (map_ == nullptr) return;
     std::map<QZwObjectId, Wanted> wanted;
-    collect(listNetworks(th_), "Network:Generic", "Network:IP Network", wanted);
-    collect(listNodes(th_), "Computer:Generic", "Computer:Workstation", wanted);
+    collect(listNetworks(th_), "Network:Generic", "Network:IP Network", objects_, wanted);
+    collect(listNodes(th_), "Computer:Generic", "Computer:Workstation", objects_, wanted);
+    objects_.forgetUnasked();
     const bool writable = map_->permissions == 2;
 
     std::vector<QZwSymbolStatus> statuses;

@@ -8,12 +8,13 @@
 
 #include <string>
 
+#include "RecordObjects.h"
 #include "qzwapi.h"
 #include "topo_handle.h"
 
 class TopologyView {
 public:
-    explicit TopologyView(TopoHandle th) : th_(th) {}
+    explicit TopologyView(TopoHandle th) : th_(th), objects_(th) {}
     ~TopologyView();
     TopologyView(const TopologyView&) = delete;
     TopologyView& operator=(const TopologyView&) = delete;
@@ -32,4 +33,5 @@ public:
 private:
     TopoHandle th_ = nullptr;
     QZwMapInfo* map_ = nullptr;
+    RecordObjects objects_;
 };
