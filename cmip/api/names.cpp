@@ -53,7 +53,7 @@ int result(bool written) { return written ? 0 : kFailed; }
 uint32_t widened(int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
 int writeOid(const objid* o, Out& out) {
-    if (!o || o->length == 0 || o->length > 64) return kFailed;
+    if (!o || o->length == 0 || o->length > QZC_OID_MAX) return kFailed;
     for (int i = 0; i < o->length; ++i)
         if (!out.format("%s%u", i ? "." : "", static_cast<uint32_t>(o->id[i]))) return kFailed;
     return 0;
@@ -138,9 +138,9 @@ int writeFullSmi(const PSERVERFullSmi* smi, Out& out) {
 int writeValue(int flags, const PSERVERAttributeValue& value, Out& out) {
     switch (value.t) {
     case 2: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.snumber)));
-    case 0x2001: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.counter)));
-    case 0x2002: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.gauge)));
-    case 0x2003: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.ticks)));
+    case 0x2001: return result(out.unsignedNumber(value.v.counter));
+    case 0x2002: return result(out.unsignedNumber(value.v.gauge));
+    case 0x2003: return result(out.unsignedNumber(value.v.ticks));
     case 4: return result(out.hex(value.v.sstring));
     case 0x2004: return result(out.hex(value.v.arbitrary));
     case 5: return 0;
