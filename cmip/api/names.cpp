@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "qzcnames.h"
 
@@ -154,7 +155,7 @@ int writeValue(int flags, const PSERVERAttributeValue& value, Out& out) {
 }
 
 int writeRdn(int flags, const PSERVERRelativeDistinguishedName* rdn, Out& out) {
-    if (!rdn || rdn->n <= 0 || rdn->n > 6) return kFailed;
+    if (!rdn || rdn->n <= 0 || rdn->n > static_cast<int>(std::size(rdn->v))) return kFailed;
     for (int i = 0; i < rdn->n; ++i) {
         const PSERVERAttributeValueAssertion& ava = rdn->v[i];
         if (i && !out.put(";")) return kFailed;
@@ -165,7 +166,7 @@ int writeRdn(int flags, const PSERVERRelativeDistinguishedName* rdn, Out& out) {
 }
 
 int writeRdnSeq(int flags, const PSERVERRDNSequence* seq, Out& out) {
-    if (!seq || seq->n < 0 || seq->n > 16) return kFailed;
+    if (!seq || seq->n < 0 || seq->n > static_cast<int>(std::size(seq->v))) return kFailed;
     for (int i = 0; i < seq->n; ++i) {
         if (i && !out.put("/")) return kFailed;
         if (writeRdn(flags, seq->v[i], out) != 0) return kFailed;
