@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "qzcnames.h"
 
@@ -53,7 +54,7 @@ int result(bool written) { return written ? 0 : kFailed; }
 uint32_t widened(int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
 int writeOid(const objid* o, Out& out) {
-    if (!o || o->length == 0 || o->length > 64) return kFailed;
+    if (!o || o->length == 0 || o->length > QZC_OID_MAX) return kFailed;
     for (int i = 0; i < o->length; ++i)
         if (!out.format("%s%u", i ? "." : "", static_cast<uint32_t>(o->id[i]))) return kFailed;
     return 0;
@@ -138,9 +139,9 @@ int writeFullSmi(const PSERVERFullSmi* smi, Out& out) {
 int writeValue(int flags, const PSERVERAttributeValue& value, Out& out) {
     switch (value.t) {
     case 2: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.snumber)));
-    case 0x2001: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.counter)));
-    case 0x2002: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.gauge)));
-    case 0x2003: return result(out.unsignedNumber(static_cast<uint32_t>(value.v.ticks)));
+    case 0x2001: return result(out.unsignedNumber(value.v.counter));
+    case 0x2002: return result(out.unsignedNumber(value.v.gauge));
+    case 0x2003: return result(out.unsignedNumber(value.v.ticks));
     case 4: return result(out.hex(value.v.sstring));
     case 0x2004: return result(out.hex(value.v.arbitrary));
     case 5: return 0;
@@ -154,7 +155,7 @@ int writeValue(int flags, const PSERVERAttributeValue& value, Out& out) {
 }
 
 int writeRdn(int flags, const PSERVERRelativeDistinguishedName* rdn, Out& out) {
-    if (!rdn || rdn->n <= 0 || rdn->n > 6) return kFailed;
+    if (!rdn || rdn->n <= 0 || rdn->n > static_cast<int>(std::size(rdn->v))) return kFailed;
     for (int i = 0; i < rdn->n; ++i) {
         const PSERVERAttributeValueAssertion& ava = rdn->v[i];
         if (i && !out.put(";")) return kFailed;
@@ -165,7 +166,7 @@ int writeRdn(int flags, const PSERVERRelativeDistinguishedName* rdn, Out& out) {
 }
 
 int writeRdnSeq(int flags, const PSERVERRDNSequence* seq, Out& out) {
-    if (!seq || seq->n < 0 || seq->n > 16) return kFailed;
+    if (!seq || seq->n < 0 || seq->n > static_cast<int>(std::size(seq->v))) return kFailed;
     for (int i = 0; i < seq->n; ++i) {
         if (i && !out.put("/")) return kFailed;
         if (writeRdn(flags, seq->v[i], out) != 0) return kFailed;

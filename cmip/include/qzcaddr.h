@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "qzcpsrecs.h"
+#include "qzc_pserver.h"
 
 // ---- records ------------------------------------------------------------------------
 

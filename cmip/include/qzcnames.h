@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "qzcpsrecs.h"
+#include "qzc_pserver.h"
 
 // The failure result of every name routine.
 constexpr int QZC_NAME_FAILED = -134;
