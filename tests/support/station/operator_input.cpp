@@ -340,6 +340,9 @@ void OperatorInput::drag(Point from, Point to, unsigned button, const std::vecto
     taken();
     hold(dpy_, modifiers, true);
     taken();
+    // The press is no second click of one just before (in a text a double
+    // click selects a word, in a list it is the default action).
+    pastDoubleClick();
     XTestFakeButtonEvent(dpy_, button, True, 0);
     taken();
     // A hand moves in steps: the program follows the pointer with its
@@ -501,11 +504,10 @@ bool OperatorInput::readText(const FoundWidget& w, std::string* out, int timeout
     click({t.x + 4, t.y + 4});
     caughtUp(w.shell.window);
     drag({t.x + 4, t.y + 4}, {t.x + t.width - 4, t.y + t.height - 4}, 1, {}, 6);
-    const Window owner = [&] {
-        Window o = own_;
-        qztest::eventually([&] { return (o = XGetSelectionOwner(dpy_, XA_PRIMARY)) != own_; }, 1500);
-        return o;
-    }();
+    // A text that selects what the sweep covered owns the selection by the
+    // time the program has taken the release.
+    if (!programCaughtUp(w.shell.window, timeoutMs)) return false;
+    const Window owner = XGetSelectionOwner(dpy_, XA_PRIMARY);
     if (owner == own_ || owner == None) {
         out->clear();
         return true;
