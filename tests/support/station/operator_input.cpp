@@ -320,10 +320,8 @@ void OperatorInput::drag(Point from, Point to, unsigned button, const std::vecto
     // does: a press that follows the pointer's arrival at once can reach a
     // loaded program before it has taken in where the pointer is (a
     // palette's type grid just rebuilt for a class), and then starts no drag.
-    // Each move of the hand waits until the program under the origin has
-    // taken it in. The window manager is not waited for: once the drag has
-    // begun the program may hold the server, which the hands and the probe
-    // pass but the manager does not.
+    // Each move of the hand up to the press waits until the program under
+    // the origin has taken it in.
     const Window root = DefaultRootWindow(dpy_);
     int x = 0, y = 0;
     Window under = None;
@@ -331,7 +329,7 @@ void OperatorInput::drag(Point from, Point to, unsigned button, const std::vecto
     const auto taken = [&] {
         XSync(dpy_, False);
         if (!programCaughtUp(under, 10000))
-            std::fprintf(stderr, "the program under %d,%d does not answer while it is dragged from\n", from.x,
+            std::fprintf(stderr, "the program under %d,%d does not answer before it is dragged from\n", from.x,
                          from.y);
     };
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), from.x - 5, from.y - 5, 0);
@@ -344,14 +342,21 @@ void OperatorInput::drag(Point from, Point to, unsigned button, const std::vecto
     // click selects a word, in a list it is the default action).
     pastDoubleClick();
     XTestFakeButtonEvent(dpy_, button, True, 0);
-    taken();
+    XSync(dpy_, False);
+    // From the press on, a program's drag and drop may hold the server and
+    // the pointer: nothing is asked of it then (a read of its windows was
+    // seen to hang), and the hand keeps a person's pace instead, which the
+    // drag's start and its following of the pointer need.
+    usleep(300000);
     // A hand moves in steps: the program follows the pointer with its
     // motion events, and a jump straight to the end would be no drag.
     for (int i = 1; i <= steps; ++i) {
+        usleep(30000);
         XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), from.x + (to.x - from.x) * i / steps,
                              from.y + (to.y - from.y) * i / steps, 0);
-        taken();
+        XSync(dpy_, False);
     }
+    usleep(100000);
     XTestFakeButtonEvent(dpy_, button, False, 0);
     hold(dpy_, modifiers, false);
     XSync(dpy_, False);
