@@ -424,6 +424,13 @@ unsigned long OperatorInput::serverTime() {
     return got.xproperty.time;
 }
 
+bool OperatorInput::clickSettled(Window window) {
+    if (!caughtUp(window)) return false;
+    lastClick_ = serverTime();
+    pastDoubleClick();
+    return caughtUp(window);
+}
+
 void OperatorInput::pastDoubleClick() {
     // The toolkit tells a double click by the time between the clicks'
     // events, which the server stamps: once its clock has passed the
@@ -709,7 +716,9 @@ bool OperatorInput::pickPaletteClass(int index) {
     XRaiseWindow(dpy_, classes.shell.window);
     XSync(dpy_, False);
     click(paletteSlot(classes.widget, index));
-    return true;
+    // The grid takes a click as a pick once no second click has come in the
+    // double-click interval; the types' grid is rebuilt for the class then.
+    return clickSettled(classes.shell.window);
 }
 
 bool OperatorInput::onTopAt(const RemoteShell& shell, Point at) {

@@ -116,6 +116,11 @@ public:
     // The toolkit's double-click interval is over on the server's clock
     // since the last click, so that the next one is a click of its own.
     void pastDoubleClick();
+    // A click that the toolkit may still take as the first of a double click
+    // has acted: the program has taken it, the interval has gone by on the
+    // server's clock since, and the program has caught up again (its timer
+    // for the click due by then).
+    bool clickSettled(Window window);
 
     // ---- menus of a submap's main window (the shell titled with the submap)
     bool mainWindow(const std::string& title, RemoteShell* out);
