@@ -266,7 +266,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         FoundWidget add;
         ASSERT_TRUE(hands.find("Pass on Match", {}, "addPB", &add));
         hands.click(qzwstation::centreOf(add.widget));
-        usleep(500000);
+        ASSERT_TRUE(hands.caughtUp(add.shell.window)) << "Pass on Match does not answer after its Add";
         ASSERT_TRUE(hands.typeInto("Pass on Match", {}, "hours_text", "0"));
         ASSERT_TRUE(hands.typeInto("Pass on Match", {}, "minutes_text", "1"));
         desk_.shot("pair");
@@ -286,7 +286,8 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_TRUE(hands.typeInto("Thresholds", {}, "timep_text", "1"));
         ASSERT_TRUE(hands.find("Thresholds", {}, "attr_thres_tog", &byAttribute));
         hands.click({byAttribute.widget.x + 10, byAttribute.widget.y + byAttribute.widget.height / 2});
-        usleep(300000);
+        // The attribute's field takes keys once the toggle has been taken.
+        ASSERT_TRUE(hands.caughtUp(byAttribute.shell.window)) << "Thresholds does not answer after its toggle";
         ASSERT_TRUE(hands.typeInto("Thresholds", {}, "attrText", "Origin"));
         desk_.shot("threshold");
         ASSERT_TRUE(editor.press("Thresholds"));

@@ -581,14 +581,15 @@ bool GuiTest::dragBoxTo(Widget box, int fromX, int fromY, int x, int y, const st
     std::thread hand([name, x, y, &started, &finished] {
         if (Display* d = XOpenDisplay(name.c_str())) {
             for (int i = 0; i < 500 && !started.load(); ++i) usleep(10000);
-            usleep(100000);
-            // Past the point and back, so that the release lands on it.
+            // Once the drag has begun the hand goes on: the drag takes the
+            // pointer's events from its queue whether the server sent them
+            // before its grab or after, and each move is the server's
+            // before the next is sent. Past the point and back, so that
+            // the release lands on it.
             XTestFakeMotionEvent(d, -1, x + 1, y + 1, 0);
             XSync(d, False);
-            usleep(30000);
             XTestFakeMotionEvent(d, -1, x, y, 0);
             XSync(d, False);
-            usleep(30000);
             XTestFakeButtonEvent(d, 2, False, 0);
             XSync(d, False);
             XCloseDisplay(d);

@@ -136,7 +136,8 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
             FoundWidget t;
             ASSERT_TRUE(op().find(k.title, {}, k.toggle, &t));
             op().click({t.widget.x + 10, t.widget.y + t.widget.height / 2});
-            usleep(300000);
+            // The fields the toggle opens take keys once it has been taken.
+            ASSERT_TRUE(op().caughtUp(t.shell.window)) << k.title << " does not answer after its toggle";
         }
         for (const auto& t : k.typed) ASSERT_TRUE(op().typeInto(k.title, {}, t.first, t.second)) << t.first;
         if (k.picked) {
@@ -146,7 +147,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
             ASSERT_TRUE(op().find(k.pickTitle, {}, prefix + "_selection_list_w", &list));
             checkDialog(k.pickTitle, slug(k.pickTitle));
             op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
-            usleep(500000);
+            ASSERT_TRUE(op().caughtUp(list.shell.window)) << k.pickTitle << " does not answer after the pick";
             ASSERT_TRUE(g.press(k.pickTitle));
         }
         if (k.add) {

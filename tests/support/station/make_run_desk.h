@@ -104,7 +104,9 @@ protected:
     // The screen as the operator sees it at this step, kept as
     // <name>-<n>-<step>.png in the order of the steps.
     void keep(const std::string& step) {
-        usleep(300000);
+        // Every program has drawn what it was told before the screen is read
+        // (a program that holds the input for a modal box is not waited for).
+        hands_->caughtUp();
         char n[8];
         std::snprintf(n, sizeof n, "%02d", ++shots_);
         std::string file = step;
@@ -177,19 +179,19 @@ protected:
         TopLevel t;
         if (!frame(&t)) return ::testing::AssertionFailure() << "no window " << title;
         if (!has()) hands_->click({t.x + t.width / 2, t.y + 8});
-        const bool got = qztest::eventually(has, 20000);
-        usleep(300000);
-        return got ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << title << " never has the focus";
+        if (!qztest::eventually(has, 20000)) return ::testing::AssertionFailure() << title << " never has the focus";
+        // The toolkit takes the focus the manager gave with the FocusIn
+        // event: the program has handled it once it has caught up.
+        if (!frame(&t) || !hands_->caughtUp(t.client))
+            return ::testing::AssertionFailure() << title << " does not answer after it got the focus";
+        return ::testing::AssertionSuccess();
     }
 
     // The message box of that title answered by Return, the pointer on it
     // (a modal box does not answer editres while it holds the input).
     ::testing::AssertionResult answer(const std::string& title, unsigned long keysym = XK_Return) {
         if (!windowShows(title)) return ::testing::AssertionFailure() << "no box " << title;
-        const WindowsMayGo going(dpy());
-        for (const TopLevel& w : qzgui::topLevelWindows(dpy()))
-            if (w.title == title) hands_->moveTo({w.x + w.width / 2, w.y + 12});
-        usleep(200000);
+        if (!ready(title)) return ::testing::AssertionFailure() << "the box " << title << " takes no key";
         hands_->key(keysym);
         if (!windowGoes(title)) return ::testing::AssertionFailure() << "the box " << title << " stays";
         return ::testing::AssertionSuccess();
@@ -228,6 +230,47 @@ private:
         XErrorHandler previous_;
     };
 
+    // The pointer on the box of that title and the keyboard's focus there:
+    // a key typed now goes to it. The manager focuses a box as it maps it,
+    // but maybe after the box shows; where the focus follows the pointer
+    // the pointer decides.
+    bool ready(const std::string& title) {
+        const WindowsMayGo going(dpy());
+        Window frame = None;
+        for (const TopLevel& w : qzgui::topLevelWindows(dpy()))
+            if (w.title == title) {
+                hands_->moveTo({w.x + w.width / 2, w.y + 12});
+                frame = frameOf(w.client);
+            }
+        if (frame == None) return false;
+        return qztest::eventually(
+            [&] {
+                Window root = 0, child = 0, focus = None;
+                int rx = 0, ry = 0, wx = 0, wy = 0, revert = 0;
+                unsigned mask = 0;
+                if (!XQueryPointer(dpy(), DefaultRootWindow(dpy()), &root, &child, &rx, &ry, &wx, &wy, &mask) ||
+                    child != frame)
+                    return false;
+                XGetInputFocus(dpy(), &focus, &revert);
+                return focus == PointerRoot || frameOf(focus) == frame;
+            },
+            20000);
+    }
+
+    // The child of the root that holds w (the window manager's frame).
+    Window frameOf(Window w) {
+        const Window root = DefaultRootWindow(dpy());
+        while (w != None && w != PointerRoot && w != root) {
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy(), w, &r, &parent, &children, &n)) return None;
+            if (children) XFree(children);
+            if (parent == root) return w;
+            w = parent;
+        }
+        return None;
+    }
+
     // The Help button pressed by `press`, the page checked and closed.
     ::testing::AssertionResult helpFrom(const std::string& shell, const std::function<bool()>& press,
                                         const std::string& page) {
@@ -248,8 +291,9 @@ private:
             return ::testing::AssertionFailure() << shell << ": no help page " << page << " "
                                                  << ::testing::PrintToString(viewableTitles(display()));
         // What else a press could bring (an error box) comes with the page
-        // or before it.
-        usleep(500000);
+        // or before it: once the programs and the window manager have
+        // caught up, it is on the screen.
+        hands_->caughtUp();
         std::vector<std::string> after = viewableTitles(display()), came;
         std::sort(after.begin(), after.end());
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(came));

@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xmu/WinUtil.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <utility>
 
 #include "qztest.h"
 
@@ -18,6 +21,10 @@ namespace {
 
 // Where no window of the program ever is (the screen is 1280x1024).
 constexpr Point kRest = {1270, 1018};
+
+// The toolkit's double-click interval: Xt's default, which no resource of
+// the station's programs changes.
+constexpr unsigned long kMultiClickMs = 200;
 
 std::string fromLabel(const std::string& label) {
     std::string name = "menuBar_";
@@ -112,7 +119,11 @@ std::string menuItemName(const std::string& label) { return fromLabel(label) + "
 
 OperatorInput::OperatorInput(const std::string& display) : probe_(display) {
     dpy_ = XOpenDisplay(display.c_str());
-    if (dpy_ != nullptr) own_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, 0, 0);
+    if (dpy_ == nullptr) return;
+    own_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, 0, 0);
+    // The server's clock and the window manager's answers come as changes
+    // of its properties.
+    XSelectInput(dpy_, own_, PropertyChangeMask);
 }
 
 OperatorInput::~OperatorInput() {
@@ -316,6 +327,7 @@ void OperatorInput::click(Point at, unsigned button, int times, const std::vecto
     }
     hold(dpy_, modifiers, false);
     XSync(dpy_, False);
+    lastClick_ = serverTime();
     waitClickPassedOn(dpy_);
     // A window may go with the click itself (its OK pressed).
     XErrorHandler previous = XSetErrorHandler(ignoreXError);
@@ -330,17 +342,33 @@ void OperatorInput::drag(Point from, Point to, unsigned button, const std::vecto
     // does: a press that follows the pointer's arrival at once can reach a
     // loaded program before it has taken in where the pointer is (a
     // palette's type grid just rebuilt for a class), and then starts no drag.
+    // Each move of the hand up to the press waits until the program under
+    // the origin has taken it in.
+    const Window root = DefaultRootWindow(dpy_);
+    int x = 0, y = 0;
+    Window under = None;
+    XTranslateCoordinates(dpy_, root, root, from.x, from.y, &x, &y, &under);
+    const auto taken = [&] {
+        XSync(dpy_, False);
+        if (!programCaughtUp(under, 10000))
+            std::fprintf(stderr, "the program under %d,%d does not answer before it is dragged from\n", from.x,
+                         from.y);
+    };
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), from.x - 5, from.y - 5, 0);
-    XSync(dpy_, False);
-    usleep(300000);
+    taken();
     XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), from.x, from.y, 0);
-    XSync(dpy_, False);
-    usleep(300000);
+    taken();
     hold(dpy_, modifiers, true);
-    XSync(dpy_, False);
-    usleep(200000);
+    taken();
+    // The press is no second click of one just before (in a text a double
+    // click selects a word, in a list it is the default action).
+    pastDoubleClick();
     XTestFakeButtonEvent(dpy_, button, True, 0);
     XSync(dpy_, False);
+    // From the press on, a program's drag and drop may hold the server and
+    // the pointer: nothing is asked of it then (a read of its windows was
+    // seen to hang), and the hand keeps a person's pace instead, which the
+    // drag's start and its following of the pointer need.
     usleep(300000);
     // A hand moves in steps: the program follows the pointer with its
     // motion events, and a jump straight to the end would be no drag.
@@ -354,6 +382,83 @@ void OperatorInput::drag(Point from, Point to, unsigned button, const std::vecto
     XTestFakeButtonEvent(dpy_, button, False, 0);
     hold(dpy_, modifiers, false);
     XSync(dpy_, False);
+}
+
+namespace {
+
+Bool propertyChanged(Display*, XEvent* e, XPointer arg) {
+    const auto* want = reinterpret_cast<const std::pair<Window, Atom>*>(arg);
+    const bool changed =
+        e->type == PropertyNotify && e->xproperty.window == want->first && e->xproperty.atom == want->second;
+    return changed ? True : False;
+}
+
+}  // namespace
+
+bool OperatorInput::programCaughtUp(Window window, int timeoutMs) {
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Window top = topOf(dpy_, window);
+    const Window client = top == None ? None : XmuClientWindow(dpy_, top);
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
+    std::vector<RemoteWidget> tree;
+    return client != None && probe_.readTree(client, &tree, timeoutMs);
+}
+
+bool OperatorInput::caughtUp(Window window, int timeoutMs) {
+    XSync(dpy_, False);
+    bool answered = true;
+    if (window != 0)
+        answered = programCaughtUp(window, timeoutMs);
+    else
+        probe_.viewableShells(std::min(timeoutMs, 5000));
+    return managerCaughtUp(timeoutMs) && answered;
+}
+
+bool OperatorInput::managerCaughtUp(int timeoutMs) {
+    if (!managed(dpy_)) return true;
+    // Asked for the frame a window of ours would get, the manager sets the
+    // window's _NET_FRAME_EXTENTS, after what it was asked before.
+    std::pair<Window, Atom> want{own_, XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False)};
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = own_;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy_);
+    XEvent got{};
+    return qztest::eventually(
+        [&] { return XCheckIfEvent(dpy_, &got, propertyChanged, reinterpret_cast<XPointer>(&want)) == True; },
+        timeoutMs);
+}
+
+unsigned long OperatorInput::serverTime() {
+    // A change of a property of ours comes back stamped with the server's time.
+    std::pair<Window, Atom> want{own_, XInternAtom(dpy_, "QZW_OPERATOR_CLOCK", False)};
+    XChangeProperty(dpy_, own_, want.second, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XFlush(dpy_);
+    XEvent got{};
+    if (!qztest::eventually(
+            [&] { return XCheckIfEvent(dpy_, &got, propertyChanged, reinterpret_cast<XPointer>(&want)) == True; },
+            20000))
+        return 0;
+    return got.xproperty.time;
+}
+
+bool OperatorInput::clickSettled(Window window) {
+    if (!caughtUp(window)) return false;
+    lastClick_ = serverTime();
+    pastDoubleClick();
+    return caughtUp(window);
+}
+
+void OperatorInput::pastDoubleClick() {
+    // The toolkit tells a double click by the time between the clicks'
+    // events, which the server stamps: once its clock has passed the
+    // interval, the next click's stamp is past it too, however late it is
+    // handled.
+    qztest::eventually([&] { return serverTime() > lastClick_ + kMultiClickMs; }, 20000);
 }
 
 void OperatorInput::rest() { moveTo(kRest); }
@@ -408,7 +513,8 @@ bool OperatorInput::typeInto(const std::string& shellTitle, const std::vector<st
 bool OperatorInput::typeInto(const FoundWidget& w, const std::string& text) {
     raiseShell(dpy_, w.shell.window, centreOf(w.widget));
     click(centreOf(w.widget));
-    usleep(100000);
+    // The text takes the keys once the program has taken the click.
+    caughtUp(w.shell.window);
     // Ctrl+/ selects all of a Motif text; what is typed then replaces it.
     key(XK_slash, {XK_Control_L});
     XSync(dpy_, False);
@@ -430,13 +536,12 @@ bool OperatorInput::readText(const FoundWidget& w, std::string* out, int timeout
     // click first ends any selection.
     const RemoteWidget& t = w.widget;
     click({t.x + 4, t.y + 4});
-    usleep(300000);
+    caughtUp(w.shell.window);
     drag({t.x + 4, t.y + 4}, {t.x + t.width - 4, t.y + t.height - 4}, 1, {}, 6);
-    const Window owner = [&] {
-        Window o = own_;
-        qztest::eventually([&] { return (o = XGetSelectionOwner(dpy_, XA_PRIMARY)) != own_; }, 1500);
-        return o;
-    }();
+    // A text that selects what the sweep covered owns the selection by the
+    // time the program has taken the release.
+    if (!programCaughtUp(w.shell.window, timeoutMs)) return false;
+    const Window owner = XGetSelectionOwner(dpy_, XA_PRIMARY);
     if (owner == own_ || owner == None) {
         out->clear();
         return true;
@@ -596,7 +701,8 @@ bool OperatorInput::chooseObjectMenu(const std::string& title, Point symbol, con
     for (int attempt = 0; attempt < 3 && !pane.empty(); ++attempt) {
         click(centreOf(*std::find_if(pane.begin(), pane.end(), [&](const RemoteWidget& b) { return b.name == item; })),
               3);
-        usleep(500000);
+        // What the click did, the program has done once it has taken it.
+        caughtUp(main.window);
         RemoteShell now;
         if (!mainWindow(title, &now)) return true;
         const std::vector<std::vector<RemoteWidget>> posted = postedPanes(now);
@@ -608,7 +714,7 @@ bool OperatorInput::chooseObjectMenu(const std::string& title, Point symbol, con
 
 void OperatorInput::closeMenus() {
     click(kRest);
-    usleep(200000);
+    caughtUp();
 }
 
 namespace {
@@ -631,7 +737,9 @@ bool OperatorInput::pickPaletteClass(int index) {
     XRaiseWindow(dpy_, classes.shell.window);
     XSync(dpy_, False);
     click(paletteSlot(classes.widget, index));
-    return true;
+    // The grid takes a click as a pick once no second click has come in the
+    // double-click interval; the types' grid is rebuilt for the class then.
+    return clickSettled(classes.shell.window);
 }
 
 bool OperatorInput::onTopAt(const RemoteShell& shell, Point at) {

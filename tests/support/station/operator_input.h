@@ -107,6 +107,26 @@ public:
     // to a string. An empty text selects nothing and reads as "".
     bool readText(const FoundWidget& w, std::string* out, int timeoutMs = 10000);
 
+    // The programs have taken in the input sent so far and done what it
+    // made them do (a callback run, a window mapped, a redraw): the server
+    // has handled it, then the program answers a read of its widget tree,
+    // which it does only after the events queued before the read's message;
+    // then the window manager has handled what it was asked meanwhile.
+    // window: a window of the program on the screen (0: every program with
+    // a viewable shell); false when it did not answer in time.
+    bool caughtUp(Window window = 0, int timeoutMs = 20000);
+    // The window manager has handled every request and event queued for it
+    // before this call (a window to map, frame, focus or restack).
+    bool managerCaughtUp(int timeoutMs = 20000);
+    // The toolkit's double-click interval is over on the server's clock
+    // since the last click, so that the next one is a click of its own.
+    void pastDoubleClick();
+    // A click that the toolkit may still take as the first of a double click
+    // has acted: the program has taken it, the interval has gone by on the
+    // server's clock since, and the program has caught up again (its timer
+    // for the click due by then).
+    bool clickSettled(Window window);
+
     // ---- menus of a submap's main window (the shell titled with the submap)
     bool mainWindow(const std::string& title, RemoteShell* out);
     static std::vector<RemoteWidget> menuBarEntries(const RemoteShell& main);
@@ -168,6 +188,11 @@ public:
 private:
     Display* dpy_ = nullptr;
     Window own_ = 0;   // holds the primary selection between reads, receives the conversions
+    unsigned long lastClick_ = 0;   // the server's time of the last click
+    unsigned long serverTime();
+    // The program of that window has taken in its input (no wait for the
+    // window manager).
+    bool programCaughtUp(Window window, int timeoutMs);
     WidgetProbe probe_;
     std::vector<std::string> ignored_;
 };

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/Xmu/WinUtil.h>
+#include <X11/extensions/XTest.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -45,6 +46,9 @@ std::string windowTitle(Display* dpy, Window w) {
 WidgetProbe::WidgetProbe(const std::string& display) {
     dpy_ = XOpenDisplay(display.c_str());
     if (dpy_ == nullptr) return;
+    // A program holds the server while it drags something; its widgets are
+    // read all the same, as the hands' input reaches it.
+    XTestGrabControl(dpy_, True);
     own_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, 0, 0);
 }
 

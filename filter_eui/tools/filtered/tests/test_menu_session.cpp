@@ -71,7 +71,8 @@ protected:
         FoundWidget list;
         ASSERT_TRUE(op().find(title, {}, listName, &list)) << listName;
         op().click({list.widget.x + 30, list.widget.y + 8 + 16 * index});
-        usleep(700000);
+        ASSERT_TRUE(op().caughtUp(list.shell.window)) << title << " does not answer after the pick";
+        op().pastDoubleClick();
     }
     // The window's place checked and its Help button pressed, the page
     // shown and closed; the window stays.
