@@ -366,6 +366,25 @@ void placeOverMapOnFirstPopup(Widget shell) {
 
 void placeOverMapNow(Widget shell) { placeOverMap(shell); }
 
+bool placeOverWindowNow(Widget shell, Window over) {
+    if (!shell || over == 0) return false;
+    Display* dpy = XtDisplay(shell);
+    // A window gone since it asked (its program ended) is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    XWindowAttributes a{};
+    Rect r;
+    const bool shown = XGetWindowAttributes(dpy, over, &a) && a.map_state == IsViewable && !a.override_redirect &&
+                       windowOnRoot(dpy, over, &r) && r.w > 1 && r.h > 1;
+    // The window manager keeps it above the window it belongs to.
+    if (shown && XtIsRealized(shell)) XSetTransientForHint(dpy, XtWindow(shell), over);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    if (!shown) return false;
+    centreOver(shell, r);
+    return true;
+}
+
 void placeBeside(Widget palette, Widget editor) {
     Rect e;
     if (!onRoot(editor, &e) || !palette) return;
