@@ -136,7 +136,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
             FoundWidget t;
             ASSERT_TRUE(op().find(k.title, {}, k.toggle, &t));
             op().click({t.widget.x + 10, t.widget.y + t.widget.height / 2});
-            usleep(300000);
+            g.takenIn();
         }
         for (const auto& t : k.typed) ASSERT_TRUE(op().typeInto(k.title, {}, t.first, t.second)) << t.first;
         if (k.picked) {
@@ -146,7 +146,7 @@ TEST_F(RulesetEditorFromTheMap, EveryKindDrawnSavedWithAJoinFedThroughInputTwoAn
             ASSERT_TRUE(op().find(k.pickTitle, {}, prefix + "_selection_list_w", &list));
             checkDialog(k.pickTitle, slug(k.pickTitle));
             op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
-            usleep(500000);
+            g.takenIn();
             ASSERT_TRUE(g.press(k.pickTitle));
         }
         if (k.add) {
