@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,28 @@ protected:
     }
     // The client window of the shown top-level window whose title or class
     // matches (xdotool's search: "--name" or "--class"), 0 while none shows.
+    // Of a program's several windows that match, the one the operator sees:
+    // the largest on the screen (a box's own shell, not the program's main
+    // shell that never shows more than a speck).
     Window shownWindow(const std::string& how, const std::string& pattern) {
         qztest::RunResult r = xdotool({"search", "--onlyvisible", how, pattern});
-        if (r.exitCode() != 0 || r.out.empty()) return 0;
-        return static_cast<Window>(std::strtoul(r.out.substr(0, r.out.find('\n')).c_str(), nullptr, 10));
+        if (r.exitCode() != 0) return 0;
+        Display* d = op().display();
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Window best = 0;
+        long bestArea = 0;
+        std::istringstream ids(r.out);
+        for (unsigned long id = 0; ids >> id;) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, static_cast<Window>(id), &a) && a.map_state == IsViewable &&
+                long(a.width) * a.height > bestArea) {
+                best = static_cast<Window>(id);
+                bestArea = long(a.width) * a.height;
+            }
+        }
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        return best;
     }
     // Answers the modal box of that title with a key, as a hand does
     // (Return takes its default button, Escape its Cancel). A modal box
