@@ -82,14 +82,24 @@ bool framed(Screen* screen) {
 // an edge it was moved in to, while the screen has the room.
 const int kStepIn = 12;
 
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 // Whether a window on the screen other than the shell's own has its corner
 // at (x, y) (the frames of the window manager's, the windows themselves
 // without one).
+
 bool cornerTaken(Widget shell, int x, int y) {
     Display* dpy = XtDisplay(shell);
+    // The other programs' windows come and go while they are looked at: one
+    // gone since the list was read is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) return false;
+    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) {
+        XSetErrorHandler(previous);
+        return false;
+    }
     const Window own = XtIsRealized(shell) ? XtWindow(shell) : 0;
     bool taken = false;
     for (unsigned int i = 0; i < n && !taken; ++i) {
@@ -107,6 +117,8 @@ bool cornerTaken(Widget shell, int x, int y) {
         taken = !ownFrame && a.x == x && a.y == y;
     }
     if (children) XFree(children);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     return taken;
 }
 
@@ -162,8 +174,6 @@ Window clientOfClass(Display* dpy, Window w, const std::string& cls, int depth) 
     if (children) XFree(children);
     return found;
 }
-
-int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // The map program's window, when the map program started this one: it
 // hands on its connection window (EuiConnectionLoc), a shell of its own
