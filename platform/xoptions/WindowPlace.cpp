@@ -82,14 +82,24 @@ bool framed(Screen* screen) {
 // an edge it was moved in to, while the screen has the room.
 const int kStepIn = 12;
 
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 // Whether a window on the screen other than the shell's own has its corner
 // at (x, y) (the frames of the window manager's, the windows themselves
 // without one).
+
 bool cornerTaken(Widget shell, int x, int y) {
     Display* dpy = XtDisplay(shell);
+    // The other programs' windows come and go while they are looked at: one
+    // gone since the list was read is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int n = 0;
-    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) return false;
+    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) {
+        XSetErrorHandler(previous);
+        return false;
+    }
     const Window own = XtIsRealized(shell) ? XtWindow(shell) : 0;
     bool taken = false;
     for (unsigned int i = 0; i < n && !taken; ++i) {
@@ -107,6 +117,8 @@ bool cornerTaken(Widget shell, int x, int y) {
         taken = !ownFrame && a.x == x && a.y == y;
     }
     if (children) XFree(children);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     return taken;
 }
 
@@ -162,8 +174,6 @@ Window clientOfClass(Display* dpy, Window w, const std::string& cls, int depth) 
     if (children) XFree(children);
     return found;
 }
-
-int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // The map program's window, when the map program started this one: it
 // hands on its connection window (EuiConnectionLoc), a shell of its own
@@ -365,6 +375,25 @@ void placeOverMapOnFirstPopup(Widget shell) {
 }
 
 void placeOverMapNow(Widget shell) { placeOverMap(shell); }
+
+bool placeOverWindowNow(Widget shell, Window over) {
+    if (!shell || over == 0) return false;
+    Display* dpy = XtDisplay(shell);
+    // A window gone since it asked (its program ended) is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    XWindowAttributes a{};
+    Rect r;
+    const bool shown = XGetWindowAttributes(dpy, over, &a) && a.map_state == IsViewable && !a.override_redirect &&
+                       windowOnRoot(dpy, over, &r) && r.w > 1 && r.h > 1;
+    // The window manager keeps it above the window it belongs to.
+    if (shown && XtIsRealized(shell)) XSetTransientForHint(dpy, XtWindow(shell), over);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    if (!shown) return false;
+    centreOver(shell, r);
+    return true;
+}
 
 void placeBeside(Widget palette, Widget editor) {
     Rect e;

@@ -50,6 +50,13 @@ void placeOverMapOnFirstPopup(Widget shell);
 // placed by it (a palette beside it) find it.
 void placeOverMapNow(Widget shell);
 
+// A window that serves as a dialog of another program's window (the help
+// viewer of the window whose Help was pressed), realized but not yet shown:
+// made a transient of that window and centred over it, wholly on the
+// screen. False, and nothing done, when that window is not on the screen
+// (gone, or never there): the caller places it as a main window then.
+bool placeOverWindowNow(Widget shell, Window over);
+
 // The palette next to the editor: to its right or left where the screen
 // has room, else under it; the editor is made shorter when even that does
 // not fit, so that neither covers the other.

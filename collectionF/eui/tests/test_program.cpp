@@ -1040,11 +1040,11 @@ TEST_F(SeteditorProgram, HelpButtonsOpenTheirPagesInTheViewer) {
     EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Kohort Editor"))
         << qzwstation::describeShells(op.shells(), {});
     screenshot("seteditor-help-main");
-    // The operator brings the editor back over the viewer.
-    FoundWidget add;
-    ASSERT_TRUE(op.find("Kohort Editor", {}, "Add...", &add));
-    XRaiseWindow(op.display(), add.shell.window);
-    XSync(op.display(), False);
+    // The viewer stays over the window it belongs to: the operator closes
+    // it to go on.
+    ASSERT_TRUE(op.clickWidget("Help: Kohort Editor", {}, "close"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return !qzwstation::windowShows(server().display(), "Help: Kohort Editor", 0); }, 20000));
     ASSERT_TRUE(op.clickWidget("Kohort Editor", {}, "Add..."));
     ASSERT_TRUE(qzwstation::windowShows(server().display(), "Add Kohort"));
     ASSERT_TRUE(op.clickWidget("Add Kohort", {}, "Help"));

@@ -7,11 +7,14 @@
 #include "qztest.h"
 #include "require.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,23 +102,100 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return qztest::runProgram(argv);
     }
+    // The window the window manager has given the focus to (its client's),
+    // 0 when none.
+    Window activeWindow() {
+        Display* d = op().display();
+        const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                               &data) == Success &&
+            data != nullptr && n == 1 && format == 32)
+            w = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        if (data != nullptr) XFree(data);
+        return w;
+    }
+    // Gives the window the keyboard as an operator does: the window manager
+    // gives a new window the focus; where it did not (another window took
+    // it meanwhile), a click on the window's title bar does. True once the
+    // window manager says the window has it. A bare server has no one to
+    // give it: the window takes it itself.
+    ::testing::AssertionResult focusAsOperator(Window client) {
+        Display* d = op().display();
+        if (!qzgui::WindowManager::manages(xvfb_.display())) {
+            XSetInputFocus(d, client, RevertToParent, CurrentTime);
+            XSync(d, False);
+            return ::testing::AssertionSuccess();
+        }
+        if (qztest::eventually([&] { return activeWindow() == client; }, 2000)) return ::testing::AssertionSuccess();
+        XWindowAttributes a{};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(d, client, &a) ||
+            !XTranslateCoordinates(d, client, DefaultRootWindow(d), a.width / 2, 0, &x, &y, &child))
+            return ::testing::AssertionFailure() << "window " << client << " gone";
+        // The title bar, just above the client in its frame.
+        op().click({x, y - 8});
+        if (!qztest::eventually([&] { return activeWindow() == client; }, 20000))
+            return ::testing::AssertionFailure() << "window " << client << " never had the focus (the window manager "
+                                                 << "gave it to " << activeWindow() << ")";
+        return ::testing::AssertionSuccess();
+    }
+    // A key (by its keysym's name: "Return", "Escape") typed into the window
+    // (a client window's id) once it has the focus.
+    ::testing::AssertionResult keyInto(Window client, const std::string& key) {
+        const KeySym sym = XStringToKeysym(key.c_str());
+        if (sym == NoSymbol) return ::testing::AssertionFailure() << "no key " << key;
+        ::testing::AssertionResult focused = focusAsOperator(client);
+        if (!focused) return focused;
+        op().key(sym);
+        XSync(op().display(), False);
+        return ::testing::AssertionSuccess();
+    }
+    // The client window of the shown top-level window whose title or class
+    // matches (xdotool's search: "--name" or "--class"), 0 while none shows.
+    // Of a program's several windows that match, the one the operator sees:
+    // the largest on the screen (a box's own shell, not the program's main
+    // shell that never shows more than a speck).
+    Window shownWindow(const std::string& how, const std::string& pattern) {
+        qztest::RunResult r = xdotool({"search", "--onlyvisible", how, pattern});
+        if (r.exitCode() != 0) return 0;
+        Display* d = op().display();
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Window best = 0;
+        long bestArea = 0;
+        std::istringstream ids(r.out);
+        for (unsigned long id = 0; ids >> id;) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, static_cast<Window>(id), &a) && a.map_state == IsViewable &&
+                long(a.width) * a.height > bestArea) {
+                best = static_cast<Window>(id);
+                bestArea = long(a.width) * a.height;
+            }
+        }
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        return best;
+    }
     // Answers the modal box of that title with a key, as a hand does
     // (Return takes its default button, Escape its Cancel). A modal box
     // does not answer editres while it holds the input, so it is found by
     // its title.
     ::testing::AssertionResult answerBox(const std::string& title, const std::string& key) {
-        std::string id;
-        bool shown = qztest::eventually(
-            [&] {
-                qztest::RunResult r = xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
-                id = r.out.substr(0, r.out.find('\n'));
-                return r.exitCode() == 0 && !id.empty();
-            },
-            20000);
-        if (!shown) return ::testing::AssertionFailure() << "no box " << title;
-        qztest::RunResult r = xdotool({"windowfocus", "--sync", id, "key", key});
-        if (r.exitCode() != 0) return ::testing::AssertionFailure() << r.err;
-        return ::testing::AssertionSuccess();
+        Window box = 0;
+        if (!qztest::eventually([&] { return (box = shownWindow("--name", "^" + title + "$")) != 0; }, 20000))
+            return ::testing::AssertionFailure() << "no box " << title;
+        return keyInto(box, key);
+    }
+    // The editor has taken in every input given so far: it answers the
+    // widget probe only after the events before its question.
+    void takenIn() {
+        XSync(op().display(), False);
+        op().shells();
     }
 
     // The posted menus: the viewable windows that no window manager would
@@ -147,11 +227,9 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The screen the editor runs on; a test may ask for a smaller one.
-    // Bare unless a test asks for the window manager (the placement and
-    // session tests do): the older tests find the editor's boxes and give
-    // them keys as a bare server lets them.
-    qzgui::ScreenSetup screen_ = qzgui::ScreenSetup::bare();
+    // The screen the editor runs on, managed by the window manager make
+    // run starts, as the operator sees it; a test may ask for a smaller one.
+    qzgui::ScreenSetup screen_ = qzgui::ScreenSetup::standard();
     qzgui::Xvfb xvfb_;
     std::unique_ptr<qzwstation::OperatorInput> input_;
     pid_t pid_ = -1;

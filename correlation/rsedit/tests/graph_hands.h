@@ -55,7 +55,7 @@ protected:
     // editor, left where it was put (a hand's click finds what covers a
     // node, see GraphView::reveal).
     ::testing::AssertionResult paletteAside() {
-        if (managed_) {
+        if (managed_ || screen_.windowManager) {
             qzwstation::FoundWidget palette;
             return op().find("Templates", {}, "form", &palette) ? ::testing::AssertionSuccess()
                                                                  : ::testing::AssertionFailure() << "no Templates";

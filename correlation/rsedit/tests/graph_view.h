@@ -9,7 +9,6 @@
 // After the test framework, whose names the X headers' macros would take.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "server_clock.h"
 #include "station/operator_input.h"
 
 namespace rseditstation {
@@ -69,6 +69,14 @@ public:
             return out.str();
         }
         return "";
+    }
+
+    // The editor has taken in every input given so far: the probe's
+    // question reaches it after them, and it answers only once it has
+    // handled what came before.
+    void takenIn() {
+        XSync(hands_.display(), False);
+        hands_.shells();
     }
 
     bool shown(const std::string& title) {
@@ -148,7 +156,7 @@ public:
         hands_.click(at, 1, times);
         // A hand takes its time before the next click on the graph: two
         // quick presses there are a double click.
-        usleep(700000);
+        if (!pastDoubleClick(hands_.display())) return ::testing::AssertionFailure() << "the server's clock stands";
         return ::testing::AssertionSuccess();
     }
 
@@ -217,7 +225,7 @@ public:
         if (!hands_.find("Multiple Input Node", {}, "selectSlotBox", &box))
             return ::testing::AssertionFailure() << "no inputs in the question";
         hands_.click({box.widget.x + 20, box.widget.y + box.widget.height * (input == 1 ? 1 : 3) / 4});
-        usleep(300000);
+        takenIn();
         return press("Multiple Input Node");
     }
 
@@ -230,24 +238,26 @@ public:
         qzwstation::FoundWidget enterprises, traps;
         if (!hands_.find(title, {}, "enterprise_sl", &enterprises) || !hands_.find(title, {}, "event_sl", &traps))
             return ::testing::AssertionFailure() << "no lists in " << title;
+        // Each key and click taken in before the next: the enterprise's
+        // traps fill the list as its line is chosen.
         hands_.click({enterprises.widget.x + 20, enterprises.widget.y + 8});
+        takenIn();
         for (int i = 1; i < enterpriseLine; ++i) {
-            usleep(200000);
             hands_.key(XK_Down);
+            takenIn();
         }
-        usleep(500000);
         // The first trap's line, clicked: chosen, and the cursor there;
         // the select key lets it go again.
         hands_.click({traps.widget.x + 20, traps.widget.y + 8});
-        usleep(300000);
+        takenIn();
         hands_.key(XK_space);
+        takenIn();
         for (int i = 1; i < trapLine; ++i) {
-            usleep(200000);
             hands_.key(XK_Down);
+            takenIn();
         }
-        usleep(200000);
         hands_.key(XK_space);
-        usleep(300000);
+        takenIn();
         return ::testing::AssertionSuccess();
     }
 

@@ -679,7 +679,15 @@ TEST_F(Dialogs, HelpAsksTheViewerForTheDialogsKey) {
         press(shell, 1);
     }
     auto lines = [] { return qztest::readFile("/usr/QZ/tmp/helpviewer.log"); };
-    ASSERT_TRUE(pumpUntil([&] { return lines().find("RulesetCfm") != std::string::npos; }));
+    // Each viewer writes its own line as it starts, in whatever order they
+    // run: the test waits for all of them.
+    auto allAsked = [&] {
+        const std::string l = lines();
+        for (const char* topic : topics)
+            if (l.find(dir + "/" + topic) == std::string::npos) return false;
+        return true;
+    };
+    EXPECT_TRUE(pumpUntil(allAsked, 30000));
     for (const char* topic : topics)
         EXPECT_NE(std::string::npos, lines().find(dir + "/" + topic)) << topic << " in " << lines();
     killHelpProcesses();

@@ -113,11 +113,12 @@ protected:
             qzgui::screenshotDisplay(xvfb_.display(),
                                      qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + ".png");
             const Point entry{a.x + a.width / 2, a.y + a.height - 12};
+            // Each step taken in by the editor before the next, so the menu
+            // follows the pointer across its entries as a hand moves it.
             for (int step = 1; step <= 8; ++step) {
                 XTestFakeMotionEvent(d, DefaultScreen(d), at.x + (entry.x - at.x) * step / 8,
                                      at.y + (entry.y - at.y) * step / 8, 0);
-                XSync(d, False);
-                usleep(50000);
+                takenIn();
             }
         }
         XTestFakeButtonEvent(d, 3, False, 0);

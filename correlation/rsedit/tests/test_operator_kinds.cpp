@@ -100,7 +100,7 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
             FoundWidget t;
             ASSERT_TRUE(op().find(s.title, {}, s.toggle, &t));
             op().click({t.widget.x + 10, t.widget.y + t.widget.height / 2});
-            usleep(300000);
+            takenIn();
         }
         for (const auto& t : s.typed) ASSERT_TRUE(op().typeInto(s.title, {}, t.first, t.second)) << t.first;
         if (s.picked) {
@@ -110,7 +110,7 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
             op().click(centreOf(b.widget));
             ASSERT_TRUE(op().find(s.pickTitle, {}, prefix + "_selection_list_w", &list));
             op().click({list.widget.x + 20, list.widget.y + 8}, 1, 2);
-            usleep(500000);
+            takenIn();
             // The double click leaves the sub-dialog up; its OK fills the
             // field.
             ASSERT_TRUE(shown(s.pickTitle));
@@ -125,14 +125,14 @@ TEST_F(Kinds, EveryKindJoinedToTheRootByHandKeepsWhatWasTyped) {
             FoundWidget b;
             ASSERT_TRUE(op().find(s.title, {}, s.add, &b));
             op().click(centreOf(b.widget));
-            usleep(500000);
+            takenIn();
         }
         if (std::string(s.title) == "Trap Settings") {
             // The first enterprise of the list, by its line.
             FoundWidget list;
             ASSERT_TRUE(op().find(s.title, {}, "enterprise_sl", &list));
             op().click({list.widget.x + 20, list.widget.y + 8});
-            usleep(500000);
+            takenIn();
         }
         screenshotStep(std::string("dialog-") + slug(s.item));
         EXPECT_TRUE(qzgui::matchesGolden(std::string(RSEDIT_TEST_DIR) + "/golden/kinds-" + slug(s.item) + ".txt",
@@ -304,7 +304,7 @@ TEST_F(ChainByHand, ForwardsATrapMatchingBothNodesAndNoOther) {
     FoundWidget list;
     ASSERT_TRUE(op().find("Trap Settings", {}, "enterprise_sl", &list));
     op().click({list.widget.x + 20, list.widget.y + 8});
-    usleep(500000);
+    takenIn();
     ASSERT_TRUE(press("Trap Settings"));
     const std::string trap = newNode(before);
     ASSERT_FALSE(trap.empty());
@@ -383,7 +383,7 @@ TEST_F(PairByHand, TheLineIntoTheSecondInputFeedsThePairsSecondHalf) {
     FoundWidget add;
     ASSERT_TRUE(op().find("Pass on Match", {}, "addPB", &add));
     op().click(centreOf(add.widget));
-    usleep(500000);
+    takenIn();
     ASSERT_TRUE(g.press("Pass on Match"));
     ASSERT_TRUE(g.connect(up, pair, 2));
     ASSERT_TRUE(g.newUnder(pair, "Forward", "Forward", &forward));

@@ -116,7 +116,8 @@ TEST_F(Session, BuildsARuleSetByHandSavesItAndFindsItAgain) {
     // button; the hand drags one entry down, to "Not Equal To", and lets go.
     const Point on{menu.widget.x + 60, menu.widget.y + menu.widget.height / 2};
     op().drag(on, {on.x, on.y + menu.widget.height - 6}, 1, {}, 12);
-    usleep(500000);
+    ASSERT_TRUE(qztest::eventually([&] { return postedMenus().empty(); }, 20000)) << "the pane stays";
+    takenIn();
     screenshotStep("2a-inline-action");
     EXPECT_TRUE(qzgui::matchesGolden(std::string(RSEDIT_TEST_DIR) + "/golden/session-inline-action.txt",
                                      tree("Inline Action")));
@@ -138,7 +139,7 @@ TEST_F(Session, BuildsARuleSetByHandSavesItAndFindsItAgain) {
     // time between the two nodes: two quick presses are a double click.
     ASSERT_TRUE(choose(kFile, "Edit", "Connect Two Nodes"));
     op().click(nodeAt("Node 0"));
-    usleep(700000);
+    ASSERT_TRUE(pastDoubleClick(op().display()));
     op().click(nodeAt("Node 45"));
     screenshotStep("3-connected");
     ASSERT_TRUE(choose(kFile, "File", "Save"));
@@ -153,7 +154,7 @@ TEST_F(Session, BuildsARuleSetByHandSavesItAndFindsItAgain) {
     const Point root = nodeAt("Node 0"), block = nodeAt("Node 45");
     op().click({(root.x + block.x) / 2, (root.y + block.y) / 2});
     screenshotStep("3b-deleted");
-    usleep(700000);
+    ASSERT_TRUE(pastDoubleClick(op().display()));
 
     // The rule set's default action: Pass.
     op().click(nodeAt("Node 0"), 1, 2);
@@ -227,7 +228,9 @@ TEST_F(Session, BuildsARuleSetByHandSavesItAndFindsItAgain) {
             std::vector<FoundWidget> row = op().findAll(other, {"button_form"}, "ActionAreaRecPB", 2000);
             if (row.size() == 3) op().click(centreOf(row[1].widget));
         }
-        usleep(700000);
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return !view().shown("Forward") && !view().shown("Action") && !view().shown("Block"); }, 20000));
+        ASSERT_TRUE(pastDoubleClick(op().display()));
     }
     ASSERT_TRUE(found);
     std::string shown;

@@ -102,26 +102,14 @@ TEST_F(Program, ANameWhoseWorkingCopyTheStoreCannotHoldIsRefusedBeforeAnyFileIsT
 TEST_F(Program, AUserTheSecurityServiceDoesNotAuthorizeGetsTheMessageBoxAndExitOne) {
     // No security service answers: the editor cannot be authorized.
     start({});
-    std::string ids;
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            ids.clear();
-            qztest::RunResult r = qztest::runProgram({"/usr/bin/env", "DISPLAY=" + xvfb_.display(),
-                                                      "XAUTHORITY=" + qzgui::Xvfb::authorityFile(), "xdotool",
-                                                      "search", "--onlyvisible", "--class", "XRd"});
-            ids = r.out;
-            return r.exitCode() == 0 && !ids.empty();
-        },
-        30000));
+    Window box = 0;
+    ASSERT_TRUE(qztest::eventually([&] { return (box = shownWindow("--class", "XRd")) != 0; }, 30000));
     // The box is up and the editor has no window: it waits for the box.
     EXPECT_EQ(-1, ended(500));
     for (const qzwstation::RemoteShell& s : op().shells()) EXPECT_EQ(std::string::npos, s.title.find("rulesets"));
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + ".png");
-    const std::string id = ids.substr(0, ids.find('\n'));
-    qztest::RunResult key = qztest::runProgram({"/usr/bin/env", "DISPLAY=" + xvfb_.display(),
-                                                "XAUTHORITY=" + qzgui::Xvfb::authorityFile(), "xdotool",
-                                                "windowfocus", "--sync", id, "key", "Return"});
-    ASSERT_EQ(0, key.exitCode()) << key.err;
+    // The operator gives the box the keyboard and takes its OK.
+    ASSERT_TRUE(keyInto(box, "Return"));
     EXPECT_EQ(1, ended());
     const std::string said =
         "zrrsEdit: client not authorized, permission denied.  Authorization code = 0, authorization status = ";

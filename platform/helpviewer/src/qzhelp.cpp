@@ -13,6 +13,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,19 @@ std::string ownProgram(const char* argv0) {
     return path;
 }
 
+// The window whose Help was pressed, as the program that asked names it in
+// the environment (QZwHelpOver, its id); 0 when none is named (a program that
+// names none, or a value that is no window's id).
+Window askingWindow() {
+    const char* text = std::getenv("QZwHelpOver");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long id = std::strtoul(text, &end, 0);
+    if (errno != 0 || *end != '\0' || id == 0 || id > 0x1fffffffUL) return 0;
+    return static_cast<Window>(id);
+}
+
 int showPage(XtAppContext app, Widget top, const std::string& path) {
     const qzhelp::HelpPage page = qzhelp::readHelpPage(path);
     XtVaSetValues(top, XtNtitle, page.title.c_str(), XtNiconName, page.title.c_str(), nullptr);
@@ -79,12 +93,13 @@ int showPage(XtAppContext app, Widget top, const std::string& path) {
     Atom protocols = XmInternAtom(XtDisplay(top), const_cast<char*>("WM_PROTOCOLS"), False);
     Atom deleteWindow = XmInternAtom(XtDisplay(top), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(top, protocols, deleteWindow, quit, nullptr);
-    // Over the map program's window when the map program (or a program it
-    // started) asked for the page, else in the middle of the screen: not at
-    // the screen's corner, under the window that asked.
+    // Over the window whose Help was pressed, as its dialogs are; without
+    // one (an older caller, or that window gone) over the map program's
+    // window when the map program (or a program it started) asked for the
+    // page, else in the middle of the screen: never at the screen's corner.
     XtVaSetValues(top, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(top);
-    qzplace::placeOverMapNow(top);
+    if (!qzplace::placeOverWindowNow(top, askingWindow())) qzplace::placeOverMapNow(top);
     XtMapWidget(top);
     XtAppMainLoop(app);
     return 0;

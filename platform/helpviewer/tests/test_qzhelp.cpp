@@ -2,15 +2,19 @@
 // page a help request names, the shipped pages of the map program, and the
 // viewer run as a program on the test's own X server (the window titled by
 // the page, a missing page naming itself, the refusals of bad command lines
-// and of a server started outside a map session).
+// and of a server started outside a map session, the window opened over the
+// window whose Help was pressed).
 #include "HelpPage.h"
 #include "HelpServer.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
+#include "qzguitest_placed.h"
 #include "qztest.h"
 
 #include <dirent.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +164,84 @@ TEST_F(Viewer, BadCommandLinesAndAServerOutsideASessionAreRefused) {
     qztest::RunResult r = qztest::runProgram({QZHELP_VIEWER, "-serve"}, "", {"-QZwSessionLoc", "-QZwSessionKey"});
     EXPECT_EQ(1, r.exitCode());
     EXPECT_NE(std::string::npos, r.err.find("cannot join the map program's session")) << r.err;
+}
+
+// The program whose Help was pressed names its window (QZwHelpOver): the
+// viewer opens over it, a transient of it, wholly on a 1024x768 screen
+// under the window manager, even where the map program's window that
+// started the program stands elsewhere. A window no longer there, or a
+// value that names none, leaves the viewer where an older caller's goes:
+// over the map's window, else in the middle of the screen.
+struct ViewerOver : Viewer {
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+    void SetUp() override {
+        Viewer::SetUp();
+        if (HasFatalFailure()) return;
+        previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        page_ = qztest::makeTempDir("over") + "/edit.hlp";
+        qztest::writeFile(page_, "Help: Ruleset Editor\n\nDraws a rule set.\n\nWhat to do next: press Close.\n");
+    }
+    void TearDown() override {
+        if (asker_) XDestroyWindow(display(), asker_);
+        standIn_.close(display());
+        XSetErrorHandler(previous_);
+        Viewer::TearDown();
+    }
+    XErrorHandler previous_ = nullptr;
+    std::string page_;
+    Window asker_ = 0;
+    qzgui::MapStandIn standIn_;
+};
+
+TEST_F(ViewerOver, ThePageOpensOverTheWindowWhoseHelpWasPressed) {
+    enum Named { kAsker, kGone, kGarbage, kNone };
+    struct Case {
+        const char* what;
+        Named named;
+        bool fromMap;
+        int x, y, width, height;   // the asking window
+        bool overAsker;            // else over the map, or (not from the map) mid-screen
+    } cases[] = {
+        {"asker mid-right", kAsker, true, 420, 260, 560, 420, true},
+        // Centred on it the viewer would run off the right and bottom
+        // edges: moved in, still over it.
+        {"asker at bottom-right", kAsker, true, 640, 480, 360, 260, true},
+        {"asker, not from the map", kAsker, false, 400, 300, 600, 440, true},
+        {"asker gone", kGone, true, 420, 260, 560, 420, false},
+        {"no window's id", kGarbage, true, 420, 260, 560, 420, false},
+        {"no window named", kNone, false, 420, 260, 560, 420, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        standIn_ = qzgui::openMapStandIn(display(), 0, 0, 560, 400);
+        asker_ = qzgui::openStandIn(display(), "Ruleset Editor", c.x, c.y, c.width, c.height);
+        std::vector<std::string> env = displayEnv();
+        if (c.fromMap) env.push_back(standIn_.env());
+        if (c.named == kAsker) env.push_back("QZwHelpOver=" + std::to_string(asker_));
+        if (c.named == kGarbage) env.push_back("QZwHelpOver=" + std::to_string(asker_) + "x");
+        if (c.named == kGone) {
+            const Window gone = qzgui::openStandIn(display(), "Closed", 300, 300, 200, 200);
+            XDestroyWindow(display(), gone);
+            XSync(display(), False);
+            env.push_back("QZwHelpOver=" + std::to_string(gone));
+        }
+        pid_ = qztest::startProgram({QZHELP_VIEWER, "-topic", page_, "-QZWPIDNEXT", "4711"}, env);
+        ASSERT_GT(pid_, 0);
+        const std::vector<std::string> faults =
+            c.overAsker ? qzgui::placedOverFaults(display(), "Help: Ruleset Editor", "Ruleset Editor", true)
+            : c.fromMap ? qzgui::placedOverFaults(display(), "Help: Ruleset Editor", "Network Map", false)
+                        : qzgui::centredFaults(display(), "Help: Ruleset Editor");
+        std::string slug = c.what;
+        std::replace_if(slug.begin(), slug.end(), [](char ch) { return ch == ' ' || ch == ','; }, '-');
+        screenshot("qzhelp-over-" + slug);
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        qztest::stopProgram(pid_, 15, 3000);
+        pid_ = -1;
+        XDestroyWindow(display(), asker_);
+        asker_ = 0;
+        standIn_.close(display());
+        qztest::eventually([&] { return qzgui::topLevelWindows(display()).empty(); }, 20000);
+    }
 }
 
 }  // namespace

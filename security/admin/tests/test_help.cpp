@@ -59,11 +59,11 @@ TEST_F(Help, TheMainWindowsAndADialogsHelpOpenTheirPages) {
         << qzwstation::describeShells(hands.shells(), {});
     EXPECT_FALSE(screenshot("zrsec_admin-help-main").empty());
 
-    // The operator brings the window back over the viewer.
-    qzwstation::FoundWidget add;
-    ASSERT_TRUE(hands.find(main, {}, "addUserButton", &add));
-    XRaiseWindow(hands.display(), add.shell.window);
-    XSync(hands.display(), False);
+    // The viewer stays over the window it belongs to: the operator closes
+    // it to go on.
+    ASSERT_TRUE(hands.clickWidget("Help: Security Administration", {}, "close"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return !qzwstation::windowShows(server().display(), "Help: Security Administration", 0); }, 20000));
     ASSERT_TRUE(hands.clickWidget(main, {}, "addUserButton"));
     ASSERT_TRUE(qzwstation::windowShows(server().display(), "Add User"));
     ASSERT_TRUE(hands.clickWidget("Add User", {}, "Help")) << qzwstation::describeShells(hands.shells(), {});

@@ -345,11 +345,11 @@ TEST_F(Filtered, HelpButtonsOpenTheirPagesInTheViewer) {
         << qzwstation::describeShells(hands_->shells(), {});
     EXPECT_FALSE(screenshot("filtered-help-main").empty());
 
-    // The operator brings the editor back over the viewer.
-    qzwstation::FoundWidget add;
-    ASSERT_TRUE(hands_->find(kMain, {}, "AddCompoundButton", &add));
-    XRaiseWindow(hands_->display(), add.shell.window);
-    XSync(hands_->display(), False);
+    // The viewer stays over the window it belongs to: the operator closes
+    // it to go on.
+    ASSERT_TRUE(hands_->clickWidget("Help: Filter Editor", {}, "close"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return !qzwstation::windowShows(server().display(), "Help: Filter Editor", 0); }, 20000));
     ASSERT_TRUE(hands_->clickWidget(kMain, {}, "AddCompoundButton"));
     ASSERT_TRUE(shown(kCompound));
     ASSERT_TRUE(hands_->clickWidget(kCompound, {}, "helpButton"));

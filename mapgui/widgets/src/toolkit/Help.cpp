@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "qzwdb.h"
 #include "qzwsession.h"
@@ -145,6 +146,14 @@ void noteContext(Widget w) {
         reapContext = XtWidgetToApplicationContext(w);
     else if (toplevel)
         reapContext = XtWidgetToApplicationContext(toplevel);
+}
+
+// The window whose Help was pressed: the top-level shell holding the widget
+// (a pulldown's item is held, through its menu, by the window of its menu
+// bar); 0 while it is not on the screen.
+Window askingWindow(Widget w) {
+    while (w && !XtIsWMShell(w)) w = XtParent(w);
+    return w && XtIsRealized(w) ? XtWindow(w) : 0;
 }
 
 bool endsInSlash(const char* path) {
@@ -295,9 +304,21 @@ void help_CB(Widget widget, XtPointer clientData, XtPointer) {
         }
     }
 
+    // The viewer opens over the window that asked, as that window's dialogs
+    // do; it reads the window from its environment, so the command line
+    // stays what every viewer takes.
+    // Made before the fork: the child only executes.
+    std::vector<char*> env;
+    std::string over;
+    if (Window asker = askingWindow(widget)) over = "QZwHelpOver=" + std::to_string(static_cast<unsigned long>(asker));
+    for (char** e = environ; e && *e; ++e)
+        if (strncmp(*e, "QZwHelpOver=", 12) != 0) env.push_back(*e);
+    if (!over.empty()) env.push_back(&over[0]);
+    env.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>(kViewer), const_cast<char*>("-topic"), &path[0], pidArg, nullptr};
     pid_t pid = fork();
     if (pid == 0) {
-        execl(kViewer, kViewer, "-topic", path.c_str(), pidArg, static_cast<char*>(nullptr));
+        execve(kViewer, argv, env.data());
         execl(kEcho, kEcho, "cannot execute", kViewer, "-topic", path.c_str(), static_cast<char*>(nullptr));
         _exit(1);
     }
