@@ -4,6 +4,7 @@
 // of it is kept, and SIGTERM ends it cleanly. Driven through XTest: the view
 // of a user, and a refused deletion that shows the daemon's status and
 // leaves the profiles as they were.
+#include <X11/keysym.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "AdminFixtures.h"
+#include "AdminScreen.h"
 #include "leak_checker.h"
 #include "qzguitest.h"
 #include "qztest.h"
@@ -154,8 +156,10 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
     const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
     EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
-    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
-    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    // Answered as the operator does: the box holds the keyboard, then Return.
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
     EXPECT_FALSE(windowNamed("^ERROR$").empty());
     EXPECT_FALSE(screenshot("zrsec_admin-delete-refused").empty());
     EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Groups/ops"), before);
@@ -267,8 +271,10 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     clickAt(kUserDelete[0], kUserDelete[1]);
     const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
-    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", confirm}));
-    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    // Answered as the operator does: the box holds the keyboard, then Return.
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
     // The question about ops, whose domain app is still there.
     std::string question;
