@@ -336,13 +336,15 @@ int main() {
         if (n != static_cast<int>(a.ours->size()) || std::memcmp(outBuffer(), a.ours->data(), a.ours->size()) != 0) {
             std::fprintf(stderr, "OpenSSL does not read and write back our %zu-octet message (%s, %d octets back)\n",
                          a.ours->size(), a.value ? "read" : "not read", n);
+            // QZBENCH_DUMP set: OpenSSL's octets on standard output, for
+            // `openssl asn1parse -inform DER` beside ours.
             if (std::getenv("QZBENCH_DUMP")) std::fwrite(outBuffer(), 1, a.ours->size(), stdout);
             return 1;
         }
     }
     // The SNMP codec's message holds our PDU after its version and community.
     if (mSnmpLib.size() < mSnmp.size() ||
-        std::memcmp(mSnmpLib.data() + mSnmpLib.size() - mSnmp.size() + 1, mSnmp.data() + 1, mSnmp.size() - 1) != 0 ||
+        std::memcmp(mSnmpLib.data() + mSnmpLib.size() - mSnmp.size(), mSnmp.data(), mSnmp.size()) != 0 ||
         !snmpDecode(mSnmpLib) || !ourDecodeMsg(mMixed, 128) || !ourDecodeSnmp(mSnmp)) {
         std::fprintf(stderr, "the SNMP codec's message is not ours with its header, or a decoder fails\n");
         return 1;
@@ -373,6 +375,24 @@ int main() {
         {"1 MiB get result: OpenSSL decode", sslDec(anchors[2])},
         {"1 MiB get result: ours decode", [&] { return ourDecodeMsg(m1M, 128); }},
     };
+    // QZBENCH_ONLY=TEXT[,TEXT...] keeps the calls whose name holds one of the
+    // texts, for profiling some of them; the goals of the calls left out are
+    // not printed.
+    if (const char* only = std::getenv("QZBENCH_ONLY")) {
+        std::vector<std::string> texts;
+        for (std::string rest = only;;) {
+            size_t comma = rest.find(',');
+            texts.push_back(rest.substr(0, comma));
+            if (comma == std::string::npos) break;
+            rest.erase(0, comma + 1);
+        }
+        auto leftOut = [&](const Timed& x) {
+            for (const std::string& text : texts)
+                if (std::strstr(x.name, text.c_str())) return false;
+            return true;
+        };
+        t.erase(std::remove_if(t.begin(), t.end(), leftOut), t.end());
+    }
     for (Timed& x : t) x.calls = callsFor(x.call);
     bool failed = false;
     std::vector<std::function<void()>> turns;
@@ -382,7 +402,7 @@ int main() {
             if (ns < 0) failed = true;
             x.ns.add(ns);
         });
-    constexpr int kRounds = 9;
+    constexpr int kRounds = 15;
     qzbench::inTurns(kRounds, turns);
     for (Anchor& a : anchors) osslanchor::release(a.shape, a.value);
     QZsnmpFreePdu(snmpPdu);
@@ -395,22 +415,22 @@ int main() {
     for (const Timed& x : t) std::printf("  %-40s %s\n", x.name, x.ns.text("%.0f", " ns").c_str());
     std::printf("\n");
 
-    auto fig = [&](const char* name) -> const qzbench::Figure& {
+    auto fig = [&](const std::string& name) -> const qzbench::Figure* {
         for (const Timed& x : t)
-            if (std::strcmp(x.name, name) == 0) return x.ns;
-        std::abort();
+            if (name == x.name) return &x.ns;
+        return nullptr;
     };
     // Our time over the anchor's, round by round: the bound is on time.
-    auto goal = [&](const char* what, const char* anchor, const char* ours, double bound) {
-        const qzbench::Figure &a = fig(anchor), &o = fig(ours);
-        qzbench::goalLine({what, " ns", "%.0f", true, bound}, a, o, o.over(a));
-        qzbench::warnIfUntrusted(what, o.over(a));
+    auto goal = [&](const char* what, const std::string& anchor, const std::string& ours, double bound) {
+        const qzbench::Figure *a = fig(anchor), *o = fig(ours);
+        if (!a || !o) return;
+        qzbench::goalLine({what, " ns", "%.0f", true, bound}, *a, *o, o->over(*a));
+        qzbench::warnIfUntrusted(what, o->over(*a));
     };
     for (const char* m : {"mixed get result", "GetResponse", "100 KiB get result", "1 MiB get result"})
         for (const char* op : {"encode", "decode"}) {
             std::string what = std::string(m) + " " + op + " time, ours / OpenSSL";
-            goal(what.c_str(), (std::string(m) + ": OpenSSL " + op).c_str(), (std::string(m) + ": ours " + op).c_str(),
-                 0.5);
+            goal(what.c_str(), std::string(m) + ": OpenSSL " + op, std::string(m) + ": ours " + op, 0.5);
         }
     goal("GetResponse encode time, ours / SNMP codec", "GetResponse: SNMP codec encode", "GetResponse: ours encode", 1.0);
     goal("GetResponse decode time, ours / SNMP codec", "GetResponse: SNMP codec decode", "GetResponse: ours decode", 1.0);
