@@ -43,14 +43,18 @@ void restrictIpcObject(int id, bool shm);
 // the ring and the reader's "about to sleep" flag. It lives in the spare
 // bytes between the segment header and the first block (the block area
 // starts one block size into the segment), so the ring's layout is kept.
+// The flag has a cache line of its own: every writer reads it after each
+// record, and beside the lock it would move the lock's line between the
+// writers once more per record; alone it stays shared until the reader sleeps.
 struct RingSync {
     uint32_t magic;
-    uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
-    pthread_mutex_t lock;    // process-shared and robust
+    pthread_mutex_t lock;                // process-shared and robust
+    alignas(64) uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
 };
 constexpr size_t kRingSyncOffset = 64;
 constexpr uint32_t kRingSyncMagic = 0x4e544c52;  // "NTLR"
 static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
+static_assert(kRingSyncOffset % 64 == 0, "the flag's line is a line of the segment");
 
 // The ring of a port, validated: every index computed from it stays inside
 // the attached segment whatever the shared counters hold.
@@ -87,9 +91,10 @@ bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
 // True while the segment header still describes the ring as it was
 // validated; a writer that keeps the segment attached checks it per record.
 bool ringIntact(const Ring& ring);
-// Takes the ring's lock: no system call unless another process holds it. A
-// holder that died mid-record leaves the record marked corrupt; the ring is
-// taken over as it is. 0 or an error word.
+// Takes the ring's lock: no system call unless another process holds it
+// for longer than a record takes to write. A holder that died mid-record
+// leaves the record marked corrupt; the ring is taken over as it is. 0 or an
+// error word.
 err_num lockRing(const Ring& ring);
 void unlockRing(const Ring& ring);
 // After a record was added and the lock released: wakes the reader through

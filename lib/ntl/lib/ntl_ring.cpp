@@ -13,6 +13,18 @@ namespace ntl {
 
 namespace {
 
+// Tries before sleeping on the lock: about 1-2 microseconds of pauses, a few
+// records' time.
+constexpr int kLockSpins = 64;
+
+inline void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    __asm__ __volatile__("" ::: "memory");
+#endif
+}
+
 RingSync* syncOf(void* seg) { return reinterpret_cast<RingSync*>(static_cast<char*>(seg) + kRingSyncOffset); }
 
 }  // namespace
@@ -44,7 +56,17 @@ bool ringIntact(const Ring& ring) {
 }
 
 err_num lockRing(const Ring& ring) {
-    int rc = pthread_mutex_lock(&ring.sync->lock);
+    // A record is held for a fraction of a microsecond, far less than a sleep
+    // on the lock's futex and the holder's wake-up cost: with several writers
+    // at once, sleeping at the first refusal made every hand-over two system
+    // calls. So ask again for a while before sleeping; a holder that is not
+    // running (preempted, or dead) is waited for by the kernel as before.
+    int rc = pthread_mutex_trylock(&ring.sync->lock);
+    for (int spin = 0; rc == EBUSY && spin < kLockSpins; ++spin) {
+        for (int k = 0; k < 16; ++k) cpuPause();
+        rc = pthread_mutex_trylock(&ring.sync->lock);
+    }
+    if (rc == EBUSY) rc = pthread_mutex_lock(&ring.sync->lock);
     if (rc == EOWNERDEAD) {
         // The holder died inside a record: its first block still carries the
         // corrupt bit, which the reader skips; the counters are recomputed by

@@ -44,7 +44,13 @@ struct Tally {
     long dropped = 0;
     long bad = 0;
     long disordered = 0;
+    long backInTime = 0;  // records stamped earlier than the one read before
 };
+
+// Microseconds of a record's time stamp.
+long long stampOf(const tl_msg_hdr_type& h) {
+    return static_cast<long long>(h.time.tv_sec) * 1000000 + h.time.tv_usec;
+}
 
 // A reader process: blocks in ntl_read until the "END" record and checks
 // every record. The tally comes back through a pipe.
@@ -67,6 +73,7 @@ pid_t startReader(int writers, int* resultFd) {
     Tally t;
     std::vector<long> last(static_cast<size_t>(writers), -1);
     std::vector<char> buf(1 << 16);
+    long long lastStamp = 0;
     for (;;) {
         int len = static_cast<int>(buf.size());
         int n = 0;
@@ -75,6 +82,10 @@ pid_t startReader(int writers, int* resultFd) {
         std::string rec(buf.data(), static_cast<size_t>(n));
         tl_msg_hdr_type h = ntltest::headerOf(rec);
         t.dropped += h.dropped_events;
+        // The writers of all processes together: the ring keeps them in the
+        // order they were stamped.
+        if (stampOf(h) < lastStamp) ++t.backInTime;
+        lastStamp = stampOf(h);
         std::string data = ntltest::dataOf(rec);
         if (data == "END") break;
         ++t.received;
@@ -134,6 +145,7 @@ TEST(NtlConcurrency, WriterProcessesLoseNothingBeyondTheCountedDrops) {
         EXPECT_TRUE(exitedZero(reader));
         EXPECT_EQ(0, t.bad);
         EXPECT_EQ(0, t.disordered);
+        EXPECT_EQ(0, t.backInTime);
         EXPECT_EQ(static_cast<long>(c.writers) * c.records, t.received + t.dropped)
             << "received " << t.received << ", dropped " << t.dropped;
     }
@@ -445,4 +457,93 @@ TEST(NtlConcurrency, WritersWithoutAReaderLeaveTheRingAsItsCountersSay) {
         }
         EXPECT_EQ(0, bad);
     }
+}
+
+namespace {
+
+// Record k of the writer made in attempt a: many blocks long, so that the
+// writer spends most of its time inside the ring and is caught there.
+std::string longRecordOf(int a, int k) {
+    return "K" + std::to_string(a) + " " + std::to_string(k) + " " +
+           std::string(3000, static_cast<char>('a' + (a + k) % 26));
+}
+
+// The owner word of the ring's robust lock as the kernel sees it (glibc keeps
+// it first in the mutex): the holder's thread id, and the bit the kernel sets
+// when the holder ended while holding it.
+unsigned lockWord(const ntl::RingSync* sync) {
+    return __atomic_load_n(reinterpret_cast<const unsigned*>(&sync->lock), __ATOMIC_ACQUIRE);
+}
+constexpr unsigned kOwnerDied = 0x40000000;  // FUTEX_OWNER_DIED
+constexpr unsigned kOwnerTid = 0x3fffffff;   // FUTEX_TID_MASK
+
+}  // namespace
+
+// Writers killed while they are inside the ring, half-way through a record
+// of many blocks, on a ring that wraps many times over: the next writer
+// takes the ring over, and the reader gets only whole records, each writer's
+// in its order, all in time order, and never the half-written ones.
+TEST(NtlConcurrency, WritersKilledInTheMiddleOfARecordLeaveOnlyWholeRecords) {
+    int port = ntltest::facilityWithPort(true, kSS, 0xF, 64);
+    ASSERT_GE(port, 0);
+    seg_hdr_type* h = ntltest::portSegment(port, true);
+    ASSERT_NE(nullptr, h);
+    const auto* sync = reinterpret_cast<const ntl::RingSync*>(reinterpret_cast<const char*>(h) + ntl::kRingSyncOffset);
+
+    constexpr int kKills = 5;
+    int killedInside = 0;
+    bool halfRecordLeft = false;
+    for (int a = 0; a < 200 && (killedInside < kKills || !halfRecordLeft); ++a) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int k = 0;; ++k)
+                if (logWrite(longRecordOf(a, k)) != 0) _exit(2);
+        }
+        // Caught holding the ring, it is killed at once: most likely in the
+        // middle of its record, the first block still marked as being written.
+        bool caught =
+            qztest::eventually([&] { return (lockWord(sync) & kOwnerTid) == static_cast<unsigned>(pid); }, 30000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        ASSERT_TRUE(caught) << "writer " << a << " never took the ring";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer " << a << " ended by itself: " << status;
+        if (!(lockWord(sync) & kOwnerDied)) continue;
+        ++killedInside;
+        // The ring starts clean, so the first mark seen is one such writer's.
+        for (int b = 0; b < h->total_block_num; ++b)
+            if (blockAt(h, b)->flags.corrupt_bit) halfRecordLeft = true;
+    }
+    EXPECT_GE(killedInside, kKills) << "writers were seldom killed holding the ring";
+    EXPECT_TRUE(halfRecordLeft) << "no writer killed left a record marked as being written";
+    shmdt(h);
+
+    // A writer after them takes the ring over.
+    ASSERT_EQ(0, logWrite("after"));
+    auto recs = ntltest::drain(kSS, true);
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ("after", ntltest::dataOf(recs.back()));
+    recs.pop_back();
+    EXPECT_FALSE(recs.empty());
+    std::map<int, int> last;
+    long long lastStamp = 0;
+    long bad = 0, disordered = 0, backInTime = 0;
+    for (const std::string& rec : recs) {
+        std::string data = ntltest::dataOf(rec);
+        tl_msg_hdr_type mh = ntltest::headerOf(rec);
+        if (stampOf(mh) < lastStamp) ++backInTime;
+        lastStamp = stampOf(mh);
+        int a = -1, k = -1;
+        if (mh.data_len != data.size() || sscanf(data.c_str(), "K%d %d ", &a, &k) != 2 || data != longRecordOf(a, k)) {
+            ++bad;
+            continue;
+        }
+        auto it = last.find(a);
+        if (it != last.end() && k <= it->second) ++disordered;
+        last[a] = k;
+    }
+    EXPECT_EQ(0, bad);
+    EXPECT_EQ(0, disordered);
+    EXPECT_EQ(0, backInTime);
 }
