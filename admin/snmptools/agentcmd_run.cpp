@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "agentcmd_run.h"
 #include "qzmib.h"
 #include "qzsnmp_errors.h"
@@ -58,6 +60,10 @@ int compareOids(const ObjectID* a, uint32_t an, const ObjectID* b, uint32_t bn) 
 
 [[noreturn]] void walk(QZsnmpSession* session, QZsnmpPdu* request, QZsnmpPdu* templ, const ObjectID* root,
                        int rootLength) {
+    // A walk prints thousands of lines: into a file or a pipe they go out in
+    // large writes, not one per few lines; a terminal still sees each line.
+    static char outBuf[1 << 16];
+    if (!isatty(STDOUT_FILENO)) setvbuf(stdout, outBuf, _IOFBF, sizeof outBuf);
     std::vector<ObjectID> previous;
     bool printed = false;
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,15 @@
 int useStrictHex = 0;
 
 namespace {
+
+// A number in decimal at the end of out, without a string of its own: a walk
+// prints some of these for every binding.
+template <class T>
+void appendNumber(std::string& out, T v) {
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    out.append(b, r.ptr);
+}
 
 // The deepest named node with the rest of the arcs in numbers.
 void shortName(std::string& out, const ObjectID* oid, int count) {
@@ -29,15 +39,17 @@ void shortName(std::string& out, const ObjectID* oid, int count) {
     if (name) out += name;
     for (int i = named; i < count; ++i) {
         out += '.';
-        out += std::to_string(oid[i]);
+        appendNumber(out, oid[i]);
     }
 }
 
 void hexBytes(std::string& out, const uint8_t* p, uint32_t n) {
-    char b[4];
+    static const char kDigits[] = "0123456789ABCDEF";
+    out.reserve(out.size() + 3 * static_cast<size_t>(n));
     for (uint32_t i = 0; i < n; ++i) {
-        snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
-        out += b;
+        if (i) out += ' ';
+        out += kDigits[p[i] >> 4];
+        out += kDigits[p[i] & 15];
     }
 }
 
@@ -63,24 +75,31 @@ void format(std::string& out, const QZsnmpVarBind* vb) {
     if (haveWord) memcpy(&u, vb->val.integer, 4);
     switch (vb->type) {
     case QZASN_INTEGER:
-        out += "INTEGER " + (haveWord ? std::to_string(static_cast<int32_t>(u)) : std::string("?"));
+        out += "INTEGER ";
+        if (haveWord) appendNumber(out, static_cast<int32_t>(u));
+        else out += '?';
         break;
     case QZASN_UINTEGER:
-        out += "UINTEGER " + std::to_string(u);
+        out += "UINTEGER ";
+        appendNumber(out, u);
         break;
     case QZASN_COUNTER:
-        out += "Counter " + std::to_string(u);
+        out += "Counter ";
+        appendNumber(out, u);
         break;
     case QZASN_GAUGE:
-        out += "Gauge " + std::to_string(u);
+        out += "Gauge ";
+        appendNumber(out, u);
         break;
     case QZASN_TIMETICKS:
-        out += "TimeTicks " + std::to_string(u);
+        out += "TimeTicks ";
+        appendNumber(out, u);
         break;
     case QZASN_IPADDRESS: {
         char a[INET_ADDRSTRLEN] = "?";
         if (s) inet_ntop(AF_INET, s, a, sizeof a);
-        out += std::string("IpAddress ") + a;
+        out += "IpAddress ";
+        out += a;
         break;
     }
     case QZASN_OBJECT_ID:
@@ -135,7 +154,10 @@ int QZmib_sprint_variable(char* buf, size_t size, const QZsnmpVarBind* vb, int) 
 }
 
 void QZmib_print_variable(const QZsnmpVarBind* vb, int) {
-    std::string s;
+    // One text per thread, reused: printing a binding allocates nothing once
+    // the text has grown to the longest line.
+    static thread_local std::string s;
+    s.clear();
     if (vb) format(s, vb);
     s += '\n';
     fwrite(s.data(), 1, s.size(), stdout);

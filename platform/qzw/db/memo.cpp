@@ -77,8 +77,10 @@ uint64_t Memo::generationLocked() {
 }
 
 void Memo::forgetNames() {
-    names_.clear();
-    nameTexts_.clear();
+    // A map keeps its bucket array through clear(): the maps are replaced,
+    // not cleared, before the pool they were drawn from is given back.
+    names_ = decltype(names_)(&namePool_);
+    namePool_.release();
     nameCount_ = 0;
     nameBytes_ = 0;
 }
@@ -174,10 +176,12 @@ bool Memo::name(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObjectId
 void Memo::keepName(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObjectId obj) {
     if (!current(gen)) return;
     if (nameCount_ >= kMaxNames || nameBytes_ >= kMaxNameBytes) forgetNames();
-    auto& byText = names_[fid];
-    if (byText.count(text)) return;
-    nameTexts_.emplace_back(text);
-    byText.emplace(std::string_view(nameTexts_.back()), obj);
+    // The text is copied before the one search that also inserts; a name
+    // kept already (asked by two callers between commits) leaves its copy
+    // unused in the pool until the names are forgotten.
+    char* copy = static_cast<char*>(namePool_.allocate(text.size() ? text.size() : 1, 1));
+    memcpy(copy, text.data(), text.size());
+    if (!names_[fid].emplace(std::string_view(copy, text.size()), obj).second) return;
     ++nameCount_;
     nameBytes_ += 64 + text.size();
 }

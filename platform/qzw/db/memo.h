@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,9 +99,14 @@ private:
     std::deque<FieldDef> defs_;
     std::unordered_map<QZwFieldId, int> enumCounts_;
 
-    // Names per field, keyed by views into names_ (no text made per look-up).
-    std::unordered_map<QZwFieldId, std::unordered_map<std::string_view, QZwObjectId>> names_;
-    std::deque<std::string> nameTexts_;
+    // Names per field, keyed by views of texts copied into namePool_, whose
+    // map nodes come from there too: a name first asked costs no allocation
+    // of its own, only a share of a block, and forgetting them all gives
+    // back a few blocks instead of one allocation per name. namePool_ is
+    // declared first so that it outlives the maps drawing on it.
+    std::pmr::monotonic_buffer_resource namePool_{64 * 1024};
+    using NamesOfField = std::pmr::unordered_map<std::string_view, QZwObjectId>;
+    std::pmr::unordered_map<QZwFieldId, NamesOfField> names_{&namePool_};
     size_t nameCount_ = 0;
     size_t nameBytes_ = 0;
     std::unordered_map<uint64_t, std::vector<Element>> values_;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "objdb_fixture.h"
 #include "qztest.h"
@@ -226,5 +227,37 @@ TEST_F(Memory, EnumerationValuesAreCheckedAgainstTheNamesAsTheyAreNow) {
         }
         EXPECT_EQ(QZwDbSetFieldEnumByValue(a, status, s.value), s.error ? -1 : 0);
         EXPECT_EQ(QZwError(), s.error);
+    }
+}
+
+// Names asked once each between this process's own commits: each commit
+// forgets what was kept and the names kept after it start from nothing again,
+// so every answer is the database's, a name renamed or made by the last
+// commit included, over rounds enough to give back and reuse the memory.
+TEST_F(Memory, NamesAskedOnceBetweenOwnCommitsAreTheDatabasesAnswers) {
+    const int kRounds = 5, kPerRound = 200;
+    std::vector<QZwObjectId> made;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int i = 0; i < kPerRound; ++i) {
+            std::string name = "host" + std::to_string(round * kPerRound + i) + ".example.net";
+            QZwObjectId id = QZwDbCreateObjectBySelectionName(name.c_str());
+            ASSERT_NE(id, 0u) << errorText();
+            made.push_back(id);
+        }
+        // Every name made so far, each asked once, and one never made.
+        for (size_t i = 0; i < made.size(); ++i) {
+            std::string name = "host" + std::to_string(i) + ".example.net";
+            ASSERT_EQ(QZwDbSelectionNameToObjectId(name.c_str()), made[i]) << name;
+        }
+        EXPECT_EQ(QZwDbSelectionNameToObjectId("nowhere.example.net"), 0u);
+        EXPECT_EQ(QZwError(), QZW_ERR_NO_SUCH_OBJECT);
+        // The first name of the round moves to a new one by this process's
+        // own commit: the old name is nobody's on the very next look-up.
+        std::string first = "host" + std::to_string(round * kPerRound) + ".example.net";
+        ASSERT_EQ(QZwDbSetSelectionName(made[round * kPerRound], (first + ".moved").c_str()), 0) << errorText();
+        EXPECT_EQ(QZwDbSelectionNameToObjectId(first.c_str()), 0u);
+        EXPECT_EQ(QZwDbSelectionNameToObjectId((first + ".moved").c_str()), made[round * kPerRound]);
+        ASSERT_EQ(QZwDbSetSelectionName(made[round * kPerRound], first.c_str()), 0) << errorText();
     }
 }
