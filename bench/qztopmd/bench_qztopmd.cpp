@@ -110,15 +110,16 @@ int main(int argc, char** argv) {
     qzbench::Figure getRate, loadedRate, updRate, rawGet, rawLoaded, rawUpd;
     bool failed = false;
     int written = 0;
-    qzbench::inTurns(5, {[&] {
-                             auto t0 = Clock::now();
-                             for (int i = 0; i < rounds && !failed; ++i) {
-                                 NodeInfo n = sw->getNodeInfo(th, id);
-                                 failed = !n;
-                                 freeNode(n);
-                             }
-                             getRate.add(rounds / seconds(t0));
-                         },
+    auto getsPerSecond = [&] {
+        auto t0 = Clock::now();
+        for (int i = 0; i < rounds && !failed; ++i) {
+            NodeInfo n = sw->getNodeInfo(th, id);
+            failed = !n;
+            freeNode(n);
+        }
+        return rounds / seconds(t0);
+    };
+    qzbench::inTurns(5, {[&] { getRate.add(getsPerSecond()); },
                          [&] { rawGet.add(rawRate(getOut, getIn, rounds)); },
                          [&] {
                              // A lookup by name loads the daemon's topology
@@ -126,13 +127,7 @@ int main(int argc, char** argv) {
                              NodeInfo byName = sw->getNodeInfoByName(th, "host-a");
                              failed = !byName;
                              freeNode(byName);
-                             auto t0 = Clock::now();
-                             for (int i = 0; i < rounds && !failed; ++i) {
-                                 NodeInfo n = sw->getNodeInfo(th, id);
-                                 failed = !n;
-                                 freeNode(n);
-                             }
-                             loadedRate.add(rounds / seconds(t0));
+                             if (!failed) loadedRate.add(getsPerSecond());
                          },
                          [&] { rawLoaded.add(rawRate(getOut, getIn, rounds)); },
                          [&] {

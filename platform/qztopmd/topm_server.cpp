@@ -3,7 +3,9 @@
 // private store lacks (by name, address, link-level address, interface id,
 // changes since a time, members of networks and segments) from the loaded
 // topology, reloaded after a change. The load writes what its fix-up makes,
-// so the loaded topology answers only with what the store holds.
+// so the loaded topology answers only with what the store holds; a get of a
+// node by id answers from it too while the node and interface files are as
+// the load left them.
 #include "topm_server.h"
 
 #include "qzdaemon.h"

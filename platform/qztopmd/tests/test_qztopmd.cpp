@@ -494,12 +494,17 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
     auto location = [](NodeInfo n) { return std::string(n && n->node_syslocation ? n->node_syslocation : ""); };
     // A process of its own writing the store directly, as the engine's
     // programs do beside the daemon.
-    auto writeDirectly = [](const char* room) {
-        TopoHandle local = openTopologyNdbm("default", nullptr);
-        ASSERT_NE(nullptr, local) << topoErrorText(nullptr);
+    // A change of host-301's system location alone.
+    auto locationChange = [](const char* room) {
         NodeInfo change = makeNode(R(301), "x", {});
         change->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
         setString(&change->node_syslocation, room);
+        return change;
+    };
+    auto writeDirectly = [&](const char* room) {
+        TopoHandle local = openTopologyNdbm("default", nullptr);
+        ASSERT_NE(nullptr, local) << topoErrorText(nullptr);
+        NodeInfo change = locationChange(room);
         EXPECT_EQ(0, updateNodeDbFields(local, change)) << topoErrorText(local);
         freeNode(change);
         closeTopologyHandle(local);
@@ -540,9 +545,7 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
         EXPECT_NE(step.room, location(before)) << step.what;
         freeNode(before);
         if (step.throughDaemon) {
-            NodeInfo change = makeNode(R(301), "x", {});
-            change->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
-            setString(&change->node_syslocation, step.room);
+            NodeInfo change = locationChange(step.room);
             ASSERT_EQ(0, sw->updateNodeInfo(th, change)) << topoErrorText(th);
             freeNode(change);
         } else {
