@@ -1,6 +1,8 @@
 // qztopmd's request rate on its local socket TOPM.s: reading a node with
-// three interfaces by id (slot 15) and updating one field group of it (slot
-// 19, stored, mirrored and reported), each beside a raw round trip of the
+// three interfaces by id (slot 15) right after an update (the store answers),
+// reading it again once a lookup by name loaded the daemon's topology (the
+// loaded node answers) and updating one field group of it (slot 19, stored,
+// mirrored and reported), each beside a raw round trip of the
 // same request and reply sizes on a UNIX stream socket pair, in the same run.
 // The last lines give the anchor (raw round trips per second), our figure
 // and the ratio: medians of rounds that measure both in turns, with their
@@ -105,19 +107,29 @@ int main(int argc, char** argv) {
     const size_t updOut = wire(updReq).size() + 4, updIn = wire(updRep).size() + 4;
 
     const int updates = rounds / 5;
-    qzbench::Figure getRate, updRate, rawGet, rawUpd;
+    qzbench::Figure getRate, loadedRate, updRate, rawGet, rawLoaded, rawUpd;
     bool failed = false;
     int written = 0;
-    qzbench::inTurns(5, {[&] {
-                             auto t0 = Clock::now();
-                             for (int i = 0; i < rounds && !failed; ++i) {
-                                 NodeInfo n = sw->getNodeInfo(th, id);
-                                 failed = !n;
-                                 freeNode(n);
-                             }
-                             getRate.add(rounds / seconds(t0));
-                         },
+    auto getsPerSecond = [&] {
+        auto t0 = Clock::now();
+        for (int i = 0; i < rounds && !failed; ++i) {
+            NodeInfo n = sw->getNodeInfo(th, id);
+            failed = !n;
+            freeNode(n);
+        }
+        return rounds / seconds(t0);
+    };
+    qzbench::inTurns(5, {[&] { getRate.add(getsPerSecond()); },
                          [&] { rawGet.add(rawRate(getOut, getIn, rounds)); },
+                         [&] {
+                             // A lookup by name loads the daemon's topology
+                             // (untimed); the gets then find it current.
+                             NodeInfo byName = sw->getNodeInfoByName(th, "host-a");
+                             failed = !byName;
+                             freeNode(byName);
+                             if (!failed) loadedRate.add(getsPerSecond());
+                         },
+                         [&] { rawLoaded.add(rawRate(getOut, getIn, rounds)); },
                          [&] {
                              char text[32];
                              auto t0 = Clock::now();
@@ -136,6 +148,7 @@ int main(int argc, char** argv) {
     printf("qztopmd on TOPM.s, a node with three interfaces (%d reads and %d updates a round):\n", rounds, updates);
     printf("%-12s %12s %16s %14s %8s\n", "request", "bytes out/in", "anchor trips/s", "ours req/s", "ratio");
     report("get-node", getOut, getIn, rawGet, getRate);
+    report("get-loaded", getOut, getIn, rawLoaded, loadedRate);
     report("update-node", updOut, updIn, rawUpd, updRate);
 
     freeNetwork(net);

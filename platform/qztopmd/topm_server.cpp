@@ -3,7 +3,9 @@
 // private store lacks (by name, address, link-level address, interface id,
 // changes since a time, members of networks and segments) from the loaded
 // topology, reloaded after a change. The load writes what its fix-up makes,
-// so the loaded topology answers only with what the store holds.
+// so the loaded topology answers only with what the store holds; a get of a
+// node by id answers from it too while the node and interface files are as
+// the load left them.
 #include "topm_server.h"
 
 #include "qzdaemon.h"
@@ -23,6 +25,8 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <sys/stat.h>
 
 #include <set>
 #include <vector>
@@ -100,6 +104,27 @@ bool sendOwned(TopmOut& out, Obj rec, TopoHandle th) {
     bool ok = sendBorrowed(out, rec, th);
     if (rec) freeObject(rec);
     return ok;
+}
+
+// The file as its store handle last saw it: after a load, the state its
+// batch left under its locks (the handle stamps its own writes).
+TopmServer::FileStamp seenBy(const QZ_dbm_db* f) {
+    TopmServer::FileStamp s;
+    if (!f || !f->dbf) return s;
+    s.ino = f->seen_ino;
+    s.size = f->seen_size;
+    s.sec = f->seen_mtime_sec;
+    s.nsec = f->seen_mtime_nsec;
+    return s;
+}
+
+// The file under its name now is the one of the stamp, unwritten since:
+// every write of a store file stamps a modification time of its own.
+bool unchangedSince(const QZ_dbm_db* f, const TopmServer::FileStamp& was) {
+    struct stat st;
+    if (!f || was.size < 0 || lstat(f->pag_path, &st) != 0) return false;
+    return st.st_ino == was.ino && st.st_size == was.size && st.st_mtim.tv_sec == was.sec &&
+           st.st_mtim.tv_nsec == was.nsec;
 }
 
 bool sendOwnedList(TopmOut& out, Wrapper list, TopoHandle th) {
@@ -256,7 +281,24 @@ TopoInfo TopmServer::loaded(Database& db) {
     // answer with objects the store does not hold.
     TopoInfo topo = loadTopology(db.th, 0);
     db.stale = topo == nullptr;
+    NdbmTopoDb* store = static_cast<NdbmTopoDb*>(db.th->priv);
+    for (int f = 0; f < NDBM_FILES; ++f) db.loadedFrom[f] = topo && store ? seenBy(store->files[f]) : FileStamp();
     return topo;
+}
+
+NodeInfo TopmServer::currentLoadedNode(Database& db, TopoObjectId id) {
+    TopoInfo topo = db.th->topo;
+    NdbmTopoDb* store = static_cast<NdbmTopoDb*>(db.th->priv);
+    if (db.stale || !topo || !store) return nullptr;
+    for (int f : {NDBM_IFINFO, NDBM_NODEINFO})
+        if (!unchangedSince(store->files[f], db.loadedFrom[f])) return nullptr;
+    NodeInfo node = findNodeByID(topo, id);
+    // A node with changes still to write, or taken out of the topology, is
+    // not what the store holds.
+    if (!node || node->node_obj.obj_mflags != 0 || (node->node_obj.obj_flags & TOPO_REMOVED)) return nullptr;
+    for (IfInfo i = node->node_ifs; i; i = i->if_next)
+        if (i->if_obj.obj_mflags != 0 || (i->if_obj.obj_flags & TOPO_REMOVED)) return nullptr;
+    return node;
 }
 
 bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, TopmOut& out) {
@@ -423,7 +465,13 @@ bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, T
         objRespMessage reply;
         if (!th) return refuseUnknown(reply);
         auto& m = static_cast<getNodeByIDMessage&>(request);
-        if (m.getByInterface() == 0) return sendOwned(out, reinterpret_cast<Obj>(getNodeInfoByID(th, m.getId())), th);
+        if (m.getByInterface() == 0) {
+            // The loaded topology holds what the store holds until a write:
+            // its node answers without a read, a decode and the files' locks.
+            if (NodeInfo node = currentLoadedNode(*db, m.getId()))
+                return sendBorrowed(out, reinterpret_cast<Obj>(node), th);
+            return sendOwned(out, reinterpret_cast<Obj>(getNodeInfoByID(th, m.getId())), th);
+        }
         TopoInfo topo = loaded(*db);
         Obj rec = topo ? reinterpret_cast<Obj>(findNodeByIfID(topo, m.getId(), nullptr)) : nullptr;
         topoSetError(th, rec ? TOPO_OK : TOPO_E_UNKNOWN, 0);

@@ -8,6 +8,7 @@
 
 #include "topm_msg.h"
 #include "topo_handle.h"
+#include "topo_ndbm.h"
 
 #include <stdint.h>
 
@@ -21,6 +22,13 @@ public:
     struct Client {
         uint32_t id[2] = {0, 0};
         std::string db;   // empty until an open succeeded
+    };
+
+    // What a store file was when the loaded topology was read from it.
+    struct FileStamp {
+        unsigned long long ino = 0;
+        long long size = -1, sec = 0;
+        long nsec = 0;
     };
 
     TopmServer();
@@ -44,6 +52,7 @@ private:
         EventInfo ei = nullptr;
         bool stale = true;   // the loaded topology lags behind the store
         uint64_t lastUse = 0;
+        FileStamp loadedFrom[NDBM_FILES];
     };
     // Databases held open at once; more names close the least recently used.
     static constexpr size_t kMaxOpenDatabases = 8;
@@ -52,6 +61,10 @@ private:
     Database* open(const char* requested, int* stat, int* err);
     Database* find(const Client& client);
     TopoInfo loaded(Database& db);
+    // The loaded node of the id, when a topology is loaded and neither this
+    // daemon nor any other writer changed the node and interface files since
+    // it was read; else null, and the store answers.
+    NodeInfo currentLoadedNode(Database& db, TopoObjectId id);
 
     std::map<std::string, std::unique_ptr<Database>> dbs;
     uint64_t useClock = 0;

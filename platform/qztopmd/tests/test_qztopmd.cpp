@@ -466,6 +466,105 @@ TEST_F(Qztopmd, LoadsAfterUpdatesMakeNoNewObjects) {
 #endif
 }
 
+// Once a lookup loaded the daemon's topology, a get by id answers from it;
+// what it answers must stay what the store holds: after a write by another
+// process straight to the store's files, and after an update through the
+// daemon.
+TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
+    start();
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th) << log();
+    TopoStoreSwitch* sw = th->swtch;
+    populate(th);
+    if (HasFatalFailure()) return;
+    auto encoded = [](NodeInfo n) {
+        std::string bytes;
+        char* data = nullptr;
+        int length = 0;
+        EXPECT_NE(0, encodeNodeInfo(n, &data, &length));
+        bytes.assign(data ? data : "", data ? static_cast<size_t>(length) : 0);
+        free(data);
+        for (IfInfo i = n->node_ifs; i; i = i->if_next) {
+            EXPECT_NE(0, encodeIfInfo(i, &data, &length));
+            bytes.append(data ? data : "", data ? static_cast<size_t>(length) : 0);
+            free(data);
+        }
+        return bytes;
+    };
+    auto location = [](NodeInfo n) { return std::string(n && n->node_syslocation ? n->node_syslocation : ""); };
+    // A process of its own writing the store directly, as the engine's
+    // programs do beside the daemon.
+    // A change of host-301's system location alone.
+    auto locationChange = [](const char* room) {
+        NodeInfo change = makeNode(R(301), "x", {});
+        change->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+        setString(&change->node_syslocation, room);
+        return change;
+    };
+    auto writeDirectly = [&](const char* room) {
+        TopoHandle local = openTopologyNdbm("default", nullptr);
+        ASSERT_NE(nullptr, local) << topoErrorText(nullptr);
+        NodeInfo change = locationChange(room);
+        EXPECT_EQ(0, updateNodeDbFields(local, change)) << topoErrorText(local);
+        freeNode(change);
+        closeTopologyHandle(local);
+    };
+
+    NodeInfo byName = sw->getNodeInfoByName(th, "host-301");  // loads the topology
+    ASSERT_NE(nullptr, byName) << topoErrorText(th) << log();
+    freeNode(byName);
+    NodeInfo fromMemory = sw->getNodeInfo(th, R(301));
+    ASSERT_NE(nullptr, fromMemory) << topoErrorText(th);
+    ASSERT_NE(nullptr, fromMemory->node_ifs);
+
+    // Writing the same location again (none) changes no field, but the
+    // files: the next get reads the store, and must answer byte for byte
+    // alike.
+    ASSERT_NO_FATAL_FAILURE(writeDirectly(fromMemory->node_syslocation));
+    NodeInfo fromStore = sw->getNodeInfo(th, R(301));
+    ASSERT_NE(nullptr, fromStore) << topoErrorText(th);
+    EXPECT_EQ(encoded(fromStore), encoded(fromMemory));
+    freeNode(fromStore);
+    freeNode(fromMemory);
+
+    struct Step {
+        const char* what;
+        bool throughDaemon;
+        const char* room;
+    } steps[] = {{"a direct write", false, "room 1"},
+                 {"an update through the daemon", true, "room 2"},
+                 {"a direct write after a reload", false, "room 3"}};
+    for (const Step& step : steps) {
+        // Loaded again (the previous write made it stale or left the files
+        // changed), then the write, then a get by id.
+        NodeInfo reload = sw->getNodeInfoByName(th, "host-301");
+        ASSERT_NE(nullptr, reload) << step.what << ": " << topoErrorText(th);
+        freeNode(reload);
+        NodeInfo before = sw->getNodeInfo(th, R(301));
+        ASSERT_NE(nullptr, before) << step.what;
+        EXPECT_NE(step.room, location(before)) << step.what;
+        freeNode(before);
+        if (step.throughDaemon) {
+            NodeInfo change = locationChange(step.room);
+            ASSERT_EQ(0, sw->updateNodeInfo(th, change)) << topoErrorText(th);
+            freeNode(change);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(writeDirectly(step.room));
+        }
+        NodeInfo after = sw->getNodeInfo(th, R(301));
+        ASSERT_NE(nullptr, after) << step.what << ": " << topoErrorText(th);
+        EXPECT_EQ(step.room, location(after)) << step.what;
+        freeNode(after);
+    }
+
+    // An id the topology does not hold is the store's to refuse, as before.
+    NodeInfo missing = sw->getNodeInfo(th, 999999);
+    EXPECT_EQ(nullptr, missing);
+    EXPECT_NE(0, th->errstat);
+    if (missing) freeNode(missing);
+    closeTopologyHandle(th);
+}
+
 TEST_F(Qztopmd, SecondStationWorksOverTcp) {
     std::string why;
     QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);

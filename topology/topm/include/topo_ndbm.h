@@ -82,6 +82,10 @@ int ndbmDeleteSegment(TopoHandle th, Segment seg);
 NodeInfo ndbmGetNode(TopoHandle th, TopoObjectId id);
 NodeInfo ndbmNextNode(TopoHandle th);
 int ndbmStoreNode(TopoHandle th, NodeInfo node);
+// The node's own record alone, its chain starting at its first linked
+// interface: for a change of node fields only, whose interfaces, read from
+// the store, are still there as stored. 0, or -1.
+int ndbmStoreNodeRecord(TopoHandle th, NodeInfo node);
 int ndbmDeleteNode(TopoHandle th, NodeInfo node);
 
 Wrapper ndbmListNetworks(TopoHandle th);

@@ -367,7 +367,12 @@ int updateNodeDbFields(TopoHandle th, NodeInfo node) {
         if (m & TOPO_CHG_NODE_IFLIST) {
             for (IfInfo p = node->node_ifs; p && rc == 0; p = p->if_next) rc = updateIfInfoFields(th, p, stored);
         }
-        if (rc == 0) {
+        if (rc == 0 && !(m & TOPO_CHG_NODE_IFLIST)) {
+            // Node fields only: the interfaces are as read, so only the node's
+            // record is written (the interface file is neither written nor
+            // synced, and other processes' handles of it stay current).
+            rc = ndbmStoreNodeRecord(th, stored);
+        } else if (rc == 0) {
             rc = ndbmStoreNode(th, stored);
             if (rc >= 0) dropLeftInterfaces(th, before, stored);
         }

@@ -565,6 +565,23 @@ int ndbmStoreNode(TopoHandle th, NodeInfo node) {
     return rc;
 }
 
+int ndbmStoreNodeRecord(TopoHandle th, NodeInfo node) {
+    if (!ndbmStoreOf(th) || !node) return -1;
+    // Stored without its interfaces, as ndbmStoreNode stores it; the caller's
+    // record is left as it came.
+    IfInfo ifs = node->node_ifs;
+    counter_t count = node->node_ifcnt;
+    TopoObjectId first = node->node_first_ifid;
+    node->node_first_ifid = ifs ? ifs->if_obj.obj_id : 0;
+    node->node_ifs = nullptr;
+    node->node_ifcnt = 0;
+    int rc = storeByKey(th, NDBM_NODEINFO, node->node_obj.obj_id, node);
+    node->node_ifs = ifs;
+    node->node_ifcnt = count;
+    node->node_first_ifid = first;
+    return rc;
+}
+
 int ndbmDeleteNode(TopoHandle th, NodeInfo node) {
     if (!node) return -1;
     NdbmLock lock(th, NDBM_BIT(NDBM_IFINFO) | NDBM_BIT(NDBM_NODEINFO), false);

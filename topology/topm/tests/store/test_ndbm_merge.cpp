@@ -3,6 +3,8 @@
 // within a node, and the next segment number.
 #include "store_fixture.h"
 
+#include <sys/stat.h>
+
 using namespace topmtest;
 
 namespace {
@@ -331,6 +333,56 @@ TEST_F(Merge, InterfacesMergeOneByOneIntoTheStoredNode) {
     EXPECT_EQ(stored->node_rootport, 0u);
     freeNode(stored);
     freeNode(c);
+    freeNode(node);
+}
+
+// A change of node fields alone writes the node's record and not its
+// interfaces: the interface file keeps its modification time (every write
+// stamps a new one), while a change of the interface list still reaches it.
+TEST_F(Merge, NodeFieldsAloneLeaveTheInterfaceFileUnwritten) {
+    NodeInfo node = makeNode(7, "host", {70, 71, 72});
+    storeNew(node);
+    auto ifFileTime = [this] {
+        struct stat st;
+        EXPECT_EQ(0, lstat(store()->files[NDBM_IFINFO]->pag_path, &st));
+        return std::make_pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    struct Case {
+        const char* what;
+        flag_t mask;
+        bool writesInterfaces;
+    } cases[] = {{"root port", TOPO_CHG_NODE_ROOTPORT, false},
+                 {"root port and interface list", TOPO_CHG_NODE_ROOTPORT | TOPO_CHG_NODE_IFLIST, true}};
+    uint32_t port = 0;
+    for (const Case& k : cases) {
+        const auto before = ifFileTime();
+        NodeInfo c = copyNode(node);
+        clearNodeChanges(c);
+        c->node_obj.obj_mflags = k.mask;
+        c->node_rootport = ++port;
+        if (k.writesInterfaces) {
+            c->node_ifs->if_portclass = 5;
+            c->node_ifs->if_obj.obj_mflags = TOPO_CHG_IF_PORTCLASS;
+        }
+        ASSERT_EQ(updateNodeDbFields(th_, c), 0) << k.what;
+        freeNode(c);
+        EXPECT_EQ(k.writesInterfaces, ifFileTime() != before) << k.what;
+        NodeInfo stored = ndbmGetNode(th_, 7);
+        ASSERT_NE(stored, nullptr) << k.what;
+        EXPECT_EQ(stored->node_rootport, port) << k.what;
+        EXPECT_EQ(chainOf(stored), (std::vector<TopoObjectId>{70, 71, 72})) << k.what;
+        EXPECT_EQ(stored->node_ifs->if_portclass, k.writesInterfaces ? 5u : 0u) << k.what;
+        freeNode(stored);
+    }
+    // Other handles of the store read the node whole, as this one wrote it.
+    TopoHandle other = openTopologyDatabase(TOPO_DB_NDBM, name_.c_str(), nullptr);
+    ASSERT_NE(other, nullptr);
+    NodeInfo seen = ndbmGetNode(other, 7);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->node_rootport, port);
+    EXPECT_EQ(chainOf(seen), (std::vector<TopoObjectId>{70, 71, 72}));
+    freeNode(seen);
+    closeTopologyHandle(other);
     freeNode(node);
 }
 
