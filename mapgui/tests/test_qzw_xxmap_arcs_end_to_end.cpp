@@ -416,7 +416,10 @@ TEST_F(XxmapArcs, AnArcBetweenGraphsShowsItsUnderlyingArcsBetweenTheGraphIcons) 
 // goes, and with it the legs the manager joined to it. Whichever comes
 // first, the vertex's removal or the flush that the legs' removal forces,
 // the map is left with neither the vertex nor a connection to it, and
-// with the ends that stay.
+// with the ends that stay. XX Map makes the trunk's submap before it
+// walks the legs into it, asking the manager for each: the vertex goes
+// only once XX Map has told of a later change, which it reads after its
+// walk, else the walk meets a leg already gone and never queues its end.
 TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
     std::string reg = qztest::readFile("/usr/QZ/registration/C/xxmap");
     for (const auto& field : {std::make_pair("\"XXMAP Flush Trigger\"", "1000"),
@@ -428,12 +431,20 @@ TEST_F(XxmapArcs, AnEndThatGoesBeforeTheFlushTakesItsQueuedConnectionsWithIt) {
     }
     qztest::writeFile("/usr/QZ/registration/C/xxmap", reg);
     changeTopology([] {
-        netWith({"alpha", "beta", "gamma"});
+        netWith({"alpha", "beta", "gamma", "delta"});
         for (const Ul* a : {&kTrunk, &kFirstLeg, &kSecondLeg}) arc(a->a, a->z, a->index);
         serial(kTrunk, kFirstLeg, nullptr);
         serial(kTrunk, kSecondLeg, &kFirstLeg);
     });
     openMap();
+    // A vertex outside the trunk, already shown in the root graph,
+    // relabelled: the new label on the map says the walk is over.
+    ASSERT_TRUE(listsEventually("shown XX Map", "symbol /Net/Delta type=Cards:Generic status=2"));
+    changeTopology([] {
+        vadoChangeVertexLabel(kEthernet, "delta", "Delta Two");
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    ASSERT_TRUE(listsEventually("shown XX Map", "symbol /Net/Delta Two type=Cards:Generic status=2"));
     // The trunk's submap is made at once; what it holds waits.
     ASSERT_TRUE(containsEventually("alpha gamma 1", {"submap /alpha gamma 1 layout=1"}));
     ASSERT_FALSE(startsAny(contents("alpha gamma 1"), "icon ")) << joined(contents("alpha gamma 1"));
