@@ -82,7 +82,8 @@ function(qz_benchmark name)
   # short form (QZBENCH_QUICK, bench/figures.h), so that none stops working
   # unnoticed; its figures are not checked there (a sanitizer build on a
   # shared machine says nothing of speed), only that it runs to its end.
-  # Off by default until every benchmark runs whole in the sanitizer build.
+  # On by default, so make test and CI run them; -DQZ_BENCH_RUNS=OFF leaves
+  # them out of a tree.
   if(QZ_BUILD_TESTS AND QZ_BENCH_RUNS)
     add_test(NAME bench_runs.${name} COMMAND ${name} ${A_QUICK_ARGS})
     set_tests_properties(bench_runs.${name} PROPERTIES ENVIRONMENT "QZBENCH_QUICK=1" TIMEOUT 1200 LABELS bench)

@@ -192,7 +192,7 @@ Run sec(const std::string& dir) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 200000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int rounds = qzbench::rounds(argc > 2 ? std::atoi(argv[2]) : 5);
     char tmpl[] = "/tmp/bench_correlation.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     AotLog.open((dir + "/engine.log").c_str(), nullptr, 1000000);

@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 5 && std::strcmp(argv[1], "--engine") == 0) return engineChild(std::atoi(argv[2]), argv[3], argv[4]);
     const long n = argc > 1 ? std::atol(argv[1]) : 200000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = qzbench::rounds(argc > 2 ? std::atoi(argv[2]) : 3);
     const std::string only = argc > 3 ? argv[3] : "";
     Launcher launcher;
     launcher.start();

@@ -169,7 +169,8 @@ double run(uint16_t port, const std::vector<std::string>& traps, Count arrived) 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    // The rounds inTurns takes (one in a quick run), which the rows are counted by.
+    const int rounds = qzbench::rounds(argc > 1 ? std::atoi(argv[1]) : 5);
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/sockets", "/usr/QZ/log",
                           "/usr/QZ/pids", "/tmp/dadib"})
         mkdir(d, 0755);
@@ -193,7 +194,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_dadi_traps: trapd did not start\n");
         return 1;
     }
-    pid_t dadi = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=600000"});
+    // The whole run comes from one sender, loopback, at the rate the window
+    // allows: dadi's guard against a flooding agent (100 adding traps a
+    // second, 20,000 objects) is opened as an administrator would for a
+    // known bulk loader, or it would refuse nearly all of it.
+    const long objects = long(rounds) * (kVertices + kArcs) + 1000;
+    pid_t dadi = qztest::startProgram({qztest::binPath("dadi"), "-o", std::to_string(objects), "-r", "10000000"},
+                                      {"QZD_IDLE_DEADLINE_MS=600000"});
     if (!qztest::waitForUnixSocket("/usr/QZ/sockets/gtm.socket", 20000)) {
         std::fprintf(stderr, "bench_dadi_traps: dadi did not start\n");
         return 1;

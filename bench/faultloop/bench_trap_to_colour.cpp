@@ -230,6 +230,9 @@ int run(int samples, int rounds, double rate) {
     const std::string tools = std::string(QZ_SOURCE_DIR) + "/tools/";
     qztest::RunResult r = qztest::runScript(tools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 300000);
     if (r.exitCode() != 0) return fail("install: " + r.out + r.err);
+    // dadi applies the topology traps of the devices the administrator
+    // listed, read at its start.
+    lantraps::listAgents(net);
     r = qztest::runScript(tools + "run-station.sh", {kRoot}, {}, 300000);
     const size_t at = r.out.find("Xvfb :");
     if (r.exitCode() != 0 || at == std::string::npos) return fail("start: " + r.out + r.err);
@@ -270,7 +273,7 @@ int run(int samples, int rounds, double rate) {
         return rc != 0 ? -1 : n;
     };
     if (!qztest::eventually([&] { return lantraps::sendLan(net, router1).exitCode() == 0 && graphs() == 1; }, 60000))
-        return fail("dadi never held the LAN");
+        return fail("dadi never held the LAN: " + qztest::readFile(kRoot + "/log/dadi.log"));
     int index = 0;
     for (const TestNetwork::Node* n : lan)
         if (!lantraps::sendVertexAndMember(net, *n, ++index)) return fail("cannot send " + n->name + "'s traps");

@@ -4,6 +4,8 @@
 // Goal: ours faster than leg at every size (ratio leg time / ours above 1).
 //
 // usage: bench_filter_parse [ROUNDS]   (default 5)
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +62,7 @@ double timed(F f, int reps) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+int measure(int rounds) {
     all_of_them = "ALL";
     filter_parser_init();
     bool met = true;
@@ -100,4 +101,33 @@ int main(int argc, char** argv) {
     }
     std::printf("goal %s\n", met ? "met at every size" : "not met");
     return 0;
+}
+
+// leg's parser descends once per term of a dotted number, so a filter of
+// 10^5 terms takes more stack than a thread's default in a sanitizer build
+// (whose frames are several times larger): the measurements run on a thread
+// with a stack that holds it in either build.
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    struct Run {
+        int rounds, status;
+    } run{rounds, 1};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t(1) << 30);
+    pthread_t thread;
+    if (pthread_create(
+            &thread, &attr,
+            [](void* p) -> void* {
+                Run* r = static_cast<Run*>(p);
+                r->status = measure(r->rounds);
+                return nullptr;
+            },
+            &run) != 0) {
+        std::fprintf(stderr, "bench_filter_parse: no thread for the measurements\n");
+        return 1;
+    }
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return run.status;
 }

@@ -81,7 +81,8 @@
 namespace {
 
 const char* const kMapName = "framework";
-const unsigned kSubmaps = 1000;
+// Its short form (a test run that shows the walk still works) walks a fifth.
+const unsigned kSubmaps = qzbench::quick() ? 200 : 1000;
 const unsigned kFanOut = 10;
 const unsigned kOpens = kSubmaps;  // every submap but the home one, then the home one again
 const int kBoxSize = 30, kBoxPitch = 32, kBoxColumns = 40;

@@ -19,6 +19,7 @@
 #include <Xm/PushBG.h>
 
 #include "../figures.h"
+#include "../x_leaks.h"
 #include "../xvfb.h"
 #include "rulegraph.h"
 #include "Arc.h"
@@ -105,7 +106,7 @@ int main(int argc0, char** argv0) {
         std::string dot = writeDot(n, edges);
         qzbench::Figure anchor, figure;
         // Small graphs take milliseconds: more rounds steady their median.
-        const int rounds = n <= 2000 ? 9 : 3;
+        const int rounds = qzbench::rounds(n <= 2000 ? 9 : 3);
         for (int round = 0; round < rounds; ++round) {
             double d = runDot(dot);
             if (d < 0) {

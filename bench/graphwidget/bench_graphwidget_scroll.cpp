@@ -24,6 +24,7 @@
 #include <Xm/ScrolledW.h>
 
 #include "../figures.h"
+#include "../x_leaks.h"
 #include "../xvfb.h"
 #include "ArcP.h"
 #include "Graph.h"

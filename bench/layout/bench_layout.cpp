@@ -143,7 +143,7 @@ struct Rounds {
 
 Rounds inTurns(const std::function<Cost()>& ours, const std::function<Cost()>& anchor) {
     Rounds r;
-    for (int i = 0; i < kRounds && !r.failed; ++i) {
+    for (int i = 0; i < qzbench::rounds(kRounds) && !r.failed; ++i) {
         Cost o, a;
         if (i % 2 && anchor) a = anchor();
         o = ours();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../x_leaks.h"
 #include "../xvfb.h"
 #include "mapwidget/MapWidgetP.h"
 

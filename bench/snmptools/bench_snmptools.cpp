@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../reexec_isolated.h"
 #include "mib_compile.h"
 #include "mib_file.h"
 #include "mib_module.h"
@@ -129,7 +130,12 @@ bool compileMib(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // In namespaces of its own, as the agent's tests run: the agent's tables
+    // of processes and sockets then hold its own and the tools', not those of
+    // whatever else the machine runs, and a whole walk gives both tools the same
+    // bindings.
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     gDir = qztest::makeTempDir("qzbench-snmptools");
     // Made here, so that net-snmp's tools do not announce making them.
     for (const char* sub : {"/persist", "/persist/cert_indexes"}) mkdir((gDir + sub).c_str(), 0700);

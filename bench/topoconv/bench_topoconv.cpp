@@ -274,7 +274,7 @@ void report(const char* engine, const char* anchor, const Figures& f) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     if (!buildTopology("default")) return 1;
-    const int kRounds = argc > 1 ? atoi(argv[1]) : 3;
+    const int kRounds = qzbench::rounds(argc > 1 ? atoi(argv[1]) : 3);
     std::vector<Figures> rounds(static_cast<size_t>(kRounds > 0 ? kRounds : 1));
     Figures pg;
     std::string pgWhy;

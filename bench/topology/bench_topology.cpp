@@ -101,7 +101,8 @@ long readAll(TopoTables& t, tableIds table, nameBinding7603Type binding) {
 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
-    const int kVertices = 10000, kArcs = 30000;
+    // The short form (a test run that shows it still works) a fifth as large.
+    const int kVertices = qzbench::quick() ? 2000 : 10000, kArcs = 3 * kVertices;
     const int kRounds = 5;
 
     pid_t dadi = fork();

@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
     if (!buildGraph()) return fails("the graph could not be built");
     fprintf(stderr, "bench_xxmap: graph built in %.1f s\n", secondsSince(t));
     unlink(kResults);
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < qzbench::rounds(kRounds); ++round) {
         if (round > 0 && !resetStatuses()) return fails("the statuses could not be set back");
         const size_t before = resultLines();
         t = Clock::now();
