@@ -54,7 +54,9 @@
 #include "appmgr/PathManager.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
+#include "classes/NavTree.h"
 #include "classes/NavTreeMgr.h"
+#include "classes/TreeDrawing.h"
 #include "classes/ScrolledBox.h"
 #include "classes/ViewBoxes.h"
 #include "classes/ViewArea.h"
@@ -426,6 +428,35 @@ void findWide(Widget w, const std::string& above, std::vector<Wide>* wide) {
     for (Widget u : under) findWide(u, path, wide);
 }
 
+// The navigation tree after the walk: where its last layout put each box
+// against where the box's window is. X keeps a window's position in 16
+// signed bits, so a box laid out past 32,767 px would land elsewhere.
+void treeExtent(Map* map) {
+    NavTreeMgr* mgr = _displayShellPtr->navTreeMgr();
+    ViewNode* home = map->homeSubmap() != nullptr ? map->homeSubmap()->viewNode() : nullptr;
+    NavTree* navTree = mgr != nullptr && home != nullptr ? mgr->treeOf(home) : nullptr;
+    if (navTree == nullptr || navTree->drawing == nullptr || navTree->drawing->layoutRoot == nullptr) return;
+    unsigned boxes = 0, misplaced = 0, outside = 0;
+    int widest = 0;
+    navTree->drawing->forEachLaidOut([&](Node* n, int laidX, int) {
+        auto* node = static_cast<ViewNode*>(n);
+        Widget box = node->treeBox();
+        if (box == nullptr) return;
+        ++boxes;
+        Position x = 0;
+        XtVaGetValues(box, XmNx, &x, nullptr);
+        widest = std::max(widest, laidX + node->width());
+        if (laidX < 0 || laidX + node->width() > 32767) ++outside;
+        if (x != laidX) ++misplaced;
+    });
+    Dimension areaWidth = 0;
+    XtVaGetValues(navTree->drawingArea, XmNwidth, &areaWidth, nullptr);
+    printf("navigation tree: %u boxes, laid out up to x = %d px, drawing area %u px wide; %u boxes past X's "
+           "coordinate range, %u placed elsewhere than laid out: %s\n",
+           boxes, widest, static_cast<unsigned>(areaWidth), outside, misplaced,
+           outside == 0 && misplaced == 0 ? "within range" : "boxes wrap");
+}
+
 void summary(Map* map) {
     unsigned windows = 0;
     SubmapTableIter it(map->submaps_);
@@ -458,6 +489,7 @@ void summary(Map* map) {
         printf("widgets with %u children or more after the opens:%s\n", kWide, wide.empty() ? " none" : "");
         for (const Wide& w : wide) printf("  %s: %u children, %u managed\n", w.path.c_str(), w.children, w.managed);
     }
+    treeExtent(map);
     qzbench::Figure boxes = byTenths(g_boxes), opens = byTenths(g_opens), ratio = opens.over(boxes);
     printf("by tenths of the walk (a round each):\n");
     if (!g_boxes.empty()) printf("anchor  box widget created and placed: %s\n", boxes.text("%.3f", " ms").c_str());

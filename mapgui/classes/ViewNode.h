@@ -119,6 +119,7 @@ public:
     void moveToView(ZrInterface* view);
     void setBusy(bool on, Cursor cursor);
     void forgetTreeBox();
+    void rememberPlace(Widget box, int x, int y);
     void setTreeBox(Widget box) { treeBox_ = box; }
     // Destroys the tree boxes of the subtree, children first.
     static void destroyTreeBoxes(ViewNode* root);
@@ -151,6 +152,12 @@ public:
     Main_win* mainWin_ = nullptr;
     WindowPosition placement_{};          // where the next window for it opens
     Widget treeBox_ = nullptr;
+    // What the last place gave treeBox_ (placedBox_): a layout sets again
+    // only the boxes that moved or changed state, so an open costs the boxes
+    // it moves, not the whole tree.
+    Widget placedBox_ = nullptr;
+    int placedX_ = 0, placedY_ = 0, placedState_ = -1;
+    bool placedMapped_ = false;
     Widget mapWidget = nullptr;
     int iconFromSymbol = 0;
     int picture = 0;

@@ -150,7 +150,10 @@ void NavTree::setRoot(ViewNode* node) {
 void NavTree::layout() {
     if (root == nullptr || scrolledWindow_ == nullptr) return;
     Display* dpy = XtDisplay(scrolledWindow_);
-    if (XtWindow(scrolledWindow_) != 0) XUnmapWindow(dpy, XtWindow(scrolledWindow_));
+    // The tree stays mapped while it is laid out again: only the boxes that
+    // move are touched (ViewNode::place), where unmapping the whole tree and
+    // mapping it again would have the server validate and expose every box
+    // of it on each open, a cost that grows with every submap visited.
     Dimension clipWidth = 0, clipHeight = 0;
     if (Widget clip = clipWindowOf(scrolledWindow_))
         XtVaGetValues(clip, XmNwidth, &clipWidth, XmNheight, &clipHeight, nullptr);
@@ -158,6 +161,9 @@ void NavTree::layout() {
     drawing->requiredSize(root, &treeWidth, &treeHeight);
     int height = treeHeight > clipHeight ? treeHeight : clipHeight;
     int width = treeWidth > clipWidth ? treeWidth : clipWidth;
+    // Boxes past X's coordinates are not placed (TreeDrawing::layout).
+    if (width > kLargestTreeCoordinate) width = kLargestTreeCoordinate;
+    if (height > kLargestTreeCoordinate) height = kLargestTreeCoordinate;
     XtVaSetValues(drawingArea, XmNheight, static_cast<Dimension>(height), XmNwidth, static_cast<Dimension>(width),
                   nullptr);
     drawing->layout(root, drawingArea);
