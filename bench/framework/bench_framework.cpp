@@ -445,16 +445,32 @@ void treeExtent(Map* map) {
         ++boxes;
         Position x = 0;
         XtVaGetValues(box, XmNx, &x, nullptr);
+        XWindowAttributes shown{};
+        bool mapped = XtIsRealized(box) && XGetWindowAttributes(XtDisplay(box), XtWindow(box), &shown) != 0 &&
+                      shown.map_state != IsUnmapped;
         widest = std::max(widest, laidX + node->width());
-        if (laidX < 0 || laidX + node->width() > 32767) ++outside;
-        if (x != laidX) ++misplaced;
+        bool past = laidX < 0 || laidX + node->width() > 32767;
+        outside += past;
+        // A box past the range is to be left unmapped; any other where laid out.
+        if (mapped && (past || x != laidX)) ++misplaced;
     });
     Dimension areaWidth = 0;
     XtVaGetValues(navTree->drawingArea, XmNwidth, &areaWidth, nullptr);
-    printf("navigation tree: %u boxes, laid out up to x = %d px, drawing area %u px wide; %u boxes past X's "
-           "coordinate range, %u placed elsewhere than laid out: %s\n",
+    Window rootWin = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    Widget clip = XtParent(navTree->drawingArea);
+    if (XtIsRealized(clip) &&
+        XQueryPointer(XtDisplay(clip), XtWindow(clip), &rootWin, &child, &rootX, &rootY, &winX, &winY, &mask)) {
+        Dimension cw = 0, ch = 0;
+        XtVaGetValues(clip, XmNwidth, &cw, XmNheight, &ch, nullptr);
+        printf("the pointer at %d,%d of the screen is %s the navigation tree's view\n", rootX, rootY,
+               winX >= 0 && winY >= 0 && winX < cw && winY < ch ? "over" : "outside");
+    }
+    printf("navigation tree: %u boxes, laid out up to x = %d px, drawing area %u px wide; %u boxes laid out past "
+           "X's coordinate range (left unmapped), %u shown elsewhere than laid out: %s\n",
            boxes, widest, static_cast<unsigned>(areaWidth), outside, misplaced,
-           outside == 0 && misplaced == 0 ? "within range" : "boxes wrap");
+           misplaced == 0 ? "no box wraps" : "boxes wrap");
 }
 
 void summary(Map* map) {
@@ -533,10 +549,10 @@ BENCHMARK(Open)->Iterations(kOpens)->Unit(benchmark::kMillisecond)->UseManualTim
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setenv("LANG", "C", 1);
-    bool withoutTree = false;
+    bool withoutTree = false, pointerInCorner = false;
     for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "--without-tree") == 0) {
-            withoutTree = true;
+        if (strcmp(argv[i], "--without-tree") == 0 || strcmp(argv[i], "--pointer-in-corner") == 0) {
+            (argv[i][2] == 'w' ? withoutTree : pointerInCorner) = true;
             for (int k = i; k < argc; ++k) argv[k] = argv[k + 1];
             --argc;
             --i;
@@ -565,6 +581,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!startProgram(server.display(), withoutTree)) return 1;
+    if (pointerInCorner) {
+        // The server traces the pointer through the windows under it after
+        // each change of the window tree: away from every window, to show
+        // what the windows under the pointer cost an open.
+        Display* dpy = XtDisplay(_displayShellPtr->mainShell()->shellWidget());
+        Screen* screen = DefaultScreenOfDisplay(dpy);
+        XWarpPointer(dpy, None, RootWindowOfScreen(screen), 0, 0, 0, 0, WidthOfScreen(screen) - 1,
+                     HeightOfScreen(screen) - 1);
+        XSync(dpy, False);
+    }
     start = Clock::now();
     Map* map = atlas->openMap(kMapName, 0);
     untilIdle();

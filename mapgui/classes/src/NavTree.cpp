@@ -150,10 +150,10 @@ void NavTree::setRoot(ViewNode* node) {
 void NavTree::layout() {
     if (root == nullptr || scrolledWindow_ == nullptr) return;
     Display* dpy = XtDisplay(scrolledWindow_);
-    // The tree stays mapped while it is laid out again: only the boxes that
-    // move are touched (ViewNode::place), where unmapping the whole tree and
-    // mapping it again would have the server validate and expose every box
-    // of it on each open, a cost that grows with every submap visited.
+    // Unmapped while its boxes move: a box moved in a hidden tree costs the
+    // server no validation or exposure of its own; the tree is validated
+    // once when it is mapped again.
+    if (XtWindow(scrolledWindow_) != 0) XUnmapWindow(dpy, XtWindow(scrolledWindow_));
     Dimension clipWidth = 0, clipHeight = 0;
     if (Widget clip = clipWindowOf(scrolledWindow_))
         XtVaGetValues(clip, XmNwidth, &clipWidth, XmNheight, &clipHeight, nullptr);
