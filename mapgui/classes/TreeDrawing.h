@@ -29,7 +29,9 @@ public:
     void requiredSize(Node* root, int* width, int* height);
     // Positions the tree centred in the drawing area, places the nodes and
     // draws the links; root and drawingArea become the current ones.
-    void layout(Node* root, Widget drawingArea);
+    // beforeChange, when given, runs once before the first node that does
+    // not already show where it is laid out is placed.
+    void layout(Node* root, Widget drawingArea, const std::function<void()>& beforeChange = {});
     // Hides every node below the current root and wipes the links.
     void erase(Node* root);
     void redrawLinks();

@@ -23,6 +23,15 @@ public:
     // Shows the node with its top-left corner at x, y in a tree's drawing area.
     virtual void place(Widget drawingArea, int x, int y, unsigned char mark) = 0;
     virtual void hide() = 0;
+    // Whether the node shows at x, y as its last place left it, so that a
+    // layout need not touch it.
+    virtual bool shownAt(int x, int y) const {
+        (void)x;
+        (void)y;
+        return false;
+    }
+    // Whether the node is known to show nowhere (hidden, or never placed).
+    virtual bool hidden() const { return false; }
 
     // Appends the child to the sibling chain and the list (its parent link
     // is the caller's).
@@ -92,6 +101,8 @@ public:
 
     void place(Widget drawingArea, int x, int y, unsigned char mark) override;
     void hide() override;
+    bool shownAt(int x, int y) const override;
+    bool hidden() const override;
 
     // Tree changes.
     void linkUnder(ViewNode* newParent);

@@ -152,7 +152,7 @@ void TreeDrawing::requiredSize(Node* r, int* width, int* height) {
     freeTree(tree);
 }
 
-void TreeDrawing::layout(Node* r, Widget area) {
+void TreeDrawing::layout(Node* r, Widget area, const std::function<void()>& beforeChange) {
     drawingArea = area;
     freeTree(layoutRoot);
     layoutRoot = buildPositionTree(r);
@@ -182,13 +182,19 @@ void TreeDrawing::layout(Node* r, Widget area) {
     layoutRoot->parent = savedParent;
 
     // Parents before children.
+    bool changing = !beforeChange;
     std::vector<TreeNode*> pending{layoutRoot};
     while (!pending.empty()) {
         TreeNode* p = pending.back();
         pending.pop_back();
-        if (withinCoordinates(p))
+        const bool inside = withinCoordinates(p);
+        if (!changing && !(inside ? nodeOf(p)->shownAt(p->x, p->y) : nodeOf(p)->hidden())) {
+            changing = true;
+            beforeChange();
+        }
+        if (inside)
             nodeOf(p)->place(area, p->x, p->y, 0);
-        else
+        else if (!nodeOf(p)->hidden())
             nodeOf(p)->hide();
         std::vector<TreeNode*> kids;
         for (TreeNode* c = p->offspring; c != nullptr; c = c->rightSibling) kids.push_back(c);

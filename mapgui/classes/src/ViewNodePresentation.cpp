@@ -317,6 +317,13 @@ void ViewNode::hide() {
     placedMapped_ = false;
 }
 
+bool ViewNode::shownAt(int x, int y) const {
+    return treeBox_ != nullptr && placedBox_ == treeBox_ && placedMapped_ && placedX_ == x && placedY_ == y &&
+           placedState_ == displayState_;
+}
+
+bool ViewNode::hidden() const { return treeBox_ == nullptr || (placedBox_ == treeBox_ && !placedMapped_); }
+
 void ViewNode::rememberPlace(Widget box, int x, int y) {
     placedBox_ = box;
     placedX_ = x;

@@ -180,11 +180,23 @@ TEST_F(Walk, TreeLayoutSetsOnlyTheBoxesThatMoveAndKeepsThemInXsRange) {
         if (Widget box = static_cast<ViewNode*>(n)->treeBox()) all.push_back(box);
     });
     {
+        // Nor is the tree unmapped: the server would validate all of it
+        // again when it is mapped.
+        int unmaps = 0;
+        XtEventHandler count = [](Widget, XtPointer n, XEvent* e, Boolean*) {
+            if (e->type == UnmapNotify) ++*static_cast<int*>(n);
+        };
+        XtAddEventHandler(tree->scrolledWindow(), StructureNotifyMask, False, count, &unmaps);
         SetValuesCounter counter(XtDisplay(tree->drawingArea));
         tree->layout();
+        Widget mark = tree->scrolledWindow();
+        XSync(XtDisplay(mark), False);
+        pumpPending();
+        XtRemoveEventHandler(mark, StructureNotifyMask, False, count, &unmaps);
         int set = 0;
         for (Widget box : all) set += box != shownBox && counter.of(box) > 0;
         EXPECT_EQ(0, set) << "boxes set again by a layout that moved none";
+        EXPECT_EQ(0, unmaps) << "the tree unmapped by a layout that moved no box";
     }
     checkPlaced();
 
