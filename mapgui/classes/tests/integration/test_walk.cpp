@@ -172,9 +172,9 @@ TEST_F(Walk, TreeLayoutSetsOnlyTheBoxesThatMoveAndKeepsThemInXsRange) {
     checkPlaced();
     EXPECT_EQ(1 + static_cast<int>(walked.size()), boxes);
 
-    // The tree laid out again as it stands: no box moves, none is set but
-    // the shown node's, whose colour its open changed after its place.
-    Widget shownBox = nodeOf(walked.back().submap)->treeBox();
+    // The tree laid out again as it stands: no box moves, none is set. (One
+    // layout first: the shown node's colour changed after its last place.)
+    tree->layout();
     std::vector<Widget> all;
     tree->drawing->forEachLaidOut([&](Node* n, int, int) {
         if (Widget box = static_cast<ViewNode*>(n)->treeBox()) all.push_back(box);
@@ -194,7 +194,7 @@ TEST_F(Walk, TreeLayoutSetsOnlyTheBoxesThatMoveAndKeepsThemInXsRange) {
         pumpPending();
         XtRemoveEventHandler(mark, StructureNotifyMask, False, count, &unmaps);
         int set = 0;
-        for (Widget box : all) set += box != shownBox && counter.of(box) > 0;
+        for (Widget box : all) set += counter.of(box) > 0;
         EXPECT_EQ(0, set) << "boxes set again by a layout that moved none";
         EXPECT_EQ(0, unmaps) << "the tree unmapped by a layout that moved no box";
     }
