@@ -54,7 +54,9 @@
 #include "appmgr/PathManager.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
+#include "classes/NavTree.h"
 #include "classes/NavTreeMgr.h"
+#include "classes/TreeDrawing.h"
 #include "classes/ScrolledBox.h"
 #include "classes/ViewBoxes.h"
 #include "classes/ViewArea.h"
@@ -427,6 +429,51 @@ void findWide(Widget w, const std::string& above, std::vector<Wide>* wide) {
     for (Widget u : under) findWide(u, path, wide);
 }
 
+// The navigation tree after the walk: where its last layout put each box
+// against where the box's window is. X keeps a window's position in 16
+// signed bits, so a box laid out past 32,767 px would land elsewhere.
+void treeExtent(Map* map) {
+    NavTreeMgr* mgr = _displayShellPtr->navTreeMgr();
+    ViewNode* home = map->homeSubmap() != nullptr ? map->homeSubmap()->viewNode() : nullptr;
+    NavTree* navTree = mgr != nullptr && home != nullptr ? mgr->treeOf(home) : nullptr;
+    if (navTree == nullptr || navTree->drawing == nullptr || navTree->drawing->layoutRoot == nullptr) return;
+    unsigned boxes = 0, misplaced = 0, outside = 0;
+    int widest = 0;
+    navTree->drawing->forEachLaidOut([&](Node* n, int laidX, int) {
+        auto* node = static_cast<ViewNode*>(n);
+        Widget box = node->treeBox();
+        if (box == nullptr) return;
+        ++boxes;
+        Position x = 0;
+        XtVaGetValues(box, XmNx, &x, nullptr);
+        XWindowAttributes shown{};
+        bool mapped = XtIsRealized(box) && XGetWindowAttributes(XtDisplay(box), XtWindow(box), &shown) != 0 &&
+                      shown.map_state != IsUnmapped;
+        widest = std::max(widest, laidX + node->width());
+        bool past = laidX < 0 || laidX + node->width() > 32767;
+        outside += past;
+        // A box past the range is to be left unmapped; any other where laid out.
+        if (mapped && (past || x != laidX)) ++misplaced;
+    });
+    Dimension areaWidth = 0;
+    XtVaGetValues(navTree->drawingArea, XmNwidth, &areaWidth, nullptr);
+    Window rootWin = 0, child = 0;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned mask = 0;
+    Widget clip = XtParent(navTree->drawingArea);
+    if (XtIsRealized(clip) &&
+        XQueryPointer(XtDisplay(clip), XtWindow(clip), &rootWin, &child, &rootX, &rootY, &winX, &winY, &mask)) {
+        Dimension cw = 0, ch = 0;
+        XtVaGetValues(clip, XmNwidth, &cw, XmNheight, &ch, nullptr);
+        printf("the pointer at %d,%d of the screen is %s the navigation tree's view\n", rootX, rootY,
+               winX >= 0 && winY >= 0 && winX < cw && winY < ch ? "over" : "outside");
+    }
+    printf("navigation tree: %u boxes, laid out up to x = %d px, drawing area %u px wide; %u boxes laid out past "
+           "X's coordinate range (left unmapped), %u shown elsewhere than laid out: %s\n",
+           boxes, widest, static_cast<unsigned>(areaWidth), outside, misplaced,
+           misplaced == 0 ? "no box wraps" : "boxes wrap");
+}
+
 void summary(Map* map) {
     unsigned windows = 0;
     SubmapTableIter it(map->submaps_);
@@ -459,6 +506,7 @@ void summary(Map* map) {
         printf("widgets with %u children or more after the opens:%s\n", kWide, wide.empty() ? " none" : "");
         for (const Wide& w : wide) printf("  %s: %u children, %u managed\n", w.path.c_str(), w.children, w.managed);
     }
+    treeExtent(map);
     qzbench::Figure boxes = byTenths(g_boxes), opens = byTenths(g_opens), ratio = opens.over(boxes);
     printf("by tenths of the walk (a round each):\n");
     if (!g_boxes.empty()) printf("anchor  box widget created and placed: %s\n", boxes.text("%.3f", " ms").c_str());
@@ -502,10 +550,10 @@ BENCHMARK(Open)->Iterations(kOpens)->Unit(benchmark::kMillisecond)->UseManualTim
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setenv("LANG", "C", 1);
-    bool withoutTree = false;
+    bool withoutTree = false, pointerInCorner = false;
     for (int i = 1; i < argc; ++i)
-        if (strcmp(argv[i], "--without-tree") == 0) {
-            withoutTree = true;
+        if (strcmp(argv[i], "--without-tree") == 0 || strcmp(argv[i], "--pointer-in-corner") == 0) {
+            (argv[i][2] == 'w' ? withoutTree : pointerInCorner) = true;
             for (int k = i; k < argc; ++k) argv[k] = argv[k + 1];
             --argc;
             --i;
@@ -534,6 +582,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!startProgram(server.display(), withoutTree)) return 1;
+    if (pointerInCorner) {
+        // The server traces the pointer through the windows under it after
+        // each change of the window tree: away from every window, to show
+        // what the windows under the pointer cost an open.
+        Display* dpy = XtDisplay(_displayShellPtr->mainShell()->shellWidget());
+        Screen* screen = DefaultScreenOfDisplay(dpy);
+        XWarpPointer(dpy, None, RootWindowOfScreen(screen), 0, 0, 0, 0, WidthOfScreen(screen) - 1,
+                     HeightOfScreen(screen) - 1);
+        XSync(dpy, False);
+    }
     start = Clock::now();
     Map* map = atlas->openMap(kMapName, 0);
     untilIdle();

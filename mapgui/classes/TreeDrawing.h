@@ -4,8 +4,13 @@
 
 #include <X11/Intrinsic.h>
 
+#include <functional>
+
 class Node;
 struct TreeNode;
+
+// The largest coordinate of an X window's position or size in the tree.
+constexpr int kLargestTreeCoordinate = 32767;
 
 // Link line styles.
 enum { treeLineDashed = 0, treeLineDotted = 1, treeLineSolid = 2 };
@@ -24,10 +29,15 @@ public:
     void requiredSize(Node* root, int* width, int* height);
     // Positions the tree centred in the drawing area, places the nodes and
     // draws the links; root and drawingArea become the current ones.
-    void layout(Node* root, Widget drawingArea);
+    // beforeChange, when given, runs once before the first node that does
+    // not already show where it is laid out is placed.
+    void layout(Node* root, Widget drawingArea, const std::function<void()>& beforeChange = {});
     // Hides every node below the current root and wipes the links.
     void erase(Node* root);
     void redrawLinks();
+    // Each node of the last layout with the position it was laid out at,
+    // parents before children.
+    void forEachLaidOut(const std::function<void(Node*, int x, int y)>& visit) const;
 
     Node* root = nullptr;
     TreeNode* layoutRoot = nullptr;  // owned positioning tree of the last layout

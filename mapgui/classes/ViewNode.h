@@ -23,6 +23,15 @@ public:
     // Shows the node with its top-left corner at x, y in a tree's drawing area.
     virtual void place(Widget drawingArea, int x, int y, unsigned char mark) = 0;
     virtual void hide() = 0;
+    // Whether the node shows at x, y as its last place left it, so that a
+    // layout need not touch it.
+    virtual bool shownAt(int x, int y) const {
+        (void)x;
+        (void)y;
+        return false;
+    }
+    // Whether the node is known to show nowhere (hidden, or never placed).
+    virtual bool hidden() const { return false; }
 
     // Appends the child to the sibling chain and the list (its parent link
     // is the caller's).
@@ -92,6 +101,8 @@ public:
 
     void place(Widget drawingArea, int x, int y, unsigned char mark) override;
     void hide() override;
+    bool shownAt(int x, int y) const override;
+    bool hidden() const override;
 
     // Tree changes.
     void linkUnder(ViewNode* newParent);
@@ -119,6 +130,7 @@ public:
     void moveToView(ZrInterface* view);
     void setBusy(bool on, Cursor cursor);
     void forgetTreeBox();
+    void rememberPlace(Widget box, int x, int y);
     void setTreeBox(Widget box) { treeBox_ = box; }
     // Destroys the tree boxes of the subtree, children first.
     static void destroyTreeBoxes(ViewNode* root);
@@ -151,6 +163,12 @@ public:
     Main_win* mainWin_ = nullptr;
     WindowPosition placement_{};          // where the next window for it opens
     Widget treeBox_ = nullptr;
+    // What the last place gave treeBox_ (placedBox_): a layout sets again
+    // only the boxes that moved or changed state, so an open costs the boxes
+    // it moves, not the whole tree.
+    Widget placedBox_ = nullptr;
+    int placedX_ = 0, placedY_ = 0, placedState_ = -1;
+    bool placedMapped_ = false;
     Widget mapWidget = nullptr;
     int iconFromSymbol = 0;
     int picture = 0;

@@ -150,7 +150,6 @@ void NavTree::setRoot(ViewNode* node) {
 void NavTree::layout() {
     if (root == nullptr || scrolledWindow_ == nullptr) return;
     Display* dpy = XtDisplay(scrolledWindow_);
-    if (XtWindow(scrolledWindow_) != 0) XUnmapWindow(dpy, XtWindow(scrolledWindow_));
     Dimension clipWidth = 0, clipHeight = 0;
     if (Widget clip = clipWindowOf(scrolledWindow_))
         XtVaGetValues(clip, XmNwidth, &clipWidth, XmNheight, &clipHeight, nullptr);
@@ -158,9 +157,19 @@ void NavTree::layout() {
     drawing->requiredSize(root, &treeWidth, &treeHeight);
     int height = treeHeight > clipHeight ? treeHeight : clipHeight;
     int width = treeWidth > clipWidth ? treeWidth : clipWidth;
+    // Boxes past X's coordinates are not placed (TreeDrawing::layout).
+    if (width > kLargestTreeCoordinate) width = kLargestTreeCoordinate;
+    if (height > kLargestTreeCoordinate) height = kLargestTreeCoordinate;
     XtVaSetValues(drawingArea, XmNheight, static_cast<Dimension>(height), XmNwidth, static_cast<Dimension>(width),
                   nullptr);
-    drawing->layout(root, drawingArea);
+    // Unmapped while its boxes move: a box moved in a hidden tree costs the
+    // server no validation or exposure of its own, and the tree is validated
+    // once when it is mapped again. A layout that moves no box leaves the
+    // tree mapped: unmapping and mapping it would cost the server every box
+    // of the tree on every open.
+    drawing->layout(root, drawingArea, [&] {
+        if (XtWindow(scrolledWindow_) != 0) XUnmapWindow(dpy, XtWindow(scrolledWindow_));
+    });
 
     Widget horizontal = nullptr;
     XtVaGetValues(scrolledWindow_, XmNhorizontalScrollBar, &horizontal, nullptr);

@@ -17,6 +17,16 @@ namespace {
 
 Node* nodeOf(const TreeNode* p) { return static_cast<Node*>(p->userData); }
 
+// X keeps a window's position and a line's ends in 16 signed bits: a box
+// laid out past them would wrap round onto the tree's left part, over
+// other boxes. Such a box is left unmapped and its link undrawn; the drawing
+// area is no wider than this either (NavTree::layout).
+bool withinCoordinates(const TreeNode* p) {
+    const Node* n = nodeOf(p);
+    return p->x >= 0 && p->y >= 0 && p->x + n->width() <= kLargestTreeCoordinate &&
+           p->y + n->height() <= kLargestTreeCoordinate;
+}
+
 // Records are freed by freeTree, so they come from the positioning's allocator.
 TreeNode* newRecord(Node* node) {
     auto* p = new (AllocateHeapMem(sizeof(TreeNode))) TreeNode();
@@ -98,7 +108,8 @@ void drawLinkLines(Display* dpy, Window win, GC gc, const TreeNode* top) {
             const TreeNode* child = up.child;
             Node* pn = nodeOf(parent);
             Node* cn = nodeOf(child);
-            XDrawLine(dpy, win, gc, parent->x + pn->width() / 2, parent->y + pn->frameThickness() + pn->height() + 1,
+            if (withinCoordinates(parent) && withinCoordinates(child))
+                XDrawLine(dpy, win, gc, parent->x + pn->width() / 2, parent->y + pn->frameThickness() + pn->height() + 1,
                       child->x + cn->width() / 2, child->y - pn->frameThickness() - 1);
             up.child = up.child->rightSibling;
             up.nodeChild = up.nodeChild->rightSibling();
@@ -141,7 +152,7 @@ void TreeDrawing::requiredSize(Node* r, int* width, int* height) {
     freeTree(tree);
 }
 
-void TreeDrawing::layout(Node* r, Widget area) {
+void TreeDrawing::layout(Node* r, Widget area, const std::function<void()>& beforeChange) {
     drawingArea = area;
     freeTree(layoutRoot);
     layoutRoot = buildPositionTree(r);
@@ -171,17 +182,37 @@ void TreeDrawing::layout(Node* r, Widget area) {
     layoutRoot->parent = savedParent;
 
     // Parents before children.
+    bool changing = !beforeChange;
     std::vector<TreeNode*> pending{layoutRoot};
     while (!pending.empty()) {
         TreeNode* p = pending.back();
         pending.pop_back();
-        nodeOf(p)->place(area, p->x, p->y, 0);
+        const bool inside = withinCoordinates(p);
+        if (!changing && !(inside ? nodeOf(p)->shownAt(p->x, p->y) : nodeOf(p)->hidden())) {
+            changing = true;
+            beforeChange();
+        }
+        if (inside)
+            nodeOf(p)->place(area, p->x, p->y, 0);
+        else if (!nodeOf(p)->hidden())
+            nodeOf(p)->hide();
         std::vector<TreeNode*> kids;
         for (TreeNode* c = p->offspring; c != nullptr; c = c->rightSibling) kids.push_back(c);
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending.push_back(*it);
     }
     root = r;
     redrawLinks();
+}
+
+void TreeDrawing::forEachLaidOut(const std::function<void(Node*, int, int)>& visit) const {
+    if (layoutRoot == nullptr) return;
+    std::vector<const TreeNode*> pending{layoutRoot};
+    while (!pending.empty()) {
+        const TreeNode* p = pending.back();
+        pending.pop_back();
+        visit(nodeOf(p), p->x, p->y);
+        for (const TreeNode* c = p->offspring; c != nullptr; c = c->rightSibling) pending.push_back(c);
+    }
 }
 
 void TreeDrawing::redrawLinks() {

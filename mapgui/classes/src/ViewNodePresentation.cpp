@@ -273,9 +273,12 @@ void ViewNode::place(Widget drawingArea, int x, int y, unsigned char mark) {
     const Settings s = settings();
     const char* stateColour = displayState_ != 0 ? s.shownColor : s.notShownColor;
     if (treeBox_ != nullptr) {
-        XtVaSetValues(treeBox_, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), "statusColor",
-                      colour(treeBox_, stateColour), nullptr);
-        mapWindow(treeBox_, true);
+        const bool same = placedBox_ == treeBox_;
+        if (!same || placedX_ != x || placedY_ != y || placedState_ != displayState_)
+            XtVaSetValues(treeBox_, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), "statusColor",
+                          colour(treeBox_, stateColour), nullptr);
+        if (!same || !placedMapped_) mapWindow(treeBox_, true);
+        rememberPlace(treeBox_, x, y);
         return;
     }
     if (drawingArea == nullptr) return;
@@ -294,6 +297,7 @@ void ViewNode::place(Widget drawingArea, int x, int y, unsigned char mark) {
     treeBox_ = wsCreateManagedWidget(kSource, __LINE__, "XtCreateManagedWidget", const_cast<char*>("boxTool"),
                                      xzrBoxWidgetClass, drawingArea, args, n);
     if (treeBox_ == nullptr) return;
+    rememberPlace(treeBox_, x, y);
     XtAddCallback(treeBox_, const_cast<char*>("buttonUpCallback"), selectNavTreeCallbackFunction, this);
     XtAddCallback(treeBox_, const_cast<char*>("buttonDownUpCallback"), selectNavTreeCallbackFunction, this);
     XtAddCallback(treeBox_, const_cast<char*>("doubleClickCallback"), displayViewNavTreeCallbackFunction, this);
@@ -308,7 +312,25 @@ void ViewNode::place(Widget drawingArea, int x, int y, unsigned char mark) {
     }
 }
 
-void ViewNode::hide() { mapWindow(treeBox_, false); }
+void ViewNode::hide() {
+    mapWindow(treeBox_, false);
+    placedMapped_ = false;
+}
+
+bool ViewNode::shownAt(int x, int y) const {
+    return treeBox_ != nullptr && placedBox_ == treeBox_ && placedMapped_ && placedX_ == x && placedY_ == y &&
+           placedState_ == displayState_;
+}
+
+bool ViewNode::hidden() const { return treeBox_ == nullptr || (placedBox_ == treeBox_ && !placedMapped_); }
+
+void ViewNode::rememberPlace(Widget box, int x, int y) {
+    placedBox_ = box;
+    placedX_ = x;
+    placedY_ = y;
+    placedState_ = displayState_;
+    placedMapped_ = box != nullptr && XtIsRealized(box);
+}
 
 void ViewNode::destroyTreeBoxes(ViewNode* root) {
     if (root == nullptr || !settings().navTreePresent) return;

@@ -19,7 +19,7 @@ if(integration_window_all)
   list(REMOVE_ITEM integration_window_real ${mapgui_menu_managers} ${mapgui_dialog_libs})
   list(REMOVE_DUPLICATES integration_window_real)
   mapgui_fakes_except(integration_window_fakes REAL ${integration_window_real} DIRS ${MAPGUI_DIRS})
-  foreach(t views commands drags)
+  foreach(t views commands drags walk)
     mapgui_gtest(mapgui_classes_test_integration_${t}
                  SOURCES ${integration_window_tests}/WindowStage.cpp ${integration_window_tests}/test_${t}.cpp
                  REAL ${integration_window_real} FAKES ${integration_window_fakes}

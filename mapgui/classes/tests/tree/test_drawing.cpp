@@ -223,6 +223,41 @@ TEST_F(TreeDrawingTest, LineStylesAsPixels) {
     }
 }
 
+// A tree wider than X's 16-bit coordinates (a level of 600 boxes): the boxes
+// laid out inside them are placed, the ones past them left hidden rather
+// than wrapped round onto the left of the tree.
+TEST_F(TreeDrawingTest, BoxesPastXsCoordinatesAreHiddenNotWrapped) {
+    TestNode root("root", nullptr);
+    std::vector<std::unique_ptr<TestNode>> children;
+    for (int i = 0; i < 600; ++i) children.push_back(std::make_unique<TestNode>("c", &root));
+    auto drawing = navigationDrawing(&root);
+    auto [width, height] = measure(*drawing, &root);
+    ASSERT_GT(width, kLargestTreeCoordinate) << "the case needs a tree wider than X's coordinates";
+    XtVaSetValues(area, XmNwidth, static_cast<Dimension>(kLargestTreeCoordinate), XmNheight,
+                  static_cast<Dimension>(height), nullptr);
+    drawing->layout(&root, area);
+    pumpPending();
+    int placed = 0, hidden = 0;
+    drawing->forEachLaidOut([&](Node* n, int x, int y) {
+        auto* node = static_cast<TestNode*>(n);
+        const bool inside = x >= 0 && x + node->width() <= kLargestTreeCoordinate;
+        if (inside) {
+            ++placed;
+            EXPECT_EQ(1, node->placed) << "at " << x;
+            EXPECT_EQ(x, node->x);
+            EXPECT_EQ(y, node->y);
+            EXPECT_FALSE(node->hidden) << "at " << x;
+        } else {
+            ++hidden;
+            EXPECT_EQ(0, node->placed) << "at " << x;
+            EXPECT_TRUE(node->hidden) << "at " << x;
+        }
+    });
+    EXPECT_EQ(601, placed + hidden);
+    EXPECT_GT(placed, 300);
+    EXPECT_GT(hidden, 0);
+}
+
 TEST_F(TreeDrawingTest, EraseHidesAllButTheRootAndWipesTheLinks) {
     TestNode root("root", nullptr);
     TestNode a("A", &root);
