@@ -20,6 +20,7 @@
 #include "symbol_index.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
+#include "walk_rows.h"
 #include "zrotsession.h"
 
 namespace {
@@ -206,9 +207,10 @@ void GraphMap::fillMemberArcs(SymbolIndex& stale, int flags) {
     graphEntryType& g = entry->getRow().graphEntry;
     EntryLst rows;
     if (MemberArcMap::queryMemberArcs(&rows, g.graphProtocol, g.graphName) != 0) return;
-    // The ends first: every member queued above is a symbol before the
-    // arcs between them are queued.
-    Symbol::flushNow();
+    // The members queued above stay queued: each connection names its
+    // ends' queued creations, and its ends' order in the graph's layout goes
+    // in the same request, where ends already on the map would cost each
+    // connection a move of its own.
     for (Entry* e; (e = rows++) != nullptr;) {
         MemberArcMap arc(e, objectId, submapId);
         if (!refused(e)) arc.placeArc(&stale, flags);
@@ -271,10 +273,9 @@ bool GraphMap::placeMember(Entry* e, Member& m, QZwSubmapId submap, bool stored,
     if (vertex) {
         Symbol* view = new Symbol(here, m.componentProtocol, submap);
         if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
-            EntryLst vertex;
-            m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);
-            vertex.reset();
-            if (Entry* row = vertex()) view->createIconFromEntry(submap, row, nullptr, 0);
+            EntryLst own;
+            if (Entry* row = WalkRows::vertex(m.componentProtocol, e->getRow().membersEntry.memberComponentName, own))
+                view->createIconFromEntry(submap, row, nullptr, 0);
         }
         // The member's label in this graph over the vertex's own: on the
         // queued creation, or on the symbols when the queue went already.

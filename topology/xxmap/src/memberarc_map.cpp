@@ -12,10 +12,22 @@
 
 namespace {
 
-enum : attributeBitmap { LABEL_BIT = 0x400, ICON_BIT = 0x800, INDEX_BITS = 0x3f0, HAS_DETAILS_BIT = 0x80000000 };
+enum : attributeBitmap {
+    LABEL_BIT = 0x400, ICON_BIT = 0x800, INDEX_BITS = 0x3f0, HAS_UNDERLYING_BIT = 0x40000000,
+    HAS_DETAILS_BIT = 0x80000000
+};
 enum { BUS_LAYOUT = 4, SPOKED_RING_LAYOUT = 6, ROWCOL_LAYOUT = 7, POINT_TO_POINT_RING_LAYOUT = 8 };
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
+// An arc with underlying arcs or details draws in its own submap and among
+// its ends' symbols by their ids: the creations queued before it (its ends
+// among them) are sent first. A plain arc's connection names its ends'
+// queued creations, and goes in the same request.
+void endsShownFor(Entry* arcRow) {
+    if (arcRow != nullptr && (arcRow->getValidAttributes() & (HAS_UNDERLYING_BIT | HAS_DETAILS_BIT)) != 0)
+        Symbol::flushNow();
+}
+
 const char* textOf(OctetString* s) { return s != nullptr ? static_cast<char*>(*s) : ""; }
 nameBinding7603Type bindingOf(Entry* e) {
     return static_cast<nameBinding7603Type>(e->getRow().maGraphEntry.maNameBinding);
@@ -133,13 +145,18 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
         stale->keep(Symbol(arcObjectId, submapId));
         const int layout = getEnumField(XXMAP_Layout_Algorithm_index);
         EntryLst rows;
-        if (layout >= 0 && mapInfo->permissions == 2) placeDetails(arcRow(rows), layout, stale);
+        if (layout >= 0 && mapInfo->permissions == 2) {
+            Entry* row = arcRow(rows);
+            endsShownFor(row);
+            placeDetails(row, layout, stale);
+        }
         return;
     }
     if (Synch::usage > 0 && seen >= 0 && (flags & 1) && !(flags & 0x80)) addSubmap(seen, arcs, submapId);
     // One question for the arc's row serves its details and its own submap.
     EntryLst rows;
     Entry* row = (flags & 3) != 0 ? arcRow(rows) : nullptr;
+    endsShownFor(row);
     if (mapInfo->permissions == 2) placeInGraph(row, stale, flags);
     // The arc's own submap (its underlying arcs and details) is the arc's
     // to fill, once a synchronisation: marked filled here, it would be left
