@@ -111,11 +111,28 @@ void MemberArcMap::queueConnection(int layout) {
     if (aEndpointObjectId == 0 || zEndpointObjectId == 0) return;
     const int binding = static_cast<int>(entry->getRow().maGraphEntry.maNameBinding);
     const bool aVertex = binding == 6 || binding == 7, zVertex = binding == 5 || binding == 7;
+    const bool multiple = layout == BUS_LAYOUT || layout == SPOKED_RING_LAYOUT;
+    const bool ordered = multiple || layout == ROWCOL_LAYOUT || layout == POINT_TO_POINT_RING_LAYOUT;
     Symbol* a = endView(aEndpointObjectId, arcProtocol.getaProtocol(), aVertex, submapId);
     Symbol* z = endView(zEndpointObjectId, arcProtocol.getzProtocol(), zVertex, submapId);
-    const QZwSymbolId aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
-    const int aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
-    const int zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
+    QZwSymbolId aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
+    int aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
+    int zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
+    // Two queued ends out of the layout's order (a ring's closing arc, a
+    // member listed far from its neighbour): reordering the queue would
+    // leave the other views of the queued creations pointing elsewhere.
+    // The queue goes first, and the ends, symbols then, are put in order on
+    // the map.
+    if (ordered && aIndex >= 0 && zIndex >= 0 && zIndex != aIndex + 1) {
+        delete a;
+        delete z;
+        Symbol::flushNow();
+        a = endView(aEndpointObjectId, arcProtocol.getaProtocol(), aVertex, submapId);
+        z = endView(zEndpointObjectId, arcProtocol.getzProtocol(), zVertex, submapId);
+        aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
+        aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
+        zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
+    }
     if ((aId == 0 && aIndex < 0) || (zId == 0 && zIndex < 0)) {
         Dbg(__FILE__, __LINE__, "MemberArcMap::queueConnection", "Arc endpoint symbols not found.", 2);
         delete a;
@@ -126,8 +143,6 @@ void MemberArcMap::queueConnection(int layout) {
     // connection's view starts empty without asking the map again.
     Symbol* connection = new Symbol(arcObjectId, submapId, *a, *z, 0, false, false);
     connection->statusFieldId = statusFieldId;
-    const bool multiple = layout == BUS_LAYOUT || layout == SPOKED_RING_LAYOUT;
-    const bool ordered = multiple || layout == ROWCOL_LAYOUT || layout == POINT_TO_POINT_RING_LAYOUT;
     SString text = label();
     connection->createConnection(text, symbolType(), aId, zId, aIndex, zIndex, a, z, multiple, ordered);
     Symbol::deleteAfterFlush(connection);
