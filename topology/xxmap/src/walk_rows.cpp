@@ -59,3 +59,44 @@ Entry* WalkRows::vertex(const Protocol& protocol, OctetString* name, EntryLst& o
     own.reset();
     return own();
 }
+
+void WalkRows::iconCreated(QZwSubmapId submap, QZwObjectId obj) {
+    if (current_ == nullptr || submap == 0) return;
+    if (obj == 0) {
+        current_->lastCreated_.erase(submap);
+        return;
+    }
+    auto last = current_->lastCreated_.find(submap);
+    if (last != current_->lastCreated_.end() && last->second != obj) {
+        current_->previous_[Place(submap, obj)] = last->second;
+        current_->following_[Place(submap, last->second)] = obj;
+    }
+    current_->lastCreated_[submap] = obj;
+}
+
+bool WalkRows::createdRightAfter(QZwSubmapId submap, QZwObjectId before, QZwObjectId obj) {
+    if (current_ == nullptr || before == 0 || obj == 0 || before == obj) return false;
+    auto found = current_->previous_.find(Place(submap, obj));
+    return found != current_->previous_.end() && found->second == before;
+}
+
+void WalkRows::moved(QZwSubmapId submap, QZwObjectId after, QZwObjectId obj) {
+    if (current_ == nullptr) return;
+    // obj leaves its place between its neighbours, and after's follower is
+    // after's no longer.
+    for (QZwObjectId o : {obj, after}) {
+        auto next = current_->following_.find(Place(submap, o));
+        if (next != current_->following_.end()) {
+            current_->previous_.erase(Place(submap, next->second));
+            current_->following_.erase(next);
+        }
+    }
+    auto prev = current_->previous_.find(Place(submap, obj));
+    if (prev != current_->previous_.end()) {
+        current_->following_.erase(Place(submap, prev->second));
+        current_->previous_.erase(prev);
+    }
+    // A later icon of the submap follows whatever was created last, not obj.
+    auto last = current_->lastCreated_.find(submap);
+    if (last != current_->lastCreated_.end() && last->second == obj) current_->lastCreated_.erase(last);
+}
