@@ -274,10 +274,8 @@ bool GraphMap::placeMember(Entry* e, Member& m, QZwSubmapId submap, bool stored,
         Symbol* view = new Symbol(here, m.componentProtocol, submap);
         if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
             EntryLst own;
-            Entry* row = WalkRows::vertex(m.componentProtocol, e->getRow().membersEntry.memberComponentName, own);
-            // A creation that sent the queue, or failed, tells no order.
-            if (row != nullptr)
-                WalkRows::iconCreated(submap, view->createIconFromEntry(submap, row, nullptr, 0) >= 0 ? m.componentId : 0);
+            if (Entry* row = WalkRows::vertex(m.componentProtocol, e->getRow().membersEntry.memberComponentName, own))
+                view->createIconFromEntry(submap, row, nullptr, 0);
         }
         // The member's label in this graph over the vertex's own: on the
         // queued creation, or on the symbols when the queue went already.

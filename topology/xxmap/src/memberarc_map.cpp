@@ -9,7 +9,6 @@
 #include "symbol_index.h"
 #include "row_keys.h"
 #include "table_query.h"
-#include "walk_rows.h"
 
 namespace {
 
@@ -144,16 +143,8 @@ void MemberArcMap::queueConnection(int layout) {
     // connection's view starts empty without asking the map again.
     Symbol* connection = new Symbol(arcObjectId, submapId, *a, *z, 0, false, false);
     connection->statusFieldId = statusFieldId;
-    // Both ends on the map already: ends this walk created one right after
-    // the other are in the layout's order, where a move would cost the
-    // connection a request of its own.
-    bool inSequence = ordered;
-    if (ordered && aId != 0 && zId != 0) {
-        if (WalkRows::createdRightAfter(submapId, aEndpointObjectId, zEndpointObjectId)) inSequence = false;
-        else WalkRows::moved(submapId, aEndpointObjectId, zEndpointObjectId);
-    }
     SString text = label();
-    connection->createConnection(text, symbolType(), aId, zId, aIndex, zIndex, a, z, multiple, inSequence);
+    connection->createConnection(text, symbolType(), aId, zId, aIndex, zIndex, a, z, multiple, ordered);
     Symbol::deleteAfterFlush(connection);
     Symbol::deleteAfterFlush(a);
     Symbol::deleteAfterFlush(z);
