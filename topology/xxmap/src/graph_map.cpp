@@ -207,10 +207,9 @@ void GraphMap::fillMemberArcs(SymbolIndex& stale, int flags) {
     graphEntryType& g = entry->getRow().graphEntry;
     EntryLst rows;
     if (MemberArcMap::queryMemberArcs(&rows, g.graphProtocol, g.graphName) != 0) return;
-    // The members queued above stay queued: each connection names its
-    // ends' queued creations, and its ends' order in the graph's layout goes
-    // in the same request, where ends already on the map would cost each
-    // connection a move of its own.
+    // The ends first: every member queued above is a symbol before the
+    // arcs between them are queued.
+    Symbol::flushNow();
     for (Entry* e; (e = rows++) != nullptr;) {
         MemberArcMap arc(e, objectId, submapId);
         if (!refused(e)) arc.placeArc(&stale, flags);

@@ -12,22 +12,10 @@
 
 namespace {
 
-enum : attributeBitmap {
-    LABEL_BIT = 0x400, ICON_BIT = 0x800, INDEX_BITS = 0x3f0, HAS_UNDERLYING_BIT = 0x40000000,
-    HAS_DETAILS_BIT = 0x80000000
-};
+enum : attributeBitmap { LABEL_BIT = 0x400, ICON_BIT = 0x800, INDEX_BITS = 0x3f0, HAS_DETAILS_BIT = 0x80000000 };
 enum { BUS_LAYOUT = 4, SPOKED_RING_LAYOUT = 6, ROWCOL_LAYOUT = 7, POINT_TO_POINT_RING_LAYOUT = 8 };
 
 bool nonEmpty(OctetString* s) { return s != nullptr && s->getLen() > 0; }
-// An arc with underlying arcs or details draws in its own submap and among
-// its ends' symbols by their ids: the creations queued before it (its ends
-// among them) are sent first. A plain arc's connection names its ends'
-// queued creations, and goes in the same request.
-void endsShownFor(Entry* arcRow) {
-    if (arcRow != nullptr && (arcRow->getValidAttributes() & (HAS_UNDERLYING_BIT | HAS_DETAILS_BIT)) != 0)
-        Symbol::flushNow();
-}
-
 const char* textOf(OctetString* s) { return s != nullptr ? static_cast<char*>(*s) : ""; }
 nameBinding7603Type bindingOf(Entry* e) {
     return static_cast<nameBinding7603Type>(e->getRow().maGraphEntry.maNameBinding);
@@ -111,28 +99,11 @@ void MemberArcMap::queueConnection(int layout) {
     if (aEndpointObjectId == 0 || zEndpointObjectId == 0) return;
     const int binding = static_cast<int>(entry->getRow().maGraphEntry.maNameBinding);
     const bool aVertex = binding == 6 || binding == 7, zVertex = binding == 5 || binding == 7;
-    const bool multiple = layout == BUS_LAYOUT || layout == SPOKED_RING_LAYOUT;
-    const bool ordered = multiple || layout == ROWCOL_LAYOUT || layout == POINT_TO_POINT_RING_LAYOUT;
     Symbol* a = endView(aEndpointObjectId, arcProtocol.getaProtocol(), aVertex, submapId);
     Symbol* z = endView(zEndpointObjectId, arcProtocol.getzProtocol(), zVertex, submapId);
-    QZwSymbolId aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
-    int aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
-    int zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
-    // Two queued ends out of the layout's order (a ring's closing arc, a
-    // member listed far from its neighbour): reordering the queue would
-    // leave the other views of the queued creations pointing elsewhere.
-    // The queue goes first, and the ends, symbols then, are put in order on
-    // the map.
-    if (ordered && aIndex >= 0 && zIndex >= 0 && zIndex != aIndex + 1) {
-        delete a;
-        delete z;
-        Symbol::flushNow();
-        a = endView(aEndpointObjectId, arcProtocol.getaProtocol(), aVertex, submapId);
-        z = endView(zEndpointObjectId, arcProtocol.getzProtocol(), zVertex, submapId);
-        aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
-        aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
-        zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
-    }
+    const QZwSymbolId aId = a->symbolOnSubmap(submapId), zId = z->symbolOnSubmap(submapId);
+    const int aIndex = aId == 0 ? a->pendingIndex(aEndpointObjectId, submapId) : -1;
+    const int zIndex = zId == 0 ? z->pendingIndex(zEndpointObjectId, submapId) : -1;
     if ((aId == 0 && aIndex < 0) || (zId == 0 && zIndex < 0)) {
         Dbg(__FILE__, __LINE__, "MemberArcMap::queueConnection", "Arc endpoint symbols not found.", 2);
         delete a;
@@ -143,6 +114,8 @@ void MemberArcMap::queueConnection(int layout) {
     // connection's view starts empty without asking the map again.
     Symbol* connection = new Symbol(arcObjectId, submapId, *a, *z, 0, false, false);
     connection->statusFieldId = statusFieldId;
+    const bool multiple = layout == BUS_LAYOUT || layout == SPOKED_RING_LAYOUT;
+    const bool ordered = multiple || layout == ROWCOL_LAYOUT || layout == POINT_TO_POINT_RING_LAYOUT;
     SString text = label();
     connection->createConnection(text, symbolType(), aId, zId, aIndex, zIndex, a, z, multiple, ordered);
     Symbol::deleteAfterFlush(connection);
@@ -160,18 +133,13 @@ void MemberArcMap::placeArc(SymbolIndex* stale, int flags) {
         stale->keep(Symbol(arcObjectId, submapId));
         const int layout = getEnumField(XXMAP_Layout_Algorithm_index);
         EntryLst rows;
-        if (layout >= 0 && mapInfo->permissions == 2) {
-            Entry* row = arcRow(rows);
-            endsShownFor(row);
-            placeDetails(row, layout, stale);
-        }
+        if (layout >= 0 && mapInfo->permissions == 2) placeDetails(arcRow(rows), layout, stale);
         return;
     }
     if (Synch::usage > 0 && seen >= 0 && (flags & 1) && !(flags & 0x80)) addSubmap(seen, arcs, submapId);
     // One question for the arc's row serves its details and its own submap.
     EntryLst rows;
     Entry* row = (flags & 3) != 0 ? arcRow(rows) : nullptr;
-    endsShownFor(row);
     if (mapInfo->permissions == 2) placeInGraph(row, stale, flags);
     // The arc's own submap (its underlying arcs and details) is the arc's
     // to fill, once a synchronisation: marked filled here, it would be left
