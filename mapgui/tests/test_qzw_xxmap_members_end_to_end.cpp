@@ -4,6 +4,7 @@
 // objects that access points merge and split, as the probe lists them.
 #include "station/xxmap_station.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "qzguitest.h"
@@ -342,6 +343,46 @@ TEST_F(XxmapMembers, EachNewMemberIsPlacedWithoutRewalkingItsGraph) {
     EXPECT_NE("", lineOf(now, "/Big/Mine")) << "the operator's label was taken back";
     EXPECT_EQ("", lineOf(now, "/Big/V0"));
     for (int i = 0; i < kBurst; ++i) EXPECT_NE("", lineOf(now, "/Big/W" + std::to_string(i))) << i;
+    EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
+}
+
+// A row/column ring opened: its arcs go with their ends' queued creations,
+// the ring's closing arc and a chord whose ends the queue holds apart among
+// them, and every arc is drawn once between its ends.
+TEST_F(XxmapMembers, TheOpenedRingDrawsEveryArcBetweenItsEnds) {
+    const int kRing = 6;
+    auto name = [](int i) { return "r" + std::to_string(i); };
+    std::vector<std::pair<int, int>> arcs;
+    for (int i = 0; i < kRing; ++i) arcs.emplace_back(i, (i + 1) % kRing);
+    arcs.emplace_back(1, 4);
+    changeTopology([&] {
+        vadoCreateRootGraph(const_cast<char*>(kNet), "ring", ROWCOL_LAYOUT, nullptr, nullptr, "Ring", nullptr);
+        ok("ring");
+        for (int i = 0; i < kRing; ++i) {
+            vadoCreateVertexInGraph(const_cast<char*>(kNet), "ring", kEthernet, name(i).c_str(), nullptr,
+                                    name(i).c_str(), nullptr, STATUS_NORMAL);
+            ok(name(i).c_str());
+        }
+        for (const auto& a : arcs) {
+            const std::string label = "L" + name(a.first) + name(a.second);
+            vadoCreateArcInGraph(const_cast<char*>(kNet), "ring", ARC_VERTEX_VERTEX_NAME_BINDING,
+                                 vertexEnd(kEthernet), name(a.first).c_str(), vertexEnd(kEthernet),
+                                 name(a.second).c_str(), 1, nullptr, label.c_str(), nullptr, STATUS_NORMAL);
+            ok(label.c_str());
+        }
+    });
+    openMap();
+    for (const auto& a : arcs) {
+        const std::string line = "symbol /Ring/L" + name(a.first) + name(a.second) +
+                                 " type=Connection:Generic status=2 ends=" + name(a.first) + "|" + name(a.second);
+        EXPECT_TRUE(placedEventually(line)) << line;
+    }
+    const std::vector<std::string> now = placed();
+    const auto connections = std::count_if(now.begin(), now.end(), [](const std::string& l) {
+        return l.compare(0, 13, "symbol /Ring/") == 0 && l.find("type=Connection") != std::string::npos;
+    });
+    EXPECT_EQ(static_cast<long>(arcs.size()), connections) << withoutObjects(now);
+    for (int i = 0; i < kRing; ++i) EXPECT_NE("", lineOf(now, "/Ring/" + name(i))) << i;
     EXPECT_EQ("", qztest::readFile(kDir + "/status")) << "XX Map ended";
 }
 

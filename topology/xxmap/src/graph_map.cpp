@@ -20,6 +20,7 @@
 #include "symbol_index.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
+#include "walk_rows.h"
 #include "zrotsession.h"
 
 namespace {
@@ -271,10 +272,9 @@ bool GraphMap::placeMember(Entry* e, Member& m, QZwSubmapId submap, bool stored,
     if (vertex) {
         Symbol* view = new Symbol(here, m.componentProtocol, submap);
         if (here.symbolListEmpty() && !queuedBefore && view->pendingCount() == 0) {
-            EntryLst vertex;
-            m.componentProtocol.QueryEntry(vertex, e->getRow().membersEntry.memberComponentName, topoTable);
-            vertex.reset();
-            if (Entry* row = vertex()) view->createIconFromEntry(submap, row, nullptr, 0);
+            EntryLst own;
+            if (Entry* row = WalkRows::vertex(m.componentProtocol, e->getRow().membersEntry.memberComponentName, own))
+                view->createIconFromEntry(submap, row, nullptr, 0);
         }
         // The member's label in this graph over the vertex's own: on the
         // queued creation, or on the symbols when the queue went already.

@@ -16,6 +16,7 @@
 #include "VertexMap.h"
 #include "vadodebug.h"
 #include "vadoprotocol.h"
+#include "walk_rows.h"
 #include "zrotentry.h"
 #include "zrotsession.h"
 
@@ -112,6 +113,7 @@ void Map::resynchronize() {
     }
     const bool writable = mapInfo->permissions == 2;
     {
+        WalkRows rows;
         Symbol root(mapInfo->root_submap_id);
         for (QZwObjectId g : graphs) {
             GraphMap::synchGraphObject(g, mapInfo->root_submap_id, writable ? &root : nullptr, 3);
