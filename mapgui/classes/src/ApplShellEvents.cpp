@@ -62,10 +62,12 @@ void ApplShell::substructureNotify(XEvent* event) {
             // A window manager that framed the application's window before
             // it was handed over takes the unmap of the move into the
             // container for the application's withdrawal and, letting it
-            // go, puts it back on the root: it is the container's still.
+            // go, puts it back on the root, or frames it anew when it is
+            // shown there meanwhile: it is the container's still. The map
+            // program itself never moves the window out of its container
+            // (a drag moves the container with it).
             Display* display = event->xreparent.display;
-            if (window_ != 0 && event->xreparent.window == window_ &&
-                event->xreparent.parent == DefaultRootWindow(display)) {
+            if (window_ != 0 && event->xreparent.window == window_) {
                 releasedByManager = false;
                 reparentWindow(window_, XtWindow(container));
                 XMapWindow(display, window_);
