@@ -77,6 +77,8 @@ TEST_F(DispatchTest, StartedCommandsFindTheChannel) {
     std::string why;
     ASSERT_TRUE(peer_.start({"--pid", "4711", "--resource", "0:width=300"}, &why)) << why;
     ASSERT_TRUE(pumpUntil([&] { return !received.empty(); }));
+    // The application's own line naming its window may come after its message.
+    ASSERT_TRUE(pumpUntil([&] { return peer_.window() != 0; }));
     EXPECT_EQ('C', received[0].handler);
     EXPECT_EQ(peer_.window(), received[0].message.window);
     EXPECT_EQ(4711, received[0].message.pid);
