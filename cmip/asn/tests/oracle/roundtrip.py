@@ -18,10 +18,10 @@ def main(directory):
         if not name.endswith('.ber'):
             continue
         path = os.path.join(directory, name)
-        spec = modules.MESSAGES[name.split('-')[0]]
+        message_type = modules.MESSAGES[name.split('-')[0]]
         data = open(path, 'rb').read()
         try:
-            value, rest = decoder.decode(data, asn1Spec=spec)
+            value, rest = decoder.decode(data, asn1Spec=message_type)
             if rest:
                 raise ValueError('%d octets left over' % len(rest))
             base = path[:-4]
@@ -33,7 +33,7 @@ def main(directory):
             # end-of-contents too many; such output it cannot read itself, and
             # our reader must refuse it too.
             try:
-                decoder.decode(indef, asn1Spec=spec)
+                decoder.decode(indef, asn1Spec=message_type)
                 open(base + '.indef', 'wb').write(indef)
             except Exception:
                 open(base + '.indef-bad', 'wb').write(indef)
