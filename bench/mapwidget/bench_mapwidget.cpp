@@ -170,8 +170,9 @@ Figures measureRaw(Window win) {
     return f;
 }
 
-// Anchor, ours and their ratio, each the median of the rounds with its spread.
-void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours) {
+// Anchor, ours and their ratio, each the median of the rounds with its spread;
+// the ratio held to atMost where a goal is set (above 0).
+void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours, double atMost = 0) {
     qzbench::Figure ratio = ours.over(raw);
     printf("\n%s\n", what);
     printf("anchor  raw Xlib:    %s\n", raw.text("%.2f", " ms").c_str());
@@ -180,6 +181,9 @@ void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure&
     qzbench::warnIfUntrusted(what, raw);
     qzbench::warnIfUntrusted(what, ours);
     qzbench::warnIfUntrusted(what, ratio);
+    const std::string line = std::string("map widget / raw Xlib, ") + what;
+    if (atMost > 0) qzbench::goalLine({line.c_str(), " ms", "%.2f", true, atMost}, raw, ours, ratio);
+    else qzbench::figureLine(line.c_str(), " ms", "%.2f", raw, ours, ratio);
 }
 
 }  // namespace
@@ -227,7 +231,7 @@ int main() {
            kConnections, kRadius, display.c_str(), kRounds);
     printf("the band found every icon in every round: %s\n", allFound ? "yes" : "NO");
     report("show the map", show[0], show[1]);
-    report("select-all band", band[0], band[1]);
+    report("select-all band", band[0], band[1], 3.0);
     report("1,000 status changes, each until idle", status[0], status[1]);
     XtDestroyApplicationContext(app);
     xvfb.stop();
