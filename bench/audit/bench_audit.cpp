@@ -198,6 +198,8 @@ int measure(int records, int rounds, Widget anchorText, const qzbench::Goal* goa
     qzbench::warnIfUntrusted("anchor", anchor);
     qzbench::warnIfUntrusted("viewer", viewer);
     if (goal) qzbench::goalLine(*goal, anchor, viewer, ratio);
+    const std::string waited = "audit viewer, " + std::to_string(records) + " records: longest wait of input / one call's";
+    qzbench::figureLine(waited.c_str(), " ms", "%.1f", anchorWait, viewerWait, viewerWait.over(anchorWait));
     return viewerChars != anchorChars ? 2 : viewerPings == 0 ? 3 : 0;
 }
 
@@ -233,8 +235,8 @@ int main() {
         return 1;
     }
     logDir = dir;
-    const qzbench::Goal shown{"audit viewer showing 100,000 records, in slices, beside one call", " ms", "%.1f",
-                              true, 1.5};
+    const qzbench::Goal shown{"audit viewer showing 100000 records in slices / in one call", " ms", "%.1f", true,
+                              1.5};
     const int goal = measure(100000, 9, anchorText, &shown);
     // Five times as long: the text widget's buffer past any size the
     // allocator might come to copy rather than map.

@@ -158,7 +158,20 @@ Figures measureRaw(Window win) {
     }
     f.status = msSince(t);
 
+    // The band as an Xlib program draws it, the shapes the widget draws: an
+    // XOR rectangle, empty at the press, drawn over again to erase it and
+    // drawn at its new size on the motion, erased at the release; then the
+    // icons wholly inside it are counted.
+    XGCValues xv;
+    xv.function = GXxor;
+    xv.foreground = 0xd3d3d3 ^ BlackPixel(dpy, scr);
+    xv.background = 0xd3d3d3;
+    GC band = XCreateGC(dpy, win, GCFunction | GCForeground | GCBackground, &xv);
     t = Clock::now();
+    XDrawRectangle(dpy, win, band, 0, 0, 0, 0);
+    XDrawRectangle(dpy, win, band, 0, 0, 0, 0);
+    XDrawRectangle(dpy, win, band, 0, 0, kWidth - 1, kHeight - 1);
+    XDrawRectangle(dpy, win, band, 0, 0, kWidth - 1, kHeight - 1);
     int inside = 0;
     for (int i = 0; i < kIcons; ++i)
         inside += iconX(i) - kRadius >= 0 && iconX(i) + kRadius < kWidth && iconY(i) - kRadius >= 0 &&
@@ -166,6 +179,7 @@ Figures measureRaw(Window win) {
     XSync(dpy, False);
     f.band = msSince(t);
     f.selected = inside;
+    XFreeGC(dpy, band);
     XFreeGC(dpy, gc);
     return f;
 }
