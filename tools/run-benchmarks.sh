@@ -69,7 +69,7 @@ summary() {
         case "$rc" in
         0)
             if grep -q -e '^goal | ' -e '^figure | ' "$out"; then
-                sed -n 's/^\(goal\|figure\) | \(.*\)$/\2/p' "$out" | while IFS= read -r g; do
+                sed -n -e 's/^goal | //p' -e 's/^figure | //p' "$out" | while IFS= read -r g; do
                     printf '%s|%s\n' "$name" "$g" >>"$table"
                 done
             else

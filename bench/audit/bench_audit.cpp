@@ -198,7 +198,8 @@ int measure(int records, int rounds, Widget anchorText, const qzbench::Goal* goa
     qzbench::warnIfUntrusted("anchor", anchor);
     qzbench::warnIfUntrusted("viewer", viewer);
     if (goal) qzbench::goalLine(*goal, anchor, viewer, ratio);
-    const std::string waited = "audit viewer, " + std::to_string(records) + " records: longest wait of input / one call's";
+    const std::string waited =
+        "audit viewer, " + std::to_string(records) + " records: longest wait of input / one call's";
     qzbench::figureLine(waited.c_str(), " ms", "%.1f", anchorWait, viewerWait, viewerWait.over(anchorWait));
     return viewerChars != anchorChars ? 2 : viewerPings == 0 ? 3 : 0;
 }
