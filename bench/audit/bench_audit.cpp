@@ -197,7 +197,9 @@ int measure(int records, int rounds, Widget anchorText, const qzbench::Goal* goa
     std::printf("  ratio viewer/anchor: %s\n", ratio.text("%.2f").c_str());
     qzbench::warnIfUntrusted("anchor", anchor);
     qzbench::warnIfUntrusted("viewer", viewer);
+    const std::string shown = "audit viewer showing " + std::to_string(records) + " records in slices / in one call";
     if (goal) qzbench::goalLine(*goal, anchor, viewer, ratio);
+    else qzbench::figureLine(shown.c_str(), " ms", "%.1f", anchor, viewer, ratio);
     const std::string waited =
         "audit viewer, " + std::to_string(records) + " records: longest wait of input / one call's";
     qzbench::figureLine(waited.c_str(), " ms", "%.1f", anchorWait, viewerWait, viewerWait.over(anchorWait));

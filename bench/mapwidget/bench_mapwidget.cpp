@@ -196,8 +196,8 @@ void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure&
     qzbench::warnIfUntrusted(what, ours);
     qzbench::warnIfUntrusted(what, ratio);
     const std::string line = std::string("map widget / raw Xlib, ") + what;
-    if (atMost > 0) qzbench::goalLine({line.c_str(), " ms", "%.2f", true, atMost}, raw, ours, ratio);
-    else qzbench::figureLine(line.c_str(), " ms", "%.2f", raw, ours, ratio);
+    if (atMost > 0) qzbench::goalLine({line.c_str(), " ms", "%.3f", true, atMost}, raw, ours, ratio);
+    else qzbench::figureLine(line.c_str(), " ms", "%.3f", raw, ours, ratio);
 }
 
 }  // namespace
