@@ -1,0 +1,233 @@
+// The Tarn calls on this platform. Mutexes are real and recursive: the owner
+// may request one again (list walks that delete objects lock the same list
+// twice), and a request that cannot be granted within its time-out fails.
+// Thread ids are the kernel's, so the library can tell threads apart.
+#include "xmp_tarn.h"
+
+#include <poll.h>
+#include <sys/select.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+struct TarnMutex {
+    std::timed_mutex lock;
+    std::atomic<uint32_t> owner{0};
+    uint32_t count = 0;  // touched only by the owner
+};
+
+struct TarnEvent {
+    std::mutex lock;
+    std::condition_variable posted;
+    uint32_t post_count = 0;
+};
+
+TarnMutex* mutexOf(HMTX h) { return reinterpret_cast<TarnMutex*>(h); }
+TarnEvent* eventOf(HEV h) { return reinterpret_cast<TarnEvent*>(h); }
+
+thread_local tib2_s tls_tib2;
+thread_local tib_s tls_tib;
+thread_local pib_s tls_pib;
+
+}  // namespace
+
+extern "C" {
+
+uint32_t DosCreateMutexSem(const char*, HMTX* handle, uint32_t, uint32_t owned) {
+    if (!handle) return TARN_ERROR_INVALID_HANDLE;
+    auto* m = new TarnMutex;
+    if (!m) return TARN_ERROR_NOT_ENOUGH_MEMORY;
+    if (owned) {
+        m->lock.lock();
+        m->owner = _get_tid();
+        m->count = 1;
+    }
+    *handle = reinterpret_cast<HMTX>(m);
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
+    TarnMutex* m = mutexOf(handle);
+    if (!m) return TARN_ERROR_INVALID_HANDLE;
+    uint32_t self = _get_tid();
+    if (m->owner.load() == self) {
+        m->count++;
+        return TARN_NO_ERROR;
+    }
+    bool got;
+    if (timeout_ms == TARN_SEM_INDEFINITE_WAIT) {
+        m->lock.lock();
+        got = true;
+    } else {
+        got = m->lock.try_lock_for(std::chrono::milliseconds(timeout_ms));
+    }
+    if (!got) return TARN_ERROR_TIMEOUT;
+    m->owner = self;
+    m->count = 1;
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosReleaseMutexSem(HMTX handle) {
+    TarnMutex* m = mutexOf(handle);
+    if (!m) return TARN_ERROR_INVALID_HANDLE;
+    if (m->owner.load() != _get_tid()) return TARN_ERROR_NOT_OWNER;
+    if (--m->count == 0) {
+        m->owner = 0;
+        m->lock.unlock();
+    }
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosCloseMutexSem(HMTX handle) {
+    TarnMutex* m = mutexOf(handle);
+    if (!m) return TARN_ERROR_INVALID_HANDLE;
+    uint32_t owner = m->owner.load();
+    if (owner != 0 && owner != _get_tid()) return TARN_ERROR_SEM_BUSY;
+    if (owner != 0) m->lock.unlock();
+    delete m;
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosQueryMutexSem(HMTX handle, uint32_t* owner_pid, uint32_t* owner_tid, uint32_t* count) {
+    TarnMutex* m = mutexOf(handle);
+    if (!m) return TARN_ERROR_INVALID_HANDLE;
+    uint32_t owner = m->owner.load();
+    if (owner_pid) *owner_pid = owner ? _get_pid() : 0;
+    if (owner_tid) *owner_tid = owner;
+    if (count) *count = owner == _get_tid() ? m->count : (owner ? 1 : 0);
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosCreateEventSem(const char*, HEV* handle, uint32_t, uint32_t posted) {
+    if (!handle) return TARN_ERROR_INVALID_HANDLE;
+    auto* e = new TarnEvent;
+    if (!e) return TARN_ERROR_NOT_ENOUGH_MEMORY;
+    e->post_count = posted ? 1 : 0;
+    *handle = reinterpret_cast<HEV>(e);
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosQueryEventSem(HEV handle, uint32_t* post_count) {
+    TarnEvent* e = eventOf(handle);
+    if (!e) return TARN_ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> g(e->lock);
+    if (post_count) *post_count = e->post_count;
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosCloseEventSem(HEV handle) {
+    TarnEvent* e = eventOf(handle);
+    if (!e) return TARN_ERROR_INVALID_HANDLE;
+    delete e;
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosResetEventSem(HEV handle, uint32_t* post_count) {
+    TarnEvent* e = eventOf(handle);
+    if (!e) return TARN_ERROR_INVALID_HANDLE;
+    std::lock_guard<std::mutex> g(e->lock);
+    if (post_count) *post_count = e->post_count;
+    if (e->post_count == 0) return TARN_ERROR_ALREADY_RESET;
+    e->post_count = 0;
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosPostEventSem(HEV handle) {
+    TarnEvent* e = eventOf(handle);
+    if (!e) return TARN_ERROR_INVALID_HANDLE;
+    {
+        std::lock_guard<std::mutex> g(e->lock);
+        if (e->post_count++ != 0) return TARN_ERROR_ALREADY_POSTED;
+    }
+    e->posted.notify_all();
+    return TARN_NO_ERROR;
+}
+
+uint32_t DosWaitEventSem(HEV handle, uint32_t timeout_ms) {
+    TarnEvent* e = eventOf(handle);
+    if (!e) return TARN_ERROR_INVALID_HANDLE;
+    std::unique_lock<std::mutex> g(e->lock);
+    auto posted = [e] { return e->post_count != 0; };
+    if (timeout_ms == TARN_SEM_INDEFINITE_WAIT) {
+        e->posted.wait(g, posted);
+        return TARN_NO_ERROR;
+    }
+    return e->posted.wait_for(g, std::chrono::milliseconds(timeout_ms), posted) ? TARN_NO_ERROR
+                                                                               : TARN_ERROR_TIMEOUT;
+}
+
+void DOSSLEEP(void) {}
+
+void DosGetInfoBlocks(tib_s** ptib, pib_s** ppib) {
+    tls_pib = pib_s{};
+    tls_pib.pib_ulpid = static_cast<uint32_t>(getpid());
+    tls_pib.pib_ulppid = tls_pib.pib_ulpid;
+    tls_tib2 = tib2_s{};
+    tls_tib2.tib2_ultid = static_cast<uint32_t>(syscall(SYS_gettid));
+    tls_tib = tib_s{};
+    tls_tib.tib_ptib2 = &tls_tib2;
+    if (ptib) *ptib = &tls_tib;
+    if (ppib) *ppib = &tls_pib;
+}
+
+uint32_t _get_pid(void) {
+    pib_s* pib;
+    DosGetInfoBlocks(nullptr, &pib);
+    return pib->pib_ulpid;
+}
+
+uint32_t _get_tid(void) {
+    tib_s* tib;
+    DosGetInfoBlocks(&tib, nullptr);
+    return tib->tib_ptib2->tib2_ultid;
+}
+
+// Waits by poll, so a descriptor of any number can be waited on.
+int SmsSelectWithBindId(uint32_t bindId, uint32_t timeoutValue) {
+    struct pollfd p = {static_cast<int>(bindId & 0xFFFF), POLLIN, 0};
+    int ms = static_cast<int>((timeoutValue / 1000) * 1000);
+    int n = poll(&p, 1, ms);
+    if (n < 0) return -1;
+    return n > 0 ? 0 : 1;
+}
+
+int SmsSelect(int numberOfFileDescriptors, void* readMaskptr, void*, void*,
+              struct timeval* timeoutptr) {
+    if (!readMaskptr || !timeoutptr || numberOfFileDescriptors < 0) return -1;
+    fd_set* set = static_cast<fd_set*>(readMaskptr);
+    int limit = numberOfFileDescriptors < FD_SETSIZE ? numberOfFileDescriptors : FD_SETSIZE;
+    struct pollfd fds[FD_SETSIZE];
+    int n = 0;
+    for (int fd = 0; fd < limit; fd++)
+        if (FD_ISSET(fd, set)) fds[n++] = {fd, POLLIN, 0};
+    int ms = -1;
+    if (timeoutptr->tv_sec != 0 || timeoutptr->tv_usec != 0)
+        ms = static_cast<int>(timeoutptr->tv_sec * 1000 + timeoutptr->tv_usec / 1000);
+    int r = poll(fds, n, ms);
+    if (r < 0) return -1;
+    FD_ZERO(set);
+    int ready = 0;
+    for (int i = 0; i < n; i++)
+        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+            FD_SET(fds[i].fd, set);
+            ready++;
+        }
+    return ready;
+}
+
+uint32_t DosLoadModule(char*, uint32_t, const char*, HMODULE*) { return 0; }
+
+uint32_t DosQueryProcAddr(HMODULE handle, uint32_t, const char*, void** address) {
+    if (address) *address = reinterpret_cast<void*>(handle);
+    return 0;
+}
+
+uint32_t DosFreeModule(HMODULE) { return 0; }
+
+}  // extern "C"
