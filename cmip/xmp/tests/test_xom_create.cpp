@@ -64,7 +64,9 @@ TEST_F(CreateTest, EveryLqnClassIsConcreteAndDescendsFromObject) {
         ASSERT_NE(o, nullptr);
         // The CMOL address reaches OM_C_OBJECT through MP_C_ADDRESS, whose
         // class entry comes with the COMMON package's tables.
-        if (ce != cmol) EXPECT_TRUE(instance(o, oid(IMP_D_OM_C_OBJECT, 6)));
+        if (ce != cmol) {
+            EXPECT_TRUE(instance(o, oid(IMP_D_OM_C_OBJECT, 6)));
+        }
         EXPECT_TRUE(instance(o, ce->subclass));
         EXPECT_EQ(instance(o, oid(IMP_D_MP_C_ADDRESS, 10)), ce == cmol) << "only the CMOL address is an address";
         OM_uint32 i2 = 0, present = 1;
