@@ -126,37 +126,8 @@ OM_return_code _mp_copy_value(OM_private_object source, OM_type source_type,
     const OM_string* value = nullptr;
     if (rc == OM_SUCCESS && (!(concrete(o)->public_mask & IMP_OM_GET) || destination_type == OM_CLASS))
         rc = OM_FUNCTION_DECLINED;
-    if (rc == OM_SUCCESS && source_type == OM_CLASS) {
-        syntax = OM_S_OBJECT_IDENTIFIER_STRING;
-        value = &o->ext_desc.value.string;
-    } else if (rc == OM_SUCCESS) {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        rc = _mp_type_query(o, source_type, &index, &present, &slot);
-        if (rc == OM_SUCCESS && !present) rc = OM_NOT_PRESENT;
-        if (rc == OM_SUCCESS) {
-            const IMP_ATTRIBUTE* a = _mp_obj_attr(o, index);
-            if (mpapi::isMulti(a)) {
-                LINK_element* e = _mp_link_get_at_pos(static_cast<IMP_MVA*>(slot), source_value_position);
-                if (!e) {
-                    rc = OM_NOT_PRESENT;
-                } else {
-                    auto* v = reinterpret_cast<IMP_MVA_VALUE*>(e);
-                    syntax = mpapi::syntaxNumber(v->element.syntax);
-                    value = &v->element.value.string;
-                }
-            } else if (mpapi::tableSyntax(a) == 0) {
-                auto* d = static_cast<OM_descriptor*>(slot);
-                syntax = mpapi::syntaxNumber(d->syntax);
-                value = &d->value.string;
-            } else {
-                syntax = mpapi::tableSyntax(a);
-                value = static_cast<OM_string*>(slot);
-            }
-        }
-    }
-    if (rc == OM_SUCCESS && (!_mp_is_string_syntax(syntax) || syntax == OM_S_UNLIMITED_INTEGER))
-        rc = OM_WRONG_VALUE_SYNTAX;
+    if (rc == OM_SUCCESS)
+        rc = mpapi::stringValue(o, source_type, source_value_position, OM_NOT_PRESENT, &value, &syntax);
     if (rc == OM_SUCCESS) {
         // The value may be the destination's own: write from a copy.
         OM_string seg;

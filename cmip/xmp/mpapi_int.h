@@ -106,3 +106,11 @@ namespace mpapi {
 OM_return_code classInstance(IMP_WS_TABLE* pws, const OM_object_identifier* cls,
                              const OM_object_identifier* pclass, OM_boolean* pinstance);
 }  // namespace mpapi
+
+namespace mpapi {
+// The string value that om_read and om_copy_value take: the class (OM_CLASS),
+// a single value, or the list value at a position (no_value_there when the
+// list has none there); OM_WRONG_VALUE_SYNTAX when it is no readable string.
+OM_return_code stringValue(IMP_OBJECT* o, OM_type type, OM_value_position position,
+                           OM_return_code no_value_there, const OM_string** pvalue, OM_uint32* psyntax);
+}  // namespace mpapi

@@ -28,35 +28,7 @@ OM_return_code _mp_read(OM_private_object subject, OM_type type, OM_value_positi
     if (rc == OM_SUCCESS && !(concrete(o)->public_mask & IMP_OM_GET)) rc = OM_FUNCTION_DECLINED;
     if (rc == OM_SUCCESS && concrete(o)->func_verify) rc = concrete(o)->func_verify(o, IMP_OM_GET);
     if (rc == OM_SUCCESS && (!string_offset || !elements)) rc = OM_POINTER_INVALID;
-    if (rc == OM_SUCCESS && type == OM_CLASS) {
-        value = &o->ext_desc.value.string;
-        sn = OM_S_OBJECT_IDENTIFIER_STRING;
-    } else if (rc == OM_SUCCESS) {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        rc = _mp_type_query(o, type, &index, &present, &slot);
-        if (rc == OM_SUCCESS && !present) rc = OM_NOT_PRESENT;
-        if (rc == OM_SUCCESS) {
-            const IMP_ATTRIBUTE* a = _mp_obj_attr(o, index);
-            if (mpapi::isMulti(a)) {
-                auto* e = reinterpret_cast<IMP_MVA_VALUE*>(_mp_link_get_at_pos(static_cast<IMP_MVA*>(slot), value_position));
-                if (!e) {
-                    rc = OM_WRONG_VALUE_POSITION;
-                } else {
-                    value = &e->element.value.string;
-                    sn = mpapi::syntaxNumber(e->element.syntax);
-                }
-            } else if (mpapi::tableSyntax(a) == 0) {
-                auto* d = static_cast<OM_descriptor*>(slot);
-                value = &d->value.string;
-                sn = mpapi::syntaxNumber(d->syntax);
-            } else {
-                value = static_cast<OM_string*>(slot);
-                sn = mpapi::tableSyntax(a);
-            }
-        }
-    }
-    if (rc == OM_SUCCESS && (!_mp_is_string_syntax(sn) || sn == OM_S_UNLIMITED_INTEGER)) rc = OM_WRONG_VALUE_SYNTAX;
+    if (rc == OM_SUCCESS) rc = mpapi::stringValue(o, type, value_position, OM_WRONG_VALUE_POSITION, &value, &sn);
     if (rc == OM_SUCCESS && elements->length != 0) {
         OM_string_length len = value->length == OM_LENGTH_UNSPECIFIED ? 0 : value->length;
         OM_string_length offset = *string_offset > len ? len : *string_offset;

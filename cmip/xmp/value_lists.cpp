@@ -6,28 +6,6 @@ namespace {
 
 IMP_MVA_VALUE* valueOf(LINK_element* e) { return reinterpret_cast<IMP_MVA_VALUE*>(e); }
 
-OM_return_code copyElementValue(IMP_MVA_VALUE* e, const OM_descriptor* src, IMP_WS_TABLE* pws) {
-    OM_uint32 s = mpapi::syntaxNumber(src->syntax);
-    switch (s) {
-        case OM_S_BOOLEAN:
-        case OM_S_INTEGER:
-        case OM_S_NULL:
-        case OM_S_REAL:
-        case OM_S_ENUMERATION:
-            return OM_SUCCESS;
-        case OM_S_OBJECT: {
-            e->element.value.object.object = nullptr;
-            IMP_OBJECT* copy = nullptr;
-            OM_return_code rc = mpapi::copyObjectInto(mpapi::recordOf(src->value.object.object), pws, &copy);
-            if (rc == OM_SUCCESS) e->element.value.object.object = mpapi::handleOf(copy);
-            return rc;
-        }
-        default:
-            if (_mp_is_string_syntax(s)) return _mp_om_str_cpy(&src->value.string, &e->element.value.string);
-            return OM_WRONG_VALUE_SYNTAX;
-    }
-}
-
 }  // namespace
 
 namespace mpapi {
@@ -99,7 +77,7 @@ OM_return_code mvaCopyInto(IMP_MVA* psmva, IMP_MVA* pcmva, OM_modification mod,
         const OM_descriptor* src = &valueOf(s)->element;
         IMP_MVA_VALUE* e = _mp_build_mv_value(src);
         if (!e) return OM_MEMORY_INSUFFICIENT;
-        OM_return_code rc = copyElementValue(e, src, pws);
+        OM_return_code rc = anyCopyInto(src, &e->element, pws);
         if (rc != OM_SUCCESS) {
             _mp_free(e);
             return rc;

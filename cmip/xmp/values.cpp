@@ -39,6 +39,33 @@ OM_return_code anyCopyInto(const OM_descriptor* pin, OM_descriptor* pout, IMP_WS
     }
 }
 
+OM_return_code stringValue(IMP_OBJECT* o, OM_type type, OM_value_position position,
+                           OM_return_code no_value_there, const OM_string** pvalue, OM_uint32* psyntax) {
+    if (type == OM_CLASS) {
+        *pvalue = &o->ext_desc.value.string;
+        *psyntax = OM_S_OBJECT_IDENTIFIER_STRING;
+        return OM_SUCCESS;
+    }
+    OM_uint32 index = 0, present = 0;
+    void* slot = nullptr;
+    OM_return_code rc = _mp_type_query(o, type, &index, &present, &slot);
+    if (rc != OM_SUCCESS) return rc;
+    if (!present) return OM_NOT_PRESENT;
+    const IMP_ATTRIBUTE* a = _mp_obj_attr(o, index);
+    const OM_descriptor* d = nullptr;
+    if (isMulti(a)) {
+        auto* e = reinterpret_cast<IMP_MVA_VALUE*>(_mp_link_get_at_pos(static_cast<IMP_MVA*>(slot), position));
+        if (!e) return no_value_there;
+        d = &e->element;
+    } else if (tableSyntax(a) == 0) {
+        d = static_cast<const OM_descriptor*>(slot);
+    }
+    *pvalue = d ? &d->value.string : static_cast<const OM_string*>(slot);
+    *psyntax = d ? syntaxNumber(d->syntax) : tableSyntax(a);
+    if (!_mp_is_string_syntax(*psyntax) || *psyntax == OM_S_UNLIMITED_INTEGER) return OM_WRONG_VALUE_SYNTAX;
+    return OM_SUCCESS;
+}
+
 }  // namespace mpapi
 
 extern "C" {
