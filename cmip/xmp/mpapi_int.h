@@ -50,3 +50,59 @@ void forgetHandle(IMP_OBJECT* o);
 void releaseValue(OM_uint32 syntax, OM_value* v);
 
 }  // namespace mpapi
+
+// ---- what an atomic put changed (put_undo.cpp) ---------------------------------
+namespace mpapi {
+
+typedef struct IMP_UNDO_s Undo;
+
+Undo* undoBegin(IMP_OBJECT* pobj);
+// Puts the object back as it was when undoBegin was called, and frees the record.
+void undoRollback(Undo* u);
+// Releases the values the put replaced, and frees the record.
+void undoCommit(Undo* u);
+// Moves the slot of attribute index out of the object on its first change in
+// this put, leaving it empty and absent; false when there is no record or the
+// slot was moved out already (its contents are then the put's own).
+bool undoSaveSlot(Undo* u, IMP_OBJECT* pobj, OM_uint32 index);
+// True when changes to the value list of attribute index are to be recorded.
+bool undoLogs(Undo* u, OM_uint32 index);
+void undoInserted(Undo* u, OM_uint32 index, IMP_MVA_VALUE* e);
+void undoRemoved(Undo* u, OM_uint32 index, IMP_MVA_VALUE* e, OM_uint32 position);
+
+// Copies that place sub-objects in the given workspace (the destination's).
+OM_return_code anyCopyInto(const OM_descriptor* pin, OM_descriptor* pout, IMP_WS_TABLE* pws);
+OM_return_code mvaCopyInto(IMP_MVA* psmva, IMP_MVA* pcmva, OM_modification mod,
+                           OM_value_position start_pos, OM_value_position end_pos, IMP_WS_TABLE* pws,
+                           IMP_OBJECT* pdobj, OM_uint32 index, Undo* u);
+// Removes the values of list positions [init, limit) of attribute index.
+OM_return_code mvaRemove(IMP_OBJECT* pobj, OM_uint32 index, OM_value_position init,
+                         OM_value_position limit, Undo* u);
+// Destroys the present member of the attribute's exclusive group (or its own
+// value), moving it into the undo record instead when there is one.
+OM_return_code destroyGroup(IMP_OBJECT* pobj, OM_uint32 index, Undo* u);
+// Frees the values of a list taken out of its slot.
+void destroyDetachedList(IMP_MVA* list);
+// Creates an object of a class within an object copy or put.
+OM_return_code copyObjectInto(IMP_OBJECT* psobj, IMP_WS_TABLE* pws, IMP_OBJECT** pcobj);
+
+}  // namespace mpapi
+
+namespace mpapi {
+// The record of a handle that must be a private object of a live workspace,
+// or the code that refuses it.
+OM_return_code privateObj(OM_object handle, IMP_OBJECT** pobj);
+// The record of a handle that must be an object the library made.
+OM_return_code serviceObj(OM_object handle, IMP_OBJECT** pobj, OM_boolean* pprivate);
+}  // namespace mpapi
+
+// Static table helpers.
+#define IMP_OID(octets, len) OM_object_identifier{(len), const_cast<OM_uint8*>(octets)}
+#define IMP_NO_TAG 0xFFu
+
+namespace mpapi {
+// Whether an object of class cls is an instance of pclass, walking up the
+// superclasses known in the workspace.
+OM_return_code classInstance(IMP_WS_TABLE* pws, const OM_object_identifier* cls,
+                             const OM_object_identifier* pclass, OM_boolean* pinstance);
+}  // namespace mpapi
