@@ -94,7 +94,9 @@ TEST(AtConversions, IdentifierToTextRefusals) {
         OM_object_identifier oid{c.length, b.data()};
         char* text = nullptr;
         ASSERT_EQ(at_oid_to_str(oid, &text), c.rc) << c.what;
-        if (c.rc == OM_SUCCESS && c.text) EXPECT_STREQ(text, c.text) << c.what;
+        if (c.rc == OM_SUCCESS && c.text) {
+            EXPECT_STREQ(text, c.text) << c.what;
+        }
         at_free(text);
     }
 }

@@ -117,7 +117,9 @@ TEST_F(AtLabels, TypesAndLabelsOfAClass) {
             EXPECT_EQ(back, c.type) << c.label;
         } else {
             OM_type back = 0;
-            EXPECT_EQ(at_label_to_type(ws_, &cls, "OM_CLASS", &back), c.rc == OM_NO_SUCH_TYPE ? OM_SUCCESS : c.rc);
+            OM_return_code want = c.rc;
+            if (want == OM_NO_SUCH_TYPE) want = OM_SUCCESS;
+            EXPECT_EQ(at_label_to_type(ws_, &cls, "OM_CLASS", &back), want);
         }
         at_free(label);
     }

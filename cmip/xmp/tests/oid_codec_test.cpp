@@ -40,7 +40,9 @@ TEST(OidCodec, LengthAndValidityOfIdentifiers) {
         OM_object_identifier oid{static_cast<OM_uint32>(b.size()), b.data()};
         OM_uint32 count = 12345;
         EXPECT_EQ(_mp_oid_length(&oid, &count), c.length) << c.what;
-        if (c.length == OM_SUCCESS) EXPECT_EQ(count, c.count) << c.what;
+        if (c.length == OM_SUCCESS) {
+            EXPECT_EQ(count, c.count) << c.what;
+        }
         EXPECT_EQ(_mp_oid_valid(&oid), c.valid) << c.what;
     }
     OM_object_identifier none{3, nullptr};
@@ -79,7 +81,9 @@ TEST(OidCodec, DecodeArrayNeedsTheExactCount) {
         OM_object_identifier one = oidOf(v);
         OM_uint32 got = 0;
         EXPECT_EQ(_mp_oid_decode_array(&one, 1, &got), c.rc);
-        if (c.rc == OM_SUCCESS) EXPECT_EQ(got, c.value);
+        if (c.rc == OM_SUCCESS) {
+            EXPECT_EQ(got, c.value);
+        }
     }
     // What was stored before a failure stays.
     Bytes partial = {0x2B, 0x06, 0x90, 0x80, 0x80, 0x80, 0x00};

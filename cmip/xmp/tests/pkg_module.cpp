@@ -61,7 +61,7 @@ const IMP_PACKAGE_PARAM_ENTRY* const kParams[] = {&kParamEntry};
 
 extern "C" {
 extern const IMP_PACKAGE_ENTRY PKG_SYMBOL;
-__attribute__((visibility("default"))) const IMP_PACKAGE_ENTRY PKG_SYMBOL = {
+const IMP_PACKAGE_ENTRY PKG_SYMBOL = {
     {nullptr, nullptr, nullptr}, PKG_STATUS | IMP_PKG_CONTIGUOUS | IMP_PKG_MANAGEMENT, "TESTPKG", OID(kPkg),
     1, 2, kClasses, 3, 2, kAttrs, 4, 1, kActions, 5, 1, kEvents, 6, 1, kParams};
 }
