@@ -48,7 +48,7 @@ bool nextSubid(const unsigned char*& p, const unsigned char* end, OM_uint32* out
 }
 
 OM_return_code traced(const char* name, OM_return_code rc) {
-    MPU_TRACE1(LEVEL_CONV, DEBUG_EXIT, name, DT_OM_RETURN, rc, 1);
+    MPU_TRACE1(LEVEL_CONV, rc == OM_SUCCESS ? DEBUG_EXIT : DEBUG_ERROR, name, DT_OM_RETURN, rc, 1);
     return rc;
 }
 

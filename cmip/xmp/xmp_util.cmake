@@ -25,10 +25,11 @@ if(QZ_BUILD_TESTS)
     list(APPEND xmpu_modules xmpu_pkg_${form})
   endforeach()
 
-  foreach(stem oid_codec_test at_conv_test config_test registry_test at_label_test trace_print_test)
+  foreach(stem oid_codec_test at_conv_test config_test registry_test at_label_test trace_test trace_print_test)
     qz_gtest(xmp_${stem} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${stem}.cpp LINKS libmpapi)
     target_include_directories(xmp_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    target_compile_definitions(xmp_${stem} PRIVATE XMPU_MODULE_DIR="${CMAKE_BINARY_DIR}/tests/xmpu")
+    target_compile_definitions(xmp_${stem} PRIVATE XMPU_MODULE_DIR="${CMAKE_BINARY_DIR}/tests/xmpu"
+                               XMPU_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     add_dependencies(xmp_${stem} ${xmpu_modules})
   endforeach()
 endif()
