@@ -33,3 +33,25 @@ if(QZ_BUILD_TESTS)
     add_dependencies(xmp_${stem} ${xmpu_modules})
   endforeach()
 endif()
+
+# The xmpcfg.dat reader on arbitrary files: the checked-in corpus and seeded
+# mutations replayed in every build, and the libFuzzer target.
+if(QZ_BUILD_TESTS)
+  add_executable(xmpcfg_corpus_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_include_directories(xmpcfg_corpus_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(xmpcfg_corpus_replay PRIVATE libmpapi qztest)
+  set_target_properties(xmpcfg_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME XmpcfgCorpusReplay COMMAND xmpcfg_corpus_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus 300)
+  set_tests_properties(XmpcfgCorpusReplay PROPERTIES TIMEOUT 300)
+endif()
+
+if(QZ_BUILD_FUZZ)
+  # The reader and the conversions it calls are instrumented for coverage.
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/xmp_config.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmp_at_oid.cpp
+                              ${CMAKE_CURRENT_SOURCE_DIR}/xmp_oid_codec.cpp
+                              PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+  add_executable(xmpcfg_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz_xmpcfg.cpp)
+  target_include_directories(xmpcfg_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(xmpcfg_fuzz PRIVATE libmpapi)
+  qz_fuzzer(xmpcfg_fuzz CORPUS fuzz/corpus)
+endif()
