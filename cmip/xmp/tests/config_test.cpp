@@ -291,3 +291,46 @@ TEST_F(XmpConfigProcess, ConfiguredPackagesComeFirstInReverseOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The install step's file: read by the library, it gives exactly the
+// defaults and no package; run again, it leaves an operator's file alone.
+TEST_F(XmpConfigProcess, InstalledFileHoldsTheDefaults) {
+    std::string script = std::string(XMPU_SOURCE_DIR) + "/../../tools/install.d/75-xmp.sh";
+    qztest::RunResult r = qztest::runScript(script, {}, {"PREFIX=/usr/QZ"});
+    ASSERT_EQ(r.exitCode(), 0) << r.out;
+    std::string text = qztest::readFile("/usr/QZ/conf/xmpcfg.dat");
+    ASSERT_NE(text.find("[PACKAGE]"), std::string::npos);
+    EXPECT_NE(text.find("/usr/QZ/lib/<module name>.so"), std::string::npos);
+    Read installed = readText(text);
+    MpConfigSettings defaults;
+    EXPECT_EQ(installed.settings.confirm_requestor_thread, defaults.confirm_requestor_thread);
+    EXPECT_EQ(installed.settings.long_string_threshold, defaults.long_string_threshold);
+    EXPECT_EQ(installed.settings.max_objects, defaults.max_objects);
+    EXPECT_EQ(installed.settings.max_outstanding_operations, defaults.max_outstanding_operations);
+    EXPECT_EQ(installed.settings.mp_wait_indefinite_timeout, defaults.mp_wait_indefinite_timeout);
+    EXPECT_EQ(installed.settings.om_put_atomic, defaults.om_put_atomic);
+    EXPECT_EQ(installed.settings.response_timeout, defaults.response_timeout);
+    EXPECT_TRUE(installed.packages.empty());
+    // Every setting is written out: changing one value changes the setting.
+    for (const char* key : {"CONFIRM_RESPONSE_THREAD", "LONG_STRING_THRESHOLD", "MAX_OBJECTS",
+                            "MAX_OUTSTANDING_OPERATIONS", "MP_WAIT_INDEFINITE_TIMEOUT", "OM_PUT_PROCESSING",
+                            "RESPONSE_TIMEOUT"})
+        EXPECT_NE(text.find(std::string("\n") + key + ": "), std::string::npos) << key;
+    struct stat st {};
+    ASSERT_EQ(stat("/usr/QZ/conf/xmpcfg.dat", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    std::string got = xmpu::reportFromChild([&](std::ostream& out) {
+        unsetenv("LAN_ZORVANE_PATH");
+        describeProcess(out);
+    });
+    EXPECT_EQ(got, std::string(kDefaults) + kBuiltIn + "workspace packages 3\n");
+
+    qztest::writeFile("/usr/QZ/conf/xmpcfg.dat", "[CONFIG]\nRESPONSE_TIMEOUT 5\n");
+    ASSERT_EQ(qztest::runScript(script, {}, {"PREFIX=/usr/QZ"}).exitCode(), 0);
+    EXPECT_EQ(qztest::readFile("/usr/QZ/conf/xmpcfg.dat"), "[CONFIG]\nRESPONSE_TIMEOUT 5\n");
+}
+
+}  // namespace
