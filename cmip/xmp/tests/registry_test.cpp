@@ -272,3 +272,59 @@ TEST_F(PackageModules, DescriptionsOfAnyValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Labels, kinds and syntaxes of a module's package-level entries: attribute,
+// action (known by its information), event (by its reply), parameter.
+TEST_F(PackageModules, LabelsAndSyntaxesOfModuleEntries) {
+    std::string got = xmpu::reportFromChild([&](std::ostream& out) {
+        unsetenv("LAN_ZORVANE_PATH");
+        qztest::writeFile("/usr/QZ/conf/xmpcfg.dat", "[PACKAGE]\n1.3.6.1.4.1.99999.1 xmptestpkg DLL PRELOAD\n");
+        OM_workspace ws = mp_initialize();
+        for (OM_uint8 last : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}) {
+            Bytes b = pkgChild(last);
+            OM_object_identifier o = oidOf(b);
+            char* pkg = nullptr;
+            char* label = nullptr;
+            OM_uint32 kind = 0;
+            OM_return_code rc = at_oid_to_label(ws, &o, &pkg, &label, &kind);
+            out << int(last) << ":" << rc;
+            if (rc == OM_SUCCESS) out << " " << pkg << " " << label << " " << kind;
+            at_free(pkg);
+            at_free(label);
+            OM_syntax syntax = 0;
+            OM_object_identifier root{0, nullptr};
+            rc = at_get_syntax(ws, &o, &syntax, &root);
+            out << " syntax " << rc << "/" << syntax;
+            if (root.elements) {
+                out << " root " << (at_get_om_class_desc(ws, &root) ? at_get_om_class_desc(ws, &root)->pname : "?");
+                at_free(root.elements);
+            }
+            out << "\n";
+        }
+        OM_object_identifier oid{0, nullptr};
+        for (OM_uint32 kind : {1u, 4u, 5u, 2u}) {
+            const char* label = kind == 1 ? "TEST_ACTION_INFO" : kind == 4 ? "TEST_EVENT_REPLY"
+                                                             : kind == 5   ? "TEST_PARAMETER"
+                                                                           : "TEST_VALUE";
+            OM_return_code rc = at_label_to_oid(ws, "TESTPKG", label, kind, &oid);
+            out << label << " " << rc << " " << (rc == OM_SUCCESS ? int(static_cast<OM_uint8*>(oid.elements)[9]) : 0)
+                << "\n";
+            at_free(oid.elements);
+            oid.elements = nullptr;
+        }
+        mp_shutdown(ws);
+    });
+    EXPECT_EQ(got,
+              "1:0 TESTPKG TEST_C_THING 3 syntax 26/0\n"
+              "2:0 TESTPKG TEST_C_IDEA 3 syntax 26/0\n"
+              "3:0 TESTPKG TEST_VALUE 2 syntax 0/127 root TEST_C_THING\n"
+              "4:0 TESTPKG TEST_ACTION_INFO 1 syntax 26/0\n"
+              "5:0 TESTPKG TEST_EVENT_REPLY 4 syntax 26/0\n"
+              "6:0 TESTPKG TEST_PARAMETER 5 syntax 26/0\n"
+              "7:16 syntax 16/0\n"
+              "TEST_ACTION_INFO 0 4\nTEST_EVENT_REPLY 0 5\nTEST_PARAMETER 0 6\nTEST_VALUE 0 3\n");
+}
+
+}  // namespace

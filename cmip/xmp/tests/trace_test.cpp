@@ -430,3 +430,48 @@ TEST(TraceFiles, The257thThreadGetsNoTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Threads tracing at once: each has its own file, which holds every record
+// of that thread, whole and in order.
+TEST(TraceFiles, ThreadsTraceAtOnceIntoTheirOwnFiles) {
+    Outcome o = traced({{"TRACE_MASK", "LEVEL_ALL"}}, [](std::ostream& out) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([t] {
+                for (int i = 0; i < 300; ++i) {
+                    MPU_TRACE1(2, DEBUG_ENTRY, "step", DT_INT_DEC, t * 1000 + i, 1);
+                    MPU_TRACE0(2, DEBUG_EXIT, "step");
+                }
+            });
+        for (std::thread& th : threads) th.join();
+        out << "done";
+    });
+    ASSERT_EQ(o.report, "done");
+    ASSERT_EQ(o.files.size(), 8u);
+    for (const std::string& c : o.contents) {
+        std::regex value("PARAM1:  0x[0-9A-F]{8} INTEGER\\(DEC\\) : ([0-9]+)\n");
+        int count = 0, thread = -1, last = -1;
+        for (std::sregex_iterator it(c.begin(), c.end(), value), end; it != end; ++it, ++count) {
+            int v = std::stoi((*it)[1]);
+            if (thread < 0) thread = v / 1000;
+            EXPECT_EQ(v / 1000, thread) << "another thread's record";
+            EXPECT_EQ(v % 1000, last + 1) << "records in order";
+            last = v % 1000;
+        }
+        EXPECT_EQ(count, 300);
+        // Every ENTRY has its EXIT at the same column: nothing interleaved.
+        std::istringstream in(c);
+        std::string line;
+        int entries = 0, exits = 0;
+        while (std::getline(in, line)) {
+            if (line == "2   ENTRY:    step") ++entries;
+            if (line == "2   EXIT:     step") ++exits;
+        }
+        EXPECT_EQ(entries, 300);
+        EXPECT_EQ(exits, 300);
+    }
+}
+
+}  // namespace
