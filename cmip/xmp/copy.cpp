@@ -73,7 +73,7 @@ OM_return_code _mp_copy_attribute(IMP_OBJECT* pobj, void* pdata, void* pattr_val
                                 pput_struct->mod, pput_struct->start_pos, pput_struct->end_pos, pws, pobj,
                                 index, u);
     } else {
-        if (_mp_attr_present(pobj, index) && !mpapi::undoSaveSlot(u, pobj, index))
+        if (!mpapi::undoSaveSlot(u, pobj, index) && _mp_attr_present(pobj, index))
             _mp_destroy_attribute(pobj, pattr_value, index, 0, OM_ALL_VALUES);
         OM_uint32 s = mpapi::tableSyntax(a);
         if (s == 0) {

@@ -268,7 +268,9 @@ OM_return_code _mp_put_attribute(IMP_OBJECT* pobj, void* pattr_value, OM_uint32 
         rc = _mp_put_mva_attribute(a, pattr_value, pput_struct, present);
     } else {
         // Under an undo record the old value moves out whole and stays alive.
-        if (present && mpapi::undoSaveSlot(pput_struct->pundo, pobj, index)) present = OM_FALSE;
+        // Saved on its first change even when absent, so that undoing removes
+        // the value this put adds.
+        if (mpapi::undoSaveSlot(pput_struct->pundo, pobj, index)) present = OM_FALSE;
         rc = _mp_put_sva_attribute(a, pattr_value, pput_struct, present);
     }
     if (rc == OM_SUCCESS) _mp_attr_set_present(pobj, index, OM_TRUE);
