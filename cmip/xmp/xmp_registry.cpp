@@ -290,11 +290,15 @@ OM_boolean _mp_package_init(IMP_WS_TABLE* pws) {
         return OM_FALSE;
     }
     for (LINK_element* e = ppackages->next; e; e = e->next) {
-        const IMP_PACKAGE_FEATURE* f = featureOf(e);
-        if (f->ppt == nullptr) continue;
-        IMP_PACKAGE_FEATURE* c = copyFeature(f);
+        IMP_PACKAGE_FEATURE* c = nullptr;
+        {
+            // A table another thread's mp_version finds is written under this lock.
+            std::lock_guard<std::mutex> hold(gFeatureTableLock);
+            if (featureOf(e)->ppt == nullptr) continue;
+            c = copyFeature(featureOf(e));
+        }
         if (c == nullptr || !_mp_hash_oids(pws, c)) {
-            _mp_free(c);
+            _mp_free(c);  // null or not yet on the list
             while (LINK_element* done = pws->ppackage_ll->next) {
                 _mp_link_remove(done);
                 _mp_free(done);
