@@ -53,6 +53,11 @@ const char* labelOf(const IMP_OIDHASH* h) {
     }
 }
 
+OM_return_code leave(const char* name, OM_return_code rc) {
+    MPU_TRACE1(LEVEL_CONV, rc == OM_SUCCESS ? DEBUG_EXIT : DEBUG_ERROR, name, DT_OM_RETURN, rc, 1);
+    return rc;
+}
+
 bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 // The first entry of the package labelled `label` among the kinds selected.
@@ -109,26 +114,26 @@ OM_return_code at_get_syntax(OM_workspace workspace, const OM_object_identifier*
                              OM_object_identifier* pobj_oid) {
     MPU_TRACE1(LEVEL_CONV, DEBUG_ENTRY, "at_get_syntax", DT_OID, poid, 1);
     auto* pws = reinterpret_cast<IMP_WS_TABLE*>(workspace);
-    if (!_mp_ws_started(pws)) return OM_NO_SUCH_WORKSPACE;
+    if (!_mp_ws_started(pws)) return leave("at_get_syntax", OM_NO_SUCH_WORKSPACE);
     const IMP_OIDHASH* h = _mp_locate_oid(pws, poid);
-    if (h == nullptr) return OM_NOT_PRESENT;
-    if (h->type != IMP_OID_ATTRIBUTE) return OM_WRONG_VALUE_MAKEUP;
+    if (h == nullptr) return leave("at_get_syntax", OM_NOT_PRESENT);
+    if (h->type != IMP_OID_ATTRIBUTE) return leave("at_get_syntax", OM_WRONG_VALUE_MAKEUP);
     const IMP_ATTRIBUTE* a = static_cast<const IMP_PACKAGE_ATTR_ENTRY*>(h->poid)->pdata;
-    if (a == nullptr) return OM_NOT_PRESENT;
-    if (psyntax == nullptr) return OM_POINTER_INVALID;
+    if (a == nullptr) return leave("at_get_syntax", OM_NOT_PRESENT);
+    if (psyntax == nullptr) return leave("at_get_syntax", OM_POINTER_INVALID);
     *psyntax = static_cast<OM_syntax>(a->attr_syntax & 0x3FFu);
-    if (*psyntax != OM_S_OBJECT) return OM_SUCCESS;
-    if (pobj_oid == nullptr) return OM_POINTER_INVALID;
-    return _mp_om_str_cpy(&a->limits.root_class.oid, pobj_oid);
+    if (*psyntax != OM_S_OBJECT) return leave("at_get_syntax", OM_SUCCESS);
+    if (pobj_oid == nullptr) return leave("at_get_syntax", OM_POINTER_INVALID);
+    return leave("at_get_syntax", _mp_om_str_cpy(&a->limits.root_class.oid, pobj_oid));
 }
 
 OM_return_code at_label_to_oid(OM_workspace pws, const char* ppkg_name, const char* plabel_name,
                                OM_uint32 label_type, OM_object_identifier* poid) {
     MPU_TRACE2(LEVEL_CONV, DEBUG_ENTRY, "at_label_to_oid", DT_STRING, plabel_name, 1, DT_INT_DEC, label_type, 1);
     auto* ws = reinterpret_cast<IMP_WS_TABLE*>(pws);
-    if (!_mp_ws_started(ws)) return OM_NO_SUCH_WORKSPACE;
-    if (plabel_name == nullptr || poid == nullptr) return OM_POINTER_INVALID;
-    if (_mp_link_lock(ws->ppackage_ll, IMP_LOCK_TIMEOUT) != OM_SUCCESS) return OM_NOT_PRESENT;
+    if (!_mp_ws_started(ws)) return leave("at_label_to_oid", OM_NO_SUCH_WORKSPACE);
+    if (plabel_name == nullptr || poid == nullptr) return leave("at_label_to_oid", OM_POINTER_INVALID);
+    if (_mp_link_lock(ws->ppackage_ll, IMP_LOCK_TIMEOUT) != OM_SUCCESS) return leave("at_label_to_oid", OM_NOT_PRESENT);
     bool all = ppkg_name == nullptr || std::strcmp(ppkg_name, "*") == 0;
     const OM_object_identifier* found = nullptr;
     for (LINK_element* e = ws->ppackage_ll->next; e && !found; e = e->next) {
@@ -139,32 +144,31 @@ OM_return_code at_label_to_oid(OM_workspace pws, const char* ppkg_name, const ch
     OM_return_code rc = OM_NOT_PRESENT;
     if (found) rc = copyOid(found, poid);
     _mp_link_unlock(ws->ppackage_ll);
-    MPU_TRACE1(LEVEL_CONV, DEBUG_EXIT, "at_label_to_oid", DT_OM_RETURN, rc, 1);
-    return rc;
+    return leave("at_label_to_oid", rc);
 }
 
 OM_return_code at_oid_to_label(OM_workspace pws, const OM_object_identifier* poid, char** pppkg_name,
                                char** pplabel_name, OM_uint32* plabel_type) {
     MPU_TRACE1(LEVEL_CONV, DEBUG_ENTRY, "at_oid_to_label", DT_OID, poid, 1);
     auto* ws = reinterpret_cast<IMP_WS_TABLE*>(pws);
-    if (!_mp_ws_started(ws)) return OM_NOT_PRESENT;
+    if (!_mp_ws_started(ws)) return leave("at_oid_to_label", OM_NOT_PRESENT);
     const IMP_OIDHASH* h = _mp_locate_oid(ws, poid);
-    if (h == nullptr) return OM_NOT_PRESENT;
+    if (h == nullptr) return leave("at_oid_to_label", OM_NOT_PRESENT);
     const char* label = labelOf(h);
-    if (label == nullptr) return OM_NOT_PRESENT;
+    if (label == nullptr) return leave("at_oid_to_label", OM_NOT_PRESENT);
     const char* pkg = h->pwp->ppt && h->pwp->ppt->pname ? h->pwp->ppt->pname : "";
-    if (pppkg_name == nullptr || pplabel_name == nullptr || plabel_type == nullptr) return OM_POINTER_INVALID;
+    if (pppkg_name == nullptr || pplabel_name == nullptr || plabel_type == nullptr) return leave("at_oid_to_label", OM_POINTER_INVALID);
     char* l = copyText(label);
     char* p = copyText(pkg);
     if (l == nullptr || p == nullptr) {
         std::free(l);
         std::free(p);
-        return OM_MEMORY_INSUFFICIENT;
+        return leave("at_oid_to_label", OM_MEMORY_INSUFFICIENT);
     }
     *pplabel_name = l;
     *pppkg_name = p;
     *plabel_type = h->type;
-    return OM_SUCCESS;
+    return leave("at_oid_to_label", OM_SUCCESS);
 }
 
 const IMP_PACKAGE_CLASS_ENTRY* at_get_om_class_desc(OM_workspace ws, const OM_object_identifier* poi) {
@@ -195,18 +199,18 @@ OM_return_code at_type_to_label(OM_workspace ws, const OM_object_identifier* poi
     OM_return_code err;
     const IMP_CONCRETE_DATA* data = nullptr;
     const IMP_ATTRIBUTE* attrs = classAttribute(ws, poi, &err, &data);
-    if (err != OM_SUCCESS) return err;
-    if (pplabel == nullptr) return OM_POINTER_INVALID;
+    if (err != OM_SUCCESS) return leave("at_type_to_label", err);
+    if (pplabel == nullptr) return leave("at_type_to_label", OM_POINTER_INVALID);
     const char* label = nullptr;
     for (OM_uint32 i = 0; i < data->num_attr && !label; ++i)
         if (static_cast<OM_uint16>(attrs[i].attr_type) == static_cast<OM_uint16>(type)) label = attrs[i].pname;
     if (label == nullptr && type == OM_CLASS) label = "OM_CLASS";
     if (label == nullptr && type == OM_NO_MORE_TYPES) label = "OM_NO_MORE_TYPES";
-    if (label == nullptr) return OM_NO_SUCH_TYPE;
+    if (label == nullptr) return leave("at_type_to_label", OM_NO_SUCH_TYPE);
     char* out = copyText(label);
-    if (out == nullptr) return OM_MEMORY_INSUFFICIENT;
+    if (out == nullptr) return leave("at_type_to_label", OM_MEMORY_INSUFFICIENT);
     *pplabel = out;
-    return OM_SUCCESS;
+    return leave("at_type_to_label", OM_SUCCESS);
 }
 
 OM_return_code at_label_to_type(OM_workspace ws, const OM_object_identifier* poi, const char* plabel,
@@ -215,22 +219,22 @@ OM_return_code at_label_to_type(OM_workspace ws, const OM_object_identifier* poi
     OM_return_code err;
     const IMP_CONCRETE_DATA* data = nullptr;
     const IMP_ATTRIBUTE* attrs = classAttribute(ws, poi, &err, &data);
-    if (err != OM_SUCCESS) return err;
-    if (plabel == nullptr || ptype == nullptr) return OM_POINTER_INVALID;
+    if (err != OM_SUCCESS) return leave("at_label_to_type", err);
+    if (plabel == nullptr || ptype == nullptr) return leave("at_label_to_type", OM_POINTER_INVALID);
     for (OM_uint32 i = 0; i < data->num_attr; ++i)
         if (same(attrs[i].pname, plabel)) {
             *ptype = attrs[i].attr_type;
-            return OM_SUCCESS;
+            return leave("at_label_to_type", OM_SUCCESS);
         }
     if (std::strcmp(plabel, "OM_CLASS") == 0) {
         *ptype = OM_CLASS;
-        return OM_SUCCESS;
+        return leave("at_label_to_type", OM_SUCCESS);
     }
     if (std::strcmp(plabel, "OM_NO_MORE_TYPES") == 0) {
         *ptype = OM_NO_MORE_TYPES;
-        return OM_SUCCESS;
+        return leave("at_label_to_type", OM_SUCCESS);
     }
-    return OM_NO_SUCH_TYPE;
+    return leave("at_label_to_type", OM_NO_SUCH_TYPE);
 }
 
 void at_receive_any_thread(OM_boolean flag) { mpP_confirm_requestor_thread = flag ? 0 : 1; }

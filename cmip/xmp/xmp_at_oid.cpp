@@ -13,11 +13,6 @@ namespace {
 constexpr OM_uint32 kMaxArcs = 64;
 constexpr size_t kMaxArcDigits = 19;
 
-OM_uint32 octetCount(const OM_string* s) {
-    if (s->length != OM_LENGTH_UNSPECIFIED) return s->length;
-    return s->elements ? static_cast<OM_uint32>(std::strlen(static_cast<const char*>(s->elements))) : 0;
-}
-
 void splitFirst(OM_uint32 v, OM_uint32* first, OM_uint32* second) {
     if (v < 40) {
         *first = 0;
@@ -48,7 +43,7 @@ bool nextSubid(const unsigned char*& p, const unsigned char* end, OM_uint32* out
 }
 
 OM_return_code traced(const char* name, OM_return_code rc) {
-    MPU_TRACE1(LEVEL_CONV, DEBUG_EXIT, name, DT_OM_RETURN, rc, 1);
+    MPU_TRACE1(LEVEL_CONV, rc == OM_SUCCESS ? DEBUG_EXIT : DEBUG_ERROR, name, DT_OM_RETURN, rc, 1);
     return rc;
 }
 
@@ -64,7 +59,7 @@ OM_return_code at_free(void* pmem) {
 OM_return_code at_oid_to_str(OM_object_identifier obj_id, char** obj_id_str) {
     MPU_TRACE1(LEVEL_CONV, DEBUG_ENTRY, "at_oid_to_str", DT_OID, &obj_id, 1);
     if (obj_id_str == nullptr) return traced("at_oid_to_str", OM_POINTER_INVALID);
-    OM_uint32 n = obj_id.elements ? octetCount(&obj_id) : 0;
+    OM_uint32 n = obj_id.elements ? _mp_om_str_len(&obj_id) : 0;
     if (n == 0) return traced("at_oid_to_str", OM_WRONG_VALUE_LENGTH);
     const unsigned char* p = static_cast<const unsigned char*>(obj_id.elements);
     const unsigned char* end = p + n;
@@ -174,7 +169,7 @@ OM_return_code at_append_to_oid(OM_object_identifier old_obj_id, OM_uint32 num_e
     MPU_TRACE2(LEVEL_CONV, DEBUG_ENTRY, "at_append_to_oid", DT_OID, &old_obj_id, 1, DT_INT_DEC,
               num_elements, 1);
     if (new_obj_id == nullptr) return traced("at_append_to_oid", OM_POINTER_INVALID);
-    OM_uint32 oldLength = old_obj_id.elements ? octetCount(&old_obj_id) : 0;
+    OM_uint32 oldLength = old_obj_id.elements ? _mp_om_str_len(&old_obj_id) : 0;
     if (old_obj_id.elements == nullptr && old_obj_id.length != 0 && old_obj_id.length != OM_LENGTH_UNSPECIFIED)
         return traced("at_append_to_oid", OM_POINTER_INVALID);
     OM_string added{0, nullptr};
@@ -195,11 +190,7 @@ OM_return_code at_append_to_oid(OM_object_identifier old_obj_id, OM_uint32 num_e
 
 OM_boolean at_oid_match(const OM_object_identifier* poid1, const OM_object_identifier* poid2) {
     if (poid1 == nullptr || poid2 == nullptr) return poid1 == poid2 ? OM_TRUE : OM_FALSE;
-    OM_uint32 n1 = octetCount(poid1), n2 = octetCount(poid2);
-    if (n1 != n2) return OM_FALSE;
-    if (n1 == 0) return OM_TRUE;
-    if (poid1->elements == nullptr || poid2->elements == nullptr) return OM_FALSE;
-    return std::memcmp(poid1->elements, poid2->elements, n1) == 0 ? OM_TRUE : OM_FALSE;
+    return _mp_oid_match(poid1, poid2);
 }
 
 OM_return_code at_mint_encode(const mint* source_mint, OM_string* integer_encoding) {
@@ -225,7 +216,7 @@ OM_return_code at_decode_as_mint(OM_string integer_encoding, mint** mint_return)
     MPU_TRACE1(LEVEL_CONV, DEBUG_ENTRY, "at_decode_as_mint", DT_OM_STRING, &integer_encoding, 1);
     if (integer_encoding.elements == nullptr || mint_return == nullptr || *mint_return == nullptr)
         return traced("at_decode_as_mint", OM_POINTER_INVALID);
-    OM_uint32 n = octetCount(&integer_encoding);
+    OM_uint32 n = _mp_om_str_len(&integer_encoding);
     if (n == 0) return traced("at_decode_as_mint", OM_WRONG_VALUE_LENGTH);
     OM_uint32 digits = n / 2;
     short* val = static_cast<short*>(std::malloc((digits ? digits : 1) * sizeof(short)));

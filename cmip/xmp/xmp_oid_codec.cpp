@@ -5,17 +5,6 @@
 
 #include "xmp_util_int.h"
 
-namespace {
-
-// Octets of an identifier: its length, or up to the first zero octet when
-// the length is unspecified.
-OM_uint32 octetCount(const OM_object_identifier* poid) {
-    if (poid->length != OM_LENGTH_UNSPECIFIED) return poid->length;
-    return poid->elements ? static_cast<OM_uint32>(std::strlen(static_cast<const char*>(poid->elements))) : 0;
-}
-
-}  // namespace
-
 extern "C" {
 
 const OM_uint8* _mp_oid_decode(const OM_uint8* ptr, OM_uint32* pvalue) {
@@ -34,7 +23,7 @@ OM_return_code _mp_oid_decode_array(const OM_object_identifier* poid, OM_uint32 
     OM_return_code rc = OM_WRONG_VALUE_MAKEUP;
     if (poid != nullptr && (poid->elements != nullptr || poid->length == 0) && pint != nullptr) {
         const unsigned char* p = static_cast<const unsigned char*>(poid->elements);
-        OM_uint32 left = octetCount(poid), stored = 0;
+        OM_uint32 left = _mp_om_str_len(poid), stored = 0;
         bool overflow = false;
         while (left > 0 && stored < count && !overflow) {
             OM_uint32 value = 0;
@@ -62,7 +51,7 @@ OM_return_code _mp_oid_decode_array(const OM_object_identifier* poid, OM_uint32 
 OM_return_code _mp_oid_length(const OM_object_identifier* poid, OM_uint32* pcount) {
     if (poid == nullptr || poid->elements == nullptr) return OM_POINTER_INVALID;
     const unsigned char* p = static_cast<const unsigned char*>(poid->elements);
-    OM_uint32 n = octetCount(poid), ends = 0;
+    OM_uint32 n = _mp_om_str_len(poid), ends = 0;
     for (OM_uint32 i = 0; i < n; ++i)
         if (p[i] < 0x80) ++ends;
     if (n > 0 && p[n - 1] >= 0x80) return OM_WRONG_VALUE_MAKEUP;

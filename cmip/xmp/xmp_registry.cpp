@@ -285,13 +285,20 @@ OM_boolean _mp_hash_oids(IMP_WS_TABLE* pws, IMP_PACKAGE_FEATURE* pwp) {
 
 OM_boolean _mp_package_init(IMP_WS_TABLE* pws) {
     MPU_TRACE0(LEVEL_UTIL, DEBUG_ENTRY, "_mp_package_init");
-    if (ppackages == nullptr || pws == nullptr || pws->ppackage_ll == nullptr) return OM_FALSE;
+    if (ppackages == nullptr || pws == nullptr || pws->ppackage_ll == nullptr) {
+        MPU_TRACE0(LEVEL_UTIL, DEBUG_ERROR, "_mp_package_init");
+        return OM_FALSE;
+    }
     for (LINK_element* e = ppackages->next; e; e = e->next) {
-        const IMP_PACKAGE_FEATURE* f = featureOf(e);
-        if (f->ppt == nullptr) continue;
-        IMP_PACKAGE_FEATURE* c = copyFeature(f);
+        IMP_PACKAGE_FEATURE* c = nullptr;
+        {
+            // A table another thread's mp_version finds is written under this lock.
+            std::lock_guard<std::mutex> hold(gFeatureTableLock);
+            if (featureOf(e)->ppt == nullptr) continue;
+            c = copyFeature(featureOf(e));
+        }
         if (c == nullptr || !_mp_hash_oids(pws, c)) {
-            _mp_free(c);
+            _mp_free(c);  // null or not yet on the list
             while (LINK_element* done = pws->ppackage_ll->next) {
                 _mp_link_remove(done);
                 _mp_free(done);
@@ -359,27 +366,31 @@ OM_boolean _mp_version_feature(IMP_WS_TABLE*, const OM_object_identifier*) { ret
 
 OM_boolean _mp_version_package(IMP_WS_TABLE* pws, const OM_object_identifier* poid) {
     MPU_TRACE1(LEVEL_MP, DEBUG_ENTRY, "_mp_version_package", DT_OID, poid, 1);
-    if (_mp_link_lock(pws->ppackage_ll, IMP_LOCK_TIMEOUT) != OM_SUCCESS) return OM_FALSE;
+    auto done = [](OM_boolean ok) {
+        MPU_TRACE1(LEVEL_MP, DEBUG_EXIT, "_mp_version_package", DT_BOOLEAN, ok, 1);
+        return ok;
+    };
+    if (_mp_link_lock(pws->ppackage_ll, IMP_LOCK_TIMEOUT) != OM_SUCCESS) return done(OM_FALSE);
     bool present = workspaceHas(pws, poid);
     _mp_link_unlock(pws->ppackage_ll);
-    if (present) return OM_TRUE;
+    if (present) return done(OM_TRUE);
 
     IMP_PACKAGE_FEATURE* f = nullptr;
     for (LINK_element* e = ppackages ? ppackages->next : nullptr; e && !f; e = e->next)
         if (at_oid_match(&featureOf(e)->oid, poid)) f = featureOf(e);
-    if (f == nullptr) return OM_FALSE;
+    if (f == nullptr) return done(OM_FALSE);
     IMP_PACKAGE_FEATURE* c = nullptr;
     {
         std::lock_guard<std::mutex> hold(gFeatureTableLock);
         // Found once, the table is kept for the workspaces made later.
         if (f->ppt == nullptr) f->ppt = _mp_dynamic_pkg_addr(f->pdll);
-        if (f->ppt == nullptr) return OM_FALSE;
+        if (f->ppt == nullptr) return done(OM_FALSE);
         c = copyFeature(f);
     }
-    if (c == nullptr) return OM_FALSE;
+    if (c == nullptr) return done(OM_FALSE);
     if (_mp_link_lock(pws->ppackage_ll, IMP_LOCK_TIMEOUT) != OM_SUCCESS) {
         _mp_free(c);
-        return OM_FALSE;
+        return done(OM_FALSE);
     }
     OM_boolean ok = OM_TRUE;
     if (workspaceHas(pws, poid)) {
@@ -391,8 +402,7 @@ OM_boolean _mp_version_package(IMP_WS_TABLE* pws, const OM_object_identifier* po
         ok = OM_FALSE;
     }
     _mp_link_unlock(pws->ppackage_ll);
-    MPU_TRACE1(LEVEL_MP, DEBUG_EXIT, "_mp_version_package", DT_BOOLEAN, ok, 1);
-    return ok;
+    return done(ok);
 }
 
 MP_status mp_version(OM_workspace workspace, MP_feature* feature_list) {

@@ -4,6 +4,8 @@
 // buffer, clamped to its size.
 #include "xmp_trace_print.h"
 
+#include "xmp_tables.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -133,11 +135,6 @@ const Named kMaskLines[] = {{0x1, "OM_COPY"},      {0x2, "OM_COPY_VALUE"}, {0x4,
                             {0x40, "OM_READ"},     {0x400, "OM_REMOVE"},   {0x100, "OM_WRITE"},
                             {0x80000000u, "ERROR CLASS"}};
 
-OM_uint32 stringLength(const OM_string* s) {
-    if (s->length != OM_LENGTH_UNSPECIFIED) return s->length;
-    return s->elements ? static_cast<OM_uint32>(std::strlen(static_cast<const char*>(s->elements))) : 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -186,7 +183,7 @@ void _mp_debug_unlimited_int_dump(FILE* f, const OM_string* pvalue) {
     }
     // An unspecified length counts up to the first zero octet, which is
     // where the value's own terminator lies; no octet past it is read.
-    OM_uint32 n = pvalue->elements ? stringLength(pvalue) : 0;
+    OM_uint32 n = pvalue->elements ? _mp_om_str_len(pvalue) : 0;
     const unsigned char* p = static_cast<const unsigned char*>(pvalue->elements);
     for (OM_uint32 i = 0; i < n; ++i) std::fprintf(f, "%X", p[i]);
     std::fputc('\n', f);
@@ -227,7 +224,7 @@ void _mp_debug_om_string_dump(FILE* f, const OM_string* str, OM_uint32 depth, OM
         std::fprintf(f, "%d\n", static_cast<int>(str->length));
         count = str->length;
     } else if (str->elements != nullptr) {
-        count = stringLength(str);
+        count = _mp_om_str_len(str);
         std::fprintf(f, "%d \n", static_cast<int>(count));
     } else {
         std::fputs("OM_LENGTH_UNSPECIFIED\n", f);
@@ -255,14 +252,7 @@ void _mp_debug_dec_array_dump(FILE* f, const OM_uint32* intarray, OM_uint32 dept
 }
 
 const unsigned char* _mp_debug_oid_decode(const unsigned char* ptr, OM_uint32* pvalue) {
-    OM_uint32 value = 0;
-    for (;;) {
-        unsigned char octet = *ptr++;
-        value = (value << 7) | (octet & 0x7Fu);
-        if (octet < 0x80) break;
-    }
-    *pvalue = value;
-    return ptr;
+    return _mp_oid_decode(ptr, pvalue);
 }
 
 void _mp_debug_print_oid(FILE* f, const OM_string* pobj_id, OM_uint32 column) {
@@ -271,7 +261,7 @@ void _mp_debug_print_oid(FILE* f, const OM_string* pobj_id, OM_uint32 column) {
         nullLine(f, column);
         return;
     }
-    OM_uint32 n = stringLength(pobj_id);
+    OM_uint32 n = _mp_om_str_len(pobj_id);
     if (n == 0) {
         std::fprintf(f, "%sNULL\n", prefix.c_str());
         return;
@@ -315,7 +305,7 @@ void _mp_debug_oid_dump(FILE* f, const OM_object_identifier* poi, OM_uint32, OM_
     if (formatted)
         _mp_debug_print_oid(f, poi, column);
     else
-        _mp_debug_addr_dump(f, poi->elements, poi->elements ? stringLength(poi) : 0, column);
+        _mp_debug_addr_dump(f, poi->elements, poi->elements ? _mp_om_str_len(poi) : 0, column);
 }
 
 void _mp_debug_print_type(FILE* f, OM_uint32 type, OM_uint32 column) {
