@@ -249,6 +249,47 @@ TEST_F(PutTest, AtomicUndoRestoresEveryKindOfChange) {
     }
 }
 
+// An atomic put changes the object in place: the values it does not touch
+// stay the very same (no copy of the whole object is made and swapped in),
+// which is what keeps n puts into one object linear.
+TEST_F(PutTest, AnAtomicPutLeavesUntouchedValuesInPlace) {
+    ASSERT_EQ(mpP_om_put_atomic, 1u);
+    OM_private_object o = list({"a", "b", "c"});
+    Source sub{classDesc(classOid(kLeafOid)), intDesc(T_LEAF_INT, 1)};
+    Source with_sub{objDesc(T_OBJ, sub.obj())};
+    ASSERT_EQ(om_put(o, OM_INSERT_AT_END, with_sub.obj(), nullptr, 0, 0), OM_SUCCESS);
+    IMP_OBJECT* r = rec(o);
+    void* ps = r->pri.ps;
+    auto elements = [&] {
+        std::vector<LINK_element*> out;
+        OM_uint32 i, p;
+        void* slot;
+        _mp_type_query(r, T_MSTR, &i, &p, &slot);
+        for (LINK_element* e = static_cast<IMP_MVA*>(slot)->next; e; e = e->next) out.push_back(e);
+        return out;
+    };
+    auto subobject = [&] {
+        OM_uint32 i, p;
+        void* slot;
+        _mp_type_query(r, T_OBJ, &i, &p, &slot);
+        return *static_cast<OM_object*>(slot);
+    };
+    std::vector<LINK_element*> before = elements();
+    OM_object sub_before = subobject();
+    Source one{strDesc(T_MSTR, "d"), intDesc(T_INT, 4)};
+    ASSERT_EQ(om_put(o, OM_INSERT_AT_END, one.obj(), nullptr, 0, 0), OM_SUCCESS);
+    std::vector<LINK_element*> after = elements();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(std::vector<LINK_element*>(after.begin(), after.begin() + 3), before);
+    EXPECT_EQ(r->pri.ps, ps);
+    EXPECT_EQ(subobject(), sub_before);
+    // And a failed one leaves them in place too.
+    Source bad{strDesc(T_MSTR, "e"), intDesc(4242, 0)};
+    ASSERT_EQ(om_put(o, OM_INSERT_AT_END, bad.obj(), nullptr, 0, 0), OM_NO_SUCH_TYPE);
+    EXPECT_EQ(elements(), after);
+    EXPECT_EQ(subobject(), sub_before);
+}
+
 TEST_F(PutTest, SubObjectsFromEverySourceBecomePrivate) {
     OM_private_object priv_leaf = leaf(11);
     OM_public_object pub_leaf = nullptr;
