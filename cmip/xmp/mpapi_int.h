@@ -7,13 +7,10 @@
 #include "xmp_tables.h"
 #include "xmp_trace.h"
 
-// Trace records of this layer. Values are passed as words, structures by
-// address and printed one level deep; a bare address (which may be one the
-// library does not hold) is printed as a number only.
-constexpr uint32_t mptDepth(uint32_t type) { return type == DT_ADDRESS || type == 0 ? 0 : 1; }
-#define MPT(level, kind, name, n, t1, v1, t2, v2, t3, v3)                                                  \
-    _mp_debug((level), (kind), (name), (n), (t1), (uintptr_t)(v1), mptDepth(t1), (t2), (uintptr_t)(v2),   \
-              mptDepth(t2), (t3), (uintptr_t)(v3), mptDepth(t3), 0, 0, 0, 0, 0, 0, 0, 0, 0)
+// Trace records of this layer. Values are passed as words; addresses as such.
+#define MPT(level, kind, name, n, t1, v1, t2, v2, t3, v3)                                       \
+    _mp_debug((level), (kind), (name), (n), (t1), (uintptr_t)(v1), 0, (t2), (uintptr_t)(v2), 0, \
+              (t3), (uintptr_t)(v3), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
 #define MPT_ENTRY(level, name) MPT((level), DEBUG_ENTRY, (name), 0, 0, 0, 0, 0, 0, 0)
 #define MPT_ENTRY1(level, name, t1, v1) MPT((level), DEBUG_ENTRY, (name), 1, (t1), (v1), 0, 0, 0, 0)
 #define MPT_RC(level, name, rc)                                                          \
