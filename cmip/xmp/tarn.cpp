@@ -9,17 +9,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 namespace {
 
+// A recursive mutex with time-outs, kept as an owner and a count under a
+// plain mutex, so that waiting and handing over go through one condition.
 struct TarnMutex {
-    std::timed_mutex lock;
-    std::atomic<uint32_t> owner{0};
-    uint32_t count = 0;  // touched only by the owner
+    std::mutex lock;
+    std::condition_variable released;
+    uint32_t owner = 0;  // a thread id; 0 when nobody holds it
+    uint32_t count = 0;
 };
 
 struct TarnEvent {
@@ -44,7 +46,6 @@ uint32_t DosCreateMutexSem(const char*, HMTX* handle, uint32_t, uint32_t owned) 
     auto* m = new TarnMutex;
     if (!m) return TARN_ERROR_NOT_ENOUGH_MEMORY;
     if (owned) {
-        m->lock.lock();
         m->owner = _get_tid();
         m->count = 1;
     }
@@ -56,18 +57,16 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
     uint32_t self = _get_tid();
-    if (m->owner.load() == self) {
+    std::unique_lock<std::mutex> g(m->lock);
+    if (m->owner == self) {
         m->count++;
         return TARN_NO_ERROR;
     }
-    bool got;
-    if (timeout_ms == TARN_SEM_INDEFINITE_WAIT) {
-        m->lock.lock();
-        got = true;
-    } else {
-        got = m->lock.try_lock_for(std::chrono::milliseconds(timeout_ms));
-    }
-    if (!got) return TARN_ERROR_TIMEOUT;
+    auto free = [m] { return m->owner == 0; };
+    if (timeout_ms == TARN_SEM_INDEFINITE_WAIT)
+        m->released.wait(g, free);
+    else if (!m->released.wait_for(g, std::chrono::milliseconds(timeout_ms), free))
+        return TARN_ERROR_TIMEOUT;
     m->owner = self;
     m->count = 1;
     return TARN_NO_ERROR;
@@ -76,20 +75,23 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
 uint32_t DosReleaseMutexSem(HMTX handle) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
-    if (m->owner.load() != _get_tid()) return TARN_ERROR_NOT_OWNER;
-    if (--m->count == 0) {
+    {
+        std::lock_guard<std::mutex> g(m->lock);
+        if (m->owner != _get_tid()) return TARN_ERROR_NOT_OWNER;
+        if (--m->count != 0) return TARN_NO_ERROR;
         m->owner = 0;
-        m->lock.unlock();
     }
+    m->released.notify_one();
     return TARN_NO_ERROR;
 }
 
 uint32_t DosCloseMutexSem(HMTX handle) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
-    uint32_t owner = m->owner.load();
-    if (owner != 0 && owner != _get_tid()) return TARN_ERROR_SEM_BUSY;
-    if (owner != 0) m->lock.unlock();
+    {
+        std::lock_guard<std::mutex> g(m->lock);
+        if (m->owner != 0 && m->owner != _get_tid()) return TARN_ERROR_SEM_BUSY;
+    }
     delete m;
     return TARN_NO_ERROR;
 }
@@ -97,10 +99,10 @@ uint32_t DosCloseMutexSem(HMTX handle) {
 uint32_t DosQueryMutexSem(HMTX handle, uint32_t* owner_pid, uint32_t* owner_tid, uint32_t* count) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
-    uint32_t owner = m->owner.load();
-    if (owner_pid) *owner_pid = owner ? _get_pid() : 0;
-    if (owner_tid) *owner_tid = owner;
-    if (count) *count = owner == _get_tid() ? m->count : (owner ? 1 : 0);
+    std::lock_guard<std::mutex> g(m->lock);
+    if (owner_pid) *owner_pid = m->owner ? _get_pid() : 0;
+    if (owner_tid) *owner_tid = m->owner;
+    if (count) *count = m->count;
     return TARN_NO_ERROR;
 }
 
