@@ -369,6 +369,13 @@ OM_return_code _mp_put(OM_private_object pdext, OM_modification mod, OM_object p
             rc = OM_NOT_THE_SERVICES;  // claims to be the library's, but is not
         else
             rc = _mp_client_obj_valid(psext);
+        // An object put into itself is taken from a copy of itself: the put
+        // moves the values it replaces out of the very slots it reads.
+        IMP_OBJECT* self_copy = nullptr;
+        if (rc == OM_SUCCESS && src == o) {
+            rc = mpapi::copyObjectInto(o, _mp_obj_ws(o), &self_copy);
+            src = self_copy;
+        }
         if (rc == OM_SUCCESS) {
             put.pdobj = o;
             put.psobj = src_private ? src : nullptr;
@@ -379,6 +386,7 @@ OM_return_code _mp_put(OM_private_object pdext, OM_modification mod, OM_object p
             put.end_pos = end_pos;
             rc = _mp_internal_put(&put, OM_TRUE);
         }
+        if (self_copy) _mp_internal_delete(self_copy, OM_TRUE);
     }
     MPT_RC(LEVEL_XOM, "om_put", rc);
     return rc;

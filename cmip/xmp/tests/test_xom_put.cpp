@@ -76,6 +76,28 @@ TEST_F(PutTest, ModificationKindsAndPositions) {
     }
 }
 
+TEST_F(PutTest, AnObjectPutIntoItself) {
+    struct Case {
+        OM_modification mod;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {OM_REPLACE_ALL, {"x", "y"}},
+        {OM_INSERT_AT_END, {"x", "y", "x", "y"}},
+        {OM_INSERT_AT_BEGINNING, {"x", "y", "x", "y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mod);
+        OM_private_object o = list({"x", "y"});
+        Source s{strDesc(T_STR, "same")};
+        ASSERT_EQ(om_put(o, OM_INSERT_AT_END, s.obj(), nullptr, 0, 0), OM_SUCCESS);
+        EXPECT_EQ(om_put(o, c.mod, o, nullptr, 0, 0), OM_SUCCESS);
+        EXPECT_EQ(values(o, T_MSTR), c.after);
+        EXPECT_EQ(values(o, T_STR), (V{"same"}));
+        om_delete(o);
+    }
+}
+
 TEST_F(PutTest, ValueCountLimits) {
     OM_private_object o = mix();
     Source two{intDesc(T_MINT2, 1), intDesc(T_MINT2, 2)};
