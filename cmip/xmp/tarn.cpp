@@ -5,10 +5,12 @@
 #include "xmp_tarn.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/select.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -36,6 +38,34 @@ TarnEvent* eventOf(HEV h) { return reinterpret_cast<TarnEvent*>(h); }
 thread_local tib2_s tls_tib2;
 thread_local tib_s tls_tib;
 thread_local pib_s tls_pib;
+
+// Every lock and release asks for the caller's ids, so they are asked of the
+// kernel once: the thread id once per thread, the process id once per
+// process. A fork's child starts with the forking thread's cache, which
+// names the parent; the child clears both before it runs on.
+std::atomic<uint32_t> gPid{0};
+thread_local uint32_t tls_tid = 0;
+
+void forgetIdsInChild() {
+    gPid.store(0, std::memory_order_relaxed);
+    tls_tid = 0;
+}
+
+const int kForkHook = pthread_atfork(nullptr, nullptr, forgetIdsInChild);
+
+uint32_t processId() {
+    uint32_t pid = gPid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = static_cast<uint32_t>(getpid());
+        gPid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+uint32_t threadId() {
+    if (tls_tid == 0) tls_tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    return tls_tid;
+}
 
 }  // namespace
 
@@ -167,28 +197,25 @@ uint32_t DosWaitEventSem(HEV handle, uint32_t timeout_ms) {
 void DOSSLEEP(void) {}
 
 void DosGetInfoBlocks(tib_s** ptib, pib_s** ppib) {
-    tls_pib = pib_s{};
-    tls_pib.pib_ulpid = static_cast<uint32_t>(getpid());
-    tls_pib.pib_ulppid = tls_pib.pib_ulpid;
-    tls_tib2 = tib2_s{};
-    tls_tib2.tib2_ultid = static_cast<uint32_t>(syscall(SYS_gettid));
-    tls_tib = tib_s{};
-    tls_tib.tib_ptib2 = &tls_tib2;
-    if (ptib) *ptib = &tls_tib;
-    if (ppib) *ppib = &tls_pib;
+    (void)kForkHook;
+    if (ppib) {
+        tls_pib = pib_s{};
+        tls_pib.pib_ulpid = processId();
+        tls_pib.pib_ulppid = tls_pib.pib_ulpid;
+        *ppib = &tls_pib;
+    }
+    if (ptib) {
+        tls_tib2 = tib2_s{};
+        tls_tib2.tib2_ultid = threadId();
+        tls_tib = tib_s{};
+        tls_tib.tib_ptib2 = &tls_tib2;
+        *ptib = &tls_tib;
+    }
 }
 
-uint32_t _get_pid(void) {
-    pib_s* pib;
-    DosGetInfoBlocks(nullptr, &pib);
-    return pib->pib_ulpid;
-}
+uint32_t _get_pid(void) { return processId(); }
 
-uint32_t _get_tid(void) {
-    tib_s* tib;
-    DosGetInfoBlocks(&tib, nullptr);
-    return tib->tib_ptib2->tib2_ultid;
-}
+uint32_t _get_tid(void) { return threadId(); }
 
 // Waits by poll, so a descriptor of any number can be waited on.
 int SmsSelectWithBindId(uint32_t bindId, uint32_t timeoutValue) {

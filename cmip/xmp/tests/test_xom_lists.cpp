@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qztest.h"
 #include "xmp_tables.h"
 #include "xmp_tarn.h"
 
@@ -217,6 +218,37 @@ TEST(TarnLayer, ThreadIdsAreTheKernelsAndDiffer) {
     DosGetInfoBlocks(&tib, &pib);
     EXPECT_EQ(pib->pib_ulpid, pib->pib_ulppid);
     EXPECT_EQ(tib->tib_ptib2->tib2_ultid, mine);
+}
+
+// The ids are asked of the kernel once and kept; a forked child must not
+// keep its parent's, or its locks would take the parent's thread for the
+// owner and its semaphore names would carry the parent's process id.
+TEST(TarnLayer, AForkedChildHasIdsOfItsOwn) {
+    OM_uint32 parentPid = _get_pid(), parentTid = _get_tid();
+    ASSERT_EQ(parentPid, static_cast<OM_uint32>(getpid()));
+    int status = qztest::inChild([&] {
+        OM_uint32 pid = _get_pid(), tid = _get_tid();
+        if (pid == parentPid || tid == parentTid) return 10;
+        if (pid != static_cast<OM_uint32>(getpid())) return 11;
+        if (tid != static_cast<OM_uint32>(syscall(SYS_gettid))) return 12;
+        tib_s* tib;
+        pib_s* pib;
+        DosGetInfoBlocks(&tib, &pib);
+        if (pib->pib_ulpid != pid || tib->tib_ptib2->tib2_ultid != tid) return 13;
+        // A mutex made and held in the child is the child thread's.
+        HMTX m = 0;
+        if (DosCreateMutexSem(nullptr, &m, 0, 0) != TARN_NO_ERROR) return 14;
+        uint32_t ownerPid = 0, ownerTid = 0, count = 0;
+        if (DosRequestMutexSem(m, 0) != TARN_NO_ERROR) return 15;
+        DosQueryMutexSem(m, &ownerPid, &ownerTid, &count);
+        if (ownerPid != pid || ownerTid != tid || count != 1) return 16;
+        DosReleaseMutexSem(m);
+        DosCloseMutexSem(m);
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: the parent's ids, 11/12: not the kernel's, 13: info blocks differ, 14-16: mutex";
+    EXPECT_EQ(_get_pid(), parentPid);
+    EXPECT_EQ(_get_tid(), parentTid);
 }
 
 TEST(TarnLayer, WaitOnABindIdsDescriptor) {
