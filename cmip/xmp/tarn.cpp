@@ -24,6 +24,7 @@ struct TarnMutex {
     std::condition_variable released;
     uint32_t owner = 0;  // a thread id; 0 when nobody holds it
     uint32_t count = 0;
+    uint32_t waiting = 0;  // threads in a wait: a release with none wakes nobody
 };
 
 struct TarnEvent {
@@ -93,10 +94,18 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
         return TARN_NO_ERROR;
     }
     auto free = [m] { return m->owner == 0; };
-    if (timeout_ms == TARN_SEM_INDEFINITE_WAIT)
-        m->released.wait(g, free);
-    else if (!m->released.wait_for(g, std::chrono::milliseconds(timeout_ms), free))
-        return TARN_ERROR_TIMEOUT;
+    // A free mutex is taken without reading the clock, which a timed wait
+    // does before it looks at the mutex.
+    if (!free()) {
+        m->waiting++;
+        bool got = true;
+        if (timeout_ms == TARN_SEM_INDEFINITE_WAIT)
+            m->released.wait(g, free);
+        else
+            got = m->released.wait_for(g, std::chrono::milliseconds(timeout_ms), free);
+        m->waiting--;
+        if (!got) return TARN_ERROR_TIMEOUT;
+    }
     m->owner = self;
     m->count = 1;
     return TARN_NO_ERROR;
@@ -105,13 +114,15 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
 uint32_t DosReleaseMutexSem(HMTX handle) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
+    bool wake;
     {
         std::lock_guard<std::mutex> g(m->lock);
         if (m->owner != _get_tid()) return TARN_ERROR_NOT_OWNER;
         if (--m->count != 0) return TARN_NO_ERROR;
         m->owner = 0;
+        wake = m->waiting != 0;
     }
-    m->released.notify_one();
+    if (wake) m->released.notify_one();
     return TARN_NO_ERROR;
 }
 

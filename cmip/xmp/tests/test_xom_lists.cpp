@@ -149,6 +149,36 @@ TEST(ListLocks, TheOwnerMayLockAgainOthersWaitAndTimeOut) {
     EXPECT_EQ(_mp_link_destroy(l), OM_SUCCESS);
 }
 
+// Threads that take turns on one lock: every release while another thread
+// waits must hand the lock over, or that thread sits out its whole time-out
+// and its request fails. The count, kept under the lock alone, shows that no
+// two threads held it at once.
+TEST(ListLocks, AReleaseHandsTheLockToAWaitingThread) {
+    LINK_list_head* l = _mp_link_create(OM_TRUE, 0x1357);
+    ASSERT_NE(l, nullptr);
+    constexpr int kThreads = 4, kRounds = 2000;
+    long counted = 0;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (_mp_link_lock(l, IMP_LOCK_TIMEOUT) != OM_SUCCESS) {
+                    failures++;
+                    continue;
+                }
+                long seen = counted;
+                std::this_thread::yield();  // widen the window in which the others wait
+                counted = seen + 1;
+                _mp_link_unlock(l);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0) << "a waiting thread was not handed the lock and timed out";
+    EXPECT_EQ(counted, static_cast<long>(kThreads) * kRounds);
+    EXPECT_EQ(_mp_link_destroy(l), OM_SUCCESS);
+}
+
 TEST(SemaphoreNames, MutexAndEventNamesCarryPidAndIdentifier) {
     char pid[16];
     snprintf(pid, sizeof pid, "%5.5X", static_cast<unsigned>(getpid()));
