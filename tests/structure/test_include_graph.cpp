@@ -36,6 +36,7 @@ const std::vector<Library>& libraries() {
         {"libqzregexp", 0, {"platform/regexpcheck"}},
         {"libqzsystem", 0, {"correlation/engine/runner"}},
         {"records", 1, {"lib/records"}},
+        {"libmpapi", 1, {"cmip/xmp"}},
         {"libxmgraph", 1, {"correlation/graphwidget"}},
         {"libfilter_eui", 1, {"filter_eui"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
