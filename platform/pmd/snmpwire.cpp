@@ -25,17 +25,18 @@ bool snmpWrap(const Octets& pdu, int32_t version, const std::string& community, 
 
 bool snmpUnwrap(const uint8_t* message, size_t len, int32_t* version, std::string* community, Octets* pdu) {
     if (len < 2 || len > kMaxSnmpMessage) return false;
-    uint8_t sid[kMaxSnmpMessage + 1];
-    int slen = int(sizeof sid) - 1;
+    // The community cannot be longer than the message that holds it.
+    std::vector<uint8_t> sid(len + 1);
+    int slen = int(len);
     int left = int(len);
-    const uint8_t* p = snmp_auth_parse(message, &left, sid, &slen, version);
+    const uint8_t* p = snmp_auth_parse(message, &left, sid.data(), &slen, version);
     if (p == nullptr || left < 2) return false;
     // The PDU is what the message's own length holds after the community.
     int pduLen = left;
     uint8_t type = 0;
     int inner = pduLen;
     if (asn_parse_header(p, &inner, &type) == nullptr) return false;
-    community->assign(reinterpret_cast<const char*>(sid), size_t(slen));
+    community->assign(reinterpret_cast<const char*>(sid.data()), size_t(slen));
     pdu->assign(p, p + pduLen);
     return true;
 }
