@@ -1,0 +1,133 @@
+#include "psmessages.h"
+
+#include <cstring>
+
+#include "qzc_pserver.h"
+
+namespace pmd {
+
+namespace {
+
+constexpr int kTagPsRsp = 0x4001;
+constexpr int kOpenRsp = 0x4000;
+constexpr int kControlRsp = 0x4002;
+constexpr int kReadRspAlt = 0x4004;
+constexpr int kAddrIp = 0x4000;
+constexpr int kAddrLocal = 0x4001;
+constexpr int kLocalPaddr = 0x2007;
+
+bool encode(const PSERVERMSG& msg, size_t extra, Octets* out) {
+    // Room for the header fields besides whatever the operation carries.
+    std::vector<unsigned char> buf(extra + 4096);
+    setf(buf.data(), int(buf.size()));
+    int len = 0;
+    if (aarecover([&] { len = fPSERVERMSG(&msg); }) != 0 || len <= 0) return false;
+    unsigned char* start = getf();
+    out->assign(start, start + len);
+    return true;
+}
+
+}  // namespace
+
+bool encodeOpenRsp(int appId, int status, Octets* out) {
+    PSERVERPsOpenRsp rsp{};
+    rsp.applicationId = int16_t(appId);
+    rsp.openStatus = int16_t(status);
+    PSERVERPsHeader h{};
+    h.t = kTagPsRsp;
+    h.v.psrsp.t = kOpenRsp;
+    h.v.psrsp.v.openRsp = &rsp;
+    PSERVERMSG msg{0, 2, &h, nullptr};
+    return encode(msg, 0, out);
+}
+
+bool encodeControlRsp(int choice, int value, int status, Octets* out) {
+    PSERVERPsControlRsp rsp{};
+    rsp.choice.t = choice;
+    if (choice == 0x4000) {
+        rsp.choice.v.getProfile.stacks = 0;
+        rsp.choice.v.getProfile.version.length = 0;
+    } else if (choice == 0x4001) {
+        rsp.choice.v.reconfig = int16_t(value);
+    } else {
+        rsp.choice.t = 0x4002;
+        rsp.choice.v.special = int16_t(value);
+    }
+    rsp.controlStatus = int16_t(status);
+    PSERVERPsHeader h{};
+    h.t = kTagPsRsp;
+    h.v.psrsp.t = kControlRsp;
+    h.v.psrsp.v.controlRsp = &rsp;
+    PSERVERMSG msg{0, 2, &h, nullptr};
+    return encode(msg, 0, out);
+}
+
+bool encodeReadRsp(const ReadRsp& r, Octets* out) {
+    PSERVERPsReadRsp rsp{};
+    rsp.transactionId = int16_t(r.tid);
+    rsp.length = r.length;
+    rsp.link = int16_t(r.link);
+    rsp.protofu.mode = int16_t(r.mode);
+    rsp.protofu.conf = int16_t(r.conf);
+    rsp.protofu.op = int16_t(r.op);
+    PSERVERNmAddress source{};
+    PSERVERSocketAddress ip{};
+    PSERVERLocalAddress local{};
+    if (r.sourceIsIp) {
+        ip.ip.length = 4;
+        std::memcpy(ip.ip.value, &r.sourceIp.sin_addr, 4);
+        ip.port = r.sourceIp.sin_port;  // as stored: the client takes it so
+        ip.protocol = 3;
+        source.t = kAddrIp;
+        source.v.ipaddress = &ip;
+    } else {
+        local.t = kLocalPaddr;
+        local.v.paddr = int16_t(r.sourceAppId);
+        source.t = kAddrLocal;
+        source.v.local = &local;
+    }
+    rsp.source = &source;
+    rsp.protocol = int16_t(r.peiType == kPeiSnmp ? 1 : 2);
+    rsp.qos = 1;
+    rsp.peitype = int16_t(r.peiType);
+    if (r.snmpInfo) {
+        rsp.m |= 0x100;
+        rsp.snmpinfo.version = int16_t(r.snmpVersion);
+        if (r.hasCommunity) {
+            rsp.snmpinfo.m = 0x2;
+            rsp.snmpinfo.community.length = int32_t(r.community.size());
+            rsp.snmpinfo.community.value =
+                reinterpret_cast<unsigned char*>(const_cast<char*>(r.community.data()));
+        }
+    }
+    rsp.cancelGetId = r.cancelGetId;
+    PSERVERAsyncError err{};
+    if (r.error) {
+        rsp.m |= 0x400;
+        err.source = 0;
+        err.reason = int16_t(r.errorReason);
+        rsp.error = &err;
+    }
+    PSERVERPsHeader h{};
+    h.t = kTagPsRsp;
+    h.v.psrsp.t = kReadRspAlt;
+    h.v.psrsp.v.readRsp = &rsp;
+    PSERVERNmPEIOperation op{};
+    PSERVERMSG msg{0, 2, &h, nullptr};
+    if (r.hasContents) {
+        op.ctxid = -1;
+        op.id.length = 4;
+        op.id.id[0] = 1;
+        op.id.id[1] = 3;
+        op.id.id[2] = 6;
+        op.id.id[3] = r.assocId;
+        op.encoding = 0x4001;
+        op.v.v.length = int32_t(r.contentsLen);
+        op.v.v.data = const_cast<unsigned char*>(r.contents);
+        msg.m = 0x4;
+        msg.nmOperation = &op;
+    }
+    return encode(msg, r.hasContents ? r.contentsLen : 0, out);
+}
+
+}  // namespace pmd
