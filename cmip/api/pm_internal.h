@@ -41,10 +41,6 @@ void own_trid(int id, short laddr);
 // How many ids are held (for the tests of id release).
 int trids_in_use();
 
-// Octets the next request's trace must not show (the password of an open);
-// they are cleared again once that request has been sent.
-void hide_in_trace(const unsigned char* octets, int len);
-
 // Reads exactly one BER message (by its length octets) into the response
 // buffer: the open and control answers. The length, 0 when the peer closed,
 // or a negative code.

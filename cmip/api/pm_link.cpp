@@ -27,9 +27,6 @@ char sockpath[108];
 // always had (1000 waits of 50 ms).
 constexpr int kAnswerMs = 50000;
 
-const unsigned char* hidden = nullptr;
-int hidden_len = 0;
-
 const char* kDefaultSocket = "/usr/QZ/sockets/QZcPMDSocket";
 
 // Waits for sock to become readable; false after the bound or on an error.
@@ -63,11 +60,6 @@ namespace qzc::pm {
 int fail(int code, const char* file, int line, const char* text, int tid, int len, const unsigned char* data) {
   api_err_trace(code, file, line, tid, len, data, text);
   return code;
-}
-
-void hide_in_trace(const unsigned char* octets, int len) {
-  hidden = octets;
-  hidden_len = len;
 }
 
 int read_message(int sock) {
@@ -147,21 +139,8 @@ int _p_connect(const char* /*mgmt_node*/, const char* psname) {
 
 int _send_p_req(int sock, int l) {
   const unsigned char* m = request_start(l);
-  if (hidden && hidden_len > 0) {
-    // The trace gets a copy with the password octets starred out.
-    unsigned char* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(l)));
-    if (copy) {
-      std::memcpy(copy, m, static_cast<size_t>(l));
-      void* at = memmem(copy, static_cast<size_t>(l), hidden, static_cast<size_t>(hidden_len));
-      if (at) std::memset(at, '*', static_cast<size_t>(hidden_len));
-      api_trace(0, sock, l, 0, l, copy, 0);
-      std::free(copy);
-    }
-    hidden = nullptr;
-    hidden_len = 0;
-  } else {
-    api_trace(0, sock, l, 0, l, m, 0);
-  }
+  // The support library stars out the password octets of what it traces.
+  api_trace(0, sock, l, 0, l, m, 0);
   int sent = 0;
   while (sent < l) {
     ssize_t r = send(sock, m + sent, static_cast<size_t>(l - sent), MSG_NOSIGNAL);

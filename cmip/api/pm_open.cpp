@@ -70,15 +70,7 @@ int _p_open(int sock, const char* name, const char* passwd, const char* nmc, sho
     p_free();
     return PM_FAIL(PM_ENCODEREQ, "psopen");
   }
-  // The password follows the '%' of the credential text; the trace of this
-  // request shows it starred out.
-  const char* pct = std::strchr(credential, '%');
-  if (pct && pct[1]) {
-    int off = static_cast<int>(pct + 1 - credential);
-    hide_in_trace(reinterpret_cast<const unsigned char*>(credential) + off, clen - off);
-  }
   int sent = _send_p_req(sock, l);
-  hide_in_trace(nullptr, 0);
   std::memset(credential, 0, sizeof credential);
   if (sent < 0) return PM_FAIL(PM_SENDFAILED, "formatted open req", -1, 0, nullptr);
 
