@@ -84,10 +84,11 @@ void Postmaster::onConnect(uint64_t conn, const std::string& peer) {
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
-    // The reader is handed a copy it may mark as it likes.
-    std::unique_ptr<unsigned char[]> in(new unsigned char[len ? len : 1]);
-    if (len) std::memcpy(in.get(), bytes, len);
-    setp(in.get(), int(len));
+    // The reader is handed a copy it may mark as it likes, in a room kept
+    // for the next message (as large as the largest so far).
+    if (len > inputRoom_.size()) inputRoom_.resize(len);
+    if (len) std::memcpy(inputRoom_.data(), bytes, len);
+    setp(inputRoom_.data(), int(len));
     PSERVERMSG msg{};
     int present = 0;
     int rc = aarecover([&] { present = aPSERVERMSG(&msg); });

@@ -1,6 +1,7 @@
 #include "psmessages.h"
 
 #include <cstring>
+#include <memory>
 
 #include "qzc_pserver.h"
 
@@ -16,10 +17,27 @@ constexpr int kAddrIp = 0x4000;
 constexpr int kAddrLocal = 0x4001;
 constexpr int kLocalPaddr = 0x2007;
 
+// The encoder writes backwards from the end of its room; one room serves
+// every message, grown as the largest asks and never cleared (the writer
+// sets every octet it hands back).
+struct Room {
+    std::unique_ptr<unsigned char[]> buf;
+    size_t size = 0;
+    unsigned char* take(size_t need) {
+        if (need > size) {
+            buf.reset(new unsigned char[need]);
+            size = need;
+        }
+        return buf.get();
+    }
+};
+
 bool encode(const PSERVERMSG& msg, size_t extra, Octets* out) {
+    static Room room;
     // Room for the header fields besides whatever the operation carries.
-    std::vector<unsigned char> buf(extra + 4096);
-    setf(buf.data(), int(buf.size()));
+    const size_t need = extra + 4096;
+    unsigned char* buf = room.take(need);
+    setf(buf, int(need));
     int len = 0;
     if (aarecover([&] { len = fPSERVERMSG(&msg); }) != 0 || len <= 0) return false;
     unsigned char* start = getf();
