@@ -13,16 +13,6 @@ namespace pmd {
 
 namespace {
 
-constexpr int kPsReq = 0x4000;
-constexpr int kOpenReq = 0x4000;
-constexpr int kCloseReq = 0x4001;
-constexpr int kControlReq = 0x4002;
-constexpr int kOperationReq = 0x4003;
-constexpr int kAddrNodename = 0x2005;
-constexpr int kAddrIp = 0x4000;
-constexpr int kAddrLocal = 0x4001;
-constexpr int kLocalPaddr = 0x2007;
-
 std::string text(const unsigned char* p, int len) {
     return len > 0 ? std::string(reinterpret_cast<const char*>(p), size_t(len)) : std::string();
 }
@@ -64,6 +54,51 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
         }
     }
     return s;
+}
+
+// An error report to the side that waits under tid.
+ReadRsp errorReport(int tid, int conf, int op, int peiType, int reason) {
+    ReadRsp r;
+    r.tid = tid;
+    r.mode = kModeConfirmation;
+    r.conf = conf;
+    r.op = op;
+    r.sourceAppId = 0;
+    r.peiType = peiType;
+    r.error = true;
+    r.errorReason = reason;
+    return r;
+}
+
+// What a datagram's sender and its message give every read response of it.
+ReadRsp fromDatagram(const sockaddr_in& from, int32_t version, const std::string& community) {
+    ReadRsp r;
+    r.sourceIsIp = true;
+    r.sourceIp = from;
+    r.peiType = kPeiSnmp;
+    r.snmpInfo = true;
+    r.snmpVersion = version;
+    r.hasCommunity = true;
+    r.community = community;
+    return r;
+}
+
+void carry(ReadRsp* r, const uint8_t* contents, size_t len) {
+    r->hasContents = true;
+    r->contents = contents;
+    r->contentsLen = len;
+    r->length = int(len);
+}
+
+// The request's SNMP version and community, passed on as they came.
+void passSnmpInfo(const PSERVERPsOperationReq& req, ReadRsp* r) {
+    if (!(req.m & 0x1000)) return;
+    r->snmpInfo = true;
+    r->snmpVersion = req.snmpinfo.version;
+    if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
+        r->hasCommunity = true;
+        r->community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
+    }
 }
 
 }  // namespace
@@ -308,25 +343,15 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     const PSERVERPsOperationReq& req = *rq.req;
     ReadRsp r;
     r.tid = tid;
-    r.length = int(rq.len);
     r.mode = kModeIndication;
     r.conf = rq.conf;
     r.op = rq.op;
     r.sourceAppId = from.appId;
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
-    if (req.m & 0x1000) {
-        r.snmpInfo = true;
-        r.snmpVersion = req.snmpinfo.version;
-        if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
-            r.hasCommunity = true;
-            r.community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
-        }
-    }
+    passSnmpInfo(req, &r);
     r.cancelGetId = cancelGetId;
     r.assocId = from.appId;
-    r.hasContents = rq.hasContents;
-    r.contents = rq.contents;
-    r.contentsLen = rq.len;
+    if (rq.hasContents) carry(&r, rq.contents, rq.len);
     send(to.conn, r);
 }
 
@@ -351,26 +376,16 @@ void Postmaster::response(Registration& from, const Request& rq) {
     const PSERVERPsOperationReq& req = *rq.req;
     ReadRsp r;
     r.tid = e.senderTid;
-    r.length = int(rq.len);
     r.link = rq.more ? kLinkMore : kLinkLast;
     r.mode = kModeConfirmation;
     r.conf = kConfirmed;
     r.op = rq.op;
     r.sourceAppId = from.appId;
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
-    if (req.m & 0x1000) {
-        r.snmpInfo = true;
-        r.snmpVersion = req.snmpinfo.version;
-        if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
-            r.hasCommunity = true;
-            r.community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
-        }
-    }
+    passSnmpInfo(req, &r);
     r.cancelGetId = req.cancelGetId;
     r.assocId = from.appId;
-    r.hasContents = rq.hasContents;
-    r.contents = rq.contents;
-    r.contentsLen = rq.len;
+    if (rq.hasContents) carry(&r, rq.contents, rq.len);
     send(to->conn, r);
 }
 
@@ -392,16 +407,8 @@ void Postmaster::fail(Registration& to, const Request& rq, int reason) {
         log(to.peer + ": an unconfirmed operation could not be routed (reason " + std::to_string(reason) + ")");
         return;
     }
-    ReadRsp r;
-    r.tid = rq.tid;
-    r.mode = kModeConfirmation;
-    r.conf = rq.conf;
-    r.op = rq.op;
-    r.sourceAppId = 0;
-    r.peiType = rq.req->peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
+    ReadRsp r = errorReport(rq.tid, rq.conf, rq.op, rq.req->peitype == kPeiSnmp ? kPeiSnmp : to.peiType(), reason);
     r.cancelGetId = rq.req->cancelGetId;
-    r.error = true;
-    r.errorReason = reason;
     send(to.conn, r);
 }
 
@@ -409,15 +416,7 @@ void Postmaster::failWaiting(const Exchange& e) {
     if (e.sender == 0) return;  // a datagram's sender retries by itself
     Registration* to = regs_.byConn(e.sender);
     if (to == nullptr) return;
-    ReadRsp r;
-    r.tid = e.senderTid;
-    r.mode = kModeConfirmation;
-    r.conf = e.conf;
-    r.op = e.op;
-    r.peiType = to->peiType();
-    r.error = true;
-    r.errorReason = kNotResponding;
-    send(to->conn, r);
+    send(to->conn, errorReport(e.senderTid, e.conf, e.op, to->peiType(), kNotResponding));
 }
 
 void Postmaster::send(uint64_t conn, const ReadRsp& r) {
@@ -489,14 +488,7 @@ void Postmaster::relayTimedOut(int32_t id) {
     relays_.erase(it);
     Registration* to = regs_.byConn(e.sender);
     if (to == nullptr) return;
-    ReadRsp rsp;
-    rsp.tid = e.senderTid;
-    rsp.mode = kModeConfirmation;
-    rsp.op = e.op;
-    rsp.peiType = kPeiSnmp;
-    rsp.error = true;
-    rsp.errorReason = kNotResponding;
-    send(to->conn, rsp);
+    send(to->conn, errorReport(e.senderTid, kConfirmed, e.op, kPeiSnmp, kNotResponding));
 }
 
 void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_in& from) {
@@ -520,21 +512,11 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
     if (!snmpSetRequestId(pdu, r.requestId, &restored, &ignored)) return;
     Registration* to = regs_.byConn(r.sender);
     if (to == nullptr) return;
-    ReadRsp rsp;
+    ReadRsp rsp = fromDatagram(from, version, community);
     rsp.tid = r.senderTid;
-    rsp.length = int(restored.size());
     rsp.mode = kModeConfirmation;
     rsp.op = r.op;
-    rsp.sourceIsIp = true;
-    rsp.sourceIp = from;
-    rsp.peiType = kPeiSnmp;
-    rsp.snmpInfo = true;
-    rsp.snmpVersion = version;
-    rsp.hasCommunity = true;
-    rsp.community = community;
-    rsp.hasContents = true;
-    rsp.contents = restored.data();
-    rsp.contentsLen = restored.size();
+    carry(&rsp, restored.data(), restored.size());
     send(to->conn, rsp);
 }
 
@@ -563,21 +545,11 @@ void Postmaster::onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_i
         rawTimers_.erase({conn, tid});
         tx_.release(conn, tid);
     });
-    ReadRsp r;
+    ReadRsp r = fromDatagram(from, version, community);
     r.tid = tid;
-    r.length = int(len);
     r.mode = kModeIndication;
     r.op = kOpGet;
-    r.sourceIsIp = true;
-    r.sourceIp = from;
-    r.peiType = kPeiSnmp;
-    r.snmpInfo = true;
-    r.snmpVersion = version;
-    r.hasCommunity = true;
-    r.community = community;
-    r.hasContents = true;
-    r.contents = bytes;
-    r.contentsLen = len;
+    carry(&r, bytes, len);
     send(conn, r);
 }
 
@@ -591,31 +563,19 @@ void Postmaster::onRawTrap(const uint8_t* bytes, size_t len, const sockaddr_in& 
         if (r.kind == RegKind::RawTraps) raw.push_back(r.conn);
         else if (r.kind == RegKind::Cmis && r.version == 3) xmp.push_back(r.conn);
     }
-    ReadRsp r;
+    ReadRsp r = fromDatagram(from, version, community);
     r.mode = kModeIndication;
     r.conf = kUnconfirmed;
     r.op = kOpEventReport;
-    r.sourceIsIp = true;
-    r.sourceIp = from;
-    r.peiType = kPeiSnmp;
-    r.snmpInfo = true;
-    r.snmpVersion = version;
-    r.hasCommunity = true;
-    r.community = community;
-    r.hasContents = true;
     // A raw trap registration reads the message as it came, XMP the PDU.
     for (uint64_t conn : raw) {
         r.tid = std::max(0, tx_.passing(conn));
-        r.length = int(len);
-        r.contents = bytes;
-        r.contentsLen = len;
+        carry(&r, bytes, len);
         send(conn, r);
     }
     for (uint64_t conn : xmp) {
         r.tid = std::max(0, tx_.passing(conn));
-        r.length = int(pdu.size());
-        r.contents = pdu.data();
-        r.contentsLen = pdu.size();
+        carry(&r, pdu.data(), pdu.size());
         send(conn, r);
     }
 }

@@ -9,14 +9,6 @@ namespace pmd {
 
 namespace {
 
-constexpr int kTagPsRsp = 0x4001;
-constexpr int kOpenRsp = 0x4000;
-constexpr int kControlRsp = 0x4002;
-constexpr int kReadRspAlt = 0x4004;
-constexpr int kAddrIp = 0x4000;
-constexpr int kAddrLocal = 0x4001;
-constexpr int kLocalPaddr = 0x2007;
-
 // The encoder writes backwards from the end of its room; one room serves
 // every message, grown as the largest asks and never cleared (the writer
 // sets every octet it hands back).
@@ -52,7 +44,7 @@ bool encodeOpenRsp(int appId, int status, Octets* out) {
     rsp.applicationId = int16_t(appId);
     rsp.openStatus = int16_t(status);
     PSERVERPsHeader h{};
-    h.t = kTagPsRsp;
+    h.t = kPsRsp;
     h.v.psrsp.t = kOpenRsp;
     h.v.psrsp.v.openRsp = &rsp;
     PSERVERMSG msg{0, 2, &h, nullptr};
@@ -73,7 +65,7 @@ bool encodeControlRsp(int choice, int value, int status, Octets* out) {
     }
     rsp.controlStatus = int16_t(status);
     PSERVERPsHeader h{};
-    h.t = kTagPsRsp;
+    h.t = kPsRsp;
     h.v.psrsp.t = kControlRsp;
     h.v.psrsp.v.controlRsp = &rsp;
     PSERVERMSG msg{0, 2, &h, nullptr};
@@ -127,7 +119,7 @@ bool encodeReadRsp(const ReadRsp& r, Octets* out) {
         rsp.error = &err;
     }
     PSERVERPsHeader h{};
-    h.t = kTagPsRsp;
+    h.t = kPsRsp;
     h.v.psrsp.t = kReadRspAlt;
     h.v.psrsp.v.readRsp = &rsp;
     PSERVERNmPEIOperation op{};
