@@ -17,25 +17,31 @@ std::string text(const unsigned char* p, int len) {
     return len > 0 ? std::string(reinterpret_cast<const char*>(p), size_t(len)) : std::string();
 }
 
+std::string oidText(const objid& o);
+
 // "1.3.6.1.4" of an object class (its local form as the number).
 std::string classText(const PSERVERObjectClass* c) {
     if (c == nullptr) return "";
     if (c->t == 0x4001) return std::to_string(c->v.localForm);
+    return oidText(c->v.globalForm);
+}
+
+std::string oidText(const objid& o) {
     std::string s;
-    for (int i = 0; i < c->v.globalForm.length; ++i) {
+    for (int i = 0; i < o.length && i < QZC_OID_MAX; ++i) {
         if (i) s += '.';
-        s += std::to_string(uint32_t(c->v.globalForm.id[i]));
+        s += std::to_string(uint32_t(o.id[i]));
     }
     return s;
 }
 
 // The instance as qzors writes it: the non-specific form's octets, or a
-// distinguished name's values joined by '/'. Names the text of an RDN's
-// printable or octet value; other values by their number.
+// distinguished name as "attribute=value" of each of its assertions, the
+// attribute dotted, joined by ','. A value is its text (octet and
+// character strings) or its number.
 std::string instanceText(const PSERVERObjectInstance* inst) {
     if (inst == nullptr) return "";
-    if (inst->t == 0x4003)
-        return text(inst->v.nonSpecificForm.value, inst->v.nonSpecificForm.length);
+    if (inst->t == 0x4003) return text(inst->v.nonSpecificForm.value, inst->v.nonSpecificForm.length);
     const PSERVERRDNSequence& dn = inst->v.distinguishedName;
     std::string s;
     for (int i = 0; i < dn.n && i < 16; ++i) {
@@ -43,9 +49,12 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
         if (rdn == nullptr) continue;
         for (int j = 0; j < rdn->n && j < 6; ++j) {
             const PSERVERAttributeValue& v = rdn->v[j].attributeValue;
-            if (!s.empty()) s += '/';
-            if (v.t == 4 || v.t == 0x4004)
+            if (!s.empty()) s += ',';
+            s += oidText(rdn->v[j].attributeType) + "=";
+            if (v.t == 4)
                 s += text(v.v.sstring.value, v.v.sstring.length);
+            else if (v.t == 0x2004)
+                s += text(v.v.arbitrary.value, v.v.arbitrary.length);
             else if (v.t == 0x4003 && v.v.fullsmi != nullptr && v.v.fullsmi->v.smiPrintStr != nullptr &&
                      (v.v.fullsmi->t == 19 || v.v.fullsmi->t == 22 || v.v.fullsmi->t == 26))
                 s += v.v.fullsmi->v.smiPrintStr;
