@@ -120,6 +120,7 @@ struct Postmaster::Request {
     const uint8_t* contents = nullptr;
     size_t len = 0;
     bool hasContents = false;
+    int assocId = -1;             // the fourth arc of the operation's direct reference
     bool confirmed() const { return conf == kConfirmed; }
 };
 
@@ -262,6 +263,7 @@ void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
         rq.hasContents = true;
         rq.contents = msg.nmOperation->v.v.data;
         rq.len = size_t(msg.nmOperation->v.v.length);
+        if (msg.nmOperation->id.length >= 4) rq.assocId = msg.nmOperation->id.id[3];
     }
     if (rq.mode == kModeRequest)
         request(*from, rq);
@@ -308,7 +310,13 @@ void Postmaster::request(Registration& from, const Request& rq) {
         if (to == nullptr) return fail(from, rq, kLocalNotFound);
         return deliver(from, *to, rq, req.cancelGetId);
     }
-    if (rq.op == kOpEventReport) return broadcastEvent(from, rq);
+    if (rq.op == kOpEventReport) {
+        // An association named by the sender takes the report alone (the
+        // client's forwarding of events to one registration).
+        Registration* to = rq.assocId > 0 ? regs_.byAppId(rq.assocId) : nullptr;
+        if (to != nullptr && to->conn != from.conn) return deliver(from, *to, rq, rq.req->cancelGetId);
+        return broadcastEvent(from, rq);
+    }
     byObject(from, rq);
 }
 
