@@ -110,6 +110,7 @@ private:
     uint64_t nextSerial_ = 1;
     std::map<std::pair<uint64_t, int>, uint64_t> rawTimers_;
     size_t rawTurn_ = 0;
+    std::vector<unsigned char> inputRoom_;
 };
 
 }  // namespace pmd
