@@ -159,6 +159,8 @@ Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHand
   a.pid = fork();
   if (a.pid == 0) {
     close(p[0]);
+    // The parent's registrations are not this process's own.
+    for (int laddr = 0; laddr <= 32767; laddr++) _rm_applicationid(static_cast<short>(laddr));
     QZcRcvHandle sd = -1;
     int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, chars, &sd);
     (void)!write(p[1], &bind, sizeof bind);
@@ -432,6 +434,23 @@ TEST_F(WithPmd, AnEventReportReachesTheManagers) {
     EXPECT_EQ(peitest::choiceOf(e.pei.data(), static_cast<int>(e.pei.size()), &cls), 0x4000);
     EXPECT_EQ(cls, 5);
   }
+
+  // Forwarded to one application id (not a registration of the sender's):
+  // that manager alone gets it.
+  Agent forwarder = spawn("agent2", [m2](int32_t bind, QZcRcvHandle) {
+    P_OP_REQ r{};
+    r.fu = FU_T{0, 0, 3};
+    r.pei_type = PEI_QZCAPI;
+    r.fwd_evt_to_laddr = m2;
+    Bytes pei = peitest::eventReport(6, 8);
+    return p_operation(static_cast<short>(bind), &r, nullptr, nullptr, pei.data(), static_cast<int>(pei.size()),
+                       nullptr) == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(forwarder.status(), 0);
+  Received e = receive(s2);
+  ASSERT_GT(e.rc, 0) << log();
+  EXPECT_EQ(e.cntl.u.msg.fu_type, QZC_FU_EVENT);
+  EXPECT_FALSE(waiting(s1, 500)) << "the other manager got the forwarded report too";
 }
 
 // What p_error prints of a received error report: standard output, error.
