@@ -288,6 +288,32 @@ TEST_F(WithPmd, The101stOpenIsRefusedAndIdsRotate) {
   EXPECT_EQ(request(binds[0], 0, 1, pei, &to), -105);
 }
 
+TEST_F(WithPmd, ControlCommandsAndTheirResults) {
+  start();
+  int h1 = p_open(nullptr, "pmd", "one", nullptr, nullptr, 2, nullptr, nullptr);
+  int h2 = p_open(nullptr, "pmd", "two", nullptr, nullptr, 2, nullptr, nullptr);
+  ASSERT_GE(h1, 0);
+  ASSERT_GE(h2, 0);
+  short l2 = static_cast<short>(h2 & 0xffff);
+  struct Case {
+    int command;
+    int result;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0, 0, true},     // alive
+      {1, 2, true},     // registrations open
+      {4, l2, true},    // the asker's own id
+      {99, -101, false},  // unknown: a negative status, the registration goes
+  };
+  for (const Case& c : cases) {
+    psc_special sp{-1, nullptr, c.command, nullptr, 0};
+    EXPECT_EQ(p_control(l2, 5, &sp), c.result) << "command " << c.command << "\n" << log();
+    EXPECT_EQ(_get_applsd(l2) >= 0, c.kept);
+  }
+  EXPECT_EQ(p_control(l2, 5, nullptr), -104);
+}
+
 // ---- exchanges ---------------------------------------------------------------------
 
 TEST_F(WithPmd, RequestsAndConfirmationsMatchByRequestId) {
