@@ -179,13 +179,13 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
     Registration* got = regs_.open(r);
     if (got == nullptr) {
         log(r.peer + ": open of \"" + r.name + "\" refused (a second open, or every id in use)");
-        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp);
+        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
         return;
     }
     log(r.peer + ": \"" + r.name + "\" (" + r.commChar + ", version " + std::to_string(r.version) +
         ") open as " + std::to_string(got->appId) + "; its credential names " + claimed);
     if (out_.registered) out_.registered(conn);
-    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp);
+    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
 
 void Postmaster::closeRegistration(uint64_t conn) {
@@ -226,7 +226,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         return;
     }
     if (req->choice.t != 0x4002) {
-        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp);
+        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
         return;
     }
     long value = 0;
@@ -241,7 +241,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         default: status = -1; break;
     }
     if (value > 32767) value = 32767;
-    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp);
+    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
 
 void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
@@ -437,12 +437,13 @@ void Postmaster::failWaiting(const Exchange& e) {
 }
 
 void Postmaster::send(uint64_t conn, const ReadRsp& r) {
-    Octets bytes;
-    if (!encodeReadRsp(r, &bytes)) {
+    size_t len = 0;
+    const uint8_t* bytes = encodeReadRspInPlace(r, &len);
+    if (bytes == nullptr) {
         log("a read response that does not encode; not sent");
         return;
     }
-    out_.send(conn, bytes);
+    out_.send(conn, bytes, len);
 }
 
 // ---- SNMP ---------------------------------------------------------------------------

@@ -26,7 +26,7 @@ enum class Datagrams { Relay, RawRequests };
 
 struct Outlet {
     // Queues bytes to a connection; false when it is gone.
-    std::function<bool(uint64_t conn, const Octets& bytes)> send;
+    std::function<bool(uint64_t conn, const uint8_t* bytes, size_t len)> send;
     std::function<void(uint64_t conn)> close;
     // The connection is a registration now: no stranger, never idle.
     std::function<void(uint64_t conn)> registered;
