@@ -204,6 +204,7 @@ void Postmaster::closeRegistration(uint64_t conn) {
     for (auto it = relays_.begin(); it != relays_.end();) {
         if (it->second.sender == conn) {
             out_.cancel(it->second.timer);
+            relayBytes_ -= it->second.message.size();
             it = relays_.erase(it);
         } else {
             ++it;
@@ -467,7 +468,8 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     size_t mine = 0;
     for (const auto& [id, r] : relays_)
         if (r.sender == from.conn) mine++;
-    if (mine >= set_.maxRelayPerSender) return fail(from, rq, kTooManyRequests);
+    if (mine >= set_.maxRelayPerSender || relayBytes_ + pdu.size() > set_.maxRelayBytes)
+        return fail(from, rq, kTooManyRequests);
     int32_t id = nextRelayId_;
     while (relays_.count(id) != 0) id = id == 0x7fffffff ? 1 : id + 1;
     nextRelayId_ = id == 0x7fffffff ? 1 : id + 1;
@@ -485,6 +487,7 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     r.triesLeft = set_.snmpRetries;
     r.timer = out_.after(set_.snmpTimeoutMs, [this, id] { relayTimedOut(id); });
     out_.sendDatagram(Datagrams::Relay, to, r.message);
+    relayBytes_ += r.message.size();
     relays_[id] = std::move(r);
 }
 
@@ -503,6 +506,7 @@ void Postmaster::relayTimedOut(int32_t id) {
     e.senderTid = r.senderTid;
     e.op = r.op;
     e.conf = kConfirmed;
+    relayBytes_ -= r.message.size();
     relays_.erase(it);
     Registration* to = regs_.byConn(e.sender);
     if (to == nullptr) return;
@@ -523,6 +527,7 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
         it->second.to.sin_port != from.sin_port)
         return;
     Relay r = std::move(it->second);
+    relayBytes_ -= r.message.size();
     relays_.erase(it);
     out_.cancel(r.timer);
     Octets restored;
@@ -543,11 +548,12 @@ void Postmaster::onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_i
     std::string community;
     Octets pdu;
     if (!snmpUnwrap(bytes, len, &version, &community, &pdu)) return;
-    std::vector<Registration*> agents;
-    for (auto& [id, r] : const_cast<std::map<int, Registration>&>(regs_.all()))
-        if (r.kind == RegKind::RawRequests) agents.push_back(&r);
+    std::vector<uint64_t> agents;
+    for (const auto& [id, r] : regs_.all())
+        if (r.kind == RegKind::RawRequests) agents.push_back(r.conn);
     if (agents.empty()) return;
-    Registration& to = *agents[rawTurn_++ % agents.size()];
+    // The agents take turns.
+    Registration& to = *regs_.byConn(agents[rawTurn_++ % agents.size()]);
     Exchange e;
     e.sender = 0;
     e.datagramFrom = from;
