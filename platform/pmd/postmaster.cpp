@@ -179,13 +179,13 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
     Registration* got = regs_.open(r);
     if (got == nullptr) {
         log(r.peer + ": open of \"" + r.name + "\" refused (a second open, or every id in use)");
-        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp);
+        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
         return;
     }
     log(r.peer + ": \"" + r.name + "\" (" + r.commChar + ", version " + std::to_string(r.version) +
         ") open as " + std::to_string(got->appId) + "; its credential names " + claimed);
     if (out_.registered) out_.registered(conn);
-    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp);
+    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
 
 void Postmaster::closeRegistration(uint64_t conn) {
@@ -204,6 +204,7 @@ void Postmaster::closeRegistration(uint64_t conn) {
     for (auto it = relays_.begin(); it != relays_.end();) {
         if (it->second.sender == conn) {
             out_.cancel(it->second.timer);
+            relayBytes_ -= it->second.message.size();
             it = relays_.erase(it);
         } else {
             ++it;
@@ -226,7 +227,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         return;
     }
     if (req->choice.t != 0x4002) {
-        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp);
+        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
         return;
     }
     long value = 0;
@@ -241,7 +242,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         default: status = -1; break;
     }
     if (value > 32767) value = 32767;
-    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp);
+    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
 
 void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
@@ -437,12 +438,13 @@ void Postmaster::failWaiting(const Exchange& e) {
 }
 
 void Postmaster::send(uint64_t conn, const ReadRsp& r) {
-    Octets bytes;
-    if (!encodeReadRsp(r, &bytes)) {
+    size_t len = 0;
+    const uint8_t* bytes = encodeReadRspInPlace(r, &len);
+    if (bytes == nullptr) {
         log("a read response that does not encode; not sent");
         return;
     }
-    out_.send(conn, bytes);
+    out_.send(conn, bytes, len);
 }
 
 // ---- SNMP ---------------------------------------------------------------------------
@@ -466,7 +468,8 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     size_t mine = 0;
     for (const auto& [id, r] : relays_)
         if (r.sender == from.conn) mine++;
-    if (mine >= set_.maxRelayPerSender) return fail(from, rq, kTooManyRequests);
+    if (mine >= set_.maxRelayPerSender || relayBytes_ + pdu.size() > set_.maxRelayBytes)
+        return fail(from, rq, kTooManyRequests);
     int32_t id = nextRelayId_;
     while (relays_.count(id) != 0) id = id == 0x7fffffff ? 1 : id + 1;
     nextRelayId_ = id == 0x7fffffff ? 1 : id + 1;
@@ -484,6 +487,7 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     r.triesLeft = set_.snmpRetries;
     r.timer = out_.after(set_.snmpTimeoutMs, [this, id] { relayTimedOut(id); });
     out_.sendDatagram(Datagrams::Relay, to, r.message);
+    relayBytes_ += r.message.size();
     relays_[id] = std::move(r);
 }
 
@@ -502,6 +506,7 @@ void Postmaster::relayTimedOut(int32_t id) {
     e.senderTid = r.senderTid;
     e.op = r.op;
     e.conf = kConfirmed;
+    relayBytes_ -= r.message.size();
     relays_.erase(it);
     Registration* to = regs_.byConn(e.sender);
     if (to == nullptr) return;
@@ -522,6 +527,7 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
         it->second.to.sin_port != from.sin_port)
         return;
     Relay r = std::move(it->second);
+    relayBytes_ -= r.message.size();
     relays_.erase(it);
     out_.cancel(r.timer);
     Octets restored;
@@ -542,11 +548,12 @@ void Postmaster::onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_i
     std::string community;
     Octets pdu;
     if (!snmpUnwrap(bytes, len, &version, &community, &pdu)) return;
-    std::vector<Registration*> agents;
-    for (auto& [id, r] : const_cast<std::map<int, Registration>&>(regs_.all()))
-        if (r.kind == RegKind::RawRequests) agents.push_back(&r);
+    std::vector<uint64_t> agents;
+    for (const auto& [id, r] : regs_.all())
+        if (r.kind == RegKind::RawRequests) agents.push_back(r.conn);
     if (agents.empty()) return;
-    Registration& to = *agents[rawTurn_++ % agents.size()];
+    // The agents take turns.
+    Registration& to = *regs_.byConn(agents[rawTurn_++ % agents.size()]);
     Exchange e;
     e.sender = 0;
     e.datagramFrom = from;

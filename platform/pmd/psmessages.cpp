@@ -24,15 +24,22 @@ struct Room {
     }
 };
 
-bool encode(const PSERVERMSG& msg, size_t extra, Octets* out) {
+const uint8_t* encodeInPlace(const PSERVERMSG& msg, size_t extra, size_t* len) {
     static Room room;
     // Room for the header fields besides whatever the operation carries.
     const size_t need = extra + 4096;
     unsigned char* buf = room.take(need);
     setf(buf, int(need));
-    int len = 0;
-    if (aarecover([&] { len = fPSERVERMSG(&msg); }) != 0 || len <= 0) return false;
-    unsigned char* start = getf();
+    int n = 0;
+    if (aarecover([&] { n = fPSERVERMSG(&msg); }) != 0 || n <= 0) return nullptr;
+    *len = size_t(n);
+    return getf();
+}
+
+bool encode(const PSERVERMSG& msg, size_t extra, Octets* out) {
+    size_t len = 0;
+    const uint8_t* start = encodeInPlace(msg, extra, &len);
+    if (start == nullptr) return false;
     out->assign(start, start + len);
     return true;
 }
@@ -72,7 +79,10 @@ bool encodeControlRsp(int choice, int value, int status, Octets* out) {
     return encode(msg, 0, out);
 }
 
-bool encodeReadRsp(const ReadRsp& r, Octets* out) {
+namespace {
+
+template <class F>
+auto withReadRsp(const ReadRsp& r, F&& f) {
     PSERVERPsReadRsp rsp{};
     rsp.transactionId = int16_t(r.tid);
     rsp.length = r.length;
@@ -137,7 +147,17 @@ bool encodeReadRsp(const ReadRsp& r, Octets* out) {
         msg.m = 0x4;
         msg.nmOperation = &op;
     }
-    return encode(msg, r.hasContents ? r.contentsLen : 0, out);
+    return f(msg, r.hasContents ? r.contentsLen : 0);
+}
+
+}  // namespace
+
+bool encodeReadRsp(const ReadRsp& r, Octets* out) {
+    return withReadRsp(r, [&](const PSERVERMSG& msg, size_t extra) { return encode(msg, extra, out); });
+}
+
+const uint8_t* encodeReadRspInPlace(const ReadRsp& r, size_t* len) {
+    return withReadRsp(r, [&](const PSERVERMSG& msg, size_t extra) { return encodeInPlace(msg, extra, len); });
 }
 
 }  // namespace pmd

@@ -58,5 +58,8 @@ struct ReadRsp {
 bool encodeOpenRsp(int appId, int status, Octets* out);
 bool encodeControlRsp(int choice, int value, int status, Octets* out);
 bool encodeReadRsp(const ReadRsp& r, Octets* out);
+// The same written in the encoder's own room, which holds it until the next
+// message is encoded: the octets, their number in *len, or null.
+const uint8_t* encodeReadRspInPlace(const ReadRsp& r, size_t* len);
 
 }  // namespace pmd
