@@ -114,4 +114,97 @@ int getInt(int32_t v, int32_t** out) {
   return 0;
 }
 
+int startRequest(Primitive& p, int32_t bind, QZcRcvHandle* fd, int32_t* status) {
+  if (fd) *fd = -1;
+  if (status) *status = 0;
+  p.startSending();
+  int rc = QZc_init_encode_buff();
+  if (rc) return rc;
+  return QZc_search_bind_table_for_entry(bind);
+}
+
+int startResponse(Primitive& p, int32_t bind, int32_t req_id, bool bindCheck, int* tid) {
+  p.startSending();
+  int rc = QZc_init_encode_buff();
+  if (rc) return rc;
+  if (bindCheck && (rc = QZc_search_bind_table_for_entry(bind)) != 0) return rc;
+  *tid = QZc_generate_pstid_from_reqid(QZc_convert_uid_to_handle(bind), req_id);
+  return *tid < 0 ? *tid : 0;
+}
+
+int receiveMessage(QZcPDUCntl* cntl, unsigned char* msgbuff, PEIMSG** m) {
+  if (!cntl || cntl->u.msg.len_read <= 0) return -30;
+  if (!msgbuff) return -36;
+  return decodeReceived(msgbuff, cntl->u.msg.len_read, m);
+}
+
+int receivedMode(const PEIMSG* m, int unconfirmed, int confirmed, bool* mode) {
+  if (!mode) return -41;
+  if (m->t == confirmed) *mode = true;
+  else if (m->t == unconfirmed) *mode = false;
+  else return -23;
+  return 0;
+}
+
+int putBaseObject(QZcObject* o, PEIObjectClass** oc, PEIObjectInstance* oi) {
+  if (!o) return -375;
+  int rc = QZc_cp_objclass(o->oc, oc);
+  if (rc) return rc;
+  return QZc_cp_objinst(o->oi, oi);
+}
+
+int32_t confirm(Primitive& p, unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff,
+                int32_t decode_buff_len, QZcOpParmsPair* vvector, Template& t, int opn, int resultTag,
+                ResultGetter get) {
+  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
+  clearVector(vvector);
+  int rc = QZc_init_decode_buff(decode_buff, decode_buff_len);
+  if (rc) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
+  PEIMSG* m = nullptr;
+  if ((rc = receiveMessage(cntl, msgbuff, &m)) != 0) return p.exitAt(rc, __LINE__);
+  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
+  int kw = 0;
+  if (m->t == resultTag) {
+    rc = deliverAsked(t, [&](int k, void** out) { return get(m, cntl, k, out); }, &kw);
+    if (rc) return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
+  } else if (m->t == kPeiErrorPdu) {
+    int err = -1, link = -1;
+    for (int i = 0; i < t.size(); i++) {
+      if (t.keyword(i) == QZC_KW_ERROR) err = i;
+      if (t.keyword(i) == QZC_KW_LINKED_ID) link = i;
+    }
+    // An error reply the caller did not ask about: 0, nothing delivered.
+    if (err < 0 || !t.asked()[err]) return p.done(0);
+    QZcErrors* e = nullptr;
+    if ((rc = QZc_cp2usr_error(opn, m->v.errorPDU, &e)) != 0)
+      return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, QZC_KW_ERROR);
+    t.deliver(err, e);
+    if (link >= 0 && t.asked()[link]) {
+      int32_t* l = nullptr;
+      if ((rc = getInt(cntl->u.msg.linked, &l)) != 0) return p.exit(rc, QZc_PP_NO_DEC_MEM);
+      t.deliver(link, l);
+    }
+  } else {
+    return p.exitAt(-23, __LINE__);
+  }
+  int ill = 0;
+  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
+  return p.done(QZcDecodeBuffLenUsed());
+}
+
+int putResultAttrList(int kw, void* v, bool error, PEIGetResult* res) {
+  if (kw != QZC_KW_ATTR_LIST) return 1;
+  if (error) return -78;
+  int rc = putAttrList(static_cast<QZcAttrList*>(v), &res->attributeList, -203);
+  if (rc == 0) res->m |= 0x08;
+  return rc;
+}
+
+int getAttrListResult(PEIMSG* m, const QZcPDUCntl* cntl, int kw, void** out) {
+  PEIGetResult* r = m->v.cmisGetResult;
+  int rc = getResultHead(kw, r, cntl, out);
+  if (rc != 1 || kw != QZC_KW_ATTR_LIST) return rc;
+  return (r->m & 0x08) ? getAttrList(&r->attributeList, reinterpret_cast<QZcAttrList**>(out), -201) : 0;
+}
+
 }  // namespace qzc::op

@@ -10,32 +10,26 @@ constexpr int kOpGet = 0;         // the postmaster's operation codes
 constexpr int kOpGetNext = 6;
 constexpr int kOpCancelGet = 9;
 
-constexpr int kGetRequest = 0x4003;
-constexpr int kGetResult = 0x4004;
-constexpr int kErrorPdu = 0x4010;
-constexpr int kGetNextPdu = 0x4011;
-constexpr int kCancelGet = 0x4020;
-constexpr int kCancelGetDone = 0x4021;
+constexpr int kGetRequest = kPeiGetRequest;
+constexpr int kGetResult = kPeiGetResult;
+constexpr int kErrorPdu = kPeiErrorPdu;
+constexpr int kGetNextPdu = kPeiGetNextPdu;
+constexpr int kCancelGet = kPeiCancelGet;
+constexpr int kCancelGetDone = kPeiCancelGetDone;
 
 }  // namespace
 
 int32_t QZcGetReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvector, QZcRcvHandle* fd,
                   int32_t* status) {
   Primitive p(QZC_OPN_GET, QZC_PRIM_REQUEST, "getreq");
-  if (fd) *fd = -1;
-  if (status) *status = 0;
-  p.startSending();
-  int rc = QZc_init_encode_buff();
+  int rc = startRequest(p, nmcs_uid, fd, status);
   if (rc) return p.exitAt(rc, __LINE__);
-  if ((rc = QZc_search_bind_table_for_entry(nmcs_uid)) != 0) return p.exitAt(rc, __LINE__);
   PEIMSG* m = pooled<PEIMSG>();
   if (!m) return p.exitAt(-3, __LINE__);
   m->t = kGetRequest;
   PEIGetArgument* a = &m->v.cmisGetRequest;
   p.pd().base_object = base_object;
-  if (!base_object) return p.exit(-375, QZc_PP_BASE_OBJECT, base_object);
-  if ((rc = QZc_cp_objclass(base_object->oc, &a->baseManagedObjectClass)) != 0 ||
-      (rc = QZc_cp_objinst(base_object->oi, &a->baseManagedObjectInstance)) != 0)
+  if ((rc = putBaseObject(base_object, &a->baseManagedObjectClass, &a->baseManagedObjectInstance)) != 0)
     return p.exit(rc, QZc_PP_BASE_OBJECT, base_object);
 
   Template t{QZC_KW_DEST_ADDRESS, QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_ATTR_ID_LIST,
@@ -64,8 +58,7 @@ int32_t QZcGetReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvec
   }
   a->m = mask;
   rc = encodeAndSend(m, nmcs_uid, req, routingClass(a->baseManagedObjectClass), nullptr, fd);
-  if (rc < 0) return p.exit(rc, rc <= -1101 && rc >= -1136 ? QZc_PP_SAF_ERR : QZc_PP_NULL);
-  return p.done(QZc_generate_reqid(nmcs_uid, rc));
+  return p.sent(rc, nmcs_uid, true);
 }
 
 int32_t QZcGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
@@ -114,126 +107,17 @@ int32_t QZcGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decod
 
 int32_t QZcGetRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_GET, QZC_PRIM_RESPONSE, "getrsp");
-  p.startSending();
-  int rc = QZc_init_encode_buff();
-  if (rc) return p.exitAt(rc, __LINE__);
-  int handle = QZc_convert_uid_to_handle(nmcs_uid);
-  int tid = QZc_generate_pstid_from_reqid(handle, req_id);
-  if (tid < 0) return p.exitAt(tid, __LINE__);
-  PEIMSG* m = pooled<PEIMSG>();
-  if (!m) return p.exitAt(-3, __LINE__);
-  bool error = QZc_error_present(vvector);
-  PEIGetResult* res = nullptr;
-  if (!error) {
-    if (!(res = pooled<PEIGetResult>())) return p.exitAt(-3, __LINE__);
-    m->t = kGetResult;
-    m->v.cmisGetResult = res;
-  }
   Template t{QZC_KW_LINKED_ID, QZC_KW_ATTR_LIST, QZC_KW_CURRENT_TIME, QZC_KW_ERROR, QZC_KW_MANAGED_OBJECT};
-  int32_t ill = 0;
-  if ((rc = QZc_cp_vvector(vvector, t.vv(), &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  int linked = 0;
-  for (int i = 0; i < t.size(); i++) {
-    void* v = t.value(i);
-    int kw = t.keyword(i);
-    // An error reply without its error would go out without content.
-    if (!v && kw == QZC_KW_ERROR && error) return p.exit(QZc_op_kw_err(kw), QZc_PP_VVECTOR, nullptr, kw);
-    if (!v) continue;
-    rc = 0;
-    switch (kw) {
-      case QZC_KW_LINKED_ID:
-        if (*static_cast<int32_t*>(v) < 0) rc = -31;
-        else linked = *static_cast<int32_t*>(v);
-        break;
-      case QZC_KW_ATTR_LIST:
-        if (error) rc = -78;
-        else if ((rc = putAttrList(static_cast<QZcAttrList*>(v), &res->attributeList, -203)) == 0) res->m |= 0x08;
-        break;
-      case QZC_KW_CURRENT_TIME:
-        if (error) rc = -78;
-        else if ((rc = QZc_cp_time(static_cast<QZcGenTime*>(v), &res->currentTime)) == 0) res->m |= 0x04;
-        break;
-      case QZC_KW_ERROR:
-        if ((rc = QZc_cp_error(QZC_OPN_GET, static_cast<QZcErrors*>(v), &m->v.errorPDU, linked)) == 0)
-          m->t = kErrorPdu;
-        break;
-      case QZC_KW_MANAGED_OBJECT:
-        if (error) rc = -78;
-        else rc = putManagedObject(static_cast<QZcObject*>(v), &res->managedObjectClass,
-                                   &res->managedObjectInstance, &res->m);
-        break;
-      default:
-        rc = -1;
-    }
-    if (rc) return p.exit(rc, QZc_PP_VVECTOR, v, kw);
-  }
-  QZcRcvHandle sock = -1;
-  rc = encodeAndSend(m, nmcs_uid, responseOp(kOpGet, tid, linked), nullptr, nullptr, &sock);
-  if (rc < 0) return p.exit(rc, rc <= -1101 && rc >= -1136 ? QZc_PP_SAF_ERR : QZc_PP_NULL);
-  return p.done(0);
+  return respond<PEIGetResult>(
+      p, nmcs_uid, req_id, vvector, t, ResponseCodes{QZC_OPN_GET, kOpGet, kGetResult, false, false},
+      putResultAttrList, nothingMore<PEIGetResult>);
 }
 
 int32_t QZcGetCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                   QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_GET, QZC_PRIM_CONFIRMATION, "getcnf");
-  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
-  clearVector(vvector);
-  int rc = QZc_init_decode_buff(decode_buff, decode_buff_len);
-  if (rc) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
-  if (!cntl || cntl->u.msg.len_read <= 0) return p.exitAt(-30, __LINE__);
-  if (!msgbuff) return p.exitAt(-36, __LINE__);
-  PEIMSG* m = nullptr;
-  if ((rc = decodeReceived(msgbuff, cntl->u.msg.len_read, &m)) != 0) return p.exitAt(rc, __LINE__);
   Template t{QZC_KW_LINKED_ID, QZC_KW_MANAGED_OBJECT, QZC_KW_CURRENT_TIME, QZC_KW_ATTR_LIST, QZC_KW_ERROR};
-  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
-  if (m->t == kGetResult) {
-    PEIGetResult* r = m->v.cmisGetResult;
-    for (int i = 0; i < t.size(); i++) {
-      if (!t.asked()[i]) continue;
-      int kw = t.keyword(i);
-      void* out = nullptr;
-      rc = 0;
-      switch (kw) {
-        case QZC_KW_LINKED_ID:
-          rc = getInt(cntl->u.msg.linked, reinterpret_cast<int32_t**>(&out));
-          break;
-        case QZC_KW_MANAGED_OBJECT:
-          if (r->m & 0x03)
-            rc = getManagedObject(r->m, r->managedObjectClass, &r->managedObjectInstance,
-                                  reinterpret_cast<QZcObject**>(&out));
-          break;
-        case QZC_KW_CURRENT_TIME:
-          if (r->m & 0x04) rc = QZc_cp2usr_time(&r->currentTime, reinterpret_cast<QZcGenTime**>(&out));
-          break;
-        case QZC_KW_ATTR_LIST:
-          if (r->m & 0x08) rc = getAttrList(&r->attributeList, reinterpret_cast<QZcAttrList**>(&out), -201);
-          break;
-        case QZC_KW_ERROR:
-          break;
-        default:
-          rc = -1;
-      }
-      if (rc) return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
-      t.deliver(i, out);
-    }
-  } else if (m->t == kErrorPdu) {
-    // An error reply the caller did not ask about: 0, nothing delivered.
-    if (!t.asked()[4]) return p.done(0);
-    QZcErrors* e = nullptr;
-    if ((rc = QZc_cp2usr_error(QZC_OPN_GET, m->v.errorPDU, &e)) != 0)
-      return p.exit(rc, QZc_PP_VVECTOR, nullptr, QZC_KW_ERROR);
-    t.deliver(4, e);
-    if (t.asked()[0]) {
-      int32_t* l = nullptr;
-      if ((rc = getInt(cntl->u.msg.linked, &l)) != 0) return p.exit(rc, QZc_PP_NO_DEC_MEM);
-      t.deliver(0, l);
-    }
-  } else {
-    return p.exitAt(-23, __LINE__);
-  }
-  int ill = 0;
-  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  return p.done(QZcDecodeBuffLenUsed());
+  return confirm(p, msgbuff, cntl, decode_buff, decode_buff_len, vvector, t, QZC_OPN_GET, kGetResult, getAttrListResult);
 }
 
 // ---- get-next ----------------------------------------------------------------------
@@ -287,8 +171,7 @@ int32_t QZcGetNxtRsp(int32_t bind_id, int32_t req_id, QZcVarBindList* varbindlis
   m->v.getNextPDU = g;
   QZcRcvHandle sock = -1;
   rc = encodeAndSend(m, bind_id, responseOp(kOpGetNext, tid, 0), nullptr, nullptr, &sock);
-  if (rc < 0) return p.exit(rc, rc <= -1101 && rc >= -1136 ? QZc_PP_SAF_ERR : QZc_PP_NULL);
-  return p.done(0);
+  return p.sent(rc, 0, false);
 }
 
 // ---- cancel-get ---------------------------------------------------------------------
@@ -320,8 +203,7 @@ int32_t QZcCancelGetReq(int32_t nmcs_uid, int32_t get_req_id, QZcOpParmsPair* vv
     req.destination_address = &dest;
   }
   rc = encodeAndSend(m, nmcs_uid, req, nullptr, nullptr, fd);
-  if (rc < 0) return p.exit(rc, rc <= -1101 && rc >= -1136 ? QZc_PP_SAF_ERR : QZc_PP_NULL);
-  return p.done(QZc_generate_reqid(nmcs_uid, rc));
+  return p.sent(rc, nmcs_uid, true);
 }
 
 int32_t QZcCancelGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff,
@@ -359,8 +241,7 @@ int32_t QZcCancelGetRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvecto
   }
   QZcRcvHandle sock = -1;
   rc = encodeAndSend(m, nmcs_uid, responseOp(kOpCancelGet, tid, 0), nullptr, nullptr, &sock);
-  if (rc < 0) return p.exit(rc, rc <= -1101 && rc >= -1136 ? QZc_PP_SAF_ERR : QZc_PP_NULL);
-  return p.done(0);
+  return p.sent(rc, 0, false);
 }
 
 int32_t QZcCancelGetCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff,

@@ -20,6 +20,25 @@
 #include "qzcmapi.h"
 #include "qzcrecords.h"
 
+// ---- the records of M-SET ---------------------------------------------------------
+
+// One modification: m tells which of the value (0x02) and the operator
+// (0x04) are given; the operator is 0 replace, 1 add values, 2 remove
+// values, 3 set to default.
+typedef struct {
+    int32_t m;
+    QZcAttributeId attributeId;
+    QZcAttributeValue attributeValue;
+    int16_t modifyOperator;
+} QZcModifyItem;
+
+enum { QZC_MOD_VALUE = 0x02, QZC_MOD_OPERATOR = 0x04, QZC_MOD_LIST_MAX = 128 };
+
+typedef struct {
+    int32_t n;
+    QZcModifyItem* v[QZC_MOD_LIST_MAX];
+} QZcModList;
+
 // ---- the primitives ---------------------------------------------------------------
 
 int32_t QZcGetReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvector, QZcRcvHandle* fd,
@@ -29,6 +48,46 @@ int32_t QZcGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decod
 int32_t QZcGetRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector);
 int32_t QZcGetCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                   QZcOpParmsPair* vvector);
+
+int32_t QZcSetReq(int32_t bind_id, QZcObject* base_object, int mode, QZcModList* mod_list, QZcOpParmsPair* vvector,
+                  QZcRcvHandle* fd, int32_t* status);
+int32_t QZcSetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                  QZcObject** ppbobj, bool* mode, QZcModList** modlist, QZcOpParmsPair* vvector);
+int32_t QZcSetRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector);
+int32_t QZcSetCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                  QZcOpParmsPair* vvector);
+
+int32_t QZcActionReq(int32_t bind_id, QZcObject* base_object, int mode, QZcActionType* action_type,
+                     QZcOpParmsPair* vvector, QZcRcvHandle* fd, int32_t* status);
+int32_t QZcActionInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                     QZcObject** ppbobj, bool* mode, QZcActionType** action_type, QZcOpParmsPair* vvector);
+int32_t QZcActionRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector);
+int32_t QZcActionCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                     QZcOpParmsPair* vvector);
+
+int32_t QZcCreateReq(int32_t bind_id, QZcCreateObject* mngd_object, QZcOpParmsPair* vvector, QZcRcvHandle* fd,
+                     int32_t* status);
+int32_t QZcCreateInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                     QZcCreateObject** ppmngdobj, QZcOpParmsPair* vvector);
+int32_t QZcCreateRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector);
+int32_t QZcCreateCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                     QZcOpParmsPair* vvector);
+
+int32_t QZcDeleteReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvector, QZcRcvHandle* fd,
+                     int32_t* status);
+int32_t QZcDeleteInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                     QZcObject** bobj, QZcOpParmsPair* vvector);
+int32_t QZcDeleteRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector);
+int32_t QZcDeleteCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                     QZcOpParmsPair* vvector);
+
+int32_t QZcEventReq(int32_t bind_id, QZcObject* mngd_obj, int mode, QZcEventType* event_type,
+                    QZcDestNamePtr dest_name, QZcOpParmsPair* vvector, QZcRcvHandle* fd, int32_t* status);
+int32_t QZcEventInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                    QZcObject** mngd_obj, bool* mode, QZcEventType** event_type, QZcOpParmsPair* vvector);
+int32_t QZcEventRsp(int32_t bind_id, int32_t req_id, QZcOpParmsPair* vvector);
+int32_t QZcEventCnf(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
+                    QZcOpParmsPair* vvector);
 
 int32_t QZcCancelGetReq(int32_t nmcs_uid, int32_t get_req_id, QZcOpParmsPair* vvector, QZcRcvHandle* fd,
                         int32_t* status);
@@ -175,3 +234,11 @@ int QZc_cp2usr_filteritem(PEIFilterItem* in, QZcFilterItem* out);
 int QZc_cp2usr_substrings(PEIFilterItem* in, QZcSubstrings** out);
 int QZc_cp2usr_linkid(int32_t pserverlinkid, int32_t* plinkid);
 int QZc_cp2usr_error(int operation, PEINMErrorPDU* ppeierr, QZcErrors** ppusrerr);
+
+// ---- the modification list of M-SET ---------------------------------------------------
+
+int QZc_cp_modattrmalloc(QZcModifyItem* pusrmodattr, PEIModifyAttribute** pppeimodattr);
+int QZc_createusr_modattrlist(QZcModList** ppmodlist);
+int QZc_cp2usr_moditemmalloc(PEIModifyAttribute* ppeimoditem, QZcModifyItem** ppusrmoditem);
+// Exported and empty: nothing prints a PEI attribute id.
+void QZc_print_peiattrid(PEIAttributeIdL* ppeiattrid);
