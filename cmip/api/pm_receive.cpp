@@ -57,13 +57,14 @@ int peek_exact(int sd, unsigned char* buf, int want, long deadline) {
   bool more = false;
   for (;;) {
     Wait w = wait_for(sd, deadline, more, &backoff);
-    if (w == Wait::Closed) return 0;
-    if (w != Wait::Ready) return -1;
+    if (w != Wait::Ready && w != Wait::Closed) return -1;
+    // The rest may have come with the close: what is queued decides.
     ssize_t r = recv(sd, buf, static_cast<size_t>(want), MSG_PEEK | MSG_DONTWAIT);
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r < 0 && (errno == EINTR || errno == EAGAIN) && w == Wait::Ready) continue;
+    if (r < 0 && w == Wait::Closed) return 0;
     if (r < 0) return -1;
-    if (r == 0) return 0;
     if (r >= want) return want;
+    if (r == 0 || w == Wait::Closed) return 0;
     more = true;
   }
 }

@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
     if (qzdInit(d) < 0) return 1;
 
     pmd::Outlet out;
-    out.send = [](uint64_t conn, const pmd::Octets& bytes) {
+    out.send = [](uint64_t conn, const uint8_t* bytes, size_t len) {
         QZdConn* c = qzdFindConn(conn);
-        return c != nullptr && qzdSend(c, bytes.data(), bytes.size());
+        return c != nullptr && qzdSend(c, bytes, len);
     };
     out.close = [](uint64_t conn) {
         if (QZdConn* c = qzdFindConn(conn)) qzdClose(c);

@@ -13,39 +13,35 @@ namespace pmd {
 
 namespace {
 
-constexpr int kPsReq = 0x4000;
-constexpr int kOpenReq = 0x4000;
-constexpr int kCloseReq = 0x4001;
-constexpr int kControlReq = 0x4002;
-constexpr int kOperationReq = 0x4003;
-constexpr int kAddrNodename = 0x2005;
-constexpr int kAddrIp = 0x4000;
-constexpr int kAddrLocal = 0x4001;
-constexpr int kLocalPaddr = 0x2007;
-
 std::string text(const unsigned char* p, int len) {
     return len > 0 ? std::string(reinterpret_cast<const char*>(p), size_t(len)) : std::string();
 }
+
+std::string oidText(const objid& o);
 
 // "1.3.6.1.4" of an object class (its local form as the number).
 std::string classText(const PSERVERObjectClass* c) {
     if (c == nullptr) return "";
     if (c->t == 0x4001) return std::to_string(c->v.localForm);
+    return oidText(c->v.globalForm);
+}
+
+std::string oidText(const objid& o) {
     std::string s;
-    for (int i = 0; i < c->v.globalForm.length; ++i) {
+    for (int i = 0; i < o.length && i < QZC_OID_MAX; ++i) {
         if (i) s += '.';
-        s += std::to_string(uint32_t(c->v.globalForm.id[i]));
+        s += std::to_string(uint32_t(o.id[i]));
     }
     return s;
 }
 
 // The instance as qzors writes it: the non-specific form's octets, or a
-// distinguished name's values joined by '/'. Names the text of an RDN's
-// printable or octet value; other values by their number.
+// distinguished name as "attribute=value" of each of its assertions, the
+// attribute dotted, joined by ','. A value is its text (octet and
+// character strings) or its number.
 std::string instanceText(const PSERVERObjectInstance* inst) {
     if (inst == nullptr) return "";
-    if (inst->t == 0x4003)
-        return text(inst->v.nonSpecificForm.value, inst->v.nonSpecificForm.length);
+    if (inst->t == 0x4003) return text(inst->v.nonSpecificForm.value, inst->v.nonSpecificForm.length);
     const PSERVERRDNSequence& dn = inst->v.distinguishedName;
     std::string s;
     for (int i = 0; i < dn.n && i < 16; ++i) {
@@ -53,9 +49,12 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
         if (rdn == nullptr) continue;
         for (int j = 0; j < rdn->n && j < 6; ++j) {
             const PSERVERAttributeValue& v = rdn->v[j].attributeValue;
-            if (!s.empty()) s += '/';
-            if (v.t == 4 || v.t == 0x4004)
+            if (!s.empty()) s += ',';
+            s += oidText(rdn->v[j].attributeType) + "=";
+            if (v.t == 4)
                 s += text(v.v.sstring.value, v.v.sstring.length);
+            else if (v.t == 0x2004)
+                s += text(v.v.arbitrary.value, v.v.arbitrary.length);
             else if (v.t == 0x4003 && v.v.fullsmi != nullptr && v.v.fullsmi->v.smiPrintStr != nullptr &&
                      (v.v.fullsmi->t == 19 || v.v.fullsmi->t == 22 || v.v.fullsmi->t == 26))
                 s += v.v.fullsmi->v.smiPrintStr;
@@ -64,6 +63,51 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
         }
     }
     return s;
+}
+
+// An error report to the side that waits under tid.
+ReadRsp errorReport(int tid, int conf, int op, int peiType, int reason) {
+    ReadRsp r;
+    r.tid = tid;
+    r.mode = kModeConfirmation;
+    r.conf = conf;
+    r.op = op;
+    r.sourceAppId = 0;
+    r.peiType = peiType;
+    r.error = true;
+    r.errorReason = reason;
+    return r;
+}
+
+// What a datagram's sender and its message give every read response of it.
+ReadRsp fromDatagram(const sockaddr_in& from, int32_t version, const std::string& community) {
+    ReadRsp r;
+    r.sourceIsIp = true;
+    r.sourceIp = from;
+    r.peiType = kPeiSnmp;
+    r.snmpInfo = true;
+    r.snmpVersion = version;
+    r.hasCommunity = true;
+    r.community = community;
+    return r;
+}
+
+void carry(ReadRsp* r, const uint8_t* contents, size_t len) {
+    r->hasContents = true;
+    r->contents = contents;
+    r->contentsLen = len;
+    r->length = int(len);
+}
+
+// The request's SNMP version and community, passed on as they came.
+void passSnmpInfo(const PSERVERPsOperationReq& req, ReadRsp* r) {
+    if (!(req.m & 0x1000)) return;
+    r->snmpInfo = true;
+    r->snmpVersion = req.snmpinfo.version;
+    if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
+        r->hasCommunity = true;
+        r->community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
+    }
 }
 
 }  // namespace
@@ -76,6 +120,7 @@ struct Postmaster::Request {
     const uint8_t* contents = nullptr;
     size_t len = 0;
     bool hasContents = false;
+    int assocId = -1;             // the fourth arc of the operation's direct reference
     bool confirmed() const { return conf == kConfirmed; }
 };
 
@@ -84,10 +129,11 @@ void Postmaster::onConnect(uint64_t conn, const std::string& peer) {
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
-    // The reader is handed a copy it may mark as it likes.
-    std::unique_ptr<unsigned char[]> in(new unsigned char[len ? len : 1]);
-    if (len) std::memcpy(in.get(), bytes, len);
-    setp(in.get(), int(len));
+    // The reader is handed a copy it may mark as it likes, in a room kept
+    // for the next message (as large as the largest so far).
+    if (len > inputRoom_.size()) inputRoom_.resize(len);
+    if (len) std::memcpy(inputRoom_.data(), bytes, len);
+    setp(inputRoom_.data(), int(len));
     PSERVERMSG msg{};
     int present = 0;
     int rc = aarecover([&] { present = aPSERVERMSG(&msg); });
@@ -133,13 +179,13 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
     Registration* got = regs_.open(r);
     if (got == nullptr) {
         log(r.peer + ": open of \"" + r.name + "\" refused (a second open, or every id in use)");
-        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp);
+        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
         return;
     }
     log(r.peer + ": \"" + r.name + "\" (" + r.commChar + ", version " + std::to_string(r.version) +
         ") open as " + std::to_string(got->appId) + "; its credential names " + claimed);
     if (out_.registered) out_.registered(conn);
-    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp);
+    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
 
 void Postmaster::closeRegistration(uint64_t conn) {
@@ -158,6 +204,7 @@ void Postmaster::closeRegistration(uint64_t conn) {
     for (auto it = relays_.begin(); it != relays_.end();) {
         if (it->second.sender == conn) {
             out_.cancel(it->second.timer);
+            relayBytes_ -= it->second.message.size();
             it = relays_.erase(it);
         } else {
             ++it;
@@ -180,7 +227,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         return;
     }
     if (req->choice.t != 0x4002) {
-        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp);
+        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
         return;
     }
     long value = 0;
@@ -195,7 +242,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         default: status = -1; break;
     }
     if (value > 32767) value = 32767;
-    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp);
+    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
 
 void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
@@ -217,6 +264,7 @@ void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
         rq.hasContents = true;
         rq.contents = msg.nmOperation->v.v.data;
         rq.len = size_t(msg.nmOperation->v.v.length);
+        if (msg.nmOperation->id.length >= 4) rq.assocId = msg.nmOperation->id.id[3];
     }
     if (rq.mode == kModeRequest)
         request(*from, rq);
@@ -263,7 +311,13 @@ void Postmaster::request(Registration& from, const Request& rq) {
         if (to == nullptr) return fail(from, rq, kLocalNotFound);
         return deliver(from, *to, rq, req.cancelGetId);
     }
-    if (rq.op == kOpEventReport) return broadcastEvent(from, rq);
+    if (rq.op == kOpEventReport) {
+        // An association named by the sender takes the report alone (the
+        // client's forwarding of events to one registration).
+        Registration* to = rq.assocId > 0 ? regs_.byAppId(rq.assocId) : nullptr;
+        if (to != nullptr && to->conn != from.conn) return deliver(from, *to, rq, rq.req->cancelGetId);
+        return broadcastEvent(from, rq);
+    }
     byObject(from, rq);
 }
 
@@ -307,25 +361,15 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     const PSERVERPsOperationReq& req = *rq.req;
     ReadRsp r;
     r.tid = tid;
-    r.length = int(rq.len);
     r.mode = kModeIndication;
     r.conf = rq.conf;
     r.op = rq.op;
     r.sourceAppId = from.appId;
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
-    if (req.m & 0x1000) {
-        r.snmpInfo = true;
-        r.snmpVersion = req.snmpinfo.version;
-        if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
-            r.hasCommunity = true;
-            r.community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
-        }
-    }
+    passSnmpInfo(req, &r);
     r.cancelGetId = cancelGetId;
     r.assocId = from.appId;
-    r.hasContents = rq.hasContents;
-    r.contents = rq.contents;
-    r.contentsLen = rq.len;
+    if (rq.hasContents) carry(&r, rq.contents, rq.len);
     send(to.conn, r);
 }
 
@@ -350,26 +394,16 @@ void Postmaster::response(Registration& from, const Request& rq) {
     const PSERVERPsOperationReq& req = *rq.req;
     ReadRsp r;
     r.tid = e.senderTid;
-    r.length = int(rq.len);
     r.link = rq.more ? kLinkMore : kLinkLast;
     r.mode = kModeConfirmation;
     r.conf = kConfirmed;
     r.op = rq.op;
     r.sourceAppId = from.appId;
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
-    if (req.m & 0x1000) {
-        r.snmpInfo = true;
-        r.snmpVersion = req.snmpinfo.version;
-        if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
-            r.hasCommunity = true;
-            r.community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
-        }
-    }
+    passSnmpInfo(req, &r);
     r.cancelGetId = req.cancelGetId;
     r.assocId = from.appId;
-    r.hasContents = rq.hasContents;
-    r.contents = rq.contents;
-    r.contentsLen = rq.len;
+    if (rq.hasContents) carry(&r, rq.contents, rq.len);
     send(to->conn, r);
 }
 
@@ -391,16 +425,8 @@ void Postmaster::fail(Registration& to, const Request& rq, int reason) {
         log(to.peer + ": an unconfirmed operation could not be routed (reason " + std::to_string(reason) + ")");
         return;
     }
-    ReadRsp r;
-    r.tid = rq.tid;
-    r.mode = kModeConfirmation;
-    r.conf = rq.conf;
-    r.op = rq.op;
-    r.sourceAppId = 0;
-    r.peiType = rq.req->peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
+    ReadRsp r = errorReport(rq.tid, rq.conf, rq.op, rq.req->peitype == kPeiSnmp ? kPeiSnmp : to.peiType(), reason);
     r.cancelGetId = rq.req->cancelGetId;
-    r.error = true;
-    r.errorReason = reason;
     send(to.conn, r);
 }
 
@@ -408,24 +434,17 @@ void Postmaster::failWaiting(const Exchange& e) {
     if (e.sender == 0) return;  // a datagram's sender retries by itself
     Registration* to = regs_.byConn(e.sender);
     if (to == nullptr) return;
-    ReadRsp r;
-    r.tid = e.senderTid;
-    r.mode = kModeConfirmation;
-    r.conf = e.conf;
-    r.op = e.op;
-    r.peiType = to->peiType();
-    r.error = true;
-    r.errorReason = kNotResponding;
-    send(to->conn, r);
+    send(to->conn, errorReport(e.senderTid, e.conf, e.op, to->peiType(), kNotResponding));
 }
 
 void Postmaster::send(uint64_t conn, const ReadRsp& r) {
-    Octets bytes;
-    if (!encodeReadRsp(r, &bytes)) {
+    size_t len = 0;
+    const uint8_t* bytes = encodeReadRspInPlace(r, &len);
+    if (bytes == nullptr) {
         log("a read response that does not encode; not sent");
         return;
     }
-    out_.send(conn, bytes);
+    out_.send(conn, bytes, len);
 }
 
 // ---- SNMP ---------------------------------------------------------------------------
@@ -449,7 +468,8 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     size_t mine = 0;
     for (const auto& [id, r] : relays_)
         if (r.sender == from.conn) mine++;
-    if (mine >= set_.maxRelayPerSender) return fail(from, rq, kTooManyRequests);
+    if (mine >= set_.maxRelayPerSender || relayBytes_ + pdu.size() > set_.maxRelayBytes)
+        return fail(from, rq, kTooManyRequests);
     int32_t id = nextRelayId_;
     while (relays_.count(id) != 0) id = id == 0x7fffffff ? 1 : id + 1;
     nextRelayId_ = id == 0x7fffffff ? 1 : id + 1;
@@ -467,6 +487,7 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     r.triesLeft = set_.snmpRetries;
     r.timer = out_.after(set_.snmpTimeoutMs, [this, id] { relayTimedOut(id); });
     out_.sendDatagram(Datagrams::Relay, to, r.message);
+    relayBytes_ += r.message.size();
     relays_[id] = std::move(r);
 }
 
@@ -485,17 +506,11 @@ void Postmaster::relayTimedOut(int32_t id) {
     e.senderTid = r.senderTid;
     e.op = r.op;
     e.conf = kConfirmed;
+    relayBytes_ -= r.message.size();
     relays_.erase(it);
     Registration* to = regs_.byConn(e.sender);
     if (to == nullptr) return;
-    ReadRsp rsp;
-    rsp.tid = e.senderTid;
-    rsp.mode = kModeConfirmation;
-    rsp.op = e.op;
-    rsp.peiType = kPeiSnmp;
-    rsp.error = true;
-    rsp.errorReason = kNotResponding;
-    send(to->conn, rsp);
+    send(to->conn, errorReport(e.senderTid, kConfirmed, e.op, kPeiSnmp, kNotResponding));
 }
 
 void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_in& from) {
@@ -512,6 +527,7 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
         it->second.to.sin_port != from.sin_port)
         return;
     Relay r = std::move(it->second);
+    relayBytes_ -= r.message.size();
     relays_.erase(it);
     out_.cancel(r.timer);
     Octets restored;
@@ -519,21 +535,11 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
     if (!snmpSetRequestId(pdu, r.requestId, &restored, &ignored)) return;
     Registration* to = regs_.byConn(r.sender);
     if (to == nullptr) return;
-    ReadRsp rsp;
+    ReadRsp rsp = fromDatagram(from, version, community);
     rsp.tid = r.senderTid;
-    rsp.length = int(restored.size());
     rsp.mode = kModeConfirmation;
     rsp.op = r.op;
-    rsp.sourceIsIp = true;
-    rsp.sourceIp = from;
-    rsp.peiType = kPeiSnmp;
-    rsp.snmpInfo = true;
-    rsp.snmpVersion = version;
-    rsp.hasCommunity = true;
-    rsp.community = community;
-    rsp.hasContents = true;
-    rsp.contents = restored.data();
-    rsp.contentsLen = restored.size();
+    carry(&rsp, restored.data(), restored.size());
     send(to->conn, rsp);
 }
 
@@ -542,11 +548,12 @@ void Postmaster::onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_i
     std::string community;
     Octets pdu;
     if (!snmpUnwrap(bytes, len, &version, &community, &pdu)) return;
-    std::vector<Registration*> agents;
-    for (auto& [id, r] : const_cast<std::map<int, Registration>&>(regs_.all()))
-        if (r.kind == RegKind::RawRequests) agents.push_back(&r);
+    std::vector<uint64_t> agents;
+    for (const auto& [id, r] : regs_.all())
+        if (r.kind == RegKind::RawRequests) agents.push_back(r.conn);
     if (agents.empty()) return;
-    Registration& to = *agents[rawTurn_++ % agents.size()];
+    // The agents take turns.
+    Registration& to = *regs_.byConn(agents[rawTurn_++ % agents.size()]);
     Exchange e;
     e.sender = 0;
     e.datagramFrom = from;
@@ -562,21 +569,11 @@ void Postmaster::onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_i
         rawTimers_.erase({conn, tid});
         tx_.release(conn, tid);
     });
-    ReadRsp r;
+    ReadRsp r = fromDatagram(from, version, community);
     r.tid = tid;
-    r.length = int(len);
     r.mode = kModeIndication;
     r.op = kOpGet;
-    r.sourceIsIp = true;
-    r.sourceIp = from;
-    r.peiType = kPeiSnmp;
-    r.snmpInfo = true;
-    r.snmpVersion = version;
-    r.hasCommunity = true;
-    r.community = community;
-    r.hasContents = true;
-    r.contents = bytes;
-    r.contentsLen = len;
+    carry(&r, bytes, len);
     send(conn, r);
 }
 
@@ -590,31 +587,19 @@ void Postmaster::onRawTrap(const uint8_t* bytes, size_t len, const sockaddr_in& 
         if (r.kind == RegKind::RawTraps) raw.push_back(r.conn);
         else if (r.kind == RegKind::Cmis && r.version == 3) xmp.push_back(r.conn);
     }
-    ReadRsp r;
+    ReadRsp r = fromDatagram(from, version, community);
     r.mode = kModeIndication;
     r.conf = kUnconfirmed;
     r.op = kOpEventReport;
-    r.sourceIsIp = true;
-    r.sourceIp = from;
-    r.peiType = kPeiSnmp;
-    r.snmpInfo = true;
-    r.snmpVersion = version;
-    r.hasCommunity = true;
-    r.community = community;
-    r.hasContents = true;
     // A raw trap registration reads the message as it came, XMP the PDU.
     for (uint64_t conn : raw) {
         r.tid = std::max(0, tx_.passing(conn));
-        r.length = int(len);
-        r.contents = bytes;
-        r.contentsLen = len;
+        carry(&r, bytes, len);
         send(conn, r);
     }
     for (uint64_t conn : xmp) {
         r.tid = std::max(0, tx_.passing(conn));
-        r.length = int(pdu.size());
-        r.contents = pdu.data();
-        r.contentsLen = pdu.size();
+        carry(&r, pdu.data(), pdu.size());
         send(conn, r);
     }
 }

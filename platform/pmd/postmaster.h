@@ -26,7 +26,7 @@ enum class Datagrams { Relay, RawRequests };
 
 struct Outlet {
     // Queues bytes to a connection; false when it is gone.
-    std::function<bool(uint64_t conn, const Octets& bytes)> send;
+    std::function<bool(uint64_t conn, const uint8_t* bytes, size_t len)> send;
     std::function<void(uint64_t conn)> close;
     // The connection is a registration now: no stranger, never idle.
     std::function<void(uint64_t conn)> registered;
@@ -48,6 +48,7 @@ struct Settings {
     int snmpRetries = 1;
     size_t maxPendingPerSender = 2048;   // exchanges one registration waits on
     size_t maxRelayPerSender = 1024;     // SNMP requests one registration waits on
+    size_t maxRelayBytes = 16u << 20;    // the messages of every SNMP request kept for its retry
     int rawExchangeMs = 30000;           // how long a raw request may wait for its agent
 };
 
@@ -107,9 +108,11 @@ private:
     std::map<uint64_t, std::string> peers_;
     std::map<int32_t, Relay> relays_;
     int32_t nextRelayId_ = 1;
+    size_t relayBytes_ = 0;
     uint64_t nextSerial_ = 1;
     std::map<std::pair<uint64_t, int>, uint64_t> rawTimers_;
     size_t rawTurn_ = 0;
+    std::vector<unsigned char> inputRoom_;
 };
 
 }  // namespace pmd

@@ -1,6 +1,7 @@
 #include "psmessages.h"
 
 #include <cstring>
+#include <memory>
 
 #include "qzc_pserver.h"
 
@@ -8,21 +9,37 @@ namespace pmd {
 
 namespace {
 
-constexpr int kTagPsRsp = 0x4001;
-constexpr int kOpenRsp = 0x4000;
-constexpr int kControlRsp = 0x4002;
-constexpr int kReadRspAlt = 0x4004;
-constexpr int kAddrIp = 0x4000;
-constexpr int kAddrLocal = 0x4001;
-constexpr int kLocalPaddr = 0x2007;
+// The encoder writes backwards from the end of its room; one room serves
+// every message, grown as the largest asks and never cleared (the writer
+// sets every octet it hands back).
+struct Room {
+    std::unique_ptr<unsigned char[]> buf;
+    size_t size = 0;
+    unsigned char* take(size_t need) {
+        if (need > size) {
+            buf.reset(new unsigned char[need]);
+            size = need;
+        }
+        return buf.get();
+    }
+};
+
+const uint8_t* encodeInPlace(const PSERVERMSG& msg, size_t extra, size_t* len) {
+    static Room room;
+    // Room for the header fields besides whatever the operation carries.
+    const size_t need = extra + 4096;
+    unsigned char* buf = room.take(need);
+    setf(buf, int(need));
+    int n = 0;
+    if (aarecover([&] { n = fPSERVERMSG(&msg); }) != 0 || n <= 0) return nullptr;
+    *len = size_t(n);
+    return getf();
+}
 
 bool encode(const PSERVERMSG& msg, size_t extra, Octets* out) {
-    // Room for the header fields besides whatever the operation carries.
-    std::vector<unsigned char> buf(extra + 4096);
-    setf(buf.data(), int(buf.size()));
-    int len = 0;
-    if (aarecover([&] { len = fPSERVERMSG(&msg); }) != 0 || len <= 0) return false;
-    unsigned char* start = getf();
+    size_t len = 0;
+    const uint8_t* start = encodeInPlace(msg, extra, &len);
+    if (start == nullptr) return false;
     out->assign(start, start + len);
     return true;
 }
@@ -34,7 +51,7 @@ bool encodeOpenRsp(int appId, int status, Octets* out) {
     rsp.applicationId = int16_t(appId);
     rsp.openStatus = int16_t(status);
     PSERVERPsHeader h{};
-    h.t = kTagPsRsp;
+    h.t = kPsRsp;
     h.v.psrsp.t = kOpenRsp;
     h.v.psrsp.v.openRsp = &rsp;
     PSERVERMSG msg{0, 2, &h, nullptr};
@@ -55,14 +72,17 @@ bool encodeControlRsp(int choice, int value, int status, Octets* out) {
     }
     rsp.controlStatus = int16_t(status);
     PSERVERPsHeader h{};
-    h.t = kTagPsRsp;
+    h.t = kPsRsp;
     h.v.psrsp.t = kControlRsp;
     h.v.psrsp.v.controlRsp = &rsp;
     PSERVERMSG msg{0, 2, &h, nullptr};
     return encode(msg, 0, out);
 }
 
-bool encodeReadRsp(const ReadRsp& r, Octets* out) {
+namespace {
+
+template <class F>
+auto withReadRsp(const ReadRsp& r, F&& f) {
     PSERVERPsReadRsp rsp{};
     rsp.transactionId = int16_t(r.tid);
     rsp.length = r.length;
@@ -109,7 +129,7 @@ bool encodeReadRsp(const ReadRsp& r, Octets* out) {
         rsp.error = &err;
     }
     PSERVERPsHeader h{};
-    h.t = kTagPsRsp;
+    h.t = kPsRsp;
     h.v.psrsp.t = kReadRspAlt;
     h.v.psrsp.v.readRsp = &rsp;
     PSERVERNmPEIOperation op{};
@@ -127,7 +147,17 @@ bool encodeReadRsp(const ReadRsp& r, Octets* out) {
         msg.m = 0x4;
         msg.nmOperation = &op;
     }
-    return encode(msg, r.hasContents ? r.contentsLen : 0, out);
+    return f(msg, r.hasContents ? r.contentsLen : 0);
+}
+
+}  // namespace
+
+bool encodeReadRsp(const ReadRsp& r, Octets* out) {
+    return withReadRsp(r, [&](const PSERVERMSG& msg, size_t extra) { return encode(msg, extra, out); });
+}
+
+const uint8_t* encodeReadRspInPlace(const ReadRsp& r, size_t* len) {
+    return withReadRsp(r, [&](const PSERVERMSG& msg, size_t extra) { return encodeInPlace(msg, extra, len); });
 }
 
 }  // namespace pmd

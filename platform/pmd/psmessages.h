@@ -12,6 +12,12 @@ namespace pmd {
 
 using Octets = std::vector<uint8_t>;
 
+// Choice codes of the message headers and of the addresses.
+enum { kPsReq = 0x4000, kPsRsp = 0x4001 };
+enum { kOpenReq = 0x4000, kCloseReq = 0x4001, kControlReq = 0x4002, kOperationReq = 0x4003 };
+enum { kOpenRsp = 0x4000, kControlRsp = 0x4002, kReadRspAlt = 0x4004 };
+enum { kAddrNodename = 0x2005, kAddrIp = 0x4000, kAddrLocal = 0x4001, kLocalPaddr = 0x2007 };
+
 // Wire values of the protocol function unit and the read response.
 enum { kModeRequest = 1, kModeIndication = 2, kModeResponse = 3, kModeConfirmation = 4 };
 enum { kConfirmed = 1, kUnconfirmed = 2 };
@@ -52,5 +58,8 @@ struct ReadRsp {
 bool encodeOpenRsp(int appId, int status, Octets* out);
 bool encodeControlRsp(int choice, int value, int status, Octets* out);
 bool encodeReadRsp(const ReadRsp& r, Octets* out);
+// The same written in the encoder's own room, which holds it until the next
+// message is encoded: the octets, their number in *len, or null.
+const uint8_t* encodeReadRspInPlace(const ReadRsp& r, size_t* len);
 
 }  // namespace pmd

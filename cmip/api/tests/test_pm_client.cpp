@@ -169,6 +169,22 @@ TEST(PmClose, CloseSendsItsRequestAndDropsTheRegistration) {
   EXPECT_EQ(pmd.seen().size(), 2u);
 }
 
+TEST(PmClose, AnEncoderErrorSendsNothingAndStillCloses) {
+  FakePmd pmd;
+  int h = openOne(pmd, "mgr", 12);
+  ASSERT_GE(h, 0);
+  PSERVERConnectionParms bad{};
+  bad.m = 0x1;
+  bad.requestoraddress.t = 0x1234;  // no alternative of the choice
+  EXPECT_EQ(p_close(12, &bad), 0);
+  EXPECT_FALSE(isOpen(h >> 16));
+  EXPECT_LT(_get_applsd(12), 0);
+  EXPECT_TRUE(qztest::eventually([&] { return pmd.closedByPeer() == 1; }, 30000));
+  // Half a request is never sent: pmd sees only the open, then the end.
+  ASSERT_EQ(pmd.seen().size(), 1u);
+  EXPECT_EQ(pmd.seen()[0].kind, Kind::Open);
+}
+
 TEST(PmControl, AnswersAndTheirResults) {
   struct Case {
     const char* what;
@@ -364,6 +380,71 @@ TEST(PmOperation, DestinationsOnTheWire) {
     }
     EXPECT_EQ(p_close(6, nullptr), 0);
   }
+}
+
+TEST(PmOperation, AnAeTitleGoesAsTheAddressTheRegistrarGives) {
+  std::string dir = qztest::makeTempDir("ors");
+  std::string ors = dir + "/qzors";
+  qztest::writeFile(ors, "1a2b:00000010:5f000000:" + std::string(256, ' ') + ":\n" +
+                             "0:00000001:1.3.6.1.4.1.59413.2:1.3.6.1.4.1.59413.7:YYYYYYYYYYY:QZs_ACMIP:"
+                             "QZs_CMIP_EXP:title-agent::10.1.2.3:here:\n");
+  QZsSetRegistrarFile(ors.c_str());
+  FakePmd pmd;
+  ASSERT_GE(openOne(pmd, "mgr", 6), 0);
+  struct Case {
+    const char* what;
+    int lastArc;
+    int code;
+  };
+  const Case cases[] = {
+      {"a registered title", 7, 0},
+      {"a title nobody registered", 8, -112},
+  };
+  size_t sent = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PSERVERAETitle ae{};
+    ae.t = 0x4002;
+    const int arcs[] = {1, 3, 6, 1, 4, 1, 59413, c.lastArc};
+    ae.v.form2.apTitle.length = 8;
+    for (int i = 0; i < 8; i++) ae.v.form2.apTitle.id[i] = arcs[i];
+    ADDR_T to{};
+    to.t = ADDR_REMOTE;
+    to.u.rm_addr.t = RM_AETITLE;
+    to.u.rm_addr.u.aetitle = &ae;
+    P_OP_REQ r = request(0, 1, 0);
+    r.destination_address = &to;
+    unsigned char pei[] = {0x05, 0x00};
+    EXPECT_EQ(p_operation(6, &r, nullptr, nullptr, pei, sizeof pei, nullptr), c.code);
+    if (c.code < 0) {
+      // The registration is closed with the failure; the id is free.
+      EXPECT_EQ(qzc::pm::trids_in_use(), 0);
+      continue;
+    }
+    ASSERT_TRUE(pmd.waitSeen(++sent));
+    Decoded d(pmd.seen()[sent - 1].octets);
+    ASSERT_TRUE(d.ok());
+    const PSERVERPsOperationReq& o = *d.req().v.operationReq;
+    ASSERT_EQ(o.destination->t, 0x4000);
+    const unsigned char want[] = {10, 1, 2, 3};
+    EXPECT_EQ(0, std::memcmp(o.destination->v.ipaddress->ip.value, want, 4));
+    EXPECT_EQ(o.destination->v.ipaddress->protocol, 3);
+  }
+  // A title that cannot be written as text leaves the registration alone.
+  ASSERT_GE(openOne(pmd, "mgr", 6), 0);
+  PSERVERAETitle empty{};
+  empty.t = 0x4002;
+  ADDR_T to{};
+  to.t = ADDR_REMOTE;
+  to.u.rm_addr.t = RM_AETITLE;
+  to.u.rm_addr.u.aetitle = &empty;
+  P_OP_REQ r = request(0, 1, 0);
+  r.destination_address = &to;
+  int fd = 5;
+  EXPECT_EQ(p_operation(6, &r, nullptr, nullptr, nullptr, 0, &fd), -134);
+  EXPECT_EQ(fd, 5);
+  EXPECT_GE(_get_applsd(6), 0);
+  QZsSetRegistrarFile(nullptr);
 }
 
 TEST(PmOperation, ALargeOperationIsEncodedWhole) {

@@ -144,6 +144,24 @@ TEST(PmReceive, AMessageArrivingInPiecesIsWaitedFor) {
   EXPECT_EQ(r.transactid, a.tid);
 }
 
+TEST(PmReceive, TheRestArrivingWithTheCloseIsTaken) {
+  Pair p;
+  pmtest::Read a;
+  Bytes m = pmtest::readRsp(a);
+  pid_t reader = static_cast<pid_t>(syscall(SYS_gettid));
+  std::thread w([&] {
+    ASSERT_EQ(send(p.peer, m.data(), 1, 0), 1);
+    EXPECT_TRUE(qztest::eventually([&] { return threadSleeps(reader); }, 30000));
+    ASSERT_EQ(send(p.peer, m.data() + 1, m.size() - 1, 0), static_cast<ssize_t>(m.size() - 1));
+    p.hangUp();
+  });
+  P_OP_RSP r{};
+  unsigned char pei[64];
+  EXPECT_EQ(p_receive(p.client, &r, nullptr, pei, sizeof pei, 0), static_cast<int>(m.size()));
+  p_free();
+  w.join();
+}
+
 TEST(PmReceive, TheDescriptionFollowsTheMaps) {
   struct Case {
     const char* what;

@@ -22,6 +22,7 @@
 #include "qzcsnmp.h"
 #include "qztest.h"
 #include "require.h"
+#include "snmpd_fixture.h"
 #include "station.h"
 
 using codectest::Bytes;
@@ -42,9 +43,11 @@ class WithPmd : public ::testing::Test {
     ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd " + std::to_string(kPort) + "/tcp\n"));
   }
   void TearDown() override { stop(); }
-  void start() {
-    pid_ = qztest::startProgram({qztest::binPath("pmd"), "-raw-request-port", std::to_string(kRawRequestPort),
-                                 "-raw-trap-port", std::to_string(kRawTrapPort)});
+  void start(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {qztest::binPath("pmd"), "-raw-request-port", std::to_string(kRawRequestPort),
+                                     "-raw-trap-port", std::to_string(kRawTrapPort)};
+    argv.insert(argv.end(), more.begin(), more.end());
+    pid_ = qztest::startProgram(argv);
     ASSERT_GT(pid_, 0);
     ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
     ASSERT_TRUE(qztest::eventually(
@@ -156,6 +159,8 @@ Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHand
   a.pid = fork();
   if (a.pid == 0) {
     close(p[0]);
+    // The parent's registrations are not this process's own.
+    for (int laddr = 0; laddr <= 32767; laddr++) _rm_applicationid(static_cast<short>(laddr));
     QZcRcvHandle sd = -1;
     int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, chars, &sd);
     (void)!write(p[1], &bind, sizeof bind);
@@ -281,6 +286,32 @@ TEST_F(WithPmd, The101stOpenIsRefusedAndIdsRotate) {
   Bytes pei = peitest::getRequest(1, "x");
   for (int i = 0; i < 2048; i++) ASSERT_EQ(request(binds[0], 0, 1, pei, &to), i) << log();
   EXPECT_EQ(request(binds[0], 0, 1, pei, &to), -105);
+}
+
+TEST_F(WithPmd, ControlCommandsAndTheirResults) {
+  start();
+  int h1 = p_open(nullptr, "pmd", "one", nullptr, nullptr, 2, nullptr, nullptr);
+  int h2 = p_open(nullptr, "pmd", "two", nullptr, nullptr, 2, nullptr, nullptr);
+  ASSERT_GE(h1, 0);
+  ASSERT_GE(h2, 0);
+  short l2 = static_cast<short>(h2 & 0xffff);
+  struct Case {
+    int command;
+    int result;
+    bool kept;
+  };
+  const Case cases[] = {
+      {0, 0, true},     // alive
+      {1, 2, true},     // registrations open
+      {4, l2, true},    // the asker's own id
+      {99, -101, false},  // unknown: a negative status, the registration goes
+  };
+  for (const Case& c : cases) {
+    psc_special sp{-1, nullptr, c.command, nullptr, 0};
+    EXPECT_EQ(p_control(l2, 5, &sp), c.result) << "command " << c.command << "\n" << log();
+    EXPECT_EQ(_get_applsd(l2) >= 0, c.kept);
+  }
+  EXPECT_EQ(p_control(l2, 5, nullptr), -104);
 }
 
 // ---- exchanges ---------------------------------------------------------------------
@@ -429,6 +460,23 @@ TEST_F(WithPmd, AnEventReportReachesTheManagers) {
     EXPECT_EQ(peitest::choiceOf(e.pei.data(), static_cast<int>(e.pei.size()), &cls), 0x4000);
     EXPECT_EQ(cls, 5);
   }
+
+  // Forwarded to one application id (not a registration of the sender's):
+  // that manager alone gets it.
+  Agent forwarder = spawn("agent2", [m2](int32_t bind, QZcRcvHandle) {
+    P_OP_REQ r{};
+    r.fu = FU_T{0, 0, 3};
+    r.pei_type = PEI_QZCAPI;
+    r.fwd_evt_to_laddr = m2;
+    Bytes pei = peitest::eventReport(6, 8);
+    return p_operation(static_cast<short>(bind), &r, nullptr, nullptr, pei.data(), static_cast<int>(pei.size()),
+                       nullptr) == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(forwarder.status(), 0);
+  Received e = receive(s2);
+  ASSERT_GT(e.rc, 0) << log();
+  EXPECT_EQ(e.cntl.u.msg.fu_type, QZC_FU_EVENT);
+  EXPECT_FALSE(waiting(s1, 500)) << "the other manager got the forwarded report too";
 }
 
 // What p_error prints of a received error report: standard output, error.
@@ -654,6 +702,80 @@ TEST_F(WithPmd, SnmptrapReachesARawTrapRegistrationWithItsSource) {
   ASSERT_GT(len, 0);
   EXPECT_EQ(pdu[0], 0x30) << "the message as it came";
   EXPECT_EQ(QZcSNMPClose(fd), 0);
+}
+
+// A get of sysDescr.0 with request-id 0x1092, as an SNMP PDU.
+const Bytes kGetSysDescr = {0xA0, 0x1A, 0x02, 0x02, 0x10, 0x92, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E,
+                            0x30, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00, 0x05, 0x00};
+
+// An SNMP get through pmd to 127.0.0.1:port; its answer's description and
+// PDU.
+std::pair<P_OP_RSP, Bytes> snmpGet(uint16_t port, const char* community, int* id) {
+  int h = p_open(nullptr, "pmd", "snmp-manager", nullptr, nullptr, 2, nullptr, nullptr);
+  if (h < 0) return {};
+  ADDR_T to{};
+  to.t = ADDR_REMOTE;
+  to.u.rm_addr.t = RM_ADDR;
+  to.u.rm_addr.u.addr.sin_family = AF_INET;
+  to.u.rm_addr.u.addr.sin_addr.s_addr = inet_addr("127.0.0.1");
+  to.u.rm_addr.u.addr.sin_port = htons(port);
+  P_OP_REQ r{};
+  r.fu = FU_T{0, 1, 0};
+  r.destination_address = &to;
+  r.pei_type = PEI_CMASNMP;
+  r.snmp_info.mask = 1;
+  r.snmp_info.version = 0;
+  r.snmp_info.community_name = octstgv{static_cast<int32_t>(strlen(community)),
+                                       reinterpret_cast<unsigned char*>(const_cast<char*>(community))};
+  r.fwd_evt_to_laddr = -1;
+  Bytes pdu = kGetSysDescr;
+  if (p_operation(static_cast<short>(h & 0xffff), &r, nullptr, nullptr, pdu.data(), static_cast<int>(pdu.size()),
+                  nullptr) != 0)
+    return {};
+  *id = r.transactid;
+  P_OP_RSP rsp{};
+  static unsigned char buf[2048];
+  if (p_receive(h >> 16, &rsp, nullptr, buf, sizeof buf, 0) <= 0) return {};
+  p_free();
+  return {rsp, Bytes(buf, buf + (rsp.length > 0 && rsp.length < 2048 ? rsp.length : 0))};
+}
+
+TEST_F(WithPmd, AnSnmpGetReachesSnmpdAndItsAnswerComesBack) {
+  qzsnmptest::TestAgent agent;
+  std::string why;
+  QZTEST_REQUIRE(agent.start(&why), "Debian's snmpd", why);
+  start();
+  int id = -1;
+  auto [rsp, pdu] = snmpGet(agent.port(), qzsnmptest::TestAgent::kReadCommunity, &id);
+  ASSERT_FALSE(pdu.empty()) << log() << agent.log();
+  EXPECT_EQ(rsp.transactid, id);
+  EXPECT_EQ(rsp.fu.type, 3);
+  EXPECT_EQ(rsp.error_supplied, 0);
+  EXPECT_EQ(rsp.pei_type, PEI_CMASNMP);
+  EXPECT_EQ(pdu[0], 0xA2) << "a GetResponse";
+  // The request-id as the manager gave it, and the agent's description.
+  ASSERT_GT(pdu.size(), 6u);
+  EXPECT_EQ(pdu[4], 0x10);
+  EXPECT_EQ(pdu[5], 0x92);
+  qztest::RunResult uname = qztest::runProgram({"/bin/uname", "-s"});
+  std::string sys = uname.out.substr(0, uname.out.find('\n'));
+  EXPECT_NE(std::string(pdu.begin(), pdu.end()).find(sys), std::string::npos);
+  EXPECT_EQ(qzc::pm::trids_in_use(), 0);
+}
+
+TEST_F(WithPmd, ASilentSnmpPortGivesReasonMinusOne) {
+  uint16_t port = 0;
+  int silent = qztest::bindLoopback(SOCK_DGRAM, &port);
+  ASSERT_GE(silent, 0);
+  start({"-snmp-timeout", "500"});
+  int id = -1;
+  auto [rsp, pdu] = snmpGet(port, "public", &id);
+  close(silent);
+  EXPECT_EQ(rsp.transactid, id);
+  EXPECT_EQ(rsp.fu.type, 3);
+  ASSERT_EQ(rsp.error_supplied, 1) << log();
+  EXPECT_EQ(rsp.error.reason, -1);
+  EXPECT_EQ(qzc::pm::trids_in_use(), 0);
 }
 
 }  // namespace

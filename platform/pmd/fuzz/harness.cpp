@@ -21,7 +21,7 @@ struct Loop {
 
     pmd::Outlet outlet() {
         pmd::Outlet o;
-        o.send = [this](uint64_t conn, const pmd::Octets& b) { return !closed[conn] && !b.empty(); };
+        o.send = [this](uint64_t conn, const uint8_t*, size_t len) { return !closed[conn] && len > 0; };
         o.close = [this](uint64_t conn) { closed[conn] = true; };
         o.registered = [](uint64_t) {};
         o.sendDatagram = [](pmd::Datagrams, const sockaddr_in&, const pmd::Octets&) {};

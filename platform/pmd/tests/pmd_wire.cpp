@@ -188,7 +188,7 @@ Octets operationReq(const Op& o) {
         op.id.id[0] = 1;
         op.id.id[1] = 3;
         op.id.id[2] = 6;
-        op.id.id[3] = -1;
+        op.id.id[3] = o.assocId;
         op.encoding = 0x4001;
         op.v.v.length = int32_t(o.contents.size());
         op.v.v.data = const_cast<unsigned char*>(o.contents.data());

@@ -41,6 +41,7 @@ struct Op {
     int snmpVersion = 0;
     std::string community;
     int32_t cancelGetId = 0;
+    int assocId = -1;             // the direct reference's fourth arc
     bool hasContents = true;
     Octets contents = {0xBF, 0x21, 0x02, 0x05, 0x00};
 };

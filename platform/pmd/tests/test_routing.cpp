@@ -187,6 +187,13 @@ TEST_F(Routing, EventReportWithoutDestinationReachesEveryOtherCmisRegistration) 
     EXPECT_TRUE(lr.quietFor(0)) << "a raw SNMP registration got a CMIS report";
     int status = 0;
     EXPECT_EQ(0, control(la, agent, 2, &status)) << "an unconfirmed report left exchanges open";
+    // Forwarded to one association, it reaches that registration alone.
+    ev.assocId = m2;
+    ASSERT_TRUE(la.send(pmdwire::operationReq(ev)));
+    ReadRsp r;
+    ASSERT_TRUE(l2.read(&r)) << log();
+    EXPECT_EQ(0, r.op);
+    EXPECT_TRUE(l1.quietFor(200)) << "a registration the report was not forwarded to got it";
 }
 
 }  // namespace

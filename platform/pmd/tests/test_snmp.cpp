@@ -122,6 +122,32 @@ TEST_F(Snmp, SilentPortGivesReasonMinusOneAfterTheTimeOutAndOneRetry) {
     close(silent);
 }
 
+TEST_F(Snmp, OneSendersWaitingRequestsAreBounded) {
+    uint16_t port = 0;
+    int silent = qztest::bindLoopback(SOCK_DGRAM, &port);
+    ASSERT_GE(silent, 0);
+    start({"-snmp-timeout", "600000"});
+    int m = -1, other = -1;
+    Link lm = reg("greedy-manager", &m);
+    Link lo = reg("other-manager", &other);
+    for (int i = 0; i < 1024; ++i) ASSERT_TRUE(lm.send(pmdwire::operationReq(snmpTo(m, i, port, "public"))));
+    EXPECT_TRUE(qztest::eventually([&] { return control(lo, other, 3) == 1024; }, 20000)) << log();
+    // One more waits on no agent: refused at once, under its own id.
+    ASSERT_TRUE(lm.send(pmdwire::operationReq(snmpTo(m, 1500, port, "public"))));
+    ReadRsp r;
+    ASSERT_TRUE(lm.read(&r));
+    EXPECT_EQ(1500, r.tid);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(-8, r.errorReason);
+    // Another sender is not held to the first one's share.
+    ASSERT_TRUE(lo.send(pmdwire::operationReq(snmpTo(other, 7, port, "public"))));
+    EXPECT_TRUE(qztest::eventually([&] { return control(lo, other, 3) == 1025; }, 20000));
+    // Its requests go with the sender.
+    lm = Link();
+    EXPECT_TRUE(qztest::eventually([&] { return control(lo, other, 3) == 1; }, 20000));
+    close(silent);
+}
+
 TEST_F(Snmp, AnswerFromAnotherPortIsNotTaken) {
     uint16_t port = 0, otherPort = 0;
     int asked = qztest::bindLoopback(SOCK_DGRAM, &port);

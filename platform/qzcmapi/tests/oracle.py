@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Reads every DIR/NAME.ber with the pyasn1 type that DIR/NAME.spec names (a
+# Reads every DIR/NAME.ber with the pyasn1 type that DIR/NAME.type names (a
 # Python expression over the helpers below), requires that it is read whole,
 # prints "NAME<TAB>text of the value" per file, and writes pyasn1's own
 # encoding of the value to DIR/NAME.re for our decoder to read back.
@@ -97,8 +97,8 @@ def main(directory):
             continue
         base = os.path.join(directory, name[:-4])
         try:
-            spec = eval(open(base + '.spec').read(), dict(NAMES))
-            value, rest = decoder.decode(open(base + '.ber', 'rb').read(), asn1Spec=spec)
+            asn1_type = eval(open(base + '.type').read(), dict(NAMES))
+            value, rest = decoder.decode(open(base + '.ber', 'rb').read(), asn1Spec=asn1_type)
             if rest:
                 raise ValueError('%d octets left over' % len(rest))
             print('%s\t%s' % (name[:-4], show(value)))

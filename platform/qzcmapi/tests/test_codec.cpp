@@ -44,7 +44,7 @@ struct Case {
     std::string name;
     QZcValue value;
     std::string hex;   // our octets; empty where only the reading is pinned
-    std::string spec;  // the pyasn1 type (tests/oracle.py)
+    std::string type;  // the pyasn1 type (tests/oracle.py)
     std::string text;  // the value as pyasn1 shows it
 };
 
@@ -229,7 +229,7 @@ TEST(Codec, PyasnReadsEveryFormAlikeAndWeReadItsWriting) {
         Bytes out = encode(c.value, &rc);
         ASSERT_GT(rc, 0) << c.name;
         writeFile(dir + "/" + c.name + ".ber", std::string(out.begin(), out.end()));
-        writeFile(dir + "/" + c.name + ".spec", c.spec);
+        writeFile(dir + "/" + c.name + ".type", c.type);
     }
     std::string cmd = std::string("python3 '") + QZCMAPI_ORACLE + "' '" + dir + "' > '" + dir + "/out.txt'";
     int status = system(cmd.c_str());
