@@ -135,4 +135,33 @@ class Vector {
   std::vector<QZcOpParmsPair> pairs_{QZcOpParmsPair{0, nullptr}};
 };
 
+// A decode buffer of the tests' size.
+constexpr int kRoom = 1 << 20;
+struct Decode {
+  std::vector<unsigned char> buf = std::vector<unsigned char>(kRoom);
+  unsigned char* p() { return buf.data(); }
+};
+
+// The test process as the manager, open on the running pmd.
+class Manager : public WithPmd {
+ protected:
+  void SetUp() override {
+    WithPmd::SetUp();
+    if (HasFatalFailure()) return;
+    manager_ = QZcOpen(nullptr, "manager", nullptr, nullptr, &sd_);
+    ASSERT_GT(manager_, 0) << log();
+  }
+  // The next message for the manager: a confirmation of id.
+  Received confirmation(int fu, int id) {
+    Received c = receive(sd_);
+    EXPECT_GT(c.rc, 0) << log();
+    EXPECT_EQ(c.cntl.u.msg.fu_type, fu);
+    EXPECT_EQ(c.cntl.u.msg.primitive, QZC_PRIM_CONFIRMATION);
+    EXPECT_EQ(c.cntl.u.msg.req_id, id);
+    return c;
+  }
+  int32_t manager_ = -1;
+  QZcRcvHandle sd_ = -1;
+};
+
 }  // namespace svctest

@@ -17,12 +17,8 @@ using svctest::values;
 
 namespace {
 
-constexpr int kRoom = 1 << 20;
-
-struct Decode {
-  std::vector<unsigned char> buf = std::vector<unsigned char>(kRoom);
-  unsigned char* p() { return buf.data(); }
-};
+using svctest::Decode;
+using svctest::kRoom;
 
 // The checks of the agent's side; each failing check ends the agent with
 // its own number.
@@ -176,26 +172,7 @@ svctest::Agent everyServiceAgent(int32_t manager, int requests) {
   });
 }
 
-class Services : public svctest::WithPmd {
- protected:
-  void SetUp() override {
-    svctest::WithPmd::SetUp();
-    if (HasFatalFailure()) return;
-    manager_ = QZcOpen(nullptr, "manager", nullptr, nullptr, &sd_);
-    ASSERT_GT(manager_, 0) << log();
-  }
-  // The next message for the manager: a confirmation of id.
-  Received confirmation(int fu, int id) {
-    Received c = svctest::receive(sd_);
-    EXPECT_GT(c.rc, 0) << log();
-    EXPECT_EQ(c.cntl.u.msg.fu_type, fu);
-    EXPECT_EQ(c.cntl.u.msg.primitive, QZC_PRIM_CONFIRMATION);
-    EXPECT_EQ(c.cntl.u.msg.req_id, id);
-    return c;
-  }
-  int32_t manager_ = -1;
-  QZcRcvHandle sd_ = -1;
-};
+using Services = svctest::Manager;
 
 TEST_F(Services, EveryServiceCarriesEveryKeywordBothWays) {
   Values& V = values();
