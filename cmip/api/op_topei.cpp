@@ -414,7 +414,21 @@ int QZc_cp_varbindmalloc(QZcVarBind* pusrvb, PEIVarBind** pppeivb) {
 int QZc_cp_vb_os(QZcObjectSyntax* pusros, PEIVarBind_ovalue* ppeivb) {
   if (!pusros) return -484;
   if (!ppeivb) return -1;
-  // The binding's value has the forms of an attribute's object syntax.
+  // A binding's value has the forms of an attribute's object syntax, with
+  // the bounds of an SNMP PDU and codes of its own.
+  switch (pusros->t) {
+    case QZC_OS_ADDRESS:
+      if (pusros->u.address.t != QZC_NETADDR_IP) return -418;
+      break;
+    case QZC_OS_ARBITRARY:
+      if (pusros->u.arbitrary.length < 0 || pusros->u.arbitrary.length > 512) return -416;
+      break;
+    case QZC_OS_STRING:
+      if (pusros->u.string.length < 0 || pusros->u.string.length > 512) return -417;
+      break;
+    default:
+      if (pusros->t < QZC_OS_ADDRESS || pusros->t > QZC_OS_EMPTY) return -413;
+  }
   QZcAttributeValue v{};
   v.t = QZC_VAL_OS;
   v.u.os = *pusros;
