@@ -235,6 +235,43 @@ int getRequestHead(int kw, Arg* a, void** out) {
   return 1;
 }
 
+// The end of an indication: the caller's vector checked against the
+// template, the keywords asked for delivered through get(kw, &out) in
+// template order, the caller's vector filled; the decode-buffer octets used.
+template <class Get>
+int32_t deliverIndication(Primitive& p, Template& t, QZcOpParmsPair* vvector, Get get) {
+  int rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked());
+  if (rc) return p.exit(rc, QZc_PP_VVECTOR);
+  int kw = 0;
+  if ((rc = deliverAsked(t, get, &kw)) != 0)
+    return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
+  int ill = 0;
+  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
+  return p.done(QZcDecodeBuffLenUsed());
+}
+
+// The end of a request: the caller's vector copied into the template, each
+// given value through put(kw, v) in template order, a last check(&pptag,
+// &ptr) of what was given, the hand-over routed by the class oc; the
+// request id.
+template <class Put, class Check>
+int32_t sendRequest(Primitive& p, Template& t, QZcOpParmsPair* vvector, PEIMSG* m, int32_t bind, P_OP_REQ* req,
+                    PEIObjectClass* oc, QZcRcvHandle* fd, Put put, Check check) {
+  int32_t ill = 0;
+  int rc = QZc_cp_vvector(vvector, t.vv(), &ill);
+  if (rc) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
+  int kw = 0;
+  void* bad = nullptr;
+  if ((rc = walkGiven(t, false, put, &kw, &bad)) != 0) return p.exit(rc, QZc_PP_VVECTOR, bad, kw);
+  int tag = QZc_PP_NULL;
+  if ((rc = check(&tag, &bad)) != 0) return p.exit(rc, tag, bad);
+  rc = encodeAndSend(m, bind, *req, routingClass(oc), nullptr, fd);
+  return p.sent(rc, bind, true);
+}
+
+// A request's last check that finds nothing to refuse.
+inline int nothingToRefuse(int*, void**) { return 0; }
+
 // The keywords of a reply's result head as a response writes them: 25 the
 // linked id, 7 the current time, 26 the managed object, 8 the error of
 // operation opn (which makes the message an error PDU). 1 when kw is none.

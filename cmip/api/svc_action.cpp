@@ -44,26 +44,18 @@ int32_t QZcActionReq(int32_t bind_id, QZcObject* base_object, int mode, QZcActio
   a->actionInfo.m = 0;
 
   Template t{QZC_KW_DEST_ADDRESS, QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_FILTER, QZC_KW_ACTION_INFO};
-  int32_t ill = 0;
-  if ((rc = QZc_cp_vvector(vvector, t.vv(), &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
   P_OP_REQ req = requestOp(kOpAction, mode);
   ADDR_T dest{};
-  int mask = 0, kw = 0;
-  void* bad = nullptr;
-  rc = walkGiven(
-      t, false,
+  return sendRequest(
+      p, t, vvector, m, bind_id, &req, a->baseManagedObjectClass, fd,
       [&](int k, void* v) {
-        if (k != QZC_KW_ACTION_INFO) return putRequestHead(k, v, a, &mask, &req, &dest);
+        if (k != QZC_KW_ACTION_INFO) return putRequestHead(k, v, a, &a->m, &req, &dest);
         // The caller's octets go out as they are, uncopied.
         int r = QZc_cp_any(static_cast<QZcAnyType*>(v), &a->actionInfo.actionInfoArg);
         if (r == 0) a->actionInfo.m |= 0x02;
         return r;
       },
-      &kw, &bad);
-  if (rc) return p.exit(rc, QZc_PP_VVECTOR, bad, kw);
-  a->m = mask;
-  rc = encodeAndSend(m, bind_id, req, routingClass(a->baseManagedObjectClass), nullptr, fd);
-  return p.sent(rc, bind_id, true);
+      nothingToRefuse);
 }
 
 int32_t QZcActionInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
@@ -85,20 +77,11 @@ int32_t QZcActionInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* de
     return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_ACTION_TYPE);
 
   Template t{QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_FILTER, QZC_KW_ACTION_INFO};
-  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
-  int kw = 0;
-  rc = deliverAsked(
-      t,
-      [&](int k, void** out) {
-        if (k != QZC_KW_ACTION_INFO) return getRequestHead(k, a, out);
-        if (!(a->actionInfo.m & 0x02)) return 0;
-        return QZc_cp2usr_any(&a->actionInfo.actionInfoArg, reinterpret_cast<QZcAnyType**>(out));
-      },
-      &kw);
-  if (rc) return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
-  int ill = 0;
-  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  return p.done(QZcDecodeBuffLenUsed());
+  return deliverIndication(p, t, vvector, [&](int k, void** out) {
+    if (k != QZC_KW_ACTION_INFO) return getRequestHead(k, a, out);
+    if (!(a->actionInfo.m & 0x02)) return 0;
+    return QZc_cp2usr_any(&a->actionInfo.actionInfoArg, reinterpret_cast<QZcAnyType**>(out));
+  });
 }
 
 int32_t QZcActionRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector) {

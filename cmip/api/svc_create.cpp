@@ -50,14 +50,10 @@ int32_t QZcCreateReq(int32_t bind_id, QZcCreateObject* mngd_object, QZcOpParmsPa
   if ((rc = putNewObject(mngd_object, a)) != 0) return p.exit(rc, QZc_PP_CREATE_OBJ, mngd_object);
 
   Template t{QZC_KW_DEST_ADDRESS, QZC_KW_ACCESS_CONTROL, QZC_KW_ATTR_LIST, QZC_KW_REF_OBJECT_INSTANCE};
-  int32_t ill = 0;
-  if ((rc = QZc_cp_vvector(vvector, t.vv(), &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
   P_OP_REQ req = requestOp(kOpCreate, 1);
   ADDR_T dest{};
-  int kw = 0;
-  void* bad = nullptr;
-  rc = walkGiven(
-      t, false,
+  return sendRequest(
+      p, t, vvector, m, bind_id, &req, a->managedObjectClass, fd,
       [&](int k, void* v) {
         int r = -1;
         switch (k) {
@@ -77,10 +73,7 @@ int32_t QZcCreateReq(int32_t bind_id, QZcCreateObject* mngd_object, QZcOpParmsPa
         }
         return r;
       },
-      &kw, &bad);
-  if (rc) return p.exit(rc, QZc_PP_VVECTOR, bad, kw);
-  rc = encodeAndSend(m, bind_id, req, routingClass(a->managedObjectClass), nullptr, fd);
-  return p.sent(rc, bind_id, true);
+      nothingToRefuse);
 }
 
 int32_t QZcCreateInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
@@ -110,28 +103,18 @@ int32_t QZcCreateInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* de
   }
 
   Template t{QZC_KW_ACCESS_CONTROL, QZC_KW_ATTR_LIST, QZC_KW_REF_OBJECT_INSTANCE};
-  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
-  int kw = 0;
-  rc = deliverAsked(
-      t,
-      [&](int k, void** out) {
-        switch (k) {
-          case QZC_KW_ACCESS_CONTROL:
-            return (a->m & 0x04) ? QZc_cp2usr_accesscntl(&a->accessControl, reinterpret_cast<QZcExternal**>(out)) : 0;
-          case QZC_KW_ATTR_LIST:
-            return (a->m & 0x10) ? getAttrList(&a->attributeList, reinterpret_cast<QZcAttrList**>(out), -201) : 0;
-          case QZC_KW_REF_OBJECT_INSTANCE:
-            return (a->m & 0x08)
-                       ? QZc_cp2usr_oi(&a->referenceObjectInstance, reinterpret_cast<QZcObjectInstance**>(out))
-                       : 0;
-        }
-        return 1;
-      },
-      &kw);
-  if (rc) return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
-  int ill = 0;
-  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  return p.done(QZcDecodeBuffLenUsed());
+  return deliverIndication(p, t, vvector, [&](int k, void** out) {
+    switch (k) {
+      case QZC_KW_ACCESS_CONTROL:
+        return (a->m & 0x04) ? QZc_cp2usr_accesscntl(&a->accessControl, reinterpret_cast<QZcExternal**>(out)) : 0;
+      case QZC_KW_ATTR_LIST:
+        return (a->m & 0x10) ? getAttrList(&a->attributeList, reinterpret_cast<QZcAttrList**>(out), -201) : 0;
+      case QZC_KW_REF_OBJECT_INSTANCE:
+        return (a->m & 0x08) ? QZc_cp2usr_oi(&a->referenceObjectInstance, reinterpret_cast<QZcObjectInstance**>(out))
+                             : 0;
+    }
+    return 1;
+  });
 }
 
 int32_t QZcCreateRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector) {

@@ -48,14 +48,11 @@ int32_t QZcEventReq(int32_t bind_id, QZcObject* mngd_obj, int mode, QZcEventType
   if ((rc = QZc_cp_eventtype(event_type, &a->eventType)) != 0) return p.exit(rc, QZc_PP_EVENT_TYPE, event_type);
 
   Template t{QZC_KW_DEST_ADDRESS, QZC_KW_EVENT_TIME, QZC_KW_EVENT_INFO};
-  int32_t ill = 0;
-  if ((rc = QZc_cp_vvector(vvector, t.vv(), &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
   P_OP_REQ req = requestOp(kOpEvent, mode);
+  req.destination_name = dest_name;
   ADDR_T dest{};
-  int kw = 0;
-  void* bad = nullptr;
-  rc = walkGiven(
-      t, false,
+  return sendRequest(
+      p, t, vvector, m, bind_id, &req, a->managedObjectClass, fd,
       [&](int k, void* v) {
         int r = -1;
         switch (k) {
@@ -72,12 +69,12 @@ int32_t QZcEventReq(int32_t bind_id, QZcObject* mngd_obj, int mode, QZcEventType
         }
         return r;
       },
-      &kw, &bad);
-  if (rc) return p.exit(rc, QZc_PP_VVECTOR, bad, kw);
-  if (trap && !(a->m & 0x10)) return p.exit(-498, QZc_PP_EVENT_TYPE, event_type);
-  req.destination_name = dest_name;
-  rc = encodeAndSend(m, bind_id, req, routingClass(a->managedObjectClass), nullptr, fd);
-  return p.sent(rc, bind_id, true);
+      // A trap is its information: one without it says nothing.
+      [&](int* tag, void** bad) {
+        if (!trap || (a->m & 0x10)) return 0;
+        *tag = QZc_PP_EVENT_TYPE, *bad = event_type;
+        return -498;
+      });
 }
 
 int32_t QZcEventInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
@@ -99,21 +96,12 @@ int32_t QZcEventInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* dec
     return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_EVENT_TYPE);
 
   Template t{QZC_KW_EVENT_INFO, QZC_KW_EVENT_TIME};
-  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
-  int kw = 0;
-  rc = deliverAsked(
-      t,
-      [&](int k, void** out) {
-        if (k == QZC_KW_EVENT_INFO)
-          return (a->m & 0x10) ? QZc_cp2usr_eventarg(&a->eventInfo, reinterpret_cast<QZcAnyType**>(out), a->eventType.t)
-                               : 0;
-        return (a->m & 0x04) ? QZc_cp2usr_time(&a->eventTime, reinterpret_cast<QZcGenTime**>(out)) : 0;
-      },
-      &kw);
-  if (rc) return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
-  int ill = 0;
-  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  return p.done(QZcDecodeBuffLenUsed());
+  return deliverIndication(p, t, vvector, [&](int k, void** out) {
+    if (k == QZC_KW_EVENT_INFO)
+      return (a->m & 0x10) ? QZc_cp2usr_eventarg(&a->eventInfo, reinterpret_cast<QZcAnyType**>(out), a->eventType.t)
+                           : 0;
+    return (a->m & 0x04) ? QZc_cp2usr_time(&a->eventTime, reinterpret_cast<QZcGenTime**>(out)) : 0;
+  });
 }
 
 int32_t QZcEventRsp(int32_t bind_id, int32_t req_id, QZcOpParmsPair* vvector) {

@@ -34,31 +34,23 @@ int32_t QZcGetReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvec
 
   Template t{QZC_KW_DEST_ADDRESS, QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_ATTR_ID_LIST,
              QZC_KW_FILTER};
-  int32_t ill = 0;
-  if ((rc = QZc_cp_vvector(vvector, t.vv(), &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
   P_OP_REQ req = requestOp(kOpGet, 1);
   ADDR_T dest{};
-  int mask = 0;
-  for (int i = 0; i < t.size(); i++) {
-    void* v = t.value(i);
-    if (!v) continue;
-    int kw = t.keyword(i);
-    rc = putRequestHead(kw, v, a, &mask, &req, &dest);
-    if (rc == 1 && kw == QZC_KW_ATTR_ID_LIST) {
-      QZcAttrIdList* l = static_cast<QZcAttrIdList*>(v);
-      rc = 0;
-      if (l->n < 0 || l->n > QZC_ATTR_LIST_MAX) rc = -214;
-      for (int k = 0; rc == 0 && k < l->n; k++) rc = QZc_cp_attridmalloc(l->v[k], &a->attributeIdList.v[k]);
-      a->attributeIdList.n = l->n;
-      if (rc == 0) mask |= 0x40;
-    } else if (rc == 1) {
-      rc = -1;
-    }
-    if (rc) return p.exit(rc, QZc_PP_VVECTOR, v, kw);
-  }
-  a->m = mask;
-  rc = encodeAndSend(m, nmcs_uid, req, routingClass(a->baseManagedObjectClass), nullptr, fd);
-  return p.sent(rc, nmcs_uid, true);
+  return sendRequest(
+      p, t, vvector, m, nmcs_uid, &req, a->baseManagedObjectClass, fd,
+      [&](int kw, void* v) {
+        if (kw != QZC_KW_ATTR_ID_LIST) return putRequestHead(kw, v, a, &a->m, &req, &dest);
+        QZcAttrIdList* l = static_cast<QZcAttrIdList*>(v);
+        if (l->n < 0 || l->n > QZC_ATTR_LIST_MAX) return -214;
+        a->attributeIdList.n = l->n;
+        for (int k = 0; k < l->n; k++) {
+          int rc = QZc_cp_attridmalloc(l->v[k], &a->attributeIdList.v[k]);
+          if (rc) return rc;
+        }
+        a->m |= 0x40;
+        return 0;
+      },
+      nothingToRefuse);
 }
 
 int32_t QZcGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
@@ -79,30 +71,19 @@ int32_t QZcGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decod
     return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_BASE_OBJECT);
 
   Template t{QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_ATTR_ID_LIST, QZC_KW_FILTER};
-  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
-  for (int i = 0; i < t.size(); i++) {
-    if (!t.asked()[i]) continue;
-    int kw = t.keyword(i);
-    void* out = nullptr;
-    rc = getRequestHead(kw, a, &out);
-    if (rc == 1 && kw == QZC_KW_ATTR_ID_LIST) {
-      rc = 0;
-      if (a->m & 0x40) {
-        PEIAttributeIdList* l = &a->attributeIdList;
-        QZcAttrIdList* ul = nullptr;
-        if (l->n < 0 || l->n > QZC_ATTR_LIST_MAX) rc = -211;
-        if (rc == 0) rc = QZc_createusr_attridlist(&ul);
-        if (rc == 0) ul->n = l->n;
-        for (int k = 0; rc == 0 && k < l->n; k++) rc = QZc_cp2usr_attridmalloc(l->v[k], &ul->v[k]);
-        out = ul;
-      }
-    }
-    if (rc) return p.exit(rc, QZc_PP_VVECTOR, nullptr, kw);
-    t.deliver(i, out);
-  }
-  int ill = 0;
-  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  return p.done(QZcDecodeBuffLenUsed());
+  return deliverIndication(p, t, vvector, [&](int kw, void** out) {
+    if (kw != QZC_KW_ATTR_ID_LIST) return getRequestHead(kw, a, out);
+    if (!(a->m & 0x40)) return 0;
+    PEIAttributeIdList* l = &a->attributeIdList;
+    if (l->n < 0 || l->n > QZC_ATTR_LIST_MAX) return -211;
+    QZcAttrIdList* ul = nullptr;
+    int rc = QZc_createusr_attridlist(&ul);
+    if (rc) return rc;
+    ul->n = l->n;
+    for (int k = 0; rc == 0 && k < l->n; k++) rc = QZc_cp2usr_attridmalloc(l->v[k], &ul->v[k]);
+    *out = ul;
+    return rc;
+  });
 }
 
 int32_t QZcGetRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector) {

@@ -84,18 +84,11 @@ int32_t QZcSetReq(int32_t bind_id, QZcObject* base_object, int mode, QZcModList*
       return p.exit(rc, QZc_PP_MOD_LIST);
 
   Template t{QZC_KW_DEST_ADDRESS, QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_FILTER};
-  int32_t ill = 0;
-  if ((rc = QZc_cp_vvector(vvector, t.vv(), &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
   P_OP_REQ req = requestOp(kOpSet, mode);
   ADDR_T dest{};
-  int mask = 0, kw = 0;
-  void* bad = nullptr;
-  rc = walkGiven(
-      t, false, [&](int k, void* v) { return putRequestHead(k, v, a, &mask, &req, &dest); }, &kw, &bad);
-  if (rc) return p.exit(rc, QZc_PP_VVECTOR, bad, kw);
-  a->m = mask;
-  rc = encodeAndSend(m, bind_id, req, routingClass(a->baseManagedObjectClass), nullptr, fd);
-  return p.sent(rc, bind_id, true);
+  return sendRequest(
+      p, t, vvector, m, bind_id, &req, a->baseManagedObjectClass, fd,
+      [&](int k, void* v) { return putRequestHead(k, v, a, &a->m, &req, &dest); }, nothingToRefuse);
 }
 
 int32_t QZcSetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
@@ -123,13 +116,7 @@ int32_t QZcSetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decod
     if ((rc = QZc_cp2usr_moditemmalloc(in.v[i], &l->v[i])) != 0) return p.exit(rc, QZc_PP_MOD_LIST);
 
   Template t{QZC_KW_ACCESS_CONTROL, QZC_KW_SYNC, QZC_KW_SCOPE, QZC_KW_FILTER};
-  if ((rc = QZc_cp2usr_chkvvector(vvector, t.vv(), t.asked())) != 0) return p.exit(rc, QZc_PP_VVECTOR);
-  int kw = 0;
-  if ((rc = deliverAsked(t, [&](int k, void** out) { return getRequestHead(k, a, out); }, &kw)) != 0)
-    return p.exit(rc, rc == -5 ? QZc_PP_NO_DEC_MEM : QZc_PP_VVECTOR, nullptr, kw);
-  int ill = 0;
-  if ((rc = QZc_cp2usr_vvector(t.vv(), vvector, &ill)) != 0) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
-  return p.done(QZcDecodeBuffLenUsed());
+  return deliverIndication(p, t, vvector, [&](int k, void** out) { return getRequestHead(k, a, out); });
 }
 
 int32_t QZcSetRsp(int32_t nmcs_uid, int32_t req_id, QZcOpParmsPair* vvector) {
