@@ -13,13 +13,16 @@
 //    100 KiB: the round trip within 12 times the small one's time.
 //
 // The measurements take turns in every round; the figures are medians of
-// the rounds with their spread.
+// the rounds with their spread. A primitive clears the whole decode buffer
+// it is given, so each side gives one the size a caller would: 64 KiB, or
+// four times the message for a larger one.
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +41,8 @@ namespace {
 using Octets = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRoom = 1 << 22;
+constexpr int kRoom = 1 << 23;
+constexpr int32_t kDecodeRoom = 1 << 16;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -133,6 +137,8 @@ struct BigSet {
 
 // The agent of the primitives: a get is answered with 16 attributes, or,
 // scoped at level n, by n linked replies and the last; a set by its object.
+int32_t roomFor(const Msg& m) { return std::max<int32_t>(kDecodeRoom, 4 * m.cntl.u.msg.len_read); }
+
 int primitiveAgent(int32_t bind, QZcRcvHandle sd, int pipeOut) {
   Records& R = records();
   static Octets decode(kRoom);
@@ -141,10 +147,11 @@ int primitiveAgent(int32_t bind, QZcRcvHandle sd, int pipeOut) {
     Msg m = receiveOn(sd);
     if (m.rc <= 0) return 0;
     int32_t req = m.cntl.u.msg.req_id;
+    const int32_t room = roomFor(m);
     if (m.cntl.u.msg.fu_type == QZC_FU_GET) {
       QZcObject* b = nullptr;
       QZcOpParmsPair want[] = {{QZC_KW_SCOPE, nullptr}, {QZC_KW_ATTR_ID_LIST, nullptr}, {0, nullptr}};
-      if (QZcGetInd(m.octets.data(), &m.cntl, decode.data(), kRoom, &b, want) <= 0) return 2;
+      if (QZcGetInd(m.octets.data(), &m.cntl, decode.data(), room, &b, want) <= 0) return 2;
       QZcScope* scope = reinterpret_cast<QZcScope*>(want[0].variable);
       int linked = scope ? scope->scope : 0;
       // The octets of the first indication of each kind, for the bare relay.
@@ -167,7 +174,7 @@ int primitiveAgent(int32_t bind, QZcRcvHandle sd, int pipeOut) {
       bool mode = false;
       QZcModList* mods = nullptr;
       QZcOpParmsPair none[] = {{0, nullptr}};
-      if (QZcSetInd(m.octets.data(), &m.cntl, decode.data(), kRoom, &b, &mode, &mods, none) <= 0) return 5;
+      if (QZcSetInd(m.octets.data(), &m.cntl, decode.data(), room, &b, &mode, &mods, none) <= 0) return 5;
       QZcOpParmsPair rsp[] = {{QZC_KW_MANAGED_OBJECT, reinterpret_cast<QZcOpVarType>(b)}, {0, nullptr}};
       if (QZcSetRsp(bind, req, rsp) != 0) return 6;
     }
@@ -266,7 +273,7 @@ struct Manager {
       if (reply && reply->empty()) *reply = c.octets;
       QZcOpParmsPair got[] = {{QZC_KW_ATTR_LIST, nullptr}, {QZC_KW_MANAGED_OBJECT, nullptr},
                               {QZC_KW_LINKED_ID, nullptr}, {0, nullptr}};
-      if (QZcGetCnf(c.octets.data(), &c.cntl, decode.data(), kRoom, got) <= 0) return false;
+      if (QZcGetCnf(c.octets.data(), &c.cntl, decode.data(), roomFor(c), got) <= 0) return false;
       QZcAttrList* l = reinterpret_cast<QZcAttrList*>(got[0].variable);
       if (!l || l->n != 16) return false;
     }
@@ -304,7 +311,7 @@ struct Manager {
     Msg c = receiveOn(sd);
     QZcOpParmsPair got[] = {{QZC_KW_MANAGED_OBJECT, nullptr}, {0, nullptr}};
     return c.rc > 0 && c.cntl.u.msg.req_id == id &&
-           QZcSetCnf(c.octets.data(), &c.cntl, decode.data(), kRoom, got) > 0;
+           QZcSetCnf(c.octets.data(), &c.cntl, decode.data(), roomFor(c), got) > 0;
   }
 };
 
