@@ -108,6 +108,12 @@ P_OP_REQ responseOp(int op, int tid, int linked);
 
 // The object class the postmaster routes by: the PEI record has its layout.
 inline PSERVERObjectClass* routingClass(PEIObjectClass* c) { return reinterpret_cast<PSERVERObjectClass*>(c); }
+// The instance it routes by: a non-specific instance has the PEI record's
+// layout; a name of RDNs has not (its values are of another module), so
+// such a request is routed by its class or its destination alone.
+inline PSERVERObjectInstance* routingInstance(PEIObjectInstance* i) {
+  return i && i->t == 0x4003 ? reinterpret_cast<PSERVERObjectInstance*>(i) : nullptr;
+}
 
 // The result record's object, time and attribute list of a reply, as a
 // response writes them: keyword 26, 7, 6. Bits as in the PEI result head.
@@ -252,11 +258,11 @@ int32_t deliverIndication(Primitive& p, Template& t, QZcOpParmsPair* vvector, Ge
 
 // The end of a request: the caller's vector copied into the template, each
 // given value through put(kw, v) in template order, a last check(&pptag,
-// &ptr) of what was given, the hand-over routed by the class oc; the
+// &ptr) of what was given, the hand-over routed by the object oc, oi; the
 // request id.
 template <class Put, class Check>
 int32_t sendRequest(Primitive& p, Template& t, QZcOpParmsPair* vvector, PEIMSG* m, int32_t bind, P_OP_REQ* req,
-                    PEIObjectClass* oc, QZcRcvHandle* fd, Put put, Check check) {
+                    PEIObjectClass* oc, PEIObjectInstance* oi, QZcRcvHandle* fd, Put put, Check check) {
   int32_t ill = 0;
   int rc = QZc_cp_vvector(vvector, t.vv(), &ill);
   if (rc) return p.exit(rc, QZc_PP_VVECTOR, nullptr, ill);
@@ -265,7 +271,7 @@ int32_t sendRequest(Primitive& p, Template& t, QZcOpParmsPair* vvector, PEIMSG* 
   if ((rc = walkGiven(t, false, put, &kw, &bad)) != 0) return p.exit(rc, QZc_PP_VVECTOR, bad, kw);
   int tag = QZc_PP_NULL;
   if ((rc = check(&tag, &bad)) != 0) return p.exit(rc, tag, bad);
-  rc = encodeAndSend(m, bind, *req, routingClass(oc), nullptr, fd);
+  rc = encodeAndSend(m, bind, *req, routingClass(oc), routingInstance(oi), fd);
   return p.sent(rc, bind, true);
 }
 

@@ -47,7 +47,7 @@ int32_t QZcActionReq(int32_t bind_id, QZcObject* base_object, int mode, QZcActio
   P_OP_REQ req = requestOp(kOpAction, mode);
   ADDR_T dest{};
   return sendRequest(
-      p, t, vvector, m, bind_id, &req, a->baseManagedObjectClass, fd,
+      p, t, vvector, m, bind_id, &req, a->baseManagedObjectClass, &a->baseManagedObjectInstance, fd,
       [&](int k, void* v) {
         if (k != QZC_KW_ACTION_INFO) return putRequestHead(k, v, a, &a->m, &req, &dest);
         // The caller's octets go out as they are, uncopied.

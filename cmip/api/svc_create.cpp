@@ -33,6 +33,13 @@ int putNewObject(QZcCreateObject* o, PEICreateArgument* a) {
   return rc;
 }
 
+// The instance the postmaster routes a create by: the new object's own, or
+// its superior's.
+PEIObjectInstance* routedInstance(QZcCreateObject* o, PEICreateArgument* a) {
+  if (!(a->m & 0x02)) return nullptr;
+  return o->t == 8 ? &a->choice.v.superiorObjectInstance : asInstance(&a->choice);
+}
+
 }  // namespace
 
 int32_t QZcCreateReq(int32_t bind_id, QZcCreateObject* mngd_object, QZcOpParmsPair* vvector, QZcRcvHandle* fd,
@@ -53,7 +60,7 @@ int32_t QZcCreateReq(int32_t bind_id, QZcCreateObject* mngd_object, QZcOpParmsPa
   P_OP_REQ req = requestOp(kOpCreate, 1);
   ADDR_T dest{};
   return sendRequest(
-      p, t, vvector, m, bind_id, &req, a->managedObjectClass, fd,
+      p, t, vvector, m, bind_id, &req, a->managedObjectClass, routedInstance(mngd_object, a), fd,
       [&](int k, void* v) {
         int r = -1;
         switch (k) {

@@ -32,7 +32,7 @@ int32_t QZcDeleteReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* v
   P_OP_REQ req = requestOp(kOpDelete, 1);
   ADDR_T dest{};
   return sendRequest(
-      p, t, vvector, m, nmcs_uid, &req, a->baseManagedObjectClass, fd,
+      p, t, vvector, m, nmcs_uid, &req, a->baseManagedObjectClass, &a->baseManagedObjectInstance, fd,
       [&](int k, void* v) { return putRequestHead(k, v, a, &a->m, &req, &dest); }, nothingToRefuse);
 }
 

@@ -52,7 +52,7 @@ int32_t QZcEventReq(int32_t bind_id, QZcObject* mngd_obj, int mode, QZcEventType
   req.destination_name = dest_name;
   ADDR_T dest{};
   return sendRequest(
-      p, t, vvector, m, bind_id, &req, a->managedObjectClass, fd,
+      p, t, vvector, m, bind_id, &req, a->managedObjectClass, &a->managedObjectInstance, fd,
       [&](int k, void* v) {
         int r = -1;
         switch (k) {

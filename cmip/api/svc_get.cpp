@@ -37,7 +37,7 @@ int32_t QZcGetReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvec
   P_OP_REQ req = requestOp(kOpGet, 1);
   ADDR_T dest{};
   return sendRequest(
-      p, t, vvector, m, nmcs_uid, &req, a->baseManagedObjectClass, fd,
+      p, t, vvector, m, nmcs_uid, &req, a->baseManagedObjectClass, &a->baseManagedObjectInstance, fd,
       [&](int kw, void* v) {
         if (kw != QZC_KW_ATTR_ID_LIST) return putRequestHead(kw, v, a, &a->m, &req, &dest);
         QZcAttrIdList* l = static_cast<QZcAttrIdList*>(v);

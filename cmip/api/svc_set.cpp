@@ -87,7 +87,7 @@ int32_t QZcSetReq(int32_t bind_id, QZcObject* base_object, int mode, QZcModList*
   P_OP_REQ req = requestOp(kOpSet, mode);
   ADDR_T dest{};
   return sendRequest(
-      p, t, vvector, m, bind_id, &req, a->baseManagedObjectClass, fd,
+      p, t, vvector, m, bind_id, &req, a->baseManagedObjectClass, &a->baseManagedObjectInstance, fd,
       [&](int k, void* v) { return putRequestHead(k, v, a, &a->m, &req, &dest); }, nothingToRefuse);
 }
 

@@ -25,8 +25,11 @@ constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
 
 class WithPmd : public ::testing::Test {
  protected:
+  // What a test lays out before pmd starts (its registration file).
+  virtual void beforePmd() {}
   void SetUp() override {
     unsetenv("PSOCKPATH");
+    beforePmd();
     ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
     ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd 17684/tcp\n"));
     pid_ = qztest::startProgram({qztest::binPath("pmd"), "-raw-request-port", "17171", "-raw-trap-port", "17172"});

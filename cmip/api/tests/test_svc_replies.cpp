@@ -503,4 +503,60 @@ TEST_F(Replies, ReplyEdgeCases) {
   EXPECT_EQ(agent.status(), 0) << log();
 }
 
+// ---- routing by the object -------------------------------------------------------
+
+// The registration file names the agent of one object class and instance.
+class ByObject : public svctest::Manager {
+ protected:
+  void beforePmd() override {
+    std::string header = "1a2b:00000010:5f000000:" + std::string(256, ' ') + ":\n";
+    std::string entry = "0:00000001:1.3.6.1.4.1.42:" + kInstance +
+                        ":YYYYYYYYYYY:QZs_ACMIP:QZs_CMIP_EXP:object-agent::127.0.0.1:here:\n";
+    qztest::writeFile("/usr/QZ/conf/qzors", header + entry);
+  }
+  const std::string kInstance = "router-1";
+};
+
+TEST_F(ByObject, RequestsWithoutDestinationReachTheAgentOfTheirObject) {
+  svctest::Agent agent = svctest::spawn("object-agent", [](int32_t bind, QZcRcvHandle sd) {
+    for (int fu : {QZC_FU_GET, QZC_FU_SET, QZC_FU_ACTION, QZC_FU_CREATE, QZC_FU_DELETE}) {
+      Received r = svctest::receive(sd);
+      if (r.rc <= 0 || r.cntl.u.msg.fu_type != fu) return 2;
+      if (responseOf(fu)(bind, r.cntl.u.msg.req_id, Vector().vv()) != 0) return 3;
+    }
+    return 0;
+  });
+  ASSERT_GT(agent.bind, 0);
+  Values& V = values();
+  QZcObjectClass oc{};
+  oc.t = QZC_GLOBAL_FORM;
+  oc.u.globalForm = QZcObjectId{7, V.arcs};
+  QZcObjectInstance oi{};
+  oi.t = QZC_OI_NONSPECIFIC;
+  oi.u.nonSpecificForm.length = static_cast<int32_t>(kInstance.size());
+  oi.u.nonSpecificForm.value = reinterpret_cast<uint8_t*>(const_cast<char*>(kInstance.data()));
+  QZcObject o{&oc, &oi};
+  QZcCreateObject made{&oc, 1, &oi};
+  QZcRcvHandle fd = -1;
+  int32_t st = 0;
+  const std::vector<std::pair<int, std::function<int()>>> sends = {
+      {QZC_FU_GET, [&] { return QZcGetReq(manager_, &o, Vector().vv(), &fd, &st); }},
+      {QZC_FU_SET, [&] { return QZcSetReq(manager_, &o, 1, &V.modList, Vector().vv(), &fd, &st); }},
+      {QZC_FU_ACTION, [&] { return QZcActionReq(manager_, &o, 1, &V.actionType, Vector().vv(), &fd, &st); }},
+      {QZC_FU_CREATE, [&] { return QZcCreateReq(manager_, &made, Vector().vv(), &fd, &st); }},
+      {QZC_FU_DELETE, [&] { return QZcDeleteReq(manager_, &o, Vector().vv(), &fd, &st); }},
+  };
+  Decode d;
+  for (const auto& [fu, send] : sends) {
+    int id = send();
+    ASSERT_GE(id, 0) << fu;
+    Received c = confirmation(fu, id);
+    ASSERT_GT(c.rc, 0) << fu << " agent " << agent.status() << log();
+    EXPECT_EQ(c.cntl.u.msg.error, 0) << fu;
+    // A result of no components, asked for nothing: no octet used.
+    EXPECT_EQ(confirmationOf(fu)(c.msg.data(), &c.cntl, d.p(), kRoom, Vector().vv()), 0) << fu;
+  }
+  EXPECT_EQ(agent.status(), 0) << log();
+}
+
 }  // namespace
