@@ -3,13 +3,19 @@
 // receiving side's answer to messages of another kind, truncated or
 // garbled ones, which leaves the caller's vector null. No pmd runs.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fuzz/svc_receivers.h"
+#include "require.h"
 #include "svc_fixture.h"
 #include "svc_messages.h"
 #include "svc_values.h"
@@ -305,6 +311,83 @@ TEST(ReceivedInput, IndicationEdgeCases) {
   std::vector<unsigned char> small(256);
   EXPECT_EQ(QZcEventInd(trap.data(), &c, small.data(), 256, &o, &mode, &et, info.vv()), -5);
   EXPECT_EQ(info.at<void>(9), nullptr);
+}
+
+// ---- pyasn1 on what the library writes -----------------------------------------------
+
+std::string hex(const std::vector<unsigned char>& v) {
+  std::string out;
+  char b[3];
+  for (unsigned char c : v) std::snprintf(b, sizeof b, "%02x", c), out += b;
+  return out;
+}
+
+std::string scratchDir() {
+  char dir[] = "/tmp/svcoracleXXXXXX";
+  return mkdtemp(dir) ? dir : "";
+}
+
+TEST(Pyasn1, ReadsTheEncodedValuesAndEveryMessage) {
+  QZTEST_REQUIRE(system("python3 -c 'import pyasn1' 2>/dev/null") == 0, "python3-pyasn1",
+                 "python3 cannot import pyasn1");
+  Values& V = values();
+  std::string dir = scratchDir();
+  ASSERT_FALSE(dir.empty());
+  // The values given as records, tagged and universal values and already
+  // encoded octets, as they go into a message's ANY.
+  const QZcAttribute* rec = V.list.v[V.list.n - 3];
+  const QZcAttribute* tagged = V.list.v[V.list.n - 2];
+  const QZcAttribute* univ = V.list.v[V.list.n - 1];
+  const QZcAttribute* any = V.list.v[V.list.n - 4];
+  ASSERT_EQ(rec->attributeValue.t, QZC_VAL_REC);
+  ASSERT_EQ(tagged->attributeValue.t, QZC_VAL_TAG);
+  ASSERT_EQ(any->attributeValue.t, QZC_VAL_ANY);
+  {
+    std::ofstream in(dir + "/values");
+    in << "rec " << hex(svctest::encoded(&rec->attributeValue)) << "\n"
+       << "tag " << hex(svctest::encoded(&tagged->attributeValue)) << "\n"
+       << "univ " << hex(svctest::encoded(&univ->attributeValue)) << "\n"
+       << "any " << hex(svctest::encoded(&any->attributeValue)) << "\n";
+    std::ofstream py(dir + "/values.py");
+    py << "import sys, binascii\n"
+          "from pyasn1.codec.ber import decoder\n"
+          "from pyasn1.type import univ, char, tag\n"
+          "specs = {'rec': None, 'univ': char.PrintableString(), 'any': univ.OctetString(),\n"
+          "         'tag': univ.Boolean().subtype(explicitTag=tag.Tag(tag.tagClassContext, tag.tagFormatSimple, 2))}\n"
+          "for line in open(sys.argv[1]):\n"
+          "    name, hx = line.split()\n"
+          "    data = binascii.unhexlify(hx)\n"
+          "    spec = specs[name]\n"
+          "    v, rest = decoder.decode(data, asn1Spec=spec) if spec is not None else decoder.decode(data)\n"
+          "    assert not rest, name\n"
+          "    if name == 'rec': print(name, int(v[0]), bytes(v[1]).decode())\n"
+          "    elif name == 'tag': print(name, bool(v))\n"
+          "    else: print(name, bytes(v).decode())\n";
+  }
+  std::string cmd = "python3 '" + dir + "/values.py' '" + dir + "/values'";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, f)) out += buf;
+  EXPECT_EQ(pclose(f), 0) << out;
+  EXPECT_EQ(out, "rec 42 a str\ntag True\nuniv a str\nany any\n");
+
+  // The messages the primitives read, as pyasn1's description of the
+  // module has them. That description takes an attribute's or an event's
+  // encoded value to be an OCTET STRING or a NULL, so the messages whose
+  // values are records or integers are left to the values' check above.
+  const std::set<std::string> narrower = {"create-request", "create-result", "event-report", "get-result",
+                                          "set-result"};
+  for (const auto& [name, octets] : svctest::sampleMessages()) {
+    if (narrower.count(name)) continue;
+    std::ofstream m(dir + "/PEIMSG-" + name + ".ber", std::ios::binary);
+    m.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
+  }
+  std::string round = std::string("python3 '") + QZC_ORACLE_DIR + "/roundtrip.py' '" + dir + "'";
+  EXPECT_EQ(system(round.c_str()), 0) << "pyasn1 refused messages (listed above)";
+  std::string rm = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(rm.c_str()), 0);
 }
 
 }  // namespace
