@@ -390,4 +390,47 @@ TEST(Pyasn1, ReadsTheEncodedValuesAndEveryMessage) {
   EXPECT_EQ(system(rm.c_str()), 0);
 }
 
+// ---- the API encode buffer -------------------------------------------------------
+
+// Values encoded by the support library go into the API encode buffer,
+// which grows while one message is built; what the message already points
+// to must stay where it is until the message is encoded.
+TEST(EncodeBuffer, ValuesEncodedBeforeTheBufferGrewAreSentIntact) {
+  std::vector<std::string> texts;
+  std::vector<QZcAttribute> attrs(128);
+  QZcAttrList list{};
+  texts.reserve(128);
+  for (int i = 0; i < 128; i++) {
+    // 128 values of about 200 octets: the 4096-octet buffer doubles three
+    // times on the way.
+    texts.push_back(std::string(200, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    QZcAttribute& a = attrs[static_cast<size_t>(i)];
+    a.attributeId.t = QZC_LOCAL_FORM;
+    a.attributeId.u.localForm = i;
+    a.attributeValue.t = QZC_VAL_UNIV;
+    a.attributeValue.u.univ.t = QZC_UNIV_PRINTABLE;
+    a.attributeValue.u.univ.u.string.length = static_cast<int32_t>(texts.back().size());
+    a.attributeValue.u.univ.u.string.value = reinterpret_cast<uint8_t*>(texts.back().data());
+    list.v[i] = &a;
+  }
+  list.n = 128;
+  ASSERT_EQ(QZc_init_encode_buff(), 0);
+  PEIMSG m{};
+  m.t = 0x4004;
+  PEIGetResult* r = svctest::fresh<PEIGetResult>();
+  m.v.cmisGetResult = r;
+  r->m = 0x08;
+  r->attributeList.n = 128;
+  for (int i = 0; i < 128; i++) ASSERT_EQ(QZc_cp_attrmalloc(list.v[i], &r->attributeList.v[i]), 0) << i;
+  EXPECT_GE(qzc_api_encode_len, 4096 * 8);
+  Octets octets = svctest::encodeMessage(&m);
+  QZcPDUCntl c{};
+  c.u.msg.len_read = static_cast<int32_t>(octets.size());
+  std::vector<unsigned char> decode(1 << 20);
+  Vector got;
+  got.add(6, nullptr);
+  ASSERT_GT(QZcGetCnf(octets.data(), &c, decode.data(), static_cast<int32_t>(decode.size()), got.vv()), 0);
+  EXPECT_TRUE(svctest::sameAttrList(&list, got.at<QZcAttrList>(6)));
+}
+
 }  // namespace
