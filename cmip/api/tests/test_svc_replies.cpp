@@ -353,6 +353,72 @@ TEST_F(Replies, ErrorRepliesOfEachOperationArriveAfterTheRefusedOnes) {
   EXPECT_EQ(agent.status(), 0) << log();
 }
 
+// The manager answers an agent's confirmed event with an error, and an
+// agent a cancel-get with one.
+TEST_F(Replies, EventAndCancelGetErrorReplies) {
+  int32_t manager = manager_;
+  svctest::Agent agent = svctest::spawn("agent", [manager](int32_t bind, QZcRcvHandle sd) {
+    Values& V = values();
+    QZcAddress to = svctest::localTo(manager);
+    QZcRcvHandle fd = -1;
+    int32_t st = 0;
+    int id = QZcEventReq(bind, &V.base, 1, &V.eventType, nullptr, Vector().add(22, &to).add(9, &V.info).vv(), &fd, &st);
+    if (id < 0) return 2;
+    Received c = svctest::receive(sd);
+    if (c.rc <= 0 || c.cntl.u.msg.req_id != id) return 3;
+    Decode d;
+    Vector got;
+    got.add(8, nullptr).add(7, nullptr);
+    if (QZcEventCnf(c.msg.data(), &c.cntl, d.p(), kRoom, got.vv()) <= 0) return 4;
+    QZcErrors* e = got.at<QZcErrors>(8);
+    if (!e || e->t != 13 || !svctest::sameClass(e->u.noSuchEventType->eventType, &V.eventType)) return 5;
+    if (got.at<void>(7)) return 6;
+    // Then a get and its cancel, refused as if the get had ended first.
+    Received get = svctest::receive(sd);
+    if (get.rc <= 0 || get.cntl.u.msg.fu_type != QZC_FU_GET) return 7;
+    Received cancel = svctest::receive(sd);
+    if (cancel.rc <= 0 || cancel.cntl.u.msg.fu_type != QZC_FU_CANCELGET) return 8;
+    int32_t which = cancel.cntl.u.msg.reserved[0];
+    QZcErrors noSuch{};
+    noSuch.t = 22;
+    noSuch.u.noSuchInvokeId = &which;
+    if (QZcCancelGetRsp(bind, cancel.cntl.u.msg.req_id, Vector().add(8, &noSuch).vv()) != 0) return 9;
+    return QZcGetRsp(bind, get.cntl.u.msg.req_id, Vector().vv()) == 0 ? 0 : 10;
+  });
+  ASSERT_GT(agent.bind, 0);
+  Values& V = values();
+  Received e = svctest::receive(sd_);
+  ASSERT_GT(e.rc, 0) << log();
+  ASSERT_EQ(e.cntl.u.msg.fu_type, QZC_FU_EVENT);
+  QZcNoSuchEventType nset{&V.oc, &V.eventType};
+  QZcErrors err{};
+  err.t = 13;
+  err.u.noSuchEventType = &nset;
+  // An event reply may not carry an error of get.
+  QZcErrors ofGet{};
+  ofGet.t = 7;
+  EXPECT_EQ(QZcEventRsp(manager_, e.cntl.u.msg.req_id, Vector().add(8, &ofGet).vv()), -254);
+  ASSERT_EQ(QZcEventRsp(manager_, e.cntl.u.msg.req_id, Vector().add(8, &err).vv()), 0);
+
+  QZcAddress to = svctest::localTo(agent.bind);
+  QZcRcvHandle fd = -1;
+  int32_t st = 0;
+  int get = requestOf(QZC_FU_GET, manager_, &to);
+  ASSERT_GE(get, 0);
+  int cancel = QZcCancelGetReq(manager_, get, Vector().add(22, &to).vv(), &fd, &st);
+  ASSERT_GE(cancel, 0);
+  Received c = confirmation(QZC_FU_CANCELGET, cancel);
+  ASSERT_GT(c.rc, 0) << "agent " << agent.status();
+  Decode d;
+  Vector got;
+  got.add(8, nullptr);
+  EXPECT_GT(QZcCancelGetCnf(c.msg.data(), &c.cntl, d.p(), kRoom, got.vv()), 0);
+  ASSERT_NE(got.at<QZcErrors>(8), nullptr);
+  EXPECT_EQ(got.at<QZcErrors>(8)->t, 22);
+  EXPECT_GT(confirmation(QZC_FU_GET, get).rc, 0);
+  EXPECT_EQ(agent.status(), 0) << log();
+}
+
 // ---- cancel-get and get-next --------------------------------------------------------
 
 TEST_F(Replies, CancelGetOfAnOutstandingGet) {
