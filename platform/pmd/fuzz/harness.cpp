@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,7 +22,12 @@ struct Loop {
 
     pmd::Outlet outlet() {
         pmd::Outlet o;
-        o.send = [this](uint64_t conn, const uint8_t*, size_t len) { return !closed[conn] && len > 0; };
+        // Whatever comes in, what goes out is one whole message of the
+        // link, never shorter than the 17 octets a client previews.
+        o.send = [this](uint64_t conn, const uint8_t* bytes, size_t len) {
+            if (len < 17 || pmd::frameMessage(bytes, len) != long(len)) std::abort();
+            return !closed[conn];
+        };
         o.close = [this](uint64_t conn) { closed[conn] = true; };
         o.registered = [](uint64_t) {};
         o.sendDatagram = [](pmd::Datagrams, const sockaddr_in&, const pmd::Octets&) {};
