@@ -241,6 +241,31 @@ int getRequestHead(int kw, Arg* a, void** out) {
   return 1;
 }
 
+// The start of an indication: tracing, the caller's vector cleared, the
+// message's checks and decode, its alternative, the decode buffer. A
+// service with a confirmed and an unconfirmed request (mode given) learns
+// the mode before the decode buffer is set up; the others check the
+// alternative (unconfirmed) after it. 0 with *m, else the call's end.
+struct IndicationStart {
+  int unconfirmed;  // the request's alternative
+  int confirmed;    // its confirmed one, or -1
+  bool* mode;
+};
+inline int startIndication(Primitive& p, QZcPDUCntl* cntl, unsigned char*& msgbuff, unsigned char*& decode_buff,
+                           int32_t& decode_buff_len, QZcOpParmsPair*& vvector, IndicationStart s, PEIMSG** m,
+                           int32_t* result) {
+  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
+  clearVector(vvector);
+  int rc = receiveMessage(cntl, msgbuff, m);
+  if (rc) return *result = p.exitAt(rc, __LINE__), rc;
+  if (s.confirmed >= 0 && (rc = receivedMode(*m, s.unconfirmed, s.confirmed, s.mode)) != 0)
+    return *result = p.exit(rc, rc == -41 ? QZc_PP_MODE : QZc_PP_NULL), rc;
+  if ((rc = QZc_init_decode_buff(decode_buff, decode_buff_len)) != 0)
+    return *result = p.exit(rc, QZc_PP_DECODE_BUFF_LEN), rc;
+  if (s.confirmed < 0 && (*m)->t != s.unconfirmed) return *result = p.exitAt(-23, __LINE__), -23;
+  return 0;
+}
+
 // The end of an indication: the caller's vector checked against the
 // template, the keywords asked for delivered through get(kw, &out) in
 // template order, the caller's vector filled; the decode-buffer octets used.

@@ -61,14 +61,11 @@ int32_t QZcActionReq(int32_t bind_id, QZcObject* base_object, int mode, QZcActio
 int32_t QZcActionInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                      QZcObject** ppbobj, bool* mode, QZcActionType** action_type, QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_ACTION, QZC_PRIM_INDICATION, "actionind");
-  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
-  clearVector(vvector);
   PEIMSG* m = nullptr;
-  int rc = receiveMessage(cntl, msgbuff, &m);
-  if (rc) return p.exitAt(rc, __LINE__);
-  if ((rc = receivedMode(m, kPeiActionRequest, kPeiConfActionRequest, mode)) != 0)
-    return p.exit(rc, rc == -41 ? QZc_PP_MODE : QZc_PP_NULL);
-  if ((rc = QZc_init_decode_buff(decode_buff, decode_buff_len)) != 0) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
+  int32_t result = 0;
+  int rc = startIndication(p, cntl, msgbuff, decode_buff, decode_buff_len, vvector,
+                           IndicationStart{kPeiActionRequest, kPeiConfActionRequest, mode}, &m, &result);
+  if (rc) return result;
   PEIActionArgument* a = m->v.cmisActionRequest;
   if (!ppbobj) return p.exit(-375, QZc_PP_BASE_OBJECT);
   if ((rc = getManagedObject(0x03, a->baseManagedObjectClass, &a->baseManagedObjectInstance, ppbobj)) != 0)

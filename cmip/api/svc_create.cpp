@@ -86,13 +86,11 @@ int32_t QZcCreateReq(int32_t bind_id, QZcCreateObject* mngd_object, QZcOpParmsPa
 int32_t QZcCreateInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                      QZcCreateObject** ppmngdobj, QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_CREATE, QZC_PRIM_INDICATION, "createind");
-  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
-  clearVector(vvector);
   PEIMSG* m = nullptr;
-  int rc = receiveMessage(cntl, msgbuff, &m);
-  if (rc) return p.exitAt(rc, __LINE__);
-  if ((rc = QZc_init_decode_buff(decode_buff, decode_buff_len)) != 0) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
-  if (m->t != kPeiCreateRequest) return p.exitAt(-23, __LINE__);
+  int32_t result = 0;
+  int rc = startIndication(p, cntl, msgbuff, decode_buff, decode_buff_len, vvector,
+                           IndicationStart{kPeiCreateRequest, -1, nullptr}, &m, &result);
+  if (rc) return result;
   PEICreateArgument* a = m->v.cmisCreateRequest;
   if (!ppmngdobj) return p.exit(-375, QZc_PP_CREATE_OBJ);
   void* place = nullptr;

@@ -39,13 +39,11 @@ int32_t QZcDeleteReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* v
 int32_t QZcDeleteInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                      QZcObject** bobj, QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_DELETE, QZC_PRIM_INDICATION, "deleteind");
-  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
-  clearVector(vvector);
   PEIMSG* m = nullptr;
-  int rc = receiveMessage(cntl, msgbuff, &m);
-  if (rc) return p.exitAt(rc, __LINE__);
-  if ((rc = QZc_init_decode_buff(decode_buff, decode_buff_len)) != 0) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
-  if (m->t != kPeiDeleteRequest) return p.exitAt(-23, __LINE__);
+  int32_t result = 0;
+  int rc = startIndication(p, cntl, msgbuff, decode_buff, decode_buff_len, vvector,
+                           IndicationStart{kPeiDeleteRequest, -1, nullptr}, &m, &result);
+  if (rc) return result;
   PEIDeleteArgument* a = &m->v.cmisDeleteRequest;
   if (!bobj) return p.exit(-375, QZc_PP_BASE_OBJECT);
   if ((rc = getManagedObject(0x03, a->baseManagedObjectClass, &a->baseManagedObjectInstance, bobj)) != 0)

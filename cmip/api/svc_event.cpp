@@ -80,14 +80,11 @@ int32_t QZcEventReq(int32_t bind_id, QZcObject* mngd_obj, int mode, QZcEventType
 int32_t QZcEventInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                     QZcObject** mngd_obj, bool* mode, QZcEventType** event_type, QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_EVENT, QZC_PRIM_INDICATION, "eventind");
-  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
-  clearVector(vvector);
   PEIMSG* m = nullptr;
-  int rc = receiveMessage(cntl, msgbuff, &m);
-  if (rc) return p.exitAt(rc, __LINE__);
-  if ((rc = receivedMode(m, kPeiEventReport, kPeiConfEventReport, mode)) != 0)
-    return p.exit(rc, rc == -41 ? QZc_PP_MODE : QZc_PP_NULL);
-  if ((rc = QZc_init_decode_buff(decode_buff, decode_buff_len)) != 0) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
+  int32_t result = 0;
+  int rc = startIndication(p, cntl, msgbuff, decode_buff, decode_buff_len, vvector,
+                           IndicationStart{kPeiEventReport, kPeiConfEventReport, mode}, &m, &result);
+  if (rc) return result;
   PEIEventReportArgument* a = m->v.cmisEventReport;
   if (!mngd_obj) return p.exit(-375, QZc_PP_MNGD_OBJ);
   if ((rc = getManagedObject(0x03, a->managedObjectClass, &a->managedObjectInstance, mngd_obj)) != 0)

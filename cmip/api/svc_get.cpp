@@ -56,15 +56,11 @@ int32_t QZcGetReq(int32_t nmcs_uid, QZcObject* base_object, QZcOpParmsPair* vvec
 int32_t QZcGetInd(unsigned char* msgbuff, QZcPDUCntl* cntl, unsigned char* decode_buff, int32_t decode_buff_len,
                   QZcObject** bobj, QZcOpParmsPair* vvector) {
   Primitive p(QZC_OPN_GET, QZC_PRIM_INDICATION, "getind");
-  p.startReceiving(cntl, &msgbuff, &decode_buff, &decode_buff_len, &vvector);
-  clearVector(vvector);
-  if (!cntl || cntl->u.msg.len_read <= 0) return p.exitAt(-30, __LINE__);
-  if (!msgbuff) return p.exitAt(-36, __LINE__);
   PEIMSG* m = nullptr;
-  int rc = decodeReceived(msgbuff, cntl->u.msg.len_read, &m);
-  if (rc) return p.exitAt(rc, __LINE__);
-  if ((rc = QZc_init_decode_buff(decode_buff, decode_buff_len)) != 0) return p.exit(rc, QZc_PP_DECODE_BUFF_LEN);
-  if (m->t != kGetRequest) return p.exitAt(-23, __LINE__);
+  int32_t result = 0;
+  int rc = startIndication(p, cntl, msgbuff, decode_buff, decode_buff_len, vvector,
+                           IndicationStart{kGetRequest, -1, nullptr}, &m, &result);
+  if (rc) return result;
   PEIGetArgument* a = &m->v.cmisGetRequest;
   if (!bobj) return p.exit(-375, QZc_PP_BASE_OBJECT);
   if ((rc = getManagedObject(0x03, a->baseManagedObjectClass, &a->baseManagedObjectInstance, bobj)) != 0)
