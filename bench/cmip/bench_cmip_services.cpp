@@ -14,7 +14,7 @@
 //
 // The measurements take turns in every round; the figures are medians of
 // the rounds with their spread. A primitive clears the whole decode buffer
-// it is given, so each side gives one the size a caller would: 64 KiB, or
+// it is given, so each side gives one the size a caller would: 16 KiB, or
 // four times the message for a larger one.
 #include <poll.h>
 #include <signal.h>
@@ -42,7 +42,7 @@ using Octets = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRoom = 1 << 23;
-constexpr int32_t kDecodeRoom = 1 << 16;
+constexpr int32_t kDecodeRoom = 1 << 14;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
