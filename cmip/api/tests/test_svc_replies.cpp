@@ -356,13 +356,16 @@ TEST_F(Replies, ErrorRepliesOfEachOperationArriveAfterTheRefusedOnes) {
 // The manager answers an agent's confirmed event with an error, and an
 // agent a cancel-get with one.
 TEST_F(Replies, EventAndCancelGetErrorReplies) {
-  int32_t manager = manager_;
-  svctest::Agent agent = svctest::spawn("agent", [manager](int32_t bind, QZcRcvHandle sd) {
+  // A second manager, which a report named for the first does not reach.
+  QZcRcvHandle other = -1;
+  ASSERT_GT(QZcOpen(nullptr, "bystander", nullptr, nullptr, &other), 0);
+  svctest::Agent agent = svctest::spawn("agent", [](int32_t bind, QZcRcvHandle sd) {
     Values& V = values();
-    QZcAddress to = svctest::localTo(manager);
     QZcRcvHandle fd = -1;
     int32_t st = 0;
-    int id = QZcEventReq(bind, &V.base, 1, &V.eventType, nullptr, Vector().add(22, &to).add(9, &V.info).vv(), &fd, &st);
+    // Addressed by the manager's registration name alone.
+    char name[] = "manager";
+    int id = QZcEventReq(bind, &V.base, 1, &V.eventType, name, Vector().add(9, &V.info).vv(), &fd, &st);
     if (id < 0) return 2;
     Received c = svctest::receive(sd);
     if (c.rc <= 0 || c.cntl.u.msg.req_id != id) return 3;
@@ -390,6 +393,10 @@ TEST_F(Replies, EventAndCancelGetErrorReplies) {
   Received e = svctest::receive(sd_);
   ASSERT_GT(e.rc, 0) << log();
   ASSERT_EQ(e.cntl.u.msg.fu_type, QZC_FU_EVENT);
+  // pmd hands a report out to all its receivers at once: by now a copy
+  // for the bystander would be waiting.
+  pollfd pf{other, POLLIN, 0};
+  EXPECT_EQ(poll(&pf, 1, 0), 0) << "the report named for the manager reached another";
   QZcNoSuchEventType nset{&V.oc, &V.eventType};
   QZcErrors err{};
   err.t = 13;
