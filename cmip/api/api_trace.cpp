@@ -101,8 +101,11 @@ void QZc_init_tracing() {
   if (QZc_inherited_ss == 127) return;
   if (QZc_inherited_ss != -1) QZc_eff_ss = QZc_inherited_ss;
   ntlwrt_flag_type f = trace_flags();
-  if (ntl_check(QZc_eff_ss, QZC_TRACE_ERROR_MASK, f) == 0) QZc_error_trace_flag = true;
-  if (ntl_check(QZc_eff_ss, QZC_TRACE_API_MASK, f) == 0) {
+  // Every primitive starts here: one look at the facility answers for both
+  // classes when neither is on, the usual case.
+  bool either = ntl_check(QZc_eff_ss, QZC_TRACE_ERROR_MASK | QZC_TRACE_API_MASK, f) == 0;
+  if (either && ntl_check(QZc_eff_ss, QZC_TRACE_ERROR_MASK, f) == 0) QZc_error_trace_flag = true;
+  if (either && ntl_check(QZc_eff_ss, QZC_TRACE_API_MASK, f) == 0) {
     QZc_api_trace_flag = true;
     QZc_error_trace_flag = true;
   }
