@@ -463,35 +463,36 @@ int printDn(const QZcObject* object, std::string* out, int* count) {
     return 0;
 }
 
+// The binding of the field the map library's message names, with an empty
+// value of its form; false (logged) when the database has no such field.
+bool bindField(QZwFieldBinding& binding, QZwFieldValue& value, int msgNum, const char* name, const char* missing,
+               bool list, int type) {
+    const QZwFieldId id = QZwDbFieldNameToFieldId(_qzwstringMsg(1, msgNum, name));
+    if (id == 0) {
+        QZuLogS(kLogSubsystem, QZTL_ERROR, "nocatfile", 1, 0, missing);
+        return false;
+    }
+    binding.field_id = id;
+    binding.field_val = &value;
+    value = QZwFieldValue{};
+    value.is_list = list ? 1 : 0;
+    value.field_type = type;
+    return true;
+}
+
 int printStringDN(QZcObject* object, QZwFieldBinding** f_fb, QZwFieldBinding** s_fb) {
     printed.name[0] = '\0';
     printed.list.count = 0;
     printed.list.list = printed.entries;
     if (f_fb) *f_fb = &printed.nameBinding;
-    const QZwFieldId nameId = QZwDbFieldNameToFieldId(_qzwstringMsg(1, 167, "OSI Name"));
-    if (nameId == 0) {
-        QZuLogS(kLogSubsystem, QZTL_ERROR, "nocatfile", 1, 0, "Cannot retrieve Field Id for OSI Name field.\n");
+    if (!bindField(printed.nameBinding, printed.nameValue, 167, "OSI Name",
+                   "Cannot retrieve Field Id for OSI Name field.\n", false, qzwStringField))
         return fail(-3);
-    }
-    printed.nameBinding.field_id = nameId;
-    printed.nameBinding.field_val = &printed.nameValue;
-    printed.nameValue = QZwFieldValue{};
-    printed.nameValue.is_list = 0;
-    printed.nameValue.field_type = qzwStringField;
     printed.nameValue.un.string_val = printed.name;
-
     if (s_fb) *s_fb = &printed.syntaxBinding;
-    const QZwFieldId syntaxId = QZwDbFieldNameToFieldId(_qzwstringMsg(1, 168, "Syntax List"));
-    if (syntaxId == 0) {
-        QZuLogS(kLogSubsystem, QZTL_ERROR, "nocatfile", 1, 0,
-                "Cannot retrieve Field Id for OSI Name Syntax List field.\n");
+    if (!bindField(printed.syntaxBinding, printed.syntaxValue, 168, "Syntax List",
+                   "Cannot retrieve Field Id for OSI Name Syntax List field.\n", true, qzwIntField))
         return fail(-3);
-    }
-    printed.syntaxBinding.field_id = syntaxId;
-    printed.syntaxBinding.field_val = &printed.syntaxValue;
-    printed.syntaxValue = QZwFieldValue{};
-    printed.syntaxValue.is_list = 1;
-    printed.syntaxValue.field_type = qzwIntField;
     printed.syntaxValue.un.list_val = &printed.list;
 
     std::string text;

@@ -146,28 +146,10 @@ QZwSymbolId QZwCreateSymbolByFDN(const QZwMapInfo* map, QZwSubmapId submapId, QZ
         QZwFDNLastSymbolId = 0;
         return 0;
     }
-    QZwSymbolCreateInfo info{};
-    info.submap_name_style = QZwSubmapById;
-    info.submap_un.submap_id = submapId;
-    info.object_name_style = QZwObjectById;
-    info.obj_un.object_id = object;
-    info.label = const_cast<char*>(label);
-    info.status = status;
-    info.status_source = statusSource;
-    info.symbol_type = const_cast<char*>(symbolType);
-    info.symbol_variety = 1;
-    info.sc_var_un.position = const_cast<QZwSymbolPosition*>(symbolPosition);
-    info.flags = flags;
-    QZwSymbolCreateList list{1, &info};
-    // The map program answers each description in the error list, not in
-    // the description itself.
-    QZwErrorList* answer = QZwCreateSymbols(map, &list);
-    QZwSymbolId symbol = 0;
-    if (answer && answer->count == 1 && answer->errors) {
-        if (answer->errors[0].error == 0) symbol = answer->errors[0].symbolId;
-        else _QZwError = answer->errors[0].error;
-    }
-    if (answer) QZwFreeErrorList(answer);
+    // One icon of the object by id on the submap by id, placed by position:
+    // the map library's single-symbol request is exactly that.
+    const QZwSymbolId symbol =
+        QZwCreateSymbol(map, submapId, object, symbolType, label, status, statusSource, symbolPosition, flags);
     QZwFDNLastSymbolId = symbol;
     return symbol;
 }

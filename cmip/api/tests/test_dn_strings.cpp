@@ -505,3 +505,24 @@ TEST_F(DnStrings, TheDescribedCasesReadAsDescribed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printing binds the pair to the fields of the open database by name: a
+// database without them gives -3, whichever of the two is missing.
+TEST(DnStringsFields, ADatabaseWithoutTheNameFieldsGivesMinusThree) {
+    ASSERT_TRUE(qztest::openObjectDatabase());
+    Name n;
+    n.rdn().ava({2, 5}, Name::number(1));
+    EXPECT_EQ(-3, dnfix::print(n.get()).rc);
+    EXPECT_EQ(-3, convErr);
+    ASSERT_EQ(12u, QZwDbCreateFieldWithId(12, "OSI Name", qzwStringField, QZW_NAME_FIELD | QZW_LOCATE_FIELD));
+    EXPECT_EQ(-3, dnfix::print(n.get()).rc);
+    ASSERT_EQ(13u, QZwDbCreateFieldWithId(13, "Syntax List", qzwIntField, QZW_LIST_FIELD));
+    const Stored s = dnfix::print(n.get());
+    EXPECT_EQ(0, s.rc);
+    EXPECT_EQ("1.2.3.4:/2.5=1", s.text);
+    QZwDone();
+}
+
+}  // namespace
