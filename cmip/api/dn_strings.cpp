@@ -469,7 +469,7 @@ bool bindField(QZwFieldBinding& binding, QZwFieldValue& value, int msgNum, const
                bool list, int type) {
     const QZwFieldId id = QZwDbFieldNameToFieldId(_qzwstringMsg(1, msgNum, name));
     if (id == 0) {
-        QZuLogS(kLogSubsystem, QZTL_ERROR, "nocatfile", 1, 0, missing);
+        QZuLogS(kLogSubsystem, QZTL_ERROR, "nocatfile", 1, 0, "%s", missing);
         return false;
     }
     binding.field_id = id;
