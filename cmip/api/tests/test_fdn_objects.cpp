@@ -4,7 +4,7 @@
 // same moment.
 #include <gtest/gtest.h>
 
-#include <poll.h>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +16,27 @@
 #include "dn_fixture.h"
 #include "objdb_setup.h"
 #include "qzwfdn.h"
+
+namespace {
+
+// Look-ups of a name that answer "none" although the name is held: what a
+// process sees when another one names its object between this one's
+// look-up and its own write.
+int staleLookups = 0;
+
+}  // namespace
+
+// Stands before the database library's own on the way from libqzc.
+extern "C" QZwObjectId QZwDbNameToObjectId(QZwFieldId field, const char* name) {
+    using Lookup = QZwObjectId (*)(QZwFieldId, const char*);
+    static const Lookup real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "QZwDbNameToObjectId"));
+    if (staleLookups > 0) {
+        --staleLookups;
+        _QZwError = QZW_ERR_NO_SUCH_OBJECT;
+        return 0;
+    }
+    return real(field, name);
+}
 
 namespace {
 
@@ -230,6 +251,25 @@ TEST(FdnObjectsHalfMade, AnObjectThatCannotBeGivenBothFieldsIsDeletedAndTheResul
     EXPECT_EQ(-1, QZwDbSetFDN(plain, n.get()));
     EXPECT_EQ("ERROR IN FILE setFDN.\n", testing::internal::GetCapturedStderr());
     QZwDone();
+}
+
+// The look-up said the name was free, but another process holds it by the
+// time the new object is to take it: field 12 refuses, and the new object
+// goes again.
+TEST_F(FdnObjects, AnObjectThatLosesItsNameToAnotherIsDeletedAndTheResultIsSixtyThree) {
+    Name n;
+    router(n, "contested");
+    const QZwObjectId holder = QZwDbCreateObjectByFDN(n.get());
+    ASSERT_NE(0u, holder);
+    const std::vector<QZwObjectId> before = allObjects();
+    staleLookups = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0u, QZwDbCreateObjectByFDN(n.get()));
+    EXPECT_EQ("ERROR IN FILE createFDN.\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(0, staleLookups) << "the look-up was not the one made";
+    EXPECT_EQ(63, QZwError());
+    EXPECT_EQ(before, allObjects());
+    EXPECT_EQ(holder, QZwDbFDNToObjectId(n.get()));
 }
 
 // Two processes make an object of the same name at the same moment,
