@@ -143,7 +143,6 @@ QZwSymbolId QZwCreateSymbolByFDN(const QZwMapInfo* map, QZwSubmapId submapId, QZ
     if (object == 0) object = QZwDbCreateObjectByFDN(fdn);
     if (object == 0) {
         QZuTraceS(85, QZTL_ERRORKIND, "qzw", 1, 0, "QZwCreateSymbolByFDN: Cannot create object.");
-        QZwFDNLastSymbolId = 0;
         return 0;
     }
     // One icon of the object by id on the submap by id, placed by position:

@@ -94,8 +94,9 @@ TEST_F(FdnStation, ASymbolByFullDistinguishedNameIsPlacedOnItsObjectAndASecondCa
     EXPECT_EQ(made, field(lines[3], "object")) << lines[3];
     EXPECT_EQ(field(lines[3], "id") + "/1/edge-2/Computer:Generic/1", field(lines[3], "symbols")) << lines[3];
 
-    // A name that is not a distinguished name places nothing.
-    EXPECT_EQ("local id=0 last=0", lines[4]);
+    // A name that is not a distinguished name places nothing, and asks the
+    // map program for nothing: the last symbol made stays the last.
+    EXPECT_EQ("local id=0 last=" + field(lines[3], "id"), lines[4]);
 
     // The program's end ends the application's session.
     kill(program_->pid(), SIGUSR1);

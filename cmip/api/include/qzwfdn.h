@@ -39,7 +39,9 @@ QZwSymbolId QZwCreateSymbolByFDN(const QZwMapInfo* map, QZwSubmapId submapId, QZ
                                  const char* symbolType, const char* label, QZwStatusType status,
                                  int statusSource, const QZwSymbolPosition* symbolPosition, unsigned int flags);
 
-// The last symbol id QZwCreateSymbolByFDN made (0 after a failure).
+// What the last request of QZwCreateSymbolByFDN for a symbol gave: the
+// symbol's id, or 0 when the map program made none. A call that found or
+// made no object leaves it alone.
 extern QZwSymbolId QZwFDNLastSymbolId;
 
 // Field ids of the pair.
