@@ -9,7 +9,7 @@
 namespace {
 
 void mutateName(qztest::Bytes& b, std::mt19937& rng) {
-    static const char* const pieces[] = {"/", "=", ",", "\"", ":", "\"0000", "\"ffff", "\"0010", "\"00", "/2.5=",
+    static const char* const fragments[] = {"/", "=", ",", "\"", ":", "\"0000", "\"ffff", "\"0010", "\"00", "/2.5=",
                                          ",2.5=", "0g", "..", " "};
     static const uint8_t codes[] = {0, 1, 2, 8, 12, 14, 16, 17, 18, 26, 27, 64, 65, 0x80, 0xFF};
     if (b.empty()) b.push_back(1);
@@ -19,7 +19,7 @@ void mutateName(qztest::Bytes& b, std::mt19937& rng) {
         if (at < b.size()) b[at] = at == 0 ? static_cast<uint8_t>(rng() % 70) : codes[rng() % sizeof codes];
         return;
     }
-    const char* p = pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    const char* p = fragments[rng() % (sizeof fragments / sizeof fragments[0])];
     const size_t at = b.size() > 1 ? 1 + rng() % (b.size() - 1) : b.size();
     b.insert(b.begin() + static_cast<long>(at), p, p + std::char_traits<char>::length(p));
 }
