@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,23 @@ Octets operationReq(const Op& o) {
         oi.t = 0x4003;
         oi.v.nonSpecificForm.length = int32_t(o.objectInstance.size());
         oi.v.nonSpecificForm.value = reinterpret_cast<unsigned char*>(const_cast<char*>(o.objectInstance.data()));
+        req.m |= 0x20;
+        req.objectInstance = &oi;
+    }
+    std::vector<PSERVERRelativeDistinguishedName> rdns(std::min<size_t>(o.instanceDn.size(), 16));
+    if (!o.instanceDn.empty()) {
+        oi.t = 0x4002;
+        oi.v.distinguishedName.n = int(rdns.size());
+        for (size_t i = 0; i < rdns.size(); ++i) {
+            const auto& [type, value] = o.instanceDn[i];
+            rdns[i].n = 1;
+            rdns[i].v[0].attributeType = oidOf(type);
+            rdns[i].v[0].attributeValue.t = 4;
+            rdns[i].v[0].attributeValue.v.sstring.length = int32_t(value.size());
+            rdns[i].v[0].attributeValue.v.sstring.value =
+                reinterpret_cast<unsigned char*>(const_cast<char*>(value.data()));
+            oi.v.distinguishedName.v[i] = &rdns[i];
+        }
         req.m |= 0x20;
         req.objectInstance = &oi;
     }

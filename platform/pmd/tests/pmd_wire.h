@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pmdwire {
@@ -36,6 +37,9 @@ struct Op {
     uint16_t port = 0;            // as stored in sin_port
     std::string objectClass;      // "1.3.6.1" (global form)
     std::string objectInstance;   // non-specific form
+    // Or a distinguished name: each relative name one assertion of an
+    // attribute (dotted) with a string value.
+    std::vector<std::pair<std::string, std::string>> instanceDn;
     int peitype = 1;
     bool snmp = false;
     int snmpVersion = 0;

@@ -2,7 +2,12 @@
 // this station's address or name through qzors, event reports to every
 // other CMIS registration; and the error report when nothing fits.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "pmd_fixture.h"
 #include "qztest.h"
@@ -194,6 +199,169 @@ TEST_F(Routing, EventReportWithoutDestinationReachesEveryOtherCmisRegistration) 
     ASSERT_TRUE(l2.read(&r)) << log();
     EXPECT_EQ(0, r.op);
     EXPECT_TRUE(l1.quietFor(200)) << "a registration the report was not forwarded to got it";
+}
+
+// A registration file as the registration service writes it: a header, then
+// one line per object, deleted ('1') and live ('0').
+std::string orsHeader() {
+    return "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+}
+
+std::string orsEntry(char status, const std::string& oc, const std::string& oi, const std::string& agent) {
+    return std::string(1, status) + ":5e000000:" + oc + ":" + oi +
+           ":YYYYYYYYYYY:QZs_ACMIP:QZs_CMIP_EXP:" + agent + "::127.0.0.1:localhost:\n";
+}
+
+constexpr const char* kOrs = "/usr/QZ/conf/qzors";
+const std::string kA = "1.3.6.1.4.1.59413.7.1";
+const std::string kB = "1.3.6.1.4.1.59413.7.2";
+const std::string kC = "1.3.6.1.4.1.59413.7.3";
+
+std::string orsFixture() {
+    return orsHeader() +
+           orsEntry('1', kA, "inst-1", "gone-agent") +     // deleted: never used, though registered
+           orsEntry('0', kA, "inst-1", "agent-one") +
+           "not an entry\n" +
+           orsEntry('0', kA, "*", "agent-any") +
+           orsEntry('0', kA, "inst-2", "agent-two") +      // behind the "*" entry
+           orsEntry('0', kB, "2.5.4.3=core-router,2.5.4.11=lab", "agent-dn") +
+           orsEntry('0', kC, "*", "not-registered") +
+           orsEntry('0', kB, "no-agent", "");
+}
+
+// Where an operation routed by its object lands: the agent's name, or the
+// error reason the manager got.
+class ByObject : public PmdTest {
+protected:
+    void SetUp() override {
+        PmdTest::SetUp();
+        ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf"));
+        qztest::writeFile(kOrs, orsFixture());
+        start();
+        lm_ = reg("manager", &m_);
+        ASSERT_GT(m_, 0);
+        for (const char* name : {"gone-agent", "agent-one", "agent-any", "agent-two", "agent-dn"}) {
+            int id = -1;
+            agents_.push_back({name, reg(name, &id), id});
+            ASSERT_GT(id, 0) << name;
+        }
+    }
+
+    std::string route(Op op) {
+        op.appId = m_;
+        op.tid = ++tid_;
+        if (!lm_.send(pmdwire::operationReq(op))) return "(send failed)";
+        // Whoever gets it answers, so that no exchange stays open.
+        std::vector<pollfd> fds;
+        fds.push_back({lm_.fd(), POLLIN, 0});
+        for (const Agent& a : agents_) fds.push_back({a.link.fd(), POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 20000) <= 0) return "(nothing arrived)";
+        ReadRsp r;
+        if (fds[0].revents != 0) {
+            if (!lm_.read(&r)) return "(unreadable)";
+            if (!r.error || r.tid != tid_ || r.mode != 4) return "(not an error report)";
+            return "reason " + std::to_string(r.errorReason);
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            Agent& a = agents_[i - 1];
+            if (!a.link.read(&r) || r.mode != 2 || r.sourceAppId != m_) return "(bad indication at " + a.name + ")";
+            Op rsp;
+            rsp.appId = a.id;
+            rsp.tid = r.tid;
+            rsp.mode = 3;
+            if (!a.link.send(pmdwire::operationReq(rsp)) || !lm_.read(&r) || r.tid != tid_ || r.error)
+                return "(no confirmation from " + a.name + ")";
+            return a.name;
+        }
+        return "(nothing readable)";
+    }
+
+    static Op object(const std::string& oc, const std::string& oi) {
+        Op op;
+        op.objectClass = oc;
+        op.objectInstance = oi;
+        return op;
+    }
+
+    struct Agent {
+        std::string name;
+        Link link;
+        int id;
+    };
+    Link lm_;
+    int m_ = -1;
+    int tid_ = 0;
+    std::vector<Agent> agents_;
+};
+
+TEST_F(ByObject, TheFirstLiveEntryOfTheRegistrationFileNamesTheAgent) {
+    char host[256] = {0};
+    ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+    struct Case {
+        const char* what;
+        Op op;
+        std::string want;
+    };
+    auto viaAddress = [](Op op) {
+        op.toIp = true;
+        op.ip = inet_addr("127.0.0.1");
+        return op;
+    };
+    auto viaName = [&](Op op) {
+        op.toNode = host;
+        return op;
+    };
+    Op dn = object(kB, "");
+    dn.instanceDn = {{"2.5.4.3", "core-router"}, {"2.5.4.11", "lab"}};
+    Op otherDn = dn;
+    otherDn.instanceDn[1].second = "production";
+    const std::vector<Case> cases = {
+        {"instance of a live entry, a deleted one before it", object(kA, "inst-1"), "agent-one"},
+        {"any other instance takes the \"*\" entry", object(kA, "inst-9"), "agent-any"},
+        {"an instance whose own entry stands behind \"*\"", object(kA, "inst-2"), "agent-any"},
+        {"no instance at all", object(kA, ""), "agent-any"},
+        {"a distinguished name as attribute=value text", dn, "agent-dn"},
+        {"another distinguished name", otherDn, "reason -6"},
+        {"an instance no entry of its class holds", object(kB, "inst-1"), "reason -6"},
+        {"an entry whose agent has not registered", object(kC, "x"), "reason -6"},
+        {"an entry without agent name", object(kB, "no-agent"), "reason -6"},
+        {"a class in no entry", object("1.3.6.1.4.1.59413.7", "inst-1"), "reason -6"},
+        {"this station's address", viaAddress(object(kA, "inst-1")), "agent-one"},
+        {"this station's name", viaName(object(kA, "inst-1")), "agent-one"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, route(c.op)) << c.what << "\n" << log();
+}
+
+TEST_F(ByObject, TheFileIsTakenAsItStandsAtEachOperation) {
+    ASSERT_EQ("agent-one", route(object(kA, "inst-1")));
+    // A file unchanged for long, then rewritten in place to the same size:
+    // the deletion shows at once.
+    std::string text = orsFixture();
+    const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, kOrs, old, 0));
+    ASSERT_EQ("agent-one", route(object(kA, "inst-1")));
+    struct stat before {}, after {};
+    ASSERT_EQ(0, stat(kOrs, &before));
+    text[text.find("0:5e000000:" + kA + ":inst-1:")] = '1';
+    qztest::writeFile(kOrs, text);
+    ASSERT_EQ(0, stat(kOrs, &after));
+    ASSERT_EQ(before.st_ino, after.st_ino);
+    ASSERT_EQ(before.st_size, after.st_size);
+    EXPECT_EQ("agent-any", route(object(kA, "inst-1")));
+
+    // A link in its place is not followed; no file routes nothing by object.
+    ASSERT_EQ(0, rename(kOrs, "/usr/QZ/conf/qzors.real"));
+    ASSERT_EQ(0, symlink("/usr/QZ/conf/qzors.real", kOrs));
+    EXPECT_EQ("reason -6", route(object(kA, "inst-9")));
+    ASSERT_EQ(0, unlink(kOrs));
+    EXPECT_EQ("reason -6", route(object(kA, "inst-9")));
+    ASSERT_EQ(0, rename("/usr/QZ/conf/qzors.real", kOrs));
+    EXPECT_EQ("agent-any", route(object(kA, "inst-9")));
+    // Routing by address still works with or without the file.
+    Op direct;
+    direct.toName = "agent-two";
+    EXPECT_EQ("agent-two", route(direct));
 }
 
 }  // namespace
