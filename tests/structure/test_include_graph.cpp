@@ -44,6 +44,7 @@ const std::vector<Library>& libraries() {
         {"libqzcmapi", 1, {"platform/qzcmapi", "cmip/include"}},
         {"libqzw", 3, {"platform/qzw"}},
         {"gtm", 3, {"topology/gtm"}},
+        {"libqzc", 4, {"cmip/api", "cmip/asn", "cmip/stubs"}},
         {"libobjsets", 4, {"collectionF/api", "collectionF/containers"}},
         {"libzrot", 4, {"topology/graphapi/vado", "topology/graphapi/include"}},
         {"topm", 4, {"topology/topm"}},
