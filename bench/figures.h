@@ -103,7 +103,7 @@ struct Goal {
 };
 
 // The goal's line, which tools/run-benchmarks.sh gathers into the table of
-// every benchmark's goals:
+// every benchmark's goals (with the figure lines below):
 //   goal | what | anchor | ours | ratio (median) | spread | bound | verdict
 // Fields never hold a '|'. Returns whether the goal was met.
 inline bool goalLine(const Goal& g, const Figure& anchor, const Figure& ours, const Figure& ratio) {
@@ -116,6 +116,31 @@ inline bool goalLine(const Goal& g, const Figure& anchor, const Figure& ours, co
                 ratio.spread() * 100, bound, met ? "met" : "goal not met",
                 quick() ? " (quick run: not a figure)" : (ratio.trusted() ? "" : " (spread too wide to trust)"));
     return met;
+}
+
+// The line of a goal held to a bound of its own (a time, a size), without an
+// anchor; `ours` is the figure the bound applies to, in the goal's unit. The
+// anchor and ratio fields say so, so the table keeps its columns.
+inline bool boundLine(const Goal& g, const Figure& ours) {
+    double m = ours.median();
+    bool met = ours.rounds() > 0 && (g.atMost ? m <= g.bound : m >= g.bound);
+    char value[48], bound[80];
+    std::snprintf(value, sizeof value, g.format, g.bound);
+    std::snprintf(bound, sizeof bound, "%s %s%s", g.atMost ? "at most" : "at least", value, g.unit);
+    std::printf("goal | %s | no anchor (a bound of its own) | ours %s | - | spread %.0f%% | %s | %s%s\n", g.what,
+                ours.text(g.format, g.unit).c_str(), ours.spread() * 100, bound, met ? "met" : "goal not met",
+                quick() ? " (quick run: not a figure)" : (ours.trusted() ? "" : " (spread too wide to trust)"));
+    return met;
+}
+
+// The line of a figure set beside its anchor with no goal stated for it, in
+// the goal lines' columns, so that the run's table shows it too.
+inline void figureLine(const char* what, const char* unit, const char* format, const Figure& anchor,
+                       const Figure& ours, const Figure& ratio) {
+    std::printf("figure | %s | anchor %s | ours %s | %.2fx of %zu | spread %.0f%% | no goal stated | -%s\n", what,
+                anchor.text(format, unit).c_str(), ours.text(format, unit).c_str(), ratio.median(), ratio.rounds(),
+                ratio.spread() * 100,
+                quick() ? " (quick run: not a figure)" : (ratio.trusted() ? "" : " (spread too wide to trust)"));
 }
 
 }  // namespace qzbench

@@ -78,14 +78,15 @@ function(qz_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   qz_refuse_fakes(${name})
-  # With QZ_BENCH_RUNS, each benchmark also runs once as a test, in its
-  # short form (QZBENCH_QUICK, bench/figures.h), so that none stops working
-  # unnoticed; its figures are not checked there (a sanitizer build on a
-  # shared machine says nothing of speed), only that it runs to its end.
-  # Off by default until the audit viewer's run over 500,000 records holds
-  # under load; -DQZ_BENCH_RUNS=ON puts them into a tree.
+  # With QZ_BENCH_RUNS (the default), each benchmark also runs once as a
+  # test, in its short form (QZBENCH_QUICK, bench/figures.h), so that none
+  # stops working unnoticed; its figures are not checked there (a sanitizer
+  # build on a shared machine says nothing of speed), only that it runs to
+  # its end and still prints the lines of its goals for the run's table
+  # (bench/run-short.sh).
   if(QZ_BUILD_TESTS AND QZ_BENCH_RUNS)
-    add_test(NAME bench_runs.${name} COMMAND ${name} ${A_QUICK_ARGS})
+    add_test(NAME bench_runs.${name}
+             COMMAND sh ${CMAKE_SOURCE_DIR}/bench/run-short.sh $<TARGET_FILE:${name}> ${A_QUICK_ARGS})
     set_tests_properties(bench_runs.${name} PROPERTIES ENVIRONMENT "QZBENCH_QUICK=1" TIMEOUT 1200 LABELS bench)
   endif()
 endfunction()

@@ -2,9 +2,11 @@
 # Runs every benchmark program of a build (default: the benchmark build's), each
 # to its end even when an earlier one failed, then prints one table of every
 # goal the benchmarks stated (the "goal | ..." lines of bench/figures.h:
-# anchor, figure, ratio, median, spread, met or not) and, for a benchmark
-# that states none, its closing lines, with every line that says a figure's
-# spread is too wide to trust. Exits non-zero when any benchmark failed.
+# anchor, figure, ratio, median, spread, met or not), with the figures they
+# set beside an anchor without a goal ("figure | ...", "no goal stated"),
+# and, for a benchmark that prints neither, its closing lines, with every
+# line that says a figure's spread is too wide to trust. Exits non-zero when
+# any benchmark failed.
 #
 # Only the programs named bench_* are benchmarks; the helpers they start live
 # apart (bench/helpers). A benchmark still running after BENCH_TIME_LIMIT
@@ -66,8 +68,8 @@ summary() {
         rc=$(cat "$base.rc" 2>/dev/null || echo "?")
         case "$rc" in
         0)
-            if grep -q '^goal | ' "$out"; then
-                sed -n 's/^goal | \(.*\)$/\1/p' "$out" | while IFS= read -r g; do
+            if grep -q -e '^goal | ' -e '^figure | ' "$out"; then
+                sed -n -e 's/^goal | //p' -e 's/^figure | //p' "$out" | while IFS= read -r g; do
                     printf '%s|%s\n' "$name" "$g" >>"$table"
                 done
             else
@@ -92,6 +94,10 @@ summary() {
                       if (n[r] <= 2) line = line "  " cell[r, 2]
                       else for (i = 2; i <= n[r]; ++i) line = line sprintf("  %-*s", w[i], cell[r, i])
                       sub(/ +$/, "", line); print line } }'
+    # The verdict is a goal line's last field.
+    awk -F'|' 'NF > 2 { v = $NF; sub(/^ +/, "", v)
+                        if (v ~ /^met/) ++met; else if (v ~ /^goal not met/) ++missed }
+               END { printf "goals: %d met, %d not met\n", met, missed }' "$table"
     # How long each took, and the whole run: `make bench` is to end within
     # 20 minutes on the development machine.
     times=""

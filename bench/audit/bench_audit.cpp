@@ -33,7 +33,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-const char* kFile = "/tmp/bench_audit.log";
+// The log lies in a directory of this run's own: runs of other trees beside
+// this one (the benchmark's test is not isolated) would otherwise write,
+// truncate or remove the same file while this run's viewer reads it, and the
+// viewer then showed a part of the log, or nothing.
+std::string logDir;
+std::string logFile() { return logDir + "/audit.log"; }
 
 std::string field(const std::string& s, int width) {
     char b[8];
@@ -120,9 +125,11 @@ void settle() {
 
 // One size of log: the anchor and the viewer in turns; 0 when both showed
 // the same text and input reached the viewer.
-int measure(int records, int rounds, Widget anchorText, const char* goal) {
+// A goal, when given, is held to the ratio viewer / anchor.
+int measure(int records, int rounds, Widget anchorText, const qzbench::Goal* goal) {
     const std::string log = makeLog(records);
-    FILE* f = std::fopen(kFile, "w");
+    const std::string file = logFile();
+    FILE* f = std::fopen(file.c_str(), "w");
     if (!f || std::fwrite(log.data(), 1, log.size(), f) != log.size()) return 1;
     std::fclose(f);
     qzbench::Figure anchor, viewer, anchorWait, viewerWait;
@@ -151,7 +158,7 @@ int measure(int records, int rounds, Widget anchorText, const char* goal) {
         settle();
         resetPings();
         const auto t = Clock::now();
-        v.openFile(kFile, false);
+        v.openFile(file, false);
         // As the main loop would; once the reading is done it waits at most
         // until the next message.
         while (v.busy()) XtAppProcessEvent(app, XtIMAll);
@@ -178,7 +185,7 @@ int measure(int records, int rounds, Widget anchorText, const char* goal) {
         },
     });
     XmTextSetString(anchorText, const_cast<char*>(""));
-    unlink(kFile);
+    unlink(file.c_str());
     std::printf("audit log of %d records (%zu characters shown by the viewer, %zu by the anchor)\n", records,
                 viewerChars, anchorChars);
     std::printf("  anchor: formatted and set in one call: %s\n", anchor.text("%.1f", " ms").c_str());
@@ -187,9 +194,15 @@ int measure(int records, int rounds, Widget anchorText, const char* goal) {
                 anchorWait.text("%.1f", " ms").c_str());
     if (viewerPings == 0) std::printf("  error: no input reached the viewer, its wait is not measured\n");
     const qzbench::Figure ratio = viewer.over(anchor);
-    std::printf("  ratio viewer/anchor: %s%s\n", ratio.text("%.2f").c_str(), goal);
+    std::printf("  ratio viewer/anchor: %s\n", ratio.text("%.2f").c_str());
     qzbench::warnIfUntrusted("anchor", anchor);
     qzbench::warnIfUntrusted("viewer", viewer);
+    const std::string shown = "audit viewer showing " + std::to_string(records) + " records in slices / in one call";
+    if (goal) qzbench::goalLine(*goal, anchor, viewer, ratio);
+    else qzbench::figureLine(shown.c_str(), " ms", "%.1f", anchor, viewer, ratio);
+    const std::string waited =
+        "audit viewer, " + std::to_string(records) + " records: longest wait of input / one call's";
+    qzbench::figureLine(waited.c_str(), " ms", "%.1f", anchorWait, viewerWait, viewerWait.over(anchorWait));
     return viewerChars != anchorChars ? 2 : viewerPings == 0 ? 3 : 0;
 }
 
@@ -219,9 +232,18 @@ int main() {
     XtAddEventHandler(top, NoEventMask, True, onPing, nullptr);
     settle();
     Pinger pinger(display, XtWindow(top));
-    const int goal = measure(100000, 9, anchorText, " (goal: at most 1.5)");
+    char dir[] = "/tmp/bench_audit.XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("bench_audit: mkdtemp");
+        return 1;
+    }
+    logDir = dir;
+    const qzbench::Goal shown{"audit viewer showing 100000 records in slices / in one call", " ms", "%.1f", true,
+                              1.5};
+    const int goal = measure(100000, 9, anchorText, &shown);
     // Five times as long: the text widget's buffer past any size the
     // allocator might come to copy rather than map.
-    const int longer = measure(500000, 5, anchorText, "");
+    const int longer = measure(500000, 5, anchorText, nullptr);
+    rmdir(dir);
     return goal != 0 ? goal : longer;
 }

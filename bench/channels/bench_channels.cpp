@@ -261,6 +261,11 @@ int main(int argc, char** argv) {
         printf("ratio   channel speed / socketpair: %s (goal >= 0.5)\n", speed.text("%.2f").c_str());
         qzbench::warnIfUntrusted((std::string(r.name) + ", ratio").c_str(), speed);
     }
+    // The goals' lines last, for the run's table.
+    for (const Row& r : rows)
+        qzbench::goalLine({(std::string("message channel speed / socketpair, ") + r.name).c_str(), " us", "%.1f",
+                           false, 0.5},
+                          r.anchor, r.ours, r.anchor.over(r.ours));
     benchmark::Shutdown();
     return 0;
 }

@@ -230,6 +230,8 @@ int main(int argc, char** argv) {
     std::printf("  ratio engine/SEC: %s (goal: 5 or more)%s%s\n", ratio.text("%.2f").c_str(),
                 ratio.median() >= 5 ? "" : " -- goal not met",
                 ratio.trusted() && engRate.trusted() && secRate.trusted() ? "" : " -- not to be trusted");
+    qzbench::goalLine({"correlation engine filtering traps / SEC's Single rule", " events/s", "%.0f", false, 5.0},
+                      secRate, engRate, ratio);
     std::remove((dir + "/traps.txt").c_str());
     std::remove((dir + "/rules.sec").c_str());
     std::remove((dir + "/sec.out").c_str());

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../figures.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
 #include "../v1_datagram.h"
@@ -247,6 +248,13 @@ int main(int argc, char** argv) {
     else
         std::printf("the anchor lost traps at every rate tried");
     std::printf(" (goal: no loss at 5000 traps/s, and no lower than the anchor)%s\n", met ? "" : "   goal not met");
+    qzbench::Figure ours, theirs;
+    ours.add(sides[0].lossless);
+    theirs.add(sides[1].lossless);
+    qzbench::boundLine({"trapd and zrcorrd: highest rate without loss", " traps/s", "%.0f", false, 5000}, ours);
+    qzbench::goalLine({"trapd and zrcorrd / snmptrapd into SEC: highest rates without loss", " traps/s", "%.0f", false,
+                       1.0},
+                      theirs, ours, ours.over(theirs));
     for (pid_t p : {anchor, zrcorrd, trapd}) qztest::stopProgram(p);
     return 0;
 }

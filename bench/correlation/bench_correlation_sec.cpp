@@ -393,6 +393,15 @@ int main(int argc, char** argv) {
         {"threshold", kThreshold, 100000},  {"pair", kPair, 1000},          {"filter+threshold+pair", kAll, 1000},
     };
     long generatedFor = -1, traps = 0;
+    // Each case's goals, printed together at the end for the run's table.
+    struct Stated {
+        std::string what;
+        const char *unit, *format;
+        bool atMost;
+        double bound;
+        qzbench::Figure anchor, ours, ratio;
+    };
+    std::vector<Stated> stated;
     for (const Case& c : cases) {
         if (!only.empty() && only != c.name) continue;
         if (c.keys != generatedFor) {
@@ -452,10 +461,17 @@ int main(int argc, char** argv) {
                     small ? "" : " -- goal not met");
         qzbench::warnIfUntrusted("SEC events/s", secRate);
         qzbench::warnIfUntrusted("engine events/s", engRate);
+        const std::string which = std::string(c.name) + ", " + std::to_string(c.keys) + " agents";
+        stated.push_back(
+            {"engine / SEC, events/s, " + which, " events/s", "%.0f", false, 5.0, secRate, engRate, ratio});
+        stated.push_back({"engine / SEC, peak memory, " + which, " MiB", "%.1f", true, 1.0, secMem, engMem, memRatio});
         std::fflush(stdout);  // each line as it is measured, the runs are long
     }
     std::printf("%s\n", goalsMet ? "every goal met (5x SEC's events/s, at most its peak memory)"
                                  : "a goal is not met: see the lines marked above");
+    for (const Stated& g : stated)
+        qzbench::goalLine({g.what.c_str(), g.unit, g.format, g.atMost, g.bound}, g.anchor,
+                          g.ours, g.ratio);
     for (const std::string& f : {records, lines, conf, secOut, engOut, engOut + ".log"}) std::remove(f.c_str());
     rmdir(dir.c_str());
     return agree ? 0 : 1;

@@ -294,6 +294,9 @@ int main(int argc, char** argv) {
                 ratio.median() >= 1 ? "" : "   goal not met");
     qzbench::warnIfUntrusted("anchor", anchorRate);
     qzbench::warnIfUntrusted("ours", ours);
+    qzbench::goalLine({"topology traps through trapd into dadi / snmptrapd receiving them", " traps/s", "%.0f", false,
+                       1.0},
+                      anchorRate, ours, ratio);
     for (pid_t p : {anchor, dadi, trapd}) qztest::stopProgram(p);
     return whole ? 0 : 1;
 }

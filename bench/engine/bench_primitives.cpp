@@ -207,6 +207,8 @@ void summary() {
            md5Ratio.text("%.2f").c_str());
     qzbench::warnIfUntrusted("DES-CBC ratio", desRatio);
     qzbench::warnIfUntrusted("MD5 ratio", md5Ratio);
+    qzbench::figureLine("engine / OpenSSL, DES-CBC over 64 KB", " MB/s", "%.1f", desTheirs, desOurs, desRatio);
+    qzbench::figureLine("engine / OpenSSL, MD5 over 1 MB", " MB/s", "%.1f", md5Theirs, md5Ours, md5Ratio);
 }
 
 }  // namespace

@@ -251,6 +251,9 @@ int main(int argc, char** argv) {
                 met ? "" : "   goal not met");
     for (Side& s : sides) qzbench::warnIfUntrusted(s.name, s.lossless);
     qzbench::warnIfUntrusted("the ratio", ratio);
+    qzbench::goalLine({"fault loop: trapd and zrcorrd / snmptrapd into SEC, highest rates without loss", " traps/s",
+                       "%.0f", false, 1.0},
+                      sides[1].lossless, sides[0].lossless, ratio);
     for (pid_t p : {anchor, zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
     return 0;
 }

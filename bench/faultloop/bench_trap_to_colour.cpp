@@ -349,6 +349,7 @@ int run(int samples, int rounds, double rate) {
     printf("goal: under 100 ms: %s\n", ours.median() < 100 ? "met" : "not met");
     qzbench::warnIfUntrusted("anchor", theirs);
     qzbench::warnIfUntrusted("ours", ours);
+    qzbench::boundLine({"trap to red pixels on the map under a link storm", " ms", "%.1f", true, 100}, ours);
     return 0;
 }
 

@@ -97,6 +97,11 @@ int measure(int rounds) {
                     fromRatio.median() > 1 ? "" : " -- goal not met");
         for (const qzbench::Figure* fig : {&legCheck, &ourCheck, &legFrom, &ourFrom})
             qzbench::warnIfUntrusted("time", *fig);
+        const std::string terms = std::to_string(n) + " terms";
+        const std::string check = "leg / filter_check_text of a compound filter, " + terms,
+                          from = "leg / filter_from_text of a simple filter, " + terms;
+        qzbench::goalLine({check.c_str(), " ms", "%.2f", false, 1.0}, legCheck, ourCheck, checkRatio);
+        qzbench::goalLine({from.c_str(), " ms", "%.2f", false, 1.0}, legFrom, ourFrom, fromRatio);
         met = met && checkRatio.median() > 1 && fromRatio.median() > 1;
     }
     std::printf("goal %s\n", met ? "met at every size" : "not met");

@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
     std::printf("  ratio ours/cp:         %s (goal: 2 or less)%s\n", replaceRatio.text("%.2f").c_str(),
                 replaceRatio.median() <= 2 ? "" : " -- goal not met");
     for (const qzbench::Figure* f : {&awk, &list, &get, &cp, &replace}) qzbench::warnIfUntrusted("time", *f);
+    qzbench::goalLine({"awk / zrFilterListRules listing a filter file", " ms", "%.2f", false, 1.0}, awk, list,
+                      listRatio);
+    qzbench::goalLine({"zrFilterPutRule replacing a middle rule / cp of the file", " ms", "%.2f", true, 2.0}, cp,
+                      replace, replaceRatio);
     for (const std::string& p : {path, copy, listed}) unlink(p.c_str());
     rmdir(dir.c_str());
     return 0;

@@ -535,6 +535,13 @@ void summary(Map* map) {
         printf("resident memory after open 100 %ld KiB, after open %zu %ld KiB: growth %.1f MiB, goal under 20 MiB: %s\n",
                g_rssAfter100, g_opens.size(), g_rssAfterAll, growth, growth < 20 ? "met" : "goal not met");
         qzbench::warnIfUntrusted("ratio of the last tenth to the first", slowing);
+        qzbench::goalLine({"submap open in the last tenth of a 1,000-submap walk / in the first", " ms", "%.3f", true,
+                           1.5},
+                          firstTenth, lastTenth, slowing);
+        qzbench::Figure grown;
+        grown.add(growth);
+        qzbench::boundLine({"resident memory growth of the walk after the first 100 opens", " MiB", "%.1f", true, 20},
+                           grown);
     }
     qzbench::warnIfUntrusted("box widget", boxes);
     qzbench::warnIfUntrusted("submap opened", opens);

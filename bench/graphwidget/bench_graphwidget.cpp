@@ -124,6 +124,8 @@ int main(int argc0, char** argv0) {
                n, edges.size(), anchor.text("%.1f", " ms").c_str(), figure.text("%.1f", " ms").c_str(),
                ratio.text("%.3f").c_str(), ratio.median() <= 0.1 ? "" : "   goal not met",
                anchor.trusted() && figure.trusted() ? "" : "   not to be trusted");
+        const std::string what = "graph widget layout and first paint / dot -Tplain, " + std::to_string(n) + " nodes";
+        qzbench::goalLine({what.c_str(), " ms", "%.1f", true, 0.1}, anchor, figure, ratio);
     }
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);

@@ -280,6 +280,8 @@ int main(int argc0, char** argv0) {
                 ratio.median() <= 1.5 ? "" : "   goal not met");
     qzbench::warnIfUntrusted("anchor", anchor);
     qzbench::warnIfUntrusted("widget", figure);
+    qzbench::goalLine({"graph widget full expose and scroll steps down a graph / raw Xlib", " ms", "%.1f", true, 1.5},
+                      anchor, figure, ratio);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("peak memory %ld KiB\n", ru.ru_maxrss);

@@ -384,6 +384,9 @@ void report(const char* phase, const qzbench::Figure& model, const qzbench::Figu
            ratio.median() >= 2.0 ? "" : "  (below the goal of 2x)");
     qzbench::warnIfUntrusted(phase, model);
     qzbench::warnIfUntrusted(phase, anchor);
+    qzbench::goalLine({(std::string("graph model / SQLite, ") + phase + " of vertices, graphs and arcs").c_str(), "/s",
+                       "%.0f", false, 2.0},
+                      anchor, model, ratio);
 }
 
 }  // namespace
@@ -429,6 +432,8 @@ int main(int argc, char** argv) {
            perBig.text("%.0f", " ns").c_str(), small.vertices, perSmall.text("%.0f", " ns").c_str(),
            growth.text("%.2f", "x").c_str(), growth.median() <= 1.5 ? "" : "  (above the goal of 1.5x)");
     qzbench::warnIfUntrusted("growth", growth);
+    qzbench::goalLine({"graph model: time per object at 100,000 vertices / at 10,000", " ns", "%.0f", true, 1.5},
+                      perSmall, perBig, growth);
     qzbench::Figure rowGrowth = rowBig.over(rowSmall);
     printf("large   one graph of %d members and %d member arcs: time per row (add, find, change) %s, at %d "
            "members %s, ratio %s%s\n",
@@ -436,6 +441,8 @@ int main(int argc, char** argv) {
            rowSmall.text("%.0f", " ns").c_str(), rowGrowth.text("%.2f", "x").c_str(),
            rowGrowth.median() <= 1.5 ? "" : "  (above the goal of 1.5x)");
     qzbench::warnIfUntrusted("large", rowGrowth);
+    qzbench::goalLine({"graph model: time per row of a graph of 10,000 members / of 1,000", " ns", "%.0f", true, 1.5},
+                      rowSmall, rowBig, rowGrowth);
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     printf("memory  model at %d vertices %ld KiB resident, peak of the run %ld KiB\n", big.vertices,

@@ -116,6 +116,9 @@ void report(const char* what, const qzbench::Figure& model, const qzbench::Figur
            ratio.median() >= 1.0 ? "" : "  (goal not met: below 1x)");
     qzbench::warnIfUntrusted(what, model);
     qzbench::warnIfUntrusted(what, anchor);
+    qzbench::goalLine({(std::string("graph model data storage / SQLite, ") + what).c_str(), " rows/s", "%.0f", false,
+                       1.0},
+                      anchor, model, ratio);
 }
 
 }  // namespace

@@ -252,6 +252,8 @@ void report(const char* what, const qzbench::Figure& model, const qzbench::Figur
            ratio.median() >= 2.0 ? "" : "  (goal not met: below 2x)");
     qzbench::warnIfUntrusted(what, model);
     qzbench::warnIfUntrusted(what, anchor);
+    qzbench::goalLine({(std::string("graph model traps / SQLite, ") + what).c_str(), "/s", "%.0f", false, 2.0}, anchor,
+                      model, ratio);
 }
 
 }  // namespace

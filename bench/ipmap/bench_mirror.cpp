@@ -224,6 +224,8 @@ int main(int argc, char** argv) {
         qzbench::warnIfUntrusted(l.what, l.figure);
         qzbench::warnIfUntrusted("raw SQLite", l.anchor);
         qzbench::warnIfUntrusted("ratio", ratio);
+        qzbench::figureLine((std::string("node mirroring / raw SQLite, ") + l.what).c_str(), " nodes/s", "%.0f",
+                            l.anchor, l.figure, ratio);
     }
     return 0;
 }

@@ -172,6 +172,8 @@ void line(const std::string& what, const Rounds& r, const std::string& anchorNam
         printf("  ratio   ours / %s: time %s, memory %.3f\n", anchorName.c_str(), ratio.text("%.4f").c_str(),
                r.anchorKb.median() > 0 ? r.oursKb.median() / r.anchorKb.median() : 0.0);
         qzbench::warnIfUntrusted((what + " " + anchorName).c_str(), r.anchor);
+        qzbench::figureLine(("layout of 10,000 symbols, " + what + " / " + anchorName).c_str(), " s", "%.3f", r.anchor,
+                            r.ours, ratio);
     }
     // A child's CPU time of a few milliseconds moves with the clock's tick.
     if (r.ours.median() >= 0.05) qzbench::warnIfUntrusted(what.c_str(), r.ours);

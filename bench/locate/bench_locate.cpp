@@ -211,6 +211,9 @@ void summary() {
     qzbench::warnIfUntrusted("locateByName, pattern", pattern);
     qzbench::warnIfUntrusted("name-to-id lookup", exactAnchor);
     qzbench::warnIfUntrusted("locateByName, exact", exact);
+    qzbench::figureLine("locateByName, pattern / one string-match request", " ms", "%.2f", patternAnchor, pattern,
+                        patternRatio);
+    qzbench::figureLine("locateByName, exact / one name-to-id lookup", " us", "%.2f", exactAnchor, exact, exactRatio);
 }
 
 }  // namespace

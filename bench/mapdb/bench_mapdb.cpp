@@ -245,6 +245,8 @@ void line(const char* what, const char* anchorName, int anchor, int ours) {
     printf("  ratio   ours / gdbm:  %s\n", ratio.text("%.2f").c_str());
     qzbench::warnIfUntrusted((std::string(what) + " anchor").c_str(), g_times[anchor]);
     qzbench::warnIfUntrusted(what, g_times[ours]);
+    qzbench::figureLine((std::string("map database / plain gdbm, ") + what).c_str(), " ms", "%.1f", g_times[anchor],
+                        g_times[ours], ratio);
 }
 
 void summary() {

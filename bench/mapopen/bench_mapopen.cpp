@@ -321,6 +321,8 @@ bool summary() {
     qzbench::warnIfUntrusted("map records + object fields", records);
     qzbench::warnIfUntrusted("map opened by the model", open);
     qzbench::warnIfUntrusted("ratio of the open", ratio);
+    qzbench::figureLine("map of 10,000 symbols opened by the model / its records and fields read", " ms", "%.1f",
+                        records, open, ratio);
     return true;
 }
 

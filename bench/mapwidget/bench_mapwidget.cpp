@@ -158,7 +158,20 @@ Figures measureRaw(Window win) {
     }
     f.status = msSince(t);
 
+    // The band as an Xlib program draws it, the shapes the widget draws: an
+    // XOR rectangle, empty at the press, drawn over again to erase it and
+    // drawn at its new size on the motion, erased at the release; then the
+    // icons wholly inside it are counted.
+    XGCValues xv;
+    xv.function = GXxor;
+    xv.foreground = 0xd3d3d3 ^ BlackPixel(dpy, scr);
+    xv.background = 0xd3d3d3;
+    GC band = XCreateGC(dpy, win, GCFunction | GCForeground | GCBackground, &xv);
     t = Clock::now();
+    XDrawRectangle(dpy, win, band, 0, 0, 0, 0);
+    XDrawRectangle(dpy, win, band, 0, 0, 0, 0);
+    XDrawRectangle(dpy, win, band, 0, 0, kWidth - 1, kHeight - 1);
+    XDrawRectangle(dpy, win, band, 0, 0, kWidth - 1, kHeight - 1);
     int inside = 0;
     for (int i = 0; i < kIcons; ++i)
         inside += iconX(i) - kRadius >= 0 && iconX(i) + kRadius < kWidth && iconY(i) - kRadius >= 0 &&
@@ -166,12 +179,14 @@ Figures measureRaw(Window win) {
     XSync(dpy, False);
     f.band = msSince(t);
     f.selected = inside;
+    XFreeGC(dpy, band);
     XFreeGC(dpy, gc);
     return f;
 }
 
-// Anchor, ours and their ratio, each the median of the rounds with its spread.
-void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours) {
+// Anchor, ours and their ratio, each the median of the rounds with its spread;
+// the ratio held to atMost where a goal is set (above 0).
+void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours, double atMost = 0) {
     qzbench::Figure ratio = ours.over(raw);
     printf("\n%s\n", what);
     printf("anchor  raw Xlib:    %s\n", raw.text("%.2f", " ms").c_str());
@@ -180,6 +195,9 @@ void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure&
     qzbench::warnIfUntrusted(what, raw);
     qzbench::warnIfUntrusted(what, ours);
     qzbench::warnIfUntrusted(what, ratio);
+    const std::string line = std::string("map widget / raw Xlib, ") + what;
+    if (atMost > 0) qzbench::goalLine({line.c_str(), " ms", "%.3f", true, atMost}, raw, ours, ratio);
+    else qzbench::figureLine(line.c_str(), " ms", "%.3f", raw, ours, ratio);
 }
 
 }  // namespace
@@ -227,7 +245,7 @@ int main() {
            kConnections, kRadius, display.c_str(), kRounds);
     printf("the band found every icon in every round: %s\n", allFound ? "yes" : "NO");
     report("show the map", show[0], show[1]);
-    report("select-all band", band[0], band[1]);
+    report("select-all band", band[0], band[1], 3.0);
     report("1,000 status changes, each until idle", status[0], status[1]);
     XtDestroyApplicationContext(app);
     xvfb.stop();

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -173,7 +174,8 @@ bool summary() {
         int nprocs;
         int perProcess;
         const char* goal;
-    } rows[] = {{"one process", 1, 200000, "goal >= 1, aim 10"}, {"4 processes", 4, 200000, "goal >= 10"}};
+        double bound;
+    } rows[] = {{"one process", 1, 200000, "goal >= 1, aim 10", 1}, {"4 processes", 4, 200000, "goal >= 10", 10}};
     for (const Row& r : rows) {
         qzbench::Figure theirs, ours;
         qzbench::inTurns(kRounds, {[&] { theirs.add(rate(syslogOne, r.nprocs, r.perProcess / 10)); },
@@ -184,6 +186,9 @@ bool summary() {
         printf("ours    ntl_write:  %s\n", ours.text("%10.0f", " records/s").c_str());
         printf("ratio   ntl_write / syslog(3): %s (%s)\n", ratio.text("%.1f", "x").c_str(), r.goal);
         qzbench::warnIfUntrusted("ntl_write / syslog(3)", ratio);
+        qzbench::goalLine({(std::string("ntl_write / syslog(3), 100-byte records, ") + r.what).c_str(), " records/s",
+                           "%.0f", false, r.bound},
+                          theirs, ours, ratio);
     }
     if (!ringHoldsWholeRecords()) {
         fprintf(stderr, "bench_ntl: the ring does not hold the records as written\n");

@@ -376,6 +376,17 @@ void summary() {
            oursBatch.median() >= 50000 ? "goal met" : "GOAL NOT MET",
            oursLook.median() >= 500000 ? "goal met" : "GOAL NOT MET",
            oursSingle.over(rawSingle).median() >= 1.0 ? "goal met" : "GOAL NOT MET");
+    qzbench::goalLine({"QZwDbCreateObjectWithValues / SQLite, one transaction each", " objects/s", "%.0f", false, 1.0},
+                      rawSingle, oursSingle, oursSingle.over(rawSingle));
+    qzbench::boundLine({"QZwDbCreateObjects of 1000 a transaction", " objects/s", "%.0f", false, 50000}, oursBatch);
+    qzbench::boundLine({"QZwDbSelectionNameToObjectId, 1024 names asked again and again", " look-ups/s", "%.0f", false,
+                        500000},
+                       oursLook);
+    qzbench::goalLine({"QZwDbSelectionNameToObjectId / prepared SQLite, each name asked once", " look-ups/s", "%.0f",
+                       false, 1.0},
+                      rawOnce, oursOnce, oursOnce.over(rawOnce));
+    qzbench::figureLine("QZwDbGetFieldBooleanValue / prepared SQLite, 1024 objects read again and again", " reads/s",
+                        "%.0f", rawRead, oursRead, oursRead.over(rawRead));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace clnttest;
@@ -51,12 +52,16 @@ double rawRate(size_t request, size_t reply, int rounds) {
     return rounds / s;
 }
 
+// atLeast: the goal of the ratio, where one is set (above 0).
 void report(const char* what, size_t request, size_t reply, const qzbench::Figure& anchor,
-            const qzbench::Figure& ours) {
+            const qzbench::Figure& ours, double atLeast = 0) {
     const qzbench::Figure ratio = ours.over(anchor);
     printf("%-12s %5zu/%-6zu %16.0f %14.0f %8.3f  (median of %zu, spread %.0f%%)\n", what, request, reply,
            anchor.median(), ours.median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
     qzbench::warnIfUntrusted(what, ratio);
+    const std::string line = std::string("qztopmd ") + what + " / a bare round trip of the same bytes";
+    if (atLeast > 0) qzbench::goalLine({line.c_str(), "/s", "%.0f", false, atLeast}, anchor, ours, ratio);
+    else qzbench::figureLine(line.c_str(), "/s", "%.0f", anchor, ours, ratio);
 }
 
 }  // namespace
@@ -147,8 +152,8 @@ int main(int argc, char** argv) {
 
     printf("qztopmd on TOPM.s, a node with three interfaces (%d reads and %d updates a round):\n", rounds, updates);
     printf("%-12s %12s %16s %14s %8s\n", "request", "bytes out/in", "anchor trips/s", "ours req/s", "ratio");
-    report("get-node", getOut, getIn, rawGet, getRate);
-    report("get-loaded", getOut, getIn, rawLoaded, loadedRate);
+    report("get-node", getOut, getIn, rawGet, getRate, 0.8);
+    report("get-loaded", getOut, getIn, rawLoaded, loadedRate, 0.8);
     report("update-node", updOut, updIn, rawUpd, updRate);
 
     freeNetwork(net);

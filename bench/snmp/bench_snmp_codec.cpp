@@ -225,6 +225,9 @@ int main(int argc, char** argv) {
     qzbench::warnIfUntrusted("encode + decode ratio", ratio);
     qzbench::warnIfUntrusted("encode ratio", encRatio);
     qzbench::warnIfUntrusted("decode ratio", decRatio);
+    qzbench::goalLine({"libqzsnmp speed / net-snmp, 10-binding GetResponse encoded and decoded", " ns", "%.0f", false,
+                       2.0},
+                      theirBoth, ourBoth, ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -202,10 +202,14 @@ int main(int argc, char** argv) {
            toolCpu.text("%.1f", " ms").c_str());
     printf("ours    libqzsnmp:        wall %s, CPU %s\n", libWall.text("%.1f", " ms").c_str(),
            libCpu.text("%.1f", " ms").c_str());
-    printf("ratio   libqzsnmp / snmpwalk: wall %s (goal <= 1.0), client CPU %s (goal <= 0.7)\n",
+    printf("ratio   libqzsnmp / snmpwalk: wall %s (goal <= 1.0), client CPU %s (goal <= 0.5)\n",
            wallRatio.text("%.2f").c_str(), cpuRatio.text("%.2f").c_str());
     qzbench::warnIfUntrusted("wall ratio", wallRatio);
     qzbench::warnIfUntrusted("client CPU ratio", cpuRatio);
+    qzbench::goalLine({"libqzsnmp / snmpwalk -v1, whole-MIB walk, wall time", " ms", "%.1f", true, 1.0}, toolWall,
+                      libWall, wallRatio);
+    qzbench::goalLine({"libqzsnmp / snmpwalk -v1, whole-MIB walk, client CPU", " ms", "%.1f", true, 0.5}, toolCpu,
+                      libCpu, cpuRatio);
     benchmark::Shutdown();
     return 0;
 }

@@ -220,6 +220,10 @@ int main(int argc, char** argv) {
                wallRatio.text("%.2f").c_str(), cpuRatio.text("%.2f").c_str());
         qzbench::warnIfUntrusted((std::string(c.what) + ", wall ratio").c_str(), wallRatio);
         qzbench::warnIfUntrusted((std::string(c.what) + ", client CPU ratio").c_str(), cpuRatio);
+        const std::string wall = std::string(c.what) + ": ours / net-snmp, wall time",
+                          cpu = std::string(c.what) + ": ours / net-snmp, client CPU";
+        qzbench::goalLine({wall.c_str(), " ms", "%.2f", true, 1.0}, tw, ow, wallRatio);
+        qzbench::goalLine({cpu.c_str(), " ms", "%.2f", true, 0.5}, tc, oc, cpuRatio);
     }
     agent.stop();
     std::string rm = "rm -rf '" + gDir + "'";

@@ -419,12 +419,13 @@ int main(int argc, char** argv) {
         const char* name;
         double Rates::*rate;
         qzbench::Figure anchor, ours;
-    } phases[] = {{"store (rows/s; one batch / one transaction)", &Rates::store, {}, {}},
-                  {"first load (rows/s; with the writes back)", &Rates::load, {}, {}},
-                  {"reload (rows/s)", &Rates::reload, {}, {}},
-                  {"findObject by host name (lookups/s)", &Rates::byName, {}, {}},
-                  {"findNodesInSeg (lookups/s; SQLite: join)", &Rates::bySeg, {}, {}},
-                  {"findNodeByAddr (lookups/s)", &Rates::byAddr, {}, {}}};
+        double atLeast;   // the goal of the ratio; 0: none stated
+    } phases[] = {{"store (rows/s; one batch / one transaction)", &Rates::store, {}, {}, 0.8},
+                  {"first load (rows/s; with the writes back)", &Rates::load, {}, {}, 0.8},
+                  {"reload (rows/s)", &Rates::reload, {}, {}, 0.8},
+                  {"findObject by host name (lookups/s)", &Rates::byName, {}, {}, 0},
+                  {"findNodesInSeg (lookups/s; SQLite: join)", &Rates::bySeg, {}, {}, 0},
+                  {"findNodeByAddr (lookups/s)", &Rates::byAddr, {}, {}, 0}};
     bool failed = false;
     int round = 0;
     qzbench::inTurns(kRounds, {[&] {
@@ -455,6 +456,9 @@ int main(int argc, char** argv) {
         printf("%-46s %14.0f %14.0f %8.3f  (median of %zu, spread %.0f%%)\n", p.name, p.anchor.median(),
                p.ours.median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
         qzbench::warnIfUntrusted(p.name, ratio);
+        const std::string what = std::string("private store / SQLite, ") + p.name;
+        if (p.atLeast > 0) qzbench::goalLine({what.c_str(), "/s", "%.0f", false, p.atLeast}, p.anchor, p.ours, ratio);
+        else qzbench::figureLine(what.c_str(), "/s", "%.0f", p.anchor, p.ours, ratio);
     }
     printf("peak RSS %ld KiB\n", ru.ru_maxrss);
     return 0;

@@ -257,6 +257,8 @@ void reportRounds(const std::vector<Figures>& rounds) {
         printf("%-20s %-16s %14.0f %12.0f %8.3f   (median of %zu, spread %.0f%%)\n", row.first, "sqlite3 .import",
                anchor.median(), row.second->median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
         qzbench::warnIfUntrusted(row.first, ratio);
+        qzbench::figureLine((std::string("qztopoconv ") + row.first + " / sqlite3 .import").c_str(), " rows/s", "%.0f",
+                            anchor, *row.second, ratio);
     }
 }
 
@@ -266,6 +268,11 @@ void report(const char* engine, const char* anchor, const Figures& f) {
         double ours = f.rows / row.second;
         printf("%-20s %-16s %14.0f %12.0f %8.3f   (%.2f s; %s %.2f s)\n", (row.first + std::string(engine)).c_str(),
                anchor, a, ours, ours / a, row.second, anchor, f.anchor);
+        qzbench::Figure theirs, mine;
+        theirs.add(a);
+        mine.add(ours);
+        qzbench::figureLine((std::string("qztopoconv ") + row.first + engine + " / " + anchor).c_str(), " rows/s",
+                            "%.0f", theirs, mine, mine.over(theirs));
     }
 }
 

@@ -221,6 +221,18 @@ int main(int argc, char** argv) {
     printf("ours    vadoGetVerticesInGraph + vadoGetArcsInGraph %s\n", apiReadRate.text("%.0f", " objects/s").c_str());
     printf("ratio   graph API read / raw stream %s\n", apiReadRatio.text("%.3f").c_str());
     qzbench::warnIfUntrusted("graph API read / raw stream", apiReadRatio);
+    {
+        qzbench::Figure created, apiCreated;
+        created.add(createRate);
+        apiCreated.add(apiCreateRate);
+        qzbench::figureLine("dadi session: rows created / raw one-way packets", "/s", "%.0f", createAnchor, created,
+                            created.over(createAnchor));
+        qzbench::figureLine("dadi session: rows read back / raw stream of the same packets", "/s", "%.0f", anchor,
+                            readRate, readRatio);
+        qzbench::figureLine("graph API: objects created / raw round trips", "/s", "%.0f", apiCreateAnchor, apiCreated,
+                            apiCreated.over(apiCreateAnchor));
+        qzbench::figureLine("graph API: objects read / raw stream", "/s", "%.0f", apiAnchor, apiReadRate, apiReadRatio);
+    }
     // The figures stand for what was read; a short read fails the run.
     if (apiVertices != kVertices || apiArcs != kArcs) {
         fprintf(stderr, "bench_topology: the graph API read back %ld vertices and %ld arcs\n", apiVertices, apiArcs);

@@ -220,5 +220,6 @@ int main(int argc, char** argv) {
                 ratio.trusted() && live.trusted() && replay.trusted() ? "" : " -- not to be trusted");
     qzbench::warnIfUntrusted("live", live);
     qzbench::warnIfUntrusted("replay", replay);
+    qzbench::boundLine({"trapd backlog replay from RESUME to the last trap", " s", "%.3f", true, 2.0}, replay);
     return 0;
 }

@@ -453,5 +453,12 @@ int main(int argc, char** argv) {
         qzbench::warnIfUntrusted(o.c_str(), m.ours);
         qzbench::warnIfUntrusted(a.c_str(), m.anchor);
     }
+    for (Mode& m : modes) {
+        if (!m.lookups) continue;
+        // A run with loss misses the goal whatever its rate: no ratio is held to the bound.
+        const std::string what = std::string("trapd / snmptrapd -f -Lf, ") + m.name + (m.whole ? "" : ", WITH LOSS");
+        qzbench::goalLine({what.c_str(), " traps/s", "%.0f", false, 3.0}, m.anchor, m.ours,
+                          m.whole ? m.ours.over(m.anchor) : qzbench::Figure());
+    }
     return 0;
 }

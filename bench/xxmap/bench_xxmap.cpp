@@ -414,6 +414,8 @@ void summary() {
     printf("ratio (XX Map's rate over the plain application's, goal at least 1): %s\n",
            plainWhole.over(xxWhole).text("%.2f").c_str());
     qzbench::warnIfUntrusted("ratio", plainWhole.over(xxWhole));
+    qzbench::goalLine({"XX Map's rate / a plain map application's, symbols and statuses", " s", "%.2f", false, 1.0},
+                      plainWhole, xxWhole, plainWhole.over(xxWhole));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // tools/run-benchmarks.sh over a directory of stand-in benchmarks (shell
-// scripts): the table of the goals they state, a failure and a time-out
-// reported as such, and TERM or INT in the middle of a run, which must end
-// the script at once with nothing of the running benchmark left, name the
-// benchmarks that never ran as not run (not failed), and start no other.
+// scripts): the table of the goals and figures they state, a failure and a
+// time-out reported as such, and TERM or INT in the middle of a run, which
+// must end the script at once with nothing of the running benchmark left,
+// name the benchmarks that never ran as not run (not failed), and start no
+// other. Then bench/run-short.sh, the test form of each benchmark, which
+// holds a benchmark to the lines the table is made of.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +31,17 @@ const char* kWithGoals =
     "| 4.00x of 5 | spread 6% | at most 3.00x | goal not met'\n"
     "echo 'closing line'\n";
 
+// A goal held to a bound of its own and a figure without a goal, among
+// other output, as qzbench::boundLine and figureLine write them.
+const char* kBoundAndFigure =
+    "#!/bin/sh\n"
+    "echo 'goal | replay | no anchor (a bound of its own) | ours 0.500 s (median of 3, spread 2%) | - "
+    "| spread 2% | at most 2.000 s | met'\n"
+    "echo 'rounds: 1 2 3'\n"
+    "echo 'figure | reads | anchor 7 /s (median of 3, spread 1%) | ours 5 /s (median of 3, spread 1%) "
+    "| 0.71x of 3 | spread 2% | no goal stated | -'\n"
+    "echo 'peak memory 1000 KiB'\n";
+
 // Writes its pid and its child's, then waits for ever: the child shows
 // whether the benchmark's whole process group was ended. A stubborn one
 // (and its child) ignores TERM.
@@ -38,6 +51,15 @@ std::string sleeper(const std::string& dir, bool stubborn = false) {
            "echo $! >" + dir + "/child.pid\n"
            "echo $$ >" + dir + "/bench.pid\n"
            "wait\n";
+}
+
+// The output with each run of spaces made one: the table's columns are as
+// wide as their widest cell, which the checks need not know.
+std::string squeezed(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
 }
 
 class RunBenchmarks : public ::testing::Test {
@@ -71,21 +93,32 @@ TEST_F(RunBenchmarks, TabulatesEveryGoalAndReportsFailuresAndTimeOuts) {
     bench("bench_b_fails", "#!/bin/sh\necho 'broken'\nexit 3\n");
     bench("bench_c_hangs", sleeper(dir_));
     bench("bench_d_plain", "#!/bin/sh\necho 'anchor 1'\necho 'ours 2'\necho 'ratio 2.0'\n");
+    bench("bench_e_bound", kBoundAndFigure);
     const pid_t script = start({"BENCH_TIME_LIMIT=1"});
     ASSERT_GT(script, 0);
     const int status = qztest::waitExit(script, 60000);
     ASSERT_NE(-1, status) << qztest::readFile(out());
-    const std::string o = qztest::readFile(out());
+    const std::string o = squeezed(qztest::readFile(out()));
     EXPECT_EQ(1, WEXITSTATUS(status)) << o;
     EXPECT_NE(std::string::npos, o.find("benchmark")) << o;
     // One row per stated goal, the verdict last.
-    EXPECT_NE(std::string::npos, o.find("bench_a_goals  stores")) << o;
-    EXPECT_NE(std::string::npos, o.find("at most 2.00x  met")) << o;
-    EXPECT_NE(std::string::npos, o.find("at most 3.00x  goal not met")) << o;
+    EXPECT_NE(std::string::npos, o.find("bench_a_goals stores")) << o;
+    EXPECT_NE(std::string::npos, o.find("at most 2.00x met")) << o;
+    EXPECT_NE(std::string::npos, o.find("at most 3.00x goal not met")) << o;
     EXPECT_NE(std::string::npos, o.find("bench_b_fails")) << o;
     EXPECT_NE(std::string::npos, o.find("FAILED (exit 3)")) << o;
     EXPECT_NE(std::string::npos, o.find("FAILED (still running after the time limit of 1 s)")) << o;
     EXPECT_NE(std::string::npos, o.find("(no goal line) ratio 2.0")) << o;
+    // Every goal and figure line of a benchmark is a row of its own, whatever
+    // came between them; a figure without a goal says so, and the closing
+    // lines of a benchmark with such lines are not shown in their place.
+    EXPECT_NE(std::string::npos, o.find("bench_e_bound replay")) << o;
+    EXPECT_NE(std::string::npos, o.find("at most 2.000 s met")) << o;
+    EXPECT_NE(std::string::npos, o.find("bench_e_bound reads")) << o;
+    EXPECT_NE(std::string::npos, o.find("no goal stated -")) << o;
+    EXPECT_EQ(std::string::npos, o.find("(no goal line) peak memory")) << o;
+    // The count covers goals alone: the figure line is neither met nor missed.
+    EXPECT_NE(std::string::npos, o.find("goals: 2 met, 1 not met")) << o;
     EXPECT_NE(std::string::npos, o.find("failed: bench_b_fails bench_c_hangs")) << o;
     // The time limit ends the hanging benchmark's whole group, its child too.
     const pid_t child = pidIn(dir_ + "/child.pid");
@@ -118,19 +151,51 @@ TEST_F(RunBenchmarks, StopsAtOnceOnTermOrIntLeavingNothingRunning) {
         ASSERT_EQ(0, kill(script, c.sig));
         const int status = qztest::waitExit(script, 10000);
         ASSERT_NE(-1, status) << "the script still runs 10 s after the signal";
-        const std::string o = qztest::readFile(out());
+        const std::string o = squeezed(qztest::readFile(out()));
         ASSERT_TRUE(WIFEXITED(status)) << o;
         EXPECT_EQ(c.code, WEXITSTATUS(status)) << o;
         EXPECT_FALSE(qztest::processAlive(benchPid)) << o;
         EXPECT_FALSE(qztest::processAlive(child)) << o;
         // The benchmark after the stopped one was never started.
         EXPECT_EQ("", qztest::readFile(dir_ + "/ran"));
-        EXPECT_NE(std::string::npos, o.find("at most 2.00x  met")) << o;
-        EXPECT_NE(std::string::npos, o.find("bench_b_sleeps  STOPPED")) << o;
+        EXPECT_NE(std::string::npos, o.find("at most 2.00x met")) << o;
+        EXPECT_NE(std::string::npos, o.find("bench_b_sleeps STOPPED")) << o;
         EXPECT_NE(std::string::npos, o.find("not run (stopped by")) << o;
         EXPECT_NE(std::string::npos, o.find(" bench_c_never")) << o;
         EXPECT_EQ(std::string::npos, o.find("FAILED")) << o;
         EXPECT_EQ(std::string::npos, o.find("failed:")) << o;
+    }
+}
+
+// bench/run-short.sh, which runs each benchmark's short form as a test: it
+// passes only a benchmark that ends well and still prints a line for the
+// run's table, and passes on the benchmark's arguments and output.
+TEST_F(RunBenchmarks, ShortRunNeedsAGoodEndAndALineForTheTable) {
+    const std::string runShort = std::string(QZ_SOURCE_DIR) + "/bench/run-short.sh";
+    const struct {
+        const char* what;
+        std::string body;
+        int code;
+        const char* said;   // in its output
+    } cases[] = {
+        {"goal lines and status 0", kWithGoals, 0, "closing line"},
+        {"a bound and a figure line", kBoundAndFigure, 0, "peak memory"},
+        {"figures without a goal or figure line", "#!/bin/sh\necho 'anchor 1'\necho 'ratio 2.0'\n", 1,
+         "printed no goal or figure line"},
+        {"a goal line, then a failure", std::string(kWithGoals) + "exit 3\n", 1, "ended with status 3"},
+        {"a goal line not at a line's start", "#!/bin/sh\necho 'x goal | a | b | c | d | e | f | met'\n", 1,
+         "printed no goal or figure line"},
+        {"its arguments", "#!/bin/sh\necho \"args: $*\"\necho 'figure | a | b | c | d | e | f | -'\n", 0,
+         "args: 5 --short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench("bench_x", c.body);
+        const qztest::RunResult r = qztest::runProgram({"/bin/sh", runShort, bin_ + "/bench_x", "5", "--short"}, "",
+                                                       {}, 60000);
+        const std::string o = r.out + r.err;
+        EXPECT_EQ(c.code, r.exitCode()) << o;
+        EXPECT_NE(std::string::npos, o.find(c.said)) << o;
     }
 }
 

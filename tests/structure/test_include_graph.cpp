@@ -41,6 +41,7 @@ const std::vector<Library>& libraries() {
         {"libfilter_eui", 1, {"filter_eui"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
         {"libzrgss", 2, {"security/engine"}},
+        {"libqzcmapi", 1, {"platform/qzcmapi", "cmip/include"}},
         {"libqzw", 3, {"platform/qzw"}},
         {"gtm", 3, {"topology/gtm"}},
         {"libobjsets", 4, {"collectionF/api", "collectionF/containers"}},

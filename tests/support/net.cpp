@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "qztest.h"
@@ -31,9 +33,19 @@ int bindLoopback(int type, uint16_t* port) {
 }
 
 uint16_t freeLoopbackPort() {
+    // The kernel may hand the same free port to two asks in a row (about
+    // one pair in seven thousand), and a test that gives one daemon each
+    // would then reach the wrong daemon: a port already given out is never
+    // given again in this process.
+    static std::mutex lock;
+    static std::set<uint16_t> given;
+    std::lock_guard<std::mutex> hold(lock);
     uint16_t port = 0;
-    int fd = bindLoopback(SOCK_STREAM, &port);
-    if (fd >= 0) close(fd);
+    for (int tries = 0; tries < 64; ++tries) {
+        int fd = bindLoopback(SOCK_STREAM, &port);
+        if (fd >= 0) close(fd);
+        if (port == 0 || given.insert(port).second) break;
+    }
     return port;
 }
 

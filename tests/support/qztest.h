@@ -86,6 +86,7 @@ int bindLoopback(int type, uint16_t* port);
 
 // A TCP port on 127.0.0.1 that nothing listens on right now. Each isolated
 // test has a network of its own, so nobody else takes it before the test does.
+// No port is given twice in one process.
 uint16_t freeLoopbackPort();
 
 // Waits until something accepts connections on the UNIX socket / loopback port.

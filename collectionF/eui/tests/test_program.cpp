@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,12 @@ protected:
     }
     void TearDown() override {
         // What the operator saw when it went wrong, before the editor goes.
-        if (HasFailure()) screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                     "-seen");
+        if (HasFailure()) {
+            screenshot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-seen");
+            // The daemons' own account of a refused or dropped connection.
+            for (const char* log : {"/usr/QZ/log/zrcold.log", "/usr/QZ/log/zrsecd.log"})
+                std::cerr << "---- " << log << "\n" << qztest::readFile(log) << "----\n";
+        }
         if (editor_ > 0) qztest::stopProgram(editor_, 9, 1000);
         zrCollectionDone();
         stopCollections();

@@ -1,0 +1,119 @@
+// The reader of the object registration file (qzors.h).
+#include "qzors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool hex8(const std::string& s, size_t at, uint32_t* out) {
+    if (s.size() < at + 8) return false;
+    uint32_t v = 0;
+    for (size_t i = at; i < at + 8; i++) {
+        char c = s[i];
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        v = v << 4 | static_cast<uint32_t>(d);
+    }
+    *out = v;
+    return true;
+}
+
+// The header: "cccc:gggggggg:mmmmmmmm:" 256 characters of owner ':'.
+bool parseHeader(const std::string& line, QZsOrsFile* f) {
+    if (line.size() != 280 || line[4] != ':' || line[13] != ':' || line[22] != ':' || line[279] != ':') return false;
+    uint32_t sum = 0;
+    if (!hex8("0000" + line.substr(0, 4), 0, &sum) || !hex8(line, 5, &f->gcTime) || !hex8(line, 14, &f->modTime))
+        return false;
+    f->checksum = static_cast<uint16_t>(sum);
+    std::string owner = line.substr(23, 256);
+    size_t end = owner.find_last_not_of(' ');
+    f->owner = end == std::string::npos ? "" : owner.substr(0, end + 1);
+    return true;
+}
+
+}  // namespace
+
+bool QZsOrsParseLine(const std::string& in, QZsOrsEntry* out) {
+    std::string line = in;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.size() + 1 > QZS_ORS_MAX_LINE) return false;
+    if (line.size() < 11 || (line[0] != '0' && line[0] != '1') || line[1] != ':' || line[10] != ':') return false;
+    QZsOrsEntry e;
+    e.live = line[0] == '0';
+    if (!hex8(line, 2, &e.time)) return false;
+    // Nine fields, each ended by ':', and nothing after the last.
+    std::string* fields[] = {&e.objectClass, &e.objectInstance, &e.operations, &e.stack, &e.qos,
+                             &e.agent,       &e.password,       &e.targetHost, &e.hostName};
+    size_t at = 11;
+    for (std::string* f : fields) {
+        size_t colon = line.find(':', at);
+        if (colon == std::string::npos) return false;
+        f->assign(line, at, colon - at);
+        at = colon + 1;
+    }
+    if (at != line.size()) return false;
+    *out = std::move(e);
+    return true;
+}
+
+int QZsOrsRead(const char* path, QZsOrsFile* out) {
+    *out = QZsOrsFile();
+    FILE* f = std::fopen(path ? path : QZS_ORS_FILE, "r");
+    if (!f) return -1;
+    std::string line;
+    bool first = true, tooLong = false;
+    int c;
+    auto take = [&] {
+        if (first) {
+            first = false;
+            out->headerValid = !tooLong && parseHeader(line, out);
+            // A file whose first line is an entry (no header yet written) is
+            // still read for its entries.
+            if (out->headerValid) return;
+        }
+        QZsOrsEntry e;
+        if (!tooLong && QZsOrsParseLine(line, &e))
+            out->entries.push_back(std::move(e));
+        else if (!line.empty() || tooLong)
+            out->skipped++;
+    };
+    // Lines are bounded: what a line holds beyond the longest entry is not
+    // kept, and the line is counted as skipped.
+    while ((c = std::getc(f)) != EOF) {
+        if (c == '\n') {
+            take();
+            line.clear();
+            tooLong = false;
+        } else if (line.size() < QZS_ORS_MAX_LINE) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+    }
+    // A last line without its line end is one the writer has not finished.
+    if (!line.empty() || tooLong) out->skipped++;
+    int err = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (err) {
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
+const QZsOrsEntry* QZsOrsFindObject(const QZsOrsFile& file, const std::string& objectClass,
+                                    const std::string& instance) {
+    for (const QZsOrsEntry& e : file.entries)
+        if (e.live && e.objectClass == objectClass && (e.objectInstance == "*" || e.objectInstance == instance))
+            return &e;
+    return nullptr;
+}
+
+const QZsOrsEntry* QZsOrsFindInstance(const QZsOrsFile& file, const std::string& instance) {
+    for (const QZsOrsEntry& e : file.entries)
+        if (e.live && e.objectInstance == instance) return &e;
+    return nullptr;
+}
