@@ -92,7 +92,7 @@ void _mp_config_read(FILE* file, MpConfigSettings* settings, MpConfigPackageLine
     while (std::fgets(line, sizeof line, file) != nullptr) {
         size_t n = std::strlen(line);
         // The carriage return of a CR LF ending, also when the LF is the
-        // first character of the next piece or the file ends after it.
+        // first character of the next read or the file ends after it.
         if (n >= 2 && line[n - 1] == '\n' && line[n - 2] == '\r') {
             line[n - 2] = '\n';
             line[n - 1] = '\0';

@@ -1,4 +1,4 @@
-// The trace facility's streams and record parts beside _mp_debug: each
+// The trace facility's streams and record lines beside _mp_debug: each
 // tracing thread's file and indentation, the lock's name, and the value line
 // of one triple. Trace files are made under TRACE_PATH (the current
 // directory when unset) without following a link, mode 0600; a file of

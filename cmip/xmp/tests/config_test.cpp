@@ -131,7 +131,7 @@ TEST(XmpConfig, SectionsAndLineForms) {
         {"blank and colon-only lines", "[CONFIG]\n\n   \n:::\nRESPONSE_TIMEOUT 30\n", 30},
         // 4095 characters are read at a time: the rest is a line of its own.
         {"a line longer than 4095", "[CONFIG]\n" + std::string(4095, ' ') + "RESPONSE_TIMEOUT 30\n", 30},
-        {"a long line's first piece", "[CONFIG]\nRESPONSE_TIMEOUT 30" + std::string(4090, ' ') + "x\n", 30},
+        {"the first 4095 characters of a long line", "[CONFIG]\nRESPONSE_TIMEOUT 30" + std::string(4090, ' ') + "x\n", 30},
         {"a NUL ends what a line holds", std::string("[CONFIG]\nRESPONSE_TIMEOUT 3\0 0\n", 31), 3},
     };
     for (const Case& c : cases) EXPECT_EQ(readText(c.text).settings.response_timeout, c.response) << c.what;
