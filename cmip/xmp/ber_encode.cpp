@@ -211,7 +211,7 @@ OM_return_code _mp_ber_oid_encode(IMP_ENCODE* pencode, OM_string value, OM_uint3
 }
 
 // Canonical binary form: base 2, scale 0, an odd mantissa in the fewest
-// octets; the infinities and NaN as their special octets, minus zero too.
+// octets; the infinities and NaN as their special octets.
 OM_return_code _mp_ber_real_binary_encoding(IMP_ENCODE* pencode, const double* pvalue) {
     double v = *pvalue;
     OM_uint8 o[16];
@@ -221,7 +221,8 @@ OM_return_code _mp_ber_real_binary_encoding(IMP_ENCODE* pencode, const double* p
     } else if (std::isinf(v)) {
         o[n++] = v > 0 ? 0x40 : 0x41;
     } else if (v == 0.0) {
-        if (std::signbit(v)) o[n++] = 0x43;
+        // Minus zero too: its special octet is unknown to many readers, some
+        // of which take it for an infinity.
     } else {
         bool negative = v < 0;
         int e = 0;

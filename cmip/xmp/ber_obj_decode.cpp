@@ -47,6 +47,13 @@ OM_return_code lookAhead(const IMP_DECODE& d, IMP_DECODE* look) {
     return _mp_ber_id_decode(look);
 }
 
+// Failures that say the input is broken rather than that an element is
+// not the attribute's: they end the whole decoding.
+bool fatal(OM_return_code rc) {
+    return rc == OM_MEMORY_INSUFFICIENT || rc == OM_NETWORK_ERROR || rc == OM_NOT_THE_SERVICES ||
+           rc == OM_WRONG_VALUE_LENGTH || rc == OM_TEMPORARY_ERROR;
+}
+
 // Reads an attribute on a copy of the state, adopted on success.
 OM_return_code tryAttr(IMP_OBJECT* pobj, IMP_DECODE* d, const IMP_ATTRIBUTE* a) {
     IMP_DECODE copy = *d;
@@ -63,6 +70,14 @@ OM_return_code remainder(const IMP_DECODE& d, const OM_uint8* stop) {
     for (; p < stop; p++)
         if (*p) return OM_ENCODING_INVALID;
     return OM_SUCCESS;
+}
+
+// A look-ahead that failed on octets of this object which are not merely
+// zeros: a malformed element rather than padding left over.
+bool brokenInside(const IMP_DECODE& d, const OM_uint8* stop) {
+    for (const OM_uint8* p = scanPosition(d); p < stop; p++)
+        if (*p) return true;
+    return false;
 }
 
 OM_uint32* walkDepth(IMP_DECODE* d);
@@ -98,8 +113,8 @@ OM_return_code sequenceDecode(IMP_DECODE* d, IMP_OBJECT* pobj, const IMP_CONCRET
     *pstop = stop;
     IMP_DECODE look;
     OM_return_code lrc = lookAhead(*d, &look);
-    bool finished = lrc == OM_FUNCTION_DECLINED;
-    if (lrc != OM_SUCCESS && !finished) rc = lrc;
+    bool finished = lrc != OM_SUCCESS;
+    if (lrc == OM_NETWORK_ERROR && brokenInside(*d, stop)) rc = lrc;
     for (OM_uint32 i = 0; rc == OM_SUCCESS && !finished && i < cd->num_attr && look.pdec_id < stop; i++) {
         const IMP_ATTRIBUTE* a = &cd->pattr_table[i];
         if (a->attr_syntax & IMP_HIDDEN) continue;
@@ -108,29 +123,42 @@ OM_return_code sequenceDecode(IMP_DECODE* d, IMP_OBJECT* pobj, const IMP_CONCRET
         bool mandatory = (a->attr_syntax & IMP_MANDATORY) && !(a->attr_syntax & IMP_EXCLUSIVE);
         if (mandatory) {
             DEC_TRACE("_mp_ber_obj_decode - Attribute is mandatory");
-            if (tryAttr(pobj, d, a) == OM_FUNCTION_DECLINED) finished = true;
+            OM_return_code arc = tryAttr(pobj, d, a);
+            if (arc == OM_FUNCTION_DECLINED) finished = true;
+            else if (fatal(arc)) rc = arc;
         } else if (tagged(a)) {
             DEC_TRACE("_mp_ber_obj_decode - Attribute is optional");
-            if (matches(look, a))
-                tryAttr(pobj, d, a);
-            else
+            if (matches(look, a)) {
+                OM_return_code arc = tryAttr(pobj, d, a);
+                if (fatal(arc)) rc = arc;
+            } else {
                 DEC_TRACE("_mp_ber_obj_decode - BER sequence does not match current attribute");
-        } else if (!a->expand || ts == 0 || ts == OM_S_OBJECT) {
+            }
+        } else if (!a->expand || ts == 0 || ts == OM_S_OBJECT || ts == OM_S_ENCODING_STRING) {
+            // An untagged encoding has no identifier of its own to match:
+            // like an ANY value it is tried, so that what was written reads back.
             DEC_TRACE("_mp_ber_obj_decode - Non-tagged attribute verifing SEQUENCE integrity");
-            if (tryAttr(pobj, d, a) == OM_SUCCESS)
+            OM_return_code arc = tryAttr(pobj, d, a);
+            if (arc == OM_SUCCESS)
                 DEC_TRACE("_mp_ber_obj_decode - Non-tagged attribute success locking in changes");
+            else if (fatal(arc))
+                rc = arc;
             else
                 DEC_TRACE("_mp_ber_obj_decode - Non-tagged attribute failure decode structure left unchanged");
         } else if (universalTag(ts)) {
-            if (matches(look, a))
-                tryAttr(pobj, d, a);
-            else
+            if (matches(look, a)) {
+                OM_return_code arc = tryAttr(pobj, d, a);
+                if (fatal(arc)) rc = arc;
+            } else {
                 DEC_TRACE("_mp_ber_obj_decode - Universal match failure");
+            }
         }
-        if (finished) break;
+        if (finished || rc != OM_SUCCESS) break;
+        // Octets that are no element end the walk; the check of what is
+        // left refuses them when they lie inside this object.
         lrc = lookAhead(*d, &look);
-        if (lrc == OM_FUNCTION_DECLINED) finished = true;
-        else if (lrc != OM_SUCCESS) rc = lrc;
+        if (lrc != OM_SUCCESS) finished = true;
+        if (lrc == OM_NETWORK_ERROR && brokenInside(*d, stop)) rc = lrc;
     }
     if (rc == OM_SUCCESS) rc = remainder(*d, stop);
     *pstop = saved_stop;
@@ -155,11 +183,13 @@ OM_return_code chooseAttr(IMP_OBJECT* pobj, IMP_DECODE* d, const IMP_CONCRETE_DA
                 return OM_SUCCESS;
             }
         } else if (ts == 0 || ts == OM_S_OBJECT) {
-            if (tryAttr(pobj, d, a) == OM_SUCCESS) {
+            OM_return_code arc = tryAttr(pobj, d, a);
+            if (arc == OM_SUCCESS) {
                 *pchosen = a;
                 *ptaken = true;
                 return OM_SUCCESS;
             }
+            if (fatal(arc)) return arc;
             DEC_TRACE(continue_text);
         }
     }
@@ -203,8 +233,12 @@ OM_return_code setDecode(IMP_DECODE* d, IMP_OBJECT* pobj, const IMP_CONCRETE_DAT
         if (cd->num_attr <= 1) {
             a = cd->num_attr ? &cd->pattr_table[0] : nullptr;
         } else {
-            chooseAttr(pobj, d, cd, look, &a, &taken,
-                       "_mp_ber_obj_decode - Continue SET processing (object failure) (ANY | OBJECT)");
+            OM_return_code crc = chooseAttr(pobj, d, cd, look, &a, &taken,
+                                            "_mp_ber_obj_decode - Continue SET processing (object failure) (ANY | OBJECT)");
+            if (fatal(crc)) {
+                rc = crc;
+                break;
+            }
         }
         if (!a) {
             DEC_TRACE("_mp_ber_obj_decode - Attribute not found");
@@ -228,8 +262,9 @@ OM_return_code choiceDecode(IMP_DECODE* d, IMP_OBJECT* pobj, const IMP_CONCRETE_
     if (rc != OM_SUCCESS) return rc;
     const IMP_ATTRIBUTE* a = nullptr;
     bool taken = false;
-    chooseAttr(pobj, d, cd, look, &a, &taken,
-               "_mp_ber_obj_decode - Continue CHOICE processing (object failure) (ANY | OBJECT)");
+    rc = chooseAttr(pobj, d, cd, look, &a, &taken,
+                    "_mp_ber_obj_decode - Continue CHOICE processing (object failure) (ANY | OBJECT)");
+    if (fatal(rc)) return rc;
     if (taken) return OM_SUCCESS;
     if (a) return tryAttr(pobj, d, a);
     if (look.id_type == 8 && look.id_class != 0x80) {
@@ -374,6 +409,17 @@ OM_return_code _mp_ber_attr_value_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, 
     bool primitive_only = ts == OM_S_BOOLEAN || ts == OM_S_INTEGER || ts == OM_S_ENUMERATION || ts == OM_S_NULL ||
                           ts == OM_S_REAL || ts == OM_S_OBJECT_IDENTIFIER_STRING || ts == OM_S_UNLIMITED_INTEGER;
     if (primitive_only && pdecode->id_format) return OM_NETWORK_ERROR;
+    // A value with its own identifier must carry the one of its syntax (an
+    // INTEGER and an ENUMERATED stand for each other), or it would be read
+    // as something it is not.
+    if (pattr->expand && ts != OM_S_OBJECT && ts != OM_S_ENCODING_STRING) {
+        OM_uint32 want = universalTag(ts), got = pdecode->id_type;
+        bool integer_like = (want == 2 || want == 10) && (got == 2 || got == 10);
+        if (pdecode->id_class != 0 || (got != want && !integer_like)) {
+            this_dummy_routine();
+            return OM_ENCODING_INVALID;
+        }
+    }
     switch (ts) {
         case OM_S_BOOLEAN: rc = _mp_ber_boolean_decode(pdecode, static_cast<OM_boolean*>(where)); break;
         case OM_S_INTEGER:
@@ -402,8 +448,9 @@ OM_return_code _mp_ber_attr_value_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, 
             }
             break;
         case OM_S_OBJECT:
+            // A descriptor holds the handle after its padding word.
             rc = mpapi::decodeSubObject(pobj, pdecode, &pattr->limits.root_class.oid, pattr->expand,
-                                        static_cast<OM_object*>(where));
+                                        desc ? &desc->value.object.object : static_cast<OM_object*>(where));
             break;
         default:
             if (ts == 3 || ts == 4 || ts == 7 || (ts >= 18 && ts <= 27)) {
