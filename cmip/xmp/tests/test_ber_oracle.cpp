@@ -211,7 +211,7 @@ TEST_F(Oracle, OutsideReadersTakeWhatWeWriteAndWeTakeWhatTheyWrite) {
     ASSERT_EQ(system(cmd.c_str()), 0) << "pyasn1 refused encodings (listed above)";
     for (size_t i = 0; i < all.size(); i++) {
         int forms = 0;
-        for (const char* form : {".indef", ".long", ".decimal"}) {
+        for (const char* form : {".pyasn1", ".indef", ".long", ".decimal"}) {
             Bytes in = readFile(dir_ + "/" + all[i].name + form);
             if (in.empty()) continue;
             forms++;

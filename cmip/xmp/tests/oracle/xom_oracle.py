@@ -5,8 +5,9 @@ usage: xom_oracle.py DIR
 For every DIR/NAME.ber with its DIR/NAME.want (the values as a Python
 literal, and the schema's name in DIR/NAME.type) this reads the octets with
 pyasn1 and compares the values, then writes the same value again in other
-BER forms for our reader to take back: NAME.indef (indefinite lengths and
-strings cut into constructed segments), NAME.long (every length in the
+BER forms for our reader to take back: NAME.pyasn1 (as pyasn1 writes it),
+NAME.indef (indefinite lengths and strings cut into constructed segments),
+NAME.long (every length in the
 four-octet long form) and, where the value holds REALs, NAME.decimal (each
 REAL in the NR3 decimal form). Exits non-zero naming every message refused.
 """
@@ -51,20 +52,32 @@ class Ints(univ.SequenceOf):
     componentType = univ.Integer()
 
 
+class TaggedPair(Pair):
+    tagSet = Pair.tagSet.tagExplicitly(ctx(4, True))
+
+
+class TaggedPairs(Pairs):
+    tagSet = Pairs.tagSet.tagImplicitly(ctx(9, True))
+
+
+class TaggedInts(Ints):
+    tagSet = Ints.tagSet.tagImplicitly(ctx(3, True))
+
+
 class Tagged(univ.Sequence):
     componentType = namedtype.NamedTypes(
         namedtype.OptionalNamedType('g_imp', implicit(univ.Integer(), 1)),
         namedtype.OptionalNamedType('g_exp', explicit(univ.Integer(), 2)),
         namedtype.OptionalNamedType('g_high', explicit(univ.Boolean(), 31)),
-        namedtype.OptionalNamedType('g_list', Ints().subtype(implicitTag=ctx(3, True))),
+        namedtype.OptionalNamedType('g_list', TaggedInts()),
         namedtype.OptionalNamedType('g_real', univ.Real()),
         namedtype.OptionalNamedType('g_oid', univ.ObjectIdentifier()),
-        namedtype.OptionalNamedType('g_sub', explicit(Pair(), 4)),
+        namedtype.OptionalNamedType('g_sub', TaggedPair()),
         namedtype.OptionalNamedType('g_ia5', implicit(char.IA5String(), 5, app)),
         namedtype.OptionalNamedType('g_any', explicit(univ.Integer(), 6)),
         namedtype.OptionalNamedType('g_uint', implicit(univ.Integer(), 7)),
         namedtype.OptionalNamedType('g_bits', implicit(univ.BitString(), 8)),
-        namedtype.OptionalNamedType('g_subs', Pairs().subtype(implicitTag=ctx(9, True))))
+        namedtype.OptionalNamedType('g_subs', TaggedPairs()))
 
 
 class ObjectSyntax(univ.Choice):
@@ -191,6 +204,20 @@ def rewrite(data, pos, end, element):
     return out
 
 
+# Universal string types whose value may be cut into OCTET STRING segments.
+SEGMENTABLE = {0x04, 0x0C, 0x12, 0x13, 0x14, 0x15, 0x16, 0x18, 0x19, 0x1A, 0x1B}
+
+
+def indefinite(ident, contents, constructed):
+    if constructed:
+        return ident + b'\x80' + contents + b'\x00\x00'
+    if len(ident) == 1 and ident[0] in SEGMENTABLE and len(contents) > 2:
+        parts = b''.join(b'\x04' + short_len(len(contents[i:i + 2])) + contents[i:i + 2]
+                         for i in range(0, len(contents), 2))
+        return bytes([ident[0] | 0x20]) + b'\x80' + parts + b'\x00\x00'
+    return ident + short_len(len(contents)) + contents
+
+
 def long_form(ident, contents, constructed):
     return ident + b'\x84' + len(contents).to_bytes(4, 'big') + contents
 
@@ -247,7 +274,13 @@ def main(directory):
             failures += 1
             continue
         with open(stem + '.indef', 'wb') as f:
-            f.write(encoder.encode(value, defMode=False, maxChunkSize=2))
+            f.write(rewrite(ours, 0, len(ours), indefinite))
+        # What pyasn1 itself writes, where it writes the same value (it
+        # adds empty optional sequences of its own to some).
+        theirs = encoder.encode(value)
+        if same(plain(decoder.decode(theirs, asn1Spec=schema())[0]), want):
+            with open(stem + '.pyasn1', 'wb') as f:
+                f.write(theirs)
         with open(stem + '.long', 'wb') as f:
             f.write(rewrite(ours, 0, len(ours), long_form))
         if has_real(ours):
