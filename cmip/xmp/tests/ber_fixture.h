@@ -10,40 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ber_octets.h"
 #include "mpapi_int.h"
 #include "xmp_ber.h"
 #include "xom_fixture.h"
 
 namespace bertest {
-
-using Bytes = std::vector<OM_uint8>;
-
-inline Bytes hex(const char* text) {
-    Bytes out;
-    unsigned v = 0;
-    int n = 0;
-    for (const char* p = text; *p; p++) {
-        int d = (*p >= '0' && *p <= '9') ? *p - '0' : (*p >= 'A' && *p <= 'F') ? *p - 'A' + 10 : -1;
-        if (d < 0) continue;
-        v = v * 16 + static_cast<unsigned>(d);
-        if (++n == 2) {
-            out.push_back(static_cast<OM_uint8>(v));
-            v = 0;
-            n = 0;
-        }
-    }
-    return out;
-}
-
-inline std::string show(const Bytes& b) {
-    std::string s;
-    char t[4];
-    for (OM_uint8 o : b) {
-        snprintf(t, sizeof t, "%02X ", o);
-        s += t;
-    }
-    return s;
-}
 
 inline const OM_uint8 kPkg[] = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, 0x00};
 #define BT_OID(s) {0x2B, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x02, (s), 0x00}
@@ -173,17 +145,7 @@ inline const IMP_PACKAGE_ENTRY kPackage = {
     LINK_element{}, 0x00000100u, "BER", OM_object_identifier{8, const_cast<OM_uint8*>(kPkg)},
     0, 10, kClasses, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr};
 
-inline void registerPackage() {
-    static bool done = [] {
-        OM_workspace first = mp_initialize();
-        if (!first) return false;
-        OM_object_identifier pkg{8, const_cast<OM_uint8*>(kPkg)};
-        bool ok = _mp_package_feature_add(&pkg, "BER", &kPackage);
-        mp_shutdown(first);
-        return ok;
-    }();
-    ASSERT_TRUE(done) << "the codec's test package could not be registered";
-}
+inline void registerPackage() { xomtest::registerPackageOnce<kPackage>(); }
 
 inline const OM_object_identifier kBer{2, const_cast<char*>("\x51\x01")};
 

@@ -12,39 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "ber_octets.h"
 #include "mpapi_int.h"
 #include "xmp_ber.h"
 
 namespace {
 
-using Bytes = std::vector<OM_uint8>;
-
-Bytes hex(const char* text) {
-    Bytes out;
-    unsigned v = 0;
-    int n = 0;
-    for (const char* p = text; *p; p++) {
-        int d = (*p >= '0' && *p <= '9') ? *p - '0' : (*p >= 'A' && *p <= 'F') ? *p - 'A' + 10 : -1;
-        if (d < 0) continue;
-        v = v * 16 + static_cast<unsigned>(d);
-        if (++n == 2) {
-            out.push_back(static_cast<OM_uint8>(v));
-            v = 0;
-            n = 0;
-        }
-    }
-    return out;
-}
-
-std::string show(const Bytes& b) {
-    std::string s;
-    char t[4];
-    for (OM_uint8 o : b) {
-        snprintf(t, sizeof t, "%02X ", o);
-        s += t;
-    }
-    return s;
-}
+using bertest::Bytes;
+using bertest::hex;
+using bertest::show;
 
 // The octets one writer sequence produces.
 Bytes encoded(const std::function<OM_return_code(IMP_ENCODE*)>& write) {
