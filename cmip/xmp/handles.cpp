@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "mpapi_int.h"
 
@@ -15,11 +15,16 @@ namespace {
 constexpr OM_uint32 kCheckMagic = 0x584F4D48u;  // "XOMH"
 constexpr size_t kFreedRemembered = 4096;
 
+// The freed handles are remembered by the serial of their freeing; the
+// queue holds each freeing with its serial, so that forgetting the oldest
+// leaves alone a handle freed again since (or live again: its address was
+// reused) without searching the queue.
 struct Table {
     std::mutex lock;
     std::unordered_map<const void*, OM_uint32> live;
-    std::unordered_set<const void*> freed;
-    std::deque<const void*> freed_order;
+    std::unordered_map<const void*, uint64_t> freed;
+    std::deque<std::pair<const void*, uint64_t>> freed_order;
+    uint64_t freed_serial = 0;
     OM_uint32 generation = 0;
 };
 
@@ -40,13 +45,7 @@ void registerHandle(IMP_OBJECT* o) {
     hidden(o)->check = kCheckMagic ^ gen;
     const void* h = handleOf(o);
     t.live[h] = gen;
-    if (t.freed.erase(h)) {
-        for (auto it = t.freed_order.begin(); it != t.freed_order.end(); ++it)
-            if (*it == h) {
-                t.freed_order.erase(it);
-                break;
-            }
-    }
+    t.freed.erase(h);
 }
 
 void forgetHandle(IMP_OBJECT* o) {
@@ -55,12 +54,14 @@ void forgetHandle(IMP_OBJECT* o) {
     const void* h = handleOf(o);
     if (t.live.erase(h) == 0) return;
     hidden(o)->check = 0;
-    if (t.freed.insert(h).second) {
-        t.freed_order.push_back(h);
-        if (t.freed_order.size() > kFreedRemembered) {
-            t.freed.erase(t.freed_order.front());
-            t.freed_order.pop_front();
-        }
+    uint64_t serial = ++t.freed_serial;
+    t.freed[h] = serial;
+    t.freed_order.emplace_back(h, serial);
+    while (t.freed_order.size() > kFreedRemembered) {
+        auto [oldest, when] = t.freed_order.front();
+        t.freed_order.pop_front();
+        auto it = t.freed.find(oldest);
+        if (it != t.freed.end() && it->second == when) t.freed.erase(it);
     }
 }
 

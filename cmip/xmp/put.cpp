@@ -278,11 +278,11 @@ OM_return_code _mp_put_attribute(IMP_OBJECT* pobj, void* pattr_value, OM_uint32 
 }
 
 OM_return_code _mp_internal_put(IMP_PUTSTRUCT* pput_struct, OM_boolean verify) {
+    // The outermost put keeps the list of sources it is inside on its own
+    // stack: it needs no lock and is empty again when the put returns.
+    LINK_list_head sources{};
     bool own_list = !pput_struct->ptr_list;
-    if (own_list) {
-        pput_struct->ptr_list = _mp_link_create(OM_FALSE, 0);
-        if (!pput_struct->ptr_list) return OM_MEMORY_INSUFFICIENT;
-    }
+    if (own_list) pput_struct->ptr_list = &sources;
     OM_return_code rc = OM_SUCCESS;
     IMP_OBJECT* dst = pput_struct->pdobj;
     if (mpP_om_put_atomic == 1 && verify && !pput_struct->pundo) {
@@ -333,10 +333,7 @@ OM_return_code _mp_internal_put(IMP_PUTSTRUCT* pput_struct, OM_boolean verify) {
         pput_struct->psext = array;
         _pop_ptr(pput_struct);
     }
-    if (own_list) {
-        _mp_link_destroy(pput_struct->ptr_list);
-        pput_struct->ptr_list = nullptr;
-    }
+    if (own_list) pput_struct->ptr_list = nullptr;
     return rc;
 }
 

@@ -4,6 +4,7 @@
 // (its old values kept alive), a value it inserts into or removes from a
 // list is noted. Success releases the moved-out values; failure undoes the
 // changes newest first, leaving the object as it was.
+#include <memory>
 #include <vector>
 
 #include "mpapi_int.h"
@@ -43,13 +44,30 @@ void releaseSlot(const IMP_ATTRIBUTE* a, void* slot) {
     }
 }
 
+// Every atomic put needs a record, and most change one slot or add one
+// value; each thread keeps the last record for its next put, with the room
+// its lists grew to, unless they grew large.
+constexpr size_t kSpareChanges = 64;
+thread_local std::unique_ptr<IMP_UNDO_s> tls_spare;
+
+void undoEnd(IMP_UNDO_s* u) {
+    if (tls_spare || u->changes.capacity() > kSpareChanges || u->saved.capacity() > kSpareChanges * 64) {
+        delete u;
+        return;
+    }
+    u->changes.clear();
+    tls_spare.reset(u);
+}
+
 }  // namespace
 
 namespace mpapi {
 
 Undo* undoBegin(IMP_OBJECT* pobj) {
-    auto* u = new IMP_UNDO_s;
+    IMP_UNDO_s* u = tls_spare.release();
+    if (!u) u = new IMP_UNDO_s;
     if (!u) return nullptr;
+    u->changes.clear();
     u->pobj = pobj;
     u->validated = validatedWord(pobj)[0] & IMP_VALIDATED_BIT;
     u->saved.assign(concrete(pobj)->num_attr + 1, false);
@@ -116,7 +134,7 @@ void undoRollback(Undo* u) {
         }
     }
     validatedWord(o)[0] = (validatedWord(o)[0] & ~IMP_VALIDATED_BIT) | u->validated;
-    delete u;
+    undoEnd(u);
 }
 
 void undoCommit(Undo* u) {
@@ -129,7 +147,7 @@ void undoCommit(Undo* u) {
             _mp_free(c.element);
         }
     }
-    delete u;
+    undoEnd(u);
 }
 
 }  // namespace mpapi

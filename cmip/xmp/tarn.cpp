@@ -5,10 +5,12 @@
 #include "xmp_tarn.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/select.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +24,7 @@ struct TarnMutex {
     std::condition_variable released;
     uint32_t owner = 0;  // a thread id; 0 when nobody holds it
     uint32_t count = 0;
+    uint32_t waiting = 0;  // threads in a wait: a release with none wakes nobody
 };
 
 struct TarnEvent {
@@ -36,6 +39,34 @@ TarnEvent* eventOf(HEV h) { return reinterpret_cast<TarnEvent*>(h); }
 thread_local tib2_s tls_tib2;
 thread_local tib_s tls_tib;
 thread_local pib_s tls_pib;
+
+// Every lock and release asks for the caller's ids, so they are asked of the
+// kernel once: the thread id once per thread, the process id once per
+// process. A fork's child starts with the forking thread's cache, which
+// names the parent; the child clears both before it runs on.
+std::atomic<uint32_t> gPid{0};
+thread_local uint32_t tls_tid = 0;
+
+void forgetIdsInChild() {
+    gPid.store(0, std::memory_order_relaxed);
+    tls_tid = 0;
+}
+
+const int kForkHook = pthread_atfork(nullptr, nullptr, forgetIdsInChild);
+
+uint32_t processId() {
+    uint32_t pid = gPid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = static_cast<uint32_t>(getpid());
+        gPid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+uint32_t threadId() {
+    if (tls_tid == 0) tls_tid = static_cast<uint32_t>(syscall(SYS_gettid));
+    return tls_tid;
+}
 
 }  // namespace
 
@@ -63,10 +94,18 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
         return TARN_NO_ERROR;
     }
     auto free = [m] { return m->owner == 0; };
-    if (timeout_ms == TARN_SEM_INDEFINITE_WAIT)
-        m->released.wait(g, free);
-    else if (!m->released.wait_for(g, std::chrono::milliseconds(timeout_ms), free))
-        return TARN_ERROR_TIMEOUT;
+    // A free mutex is taken without reading the clock, which a timed wait
+    // does before it looks at the mutex.
+    if (!free()) {
+        m->waiting++;
+        bool got = true;
+        if (timeout_ms == TARN_SEM_INDEFINITE_WAIT)
+            m->released.wait(g, free);
+        else
+            got = m->released.wait_for(g, std::chrono::milliseconds(timeout_ms), free);
+        m->waiting--;
+        if (!got) return TARN_ERROR_TIMEOUT;
+    }
     m->owner = self;
     m->count = 1;
     return TARN_NO_ERROR;
@@ -75,13 +114,15 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
 uint32_t DosReleaseMutexSem(HMTX handle) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
+    bool wake;
     {
         std::lock_guard<std::mutex> g(m->lock);
         if (m->owner != _get_tid()) return TARN_ERROR_NOT_OWNER;
         if (--m->count != 0) return TARN_NO_ERROR;
         m->owner = 0;
+        wake = m->waiting != 0;
     }
-    m->released.notify_one();
+    if (wake) m->released.notify_one();
     return TARN_NO_ERROR;
 }
 
@@ -167,28 +208,25 @@ uint32_t DosWaitEventSem(HEV handle, uint32_t timeout_ms) {
 void DOSSLEEP(void) {}
 
 void DosGetInfoBlocks(tib_s** ptib, pib_s** ppib) {
-    tls_pib = pib_s{};
-    tls_pib.pib_ulpid = static_cast<uint32_t>(getpid());
-    tls_pib.pib_ulppid = tls_pib.pib_ulpid;
-    tls_tib2 = tib2_s{};
-    tls_tib2.tib2_ultid = static_cast<uint32_t>(syscall(SYS_gettid));
-    tls_tib = tib_s{};
-    tls_tib.tib_ptib2 = &tls_tib2;
-    if (ptib) *ptib = &tls_tib;
-    if (ppib) *ppib = &tls_pib;
+    (void)kForkHook;
+    if (ppib) {
+        tls_pib = pib_s{};
+        tls_pib.pib_ulpid = processId();
+        tls_pib.pib_ulppid = tls_pib.pib_ulpid;
+        *ppib = &tls_pib;
+    }
+    if (ptib) {
+        tls_tib2 = tib2_s{};
+        tls_tib2.tib2_ultid = threadId();
+        tls_tib = tib_s{};
+        tls_tib.tib_ptib2 = &tls_tib2;
+        *ptib = &tls_tib;
+    }
 }
 
-uint32_t _get_pid(void) {
-    pib_s* pib;
-    DosGetInfoBlocks(nullptr, &pib);
-    return pib->pib_ulpid;
-}
+uint32_t _get_pid(void) { return processId(); }
 
-uint32_t _get_tid(void) {
-    tib_s* tib;
-    DosGetInfoBlocks(&tib, nullptr);
-    return tib->tib_ptib2->tib2_ultid;
-}
+uint32_t _get_tid(void) { return threadId(); }
 
 // Waits by poll, so a descriptor of any number can be waited on.
 int SmsSelectWithBindId(uint32_t bindId, uint32_t timeoutValue) {

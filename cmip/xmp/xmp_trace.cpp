@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <mutex>
 
 #include "qzsafefile.h"
+#include "xmp_tarn.h"
 #include "xmp_trace_files.h"
 #include "xmp_trace_print.h"
 
@@ -50,10 +51,12 @@ struct Kind {
 };
 const Kind kKinds[] = {{"ENTRY:   ", "PARAM"}, {"EXIT:    ", "PARAM"}, {"PROCESS: ", "VALUE"}, {"ERROR:   ", "VALUE"}};
 
-// Process-wide state, all of it under gLock.
+// Process-wide state, all of it changed under gLock. The mask and its
+// initialised flag are also read without it, so that a record of a level
+// nobody traces costs no lock: every call of the library makes several.
 std::mutex gLock;
-OM_uint32 gInitialized = 0;
-OM_uint32 gMask = 0;
+std::atomic<OM_uint32> gInitialized{0};
+std::atomic<OM_uint32> gMask{0};
 OM_uint32 gDepth = 0;
 FileElement gFiles[kMaxThreads];
 OM_uint32 gFilesOpen = 0;
@@ -61,7 +64,7 @@ bool gFunctionRead = false;
 char* gTraceFunction = nullptr;
 OM_sint32 gTraceCount = 0;
 
-pid_t threadId() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+pid_t threadId() { return static_cast<pid_t>(_get_tid()); }
 
 FileElement* findEntry(pid_t tid) {
     for (OM_uint32 i = 0; i < gFilesOpen; ++i)
@@ -147,17 +150,18 @@ FILE* streamLocked() {
     return e->stream;
 }
 
+// The flag is set last: a reader that sees it set sees the mask too.
 void initLocked() {
-    gInitialized = 1;
     gMask = 0;
     // The lock's name is still made, as it always was, though the lock here
     // is the process's own mutex.
     _mp_free(_mp_debug_get_semname());
-    const char* value = std::getenv("TRACE_MASK");
-    if (value == nullptr) return;
-    for (const Level& l : kLevels)
-        if (std::strcmp(value, l.name) == 0) gMask = l.bits;
-    gDepth = kDepthLimit;
+    if (const char* value = std::getenv("TRACE_MASK")) {
+        for (const Level& l : kLevels)
+            if (std::strcmp(value, l.name) == 0) gMask = l.bits;
+        gDepth = kDepthLimit;
+    }
+    gInitialized = 1;
 }
 
 const char* typeCaption(OM_uint32 type) {
@@ -331,6 +335,7 @@ void _mp_debug(OM_uint32 level, OM_uint32 type, const char* str, OM_uint32 nargs
                OM_uint32 d1, OM_uint32 t2, uintptr_t v2, OM_uint32 d2, OM_uint32 t3, uintptr_t v3, OM_uint32 d3,
                OM_uint32 t4, uintptr_t v4, OM_uint32 d4, OM_uint32 t5, uintptr_t v5, OM_uint32 d5, OM_uint32 t6,
                uintptr_t v6, OM_uint32 d6) {
+    if (gInitialized && (level & gMask) == 0) return;
     std::lock_guard<std::mutex> hold(gLock);
     if (!gInitialized) initLocked();
     if ((level & gMask) == 0) return;
@@ -380,9 +385,9 @@ void _mp_debug(OM_uint32 level, OM_uint32 type, const char* str, OM_uint32 nargs
 
 void _mp_debug_level(OM_uint32 mask, OM_uint32 depth) {
     std::lock_guard<std::mutex> hold(gLock);
-    gInitialized = 1;
     gMask = mask;
     gDepth = depth;
+    gInitialized = 1;
 }
 
 void _mp_debug_register(const char* prefix) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qztest.h"
 #include "xmp_tables.h"
 #include "xmp_tarn.h"
 
@@ -148,6 +149,36 @@ TEST(ListLocks, TheOwnerMayLockAgainOthersWaitAndTimeOut) {
     EXPECT_EQ(_mp_link_destroy(l), OM_SUCCESS);
 }
 
+// Threads that take turns on one lock: every release while another thread
+// waits must hand the lock over, or that thread sits out its whole time-out
+// and its request fails. The count, kept under the lock alone, shows that no
+// two threads held it at once.
+TEST(ListLocks, AReleaseHandsTheLockToAWaitingThread) {
+    LINK_list_head* l = _mp_link_create(OM_TRUE, 0x1357);
+    ASSERT_NE(l, nullptr);
+    constexpr int kThreads = 4, kRounds = 2000;
+    long counted = 0;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (_mp_link_lock(l, IMP_LOCK_TIMEOUT) != OM_SUCCESS) {
+                    failures++;
+                    continue;
+                }
+                long seen = counted;
+                std::this_thread::yield();  // widen the window in which the others wait
+                counted = seen + 1;
+                _mp_link_unlock(l);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0) << "a waiting thread was not handed the lock and timed out";
+    EXPECT_EQ(counted, static_cast<long>(kThreads) * kRounds);
+    EXPECT_EQ(_mp_link_destroy(l), OM_SUCCESS);
+}
+
 TEST(SemaphoreNames, MutexAndEventNamesCarryPidAndIdentifier) {
     char pid[16];
     snprintf(pid, sizeof pid, "%5.5X", static_cast<unsigned>(getpid()));
@@ -217,6 +248,37 @@ TEST(TarnLayer, ThreadIdsAreTheKernelsAndDiffer) {
     DosGetInfoBlocks(&tib, &pib);
     EXPECT_EQ(pib->pib_ulpid, pib->pib_ulppid);
     EXPECT_EQ(tib->tib_ptib2->tib2_ultid, mine);
+}
+
+// The ids are asked of the kernel once and kept; a forked child must not
+// keep its parent's, or its locks would take the parent's thread for the
+// owner and its semaphore names would carry the parent's process id.
+TEST(TarnLayer, AForkedChildHasIdsOfItsOwn) {
+    OM_uint32 parentPid = _get_pid(), parentTid = _get_tid();
+    ASSERT_EQ(parentPid, static_cast<OM_uint32>(getpid()));
+    int status = qztest::inChild([&] {
+        OM_uint32 pid = _get_pid(), tid = _get_tid();
+        if (pid == parentPid || tid == parentTid) return 10;
+        if (pid != static_cast<OM_uint32>(getpid())) return 11;
+        if (tid != static_cast<OM_uint32>(syscall(SYS_gettid))) return 12;
+        tib_s* tib;
+        pib_s* pib;
+        DosGetInfoBlocks(&tib, &pib);
+        if (pib->pib_ulpid != pid || tib->tib_ptib2->tib2_ultid != tid) return 13;
+        // A mutex made and held in the child is the child thread's.
+        HMTX m = 0;
+        if (DosCreateMutexSem(nullptr, &m, 0, 0) != TARN_NO_ERROR) return 14;
+        uint32_t ownerPid = 0, ownerTid = 0, count = 0;
+        if (DosRequestMutexSem(m, 0) != TARN_NO_ERROR) return 15;
+        DosQueryMutexSem(m, &ownerPid, &ownerTid, &count);
+        if (ownerPid != pid || ownerTid != tid || count != 1) return 16;
+        DosReleaseMutexSem(m);
+        DosCloseMutexSem(m);
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: the parent's ids, 11/12: not the kernel's, 13: info blocks differ, 14-16: mutex";
+    EXPECT_EQ(_get_pid(), parentPid);
+    EXPECT_EQ(_get_tid(), parentTid);
 }
 
 TEST(TarnLayer, WaitOnABindIdsDescriptor) {
