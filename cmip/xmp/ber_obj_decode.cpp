@@ -245,8 +245,14 @@ OM_return_code setDecode(IMP_DECODE* d, IMP_OBJECT* pobj, const IMP_CONCRETE_DAT
             rc = OM_FUNCTION_DECLINED;
             break;
         }
+        const OM_uint8* before = scanPosition(*d);
         if (!taken) rc = tryAttr(pobj, d, a);
         if (rc != OM_SUCCESS) break;
+        // A member that takes no octet would be taken again and again.
+        if (scanPosition(*d) == before) {
+            rc = OM_ENCODING_INVALID;
+            break;
+        }
         lrc = lookAhead(*d, &look);
         if (lrc != OM_SUCCESS && lrc != OM_FUNCTION_DECLINED) rc = lrc;
     }
@@ -377,7 +383,10 @@ OM_return_code _mp_ber_attr_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, const 
             break;
         }
         e->element.type = pattr->attr_type;
+        const OM_uint8* before = scanPosition(*pdecode);
         rc = _mp_ber_attr_value_decode(pobj, pdecode, pattr, &e->element, OM_TRUE);
+        // A value that takes no octet would be taken again and again.
+        if (rc == OM_SUCCESS && scanPosition(*pdecode) == before) rc = OM_ENCODING_INVALID;
         if (rc == OM_SUCCESS) rc = _mp_link_add_to_end(&e->link, list);
         if (rc != OM_SUCCESS) {
             DEC_TRACE("_mp_ber_attr_decode - mva fall through");
