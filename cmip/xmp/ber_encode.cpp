@@ -138,6 +138,24 @@ void _mp_encode_buffer_free(IMP_ENCODE* pencode) {
     pencode->next = pencode->cur_size = 0;
 }
 
+OM_return_code _mp_encode_buffer_take(IMP_ENCODE* pencode, OM_string* pout) {
+    OM_uint8 zero = 0;
+    OM_return_code rc = put(pencode, &zero, 1);
+    if (rc != OM_SUCCESS) return rc;
+    OM_uint32 n = pencode->next - 1;
+    OM_uint8* p = pencode->penc_start;
+    // Library strings come from _mp_malloc, which is malloc: the buffer can
+    // be one, once its slack is given back.
+    if (pencode->cur_size - pencode->next > 4096) {
+        auto* q = static_cast<OM_uint8*>(std::realloc(p, pencode->next));
+        if (q) p = q;
+    }
+    *pout = OM_string{n, p};
+    pencode->penc_start = nullptr;
+    pencode->next = pencode->cur_size = 0;
+    return OM_SUCCESS;
+}
+
 OM_return_code _mp_ber_id_type_encode(IMP_ENCODE* pencode, OM_uint32 id, OM_uint32 type) {
     OM_uint8 octets[6];
     OM_uint32 n = 0;

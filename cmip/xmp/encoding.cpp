@@ -41,10 +41,7 @@ OM_return_code _mp_internal_encode_ber(IMP_OBJECT* pobj, IMP_OBJECT* peobj) {
     if (rc != OM_SUCCESS) return rc;
     rc = _mp_ber_obj_encode(pobj, &enc, OM_TRUE);
     if (rc == OM_SUCCESS) rc = slotOfType(peobj, OM_OBJECT_ENCODING, &index, &slot);
-    if (rc == OM_SUCCESS) {
-        OM_string octets{enc.next, enc.penc_start};
-        rc = _mp_om_str_cpy(&octets, static_cast<OM_string*>(slot));
-    }
+    if (rc == OM_SUCCESS) rc = _mp_encode_buffer_take(&enc, static_cast<OM_string*>(slot));
     if (rc == OM_SUCCESS) _mp_attr_set_present(peobj, index, OM_TRUE);
     _mp_encode_buffer_free(&enc);
     return rc;

@@ -40,6 +40,9 @@ typedef struct {
 
 OM_return_code _mp_encode_buffer_init(IMP_ENCODE* pencode, OM_uint32 max_limit, OM_boolean encoding_for_pm);
 void _mp_encode_buffer_free(IMP_ENCODE* pencode);
+// Hands the encoding over as a library string (its octets and one zero octet
+// after them) and leaves the buffer empty, sparing a copy of a large value.
+OM_return_code _mp_encode_buffer_take(IMP_ENCODE* pencode, OM_string* pout);
 OM_return_code _mp_ber_id_type_encode(IMP_ENCODE* pencode, OM_uint32 id, OM_uint32 type);
 OM_return_code _mp_ber_id_encode(IMP_ENCODE* pencode, OM_uint32 id, OM_uint32 type);
 OM_return_code _mp_ber_vid_encode(IMP_ENCODE* pencode, OM_uint32 id, OM_uint32 type, OM_sint32 length);
