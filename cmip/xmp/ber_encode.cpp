@@ -47,9 +47,12 @@ OM_return_code reserve(IMP_ENCODE* e, OM_uint32 size) {
         e->open = p;
         e->open_cap = cap;
     }
-    static const OM_uint8 kThree[3] = {0x82, 0x00, 0x00};
+    static const OM_uint8 kField[5] = {0x82, 0x00, 0x00, 0x00, 0x00};
     static const OM_uint8 kOne[1] = {0x00};
-    OM_return_code rc = put(e, size == 1 ? kOne : kThree, size);
+    OM_uint8 field[5];
+    memcpy(field, kField, sizeof field);
+    if (size > 3) field[0] = static_cast<OM_uint8>(0x80 | (size - 1));
+    OM_return_code rc = put(e, size == 1 ? kOne : field, size);
     if (rc != OM_SUCCESS) return rc;
     e->open[e->open_count++] = IMP_LEN_FIELD{e->next, size};
     return OM_SUCCESS;
@@ -75,6 +78,8 @@ OM_return_code fill(IMP_ENCODE* e, OM_uint32 offset, OM_uint32 length) {
         needed = 1;
     else if (f.size == 3 && length <= 0xFFFF)
         needed = 3;
+    else if (f.size > 3 && 1 + lengthOctets(length) <= f.size)
+        needed = f.size;  // a reserved long form keeps its size
     else
         needed = 1 + lengthOctets(length);
     if (needed > f.size) {
@@ -182,6 +187,12 @@ OM_return_code _mp_ber_id_encode(IMP_ENCODE* pencode, OM_uint32 id, OM_uint32 ty
 }
 
 OM_return_code _mp_ber_vid_encode(IMP_ENCODE* pencode, OM_uint32 id, OM_uint32 type, OM_sint32 length) {
+    if (length > 0xFFFF) {
+        // Known to outgrow the pinned field: its long form is reserved at
+        // once, so that the contents need not move when it is filled.
+        OM_return_code rc = _mp_ber_id_type_encode(pencode, id, type);
+        return rc == OM_SUCCESS ? reserve(pencode, 1 + lengthOctets(static_cast<OM_uint32>(length))) : rc;
+    }
     if (length > 127) return _mp_ber_id_encode(pencode, id, type);
     OM_return_code rc = _mp_ber_id_type_encode(pencode, id, type);
     return rc == OM_SUCCESS ? reserve(pencode, 1) : rc;

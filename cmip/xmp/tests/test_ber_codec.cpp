@@ -135,6 +135,9 @@ TEST(BerWrite, ContentsThatOutgrowTheirFieldGetTheLongForm) {
         {"65535 octets in the pinned field", 200, 65535, hex("04 82 FF FF")},
         {"65536 octets outgrow the pinned field", 200, 65536, hex("04 83 01 00 00")},
         {"a 16 MiB string", 200, 16u << 20, hex("04 84 01 00 00 00")},
+        {"65536 octets known in advance", 65536, 65536, hex("04 83 01 00 00")},
+        {"an estimate above what came", 70000, 65536, hex("04 83 01 00 00")},
+        {"an estimate far above what came", 0x1000000, 65536, hex("04 84 00 01 00 00")},
     };
     for (const Case& c : cases) {
         Bytes value(c.size);
