@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "mpapi_int.h"
+#include "xmp_ber.h"
 #include "xmp_tarn.h"
 
 extern "C" {
@@ -23,7 +24,7 @@ namespace {
 IMP_WS_TABLE ws;
 
 OMP_functions ws_functions = {
-    0,           _mp_copy, _mp_copy_value, _mp_create, nullptr, _mp_delete, nullptr,
+    0,           _mp_copy, _mp_copy_value, _mp_create, _mp_decode, _mp_delete, _mp_encode,
     _mp_get,     _mp_instance, _mp_put,    _mp_read,   _mp_remove, _mp_write};
 
 // Serialises preparing the root; made once, waited on without limit.

@@ -183,18 +183,20 @@ inline const IMP_PACKAGE_ENTRY kTestPackage = {
     LINK_element{}, 0x00000100u, "TST", OM_object_identifier{8, const_cast<OM_uint8*>(kPkgOid)},
     0, 12, kClassTable, 0, 2, kAttrTable, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr};
 
-// Registers the test package once, so that every workspace made afterwards knows it.
-inline void registerTestPackage() {
+// Registers a package once, so that every workspace made afterwards knows it.
+template <const IMP_PACKAGE_ENTRY& pkg>
+inline void registerPackageOnce() {
     static bool done = [] {
         OM_workspace first = mp_initialize();
         if (!first) return false;
-        OM_object_identifier pkg = oid(kPkgOid, 8);
-        bool ok = _mp_package_feature_add(&pkg, "TST", &kTestPackage);
+        OM_object_identifier id = pkg.oid;
+        bool ok = _mp_package_feature_add(&id, pkg.pname, &pkg);
         mp_shutdown(first);
         return ok;
     }();
-    ASSERT_TRUE(done) << "the test package could not be registered";
+    ASSERT_TRUE(done) << "the test package " << pkg.pname << " could not be registered";
 }
+inline void registerTestPackage() { registerPackageOnce<kTestPackage>(); }
 
 // ---- values and descriptor arrays ------------------------------------------------------
 inline OM_descriptor intDesc(OM_type t, OM_sint32 v, OM_syntax s = OM_S_INTEGER) {
