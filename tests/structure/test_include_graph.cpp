@@ -44,6 +44,7 @@ const std::vector<Library>& libraries() {
         {"gtm", 3, {"topology/gtm"}},
         {"libobjsets", 4, {"collectionF/api", "collectionF/containers"}},
         {"libzrot", 4, {"topology/graphapi/vado", "topology/graphapi/include"}},
+        {"libzrdbapi", 4, {"sqltools/dbapi"}},
         {"topm", 4, {"topology/topm"}},
         {"libzrrules", 5, {"collectionF/rules"}},
         {"libzrsec", 5, {"security/include", "security/src"}},

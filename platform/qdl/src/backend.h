@@ -40,8 +40,9 @@ public:
 
     // Runs one statement, first beginning a transaction when none is open
     // (one that takes the write lock at once when `writes`). Rows, if any, go
-    // to sink. Raises the framework's exceptions; `op` names the call.
-    virtual void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+    // to sink. Returns the rows the statement inserted, changed or deleted.
+    // Raises the framework's exceptions; `op` names the call.
+    virtual uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
                      const RowSink* sink) = 0;
 
     // End the open transaction; nothing when none is open.

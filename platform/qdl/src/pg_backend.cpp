@@ -57,14 +57,14 @@ public:
 
     std::string placeholder(size_t n) const override { return "$" + std::to_string(n); }
 
-    void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+    uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
              const RowSink* sink) override {
         (void)writes;  // row locks are taken by the statements themselves
         if (!inTransaction_) {
             exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ", {}, nullptr);
             inTransaction_ = true;
         }
-        exec(op, sql, values, sink);
+        return exec(op, sql, values, sink);
     }
 
     void commit(const char* op) override { end(op, "COMMIT"); }
@@ -87,7 +87,7 @@ private:
                                             QDL_sqlstate_code("25P02"), sql, "25P02");
     }
 
-    void exec(const char* op, const std::string& sql, const std::vector<Value>& values, const RowSink* sink) {
+    uint64_t exec(const char* op, const std::string& sql, const std::vector<Value>& values, const RowSink* sink) {
         std::vector<std::string> texts(values.size());
         std::vector<const char*> params(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
@@ -109,7 +109,7 @@ private:
         Result res{PQexecPrepared(conn_, name.c_str(), int(values.size()), params.data(), nullptr, nullptr, 0)};
         ExecStatusType st = PQresultStatus(res.r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(op, sql, res.r);
-        if (!sink || st != PGRES_TUPLES_OK) return;
+        if (!sink || st != PGRES_TUPLES_OK) return std::strtoull(PQcmdTuples(res.r), nullptr, 10);
         int rows = PQntuples(res.r), cols = PQnfields(res.r);
         std::vector<Cell> row(static_cast<size_t>(cols));
         for (int r = 0; r < rows; ++r) {
@@ -123,6 +123,7 @@ private:
             }
             (*sink)(row);
         }
+        return 0;
     }
 
     // The same few statements run for every row of a conversion: keep them

@@ -101,7 +101,7 @@ public:
 
     std::string placeholder(size_t n) const override { return "?" + std::to_string(n); }
 
-    void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+    uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
              const RowSink* sink) override {
         if (failed_ && !sqlite3_get_autocommit(db_))
             throw QDL::ExQDLRDBMSCallFailed("a statement of this transaction failed: roll it back", op, SQLITE_ABORT, sql);
@@ -155,6 +155,7 @@ public:
             }
             (*sink)(row);
         }
+        return sink ? 0 : uint64_t(sqlite3_changes64(db_));
     }
 
     void commit(const char* op) override { end(op, "COMMIT"); }
