@@ -18,7 +18,7 @@ const Usage kUsage = {
     joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-I objid][-N name]   [-F "
                 "fromdatetime][-T todatetime][-s ipstatus][-f flags][-A ipaddress][-M ipsubnetmask]   [-i "
                 "snmpiftype][-p snmpifphysaddr][-O outputfile][-C criterion]\n"},
-               kCommonBlock1,
+               commonBlock1(),
                {"\t-I objid\tNetwork/Segment/Node/Interface object id.\n",
                 "\t-N name\tNetwork Name/Segment Selection Name/Node Host Name.\n",
                 "\t-F fromdatetime\tSelect records from specified time(last modification time).\n",
@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
         case 'I': filter.objid = arg; break;
         case 'N': parentName = arg; break;
         case 'F':
-            numberArgument(arg, "%s is not a valid value of the fromtime.\n");
+            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
             filter.mtime_from = arg;
             criteria = true;
             break;
         case 'T':
-            numberArgument(arg, "%s is not a valid value of the totime.\n");
+            digitsArgument(arg, "%s is not a valid value of the totime.\n");
             filter.mtime_to = arg;
             criteria = true;
             break;

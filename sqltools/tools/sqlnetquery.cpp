@@ -21,7 +21,7 @@ const Usage kUsage = {
     toStderr,
     joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-I objid][-N -ipnetname]   [-F "
                 "fromdatetime][-T todatetime][-s ipstatus][-f flags][-A ipaddress][-M ipsubnetmask][-O outputfile]\n"},
-               kCommonBlock1,
+               commonBlock1(),
                {"\t-I objid\tNetwork object id.\n", "\t-N ipnetname\tIP Network name.\n"},
                kTimeLines,
                {"\t-s ipstatus\tStatus of the network.\n", "\t-f flags\tFlags.\n",
@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
         case 'I': filter.objid = arg; break;
         case 'N': filter.ip_network_name = arg; break;
         case 'F':
-            numberArgument(arg, "%s is not a valid value of the fromtime.\n");
+            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
             filter.mtime_from = arg;
             break;
         case 'T':
-            numberArgument(arg, "%s is not a valid value of the totime.\n");
+            digitsArgument(arg, "%s is not a valid value of the totime.\n");
             filter.mtime_to = arg;
             break;
         case 's': filter.ip_status = numberArgument(arg, "%s is not a valid value of the ip status.\n"); break;

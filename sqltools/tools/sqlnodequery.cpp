@@ -16,7 +16,7 @@ const Usage kUsage = {
     toStdout,
     joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask][-I objid][-N name][-F fromdatetime][-T "
                 "todatetime][-s ipstatus][-f flags][-g ipforwarding][-C criterion][-A snmpaddress][-O outputfile]\n"},
-               kCommonBlock2,
+               commonBlock2(),
                {"\t-I objid\tNode object id/Segment object id/Network object id.\n",
                 "\t-N name\t\tNode name/Segment name/Network name.\n",
                 "\t-F fromdatetime\tSelect records from specified time(last modification time).\n",
@@ -65,12 +65,12 @@ int main(int argc, char** argv) {
         case 'I': filter.objid = arg; break;
         case 'N': filter.ip_hostname = arg; break;
         case 'F':
-            numberArgument(arg, "%s is not a valid value of the fromtime.\n");
+            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
             filter.mtime_from = arg;
             criteria = true;
             break;
         case 'T':
-            numberArgument(arg, "%s is not a valid value of the totime.\n");
+            digitsArgument(arg, "%s is not a valid value of the totime.\n");
             filter.mtime_to = arg;
             criteria = true;
             break;

@@ -19,7 +19,7 @@ const Usage kUsage = {
     toStdout,
     joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-I objid] [-N name]   [-F "
                 "fromdatetime][-T todatetime][-s ipstatus][-f flags] [-O outputfile][-C -I objid | -C -N name]\n"},
-               kCommonBlock3,
+               commonBlock3(),
                {"\t-I objid\tSegment object id/Network object id.\n", "\t-N name\t\tSegment name/Nework name.\n",
                 "\t-F fromdatetime\tSelect records from specified time(last modification time).\n",
                 "\t-T todatetime\tSelect records to specified time(last modification time).\n",
@@ -106,12 +106,12 @@ int main(int argc, char** argv) {
         case 'I': filter.objid = arg; break;
         case 'N': filter.selection_name = arg; break;
         case 'F':
-            numberArgument(arg, "%s is not a valid value of the fromtime.\n");
+            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
             filter.mtime_from = arg;
             criteria = true;
             break;
         case 'T':
-            numberArgument(arg, "%s is not a valid value of the totime.\n");
+            digitsArgument(arg, "%s is not a valid value of the totime.\n");
             filter.mtime_to = arg;
             criteria = true;
             break;

@@ -12,7 +12,7 @@ using namespace sqltool;
 namespace {
 
 const Usage kUsage = {toStderr,
-                      joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]\n"}, kCommonBlock1})};
+                      joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]\n"}, commonBlock1()})};
 
 const ToolOptions kOptions = {":vhl:t:m:", "Not a Valid option.\n", &kUsage};
 

@@ -21,10 +21,10 @@ const Usage kUsage = {
     joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-Z dbtype] [-U DB userid [-P DB "
                 "password]][-S server][-F fromdatetime]   [-T todatetime][-G trapcategory][-H hostname][-D "
                 "trapsource]\n"},
-               kCommonBlock1,
+               commonBlock1(),
                {"\t-F fromdatetime\tSelect records from this time.\n", "\t-T todatetime\tSelect records to this time.\n"},
-               kTrapSourceLines,
-               kTrapCategoryLines,
+               trapSourceLines(),
+               trapCategoryLines(),
                {"\t\t\t7-Logged but not displayed events, 8-Map Events, not displayed or logged\n",
                 "\t-H hostname\tIp host name.\n"}})};
 

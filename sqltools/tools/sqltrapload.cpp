@@ -26,7 +26,7 @@ std::string g_copy;  // the run's own copy of the log; empty until made
 
 const Usage kUsage = {
     toStderr, joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-I trapdlog]\n"},
-                         kCommonBlock1,
+                         commonBlock1(),
                          {"\t-I trapdlog\tComplete file name of the trapd log.\n"}})};
 
 const ToolOptions kOptions = {":vhl:t:m:I:", "Not a Valid option.\n", &kUsage};

@@ -18,11 +18,11 @@ const Usage kUsage = {
     toStderr,
     joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-F fromdatetime]   [-T todatetime]"
                 "[-G trapcategory][-H hostname][-D trapsource][-O outputfile]\n"},
-               kCommonBlock1,
+               commonBlock1(),
                {"\t-F fromdatetime\tSelect records from this time.\n", "\t-T todatetime\tSelect records to this time.\n"},
-               kTrapSourceLines,
+               trapSourceLines(),
                {"\t-H hostname\tIp host name.\n"},
-               kTrapCategoryLines,
+               trapCategoryLines(),
                {"\t\t\t7-Logged but not displayed events, 8-Map Events, not displayed or logged.\n",
                 "\t-O outputfile\tComplete filename to store the formatted output file.\n"}})};
 

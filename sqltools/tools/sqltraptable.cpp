@@ -19,7 +19,7 @@ zrDbHandle g_db;
 const Usage kUsage = {toStderr,
                       joinLines({{"Usage: %1$s {-C}[-v][-h][-l logfile][-t tracefile]   [-m tracemask]\n",
                                   "\t-C\t\tClear the trapd SQL tables.\n"},
-                                 kCommonBlock1})};
+                                 commonBlock1()})};
 
 // Only -C: the create and drop of the texts are not offered.
 const ToolOptions kOptions = {":Cvht:m:l:", "Not a Valid option.\n", &kUsage, false};

@@ -46,7 +46,8 @@ void trace(const char* format, ...) {
     fflush(stdout);
 }
 
-const std::vector<const char*> kCommonBlock1 = {
+const std::vector<const char*>& commonBlock1() {
+    static const std::vector<const char*> lines = {
     "\t-v\t\tVerbose mode.\n",
     "\t-h\t\tHelp.\n",
     "\t-l logfile\tChange log file name.\n",
@@ -55,8 +56,11 @@ const std::vector<const char*> kCommonBlock1 = {
     "\t\t\t8  Delete trace, 16  Misc trace, 32 Entry trace,\n",
     "\t\t\t64 Error trace, 127 All traces.\n",
     "\t-t tracefile\tChange trace file name.\n",
-};
-const std::vector<const char*> kCommonBlock2 = {
+    };
+    return lines;
+}
+const std::vector<const char*>& commonBlock2() {
+    static const std::vector<const char*> lines = {
     "\t-v\tVerbose mode.\n",
     "\t-h\tHelp.\n",
     "\t-l logfile\tChange log file name.\n",
@@ -65,8 +69,11 @@ const std::vector<const char*> kCommonBlock2 = {
     "\t\t\t8  Delete Trace, 16  Misc Trace, 32  Entry Trace,\n",
     "\t\t\t64  Error Trace, 127  All Traces.\n",
     "\t-t tracefile\tChange trace file name.\n",
-};
-const std::vector<const char*> kCommonBlock3 = {
+    };
+    return lines;
+}
+const std::vector<const char*>& commonBlock3() {
+    static const std::vector<const char*> lines = {
     "\t-v \t\tVerbose mode.\n",
     "\t-h \t\tHelp.\n",
     "\t-l logfile\tChange log file name.\n",
@@ -75,7 +82,9 @@ const std::vector<const char*> kCommonBlock3 = {
     "\t\t\t8  Delete Trace, 16  Misc Trace, 32  Entry Trace,\n",
     "\t\t\t64  Error Trace,  127  All Traces.\n",
     "\t-t tracefile\tChange trace file name.\n",
-};
+    };
+    return lines;
+}
 
 std::vector<const char*> joinLines(std::initializer_list<std::vector<const char*>> blocks) {
     std::vector<const char*> all;
@@ -106,6 +115,14 @@ int numberArgument(const char* argument, const char* invalidText) {
         exit(1);
     }
     return static_cast<int>(value);
+}
+
+const char* digitsArgument(const char* argument, const char* invalidText) {
+    if (zrIsNumeric(argument) != 0) {
+        fprintf(stderr, invalidText, argument);
+        exit(1);
+    }
+    return argument;
 }
 
 bool settingsOption(int option, const char* argument, zrDbSettings* settings, const ToolOptions& tool,

@@ -25,9 +25,11 @@ void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- usage
 
-extern const std::vector<const char*> kCommonBlock1;
-extern const std::vector<const char*> kCommonBlock2;
-extern const std::vector<const char*> kCommonBlock3;
+// The three blocks of the common options (functions, so that the tools'
+// usage texts built at start-up find them made).
+const std::vector<const char*>& commonBlock1();
+const std::vector<const char*>& commonBlock2();
+const std::vector<const char*>& commonBlock3();
 
 struct Usage {
     FILE* (*stream)();                 // the tool's usage stream
@@ -62,6 +64,10 @@ void parseOptions(int argc, char** argv, const ToolOptions& tool, zrDbSettings* 
 // argument on standard error and status 1, without the usage text. Numbers
 // too large for an int are refused the same way.
 int numberArgument(const char* argument, const char* invalidText);
+
+// A text option that must be all digits (the time texts): the same test and
+// text, the argument kept as it is.
+const char* digitsArgument(const char* argument, const char* invalidText);
 
 // The settings options -Z, -U, -P, -S that only some tools take, each into
 // its field; false when the letter is none of them.

@@ -20,7 +20,7 @@ struct TrapCriteria {
     bool take(int option, const char* argument);
 };
 
-extern const std::vector<const char*> kTrapSourceLines;
-extern const std::vector<const char*> kTrapCategoryLines;  // without the tool's last line
+const std::vector<const char*>& trapSourceLines();
+const std::vector<const char*>& trapCategoryLines();  // without the tool's last line
 
 }  // namespace sqltool

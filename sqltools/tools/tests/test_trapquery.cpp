@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,8 @@ const char kTableUsage1[] =
     "\t-C\t\tClear the trapd SQL tables.\n\t-v\t\tVerbose mode.\n";
 const char kDeleteUsage1[] = "Usage: /usr/QZ/bin/sqltrapdelete [-v][-h][-l logfile][-t tracefile][-m tracemask]   "
                              "[-Z dbtype] [-U DB userid [-P DB password]][-S server][-F fromdatetime]";
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class TrapOptions : public ::testing::TestWithParam<OptionCase> {};
 
