@@ -57,7 +57,8 @@ const char* yesNo(int bits, int bit) { return (bits & bit) ? "YES" : "NO"; }
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
-    zrDbHandle db;
+    // Static: the layer keeps its private state for the whole process.
+    static zrDbHandle db;
     zrIfFilter filter{};
     filter.ip_status = -1;
     filter.flags = -1;

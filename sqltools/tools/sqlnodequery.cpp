@@ -50,7 +50,8 @@ const RecordTexts kRecordTexts = {
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
-    zrDbHandle db;
+    // Static: the layer keeps its private state for the whole process.
+    static zrDbHandle db;
     zrNodeFilter filter{};
     filter.ip_status = -1;
     filter.flags = -1;

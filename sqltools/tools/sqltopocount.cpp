@@ -23,7 +23,8 @@ const RunTexts kTexts = {"SQLTOPOCOUNT", "Executing sqltopocount utility.", "Con
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
-    zrDbHandle db;
+    // Static: the layer keeps its private state for the whole process.
+    static zrDbHandle db;
     zrDbSettings settings{};
     settings.traceMask = -1;
     parseOptions(argc, argv, kOptions, &settings, [](int, const char*) {});
