@@ -30,6 +30,42 @@ struct RecordTexts {
     const char* endText;
 };
 
+// The criteria options every record tool takes alike (-F, -T, -s, -f), into
+// the filter's fields of those names; *criteria is set for each (the tools
+// that refuse criteria beside a parent look at it). False for another option.
+template <class Filter>
+bool takeWindowAndStatus(int option, const char* argument, Filter* filter, const char* flagsText, bool* criteria) {
+    switch (option) {
+    case 'F': filter->mtime_from = digitsArgument(argument, "%s is not a valid value of the fromtime.\n"); break;
+    case 'T': filter->mtime_to = digitsArgument(argument, "%s is not a valid value of the totime.\n"); break;
+    case 's': filter->ip_status = numberArgument(argument, "%s is not a valid value of the ip status.\n"); break;
+    case 'f': filter->flags = numberArgument(argument, flagsText); break;
+    default: return false;
+    }
+    *criteria = true;
+    return true;
+}
+
+// The parent of a selection by parent, named by its object id or its name.
+inline zrNetFilter networkNamed(const std::string& objid, const std::string& name) {
+    zrNetFilter f;
+    f.objid = objid;
+    f.ip_network_name = name;
+    return f;
+}
+inline zrSegFilter segmentNamed(const std::string& objid, const std::string& name) {
+    zrSegFilter f;
+    f.objid = objid;
+    f.selection_name = name;
+    return f;
+}
+inline zrNodeFilter nodeNamed(const std::string& objid, const std::string& name) {
+    zrNodeFilter f;
+    f.objid = objid;
+    f.ip_hostname = name;
+    return f;
+}
+
 // Between the steps: a recorded signal ends the run through the tool's
 // clean-up (null: the tool has none and the signal's default applies).
 using SignalCheck = void (*)();

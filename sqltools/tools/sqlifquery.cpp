@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
     // Static: the layer keeps its private state for the whole process.
     static zrDbHandle db;
-    zrIfFilter filter{};
-    filter.ip_status = -1;
-    filter.flags = -1;
-    filter.snmp_iftype = -1;
+    zrIfFilter filter;
     std::string parentName;
     int parent = 0;
     bool criteria = false;
@@ -70,30 +67,14 @@ int main(int argc, char** argv) {
     zrDbSettings settings{};
     settings.traceMask = -1;
     parseOptions(argc, argv, kOptions, &settings, [&](int c, const char* arg) {
+        if (takeWindowAndStatus(c, arg, &filter, "%s is not a valid value of the interface flags.\n", &criteria))
+            return;
         switch (c) {
         case 'b':
             fputs(kOptions.notAccepted, stderr);
             usage(kUsage, argv[0]);
         case 'I': filter.objid = arg; break;
         case 'N': parentName = arg; break;
-        case 'F':
-            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
-            filter.mtime_from = arg;
-            criteria = true;
-            break;
-        case 'T':
-            digitsArgument(arg, "%s is not a valid value of the totime.\n");
-            filter.mtime_to = arg;
-            criteria = true;
-            break;
-        case 's':
-            filter.ip_status = numberArgument(arg, "%s is not a valid value of the ip status.\n");
-            criteria = true;
-            break;
-        case 'f':
-            filter.flags = numberArgument(arg, "%s is not a valid value of the interface flags.\n");
-            criteria = true;
-            break;
         case 'A':
             filter.ip_address = arg;
             criteria = true;
@@ -125,18 +106,9 @@ int main(int argc, char** argv) {
     openDatabase(&db, kTexts);
     FILE* out = openOutputFile(&db, outputPath, "Printing ip network data on the screen.\n",
                                "File exists. Change filename or remove %s file.\n");
-    zrNetFilter network{};
-    network.ip_status = network.flags = -1;
-    network.objid = filter.objid;
-    network.ip_network_name = parentName;
-    zrSegFilter segment{};
-    segment.ip_status = segment.flags = -1;
-    segment.objid = filter.objid;
-    segment.selection_name = parentName;
-    zrNodeFilter node{};
-    node.ip_status = node.flags = node.ipforwarding = -1;
-    node.objid = filter.objid;
-    node.ip_hostname = parentName;
+    zrNetFilter network = networkNamed(filter.objid, parentName);
+    zrSegFilter segment = segmentNamed(filter.objid, parentName);
+    zrNodeFilter node = nodeNamed(filter.objid, parentName);
     auto select = [&] {
         switch (parent) {
         case 1: return zrPreSelNetIfDb(&db, &network);

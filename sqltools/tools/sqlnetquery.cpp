@@ -69,27 +69,17 @@ void printRow(FILE* out, const zrNetRow& r) {
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
-    zrNetFilter filter{};
-    filter.ip_status = -1;
-    filter.flags = -1;
+    zrNetFilter filter;
     const char* outputPath = nullptr;
     zrDbSettings settings{};
     settings.traceMask = -1;
+    bool criteria = false;  // sqlnetquery has no selection by parent
     parseOptions(argc, argv, kOptions, &settings, [&](int c, const char* arg) {
         if (settingsOption(c, arg, &settings, kOptions, argv[0])) return;
+        if (takeWindowAndStatus(c, arg, &filter, "%s is not a valid value of the network flags.\n", &criteria)) return;
         switch (c) {
         case 'I': filter.objid = arg; break;
         case 'N': filter.ip_network_name = arg; break;
-        case 'F':
-            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
-            filter.mtime_from = arg;
-            break;
-        case 'T':
-            digitsArgument(arg, "%s is not a valid value of the totime.\n");
-            filter.mtime_to = arg;
-            break;
-        case 's': filter.ip_status = numberArgument(arg, "%s is not a valid value of the ip status.\n"); break;
-        case 'f': filter.flags = numberArgument(arg, "%s is not a valid value of the network flags.\n"); break;
         case 'A': filter.ip_address = arg; break;
         case 'M': filter.ip_subnet_mask = arg; break;
         case 'O': outputPath = arg; break;

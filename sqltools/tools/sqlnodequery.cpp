@@ -52,37 +52,18 @@ int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
     // Static: the layer keeps its private state for the whole process.
     static zrDbHandle db;
-    zrNodeFilter filter{};
-    filter.ip_status = -1;
-    filter.flags = -1;
-    filter.ipforwarding = -1;
+    zrNodeFilter filter;
     int parent = 0;
     bool criteria = false;
     const char* outputPath = nullptr;
     zrDbSettings settings{};
     settings.traceMask = -1;
     parseOptions(argc, argv, kOptions, &settings, [&](int c, const char* arg) {
+        if (takeWindowAndStatus(c, arg, &filter, "%s is not a valid value of the node flags.\n", &criteria))
+            return;
         switch (c) {
         case 'I': filter.objid = arg; break;
         case 'N': filter.ip_hostname = arg; break;
-        case 'F':
-            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
-            filter.mtime_from = arg;
-            criteria = true;
-            break;
-        case 'T':
-            digitsArgument(arg, "%s is not a valid value of the totime.\n");
-            filter.mtime_to = arg;
-            criteria = true;
-            break;
-        case 's':
-            filter.ip_status = numberArgument(arg, "%s is not a valid value of the ip status.\n");
-            criteria = true;
-            break;
-        case 'f':
-            filter.flags = numberArgument(arg, "%s is not a valid value of the node flags.\n");
-            criteria = true;
-            break;
         case 'g':
             filter.ipforwarding = numberArgument(arg, "%s is not a valid value for ip forwarding.\n");
             criteria = true;
@@ -106,16 +87,8 @@ int main(int argc, char** argv) {
     openDatabase(&db, kTexts);
     FILE* out = openOutputFile(&db, outputPath, "Printing ip node data on the screen.\n",
                                "File exists.  Change file name or remove %s file\n");
-    zrNetFilter network{};
-    network.ip_status = -1;
-    network.flags = -1;
-    network.objid = filter.objid;
-    network.ip_network_name = filter.ip_hostname;
-    zrSegFilter segment{};
-    segment.ip_status = -1;
-    segment.flags = -1;
-    segment.objid = filter.objid;
-    segment.selection_name = filter.ip_hostname;
+    zrNetFilter network = networkNamed(filter.objid, filter.ip_hostname);
+    zrSegFilter segment = segmentNamed(filter.objid, filter.ip_hostname);
     auto select = [&] {
         if (parent == 1) return zrPreSelNetNodeDb(&db, &network);
         if (parent == 2) return zrPreSelSegNodeDb(&db, &segment);

@@ -62,11 +62,7 @@ void printRow(FILE* out, const zrSegRow& r) {
 [[noreturn]] void cleanUp(int signal) {
     const char* name = signalName(signal);
     fprintf(stderr, "\n\nReceived signal %s: doing cleanup\n", name);
-    if (g_dbReady && zrCancelSelect(&g_db) != 0) {
-        fprintf(stderr, "\n\nReceived signal %s: doing cleanup1\n", name);
-        zrLog(&g_db, "Could not release linked list");
-        trace("Could not release linked list");
-    }
+    if (g_dbReady && !releaseSelection(&g_db)) fprintf(stderr, "\n\nReceived signal %s: doing cleanup1\n", name);
     fprintf(stderr, "\n\nReceived signal %s: doing cleanup2\n", name);
     if (g_out && g_out != stdout) {
         trace("Closing output log file\n");
@@ -74,14 +70,7 @@ void printRow(FILE* out, const zrSegRow& r) {
         g_out = nullptr;
     }
     fprintf(stderr, "\n\nReceived signal %s: doing cleanup3\n", name);
-    if (g_dbReady && zrIsDbOpen(&g_db)) {
-        trace("Disconnecting from database server\n");
-        zrLog(&g_db, "Disconnecting from database server");
-        if (zrCloseDb(&g_db) != 0) {
-            trace("Could not close database.\n");
-            zrLog(&g_db, "Could not close database.\n");
-        }
-    }
+    if (g_dbReady) disconnect(&g_db);
     exit(1);
 }
 
@@ -94,35 +83,17 @@ void checkSignal() {
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
     recordSignals();
-    zrSegFilter filter{};
-    filter.ip_status = -1;
-    filter.flags = -1;
+    zrSegFilter filter;
     bool byNetwork = false, criteria = false;
     const char* outputPath = nullptr;
     zrDbSettings settings{};
     settings.traceMask = -1;
     parseOptions(argc, argv, kOptions, &settings, [&](int c, const char* arg) {
+        if (takeWindowAndStatus(c, arg, &filter, "%s is not a valid value of the segment flags.\n", &criteria))
+            return;
         switch (c) {
         case 'I': filter.objid = arg; break;
         case 'N': filter.selection_name = arg; break;
-        case 'F':
-            digitsArgument(arg, "%s is not a valid value of the fromtime.\n");
-            filter.mtime_from = arg;
-            criteria = true;
-            break;
-        case 'T':
-            digitsArgument(arg, "%s is not a valid value of the totime.\n");
-            filter.mtime_to = arg;
-            criteria = true;
-            break;
-        case 's':
-            filter.ip_status = numberArgument(arg, "%s is not a valid value of the ip status.\n");
-            criteria = true;
-            break;
-        case 'f':
-            filter.flags = numberArgument(arg, "%s is not a valid value of the segment flags.\n");
-            criteria = true;
-            break;
         case 'C': byNetwork = true; break;
         case 'O': outputPath = arg; break;
         }
@@ -136,11 +107,7 @@ int main(int argc, char** argv) {
     checkSignal();
     g_out = openOutputFile(&g_db, outputPath, "Printing ip segment data on the screen.\n",
                            "File exists.  Change file name or remove %s file\n");
-    zrNetFilter network{};
-    network.ip_status = -1;
-    network.flags = -1;
-    network.objid = filter.objid;
-    network.ip_network_name = filter.selection_name;
+    zrNetFilter network = networkNamed(filter.objid, filter.selection_name);
     runRecordTool<zrSegRow>(
         &g_db, kRecordTexts, g_out, byNetwork && criteria,
         [&] { return byNetwork ? zrPreSelNetSegDb(&g_db, &network) : zrPreSelSegDb(&g_db, &filter); },

@@ -37,18 +37,8 @@ const RunTexts kTexts = {"SQLTRAPDELETE", "Executing sqltrapdelete utility.", "C
 [[noreturn]] void cleanUp(int signal) {
     fprintf(stderr, "\n\nReceived signal %s: doing cleanup\n", signalName(signal));
     if (g_dbReady) {
-        if (zrCancelSelect(&g_db) != 0) {
-            zrLog(&g_db, "Could not release linked list");
-            trace("Could not release linked list");
-        }
-        if (zrIsDbOpen(&g_db)) {
-            trace("Disconnecting from database server\n");
-            zrLog(&g_db, "Disconnecting from database server");
-            if (zrCloseDb(&g_db) != 0) {
-                trace("Could not close database.\n");
-                zrLog(&g_db, "Could not close database.\n");
-            }
-        }
+        releaseSelection(&g_db);
+        disconnect(&g_db);
     }
     exit(1);
 }

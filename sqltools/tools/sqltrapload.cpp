@@ -40,20 +40,10 @@ void dbLog(const std::string& text) { zrLog(&g_db, text.c_str()); }
 // the run is committed, the run's copy goes, the connection is closed.
 [[noreturn]] void cleanUp(int signal) {
     if (signal > 0) fprintf(stderr, "\n\nReceived signal %s: doing cleanup\n", signalName(signal));
-    if (g_dbReady && zrCancelSelect(&g_db) != 0) {
-        dbLog("Could not release linked list");
-        trace("Could not release linked list");
-    }
+    if (g_dbReady) releaseSelection(&g_db);
     fputs("Removing temporary files, if existing\n", stderr);
     if (!g_copy.empty()) unlink(g_copy.c_str());
-    if (g_dbReady && zrIsDbOpen(&g_db)) {
-        trace("Disconnecting from database server\n");
-        dbLog("Disconnecting from database server");
-        if (zrCloseDb(&g_db) != 0) {
-            trace("Could not close database.\n");
-            dbLog("Could not close database.\n");
-        }
-    }
+    if (g_dbReady) disconnect(&g_db);
     exit(1);
 }
 

@@ -230,6 +230,23 @@ FILE* openOutputFile(zrDbHandle* h, const char* path, const char* screenText, co
     return f;
 }
 
+bool releaseSelection(zrDbHandle* h) {
+    if (zrCancelSelect(h) == 0) return true;
+    zrLog(h, "Could not release linked list");
+    trace("Could not release linked list");
+    return false;
+}
+
+void disconnect(zrDbHandle* h) {
+    if (!zrIsDbOpen(h)) return;
+    trace("Disconnecting from database server\n");
+    zrLog(h, "Disconnecting from database server");
+    if (zrCloseDb(h) != 0) {
+        trace("Could not close database.\n");
+        zrLog(h, "Could not close database.\n");
+    }
+}
+
 void recordSignals() {
     struct sigaction sa {};
     sa.sa_handler = onSignal;

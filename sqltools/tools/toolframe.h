@@ -113,6 +113,12 @@ FILE* openOutputFile(zrDbHandle* h, const char* path, const char* screenText, co
 
 // ---- signals
 
+// The steps the signal clean-ups share: zrCancelSelect, with "Could not
+// release linked list" logged and shown on failure (false then); and, when
+// the handle is connected, the logged disconnect and zrCloseDb.
+bool releaseSelection(zrDbHandle* h);
+void disconnect(zrDbHandle* h);
+
 // SIGINT, SIGQUIT and SIGTERM are only recorded; the tool looks at
 // pendingSignal() between its steps.
 void recordSignals();
