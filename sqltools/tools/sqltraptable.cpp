@@ -1,4 +1,5 @@
 // sqltraptable -C: empties trapdlog.
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -28,11 +29,23 @@ const RunTexts kTexts = {"SQLTRAPTABLE", "Executing sqltraptable utility.", "Con
                          "Could not open database.\n", " %1$s\n"};
 
 // The login that dbconf.dat names on its second line: no option of this
-// tool gives one, so the RQ9/Axel check compares the configured one.
+// tool gives one, so the RQ9/Axel check compares the configured one. Read
+// here, as the layer keeps no credentials; never through a link.
 std::string configuredLogin() {
-    zrDbSettings configured;
-    if (zrReadDbConf(&g_db, &configured) != 0) return "";
-    return configured.userId;
+    int fd = open("/usr/QZ/conf/dbconf.dat", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return "";
+    }
+    char line[128] = "";
+    std::string login;
+    if (fgets(line, sizeof line, f) && fgets(line, sizeof line, f)) {
+        login = line;
+        if (!login.empty() && login.back() == '\n') login.pop_back();
+    }
+    fclose(f);
+    return login;
 }
 
 }  // namespace

@@ -265,6 +265,32 @@ TEST_P(TopoTools, ThePasswordReachesNoFile) {
     }
 }
 
+// The usage text goes to each tool's own stream; option errors end before
+// the store is looked at.
+TEST(TopoToolOptions, UsageGoesToTheToolsStreamWithStatus1) {
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        std::string outStart, errStart;
+    } cases[] = {
+        {"sqlsegquery", {"-h"}, "Usage: /usr/QZ/bin/sqlsegquery [-v][-h]", ""},
+        {"sqlnodequery", {"-x"}, "Usage: /usr/QZ/bin/sqlnodequery [-v][-h]", "Not a valid option.\n"},
+        {"sqlifquery", {"-b", "1"}, "", "Not a Valid option.\nUsage: /usr/QZ/bin/sqlifquery [-v][-h]"},
+        {"sqltopocount", {"-l"}, "", "A flag requires a parameter: l\nUsage: /usr/QZ/bin/sqltopocount [-v][-h]"},
+        {"sqltopocount", {"-m", "-1"}, "", "Usage: /usr/QZ/bin/sqltopocount [-v][-h]"},
+        {"sqlnetquery", {"one", "two"}, "", "Usage: /usr/QZ/bin/sqlnetquery [-v][-h]"},
+        {"sqlnetquery", {"-U", std::string(30, 'u')}, "", "Usage: /usr/QZ/bin/sqlnetquery [-v][-h]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args[0]);
+        qztest::RunResult r = runTool(c.tool, c.args);
+        EXPECT_EQ(r.exitCode(), 1);
+        EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+        EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
+        EXPECT_EQ(c.outStart.empty(), r.out.empty()) << r.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TopoTools, ::testing::Values(sqltest::Engine::kSqlite, sqltest::Engine::kPostgres),
                          sqltest::engineCaseName);
 

@@ -131,6 +131,31 @@ TEST_P(TrapTools, TableClearEmptiesTheTable) {
     EXPECT_EQ(trapCount(), 0);
 }
 
+// On the RQ9/Axel kind the clear is for the superuser whose database login,
+// line 2 of dbconf.dat, is root; another login is refused before any table
+// operation.
+TEST_P(TrapTools, TableClearOnTheRq9KindChecksTheConfiguredLogin) {
+    ASSERT_EQ(getuid(), 0u) << "the isolated test runs as root";
+    struct Case {
+        const char* login;
+        int status;
+        const char* err;
+        long rowsLeft;
+    } cases[] = {
+        {"qz", 1, "ERROR: Database Login Id must be 'root' to create/clear/drop tables.\n", 5},
+        {"root", 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        qztest::writeFile("/usr/QZ/conf/dbconf.dat",
+                          std::string("RQ9/Axel\n") + c.login + "\nsecret\ntopotest\n\n\n0\n", 0640);
+        qztest::RunResult r = runTool("sqltraptable", {"-C"});
+        EXPECT_EQ(r.exitCode(), c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(trapCount(), c.rowsLeft);
+    }
+}
+
 // Only the final operation failed: the tools close and end with 255.
 TEST_P(TrapTools, AFailedFinalOperationOnAMissingTableEndsWith255) {
     ASSERT_EQ(sql("DROP TABLE trapdlog;").exitCode(), 0);
