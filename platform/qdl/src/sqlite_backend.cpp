@@ -30,16 +30,20 @@ bool parseError(const char* message) {
 // name: made exclusively when missing, never through a link, and a regular
 // file with one name (a second name could make root write any file of the
 // system). SQLite's own open refuses a link anywhere on the path.
+//
+// An existing file is held as a path only: closing any other descriptor of
+// a file drops every lock the process holds on it, and another connection
+// of this process may be holding the database's locks (SQLite guards its
+// own descriptors against that, not ours). A file made here has no
+// connection yet.
 int holdFile(const std::string& path) {
-    const int base = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | base, 0660);
-    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | base);
-    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | base);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat st;
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         close(fd);
-        errno = EPERM;
+        errno = S_ISLNK(st.st_mode) ? ELOOP : EPERM;
         return -1;
     }
     return fd;

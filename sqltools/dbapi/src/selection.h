@@ -34,14 +34,14 @@ Field<Row> intField(const char* name, int32_t Row::*member) {
 }
 
 // Retrieves `table` (prefix: the views' "s." or "n.") with the condition
-// into the row buffer, inside the SQL operation frame's level: 0, or 1.
+// into the row buffer at the operation's level, which it ends: 0, or 1.
 // The caller ran startSelection.
 template <class Row>
-int retrieveInto(zrDbHandle* h, const char* name, const char* table, const std::vector<Field<Row>>& fields,
-                 const char* prefix, const Condition& cond) {
+int retrieveRows(zrDbHandle* h, const char* table, const std::vector<Field<Row>>& fields, const char* prefix,
+                 const Condition& cond) {
     std::vector<std::string> names;
     for (const auto& f : fields) names.push_back(std::string(prefix) + f.name);
-    return atLevel(h, name, [&] {
+    {
         std::vector<Request::Wanted> wanted;
         for (size_t i = 0; i < fields.size(); ++i) wanted.push_back({names[i].c_str(), fields[i].kind});
         Request req(table, wanted);
@@ -91,7 +91,14 @@ int retrieveInto(zrDbHandle* h, const char* name, const char* table, const std::
             return 1;
         }
         return appended ? 0 : 1;
-    });
+    }
+}
+
+// The same at a level of its own.
+template <class Row>
+int retrieveInto(zrDbHandle* h, const char* name, const char* table, const std::vector<Field<Row>>& fields,
+                 const char* prefix, const Condition& cond) {
+    return atLevel(h, name, [&] { return retrieveRows(h, table, fields, prefix, cond); });
 }
 
 // The SQL-level fetch: 0 with a row, 100 at the end, 1 when not connected.

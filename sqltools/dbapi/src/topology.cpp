@@ -459,18 +459,30 @@ int zrPreSelIfDbSQL(zrDbHandle* h, zrIfFilter* f) {
 
 namespace {
 
-// A selection by parent: the parent's id, the buffer's check, the view.
+// A selection by parent: the parent's id (a lookup by name works inside the
+// selection's level, which commits for both), the buffer's check, the view.
 template <class Row>
 int byParent(zrDbHandle* h, const char* op, const std::string& objid, const std::string& name,
              int (*lookup)(zrDbHandle*, const char*, std::string*), const char* view, const char* key,
              const std::vector<Field<Row>>& fields, const char* prefix) {
     zrdb::Traced traced(h, op);
     if (zrdb::notOpen(h)) return 1;
-    std::string parent;
-    if (zrdb::parentId(h, objid, name, lookup, &parent)) return 1;
-    Condition c;
-    c.text(key, parent);
-    return select(h, op, view, fields, prefix, c);
+    if (objid.empty() && name.empty()) return zrdb::parentId(h, objid, name, lookup, nullptr);
+    return zrdb::atLevel(h, op, [&] {
+        std::string parent;
+        if (zrdb::parentId(h, objid, name, lookup, &parent)) {
+            // The lookup rolled back and closed its own level.
+            if (zrdb::automatic(h)) zrFreeSelectCtx(h);
+            return 1;
+        }
+        if (zrdb::startSelection(h)) {
+            zrdb::finishLevel(h);
+            return 1;
+        }
+        Condition c;
+        c.text(key, parent);
+        return zrdb::retrieveRows(h, view, fields, prefix, c);
+    });
 }
 
 }  // namespace

@@ -202,9 +202,12 @@ TEST_P(Context, TimeTextsNumbersLengthsAndTrapFields) {
         SCOPED_TRACE(t.text);
         time_t when = -1;
         EXPECT_EQ(zrParseTime(&h_, t.text, &when), t.rc);
-        if (t.rc == 0) EXPECT_EQ(when, t.when);
-        else EXPECT_NE(log().find(std::string("\n") + t.text + " is not a valid time string in the command."),
-                       std::string::npos);
+        if (t.rc == 0) {
+            EXPECT_EQ(when, t.when);
+        } else {
+            EXPECT_NE(log().find(std::string("\n") + t.text + " is not a valid time string in the command."),
+                      std::string::npos);
+        }
     }
     EXPECT_EQ(zrIsNumeric(""), 0);
     EXPECT_EQ(zrIsNumeric("0123"), 0);
