@@ -117,28 +117,36 @@ class LoadSignals : public sqltest::StoreTest {};
 
 TEST_P(LoadSignals, AnInterruptDuringALoadCommitsNothingAndRemovesTheRunsCopy) {
     writeLog("/tmp/big.log", 1767225600, 100000, true);
-    Loader l = startLoader("/tmp/big.log");
-    ASSERT_GT(l.pid, 0);
-    ASSERT_TRUE(heldInLoop(l));
+    const struct {
+        int signal;
+        const char* name;
+    } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGQUIT, "SIGQUIT"}};
+    for (const auto& s : signals) {
+        SCOPED_TRACE(s.name);
+        Loader l = startLoader("/tmp/big.log");
+        ASSERT_GT(l.pid, 0);
+        ASSERT_TRUE(heldInLoop(l));
 
-    // The copy is the run's own: one file, readable by its owner alone.
-    std::vector<std::string> copies = loaderCopies();
-    ASSERT_EQ(copies.size(), 1u);
-    struct stat st {};
-    ASSERT_EQ(0, lstat(copies[0].c_str(), &st));
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // The copy is the run's own: one file, readable by its owner alone.
+        std::vector<std::string> copies = loaderCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        struct stat st {};
+        ASSERT_EQ(0, lstat(copies[0].c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    ASSERT_EQ(0, kill(l.pid, SIGINT));
-    std::string out, err;
-    int status = finish(l, &out, &err);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(err.find("\n\nReceived signal SIGINT: doing cleanup\nRemoving temporary files, if existing\n"),
-              std::string::npos)
-        << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
-    EXPECT_EQ(trapCount(), 0);
-    EXPECT_TRUE(loaderCopies().empty());
+        ASSERT_EQ(0, kill(l.pid, s.signal));
+        std::string out, err;
+        int status = finish(l, &out, &err);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(err.find(std::string("\n\nReceived signal ") + s.name +
+                           ": doing cleanup\nRemoving temporary files, if existing\n"),
+                  std::string::npos)
+            << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+        EXPECT_EQ(trapCount(), 0);
+        EXPECT_TRUE(loaderCopies().empty());
+    }
     EXPECT_NE(sqltest::maskTimes(qztest::readFile("/usr/QZ/log/dblog"))
                   .find("\n/* TIME   SQLTRAPLOAD */\nDisconnecting from database server"),
               std::string::npos);
