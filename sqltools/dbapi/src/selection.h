@@ -46,14 +46,10 @@ int retrieveRows(zrDbHandle* h, const char* table, const std::vector<Field<Row>>
         for (size_t i = 0; i < fields.size(); ++i) wanted.push_back({names[i].c_str(), fields[i].kind});
         Request req(table, wanted);
         int count = 0;
-        if (!protectedCall(h, __LINE__, [&] {
-                QDL_retrieve_rows_bound(h->qdlInstance, h->qdlConnection, req.rows(), cond.sql(), cond.values(),
-                                        &count);
-            })) {
+        if (!retrieve(h, req, cond, &count)) {
             abandonLevel(h);
             return 1;
         }
-        req.markRetrieved();
         ZR_TRACE(h, format("QDL_retrieve_rows( %s )", cond.shown().c_str()), ZR_TRACE_SELECT);
         bool appended = true;
         size_t skip = std::strlen(prefix);
