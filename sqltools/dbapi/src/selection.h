@@ -116,7 +116,7 @@ int parentId(zrDbHandle* h, const std::string& objid, const std::string& name,
 // An integer criterion in range, else its error (1).
 int inRange(zrDbHandle* h, int32_t value, int32_t low, int32_t high, int error);
 
-// The window part of a criteria record: 1 when a time text is refused.
-int windowPart(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner);
+// The window of a criteria record: 1 when a time text is refused.
+int windowCriterion(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner);
 
 }  // namespace zrdb

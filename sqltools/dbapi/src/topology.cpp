@@ -18,7 +18,7 @@ int inRange(zrDbHandle* h, int32_t value, int32_t low, int32_t high, int error) 
     return 1;
 }
 
-int windowPart(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner) {
+int windowCriterion(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner) {
     if (from.empty() && to.empty()) return 0;
     time_t start = 0, end = 0;
     if (timeWindow(h, from, to, &start, &end)) return 1;
@@ -376,7 +376,7 @@ namespace {
 int leadingCriteria(zrDbHandle* h, Condition& c, std::string& from, const std::string& to, const char* joiner,
                     const std::string& objid, const char* nameColumn, const std::string& name, int32_t status,
                     int32_t flags, int32_t flagsMax) {
-    if (zrdb::windowPart(h, from, to, c, joiner)) return 1;
+    if (zrdb::windowCriterion(h, from, to, c, joiner)) return 1;
     if (!objid.empty()) c.text("objid", objid);
     if (nameColumn && !name.empty()) c.text(nameColumn, name);
     if (status != -1) {

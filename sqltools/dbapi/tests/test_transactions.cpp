@@ -81,7 +81,7 @@ TEST_P(Transactions, AutomaticModeCommitsAtTheOutermostLevel) {
 
     before = commits();
     EXPECT_EQ(zrCommitDb(&h_), 0);
-    EXPECT_EQ(commits(), before + 1) << "with no level open the commit is issued";
+    EXPECT_EQ(commits(), before + 1) << "with no level open the commit goes out";
 
     zrTrapRow r = row(1, "auto");
     EXPECT_EQ(zrInsertTrapDb(&h_, &r), 0);
