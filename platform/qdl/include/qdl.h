@@ -173,6 +173,14 @@ void QDL_rollback(QDL_Instance instance, QDL_Connection connection);
 void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL_Sequence* rows,
                      uint32_t nrows);
 
+// Batched inserts (off after connect): QDL_insert_rows of the connection may
+// send its rows ahead of their results (PostgreSQL: the pipeline; SQLite
+// runs each at once, its statement prepared once). A failed row then fails
+// that call, a later call or the commit, which rolls the transaction back:
+// for a caller that commits a whole load at once. Switching it off reads
+// what is outstanding and raises its failure.
+void QDL_batch_inserts(QDL_Instance instance, QDL_Connection connection, int on);
+
 // UPDATE table SET <columns> [WHERE condition]; null or blank condition:
 // every row.
 void QDL_update_rows(QDL_Instance instance, QDL_Connection connection, const char* table,

@@ -45,6 +45,15 @@ public:
     virtual uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
                      const RowSink* sink) = 0;
 
+    // An insert that may be sent ahead of its result: its failure is raised
+    // by this call, a later statement or the end of the transaction (which
+    // then rolls back), never lost.
+    virtual void batch(const char* op, const std::string& sql, const std::vector<Value>& values) {
+        run(op, true, sql, values, nullptr);
+    }
+    // Reads what batch sent ahead, raising its failure.
+    virtual void flush(const char* op) { (void)op; }
+
     // End the open transaction; nothing when none is open.
     virtual void commit(const char* op) = 0;
     virtual void rollback(const char* op) = 0;

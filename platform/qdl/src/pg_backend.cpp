@@ -18,6 +18,8 @@ namespace {
 const char kSyntaxError[] = "42601";
 const char kUnableToConnect[] = "08001";
 constexpr size_t kCachedStatements = 64;
+// Inserts sent ahead before their results are read: bounds what waits.
+constexpr size_t kPipelined = 512;
 
 struct Result {
     PGresult* r;
@@ -50,6 +52,10 @@ public:
 
     ~PostgresBackend() override {
         if (conn_) {
+            try {
+                drain("QDL_release");
+            } catch (const wqx::Exception&) {
+            }
             if (inTransaction_) PQclear(PQexec(conn_, "ROLLBACK"));
             PQfinish(conn_);
         }
@@ -60,12 +66,41 @@ public:
     uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
              const RowSink* sink) override {
         (void)writes;  // row locks are taken by the statements themselves
+        drain(op);
         if (!inTransaction_) {
             exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ", {}, nullptr);
             inTransaction_ = true;
         }
         return exec(op, sql, values, sink);
     }
+
+    // Inserts of a transaction go out in the pipeline: one round trip per
+    // batch instead of per row. Their results are read before any other
+    // statement, at the end of the transaction, and every kPipelined rows.
+    void batch(const char* op, const std::string& sql, const std::vector<Value>& values) override {
+        if (!inTransaction_) {
+            exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ", {}, nullptr);  // outside the pipeline
+            inTransaction_ = true;
+        }
+        if (!cache_.count(sql)) {
+            drain(op);
+            prepared(op, sql, int(values.size()));
+        }
+        std::vector<std::string> texts;
+        std::vector<const char*> params;
+        parameters(values, texts, params);
+        if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) fail(op, sql, nullptr);
+        const std::string& name = cache_.find(sql)->second;
+        if (PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), params.data(), nullptr, nullptr, 0) != 1) {
+            std::string msg = PQerrorMessage(conn_);
+            drainQuietly();
+            throw QDL::ExQDLRDBMSCallFailed(msg, op, 0, sql);
+        }
+        pendingSql_ = sql;
+        if (++pending_ >= kPipelined) drain(op);
+    }
+
+    void flush(const char* op) override { drain(op); }
 
     void commit(const char* op) override { end(op, "COMMIT"); }
     void rollback(const char* op) override { end(op, "ROLLBACK"); }
@@ -74,22 +109,51 @@ public:
     const char* mismatchState() const override { return "22007"; }
 
 private:
-    void end(const char* op, const char* sql) {
-        if (!inTransaction_) return;
-        inTransaction_ = false;
-        Result res{PQexec(conn_, sql)};
-        ExecStatusType st = PQresultStatus(res.r);
-        if (st != PGRES_COMMAND_OK) fail(op, sql, res.r);
-        // A COMMIT of a transaction that had failed is a rollback: say so.
-        const char* tag = PQcmdStatus(res.r);
-        if (std::strcmp(sql, "COMMIT") == 0 && tag && std::strcmp(tag, "ROLLBACK") == 0)
-            throw QDL::ExQDLRDBMSCallFailed("the transaction had failed and was rolled back", op,
-                                            QDL_sqlstate_code("25P02"), sql, "25P02");
+    // Reads the results of the inserts sent ahead and leaves the pipeline;
+    // raises the first failure among them.
+    void drain(const char* op) {
+        if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
+        PQpipelineSync(conn_);
+        std::string error, state;
+        bool synced = false;
+        while (!synced) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                // The end of one query's results; a broken connection ends it all.
+                if (PQstatus(conn_) != CONNECTION_OK) break;
+                continue;
+            }
+            ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                synced = true;
+            } else if ((st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) && error.empty()) {
+                const char* code = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                error = PQresultErrorMessage(r);
+                state = code ? code : "";
+                if (error.empty()) error = "an insert sent ahead failed";
+            }
+            PQclear(r);
+        }
+        pending_ = 0;
+        PQexitPipelineMode(conn_);
+        if (!synced && error.empty()) error = PQerrorMessage(conn_);
+        if (!error.empty()) {
+            while (!error.empty() && error.back() == '\n') error.pop_back();
+            throw QDL::ExQDLRDBMSCallFailed(error, op, QDL_sqlstate_code(state.c_str()), pendingSql_, state.c_str());
+        }
     }
 
-    uint64_t exec(const char* op, const std::string& sql, const std::vector<Value>& values, const RowSink* sink) {
-        std::vector<std::string> texts(values.size());
-        std::vector<const char*> params(values.size());
+    void drainQuietly() {
+        try {
+            drain("QDL_insert_rows");
+        } catch (const wqx::Exception&) {
+        }
+    }
+
+    void parameters(const std::vector<Value>& values, std::vector<std::string>& texts,
+                    std::vector<const char*>& params) {
+        texts.assign(values.size(), std::string());
+        params.assign(values.size(), nullptr);
         for (size_t i = 0; i < values.size(); ++i) {
             const Value& v = values[i];
             switch (v.type) {
@@ -105,6 +169,37 @@ private:
             }
             params[i] = texts[i].c_str();
         }
+    }
+
+    void end(const char* op, const char* sql) {
+        if (!inTransaction_) return;
+        if (std::strcmp(sql, "COMMIT") == 0) {
+            try {
+                drain(op);
+            } catch (const wqx::Exception&) {
+                // The transaction cannot be committed: it goes, and says so.
+                inTransaction_ = false;
+                PQclear(PQexec(conn_, "ROLLBACK"));
+                throw;
+            }
+        } else {
+            drainQuietly();
+        }
+        inTransaction_ = false;
+        Result res{PQexec(conn_, sql)};
+        ExecStatusType st = PQresultStatus(res.r);
+        if (st != PGRES_COMMAND_OK) fail(op, sql, res.r);
+        // A COMMIT of a transaction that had failed is a rollback: say so.
+        const char* tag = PQcmdStatus(res.r);
+        if (std::strcmp(sql, "COMMIT") == 0 && tag && std::strcmp(tag, "ROLLBACK") == 0)
+            throw QDL::ExQDLRDBMSCallFailed("the transaction had failed and was rolled back", op,
+                                            QDL_sqlstate_code("25P02"), sql, "25P02");
+    }
+
+    uint64_t exec(const char* op, const std::string& sql, const std::vector<Value>& values, const RowSink* sink) {
+        std::vector<std::string> texts;
+        std::vector<const char*> params;
+        parameters(values, texts, params);
         const std::string& name = prepared(op, sql, int(values.size()));
         Result res{PQexecPrepared(conn_, name.c_str(), int(values.size()), params.data(), nullptr, nullptr, 0)};
         ExecStatusType st = PQresultStatus(res.r);
@@ -163,6 +258,8 @@ private:
     bool inTransaction_ = false;
     std::unordered_map<std::string, std::string> cache_;  // statement -> its prepared name
     unsigned long statements_ = 0;
+    size_t pending_ = 0;      // inserts sent ahead, results unread
+    std::string pendingSql_;  // the statement they ran
 };
 
 }  // namespace

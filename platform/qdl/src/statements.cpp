@@ -24,6 +24,7 @@ namespace {
 struct Connection {
     QDL_Instance instance;
     std::unique_ptr<Backend> backend;
+    bool batched = false;  // QDL_batch_inserts
 };
 
 std::mutex lock;
@@ -352,8 +353,23 @@ void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL
             }
             std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                            : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-            c->backend->run(op, true, sql, values, nullptr);
+            if (c->batched)
+                c->backend->batch(op, sql, values);
+            else
+                c->backend->run(op, true, sql, values, nullptr);
         }
+    });
+}
+
+void QDL_batch_inserts(QDL_Instance instance, QDL_Connection connection, int on) {
+    const char* op = "QDL_batch_inserts";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        if (!on && c->batched) {
+            c->batched = false;
+            c->backend->flush(op);
+        }
+        c->batched = on != 0;
     });
 }
 

@@ -576,6 +576,41 @@ TEST_P(QdlTest, BoundConditionValuesMatchOnlyTheirOwnRows) {
     EXPECT_EQ(deleted, 10u) << "no condition: every row";
 }
 
+// Batched inserts of a transaction land whole at the commit; a failed row
+// fails its call, a later call or the commit, and nothing of the
+// transaction stays.
+TEST_P(QdlTest, BatchedInsertsLandWholeOrNotAtAll) {
+    QDL_batch_inserts(inst_, conn_, 1);
+    for (int i = 0; i < 1200; ++i) insertThing(conn_, ("b" + std::to_string(10000 + i)).c_str());
+    QDL_commit(inst_, conn_);
+    EXPECT_EQ(ids(conn_).size(), 1200u);
+
+    std::string failure;
+    try {
+        insertThing(conn_, "fresh1");
+        insertThing(conn_, "b10005");  // a second row of that key
+        insertThing(conn_, "fresh2");
+        QDL_commit(inst_, conn_);
+    } catch (const wqx::Exception& e) {
+        failure = e.typeName();
+        QDL_rollback(inst_, conn_);
+    }
+    EXPECT_EQ(failure, QDL_EX_RDBMS_CALL_FAILED);
+    EXPECT_EQ(ids(conn_, "objid LIKE 'fresh%'").size(), 0u) << "nothing of the failed transaction stays";
+
+    // Switching it off reads what is outstanding.
+    EXPECT_EQ(raised([&] {
+                  insertThing(conn_, "b10001");
+                  QDL_batch_inserts(inst_, conn_, 0);
+              }),
+              QDL_EX_RDBMS_CALL_FAILED);
+    QDL_rollback(inst_, conn_);
+    QDL_batch_inserts(inst_, conn_, 0);
+    insertThing(conn_, "after");
+    QDL_commit(inst_, conn_);
+    EXPECT_EQ(ids(conn_).size(), 1201u);
+}
+
 // A view may name its columns "s.objid": a wanted column with a "." is one
 // quoted name, and comes back under that name.
 TEST_P(QdlTest, DottedColumnNamesAreOneQuotedName) {

@@ -87,6 +87,14 @@ void Condition::window(zrDbHandle* h, const char* column, time_t from, time_t to
     shown_ += format("%s >= %s%s%s %s %s <= %s%s%s", column, q, a.c_str(), q, joiner, column, q, b.c_str(), q);
 }
 
+bool retrieve(zrDbHandle* h, Request& req, const Condition& cond, int* count) {
+    bool ok = protectedCall(h, __LINE__, [&] {
+        QDL_retrieve_rows_bound(h->qdlInstance, h->qdlConnection, req.rows(), cond.sql(), cond.values(), count);
+    });
+    if (ok) req.markRetrieved();
+    return ok;
+}
+
 int timeWindow(zrDbHandle* h, std::string& from, const std::string& to, time_t* start, time_t* end) {
     if (from.empty() && !to.empty()) from = "01011970000000";
     if (zrParseTime(h, from.c_str(), start)) return 1;

@@ -199,6 +199,9 @@ int zrOpenDbSQL(zrDbHandle* h) {
     h->qdlConnection = connection;
     ZR_TRACE(h, "QDL_connect", ZR_TRACE_MISC);
     st->connected = 1;
+    // The caller commits a whole load at once: its inserts may go ahead of
+    // their results, a failure then failing the commit.
+    if (st->commitMode == 0) zrdb::protectedCall(h, __LINE__, [&] { QDL_batch_inserts(instance, connection, 1); });
     return 0;
 }
 

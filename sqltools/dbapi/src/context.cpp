@@ -189,7 +189,11 @@ int zrSetCommit(zrDbHandle* h, int mode) {
         if (h->state) ZR_TRACE(h, h->errorText, ZR_TRACE_ERROR);
         return -1;
     }
-    if (h->state) h->state->commitMode = mode;
+    if (!h->state) return 0;
+    h->state->commitMode = mode;
+    if (h->state->connected &&
+        !zrdb::protectedCall(h, __LINE__, [&] { QDL_batch_inserts(h->qdlInstance, h->qdlConnection, mode == 0); }))
+        return -1;
     return 0;
 }
 

@@ -126,6 +126,10 @@ private:
     std::vector<std::string*> texts_;  // the texts the values point at
 };
 
+// QDL_retrieve_rows of the request with the condition's values, protected:
+// false after the report. The request then holds the rows.
+bool retrieve(zrDbHandle* h, Request& req, const Condition& cond, int* count);
+
 // value with every single quote doubled, in single quotes.
 std::string quoted(const std::string& value);
 

@@ -46,14 +46,10 @@ int retrieveRows(zrDbHandle* h, const char* table, const std::vector<Field<Row>>
         for (size_t i = 0; i < fields.size(); ++i) wanted.push_back({names[i].c_str(), fields[i].kind});
         Request req(table, wanted);
         int count = 0;
-        if (!protectedCall(h, __LINE__, [&] {
-                QDL_retrieve_rows_bound(h->qdlInstance, h->qdlConnection, req.rows(), cond.sql(), cond.values(),
-                                        &count);
-            })) {
+        if (!retrieve(h, req, cond, &count)) {
             abandonLevel(h);
             return 1;
         }
-        req.markRetrieved();
         ZR_TRACE(h, format("QDL_retrieve_rows( %s )", cond.shown().c_str()), ZR_TRACE_SELECT);
         bool appended = true;
         size_t skip = std::strlen(prefix);
@@ -120,7 +116,7 @@ int parentId(zrDbHandle* h, const std::string& objid, const std::string& name,
 // An integer criterion in range, else its error (1).
 int inRange(zrDbHandle* h, int32_t value, int32_t low, int32_t high, int error);
 
-// The window part of a criteria record: 1 when a time text is refused.
-int windowPart(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner);
+// The window of a criteria record: 1 when a time text is refused.
+int windowCriterion(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner);
 
 }  // namespace zrdb

@@ -18,7 +18,7 @@ int inRange(zrDbHandle* h, int32_t value, int32_t low, int32_t high, int error) 
     return 1;
 }
 
-int windowPart(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner) {
+int windowCriterion(zrDbHandle* h, std::string& from, const std::string& to, Condition& cond, const char* joiner) {
     if (from.empty() && to.empty()) return 0;
     time_t start = 0, end = 0;
     if (timeWindow(h, from, to, &start, &end)) return 1;
@@ -171,14 +171,10 @@ int lookupId(zrDbHandle* h, const char* op, const char* table, const char* key, 
     return zrdb::atLevel(h, op, [&] {
         zrdb::Request req(table, {{"objid", QDL_KIND_TEXT}});
         int count = 0;
-        if (!zrdb::protectedCall(h, __LINE__, [&] {
-                QDL_retrieve_rows_bound(h->qdlInstance, h->qdlConnection, req.rows(), cond.sql(), cond.values(),
-                                        &count);
-            })) {
+        if (!zrdb::retrieve(h, req, cond, &count)) {
             zrdb::abandonLevel(h);
             return 1;
         }
-        req.markRetrieved();
         ZR_TRACE(h, format("QDL_retrieve_rows( %s - objid where %s", table, cond.shown().c_str()), ZR_TRACE_SELECT);
         if (count == 0) {
             ZR_LOG_ERROR(h, 65);
@@ -372,23 +368,43 @@ int zrGetTopoInfoDbSQL(zrDbHandle* h, zrTopoCounts* counts) {
     });
 }
 
+namespace {
+
+// The criteria every kind's selection begins with, in this order: the
+// window, the object id, the name (a column or none), the status (1 to 8)
+// and the flags (0 to flagsMax). 1 after a refusal.
+int leadingCriteria(zrDbHandle* h, Condition& c, std::string& from, const std::string& to, const char* joiner,
+                    const std::string& objid, const char* nameColumn, const std::string& name, int32_t status,
+                    int32_t flags, int32_t flagsMax) {
+    if (zrdb::windowCriterion(h, from, to, c, joiner)) return 1;
+    if (!objid.empty()) c.text("objid", objid);
+    if (nameColumn && !name.empty()) c.text(nameColumn, name);
+    if (status != -1) {
+        if (zrdb::inRange(h, status, 1, 8, 67)) return 1;
+        c.integer("ip_status", status);
+    }
+    if (flags != -1) {
+        if (zrdb::inRange(h, flags, 0, flagsMax, 68)) return 1;
+        c.integer("flags", flags);
+    }
+    return 0;
+}
+
+void textCriterion(Condition& c, const char* column, const std::string& value) {
+    if (!value.empty()) c.text(column, value);
+}
+
+}  // namespace
+
 int zrPreSelNetDbSQL(zrDbHandle* h, zrNetFilter* f) {
     zrdb::Traced traced(h, "zrPreSelNetDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
-    if (zrdb::windowPart(h, f->mtime_from, f->mtime_to, c, "AND")) return 1;
-    if (!f->objid.empty()) c.text("objid", f->objid);
-    if (!f->ip_network_name.empty()) c.text("ip_network_name", f->ip_network_name);
-    if (f->ip_status != -1) {
-        if (zrdb::inRange(h, f->ip_status, 1, 8, 67)) return 1;
-        c.integer("ip_status", f->ip_status);
-    }
-    if (f->flags != -1) {
-        if (zrdb::inRange(h, f->flags, 0, 63, 68)) return 1;
-        c.integer("flags", f->flags);
-    }
-    if (!f->ip_address.empty()) c.text("ip_address", f->ip_address);
-    if (!f->ip_subnet_mask.empty()) c.text("ip_subnet_mask", f->ip_subnet_mask);
+    if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "AND", f->objid, "ip_network_name", f->ip_network_name,
+                        f->ip_status, f->flags, 63))
+        return 1;
+    textCriterion(c, "ip_address", f->ip_address);
+    textCriterion(c, "ip_subnet_mask", f->ip_subnet_mask);
     return select(h, "zrPreSelNetDbSQL", "networkclass", netFields(), "", c);
 }
 
@@ -396,17 +412,9 @@ int zrPreSelSegDbSQL(zrDbHandle* h, zrSegFilter* f) {
     zrdb::Traced traced(h, "zrPreSelSegDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
-    if (zrdb::windowPart(h, f->mtime_from, f->mtime_to, c, "AND")) return 1;
-    if (!f->objid.empty()) c.text("objid", f->objid);
-    if (!f->selection_name.empty()) c.text("selection_name", f->selection_name);
-    if (f->ip_status != -1) {
-        if (zrdb::inRange(h, f->ip_status, 1, 8, 67)) return 1;
-        c.integer("ip_status", f->ip_status);
-    }
-    if (f->flags != -1) {
-        if (zrdb::inRange(h, f->flags, 0, 255, 68)) return 1;
-        c.integer("flags", f->flags);
-    }
+    if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "AND", f->objid, "selection_name", f->selection_name,
+                        f->ip_status, f->flags, 255))
+        return 1;
     return select(h, "zrPreSelSegDbSQL", "segmentclass", segFields(), "", c);
 }
 
@@ -414,22 +422,15 @@ int zrPreSelNodeDbSQL(zrDbHandle* h, zrNodeFilter* f) {
     zrdb::Traced traced(h, "zrPreSelNodeDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
-    if (zrdb::windowPart(h, f->mtime_from, f->mtime_to, c, "and")) return 1;
-    if (!f->objid.empty()) c.text("objid", f->objid);
-    if (!f->ip_hostname.empty()) c.text("ip_hostname", f->ip_hostname);
-    if (f->ip_status != -1) {
-        if (zrdb::inRange(h, f->ip_status, 1, 8, 67)) return 1;
-        c.integer("ip_status", f->ip_status);
-    }
-    if (f->flags != -1) {
-        if (zrdb::inRange(h, f->flags, 0, 511, 68)) return 1;
-        c.integer("flags", f->flags);
-    }
+    // The node window joins its comparisons with a lower-case "and".
+    if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "and", f->objid, "ip_hostname", f->ip_hostname,
+                        f->ip_status, f->flags, 511))
+        return 1;
     if (f->ipforwarding != -1) {
         if (zrdb::inRange(h, f->ipforwarding, 0, 2, 72)) return 1;
         c.integer("ipforwarding", f->ipforwarding);
     }
-    if (!f->snmpaddr.empty()) c.text("snmpaddr", f->snmpaddr);
+    textCriterion(c, "snmpaddr", f->snmpaddr);
     return select(h, "zrPreSelNodeDbSQL", "nodeclass", nodeFields(), "", c);
 }
 
@@ -437,23 +438,16 @@ int zrPreSelIfDbSQL(zrDbHandle* h, zrIfFilter* f) {
     zrdb::Traced traced(h, "zrPreSelIfDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
-    if (zrdb::windowPart(h, f->mtime_from, f->mtime_to, c, "AND")) return 1;
-    if (!f->objid.empty()) c.text("objid", f->objid);
-    if (f->ip_status != -1) {
-        if (zrdb::inRange(h, f->ip_status, 1, 8, 67)) return 1;
-        c.integer("ip_status", f->ip_status);
-    }
-    if (f->flags != -1) {
-        if (zrdb::inRange(h, f->flags, 0, 60927, 68)) return 1;
-        c.integer("flags", f->flags);
-    }
-    if (!f->ip_address.empty()) c.text("ip_address", f->ip_address);
-    if (!f->ip_subnet_mask.empty()) c.text("ip_subnet_mask", f->ip_subnet_mask);
+    if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "AND", f->objid, nullptr, "", f->ip_status, f->flags,
+                        60927))
+        return 1;
+    textCriterion(c, "ip_address", f->ip_address);
+    textCriterion(c, "ip_subnet_mask", f->ip_subnet_mask);
     if (f->snmp_iftype != -1) {
         if (zrdb::inRange(h, f->snmp_iftype, 1, 28, 71)) return 1;
         c.integer("snmp_iftype", f->snmp_iftype);
     }
-    if (!f->snmp_ifphysaddr.empty()) c.text("snmp_ifphysaddr", f->snmp_ifphysaddr);
+    textCriterion(c, "snmp_ifphysaddr", f->snmp_ifphysaddr);
     return select(h, "zrPreSelIfDbSQL", "interfaceclass", ifFields(), "", c);
 }
 

@@ -162,14 +162,10 @@ int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
                                        {"trap_source", QDL_KIND_TEXT},
                                        {"description", QDL_KIND_TEXT}});
         int count = 0;
-        if (!zrdb::protectedCall(h, __LINE__, [&] {
-                QDL_retrieve_rows_bound(h->qdlInstance, h->qdlConnection, req.rows(), cond.sql(), cond.values(),
-                                        &count);
-            })) {
+        if (!zrdb::retrieve(h, req, cond, &count)) {
             zrdb::abandonLevel(h);
             return 1;
         }
-        req.markRetrieved();
         ZR_TRACE(h, format("QDL_retrieve_rows( %s )", cond.shown().c_str()), ZR_TRACE_SELECT);
         bool appended = true;
         for (uint32_t r = 0; count > 0 && r < seq_len(req.rows()) && appended; ++r) {

@@ -81,7 +81,7 @@ TEST_P(Transactions, AutomaticModeCommitsAtTheOutermostLevel) {
 
     before = commits();
     EXPECT_EQ(zrCommitDb(&h_), 0);
-    EXPECT_EQ(commits(), before + 1) << "with no level open the commit is issued";
+    EXPECT_EQ(commits(), before + 1) << "with no level open the commit goes out";
 
     zrTrapRow r = row(1, "auto");
     EXPECT_EQ(zrInsertTrapDb(&h_, &r), 0);
@@ -114,6 +114,37 @@ TEST_P(Transactions, CallerCommitsAndCloseRollsBack) {
     EXPECT_EQ(zrCloseDb(&h_), 0);
     EXPECT_EQ(rows(), 3) << "the close rolled the last two back";
     EXPECT_EQ(zrIsDbOpen(&h_), 0);
+}
+
+// In the caller's mode a row the store refuses fails its insert, a later
+// insert or the commit (inserts may go ahead of their results), and every
+// row since the last commit is gone; a load stops at its first failure and
+// the next load works.
+TEST_P(Transactions, RefusedRowFailsTheLoadWhole) {
+    sql(sqlite() ? "CREATE TRIGGER refuse_trap BEFORE INSERT ON trapdlog WHEN NEW.ip_hostname = 'refused' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"
+                 : "CREATE FUNCTION refuse_trap() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused by the test'; "
+                   "END $$ LANGUAGE plpgsql;\n"
+                   "CREATE TRIGGER refuse_trap BEFORE INSERT ON trapdlog FOR EACH ROW WHEN "
+                   "(NEW.ip_hostname = 'refused') EXECUTE FUNCTION refuse_trap();");
+    open(ZR_TRACE_ALL, 0);
+    int failed = 0;
+    for (int i = 0; i < 600 && !failed; ++i) {
+        zrTrapRow r = row(i, i == 300 ? "refused" : "loaded");
+        failed += zrInsertTrapDb(&h_, &r) != 0;
+    }
+    if (!failed) failed += zrCommitDb(&h_) != 0;
+    EXPECT_GE(failed, 1) << "the refusal was lost";
+    EXPECT_EQ(h_.errorNumber, 51);
+    EXPECT_NE(log().find("refused by the test"), std::string::npos);
+    zrRollbackDb(&h_);
+    EXPECT_EQ(rows(), 0) << "nothing of the failed load stays";
+    for (int i = 0; i < 600; ++i) {
+        zrTrapRow r = row(i, "again");
+        ASSERT_EQ(zrInsertTrapDb(&h_, &r), 0) << h_.serverMessage;
+    }
+    ASSERT_EQ(zrCommitDb(&h_), 0) << h_.serverMessage;
+    EXPECT_EQ(rows(), 600);
 }
 
 // 64 levels may be open; opening one more logs error 7 and ends the

@@ -199,7 +199,8 @@ CREATE VIEW segmentclass2_view AS
 -- The parents' views of the relational query tools. Each gives one row per
 -- child of a parent, the parent's id in the key column the tools filter on;
 -- segments and nodes come back under "s." and "n." names, interfaces under
--- their own.
+-- their own. A parent's class is told by objecttable, so the views do not
+-- hold the network and segment tables.
 -- Segments of a network: a segment is a member of its network.
 DROP VIEW IF EXISTS segmentclass1_view;
 CREATE VIEW segmentclass1_view AS
@@ -207,8 +208,7 @@ CREATE VIEW segmentclass1_view AS
           s.objid AS "s.objid", s.selection_name AS "s.selection_name", s.ctime AS "s.ctime",
           s.mtime AS "s.mtime", s.stime AS "s.stime", s.ip_status AS "s.ip_status", s.flags AS "s.flags",
           s.topm_interface_ct AS "s.topm_interface_ct"
-    FROM segmentclass s JOIN memberof m ON m.containedobjid = s.objid
-         JOIN networkclass w ON w.objid = m.containerobjid;
+    FROM segmentclass s JOIN memberof m ON m.containedobjid = s.objid;
 
 -- Nodes of a segment: a node is on a segment when one of its interfaces is
 -- coupled with it.
@@ -223,7 +223,7 @@ CREATE VIEW nodeclass1_view AS
           n.snmpaddr AS "n.snmpaddr"
     FROM nodeclass n JOIN memberof m ON m.containerobjid = n.objid
          JOIN coupledwith c ON c.objid1 = m.containedobjid
-         JOIN segmentclass g ON g.objid = c.objid2;
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '2';
 
 -- Nodes of a network, the same way.
 DROP VIEW IF EXISTS nodeclass2_view;
@@ -237,7 +237,7 @@ CREATE VIEW nodeclass2_view AS
           n.snmpaddr AS "n.snmpaddr"
     FROM nodeclass n JOIN memberof m ON m.containerobjid = n.objid
          JOIN coupledwith c ON c.objid1 = m.containedobjid
-         JOIN networkclass w ON w.objid = c.objid2;
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '1';
 
 -- Interfaces of a node (their container).
 DROP VIEW IF EXISTS interfacecls1_view;
@@ -254,7 +254,7 @@ CREATE VIEW interfacecls2_view AS
           i.objid, i.snmp_ifdescr, i.ctime, i.mtime, i.stime, i.ip_status, i.flags, i.ip_address,
           i.ip_subnet_mask, i.ifnumber, i.snmp_iftype, i.snmp_ifphysaddr
     FROM interfaceclass i JOIN coupledwith c ON c.objid1 = i.objid
-         JOIN networkclass w ON w.objid = c.objid2;
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '1';
 
 -- Interfaces of a segment.
 DROP VIEW IF EXISTS interfacecls3_view;
@@ -263,7 +263,7 @@ CREATE VIEW interfacecls3_view AS
           i.objid, i.snmp_ifdescr, i.ctime, i.mtime, i.stime, i.ip_status, i.flags, i.ip_address,
           i.ip_subnet_mask, i.ifnumber, i.snmp_iftype, i.snmp_ifphysaddr
     FROM interfaceclass i JOIN coupledwith c ON c.objid1 = i.objid
-         JOIN segmentclass g ON g.objid = c.objid2;
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '2';
 
 -- One row per interface and object it is coupled with (objid2, and that
 -- object's class), with the node that contains it; an interface without
