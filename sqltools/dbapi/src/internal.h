@@ -29,7 +29,8 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // and "Exiting <name>" when it goes, on every path.
 class Traced {
 public:
-    Traced(zrDbHandle* h, const char* name);
+    // line and file: the operation's place, shown by both lines.
+    Traced(zrDbHandle* h, int line, const char* file, const char* name);
     ~Traced();
     Traced(const Traced&) = delete;
     Traced& operator=(const Traced&) = delete;
@@ -38,6 +39,8 @@ public:
 
 private:
     zrDbHandle* h_;
+    int line_;
+    const char* file_;
     std::string exit_;
 };
 

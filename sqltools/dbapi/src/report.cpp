@@ -116,7 +116,7 @@ void zrTimeStamp(char* buffer) {
 }
 
 int zrLog(zrDbHandle* h, const std::string& message) {
-    zrdb::Traced traced(h, "zrLog");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrLog");
     if (!logReady(h)) return 0;
     writeEntry(h, message);
     return 0;

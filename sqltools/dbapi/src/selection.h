@@ -100,7 +100,7 @@ int retrieveInto(zrDbHandle* h, const char* name, const char* table, const std::
 // The SQL-level fetch: 0 with a row, 100 at the end, 1 when not connected.
 template <class Row>
 int fetchFrom(zrDbHandle* h, const char* name, Row* out) {
-    Traced traced(h, name);
+    Traced traced(h, __LINE__, ZR_FILE, name);
     if (notOpen(h)) return 1;
     zrDbState* st = h->state;
     if (st->cursor >= st->rows.size()) return 100;

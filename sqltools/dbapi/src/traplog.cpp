@@ -10,7 +10,7 @@ namespace {
 
 // The API-level frame of the trap-log operations.
 #define API_FRAME(name)                     \
-    zrdb::Traced traced(h, name);           \
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, name);           \
     if (!zrdb::apiReady(h)) return -1
 
 int checkFilter(zrDbHandle* h, const zrTrapFilter* f) {
@@ -95,7 +95,7 @@ int zrDeleteTrapDb(zrDbHandle* h, zrTrapFilter* filter) {
 // ---------------------------------------------------------------- SQL level
 
 int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
-    zrdb::Traced traced(h, "zrInsertTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrInsertTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     // A log line ends with its last field: its newline goes.
     std::string host = row->hostName, source = row->trapSource;
@@ -149,7 +149,7 @@ int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
 }
 
 int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
-    zrdb::Traced traced(h, "zrPrepareSelectTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrPrepareSelectTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     zrdb::Condition cond;
     if (buildCondition(h, filter, cond)) return 1;
@@ -216,7 +216,7 @@ int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
 }
 
 int zrFetchTrapDbSQL(zrDbHandle* h, zrTrapFetchRow* row, void*) {
-    zrdb::Traced traced(h, "zrFetchTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrFetchTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     zrDbState* st = h->state;
     if (st->cursor >= st->rows.size()) return 1;
@@ -225,14 +225,14 @@ int zrFetchTrapDbSQL(zrDbHandle* h, zrTrapFetchRow* row, void*) {
 }
 
 int zrCreateTrapDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrCreateTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCreateTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     ZR_LOG_ERROR(h, 78);
     return 0;
 }
 
 int zrClearTrapDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrClearTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrClearTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     return zrdb::atLevel(h, "zrClearTrapDbSQL", [&] {
         if (!zrdb::protectedCall(h, __LINE__, [&] { QDL_delete_rows(h->qdlInstance, h->qdlConnection, "trapdlog", nullptr); })) {
@@ -245,7 +245,7 @@ int zrClearTrapDbSQL(zrDbHandle* h) {
 }
 
 int zrDropTrapDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrDropTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrDropTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     return zrdb::atLevel(h, "zrDropTrapDbSQL", [&] {
         if (!zrdb::protectedCall(h, __LINE__, [&] { QDL_execute_sql(h->qdlInstance, h->qdlConnection, "drop table trapdlog"); })) {
@@ -258,7 +258,7 @@ int zrDropTrapDbSQL(zrDbHandle* h) {
 }
 
 int zrDeleteTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
-    zrdb::Traced traced(h, "zrDeleteTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrDeleteTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     zrdb::Condition cond;
     if (buildCondition(h, filter, cond)) return 1;
