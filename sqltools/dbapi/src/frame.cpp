@@ -40,14 +40,15 @@ void lowerDepth(zrDbHandle* h) {
 }
 
 Traced::Traced(zrDbHandle* h, int line, const char* file, const char* name)
-    : h_(h), line_(line), file_(file), exit_(std::string("Exiting ") + name) {
-    zrTrace(h_, line_, file_, std::string("Entering ") + name, ZR_TRACE_ENTRY);
+    : h_(h), line_(line), file_(file), name_(name) {
+    if (tracing(h_, ZR_TRACE_ENTRY)) zrTrace(h_, line_, file_, std::string("Entering ") + name, ZR_TRACE_ENTRY);
     raiseDepth(h_);
 }
 
 Traced::~Traced() {
     lowerDepth(h_);
-    zrTrace(h_, line_, file_, exit_, ZR_TRACE_ENTRY);
+    if (tracing(h_, ZR_TRACE_ENTRY))
+        zrTrace(h_, line_, file_, exit_.empty() ? std::string("Exiting ") + name_ : exit_, ZR_TRACE_ENTRY);
 }
 
 bool apiReady(zrDbHandle* h) {

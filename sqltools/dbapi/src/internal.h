@@ -41,11 +41,18 @@ private:
     zrDbHandle* h_;
     int line_;
     const char* file_;
-    std::string exit_;
+    const char* name_;
+    std::string exit_;  // empty: "Exiting <name>"
 };
 
 void raiseDepth(zrDbHandle* h);
 void lowerDepth(zrDbHandle* h);
+
+// Whether a trace entry of the mask would be written: the costly texts of
+// the per-row traces are made only then.
+inline bool tracing(const zrDbHandle* h, int mask) {
+    return h->traceFile && h->state && (h->state->activeTraceMask & mask) == mask;
+}
 
 inline bool initialised(const zrDbHandle* h) { return h->state && h->state->initialised; }
 inline bool connected(const zrDbHandle* h) { return h->state && h->state->connected; }

@@ -66,7 +66,8 @@ int retrieveRows(zrDbHandle* h, const char* table, const std::vector<Field<Row>>
             columnAt(req.rows(), r, 0, &n);
             for (uint32_t k = 0; k < n; ++k) {
                 const QDL_Column* c = columnAt(req.rows(), r, k, nullptr);
-                ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
+                if (tracing(h, ZR_TRACE_SELECT))
+                    ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
                 if (!c || !c->name || std::strncmp(c->name, prefix, skip) != 0) continue;
                 for (const auto& f : fields) {
                     if (std::strcmp(f.name, c->name + skip) != 0) continue;

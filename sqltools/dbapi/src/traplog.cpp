@@ -138,12 +138,13 @@ int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
             zrdb::abandonLevel(h);
             return 1;
         }
-        ZR_TRACE(h,
-                 format("QDL_insert_rows( trapdlog epochtime=(%d), trap_category=(%d), trap_create_time=(%s), "
-                        "ip_hostname=(%s), trap_source=(%s), description=(%s) )",
-                        row->epochtime, row->trapCategory, created.c_str(), host.c_str(), source.c_str(),
-                        row->description.c_str()),
-                 ZR_TRACE_INSERT);
+        if (zrdb::tracing(h, ZR_TRACE_INSERT))
+            ZR_TRACE(h,
+                     format("QDL_insert_rows( trapdlog epochtime=(%d), trap_category=(%d), trap_create_time=(%s), "
+                            "ip_hostname=(%s), trap_source=(%s), description=(%s) )",
+                            row->epochtime, row->trapCategory, created.c_str(), host.c_str(), source.c_str(),
+                            row->description.c_str()),
+                     ZR_TRACE_INSERT);
         return zrdb::finishLevel(h);
     });
 }
@@ -181,7 +182,8 @@ int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
             zrdb::columnAt(req.rows(), r, 0, &n);
             for (uint32_t k = 0; k < n; ++k) {
                 const QDL_Column* c = zrdb::columnAt(req.rows(), r, k, nullptr);
-                ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
+                if (zrdb::tracing(h, ZR_TRACE_SELECT))
+                    ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
                 if (!c || !c->name) continue;
                 if (!std::strcmp(c->name, "epochtime")) {
                     row->epochtime = c->null ? 0 : c->value.integer;
