@@ -67,8 +67,12 @@ int zrRestartable(zrDbHandle* h, const char* name, const std::function<int()>& b
             if (outermost) db_retry_cnt = 0;
             return 0;
         }
-        // An inner level hands the failure to the operation around it.
-        if (!st || !st->restartPending || !zrdb::automatic(h) || !outermost) return rc;
+        // An inner level hands the failure to the operation around it; a
+        // failure that no restart may cure ends the count.
+        if (!st || !st->restartPending || !zrdb::automatic(h) || !outermost) {
+            if (outermost && !(st && st->restartPending)) db_retry_cnt = 0;
+            return rc;
+        }
         st->restartPending = false;
         if (++db_retry_cnt > db_retry_max) {
             db_retry_cnt = 0;
