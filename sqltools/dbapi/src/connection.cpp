@@ -67,8 +67,12 @@ int zrRestartable(zrDbHandle* h, const char* name, const std::function<int()>& b
             if (outermost) db_retry_cnt = 0;
             return 0;
         }
-        // An inner level hands the failure to the operation around it.
-        if (!st || !st->restartPending || !zrdb::automatic(h) || !outermost) return rc;
+        // An inner level hands the failure to the operation around it; a
+        // failure that no restart may cure ends the count.
+        if (!st || !st->restartPending || !zrdb::automatic(h) || !outermost) {
+            if (outermost && !(st && st->restartPending)) db_retry_cnt = 0;
+            return rc;
+        }
         st->restartPending = false;
         if (++db_retry_cnt > db_retry_max) {
             db_retry_cnt = 0;
@@ -84,7 +88,7 @@ int zrRestartable(zrDbHandle* h, const char* name, const std::function<int()>& b
 // ---------------------------------------------------------------- API level
 
 int zrOpenDb(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrOpenDb");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrOpenDb");
     if (!zrdb::apiReady(h)) return -1;
     if (zrdb::connected(h)) {
         zrReportError(h, 26);
@@ -97,13 +101,13 @@ int zrOpenDb(zrDbHandle* h) {
 
 int zrCloseDb(zrDbHandle* h) {
     if (!zrdb::initialised(h)) {
-        zrdb::Traced traced(h, "zrCloseDb");
+        zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCloseDb");
         zrdb::apiReady(h);
         return -1;
     }
     int result;
     {
-        zrdb::Traced traced(h, "zrCloseDb");
+        zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCloseDb");
         h->status = 0;
         if (!zrdb::connected(h)) {
             zrReportError(h, 16);
@@ -121,19 +125,19 @@ int zrCloseDb(zrDbHandle* h) {
 }
 
 int zrCommitDb(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrCommitDb");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCommitDb");
     if (!zrdb::apiReady(h)) return -1;
     return zrCommitDbSQL(h) ? -1 : 0;
 }
 
 int zrRollbackDb(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrRollbackDb");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrRollbackDb");
     if (!zrdb::apiReady(h)) return -1;
     return zrRollbackDbSQL(h) ? -1 : 0;
 }
 
 int zrRQ9BindDb(zrDbHandle* h, int mask) {
-    zrdb::Traced traced(h, "zrRQ9BindDb");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrRQ9BindDb");
     if (!zrdb::apiReady(h)) return -1;
     if (mask <= 0 || mask > 7) {
         zrReportError(h, 27);
@@ -145,7 +149,7 @@ int zrRQ9BindDb(zrDbHandle* h, int mask) {
 // ---------------------------------------------------------------- SQL level
 
 int zrOpenDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrOpenDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrOpenDbSQL");
     zrDbState* st = h->state;
     static const wqx_TypeRepository* const repositories[] = {&qdl_type_repository, &KVR_type_repository,
                                                              &type_repository_null};
@@ -206,7 +210,7 @@ int zrOpenDbSQL(zrDbHandle* h) {
 }
 
 int zrCloseDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrCloseDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCloseDbSQL");
     if (!zrdb::protectedCall(h, __LINE__, [&] { QDL_release(h->qdlInstance, h->qdlConnection); })) return 1;
     ZR_TRACE(h, "QDL_release", ZR_TRACE_MISC);
     h->state->connected = 0;
@@ -214,7 +218,7 @@ int zrCloseDbSQL(zrDbHandle* h) {
 }
 
 int zrCommitDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrCommitDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCommitDbSQL");
     if (!zrdb::connected(h)) {
         zrReportError(h, 16);
         return 1;
@@ -226,7 +230,7 @@ int zrCommitDbSQL(zrDbHandle* h) {
 }
 
 int db_commit(zrDbHandle* h) {
-    zrdb::Traced traced(h, "db_commit");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "db_commit");
     zrDbState* st = h->state;
     if (st->commitMode == 0 || st->levelIndex <= 0) {
         if (!zrdb::protectedCall(h, __LINE__, [&] { QDL_commit(h->qdlInstance, h->qdlConnection); })) return 1;
@@ -237,7 +241,7 @@ int db_commit(zrDbHandle* h) {
 }
 
 int zrRollbackDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrRollbackDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrRollbackDbSQL");
     if (!zrdb::connected(h)) {
         zrReportError(h, 16);
         return 1;
@@ -249,7 +253,7 @@ int zrRollbackDbSQL(zrDbHandle* h) {
 }
 
 int zrRQ9BindDbSQL(zrDbHandle* h, int) {
-    zrdb::Traced traced(h, "zrRQ9BindDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrRQ9BindDbSQL");
     ZR_LOG_ERROR(h, 76);
     return 1;
 }

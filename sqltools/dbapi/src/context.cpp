@@ -90,9 +90,8 @@ int zrReadDbConf(zrDbHandle* h, zrDbSettings* conf) {
     }
     if (more && readLine(f, &mask)) conf->traceMask = int(strtol(mask.c_str(), nullptr, 10));
     fclose(f);
-    // The layer authenticates through libqdl: the credentials are not kept.
+    // The layer authenticates through libqdl: the password is not kept.
     wipe(conf->password);
-    wipe(conf->userId);
     return result;
 }
 
@@ -183,7 +182,7 @@ int zrInitDb(zrDbHandle* h, zrDbSettings* s, const char* applicationId) {
 }
 
 int zrSetCommit(zrDbHandle* h, int mode) {
-    zrdb::Traced traced(h, "zrSetCommit");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrSetCommit");
     if (mode != 0 && mode != 1) {
         ZR_LOG_ERROR(h, 21);
         if (h->state) ZR_TRACE(h, h->errorText, ZR_TRACE_ERROR);
@@ -226,13 +225,13 @@ int startSelection(zrDbHandle* h) {
 }  // namespace zrdb
 
 int zrCancelSelect(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrCancelSelect");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCancelSelect");
     zrdb::dropRows(h);
     return 0;
 }
 
 int updateLinkList(zrDbHandle* h, zrRowRecord* row) {
-    zrdb::Traced traced(h, "updateLinkList");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "updateLinkList");
     try {
         h->state->rows.push_back(row);
     } catch (const std::bad_alloc&) {

@@ -39,14 +39,16 @@ void lowerDepth(zrDbHandle* h) {
     if (h->state && h->state->callDepth > 0) --h->state->callDepth;
 }
 
-Traced::Traced(zrDbHandle* h, const char* name) : h_(h), exit_(std::string("Exiting ") + name) {
-    ZR_TRACE(h_, std::string("Entering ") + name, ZR_TRACE_ENTRY);
+Traced::Traced(zrDbHandle* h, int line, const char* file, const char* name)
+    : h_(h), line_(line), file_(file), name_(name) {
+    if (tracing(h_, ZR_TRACE_ENTRY)) zrTrace(h_, line_, file_, std::string("Entering ") + name, ZR_TRACE_ENTRY);
     raiseDepth(h_);
 }
 
 Traced::~Traced() {
     lowerDepth(h_);
-    ZR_TRACE(h_, exit_, ZR_TRACE_ENTRY);
+    if (tracing(h_, ZR_TRACE_ENTRY))
+        zrTrace(h_, line_, file_, exit_.empty() ? std::string("Exiting ") + name_ : exit_, ZR_TRACE_ENTRY);
 }
 
 bool apiReady(zrDbHandle* h) {

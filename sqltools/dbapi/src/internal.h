@@ -29,7 +29,8 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // and "Exiting <name>" when it goes, on every path.
 class Traced {
 public:
-    Traced(zrDbHandle* h, const char* name);
+    // line and file: the operation's place, shown by both lines.
+    Traced(zrDbHandle* h, int line, const char* file, const char* name);
     ~Traced();
     Traced(const Traced&) = delete;
     Traced& operator=(const Traced&) = delete;
@@ -38,11 +39,20 @@ public:
 
 private:
     zrDbHandle* h_;
-    std::string exit_;
+    int line_;
+    const char* file_;
+    const char* name_;
+    std::string exit_;  // empty: "Exiting <name>"
 };
 
 void raiseDepth(zrDbHandle* h);
 void lowerDepth(zrDbHandle* h);
+
+// Whether a trace entry of the mask would be written: the costly texts of
+// the per-row traces are made only then.
+inline bool tracing(const zrDbHandle* h, int mask) {
+    return h->traceFile && h->state && (h->state->activeTraceMask & mask) == mask;
+}
 
 inline bool initialised(const zrDbHandle* h) { return h->state && h->state->initialised; }
 inline bool connected(const zrDbHandle* h) { return h->state && h->state->connected; }

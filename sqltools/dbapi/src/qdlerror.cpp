@@ -23,7 +23,7 @@ void labelled(zrDbHandle* h, const char* label, const char* text) {
 }  // namespace
 
 void QDL_error(zrDbHandle* h, int, const char*, const QDL_ExceptionRecord* e) {
-    zrdb::Traced traced(h, "QDL_error");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "QDL_error");
     if (h->state) ZR_TRACE(h, h->state->traceText, ZR_TRACE_ERROR);
     const char* type = e && e->name ? e->name : "";
     ZR_TRACE(h, std::string("Exception: ") + type, ZR_TRACE_ERROR);

@@ -116,7 +116,7 @@ void zrTimeStamp(char* buffer) {
 }
 
 int zrLog(zrDbHandle* h, const std::string& message) {
-    zrdb::Traced traced(h, "zrLog");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrLog");
     if (!logReady(h)) return 0;
     writeEntry(h, message);
     return 0;
@@ -124,11 +124,6 @@ int zrLog(zrDbHandle* h, const std::string& message) {
 
 int zrTrace(zrDbHandle* h, int line, const char* file, const std::string& message, int mask) {
     if (!h->traceFile) return 0;
-    if (!zrdb::reopenIfRemoved(&h->traceFile, h->tracePath)) {
-        if (h->state) h->state->activeTraceMask = 0;
-        zrLog(h, "Could not open dbtrace file.");
-        return 0;
-    }
     if (mask < 0 || mask > ZR_TRACE_ALL) {
         fprintf(stderr, _reldbapiMsg(1, 4, "%d is not a valid trace mask value.\n"), mask);
         zrLog(h, format("%d is not a valid trace mask value.", mask));
@@ -136,6 +131,12 @@ int zrTrace(zrDbHandle* h, int line, const char* file, const std::string& messag
     }
     int active = h->state ? h->state->activeTraceMask : 0;
     if ((mask & active) != mask) return 0;
+    // Only an entry to write looks for a removed file (a load traces every row).
+    if (!zrdb::reopenIfRemoved(&h->traceFile, h->tracePath)) {
+        if (h->state) h->state->activeTraceMask = 0;
+        zrLog(h, "Could not open dbtrace file.");
+        return 0;
+    }
     std::string indent(size_t(h->state ? h->state->callDepth : 0) * 2, ' ');
     char stamp[32];
     zrTimeStamp(stamp);

@@ -66,7 +66,8 @@ int retrieveRows(zrDbHandle* h, const char* table, const std::vector<Field<Row>>
             columnAt(req.rows(), r, 0, &n);
             for (uint32_t k = 0; k < n; ++k) {
                 const QDL_Column* c = columnAt(req.rows(), r, k, nullptr);
-                ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
+                if (tracing(h, ZR_TRACE_SELECT))
+                    ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
                 if (!c || !c->name || std::strncmp(c->name, prefix, skip) != 0) continue;
                 for (const auto& f : fields) {
                     if (std::strcmp(f.name, c->name + skip) != 0) continue;
@@ -100,7 +101,7 @@ int retrieveInto(zrDbHandle* h, const char* name, const char* table, const std::
 // The SQL-level fetch: 0 with a row, 100 at the end, 1 when not connected.
 template <class Row>
 int fetchFrom(zrDbHandle* h, const char* name, Row* out) {
-    Traced traced(h, name);
+    Traced traced(h, __LINE__, ZR_FILE, name);
     if (notOpen(h)) return 1;
     zrDbState* st = h->state;
     if (st->cursor >= st->rows.size()) return 100;

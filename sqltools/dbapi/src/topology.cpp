@@ -46,7 +46,7 @@ namespace {
 
 // The API operation frame of the selections and fetches.
 #define TOPO_FRAME(name)           \
-    zrdb::Traced traced(h, name); \
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, name); \
     if (!zrdb::apiReady(h)) return -1
 
 bool fetchAccepts(zrDbHandle* h, std::initializer_list<int> kinds) {
@@ -164,7 +164,7 @@ const std::vector<Field<zrIfRow>>& ifFields() {
 // A lookup of an object id by name: the last matching row's objid.
 int lookupId(zrDbHandle* h, const char* op, const char* table, const char* key, const char* name,
              std::string* objid) {
-    zrdb::Traced traced(h, op);
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, op);
     if (zrdb::notOpen(h)) return 1;
     Condition cond;
     cond.text(key, name ? name : "");
@@ -330,7 +330,7 @@ int zrGetNodeIdSQL(zrDbHandle* h, const char* name, std::string* objid) {
 }
 
 int zrGetTopoInfoDbSQL(zrDbHandle* h, zrTopoCounts* counts) {
-    zrdb::Traced traced(h, "zrGetTopoInfoDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrGetTopoInfoDbSQL");
     if (zrdb::notOpen(h)) return 1;
     return zrdb::atLevel(h, "zrGetTopoInfoDbSQL", [&] {
         zrdb::Request req("topoinfo", {{"gwcnt", QDL_KIND_INTEGER},
@@ -397,7 +397,7 @@ void textCriterion(Condition& c, const char* column, const std::string& value) {
 }  // namespace
 
 int zrPreSelNetDbSQL(zrDbHandle* h, zrNetFilter* f) {
-    zrdb::Traced traced(h, "zrPreSelNetDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrPreSelNetDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
     if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "AND", f->objid, "ip_network_name", f->ip_network_name,
@@ -409,7 +409,7 @@ int zrPreSelNetDbSQL(zrDbHandle* h, zrNetFilter* f) {
 }
 
 int zrPreSelSegDbSQL(zrDbHandle* h, zrSegFilter* f) {
-    zrdb::Traced traced(h, "zrPreSelSegDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrPreSelSegDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
     if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "AND", f->objid, "selection_name", f->selection_name,
@@ -419,7 +419,7 @@ int zrPreSelSegDbSQL(zrDbHandle* h, zrSegFilter* f) {
 }
 
 int zrPreSelNodeDbSQL(zrDbHandle* h, zrNodeFilter* f) {
-    zrdb::Traced traced(h, "zrPreSelNodeDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrPreSelNodeDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
     // The node window joins its comparisons with a lower-case "and".
@@ -435,7 +435,7 @@ int zrPreSelNodeDbSQL(zrDbHandle* h, zrNodeFilter* f) {
 }
 
 int zrPreSelIfDbSQL(zrDbHandle* h, zrIfFilter* f) {
-    zrdb::Traced traced(h, "zrPreSelIfDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrPreSelIfDbSQL");
     if (zrdb::notOpen(h)) return 1;
     Condition c;
     if (leadingCriteria(h, c, f->mtime_from, f->mtime_to, "AND", f->objid, nullptr, "", f->ip_status, f->flags,
@@ -459,7 +459,7 @@ template <class Row>
 int byParent(zrDbHandle* h, const char* op, const std::string& objid, const std::string& name,
              int (*lookup)(zrDbHandle*, const char*, std::string*), const char* view, const char* key,
              const std::vector<Field<Row>>& fields, const char* prefix) {
-    zrdb::Traced traced(h, op);
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, op);
     if (zrdb::notOpen(h)) return 1;
     if (objid.empty() && name.empty()) return zrdb::parentId(h, objid, name, lookup, nullptr);
     return zrdb::atLevel(h, op, [&] {

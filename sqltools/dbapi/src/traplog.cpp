@@ -10,7 +10,7 @@ namespace {
 
 // The API-level frame of the trap-log operations.
 #define API_FRAME(name)                     \
-    zrdb::Traced traced(h, name);           \
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, name);           \
     if (!zrdb::apiReady(h)) return -1
 
 int checkFilter(zrDbHandle* h, const zrTrapFilter* f) {
@@ -95,7 +95,7 @@ int zrDeleteTrapDb(zrDbHandle* h, zrTrapFilter* filter) {
 // ---------------------------------------------------------------- SQL level
 
 int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
-    zrdb::Traced traced(h, "zrInsertTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrInsertTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     // A log line ends with its last field: its newline goes.
     std::string host = row->hostName, source = row->trapSource;
@@ -138,18 +138,19 @@ int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
             zrdb::abandonLevel(h);
             return 1;
         }
-        ZR_TRACE(h,
-                 format("QDL_insert_rows( trapdlog epochtime=(%d), trap_category=(%d), trap_create_time=(%s), "
-                        "ip_hostname=(%s), trap_source=(%s), description=(%s) )",
-                        row->epochtime, row->trapCategory, created.c_str(), host.c_str(), source.c_str(),
-                        row->description.c_str()),
-                 ZR_TRACE_INSERT);
+        if (zrdb::tracing(h, ZR_TRACE_INSERT))
+            ZR_TRACE(h,
+                     format("QDL_insert_rows( trapdlog epochtime=(%d), trap_category=(%d), trap_create_time=(%s), "
+                            "ip_hostname=(%s), trap_source=(%s), description=(%s) )",
+                            row->epochtime, row->trapCategory, created.c_str(), host.c_str(), source.c_str(),
+                            row->description.c_str()),
+                     ZR_TRACE_INSERT);
         return zrdb::finishLevel(h);
     });
 }
 
 int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
-    zrdb::Traced traced(h, "zrPrepareSelectTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrPrepareSelectTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     zrdb::Condition cond;
     if (buildCondition(h, filter, cond)) return 1;
@@ -181,7 +182,8 @@ int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
             zrdb::columnAt(req.rows(), r, 0, &n);
             for (uint32_t k = 0; k < n; ++k) {
                 const QDL_Column* c = zrdb::columnAt(req.rows(), r, k, nullptr);
-                ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
+                if (zrdb::tracing(h, ZR_TRACE_SELECT))
+                    ZR_TRACE(h, format("retrieving row %u, column %u", r + 1, k + 1), ZR_TRACE_SELECT);
                 if (!c || !c->name) continue;
                 if (!std::strcmp(c->name, "epochtime")) {
                     row->epochtime = c->null ? 0 : c->value.integer;
@@ -216,7 +218,7 @@ int zrPrepareSelectTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
 }
 
 int zrFetchTrapDbSQL(zrDbHandle* h, zrTrapFetchRow* row, void*) {
-    zrdb::Traced traced(h, "zrFetchTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrFetchTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     zrDbState* st = h->state;
     if (st->cursor >= st->rows.size()) return 1;
@@ -225,14 +227,14 @@ int zrFetchTrapDbSQL(zrDbHandle* h, zrTrapFetchRow* row, void*) {
 }
 
 int zrCreateTrapDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrCreateTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrCreateTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     ZR_LOG_ERROR(h, 78);
     return 0;
 }
 
 int zrClearTrapDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrClearTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrClearTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     return zrdb::atLevel(h, "zrClearTrapDbSQL", [&] {
         if (!zrdb::protectedCall(h, __LINE__, [&] { QDL_delete_rows(h->qdlInstance, h->qdlConnection, "trapdlog", nullptr); })) {
@@ -245,7 +247,7 @@ int zrClearTrapDbSQL(zrDbHandle* h) {
 }
 
 int zrDropTrapDbSQL(zrDbHandle* h) {
-    zrdb::Traced traced(h, "zrDropTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrDropTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     return zrdb::atLevel(h, "zrDropTrapDbSQL", [&] {
         if (!zrdb::protectedCall(h, __LINE__, [&] { QDL_execute_sql(h->qdlInstance, h->qdlConnection, "drop table trapdlog"); })) {
@@ -258,7 +260,7 @@ int zrDropTrapDbSQL(zrDbHandle* h) {
 }
 
 int zrDeleteTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter) {
-    zrdb::Traced traced(h, "zrDeleteTrapDbSQL");
+    zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrDeleteTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     zrdb::Condition cond;
     if (buildCondition(h, filter, cond)) return 1;

@@ -136,7 +136,7 @@ TEST_P(Context, DbconfLinesDefaultsAndMaskClamp) {
         EXPECT_EQ(h_.state->activeTraceMask, c.active);
         EXPECT_EQ(h_.databaseKind, "QDL");
         EXPECT_EQ(h_.instanceName, "topotest");
-        EXPECT_TRUE(s.password.empty() && s.userId.empty()) << "credentials of the file are not kept";
+        EXPECT_TRUE(s.password.empty()) << "the file's password is not kept";
     }
 }
 
@@ -180,8 +180,8 @@ TEST_P(Context, TraceMasksSelectTheEntries) {
     zrSetTraceMask(&h_, ZR_TRACE_ALL);
     zrCancelSelect(&h_);
     std::string t = layertest::masked(trace());
-    EXPECT_NE(t.find("Line <n> File frame.cpp  Entering zrCancelSelect\n/* <time>   layertest */\n"
-                     "Line <n> File frame.cpp  Exiting zrCancelSelect\n"),
+    EXPECT_NE(t.find("Line <n> File context.cpp  Entering zrCancelSelect\n/* <time>   layertest */\n"
+                     "Line <n> File context.cpp  Exiting zrCancelSelect\n"),
               std::string::npos)
         << t;
 }

@@ -168,6 +168,46 @@ TEST_P(Transactions, LevelSixtyFourEndsTheProcess) {
     EXPECT_NE(log().find("\nError no 7: Msg Stack overflow, too many levels in transaction."), std::string::npos);
 }
 
+// The restart rule itself: a serialization failure at an inner level goes
+// to the operation around it, which runs again at the outermost level; in
+// the caller's mode nothing runs again.
+TEST_P(Transactions, RestartsHappenAtTheOutermostLevelOnly) {
+    open();
+    struct Case {
+        const char* name;
+        int commit;   // the commit mode
+        int levels;   // levels open around the operation
+        int failures; // attempts that meet a serialization failure
+        int rc, runs;
+        bool pendingAfter;
+    } const cases[] = {
+        {"outermost, one failure", 1, 0, 1, 0, 2, false},
+        {"outermost, more failures than restarts", 1, 0, 9, 1, 4, false},
+        {"inner level", 1, 1, 1, 1, 1, true},
+        {"caller's mode", 0, 0, 1, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h_.state->commitMode = c.commit;
+        h_.state->restartPending = false;
+        db_retry_cnt = 0;
+        for (int i = 0; i < c.levels; ++i) zrNewSelectCtx(&h_, __LINE__, "test");
+        int runs = 0;
+        int rc = zrRestartable(&h_, "probe", [&] {
+            ++runs;
+            if (runs > c.failures) return 0;
+            h_.state->restartPending = true;  // as a reported serialization failure leaves it
+            return 1;
+        });
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(h_.state->restartPending, c.pendingAfter);
+        if (c.failures > db_retry_max && c.levels == 0 && c.commit == 1) EXPECT_EQ(h_.errorNumber, 56);
+        for (int i = 0; i < c.levels; ++i) zrFreeSelectCtx(&h_);
+        EXPECT_EQ(h_.state->levelIndex, -1);
+    }
+}
+
 // Another program holds the write lock (SQLite) or the rows (PostgreSQL):
 // the operation fails as a serialization failure, is rolled back and run
 // again once the other has committed; with no restart left it fails with
