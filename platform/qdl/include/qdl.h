@@ -174,11 +174,12 @@ void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL
                      uint32_t nrows);
 
 // Batched inserts (off after connect): QDL_insert_rows of the connection may
-// send its rows ahead of their results (PostgreSQL: the pipeline; SQLite
-// runs each at once, its statement prepared once). A failed row then fails
-// that call, a later call or the commit, which rolls the transaction back:
-// for a caller that commits a whole load at once. Switching it off reads
-// what is outstanding and raises its failure.
+// send its rows ahead of their results (PostgreSQL: the rows of one table
+// and column list go out as one COPY, ended by any other call; SQLite runs
+// each at once, its statement prepared once). A failed row then fails that
+// call, a later call or the commit, which rolls the transaction back: for a
+// caller that commits a whole load at once. Switching it off reads what is
+// outstanding and raises its failure.
 void QDL_batch_inserts(QDL_Instance instance, QDL_Connection connection, int on);
 
 // UPDATE table SET <columns> [WHERE condition]; null or blank condition:

@@ -47,8 +47,12 @@ public:
 
     // An insert that may be sent ahead of its result: its failure is raised
     // by this call, a later statement or the end of the transaction (which
-    // then rolls back), never lost.
-    virtual void batch(const char* op, const std::string& sql, const std::vector<Value>& values) {
+    // then rolls back), never lost. `target` is its table and column list,
+    // "table (a, b)" (empty for a row of defaults), for an engine that loads
+    // such rows in bulk.
+    virtual void batch(const char* op, const std::string& sql, const std::string& target,
+                       const std::vector<Value>& values) {
+        (void)target;
         run(op, true, sql, values, nullptr);
     }
     // Reads what batch sent ahead, raising its failure.

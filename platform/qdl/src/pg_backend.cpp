@@ -18,8 +18,8 @@ namespace {
 const char kSyntaxError[] = "42601";
 const char kUnableToConnect[] = "08001";
 constexpr size_t kCachedStatements = 64;
-// Inserts sent ahead before their results are read: bounds what waits.
-constexpr size_t kPipelined = 512;
+// Rows of a COPY gathered before they are sent: bounds what waits here.
+constexpr size_t kCopyChunk = 64 * 1024;
 
 struct Result {
     PGresult* r;
@@ -74,30 +74,31 @@ public:
         return exec(op, sql, values, sink);
     }
 
-    // Inserts of a transaction go out in the pipeline: one round trip per
-    // batch instead of per row. Their results are read before any other
-    // statement, at the end of the transaction, and every kPipelined rows.
-    void batch(const char* op, const std::string& sql, const std::vector<Value>& values) override {
+    // Inserts of a transaction into one table go out as one COPY of their
+    // rows, so the server parses and plans nothing per row. A refused row
+    // fails the COPY, which ends before any other statement and at the end
+    // of the transaction: that statement or the commit raises its failure.
+    void batch(const char* op, const std::string& sql, const std::string& target,
+               const std::vector<Value>& values) override {
+        if (target.empty()) {
+            run(op, true, sql, values, nullptr);
+            return;
+        }
+        if (copying_ && target != copyTarget_) drain(op);
         if (!inTransaction_) {
-            exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ", {}, nullptr);  // outside the pipeline
+            exec(op, "BEGIN ISOLATION LEVEL REPEATABLE READ", {}, nullptr);
             inTransaction_ = true;
         }
-        if (!cache_.count(sql)) {
-            drain(op);
-            prepared(op, sql, int(values.size()));
+        if (!copying_) {
+            std::string copy = "COPY " + target + " FROM STDIN";
+            Result res{PQexec(conn_, copy.c_str())};
+            if (PQresultStatus(res.r) != PGRES_COPY_IN) fail(op, copy, res.r);
+            copying_ = true;
+            copyTarget_ = target;
+            copySql_ = copy;
         }
-        std::vector<std::string> texts;
-        std::vector<const char*> params;
-        parameters(values, texts, params);
-        if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1) fail(op, sql, nullptr);
-        const std::string& name = cache_.find(sql)->second;
-        if (PQsendQueryPrepared(conn_, name.c_str(), int(values.size()), params.data(), nullptr, nullptr, 0) != 1) {
-            std::string msg = PQerrorMessage(conn_);
-            drainQuietly();
-            throw QDL::ExQDLRDBMSCallFailed(msg, op, 0, sql);
-        }
-        pendingSql_ = sql;
-        if (++pending_ >= kPipelined) drain(op);
+        appendCopyRow(values);
+        if (copyBuffer_.size() >= kCopyChunk) sendCopyData();
     }
 
     void flush(const char* op) override { drain(op); }
@@ -109,38 +110,79 @@ public:
     const char* mismatchState() const override { return "22007"; }
 
 private:
-    // Reads the results of the inserts sent ahead and leaves the pipeline;
-    // raises the first failure among them.
+    // Ends the COPY of the inserts sent ahead and reads its result; raises
+    // its failure.
     void drain(const char* op) {
-        if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return;
-        PQpipelineSync(conn_);
+        if (!copying_) return;
+        copying_ = false;
+        // After a refusal the server has left the COPY already: what is still
+        // unsent has nowhere to go, and the result below tells why.
+        sendCopyData();
+        copyBuffer_.clear();
+        PQputCopyEnd(conn_, nullptr);
         std::string error, state;
-        bool synced = false;
-        while (!synced) {
-            PGresult* r = PQgetResult(conn_);
-            if (!r) {
-                // The end of one query's results; a broken connection ends it all.
-                if (PQstatus(conn_) != CONNECTION_OK) break;
-                continue;
-            }
+        while (PGresult* r = PQgetResult(conn_)) {
             ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_PIPELINE_SYNC) {
-                synced = true;
-            } else if ((st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) && error.empty()) {
+            if (st == PGRES_COPY_IN) {
+                // The end did not go out: the COPY would never finish.
+                PQclear(r);
+                if (error.empty()) error = PQerrorMessage(conn_);
+                if (error.empty()) error = "the COPY of the rows sent ahead could not be ended";
+                break;
+            }
+            if (st != PGRES_COMMAND_OK && error.empty()) {
                 const char* code = PQresultErrorField(r, PG_DIAG_SQLSTATE);
                 error = PQresultErrorMessage(r);
                 state = code ? code : "";
-                if (error.empty()) error = "an insert sent ahead failed";
+                if (error.empty()) error = "the rows sent ahead were not stored";
             }
             PQclear(r);
+            // A connection that broke gives no end of results.
+            if (PQstatus(conn_) != CONNECTION_OK) break;
         }
-        pending_ = 0;
-        PQexitPipelineMode(conn_);
-        if (!synced && error.empty()) error = PQerrorMessage(conn_);
+        if (error.empty() && PQstatus(conn_) != CONNECTION_OK) error = PQerrorMessage(conn_);
         if (!error.empty()) {
             while (!error.empty() && error.back() == '\n') error.pop_back();
-            throw QDL::ExQDLRDBMSCallFailed(error, op, QDL_sqlstate_code(state.c_str()), pendingSql_, state.c_str());
+            throw QDL::ExQDLRDBMSCallFailed(error, op, QDL_sqlstate_code(state.c_str()), copySql_, state.c_str());
         }
+    }
+
+    // The gathered rows to the server; a failure shows in the COPY's result.
+    void sendCopyData() {
+        if (!copyBuffer_.empty()) PQputCopyData(conn_, copyBuffer_.data(), int(copyBuffer_.size()));
+        copyBuffer_.clear();
+    }
+
+    // One row in COPY's text format: tab-separated, \N for NULL, the
+    // backslash, tab and line ends of texts escaped.
+    void appendCopyRow(const std::vector<Value>& values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i) copyBuffer_ += '\t';
+            const Value& v = values[i];
+            switch (v.type) {
+                case Value::Null: copyBuffer_ += "\\N"; break;
+                case Value::Integer: copyBuffer_ += std::to_string(v.integer); break;
+                case Value::Real: copyBuffer_ += realText(v.real); break;
+                case Value::Text:
+                    for (char ch : v.text) {
+                        switch (ch) {
+                            case '\\': copyBuffer_ += "\\\\"; break;
+                            case '\t': copyBuffer_ += "\\t"; break;
+                            case '\n': copyBuffer_ += "\\n"; break;
+                            case '\r': copyBuffer_ += "\\r"; break;
+                            default: copyBuffer_ += ch;
+                        }
+                    }
+                    break;
+            }
+        }
+        copyBuffer_ += '\n';
+    }
+
+    static std::string realText(double value) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.9g", value);
+        return buf;
     }
 
     void drainQuietly() {
@@ -159,12 +201,7 @@ private:
             switch (v.type) {
                 case Value::Null: params[i] = nullptr; continue;
                 case Value::Integer: texts[i] = std::to_string(v.integer); break;
-                case Value::Real: {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.9g", v.real);
-                    texts[i] = buf;
-                    break;
-                }
+                case Value::Real: texts[i] = realText(v.real); break;
                 case Value::Text: texts[i] = v.text; break;
             }
             params[i] = texts[i].c_str();
@@ -258,8 +295,10 @@ private:
     bool inTransaction_ = false;
     std::unordered_map<std::string, std::string> cache_;  // statement -> its prepared name
     unsigned long statements_ = 0;
-    size_t pending_ = 0;      // inserts sent ahead, results unread
-    std::string pendingSql_;  // the statement they ran
+    bool copying_ = false;    // a COPY of inserts sent ahead is open
+    std::string copyTarget_;  // its table and columns
+    std::string copySql_;     // its statement
+    std::string copyBuffer_;  // its rows not yet sent
 };
 
 }  // namespace

@@ -181,8 +181,10 @@ private:
     // The same few statements run for every row of a conversion: keep them
     // prepared. Conditions make the texts vary, so the cache is bounded.
     sqlite3_stmt* prepare(const char* op, const std::string& sql) {
+        // A load runs one statement row after row: no hashing for it.
+        if (last_ && sql == lastSql_) return last_;
         auto it = cache_.find(sql);
-        if (it != cache_.end()) return it->second;
+        if (it != cache_.end()) return remember(sql, it->second);
         const char* tail = nullptr;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) fail(op, sql);
@@ -196,12 +198,20 @@ private:
         }
         if (cache_.size() >= kCachedStatements) clearCache();
         cache_.emplace(sql, st);
+        return remember(sql, st);
+    }
+
+    sqlite3_stmt* remember(const std::string& sql, sqlite3_stmt* st) {
+        lastSql_ = sql;
+        last_ = st;
         return st;
     }
 
     void clearCache() {
         for (auto& e : cache_) sqlite3_finalize(e.second);
         cache_.clear();
+        last_ = nullptr;
+        lastSql_.clear();
     }
 
     void begin(const char* op, bool writes) {
@@ -236,6 +246,8 @@ private:
     std::string instance_;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    sqlite3_stmt* last_ = nullptr;  // the statement prepare gave last, still in cache_
+    std::string lastSql_;
     bool failed_ = false;  // a statement of the open transaction failed
 };
 

@@ -21,10 +21,30 @@ namespace qdl {
 
 namespace {
 
+// The statement of the last insert's row shape: a load inserts rows of one
+// shape, whose names need checking and whose statement needs making once.
+struct InsertShape {
+    std::string table;
+    std::vector<std::string> columns;
+    std::string sql, target;
+
+    bool matches(const QDL_Row& row) const {
+        if (sql.empty() || !row.table || std::strcmp(row.table, table.c_str()) != 0 || row.ncolumns != columns.size())
+            return false;
+        for (uint32_t k = 0; k < row.ncolumns; ++k) {
+            auto* c = static_cast<const QDL_Column*>(seq_get(&row.columns, k, sizeof(QDL_Column)));
+            if (!c || !c->name || columns[k] != c->name) return false;
+        }
+        return true;
+    }
+};
+
 struct Connection {
     QDL_Instance instance;
     std::unique_ptr<Backend> backend;
     bool batched = false;  // QDL_batch_inserts
+    InsertShape lastInsert;
+    std::vector<Value> insertValues;  // reused row to row, texts keeping their storage
 };
 
 std::mutex lock;
@@ -129,28 +149,35 @@ std::vector<const QDL_Column*> columnsOf(const QDL_Sequence* seq, uint32_t count
     return out;
 }
 
-Value bound(const QDL_Column& c, const Backend& backend, const char* op) {
-    Value v;
-    if (c.null) return v;
+// The column's value into v (whose text storage is reused).
+void bindInto(Value& v, const QDL_Column& c, const Backend& backend, const char* op) {
+    v.type = Value::Null;
+    if (c.null) return;
     switch (c.kind) {
-        case QDL_KIND_INTEGER: v.type = Value::Integer; v.integer = c.value.integer; return v;
-        case QDL_KIND_FLOAT: v.type = Value::Real; v.real = c.value.real; return v;
+        case QDL_KIND_INTEGER: v.type = Value::Integer; v.integer = c.value.integer; return;
+        case QDL_KIND_FLOAT: v.type = Value::Real; v.real = c.value.real; return;
         case QDL_KIND_TEXT:
-            if (!c.value.text) return v;  // no text is no value
+            if (!c.value.text) return;  // no text is no value
             v.type = Value::Text;
-            v.text = c.value.text;
-            return v;
+            v.text.assign(c.value.text);
+            return;
         case QDL_KIND_DATETIME:
-            if (!c.value.text) return v;
+            if (!c.value.text) return;
             v.type = Value::Text;
             if (!dateToIso(c.value.text, v.text))
                 throw QDL::ExQDLRDBMSCallFailed(std::string("not a date-time \"YYYY.MM.DD HH:MM:SS\" for column ") +
                                                     c.name + ": " + std::string(c.value.text).substr(0, 64),
                                                 op, backend.mismatchCode(), "", backend.mismatchState());
-            return v;
+            return;
         default:
             throw QDL::ExQDLCLIUsage("column " + std::string(c.name) + " has kind " + std::to_string(c.kind), op);
     }
+}
+
+Value bound(const QDL_Column& c, const Backend& backend, const char* op) {
+    Value v;
+    bindInto(v, c, backend, op);
+    return v;
 }
 
 // Frees a row list built by a retrieve (as its callers do).
@@ -342,21 +369,35 @@ void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL
         for (uint32_t i = 0; i < nrows; ++i) {
             auto* row = static_cast<const QDL_Row*>(seq_get(rows, i, sizeof(QDL_Row)));
             if (!row) throw QDL::ExQDLCLIUsage("the row sequence does not hold row entries", op);
-            std::string table = qdl::identifier(row->table, op, "table name");
-            auto cols = qdl::columnsOf(&row->columns, row->ncolumns, op);
-            std::vector<qdl::Value> values;
-            std::string names, marks;
-            for (size_t k = 0; k < cols.size(); ++k) {
-                values.push_back(qdl::bound(*cols[k], *c->backend, op));
-                names += (k ? ", " : "") + std::string(cols[k]->name);
-                marks += (k ? ", " : "") + c->backend->placeholder(k + 1);
+            qdl::InsertShape& shape = c->lastInsert;
+            if (!shape.matches(*row)) {
+                shape = qdl::InsertShape();
+                std::string table = qdl::identifier(row->table, op, "table name");
+                auto cols = qdl::columnsOf(&row->columns, row->ncolumns, op);
+                std::string names, marks;
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    names += (k ? ", " : "") + std::string(cols[k]->name);
+                    marks += (k ? ", " : "") + c->backend->placeholder(k + 1);
+                    shape.columns.push_back(cols[k]->name);
+                }
+                shape.sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                         : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+                shape.target = cols.empty() ? std::string() : table + " (" + names + ")";
+                shape.table = table;
+            } else if (row->ncolumns != seq_len(&row->columns)) {
+                throw QDL::ExQDLCLIUsage("column count " + std::to_string(row->ncolumns) +
+                                             " does not match the sequence",
+                                         op);
             }
-            std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                           : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+            std::vector<qdl::Value>& values = c->insertValues;
+            values.resize(row->ncolumns);
+            for (uint32_t k = 0; k < row->ncolumns; ++k)
+                qdl::bindInto(values[k], *static_cast<const QDL_Column*>(seq_get(&row->columns, k, sizeof(QDL_Column))),
+                              *c->backend, op);
             if (c->batched)
-                c->backend->batch(op, sql, values);
+                c->backend->batch(op, shape.sql, shape.target, values);
             else
-                c->backend->run(op, true, sql, values, nullptr);
+                c->backend->run(op, true, shape.sql, values, nullptr);
         }
     });
 }

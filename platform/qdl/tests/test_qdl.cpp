@@ -611,6 +611,60 @@ TEST_P(QdlTest, BatchedInsertsLandWholeOrNotAtAll) {
     EXPECT_EQ(ids(conn_).size(), 1201u);
 }
 
+// Batched rows keep every byte of their texts (backslashes, tabs, line
+// ends, texts that read as a null or an end-of-data marker), their nulls,
+// numbers and dates; a row of another shape, or a read, between them sees
+// the rows before it, and all land at the commit.
+TEST_P(QdlTest, BatchedRowsKeepTheirValuesWhateverComesBetween) {
+    QDL_batch_inserts(inst_, conn_, 1);
+    struct Case {
+        const char* id;
+        const char* name;
+    } const cases[] = {
+        {"backslash", "back\\slash \\\\ two \\"},
+        {"tab", "a\tb\t"},
+        {"linefeed", "line\nend\n"},
+        {"return", "carriage\r\nreturn\r"},
+        {"nullmark", "\\N"},
+        {"enddata", "\\."},
+        {"empty", ""},
+        {"quotes", "it's \"quoted\"; -- ?"},
+        {"null", nullptr},
+    };
+    const size_t n = sizeof cases / sizeof cases[0];
+    for (size_t i = 0; i < n; ++i) {
+        Columns cols;
+        cols.text("objid", cases[i].id)
+            .text("name", cases[i].name)
+            .integer("count", int32_t(i) - 4)
+            .integer("flags", 0, true)
+            .real("ratio", 0.25f)
+            .date("created", "2026.12.31 23:59:58");
+        insert(conn_, cols);
+        if (i == 3) insertThing(conn_, "othershape", "between");
+        if (i == 5) {
+            EXPECT_EQ(ids(conn_).size(), i + 2) << "a read sees the batched rows before it";
+        }
+    }
+    QDL_commit(inst_, conn_);
+    QDL_batch_inserts(inst_, conn_, 0);
+    EXPECT_EQ(ids(conn_).size(), n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].id);
+        Columns w;
+        w.want("name", QDL_KIND_TEXT)
+            .want("count", QDL_KIND_INTEGER)
+            .want("flags", QDL_KIND_INTEGER)
+            .want("ratio", QDL_KIND_FLOAT)
+            .want("created", QDL_KIND_DATETIME);
+        Table t = retrieve(conn_, w, ("objid = '" + std::string(cases[i].id) + "'").c_str());
+        ASSERT_EQ(t.rows.size(), 1u);
+        EXPECT_EQ(t.rows[0], (std::vector<std::string>{cases[i].name ? cases[i].name : "NULL",
+                                                       std::to_string(int(i) - 4), "NULL", std::to_string(0.25f),
+                                                       "2026.12.31 23:59:58"}));
+    }
+}
+
 // A view may name its columns "s.objid": a wanted column with a "." is one
 // quoted name, and comes back under that name.
 TEST_P(QdlTest, DottedColumnNamesAreOneQuotedName) {
