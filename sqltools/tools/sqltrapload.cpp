@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "toolframe.h"
 #include "traplinereader.h"
@@ -166,9 +167,9 @@ int main(int argc, char** argv) {
         zrTrapRow row{};
         row.epochtime = int(t.epochtime);
         row.trapCategory = int(t.trapCategory);
-        row.hostName = t.hostName;
-        row.trapSource = t.trapSource;
-        row.description = t.description;
+        row.hostName = std::move(t.hostName);
+        row.trapSource = std::move(t.trapSource);
+        row.description = std::move(t.description);
         if (zrInsertTrapDb(&g_db, &row) != 0) {
             if (g_db.errorNumber == 51) {
                 fputs(" Database Server is not present; or not enough disk space for log files, temp files and "

@@ -1,6 +1,8 @@
 // The trap-log table trapdlog: insert, selection and fetch, deletion,
 // clearing and dropping.
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "internal.h"
 
@@ -37,8 +39,38 @@ int buildCondition(zrDbHandle* h, zrTrapFilter* f, zrdb::Condition& c) {
     return 0;
 }
 
-void dropTrailingNewline(std::string& s) {
-    if (!s.empty() && s.back() == '\n') s.pop_back();
+// The text without its trailing newline: the text itself when it has none,
+// else a copy cut into `cut`.
+const std::string& withoutTrailingNewline(const std::string& s, std::string& cut) {
+    if (s.empty() || s.back() != '\n') return s;
+    cut.assign(s, 0, s.size() - 1);
+    return cut;
+}
+
+// "YYYY.MM.DD hh:mm:ss" of t into out (80 bytes): the per-row date of a
+// load is made without the cost of a formatted print.
+void writeDate(const struct tm& t, char* out) {
+    auto put = [](char* p, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) p[i] = char('0' + value % 10);
+    };
+    int year = t.tm_year + 1900;
+    if (year < 0 || year > 9999) {
+        std::snprintf(out, 80, "%04d.%02d.%02d %02d:%02d:%02d", year, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                      t.tm_min, t.tm_sec);
+        return;
+    }
+    put(out, year, 4);
+    out[4] = '.';
+    put(out + 5, t.tm_mon + 1, 2);
+    out[7] = '.';
+    put(out + 8, t.tm_mday, 2);
+    out[10] = ' ';
+    put(out + 11, t.tm_hour, 2);
+    out[13] = ':';
+    put(out + 14, t.tm_min, 2);
+    out[16] = ':';
+    put(out + 17, t.tm_sec, 2);
+    out[19] = '\0';
 }
 
 }  // namespace
@@ -98,14 +130,16 @@ int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
     zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrInsertTrapDbSQL");
     if (zrdb::notOpen(h)) return 1;
     // A log line ends with its last field: its newline goes.
-    std::string host = row->hostName, source = row->trapSource;
-    if (row->description.empty()) dropTrailingNewline(source);
-    if (source.empty()) dropTrailingNewline(host);
+    std::string cutSource, cutHost;
+    const std::string& source =
+        row->description.empty() ? withoutTrailingNewline(row->trapSource, cutSource) : row->trapSource;
+    const std::string& host = source.empty() ? withoutTrailingNewline(row->hostName, cutHost) : row->hostName;
     time_t when = row->epochtime;
     struct tm t {};
     localtime_r(&when, &t);
-    std::string created = format("%04d.%02d.%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                                 t.tm_hour, t.tm_min, t.tm_sec);
+    char createdText[80];
+    writeDate(t, createdText);
+    const std::string created = createdText;
     return zrdb::atLevel(h, "zrInsertTrapDbSQL", [&] {
         QDL_Sequence rows, columns;
         seq_init(&rows);
