@@ -175,8 +175,9 @@ void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL
 
 // Batched inserts (off after connect): QDL_insert_rows of the connection may
 // send its rows ahead of their results (PostgreSQL: the rows of one table
-// and column list go out as one COPY, ended by any other call; SQLite runs
-// each at once, its statement prepared once). A failed row then fails that
+// and column list go out as one COPY, ended by any other call, so their
+// target must be a table, not a view; SQLite runs each at once, its
+// statement prepared once). A failed row then fails that
 // call, a later call or the commit, which rolls the transaction back: for a
 // caller that commits a whole load at once. Switching it off reads what is
 // outstanding and raises its failure.
