@@ -202,7 +202,9 @@ TEST_P(Transactions, RestartsHappenAtTheOutermostLevelOnly) {
         EXPECT_EQ(rc, c.rc);
         EXPECT_EQ(runs, c.runs);
         EXPECT_EQ(h_.state->restartPending, c.pendingAfter);
-        if (c.failures > db_retry_max && c.levels == 0 && c.commit == 1) EXPECT_EQ(h_.errorNumber, 56);
+        if (c.failures > db_retry_max && c.levels == 0 && c.commit == 1) {
+            EXPECT_EQ(h_.errorNumber, 56);
+        }
         for (int i = 0; i < c.levels; ++i) zrFreeSelectCtx(&h_);
         EXPECT_EQ(h_.state->levelIndex, -1);
     }
