@@ -163,20 +163,25 @@ private:
                 case Value::Null: copyBuffer_ += "\\N"; break;
                 case Value::Integer: copyBuffer_ += std::to_string(v.integer); break;
                 case Value::Real: copyBuffer_ += realText(v.real); break;
-                case Value::Text:
-                    for (char ch : v.text) {
-                        switch (ch) {
-                            case '\\': copyBuffer_ += "\\\\"; break;
-                            case '\t': copyBuffer_ += "\\t"; break;
-                            case '\n': copyBuffer_ += "\\n"; break;
-                            case '\r': copyBuffer_ += "\\r"; break;
-                            default: copyBuffer_ += ch;
-                        }
-                    }
-                    break;
+                case Value::Text: appendCopyText(v.text); break;
             }
         }
         copyBuffer_ += '\n';
+    }
+
+    // The runs between the bytes to escape go in whole.
+    void appendCopyText(const std::string& text) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* q = p;
+            while (q < end && *q != '\\' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+            copyBuffer_.append(p, size_t(q - p));
+            if (q == end) break;
+            copyBuffer_ += '\\';
+            copyBuffer_ += *q == '\\' ? '\\' : *q == '\t' ? 't' : *q == '\n' ? 'n' : 'r';
+            p = q + 1;
+        }
     }
 
     static std::string realText(double value) {
