@@ -47,6 +47,7 @@ const std::vector<Library>& libraries() {
         {"libqzc", 4, {"cmip/api", "cmip/asn", "cmip/stubs"}},
         {"libobjsets", 4, {"collectionF/api", "collectionF/containers"}},
         {"libzrot", 4, {"topology/graphapi/vado", "topology/graphapi/include"}},
+        {"libzrdbapi", 4, {"sqltools/dbapi"}},
         {"topm", 4, {"topology/topm"}},
         {"libzrrules", 5, {"collectionF/rules"}},
         {"libzrsec", 5, {"security/include", "security/src"}},
