@@ -122,6 +122,15 @@ Protocol zrsecdProtocol() {
     return {zrotFrame(first), QZW_MSG_HEADER_SIZE, zrotFrame(header), framedPiece()};
 }
 
+Protocol pmdProtocol() {
+    // An open request (each element's length below 128), answered by the
+    // open response; a message announcing nearly 16 MiB.
+    auto tlv = [](uint8_t tag, const std::string& in) { return std::string(1, char(tag)) + char(in.size()) + in; };
+    std::string open = tlv(0x04, "peer") + tlv(0x04, "") + tlv(0x04, "peer@127.0.0.1%x");
+    std::string msg = tlv(0x30, tlv(0x02, "\x02") + tlv(0xA0, tlv(0xA0, tlv(0xA0, tlv(0x30, open)))));
+    return {msg, 17, std::string("\x30\x84\x00\xFF\xFF\x00", 6)};
+}
+
 struct DaemonCase {
     const char* name;
     std::vector<std::string> argv;  // after the program; "" for a shell line
@@ -139,6 +148,7 @@ const DaemonCase kDaemons[] = {
     // dadi's protocol, with dadi and zrlockd behind it.
     {"xxmd", {}, "/usr/QZ/sockets/xxmd.socket", true, dadiProtocol, "/usr/QZ/log/xxmd.log"},
     {"zrlockd", {}, "/usr/QZ/sockets/zrlockd.socket", true, zrlockdProtocol, "/usr/QZ/log/zrlockd.log"},
+    {"pmd", {}, "/usr/QZ/sockets/QZcPMDSocket", true, pmdProtocol, "/usr/QZ/log/pmd.log"},
     {"qztopmd", {}, "/usr/QZ/sockets/TOPM.s", true, qztopmdProtocol, "/usr/QZ/log/qztopmd.log"},
     {"trapd", {"-t", std::to_string(kPort)}, "/usr/QZ/sockets/trapd.socket", false, trapdProtocol, nullptr, true},
     {"zrcold", {"-p", std::to_string(kPort)}, nullptr, false, zrcoldProtocol, "/usr/QZ/log/zrcold.log"},
@@ -242,7 +252,7 @@ protected:
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "dadi " + behind + "/tcp\nzrlockd " +
                                                              std::to_string(name == "xxmd" ? kPort + 2 : kPort) +
                                                              "/tcp\nqztopmd " + n + "/tcp\nzrsecd " + n +
-                                                             "/tcp\nxxmd " + n + "/tcp\n"));
+                                                             "/tcp\nxxmd " + n + "/tcp\npmd " + n + "/tcp\n"));
         unsetenv("TOPM_SERVER");
         unsetenv("TOPM_PORT");
         unsetenv("ZRSERVER");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "idlers.h"
+#include "pmd_wire.h"
 #include "qztest.h"
 #include "zrotsession.h"
 #include "trapd_fixture.h"  // the trap stream's reader
@@ -125,7 +126,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     ASSERT_EQ(0, install.exitCode()) << install.out;
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
-         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd"})
+         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -209,6 +210,32 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     {
         SCOPED_TRACE("zrsecd answers the security level");
         EXPECT_EQ(ZRS_SEC_ON, zrs_isSecOn());
+    }
+    {
+        SCOPED_TRACE("pmd registers two applications and routes a request between them");
+        pmdwire::Link manager = pmdwire::Link::unix("/usr/QZ/sockets/QZcPMDSocket");
+        pmdwire::Link agent = pmdwire::Link::unix("/usr/QZ/sockets/QZcPMDSocket");
+        const int m = manager.open("whole-station-manager");
+        const int a = agent.open("whole-station-agent");
+        ASSERT_GT(m, 0) << qztest::readFile(kRoot + "/log/pmd.log");
+        ASSERT_GT(a, 0);
+        pmdwire::Op op;
+        op.appId = m;
+        op.tid = 7;
+        op.toName = "whole-station-agent";
+        ASSERT_TRUE(manager.send(pmdwire::operationReq(op)));
+        pmdwire::ReadRsp ind;
+        ASSERT_TRUE(agent.read(&ind)) << qztest::readFile(kRoot + "/log/pmd.log");
+        EXPECT_EQ(m, ind.sourceAppId);
+        pmdwire::Op rsp;
+        rsp.appId = a;
+        rsp.tid = ind.tid;
+        rsp.mode = 3;
+        ASSERT_TRUE(agent.send(pmdwire::operationReq(rsp)));
+        pmdwire::ReadRsp cnf;
+        ASSERT_TRUE(manager.read(&cnf));
+        EXPECT_EQ(7, cnf.tid);
+        EXPECT_FALSE(cnf.error);
     }
     {
         SCOPED_TRACE("zrcold keeps a collection and lists it");

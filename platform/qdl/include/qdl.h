@@ -32,7 +32,9 @@
 //
 // Statements. Table and column names are identifiers written into the SQL
 // unquoted (letters, digits, '_', and one '.' for a schema), so they fold
-// alike on both engines; every value is a bound parameter. Condition texts
+// alike on both engines, except a retrieved column's name with a '.', which
+// is quoted; every value is a bound parameter, also in conditions given with
+// their values (the *_bound calls). Condition texts
 // are the caller's own SQL, appended after WHERE as given: never build one
 // from outside input. An UPDATE or DELETE that matches no row succeeds; a
 // missing table raises RDBMSCallFailed.
@@ -171,6 +173,16 @@ void QDL_rollback(QDL_Instance instance, QDL_Connection connection);
 void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL_Sequence* rows,
                      uint32_t nrows);
 
+// Batched inserts (off after connect): QDL_insert_rows of the connection may
+// send its rows ahead of their results (PostgreSQL: the rows of one table
+// and column list go out as one COPY, ended by any other call, so their
+// target must be a table, not a view; SQLite runs each at once, its
+// statement prepared once). A failed row then fails that
+// call, a later call or the commit, which rolls the transaction back: for a
+// caller that commits a whole load at once. Switching it off reads what is
+// outstanding and raises its failure.
+void QDL_batch_inserts(QDL_Instance instance, QDL_Connection connection, int on);
+
 // UPDATE table SET <columns> [WHERE condition]; null or blank condition:
 // every row.
 void QDL_update_rows(QDL_Instance instance, QDL_Connection connection, const char* table,
@@ -180,8 +192,22 @@ void QDL_update_rows(QDL_Instance instance, QDL_Connection connection, const cha
 void QDL_delete_rows(QDL_Instance instance, QDL_Connection connection, const char* table,
                      const char* condition);
 
+// The same three calls with bound values: `values` (of QDL_Column: kind,
+// value and null flag; the name is not looked at) are bound in order to the
+// condition's "?" marks outside quoted texts; their numbers must match (else
+// CLIUsage). A null `values` takes the condition as the plain calls do. The
+// update and the delete tell how many rows they changed or removed
+// (*changed, *deleted; may be null).
+void QDL_update_rows_bound(QDL_Instance instance, QDL_Connection connection, const char* table,
+                           const QDL_Sequence* columns, uint32_t ncolumns, const char* condition,
+                           const QDL_Sequence* values, uint32_t* changed);
+void QDL_delete_rows_bound(QDL_Instance instance, QDL_Connection connection, const char* table,
+                           const char* condition, const QDL_Sequence* values, uint32_t* deleted);
+
 // `rows` holds one row entry naming the table or view and the wanted columns
-// (name and kind). SELECT <columns> FROM table [WHERE condition]; the
+// (name and kind). SELECT <columns> FROM table [WHERE condition]; a column
+// name holding a "." is asked for as one quoted identifier (the parents'
+// views of the topology store name their columns "s.objid", ...); the
 // condition may end in an ORDER BY clause. On success the request is consumed
 // (its column sequence released) and `rows` holds one row entry per result
 // row: the table name and each column's name (allocated: mg_free), kind,
@@ -191,6 +217,8 @@ void QDL_delete_rows(QDL_Instance instance, QDL_Connection connection, const cha
 // exception `rows` is left as the caller built it.
 void QDL_retrieve_rows(QDL_Instance instance, QDL_Connection connection, QDL_Sequence* rows,
                        const char* condition, int* rowCount);
+void QDL_retrieve_rows_bound(QDL_Instance instance, QDL_Connection connection, QDL_Sequence* rows,
+                             const char* condition, const QDL_Sequence* values, int* rowCount);
 
 // Runs one SQL statement of the caller's own (DDL, DROP ...) inside the
 // current transaction; result rows are discarded. Never pass outside input.

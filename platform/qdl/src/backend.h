@@ -40,9 +40,23 @@ public:
 
     // Runs one statement, first beginning a transaction when none is open
     // (one that takes the write lock at once when `writes`). Rows, if any, go
-    // to sink. Raises the framework's exceptions; `op` names the call.
-    virtual void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+    // to sink. Returns the rows the statement inserted, changed or deleted.
+    // Raises the framework's exceptions; `op` names the call.
+    virtual uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
                      const RowSink* sink) = 0;
+
+    // An insert that may be sent ahead of its result: its failure is raised
+    // by this call, a later statement or the end of the transaction (which
+    // then rolls back), never lost. `target` is its table and column list,
+    // "table (a, b)" (empty for a row of defaults), for an engine that loads
+    // such rows in bulk.
+    virtual void batch(const char* op, const std::string& sql, const std::string& target,
+                       const std::vector<Value>& values) {
+        (void)target;
+        run(op, true, sql, values, nullptr);
+    }
+    // Reads what batch sent ahead, raising its failure.
+    virtual void flush(const char* op) { (void)op; }
 
     // End the open transaction; nothing when none is open.
     virtual void commit(const char* op) = 0;

@@ -30,16 +30,20 @@ bool parseError(const char* message) {
 // name: made exclusively when missing, never through a link, and a regular
 // file with one name (a second name could make root write any file of the
 // system). SQLite's own open refuses a link anywhere on the path.
+//
+// An existing file is held as a path only: closing any other descriptor of
+// a file drops every lock the process holds on it, and another connection
+// of this process may be holding the database's locks (SQLite guards its
+// own descriptors against that, not ours). A file made here has no
+// connection yet.
 int holdFile(const std::string& path) {
-    const int base = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | base, 0660);
-    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | base);
-    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | base);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0660);
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat st;
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         close(fd);
-        errno = EPERM;
+        errno = S_ISLNK(st.st_mode) ? ELOOP : EPERM;
         return -1;
     }
     return fd;
@@ -101,7 +105,7 @@ public:
 
     std::string placeholder(size_t n) const override { return "?" + std::to_string(n); }
 
-    void run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
+    uint64_t run(const char* op, bool writes, const std::string& sql, const std::vector<Value>& values,
              const RowSink* sink) override {
         if (failed_ && !sqlite3_get_autocommit(db_))
             throw QDL::ExQDLRDBMSCallFailed("a statement of this transaction failed: roll it back", op, SQLITE_ABORT, sql);
@@ -155,6 +159,7 @@ public:
             }
             (*sink)(row);
         }
+        return sink ? 0 : uint64_t(sqlite3_changes64(db_));
     }
 
     void commit(const char* op) override { end(op, "COMMIT"); }
@@ -176,8 +181,10 @@ private:
     // The same few statements run for every row of a conversion: keep them
     // prepared. Conditions make the texts vary, so the cache is bounded.
     sqlite3_stmt* prepare(const char* op, const std::string& sql) {
+        // A load runs one statement row after row: no hashing for it.
+        if (last_ && sql == lastSql_) return last_;
         auto it = cache_.find(sql);
-        if (it != cache_.end()) return it->second;
+        if (it != cache_.end()) return remember(sql, it->second);
         const char* tail = nullptr;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) fail(op, sql);
@@ -191,12 +198,20 @@ private:
         }
         if (cache_.size() >= kCachedStatements) clearCache();
         cache_.emplace(sql, st);
+        return remember(sql, st);
+    }
+
+    sqlite3_stmt* remember(const std::string& sql, sqlite3_stmt* st) {
+        lastSql_ = sql;
+        last_ = st;
         return st;
     }
 
     void clearCache() {
         for (auto& e : cache_) sqlite3_finalize(e.second);
         cache_.clear();
+        last_ = nullptr;
+        lastSql_.clear();
     }
 
     void begin(const char* op, bool writes) {
@@ -231,6 +246,8 @@ private:
     std::string instance_;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    sqlite3_stmt* last_ = nullptr;  // the statement prepare gave last, still in cache_
+    std::string lastSql_;
     bool failed_ = false;  // a statement of the open transaction failed
 };
 

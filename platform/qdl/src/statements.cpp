@@ -21,9 +21,30 @@ namespace qdl {
 
 namespace {
 
+// The statement of the last insert's row shape: a load inserts rows of one
+// shape, whose names need checking and whose statement needs making once.
+struct InsertShape {
+    std::string table;
+    std::vector<std::string> columns;
+    std::string sql, target;
+
+    bool matches(const QDL_Row& row) const {
+        if (sql.empty() || !row.table || std::strcmp(row.table, table.c_str()) != 0 || row.ncolumns != columns.size())
+            return false;
+        for (uint32_t k = 0; k < row.ncolumns; ++k) {
+            auto* c = static_cast<const QDL_Column*>(seq_get(&row.columns, k, sizeof(QDL_Column)));
+            if (!c || !c->name || columns[k] != c->name) return false;
+        }
+        return true;
+    }
+};
+
 struct Connection {
     QDL_Instance instance;
     std::unique_ptr<Backend> backend;
+    bool batched = false;  // QDL_batch_inserts
+    InsertShape lastInsert;
+    std::vector<Value> insertValues;  // reused row to row, texts keeping their storage
 };
 
 std::mutex lock;
@@ -65,6 +86,56 @@ bool blank(const char* condition) {
 
 std::string where(const char* condition) { return blank(condition) ? "" : std::string(" WHERE ") + condition; }
 
+Value bound(const QDL_Column& c, const Backend& backend, const char* op);
+
+// The condition with each "?" mark outside quotes and comments made the
+// engine's marker of the next value (numbered after `before` values of the
+// statement itself), and those values appended to `out`. The marks and the
+// values must match in number.
+std::string boundWhere(const char* condition, const QDL_Sequence* values, const Backend& backend, size_t before,
+                       std::vector<Value>& out, const char* op) {
+    // Without values the condition is the caller's text as it stands.
+    if (!values) return where(condition);
+    uint32_t n = seq_len(values);
+    std::string text;
+    uint32_t used = 0;
+    if (!blank(condition)) {
+        text = " WHERE ";
+        for (const char* p = condition; *p; ++p) {
+            char ch = *p;
+            if (ch == '\'' || ch == '"') {
+                const char* q = std::strchr(p + 1, ch);
+                if (!q) q = p + std::strlen(p) - 1;
+                text.append(p, size_t(q - p + 1));
+                p = q;
+            } else if (ch == '?') {
+                ++used;
+                text += backend.placeholder(before + used);
+            } else {
+                text += ch;
+            }
+        }
+    }
+    if (used != n)
+        throw QDL::ExQDLCLIUsage("the condition has " + std::to_string(used) + " marks for " + std::to_string(n) +
+                                     " values",
+                                 op);
+    for (uint32_t i = 0; i < n; ++i) {
+        auto* c = static_cast<const QDL_Column*>(seq_get(values, i, sizeof(QDL_Column)));
+        if (!c) throw QDL::ExQDLCLIUsage("the value sequence does not hold column entries", op);
+        QDL_Column named = *c;
+        if (!named.name) named.name = "?";
+        out.push_back(bound(named, backend, op));
+    }
+    return text;
+}
+
+// A requested column: a name with a "." (the parents' views give "s.objid")
+// is one quoted identifier, not a qualified name.
+std::string selected(const char* name) {
+    return std::strchr(name, '.') ? "\"" + std::string(name) + "\"" : std::string(name);
+}
+
 std::vector<const QDL_Column*> columnsOf(const QDL_Sequence* seq, uint32_t count, const char* op) {
     if (!seq || count != seq_len(seq))
         throw QDL::ExQDLCLIUsage("column count " + std::to_string(count) + " does not match the sequence", op);
@@ -78,28 +149,35 @@ std::vector<const QDL_Column*> columnsOf(const QDL_Sequence* seq, uint32_t count
     return out;
 }
 
-Value bound(const QDL_Column& c, const Backend& backend, const char* op) {
-    Value v;
-    if (c.null) return v;
+// The column's value into v (whose text storage is reused).
+void bindInto(Value& v, const QDL_Column& c, const Backend& backend, const char* op) {
+    v.type = Value::Null;
+    if (c.null) return;
     switch (c.kind) {
-        case QDL_KIND_INTEGER: v.type = Value::Integer; v.integer = c.value.integer; return v;
-        case QDL_KIND_FLOAT: v.type = Value::Real; v.real = c.value.real; return v;
+        case QDL_KIND_INTEGER: v.type = Value::Integer; v.integer = c.value.integer; return;
+        case QDL_KIND_FLOAT: v.type = Value::Real; v.real = c.value.real; return;
         case QDL_KIND_TEXT:
-            if (!c.value.text) return v;  // no text is no value
+            if (!c.value.text) return;  // no text is no value
             v.type = Value::Text;
-            v.text = c.value.text;
-            return v;
+            v.text.assign(c.value.text);
+            return;
         case QDL_KIND_DATETIME:
-            if (!c.value.text) return v;
+            if (!c.value.text) return;
             v.type = Value::Text;
             if (!dateToIso(c.value.text, v.text))
                 throw QDL::ExQDLRDBMSCallFailed(std::string("not a date-time \"YYYY.MM.DD HH:MM:SS\" for column ") +
                                                     c.name + ": " + std::string(c.value.text).substr(0, 64),
                                                 op, backend.mismatchCode(), "", backend.mismatchState());
-            return v;
+            return;
         default:
             throw QDL::ExQDLCLIUsage("column " + std::string(c.name) + " has kind " + std::to_string(c.kind), op);
     }
+}
+
+Value bound(const QDL_Column& c, const Backend& backend, const char* op) {
+    Value v;
+    bindInto(v, c, backend, op);
+    return v;
 }
 
 // Frees a row list built by a retrieve (as its callers do).
@@ -291,50 +369,100 @@ void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL
         for (uint32_t i = 0; i < nrows; ++i) {
             auto* row = static_cast<const QDL_Row*>(seq_get(rows, i, sizeof(QDL_Row)));
             if (!row) throw QDL::ExQDLCLIUsage("the row sequence does not hold row entries", op);
-            std::string table = qdl::identifier(row->table, op, "table name");
-            auto cols = qdl::columnsOf(&row->columns, row->ncolumns, op);
-            std::vector<qdl::Value> values;
-            std::string names, marks;
-            for (size_t k = 0; k < cols.size(); ++k) {
-                values.push_back(qdl::bound(*cols[k], *c->backend, op));
-                names += (k ? ", " : "") + std::string(cols[k]->name);
-                marks += (k ? ", " : "") + c->backend->placeholder(k + 1);
+            qdl::InsertShape& shape = c->lastInsert;
+            if (!shape.matches(*row)) {
+                shape = qdl::InsertShape();
+                std::string table = qdl::identifier(row->table, op, "table name");
+                auto cols = qdl::columnsOf(&row->columns, row->ncolumns, op);
+                std::string names, marks;
+                for (size_t k = 0; k < cols.size(); ++k) {
+                    names += (k ? ", " : "") + std::string(cols[k]->name);
+                    marks += (k ? ", " : "") + c->backend->placeholder(k + 1);
+                    shape.columns.push_back(cols[k]->name);
+                }
+                shape.sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                         : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+                shape.target = cols.empty() ? std::string() : table + " (" + names + ")";
+                shape.table = table;
+            } else if (row->ncolumns != seq_len(&row->columns)) {
+                throw QDL::ExQDLCLIUsage("column count " + std::to_string(row->ncolumns) +
+                                             " does not match the sequence",
+                                         op);
             }
-            std::string sql = cols.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                           : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-            c->backend->run(op, true, sql, values, nullptr);
+            std::vector<qdl::Value>& values = c->insertValues;
+            values.resize(row->ncolumns);
+            for (uint32_t k = 0; k < row->ncolumns; ++k)
+                qdl::bindInto(values[k], *static_cast<const QDL_Column*>(seq_get(&row->columns, k, sizeof(QDL_Column))),
+                              *c->backend, op);
+            if (c->batched)
+                c->backend->batch(op, shape.sql, shape.target, values);
+            else
+                c->backend->run(op, true, shape.sql, values, nullptr);
         }
+    });
+}
+
+void QDL_batch_inserts(QDL_Instance instance, QDL_Connection connection, int on) {
+    const char* op = "QDL_batch_inserts";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        if (!on && c->batched) {
+            c->batched = false;
+            c->backend->flush(op);
+        }
+        c->batched = on != 0;
     });
 }
 
 void QDL_update_rows(QDL_Instance instance, QDL_Connection connection, const char* table,
                      const QDL_Sequence* columns, uint32_t ncolumns, const char* condition) {
+    QDL_update_rows_bound(instance, connection, table, columns, ncolumns, condition, nullptr, nullptr);
+}
+
+void QDL_update_rows_bound(QDL_Instance instance, QDL_Connection connection, const char* table,
+                           const QDL_Sequence* columns, uint32_t ncolumns, const char* condition,
+                           const QDL_Sequence* values, uint32_t* changed) {
     const char* op = "QDL_update_rows";
     guardedVoid([&] {
         auto c = qdl::find(instance, connection, op);
         std::string sql = "UPDATE " + std::string(qdl::identifier(table, op, "table name")) + " SET ";
         auto cols = qdl::columnsOf(columns, ncolumns, op);
         if (cols.empty()) throw QDL::ExQDLCLIUsage("an update without columns", op);
-        std::vector<qdl::Value> values;
+        std::vector<qdl::Value> bound;
         for (size_t k = 0; k < cols.size(); ++k) {
-            values.push_back(qdl::bound(*cols[k], *c->backend, op));
+            bound.push_back(qdl::bound(*cols[k], *c->backend, op));
             sql += (k ? ", " : "") + std::string(cols[k]->name) + " = " + c->backend->placeholder(k + 1);
         }
-        c->backend->run(op, true, sql + qdl::where(condition), values, nullptr);
+        sql += qdl::boundWhere(condition, values, *c->backend, bound.size(), bound, op);
+        uint64_t n = c->backend->run(op, true, sql, bound, nullptr);
+        if (changed) *changed = uint32_t(n);
     });
 }
 
 void QDL_delete_rows(QDL_Instance instance, QDL_Connection connection, const char* table, const char* condition) {
+    QDL_delete_rows_bound(instance, connection, table, condition, nullptr, nullptr);
+}
+
+void QDL_delete_rows_bound(QDL_Instance instance, QDL_Connection connection, const char* table,
+                           const char* condition, const QDL_Sequence* values, uint32_t* deleted) {
     const char* op = "QDL_delete_rows";
     guardedVoid([&] {
         auto c = qdl::find(instance, connection, op);
-        std::string sql = "DELETE FROM " + std::string(qdl::identifier(table, op, "table name")) + qdl::where(condition);
-        c->backend->run(op, true, sql, {}, nullptr);
+        std::vector<qdl::Value> bound;
+        std::string sql = "DELETE FROM " + std::string(qdl::identifier(table, op, "table name")) +
+                          qdl::boundWhere(condition, values, *c->backend, 0, bound, op);
+        uint64_t n = c->backend->run(op, true, sql, bound, nullptr);
+        if (deleted) *deleted = uint32_t(n);
     });
 }
 
 void QDL_retrieve_rows(QDL_Instance instance, QDL_Connection connection, QDL_Sequence* rows, const char* condition,
                        int* rowCount) {
+    QDL_retrieve_rows_bound(instance, connection, rows, condition, nullptr, rowCount);
+}
+
+void QDL_retrieve_rows_bound(QDL_Instance instance, QDL_Connection connection, QDL_Sequence* rows,
+                             const char* condition, const QDL_Sequence* values, int* rowCount) {
     const char* op = "QDL_retrieve_rows";
     guardedVoid([&] {
         auto c = qdl::find(instance, connection, op);
@@ -353,12 +481,13 @@ void QDL_retrieve_rows(QDL_Instance instance, QDL_Connection connection, QDL_Seq
                 kind != QDL_KIND_DATETIME)
                 throw QDL::ExQDLCLIUsage("column " + std::string(cols[k]->name) + " has kind " + std::to_string(kind), op);
             wanted.push_back({cols[k]->name, kind});
-            sql += (k ? ", " : "") + std::string(cols[k]->name);
+            sql += (k ? ", " : "") + qdl::selected(cols[k]->name);
         }
-        sql += " FROM " + table + qdl::where(condition);
+        std::vector<qdl::Value> bound;
+        sql += " FROM " + table + qdl::boundWhere(condition, values, *c->backend, 0, bound, op);
         qdl::RowBuilder builder(table, wanted, *c->backend, sql);
         qdl::RowSink sink = [&](const std::vector<qdl::Cell>& cells) { builder.add(cells); };
-        c->backend->run(op, false, sql, {}, &sink);
+        c->backend->run(op, false, sql, bound, &sink);
         // Done: the request gives way to the result.
         seq_free_buffer(&request->columns);
         seq_free_buffer(rows);

@@ -507,6 +507,177 @@ TEST_P(QdlTest, ConnectFailuresRaiseConnectFail) {
     }
 }
 
+// Values bound to a condition's "?" marks select, change and delete exactly
+// the rows holding them, whatever SQL-looking characters they carry, and the
+// update and delete say how many rows they touched.
+TEST_P(QdlTest, BoundConditionValuesMatchOnlyTheirOwnRows) {
+    const char* const names[] = {"o'brien", "back\\slash", "a -- comment", "semi; DELETE FROM things",
+                                 "what?", "plain"};
+    int n = 0;
+    for (const char* name : names) {
+        std::string id = "id" + std::to_string(++n);
+        insertThing(conn_, id.c_str(), name);
+        insertThing(conn_, (id + "b").c_str(), name);  // two rows per name
+    }
+    QDL_commit(inst_, conn_);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Columns values;
+        values.text(nullptr, name);
+        Columns w;
+        w.want("objid", QDL_KIND_TEXT);
+        QDL_Sequence rows{};
+        QDL_Row req{"things", w.seq, seq_len(&w.seq)};
+        seq_add(&rows, &req, sizeof req);
+        int count = -1;
+        // A quoted "?" is text, not a mark.
+        QDL_retrieve_rows_bound(inst_, conn_, &rows, "name = ? AND objid <> '?'", &values.seq, &count);
+        w.seq = QDL_Sequence{};
+        EXPECT_EQ(count, 2);
+        for (uint32_t i = 0; i < seq_len(&rows); ++i) {
+            auto* r = static_cast<QDL_Row*>(seq_get(&rows, i, sizeof(QDL_Row)));
+            mg_free(r->table);
+            auto* c = static_cast<QDL_Column*>(seq_get(&r->columns, 0, sizeof(QDL_Column)));
+            mg_free(c->name);
+            mg_free(c->value.text);
+            seq_free_buffer(&r->columns);
+        }
+        seq_free_buffer(&rows);
+
+        Columns set;
+        set.integer("count", 7);
+        uint32_t changed = 99;
+        QDL_update_rows_bound(inst_, conn_, "things", &set.seq, 1, "name = ?", &values.seq, &changed);
+        EXPECT_EQ(changed, 2u);
+    }
+    uint32_t deleted = 99;
+    Columns one;
+    one.text(nullptr, "semi; DELETE FROM things");
+    QDL_delete_rows_bound(inst_, conn_, "things", "name = ?", &one.seq, &deleted);
+    EXPECT_EQ(deleted, 2u);
+    Columns none;
+    none.text(nullptr, "nobody");
+    QDL_delete_rows_bound(inst_, conn_, "things", "name = ?", &none.seq, &deleted);
+    EXPECT_EQ(deleted, 0u) << "a delete that matches nothing succeeds with 0";
+    QDL_commit(inst_, conn_);
+    EXPECT_EQ(ids(conn_).size(), 10u);
+
+    // Marks and values must agree in number, both ways.
+    Columns two;
+    two.text(nullptr, "a").text(nullptr, "b");
+    EXPECT_EQ(raised([&] { QDL_delete_rows_bound(inst_, conn_, "things", "name = ?", &two.seq, nullptr); }),
+              QDL_EX_CLI_USAGE);
+    EXPECT_EQ(raised([&] { QDL_delete_rows_bound(inst_, conn_, "things", "name = ? OR name = ? OR objid = ?",
+                                                 &two.seq, nullptr); }),
+              QDL_EX_CLI_USAGE);
+    QDL_rollback(inst_, conn_);
+    EXPECT_EQ(ids(conn_).size(), 10u) << "a refused call ran nothing";
+    QDL_delete_rows_bound(inst_, conn_, "things", nullptr, nullptr, &deleted);
+    EXPECT_EQ(deleted, 10u) << "no condition: every row";
+}
+
+// Batched inserts of a transaction land whole at the commit; a failed row
+// fails its call, a later call or the commit, and nothing of the
+// transaction stays.
+TEST_P(QdlTest, BatchedInsertsLandWholeOrNotAtAll) {
+    QDL_batch_inserts(inst_, conn_, 1);
+    for (int i = 0; i < 1200; ++i) insertThing(conn_, ("b" + std::to_string(10000 + i)).c_str());
+    QDL_commit(inst_, conn_);
+    EXPECT_EQ(ids(conn_).size(), 1200u);
+
+    std::string failure;
+    try {
+        insertThing(conn_, "fresh1");
+        insertThing(conn_, "b10005");  // a second row of that key
+        insertThing(conn_, "fresh2");
+        QDL_commit(inst_, conn_);
+    } catch (const wqx::Exception& e) {
+        failure = e.typeName();
+        QDL_rollback(inst_, conn_);
+    }
+    EXPECT_EQ(failure, QDL_EX_RDBMS_CALL_FAILED);
+    EXPECT_EQ(ids(conn_, "objid LIKE 'fresh%'").size(), 0u) << "nothing of the failed transaction stays";
+
+    // Switching it off reads what is outstanding.
+    EXPECT_EQ(raised([&] {
+                  insertThing(conn_, "b10001");
+                  QDL_batch_inserts(inst_, conn_, 0);
+              }),
+              QDL_EX_RDBMS_CALL_FAILED);
+    QDL_rollback(inst_, conn_);
+    QDL_batch_inserts(inst_, conn_, 0);
+    insertThing(conn_, "after");
+    QDL_commit(inst_, conn_);
+    EXPECT_EQ(ids(conn_).size(), 1201u);
+}
+
+// Batched rows keep every byte of their texts (backslashes, tabs, line
+// ends, texts that read as a null or an end-of-data marker), their nulls,
+// numbers and dates; a row of another shape, or a read, between them sees
+// the rows before it, and all land at the commit.
+TEST_P(QdlTest, BatchedRowsKeepTheirValuesWhateverComesBetween) {
+    QDL_batch_inserts(inst_, conn_, 1);
+    struct Case {
+        const char* id;
+        const char* name;
+    } const cases[] = {
+        {"backslash", "back\\slash \\\\ two \\"},
+        {"tab", "a\tb\t"},
+        {"linefeed", "line\nend\n"},
+        {"return", "carriage\r\nreturn\r"},
+        {"nullmark", "\\N"},
+        {"enddata", "\\."},
+        {"empty", ""},
+        {"quotes", "it's \"quoted\"; -- ?"},
+        {"null", nullptr},
+    };
+    const size_t n = sizeof cases / sizeof cases[0];
+    for (size_t i = 0; i < n; ++i) {
+        Columns cols;
+        cols.text("objid", cases[i].id)
+            .text("name", cases[i].name)
+            .integer("count", int32_t(i) - 4)
+            .integer("flags", 0, true)
+            .real("ratio", 0.25f)
+            .date("created", "2026.12.31 23:59:58");
+        insert(conn_, cols);
+        if (i == 3) insertThing(conn_, "othershape", "between");
+        if (i == 5) {
+            EXPECT_EQ(ids(conn_).size(), i + 2) << "a read sees the batched rows before it";
+        }
+    }
+    QDL_commit(inst_, conn_);
+    QDL_batch_inserts(inst_, conn_, 0);
+    EXPECT_EQ(ids(conn_).size(), n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].id);
+        Columns w;
+        w.want("name", QDL_KIND_TEXT)
+            .want("count", QDL_KIND_INTEGER)
+            .want("flags", QDL_KIND_INTEGER)
+            .want("ratio", QDL_KIND_FLOAT)
+            .want("created", QDL_KIND_DATETIME);
+        Table t = retrieve(conn_, w, ("objid = '" + std::string(cases[i].id) + "'").c_str());
+        ASSERT_EQ(t.rows.size(), 1u);
+        EXPECT_EQ(t.rows[0], (std::vector<std::string>{cases[i].name ? cases[i].name : "NULL",
+                                                       std::to_string(int(i) - 4), "NULL", std::to_string(0.25f),
+                                                       "2026.12.31 23:59:58"}));
+    }
+}
+
+// A view may name its columns "s.objid": a wanted column with a "." is one
+// quoted name, and comes back under that name.
+TEST_P(QdlTest, DottedColumnNamesAreOneQuotedName) {
+    insertThing(conn_, "v1", "seen");
+    QDL_execute_sql(inst_, conn_, "CREATE VIEW things_view AS SELECT objid AS \"s.objid\", name AS \"s.name\" FROM things");
+    QDL_commit(inst_, conn_);
+    Columns w;
+    w.want("s.objid", QDL_KIND_TEXT).want("s.name", QDL_KIND_TEXT);
+    Table t = retrieve(conn_, w, "\"s.objid\" = 'v1'", "things_view");
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0], (std::vector<std::string>{"v1", "seen"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QdlTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          [](const ::testing::TestParamInfo<Engine>& i) {
                              return i.param == Engine::SQLite ? "SQLite" : "PostgreSQL";

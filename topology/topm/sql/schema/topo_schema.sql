@@ -177,6 +177,17 @@ CREATE TABLE IF NOT EXISTS interfaceclass (
     extra1 INTEGER
 );
 
+-- The trap daemon's log as rows, filled by sqltrapload.
+CREATE TABLE IF NOT EXISTS trapdlog (
+    epochtime INTEGER,
+    trap_category INTEGER,
+    trap_create_time @TS@,
+    ip_hostname VARCHAR(256),
+    trap_source VARCHAR(2),
+    description VARCHAR(256)
+);
+CREATE INDEX IF NOT EXISTS trapdlog_epochtime ON trapdlog (epochtime);
+
 -- Each segment with the network that contains it (null without a memberof row).
 DROP VIEW IF EXISTS segmentclass2_view;
 CREATE VIEW segmentclass2_view AS
@@ -185,10 +196,74 @@ CREATE VIEW segmentclass2_view AS
            m.containerobjid
     FROM segmentclass s LEFT JOIN memberof m ON m.containedobjid = s.objid;
 
+-- The parents' views of the relational query tools. Each gives one row per
+-- child of a parent, the parent's id in the key column the tools filter on;
+-- segments and nodes come back under "s." and "n." names, interfaces under
+-- their own. A parent's class is told by objecttable, so the views do not
+-- hold the network and segment tables.
+-- Segments of a network: a segment is a member of its network.
 DROP VIEW IF EXISTS segmentclass1_view;
 CREATE VIEW segmentclass1_view AS
-    SELECT objid, selection_name, ctime, mtime, stime, ip_status, flags, topm_interface_ct
-    FROM segmentclass;
+    SELECT m.containerobjid AS objid,
+          s.objid AS "s.objid", s.selection_name AS "s.selection_name", s.ctime AS "s.ctime",
+          s.mtime AS "s.mtime", s.stime AS "s.stime", s.ip_status AS "s.ip_status", s.flags AS "s.flags",
+          s.topm_interface_ct AS "s.topm_interface_ct"
+    FROM segmentclass s JOIN memberof m ON m.containedobjid = s.objid;
+
+-- Nodes of a segment: a node is on a segment when one of its interfaces is
+-- coupled with it.
+DROP VIEW IF EXISTS nodeclass1_view;
+CREATE VIEW nodeclass1_view AS
+    SELECT DISTINCT c.objid2 AS objid,
+          n.objid AS "n.objid", n.ip_hostname AS "n.ip_hostname", n.ctime AS "n.ctime", n.mtime AS "n.mtime",
+          n.stime AS "n.stime", n.ip_status AS "n.ip_status", n.flags AS "n.flags",
+          n.snmp_sysdescr AS "n.snmp_sysdescr", n.snmp_syslocation AS "n.snmp_syslocation",
+          n.snmp_syscontact AS "n.snmp_syscontact", n.topm_interface_ct AS "n.topm_interface_ct",
+          n.snmp_sysobjid AS "n.snmp_sysobjid", n.ipforwarding AS "n.ipforwarding",
+          n.snmpaddr AS "n.snmpaddr"
+    FROM nodeclass n JOIN memberof m ON m.containerobjid = n.objid
+         JOIN coupledwith c ON c.objid1 = m.containedobjid
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '2';
+
+-- Nodes of a network, the same way.
+DROP VIEW IF EXISTS nodeclass2_view;
+CREATE VIEW nodeclass2_view AS
+    SELECT DISTINCT c.objid2 AS objid,
+          n.objid AS "n.objid", n.ip_hostname AS "n.ip_hostname", n.ctime AS "n.ctime", n.mtime AS "n.mtime",
+          n.stime AS "n.stime", n.ip_status AS "n.ip_status", n.flags AS "n.flags",
+          n.snmp_sysdescr AS "n.snmp_sysdescr", n.snmp_syslocation AS "n.snmp_syslocation",
+          n.snmp_syscontact AS "n.snmp_syscontact", n.topm_interface_ct AS "n.topm_interface_ct",
+          n.snmp_sysobjid AS "n.snmp_sysobjid", n.ipforwarding AS "n.ipforwarding",
+          n.snmpaddr AS "n.snmpaddr"
+    FROM nodeclass n JOIN memberof m ON m.containerobjid = n.objid
+         JOIN coupledwith c ON c.objid1 = m.containedobjid
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '1';
+
+-- Interfaces of a node (their container).
+DROP VIEW IF EXISTS interfacecls1_view;
+CREATE VIEW interfacecls1_view AS
+    SELECT m.containerobjid AS memberofobjid,
+          i.objid, i.snmp_ifdescr, i.ctime, i.mtime, i.stime, i.ip_status, i.flags, i.ip_address,
+          i.ip_subnet_mask, i.ifnumber, i.snmp_iftype, i.snmp_ifphysaddr
+    FROM interfaceclass i JOIN memberof m ON m.containedobjid = i.objid;
+
+-- Interfaces of a network.
+DROP VIEW IF EXISTS interfacecls2_view;
+CREATE VIEW interfacecls2_view AS
+    SELECT c.objid2 AS coupledwithobjid1,
+          i.objid, i.snmp_ifdescr, i.ctime, i.mtime, i.stime, i.ip_status, i.flags, i.ip_address,
+          i.ip_subnet_mask, i.ifnumber, i.snmp_iftype, i.snmp_ifphysaddr
+    FROM interfaceclass i JOIN coupledwith c ON c.objid1 = i.objid
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '1';
+
+-- Interfaces of a segment.
+DROP VIEW IF EXISTS interfacecls3_view;
+CREATE VIEW interfacecls3_view AS
+    SELECT c.objid2 AS coupledwithobjid1,
+          i.objid, i.snmp_ifdescr, i.ctime, i.mtime, i.stime, i.ip_status, i.flags, i.ip_address,
+          i.ip_subnet_mask, i.ifnumber, i.snmp_iftype, i.snmp_ifphysaddr
+    FROM interfaceclass i JOIN coupledwith c ON c.objid1 = i.objid
+         JOIN objecttable o ON o.objid = c.objid2 AND o.classid = '2';
 
 -- One row per interface and object it is coupled with (objid2, and that
 -- object's class), with the node that contains it; an interface without

@@ -1,0 +1,90 @@
+// The management-protocol side of libmpapi that this layer provides: the
+// MP_status values, the workspace's start and end, the feature query, the
+// process-wide settings that xmpcfg.dat changes, and the exported class
+// identifiers of the COMMON package.
+#pragma once
+
+#include "xom.h"
+
+extern "C" {
+
+// An MP_status is null for success, 1 to 3 for the fixed failures, and any
+// other value the handle of an error object the application deletes.
+typedef OM_private_object MP_status;
+#define MP_SUCCESS ((MP_status)0)
+#define MP_NO_WORKSPACE ((MP_status)1)
+#define MP_INVALID_SESSION ((MP_status)2)
+#define MP_INSUFFICIENT_RESOURCES ((MP_status)3)
+
+typedef struct {
+    OM_object_identifier feature;
+    OM_boolean activated;
+} MP_feature;
+
+// A new workspace, or null when the library cannot start one.
+OM_workspace mp_initialize(void);
+// MP_NO_WORKSPACE when the workspace is not live; otherwise the workspace and
+// every object in it are gone.
+MP_status mp_shutdown(OM_workspace workspace);
+// Marks each feature of the list (ended by a feature of length 0) activated
+// or not.
+MP_status mp_version(OM_workspace workspace, MP_feature* feature_list);
+
+// ---- process-wide settings (xmpcfg.dat's [CONFIG]; 0 means no limit) ------------
+extern OM_uint32 mpP_confirm_requestor_thread;    // default 1
+extern OM_uint32 mpP_long_string_threshold;       // default 4096
+extern OM_uint32 mpP_max_objects;                 // default 0
+extern OM_uint32 mpP_max_outstanding_operations;  // default 2000
+extern OM_uint32 mpP_mp_wait_indefinite_timeout;  // default 60 (seconds)
+extern OM_uint32 mpP_om_put_atomic;               // default 1
+extern OM_uint32 mpP_response_timeout;            // default 600 (seconds)
+
+// ---- class identifiers of the COMMON package --------------------------------------
+// The ten BER contents octets of {1 2 826 0 1050 1 1 s}, s from 1001 to 1044,
+// and a zero octet.
+extern const OM_uint8 IMP_D_MP_C_ACCESS_CONTROL[11];
+extern const OM_uint8 IMP_D_MP_C_ACTION_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_ACTION_RESULT[11];
+extern const OM_uint8 IMP_D_MP_C_ADDRESS[11];
+extern const OM_uint8 IMP_D_MP_C_AE_TITLE[11];
+extern const OM_uint8 IMP_D_MP_C_AVA[11];
+extern const OM_uint8 IMP_D_MP_C_CANCEL_GET_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_COMMUNICATIONS_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_COMMUNITY_NAME[11];
+extern const OM_uint8 IMP_D_MP_C_CONTEXT[11];
+extern const OM_uint8 IMP_D_MP_C_CREATE_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_CREATE_RESULT[11];
+extern const OM_uint8 IMP_D_MP_C_DELETE_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_DELETE_RESULT[11];
+extern const OM_uint8 IMP_D_MP_C_DS_DN[11];
+extern const OM_uint8 IMP_D_MP_C_DS_RDN[11];
+extern const OM_uint8 IMP_D_MP_C_ENTITY_NAME[11];
+extern const OM_uint8 IMP_D_MP_C_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_EVENT_REPORT_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_EVENT_REPORT_RESULT[11];
+extern const OM_uint8 IMP_D_MP_C_EXTENSION[11];
+extern const OM_uint8 IMP_D_MP_C_EXTERNAL_AC[11];
+extern const OM_uint8 IMP_D_MP_C_FORM1[11];
+extern const OM_uint8 IMP_D_MP_C_FORM2[11];
+extern const OM_uint8 IMP_D_MP_C_GET_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_GET_LIST_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_GET_RESULT[11];
+extern const OM_uint8 IMP_D_MP_C_KERBEROS_TICKET[11];
+extern const OM_uint8 IMP_D_MP_C_LIBRARY_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_LINKED_REPLY_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_NAME[11];
+extern const OM_uint8 IMP_D_MP_C_NAME_STRING[11];
+extern const OM_uint8 IMP_D_MP_C_NETWORK_ADDRESS[11];
+extern const OM_uint8 IMP_D_MP_C_PRESENTATION_ADDRESS[11];
+extern const OM_uint8 IMP_D_MP_C_RELATIVE_NAME[11];
+extern const OM_uint8 IMP_D_MP_C_SERVICE_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_SESSION[11];
+extern const OM_uint8 IMP_D_MP_C_SET_ARGUMENT[11];
+extern const OM_uint8 IMP_D_MP_C_SET_LIST_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_SET_RESULT[11];
+extern const OM_uint8 IMP_D_MP_C_SNMP_OBJECT_NAME[11];
+extern const OM_uint8 IMP_D_MP_C_SYSTEM_ERROR[11];
+extern const OM_uint8 IMP_D_MP_C_TITLE[11];
+extern const OM_uint8 IMP_D_MP_C_USER_PASSWORD[11];
+
+}  // extern "C"

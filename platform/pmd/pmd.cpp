@@ -1,0 +1,220 @@
+// pmd: the postmaster. Applications register with it (the CMIP library's
+// p_open, XMP), send operations that it routes to other registrations, to
+// SNMP agents by UDP, and receive the indications and confirmations that
+// come back; raw SNMP requests and traps come in on UDP ports of its own.
+//
+// Doors: the local socket /usr/QZ/sockets/QZcPMDSocket (0660, group qz:
+// root or members of qz) and the TCP service "pmd", on loopback unless
+// /usr/QZ/conf/pmd.clients lists stations. A message is one universal
+// SEQUENCE of definite length, at most four length octets and 16 MiB;
+// anything else closes that connection and no other.
+//
+// Options (the README names them): -snmp-timeout <ms> (5000), -snmp-retries
+// <n> (1), -raw-request-port <port> (16161), -raw-trap-port <port> (16162);
+// a port of 0 leaves that door shut.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <poll.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framing.h"
+#include "postmaster.h"
+#include "qzdaemon.h"
+#include "qzors_lookup.h"
+#include "qzpeers.h"
+#include "qzwmsgchannel.h"
+
+namespace {
+
+const char* const kSocket = "/usr/QZ/sockets/QZcPMDSocket";
+const char* const kClientsFile = "/usr/QZ/conf/pmd.clients";
+constexpr int kServicePort = 1674;
+constexpr size_t kMaxDatagram = 65535;
+
+QZstationList stations;
+pmd::Postmaster* postmaster = nullptr;
+int relayFd = -1;
+int rawRequestFd = -1;
+int rawTrapFd = -1;
+
+bool localAddress(uint32_t addr) {
+    if ((ntohl(addr) >> 24) == 127 || addr == 0) return true;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs* a = list; a != nullptr && !found; a = a->ifa_next)
+        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET)
+            found = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr == addr;
+    freeifaddrs(list);
+    return found;
+}
+
+// Names are compared, never looked up: a slow resolver must not hold the
+// loop.
+bool localName(const std::string& name) {
+    if (name == "localhost") return true;
+    char host[256] = {0};
+    if (gethostname(host, sizeof host - 1) != 0) return false;
+    std::string mine = host;
+    if (name == mine) return true;
+    std::string shortName = mine.substr(0, mine.find('.'));
+    return name == shortName || name.substr(0, name.find('.')) == shortName;
+}
+
+void sendDatagram(pmd::Datagrams from, const sockaddr_in& to, const pmd::Octets& bytes) {
+    int fd = from == pmd::Datagrams::Relay ? relayFd : rawRequestFd;
+    if (fd < 0) return;
+    // A full socket buffer loses the datagram, as the network may.
+    sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+using DatagramHandler = void (pmd::Postmaster::*)(const uint8_t*, size_t, const sockaddr_in&);
+
+// Takes what the socket holds now, a bounded number at a time, so a flood
+// on one port leaves the loop to the others.
+void readDatagrams(int fd, DatagramHandler handle, bool checkStation) {
+    static uint8_t buf[kMaxDatagram];
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_in from{};
+        socklen_t fl = sizeof from;
+        ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+        if (n < 0) return;
+        if (from.sin_family != AF_INET) continue;
+        if (checkStation && !stations.admits(reinterpret_cast<const sockaddr*>(&from))) continue;
+        (postmaster->*handle)(buf, size_t(n), from);
+    }
+}
+
+int udpSocket(uint32_t addr, uint16_t port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = addr;
+    sa.sin_port = htons(port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QZdListener listener(int tag) {
+    QZdListener l;
+    l.tag = tag;
+    l.framing = [](const char* b, size_t have) {
+        return pmd::frameMessage(reinterpret_cast<const unsigned char*>(b), have);
+    };
+    l.onAccept = [](QZdConn* c) {
+        if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
+        postmaster->onConnect(qzdConnId(c), qzdPeer(c).describe());
+        return true;
+    };
+    l.onMessage = [](QZdConn* c, const char* msg, size_t len) {
+        postmaster->onMessage(qzdConnId(c), reinterpret_cast<const uint8_t*>(msg), len);
+    };
+    l.onClose = [](QZdConn* c) { postmaster->onClose(qzdConnId(c)); };
+    return l;
+}
+
+bool numberOption(const char* text, long lo, long hi, long* out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+int usage() {
+    std::fputs("usage: pmd [-snmp-timeout ms] [-snmp-retries n] [-raw-request-port port] [-raw-trap-port port]\n",
+               stderr);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pmd::Settings settings;
+    long requestPort = 16161, trapPort = 16162;
+    for (int i = 1; i < argc; ++i) {
+        std::string opt = argv[i];
+        long v = 0;
+        if (i + 1 >= argc) return usage();
+        const char* arg = argv[++i];
+        if (opt == "-snmp-timeout" && numberOption(arg, 1, 600000, &v))
+            settings.snmpTimeoutMs = int(v);
+        else if (opt == "-snmp-retries" && numberOption(arg, 0, 10, &v))
+            settings.snmpRetries = int(v);
+        else if (opt == "-raw-request-port" && numberOption(arg, 0, 65535, &v))
+            requestPort = v;
+        else if (opt == "-raw-trap-port" && numberOption(arg, 0, 65535, &v))
+            trapPort = v;
+        else
+            return usage();
+    }
+
+    QZdDescription d;
+    d.name = "pmd";
+    d.pidFile = "pmd.pid";
+    d.logFile = "pmd.log";
+    // One message may be 16 MiB: the queue of a reading peer holds one, a
+    // peer that does not read is dropped past it.
+    d.caps.outputCap = 20u << 20;
+    if (qzdInit(d) < 0) return 1;
+
+    pmd::Outlet out;
+    out.send = [](uint64_t conn, const uint8_t* bytes, size_t len) {
+        QZdConn* c = qzdFindConn(conn);
+        return c != nullptr && qzdSend(c, bytes, len);
+    };
+    out.close = [](uint64_t conn) {
+        if (QZdConn* c = qzdFindConn(conn)) qzdClose(c);
+    };
+    out.registered = [](uint64_t conn) {
+        if (QZdConn* c = qzdFindConn(conn)) qzdSetIdleDeadline(c, 0);
+    };
+    out.sendDatagram = sendDatagram;
+    out.log = [](const std::string& line) { qzdLog("%s", line.c_str()); };
+    out.after = [](int ms, std::function<void()> f) { return qzdAfter(ms, std::move(f)); };
+    out.cancel = [](uint64_t id) { qzdCancelTimer(id); };
+    out.isLocalAddress = localAddress;
+    out.isLocalName = localName;
+    out.lookupObjectManager = pmd::lookupObjectManager;
+    pmd::Postmaster pm(out, settings);
+    postmaster = &pm;
+
+    uint16_t port = ntohs(static_cast<uint16_t>(QZwGetServicePort("pmd", kServicePort)));
+    if (int failed = qzdListenForStationsAndOperators(listener(1), kSocket, listener(2), port, stations, kClientsFile))
+        return failed;
+
+    relayFd = udpSocket(htonl(INADDR_ANY), 0);
+    if (relayFd < 0) return qzdFail("cannot open the UDP socket of the SNMP relay");
+    qzdWatch(relayFd, POLLIN, [](int fd, short) { readDatagrams(fd, &pmd::Postmaster::onRelayAnswer, false); });
+    // The raw ports are for this station unless stations are listed.
+    const uint32_t rawAddr = stations.empty() ? htonl(INADDR_LOOPBACK) : htonl(INADDR_ANY);
+    if (requestPort != 0) {
+        rawRequestFd = udpSocket(rawAddr, uint16_t(requestPort));
+        if (rawRequestFd < 0) return qzdFail("cannot bind the raw SNMP request port " + std::to_string(requestPort));
+        qzdWatch(rawRequestFd, POLLIN,
+                 [](int fd, short) { readDatagrams(fd, &pmd::Postmaster::onRawRequest, true); });
+    }
+    if (trapPort != 0) {
+        rawTrapFd = udpSocket(rawAddr, uint16_t(trapPort));
+        if (rawTrapFd < 0) return qzdFail("cannot bind the raw SNMP trap port " + std::to_string(trapPort));
+        qzdWatch(rawTrapFd, POLLIN, [](int fd, short) { readDatagrams(fd, &pmd::Postmaster::onRawTrap, true); });
+    }
+    qzdLog("SNMP relay: time-out %d ms, %d retries; raw SNMP requests on %ld, traps on %ld",
+           settings.snmpTimeoutMs, settings.snmpRetries, requestPort, trapPort);
+    return qzdRun();
+}

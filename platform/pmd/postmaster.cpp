@@ -1,0 +1,607 @@
+#include "postmaster.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "qzc_pserver.h"
+#include "snmpwire.h"
+
+namespace pmd {
+
+namespace {
+
+std::string text(const unsigned char* p, int len) {
+    return len > 0 ? std::string(reinterpret_cast<const char*>(p), size_t(len)) : std::string();
+}
+
+std::string oidText(const objid& o);
+
+// "1.3.6.1.4" of an object class (its local form as the number).
+std::string classText(const PSERVERObjectClass* c) {
+    if (c == nullptr) return "";
+    if (c->t == 0x4001) return std::to_string(c->v.localForm);
+    return oidText(c->v.globalForm);
+}
+
+std::string oidText(const objid& o) {
+    std::string s;
+    for (int i = 0; i < o.length && i < QZC_OID_MAX; ++i) {
+        if (i) s += '.';
+        s += std::to_string(uint32_t(o.id[i]));
+    }
+    return s;
+}
+
+// The instance as qzors writes it: the non-specific form's octets, or a
+// distinguished name as "attribute=value" of each of its assertions, the
+// attribute dotted, joined by ','. A value is its text (octet and
+// character strings) or its number.
+std::string instanceText(const PSERVERObjectInstance* inst) {
+    if (inst == nullptr) return "";
+    if (inst->t == 0x4003) return text(inst->v.nonSpecificForm.value, inst->v.nonSpecificForm.length);
+    const PSERVERRDNSequence& dn = inst->v.distinguishedName;
+    std::string s;
+    for (int i = 0; i < dn.n && i < 16; ++i) {
+        const PSERVERRelativeDistinguishedName* rdn = dn.v[i];
+        if (rdn == nullptr) continue;
+        for (int j = 0; j < rdn->n && j < 6; ++j) {
+            const PSERVERAttributeValue& v = rdn->v[j].attributeValue;
+            if (!s.empty()) s += ',';
+            s += oidText(rdn->v[j].attributeType) + "=";
+            if (v.t == 4)
+                s += text(v.v.sstring.value, v.v.sstring.length);
+            else if (v.t == 0x2004)
+                s += text(v.v.arbitrary.value, v.v.arbitrary.length);
+            else if (v.t == 0x4003 && v.v.fullsmi != nullptr && v.v.fullsmi->v.smiPrintStr != nullptr &&
+                     (v.v.fullsmi->t == 19 || v.v.fullsmi->t == 22 || v.v.fullsmi->t == 26))
+                s += v.v.fullsmi->v.smiPrintStr;
+            else if (v.t == 2)
+                s += std::to_string(v.v.snumber);
+        }
+    }
+    return s;
+}
+
+// An error report to the side that waits under tid.
+ReadRsp errorReport(int tid, int conf, int op, int peiType, int reason) {
+    ReadRsp r;
+    r.tid = tid;
+    r.mode = kModeConfirmation;
+    r.conf = conf;
+    r.op = op;
+    r.sourceAppId = 0;
+    r.peiType = peiType;
+    r.error = true;
+    r.errorReason = reason;
+    return r;
+}
+
+// What a datagram's sender and its message give every read response of it.
+ReadRsp fromDatagram(const sockaddr_in& from, int32_t version, const std::string& community) {
+    ReadRsp r;
+    r.sourceIsIp = true;
+    r.sourceIp = from;
+    r.peiType = kPeiSnmp;
+    r.snmpInfo = true;
+    r.snmpVersion = version;
+    r.hasCommunity = true;
+    r.community = community;
+    return r;
+}
+
+void carry(ReadRsp* r, const uint8_t* contents, size_t len) {
+    r->hasContents = true;
+    r->contents = contents;
+    r->contentsLen = len;
+    r->length = int(len);
+}
+
+// The request's SNMP version and community, passed on as they came.
+void passSnmpInfo(const PSERVERPsOperationReq& req, ReadRsp* r) {
+    if (!(req.m & 0x1000)) return;
+    r->snmpInfo = true;
+    r->snmpVersion = req.snmpinfo.version;
+    if ((req.snmpinfo.m & 0x2) && req.snmpinfo.community.length > 0) {
+        r->hasCommunity = true;
+        r->community = text(req.snmpinfo.community.value, req.snmpinfo.community.length);
+    }
+}
+
+}  // namespace
+
+struct Postmaster::Request {
+    const PSERVERPsOperationReq* req = nullptr;
+    int tid = 0;
+    int mode = 0, conf = 0, op = 0;
+    bool more = false;            // a linked reply with more to follow
+    const uint8_t* contents = nullptr;
+    size_t len = 0;
+    bool hasContents = false;
+    int assocId = -1;             // the fourth arc of the operation's direct reference
+    bool confirmed() const { return conf == kConfirmed; }
+};
+
+void Postmaster::onConnect(uint64_t conn, const std::string& peer) {
+    peers_[conn] = peer;
+}
+
+void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
+    // The reader is handed a copy it may mark as it likes, in a room kept
+    // for the next message (as large as the largest so far).
+    if (len > inputRoom_.size()) inputRoom_.resize(len);
+    if (len) std::memcpy(inputRoom_.data(), bytes, len);
+    setp(inputRoom_.data(), int(len));
+    PSERVERMSG msg{};
+    int present = 0;
+    int rc = aarecover([&] { present = aPSERVERMSG(&msg); });
+    if (rc != 0 || present != 1 || msg.nmControlHeader == nullptr || msg.nmControlHeader->t != kPsReq) {
+        log(peers_[conn] + ": a message that is no request (" + std::to_string(rc) + "); connection closed");
+        aafreeall(aagetlist());
+        out_.close(conn);
+        return;
+    }
+    switch (msg.nmControlHeader->v.psreq.t) {
+        case kOpenReq: open(conn, msg); break;
+        case kCloseReq: closeRegistration(conn); out_.close(conn); break;
+        case kControlReq: control(conn, msg); break;
+        case kOperationReq: operation(conn, msg); break;
+        default:
+            log(peers_[conn] + ": an unknown request; connection closed");
+            out_.close(conn);
+            break;
+    }
+    aafreeall(aagetlist());
+}
+
+void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
+    const PSERVERPsOpenReq* req = msg.nmControlHeader->v.psreq.v.openReq;
+    Octets rsp;
+    if (req == nullptr) {
+        out_.close(conn);
+        return;
+    }
+    Registration r;
+    r.conn = conn;
+    r.name = text(req->nmUserName.value, req->nmUserName.length);
+    r.commChar = text(req->nmCommChar.value, req->nmCommChar.length);
+    r.version = msg.nmVersion == 3 ? 3 : 2;
+    r.kind = r.commChar == "QZCRAWSNMPREQ"     ? RegKind::RawRequests
+             : r.commChar == "QZCRAWAGENTTRAP" ? RegKind::RawTraps
+                                               : RegKind::Cmis;
+    r.peer = peers_[conn];
+    // The credential text is "user@host%password": its user is only
+    // noted, the password never leaves this function.
+    std::string cred = text(req->passwd.value, req->passwd.length);
+    std::string claimed = cred.substr(0, cred.find('%'));
+    Registration* got = regs_.open(r);
+    if (got == nullptr) {
+        log(r.peer + ": open of \"" + r.name + "\" refused (a second open, or every id in use)");
+        if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
+        return;
+    }
+    log(r.peer + ": \"" + r.name + "\" (" + r.commChar + ", version " + std::to_string(r.version) +
+        ") open as " + std::to_string(got->appId) + "; its credential names " + claimed);
+    if (out_.registered) out_.registered(conn);
+    if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp.data(), rsp.size());
+}
+
+void Postmaster::closeRegistration(uint64_t conn) {
+    Registration* r = regs_.byConn(conn);
+    if (r == nullptr) return;
+    log(r->peer + ": \"" + r->name + "\" (" + std::to_string(r->appId) + ") closed");
+    std::vector<Exchange> waiting = tx_.dropConnection(conn);
+    for (auto it = rawTimers_.begin(); it != rawTimers_.end();) {
+        if (it->first.first == conn) {
+            out_.cancel(it->second);
+            it = rawTimers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = relays_.begin(); it != relays_.end();) {
+        if (it->second.sender == conn) {
+            out_.cancel(it->second.timer);
+            relayBytes_ -= it->second.message.size();
+            it = relays_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    regs_.close(conn);
+    for (const Exchange& e : waiting) failWaiting(e);
+}
+
+void Postmaster::onClose(uint64_t conn) {
+    closeRegistration(conn);
+    peers_.erase(conn);
+}
+
+void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
+    const PSERVERPsControlReq* req = msg.nmControlHeader->v.psreq.v.controlReq;
+    Octets rsp;
+    if (req == nullptr) {
+        out_.close(conn);
+        return;
+    }
+    if (req->choice.t != 0x4002) {
+        if (encodeControlRsp(req->choice.t, 0, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
+        return;
+    }
+    long value = 0;
+    int status = 0;
+    const Registration* me = regs_.byConn(conn);
+    switch (req->choice.v.special.command) {
+        case 0: value = 0; break;
+        case 1: value = long(regs_.size()); break;
+        case 2: value = long(tx_.size()); break;
+        case 3: value = long(relays_.size()); break;
+        case 4: value = me != nullptr ? me->appId : -1; break;
+        default: status = -1; break;
+    }
+    if (value > 32767) value = 32767;
+    if (encodeControlRsp(0x4002, int(value), status, &rsp)) out_.send(conn, rsp.data(), rsp.size());
+}
+
+void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
+    Registration* from = regs_.byConn(conn);
+    const PSERVERPsOperationReq* req = msg.nmControlHeader->v.psreq.v.operationReq;
+    if (from == nullptr || req == nullptr) {
+        log(peers_[conn] + ": an operation before an open; connection closed");
+        out_.close(conn);
+        return;
+    }
+    Request rq;
+    rq.req = req;
+    rq.tid = (req->m & 0x2) ? req->transactionId : 0;
+    rq.mode = req->protofu.mode;
+    rq.conf = req->protofu.conf;
+    rq.op = req->protofu.op;
+    rq.more = (req->m & 0x4) && req->linkid == kLinkMore;
+    if ((msg.m & 0x4) && msg.nmOperation != nullptr && msg.nmOperation->v.v.length >= 0) {
+        rq.hasContents = true;
+        rq.contents = msg.nmOperation->v.v.data;
+        rq.len = size_t(msg.nmOperation->v.v.length);
+        if (msg.nmOperation->id.length >= 4) rq.assocId = msg.nmOperation->id.id[3];
+    }
+    if (rq.mode == kModeRequest)
+        request(*from, rq);
+    else if (rq.mode == kModeResponse)
+        response(*from, rq);
+    else
+        log(from->peer + ": an operation of mode " + std::to_string(rq.mode) + " ignored");
+}
+
+void Postmaster::request(Registration& from, const Request& rq) {
+    const PSERVERPsOperationReq& req = *rq.req;
+    if (rq.op == kOpCancelGet) {
+        const Exchange* get = tx_.bySender(from.conn, req.cancelGetId, kOpGet);
+        if (get == nullptr) get = tx_.bySender(from.conn, req.cancelGetId, kOpGetNext);
+        Registration* to = get != nullptr ? regs_.byConn(get->receiver) : nullptr;
+        if (to == nullptr) return fail(from, rq, kLocalNotFound);
+        return deliver(from, *to, rq, get->receiverTid);
+    }
+    if ((req.m & 0x40) && req.destination != nullptr) {
+        const PSERVERNmAddress& d = *req.destination;
+        if (d.t == kAddrLocal && d.v.local != nullptr && d.v.local->t == kLocalPaddr) {
+            Registration* to = regs_.byAppId(d.v.local->v.paddr);
+            if (to == nullptr) return fail(from, rq, kLocalNotFound);
+            return deliver(from, *to, rq, req.cancelGetId);
+        }
+        if (d.t == kAddrIp && d.v.ipaddress != nullptr) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            std::memcpy(&to.sin_addr, d.v.ipaddress->ip.value, 4);
+            to.sin_port = uint16_t(d.v.ipaddress->port);
+            if (req.peitype == kPeiSnmp) return relay(from, rq, to);
+            if (out_.isLocalAddress && out_.isLocalAddress(to.sin_addr.s_addr)) return byObject(from, rq);
+            return fail(from, rq, kManagerNotFound);
+        }
+        if (d.t == kAddrNodename && d.v.nodename != nullptr) {
+            std::string node = text(d.v.nodename->value, d.v.nodename->length);
+            if (out_.isLocalName && out_.isLocalName(node)) return byObject(from, rq);
+            return fail(from, rq, kNodeNotFound);
+        }
+        return fail(from, rq, kUnknownAddress);
+    }
+    if ((req.m & 0x80) && req.destinationName != nullptr) {
+        Registration* to = regs_.byName(text(req.destinationName->value, req.destinationName->length));
+        if (to == nullptr) return fail(from, rq, kLocalNotFound);
+        return deliver(from, *to, rq, req.cancelGetId);
+    }
+    if (rq.op == kOpEventReport) {
+        // An association named by the sender takes the report alone (the
+        // client's forwarding of events to one registration).
+        Registration* to = rq.assocId > 0 ? regs_.byAppId(rq.assocId) : nullptr;
+        if (to != nullptr && to->conn != from.conn) return deliver(from, *to, rq, rq.req->cancelGetId);
+        return broadcastEvent(from, rq);
+    }
+    byObject(from, rq);
+}
+
+void Postmaster::byObject(Registration& from, const Request& rq) {
+    std::string agent;
+    const PSERVERObjectClass* c = (rq.req->m & 0x10) ? rq.req->objectClass : nullptr;
+    const PSERVERObjectInstance* i = (rq.req->m & 0x20) ? rq.req->objectInstance : nullptr;
+    if (!out_.lookupObjectManager || !out_.lookupObjectManager(classText(c), instanceText(i), &agent))
+        return fail(from, rq, kManagerNotFound);
+    Registration* to = regs_.byName(agent);
+    if (to == nullptr) return fail(from, rq, kManagerNotFound);
+    deliver(from, *to, rq, rq.req->cancelGetId);
+}
+
+void Postmaster::broadcastEvent(Registration& from, const Request& rq) {
+    std::vector<uint64_t> to;
+    for (const auto& [id, r] : regs_.all())
+        if (r.conn != from.conn && r.kind == RegKind::Cmis) to.push_back(r.conn);
+    for (uint64_t conn : to) {
+        Registration* r = regs_.byConn(conn);
+        if (r != nullptr) deliver(from, *r, rq, rq.req->cancelGetId);
+    }
+}
+
+void Postmaster::deliver(Registration& from, Registration& to, const Request& rq, int32_t cancelGetId) {
+    int tid;
+    if (rq.confirmed()) {
+        if (tx_.pendingFrom(from.conn) >= set_.maxPendingPerSender) return fail(from, rq, kTooManyRequests);
+        Exchange e;
+        e.sender = from.conn;
+        e.senderTid = rq.tid;
+        e.senderAppId = from.appId;
+        e.receiver = to.conn;
+        e.op = rq.op;
+        e.conf = rq.conf;
+        tid = tx_.open(e);
+    } else {
+        tid = tx_.passing(to.conn);
+    }
+    if (tid < 0) return fail(from, rq, kTooManyRequests);
+    const PSERVERPsOperationReq& req = *rq.req;
+    ReadRsp r;
+    r.tid = tid;
+    r.mode = kModeIndication;
+    r.conf = rq.conf;
+    r.op = rq.op;
+    r.sourceAppId = from.appId;
+    r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
+    passSnmpInfo(req, &r);
+    r.cancelGetId = cancelGetId;
+    r.assocId = from.appId;
+    if (rq.hasContents) carry(&r, rq.contents, rq.len);
+    send(to.conn, r);
+}
+
+void Postmaster::response(Registration& from, const Request& rq) {
+    const Exchange* found = tx_.atReceiver(from.conn, rq.tid);
+    if (found == nullptr) {
+        log(from.peer + ": an answer under " + std::to_string(rq.tid) + ", which no exchange holds; dropped");
+        return;
+    }
+    Exchange e = *found;
+    if (!rq.more) tx_.release(from.conn, rq.tid);
+    if (e.sender == 0) {
+        auto t = rawTimers_.find({from.conn, rq.tid});
+        if (t != rawTimers_.end() && !rq.more) {
+            out_.cancel(t->second);
+            rawTimers_.erase(t);
+        }
+        return answerDatagram(e, rq);
+    }
+    Registration* to = regs_.byConn(e.sender);
+    if (to == nullptr) return;
+    const PSERVERPsOperationReq& req = *rq.req;
+    ReadRsp r;
+    r.tid = e.senderTid;
+    r.link = rq.more ? kLinkMore : kLinkLast;
+    r.mode = kModeConfirmation;
+    r.conf = kConfirmed;
+    r.op = rq.op;
+    r.sourceAppId = from.appId;
+    r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
+    passSnmpInfo(req, &r);
+    r.cancelGetId = req.cancelGetId;
+    r.assocId = from.appId;
+    if (rq.hasContents) carry(&r, rq.contents, rq.len);
+    send(to->conn, r);
+}
+
+void Postmaster::answerDatagram(const Exchange& e, const Request& rq) {
+    if (!rq.hasContents || rq.len == 0) return;
+    Octets pdu(rq.contents, rq.contents + rq.len);
+    Octets msg;
+    if (pdu[0] == 0x30)
+        msg = pdu;
+    else if (!snmpWrap(pdu, e.snmpVersion, e.community, &msg))
+        return;
+    out_.sendDatagram(Datagrams::RawRequests, e.datagramFrom, msg);
+}
+
+void Postmaster::fail(Registration& to, const Request& rq, int reason) {
+    // An unconfirmed sender released its id when it sent: a report under
+    // it could release another exchange's at the client.
+    if (!rq.confirmed()) {
+        log(to.peer + ": an unconfirmed operation could not be routed (reason " + std::to_string(reason) + ")");
+        return;
+    }
+    ReadRsp r = errorReport(rq.tid, rq.conf, rq.op, rq.req->peitype == kPeiSnmp ? kPeiSnmp : to.peiType(), reason);
+    r.cancelGetId = rq.req->cancelGetId;
+    send(to.conn, r);
+}
+
+void Postmaster::failWaiting(const Exchange& e) {
+    if (e.sender == 0) return;  // a datagram's sender retries by itself
+    Registration* to = regs_.byConn(e.sender);
+    if (to == nullptr) return;
+    send(to->conn, errorReport(e.senderTid, e.conf, e.op, to->peiType(), kNotResponding));
+}
+
+void Postmaster::send(uint64_t conn, const ReadRsp& r) {
+    size_t len = 0;
+    const uint8_t* bytes = encodeReadRspInPlace(r, &len);
+    if (bytes == nullptr) {
+        log("a read response that does not encode; not sent");
+        return;
+    }
+    out_.send(conn, bytes, len);
+}
+
+// ---- SNMP ---------------------------------------------------------------------------
+
+void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in& dest) {
+    if (!rq.hasContents || rq.len == 0) return fail(from, rq, kUnknownAddress);
+    const PSERVERPsOperationReq& req = *rq.req;
+    int32_t version = (req.m & 0x1000) ? req.snmpinfo.version : 0;
+    std::string community = ((req.m & 0x1000) && (req.snmpinfo.m & 0x2))
+                                ? text(req.snmpinfo.community.value, req.snmpinfo.community.length)
+                                : std::string("public");
+    Octets pdu(rq.contents, rq.contents + rq.len);
+    sockaddr_in to = dest;
+    const bool trap = pdu[0] == kSnmpTrapPdu;
+    if (to.sin_port == 0) to.sin_port = htons(trap ? 162 : 161);
+    Octets message;
+    if (trap) {
+        if (snmpWrap(pdu, version, community, &message)) out_.sendDatagram(Datagrams::Relay, to, message);
+        return;
+    }
+    size_t mine = 0;
+    for (const auto& [id, r] : relays_)
+        if (r.sender == from.conn) mine++;
+    if (mine >= set_.maxRelayPerSender || relayBytes_ + pdu.size() > set_.maxRelayBytes)
+        return fail(from, rq, kTooManyRequests);
+    int32_t id = nextRelayId_;
+    while (relays_.count(id) != 0) id = id == 0x7fffffff ? 1 : id + 1;
+    nextRelayId_ = id == 0x7fffffff ? 1 : id + 1;
+    Relay r;
+    Octets rewritten;
+    if (!snmpSetRequestId(pdu, id, &rewritten, &r.requestId) || !snmpWrap(rewritten, version, community, &message)) {
+        log(from.peer + ": an SNMP PDU that does not read; not relayed");
+        return fail(from, rq, kUnknownAddress);
+    }
+    r.sender = from.conn;
+    r.senderTid = rq.tid;
+    r.op = rq.op;
+    r.to = to;
+    r.message = std::move(message);
+    r.triesLeft = set_.snmpRetries;
+    r.timer = out_.after(set_.snmpTimeoutMs, [this, id] { relayTimedOut(id); });
+    out_.sendDatagram(Datagrams::Relay, to, r.message);
+    relayBytes_ += r.message.size();
+    relays_[id] = std::move(r);
+}
+
+void Postmaster::relayTimedOut(int32_t id) {
+    auto it = relays_.find(id);
+    if (it == relays_.end()) return;
+    Relay& r = it->second;
+    if (r.triesLeft > 0) {
+        r.triesLeft--;
+        out_.sendDatagram(Datagrams::Relay, r.to, r.message);
+        r.timer = out_.after(set_.snmpTimeoutMs, [this, id] { relayTimedOut(id); });
+        return;
+    }
+    Exchange e;
+    e.sender = r.sender;
+    e.senderTid = r.senderTid;
+    e.op = r.op;
+    e.conf = kConfirmed;
+    relayBytes_ -= r.message.size();
+    relays_.erase(it);
+    Registration* to = regs_.byConn(e.sender);
+    if (to == nullptr) return;
+    send(to->conn, errorReport(e.senderTid, kConfirmed, e.op, kPeiSnmp, kNotResponding));
+}
+
+void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_in& from) {
+    int32_t version = 0;
+    std::string community;
+    Octets pdu;
+    if (!snmpUnwrap(bytes, len, &version, &community, &pdu)) return;
+    int32_t id = 0;
+    Octets probe;
+    if (!snmpSetRequestId(pdu, 0, &probe, &id)) return;
+    auto it = relays_.find(id);
+    // Only the agent asked may answer.
+    if (it == relays_.end() || it->second.to.sin_addr.s_addr != from.sin_addr.s_addr ||
+        it->second.to.sin_port != from.sin_port)
+        return;
+    Relay r = std::move(it->second);
+    relayBytes_ -= r.message.size();
+    relays_.erase(it);
+    out_.cancel(r.timer);
+    Octets restored;
+    int32_t ignored = 0;
+    if (!snmpSetRequestId(pdu, r.requestId, &restored, &ignored)) return;
+    Registration* to = regs_.byConn(r.sender);
+    if (to == nullptr) return;
+    ReadRsp rsp = fromDatagram(from, version, community);
+    rsp.tid = r.senderTid;
+    rsp.mode = kModeConfirmation;
+    rsp.op = r.op;
+    carry(&rsp, restored.data(), restored.size());
+    send(to->conn, rsp);
+}
+
+void Postmaster::onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_in& from) {
+    int32_t version = 0;
+    std::string community;
+    Octets pdu;
+    if (!snmpUnwrap(bytes, len, &version, &community, &pdu)) return;
+    std::vector<uint64_t> agents;
+    for (const auto& [id, r] : regs_.all())
+        if (r.kind == RegKind::RawRequests) agents.push_back(r.conn);
+    if (agents.empty()) return;
+    // The agents take turns.
+    Registration& to = *regs_.byConn(agents[rawTurn_++ % agents.size()]);
+    Exchange e;
+    e.sender = 0;
+    e.datagramFrom = from;
+    e.receiver = to.conn;
+    e.op = kOpGet;
+    e.conf = kConfirmed;
+    e.snmpVersion = version;
+    e.community = community;
+    int tid = tx_.open(e);
+    if (tid < 0) return;  // the agent is behind: the sender will retry
+    const uint64_t conn = to.conn;
+    rawTimers_[{conn, tid}] = out_.after(set_.rawExchangeMs, [this, conn, tid] {
+        rawTimers_.erase({conn, tid});
+        tx_.release(conn, tid);
+    });
+    ReadRsp r = fromDatagram(from, version, community);
+    r.tid = tid;
+    r.mode = kModeIndication;
+    r.op = kOpGet;
+    carry(&r, bytes, len);
+    send(conn, r);
+}
+
+void Postmaster::onRawTrap(const uint8_t* bytes, size_t len, const sockaddr_in& from) {
+    int32_t version = 0;
+    std::string community;
+    Octets pdu;
+    if (!snmpUnwrap(bytes, len, &version, &community, &pdu)) return;
+    std::vector<uint64_t> raw, xmp;
+    for (const auto& [id, r] : regs_.all()) {
+        if (r.kind == RegKind::RawTraps) raw.push_back(r.conn);
+        else if (r.kind == RegKind::Cmis && r.version == 3) xmp.push_back(r.conn);
+    }
+    ReadRsp r = fromDatagram(from, version, community);
+    r.mode = kModeIndication;
+    r.conf = kUnconfirmed;
+    r.op = kOpEventReport;
+    // A raw trap registration reads the message as it came, XMP the PDU.
+    for (uint64_t conn : raw) {
+        r.tid = std::max(0, tx_.passing(conn));
+        carry(&r, bytes, len);
+        send(conn, r);
+    }
+    for (uint64_t conn : xmp) {
+        r.tid = std::max(0, tx_.passing(conn));
+        carry(&r, pdu.data(), pdu.size());
+        send(conn, r);
+    }
+}
+
+}  // namespace pmd

@@ -1,0 +1,46 @@
+// The registrations open at pmd: one per connection, each under an
+// application id that no other open registration holds (1 to 32767).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace pmd {
+
+enum class RegKind { Cmis, RawRequests, RawTraps };
+
+struct Registration {
+    uint64_t conn = 0;
+    int appId = 0;
+    std::string name;       // nmUserName: the application or object manager
+    std::string commChar;   // nmCommChar
+    int version = 2;        // 2 the CMIP library, 3 XMP
+    RegKind kind = RegKind::Cmis;
+    std::string peer;       // as the kernel named it
+    // The PEI type this registration reads its CMIS messages as.
+    int peiType() const { return version == 3 ? 3 : 1; }
+};
+
+class Registrations {
+public:
+    static constexpr int kMaxAppId = 32767;
+
+    // The new registration (its id given), or null when every id is taken
+    // or the connection has one already.
+    Registration* open(Registration r);
+    void close(uint64_t conn);
+    Registration* byConn(uint64_t conn);
+    Registration* byAppId(int appId);
+    // The earliest open registration under the name, or null.
+    Registration* byName(const std::string& name);
+    const std::map<int, Registration>& all() const { return byId_; }
+    size_t size() const { return byId_.size(); }
+
+private:
+    std::map<int, Registration> byId_;   // in id order; ids rotate, so open order roughly
+    std::map<uint64_t, int> byConn_;
+    int next_ = 1;
+};
+
+}  // namespace pmd

@@ -1,0 +1,25 @@
+// The SNMPv1 message around a PDU, and the request-id inside it, for the
+// relay: the client library hands pmd the PDU alone, with the version and
+// community beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pmd {
+
+using Octets = std::vector<uint8_t>;
+
+constexpr uint8_t kSnmpTrapPdu = 0xA4;
+
+// The message of the PDU with the version and community; false when it
+// does not fit a message.
+bool snmpWrap(const Octets& pdu, int32_t version, const std::string& community, Octets* message);
+// The version, community and PDU of a message; false when it is none.
+bool snmpUnwrap(const uint8_t* message, size_t len, int32_t* version, std::string* community, Octets* pdu);
+// The PDU with its request-id replaced (the old one in *oldId); false for
+// a PDU without one (a trap) or that does not read.
+bool snmpSetRequestId(const Octets& pdu, int32_t newId, Octets* out, int32_t* oldId);
+
+}  // namespace pmd

@@ -1,0 +1,75 @@
+#include "pmd_fixture.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "qztest.h"
+
+namespace pmdtest {
+
+void PmdTest::SetUp() {
+    ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd " + std::to_string(kPort) + "/tcp\n"));
+}
+
+void PmdTest::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argv = {qztest::binPath("pmd"), "-raw-request-port", std::to_string(kRawRequestPort),
+                                     "-raw-trap-port", std::to_string(kRawTrapPort)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = qztest::startProgram(argv, env);
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
+    // The group is given right after the socket listens.
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            struct stat st;
+            return lstat(kSocket, &st) == 0 && st.st_gid == kQzGid;
+        },
+        20000))
+        << log();
+}
+
+void PmdTest::stop() {
+    if (pid_ <= 0) return;
+    int st = qztest::stopProgram(pid_);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "pmd ended with status " << st << "\n" << log();
+    pid_ = -1;
+}
+
+std::string PmdTest::log() const {
+    return qztest::readFile("/usr/QZ/log/pmd.log");
+}
+
+pmdwire::Link PmdTest::reg(const std::string& name, int* id, const std::string& commChar, int version) {
+    pmdwire::Link l = pmdwire::Link::unix(kSocket);
+    *id = l.ok() ? l.open(name, commChar, version) : -1;
+    return l;
+}
+
+int PmdTest::control(pmdwire::Link& l, int appId, int command, int* status) {
+    if (!l.send(pmdwire::controlReq(appId, command))) return -1000;
+    pmdwire::ControlRsp r;
+    pmdwire::Octets m = l.receive();
+    if (m.empty() || !pmdwire::decode(m, &r)) return -1000;
+    if (status) *status = r.status;
+    return r.value;
+}
+
+bool PmdTest::roundTrip(pmdwire::Link& manager, int managerId, pmdwire::Link& agent, int agentId, int tid) {
+    pmdwire::Op op;
+    op.appId = managerId;
+    op.tid = tid;
+    op.toAppId = agentId;
+    if (!manager.send(pmdwire::operationReq(op))) return false;
+    pmdwire::ReadRsp ind;
+    if (!agent.read(&ind) || ind.mode != 2 || ind.sourceAppId != managerId) return false;
+    pmdwire::Op rsp;
+    rsp.appId = agentId;
+    rsp.tid = ind.tid;
+    rsp.mode = 3;
+    if (!agent.send(pmdwire::operationReq(rsp))) return false;
+    pmdwire::ReadRsp cnf;
+    return manager.read(&cnf) && cnf.mode == 4 && cnf.tid == tid && !cnf.error && cnf.sourceAppId == agentId;
+}
+
+}  // namespace pmdtest

@@ -1,0 +1,42 @@
+// pmd started from /usr/QZ/bin for a test, with the doors the tests use and
+// registrations over raw postmaster messages.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "pmd_wire.h"
+
+namespace pmdtest {
+
+constexpr unsigned kQzGid = 4343;
+constexpr uint16_t kPort = 17674;
+constexpr uint16_t kRawRequestPort = 17161;
+constexpr uint16_t kRawTrapPort = 17162;
+constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
+
+class PmdTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { stop(); }
+    // Starts pmd with these options besides the raw ports, and waits for its
+    // socket to be the group's.
+    void start(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
+    void stop();
+    std::string log() const;
+
+    // A registration on the local socket: its link, its id in *id.
+    pmdwire::Link reg(const std::string& name, int* id, const std::string& commChar = "", int version = 2);
+    // The answer of control command `command` on the link (status in *status).
+    int control(pmdwire::Link& l, int appId, int command, int* status = nullptr);
+    // One confirmed get from the manager to the agent and its answer:
+    // true when both ends saw what they should.
+    bool roundTrip(pmdwire::Link& manager, int managerId, pmdwire::Link& agent, int agentId, int tid);
+
+    pid_t pid_ = -1;
+};
+
+}  // namespace pmdtest

@@ -1,0 +1,133 @@
+// Bad input closes the connection that sent it and no other: half a
+// message, garbage, lengths no message has, requests out of turn; a silent
+// stranger is closed, a registration that does not read is dropped, and the
+// others go on meanwhile.
+#include "pmd_fixture.h"
+#include "qztest.h"
+
+namespace {
+
+using namespace pmdtest;
+using pmdwire::Link;
+using pmdwire::Octets;
+using pmdwire::Op;
+using pmdwire::ReadRsp;
+
+class BadInput : public PmdTest {
+protected:
+    void SetUp() override {
+        PmdTest::SetUp();
+        // Deadlines short enough to see them pass, long enough for a loaded
+        // machine to send a whole message well within them.
+        start({}, {"QZD_MESSAGE_DEADLINE_MS=1500", "QZD_STRANGER_DEADLINE_MS=1500"});
+        manager_ = reg("manager", &m_);
+        agent_ = reg("agent", &a_);
+        ASSERT_GT(m_, 0);
+        ASSERT_GT(a_, 0);
+    }
+    bool othersGoOn() { return roundTrip(manager_, m_, agent_, a_, ++tid_); }
+
+    Link manager_, agent_;
+    int m_ = -1, a_ = -1, tid_ = 0;
+};
+
+Octets bytes(std::initializer_list<uint8_t> b) {
+    return Octets(b);
+}
+
+TEST_F(BadInput, ClosesOnlyTheConnectionThatSentIt) {
+    Octets open = pmdwire::openReq("x");
+    Octets half(open.begin(), open.begin() + long(open.size() / 2));
+    Op op;
+    op.appId = 1;
+    op.toAppId = a_;
+    struct Case {
+        const char* what;
+        Octets sent;
+        bool registered;   // sent after an open of its own
+    };
+    const std::vector<Case> cases = {
+        {"half a message", half, false},
+        {"half a message after an open", half, true},
+        {"garbage", bytes({'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'}), false},
+        {"garbage after an open", bytes({0xFF, 0xFF, 0xFF, 0xFF}), true},
+        {"a 5-octet length", bytes({0x30, 0x85, 0x00, 0x00, 0x00, 0x00, 0x10}), true},
+        {"a length of 2^31", bytes({0x30, 0x84, 0x80, 0x00, 0x00, 0x00}), true},
+        {"a length over 16 MiB", bytes({0x30, 0x84, 0x01, 0x00, 0x00, 0x01}), true},
+        {"an indefinite length", bytes({0x30, 0x80, 0x02, 0x01, 0x02, 0x00, 0x00}), false},
+        {"a SEQUENCE that is no request", bytes({0x30, 0x03, 0x02, 0x01, 0x02}), true},
+        {"an operation before an open", pmdwire::operationReq(op), false},
+        {"an open response, which is pmd's to send", bytes({0x30, 0x0F, 0x02, 0x01, 0x02, 0xA0, 0x0A, 0xA1, 0x08,
+                                                            0xA0, 0x06, 0x30, 0x04, 0x02, 0x01, 0x01, 0x02, 0x01,
+                                                            0x00}),
+         true},
+    };
+    for (const Case& c : cases) {
+        Link bad = Link::unix(kSocket);
+        ASSERT_TRUE(bad.ok()) << c.what;
+        if (c.registered) {
+            ASSERT_GT(bad.open("bad-peer"), 0) << c.what;
+        }
+        ASSERT_TRUE(bad.send(c.sent)) << c.what;
+        // Whatever it waits for, the others are served meanwhile.
+        EXPECT_TRUE(othersGoOn()) << c.what << "\n" << log();
+        EXPECT_TRUE(bad.closedWithin(20000)) << c.what << "\n" << log();
+        EXPECT_TRUE(othersGoOn()) << c.what << "\n" << log();
+    }
+    EXPECT_EQ(2, control(manager_, m_, 1)) << "a bad peer's registration was left behind";
+}
+
+TEST_F(BadInput, SilentStrangerIsClosedSilentRegistrationIsNot) {
+    Link stranger = Link::unix(kSocket);
+    int quiet = -1;
+    Link registered = reg("quiet-agent", &quiet);
+    ASSERT_TRUE(stranger.ok());
+    ASSERT_GT(quiet, 0);
+    EXPECT_TRUE(othersGoOn());
+    EXPECT_TRUE(stranger.closedWithin(20000)) << log();
+    // Past the stranger deadline the quiet registration is still served.
+    EXPECT_TRUE(roundTrip(manager_, m_, registered, quiet, 900));
+}
+
+TEST_F(BadInput, RegistrationThatDoesNotReadIsDroppedAndStallsNoOne) {
+    int deaf = -1;
+    Link deafAgent = reg("deaf-agent", &deaf);
+    ASSERT_GT(deaf, 0);
+    int flooder = -1;
+    Link flood = reg("flooder", &flooder);
+    Op big;
+    big.appId = flooder;
+    big.toAppId = deaf;
+    big.contents.assign(64 * 1024, 0x5A);
+    // Until pmd gives the deaf agent up (its queue past the cap), with the
+    // other pair served between the sends.
+    int sent = 0;
+    bool dropped = false;
+    for (; sent < 2048 && !dropped; ++sent) {
+        big.tid = sent;
+        ASSERT_TRUE(flood.send(pmdwire::operationReq(big))) << sent;
+        if (sent % 64 == 0) {
+            ASSERT_TRUE(othersGoOn()) << "after " << sent << " sends\n" << log();
+        }
+        // Asked on a link that gets nothing else, so the answer is the next
+        // message there.
+        dropped = control(manager_, m_, 1) == 3;
+    }
+    ASSERT_TRUE(dropped) << "the deaf agent was kept after " << sent << " messages of 64 KiB\n" << log();
+    EXPECT_TRUE(othersGoOn());
+    // Every request it held comes back to the flooder as not answered; the
+    // last may have come after the agent had gone, and finds no one.
+    int told = 0;
+    ReadRsp r;
+    while (told < sent && flood.read(&r, 20000)) {
+        EXPECT_TRUE(r.error);
+        if (told + 1 < sent || r.errorReason != -2) {
+            EXPECT_EQ(-1, r.errorReason) << "reply " << told;
+        }
+        told++;
+    }
+    EXPECT_EQ(sent, told);
+    EXPECT_EQ(0, control(manager_, m_, 2));
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// sqltrapload: the trap daemon's log into the table trapdlog, in one
+// transaction per run. The log is copied first into a file of the run's own,
+// so the trap daemon may go on appending while the copy is read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "toolframe.h"
+#include "traplinereader.h"
+#include "zrdbapi.h"
+
+using namespace sqltool;
+
+namespace {
+
+zrDbHandle g_db;
+bool g_dbReady = false;
+std::string g_copy;  // the run's own copy of the log; empty until made
+
+const Usage kUsage = {
+    toStderr, joinLines({{"Usage: %1$s [-v][-h][-l logfile][-t tracefile][-m tracemask]   [-I trapdlog]\n"},
+                         commonBlock1(),
+                         {"\t-I trapdlog\tComplete file name of the trapd log.\n"}})};
+
+const ToolOptions kOptions = {":vhl:t:m:I:", "Not a Valid option.\n", &kUsage};
+
+const RunTexts kTexts = {"SQLTRAPLOAD", "Executing sqltrapload utility.", "Connecting to Database Server.\n",
+                         "Could not open database. Please check database log.\n", " %1$s\n"};
+
+void dbLog(const std::string& text) { zrLog(&g_db, text.c_str()); }
+
+// The clean-up after a signal (signal > 0) or a fatal error (-1): nothing of
+// the run is committed, the run's copy goes, the connection is closed.
+[[noreturn]] void cleanUp(int signal) {
+    if (signal > 0) fprintf(stderr, "\n\nReceived signal %s: doing cleanup\n", signalName(signal));
+    if (g_dbReady) releaseSelection(&g_db);
+    fputs("Removing temporary files, if existing\n", stderr);
+    if (!g_copy.empty()) unlink(g_copy.c_str());
+    if (g_dbReady) disconnect(&g_db);
+    exit(1);
+}
+
+void checkSignal() {
+    if (int s = pendingSignal()) cleanUp(s);
+}
+
+// Copies the log byte for byte into a new file of this run's own (0600,
+// created exclusively in the temporary directory, so no other run's copy and
+// no file planted there is ever written). False when the log cannot be read
+// or the copy not written whole.
+bool copyLog(const std::string& from) {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sqltrapload.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int out = mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) return false;
+    g_copy = name.data();
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
+    char buf[65536];
+    while (ok) {
+        checkSignal();
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) {
+                checkSignal();
+                continue;
+            }
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+    }
+    if (in >= 0) close(in);
+    if (close(out) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setlocale(LC_ALL, "");
+    recordSignals();
+    std::string fileName = "/usr/QZ/log/trapd.log";
+    zrDbSettings settings{};
+    settings.traceMask = -1;
+    parseOptions(argc, argv, kOptions, &settings, [&](int c, const char* arg) {
+        if (c == 'I') fileName = arg;
+    });
+
+    initDatabase(&g_db, &settings, kTexts);
+    g_dbReady = true;
+    checkSignal();
+    if (zrSetCommit(&g_db, 0) != 0) {
+        reportError(&g_db, " %1$s\n", " %1$s\n");
+        trace("Could not set commit value. \n");
+        exit(1);
+    }
+    openDatabase(&g_db, kTexts);
+    checkSignal();
+
+    g_db.rowCount = 0;
+    trace("Opening trapd log file.\n");
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) != 0) st.st_size = 0;
+    printf("Minimum space required in /tmp directory is %d bytes.\n", int(st.st_size));
+    fflush(stdout);
+    if (!copyLog(fileName)) {
+        char text[128];
+        snprintf(text, sizeof text, "Minimum space required in /tmp directory is %d bytes.", int(st.st_size));
+        dbLog(text);
+        if (!g_copy.empty()) unlink(g_copy.c_str());
+        g_copy.clear();
+        fputs("Could not open log file.\n", stderr);
+        cleanUp(-1);
+    }
+    FILE* in = fopen(g_copy.c_str(), "re");
+    if (!in) {
+        fputs("Could not open log file.\n", stderr);
+        cleanUp(-1);
+    }
+
+    trace("Inserting trapd records into the SQL database.\n");
+    static const char kDuplicates[] =
+        "If sqltrapload utility is being executed from command line and some trapd records exist, then duplicate "
+        "records may be inserted in the SQL database.";
+    fprintf(stderr, "%s\n", kDuplicates);
+    dbLog(kDuplicates);
+
+    std::string line;
+    bool blank = false;
+    while (true) {
+        checkSignal();
+        if (!sqltrap::readTrapLogLine(in, &line, &blank)) break;
+        if (blank) continue;
+        sqltrap::TrapLine t = sqltrap::parseTrapLine(line);
+        if (!t.usable) {
+            fputs("Invalid trapd record discarded. \n", stderr);
+            dbLog("Invalid trapd record discarded.");
+            dbLog(line);
+            continue;
+        }
+        if (t.descriptionCut) {
+            fputs("A trapd record has been truncated to 250 bytes in the database.  See dblog for the entire "
+                  "record \n",
+                  stderr);
+            dbLog("The following trapd record has been truncated to 250 bytes in the database.");
+            dbLog(line);
+        }
+        zrTrapRow row{};
+        row.epochtime = int(t.epochtime);
+        row.trapCategory = int(t.trapCategory);
+        row.hostName = std::move(t.hostName);
+        row.trapSource = std::move(t.trapSource);
+        row.description = std::move(t.description);
+        if (zrInsertTrapDb(&g_db, &row) != 0) {
+            if (g_db.errorNumber == 51) {
+                fputs(" Database Server is not present; or not enough disk space for log files, temp files and "
+                      "rollback segment; or table does not exist in the database.\n",
+                      stderr);
+                fprintf(stderr, " %1$s.\n", g_db.serverMessage.c_str());
+            } else {
+                fprintf(stderr, " %1$s\n", g_db.errorText.c_str());
+            }
+            trace("Could not insert record in the database.\n");
+            if (g_db.errorNumber == 28) {
+                fputs("Invalid trapd record discarded. \n", stderr);
+                dbLog("Invalid trapd record discarded.");
+                dbLog(line);
+                continue;
+            }
+            fclose(in);
+            // The open transaction is rolled back by the close; the copy
+            // goes too, as it is of no use to anyone else.
+            zrCloseDb(&g_db);
+            unlink(g_copy.c_str());
+            exit(1);
+        }
+        if (g_db.status == 0) ++g_db.rowCount;
+    }
+    fclose(in);
+    checkSignal();
+
+    if (zrCommitDb(&g_db) != 0) {
+        reportError(&g_db, " %1$s\n", " %1$s\n");
+        trace("Could not commit transaction. \n");
+        cleanUp(-1);
+    }
+    int inserted = g_db.rowCount;
+    trace(" Total number of records inserted into database = %d.\n", inserted);
+    char total[96];
+    snprintf(total, sizeof total, "Total number of records inserted into database = %d.", inserted);
+    zrTrace(&g_db, 0, "", total, 16);
+    dbLog(total);
+
+    if (unlink(g_copy.c_str()) != 0) fputs("Could not remove temp file.\n", stderr);
+    g_copy.clear();
+
+    if (zrCloseDb(&g_db) != 0) {
+        reportError(&g_db, " %1$s.\n", " %1$s\n");
+        trace("Could not close database.\n");
+        exit(1);
+    }
+    trace("Sqltrapload utility complete.\n");
+    return 0;
+}

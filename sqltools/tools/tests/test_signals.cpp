@@ -1,0 +1,197 @@
+// sqltrapload under signals and beside other runs, on each engine: an
+// interrupt in the middle of a 100,000-line load commits nothing and
+// removes the run's copy; two loads at once both land whole; a query during
+// a load sees only what was committed.
+//
+// A load is held in the middle of its transaction without any sleep: every
+// line of its log has a description over 250 characters, so it writes a
+// warning to standard error per line, and the test does not read that pipe
+// until it is full. The loader then waits in that write, inside its insert
+// loop, until the test reads again.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sqltools_fixture.h"
+
+namespace {
+
+using sqltest::runTool;
+using sqltest::trapLogLine;
+
+struct Loader {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+};
+
+// sqltrapload -I log, its standard output and error on pipes of the test.
+Loader startLoader(const std::string& log) {
+    int o[2], e[2];
+    if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0) return {};
+    Loader l;
+    l.pid = fork();
+    if (l.pid == 0) {
+        dup2(o[1], 1);
+        dup2(e[1], 2);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        setenv("TZ", "UTC", 1);
+        std::string path = qztest::binPath("sqltrapload");
+        execl(path.c_str(), path.c_str(), "-I", log.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(o[1]);
+    close(e[1]);
+    l.out = o[0];
+    l.err = e[0];
+    return l;
+}
+
+// Reads both pipes to their ends and reaps the loader: its wait status.
+int finish(Loader& l, std::string* out, std::string* err) {
+    pollfd fds[2] = {{l.out, POLLIN, 0}, {l.err, POLLIN, 0}};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, 120000) <= 0) break;
+        for (pollfd& p : fds) {
+            if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP))) continue;
+            char buf[65536];
+            ssize_t n = read(p.fd, buf, sizeof buf);
+            if (n > 0) {
+                (p.fd == l.out ? out : err)->append(buf, size_t(n));
+            } else {
+                close(p.fd);
+                p.fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = qztest::waitExit(l.pid, 60000);
+    if (status == -1) status = qztest::stopProgram(l.pid, SIGKILL);
+    return status;
+}
+
+// True once the loader's standard error pipe is full: it waits in its
+// insert loop.
+bool heldInLoop(const Loader& l) {
+    return qztest::eventually(
+        [&] {
+            int queued = 0;
+            return ioctl(l.err, FIONREAD, &queued) == 0 && queued >= 60000;
+        },
+        60000);
+}
+
+std::vector<std::string> loaderCopies() {
+    std::vector<std::string> names;
+    if (DIR* d = opendir("/tmp")) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind("sqltrapload.", 0) == 0) names.push_back(std::string("/tmp/") + e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// `count` lines from `first` on; long ones make the loader warn per line.
+void writeLog(const std::string& path, long first, int count, bool longDescriptions) {
+    std::string text;
+    text.reserve(size_t(count) * (longDescriptions ? 310 : 70));
+    const std::string longText(251, 'w');
+    for (int i = 0; i < count; ++i)
+        text += trapLogLine(first + i, i % 9, "host" + std::to_string(i % 17), "N",
+                            longDescriptions ? longText : "trap " + std::to_string(i)) +
+                "\n";
+    qztest::writeFile(path, text);
+}
+
+class LoadSignals : public sqltest::StoreTest {};
+
+TEST_P(LoadSignals, AnInterruptDuringALoadCommitsNothingAndRemovesTheRunsCopy) {
+    writeLog("/tmp/big.log", 1767225600, 100000, true);
+    const struct {
+        int signal;
+        const char* name;
+    } signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGQUIT, "SIGQUIT"}};
+    for (const auto& s : signals) {
+        SCOPED_TRACE(s.name);
+        Loader l = startLoader("/tmp/big.log");
+        ASSERT_GT(l.pid, 0);
+        ASSERT_TRUE(heldInLoop(l));
+
+        // The copy is the run's own: one file, readable by its owner alone.
+        std::vector<std::string> copies = loaderCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        struct stat st {};
+        ASSERT_EQ(0, lstat(copies[0].c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        ASSERT_EQ(0, kill(l.pid, s.signal));
+        std::string out, err;
+        int status = finish(l, &out, &err);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(err.find(std::string("\n\nReceived signal ") + s.name +
+                           ": doing cleanup\nRemoving temporary files, if existing\n"),
+                  std::string::npos)
+            << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+        EXPECT_EQ(trapCount(), 0);
+        EXPECT_TRUE(loaderCopies().empty());
+    }
+    EXPECT_NE(sqltest::maskTimes(qztest::readFile("/usr/QZ/log/dblog"))
+                  .find("\n/* TIME   SQLTRAPLOAD */\nDisconnecting from database server"),
+              std::string::npos);
+}
+
+TEST_P(LoadSignals, AQueryDuringALoadSeesOnlyCommittedRows) {
+    qztest::writeFile("/tmp/first.log", trapLogLine(1700000000, 1, "before", "N", "committed") + "\n");
+    ASSERT_EQ(runTool("sqltrapload", {"-I", "/tmp/first.log"}).exitCode(), 0);
+
+    writeLog("/tmp/held.log", 1767225600, 2000, true);
+    Loader l = startLoader("/tmp/held.log");
+    ASSERT_GT(l.pid, 0);
+    ASSERT_TRUE(heldInLoop(l));
+    qztest::RunResult during = runTool("sqltrapquery", {"-v"});
+    EXPECT_EQ(during.exitCode(), 0) << during.err;
+    EXPECT_NE(during.out.find("Total number of records fetched from the database = 1.\n"), std::string::npos)
+        << during.out;
+
+    std::string out, err;
+    int status = finish(l, &out, &err);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+    EXPECT_EQ(trapCount(), 2001);
+}
+
+TEST_P(LoadSignals, TwoLoadsAtOnceBothLandWhole) {
+    writeLog("/tmp/a.log", 1767225600, 10000, false);
+    writeLog("/tmp/b.log", 1777225600, 10000, false);
+    Loader a = startLoader("/tmp/a.log"), b = startLoader("/tmp/b.log");
+    ASSERT_GT(a.pid, 0);
+    ASSERT_GT(b.pid, 0);
+    std::string aOut, aErr, bOut, bErr;
+    int aStatus = 0;
+    std::thread other([&] { aStatus = finish(a, &aOut, &aErr); });
+    int bStatus = finish(b, &bOut, &bErr);
+    other.join();
+    EXPECT_TRUE(WIFEXITED(aStatus) && WEXITSTATUS(aStatus) == 0) << aStatus << aErr;
+    EXPECT_TRUE(WIFEXITED(bStatus) && WEXITSTATUS(bStatus) == 0) << bStatus << bErr;
+    EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE epochtime < 1777225600;").out.c_str()), 10000);
+    EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE epochtime >= 1777225600;").out.c_str()), 10000);
+    EXPECT_TRUE(loaderCopies().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoadSignals,
+                         ::testing::Values(sqltest::Engine::kSqlite, sqltest::Engine::kPostgres),
+                         sqltest::engineCaseName);
+
+}  // namespace

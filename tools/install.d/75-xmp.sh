@@ -1,0 +1,47 @@
+#!/bin/sh
+# The management-protocol library's configuration file xmpcfg.dat, the file
+# libmpapi reads when LAN_ZORVANE_PATH names none of its own: every setting
+# at its default (the library's own values, written out so that an operator
+# sees what can be changed) and a [PACKAGE] section that the package modules'
+# step fills. The library loads package modules from $PREFIX/lib only.
+# An operator's existing file is never replaced. Everyone may read it; only
+# root writes it, since its [PACKAGE] lines name code that applications load.
+#
+# Called by install-station.sh with PREFIX set.
+set -eu
+prefix=${PREFIX:?}
+conf="$prefix/conf"
+install -d -m 0755 "$conf" "$prefix/lib"
+cfg="$conf/xmpcfg.dat"
+if [ ! -e "$cfg" ] && [ ! -L "$cfg" ]; then
+    tmp=$(mktemp "$conf/.xmpcfg.XXXXXX")
+    cat >"$tmp" <<'CFG'
+; xmpcfg.dat: settings of the management-protocol library (libmpapi).
+; Keys and words are case-sensitive; a key and its value are separated by
+; blanks or a colon (a tab separates nothing). Values the library refuses
+; leave the setting at its default.
+[CONFIG]
+; REQUESTOR: a confirmation goes to the thread that asked; ANY: any thread.
+CONFIRM_RESPONSE_THREAD: REQUESTOR
+; Octets from which a string is a long string: 1024 or more, or UNLIMITED.
+LONG_STRING_THRESHOLD: 4096
+; Objects a workspace may hold: a number above 0, or UNLIMITED.
+MAX_OBJECTS: UNLIMITED
+; Requests a session may have outstanding: a number above 0, or UNLIMITED.
+MAX_OUTSTANDING_OPERATIONS: 2000
+; Seconds an indefinite wait lasts: 1 to 999999, or UNLIMITED.
+MP_WAIT_INDEFINITE_TIMEOUT: 60
+; ATOMIC: a failing om_put changes nothing; BEST_EFFORT: it keeps what it did.
+OM_PUT_PROCESSING: ATOMIC
+; Seconds a request waits for its response: a number above 0, or UNLIMITED.
+RESPONSE_TIMEOUT: 600
+[PACKAGE]
+; <package identifier> <module name> DLL [PRELOAD]
+; The module is $PREFIX/lib/<module name>.so; a name is letters, digits, "_"
+; and "-" only.
+CFG
+    sed -i "s#\$PREFIX#$prefix#" "$tmp"
+    chmod 0644 "$tmp"
+    mv "$tmp" "$cfg"
+fi
+echo "XMP configuration $cfg ready"
