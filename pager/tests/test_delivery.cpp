@@ -1,0 +1,176 @@
+// zrpagerd for real on a pseudo-terminal line: socat makes the pair, the
+// daemon opens one end, and a scripted modem and carrier (modem_peer.py) on
+// the other writes what it was dialled and sent. The transcript and the
+// delivery log must agree with the page queued.
+#include <gtest/gtest.h>
+#include <sys/ipc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "page_q.h"
+#include "qztest.h"
+
+namespace {
+
+const std::string kFixtures = std::string(PAGER_TEST_DIR) + "/fixtures/";
+
+std::string fixture(const std::string& name) { return qztest::readFile(kFixtures + name); }
+
+struct Page {
+    const char* person;
+    const char* direct;
+    const char* pagerId;
+    const char* carrier;
+    const char* message;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Page> pages;
+    const char* script;                  // modem_peer.py's JSON
+    std::vector<std::string> transcript; // lines expected, in order
+    std::vector<std::string> inLog;      // texts the delivery log holds
+    std::vector<std::string> notInTranscript;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Delivery : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        for (const char* d : {"/usr/QZ/conf", "/usr/QZ/log", "/usr/QZ/databases"}) mkdir(d, 0755);
+        qztest::writeFile("/usr/QZ/conf/zr.carriers", fixture("zr.carriers"), 0640);
+        qztest::writeFile("/usr/QZ/conf/zrpaging.protocols", fixture("zrpaging.protocols"));
+        qztest::writeFile("/usr/QZ/conf/zrpager.config", fixture("zrpager.config"));
+        qztest::writeFile("/usr/QZ/conf/test.modem", fixture("test.modem"));
+        dir_ = qztest::makeTempDir("line");
+        socat_ = qztest::startProgram({"/usr/bin/socat", "pty,raw,echo=0,link=" + dir_ + "/a",
+                                       "pty,raw,echo=0,link=" + dir_ + "/b"});
+        ASSERT_GT(socat_, 0);
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return access((dir_ + "/a").c_str(), F_OK) == 0 && access((dir_ + "/b").c_str(), F_OK) == 0; },
+            20000))
+            << "socat made no pseudo-terminal pair";
+        char target[PATH_MAX] = {};
+        ASSERT_GT(readlink((dir_ + "/a").c_str(), target, sizeof target - 1), 5);
+        device_ = std::string(target).substr(5);  // under /dev
+    }
+    void TearDown() override {
+        if (peer_ > 0) qztest::stopProgram(peer_);
+        if (socat_ > 0) qztest::stopProgram(socat_);
+    }
+    void startPeer(const std::string& script) {
+        peer_ = qztest::startProgram({"/usr/bin/python3", std::string(PAGER_TEST_DIR) + "/modem_peer.py",
+                                      dir_ + "/b", dir_ + "/transcript", script});
+        ASSERT_GT(peer_, 0);
+    }
+    std::string dir_, device_;
+    pid_t socat_ = -1, peer_ = -1;
+};
+
+void queue(const std::vector<Page>& pages) {
+    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    ASSERT_NE(nullptr, q);
+    for (const Page& p : pages) {
+        PAGE_Q_PERSON who{};
+        snprintf(who.person, sizeof who.person, "%s", p.person);
+        snprintf(who.direct_number, sizeof who.direct_number, "%s", p.direct);
+        snprintf(who.pager_id, sizeof who.pager_id, "%s", p.pagerId);
+        snprintf(who.carrier, sizeof who.carrier, "%s", p.carrier);
+        ASSERT_GT(page_q_enq(__LINE__, "test", q, &who, p.message, 3, "tester", 0, 0), 0);
+    }
+    page_q_detach(q);
+}
+
+TEST_P(Delivery, TranscriptAndLogAgreeWithTheQueuedPages) {
+    const Case& c = GetParam();
+    queue(c.pages);
+    startPeer(c.script);
+    const std::string log = dir_ + "/delivery.log";
+    const qztest::RunResult run = qztest::runProgram({qztest::binPath("zrpagerd"), "-d", device_, "-o", log}, "",
+                                                     {"ZRPAGER_TIME_SCALE=5"}, 120000);
+    const std::string out = qztest::readFile(log);
+    ASSERT_EQ(0, run.exitCode()) << run.err << out;
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(dir_ + "/transcript").size() > 0 ||
+                                                c.transcript.empty(); }, 10000));
+    const std::string transcript = qztest::readFile(dir_ + "/transcript");
+    size_t at = 0;
+    for (const std::string& line : c.transcript) {
+        const size_t found = transcript.find(line, at);
+        ASSERT_NE(std::string::npos, found) << "no \"" << line << "\" after " << at << " in\n" << transcript << out;
+        at = found + line.size();
+    }
+    for (const std::string& text : c.inLog) EXPECT_NE(std::string::npos, out.find(text)) << text << "\n" << out;
+    for (const std::string& text : c.notInTranscript)
+        EXPECT_EQ(std::string::npos, transcript.find(text)) << text << "\n" << transcript;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, Delivery,
+    ::testing::Values(
+        Case{"DirectTouchTones",
+             {{"5551212", "5551212", "", "", "555-1212"}},
+             "{}",
+             {"tones 95551212", "tones 555*1212#"},
+             {"SUCCEEDED (ID 1 Pri 3", "5551212: 555*1212"},
+             {}},
+        Case{"ShortNumberWithoutOutsideLine",
+             {{"1234", "1234", "", "", "7"}},
+             "{}",
+             {"tones 1234", "tones 7#"},
+             {"SUCCEEDED"},
+             {"tones 91234"}},
+        Case{"CarrierTouchTones",
+             {{"4321@Metro", "4321", "", "Metro", "42"}},
+             "{}",
+             {"tones 95550199", "tones 4321#,42#"},
+             {"SUCCEEDED"},
+             {}},
+        Case{"TapLogonWithPasswordAndChecksum",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{}",
+             {"dial 95550100 CONNECT", "logon secret", "block 1234 abc 20? ok", "end"},
+             {"SUCCEEDED", "1234@Metro: abc"},
+             {}},
+        Case{"NakThenAck",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{\"blocks\": [\"NAK\", \"ACK\"]}",
+             {"block 1234 abc 20? ok", "block 1234 abc 20? ok", "end"},
+             {"SUCCEEDED"},
+             {}},
+        Case{"RejectedWithTheCarriersText",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{\"blocks\": [\"RS\"]}",
+             {"block 1234 abc 20? ok", "end"},
+             {"Error: Carrier Metro said \"rejected\"", "Error: Carrier Metro rejected message or pager ID.",
+              "FAILED"},
+             {}},
+        Case{"TwoTransactionsPerCallForThreePages",
+             {{"1@Metro", "1", "1", "Metro", "one"},
+              {"2@Metro", "2", "2", "Metro", "two"},
+              {"3@Metro", "3", "3", "Metro", "three"}},
+             "{}",
+             {"dial 95550100 CONNECT", "block 1 one", "block 2 two", "end", "dial 95550100 CONNECT",
+              "block 3 three", "end"},
+             {"1@Metro: one", "2@Metro: two", "3@Metro: three"},
+             {}},
+        Case{"ControlBytesGoAsBlanks",
+             {{"1234@Metro", "1234", "1234", "Metro", "a\033b"}},
+             "{}",
+             {"block 1234 a b"},
+             {"SUCCEEDED"},
+             {}},
+        Case{"NumberThatIsNoNumberIsDumped",
+             {{"555;ATH", "555;ATH", "", "", "12"}},
+             "{}",
+             {},
+             {"Error: Invalid number 555;ATH", "DUMPED to zrpager.dumped"},
+             {"ATH", "tones"}}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+}  // namespace
