@@ -38,7 +38,6 @@ zrcorrd 1666 correlation daemon
 zrsecltd 1667 security client daemon
 dadi 1668 graph-topology daemon
 xxmd 1669 data-storage daemon
-zrpagerd 8850 paging service
 zrlockd 1670 lock daemon
 zrtrapd-client 1671 trap daemon, client stations
 actionsvr 1672 correlation action server
