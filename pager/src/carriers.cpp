@@ -43,7 +43,9 @@ int validateCarrier(const Reader& r, const PagingCarrier* c) {
 
 // 0, or -3 when the list refused the carrier.
 int finish(Reader& r, NameList* list) {
-    if (r.building != nullptr) {
+    // What came before the first carrier counts against it.
+    if (r.building == nullptr) return 0;
+    {
         if (r.errors == 0 && validateCarrier(r, r.building)) {
             if (nameListAdd(list, r.building->name, r.building) != 0) {
                 printf("Error: Cannot add carrier to list.\n");

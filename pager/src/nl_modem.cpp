@@ -223,6 +223,11 @@ int modem_open(const char* device, const char* baud) {
         // An empty speed is a bad speed, as any text not in the table.
         if (baud == nullptr) return 1;
     }
+    speed_t sp;
+    if (!speedOf(baud, &sp)) {
+        trace(__LINE__, "modem_open", "bad speed");
+        return 5;
+    }
     // The device is named under /dev; a name that climbs out of it is none.
     if (strstr(device, "..") != nullptr) return 1;
     const std::string path = std::string("/dev/") + device;
@@ -253,13 +258,6 @@ int modem_open(const char* device, const char* baud) {
         fd = -1;
         pagerPause(1);
         return 3;
-    }
-    speed_t sp;
-    if (!speedOf(baud, &sp)) {
-        trace(__LINE__, "modem_open", "bad speed");
-        close(fd);
-        fd = -1;
-        return 5;
     }
     t.c_iflag = IGNBRK;
     t.c_oflag = 0;
