@@ -27,6 +27,7 @@ def main():
     log = open(transcript, "a", buffering=1)
     dials = list(script.get("dial", []))
     blocks = list(script.get("blocks", []))
+    logons = list(script.get("logon", []))
     mode = "command"
     buf = b""
 
@@ -63,6 +64,11 @@ def main():
                 elif line.startswith("AT"):
                     send(b"OK\r\n")
                 continue
+            if buf.startswith(b"AT"):
+                # The line was dropped: the modem is in command mode again.
+                mode = "command"
+                script["stage"] = None
+                continue
             if mode == "tap":
                 if buf.startswith(b"\r"):
                     buf = buf[1:]
@@ -73,7 +79,11 @@ def main():
                         break
                     req, buf = buf.split(b"\r", 1)
                     log.write("logon %s\n" % req[4:].decode("latin-1"))
-                    send(b"110 1.8\r\x06\r\x1b[p\r")
+                    answer = logons.pop(0) if logons else "ACK"
+                    if answer == "EOT":
+                        send(b"closing\r\x1b\x04\r")
+                    else:
+                        send(b"110 1.8\r\x06\r\x1b[p\r")
                     continue
                 if buf.startswith(bytes([STX])):
                     end = buf.find(bytes([ETX]))

@@ -27,6 +27,8 @@ struct Page {
     const char* pagerId;
     const char* carrier;
     const char* message;
+    int queuedAgo = 0;  // first_queued this many seconds back (0: never re-queued)
+    int tries = 0;
 };
 
 struct Case {
@@ -82,7 +84,8 @@ void queue(const std::vector<Page>& pages) {
         snprintf(who.direct_number, sizeof who.direct_number, "%s", p.direct);
         snprintf(who.pager_id, sizeof who.pager_id, "%s", p.pagerId);
         snprintf(who.carrier, sizeof who.carrier, "%s", p.carrier);
-        ASSERT_GT(page_q_enq(__LINE__, "test", q, &who, p.message, 3, "tester", 0, 0), 0);
+        const int first = p.queuedAgo != 0 ? static_cast<int>(time(nullptr)) - p.queuedAgo : 0;
+        ASSERT_GT(page_q_enq(__LINE__, "test", q, &who, p.message, 3, "tester", first, p.tries), 0);
     }
     page_q_detach(q);
 }
@@ -165,6 +168,72 @@ INSTANTIATE_TEST_SUITE_P(
              {"block 1234 a b"},
              {"SUCCEEDED"},
              {}},
+        Case{"DirectInputLogonTextAndConfirmation",
+             {{"4321@Direct", "4321", "4321", "Direct", "hello there"}},
+             "{\"protocol\": \"text\"}",
+             {"dial 95550200 CONNECT", "logon 4321", "text hello there", "end"},
+             {"SUCCEEDED", "4321@Direct: hello there"},
+             {}},
+        Case{"NumericIdOnTheModemLine",
+             {{"Bob", "777", "", "Direct", "12"}},
+             "{\"protocol\": \"text\"}",
+             {"dial 95550200 CONNECT", "logon 777", "text 12"},
+             {"SUCCEEDED"},
+             {"tones"}},
+        Case{"ForcedDisconnectAtLogonCallsAgain",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{\"logon\": [\"EOT\"]}",
+             {"dial 95550100 CONNECT", "logon secret", "dial 95550100 CONNECT", "logon secret", "block 1234 abc"},
+             {"Error: Carrier Metro said \"closing\"", "Error: Carrier Metro forced a disconnect during logon.",
+              "SUCCEEDED"},
+             {}},
+        Case{"ForcedDisconnectAtDeliveryCallsAgain",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{\"blocks\": [\"EOT\"]}",
+             {"block 1234 abc", "dial 95550100 CONNECT", "block 1234 abc"},
+             {"Error: Carrier Metro forced a disconnect during message delivery.", "SUCCEEDED"},
+             {}},
+        Case{"FiveFailedDialsSkipTheCarrierForTheNextPage",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}, {"5551212", "5551212", "", "", "1"}},
+             "{\"dial\": [\"NO CARRIER\", \"NO CARRIER\", \"NO CARRIER\", \"NO CARRIER\", \"NO CARRIER\"]}",
+             {"dial 95550100 NO CARRIER", "dial 95550100 NO CARRIER", "tones 95551212", "dial 95550100 CONNECT",
+              "block 1234 abc"},
+             {"Error: Data connection to carrier Metro at 95550100 failed after 5 retries.",
+              "Error: Skipping messages to carrier Metro caused by 2 session connect tries.", "Tries 2)"},
+             {}},
+        Case{"UnknownProtocolNeverLogsOnAndIsDumpedInTheEnd",
+             {{"9@Odd", "9", "9", "Odd", "abc"}},
+             "{}",
+             {"dial 95550300 CONNECT"},
+             {"Protocol error on FOO", "Protocol not recognized: NOTKNOWN",
+              "Error: Maximum logon attempts to carrier Odd exceeded.",
+              "Error: Dumping messages to carrier Odd caused by 7 retry loops.", "DUMPED to zrpager.dumped"},
+             {"block"}},
+        Case{"RetryTimeRunOut",
+             {{"5551212", "5551212", "", "", "1", 7201, 3}},
+             "{}",
+             {},
+             {"Error: Retry time of 120 minutes exceeded", "DUMPED to zrpager.dumped"},
+             {"tones"}},
+        Case{"RetryTimeNotYetRunOutWithSecsAndTries",
+             {{"5551212", "5551212", "", "", "1", 600, 2}},
+             "{}",
+             {"tones 95551212"},
+             {"SUCCEEDED (ID 1 Pri 3 Secs 60", "Tries 3)"},
+             {}},
+        Case{"AlphanumericMessageForNumericAddressFails",
+             {{"5551212", "5551212", "", "", "call me"}},
+             "{}",
+             {},
+             {"Error: AlphaNumeric message for numeric address", "FAILED"},
+             {"tones"}},
+        Case{"PagerIdTooLongIsDumped",
+             {{"1234567@Metro", "1234567", "1234567", "Metro", "abc"}},
+             "{}",
+             {},
+             {"Error: Pager number 1234567 is too long for carrier's maximum of 6",
+              "DUMPED to zrpager.dumped"},
+             {"dial"}},
         Case{"NumberThatIsNoNumberIsDumped",
              {{"555;ATH", "555;ATH", "", "", "12"}},
              "{}",
