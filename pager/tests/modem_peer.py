@@ -62,6 +62,8 @@ def main():
                         if answer == "CONNECT":
                             mode = script.get("protocol", "tap")
                 elif line.startswith("AT"):
+                    if line == "ATZ":
+                        log.write("init\n")
                     send(b"OK\r\n")
                 continue
             if buf.startswith(b"AT"):
@@ -96,10 +98,15 @@ def main():
                     log.write("block %s %s %s %s\n" % (ident.decode("latin-1"), msg.decode("latin-1"), sent.decode("latin-1"), good))
                     answer = blocks.pop(0) if blocks else "ACK"
                     send({"ACK": b"\x06\r", "NAK": b"\x15\r", "RS": b"rejected\r\x1e\r", "EOT": b"\x1b\x04\r"}[answer])
+                    if answer == "ACK":
+                        log.write("acked\n")
                     continue
                 if buf.startswith(bytes([EOT])):
                     buf = buf[2:]
                     log.write("end\n")
+                    if script.get("hold_end"):
+                        mode = "command"
+                        continue
                     send(b"\x1b\x04\r")
                     mode = "command"
                     continue

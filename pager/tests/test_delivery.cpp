@@ -12,24 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "page_q.h"
-#include "qztest.h"
+#include "line_fixture.h"
 
 namespace {
 
-const std::string kFixtures = std::string(PAGER_TEST_DIR) + "/fixtures/";
-
-std::string fixture(const std::string& name) { return qztest::readFile(kFixtures + name); }
-
-struct Page {
-    const char* person;
-    const char* direct;
-    const char* pagerId;
-    const char* carrier;
-    const char* message;
-    int queuedAgo = 0;  // first_queued this many seconds back (0: never re-queued)
-    int tries = 0;
-};
+using pagertest::Page;
+using pagertest::queue;
 
 struct Case {
     const char* name;
@@ -42,53 +30,7 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class Delivery : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        for (const char* d : {"/usr/QZ/conf", "/usr/QZ/log", "/usr/QZ/databases"}) mkdir(d, 0755);
-        qztest::writeFile("/usr/QZ/conf/zr.carriers", fixture("zr.carriers"), 0640);
-        qztest::writeFile("/usr/QZ/conf/zrpaging.protocols", fixture("zrpaging.protocols"));
-        qztest::writeFile("/usr/QZ/conf/zrpager.config", fixture("zrpager.config"));
-        qztest::writeFile("/usr/QZ/conf/test.modem", fixture("test.modem"));
-        dir_ = qztest::makeTempDir("line");
-        socat_ = qztest::startProgram({"/usr/bin/socat", "pty,raw,echo=0,link=" + dir_ + "/a",
-                                       "pty,raw,echo=0,link=" + dir_ + "/b"});
-        ASSERT_GT(socat_, 0);
-        ASSERT_TRUE(qztest::eventually(
-            [&] { return access((dir_ + "/a").c_str(), F_OK) == 0 && access((dir_ + "/b").c_str(), F_OK) == 0; },
-            20000))
-            << "socat made no pseudo-terminal pair";
-        char target[PATH_MAX] = {};
-        ASSERT_GT(readlink((dir_ + "/a").c_str(), target, sizeof target - 1), 5);
-        device_ = std::string(target).substr(5);  // under /dev
-    }
-    void TearDown() override {
-        if (peer_ > 0) qztest::stopProgram(peer_);
-        if (socat_ > 0) qztest::stopProgram(socat_);
-    }
-    void startPeer(const std::string& script) {
-        peer_ = qztest::startProgram({"/usr/bin/python3", std::string(PAGER_TEST_DIR) + "/modem_peer.py",
-                                      dir_ + "/b", dir_ + "/transcript", script});
-        ASSERT_GT(peer_, 0);
-    }
-    std::string dir_, device_;
-    pid_t socat_ = -1, peer_ = -1;
-};
-
-void queue(const std::vector<Page>& pages) {
-    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
-    ASSERT_NE(nullptr, q);
-    for (const Page& p : pages) {
-        PAGE_Q_PERSON who{};
-        snprintf(who.person, sizeof who.person, "%s", p.person);
-        snprintf(who.direct_number, sizeof who.direct_number, "%s", p.direct);
-        snprintf(who.pager_id, sizeof who.pager_id, "%s", p.pagerId);
-        snprintf(who.carrier, sizeof who.carrier, "%s", p.carrier);
-        const int first = p.queuedAgo != 0 ? static_cast<int>(time(nullptr)) - p.queuedAgo : 0;
-        ASSERT_GT(page_q_enq(__LINE__, "test", q, &who, p.message, 3, "tester", first, p.tries), 0);
-    }
-    page_q_detach(q);
-}
+class Delivery : public pagertest::LineFixture<::testing::TestWithParam<Case>> {};
 
 TEST_P(Delivery, TranscriptAndLogAgreeWithTheQueuedPages) {
     const Case& c = GetParam();
