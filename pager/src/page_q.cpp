@@ -18,7 +18,7 @@
 
 int q_size = 500;
 int debug_page_queue = 0;
-int page_q_err = 0;
+
 
 namespace {
 
