@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,4 +114,43 @@ int pageReceive(int fd, char* buf) {
     }
     // A text of 1024 bytes or more is no answer.
     return -1;
+}
+
+int pageConnectReporting(const char* prog, const char* host, hostent* h, int port, const char* noConnectionFormat) {
+    int fd, err;
+    switch (pageConnect(h, port, &fd, &err)) {
+        case ConnectResult::Connected: return fd;
+        case ConnectResult::NoSocket:
+            fprintf(stderr, "Error(%s): Couldn't open stream socket : %s\n\a", prog, strerror(err));
+            return -1;
+        case ConnectResult::NoOption:
+            fprintf(stderr, "Error(%s): Couldn't set socket options : %s\n\a", prog, strerror(err));
+            return -1;
+        case ConnectResult::NoConnection: break;
+    }
+    fprintf(stderr, noConnectionFormat, prog, host, strerror(err));
+    return -1;
+}
+
+int pageReadAnswers(int fd, const AnswerTexts& texts, bool pageOnly) {
+    char buf[1024];
+    for (;;) {
+        const int r = pageReceive(fd, buf);
+        const char* said = nullptr;
+        int code = 1;
+        if ((pageOnly ? r != 0 : r == -1) || buf[0] == 0) {
+            said = texts.problem;
+        } else if (strcmp(buf, "GOOD_REQUEST") == 0) {
+            said = texts.good;
+            code = 0;
+        } else if (strcmp(buf, "BAD_REQUEST") == 0) {
+            said = texts.bad;
+        }
+        if (said != nullptr) {
+            puts(said);
+            close(fd);
+            return code;
+        }
+        fputs(buf, stdout);
+    }
 }

@@ -25,6 +25,22 @@ enum class ConnectResult { Connected, NoSocket, NoOption, NoConnection };
 // Tries each address of the host; *fd is the connected socket.
 ConnectResult pageConnect(hostent* h, int port, int* fd, int* savedErrno);
 
+// pageConnect with the messages of pagesend and pagestatus on standard
+// error (noConnectionFormat names program, host and error); the socket, or
+// -1 after the message.
+int pageConnectReporting(const char* prog, const char* host, hostent* h, int port, const char* noConnectionFormat);
+
+// Reads answers to the end and closes: information texts are written as
+// they are; the texts of the three outcomes are the caller's. The exit
+// code: 0 for GOOD_REQUEST, 1 otherwise. A page's answers must not begin
+// with a number (pageOnly).
+struct AnswerTexts {
+    const char* problem;
+    const char* good;
+    const char* bad;
+};
+int pageReadAnswers(int fd, const AnswerTexts& texts, bool pageOnly);
+
 // One answer text into buf (1024 bytes): -1 when the wait or the receive
 // fails or the peer closed, else the text's leading integer (0 without one).
 int pageReceive(int fd, char* buf);

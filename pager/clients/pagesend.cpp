@@ -93,42 +93,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "Error(%s): Unknown host \"%s\"\n", prog, host);
         return 2;
     }
-    int fd, err;
-    switch (pageConnect(h, port, &fd, &err)) {
-        case ConnectResult::Connected: break;
-        case ConnectResult::NoSocket:
-            fprintf(stderr, "Error(%s): Couldn't open stream socket : %s\n\a", prog, strerror(err));
-            return 1;
-        case ConnectResult::NoOption:
-            fprintf(stderr, "Error(%s): Couldn't set socket options : %s\n\a", prog, strerror(err));
-            return 1;
-        case ConnectResult::NoConnection:
-            fprintf(stderr, "Error(%s): Could not connect to %s : %s\n", prog, host, strerror(err));
-            return 1;
-    }
+    const int fd = pageConnectReporting(prog, host, h, port, "Error(%s): Could not connect to %s : %s\n");
+    if (fd < 0) return 1;
     if (!sendText(fd, "page\n") || !sendText(fd, pageSenderName()) || !sendText(fd, "\n")) writeFailed(fd);
-    char buf[1024];
     if (summary) {
         if (!sendText(fd, "summary\n")) writeFailed(fd);
-        for (;;) {
-            const int r = pageReceive(fd, buf);
-            if (r == -1 || buf[0] == 0) {
-                puts("Problem receiving response.");
-                close(fd);
-                return 1;
-            }
-            if (strcmp(buf, "GOOD_REQUEST") == 0) {
-                puts("Request successful.");
-                close(fd);
-                return 0;
-            }
-            if (strcmp(buf, "BAD_REQUEST") == 0) {
-                puts("Request failed.\a");
-                close(fd);
-                return 1;
-            }
-            fputs(buf, stdout);
-        }
+        return pageReadAnswers(fd, {"Problem receiving response.", "Request successful.", "Request failed.\a"}, false);
     }
     if (priority != -1 && !sendText(fd, "-p " + std::to_string(priority) + " ")) writeFailed(fd);
     if (numeric && !sendText(fd, "-n ")) writeFailed(fd);
@@ -137,23 +107,8 @@ int main(int argc, char** argv) {
         if (!sendText(fd, argv[i])) writeFailed(fd);
     }
     if (!sendText(fd, "", true)) writeFailed(fd);
-    for (;;) {
-        const int r = pageReceive(fd, buf);
-        if (r != 0 || buf[0] == 0) {
-            puts("Problem receiving response.\nCondition of message unknown.");
-            close(fd);
-            return 1;
-        }
-        if (strcmp(buf, "GOOD_REQUEST") == 0) {
-            puts("Message sent successfully.");
-            close(fd);
-            return 0;
-        }
-        if (strcmp(buf, "BAD_REQUEST") == 0) {
-            puts("Message failed.\a");
-            close(fd);
-            return 1;
-        }
-        fputs(buf, stdout);
-    }
+    return pageReadAnswers(fd,
+                           {"Problem receiving response.\nCondition of message unknown.", "Message sent successfully.",
+                            "Message failed.\a"},
+                           true);
 }

@@ -30,19 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int port = pageServicePort();
-    int fd, err;
-    switch (pageConnect(h, port, &fd, &err)) {
-        case ConnectResult::Connected: break;
-        case ConnectResult::NoSocket:
-            fprintf(stderr, "Error(%s): Couldn't open stream socket : %s\n\a", prog, strerror(err));
-            return 1;
-        case ConnectResult::NoOption:
-            fprintf(stderr, "Error(%s): Couldn't set socket options : %s\n\a", prog, strerror(err));
-            return 1;
-        case ConnectResult::NoConnection:
-            fprintf(stderr, "Error(%s): Could not connect to %s: %s\n", prog, host, strerror(err));
-            return 1;
-    }
+    const int fd = pageConnectReporting(prog, host, h, port, "Error(%s): Could not connect to %s: %s\n");
+    if (fd < 0) return 1;
     const std::string who = pageSenderName();
     if (send(fd, who.c_str(), who.size() + 1, MSG_NOSIGNAL) != static_cast<ssize_t>(who.size() + 1) ||
         send(fd, "status", 7, MSG_NOSIGNAL) != 7) {
@@ -50,24 +39,5 @@ int main(int argc, char** argv) {
         close(fd);
         return 1;
     }
-    char buf[1024];
-    for (;;) {
-        const int r = pageReceive(fd, buf);
-        if (r == -1 || buf[0] == 0) {
-            puts("Problem receiving response.");
-            close(fd);
-            return 1;
-        }
-        if (strcmp(buf, "GOOD_REQUEST") == 0) {
-            puts("Request successful.");
-            close(fd);
-            return 0;
-        }
-        if (strcmp(buf, "BAD_REQUEST") == 0) {
-            puts("Request failed.\a");
-            close(fd);
-            return 1;
-        }
-        fputs(buf, stdout);
-    }
+    return pageReadAnswers(fd, {"Problem receiving response.", "Request successful.", "Request failed.\a"}, false);
 }

@@ -40,6 +40,10 @@ struct PagingCarrier {
 };
 
 int isValidBaudRate(const char* text);
+// The common line syntax of the three files, in place: the tag is the text
+// up to the first colon without its leading blanks and tabs, the value the
+// first word after the colon (words end at one of separators), or null.
+void pagerSplitLine(char* line, const char* separators, char** tag, char** value);
 int readPagerDefaults();
 int readPagerDefaultsFrom(const char* path);
 int readCarriers(NameList* list, const char* path);

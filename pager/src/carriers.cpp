@@ -93,16 +93,8 @@ int readCarriers(NameList* list, const char* path) {
         }
         if (nl != nullptr) *nl = 0;
         if (buf[0] == '#') continue;
-        char* colon = strchr(buf, ':');
-        char* t = buf;
-        while (*t == ' ' || *t == '\t') ++t;
-        char* v = nullptr;
-        if (colon != nullptr) {
-            *colon = 0;
-            v = colon + 1;
-            v += strspn(v, " \t");
-            v[strcspn(v, " \t")] = 0;
-        }
+        char *t, *v;
+        pagerSplitLine(buf, " \t", &t, &v);
         if (*t == 0) continue;
         int which = -1;
         for (int i = 0; i < kTagCount; ++i)

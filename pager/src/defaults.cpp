@@ -19,9 +19,11 @@ const char* const kTags[] = {"Outside Line # (p=Pause)",
                              "Default Parity (N,E,O)",
                              "Default Stop Bits (1,2)"};
 
+}  // namespace
+
 // The tag: up to the first colon, leading blanks and tabs removed. The
 // value: the first word after the colon, or null.
-void splitLine(char* line, const char* separators, char** tagOut, char** valueOut) {
+void pagerSplitLine(char* line, const char* separators, char** tagOut, char** valueOut) {
     char* colon = strchr(line, ':');
     char* t = line;
     while (*t == ' ' || *t == '\t') ++t;
@@ -39,8 +41,6 @@ void splitLine(char* line, const char* separators, char** tagOut, char** valueOu
     }
     *tagOut = t;
 }
-
-}  // namespace
 
 int isValidBaudRate(const char* text) {
     if (text == nullptr) return 0;
@@ -70,7 +70,7 @@ int readPagerDefaultsFrom(const char* path) {
         }
         if (buf[0] == '#') continue;
         char *t, *v;
-        splitLine(buf, " \t\r\n", &t, &v);
+        pagerSplitLine(buf, " \t\r\n", &t, &v);
         if (*t == 0) continue;
         int which = -1;
         for (int i = 0; i < 7; ++i)

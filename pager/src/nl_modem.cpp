@@ -376,7 +376,12 @@ int modem_hangup() {
     return answer(modem_chars.valid_response, 8);
 }
 
-int modem_get(const char*, int, const char*, char* buf, int max, int timeoutSeconds) {
+namespace {
+
+// Bytes into buf until one ends the read (ends: stored and ends; drop: not
+// stored), max bytes, or the time; the count, or -1 when waiting failed.
+template <class Ends, class Drop>
+int readInto(char* buf, int max, int timeoutSeconds, Ends ends, Drop drop) {
     int n = 0;
     buf[0] = 0;
     const long deadline = msNow() + pagerScaledMs(timeoutSeconds * 10L);
@@ -389,14 +394,20 @@ int modem_get(const char*, int, const char*, char* buf, int max, int timeoutSeco
             buf[n] = 0;
             return -1;
         }
-        if (r == 0) continue;
-        if (c == '\r') continue;
+        if (r == 0 || drop(c)) continue;
         buf[n++] = c;
-        if (c == '\n') break;
+        if (ends(c)) break;
     }
     buf[n] = 0;
     traceData("rxd->", buf, static_cast<size_t>(n));
     return n;
+}
+
+}  // namespace
+
+int modem_get(const char*, int, const char*, char* buf, int max, int timeoutSeconds) {
+    return readInto(
+        buf, max, timeoutSeconds, [](char c) { return c == '\n'; }, [](char c) { return c == '\r'; });
 }
 
 int modem_input(const char*, int, const char*, char* buf, int max, const char* terms, int timeoutSeconds) {
@@ -408,25 +419,9 @@ int modem_input(const char*, int, const char*, char* buf, int max, const char* t
     snprintf(t, sizeof t, "%s", terms);
     if (parse_esc(t) != 0) return -2;
     const size_t termCount = strlen(t);
-    int n = 0;
-    buf[0] = 0;
-    const long deadline = msNow() + pagerScaledMs(timeoutSeconds * 10L);
-    while (n < max) {
-        const long left = deadline - msNow();
-        if (left <= 0) break;
-        char c;
-        const int r = readByte(&c, left);
-        if (r < 0) {
-            buf[n] = 0;
-            return -1;
-        }
-        if (r == 0) continue;
-        buf[n++] = c;
-        if (c == 0 || memchr(t, c, termCount) != nullptr) break;
-    }
-    buf[n] = 0;
-    traceData("rxd->", buf, static_cast<size_t>(n));
-    return n;
+    return readInto(
+        buf, max, timeoutSeconds, [&](char c) { return c == 0 || memchr(t, c, termCount) != nullptr; },
+        [](char) { return false; });
 }
 
 int modem_waitfor(const char*, int, const char*, const char* text, int timeoutSeconds) {

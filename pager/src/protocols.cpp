@@ -57,17 +57,8 @@ int PagingProtocol::read(const char* wanted, const char* path) {
         ++lineNo;
         buf[strcspn(buf, "\n")] = 0;
         if (buf[0] == '#' || buf[0] == 0) continue;
-        char* colon = strchr(buf, ':');
-        char* t = buf;
-        while (*t == ' ' || *t == '\t') ++t;
-        char* v = nullptr;
-        if (colon != nullptr) {
-            *colon = 0;
-            v = colon + 1;
-            v += strspn(v, " \t");
-            v[strcspn(v, " \t")] = 0;
-            if (*v == 0) v = nullptr;
-        }
+        char *t, *v;
+        pagerSplitLine(buf, " \t", &t, &v);
         tag = 6;
         for (int i = 0; i < 6; ++i)
             if (strcmp(t, pNames[i]) == 0) tag = i;

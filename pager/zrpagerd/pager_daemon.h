@@ -56,6 +56,9 @@ int do_direct();
 int do_carrdtmf();
 int do_alpha(const char* id);
 int is_short_number(const char* number);
+// modem_init up to five times, DTR dropped after each failure; -1 (the page
+// put back, the line closed) when the modem never answers.
+int modem_init_retrying();
 void dump_dtmf_pages(const char* reason);
 // The protocol kind: the place in `protocols` (5 for none of them).
 int protocol_kind(const char* name);

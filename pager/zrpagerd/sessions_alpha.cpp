@@ -331,16 +331,7 @@ int do_alpha(const char* firstId) {
             return -1;
         }
         pagerPause(2);
-        for (int i = 0;; ++i) {
-            if (modem_init(HERE) == 0) break;
-            dropDtr();
-            if (i == 4) {
-                printf("Error: Cannot initialize modem after %d retries.\n", 5);
-                requeue_page(true);
-                modem_close(HERE);
-                return -1;
-            }
-        }
+        if (modem_init_retrying() != 0) return -1;
         pagerPause(2);
         const std::string number = dialPrefix(carrier->modemPhone);
         bool connected = false;

@@ -14,12 +14,6 @@ void hangUp() {
     if (modem_hangup() != 0 && modem_hangup() != 0) printf("Error: Cannot hangup modem\n");
 }
 
-void dropDtr() {
-    modem_drop_dtr(HERE);
-    pagerPause(10);
-    modem_raise_dtr(HERE);
-}
-
 std::string withPrefix(const char* number) {
     return is_short_number(number) ? std::string(number) : std::string(defs.outsideLine) + number;
 }
@@ -52,9 +46,36 @@ int bringUp(bool direct) {
     }
     for (char* p = current_page.message; *p; ++p)
         if (*p == '-') *p = '*';
+    return modem_init_retrying();
+}
+
+// The message as tones, its outcome logged, and the next page taken.
+int dialMessage(const std::string& digits) {
+    const bool sent = modem_dial_cm(digits.c_str()) == 0;
+    if (!sent) printf("Error: Cannot dial message (%s).\n", digits.c_str());
+    if (sent) {
+        log_succeeded();
+        drop_page();
+    }
+    hangUp();
+    if (!sent) {
+        log_failed();
+        drop_page();
+    }
+    pagerPause(10);
+    next_page();
+    modem_close(HERE);
+    return sent ? 0 : 2;
+}
+
+}  // namespace
+
+int modem_init_retrying() {
     for (int i = 0;; ++i) {
-        if (modem_init(HERE) == 0) break;
-        dropDtr();
+        if (modem_init(HERE) == 0) return 0;
+        modem_drop_dtr(HERE);
+        pagerPause(10);
+        modem_raise_dtr(HERE);
         if (i == 4) {
             printf("Error: Cannot initialize modem after %d retries.\n", 5);
             requeue_page(true);
@@ -62,10 +83,7 @@ int bringUp(bool direct) {
             return -1;
         }
     }
-    return 0;
 }
-
-}  // namespace
 
 int is_short_number(const char* number) { return strlen(number) <= 6 ? 1 : 0; }
 
@@ -85,24 +103,7 @@ int do_direct() {
         return 2;
     }
     pagerPause(7);
-    const std::string digits = std::string(current_page.message) + "#";
-    if (modem_dial_cm(digits.c_str()) == 0) {
-        log_succeeded();
-        drop_page();
-        hangUp();
-        pagerPause(10);
-        next_page();
-        modem_close(HERE);
-        return 0;
-    }
-    printf("Error: Cannot dial message (%s).\n", digits.c_str());
-    hangUp();
-    log_failed();
-    drop_page();
-    pagerPause(10);
-    next_page();
-    modem_close(HERE);
-    return 2;
+    return dialMessage(std::string(current_page.message) + "#");
 }
 
 int do_carrdtmf() {
@@ -123,24 +124,7 @@ int do_carrdtmf() {
         return 1;
     }
     pagerPause(10);
-    const std::string digits = std::string(current_page.direct_number) + "#p" + current_page.message + "#";
-    if (modem_dial_cm(digits.c_str()) == 0) {
-        log_succeeded();
-        drop_page();
-        hangUp();
-        pagerPause(10);
-        next_page();
-        modem_close(HERE);
-        return 0;
-    }
-    printf("Error: Cannot dial message (%s).\n", digits.c_str());
-    hangUp();
-    log_failed();
-    drop_page();
-    pagerPause(10);
-    next_page();
-    modem_close(HERE);
-    return 2;
+    return dialMessage(std::string(current_page.direct_number) + "#p" + current_page.message + "#");
 }
 
 void dump_dtmf_pages(const char* reason) {
