@@ -25,7 +25,7 @@ bool none(const char* s) { return s == nullptr || *s == 0 || strcmp(s, "NONE") =
 
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
-    if (argc < 2) {
+    if (argc < 2 || argv[1][0] == '-') {
         std::cerr << "Usage: pageAction userid message" << std::endl;
         return 1;
     }

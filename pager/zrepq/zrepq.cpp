@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
         if (c == 'd') {
             id = atoi(optarg);
         } else {
-            printf("USAGE: %s [-d ID]\a\n", prog);
-            return 0;
+            printf("\aUSAGE: %s [-d ID]\n", prog);
+            // Asked for (-h, -?), the usage is an answer; an unknown option
+            // is a mistake.
+            return c == 'h' || optopt == '?' ? 0 : 1;
         }
     }
     const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);

@@ -124,7 +124,10 @@ int main(int argc, char** argv) {
             case 'e':
                 if (freopen(optarg, "a", stderr) == nullptr) return 1;
                 break;
-            default: usage(); return 0;
+            default:
+                // -? asks for the usage; any other letter is a mistake.
+                usage();
+                return optopt == '?' ? 0 : 1;
         }
     }
     (void)db_host;

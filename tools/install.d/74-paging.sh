@@ -17,3 +17,42 @@ if [ ! -e "$carriers" ]; then
     chgrp qz "$carriers" 2>/dev/null || true
 fi
 install -d -m 0750 "$prefix/databases" "$prefix/databases/pager" 2>/dev/null || true
+# The line's defaults and a modem of the usual command set, for a site to
+# change; kept when present.
+defaults="$prefix/conf/zrpager.config"
+[ -e "$defaults" ] || cat >"$defaults" <<'CONFIG'
+# zrpagerd's line: the modem file under /usr/QZ/conf and the device under /dev
+Default Modem File: hayes.modem
+Default Device: ttyS0
+Default Baud Rate (300,1200,2400,4800,9600,19200,38400): 9600
+Default Data Bits (7,8): 8
+Default Parity (N,E,O): N
+Default Stop Bits (1,2): 1
+CONFIG
+modem="$prefix/conf/hayes.modem"
+[ -e "$modem" ] || cat >"$modem" <<'MODEM'
+Name: Hayes compatible
+Init: ATZ
+Command mode: +++
+Command terminator: \r
+Dial: ATDT
+Dial pause: ,
+Dial hash: #
+Dial star: *
+Dial command mode: ;
+Hangup: ATH0
+Valid response: OK
+Valid connect: CONNECT
+Echo: N
+MODEM
+protocols="$prefix/conf/zrpaging.protocols"
+[ -e "$protocols" ] || cat >"$protocols" <<'PROTOCOLS'
+# What carriers send and expect at logon, by protocol
+Protocol: TAP
+Login prompt: ID=
+Login response: PG1
+Protocol: DIRECT_INPUT
+Login prompt: ID?
+Login response: ID#
+Login accepted: Go
+PROTOCOLS
