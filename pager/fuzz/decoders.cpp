@@ -1,5 +1,7 @@
 #include "decoders.h"
 
+#include "answers.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,5 +84,6 @@ PagerDecodeOne pagerDecoder(const char* kind) {
     if (strcmp(kind, "defaults") == 0) return defaults;
     if (strcmp(kind, "modem") == 0) return modem;
     if (strcmp(kind, "journal") == 0) return journal;
+    if (strcmp(kind, "answers") == 0) return pagerAnswersDecodeOne;
     return nullptr;
 }

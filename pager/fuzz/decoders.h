@@ -8,5 +8,5 @@
 
 using PagerDecodeOne = int (*)(const uint8_t* data, size_t size);
 // The decoder of a kind ("carriers", "protocols", "defaults", "modem",
-// "journal"), or null.
+// "journal", "answers"), or null.
 PagerDecodeOne pagerDecoder(const char* kind);

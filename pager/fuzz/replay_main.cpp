@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     PagerDecodeOne decode = argc >= 3 ? pagerDecoder(argv[1]) : nullptr;
     if (decode == nullptr) {
-        std::fprintf(stderr, "usage: %s carriers|protocols|defaults|modem|journal CORPUS_DIR [MUTATIONS] [SEED]\n",
+        std::fprintf(stderr, "usage: %s carriers|protocols|defaults|modem|journal|answers CORPUS_DIR [MUTATIONS] [SEED]\n",
                      argv[0]);
         return 2;
     }

@@ -41,6 +41,7 @@ protected:
         qztest::writeFile("/usr/QZ/conf/zrpaging.protocols", fixture("zrpaging.protocols"));
         qztest::writeFile("/usr/QZ/conf/zrpager.config", fixture("zrpager.config"));
         qztest::writeFile("/usr/QZ/conf/test.modem", fixture("test.modem"));
+        qztest::writeFile("/usr/QZ/conf/echo.modem", fixture("echo.modem"));
         dir_ = qztest::makeTempDir("line");
         socat_ = qztest::startProgram({"/usr/bin/socat", "pty,raw,echo=0,link=" + dir_ + "/a",
                                        "pty,raw,echo=0,link=" + dir_ + "/b"});

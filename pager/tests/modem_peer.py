@@ -32,7 +32,11 @@ def main():
     buf = b""
 
     def send(b):
-        os.write(fd, b)
+        if script.get("slow"):
+            for i in range(len(b)):
+                os.write(fd, b[i:i + 1])
+        else:
+            os.write(fd, b)
 
     while True:
         try:
@@ -50,6 +54,8 @@ def main():
                 line = line.strip(b"\n").decode("latin-1")
                 if not line:
                     continue
+                if script.get("echo"):
+                    send((line + "\r\n").encode("latin-1"))
                 if line.startswith("ATDT"):
                     number = line[4:]
                     if number.endswith(";"):
@@ -97,6 +103,8 @@ def main():
                     ident, msg = block[1:-1].split(b"\r")[0:2]
                     log.write("block %s %s %s %s\n" % (ident.decode("latin-1"), msg.decode("latin-1"), sent.decode("latin-1"), good))
                     answer = blocks.pop(0) if blocks else "ACK"
+                    if script.get("noise"):
+                        send(b"\x7f\x01junk on the line\r\xff\r")
                     send({"ACK": b"\x06\r", "NAK": b"\x15\r", "RS": b"rejected\r\x1e\r", "EOT": b"\x1b\x04\r"}[answer])
                     if answer == "ACK":
                         log.write("acked\n")

@@ -26,6 +26,7 @@ struct Case {
     std::vector<std::string> transcript; // lines expected, in order
     std::vector<std::string> inLog;      // texts the delivery log holds
     std::vector<std::string> notInTranscript;
+    const char* modemFile = "test.modem";
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -37,7 +38,7 @@ TEST_P(Delivery, TranscriptAndLogAgreeWithTheQueuedPages) {
     queue(c.pages);
     startPeer(c.script);
     const std::string log = dir_ + "/delivery.log";
-    const qztest::RunResult run = qztest::runProgram({qztest::binPath("zrpagerd"), "-d", device_, "-o", log}, "",
+    const qztest::RunResult run = qztest::runProgram({qztest::binPath("zrpagerd"), "-d", device_, "-o", log, "-m", c.modemFile}, "",
                                                      {"ZRPAGER_TIME_SCALE=5"}, 120000);
     const std::string out = qztest::readFile(log);
     ASSERT_EQ(0, run.exitCode()) << run.err << out;
@@ -176,6 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
              {"Error: Pager number 1234567 is too long for carrier's maximum of 6",
               "DUMPED to zrpager.dumped"},
              {"dial"}},
+        Case{"EchoingModem",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{\"echo\": true}",
+             {"dial 95550100 CONNECT", "block 1234 abc 20? ok"},
+             {"SUCCEEDED"},
+             {},
+             "echo.modem"},
+        Case{"LineNoiseAndBytesOneAtATime",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
+             "{\"noise\": true, \"slow\": true}",
+             {"block 1234 abc 20? ok", "end"},
+             {"SUCCEEDED"},
+             {}},
         Case{"NumberThatIsNoNumberIsDumped",
              {{"555;ATH", "555;ATH", "", "", "12"}},
              "{}",

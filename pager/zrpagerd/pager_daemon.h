@@ -2,6 +2,9 @@
 // sessions share: the queue, the lists, and the page in hand.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "page_journal.h"
 #include "page_q.h"
 #include "pager_config.h"
@@ -36,6 +39,7 @@ void dump_carrier_pages(const char* reason);
 void drop_page();
 // A clean end: the queue detached, the lists and the journal freed.
 void pager_cleanup();
+void pager_free_lists();
 // Ends the daemon with the status (after pager_cleanup).
 [[noreturn]] void pager_exit(int status);
 
@@ -62,3 +66,7 @@ int modem_init_retrying();
 void dump_dtmf_pages(const char* reason);
 // The protocol kind: the place in `protocols` (5 for none of them).
 int protocol_kind(const char* name);
+int do_logon(const PagingCarrier* c, const char* id, PagingProtocol& proto);
+int send_block(const PagingCarrier* c, const std::string& block, std::string* carrierText);
+std::vector<std::string> make_tap_block(const PagingCarrier* c, const char* id, const char* message);
+std::vector<std::string> make_text_block(const PagingCarrier* c, const char* id, const char* message);

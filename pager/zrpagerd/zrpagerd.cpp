@@ -20,15 +20,6 @@
 #include "pager_date.h"
 #include "pager_wait.h"
 
-PAGE_Q* page_queue = nullptr;
-NameList* carrier_list = nullptr;
-NameList* retry_list = nullptr;
-PAGE_Q_ENTRY current_page;
-bool page_in_hand = false;
-int page_kind = direct;
-PagingCarrier* current_carrier = nullptr;
-const char* prog_name = "zrpagerd";
-PageJournal journal;
 
 namespace {
 
@@ -39,19 +30,6 @@ void usage() {
     printf(" [-m modem_filename] [-h dBhost] [-i] [-v]\n");
     printf("\nOptions: -i  Show IPC key\n");
     printf("         -v  Verbose communications logging\n");
-}
-
-void freeLists() {
-    if (carrier_list != nullptr) {
-        nameListWalk(carrier_list, freeListMember);
-        nameListDestroy(carrier_list);
-        carrier_list = nullptr;
-    }
-    if (retry_list != nullptr) {
-        nameListWalk(retry_list, freeListMember);
-        nameListDestroy(retry_list);
-        retry_list = nullptr;
-    }
 }
 
 // SIGTERM and SIGINT, seen by a wait or a walk: the page in hand goes back
@@ -81,21 +59,6 @@ bool carriersFileSafe(const char* path) {
 }
 
 }  // namespace
-
-void pager_cleanup() {
-    if (page_queue != nullptr) {
-        page_q_detach(page_queue);
-        page_queue = nullptr;
-    }
-    freeLists();
-    if (!page_in_hand) journal.close();
-}
-
-void pager_exit(int status) {
-    fflush(stdout);
-    pager_cleanup();
-    exit(status);
-}
 
 int main(int argc, char** argv) {
     tzset();
@@ -145,26 +108,26 @@ int main(int argc, char** argv) {
     }
     if (!carriersFileSafe(PAGER_CARRIERS_FILE) || readCarriers(carrier_list, PAGER_CARRIERS_FILE) != 0) {
         fprintf(stderr, "Error(%s): Errors in paging carrier file '%s'.\n", prog_name, PAGER_CARRIERS_FILE);
-        freeLists();
+        pager_free_lists();
         return 3;
     }
     const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);
     if (key == -1) {
         fprintf(stderr, "Error(%s): Cannot get IPC token : %s\n", prog_name, strerror(errno));
-        freeLists();
+        pager_free_lists();
         return 255;
     }
     if (showKey) printf("IpcKey: 0x%x\n", static_cast<unsigned>(key));
     retry_list = nameListCreate();
     if (retry_list == nullptr) {
         fprintf(stderr, "Error(%s): Cannot create retry list.  Possible memory problems.\n", prog_name);
-        freeLists();
+        pager_free_lists();
         return 254;
     }
     page_queue = page_q_create(key);
     if (page_queue == nullptr) {
         fprintf(stderr, "Error(%s): Cannot create queue, page_q_err: %d\n", prog_name, page_q_err);
-        freeLists();
+        pager_free_lists();
         return 254;
     }
     if (!pagerCatchStop()) {
