@@ -62,7 +62,7 @@ def main():
                         log.write("tones %s\n" % number[:-1])
                         send(b"OK\r\n")
                     else:
-                        answer = dials.pop(0) if dials else "CONNECT"
+                        answer = dials.pop(0) if dials else script.get("dial_all", "CONNECT")
                         log.write("dial %s %s\n" % (number, answer))
                         send((answer + "\r\n").encode())
                         if answer == "CONNECT":
@@ -126,7 +126,10 @@ def main():
                 line, buf = buf.split(b"\r", 1)
                 line = line.lstrip(b"\n").decode("latin-1")
                 if line == "":
-                    send(b"ID?" if script.get("stage") is None else b"Accepted")
+                    if script.get("stage") is None:
+                        send(b"ID?")
+                    elif not script.get("noconfirm"):
+                        send(b"Accepted")
                     continue
                 if line.startswith("\x04"):
                     log.write("end\n")
@@ -138,6 +141,9 @@ def main():
                     log.write("logon %s\n" % line)
                     script["stage"] = "in"
                     send(b"Go")
+                    if script.get("noconfirm"):
+                        # Confirmations only for what comes after the logon.
+                        pass
                 else:
                     log.write("text %s\n" % line)
                 continue

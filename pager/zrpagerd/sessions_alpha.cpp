@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ const int kChatterLimit = 64;
 // Calls in a row that end without the page in hand delivered before the
 // carrier goes to the retry handling, as after five failed dials.
 const int kBrokenCallLimit = 5;
+
+// Pages in a row that a text carrier never confirmed, by carrier.
+std::map<std::string, int> unconfirmed;
 
 enum Kind { kTap = 0, kIxo, kPet, kDirectInput, kPaknet, kNotKnown };
 
@@ -380,6 +384,7 @@ int do_alpha(const char* firstId) {
             modem_waitfor(HERE, kGoAhead, 5);
         }
         bool broken = false;
+        bool endCall = false;
         for (int count = 1;; ++count) {
             const std::vector<std::string> blocks = textProtocol(kind)
                                                         ? make_text_block(carrier, id.c_str(), current_page.message)
@@ -424,20 +429,36 @@ int do_alpha(const char* firstId) {
                         confirmed = modem_waitfor(HERE, "Accepted", 5) == 0;
                     }
                     if (confirmed) {
+                        unconfirmed.erase(carrier->name);
                         log_succeeded();
                         drop_page();
                     } else {
                         printf("Error: Failed to receive comfirmation from carrier %s after %d retries.\n",
                                carrier->name, 6);
                         dropDtr();
-                        // Never confirmed is not delivered: it goes back with a try.
-                        printf("Error: Page ID %d to carrier %s not confirmed; queued again\n", current_page.id,
-                               carrier->name);
-                        requeue_page(true);
+                        // Never confirmed is not delivered: it goes back with a try,
+                        // and a carrier that never confirms has its pages dumped in
+                        // the end, as one whose calls keep failing.
+                        if (++unconfirmed[carrier->name] > 7) {
+                            unconfirmed.erase(carrier->name);
+                            printf("Error: Dumping messages to carrier %s caused by %d retry loops.\n",
+                                   carrier->name, 7);
+                            log_dumped();
+                            dump_page("Excessive carrier session connect failures");
+                            drop_page();
+                            current_carrier = carrier;
+                            dump_carrier_pages("Excessive carrier session connect failures");
+                        } else {
+                            printf("Error: Page ID %d to carrier %s not confirmed; queued again\n",
+                                   current_page.id, carrier->name);
+                            requeue_page(true);
+                            next_page();
+                        }
+                        endCall = true;
                     }
                 }
             }
-            if (broken) break;
+            if (broken || endCall) break;
             brokenCalls = 0;
             next_page();
             if (!page_in_hand || (page_kind != alpha && page_kind != modem_numeric) ||

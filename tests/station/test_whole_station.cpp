@@ -209,6 +209,9 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     {
         SCOPED_TRACE("zrpagefront keeps what it acknowledged across a SIGKILL and the manager's restart");
         // The station has no modem: the daemon puts the page back each time.
+        std::string config = qztest::readFile(kRoot + "/conf/zrpager.config");
+        config.replace(config.find("Default Device: ttyS0"), 21, "Default Device: no-such-line");
+        qztest::writeFile(kRoot + "/conf/zrpager.config", config);
         const qztest::RunResult sent = tool("pagesend", {"5551212", "42"});
         EXPECT_EQ(0, sent.exitCode()) << sent.out << sent.err;
         const qztest::RunResult refused = tool("pagesend", {"1@Nowhere", "x"});
