@@ -81,6 +81,7 @@ TEST(PageRequestReader, ReadsPriorityTouchToneAddressAndMessage) {
 
 #include <regex>
 
+#include "idlers.h"
 #include "line_fixture.h"
 #include "page_journal.h"
 #include "zrsec.h"
@@ -239,6 +240,28 @@ TEST_F(Front, ASilentPeerStallsNoOther) {
     const qztest::RunResult status = run({"pagestatus"});
     EXPECT_EQ(0, status.exitCode()) << status.out;
     close(silent);
+}
+
+// A request that never ends, or a crowd of one user's connections, costs
+// that peer its connections, and the service goes on answering.
+TEST_F(Front, WhatOnePeerSendsIsBounded) {
+    const int endless = qztest::connectLoopback(port_);
+    ASSERT_GE(endless, 0);
+    const std::string junk(8192, 'x');
+    (void)!send(endless, junk.data(), junk.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(qztest::closedByPeer(endless, 20000)) << "an endless request was held";
+    close(endless);
+
+    std::vector<int> crowd;
+    for (int i = 0; i < 20; ++i) crowd.push_back(qztest::connectLoopback(port_));
+    int dropped = 0;
+    for (int fd : crowd)
+        if (fd < 0 || qztest::closedByPeer(fd, 2000)) ++dropped;
+    EXPECT_GE(dropped, 20 - 8) << "one user held more than its share";
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_EQ(0, status.exitCode()) << status.out;
+    for (int fd : crowd)
+        if (fd >= 0) close(fd);
 }
 
 }  // namespace
