@@ -152,9 +152,13 @@ TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
     const qztest::RunResult word = qztest::runProgram({qztest::binPath("zrepq"), "-d", "abc"});
     EXPECT_EQ(1, word.exitCode());
     EXPECT_NE(std::string::npos, word.out.find("ID 0 not in queue")) << word.out;
-    const qztest::RunResult usage = qztest::runProgram({qztest::binPath("zrepq"), "-x"});
-    EXPECT_EQ(0, usage.exitCode());
-    EXPECT_NE(std::string::npos, usage.out.find("USAGE:")) << usage.out;
+    // Asked for, the usage is an answer; an unknown option is a mistake.
+    const qztest::RunResult asked = qztest::runProgram({qztest::binPath("zrepq"), "-h"});
+    EXPECT_EQ(0, asked.exitCode());
+    EXPECT_NE(std::string::npos, asked.out.find("USAGE: ")) << asked.out;
+    const qztest::RunResult unknown = qztest::runProgram({qztest::binPath("zrepq"), "-x"});
+    EXPECT_EQ(1, unknown.exitCode());
+    EXPECT_NE(std::string::npos, unknown.out.find("USAGE: ")) << unknown.out;
     page_q_destroy(q);
 }
 
