@@ -3,6 +3,7 @@
 // and the page queue itself.
 #include <gtest/gtest.h>
 #include <sys/ipc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -160,6 +161,61 @@ TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
     EXPECT_EQ(1, unknown.exitCode());
     EXPECT_NE(std::string::npos, unknown.out.find("USAGE: ")) << unknown.out;
     page_q_destroy(q);
+}
+
+}  // namespace
+
+namespace {
+
+void stationFiles(unsigned carriersMode = 0640) {
+    const std::string dir = std::string(PAGER_TEST_DIR) + "/fixtures/";
+    for (const char* d : {"/usr/QZ/conf", "/usr/QZ/log", "/usr/QZ/databases"}) mkdir(d, 0755);
+    qztest::writeFile("/usr/QZ/conf/zr.carriers", qztest::readFile(dir + "zr.carriers"), carriersMode);
+    chmod("/usr/QZ/conf/zr.carriers", carriersMode);
+    qztest::writeFile("/usr/QZ/conf/zrpaging.protocols", qztest::readFile(dir + "zrpaging.protocols"));
+    qztest::writeFile("/usr/QZ/conf/zrpager.config", qztest::readFile(dir + "zrpager.config"));
+}
+
+TEST(PagerDaemonFrame, StartsChecksAndEndsByItsExitCodes) {
+    stationFiles();
+    const std::string d = qztest::makeTempDir("frame");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* text;  // in standard output ("" for none)
+    } cases[] = {
+        {{"-i"}, 0, "IpcKey: 0x"},
+        {{"extra"}, 1, "Error: incorrect number of parameters.\nUsage: "},
+        {{"-c", "x"}, 1, "Usage: "},
+        {{"-?"}, 0, "Options: -i  Show IPC key"},
+        {{"-@"}, 1, "Usage: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {qztest::binPath("zrpagerd")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const qztest::RunResult r = qztest::runProgram(argv);
+        EXPECT_EQ(c.exitCode, r.exitCode()) << c.args[0] << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(c.text)) << c.args[0] << r.out;
+    }
+    // The queue it made for nothing is gone with it.
+    char key[16];
+    snprintf(key, sizeof key, "0x%08x", static_cast<unsigned>(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT)));
+    EXPECT_EQ(std::string::npos, qztest::runProgram({"/usr/bin/ipcs", "-m"}).out.find(key));
+    // A later -o wins.
+    const qztest::RunResult twice =
+        qztest::runProgram({qztest::binPath("zrpagerd"), "-o", d + "/a", "-o", d + "/b", "-i"});
+    EXPECT_EQ(0, twice.exitCode());
+    EXPECT_EQ(std::string::npos, qztest::readFile(d + "/a").find("IpcKey")) << qztest::readFile(d + "/a");
+    EXPECT_NE(std::string::npos, qztest::readFile(d + "/b").find("IpcKey")) << qztest::readFile(d + "/b");
+}
+
+// The carriers file holds passwords and numbers that are dialled: one that
+// anybody may write is not used.
+TEST(PagerDaemonFrame, RefusesACarriersFileOthersMayWrite) {
+    stationFiles(0666);
+    const qztest::RunResult r = qztest::runProgram({qztest::binPath("zrpagerd")});
+    EXPECT_EQ(3, r.exitCode()) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("is writable by others; not used.")) << r.err;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
             printf("\aUSAGE: %s [-d ID]\n", prog);
             // Asked for (-h, -?), the usage is an answer; an unknown option
             // is a mistake.
-            return c == 'h' || optopt == '?' ? 0 : 1;
+            return c == 'h' || (optind > 1 && strcmp(argv[optind - 1], "-?") == 0) ? 0 : 1;
         }
     }
     const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);

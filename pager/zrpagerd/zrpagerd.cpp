@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             default:
                 // -? asks for the usage; any other letter is a mistake.
                 usage();
-                return optopt == '?' ? 0 : 1;
+                return optind > 1 && strcmp(argv[optind - 1], "-?") == 0 ? 0 : 1;
         }
     }
     (void)db_host;
