@@ -1,0 +1,86 @@
+// The delivery log (standard output) and the dump file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "pager_daemon.h"
+#include "pager_date.h"
+
+namespace {
+
+const char* const kDumpFile = "/usr/QZ/log/zrpager.dumped";
+
+long secs() {
+    const long from = current_page.first_queued != 0 ? current_page.first_queued : current_page.received;
+    return static_cast<long>(time(nullptr)) - from;
+}
+
+// The outcome is on its way to the log before the journal lets go of it.
+void flushLog() {
+    fflush(stdout);
+    fdatasync(fileno(stdout));
+}
+
+void outcome(const char* word) {
+    printf("%s %s (ID %d Pri %d Secs %ld Tries %d) [%s] %s: %s\n", pagerTimeStamp(time(nullptr)), word,
+           current_page.id, current_page.priority, secs(), current_page.tries + 1, current_page.from,
+           current_page.person, current_page.message);
+    flushLog();
+}
+
+std::string requeueLine() {
+    const PAGE_Q_ENTRY& p = current_page;
+    char line[1400];
+    const size_t dn = strlen(p.direct_number);
+    if (dn == 0 || strncmp(p.person, p.direct_number, dn) != 0)
+        snprintf(line, sizeof line, "-p %d %s %s\n", p.priority, p.person, p.message);
+    else if (p.pager_id[0] == 0 && p.carrier[0] == 0)
+        snprintf(line, sizeof line, "-p %d %s %s\n", p.priority, p.direct_number, p.message);
+    else if (strcmp(p.pager_id, p.direct_number) == 0)
+        snprintf(line, sizeof line, "-p %d %s@%s %s\n", p.priority, p.pager_id, p.carrier, p.message);
+    else if (p.pager_id[0] == 0)
+        snprintf(line, sizeof line, "-p %d -n %s@%s %s\n", p.priority, p.direct_number, p.carrier, p.message);
+    else
+        snprintf(line, sizeof line, "# Unknown entry type to name %s, npager %s, apager %s, carrier %s from %s %s\n",
+                 p.person, p.direct_number, p.pager_id, p.carrier, p.from, p.message);
+    return line;
+}
+
+}  // namespace
+
+void log_succeeded() { outcome("SUCCEEDED"); }
+void log_failed() { outcome("FAILED"); }
+
+void log_dumped() {
+    printf("%s DUMPED to %s (ID %d Pri %d Secs %ld Tries %d) [%s] %s: %s\n", pagerTimeStamp(time(nullptr)),
+           "zrpager.dumped", current_page.id, current_page.priority, secs(), current_page.tries + 1,
+           current_page.from, current_page.person, current_page.message);
+    flushLog();
+}
+
+void dump_page(const char* reason) {
+    const std::string head = std::string("# ") + pagerTimeStamp(time(nullptr)) + " - " + reason + "\n";
+    const std::string body = requeueLine();
+    const int fd = open(kDumpFile, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0) {
+        // The page stays on record in the log, in the words that submit it
+        // again.
+        printf("Error: Cannot write to dump file \"%s\".\n", kDumpFile);
+        fputs(body.c_str(), stdout);
+        flushLog();
+        return;
+    }
+    const std::string both = head + body;
+    (void)!write(fd, both.data(), both.size());
+    fdatasync(fd);
+    close(fd);
+}
+
+void blank_controls(char* text) {
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
+        if (*p < 32 || *p == 127) *p = ' ';
+}
