@@ -1,0 +1,83 @@
+#include "MailSending.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "MailFolder.h"
+#include "UuCode.h"
+#include "qzfdio.h"
+
+bool splitRecipients(const std::string& text, std::vector<std::string>* out, std::string* refused) {
+    out->clear();
+    size_t p = 0;
+    while ((p = text.find_first_not_of(" \t\n", p)) != std::string::npos) {
+        size_t e = text.find_first_of(" \t\n", p);
+        std::string w = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
+        if (w[0] == '-') {
+            if (refused) *refused = w;
+            out->clear();
+            return false;
+        }
+        out->push_back(w);
+        p = e;
+    }
+    return true;
+}
+
+std::vector<std::string> mailArgv(const std::string& subject, const std::vector<std::string>& recipients) {
+    std::vector<std::string> argv = {"Mail", "-s", subject, "--"};
+    argv.insert(argv.end(), recipients.begin(), recipients.end());
+    return argv;
+}
+
+std::string makeRunDir(const std::string& base) {
+    std::string root = base;
+    if (root.empty()) {
+        const char* t = getenv("TMPDIR");
+        root = t && *t ? t : "/tmp";
+    }
+    std::string tmpl = root + "/opmailXXXXXX";
+    if (!mkdtemp(&tmpl[0])) return "";
+    chmod(tmpl.c_str(), 0700);
+    return tmpl;
+}
+
+namespace {
+
+bool writeNew(const std::string& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = QZwriteFull(fd, bytes.data(), bytes.size());
+    return close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+bool prepareImage(const std::string& dir, const std::vector<uint8_t>& gif, ImageParcel* out) {
+    std::string tmpl = dir + "/iXXXXXX";
+    int fd = mkstemp(&tmpl[0]);
+    if (fd < 0) return false;
+    close(fd);
+    out->encoded = tmpl;
+    out->id = tmpl.substr(tmpl.rfind('/') + 1);
+    std::string text = uuencode(gif, out->encoded, 0600);
+    int wfd = open(out->encoded.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = wfd >= 0 && QZwriteFull(wfd, text.data(), text.size());
+    if (wfd >= 0 && close(wfd) != 0) ok = false;
+    if (!ok || !isSafeImageId(out->id)) return false;
+    std::vector<std::string> parts = splitLines(text);
+    out->pieces.clear();
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::string piece = out->encoded + pieceSuffix(k);
+        if (!writeNew(piece, parts[k])) return false;
+        out->pieces.push_back(piece);
+    }
+    return true;
+}
+
+std::string textWithTrailer(const std::string& text, const ImageParcel& parcel) {
+    return text + "\n" + kMailFooter + std::to_string(parcel.pieces.size()) + " " + parcel.id + "\n";
+}
