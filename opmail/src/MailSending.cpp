@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "MailFolder.h"
@@ -80,4 +84,35 @@ bool prepareImage(const std::string& dir, const std::vector<uint8_t>& gif, Image
 
 std::string textWithTrailer(const std::string& text, const ImageParcel& parcel) {
     return text + "\n" + kMailFooter + std::to_string(parcel.pieces.size()) + " " + parcel.id + "\n";
+}
+
+int runWithInput(const std::vector<std::string>& argv, const std::string& text, const std::vector<std::string>& env) {
+    if (argv.empty()) return -1;
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return -1;
+    std::vector<std::string> args = argv;
+    std::vector<char*> cargs;
+    for (std::string& a : args) cargs.push_back(&a[0]);
+    cargs.push_back(nullptr);
+    std::vector<std::string> envCopy = env;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        for (std::string& e : envCopy) putenv(&e[0]);
+        execvp(cargs[0], cargs.data());
+        _exit(127);
+    }
+    close(in[0]);
+    if (pid < 0) {
+        close(in[1]);
+        return -1;
+    }
+    // A program that stops reading early must not kill the tool.
+    signal(SIGPIPE, SIG_IGN);
+    QZwriteFull(in[1], text.data(), text.size());
+    close(in[1]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

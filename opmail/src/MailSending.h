@@ -29,3 +29,9 @@ bool prepareImage(const std::string& dir, const std::vector<uint8_t>& gif, Image
 // The text as mailed with an image: a newline, the text-end marker and the
 // trailer line "<count> <id>".
 std::string textWithTrailer(const std::string& text, const ImageParcel& parcel);
+
+// Runs argv (the program searched on the path, no shell) with text on its
+// standard input and waits for it; its exit status, or -1 when it could not
+// be run or was killed. env entries ("NAME=value") are added for the child.
+int runWithInput(const std::vector<std::string>& argv, const std::string& text,
+                 const std::vector<std::string>& env = {});

@@ -3,6 +3,7 @@
 // packets 1, 2, 3 whatever order they came in and reports missing ones.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -98,6 +99,35 @@ TEST(ImageMail, PacketsRebuildThePictureInAnyOrderAndReportMissingOnes) {
             EXPECT_TRUE(back == gif) << "the rebuilt picture differs";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Debian's mail command with its transport replaced by a recording program:
+// what the tool sends arrives as the operator wrote it, a line beginning
+// with "~" included, to the recipients given after "--".
+TEST(ImageMail, DebianMailCarriesTheTextAsWritten) {
+    ASSERT_EQ(access("/usr/bin/bsd-mailx", X_OK), 0)
+        << qztest::needMessage("Debian's bsd-mailx", "tools/setup-deps.sh installs bsd-mailx");
+    std::string dir = qztest::makeTempDir("opmailmailx");
+    qztest::writeFile(dir + "/sendmail", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + dir + "/argv\ncat > " + dir + "/in\n",
+                      0755);
+    qztest::writeFile(dir + "/mailrc", "set sendmail=" + dir + "/sendmail\n");
+    qztest::writeFile(dir + "/Mail", "#!/bin/sh\nexec /usr/bin/bsd-mailx \"$@\"\n", 0755);
+    std::vector<std::string> to;
+    ASSERT_TRUE(splitRecipients("ann@x bob", &to, nullptr));
+    std::vector<std::string> argv = mailArgv("a subject", to);
+    argv[0] = dir + "/Mail";
+    std::string text = "hello\n~v not an escape\n~. nor the end\nlast\n";
+    ASSERT_EQ(runWithInput(argv, text, {"MAILRC=" + dir + "/mailrc", "HOME=" + dir}), 0);
+    std::string in = qztest::readFile(dir + "/in");
+    EXPECT_NE(in.find("Subject: a subject"), std::string::npos) << in;
+    EXPECT_NE(in.find("\n\n" + text), std::string::npos) << in;
+    // Debian's mail command names the recipients in the header for the
+    // transport; "--" ended its options and is no recipient.
+    EXPECT_NE(in.find("To: ann@x, bob\n"), std::string::npos) << in;
 }
 
 }  // namespace
