@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
+#include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -115,4 +115,11 @@ int runWithInput(const std::vector<std::string>& argv, const std::string& text, 
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool tmpSpaceLow(const std::string& dir) {
+    struct statvfs fs;
+    if (statvfs(dir.c_str(), &fs) != 0) return true;
+    unsigned long long freeKiB = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize / 1024;
+    return freeKiB <= 1000;
 }

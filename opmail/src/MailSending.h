@@ -35,3 +35,7 @@ std::string textWithTrailer(const std::string& text, const ImageParcel& parcel);
 // be run or was killed. env entries ("NAME=value") are added for the child.
 int runWithInput(const std::vector<std::string>& argv, const std::string& text,
                  const std::vector<std::string>& env = {});
+
+// The start-up warning's test: at most 1000 KiB free for an unprivileged
+// user in dir, or its space cannot be read.
+bool tmpSpaceLow(const std::string& dir);

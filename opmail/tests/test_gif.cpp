@@ -3,9 +3,12 @@
 // back equal, and files outside the accepted form are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 
+#include "ColorIndexer.h"
 #include "GifImage.h"
 #include "qztest.h"
 
@@ -184,6 +187,44 @@ TEST_F(GifTest, DataEndingWithoutTheEndCodeFillsOnlyInsideThePicture) {
     ASSERT_EQ(out.pixels.size(), 400u);
     EXPECT_EQ(out.pixels[0], p.pixels[0]);
     EXPECT_EQ(out.pixels[399], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of the 24-bit screen comes through the 8-bit file exactly with
+// up to 256 colours, and within the palette's steps with more.
+TEST(ColorIndexer, ExactUpTo256ColoursNearestBeyond) {
+    struct {
+        const char* name;
+        unsigned colours;
+        bool exact;
+    } cases[] = {{"one colour", 1, true},
+                 {"256 colours", 256, true},
+                 {"257 colours", 257, false},
+                 {"many colours", 5000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(c.colours);
+        std::vector<uint32_t> palette(c.colours);
+        for (uint32_t& p : palette) p = rng() & 0xFFFFFF;
+        std::vector<uint32_t> rgb(100 * 60);
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = palette[i % c.colours];
+        IndexedPicture p;
+        EXPECT_EQ(indexColors(rgb, 100, 60, &p), c.exact);
+        IndexedPicture back;
+        std::vector<uint8_t> file = encodeGif87(p);
+        ASSERT_EQ(decodeGif87(file.data(), file.size(), &back), gifRead);
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            uint8_t v = back.pixels[i];
+            int dr = int(back.red[v]) - int(rgb[i] >> 16 & 0xFF), dg = int(back.green[v]) - int(rgb[i] >> 8 & 0xFF),
+                db = int(back.blue[v]) - int(rgb[i] & 0xFF);
+            int tolerance = c.exact ? 0 : 43;  // half a step of the coarsest component
+            ASSERT_TRUE(std::abs(dr) <= tolerance && std::abs(dg) <= tolerance && std::abs(db) <= tolerance)
+                << "pixel " << i << " differs by " << dr << "," << dg << "," << db;
+        }
+    }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // found by their names in the run's own directory, the receiver joins the
 // packets 1, 2, 3 whatever order they came in and reports missing ones.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "GifImage.h"
@@ -128,6 +131,25 @@ TEST(ImageMail, DebianMailCarriesTheTextAsWritten) {
     // Debian's mail command names the recipients in the header for the
     // transport; "--" ended its options and is no recipient.
     EXPECT_NE(in.find("To: ann@x, bob\n"), std::string::npos) << in;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageMail, LowSpaceForTemporaryFilesIsNoticed) {
+    struct {
+        const char* size;
+        bool low;
+    } cases[] = {{"512k", true}, {"1000k", true}, {"4m", false}};
+    for (const auto& c : cases) {
+        std::string dir = qztest::makeTempDir("opmailspace");
+        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + c.size).c_str()), 0)
+            << "the test needs its own mount namespace (tools/qz-isolate): " << strerror(errno);
+        EXPECT_EQ(tmpSpaceLow(dir), c.low) << c.size;
+        umount(dir.c_str());
+    }
+    EXPECT_TRUE(tmpSpaceLow("/no/such/directory"));
 }
 
 }  // namespace

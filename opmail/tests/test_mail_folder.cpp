@@ -2,6 +2,7 @@
 // with the awkward cases of real mailboxes, the growth and the rewriting of
 // the folder under the tool, and the rewrite's care for mail that arrives
 // meanwhile.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -275,6 +276,36 @@ TEST(ImageIds, OnlyPlainWordsNameAnImage) {
             EXPECT_EQ(n, s.total);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A delivery holding the folder's fcntl lock delays the rewrite; what it
+// appended meanwhile is in the folder afterwards, behind the rewritten mail.
+TEST_F(FolderTest, RewriteWaitsForADeliveryHoldingTheFolderLock) {
+    write(kPlain);
+    ASSERT_EQ(folder_.load(false), MailFolder::loaded);
+    int fd = open(path_.c_str(), O_RDWR | O_APPEND);
+    ASSERT_GE(fd, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_SETLK, &fl), 0);
+    pid_t child = fork();
+    if (child == 0) _exit(folder_.rewrite() == MailFolder::rewritten ? 0 : 1);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(qztest::waitForLockWaiter(child, 30000)) << "the rewrite did not wait for the lock";
+    const std::string delivered = msg("late", "Subject: delivered under the lock", "");
+    ASSERT_EQ(::write(fd, delivered.data(), delivered.size()), static_cast<ssize_t>(delivered.size()));
+    fl.l_type = F_UNLCK;
+    ASSERT_EQ(fcntl(fd, F_SETLK, &fl), 0);
+    close(fd);
+    EXPECT_EQ(qztest::waitExit(child, 30000), 0);
+    std::string plainU = kPlain;
+    plainU.insert(kPlain.find("\n\n") + 1, "Status: U\n");
+    EXPECT_EQ(qztest::readFile(path_), plainU + delivered);
 }
 
 }  // namespace
