@@ -2,7 +2,10 @@
 // size, codes of 9 to 12 bits packed least significant bit first into
 // sub-blocks of at most 254 bytes. The string table is an open-addressing
 // hash of 5003 slots; it is cleared (with a clear code) when the next code
-// would be 4095.
+// would be 4095. No string longer than 1024 pixels is ever sent: readers
+// keep the pixels of one code on a stack of that size, and a large area of
+// one colour would grow longer strings. Such a code is still counted, as
+// the reader counts every code it reads, but it is never matched.
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +17,7 @@ const int kHashSize = 5003;
 const int kClear = 256;
 const int kEnd = 257;
 const int kBlockBits = 254 * 8;
+const int kMaxString = 1024;
 
 class GifLzw {
 public:
@@ -26,12 +30,14 @@ public:
         if (pending_ < 0) {
             output(kClear);
             pending_ = c;
+            pendingLen_ = 1;
             return;
         }
         long key = (static_cast<long>(c) << 12) + pending_;
         int h = (c << 4) ^ pending_;
         if (htab_[h] == key) {
             pending_ = codetab_[h];
+            pendingLen_ = length_[pending_];
             return;
         }
         int step = h == 0 ? 1 : kHashSize - h;
@@ -40,6 +46,7 @@ public:
             if (h < 0) h += kHashSize;
             if (htab_[h] == key) {
                 pending_ = codetab_[h];
+                pendingLen_ = length_[pending_];
                 return;
             }
         }
@@ -50,10 +57,15 @@ public:
             clearPending_ = true;
             output(kClear);
         } else {
-            codetab_[h] = static_cast<uint16_t>(freeEnt_++);
-            htab_[h] = key;
+            if (pendingLen_ < kMaxString) {
+                codetab_[h] = static_cast<uint16_t>(freeEnt_);
+                htab_[h] = key;
+                length_[freeEnt_] = static_cast<uint16_t>(pendingLen_ + 1);
+            }
+            ++freeEnt_;
         }
         pending_ = c;
+        pendingLen_ = 1;
     }
 
     void finish() {
@@ -108,6 +120,8 @@ private:
     int freeEnt_ = 258;
     bool clearPending_ = false;
     int pending_ = -1;
+    int pendingLen_ = 0;
+    uint16_t length_[4096] = {};
     int bitOff_ = 0;
 };
 

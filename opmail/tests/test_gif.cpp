@@ -73,6 +73,7 @@ TEST_F(GifTest, WrittenPicturesReadTheSameHereAndInImageMagick) {
         {"few colours, odd sizes", 37, 5, 3},
         {"noise past the code table", 300, 200, 256},
         {"one tall column", 1, 700, 256},
+        {"a whole screen of one colour", 1024, 768, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
