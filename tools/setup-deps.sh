@@ -18,6 +18,7 @@ PACKAGES="
   graphviz xtrace
   snmpd snmp snmptrapd libsnmp-dev sec
   cron man-db
+  sharutils bsd-mailx
   clang libclang-rt-14-dev
 "
 
