@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "pmd_fixture.h"
 #include "qzcops.h"
 #include "qzcsession.h"
 #include "qztest.h"
 
 namespace svctest {
 
-constexpr unsigned kQzGid = 4343;
-constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
+using pmdtest::kQzGid;
+using pmdtest::kSocket;
 
 class WithPmd : public ::testing::Test {
  protected:
@@ -32,21 +33,12 @@ class WithPmd : public ::testing::Test {
     beforePmd();
     ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
     ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd 17684/tcp\n"));
-    pid_ = qztest::startProgram({qztest::binPath("pmd"), "-raw-request-port", "17171", "-raw-trap-port", "17172"});
-    ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
-    ASSERT_TRUE(qztest::eventually(
-        [] {
-          struct stat st;
-          return lstat(kSocket, &st) == 0 && st.st_gid == kQzGid;
-        },
-        20000))
-        << log();
+    pmdtest::startPmd({"-raw-request-port", "17171", "-raw-trap-port", "17172"}, {}, &pid_);
   }
   void TearDown() override {
     if (pid_ > 0) qztest::stopProgram(pid_);
   }
-  std::string log() const { return qztest::readFile("/usr/QZ/log/pmd.log"); }
+  std::string log() const { return pmdtest::pmdLog(); }
   pid_t pid_ = -1;
 };
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "pei_messages.h"
+#include "pmd_fixture.h"
 #include "pm_internal.h"
 #include "qzcsession.h"
 #include "qzcsnmp.h"
@@ -29,11 +30,11 @@ using codectest::Bytes;
 
 namespace {
 
-constexpr unsigned kQzGid = 4343;
-constexpr uint16_t kPort = 17674;
-constexpr uint16_t kRawRequestPort = 17161;
-constexpr uint16_t kRawTrapPort = 17162;
-constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
+using pmdtest::kPort;
+using pmdtest::kQzGid;
+using pmdtest::kRawRequestPort;
+using pmdtest::kRawTrapPort;
+using pmdtest::kSocket;
 
 class WithPmd : public ::testing::Test {
  protected:
@@ -44,25 +45,16 @@ class WithPmd : public ::testing::Test {
   }
   void TearDown() override { stop(); }
   void start(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> argv = {qztest::binPath("pmd"), "-raw-request-port", std::to_string(kRawRequestPort),
-                                     "-raw-trap-port", std::to_string(kRawTrapPort)};
+    std::vector<std::string> argv = {"-raw-request-port", std::to_string(kRawRequestPort), "-raw-trap-port",
+                                     std::to_string(kRawTrapPort)};
     argv.insert(argv.end(), more.begin(), more.end());
-    pid_ = qztest::startProgram(argv);
-    ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
-    ASSERT_TRUE(qztest::eventually(
-        [] {
-          struct stat st;
-          return lstat(kSocket, &st) == 0 && st.st_gid == kQzGid;
-        },
-        20000))
-        << log();
+    pmdtest::startPmd(argv, {}, &pid_);
   }
   void stop() {
     if (pid_ > 0) qztest::stopProgram(pid_);
     pid_ = -1;
   }
-  std::string log() const { return qztest::readFile("/usr/QZ/log/pmd.log"); }
+  std::string log() const { return pmdtest::pmdLog(); }
   pid_t pid_ = -1;
 };
 
