@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pm_internal.h"
 #include "pmd_fixture.h"
 #include "qzcops.h"
 #include "qzcsession.h"
@@ -83,17 +84,22 @@ struct Agent {
   }
 };
 
-// The body returns 0 when all it checked held, else the number of the
-// check that failed.
-inline Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHandle)>& body) {
+// An agent in a process of its own: it opens as `name` (with the
+// characteristics `chars`), tells its bind id through a pipe, then runs body,
+// whose result is its exit code: 0 when all it checked held, else the number
+// of the check that failed.
+inline Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHandle)>& body,
+                   const char* chars = nullptr) {
   int p[2];
   if (pipe(p) != 0) std::abort();
   Agent a;
   a.pid = fork();
   if (a.pid == 0) {
     close(p[0]);
+    // The parent's registrations are not this process's own.
+    for (int laddr = 0; laddr <= 32767; laddr++) _rm_applicationid(static_cast<short>(laddr));
     QZcRcvHandle sd = -1;
-    int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, nullptr, &sd);
+    int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, chars, &sd);
     (void)!write(p[1], &bind, sizeof bind);
     close(p[1]);
     _exit(bind < 0 ? 90 : body(bind, sd));
