@@ -91,6 +91,13 @@ void admitApp(QZdConn* c, Client& cl, const char* msg, size_t len) {
     qzdSend(c, r.data(), r.size());
 }
 
+// Events that came while a call waited for its answer are queued by the
+// library, not left on the session's descriptor: they go out now.
+void drainEvents() {
+    while (QZwFileDescriptor() >= 0 && QZwPending())
+        if (QZwProcessEvent() < 0) break;
+}
+
 void onMessage(QZdConn* c, const char* msg, size_t len) {
     Client* cl = clientOf(qzdConnId(c));
     if (!cl) return qzdClose(c);
@@ -114,6 +121,7 @@ void onMessage(QZdConn* c, const char* msg, size_t len) {
     }
     cl->lastError = QZwError();
     if (!r.out.empty()) qzdSend(c, r.out.data(), r.out.size());
+    drainEvents();
 }
 
 // The map session is a watch of the loop: each time it is readable one
@@ -234,10 +242,7 @@ int main(int argc, char** argv) {
     if (listenPort(port) < 0) return qzdFail("cannot listen for Java clients");
     qzdWatch(QZwFileDescriptor(), POLLIN, onSession);
     // Events the library queued while joining are handed out at once.
-    qzdAfter(0, [] {
-        while (QZwPending() && QZwProcessEvent() >= 0) {
-        }
-    });
+    qzdAfter(0, drainEvents);
     const int rc = qzdRun();
     removeAllCallbacks();
     return rc;

@@ -1,0 +1,263 @@
+// JQZwServer end to end: the real map program under the test's X server
+// starts it from its shipped registration; a Java client in a real JVM
+// (JQZwProbe over the client classes) admits itself, reads and changes the
+// object database and the open map, subscribes to events, and misbehaves.
+// What the JVM saw is compared line by line; the object database is read
+// back by the test.
+#include "station/qzw_station.h"
+
+#include <errno.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "station/map_app.h"
+
+namespace {
+
+using namespace qzwstation;
+
+const std::string kReport = "Initialization complete, opened map 'default' as Read-Write.\n";
+const std::string kServerLog = "/usr/QZ/log/JQZwServer.log";
+const std::string kResources = "/tmp/qzw-resources";
+
+class JavaClients : public Operator {
+protected:
+    void SetUp() override {
+        Operator::SetUp();
+        if (HasFatalFailure()) return;
+        qztest::writeFile(kResources, "*productInfoCloseTime: 1\n");
+        // The server as shipped, and the registration of the Java probe.
+        qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
+                          qztest::readFile(std::string(QZ_SOURCE_DIR) + "/java/conf/JQZwServer.reg"));
+        qztest::writeFile("/usr/QZ/registration/C/JavaProbe.reg",
+                          "Application \"JavaProbe\"\n{\n    Version \"1.0\";\n}\n");
+    }
+
+    // Starts the program and waits for the server's port.
+    ::testing::AssertionResult startServer() {
+        ::testing::AssertionResult started =
+            startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources});
+        if (!started) return started;
+        if (!errEventually(kReport)) return ::testing::AssertionFailure() << "no report in\n" << err();
+        const std::string mark = "Server successfully bound to port ";
+        if (!qztest::eventually([&] { return qztest::readFile(kServerLog).find(mark) != std::string::npos; }, 60000))
+            return ::testing::AssertionFailure() << "the server did not listen:\n" << qztest::readFile(kServerLog);
+        const std::string log = qztest::readFile(kServerLog);
+        port_ = atoi(log.c_str() + log.find(mark) + mark.size());
+        return ::testing::AssertionSuccess();
+    }
+
+    // Runs the probe's steps in a JVM; its lines.
+    std::vector<std::string> probe(const std::vector<std::string>& steps, int timeoutMs = 120000) {
+        std::string script;
+        for (const std::string& s : steps) script += s + "\n";
+        const std::string path = "/tmp/probe-" + std::to_string(++runs_) + ".txt";
+        qztest::writeFile(path, script);
+        qztest::RunResult r = qztest::runProgram(
+            {JQZW_JAVA, "-cp", JQZW_CLASSPATH, "JQZwProbe", std::to_string(port_), path}, "", {}, timeoutMs);
+        EXPECT_EQ(0, r.exitCode()) << r.err;
+        if (::testing::Test::HasFailure() || getenv("JQZW_SHOW")) std::fprintf(stderr, "--- probe\n%s", r.out.c_str());
+        return mapapp::linesOf(r.out);
+    }
+
+    std::string mapText() {
+        std::vector<std::string> out = probe({"connect a JavaProbe", "send a 230", "int a", "text a"});
+        return out.size() == 3 && out[1] == "a int 0" ? out[2].substr(std::strlen("a text ")) : std::string();
+    }
+
+    std::string serverLog() const { return qztest::readFile(kServerLog); }
+
+    void TearDown() override {
+        if (HasFailure()) std::fprintf(stderr, "--- %s\n%s", kServerLog.c_str(), serverLog().c_str());
+        Operator::TearDown();
+    }
+
+    int port_ = 0;
+    int runs_ = 0;
+};
+
+std::string n(long v) { return std::to_string(v); }
+
+TEST_F(JavaClients, AdmissionAndObjectDatabaseRequests) {
+    // The fixtures: an object and fields whose ids the requests name.
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("javanode");
+    ASSERT_NE(0u, obj) << QZwErrorMsg(QZwError());
+    const QZwFieldId fInt = QZwDbCreateField("jqzwCount", qzwIntField, 0);
+    const QZwFieldId fStr = QZwDbCreateField("jqzwNote", qzwStringField, 0);
+    const QZwFieldId fAbc = QZwDbCreateField("abc", qzwIntField, 0);
+    ASSERT_TRUE(fInt && fStr && fAbc) << QZwErrorMsg(QZwError());
+    ASSERT_TRUE(startServer());
+
+    const std::string o = n(obj);
+    std::vector<std::string> out = probe({
+        "connect a JavaProbe", "connect b NoSuchApp", "connect c ../JavaProbe", "connect d .", "connect e ..",
+        "connect f JavaProbe/x",
+        "call a 2230 " + o + " " + n(fInt) + " 7",
+        "send a 2070 " + o + " " + n(fInt), "bytes a 10",
+        "send a 5555 99999", "bytes a 10",
+        "send a 2040 " + n(fAbc), "bytes a 23",
+        // Ignored and unknown codes have no reply; the connection stays.
+        "send a 585", "send a 9999", "call a 1",
+        "call a 2240 " + o + " " + n(fStr) + " hello  world",
+        "send a 2080 " + o + " " + n(fStr), "int a", "text a",
+        "send a 2040 99999", "int a", "call a 1",
+        "send a 2125 1|" + n(fStr) + "|3|0|nothing-like-it", "int a", "int a",
+        "send a 2265 " + n(fStr) + " null", "int a", "text a",
+        "call a 2271 " + o + " 1|99999",
+        "send a 2095 " + o, "int a", "send a 2100 " + o, "int a",
+        "send a 2130 |" + n(fInt) + "|0|3|" + o + "|99998|" + o, "int a", "int a", "int a", "int a", "int a",
+        "text a", "int a",
+    });
+    const std::vector<std::string> want = {
+        "a admission 0", "b admission -1", "c admission -1", "d admission -1", "e admission -1", "f admission -1",
+        "a int 0",                                   // 2230
+        "a bytes [         7]",                      // 2070: SendInt of 7
+        "a bytes [        -1]",                      // 5555 of a code without text
+        "a bytes [         1         3abc]",         // 2040: a three-letter text reply
+        "a int 0",                                   // 1, after the ignored and the unknown code
+        "a int 0",                                   // 2240
+        "a int 1", "a text hello  world",            // 2080
+        "a int 0",                                   // 2040 of an unknown field: no text
+        "",                                          // 1: the error of that request (below)
+        "a int 1", "a int 0",                        // 2125 matching nothing, no error pending
+        "a int 1",                                   // 2265 without a base name
+        "",                                          // its unique name (below)
+        "",                                          // 2271 failing (below)
+        "", "",                                      // 2095 and 2100 (below)
+        "a int 3", "a int " + o, "a int 0", "a int 1", "a int 0", "a text 7", "a int -99998",   // 2130
+    };
+    ASSERT_EQ(want.size(), out.size()) << serverLog();
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i].empty()) continue;
+        EXPECT_EQ(want[i], out[i]) << "line " << i;
+    }
+    EXPECT_NE("a int 0", out[15]) << "request 1 answers the failed request's error";
+    EXPECT_EQ(0u, out[15].find("a int "));
+    EXPECT_EQ(0u, out[19].find("a text ")) << out[19];
+    EXPECT_EQ(0u, out[20].find("a int -")) << "2271 failing answers minus the error: " << out[20];
+    EXPECT_EQ(out[21], out[22]) << "2095 and 2100 are one request";
+    // The refused names were never looked up as paths.
+    EXPECT_NE(std::string::npos, serverLog().find("the \"../JavaProbe\" application"));
+    EXPECT_NE(std::string::npos, serverLog().find("Got unknown opcode 9999"));
+
+    // What the requests set is in the object database.
+    EXPECT_EQ(7, QZwDbGetFieldIntegerValue(obj, fInt));
+    char* s = QZwDbGetFieldStringValue(obj, fStr);
+    ASSERT_NE(nullptr, s);
+    EXPECT_STREQ("hello  world", s);
+    free(s);
+}
+
+TEST_F(JavaClients, MapAndSymbolRequests) {
+    ASSERT_TRUE(startServer());
+    const std::string map = mapText();
+    ASSERT_FALSE(map.empty()) << serverLog();
+    EXPECT_EQ(0u, map.find("default ")) << map;
+    std::istringstream fields(map);
+    std::string name;
+    long perm, created, closed, root;
+    fields >> name >> perm >> created >> closed >> root;
+
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("javaicon");
+    ASSERT_NE(0u, obj);
+    std::vector<std::string> out = probe({
+        "connect a JavaProbe",
+        // One icon by request 71 on the root submap.
+        "call a 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|java-icon|0|0|0|0|0|0",
+        "call a 1",
+        "call a 310 999999 " + map,
+        "call a 205 999998 999999 " + map,
+        // 330 with a list length of 0 lists the submaps without a list.
+        "send a 330 0|null|" + map + "|0|", "int a", "int a", "text a",
+        // 35 answers once: the next request's reply comes next.
+        "call a 35 " + map + "," + n(root), "call a 1",
+        // 43 with only its first three integers: the others are 99.
+        "send a 43 " + n(obj) + " 1 2 Connection:Generic|l|", "int a",
+    });
+    ASSERT_EQ(11u, out.size()) << serverLog();
+    EXPECT_EQ("a admission 0", out[0]);
+    const long symbol = atol(out[1].c_str() + std::strlen("a int "));
+    EXPECT_GT(symbol, 0) << out[1] << ", then " << out[2];
+    EXPECT_EQ(0u, out[3].find("a int -")) << "310 of a missing symbol: minus the error, no text";
+    EXPECT_EQ("a int 0", out[4]) << "205 of a missing connection";
+    EXPECT_EQ("a int 1", out[5]);
+    EXPECT_GE(atoi(out[6].c_str() + std::strlen("a int ")), 1);
+    EXPECT_EQ(0u, out[7].find("a text ")) << out[7];
+    EXPECT_NE(std::string::npos, out[7].find("| Root|")) << out[7];
+    EXPECT_EQ(0u, out[9].find("a int ")) << "one reply of 35, then request 1's";
+    EXPECT_NE(std::string::npos, serverLog().find("invalid value for fieldBindListByteLength: 0"));
+
+    // The native client sees the symbol the Java client made.
+    std::vector<std::string> back = probe({"connect a JavaProbe", "send a 310 " + n(symbol) + " " + map, "int a", "text a"});
+    ASSERT_EQ(3u, back.size());
+    EXPECT_EQ("a int 1", back[1]);
+    EXPECT_NE(std::string::npos, back[2].find("|java-icon|")) << back[2];
+    EXPECT_NE(std::string::npos, back[2].find("|Computer:Workstation|")) << back[2];
+}
+
+TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
+    ASSERT_TRUE(startServer());
+    const std::string map = mapText();
+    ASSERT_FALSE(map.empty()) << serverLog();
+    std::istringstream fields(map);
+    std::string name;
+    long perm, created, closed, root;
+    fields >> name >> perm >> created >> closed >> root;
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("eventicon");
+    ASSERT_NE(0u, obj);
+
+    std::string flags1, flags2, flags40;
+    for (int k = 0; k <= 40; ++k) {
+        flags1 += (k == 17 ? "1 " : "0 ");
+        flags2 += (k == 17 ? "2 " : "0 ");
+        if (k < 40) flags40 += (k == 17 ? "true " : "0 ");
+    }
+    std::vector<std::string> out = probe({
+        "connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe", "connect d JavaProbe",
+        "connect e JavaProbe",
+        "subscribe a " + flags1, "accept a 30000",
+        "subscribe b " + flags1, "accept b 30000",
+        "subscribe d " + flags2, "accept d 30000",
+        "subscribe e " + flags40, "accept e 30000",
+        // The subscriptions were served before this request's reply.
+        "call c 1",
+        "call c 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|ev-icon|0|0|0|0|0|0",
+        "line a 30000", "line b 30000", "line e 30000",
+        "line d 2000",
+    });
+    ASSERT_EQ(15u, out.size()) << serverLog();
+    EXPECT_EQ("a accepted", out[5]);
+    EXPECT_EQ("b accepted", out[6]);
+    EXPECT_EQ("d accepted", out[7]);
+    EXPECT_EQ("e accepted", out[8]);
+    EXPECT_EQ(0u, out[10].find("c int ")) << out[10];
+    const std::string prefix = "17,17," + map + ",1|";
+    EXPECT_EQ(0u, out[11].find("a line " + prefix)) << out[11];
+    EXPECT_NE(std::string::npos, out[11].find("|ev-icon|")) << out[11];
+    EXPECT_EQ(out[11].substr(2), out[12].substr(2)) << "both subscribers get the same line";
+    EXPECT_EQ(0u, out[13].find("e line 17,17,")) << "true is 1, and a short list is read: " << out[13];
+    EXPECT_EQ("d no line", out[14]) << "a flag of 2 is no subscription";
+}
+
+TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
+    ASSERT_TRUE(startServer());
+    std::vector<std::string> out = probe({
+        "connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe", "connect d JavaProbe",
+        // Half a request: the length says 12, 3 bytes come.
+        "raw a 0000000c302031",
+        // A length of 25001 and one of 0 close their connections at once.
+        "raw b 000061a9", "closed b 30000",
+        "raw c 00000000", "closed c 30000",
+        // Meanwhile another client is served.
+        "call d 1",
+        // The half request is dropped at the message deadline.
+        "closed a 60000",
+    });
+    const std::vector<std::string> want = {"a admission 0", "b admission 0", "c admission 0", "d admission 0",
+                                           "b closed",      "c closed",      "d int 0",       "a closed"};
+    EXPECT_EQ(want, out) << serverLog();
+}
+
+}  // namespace
