@@ -19,6 +19,7 @@ PACKAGES="
   snmpd snmp snmptrapd libsnmp-dev sec
   cron man-db
   clang libclang-rt-14-dev
+  openjdk-17-jdk-headless
 "
 
 missing=""

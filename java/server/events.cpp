@@ -77,6 +77,14 @@ QZdListener backConnection() {
 
 void tryConnect(uint64_t clientId);
 
+// The next try of this subscription (not of one that replaced it), 2 s on.
+void retryLater(uint64_t clientId, uint64_t gen) {
+    qzdAfter(kRetryMs, [clientId, gen] {
+        auto again = pendingByClient.find(clientId);
+        if (again != pendingByClient.end() && again->second.generation == gen) tryConnect(clientId);
+    });
+}
+
 void giveUp(Pending& p, const char* why) {
     qzdLog("no back-connection to client %llu after %d tries (%s): it stays unsubscribed",
            static_cast<unsigned long long>(p.client), p.tries, why);
@@ -112,11 +120,7 @@ void finishTry(uint64_t clientId, uint64_t generation, bool timedOut) {
     }
     close(fd);
     if (p.tries >= kConnectTries) return giveUp(p, std::strerror(err));
-    const uint64_t gen = p.generation;
-    qzdAfter(kRetryMs, [clientId, gen] {
-        auto again = pendingByClient.find(clientId);
-        if (again != pendingByClient.end() && again->second.generation == gen) tryConnect(clientId);
-    });
+    retryLater(clientId, p.generation);
 }
 
 void tryConnect(uint64_t clientId) {
@@ -138,10 +142,7 @@ void tryConnect(uint64_t clientId) {
     p.fd = -1;
     if (logLevel > 0) qzdLog("connect got %d", err);
     if (p.tries >= kConnectTries) return giveUp(p, std::strerror(err));
-    qzdAfter(kRetryMs, [clientId, gen] {
-        auto again = pendingByClient.find(clientId);
-        if (again != pendingByClient.end() && again->second.generation == gen) tryConnect(clientId);
-    });
+    retryLater(clientId, gen);
 }
 
 void cancelPending(uint64_t clientId) {

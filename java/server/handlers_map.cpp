@@ -1,22 +1,12 @@
 // Requests on the open map: its information and synchronisation, background
 // graphics, submaps, and creating, reading, changing and deleting symbols.
 #include <cstdlib>
-#include <memory>
 
-#include "records.h"
-#include "server.h"
+#include "requests.h"
 
 namespace jqzw {
 
 namespace {
-
-struct MapFree {
-    void operator()(QZwMapInfo* m) const { QZwFreeMapInfo(m); }
-};
-using Map = std::unique_ptr<QZwMapInfo, MapFree>;
-Map mapOf(const std::string& text) { return Map(readMapInfo(text)); }
-
-void resultOrMinusError(Request& r, long rc) { r.sendInt(rc >= 0 ? rc : -long(QZwError())); }
 
 const char* noneIfNull(const std::string& s) { return s == "null" ? nullptr : s.c_str(); }
 

@@ -2,22 +2,12 @@
 // values, actions and error codes.
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#include "records.h"
-#include "server.h"
+#include "requests.h"
 
 namespace jqzw {
 
 namespace {
-
-struct MapFree {
-    void operator()(QZwMapInfo* m) const { QZwFreeMapInfo(m); }
-};
-using Map = std::unique_ptr<QZwMapInfo, MapFree>;
-Map mapOf(const std::string& text) { return Map(readMapInfo(text)); }
-
-void resultOrMinusError(Request& r, long rc) { r.sendInt(rc >= 0 ? rc : -long(QZwError())); }
 
 // The three numbers before the map: "%d %d %[^\n]".
 struct TwoMap {

@@ -116,11 +116,10 @@ int Scan::dec() {
     return v;
 }
 
-std::string Scan::word() {
+std::string Scan::take(bool (*stops)(char, char), char stop) {
     if (!ok_) return std::string();
-    blank();
     size_t q = p_;
-    while (q < t_.size() && !space(t_[q])) ++q;
+    while (q < t_.size() && !stops(t_[q], stop)) ++q;
     if (q == p_) {
         ok_ = false;
         return std::string();
@@ -130,17 +129,13 @@ std::string Scan::word() {
     return w;
 }
 
+std::string Scan::word() {
+    blank();
+    return take([](char c, char) { return space(c); }, ' ');
+}
+
 std::string Scan::upTo(char stop) {
-    if (!ok_) return std::string();
-    size_t q = p_;
-    while (q < t_.size() && t_[q] != stop) ++q;
-    if (q == p_) {
-        ok_ = false;
-        return std::string();
-    }
-    std::string w = t_.substr(p_, q - p_);
-    p_ = q;
-    return w;
+    return take([](char c, char s) { return c == s; }, stop);
 }
 
 bool Scan::lit(char c) {

@@ -83,6 +83,8 @@ public:
     bool ok() const { return ok_; }
 
 private:
+    // At least one character, up to the first that stops it.
+    std::string take(bool (*stops)(char, char), char stop);
     const std::string& t_;
     size_t p_ = 0;
     bool ok_ = true;

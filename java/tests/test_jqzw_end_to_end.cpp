@@ -28,9 +28,11 @@ protected:
         Operator::SetUp();
         if (HasFatalFailure()) return;
         qztest::writeFile(kResources, "*productInfoCloseTime: 1\n");
-        // The server as shipped, and the registration of the Java probe.
-        qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
-                          qztest::readFile(std::string(QZ_SOURCE_DIR) + "/java/conf/JQZwServer.reg"));
+        // The server as its install step ships it, and the registration of
+        // the Java probe.
+        qztest::RunResult r = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/88-jqzwserver.sh"}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
         qztest::writeFile("/usr/QZ/registration/C/JavaProbe.reg",
                           "Application \"JavaProbe\"\n{\n    Version \"1.0\";\n}\n");
     }
@@ -79,6 +81,15 @@ protected:
 };
 
 std::string n(long v) { return std::to_string(v); }
+
+// The root submap of a map-information text ("name perm created closed root").
+long rootOf(const std::string& map) {
+    std::istringstream fields(map);
+    std::string name;
+    long perm = 0, created = 0, closed = 0, root = 0;
+    fields >> name >> perm >> created >> closed >> root;
+    return root;
+}
 
 TEST_F(JavaClients, AdmissionAndObjectDatabaseRequests) {
     // The fixtures: an object and fields whose ids the requests name.
@@ -155,10 +166,7 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
     const std::string map = mapText();
     ASSERT_FALSE(map.empty()) << serverLog();
     EXPECT_EQ(0u, map.find("default ")) << map;
-    std::istringstream fields(map);
-    std::string name;
-    long perm, created, closed, root;
-    fields >> name >> perm >> created >> closed >> root;
+    const long root = rootOf(map);
 
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("javaicon");
     ASSERT_NE(0u, obj);
@@ -201,10 +209,7 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
     ASSERT_TRUE(startServer());
     const std::string map = mapText();
     ASSERT_FALSE(map.empty()) << serverLog();
-    std::istringstream fields(map);
-    std::string name;
-    long perm, created, closed, root;
-    fields >> name >> perm >> created >> closed >> root;
+    const long root = rootOf(map);
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("eventicon");
     ASSERT_NE(0u, obj);
 
