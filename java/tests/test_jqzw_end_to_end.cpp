@@ -52,13 +52,18 @@ protected:
     }
 
     // Runs the probe's steps in a JVM; its lines.
-    std::vector<std::string> probe(const std::vector<std::string>& steps, int timeoutMs = 120000) {
+    std::vector<std::string> probe(const std::vector<std::string>& steps, int timeoutMs = 120000,
+                                   const std::vector<std::string>& as = {}) {
         std::string script;
         for (const std::string& s : steps) script += s + "\n";
         const std::string path = "/tmp/probe-" + std::to_string(++runs_) + ".txt";
         qztest::writeFile(path, script);
-        qztest::RunResult r = qztest::runProgram(
-            {JQZW_JAVA, "-cp", JQZW_CLASSPATH, "JQZwProbe", std::to_string(port_), path}, "", {}, timeoutMs);
+        chmod(path.c_str(), 0644);
+        std::vector<std::string> argv = as;
+        for (const std::string& a : {std::string(JQZW_JAVA), std::string("-cp"), std::string(JQZW_CLASSPATH),
+                                     std::string("JQZwProbe"), std::to_string(port_), path})
+            argv.push_back(a);
+        qztest::RunResult r = qztest::runProgram(argv, "", {"HOME=/tmp"}, timeoutMs);
         EXPECT_EQ(0, r.exitCode()) << r.err;
         if (::testing::Test::HasFailure() || getenv("JQZW_SHOW")) std::fprintf(stderr, "--- probe\n%s", r.out.c_str());
         return mapapp::linesOf(r.out);
@@ -263,6 +268,14 @@ TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
     const std::vector<std::string> want = {"a admission 0", "b admission 0", "c admission 0", "d admission 0",
                                            "b closed",      "c closed",      "d int 0",       "a closed"};
     EXPECT_EQ(want, out) << serverLog();
+
+    // A local user other than the server's (and not root) is refused at
+    // accept, whatever name it would send.
+    std::vector<std::string> other = probe({"connect a JavaProbe"}, 120000,
+                                           {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    ASSERT_EQ(1u, other.size());
+    EXPECT_EQ(0u, other[0].find("a failed")) << other[0];
+    EXPECT_NE(std::string::npos, serverLog().find("uid 65534: not this server's user nor root")) << serverLog();
 }
 
 }  // namespace
