@@ -251,6 +251,38 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
     EXPECT_EQ("d no line", out[14]) << "a flag of 2 is no subscription";
 }
 
+TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
+    ASSERT_TRUE(startServer());
+    std::string flags;
+    for (int k = 0; k <= 40; ++k) flags += (k == 1 || k == 4 ? "1 " : "0 ");
+    qztest::writeFile("/tmp/end-steps.txt", "connect a JavaProbe\nsubscribe a " + flags +
+                                                "\naccept a 30000\nline a 90000\nline a 90000\nline a 10000\n");
+    const std::string out = "/tmp/end-probe.out";
+    const pid_t jvm = qztest::startProgram(
+        {"/bin/sh", "-c",
+         std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH + " JQZwProbe " + n(port_) +
+             " /tmp/end-steps.txt > " + out});
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(out).find("a accepted") != std::string::npos; },
+                                   60000))
+        << qztest::readFile(out);
+    // The operator ends the program normally.
+    kill(program_->pid(), SIGUSR1);
+    EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    bool ended = false, closed = false;
+    for (const std::string& l : lines) {
+        ended = ended || l == "a line 1,1";
+        closed = closed || l.rfind("a line 4,4,", 0) == 0;
+    }
+    EXPECT_TRUE(ended) << qztest::readFile(out);
+    EXPECT_TRUE(closed) << "the map's close comes first: " << qztest::readFile(out);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; }).empty(); },
+        30000));
+}
+
 TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
     ASSERT_TRUE(startServer());
     std::vector<std::string> out = probe({
