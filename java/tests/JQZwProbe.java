@@ -14,7 +14,7 @@ import java.util.Map;
  * script file, one a line, and prints what it got, one line a step, so that
  * the test compares what a real JVM saw.
  *
- *   java JQZwProbe PORT SCRIPT
+ *   java JQZwProbe [HOST:]PORT SCRIPT      (HOST 127.0.0.1 unless given)
  *
  * Steps (C names a connection, made by "connect"):
  *   connect C NAME         admission reply:      "C admission N"
@@ -30,11 +30,13 @@ import java.util.Map;
  *   accept C MS            "C accepted" or "C no back-connection"
  *   line C MS              "C line <line>" or "C no line"
  *   close C
- * Unicode escapes "\n" in ARGS stand for newlines.
+ * A "\n" in ARGS stands for a newline.
  */
 public final class JQZwProbe {
     public static void main(String[] argv) throws Exception {
-        final int port = Integer.parseInt(argv[0]);
+        final int colon = argv[0].lastIndexOf(':');
+        final String host = colon < 0 ? "127.0.0.1" : argv[0].substring(0, colon);
+        final int port = Integer.parseInt(argv[0].substring(colon + 1));
         Map<String, JQZwClient> conns = new HashMap<>();
         Map<String, JQZwEvents> events = new HashMap<>();
         BufferedReader script = new BufferedReader(
@@ -47,7 +49,7 @@ public final class JQZwProbe {
             try {
                 switch (op) {
                 case "connect": {
-                    JQZwClient cl = new JQZwClient("127.0.0.1", port, w.length > 2 ? w[2] : "");
+                    JQZwClient cl = new JQZwClient(host, port, w.length > 2 ? w[2] : "");
                     conns.put(c, cl);
                     System.out.println(c + " admission " + cl.admission());
                     break;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "require.h"
+#include "station.h"
 #include "station/map_app.h"
 
 namespace {
@@ -281,6 +283,56 @@ TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
     EXPECT_TRUE(qztest::eventually(
         [] { return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; }).empty(); },
         30000));
+}
+
+// Client stations on links of their own: 1 listed read-only, 2 not listed,
+// 3 listed read-write.
+class JavaStations : public JavaClients {
+protected:
+    void SetUp() override {
+        std::string why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+        for (int i = 1; i <= 3; ++i) {
+            stations_.emplace_back(new qztest::Station(i));
+            QZTEST_REQUIRE(stations_.back()->ok(), "a client station", stations_.back()->error());
+        }
+        JavaClients::SetUp();
+        if (HasFatalFailure()) return;
+        qztest::writeFile("/usr/QZ/conf/JQZwServer.clients", "10.99.1.2 read-only\n10.99.3.2 read-write\n", 0644);
+    }
+
+    std::vector<std::string> fromStation(int i, const std::vector<std::string>& steps) {
+        const qztest::Station& st = *stations_[size_t(i - 1)];
+        std::string script;
+        for (const std::string& s : steps) script += s + "\n";
+        st.writeFile("/tmp/steps.txt", script);
+        qztest::RunResult r = st.run({JQZW_JAVA, "-cp", JQZW_CLASSPATH, "JQZwProbe",
+                                      st.localAddress() + ":" + n(port_), "/tmp/steps.txt"},
+                                     "", {"HOME=/tmp"}, 120000);
+        EXPECT_EQ(0, r.exitCode()) << r.err;
+        return mapapp::linesOf(r.out);
+    }
+
+    std::vector<std::unique_ptr<qztest::Station>> stations_;
+};
+
+TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything) {
+    const QZwObjectId kept = QZwDbCreateObjectBySelectionName("kept-node");
+    const QZwObjectId gone = QZwDbCreateObjectBySelectionName("gone-node");
+    ASSERT_TRUE(kept && gone);
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int " + n(kept), "a int -1"}),
+              fromStation(1, {"connect a JavaProbe", "call a 2150 kept-node", "call a 2135 " + n(kept)}));
+    const std::vector<std::string> unlisted = fromStation(2, {"connect a JavaProbe"});
+    ASSERT_EQ(1u, unlisted.size());
+    EXPECT_EQ(0u, unlisted[0].find("a failed")) << unlisted[0];
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}),
+              fromStation(3, {"connect a JavaProbe", "call a 2135 " + n(gone)}));
+    EXPECT_EQ(kept, QZwDbSelectionNameToObjectId("kept-node")) << "the read-only station deleted nothing";
+    EXPECT_EQ(0u, QZwDbSelectionNameToObjectId("gone-node"));
+    EXPECT_NE(std::string::npos, serverLog().find("refused request 2135 of read-only station 10.99.1.2"))
+        << serverLog();
+    EXPECT_NE(std::string::npos, serverLog().find("refused 10.99.2.2")) << serverLog();
 }
 
 TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
