@@ -204,6 +204,9 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
     EXPECT_EQ(0u, out[9].find("a int ")) << "one reply of 35, then request 1's";
     EXPECT_NE(std::string::npos, serverLog().find("invalid value for fieldBindListByteLength: 0"));
 
+    // What the operator sees of it, kept beside the test's results.
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-icon.png");
+
     // The native client sees the symbol the Java client made.
     std::vector<std::string> back = probe({"connect a JavaProbe", "send a 310 " + n(symbol) + " " + map, "int a", "text a"});
     ASSERT_EQ(3u, back.size());
@@ -337,8 +340,9 @@ TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything)
 
 TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
     ASSERT_TRUE(startServer());
-    std::vector<std::string> out = probe({
+    std::vector<std::string> steps = {
         "connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe", "connect d JavaProbe",
+        "connect e JavaProbe",
         // Half a request: the length says 12, 3 bytes come.
         "raw a 0000000c302031",
         // A length of 25001 and one of 0 close their connections at once.
@@ -346,11 +350,18 @@ TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
         "raw c 00000000", "closed c 30000",
         // Meanwhile another client is served.
         "call d 1",
-        // The half request is dropped at the message deadline.
-        "closed a 60000",
-    });
+    };
+    // A flood of requests from one client that reads none of the replies
+    // holds up no other client.
+    for (int i = 0; i < 400; ++i) steps.push_back("send e 230");
+    steps.push_back("call d 1");
+    // The half request is dropped at the message deadline.
+    steps.push_back("closed a 60000");
+    std::vector<std::string> out = probe(steps);
     const std::vector<std::string> want = {"a admission 0", "b admission 0", "c admission 0", "d admission 0",
-                                           "b closed",      "c closed",      "d int 0",       "a closed"};
+                                           "e admission 0", "b closed",      "c closed",      "d int 0",
+                                           "d int 0",       "a closed"};
+
     EXPECT_EQ(want, out) << serverLog();
 
     // A local user other than the server's (and not root) is refused at
