@@ -338,6 +338,39 @@ TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything)
     EXPECT_NE(std::string::npos, serverLog().find("refused 10.99.2.2")) << serverLog();
 }
 
+TEST_F(JavaClients, KilledItIsStartedAgainAndKeepsWhatItAcknowledged) {
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("durable-node");
+    const QZwFieldId field = QZwDbCreateField("jqzwDurable", qzwIntField, 0);
+    ASSERT_TRUE(obj && field);
+    ASSERT_TRUE(startServer());
+    const std::string set = "call a 2230 " + n(obj) + " " + n(field) + " ";
+    std::vector<std::string> steps = {"connect a JavaProbe"};
+    for (int i = 1; i <= 50; ++i) steps.push_back(set + n(i));
+    std::vector<std::string> out = probe(steps);
+    ASSERT_EQ(51u, out.size());
+    EXPECT_EQ("a int 0", out.back());
+
+    auto servers = [] {
+        return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; });
+    };
+    std::vector<pid_t> before = servers();
+    ASSERT_EQ(1u, before.size());
+    const size_t logged = serverLog().size();
+    ASSERT_EQ(0, kill(before[0], SIGKILL));
+    // The map program starts it again, and it listens again.
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            std::vector<pid_t> now = servers();
+            return now.size() == 1 && now[0] != before[0] &&
+                   serverLog().find("Server successfully bound to port", logged) != std::string::npos;
+        },
+        90000))
+        << serverLog();
+    out = probe({"connect a JavaProbe", "call a 2070 " + n(obj) + " " + n(field)});
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 50"}), out);
+    EXPECT_EQ(50, QZwDbGetFieldIntegerValue(obj, field));
+}
+
 TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
     ASSERT_TRUE(startServer());
     std::vector<std::string> steps = {
