@@ -256,6 +256,31 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
     EXPECT_EQ("d no line", out[14]) << "a flag of 2 is no subscription";
 }
 
+TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
+    ASSERT_TRUE(startServer());
+    std::string flags;
+    for (int k = 0; k <= 40; ++k) flags += (k == 2 ? "1 " : "0 ");
+    // Port 1 of the client's address: nothing listens there. The client
+    // stays connected (waiting for a close that does not come) while the
+    // server tries.
+    qztest::writeFile("/tmp/back-steps.txt", "connect a JavaProbe\nconnect b JavaProbe\nsend a 4242 1 " + flags +
+                                                 "\ncall b 1\ncall a 1\nclosed a 120000\n");
+    const std::string out = "/tmp/back-probe.out";
+    const pid_t jvm = qztest::startProgram({"/bin/sh", "-c",
+                                            std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH +
+                                                " JQZwProbe " + n(port_) + " /tmp/back-steps.txt > " + out});
+    ASSERT_GT(jvm, 0);
+    // Both are served while the tries go on.
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(out) == "a admission 0\nb admission 0\nb int 0\na int 0\n"; }, 60000))
+        << qztest::readFile(out);
+    // The tries end, bounded, and the client is left unsubscribed.
+    EXPECT_TRUE(qztest::eventually([&] { return serverLog().find("after 5 tries") != std::string::npos; }, 60000))
+        << serverLog();
+    EXPECT_NE(std::string::npos, serverLog().find("it stays unsubscribed"));
+    qztest::stopProgram(jvm);
+}
+
 TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
     ASSERT_TRUE(startServer());
     std::string flags;
