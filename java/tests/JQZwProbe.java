@@ -29,6 +29,8 @@ import java.util.Map;
  *   subscribe C FLAGS...   request 4242 on a new listening port (FLAGS as sent)
  *   accept C MS            "C accepted" or "C no back-connection"
  *   line C MS              "C line <line>" or "C no line"
+ *   oldclosed C MS         after a second subscribe: "C old closed" when the
+ *                          first back-connection ended within MS, else "C old open"
  *   close C
  * A "\n" in ARGS stands for a newline.
  */
@@ -39,6 +41,7 @@ public final class JQZwProbe {
         final int port = Integer.parseInt(argv[0].substring(colon + 1));
         Map<String, JQZwClient> conns = new HashMap<>();
         Map<String, JQZwEvents> events = new HashMap<>();
+        Map<String, JQZwEvents> replaced = new HashMap<>();
         BufferedReader script = new BufferedReader(
                 new InputStreamReader(new FileInputStream(argv[1]), StandardCharsets.UTF_8));
         for (String step; (step = script.readLine()) != null;) {
@@ -106,7 +109,8 @@ public final class JQZwProbe {
                 }
                 case "subscribe": {
                     JQZwEvents ev = new JQZwEvents();
-                    events.put(c, ev);
+                    JQZwEvents old = events.put(c, ev);
+                    if (old != null) replaced.put(c, old);
                     String flags = step.substring(("subscribe " + c + " ").length());
                     conns.get(c).send(4242, ev.port() + " " + flags);
                     break;
@@ -118,6 +122,16 @@ public final class JQZwProbe {
                 case "line": {
                     String line = events.get(c).nextLine(Integer.parseInt(w[2]));
                     System.out.println(c + (line == null ? " no line" : " line " + line));
+                    break;
+                }
+                case "oldclosed": {
+                    String line = "";
+                    try {
+                        line = replaced.get(c).nextLine(Integer.parseInt(w[2]));
+                    } catch (IOException e) {
+                        line = null;
+                    }
+                    System.out.println(c + (line == null && !replaced.get(c).timedOut() ? " old closed" : " old open"));
                     break;
                 }
                 case "close":

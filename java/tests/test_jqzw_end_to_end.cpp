@@ -236,13 +236,18 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
         "subscribe b " + flags1, "accept b 30000",
         "subscribe d " + flags2, "accept d 30000",
         "subscribe e " + flags40, "accept e 30000",
+        // A second subscription replaces the first and closes its connection.
+        "subscribe e " + flags40, "accept e 30000", "oldclosed e 30000",
         // The subscriptions were served before this request's reply.
         "call c 1",
         "call c 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|ev-icon|0|0|0|0|0|0",
         "line a 30000", "line b 30000", "line e 30000",
         "line d 2000",
     });
-    ASSERT_EQ(15u, out.size()) << serverLog();
+    ASSERT_EQ(17u, out.size()) << serverLog();
+    EXPECT_EQ("e accepted", out[9]);
+    EXPECT_EQ("e old closed", out[10]);
+    out.erase(out.begin() + 9, out.begin() + 11);
     EXPECT_EQ("a accepted", out[5]);
     EXPECT_EQ("b accepted", out[6]);
     EXPECT_EQ("d accepted", out[7]);

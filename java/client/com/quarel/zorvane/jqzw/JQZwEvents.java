@@ -17,6 +17,7 @@ public final class JQZwEvents implements AutoCloseable {
     private final ServerSocket listener;
     private Socket back;
     private BufferedReader lines;
+    private boolean timedOut;
 
     public JQZwEvents() throws IOException {
         listener = new ServerSocket(0, 1, InetAddress.getLoopbackAddress());
@@ -49,11 +50,18 @@ public final class JQZwEvents implements AutoCloseable {
     public String nextLine(int timeoutMs) throws IOException {
         if (back == null) return null;
         back.setSoTimeout(timeoutMs);
+        timedOut = false;
         try {
             return lines.readLine();
         } catch (SocketTimeoutException e) {
+            timedOut = true;
             return null;
         }
+    }
+
+    /** Whether the last nextLine ended for want of a line in time (not at the end). */
+    public boolean timedOut() {
+        return timedOut;
     }
 
     @Override
