@@ -20,6 +20,7 @@ PACKAGES="
   cron man-db
   sharutils bsd-mailx
   clang libclang-rt-14-dev
+  openjdk-17-jdk-headless
 "
 
 missing=""
