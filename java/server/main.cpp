@@ -207,8 +207,12 @@ int main(int argc, char** argv) {
                 return 1;
             }
             ++i;
-        } else if (std::strncmp(argv[i], "-logLe", 6) == 0) {
+        } else if (std::strncmp(argv[i], "-logLevel=", 10) == 0) {
             std::sscanf(argv[i], "-logLevel=%d", &logLevel);
+        } else {
+            std::fprintf(stderr, "JQZwServer: unknown argument \"%s\"\n", argv[i]);
+            usage();
+            return 1;
         }
     }
 

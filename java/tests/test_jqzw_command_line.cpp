@@ -1,5 +1,6 @@
 // JQZwServer's command line and start-up as a process: the usage text for
-// -help and for a -port without a usable number, and the end when it was
+// -help, for a -port without a usable number and for an argument it does
+// not know, and the end when it was
 // not started by a map program.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ TEST(JqzwCommandLine, UsageAndStartUpFailures) {
         {"-port as the last argument", {"-port"}, "  -port  run server on TCP/IP port n.\n"},
         {"-port 0", {"-port", "0"}, "Usage:\n"},
         {"-port past the last port", {"-port", "65536"}, "Usage:\n"},
+        {"an unknown argument", {"-verbose"}, "JQZwServer: unknown argument \"-verbose\"\nUsage:\n"},
         {"no map program", {"-logLevel=5"}, "qzwinit() failed: "},
     };
     for (const Case& c : cases) {
