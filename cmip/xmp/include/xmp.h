@@ -103,6 +103,10 @@ enum {
     // The hidden attributes of the error classes.
     IMP_ERR_SET_ID = 33, IMP_ERR_MSG_ID = 34, IMP_ERR_TIME = 35
 };
+// The octets the text of an MP_status needs with its terminator; writes the
+// text, cut to length - 1 octets, when pbuf and length are given.
+OM_uint32 mp_error_message(MP_status peext, OM_uint32 length, unsigned char* pbuf);
+
 enum { MP_T_CONFIRMED = 1, MP_T_NON_CONFIRMED = 2 };
 enum { MP_T_MEDIUM = 3 };
 

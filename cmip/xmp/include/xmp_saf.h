@@ -126,6 +126,12 @@ OM_return_code _mp_any_value_pack(IMP_SAF_REQ* psaf_req, const OM_descriptor* pd
 // Packs the sub-object held in an OM_S_OBJECT slot by its own class's method.
 OM_return_code _mp_sub_object_pack(OM_object sub, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 
+// ---- error objects and their texts ----------------------------------------------------------------
+// An error object of set setid (1 communications, 2 library, 3 CMIS service,
+// 4 SNMP service, 5 system error) in pws; never MP_SUCCESS.
+MP_status _mp_error_obj_build(IMP_WS_TABLE* pws, OM_sint32 setid, OM_enumeration problem,
+                              const OM_descriptor* pparameter);
+
 // ---- the COMMON package ---------------------------------------------------------------------------
 extern const IMP_PACKAGE_ENTRY _comn_pkg_table;
 extern const IMP_PACKAGE_CLASS_ENTRY* const _comn_class_table[42];
