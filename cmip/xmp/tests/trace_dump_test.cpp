@@ -1,0 +1,113 @@
+// The trace dumps of tables and memory: golden texts of a class table entry
+// and a list head at several depths, a package entry, descriptors and data
+// areas, with addresses normalised; and the depth rules checked directly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "qztest.h"
+#include "trace_capture.h"
+#include "xmp_saf.h"
+#include "xmp_trace_dump.h"
+
+namespace {
+
+// Addresses (wider than eight digits on this platform) vary from run to run;
+// numbers and null addresses stay.
+std::string printed(const std::function<void(FILE*)>& print, bool normalised = true) {
+    std::string out = xmpu::captured(print);
+    return normalised ? std::regex_replace(out, std::regex("0x[0-9A-F]{9,16}"), "0xADDR") : out;
+}
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) n++;
+    return n;
+}
+
+void golden(const std::string& name, const std::string& got) {
+    std::string path = std::string(XMPU_SOURCE_DIR) + "/tests/golden/dump_" + name + ".txt";
+    if (std::getenv("XMPU_UPDATE_GOLDEN")) {
+        qztest::writeFile(path, got);
+        return;
+    }
+    std::string want = qztest::readFile(path);
+    ASSERT_FALSE(want.empty()) << "no golden dump " << path;
+    EXPECT_EQ(got, want) << name;
+}
+
+const IMP_PACKAGE_CLASS_ENTRY* contextEntry() {
+    for (const IMP_PACKAGE_CLASS_ENTRY* e : _comn_class_table)
+        if (std::string(e->pname) == "MP_C_CONTEXT") return e;
+    return nullptr;
+}
+
+TEST(TraceDumps, ClassEntryShowsMoreWithEachDepth) {
+    const IMP_PACKAGE_CLASS_ENTRY* e = contextEntry();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        OM_uint32 depth;
+        bool concrete, attributes;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}};
+    for (const Case& c : cases) {
+        std::string got = printed([&](FILE* f) { _mp_debug_class_entry_dump(f, e, c.depth, 4); });
+        EXPECT_EQ(count(got, "num_attr"), c.concrete ? 1u : 0u) << c.depth;
+        EXPECT_EQ(count(got, "Attribute ["), c.attributes ? 10u : 0u) << c.depth;
+        EXPECT_NE(got.find("    pname      : [MP_C_CONTEXT]\n"), std::string::npos) << got;
+        golden("class_entry_depth" + std::to_string(c.depth), got);
+    }
+}
+
+TEST(TraceDumps, ListHeadShowsElementsBelowDepthOne) {
+    LINK_list_head* h = _mp_link_create(OM_FALSE, 0);
+    ASSERT_NE(h, nullptr);
+    LINK_element a{}, b{};
+    ASSERT_EQ(_mp_link_add_to_end(&a, h), OM_SUCCESS);
+    ASSERT_EQ(_mp_link_add_to_end(&b, h), OM_SUCCESS);
+    std::string one = printed([&](FILE* f) { _mp_debug_ll_head_dump(f, h, 1, 0); });
+    std::string two = printed([&](FILE* f) { _mp_debug_ll_head_dump(f, h, 2, 0); });
+    EXPECT_EQ(count(one, "link_element_address"), 0u);
+    EXPECT_EQ(count(two, "link_element_address"), 2u);
+    EXPECT_EQ(count(two, "  next  : "), 2u);
+    EXPECT_NE(one.find("count      : 2\n"), std::string::npos) << one;
+    EXPECT_NE(one.find("semaphore  : NOT CREATED\n"), std::string::npos) << one;
+    golden("list_head_depth2", two);
+    _mp_link_remove(&a);
+    _mp_link_remove(&b);
+    _mp_link_destroy(h);
+}
+
+TEST(TraceDumps, PackageEntryDescriptorsAndData) {
+    golden("pkg_entry", printed([](FILE* f) { _mp_debug_pkg_entry_dump(f, &_comn_pkg_table, 1, 2); }));
+    OM_descriptor d{};
+    d.type = 1030;
+    d.syntax = OM_S_ENUMERATION;
+    d.value.enumeration = 1012;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_desc_dump(f, &d, 0, 1); }, false),
+              " type   : 0x00000406\n syntax : 0x0000000A\n value  : 0x000003F4 0x00000000\n");
+
+    unsigned char area[13];
+    for (int i = 0; i < 13; i++) area[i] = static_cast<unsigned char>(i);
+    std::string data = printed([&](FILE* f) { _mp_debug_rmem_data_dump(f, area, 13, 2); });
+    EXPECT_EQ(data, "  [13 BYTES]\n  0xADDR : 00 01 02 03 04 05 06 07 08 09 0A 0B \n  0xADDR : 0C \n");
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_rmem_data_dump(f, area, 0, 0); }), "[0 BYTES]\n0xADDR : \n");
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_ram_data_dump(f, area, 13, 0); }),
+              "[13 BYTES]\n\n0xADDR : 00010203 04050607 08090A0B\n0xADDR : 0C\n");
+
+    struct Null {
+        const char* what;
+        std::function<void(FILE*)> dump;
+        const char* want;
+    } nulls[] = {
+        {"list head", [](FILE* f) { _mp_debug_ll_head_dump(f, nullptr, 2, 2); }, "  ERROR a NULL pointer was passed\n"},
+        {"class entry", [](FILE* f) { _mp_debug_class_entry_dump(f, nullptr, 2, 0); }, "ERROR a NULL pointer was passed\n"},
+        {"descriptor", [](FILE* f) { _mp_debug_desc_dump(f, nullptr, 0, 2); }, "   ERROR a NULL pointer was passed\n"},
+    };
+    for (const Null& n : nulls) EXPECT_EQ(printed(n.dump), n.want) << n.what;
+}
+
+}  // namespace
