@@ -1,6 +1,6 @@
 // Trace dumps of the library's tables and memory areas (list heads and
 // elements, package and class table entries, concrete class data, attribute
-// tables, descriptors as words, data areas).
+// tables, descriptors as words, data areas), and of workspaces and objects.
 #pragma once
 
 #include <stdio.h>
@@ -19,4 +19,13 @@ void _mp_debug_attribute_dump(FILE* debug_stream, OM_uint32 nattr, const IMP_ATT
 void _mp_debug_desc_dump(FILE* debug_stream, const OM_descriptor* pdesc, OM_uint32 details, OM_uint32 column);
 void _mp_debug_rmem_data_dump(FILE* debug_stream, const void* pdata, OM_uint32 datalen, OM_uint32 column);
 void _mp_debug_ram_data_dump(FILE* debug_stream, const void* pdata, OM_uint32 datalen, OM_uint32 column);
+
+// Workspaces and objects.
+void _mp_debug_ws_dump(FILE* debug_stream, const IMP_WS_TABLE* pws, OM_uint32 depth, OM_uint32 column);
+void _mp_debug_object_dump(FILE* debug_stream, const IMP_OBJECT* pobj, OM_uint32 depth, OM_uint32 column);
+void _mp_debug_ext_object_dump(FILE* debug_stream, OM_object pext, OM_uint32 depth, OM_uint32 column);
+void _mp_debug_generic_ps_dump(FILE* debug_stream, const IMP_OBJECT* pobj, OM_uint32 depth, OM_uint32 column);
+void _mp_debug_generic_data_dump(FILE* debug_stream, const void* pdata, OM_uint32 syntax, OM_uint32 depth,
+                                 OM_uint32 column);
+void _mp_debug_rmem_desc_dump(FILE* debug_stream, const OM_descriptor* pdesc, OM_uint32 column);
 }

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "ber_fixture.h"
 #include "qztest.h"
 #include "trace_capture.h"
 #include "xmp_saf.h"
@@ -20,7 +21,12 @@ namespace {
 // numbers and null addresses stay.
 std::string printed(const std::function<void(FILE*)>& print, bool normalised = true) {
     std::string out = xmpu::captured(print);
-    return normalised ? std::regex_replace(out, std::regex("0x[0-9A-F]{9,16}"), "0xADDR") : out;
+    if (!normalised) return out;
+    out = std::regex_replace(out, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
+    // An internal descriptor's value holds the handle's check words, which
+    // differ from object to object.
+    return std::regex_replace(out, std::regex("(  0x[0-9A-F]{8} 0x[0-9A-F]{8}) 0x[0-9A-F]{8} 0x[0-9A-F]{8}\n"),
+                              "$1 CHECK CHECK\n");
 }
 
 size_t count(const std::string& s, const std::string& what) {
@@ -108,6 +114,52 @@ TEST(TraceDumps, PackageEntryDescriptorsAndData) {
         {"descriptor", [](FILE* f) { _mp_debug_desc_dump(f, nullptr, 0, 2); }, "   ERROR a NULL pointer was passed\n"},
     };
     for (const Null& n : nulls) EXPECT_EQ(printed(n.dump), n.want) << n.what;
+}
+
+}  // namespace
+
+namespace {
+
+class ObjectDumps : public bertest::Codec {};
+
+TEST_F(ObjectDumps, PrivateObjectsShowEveryAttributeAndTheirSubObjects) {
+    OM_object_identifier ava{10, const_cast<OM_uint8*>(IMP_D_MP_C_AVA)};
+    OM_object_identifier rdn{10, const_cast<OM_uint8*>(IMP_D_MP_C_DS_RDN)};
+    std::string sysName("\x2B\x06\x01\x02\x01\x01\x05", 7);
+    OM_private_object a1 = make(ava), a2 = make(ava);
+    put(a1, {xomtest::lenDesc(MP_NAMING_ATTRIBUTE_ID, sysName, OM_S_OBJECT_IDENTIFIER_STRING),
+             xomtest::strDesc(MP_NAMING_ATTRIBUTE_VALUE, "one", OM_S_PRINTABLE_STRING)});
+    put(a2, {xomtest::lenDesc(MP_NAMING_ATTRIBUTE_ID, sysName, OM_S_OBJECT_IDENTIFIER_STRING),
+             xomtest::strDesc(MP_NAMING_ATTRIBUTE_VALUE, "two", OM_S_PRINTABLE_STRING)});
+    OM_private_object r = make(rdn);
+    put(r, {xomtest::objDesc(MP_AVAS, a1), xomtest::objDesc(MP_AVAS, a2)});
+    std::string got = printed([&](FILE* f) { _mp_debug_object_dump(f, rec(r), 2, 0); });
+    EXPECT_EQ(count(got, "MVA Element [0]"), 1u) << got;
+    EXPECT_EQ(count(got, "MVA Element [1]"), 1u) << got;
+    EXPECT_EQ(count(got, "MP_C_AVA private structure"), 2u) << "sub-objects in full";
+    golden("private_object", got);
+
+    OM_object_identifier ctx{10, const_cast<OM_uint8*>(IMP_D_MP_C_CONTEXT)};
+    OM_private_object c = make(ctx, OM_TRUE);
+    std::string cd = printed([&](FILE* f) { _mp_debug_generic_ps_dump(f, rec(c), 1, 2); });
+    EXPECT_NE(cd.find("  MP_RESPONDER_ADDRESS      : UNDEFINED\n"), std::string::npos) << cd;
+    EXPECT_NE(cd.find("  validated                      : NO\n"), std::string::npos) << cd;
+}
+
+TEST_F(ObjectDumps, HandlesOfEveryKind) {
+    OM_descriptor pub[3] = {xomtest::intDesc(MP_PROBLEM, 1012, OM_S_ENUMERATION),
+                            xomtest::strDesc(MP_COMMUNITY, "public"), {}};
+    std::string got = printed([&](FILE* f) { _mp_debug_ext_object_dump(f, pub, 2, 0); });
+    EXPECT_EQ(count(got, "address : "), 3u) << "every descriptor up to the terminating one: " << got;
+    EXPECT_EQ(got.find("link descriptor"), std::string::npos) << "a client's object has no record";
+    golden("public_object", got);
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_ext_object_dump(f, reinterpret_cast<OM_object>(2), 1, 1); }),
+              " MP_INVALID_SESSION\n");
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_ext_object_dump(f, nullptr, 1, 1); }),
+              "  ERROR a NULL pointer was passed\n");
+    std::string ws_text = printed([&](FILE* f) { _mp_debug_ws_dump(f, reinterpret_cast<IMP_WS_TABLE*>(ws), 3, 0); });
+    EXPECT_EQ(count(ws_text, "link_element_address"), 0u) << "list heads without elements";
+    EXPECT_EQ(count(ws_text, "count      : "), 3u) << ws_text;
 }
 
 }  // namespace
