@@ -255,4 +255,35 @@ void _mp_debug_rmem_desc_dump(FILE* f, const OM_descriptor* d, OM_uint32 column)
     }
 }
 
+void _mp_debug_get_struct_dump(FILE* f, const IMP_GETSTRUCT* g, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* px = prefix.c_str();
+    if (!g) return nullLine(f, column, false);
+    std::fprintf(f, "%s parameters:\n", px);
+    std::fprintf(f, "%s     exclusions    :\n", px);
+    _mp_debug_exclusions_dump(f, g->params.exclusions, column + 10);
+    std::fprintf(f, "%s     included_types:\n", px);
+    _mp_debug_typelist_dump(f, g->params.included_types, 1, column + 10);
+    std::fprintf(f, "%s     local_strings : %s\n", px, g->params.local_strings ? "TRUE" : "FALSE");
+    std::fprintf(f, "%s     initial_value : %d\n", px, static_cast<int>(g->params.initial_value));
+    std::fprintf(f, "%s     limiting_value: %d\n", px, static_cast<int>(g->params.limiting_value));
+    std::fprintf(f, "%s control:\n", px);
+    const char* id = g->control.cntrl_id == 0 ? "IMP_GET_COUNT\n" : g->control.cntrl_id == 1 ? "IMP_GET_OBJ\n" : "UNKNOWN ID\n";
+    std::fprintf(f, "%s     cntrl_id      : %s", px, id);
+    std::fprintf(f, "%s     depth         : %d\n", px, static_cast<int>(g->control.depth));
+    if (g->control.cntrl_id == 0) {
+        std::fprintf(f, "%s     count:\n", px);
+        std::fprintf(f, "%s          obj_count     : %d\n", px, static_cast<int>(g->control.count.obj_count));
+        std::fprintf(f, "%s          desc_count    : %d\n", px, static_cast<int>(g->control.count.desc_count));
+        std::fprintf(f, "%s          data_count    : %d\n", px, static_cast<int>(g->control.count.data_count));
+    } else if (g->control.cntrl_id == 1) {
+        std::fprintf(f, "%s     obj_info:\n", px);
+        std::fprintf(f, "%s          dataptr   : 0x%08lX\n", px, addr(g->control.obj_info.dataptr));
+        std::fprintf(f, "%s          descptr   : 0x%08lX\n", px, addr(g->control.obj_info.descptr));
+        std::fprintf(f, "%s          netobjptr : 0x%08lX\n", px, addr(g->control.obj_info.nextobjptr));
+    } else {
+        std::fprintf(f, "%s     unknown control type \n", px);
+    }
+}
+
 }  // extern "C"

@@ -157,6 +157,18 @@ TEST_F(ObjectDumps, HandlesOfEveryKind) {
               " MP_INVALID_SESSION\n");
     EXPECT_EQ(printed([](FILE* f) { _mp_debug_ext_object_dump(f, nullptr, 1, 1); }),
               "  ERROR a NULL pointer was passed\n");
+    IMP_GETSTRUCT g{};
+    g.params.exclusions = OM_NO_EXCLUSIONS;
+    g.control.cntrl_id = 0;
+    g.control.count.obj_count = 2;
+    std::string gs = printed([&](FILE* f) { _mp_debug_get_struct_dump(f, &g, 0); });
+    EXPECT_NE(gs.find(" control:\n     cntrl_id      : IMP_GET_COUNT\n     depth         : 0\n     count:\n"
+                      "          obj_count     : 2\n"),
+              std::string::npos)
+        << gs;
+    g.control.cntrl_id = 7;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_get_struct_dump(f, &g, 0); }).find("     unknown control type \n"),
+              std::string::npos);
     std::string ws_text = printed([&](FILE* f) { _mp_debug_ws_dump(f, reinterpret_cast<IMP_WS_TABLE*>(ws), 3, 0); });
     EXPECT_EQ(count(ws_text, "link_element_address"), 0u) << "list heads without elements";
     EXPECT_EQ(count(ws_text, "count      : "), 3u) << ws_text;
