@@ -255,6 +255,24 @@ void _mp_debug_rmem_desc_dump(FILE* f, const OM_descriptor* d, OM_uint32 column)
     }
 }
 
+void _mp_debug_full_spub(FILE* f, const IMP_OBJECT* o, OM_uint32 datalen, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* px = prefix.c_str();
+    if (!o) return nullLine(f, column, false);
+    std::fprintf(f, "%s link descriptor      :\n", px);
+    _mp_debug_ll_element_dump(f, &o->link_desc.ll, column + 2);
+    std::fprintf(f, "%s internal descriptor  :\n", px);
+    descLine(f, px, &o->int_desc);
+    std::fprintf(f, "%s external descriptors :\n", px);
+    const OM_descriptor* d = &o->ext_desc + 1;
+    for (;; d++) {
+        _mp_debug_desc_dump(f, d, 0, column + 2);
+        if (d->type == 0) break;
+    }
+    std::fprintf(f, "%s data area            :\n", px);
+    _mp_debug_rmem_data_dump(f, d + 1, datalen, column + 2);
+}
+
 void _mp_debug_get_struct_dump(FILE* f, const IMP_GETSTRUCT* g, OM_uint32 column) {
     Prefix prefix(column);
     const char* px = prefix.c_str();

@@ -28,5 +28,8 @@ void _mp_debug_generic_ps_dump(FILE* debug_stream, const IMP_OBJECT* pobj, OM_ui
 void _mp_debug_generic_data_dump(FILE* debug_stream, const void* pdata, OM_uint32 syntax, OM_uint32 depth,
                                  OM_uint32 column);
 void _mp_debug_rmem_desc_dump(FILE* debug_stream, const OM_descriptor* pdesc, OM_uint32 column);
+// A public object the library made: its record, descriptors and the datalen
+// octets of its data area after the terminating descriptor.
+void _mp_debug_full_spub(FILE* debug_stream, const IMP_OBJECT* pobj, OM_uint32 datalen, OM_uint32 column);
 void _mp_debug_get_struct_dump(FILE* debug_stream, const IMP_GETSTRUCT* pget_struct, OM_uint32 column);
 }

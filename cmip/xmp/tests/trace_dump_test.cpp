@@ -157,6 +157,18 @@ TEST_F(ObjectDumps, HandlesOfEveryKind) {
               " MP_INVALID_SESSION\n");
     EXPECT_EQ(printed([](FILE* f) { _mp_debug_ext_object_dump(f, nullptr, 1, 1); }),
               "  ERROR a NULL pointer was passed\n");
+    // A public copy the library made: record, descriptors and data area.
+    OM_object_identifier ctx{10, const_cast<OM_uint8*>(IMP_D_MP_C_CONTEXT)};
+    OM_private_object c = make(ctx, OM_TRUE);
+    OM_public_object copy = nullptr;
+    OM_value_position total = 0;
+    ASSERT_EQ(om_get(c, OM_NO_EXCLUSIONS, nullptr, OM_FALSE, 0, 0, &copy, &total), OM_SUCCESS);
+    IMP_OBJECT* crec = rec(copy);
+    ASSERT_NE(crec, nullptr);
+    std::string sp = printed([&](FILE* f) { _mp_debug_full_spub(f, crec, 5, 0); });
+    EXPECT_EQ(count(sp, "type   : "), 4u) << "after the handle's own: mode, priority, asynchronous and the end: " << sp;
+    EXPECT_NE(sp.find(" data area            :\n  [5 BYTES]"), std::string::npos) << sp;
+    om_delete(copy);
     IMP_GETSTRUCT g{};
     g.params.exclusions = OM_NO_EXCLUSIONS;
     g.control.cntrl_id = 0;
