@@ -83,7 +83,8 @@ void tracePath(char (&path)[kPathSize], const char* name) {
     }
     size_t n = std::strlen(dir);
     const char* sep = (n > 0 && dir[n - 1] == '/') ? "" : "/";
-    std::snprintf(path, sizeof path, "%s%s%s", dir, sep, name);
+    // Clamped: a longer directory gives a cut path, which then fails to open.
+    if (std::snprintf(path, sizeof path, "%s%s%s", dir, sep, name) >= int(sizeof path)) path[sizeof path - 1] = '\0';
 }
 
 // A trace file made without following a link at its place or on the way,
