@@ -1,12 +1,18 @@
 // An X server of a benchmark's own: Xvfb on a display it picks itself
-// (-displayfd), no TCP, its chatter kept off the benchmark's output.
+// (-displayfd), no TCP, its chatter kept off the benchmark's output unless
+// the display cannot be opened, when it is what says why.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <time.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,25 +22,61 @@ class ScratchXvfb {
 public:
     ~ScratchXvfb() { stop(); }
 
-    // The display's name (":N"), or "" when the server could not start.
+    // The display's name (":N") once a client can open it, or "" when the
+    // server could not start (its own words then on standard error).
     std::string start(const char* screen) {
+        char log[] = "/tmp/bench-xvfb.XXXXXX";
+        const int logFd = mkstemp(log);
+        if (logFd >= 0) unlink(log);
         int fds[2];
         if (pipe(fds) != 0) return "";
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+            int out = logFd >= 0 ? logFd : open("/dev/null", O_WRONLY);
+            if (out >= 0) dup2(out, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
         char buf[32] = {};
-        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
+        ssize_t n = -1;
+        while (pid_ > 0 && (n = read(fds[0], buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+        }
         close(fds[0]);
-        return n > 0 ? ":" + std::to_string(atoi(buf)) : "";
+        std::string display = n > 0 ? ":" + std::to_string(atoi(buf)) : "";
+        // The number comes once the server listens; a client is taken once
+        // it has set itself up, which a loaded machine can delay. The probe's
+        // close must not reset the server (-noreset), or the benchmark's own
+        // connection would meet the reset.
+        bool open = false;
+        for (int waited = 0; !display.empty() && waited < 60000 && !open; waited += 50) {
+            if (Display* d = XOpenDisplay(display.c_str())) {
+                XCloseDisplay(d);
+                open = true;
+            } else if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            } else {
+                timespec pause{0, 50 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+            }
+        }
+        if (!open) {
+            std::fprintf(stderr, "Xvfb gave no display a client could open%s\n", logFd >= 0 ? "; it said:" : "");
+            char text[4096];
+            ssize_t got;
+            off_t at = 0;
+            while (logFd >= 0 && (got = pread(logFd, text, sizeof text, at)) > 0) {
+                std::fwrite(text, 1, size_t(got), stderr);
+                at += got;
+            }
+            display.clear();
+        }
+        if (logFd >= 0) close(logFd);
+        return display;
     }
 
     void stop() {
