@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -430,6 +431,21 @@ void endWaiting(QZdConn* qc, Client& c) {
     }
 }
 
+// The wait's time is up: unless the connection's first record stands unread
+// in its socket (a loaded loop reaches the time before the input), when the
+// record is let come first, looked at again shortly, for at most 10 s.
+void waitOrEnd(uint64_t id, int looksLeft) {
+    QZdConn* q = qzdFindConn(id);
+    Client* c = q ? clientOf(q) : nullptr;
+    if (!c || !c->waiting) return;
+    int pending = 0;
+    if (looksLeft > 0 && ioctl(qzdFd(q), FIONREAD, &pending) == 0 && pending > 0) {
+        qzdAfter(20, [id, looksLeft] { waitOrEnd(id, looksLeft - 1); });
+        return;
+    }
+    endWaiting(q, *c);
+}
+
 // RESUME: the reader names the last number it took. Only a local reader of
 // root or group qz gets the backlog; anyone else reads on from now, as a
 // plain reader does.
@@ -534,11 +550,7 @@ bool onAccept(QZdConn* qc) {
     qzdSetUserData(qc, c.release());
     if (gFirstRecordMs > 0) {
         const uint64_t id = qzdConnId(qc);
-        qzdAfter(int(gFirstRecordMs), [id] {
-            QZdConn* q = qzdFindConn(id);
-            Client* w = q ? clientOf(q) : nullptr;
-            if (w) endWaiting(q, *w);
-        });
+        qzdAfter(int(gFirstRecordMs), [id] { waitOrEnd(id, 500); });
     }
     return true;
 }
