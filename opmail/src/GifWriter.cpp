@@ -133,9 +133,7 @@ void put16(std::vector<uint8_t>* out, int v) {
 }  // namespace
 
 std::vector<uint8_t> encodeGif87(const IndexedPicture& pic) {
-    std::vector<uint8_t> out;
-    const char* magic = "GIF87a";
-    out.insert(out.end(), magic, magic + 6);
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '7', 'a'};
     put16(&out, pic.width);
     put16(&out, pic.height);
     out.push_back(0xF7);

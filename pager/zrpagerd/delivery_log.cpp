@@ -34,20 +34,16 @@ void outcome(const char* word) {
 
 std::string requeueLine() {
     const PAGE_Q_ENTRY& p = current_page;
-    char line[1400];
+    const std::string pri = "-p " + std::to_string(p.priority) + " ";
     const size_t dn = strlen(p.direct_number);
     if (dn == 0 || strncmp(p.person, p.direct_number, dn) != 0)
-        snprintf(line, sizeof line, "-p %d %s %s\n", p.priority, p.person, p.message);
-    else if (p.pager_id[0] == 0 && p.carrier[0] == 0)
-        snprintf(line, sizeof line, "-p %d %s %s\n", p.priority, p.direct_number, p.message);
-    else if (strcmp(p.pager_id, p.direct_number) == 0)
-        snprintf(line, sizeof line, "-p %d %s@%s %s\n", p.priority, p.pager_id, p.carrier, p.message);
-    else if (p.pager_id[0] == 0)
-        snprintf(line, sizeof line, "-p %d -n %s@%s %s\n", p.priority, p.direct_number, p.carrier, p.message);
-    else
-        snprintf(line, sizeof line, "# Unknown entry type to name %s, npager %s, apager %s, carrier %s from %s %s\n",
-                 p.person, p.direct_number, p.pager_id, p.carrier, p.from, p.message);
-    return line;
+        return pri + p.person + " " + p.message + "\n";
+    if (p.pager_id[0] == 0 && p.carrier[0] == 0) return pri + p.direct_number + " " + p.message + "\n";
+    if (strcmp(p.pager_id, p.direct_number) == 0)
+        return pri + p.pager_id + "@" + p.carrier + " " + p.message + "\n";
+    if (p.pager_id[0] == 0) return pri + "-n " + p.direct_number + "@" + p.carrier + " " + p.message + "\n";
+    return std::string("# Unknown entry type to name ") + p.person + ", npager " + p.direct_number + ", apager " +
+           p.pager_id + ", carrier " + p.carrier + " from " + p.from + " " + p.message + "\n";
 }
 
 }  // namespace
