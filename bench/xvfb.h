@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace qzbench {
@@ -41,12 +42,23 @@ public:
             _exit(127);
         }
         close(fds[1]);
+        // The number is read to its line's end, and the pipe stays open while
+        // the server runs: a server whose line went out in two writes and
+        // found the pipe closed after the first would stop ("Cannot write
+        // display number").
+        readEnd_ = fds[0];
         char buf[32] = {};
-        ssize_t n = -1;
-        while (pid_ > 0 && (n = read(fds[0], buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+        size_t got = 0;
+        while (pid_ > 0 && got < sizeof buf - 1 && (got == 0 || buf[got - 1] != '\n')) {
+            const ssize_t n = read(readEnd_, buf + got, sizeof buf - 1 - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                std::fprintf(stderr, "Xvfb's display number: %s\n", n == 0 ? "the pipe ended" : std::strerror(errno));
+                break;
+            }
+            got += size_t(n);
         }
-        close(fds[0]);
-        std::string display = n > 0 ? ":" + std::to_string(atoi(buf)) : "";
+        std::string display = got > 0 && buf[got - 1] == '\n' ? ":" + std::to_string(atoi(buf)) : "";
         // The number comes once the server listens; a client is taken once
         // it has set itself up, which a loaded machine can delay. The probe's
         // close must not reset the server (-noreset), or the benchmark's own
@@ -85,10 +97,13 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         pid_ = -1;
+        if (readEnd_ >= 0) close(readEnd_);
+        readEnd_ = -1;
     }
 
 private:
     pid_t pid_ = -1;
+    int readEnd_ = -1;
 };
 
 }  // namespace qzbench
