@@ -24,8 +24,20 @@ public:
     ~ScratchXvfb() { stop(); }
 
     // The display's name (":N") once a client can open it, or "" when the
-    // server could not start (its own words then on standard error).
+    // server could not start in three tries (its own words then on standard
+    // error): on a loaded machine a start has been seen to fail alone.
     std::string start(const char* screen) {
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            std::string display = startOnce(screen);
+            if (!display.empty()) return display;
+            stop();
+            std::fprintf(stderr, "Xvfb start %d of 3 failed\n", attempt);
+        }
+        return "";
+    }
+
+private:
+    std::string startOnce(const char* screen) {
         char log[] = "/tmp/bench-xvfb.XXXXXX";
         const int logFd = mkstemp(log);
         if (logFd >= 0) unlink(log);
@@ -91,6 +103,7 @@ public:
         return display;
     }
 
+public:
     void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
