@@ -234,11 +234,14 @@ protected:
         return lastCount("and trapd's backlog no longer held", " of the traps it dropped") +
                lastCount("trapd's backlog no longer held", " traps sent while");
     }
-    // Sends 3 s of the flood with one trap for the silent agent in its
-    // first second; the traps forwarded and compared once all are in.
+    // Sends 3 s of the flood with one trap for the silent agent right after
+    // its first, while the queue is still empty: the stall it starts is what
+    // fills the queue, and that trap is never one the queue drops (a loaded
+    // machine can fill it before a later one). The traps forwarded and
+    // compared once all are in.
     void floodWithAStall(int traps, size_t* forwards, size_t* compared) {
         flood(traps, 3000, [&](int i) {
-            if (i == 1500) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+            if (i == 1) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
         });
         EXPECT_TRUE(qztest::eventually(
             [&] {
