@@ -304,6 +304,35 @@ int do_logon(const PagingCarrier* c, const char* id, PagingProtocol& proto) {
     }
 }
 
+int wait_confirmation(const PagingCarrier* c) {
+    for (int i = 0; i < 5; ++i) {
+        if (putCr(c) != 0) return -4;
+        if (modem_waitfor(HERE, "Accepted", 5) == 0) return 1;
+    }
+    return 0;
+}
+
+int read_end_of_call(const PagingCarrier* c) {
+    for (int lines = 0; lines < kChatterLimit; ++lines) {
+        char buf[257];
+        const int n = modem_input(HERE, buf, 256, "\004\\r", 15);
+        if (n < 0) {
+            printf("Error: Cannot receive response to end of transactions.\n");
+            return -1;
+        }
+        if (n == 0) {
+            printf("Error: Carrier %s did not respond to end of transactions.\n", c->name);
+            return 0;
+        }
+        if (hasEscEot(buf, n)) return 0;
+        if (memchr(buf, RS, static_cast<size_t>(n)) != nullptr) {
+            printf("Error: Carrier %s responded with 'data unnacceptable because of content'.\n", c->name);
+            return 0;
+        }
+    }
+    return 0;
+}
+
 int do_alpha(const char* firstId) {
     PagingProtocol proto(current_carrier->protocol);
     const std::string path = std::string("/usr/QZ/conf/") + defs.modemFile;
@@ -423,12 +452,9 @@ int do_alpha(const char* firstId) {
                     log_succeeded();
                     drop_page();
                 } else {
-                    bool confirmed = false;
-                    for (int i = 0; i < 5 && !confirmed; ++i) {
-                        if (putCr(carrier) != 0) return -4;
-                        confirmed = modem_waitfor(HERE, "Accepted", 5) == 0;
-                    }
-                    if (confirmed) {
+                    const int confirmed = wait_confirmation(carrier);
+                    if (confirmed < 0) return confirmed;
+                    if (confirmed == 1) {
                         unconfirmed.erase(carrier->name);
                         log_succeeded();
                         drop_page();
@@ -472,24 +498,10 @@ int do_alpha(const char* firstId) {
             modem_close(HERE);
             return -4;
         }
-        for (int lines = 0; lines < kChatterLimit; ++lines) {
-            char buf[257];
-            const int n = modem_input(HERE, buf, 256, "\004\\r", 15);
-            if (n < 0) {
-                printf("Error: Cannot receive response to end of transactions.\n");
-                requeue_page(true);
-                modem_close(HERE);
-                return -1;
-            }
-            if (n == 0) {
-                printf("Error: Carrier %s did not respond to end of transactions.\n", carrier->name);
-                break;
-            }
-            if (hasEscEot(buf, n)) break;
-            if (memchr(buf, RS, static_cast<size_t>(n)) != nullptr) {
-                printf("Error: Carrier %s responded with 'data unnacceptable because of content'.\n", carrier->name);
-                break;
-            }
+        if (read_end_of_call(carrier) != 0) {
+            requeue_page(true);
+            modem_close(HERE);
+            return -1;
         }
         pagerPause(2);
         dropDtr();
