@@ -4,7 +4,9 @@
 usage: modem_peer.py DEVICE TRANSCRIPT SCRIPT_JSON
 
 The script: {"dial": ["CONNECT", "NO CARRIER", ...] answers to data dials
-in turn (then CONNECT), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
+in turn (then CONNECT), "tones": ["OK", "ERROR", ...] answers to dials
+that stay in command mode in turn (then OK), "accepted": the text that
+answers a text carrier's logon (default Go), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
 to TAP blocks in turn (then ACK), "password": expected logon password}.
 Every number dialled, logon, block (with its checksum checked here) and
 text block goes to the transcript, one line each.
@@ -28,6 +30,7 @@ def main():
     dials = list(script.get("dial", []))
     blocks = list(script.get("blocks", []))
     logons = list(script.get("logon", []))
+    tones = list(script.get("tones", []))
     mode = "command"
     buf = b""
 
@@ -59,8 +62,9 @@ def main():
                 if line.startswith("ATDT"):
                     number = line[4:]
                     if number.endswith(";"):
-                        log.write("tones %s\n" % number[:-1])
-                        send(b"OK\r\n")
+                        answer = tones.pop(0) if tones else "OK"
+                        log.write("tones %s %s\n" % (number[:-1], answer))
+                        send((answer + "\r\n").encode())
                     else:
                         answer = dials.pop(0) if dials else script.get("dial_all", "CONNECT")
                         log.write("dial %s %s\n" % (number, answer))
@@ -140,7 +144,7 @@ def main():
                 if script.get("stage") is None:
                     log.write("logon %s\n" % line)
                     script["stage"] = "in"
-                    send(b"Go")
+                    send(script.get("accepted", "Go").encode("latin-1"))
                     if script.get("noconfirm"):
                         # Confirmations only for what comes after the logon.
                         pass

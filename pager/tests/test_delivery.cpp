@@ -19,6 +19,8 @@ namespace {
 using pagertest::Page;
 using pagertest::queue;
 
+const char kDumpFile[] = "/usr/QZ/log/zrpager.dumped";
+
 struct Case {
     const char* name;
     std::vector<Page> pages;
@@ -26,6 +28,7 @@ struct Case {
     std::vector<std::string> transcript; // lines expected, in order
     std::vector<std::string> inLog;      // texts the delivery log holds
     std::vector<std::string> notInTranscript;
+    std::vector<std::string> inDump = {};  // lines zrpager.dumped holds, in order
     const char* modemFile = "test.modem";
 };
 
@@ -35,6 +38,7 @@ class Delivery : public pagertest::LineFixture<::testing::TestWithParam<Case>> {
 
 TEST_P(Delivery, TranscriptAndLogAgreeWithTheQueuedPages) {
     const Case& c = GetParam();
+    unlink(kDumpFile);
     queue(c.pages);
     startPeer(c.script);
     const std::string log = dir_ + "/delivery.log";
@@ -54,6 +58,16 @@ TEST_P(Delivery, TranscriptAndLogAgreeWithTheQueuedPages) {
     for (const std::string& text : c.inLog) EXPECT_NE(std::string::npos, out.find(text)) << text << "\n" << out;
     for (const std::string& text : c.notInTranscript)
         EXPECT_EQ(std::string::npos, transcript.find(text)) << text << "\n" << transcript;
+    const std::string dumped = access(kDumpFile, F_OK) == 0 ? qztest::readFile(kDumpFile) : "";
+    at = 0;
+    for (const std::string& line : c.inDump) {
+        const size_t found = dumped.find(line, at);
+        ASSERT_NE(std::string::npos, found) << "no \"" << line << "\" in the dump file\n" << dumped;
+        at = found + line.size();
+    }
+    if (c.inDump.empty()) {
+        EXPECT_EQ("", dumped);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,13 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
              {"Protocol error on FOO", "Protocol not recognized: NOTKNOWN",
               "Error: Maximum logon attempts to carrier Odd exceeded.",
               "Error: Dumping messages to carrier Odd caused by 7 retry loops.", "DUMPED to zrpager.dumped"},
-             {"block"}},
+             {"block"},
+             {" - Excessive carrier session connect failures\n-p 3 9@Odd abc\n"}},
         Case{"RetryTimeRunOut",
              {{"5551212", "5551212", "", "", "1", 7201, 3}},
              "{}",
              {},
              {"Error: Retry time of 120 minutes exceeded", "DUMPED to zrpager.dumped"},
-             {"tones"}},
+             {"tones"},
+             {" - Retry time exceeded\n-p 3 5551212 1\n"}},
         Case{"RetryTimeNotYetRunOutWithSecsAndTries",
              {{"5551212", "5551212", "", "", "1", 600, 2}},
              "{}",
@@ -176,12 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {"Error: Pager number 1234567 is too long for carrier's maximum of 6",
               "DUMPED to zrpager.dumped"},
-             {"dial"}},
+             {"dial"},
+             {" - Pager number is too long for carrier\n-p 3 1234567@Metro abc\n"}},
         Case{"EchoingModem",
              {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
              "{\"echo\": true}",
              {"dial 95550100 CONNECT", "block 1234 abc 20? ok"},
              {"SUCCEEDED"},
+             {},
              {},
              "echo.modem"},
         Case{"LineNoiseAndBytesOneAtATime",
@@ -205,20 +223,62 @@ INSTANTIATE_TEST_SUITE_P(
              {"Error: Failed to receive comfirmation from carrier Direct after 6 retries.",
               "not confirmed; queued again", "Tries 8)",
               "Error: Dumping messages to carrier Direct caused by 7 retry loops.", "DUMPED to zrpager.dumped"},
-             {}},
+             {},
+             {" - Excessive carrier session connect failures\n-p 3 4321@Direct hello\n"}},
         Case{"EighthFailedCallDumpsTheCarriersPages",
              {{"1@Metro", "1", "1", "Metro", "one"}, {"2@Metro", "2", "2", "Metro", "two"}},
              "{\"dial_all\": \"NO CARRIER\"}",
              {"dial 95550100 NO CARRIER"},
              {"Error: Dumping messages to carrier Metro caused by 7 retry loops.", "1@Metro: one", "2@Metro: two",
               "DUMPED to zrpager.dumped (ID"},
-             {"CONNECT"}},
+             {"CONNECT"},
+             // The page in hand goes back behind the other after each failed
+             // call, so the other is in hand at the eighth.
+             {" - Excessive carrier session connect failures\n-p 3 2@Metro two\n",
+              " - Excessive carrier session connect failures\n-p 3 1@Metro one\n"}},
         Case{"NumberThatIsNoNumberIsDumped",
              {{"555;ATH", "555;ATH", "", "", "12"}},
              "{}",
              {},
              {"Error: Invalid number 555;ATH", "DUMPED to zrpager.dumped"},
-             {"ATH", "tones"}}),
+             {"ATH", "tones"},
+             {" - Invalid number\n-p 3 555;ATH 12\n"}},
+        Case{"TapLogonWithoutPassword",
+             {{"77@Plain", "77", "77", "Plain", "hi"}},
+             "{}",
+             {"dial 95550500 CONNECT", "logon \n", "block 77 hi", "end"},
+             {"SUCCEEDED", "77@Plain: hi"},
+             {"logon secret"}},
+        Case{"PaknetChosenByItsNameLogsOnWithoutPrompt",
+             {{"4321@Pak", "4321", "4321", "Pak", "hello"}},
+             "{\"protocol\": \"text\", \"accepted\": \"Ready\"}",
+             {"dial 95550400 CONNECT", "logon 4321", "text hello", "end"},
+             {"SUCCEEDED", "4321@Pak: hello"},
+             {"block"}},
+        Case{"DirectDialFailsAndIsDumped",
+             {{"5551212", "5551212", "", "", "555-1212"}},
+             "{\"tones\": [\"ERROR\"]}",
+             {"tones 95551212 ERROR"},
+             {"Error: Cannot dial direct pager #(95551212).", "DUMPED to zrpager.dumped"},
+             {"tones 555*1212#"},
+             {" - Cannot dial direct pager #\n-p 3 5551212 555*1212\n"}},
+        Case{"MessageDialFailsAndIsLoggedFailed",
+             {{"5551212", "5551212", "", "", "42"}},
+             "{\"tones\": [\"OK\", \"ERROR\"]}",
+             {"tones 95551212 OK", "tones 42# ERROR"},
+             {"Error: Cannot dial message (42#).", "FAILED (ID 1", "5551212: 42"},
+             {}},
+        Case{"CarrierDtmfDialFailsDumpsTheCarriersTouchTonePages",
+             {{"4321@Metro", "4321", "", "Metro", "42"},
+              {"4322@Metro", "4322", "", "Metro", "43"},
+              {"5551212", "5551212", "", "", "1"}},
+             "{\"tones\": [\"ERROR\"]}",
+             {"tones 95550199 ERROR", "tones 95551212 OK", "tones 1# OK"},
+             {"Error: Cannot dial carrier Metro's DTMF #(95550199).", "4321@Metro: 42", "4322@Metro: 43",
+              "SUCCEEDED (ID 3"},
+             {"tones 4321", "tones 4322"},
+             {" - Cannot dial carrier's DTMF #\n-p 3 -n 4321@Metro 42\n",
+              " - Cannot dial carrier's DTMF #\n-p 3 -n 4322@Metro 43\n"}}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
