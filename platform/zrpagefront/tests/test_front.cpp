@@ -229,6 +229,55 @@ TEST_F(Front, PutsBackTheJournalledPageOfADeadDaemon) {
     EXPECT_TRUE(delivered("block 1234 new")) << transcript();
 }
 
+// The front dies while its daemon delivers: the front that replaces it
+// knows that daemon (it is no child of the new one) and starts a second
+// only once the first has ended.
+TEST_F(Front, ARestartedFrontKnowsTheDaemonStartedBefore) {
+    // A carrier whose logons never succeed keeps the daemon busy for long.
+    const qztest::RunResult slow = run({"pagesend", "9@Odd", "abc"});
+    ASSERT_EQ(0, slow.exitCode()) << slow.out;
+    pid_t daemon = 0;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+            daemon = owners.empty() ? 0 : owners.front();
+            return daemon > 0;
+        },
+        60000))
+        << pagerLog();
+    qztest::stopProgram(front_, SIGKILL);
+    front_ = qztest::startProgram({qztest::binPath("zrpagefront")},
+                                  {"ZRPAGER_TIME_SCALE=5", "ZRPAGEFRONT_RESTART_MS=200"});
+    ASSERT_GT(front_, 0);
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 30000));
+    ASSERT_EQ(0, kill(daemon, 0)) << "the daemon ended with its front";
+
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_NE(std::string::npos, status.out.find("delivering (pid " + std::to_string(daemon) + ")")) << status.out;
+    const qztest::RunResult sent = run({"pagesend", "1234@Metro", "meanwhile"});
+    ASSERT_EQ(0, sent.exitCode()) << sent.out;
+    // The daemon that runs takes the new page too; no second one starts.
+    EXPECT_TRUE(delivered("block 1234 meanwhile")) << transcript() << pagerLog();
+    EXPECT_EQ(std::vector<pid_t>{daemon}, pageJournalOwners(PAGE_JOURNAL_DIR));
+    const std::string frontLog = qztest::readFile("/usr/QZ/log/zrpagefront.log");
+    EXPECT_NE(std::string::npos, frontLog.find("(pid " + std::to_string(daemon) + ") started by an earlier front"))
+        << frontLog;
+
+    // Once it has gone (its page back in the queue), the new front starts one
+    // of its own for the page that waits.
+    kill(daemon, SIGTERM);
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+            return !owners.empty() && owners.front() != daemon;
+        },
+        60000))
+        << qztest::readFile("/usr/QZ/log/zrpagefront.log");
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return run({"pagestatus"}).out.find("delivering (pid " + std::to_string(daemon) + ")") == std::string::npos; },
+        60000));
+}
+
 // A peer that connects and says nothing holds up nobody.
 TEST_F(Front, ASilentPeerStallsNoOther) {
     const int silent = socket(AF_INET, SOCK_STREAM, 0);
