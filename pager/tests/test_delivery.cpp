@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -280,5 +281,69 @@ INSTANTIATE_TEST_SUITE_P(
              {" - Cannot dial carrier's DTMF #\n-p 3 -n 4321@Metro 42\n",
               " - Cannot dial carrier's DTMF #\n-p 3 -n 4322@Metro 43\n"}}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+class Trace : public pagertest::LineFixture<::testing::Test> {};
+
+// With -v every modem operation is traced in the delivery log: the calls
+// with their callers, the bytes each way in visible form, the settings
+// read and written flag by flag. Without it, none of that.
+TEST_F(Trace, VerboseTracesEveryModemOperation) {
+    pagertest::queue({{"1234@Metro", "1234", "1234", "Metro", "abc"}});
+    startPeer("{}");
+    const std::string log = dir_ + "/delivery.log";
+    const qztest::RunResult run = qztest::runProgram({qztest::binPath("zrpagerd"), "-v", "-d", device_, "-o", log}, "",
+                                                     {"ZRPAGER_TIME_SCALE=5"}, 120000);
+    const std::string out = qztest::readFile(log);
+    ASSERT_EQ(0, run.exitCode()) << run.err << out;
+    const char* const inOrder[] = {
+        R"(Modem Characteristics:\n\tName:  scripted modem\n\tInit: ATZ\n\tCommand mode: \+\+\+\tCommand terminator: 0x0D\n)",
+        R"(   modem\[\d{4}\]     modem_open\([^,]+,9600\)\n)",
+        R"(------------    MODEM\[\d{4}\] GET termio data -------------------------------------\n c_iflag=0x[0-9a-f]{8} \(0[0-7]{12}\) \()",
+        R"(------------    MODEM\[\d{4}\] SET termio data -------------------------------------\n c_iflag=0x00000001 \(0000000000001\) \(IGNBRK \)\n c_oflag=0x00000000 \(0000000000000\) \(\)\n c_cflag=0x[0-9a-f]{8} \(0[0-7]{12}\) \(BAUD=0xd B9600 CS5 CREAD HUPCL CLOCAL \)\n c_lflag=0x00000000 \(0000000000000\) \(\)\n c_cc\[\]=[0-9a-f]+ [0-9a-f]+ [0-9a-f]+ [0-9a-f]+ -  [0-9a-f ]+-  [0-9a-f ]+-  [0-9a-f ]+\n-{76}\n\n)",
+        R"(   modem\[\d{4}\] modem_setchars\(baud=9600 parity=N data=8 stop=1 flow=1\)\n)",
+        R"(c_iflag=0x[0-9a-f]{8} \(0[0-7]{12}\) \(IGNBRK IGNPAR ISTRIP IXON IXOFF \)\n)",
+        R"(BAUD=0xd B9600 CS8 CREAD HUPCL CLOCAL \)\n)",
+        R"(   modem\[\d{4}\] [ A-Za-z_]{14}\[\d{4}\] calling modem_init\(\)\n)",
+        R"(   modem\[\d{4}\]     modem_init\[\d{4}\] calling PUTS\(\d+\)      txd->ATZ<CR><       \(sent\)\n)",
+        R"(   modem\[\d{4}\]     modem_init\[\d{4}\] calling GET          rxd->OK<CR><LF><     \(3 bytes\)\n)",
+        R"(   modem\[\d{4}\]       do_alpha\[\d{4}\] calling modem_dial\(95550100\)\n)",
+        R"(calling PUTS\(\d+\)      txd->ATDT95550100<CR><       \(sent\)\n)",
+        R"(calling GET          rxd->CONNECT<CR><LF><     \(8 bytes\)\n)",
+        R"(\[\d{4}\] calling PUTC\(\d+\)      txd-><CR><      \(sent\)\n)",
+        R"(calling WAITFOR\('ID=',3\) rxd->ID=<     \(3 bytes\)\n)",
+        R"(calling PUTS\(\d+\)      txd-><ESC>PG1<       \(sent\)\n)",
+        R"(calling PUTS\(\d+\)      txd->secret<       \(sent\)\n)",
+        R"(calling INPUT\(<CR>\)  rxd->110 1\.8<CR><     \(8 bytes\)\n)",
+        R"(calling INPUT\(<CR>\)  rxd-><ACK><CR><     \(2 bytes\)\n)",
+        R"(calling PUTS\(\d+\)      txd-><STX>1234<CR>abc<CR><ETX>20\?<CR><       \(sent\)\n)",
+        R"( SUCCEEDED \(ID 1 )",
+        R"(calling INPUT\(<EOT><CR>\)  rxd->)",
+        R"(   modem\[\d{4}\] [ A-Za-z_]{14}\[\d{4}\] calling modem_drop_dtr\(\)\n)",
+        R"(   modem\[\d{4}\] [ A-Za-z_]{14}\[\d{4}\] calling modem_raise_dtr\(\)\n)",
+        R"(   modem\[\d{4}\] [ A-Za-z_]{14}\[\d{4}\] calling modem_close\(\)\n------------    MODEM\[\d{4}\] SET termio data)",
+    };
+    size_t at = 0;
+    for (const char* pattern : inOrder) {
+        std::smatch m;
+        const std::string rest = out.substr(at);
+        ASSERT_TRUE(std::regex_search(rest, m, std::regex(pattern))) << "no /" << pattern << "/ after " << at << " in\n" << out;
+        at += static_cast<size_t>(m.position(0) + m.length(0));
+    }
+
+    // The same delivery without -v: no trace line.
+    pagertest::queue({{"1234@Metro", "1234", "1234", "Metro", "again"}});
+    const std::string quietLog = dir_ + "/quiet.log";
+    const qztest::RunResult quiet = qztest::runProgram({qztest::binPath("zrpagerd"), "-d", device_, "-o", quietLog}, "",
+                                                       {"ZRPAGER_TIME_SCALE=5"}, 120000);
+    const std::string q = qztest::readFile(quietLog);
+    ASSERT_EQ(0, quiet.exitCode()) << q;
+    EXPECT_NE(std::string::npos, q.find("SUCCEEDED")) << q;
+    EXPECT_EQ(std::string::npos, q.find("modem[")) << q;
+    EXPECT_EQ(std::string::npos, q.find("termio")) << q;
+}
 
 }  // namespace
