@@ -158,6 +158,13 @@ int sendCommand(const char* func, const std::string& text) {
     return modem_puts("nl_modem", __LINE__, func, c.c_str());
 }
 
+// The outcome of a command's answer, traced; 0 when it was accepted.
+int answered(int line, const char* op, int a, const char* noAnswer) {
+    if (a < 0) modemTracePoint(line, op, noAnswer);
+    else if (a > 0) modemTracePoint(line, op, (std::string("fell through and returning from ") + op).c_str());
+    return a == 0 ? 0 : 1;
+}
+
 std::string dialDigits(const char* number) {
     std::string d;
     for (const char* p = number; *p; ++p) {
@@ -405,10 +412,8 @@ int modem_dial(const char*, int line, const char* func, const char* number) {
         modemTracePoint(__LINE__, "modem_dial", "bad rc from modem_put for dial digits");
         return 1;
     }
-    const int a = answer("modem_dial", modem_chars.valid_connect, 40);
-    if (a < 0) modemTracePoint(__LINE__, "modem_dial", "bad rc from modem_get()");
-    else if (a > 0) modemTracePoint(__LINE__, "modem_dial", "fell through and returning from modem_dial");
-    return a == 0 ? 0 : 1;
+    return answered(__LINE__, "modem_dial", answer("modem_dial", modem_chars.valid_connect, 40),
+                    "bad rc from modem_get()");
 }
 
 int modem_dial_cm(const char* number) {
@@ -419,10 +424,8 @@ int modem_dial_cm(const char* number) {
         modemTracePoint(__LINE__, "modem_dial_cm", "bad rc from modem_put for dial digits");
         return 1;
     }
-    const int a = answer("modem_dial_cm", modem_chars.valid_response, 40);
-    if (a < 0) modemTracePoint(__LINE__, "modem_dial_cm", "bad rc from modem_get()");
-    else if (a > 0) modemTracePoint(__LINE__, "modem_dial_cm", "fell through and returning from modem_dial_cm");
-    return a == 0 ? 0 : 1;
+    return answered(__LINE__, "modem_dial_cm", answer("modem_dial_cm", modem_chars.valid_response, 40),
+                    "bad rc from modem_get()");
 }
 
 void modem_drop_dtr(const char*, int line, const char* func) {
@@ -442,10 +445,8 @@ int modem_hangup() {
         modemTracePoint(__LINE__, "modem_hangup", "bad rc from modem_put for hangup");
         return 1;
     }
-    const int a = answer("modem_hangup", modem_chars.valid_response, 8);
-    if (a < 0) modemTracePoint(__LINE__, "modem_hangup", "bad rc from modem_get");
-    else if (a > 0) modemTracePoint(__LINE__, "modem_hangup", "fell through and returning from modem_hangup");
-    return a == 0 ? 0 : 1;
+    return answered(__LINE__, "modem_hangup", answer("modem_hangup", modem_chars.valid_response, 8),
+                    "bad rc from modem_get");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "line_fixture.h"
 #include "pager_daemon.h"
 #include "qztest.h"
 
@@ -33,14 +34,7 @@ PagingCarrier* carrier(const char* name, const char* modem, const char* dtmf, in
     return c;
 }
 
-struct Page {
-    const char* person;
-    const char* direct;
-    const char* pagerId;
-    const char* carrier;
-    const char* message;
-    int queuedAgo = 0;
-};
+using pagertest::Page;
 
 class NextPage : public ::testing::Test {
 protected:
@@ -65,17 +59,6 @@ protected:
         page_q_destroy(page_queue);
         page_queue = nullptr;
         pager_free_lists();
-    }
-    void queue(const std::vector<Page>& pages, time_t now) {
-        for (const Page& p : pages) {
-            PAGE_Q_PERSON who{};
-            snprintf(who.person, sizeof who.person, "%s", p.person);
-            snprintf(who.direct_number, sizeof who.direct_number, "%s", p.direct);
-            snprintf(who.pager_id, sizeof who.pager_id, "%s", p.pagerId);
-            snprintf(who.carrier, sizeof who.carrier, "%s", p.carrier);
-            const int first = p.queuedAgo != 0 ? static_cast<int>(now - p.queuedAgo) : 0;
-            ASSERT_GT(page_q_enq(__LINE__, "test", page_queue, &who, p.message, 3, "tester", first, 0), 0);
-        }
     }
     void skip(const char* name, int skips) {
         auto* r = static_cast<CarrierRetry*>(calloc(1, sizeof(CarrierRetry)));
@@ -112,7 +95,7 @@ TEST_F(NextPage, RetryTimeToTheSecond) {
             while (PAGE_Q_ENTRY* e = page_q_first(__LINE__, "test", page_queue)) page_q_del(__LINE__, "test", page_queue, e->id);
             testing::internal::CaptureStdout();
             const time_t before = time(nullptr);
-            queue({{"5551212", "5551212", "", "", "1", c.ago}}, before);
+            pagertest::queue({{"5551212", "5551212", "", "", "1", c.ago}});
             next_page();
             sameSecond = time(nullptr) == before;
             out = testing::internal::GetCapturedStdout();
@@ -175,7 +158,7 @@ TEST_F(NextPage, TheWayEachAddressingIsDelivered) {
         });
         if (*c.skipping) skip(c.skipping, 1);
         testing::internal::CaptureStdout();
-        queue({c.page}, time(nullptr));
+        pagertest::queue({c.page});
         next_page();
         const std::string out = testing::internal::GetCapturedStdout();
         // A skipped carrier's alphanumeric pages wait; its numeric ones go
@@ -198,7 +181,7 @@ TEST_F(NextPage, SkippedCarrierWaitsTwoWalks) {
     skip("Both", 2);
     skip("NoTones", 0);
     testing::internal::CaptureStdout();
-    queue({{"12@Both", "12", "12", "Both", "hi"}, {"5551212", "5551212", "", "", "1"}}, time(nullptr));
+    pagertest::queue({{"12@Both", "12", "12", "Both", "hi"}, {"5551212", "5551212", "", "", "1"}});
     next_page();
     ASSERT_TRUE(page_in_hand);
     EXPECT_STREQ("5551212", current_page.person);
