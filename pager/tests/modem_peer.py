@@ -6,7 +6,8 @@ usage: modem_peer.py DEVICE TRANSCRIPT SCRIPT_JSON
 The script: {"dial": ["CONNECT", "NO CARRIER", ...] answers to data dials
 in turn (then CONNECT), "tones": ["OK", "ERROR", ...] answers to dials
 that stay in command mode in turn (then OK), "accepted": the text that
-answers a text carrier's logon (default Go), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
+answers a text carrier's logon (default Go), "logon": ["EOT", "NAK", ...] answers to
+logons in turn (then ACK with the go-ahead), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
 to TAP blocks in turn (then ACK), "password": expected logon password}.
 Every number dialled, logon, block (with its checksum checked here) and
 text block goes to the transcript, one line each.
@@ -94,6 +95,8 @@ def main():
                     answer = logons.pop(0) if logons else "ACK"
                     if answer == "EOT":
                         send(b"closing\r\x1b\x04\r")
+                    elif answer == "NAK":
+                        send(b"\x15\r")
                     else:
                         send(b"110 1.8\r\x06\r\x1b[p\r")
                     continue
