@@ -156,7 +156,7 @@ TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
     // Asked for, the usage is an answer; an unknown option is a mistake.
     const qztest::RunResult asked = qztest::runProgram({qztest::binPath("zrepq"), "-h"});
     EXPECT_EQ(0, asked.exitCode());
-    EXPECT_NE(std::string::npos, asked.out.find("USAGE: ")) << asked.out;
+    EXPECT_EQ(0u, asked.out.find("USAGE: " + qztest::binPath("zrepq") + " [-d ID]\a\n")) << asked.out;
     const qztest::RunResult unknown = qztest::runProgram({qztest::binPath("zrepq"), "-x"});
     EXPECT_EQ(1, unknown.exitCode());
     EXPECT_NE(std::string::npos, unknown.out.find("USAGE: ")) << unknown.out;
