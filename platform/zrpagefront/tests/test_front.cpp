@@ -203,6 +203,59 @@ TEST_F(Front, PageActionPagesRegisteredUsersByTheirProfiles) {
     EXPECT_EQ(255, annCase.exitCode()) << annCase.out;
 }
 
+// pageAction's exit code is its page sender's result: against a server
+// scripted behind socat, each answer and no server at all.
+TEST(PageActionExits, WithTheSendersResult) {
+    for (const char* d : {"/usr/QZ/security", "/usr/QZ/security/C", "/usr/QZ/security/C/Users"}) mkdir(d, 0755);
+    saveUser("eve", "NONE", "2468", "Metro");
+    const uint16_t port = qztest::freeLoopbackPort();
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrpagerd " + std::to_string(port) + "/tcp\n"));
+    const std::string dir = qztest::makeTempDir("answers");
+    const auto server = [&](const char* mode) {
+        return qztest::startProgram({"/usr/bin/socat",
+                                     "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+                                     "EXEC:/usr/bin/python3 " + std::string(PAGER_TEST_DIR) + "/answer_peer.py " + dir +
+                                         "/request " + mode});
+    };
+    const auto listening = [&] {
+        return qztest::eventually(
+            [&] { return qztest::runProgram({"/usr/bin/ss", "-ltn"}).out.find(":" + std::to_string(port) + " ") != std::string::npos; },
+            20000);
+    };
+    struct Case {
+        const char* mode;  // nullptr: no server
+        int exitCode;
+        const char* logged;
+    } cases[] = {
+        {"good", 0, " Pager response:  RC=0"},
+        {"info", 0, " Pager response: queued\n RC=0"},
+        {"bad", 3, " RC=3"},
+        {"close", 2, " RC=2"},
+        {nullptr, 1, " Pager response: Could not connect to localhost : "},
+    };
+    for (const Case& c : cases) {
+        pid_t peer = -1;
+        if (c.mode != nullptr) {
+            peer = server(c.mode);
+            ASSERT_GT(peer, 0);
+            ASSERT_TRUE(listening()) << c.mode;
+        }
+        const qztest::RunResult r =
+            qztest::runProgram({qztest::binPath("pageAction"), "eve", "disk", "full"}, "", {"ZRPAGE_CLIENT_TIMEOUT=5"}, 60000);
+        EXPECT_EQ(c.exitCode, r.exitCode()) << (c.mode ? c.mode : "none") << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(c.logged)) << r.out;
+        if (c.mode != nullptr) {
+            const std::string request = qztest::readFile(dir + "/request");
+            ASSERT_FALSE(request.empty()) << c.mode;
+            EXPECT_EQ('\0', request.back()) << c.mode;
+            EXPECT_TRUE(std::regex_match(request.substr(0, request.size() - 1),
+                                         std::regex("page\n[^\n]+\n2468@Metro [0-2][0-9]:[0-5][0-9] disk full")))
+                << request;
+            qztest::stopProgram(peer);
+        }
+    }
+}
+
 // The page of a daemon that died holding it is queued again by the front
 // before it starts the next daemon.
 TEST_F(Front, PutsBackTheJournalledPageOfADeadDaemon) {
