@@ -133,6 +133,14 @@ TEST(DefaultsFile, ReadsOrRefusesWithItsMessage) {
         {"bad parity", replaced(kDefaults, "(N,E,O): n", "(N,E,O): x"), false, "Error: Invalid Parity value"},
         {"unknown tag", std::string(kDefaults) + "Colour: red\n", false, "Error: Unrecognized tag Colour"},
         {"blank line of blanks skipped", std::string(kDefaults) + "   \n", true, ""},
+        {"tags in any case", replaced(replaced(kDefaults, "Default Device:", "DEFAULT device:"), "Default Parity", "default PARITY"),
+         true, ""},
+        {"blank before the colon", replaced(kDefaults, "Default Device:", "Default Device :"), false,
+         "Error: Unrecognized tag Default Device  in defaults file"},
+        {"data bits of nine", replaced(kDefaults, "(7,8): 8", "(7,8): 9"), false, "Error: Invalid Data Bit value"},
+        {"stop bits missing", replaced(kDefaults, "(1,2): 1", "(1,2):"), false, "Error: Invalid Stop Bits value"},
+        {"a tag given again replaces", std::string(kDefaults) + "Default Device: ttyS1\nDefault Device: ttyS0\n", true,
+         ""},
     };
     const std::string path = qztest::makeTempDir("defaults") + "/zrpager.config";
     for (const DefaultsCase& c : cases) {
@@ -164,6 +172,7 @@ TEST(ProtocolsFile, TagsInExactCaseFirstBlockWinsAndLongLinesEnd) {
         {"tag in other case", "Protocol: TAP\nlogin prompt: ID=\n", -1, ""},
         {"blank line", "Protocol: TAP\n   \nLogin prompt: ID=\n", -1, ""},
         {"no name", "Protocol:\n", -2, ""},
+        {"blank before the colon", "Protocol : TAP\nLogin prompt: ID=\n", -1, ""},
         {"long line read to its end", "Protocol: TAP\nLogin prompt: " + std::string(200, 'x') + "\nLogin response: PG1\n",
          0, ""},
     };
