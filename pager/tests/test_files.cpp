@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,23 @@ TEST(DefaultsFile, ReadsOrRefusesWithItsMessage) {
             EXPECT_STREQ("ttyS0", defs.device) << c.name;
         }
     }
+}
+
+// The record written out names each member; an empty one writes nothing.
+TEST(ProtocolsFile, ARecordWrittenOut) {
+    const std::string path = qztest::makeTempDir("protocols") + "/zrpaging.protocols";
+    qztest::writeFile(path, "Protocol: TAP\nLogin prompt: ID=\nLogin response: PG1\nConfirmation response: OK\n");
+    const PagingProtocol p("TAP", path.c_str());
+    std::ostringstream out;
+    out << p;
+    EXPECT_EQ(" name : TAP\nlogin prompt: ID=\nlogin response: PG1\nlogin accept:  \nsend go ahead: \nconfirm:  OK\n",
+              out.str());
+    PagingProtocol copy;
+    copy = p;
+    const PagingProtocol& same = copy;
+    copy = same;  // assignment to itself changes nothing
+    EXPECT_STREQ("PG1", copy.getLoginResponse());
+    EXPECT_STREQ("", PagingProtocol("PET", path.c_str()).getName()) << "absent: all empty";
 }
 
 TEST(ProtocolsFile, TagsInExactCaseFirstBlockWinsAndLongLinesEnd) {

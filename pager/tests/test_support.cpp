@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mysockio.h"
 #include "mystrings.h"
 #include "pager_date.h"
 #include "pager_list.h"
@@ -86,6 +87,32 @@ TEST(PagerNameList, OneKeyPerCaseRemovalsAndOrder) {
     EXPECT_EQ(0, nameListWalk(l, removeAll));
     EXPECT_EQ(nullptr, nameListFirst(l));
     for (char* d : data) free(d);
+    nameListDestroy(l);
+}
+
+int printEach(void*) { return NAMELIST_PRINT; }
+
+// Control bytes go out by their names, DEL as such, the upper half as it is.
+TEST(PagerPrinting, VisibleFormsAndTheListsLines) {
+    testing::internal::CaptureStdout();
+    printString("\r\n");
+    printChar('\0');
+    printChar(127);
+    printChar(static_cast<char>(200));
+    printChar('a');
+    printString(nullptr);
+    EXPECT_EQ(std::string("<CR><LF><NULL><DEL>\xc8" "a"), testing::internal::GetCapturedStdout());
+
+    NameList* l = nameListCreate();
+    char text[] = "payload";
+    ASSERT_EQ(0, nameListAdd(l, "Metro", text));
+    char expected[128];
+    snprintf(expected, sizeof expected, "Key: Metro\tContent @ %p: payload\n", static_cast<void*>(text));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, nameListPrint(l));
+    EXPECT_EQ(0, nameListWalk(l, printEach));
+    EXPECT_EQ(std::string(expected) + expected, testing::internal::GetCapturedStdout());
+    EXPECT_EQ(text, nameListFind(l, "metro")) << "printing keeps the node";
     nameListDestroy(l);
 }
 
