@@ -200,3 +200,17 @@ TEST_F(NextPage, SkippedCarrierWaitsTwoWalks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that cannot be taken out (here: it cannot be recorded first) is
+// passed over; walk after walk of nothing but such pages ends the daemon
+// rather than have it spin.
+TEST_F(NextPage, EndsWhenNoPageCanBeTakenOutWalkAfterWalk) {
+    pagertest::queue({{"5551212", "5551212", "", "", "1"}});
+    journal.close();
+    EXPECT_EXIT(next_page(), ::testing::ExitedWithCode(254), "Cannot take pages out of the queue");
+    EXPECT_EQ(1, queued()) << "the page stays queued";
+}
+
+}  // namespace
