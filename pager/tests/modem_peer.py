@@ -5,7 +5,7 @@ usage: modem_peer.py DEVICE TRANSCRIPT SCRIPT_JSON
 
 The script: {"dial": ["CONNECT", "NO CARRIER", ...] answers to data dials
 in turn (then CONNECT), "tones": ["OK", "ERROR", ...] answers to dials
-that stay in command mode in turn (then OK), "accepted": the text that
+that stay in command mode in turn (then OK), "init": the answer to ATZ (default OK), "accepted": the text that
 answers a text carrier's logon (default Go), "logon": ["EOT", "NAK", ...] answers to
 logons in turn (then ACK with the go-ahead), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
 to TAP blocks in turn (then ACK), "password": expected logon password}.
@@ -75,6 +75,8 @@ def main():
                 elif line.startswith("AT"):
                     if line == "ATZ":
                         log.write("init\n")
+                        send((script.get("init", "OK") + "\r\n").encode())
+                        continue
                     send(b"OK\r\n")
                 continue
             if buf.startswith(b"AT"):

@@ -353,3 +353,59 @@ TEST_F(Trace, VerboseTracesEveryModemOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+class SetUpFailure : public pagertest::LineFixture<::testing::Test> {};
+
+// A modem that cannot be opened, read or initialised ends the daemon with
+// 255 after the page went back with a try counted, for the next run.
+TEST_F(SetUpFailure, EndsTheDaemonWithThePageBackAndATryCounted) {
+    startPeer("{\"init\": \"ERROR\"}");
+    struct Case {
+        const char* name;
+        pagertest::Page page;
+        std::vector<std::string> args;  // after -o
+        const char* logged;
+    } cases[] = {
+        {"no device, touch tones", {"5551212", "5551212", "", "", "1"}, {"-d", "no-such-line"},
+         "Cannot open modem on device /dev/no-such-line\n"},
+        {"no device, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", "no-such-line"},
+         "Error: Cannot open modem on device /dev/no-such-line\n"},
+        {"no modem file, touch tones", {"5551212", "5551212", "", "", "1"}, {"-m", "missing.modem"},
+         "Error: Problem at line -1 of modem file /usr/QZ/conf/missing.modem.\n"},
+        {"no modem file, carrier tones", {"4321@Metro", "4321", "", "Metro", "42"}, {"-m", "missing.modem"},
+         "Error: Problem at line -1 in modem file /usr/QZ/conf/missing.modem.\n"},
+        {"no modem file, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-m", "missing.modem"},
+         "Error: Problem at line -1 in modem file /usr/QZ/conf/missing.modem.\n"},
+        {"modem never initialised", {"5551212", "5551212", "", "", "1"}, {"-d", device_},
+         "Error: Cannot initialize modem after 5 retries.\n"},
+        {"modem never initialised, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", device_},
+         "Error: Cannot initialize modem after 5 retries.\n"},
+    };
+    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    ASSERT_NE(nullptr, q);
+    for (const Case& c : cases) {
+        pagertest::queue({c.page});
+        const std::string log = dir_ + "/setup.log";
+        unlink(log.c_str());
+        std::vector<std::string> argv = {qztest::binPath("zrpagerd"), "-o", log};
+        if (c.args[0] != "-d") argv.insert(argv.end(), {"-d", device_});
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const qztest::RunResult run = qztest::runProgram(argv, "", {"ZRPAGER_TIME_SCALE=5"}, 120000);
+        const std::string out = qztest::readFile(log);
+        EXPECT_EQ(255, run.exitCode()) << c.name << "\n" << out << run.err;
+        EXPECT_NE(std::string::npos, out.find(c.logged)) << c.name << "\n" << out;
+        EXPECT_EQ(std::string::npos, out.find("SUCCEEDED")) << c.name;
+        PAGE_Q_ENTRY* back = page_q_first(__LINE__, "test", q);
+        ASSERT_NE(nullptr, back) << c.name << ": the page is lost";
+        EXPECT_STREQ(c.page.person, back->person) << c.name;
+        EXPECT_EQ(1, back->tries) << c.name;
+        EXPECT_NE(0, back->first_queued) << c.name;
+        page_q_del(__LINE__, "test", q, back->id);
+        EXPECT_EQ(nullptr, page_q_first(__LINE__, "test", q)) << c.name << ": one page only";
+    }
+    page_q_destroy(q);
+}
+
+}  // namespace
