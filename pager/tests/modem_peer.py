@@ -8,7 +8,7 @@ in turn (then CONNECT), "tones": ["OK", "ERROR", ...] answers to dials
 that stay in command mode in turn (then OK), "init": the answer to ATZ (default OK), "accepted": the text that
 answers a text carrier's logon (default Go), "logon": ["EOT", "NAK", ...] answers to
 logons in turn (then ACK with the go-ahead), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
-to TAP blocks in turn (then ACK), "password": expected logon password}.
+to TAP blocks in turn (then "blocks_all", by default ACK), "password": expected logon password}.
 Every number dialled, logon, block (with its checksum checked here) and
 text block goes to the transcript, one line each.
 """
@@ -111,7 +111,7 @@ def main():
                     good = "ok" if sent == checksum(block) else "bad"
                     ident, msg = block[1:-1].split(b"\r")[0:2]
                     log.write("block %s %s %s %s\n" % (ident.decode("latin-1"), msg.decode("latin-1"), sent.decode("latin-1"), good))
-                    answer = blocks.pop(0) if blocks else "ACK"
+                    answer = blocks.pop(0) if blocks else script.get("blocks_all", "ACK")
                     if script.get("noise"):
                         send(b"\x7f\x01junk on the line\r\xff\r")
                     send({"ACK": b"\x06\r", "NAK": b"\x15\r", "RS": b"rejected\r\x1e\r", "EOT": b"\x1b\x04\r"}[answer])

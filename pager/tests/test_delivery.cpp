@@ -31,6 +31,7 @@ struct Case {
     std::vector<std::string> notInTranscript;
     std::vector<std::string> inDump = {};  // lines zrpager.dumped holds, in order
     const char* modemFile = "test.modem";
+    const char* scale = "5";  // ZRPAGER_TIME_SCALE
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -44,7 +45,7 @@ TEST_P(Delivery, TranscriptAndLogAgreeWithTheQueuedPages) {
     startPeer(c.script);
     const std::string log = dir_ + "/delivery.log";
     const qztest::RunResult run = qztest::runProgram({qztest::binPath("zrpagerd"), "-d", device_, "-o", log, "-m", c.modemFile}, "",
-                                                     {"ZRPAGER_TIME_SCALE=5"}, 120000);
+                                                     {std::string("ZRPAGER_TIME_SCALE=") + c.scale}, 240000);
     const std::string out = qztest::readFile(log);
     ASSERT_EQ(0, run.exitCode()) << run.err << out;
     ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(dir_ + "/transcript").size() > 0 ||
@@ -151,6 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
              {"dial 95550100 CONNECT", "logon secret", "logon secret", "block 1234 abc 20? ok"},
              {"Error: Message go-ahead not received from carrier Metro.", "SUCCEEDED"},
              {"dial 95550100 CONNECT\ndial"}},
+        Case{"CallsBrokenAfterTheLogonCountAsFailedDials",
+             {{"1234@Metro", "1234", "1234", "Metro", "abc"}, {"5551212", "5551212", "", "", "1"}},
+             "{\"blocks_all\": \"EOT\"}",
+             {"block 1234 abc", "block 1234 abc", "block 1234 abc", "block 1234 abc", "block 1234 abc",
+              "tones 95551212", "block 1234 abc"},
+             {"Error: Skipping messages to carrier Metro caused by 2 session connect tries.",
+              "Error: Dumping messages to carrier Metro caused by 7 retry loops.", "SUCCEEDED (ID 2 "},
+             {"acked"},
+             {" - Excessive carrier session connect failures\n-p 3 1234@Metro abc\n"},
+             "test.modem",
+             "3"},
         Case{"ForcedDisconnectAtDeliveryCallsAgain",
              {{"1234@Metro", "1234", "1234", "Metro", "abc"}},
              "{\"blocks\": [\"EOT\"]}",

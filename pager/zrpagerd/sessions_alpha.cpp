@@ -407,7 +407,10 @@ int do_alpha(const char* firstId) {
             return -1;
         }
         pagerPause(2);
-        free(nameListRemove(retry_list, carrier->name));
+        // The carrier's retry record goes once it has taken a page in this
+        // call, not at the logon alone: a carrier that logs on and breaks
+        // every call would otherwise be called for the same page for ever.
+        const auto tookAPage = [&] { free(nameListRemove(retry_list, carrier->name)); };
         if (strcmp(carrier->protocol, "TAP") == 0) {
             printf("'%s' %d\n", kGoAhead, 4);
             modem_waitfor(HERE, kGoAhead, 5);
@@ -436,6 +439,7 @@ int do_alpha(const char* firstId) {
                     broken = true;
                 } else if (rc == 2) {
                     printf("Error: Carrier %s rejected message or pager ID.\n", carrier->name);
+                    tookAPage();
                     log_failed();
                     drop_page();
                 } else {
@@ -449,6 +453,7 @@ int do_alpha(const char* firstId) {
                 if (!textProtocol(kind)) {
                     printf("%12.12s[%d] INFO: ready for next transaction on this call to carrier\n", "do_alpha",
                            __LINE__);
+                    tookAPage();
                     log_succeeded();
                     drop_page();
                 } else {
@@ -456,6 +461,7 @@ int do_alpha(const char* firstId) {
                     if (confirmed < 0) return confirmed;
                     if (confirmed == 1) {
                         unconfirmed.erase(carrier->name);
+                        tookAPage();
                         log_succeeded();
                         drop_page();
                     } else {
