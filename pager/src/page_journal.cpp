@@ -119,7 +119,9 @@ std::vector<pid_t> pageJournalOwners(const std::string& dir) {
         struct flock l{};
         l.l_type = F_WRLCK;
         l.l_whence = SEEK_SET;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK)
+        // A holder in another pid namespace shows as 0: not one to name.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK &&
+            l.l_pid > 0)
             owners.push_back(l.l_pid);
         ::close(fd);
     }
