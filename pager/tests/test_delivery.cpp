@@ -318,6 +318,9 @@ TEST_F(Trace, VerboseTracesEveryModemOperation) {
     const std::string out = qztest::readFile(log);
     ASSERT_EQ(0, run.exitCode()) << run.err << out;
     const char* const inOrder[] = {
+        // The queue's trace comes with -v too.
+        R"( zrpager\[\d{4}\]                      calling page_q_first\(\)\n)",
+        R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d  zrpager\[\d{4}\]                      calling page_q_del\(1\)\n)",
         R"(Modem Characteristics:\n\tName:  scripted modem\n\tInit: ATZ\n\tCommand mode: \+\+\+\tCommand terminator: 0x0D\n)",
         R"(   modem\[\d{4}\]     modem_open\([^,]+,9600\)\n)",
         R"(------------    MODEM\[\d{4}\] GET termio data -------------------------------------\n c_iflag=0x[0-9a-f]{8} \(0[0-7]{12}\) \()",
