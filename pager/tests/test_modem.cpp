@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,9 +36,10 @@ protected:
         int slave = -1;
         ASSERT_EQ(0, openpty(&master_, &slave, name, nullptr, nullptr));
         close(slave);
+        device_ = name + 5;  // under /dev
         dir_ = qztest::makeTempDir("modem");
         useModemFile("N", "OK");
-        ASSERT_EQ(0, modem_open(name + 5, "9600")) << name;  // under /dev
+        ASSERT_EQ(0, modem_open(device_.c_str(), "9600")) << name;
     }
     void TearDown() override {
         modem_close(__FILE__, __LINE__, "test");
@@ -64,7 +66,7 @@ protected:
         }
     }
     int master_ = -1;
-    std::string dir_;
+    std::string dir_, device_;
 };
 
 // Every occurrence of the text is found, also where a partial match began
@@ -185,6 +187,19 @@ TEST_F(Modem, SetsTheLineOrNamesTheBadValue) {
     EXPECT_NE(0u, t.c_cflag & CSTOPB) << "stop bits 0 are two";
     EXPECT_EQ(B2400, cfgetospeed(&t));
     EXPECT_NE(0u, t.c_iflag & IXON);
+}
+
+// A second process that opens the line waits for the lock of the call in
+// progress and has the line once that call closed it.
+TEST_F(Modem, AnotherProcessWaitsForTheLineUntilItIsClosed) {
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(modem_open(device_.c_str(), "9600") == 0 ? 0 : 1);
+    ASSERT_TRUE(qztest::waitForLockWaiter(other, 30000)) << "the second open did not wait for the lock";
+    EXPECT_EQ(0, modem_close(__FILE__, __LINE__, "test"));
+    const int status = qztest::waitExit(other, 30000);
+    ASSERT_NE(-1, status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
