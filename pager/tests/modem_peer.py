@@ -5,7 +5,8 @@ usage: modem_peer.py DEVICE TRANSCRIPT SCRIPT_JSON
 
 The script: {"dial": ["CONNECT", "NO CARRIER", ...] answers to data dials
 in turn (then CONNECT), "tones": ["OK", "ERROR", ...] answers to dials
-that stay in command mode in turn (then OK), "init": the answer to ATZ (default OK), "accepted": the text that
+that stay in command mode in turn (then OK), "hold_end": no answer to the end of a call, "end_rs": RS
+before it, "init": the answer to ATZ (default OK), "accepted": the text that
 answers a text carrier's logon (default Go), "logon": ["EOT", "NAK", ...] answers to
 logons in turn (then ACK with the go-ahead), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
 to TAP blocks in turn (then "blocks_all", by default ACK), "password": expected logon password}.
@@ -124,6 +125,8 @@ def main():
                     if script.get("hold_end"):
                         mode = "command"
                         continue
+                    if script.get("end_rs"):
+                        send(b"content\r\x1e\r")
                     send(b"\x1b\x04\r")
                     mode = "command"
                     continue
