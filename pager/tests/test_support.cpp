@@ -12,6 +12,8 @@
 #include "mystrings.h"
 #include "pager_date.h"
 #include "pager_list.h"
+#include "pager_wait.h"
+#include "qztest.h"
 
 namespace {
 
@@ -131,6 +133,29 @@ TEST(PagerTimes, DurationAndParsingInTheZonesOwnRule) {
     localtime_r(&y2k, &t);
     EXPECT_EQ(2000, t.tm_year + 1900);
     unsetenv("TZ");
+}
+
+// The time scale is read once per process: each value in a process of its
+// own. Fractions of a percent are allowed; what is no number in range is
+// the full time.
+TEST(PagerWaits, TheTimeScaleOfTheSetting) {
+    const struct {
+        const char* value;  // nullptr: not set
+        long tenths;
+        long ms;
+    } cases[] = {
+        {nullptr, 20, 2000}, {"100", 20, 2000}, {"5", 20, 100},   {"0.5", 100, 50},  {"0.01", 1000, 10},
+        {"0", 20, 2000},     {"-3", 20, 2000},  {"abc", 20, 2000}, {"5x", 20, 2000}, {"20000", 20, 2000},
+        {"", 20, 2000},
+    };
+    for (const auto& c : cases) {
+        const int wrong = qztest::inChild([&] {
+            if (c.value != nullptr) setenv("ZRPAGER_TIME_SCALE", c.value, 1);
+            else unsetenv("ZRPAGER_TIME_SCALE");
+            return pagerScaledMs(c.tenths) == c.ms ? 0 : 1;
+        });
+        EXPECT_EQ(0, wrong) << (c.value != nullptr ? c.value : "unset");
+    }
 }
 
 }  // namespace
