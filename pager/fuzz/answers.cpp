@@ -51,7 +51,7 @@ bool line(const uint8_t* data, size_t size) {
 }
 
 // The protocol records of a private file, so that do_logon never reads the
-// station's.
+// station's: the TAP family logs on with PG1, the text carriers with ID#.
 PagingProtocol protocolOf(const char* name) {
     static std::string path;
     if (path.empty()) {
@@ -59,7 +59,11 @@ PagingProtocol protocolOf(const char* name) {
         const int fd = mkstemp(t);
         const char text[] =
             "Protocol: TAP\nLogin prompt: ID=\nLogin response: PG1\n"
-            "Protocol: DIRECT_INPUT\nLogin prompt: ID?\nLogin response: ID#\nLogin accepted: Go\n";
+            "Protocol: IXO\nLogin response: PG1\n"
+            "Protocol: PET\nLogin prompt: ID=\nLogin response: PG1\n"
+            "Protocol: DIRECT_INPUT\nLogin prompt: ID?\nLogin response: ID#\nLogin accepted: Go\n"
+            "Protocol: PAKNET\nLogin response: ID#\nLogin accepted: Accepted\n"
+            "Protocol: FOO\nLogin response: PG1\n";
         if (fd >= 0) {
             (void)!write(fd, text, sizeof text - 1);
             close(fd);
@@ -69,27 +73,44 @@ PagingProtocol protocolOf(const char* name) {
     return PagingProtocol(name, path.c_str());
 }
 
+// Every protocol kind the daemon tells apart, and one it does not know.
+const char* const kProtocols[] = {"TAP", "IXO", "PET", "DIRECT_INPUT", "PAKNET", "FOO"};
+
 }  // namespace
 
+// The first byte picks the carrier's protocol; the rest is what the carrier
+// answers, given in turn to every reader of its answers: the reply to a
+// block, to the logon, the text carriers' confirmation and the lines after
+// the end of the call.
 int pagerAnswersDecodeOne(const uint8_t* data, size_t size) {
     // The waits of a real line would make every input last seconds.
-    setenv("ZRPAGER_TIME_SCALE", "1", 0);
+    setenv("ZRPAGER_TIME_SCALE", "0.1", 0);
     static bool quiet = freopen("/dev/null", "w", stdout) != nullptr;
     (void)quiet;
     if (size == 0) return 1;
-    const char* protocol = (data[0] & 1) != 0 ? "TAP" : "DIRECT_INPUT";
+    const char* protocol = kProtocols[data[0] % (sizeof kProtocols / sizeof kProtocols[0])];
     const PagingCarrier c = carrier(protocol);
+    const bool text = protocol_kind(protocol) == 3 || protocol_kind(protocol) == 4;
     int result = 0;
     if (line(data + 1, size - 1)) {
-        std::string text;
-        const std::vector<std::string> blocks = make_tap_block(&c, "1234", "fuzz");
-        result = send_block(&c, blocks[0], &text);
-        if (text.size() > 256) abort();
+        std::string said;
+        const std::vector<std::string> blocks =
+            text ? make_text_block(&c, "1234", "fuzz") : make_tap_block(&c, "1234", "fuzz");
+        result = send_block(&c, blocks[0], &said);
+        if (said.size() > 256 || said.find_first_of("\r\n") != std::string::npos) abort();
         modem_close(HERE);
     }
     if (line(data + 1, size - 1)) {
         PagingProtocol proto = protocolOf(protocol);
         result += do_logon(&c, "1234", proto);
+        modem_close(HERE);
+    }
+    if (text && line(data + 1, size - 1)) {
+        result += wait_confirmation(&c);
+        modem_close(HERE);
+    }
+    if (line(data + 1, size - 1)) {
+        result += read_end_of_call(&c);
         modem_close(HERE);
     }
     return result;

@@ -6,7 +6,10 @@
 // back into the queue with its tries.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 #include "page_q.h"
 
@@ -40,3 +43,7 @@ bool pageJournalDecode(const unsigned char* bytes, size_t size, PAGE_Q_ENTRY* ou
 // A page still in the queue (the daemon died before it deleted it) is not
 // queued twice. log, when given, is told each page.
 int pageJournalRecover(PAGE_Q* q, const std::string& dir, void (*log)(const PAGE_Q_ENTRY&, int newId) = nullptr);
+
+// The processes that hold the lock of a journal file under dir: the daemons
+// that live, as the system tells, whoever started them.
+std::vector<pid_t> pageJournalOwners(const std::string& dir);

@@ -1,6 +1,6 @@
 // The pager's waits. Every pause and every time-out of the modem and the
 // sessions is given in the figures of a real line and scaled by the setting
-// ZRPAGER_TIME_SCALE (percent, default 100). Every wait also watches the stop
+// ZRPAGER_TIME_SCALE (percent, fractions allowed, default 100). Every wait also watches the stop
 // request of a signal: the handler only sets a flag and writes to a pipe, and
 // the wait that sees it runs the stop hook at once, in the loop's own time.
 #pragma once

@@ -96,13 +96,40 @@ bool pageJournalDecode(const unsigned char* bytes, size_t size, PAGE_Q_ENTRY* ou
     return out->id >= 1 && out->id <= PAGE_Q_ID_MAX;
 }
 
-int pageJournalRecover(PAGE_Q* q, const std::string& dir, void (*log)(const PAGE_Q_ENTRY&, int)) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return 0;
+namespace {
+
+std::vector<std::string> journalNames(const std::string& dir) {
     std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return names;
     while (dirent* e = readdir(d))
         if (strncmp(e->d_name, "inhand.", 7) == 0) names.push_back(e->d_name);
     closedir(d);
+    return names;
+}
+
+}  // namespace
+
+std::vector<pid_t> pageJournalOwners(const std::string& dir) {
+    std::vector<pid_t> owners;
+    for (const std::string& name : journalNames(dir)) {
+        const int fd = ::open((dir + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st{};
+        struct flock l{};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        // A holder in another pid namespace shows as 0: not one to name.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK &&
+            l.l_pid > 0)
+            owners.push_back(l.l_pid);
+        ::close(fd);
+    }
+    return owners;
+}
+
+int pageJournalRecover(PAGE_Q* q, const std::string& dir, void (*log)(const PAGE_Q_ENTRY&, int)) {
+    const std::vector<std::string> names = journalNames(dir);
     int queued = 0;
     for (const std::string& name : names) {
         const std::string path = dir + "/" + name;

@@ -25,14 +25,16 @@ void onStopSignal(int) {
     errno = saved;
 }
 
-int scale() {
-    static int percent = -1;
+// Percent, fractions allowed: a replay of many short exchanges wants the
+// pauses far below a hundredth of their length.
+double scale() {
+    static double percent = -1;
     if (percent < 0) {
         const char* s = getenv("ZRPAGER_TIME_SCALE");
         char* end = nullptr;
-        long v = s != nullptr ? strtol(s, &end, 10) : 100;
-        if (s != nullptr && (end == s || *end != 0 || v < 1 || v > 10000)) v = 100;
-        percent = static_cast<int>(v);
+        double v = s != nullptr ? strtod(s, &end) : 100;
+        if (s != nullptr && (end == s || *end != 0 || !(v >= 0.01 && v <= 10000))) v = 100;
+        percent = v;
     }
     return percent;
 }
@@ -63,7 +65,7 @@ int waitFor(int fd, short events, long timeoutMs) {
 
 }  // namespace
 
-long pagerScaledMs(long tenths) { return tenths * 100 * scale() / 100; }
+long pagerScaledMs(long tenths) { return static_cast<long>(static_cast<double>(tenths) * scale()); }
 
 bool pagerCatchStop() {
     if (stopPipe[0] < 0) {

@@ -4,8 +4,12 @@
 usage: modem_peer.py DEVICE TRANSCRIPT SCRIPT_JSON
 
 The script: {"dial": ["CONNECT", "NO CARRIER", ...] answers to data dials
-in turn (then CONNECT), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
-to TAP blocks in turn (then ACK), "password": expected logon password}.
+in turn (then CONNECT), "tones": ["OK", "ERROR", ...] answers to dials
+that stay in command mode in turn (then OK), "hold_end": no answer to the end of a call, "end_rs": RS
+before it, "init": the answer to ATZ (default OK), "accepted": the text that
+answers a text carrier's logon (default Go), "logon": ["EOT", "NAK", ...] answers to
+logons in turn (then ACK with the go-ahead), "blocks": ["ACK", "NAK", "RS", "EOT", ...] answers
+to TAP blocks in turn (then "blocks_all", by default ACK), "password": expected logon password}.
 Every number dialled, logon, block (with its checksum checked here) and
 text block goes to the transcript, one line each.
 """
@@ -28,6 +32,7 @@ def main():
     dials = list(script.get("dial", []))
     blocks = list(script.get("blocks", []))
     logons = list(script.get("logon", []))
+    tones = list(script.get("tones", []))
     mode = "command"
     buf = b""
 
@@ -59,8 +64,9 @@ def main():
                 if line.startswith("ATDT"):
                     number = line[4:]
                     if number.endswith(";"):
-                        log.write("tones %s\n" % number[:-1])
-                        send(b"OK\r\n")
+                        answer = tones.pop(0) if tones else "OK"
+                        log.write("tones %s %s\n" % (number[:-1], answer))
+                        send((answer + "\r\n").encode())
                     else:
                         answer = dials.pop(0) if dials else script.get("dial_all", "CONNECT")
                         log.write("dial %s %s\n" % (number, answer))
@@ -70,6 +76,8 @@ def main():
                 elif line.startswith("AT"):
                     if line == "ATZ":
                         log.write("init\n")
+                        send((script.get("init", "OK") + "\r\n").encode())
+                        continue
                     send(b"OK\r\n")
                 continue
             if buf.startswith(b"AT"):
@@ -90,6 +98,8 @@ def main():
                     answer = logons.pop(0) if logons else "ACK"
                     if answer == "EOT":
                         send(b"closing\r\x1b\x04\r")
+                    elif answer == "NAK":
+                        send(b"\x15\r")
                     else:
                         send(b"110 1.8\r\x06\r\x1b[p\r")
                     continue
@@ -102,7 +112,7 @@ def main():
                     good = "ok" if sent == checksum(block) else "bad"
                     ident, msg = block[1:-1].split(b"\r")[0:2]
                     log.write("block %s %s %s %s\n" % (ident.decode("latin-1"), msg.decode("latin-1"), sent.decode("latin-1"), good))
-                    answer = blocks.pop(0) if blocks else "ACK"
+                    answer = blocks.pop(0) if blocks else script.get("blocks_all", "ACK")
                     if script.get("noise"):
                         send(b"\x7f\x01junk on the line\r\xff\r")
                     send({"ACK": b"\x06\r", "NAK": b"\x15\r", "RS": b"rejected\r\x1e\r", "EOT": b"\x1b\x04\r"}[answer])
@@ -115,6 +125,8 @@ def main():
                     if script.get("hold_end"):
                         mode = "command"
                         continue
+                    if script.get("end_rs"):
+                        send(b"content\r\x1e\r")
                     send(b"\x1b\x04\r")
                     mode = "command"
                     continue
@@ -140,7 +152,7 @@ def main():
                 if script.get("stage") is None:
                     log.write("logon %s\n" % line)
                     script["stage"] = "in"
-                    send(b"Go")
+                    send(script.get("accepted", "Go").encode("latin-1"))
                     if script.get("noconfirm"):
                         # Confirmations only for what comes after the logon.
                         pass

@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"NumberInASummaryIsPrinted", {"pagesend", "-s"}, "number", "", 0, "42 pages ahead of yours"},
         Exchange{"StallingServer", {"pagesend", "5551212", "x"}, "stall", "", 1, "Problem receiving response."},
         Exchange{"StallingServerForStatus", {"pagestatus"}, "stall", "", 1, "Problem receiving response."},
+        Exchange{"StatusRefused", {"pagestatus"}, "bad", "", 1, "Request failed.\a"},
+        Exchange{"StatusInformationPrinted", {"pagestatus"}, "number", "", 0, "42 pages ahead of yours\nRequest successful."},
+        Exchange{"SummaryRefused", {"pagesend", "-s"}, "bad", "", 1, "Request failed.\a"},
+        Exchange{"ClosingServerForStatus", {"pagestatus"}, "close", "", 1, "Problem receiving response."},
         Exchange{"ClosingServer", {"pagesend", "5551212", "x"}, "close", "", 1, "Problem receiving response."}),
     [](const ::testing::TestParamInfo<Exchange>& i) { return std::string(i.param.name); });
 
@@ -118,6 +122,9 @@ TEST(PageClients, NoServerIsNoConnection) {
     const qztest::RunResult r = qztest::runProgram({qztest::binPath("pagesend"), "5551212", "x"});
     EXPECT_EQ(1, r.exitCode());
     EXPECT_NE(std::string::npos, r.err.find("Could not connect to localhost")) << r.err;
+    const qztest::RunResult status = qztest::runProgram({qztest::binPath("pagestatus")});
+    EXPECT_EQ(1, status.exitCode());
+    EXPECT_NE(std::string::npos, status.err.find("Could not connect to localhost: ")) << status.err;
 }
 
 TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
@@ -156,7 +163,7 @@ TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
     // Asked for, the usage is an answer; an unknown option is a mistake.
     const qztest::RunResult asked = qztest::runProgram({qztest::binPath("zrepq"), "-h"});
     EXPECT_EQ(0, asked.exitCode());
-    EXPECT_NE(std::string::npos, asked.out.find("USAGE: ")) << asked.out;
+    EXPECT_EQ(0u, asked.out.find("USAGE: " + qztest::binPath("zrepq") + " [-d ID]\a\n")) << asked.out;
     const qztest::RunResult unknown = qztest::runProgram({qztest::binPath("zrepq"), "-x"});
     EXPECT_EQ(1, unknown.exitCode());
     EXPECT_NE(std::string::npos, unknown.out.find("USAGE: ")) << unknown.out;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,14 @@ TEST(DefaultsFile, ReadsOrRefusesWithItsMessage) {
         {"bad parity", replaced(kDefaults, "(N,E,O): n", "(N,E,O): x"), false, "Error: Invalid Parity value"},
         {"unknown tag", std::string(kDefaults) + "Colour: red\n", false, "Error: Unrecognized tag Colour"},
         {"blank line of blanks skipped", std::string(kDefaults) + "   \n", true, ""},
+        {"tags in any case", replaced(replaced(kDefaults, "Default Device:", "DEFAULT device:"), "Default Parity", "default PARITY"),
+         true, ""},
+        {"blank before the colon", replaced(kDefaults, "Default Device:", "Default Device :"), false,
+         "Error: Unrecognized tag Default Device  in defaults file"},
+        {"data bits of nine", replaced(kDefaults, "(7,8): 8", "(7,8): 9"), false, "Error: Invalid Data Bit value"},
+        {"stop bits missing", replaced(kDefaults, "(1,2): 1", "(1,2):"), false, "Error: Invalid Stop Bits value"},
+        {"a tag given again replaces", std::string(kDefaults) + "Default Device: ttyS1\nDefault Device: ttyS0\n", true,
+         ""},
     };
     const std::string path = qztest::makeTempDir("defaults") + "/zrpager.config";
     for (const DefaultsCase& c : cases) {
@@ -151,6 +160,23 @@ TEST(DefaultsFile, ReadsOrRefusesWithItsMessage) {
     }
 }
 
+// The record written out names each member; an empty one writes nothing.
+TEST(ProtocolsFile, ARecordWrittenOut) {
+    const std::string path = qztest::makeTempDir("protocols") + "/zrpaging.protocols";
+    qztest::writeFile(path, "Protocol: TAP\nLogin prompt: ID=\nLogin response: PG1\nConfirmation response: OK\n");
+    const PagingProtocol p("TAP", path.c_str());
+    std::ostringstream out;
+    out << p;
+    EXPECT_EQ(" name : TAP\nlogin prompt: ID=\nlogin response: PG1\nlogin accept:  \nsend go ahead: \nconfirm:  OK\n",
+              out.str());
+    PagingProtocol copy;
+    copy = p;
+    const PagingProtocol& same = copy;
+    copy = same;  // assignment to itself changes nothing
+    EXPECT_STREQ("PG1", copy.getLoginResponse());
+    EXPECT_STREQ("", PagingProtocol("PET", path.c_str()).getName()) << "absent: all empty";
+}
+
 TEST(ProtocolsFile, TagsInExactCaseFirstBlockWinsAndLongLinesEnd) {
     struct Case {
         const char* name;
@@ -164,6 +190,7 @@ TEST(ProtocolsFile, TagsInExactCaseFirstBlockWinsAndLongLinesEnd) {
         {"tag in other case", "Protocol: TAP\nlogin prompt: ID=\n", -1, ""},
         {"blank line", "Protocol: TAP\n   \nLogin prompt: ID=\n", -1, ""},
         {"no name", "Protocol:\n", -2, ""},
+        {"blank before the colon", "Protocol : TAP\nLogin prompt: ID=\n", -1, ""},
         {"long line read to its end", "Protocol: TAP\nLogin prompt: " + std::string(200, 'x') + "\nLogin response: PG1\n",
          0, ""},
     };

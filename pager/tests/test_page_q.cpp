@@ -214,3 +214,45 @@ TEST_F(PageQueue, AWriterKilledInsideAnOperationLosesNoQueuedPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trace of -v shows at most 20 characters of a message and where each
+// page went; the print lists every entry; the lock is free between
+// operations and can be given back by force.
+TEST_F(PageQueue, TracePrintAndTheLock) {
+    debug_page_queue = 1;
+    testing::internal::CaptureStdout();
+    const int a = enq("ann", 3, "Metro", std::string(20, 'x'));
+    const int b = enq("bob", 5, "", std::string(21, 'y'));
+    const int c = enq("cat", 3, "Metro", "z");
+    debug_page_queue = 0;
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, trace.find(" calling page_q_enq(): Pri(3) Person(ann) Mesg(" + std::string(20, 'x') + ")\n"))
+        << trace;
+    EXPECT_NE(std::string::npos, trace.find(" calling page_q_enq(): Pri(5) Person(bob) Mesg(" + std::string(20, 'y') + "...)\n"))
+        << trace;
+    EXPECT_NE(std::string::npos, trace.find("page_q_enq(): ID(" + std::to_string(a) + ") added as only item on the queue\n"))
+        << trace;
+    EXPECT_NE(std::string::npos, trace.find("page_q_enq(): ID(" + std::to_string(b) + ") added as first in the queue\n"))
+        << trace;
+    EXPECT_NE(std::string::npos, trace.find("page_q_enq(): ID(" + std::to_string(c) + ") added as last in the queue (number 3)\n"))
+        << trace;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, page_q_print(q_));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, printed.find(" -> ID: " + std::to_string(b) + "\n\tPriority: 5\n\tPerson: bob\n\tCarrier: \n\tMesg: " +
+                                              std::string(21, 'y') + "\n"))
+        << printed;
+    EXPECT_LT(printed.find("Person: bob"), printed.find("Person: ann")) << printed;
+    EXPECT_LT(printed.find("Person: ann"), printed.find("Person: cat")) << printed;
+
+    EXPECT_EQ(0, page_q_lock_holder(q_)) << "free between operations";
+    EXPECT_EQ(0, page_q_reset_lock(q_));
+    EXPECT_EQ(0, page_q_lock_holder(q_));
+    EXPECT_EQ(1, page_q_is_creator(q_));
+    EXPECT_EQ(0, page_q_empty(q_));
+}
+
+}  // namespace

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "mysockio.h"
 #include "mystrings.h"
 #include "pager_date.h"
 #include "pager_list.h"
+#include "pager_wait.h"
+#include "qztest.h"
 
 namespace {
 
@@ -89,6 +92,32 @@ TEST(PagerNameList, OneKeyPerCaseRemovalsAndOrder) {
     nameListDestroy(l);
 }
 
+int printEach(void*) { return NAMELIST_PRINT; }
+
+// Control bytes go out by their names, DEL as such, the upper half as it is.
+TEST(PagerPrinting, VisibleFormsAndTheListsLines) {
+    testing::internal::CaptureStdout();
+    printString("\r\n");
+    printChar('\0');
+    printChar(127);
+    printChar(static_cast<char>(200));
+    printChar('a');
+    printString(nullptr);
+    EXPECT_EQ(std::string("<CR><LF><NULL><DEL>\xc8" "a"), testing::internal::GetCapturedStdout());
+
+    NameList* l = nameListCreate();
+    char text[] = "payload";
+    ASSERT_EQ(0, nameListAdd(l, "Metro", text));
+    char expected[128];
+    snprintf(expected, sizeof expected, "Key: Metro\tContent @ %p: payload\n", static_cast<void*>(text));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, nameListPrint(l));
+    EXPECT_EQ(0, nameListWalk(l, printEach));
+    EXPECT_EQ(std::string(expected) + expected, testing::internal::GetCapturedStdout());
+    EXPECT_EQ(text, nameListFind(l, "metro")) << "printing keeps the node";
+    nameListDestroy(l);
+}
+
 TEST(PagerTimes, DurationAndParsingInTheZonesOwnRule) {
     EXPECT_STREQ("1 Days 01:01:01", pagerDuration(90061));
     EXPECT_EQ(-1, parsePagerTime("13/01/99 10:00:00"));
@@ -104,6 +133,29 @@ TEST(PagerTimes, DurationAndParsingInTheZonesOwnRule) {
     localtime_r(&y2k, &t);
     EXPECT_EQ(2000, t.tm_year + 1900);
     unsetenv("TZ");
+}
+
+// The time scale is read once per process: each value in a process of its
+// own. Fractions of a percent are allowed; what is no number in range is
+// the full time.
+TEST(PagerWaits, TheTimeScaleOfTheSetting) {
+    const struct {
+        const char* value;  // nullptr: not set
+        long tenths;
+        long ms;
+    } cases[] = {
+        {nullptr, 20, 2000}, {"100", 20, 2000}, {"5", 20, 100},   {"0.5", 100, 50},  {"0.01", 1000, 10},
+        {"0", 20, 2000},     {"-3", 20, 2000},  {"abc", 20, 2000}, {"5x", 20, 2000}, {"20000", 20, 2000},
+        {"", 20, 2000},
+    };
+    for (const auto& c : cases) {
+        const int wrong = qztest::inChild([&] {
+            if (c.value != nullptr) setenv("ZRPAGER_TIME_SCALE", c.value, 1);
+            else unsetenv("ZRPAGER_TIME_SCALE");
+            return pagerScaledMs(c.tenths) == c.ms ? 0 : 1;
+        });
+        EXPECT_EQ(0, wrong) << (c.value != nullptr ? c.value : "unset");
+    }
 }
 
 }  // namespace

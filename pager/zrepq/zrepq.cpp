@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         if (c == 'd') {
             id = atoi(optarg);
         } else {
-            printf("\aUSAGE: %s [-d ID]\n", prog);
+            printf("USAGE: %s [-d ID]\a\n", prog);
             // Asked for (-h, -?), the usage is an answer; an unknown option
             // is a mistake.
             return c == 'h' || (optind > 1 && strcmp(argv[optind - 1], "-?") == 0) ? 0 : 1;

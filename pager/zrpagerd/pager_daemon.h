@@ -68,5 +68,11 @@ void dump_dtmf_pages(const char* reason);
 int protocol_kind(const char* name);
 int do_logon(const PagingCarrier* c, const char* id, PagingProtocol& proto);
 int send_block(const PagingCarrier* c, const std::string& block, std::string* carrierText);
+// A text carrier's confirmation of the page just sent: 1 it came, 0 five
+// waits passed, -4 the CR could not be sent (the page back, the line closed).
+int wait_confirmation(const PagingCarrier* c);
+// The carrier's lines after EOT CR, up to ESC EOT, RS or silence; -1 when
+// the line could not be read.
+int read_end_of_call(const PagingCarrier* c);
 std::vector<std::string> make_tap_block(const PagingCarrier* c, const char* id, const char* message);
 std::vector<std::string> make_text_block(const PagingCarrier* c, const char* id, const char* message);

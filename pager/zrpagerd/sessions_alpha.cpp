@@ -304,6 +304,35 @@ int do_logon(const PagingCarrier* c, const char* id, PagingProtocol& proto) {
     }
 }
 
+int wait_confirmation(const PagingCarrier* c) {
+    for (int i = 0; i < 5; ++i) {
+        if (putCr(c) != 0) return -4;
+        if (modem_waitfor(HERE, "Accepted", 5) == 0) return 1;
+    }
+    return 0;
+}
+
+int read_end_of_call(const PagingCarrier* c) {
+    for (int lines = 0; lines < kChatterLimit; ++lines) {
+        char buf[257];
+        const int n = modem_input(HERE, buf, 256, "\004\\r", 15);
+        if (n < 0) {
+            printf("Error: Cannot receive response to end of transactions.\n");
+            return -1;
+        }
+        if (n == 0) {
+            printf("Error: Carrier %s did not respond to end of transactions.\n", c->name);
+            return 0;
+        }
+        if (hasEscEot(buf, n)) return 0;
+        if (memchr(buf, RS, static_cast<size_t>(n)) != nullptr) {
+            printf("Error: Carrier %s responded with 'data unnacceptable because of content'.\n", c->name);
+            return 0;
+        }
+    }
+    return 0;
+}
+
 int do_alpha(const char* firstId) {
     PagingProtocol proto(current_carrier->protocol);
     const std::string path = std::string("/usr/QZ/conf/") + defs.modemFile;
@@ -378,7 +407,10 @@ int do_alpha(const char* firstId) {
             return -1;
         }
         pagerPause(2);
-        free(nameListRemove(retry_list, carrier->name));
+        // The carrier's retry record goes once it has taken a page in this
+        // call, not at the logon alone: a carrier that logs on and breaks
+        // every call would otherwise be called for the same page for ever.
+        const auto tookAPage = [&] { free(nameListRemove(retry_list, carrier->name)); };
         if (strcmp(carrier->protocol, "TAP") == 0) {
             printf("'%s' %d\n", kGoAhead, 4);
             modem_waitfor(HERE, kGoAhead, 5);
@@ -407,6 +439,7 @@ int do_alpha(const char* firstId) {
                     broken = true;
                 } else if (rc == 2) {
                     printf("Error: Carrier %s rejected message or pager ID.\n", carrier->name);
+                    tookAPage();
                     log_failed();
                     drop_page();
                 } else {
@@ -420,16 +453,15 @@ int do_alpha(const char* firstId) {
                 if (!textProtocol(kind)) {
                     printf("%12.12s[%d] INFO: ready for next transaction on this call to carrier\n", "do_alpha",
                            __LINE__);
+                    tookAPage();
                     log_succeeded();
                     drop_page();
                 } else {
-                    bool confirmed = false;
-                    for (int i = 0; i < 5 && !confirmed; ++i) {
-                        if (putCr(carrier) != 0) return -4;
-                        confirmed = modem_waitfor(HERE, "Accepted", 5) == 0;
-                    }
-                    if (confirmed) {
+                    const int confirmed = wait_confirmation(carrier);
+                    if (confirmed < 0) return confirmed;
+                    if (confirmed == 1) {
                         unconfirmed.erase(carrier->name);
+                        tookAPage();
                         log_succeeded();
                         drop_page();
                     } else {
@@ -472,24 +504,10 @@ int do_alpha(const char* firstId) {
             modem_close(HERE);
             return -4;
         }
-        for (int lines = 0; lines < kChatterLimit; ++lines) {
-            char buf[257];
-            const int n = modem_input(HERE, buf, 256, "\004\\r", 15);
-            if (n < 0) {
-                printf("Error: Cannot receive response to end of transactions.\n");
-                requeue_page(true);
-                modem_close(HERE);
-                return -1;
-            }
-            if (n == 0) {
-                printf("Error: Carrier %s did not respond to end of transactions.\n", carrier->name);
-                break;
-            }
-            if (hasEscEot(buf, n)) break;
-            if (memchr(buf, RS, static_cast<size_t>(n)) != nullptr) {
-                printf("Error: Carrier %s responded with 'data unnacceptable because of content'.\n", carrier->name);
-                break;
-            }
+        if (read_end_of_call(carrier) != 0) {
+            requeue_page(true);
+            modem_close(HERE);
+            return -1;
         }
         pagerPause(2);
         dropDtr();

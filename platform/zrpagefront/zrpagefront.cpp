@@ -11,7 +11,9 @@
 //
 // The front holds the queue attached for as long as it runs, so no
 // daemon's end removes a queue it fills. Before it starts a daemon it puts
-// back the pages of daemons that died while they held them.
+// back the pages of daemons that died while they held them. A front that
+// was restarted while its daemon delivered knows that daemon by the lock on
+// its journal and starts no second one until it has ended.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mystrings.h"
 #include "page_journal.h"
@@ -49,6 +52,7 @@ pid_t daemonPid = 0;
 int lastExit = 0;
 int restartBackoffMs = 30000;
 QZdTimerId pendingStart = 0;
+QZdTimerId watchAdopted = 0;
 
 void answer(QZdConn* c, const std::string& text) {
     std::string t = text.substr(0, 1023);
@@ -121,6 +125,31 @@ void onChild(int) {
         if (lastExit != 0) qzdLog("%s ended with status %d", kDaemon, lastExit);
         if (page_q_empty(queue) == 0) scheduleStart(lastExit == 0 ? 0 : restartBackoffMs);
     }
+}
+
+// A daemon that is no child of this front (one started before the front
+// was restarted) is watched by its journal's lock; when no daemon holds one
+// any more, the pages that wait get a daemon of this front's own.
+void watchDaemonOfAnEarlierFront() {
+    const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+    if (!owners.empty()) {
+        daemonPid = owners.front();
+        return;
+    }
+    qzdCancelTimer(watchAdopted);
+    watchAdopted = 0;
+    qzdLog("%s (pid %d) of an earlier front has ended", kDaemon, static_cast<int>(daemonPid));
+    daemonPid = 0;
+    if (page_q_empty(queue) == 0) scheduleStart(0);
+}
+
+void adoptDaemonOfAnEarlierFront() {
+    const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+    if (owners.empty()) return;
+    daemonPid = owners.front();
+    qzdLog("%s (pid %d) started by an earlier front is delivering; no other is started while it runs", kDaemon,
+           static_cast<int>(daemonPid));
+    watchAdopted = qzdEvery(500, watchDaemonOfAnEarlierFront);
 }
 
 std::string verifiedSender(const QZdConn* c, const std::string& claim) {
@@ -287,7 +316,10 @@ int main(int argc, char**) {
     l.onMessage = onMessage;
     if (qzdListen(l) < 0) return qzdFail(std::string("cannot listen on the service zrpagerd: ") + strerror(errno));
     qzdOnSignal(SIGCHLD, onChild);
-    qzdOnStartupComplete([] { scheduleStart(0); });
+    qzdOnStartupComplete([] {
+        adoptDaemonOfAnEarlierFront();
+        scheduleStart(0);
+    });
     qzdOnExit([] {
         if (daemonPid > 0) kill(daemonPid, SIGTERM);
         page_q_detach(queue);

@@ -51,8 +51,18 @@ protocols="$prefix/conf/zrpaging.protocols"
 Protocol: TAP
 Login prompt: ID=
 Login response: PG1
+Protocol: IXO
+Login prompt: ID=
+Login response: PG1
+Protocol: PET
+Login prompt: ID=
+Login response: PG1
 Protocol: DIRECT_INPUT
 Login prompt: ID?
+Login response: ID#
+Login accepted: Go
+# A PAKNET carrier's texts differ from site to site: change them here.
+Protocol: PAKNET
 Login response: ID#
 Login accepted: Go
 PROTOCOLS

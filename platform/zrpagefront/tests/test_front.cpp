@@ -203,6 +203,59 @@ TEST_F(Front, PageActionPagesRegisteredUsersByTheirProfiles) {
     EXPECT_EQ(255, annCase.exitCode()) << annCase.out;
 }
 
+// pageAction's exit code is its page sender's result: against a server
+// scripted behind socat, each answer and no server at all.
+TEST(PageActionExits, WithTheSendersResult) {
+    for (const char* d : {"/usr/QZ/security", "/usr/QZ/security/C", "/usr/QZ/security/C/Users"}) mkdir(d, 0755);
+    saveUser("eve", "NONE", "2468", "Metro");
+    const uint16_t port = qztest::freeLoopbackPort();
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrpagerd " + std::to_string(port) + "/tcp\n"));
+    const std::string dir = qztest::makeTempDir("answers");
+    const auto server = [&](const char* mode) {
+        return qztest::startProgram({"/usr/bin/socat",
+                                     "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+                                     "EXEC:/usr/bin/python3 " + std::string(PAGER_TEST_DIR) + "/answer_peer.py " + dir +
+                                         "/request " + mode});
+    };
+    const auto listening = [&] {
+        return qztest::eventually(
+            [&] { return qztest::runProgram({"/usr/bin/ss", "-ltn"}).out.find(":" + std::to_string(port) + " ") != std::string::npos; },
+            20000);
+    };
+    struct Case {
+        const char* mode;  // nullptr: no server
+        int exitCode;
+        const char* logged;
+    } cases[] = {
+        {"good", 0, " Pager response:  RC=0"},
+        {"info", 0, " Pager response: queued\n RC=0"},
+        {"bad", 3, " RC=3"},
+        {"close", 2, " RC=2"},
+        {nullptr, 1, " Pager response: Could not connect to localhost : "},
+    };
+    for (const Case& c : cases) {
+        pid_t peer = -1;
+        if (c.mode != nullptr) {
+            peer = server(c.mode);
+            ASSERT_GT(peer, 0);
+            ASSERT_TRUE(listening()) << c.mode;
+        }
+        const qztest::RunResult r =
+            qztest::runProgram({qztest::binPath("pageAction"), "eve", "disk", "full"}, "", {"ZRPAGE_CLIENT_TIMEOUT=5"}, 60000);
+        EXPECT_EQ(c.exitCode, r.exitCode()) << (c.mode ? c.mode : "none") << r.out << r.err;
+        EXPECT_NE(std::string::npos, r.out.find(c.logged)) << r.out;
+        if (c.mode != nullptr) {
+            const std::string request = qztest::readFile(dir + "/request");
+            ASSERT_FALSE(request.empty()) << c.mode;
+            EXPECT_EQ('\0', request.back()) << c.mode;
+            EXPECT_TRUE(std::regex_match(request.substr(0, request.size() - 1),
+                                         std::regex("page\n[^\n]+\n2468@Metro [0-2][0-9]:[0-5][0-9] disk full")))
+                << request;
+            qztest::stopProgram(peer);
+        }
+    }
+}
+
 // The page of a daemon that died holding it is queued again by the front
 // before it starts the next daemon.
 TEST_F(Front, PutsBackTheJournalledPageOfADeadDaemon) {
@@ -227,6 +280,55 @@ TEST_F(Front, PutsBackTheJournalledPageOfADeadDaemon) {
     EXPECT_EQ(0, sent.exitCode()) << sent.out;
     EXPECT_TRUE(delivered("block 99 left behind")) << transcript() << pagerLog();
     EXPECT_TRUE(delivered("block 1234 new")) << transcript();
+}
+
+// The front dies while its daemon delivers: the front that replaces it
+// knows that daemon (it is no child of the new one) and starts a second
+// only once the first has ended.
+TEST_F(Front, ARestartedFrontKnowsTheDaemonStartedBefore) {
+    // A carrier whose logons never succeed keeps the daemon busy for long.
+    const qztest::RunResult slow = run({"pagesend", "9@Odd", "abc"});
+    ASSERT_EQ(0, slow.exitCode()) << slow.out;
+    pid_t daemon = 0;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+            daemon = owners.empty() ? 0 : owners.front();
+            return daemon > 0;
+        },
+        60000))
+        << pagerLog();
+    qztest::stopProgram(front_, SIGKILL);
+    front_ = qztest::startProgram({qztest::binPath("zrpagefront")},
+                                  {"ZRPAGER_TIME_SCALE=5", "ZRPAGEFRONT_RESTART_MS=200"});
+    ASSERT_GT(front_, 0);
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 30000));
+    ASSERT_EQ(0, kill(daemon, 0)) << "the daemon ended with its front";
+
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_NE(std::string::npos, status.out.find("delivering (pid " + std::to_string(daemon) + ")")) << status.out;
+    const qztest::RunResult sent = run({"pagesend", "1234@Metro", "meanwhile"});
+    ASSERT_EQ(0, sent.exitCode()) << sent.out;
+    // The daemon that runs takes the new page too; no second one starts.
+    EXPECT_TRUE(delivered("block 1234 meanwhile")) << transcript() << pagerLog();
+    EXPECT_EQ(std::vector<pid_t>{daemon}, pageJournalOwners(PAGE_JOURNAL_DIR));
+    const std::string frontLog = qztest::readFile("/usr/QZ/log/zrpagefront.log");
+    EXPECT_NE(std::string::npos, frontLog.find("(pid " + std::to_string(daemon) + ") started by an earlier front"))
+        << frontLog;
+
+    // Once it has gone (its page back in the queue), the new front starts one
+    // of its own for the page that waits.
+    kill(daemon, SIGTERM);
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+            return !owners.empty() && owners.front() != daemon;
+        },
+        60000))
+        << qztest::readFile("/usr/QZ/log/zrpagefront.log");
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return run({"pagestatus"}).out.find("delivering (pid " + std::to_string(daemon) + ")") == std::string::npos; },
+        60000));
 }
 
 // A peer that connects and says nothing holds up nobody.
