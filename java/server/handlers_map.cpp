@@ -118,6 +118,29 @@ void createConnSymbol(Request& r) {
     r.sendInt(long(id));
 }
 
+// As 43, with the connection's object named by a field binding after the
+// map instead of by its id.
+void createConnSymbolByName(Request& r) {
+    const std::string& a = r.args;
+    size_t p = 0;
+    std::vector<int> i = blankInts(a, &p, 2, 99);
+    Tokens t(a, p);
+    const std::string s1 = t.readString('|'), s2 = t.readString('|');
+    const std::string rest = t.rest();
+    size_t q = 0;
+    std::vector<int> j = blankInts(rest, &q, 3, 99);
+    Tokens u(rest, q);
+    Map map = mapOf(u.readString('|'));
+    QZwFieldBinding name{};
+    readFieldBinding(u, &name);
+    const QZwSymbolId id = QZwCreateConnSymbolByName(map.get(), &name, QZwSymbolId(i[0]), QZwSymbolId(i[1]),
+                                                     s1.c_str(), s2.c_str(), QZwStatusType(j[0]), j[1],
+                                                     unsigned(j[2]));
+    QZwDbFreeFieldValue(name.field_val);
+    if (id == 0) qzdLog("create conn symbol by name failed with %s", QZwErrorMsg(QZwError()));
+    r.sendInt(long(id));
+}
+
 void listSubmaps(Request& r) {
     Tokens t(r.args);
     const int type = t.readInt('|');
@@ -237,6 +260,7 @@ void addMapHandlers(std::map<int, HandlerEntry>& h) {
     h[72] = {[](Request& r) { createSymbolByName(r, false); }, true};
     h[73] = {[](Request& r) { createSymbolByName(r, true); }, true};
     h[43] = {createConnSymbol, true};
+    h[44] = {createConnSymbolByName, true};
     h[205] = {[](Request& r) {
         Scan s(r.args);
         const int e1 = s.dec(), e2 = s.dec();

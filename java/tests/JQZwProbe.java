@@ -31,6 +31,9 @@ import java.util.Map;
  *   line C MS              "C line <line>" or "C no line"
  *   oldclosed C MS         after a second subscribe: "C old closed" when the
  *                          first back-connection ended within MS, else "C old open"
+ *   fieldlist C FLAGS      request 2030, its chunks read until the count is
+ *                          reached: "C fieldlist COUNT in N chunks" and then
+ *                          "C fields NAME,NAME,..." in the order they came
  *   close C
  * A "\n" in ARGS stands for a newline.
  */
@@ -134,6 +137,9 @@ public final class JQZwProbe {
                     System.out.println(c + (line == null && !replaced.get(c).timedOut() ? " old closed" : " old open"));
                     break;
                 }
+                case "fieldlist":
+                    fieldList(c, conns.get(c), w.length > 2 ? w[2] : "0");
+                    break;
                 case "close":
                     conns.remove(c).close();
                     break;
@@ -147,6 +153,26 @@ public final class JQZwProbe {
         }
         for (JQZwClient cl : conns.values()) cl.close();
         for (JQZwEvents ev : events.values()) ev.close();
+    }
+
+    // Each field is "| id| type| flags| name"; only the first chunk begins
+    // with the count.
+    private static void fieldList(String c, JQZwClient cl, String flags) throws IOException {
+        cl.send(2030, flags);
+        int count = -1, chunks = 0;
+        StringBuilder names = new StringBuilder();
+        for (int got = 0; count < 0 || got < count; chunks++) {
+            String chunk = cl.readText();
+            String[] t = chunk.split("\\|", -1);
+            if (chunks == 0) count = Integer.parseInt(t[0].trim());
+            else if (!t[0].isEmpty()) throw new IOException("a later chunk begins with " + t[0]);
+            for (int i = 4; i < t.length; i += 4, got++) {
+                if (names.length() > 0) names.append(',');
+                names.append(t[i].startsWith(" ") ? t[i].substring(1) : t[i]);
+            }
+        }
+        System.out.println(c + " fieldlist " + count + " in " + chunks + " chunks");
+        System.out.println(c + " fields " + names);
     }
 
     private static String args(String[] w) {

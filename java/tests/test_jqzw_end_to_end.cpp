@@ -213,6 +213,142 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
     EXPECT_EQ("a int 1", back[1]);
     EXPECT_NE(std::string::npos, back[2].find("|java-icon|")) << back[2];
     EXPECT_NE(std::string::npos, back[2].find("|Computer:Workstation|")) << back[2];
+
+    // Two icons in one request 70, then a connection between icons of 71
+    // and 70 by request 43 and one by request 44 whose object is named by
+    // a selection-name binding.
+    const QZwObjectId left = QZwDbCreateObjectBySelectionName("java-left");
+    const QZwObjectId right = QZwDbCreateObjectBySelectionName("java-right");
+    const QZwObjectId link = QZwDbCreateObjectBySelectionName("java-link");
+    const QZwFieldId selection = QZwDbFieldNameToFieldId("Selection Name");
+    ASSERT_TRUE(left && right && link && selection);
+    auto icon = [&](QZwObjectId o, const std::string& label) {
+        return "1|" + n(root) + "|" + n(root) + "|1|" + n(o) + "|0|1|0|0|" + label +
+               "|1|1|Computer:Workstation|1|0|0|0|0|0|0|0|0|0|0|0||0|0|";
+    };
+    const std::string body = "2|" + icon(left, "java-left-icon") + icon(right, "java-right-icon");
+    out = probe({"connect a JavaProbe", "call a 70 " + map + ":" + n(long(body.size())) + ":" + body,
+                 "call a 1"});
+    ASSERT_EQ(3u, out.size()) << serverLog();
+    ASSERT_EQ("a int 0", out[1]) << "70 of two records";
+    EXPECT_EQ("a int 0", out[2]);
+    auto symbolsOf = [&](QZwObjectId o) {
+        std::vector<std::string> got =
+            probe({"connect a JavaProbe", "send a 315 " + n(o) + " " + map, "int a", "int a", "text a"});
+        return got.size() == 4 && got[1] == "a int 1" ? got[3] : std::string();
+    };
+    const std::string leftSymbols = symbolsOf(left), rightSymbols = symbolsOf(right);
+    EXPECT_NE(std::string::npos, leftSymbols.find("|java-left-icon|")) << leftSymbols;
+    EXPECT_NE(std::string::npos, rightSymbols.find("|java-right-icon|")) << rightSymbols;
+    const long leftSymbol = atol(leftSymbols.c_str() + std::strlen("a text "));
+    const long rightSymbol = atol(rightSymbols.c_str() + std::strlen("a text "));
+    ASSERT_GT(leftSymbol, 0);
+    ASSERT_GT(rightSymbol, 0);
+    EXPECT_NE(leftSymbol, rightSymbol) << "two records make two symbols";
+
+    out = probe({
+        "connect a JavaProbe",
+        "call a 43 " + n(link) + " " + n(symbol) + " " + n(leftSymbol) + " Connection:Generic|java-link-43| 1 1 0 " +
+            map,
+        "call a 44 " + n(leftSymbol) + " " + n(rightSymbol) + " Connection:Generic|java-link-44| 1 1 0 " + map + "|" +
+            n(selection) + "|3|0|java-named-link",
+    });
+    ASSERT_EQ(3u, out.size()) << serverLog();
+    const long conn43 = atol(out[1].c_str() + std::strlen("a int "));
+    const long conn44 = atol(out[2].c_str() + std::strlen("a int "));
+    EXPECT_GT(conn43, 0) << out[1] << serverLog();
+    EXPECT_GT(conn44, 0) << out[2] << serverLog();
+    // Request 44 named its object: the map made it under that name.
+    const QZwObjectId named = QZwDbSelectionNameToObjectId("java-named-link");
+    EXPECT_NE(0u, named);
+    out = probe({"connect a JavaProbe", "send a 310 " + n(conn43) + " " + map, "int a", "text a",
+                 "send a 310 " + n(conn44) + " " + map, "int a", "text a"});
+    ASSERT_EQ(5u, out.size());
+    EXPECT_NE(std::string::npos, out[2].find("|java-link-43|")) << out[2];
+    EXPECT_NE(std::string::npos, out[4].find("|java-link-44|")) << out[4];
+    EXPECT_EQ(0u, out[4].find("a text " + n(conn44) + "|" + n(root) + "|" + n(long(named)) + "|")) << out[4];
+    qzgui::screenshotDisplay(xvfb_.display(),
+                             qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-symbols.png");
+}
+
+TEST_F(JavaClients, FieldListsEnumerationsStatusListsAndActions) {
+    // Forty fields of 30-character names: the list of every field comes in
+    // chunks; the name fields alone fit in one.
+    std::vector<std::string> made;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "jqzwChunkedFieldNumber" + n(100 + i);
+        name.resize(30, 'x');
+        ASSERT_NE(0u, QZwDbCreateField(name.c_str(), qzwIntField, 0)) << QZwErrorMsg(QZwError());
+        made.push_back(name);
+    }
+    auto namesOf = [](unsigned flags) {
+        QZwFieldList* l = QZwDbListFields(flags);
+        std::string names;
+        for (int i = 0; l && i < l->count; ++i) names += (i ? "," : "") + std::string(l->field_list[i].field_name);
+        const int count = l ? l->count : 0;
+        QZwDbFreeFieldList(l);
+        return std::make_pair(count, names);
+    };
+    const QZwFieldId colour = QZwDbCreateField("jqzwColour", qzwEnumField, 0);
+    const QZwFieldId doomed = QZwDbCreateField("jqzwDoomed", qzwStringField, 0);
+    ASSERT_TRUE(colour && doomed);
+    const auto all = namesOf(0), nameFields = namesOf(QZW_NAME_FIELD);
+    qztest::writeFile("/usr/QZ/registration/C/JavaActions.reg",
+                      "Application \"JavaActions\"\n{\n    Version \"1.0\";\n    Command -Shared \"/bin/true\";\n"
+                      "    Action \"Ping\"\n    {\n        CallbackArgs \"-x\";\n    }\n}\n");
+    ASSERT_TRUE(startServer());
+    const std::string map = mapText();
+    ASSERT_FALSE(map.empty()) << serverLog();
+
+    std::vector<std::string> out = probe({
+        "connect a JavaProbe",
+        "fieldlist a 0",
+        // One chunk and nothing else: the next reply is request 1's.
+        "fieldlist a " + n(QZW_NAME_FIELD), "call a 1",
+        "send a 2025 " + n(colour), "int a", "text a",
+        "call a 2215 " + n(colour) + " 3|red|green|blue",
+        "send a 2045 " + n(colour), "int a", "text a",
+        "call a 2050 " + n(colour) + " green",
+        "send a 2055 " + n(colour) + " 2", "int a", "text a",
+        // A status list of no entries calls nothing.
+        "call a 495 0| " + map,
+        "call a 615 JavaActions|Ping|0|0|`" + map,
+        "call a 615 JavaActions|NoSuchAction|0|0|`" + map,
+        "call a 615 NoSuchApp|Ping|0|0|`" + map,
+        "call a 2205 1 0 jqzwMadeByJava",
+        "call a 2210 " + n(doomed),
+    });
+    const std::vector<std::string> want = {
+        "a admission 0",
+        "a fieldlist " + n(all.first) + " in ",   // checked below
+        "a fields " + all.second,
+        "a fieldlist " + n(nameFields.first) + " in 1 chunks",
+        "a fields " + nameFields.second,
+        "a int 0",
+        "a int 1", "a text " + n(colour) + "|jqzwColour|4|0",
+        "a int 0",
+        "a int 1", "a text 3|red|green|blue|",
+        "a int 1",
+        "a int 1", "a text blue",
+        "a int 0",
+        "a int 1", "a int 0", "a int 0",
+        "",                                       // the new field's id (below)
+        "a int 0",
+    };
+    ASSERT_EQ(want.size(), out.size()) << serverLog();
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (i == 1) {
+            EXPECT_EQ(0u, out[i].find(want[i])) << out[i];
+            EXPECT_EQ(std::string::npos, out[i].find(" in 1 chunks")) << "forty long names need several chunks";
+        } else if (!want[i].empty()) {
+            EXPECT_EQ(want[i], out[i]) << "line " << i;
+        }
+    }
+    for (const std::string& name : made) EXPECT_NE(std::string::npos, out[2].find(name));
+    const QZwFieldId created = QZwDbFieldNameToFieldId("jqzwMadeByJava");
+    EXPECT_NE(0u, created);
+    EXPECT_EQ("a int " + n(long(created)), out[18]);
+    EXPECT_EQ(0u, QZwDbFieldNameToFieldId("jqzwDoomed")) << "2210 deleted the field";
 }
 
 TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
