@@ -28,7 +28,13 @@ import java.util.Map;
  *   closed C MS            "C closed" when the server closed it within MS
  *   subscribe C FLAGS...   request 4242 on a new listening port (FLAGS as sent)
  *   accept C MS            "C accepted" or "C no back-connection"
+ *   stall C FLAGS...       as subscribe, on a port that takes little unread
  *   line C MS              "C line <line>" or "C no line"
+ *   until C PREFIX MS      lines until one begins with PREFIX, each as "line"
+ *                          prints it; "C no line" when none came in time
+ *   backclosed C MS        what came on the back-connection thrown away:
+ *                          "C back closed" when the server closed it within
+ *                          MS, else "C back open"
  *   oldclosed C MS         after a second subscribe: "C old closed" when the
  *                          first back-connection ended within MS, else "C old open"
  *   fieldlist C FLAGS      request 2030, its chunks read until the count is
@@ -110,11 +116,12 @@ public final class JQZwProbe {
                     }
                     break;
                 }
-                case "subscribe": {
-                    JQZwEvents ev = new JQZwEvents();
+                case "subscribe":
+                case "stall": {
+                    JQZwEvents ev = op.equals("stall") ? new JQZwEvents(4096) : new JQZwEvents();
                     JQZwEvents old = events.put(c, ev);
                     if (old != null) replaced.put(c, old);
-                    String flags = step.substring(("subscribe " + c + " ").length());
+                    String flags = step.substring((op + " " + c + " ").length());
                     conns.get(c).send(4242, ev.port() + " " + flags);
                     break;
                 }
@@ -125,6 +132,28 @@ public final class JQZwProbe {
                 case "line": {
                     String line = events.get(c).nextLine(Integer.parseInt(w[2]));
                     System.out.println(c + (line == null ? " no line" : " line " + line));
+                    break;
+                }
+                case "until": {
+                    String[] u = step.split(" ");
+                    final String prefix = u[2];
+                    final int ms = Integer.parseInt(u[3]);
+                    for (;;) {
+                        String line = events.get(c).nextLine(ms);
+                        System.out.println(c + (line == null ? " no line" : " line " + line));
+                        if (line == null || line.startsWith(prefix)) break;
+                    }
+                    break;
+                }
+                case "backclosed": {
+                    JQZwEvents ev = events.get(c);
+                    try {
+                        while (ev.nextLine(Integer.parseInt(w[2])) != null) {
+                        }
+                    } catch (IOException e) {
+                        // a reset: closed as well
+                    }
+                    System.out.println(c + (ev.timedOut() ? " back open" : " back closed"));
                     break;
                 }
                 case "oldclosed": {

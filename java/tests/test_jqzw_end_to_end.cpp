@@ -7,7 +7,10 @@
 #include "station/qzw_station.h"
 
 #include <errno.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -15,6 +18,8 @@
 #include "require.h"
 #include "station.h"
 #include "station/map_app.h"
+#include "station/operator_input.h"
+#include "station/selection_shown.h"
 
 namespace {
 
@@ -69,6 +74,24 @@ protected:
         EXPECT_EQ(0, r.exitCode()) << r.err;
         if (::testing::Test::HasFailure() || getenv("JQZW_SHOW")) std::fprintf(stderr, "--- probe\n%s", r.out.c_str());
         return mapapp::linesOf(r.out);
+    }
+
+    // Starts the probe on its steps without waiting; what it prints goes to
+    // the file as it comes.
+    pid_t probeInBackground(const std::vector<std::string>& steps, const std::string& out) {
+        std::string script;
+        for (const std::string& s : steps) script += s + "\n";
+        const std::string path = "/tmp/probe-" + std::to_string(++runs_) + ".txt";
+        qztest::writeFile(path, script);
+        chmod(path.c_str(), 0644);
+        return qztest::startProgram({"/bin/sh", "-c",
+                                     std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH + " JQZwProbe " +
+                                         std::to_string(port_) + " " + path + " > " + out});
+    }
+
+    static bool saidEventually(const std::string& out, const std::string& line, int timeoutMs = 60000) {
+        return qztest::eventually([&] { return ("\n" + qztest::readFile(out)).find("\n" + line) != std::string::npos; },
+                                  timeoutMs);
     }
 
     std::string mapText() {
@@ -397,6 +420,80 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
     EXPECT_EQ("d no line", out[14]) << "a flag of 2 is no subscription";
 }
 
+// Flags of kinds 0 to 40 with exactly these kinds at 1.
+std::string flagsOf(std::initializer_list<int> kinds) {
+    std::string flags;
+    for (int k = 0; k <= 40; ++k) flags += std::find(kinds.begin(), kinds.end(), k) != kinds.end() ? "1 " : "0 ";
+    return flags;
+}
+
+// What the operator does on the map reaches the clients subscribed to its
+// kinds: a selection (kind 2) both subscribers of kind 2 and not a third,
+// an unmanaged object's status and the deletion of its symbol.
+TEST_F(JavaClients, TheOperatorsSelectionStatusAndDeletionReachTheirSubscribers) {
+    ASSERT_TRUE(startServer());
+    const std::string map = mapText();
+    ASSERT_FALSE(map.empty()) << serverLog();
+    const long root = rootOf(map);
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("picked-node");
+    ASSERT_NE(0u, obj);
+    std::vector<std::string> made = probe({"connect a JavaProbe", "call a 71 " + map + "|" + n(root) + " " + n(obj) +
+                                                                      " 1 1 0 Computer:Workstation|picked|0|0|0|0|0|0"});
+    ASSERT_EQ(2u, made.size());
+    ASSERT_NE("a int 0", made[1]) << serverLog();
+
+    const std::string out = "/tmp/operator-probe.out";
+    const pid_t jvm = probeInBackground(
+        {"connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe",
+         "subscribe a " + flagsOf({2, 14, 15, 21, 22, 25, 26, 27}), "accept a 30000",
+         "subscribe b " + flagsOf({2}), "accept b 30000",
+         "subscribe c " + flagsOf({17}), "accept c 30000",
+         "call c 1",
+         "until a 2, 90000", "until b 2, 90000",
+         "until a 22, 90000",
+         "until a 14, 90000",
+         "line c 2000"},
+        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "c int 0")) << qztest::readFile(out);
+
+    OperatorInput hands(xvfb_.display());
+    ASSERT_TRUE(hands.ok());
+    hands.ignoreShell("COPYRIGHT INFORMATION");
+    FoundWidget drawing;
+    ASSERT_TRUE(hands.submapDrawing("Root", &drawing));
+    std::vector<Point> icons;
+    ASSERT_TRUE(qztest::eventually([&] { return (icons = hands.patches(drawing.widget, "SkyBlue", 300)).size() == 1; },
+                                   30000))
+        << icons.size() << " icons";
+    auto select = [&] {
+        hands.pastDoubleClick();
+        hands.click(icons[0]);
+        return qztest::eventually([&] { return shownSelected(hands, drawing.widget, icons[0]); }, 30000);
+    };
+    ASSERT_TRUE(select()) << "the click did not select the symbol";
+    EXPECT_TRUE(saidEventually(out, "b line 2,2," + map)) << qztest::readFile(out);
+    ASSERT_TRUE(hands.chooseMenu("Root", {menuEntryName("Objects"), menuItemName("Unmanage")}));
+    EXPECT_TRUE(saidEventually(out, "a line 22,22," + map + ",1|" + n(obj) + "|")) << qztest::readFile(out);
+    ASSERT_TRUE(select());
+    ASSERT_TRUE(hands.chooseMenu("Root", {menuEntryName("Edit"), menuItemName("Delete")}));
+    ASSERT_TRUE(hands.answerOkWhenShown("WARNING"));
+    EXPECT_TRUE(saidEventually(out, "a line 14,14," + map + ",1|")) << qztest::readFile(out);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    auto said = [&](const std::string& prefix) {
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_EQ("2,2," + map, said("a line 2,").substr(std::strlen("a line "))) << "the selection: the map alone";
+    EXPECT_EQ(said("a line 2,").substr(2), said("b line 2,").substr(2)) << "both subscribers get the same line";
+    EXPECT_NE(std::string::npos, said("a line 14,").find("|picked|")) << said("a line 14,");
+    EXPECT_EQ("c no line", lines.back()) << "a client not subscribed to the kinds got one";
+    if (HasFailure()) std::fprintf(stderr, "--- probe\n%s", qztest::readFile(out).c_str());
+}
+
 TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
     ASSERT_TRUE(startServer());
     std::string flags;
@@ -452,6 +549,74 @@ TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
     EXPECT_TRUE(qztest::eventually(
         [] { return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; }).empty(); },
         30000));
+}
+
+// How the server that the map program started ended: waited for here when
+// it came to this process (a subreaper) after the map program, else as the
+// map program's trace tells (it names a status other than 0 and a signal).
+// -1 while it runs or when neither tells.
+int endOf(pid_t server, int timeoutMs) {
+    int status = 0;
+    pid_t got = 0;
+    const bool waited = qztest::eventually(
+        [&] {
+            got = waitpid(server, &status, WNOHANG);
+            return got == server || (got < 0 && errno == ECHILD && !qztest::processAlive(server));
+        },
+        timeoutMs);
+    if (!waited) return -1;
+    if (got == server) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::string trace = qztest::readFile(kLogFile);
+    const std::string mark = "(JQZwServer) (pid " + std::to_string(server) + "): ";
+    const size_t at = trace.find(mark);
+    if (at == std::string::npos) return 0;
+    const std::string said = trace.substr(at + mark.size());
+    if (said.rfind("Exit status ", 0) == 0) return atoi(said.c_str() + std::strlen("Exit status "));
+    return -1;
+}
+
+pid_t theServer() {
+    std::vector<pid_t> all =
+        qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; });
+    return all.size() == 1 ? all[0] : 0;
+}
+
+// Once a client has asked for map closes, the server acknowledges every
+// close itself, also after that client has gone; a normal end without a
+// subscriber to the end of the session ends the server with status 0.
+TEST_F(JavaClients, AMapCloseIsAcknowledgedAfterItsSubscriberLeft) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a accepted"}),
+              probe({"connect a JavaProbe", "subscribe a " + flagsOf({4}), "accept a 30000"}));
+    kill(program_->pid(), SIGUSR1);
+    EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return serverLog().find("acknowledged the close of map 'default': 0") != std::string::npos; }, 60000))
+        << serverLog();
+    EXPECT_EQ(0, endOf(server, 60000)) << qztest::readFile(kLogFile);
+}
+
+// The map program ended by a signal tells its applications an abnormal end:
+// the subscriber gets the line with the flag 0, and the server ends with
+// status 1 after its three seconds.
+TEST_F(JavaClients, AnAbnormalEndOfTheSessionEndsTheServerWithStatus1) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    const std::string out = "/tmp/abnormal-probe.out";
+    const pid_t jvm = probeInBackground({"connect a JavaProbe", "subscribe a " + flagsOf({1}), "accept a 30000",
+                                         "until a 1, 90000"},
+                                        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "a accepted")) << qztest::readFile(out);
+    kill(program_->pid(), SIGTERM);
+    EXPECT_TRUE(saidEventually(out, "a line 1,0\n", 90000)) << qztest::readFile(out);
+    EXPECT_EQ(1, endOf(server, 60000)) << serverLog() << qztest::readFile(kLogFile);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
 }
 
 // Client stations on links of their own: 1 listed read-only, 2 not listed,
