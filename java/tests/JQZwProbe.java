@@ -18,6 +18,9 @@ import java.util.Map;
  *
  * Steps (C names a connection, made by "connect"):
  *   connect C NAME         admission reply:      "C admission N"
+ *   silent C               a connection that never sends a byte
+ *   silentclosed C MS      "C closed" when the server closed the silent
+ *                          connection within MS, else "C open"
  *   send C CODE ARGS       a request, nothing read
  *   int C                  one integer reply:    "C int N"
  *   text C                 one text reply:       "C text <text>"
@@ -51,6 +54,7 @@ public final class JQZwProbe {
         Map<String, JQZwClient> conns = new HashMap<>();
         Map<String, JQZwEvents> events = new HashMap<>();
         Map<String, JQZwEvents> replaced = new HashMap<>();
+        Map<String, java.net.Socket> silent = new HashMap<>();
         BufferedReader script = new BufferedReader(
                 new InputStreamReader(new FileInputStream(argv[1]), StandardCharsets.UTF_8));
         for (String step; (step = script.readLine()) != null;) {
@@ -64,6 +68,23 @@ public final class JQZwProbe {
                     JQZwClient cl = new JQZwClient(host, port, w.length > 2 ? w[2] : "");
                     conns.put(c, cl);
                     System.out.println(c + " admission " + cl.admission());
+                    break;
+                }
+                case "silent":
+                    silent.put(c, new java.net.Socket(java.net.InetAddress.getByName(host), port));
+                    break;
+                case "silentclosed": {
+                    java.net.Socket so = silent.get(c);
+                    so.setSoTimeout(Integer.parseInt(w[2]));
+                    try {
+                        while (so.getInputStream().read() >= 0) {
+                        }
+                        System.out.println(c + " closed");
+                    } catch (java.net.SocketTimeoutException e) {
+                        System.out.println(c + " open");
+                    } catch (IOException e) {
+                        System.out.println(c + " closed");
+                    }
                     break;
                 }
                 case "send":
@@ -181,6 +202,7 @@ public final class JQZwProbe {
             System.out.flush();
         }
         for (JQZwClient cl : conns.values()) cl.close();
+        for (java.net.Socket so : silent.values()) so.close();
         for (JQZwEvents ev : events.values()) ev.close();
     }
 

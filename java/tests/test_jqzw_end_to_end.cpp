@@ -44,10 +44,12 @@ protected:
                           "Application \"JavaProbe\"\n{\n    Version \"1.0\";\n}\n");
     }
 
-    // Starts the program and waits for the server's port.
-    ::testing::AssertionResult startServer() {
-        ::testing::AssertionResult started =
-            startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources});
+    // Starts the program and waits for the server's port; the program and
+    // what it starts have the environment's further variables.
+    ::testing::AssertionResult startServer(const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all = {"XENVIRONMENT=" + kResources};
+        all.insert(all.end(), env.begin(), env.end());
+        ::testing::AssertionResult started = startAndLogIn({}, "alice,ops", kPassword, all);
         if (!started) return started;
         if (!errEventually(kReport)) return ::testing::AssertionFailure() << "no report in\n" << err();
         const std::string mark = "Server successfully bound to port ";
@@ -617,6 +619,58 @@ TEST_F(JavaClients, AnAbnormalEndOfTheSessionEndsTheServerWithStatus1) {
     EXPECT_TRUE(saidEventually(out, "a line 1,0\n", 90000)) << qztest::readFile(out);
     EXPECT_EQ(1, endOf(server, 60000)) << serverLog() << qztest::readFile(kLogFile);
     EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+}
+
+// A connection that never names its application is dropped at the
+// skeleton's first-message deadline, and holds up nobody meanwhile.
+TEST_F(JavaClients, ASilentConnectionIsDroppedAndHoldsUpNobody) {
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0", "s closed", "a int 0"}),
+              probe({"silent s", "connect a JavaProbe", "call a 1", "silentclosed s 90000", "call a 1"}))
+        << serverLog();
+}
+
+// A subscriber that never reads its back-connection is dropped alone once
+// its queue passes the cap (made small for the test, as are the kernel's
+// buffers of this namespace); the subscriber that reads keeps getting the
+// lines, and the client that made the changes is served throughout.
+TEST_F(JavaClients, ASubscriberThatNeverReadsIsDroppedAlone) {
+    std::string why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+    for (const char* knob : {"/proc/sys/net/ipv4/tcp_wmem", "/proc/sys/net/ipv4/tcp_rmem"}) {
+        qztest::writeFile(knob, "4096 16384 65536\n");
+        ASSERT_EQ("4096\t16384\t65536\n", qztest::readFile(knob)) << knob;
+    }
+    ASSERT_TRUE(startServer({"QZD_OUTPUT_CAP=65536"}));
+    const std::string map = mapText();
+    ASSERT_FALSE(map.empty()) << serverLog();
+    const long root = rootOf(map);
+    // Creations of 200 icons, each told as one line of some 30 KB.
+    std::vector<std::string> steps = {"connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe",
+                                      "stall a " + flagsOf({17}), "accept a 30000",
+                                      "subscribe b " + flagsOf({17}), "accept b 30000"};
+    const int kRounds = 12, kIcons = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string body = n(kIcons) + "|";
+        for (int i = 0; i < kIcons; ++i) {
+            const QZwObjectId o = QZwDbCreateObjectBySelectionName(("flood-" + n(round) + "-" + n(i)).c_str());
+            ASSERT_NE(0u, o);
+            body += "1|" + n(root) + "|" + n(root) + "|1|" + n(o) + "|0|1|0|0|f|1|1|Computer:Workstation|1|0|0|0|0|0|0|"
+                    "0|0|0|0|0||0|0|";
+        }
+        steps.push_back("call c 70 " + map + ":" + n(long(body.size())) + ":" + body);
+        steps.push_back("line b 60000");
+    }
+    steps.push_back("backclosed a 60000");
+    const std::vector<std::string> out = probe(steps, 600000);
+    ASSERT_EQ(size_t(5 + 2 * kRounds + 1), out.size()) << serverLog();
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ("c int 0", out[size_t(5 + 2 * round)]) << "round " << round;
+        EXPECT_EQ(0u, out[size_t(6 + 2 * round)].find("b line 17,17," + map + "," + n(kIcons) + "|"))
+            << "round " << round << ": " << out[size_t(6 + 2 * round)].substr(0, 200);
+    }
+    EXPECT_EQ("a back closed", out.back());
+    EXPECT_NE(std::string::npos, serverLog().find("error sending callback to client")) << serverLog();
 }
 
 // Client stations on links of their own: 1 listed read-only, 2 not listed,
