@@ -57,17 +57,6 @@ const int kCreateRounds = 15;
 const int kWarmRounds = 5;         // of each side before the timed rounds
 const int kServeSeconds = 900;     // the longest the native client may take
 
-using Clock = std::chrono::steady_clock;
-double usSince(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
-
-std::string selfPath() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    return self;
-}
-
 // ---- the Java client, over two pipes -----------------------------------------------------
 
 class Jvm {
@@ -167,20 +156,7 @@ int clientMain() {
     if (jvm.ask(icons) != "ok") return clientFails("the Java client took no icons");
 
     std::vector<std::string> labels;
-    std::vector<QZwSymbolCreateInfo> descriptions(kIcons);
-    for (int i = 0; i < kIcons; ++i) labels.push_back("node" + std::to_string(i));
-    for (int i = 0; i < kIcons; ++i) {
-        QZwSymbolCreateInfo& d = descriptions[i];
-        d.submap_name_style = QZwSubmapById;
-        d.submap_un.submap_id = ids.submap;
-        d.object_name_style = QZwObjectById;
-        d.obj_un.object_id = ids.objects[i];
-        d.label = const_cast<char*>(labels[i].c_str());
-        d.status = statusNormal;
-        d.status_source = sourceObject;
-        d.symbol_type = const_cast<char*>(kIconType);
-        d.symbol_variety = 1;
-    }
+    std::vector<QZwSymbolCreateInfo> descriptions = iconDescriptions(ids, &labels);
     QZwSymbolCreateList creates{kIcons, descriptions.data()};
     // The icons on the submap, whoever made them, deleted again: 1,000 of
     // them, or the round failed.
@@ -404,12 +380,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string self = selfPath();
-    fflush(nullptr);
-    pid_t builder = fork();
-    if (builder == 0) _exit(buildMap() ? 0 : 1);
-    int built = 0;
-    if (self.empty() || builder < 0 || waitpid(builder, &built, 0) != builder || !WIFEXITED(built) ||
-        WEXITSTATUS(built) != 0) {
+    if (self.empty() || !buildMapApart()) {
         fprintf(stderr, "bench_jqzw: the map could not be built\n");
         return 1;
     }

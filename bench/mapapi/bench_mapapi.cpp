@@ -102,17 +102,6 @@ const int kCreateAnchorCalls = 20;  // exchanges of one anchor round of the crea
 const int kServeSeconds = 600;      // the longest the application may take
 const char* const kAnchorPortVariable = "BENCH_MAPAPI_ANCHOR_PORT";  // network order, as QZwSessionLoc
 
-using Clock = std::chrono::steady_clock;
-double usSince(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
-
-std::string selfPath() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    return self;
-}
-
 // ---- the server ---------------------------------------------------------------------------
 
 void serveTimeout(XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; }
@@ -423,20 +412,7 @@ int clientMain() {
     if (symbol == nullptr || symbol->symbol_id != ids.symbol) return clientFails("QZwGetSymbolInfo failed");
 
     std::vector<std::string> labels;
-    std::vector<QZwSymbolCreateInfo> descriptions(kIcons);
-    for (int i = 0; i < kIcons; ++i) labels.push_back("node" + std::to_string(i));
-    for (int i = 0; i < kIcons; ++i) {
-        QZwSymbolCreateInfo& d = descriptions[i];
-        d.submap_name_style = QZwSubmapById;
-        d.submap_un.submap_id = ids.submap;
-        d.object_name_style = QZwObjectById;
-        d.obj_un.object_id = ids.objects[i];
-        d.label = const_cast<char*>(labels[i].c_str());
-        d.status = statusNormal;
-        d.status_source = sourceObject;
-        d.symbol_type = const_cast<char*>(kIconType);
-        d.symbol_variety = 1;
-    }
+    std::vector<QZwSymbolCreateInfo> descriptions = iconDescriptions(ids, &labels);
     QZwSymbolCreateList creates{kIcons, descriptions.data()};
     // One create request; its answer, checked whole, or null.
     auto createOnce = [&]() -> QZwErrorList* {
@@ -662,12 +638,7 @@ int main(int argc, char** argv) {
     }
     std::string self = selfPath();
     auto start = Clock::now();
-    fflush(nullptr);
-    pid_t builder = fork();
-    if (builder == 0) _exit(buildMap() ? 0 : 1);
-    int built = 0;
-    if (self.empty() || builder < 0 || waitpid(builder, &built, 0) != builder || !WIFEXITED(built) ||
-        WEXITSTATUS(built) != 0) {
+    if (self.empty() || !buildMapApart()) {
         fprintf(stderr, "bench_mapapi: the map could not be built\n");
         return 1;
     }

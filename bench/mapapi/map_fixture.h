@@ -8,6 +8,10 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <fstream>
 #include <string>
@@ -32,6 +36,19 @@
 #include "widgets/Dialogs.h"
 
 namespace mapfixture {
+
+using Clock = std::chrono::steady_clock;
+inline double usSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+}
+
+inline std::string selfPath() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    return self;
+}
 
 const char* const kMapName = "mapapi";
 const char* const kIconType = "Computer:Router";
@@ -147,6 +164,38 @@ inline bool buildMap() {
         return false;
     }
     return true;
+}
+
+// The map built in a process of its own, like a program that made the map
+// and ended.
+inline bool buildMapApart() {
+    fflush(nullptr);
+    const pid_t builder = fork();
+    if (builder == 0) _exit(buildMap() ? 0 : 1);
+    int built = 0;
+    return builder > 0 && waitpid(builder, &built, 0) == builder && WIFEXITED(built) && WEXITSTATUS(built) == 0;
+}
+
+// The 1,000 icons' descriptions, as an application makes them: by submap
+// and object id, labelled "nodeI" (the labels' texts kept in labels), status
+// normal from the object, no position.
+inline std::vector<QZwSymbolCreateInfo> iconDescriptions(const MapIds& ids, std::vector<std::string>* labels) {
+    std::vector<QZwSymbolCreateInfo> descriptions(kIcons);
+    labels->clear();
+    for (int i = 0; i < kIcons; ++i) labels->push_back("node" + std::to_string(i));
+    for (int i = 0; i < kIcons; ++i) {
+        QZwSymbolCreateInfo& d = descriptions[i];
+        d.submap_name_style = QZwSubmapById;
+        d.submap_un.submap_id = ids.submap;
+        d.object_name_style = QZwObjectById;
+        d.obj_un.object_id = ids.objects[i];
+        d.label = const_cast<char*>((*labels)[i].c_str());
+        d.status = statusNormal;
+        d.status_source = sourceObject;
+        d.symbol_type = const_cast<char*>(kIconType);
+        d.symbol_variety = 1;
+    }
+    return descriptions;
 }
 
 // The map program's part up to its applications: false with a message when

@@ -73,20 +73,6 @@ public final class JQZwProbe {
                 case "silent":
                     silent.put(c, new java.net.Socket(java.net.InetAddress.getByName(host), port));
                     break;
-                case "silentclosed": {
-                    java.net.Socket so = silent.get(c);
-                    so.setSoTimeout(Integer.parseInt(w[2]));
-                    try {
-                        while (so.getInputStream().read() >= 0) {
-                        }
-                        System.out.println(c + " closed");
-                    } catch (java.net.SocketTimeoutException e) {
-                        System.out.println(c + " open");
-                    } catch (IOException e) {
-                        System.out.println(c + " closed");
-                    }
-                    break;
-                }
                 case "send":
                     conns.get(c).send(Integer.parseInt(w[2]), args(w));
                     break;
@@ -122,21 +108,11 @@ public final class JQZwProbe {
                     }
                     break;
                 }
-                case "closed": {
-                    JQZwClient cl = conns.get(c);
-                    cl.socket().setSoTimeout(Integer.parseInt(w[2]));
-                    try {
-                        int b;
-                        while ((b = cl.socket().getInputStream().read()) >= 0) {
-                        }
-                        System.out.println(c + " closed");
-                    } catch (java.net.SocketTimeoutException e) {
-                        System.out.println(c + " open");
-                    } catch (IOException e) {
-                        System.out.println(c + " closed");
-                    }
+                case "closed":
+                case "silentclosed":
+                    System.out.println(c + (closedWithin(op.equals("closed") ? conns.get(c).socket() : silent.get(c),
+                                                         Integer.parseInt(w[2])) ? " closed" : " open"));
                     break;
-                }
                 case "subscribe":
                 case "stall": {
                     JQZwEvents ev = op.equals("stall") ? new JQZwEvents(4096) : new JQZwEvents();
@@ -204,6 +180,21 @@ public final class JQZwProbe {
         for (JQZwClient cl : conns.values()) cl.close();
         for (java.net.Socket so : silent.values()) so.close();
         for (JQZwEvents ev : events.values()) ev.close();
+    }
+
+    // Whether the server closed the connection within the time (what came
+    // is thrown away).
+    private static boolean closedWithin(java.net.Socket so, int ms) throws IOException {
+        so.setSoTimeout(ms);
+        try {
+            while (so.getInputStream().read() >= 0) {
+            }
+            return true;
+        } catch (java.net.SocketTimeoutException e) {
+            return false;
+        } catch (IOException e) {
+            return true;
+        }
     }
 
     // Each field is "| id| type| flags| name"; only the first chunk begins
