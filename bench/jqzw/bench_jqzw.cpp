@@ -120,22 +120,6 @@ int clientFails(const std::string& what) {
     return 1;
 }
 
-// A warm-up of each side, then the rounds taking turns, the order swapped
-// each round.
-bool runRounds(Row& row, const std::function<bool(double*)>& native, const std::function<bool(double*)>& java) {
-    double warm = 0;
-    for (int i = 0; i < kWarmRounds; ++i)
-        if (!native(&warm) || !java(&warm)) return false;
-    for (int r = 0; r < row.rounds; ++r) {
-        double a = 0, o = 0;
-        bool ok = r % 2 ? java(&o) && native(&a) : native(&a) && java(&o);
-        if (!ok) return false;
-        row.native.push_back(a);
-        row.java.push_back(o);
-    }
-    return true;
-}
-
 bool number(const std::string& answer, double* v) {
     char* end = nullptr;
     *v = strtod(answer.c_str(), &end);
@@ -223,7 +207,8 @@ int clientMain() {
             return deleteIcons();
         }};
     for (int k = 0; k < 3; ++k)
-        if (!runRounds(rows[k], natives[k], javas[k])) return clientFails(rows[k].name + " failed in a round");
+        if (!takeTurns(kWarmRounds, rows[k].rounds, javas[k], natives[k], &rows[k].java, &rows[k].native))
+            return clientFails(rows[k].name + " failed in a round");
     jvm.stop();
     QZwFreeMapInfo(map);
     QZwDone();

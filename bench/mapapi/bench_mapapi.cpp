@@ -255,16 +255,7 @@ bool runRounds(Row& row, const std::function<bool(double*)>& ours, const std::fu
         *us = usSince(t0) / row.anchorCalls;
         return true;
     };
-    double warm = 0;
-    if (!ours(&warm) || !anchorRound(&warm)) return false;
-    for (int r = 0; r < row.rounds; ++r) {
-        double a = 0, o = 0;
-        bool ok = r % 2 ? anchorRound(&a) && ours(&o) : ours(&o) && anchorRound(&a);
-        if (!ok) return false;
-        row.ours.push_back(o);
-        row.anchor.push_back(a);
-    }
-    return true;
+    return takeTurns(1, row.rounds, ours, anchorRound, &row.ours, &row.anchor);
 }
 
 // The same small call `calls` times; false at the first failure.

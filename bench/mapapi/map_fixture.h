@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,25 @@ inline bool buildMap() {
     if (!writeIds(ids)) {
         fprintf(stderr, "map fixture: cannot write %s\n", kIdsFile);
         return false;
+    }
+    return true;
+}
+
+// `warm` rounds of each side, then `rounds` timed rounds taking turns, the
+// order swapped each round, so that a load that comes and goes weighs on
+// both alike; false at the first failure.
+inline bool takeTurns(int warm, int rounds, const std::function<bool(double*)>& ours,
+                      const std::function<bool(double*)>& anchor, std::vector<double>* oursOut,
+                      std::vector<double>* anchorOut) {
+    double ignored = 0;
+    for (int i = 0; i < warm; ++i)
+        if (!ours(&ignored) || !anchor(&ignored)) return false;
+    for (int r = 0; r < rounds; ++r) {
+        double a = 0, o = 0;
+        const bool ok = r % 2 ? anchor(&a) && ours(&o) : ours(&o) && anchor(&a);
+        if (!ok) return false;
+        oursOut->push_back(o);
+        anchorOut->push_back(a);
     }
     return true;
 }
