@@ -6,8 +6,11 @@
 // back by the test.
 #include "station/qzw_station.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -619,6 +622,53 @@ TEST_F(JavaClients, AnAbnormalEndOfTheSessionEndsTheServerWithStatus1) {
     EXPECT_TRUE(saidEventually(out, "a line 1,0\n", 90000)) << qztest::readFile(out);
     EXPECT_EQ(1, endOf(server, 60000)) << serverLog() << qztest::readFile(kLogFile);
     EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+}
+
+// A socket of this process listening on loopback at the port, or -1.
+int holdPort(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// With its port taken the server binds the next one up, and serves there.
+TEST_F(JavaClients, APortInUseMovesTheServerToTheNextOne) {
+    const int held = holdPort(7000);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ(7001, port_);
+    EXPECT_NE(std::string::npos,
+              serverLog().find("Error binding to port 7000 (port already in use), trying port 7001"))
+        << serverLog();
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
+    close(held);
+}
+
+// The last port taken: the tries stop there instead of wrapping round to
+// port 0, and the server says so and ends.
+TEST_F(JavaClients, NoPortPastTheLastIsTried) {
+    const int held = holdPort(65535);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
+                      "Application \"JQZwServer\"\n{\n    Version \"1.0\";\n"
+                      "    Command -Initial \"/usr/QZ/bin/JQZwServer -port 65535\";\n}\n");
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources}));
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            return serverLog().find("bind() operation failed because there are no free ports.") != std::string::npos;
+        },
+        60000))
+        << serverLog();
+    EXPECT_TRUE(qztest::eventually([] { return theServer() == 0; }, 30000));
+    EXPECT_EQ(std::string::npos, serverLog().find("Server successfully bound")) << serverLog();
+    close(held);
 }
 
 // A connection that never names its application is dropped at the
