@@ -280,8 +280,14 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
             map,
         "call a 44 " + n(leftSymbol) + " " + n(rightSymbol) + " Connection:Generic|java-link-44| 1 1 0 " + map + "|" +
             n(selection) + "|3|0|java-named-link",
+        // Without its flags 43 passes 99 for them, which the map refuses as
+        // flags (145); 0 would have been taken.
+        "call a 43 " + n(link) + " " + n(symbol) + " " + n(rightSymbol) + " Connection:Generic|java-99| 1 1 " + map,
+        "call a 1",
     });
-    ASSERT_EQ(3u, out.size()) << serverLog();
+    ASSERT_EQ(5u, out.size()) << serverLog();
+    EXPECT_EQ("a int 0", out[3]);
+    EXPECT_EQ("a int 145", out[4]);
     const long conn43 = atol(out[1].c_str() + std::strlen("a int "));
     const long conn44 = atol(out[2].c_str() + std::strlen("a int "));
     EXPECT_GT(conn43, 0) << out[1] << serverLog();
@@ -584,6 +590,36 @@ pid_t theServer() {
     std::vector<pid_t> all =
         qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; });
     return all.size() == 1 ? all[0] : 0;
+}
+
+// A flag list of forty numbers ends at kind 39: the operator switching the
+// submap's layout (kind 40) reaches the client that listed kind 40 and not
+// the one whose list stopped short of it, whatever else it asked for.
+TEST_F(JavaClients, AFlagListOfFortyLeavesKind40Off) {
+    ASSERT_TRUE(startServer());
+    std::string forty;
+    for (int k = 0; k < 40; ++k) forty += "1 ";
+    const std::string out = "/tmp/layout-probe.out";
+    const pid_t jvm = probeInBackground({"connect e JavaProbe", "connect f JavaProbe", "subscribe e " + forty,
+                                         "accept e 30000", "subscribe f " + flagsOf({40}), "accept f 30000",
+                                         "call f 1", "until f 40, 90000", "until e 40, 3000"},
+                                        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "f int 0")) << qztest::readFile(out);
+    OperatorInput hands(xvfb_.display());
+    ASSERT_TRUE(hands.ok());
+    hands.ignoreShell("COPYRIGHT INFORMATION");
+    // Whichever way the layout stands, one of the two switches changes it.
+    for (const char* toggle : {"layoutOff", "layoutOn"}) {
+        if (qztest::readFile(out).find("f line 40,40,") != std::string::npos) break;
+        ASSERT_TRUE(hands.chooseMenu("Root", {menuEntryName("View"), "submapLayout_b", toggle}));
+        saidEventually(out, "f line 40,40,", 10000);
+    }
+    EXPECT_TRUE(saidEventually(out, "f line 40,40,")) << qztest::readFile(out);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+    const std::string said = qztest::readFile(out);
+    EXPECT_EQ(std::string::npos, said.find("e line 40,")) << said;
+    EXPECT_NE(std::string::npos, said.find("\ne no line\n")) << said;
 }
 
 // Once a client has asked for map closes, the server acknowledges every
