@@ -196,6 +196,108 @@ TEST_F(JavaClients, AdmissionAndObjectDatabaseRequests) {
     free(s);
 }
 
+// The object-database requests not met above, each answered as its call
+// says and what it set read back from the object database.
+TEST_F(JavaClients, TheOtherObjectDatabaseRequests) {
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("dbnode");
+    const QZwFieldId fInt = QZwDbCreateField("jqzwDbInt", qzwIntField, 0);
+    const QZwFieldId fBool = QZwDbCreateField("jqzwDbBool", qzwBooleanField, 0);
+    const QZwFieldId fEnum = QZwDbCreateField("jqzwDbEnum", qzwEnumField, 0);
+    const QZwFieldId fList = QZwDbCreateField("jqzwDbList", qzwIntField, QZW_LIST_FIELD);
+    const QZwFieldId fSel = QZwDbFieldNameToFieldId("Selection Name");
+    ASSERT_TRUE(obj && fInt && fBool && fEnum && fList && fSel) << QZwErrorMsg(QZwError());
+    ASSERT_TRUE(startServer());
+    const std::string o = n(obj), i = n(fInt), b = n(fBool), e = n(fEnum), l = n(fList);
+    struct Step {
+        std::string step;
+        std::string said;   // "" when the test reads it below
+    };
+    const std::vector<Step> steps = {
+        {"connect a JavaProbe", "a admission 0"},
+        {"call a 2035 jqzwDbInt", "a int " + i},
+        {"call a 2230 " + o + " " + i + " 42", "a int 0"},
+        {"send a 2060 " + o + " " + i, ""},
+        {"int a", "a int 1"},
+        {"int a", "a int 0"},          // is_list
+        {"int a", "a int 1"},          // field_type
+        {"int a", ""},                 // modified
+        {"text a", "a text 42"},
+        {"call a 2235 " + o + " " + b + " 1", "a int 0"},
+        {"call a 2075 " + o + " " + b, "a int 1"},
+        {"call a 2215 " + e + " 2|low|high", "a int 0"},
+        {"call a 2220 " + e + " 1|mid", "a int 0"},
+        {"call a 2245 " + o + " " + e + " 1", "a int 0"},
+        {"call a 2085 " + o + " " + e, "a int 1"},
+        {"send a 2090 " + o + " " + e, ""},
+        {"int a", "a int 1"},
+        {"text a", "a text high"},
+        {"call a 2250 " + o + " " + e + " mid", "a int 0"},
+        {"call a 2225 " + o + " " + l + " 1|1|2|5|6", "a int 0"},
+        {"call a 2110 " + n(fSel) + " dbnode", "a int " + o},
+        {"send a 2155 " + o, ""},
+        {"int a", "a int 1"},
+        {"text a", "a text dbnode"},
+        {"call a 2255 " + o + " dbnode-renamed", "a int 0"},
+        {"call a 2260 " + o + " dbnode.example.net", "a int 0"},
+        {"call a 2160 dbnode.example.net", "a int " + o},
+        {"send a 2165 " + o, ""},
+        {"int a", "a int 1"},
+        {"text a", "a text dbnode.example.net"},
+        {"send a 2120 " + i + "|1|0|42", ""},
+        {"int a", "a int 1"},
+        {"int a", "a int 1"},
+        {"text a", "a text " + o + ","},
+        {"call a 2190 " + i + "|1|0|42", "a int 1"},
+        {"call a 2190 " + i + "|1|0|43", ""},
+        {"call a 2270 " + o + " " + i, "a int 0"},
+        {"call a 2195 dbnode-new", ""},
+        {"call a 2200 dbnew.example.net", ""},
+    };
+    std::vector<std::string> script;
+    for (const Step& st : steps) script.push_back(st.step);
+    const std::vector<std::string> out = probe(script);
+    const size_t printed = size_t(std::count_if(steps.begin(), steps.end(),
+                                                [](const Step& st) { return st.step.rfind("send ", 0) != 0; }));
+    ASSERT_EQ(printed, out.size()) << serverLog();
+    size_t k = 0;
+    std::vector<std::string> unread;
+    for (const Step& st : steps) {
+        if (st.step.rfind("send ", 0) == 0) continue;
+        if (st.said.empty())
+            unread.push_back(out[k]);
+        else
+            EXPECT_EQ(st.said, out[k]) << st.step;
+        ++k;
+    }
+    ASSERT_EQ(4u, unread.size());
+    EXPECT_TRUE(unread[0] == "a int 0" || unread[0] == "a int 1") << "modified: " << unread[0];
+    // 2190 of a value nobody has: an empty list is still a list.
+    EXPECT_EQ("a int 1", unread[1]);
+    const QZwObjectId made = QZwDbSelectionNameToObjectId("dbnode-new");
+    EXPECT_NE(0u, made);
+    EXPECT_EQ("a int " + n(long(made)), unread[2]);
+    EXPECT_EQ("a int " + n(long(QZwDbHostnameToObjectId("dbnew.example.net"))), unread[3]);
+    EXPECT_NE("a int 0", unread[3]);
+
+    // What the requests set.
+    EXPECT_EQ(1, QZwDbGetFieldBooleanValue(obj, fBool));
+    EXPECT_EQ(2, QZwDbGetFieldEnumByValue(obj, fEnum)) << "mid is the third name";
+    QZwEnumConstants* names = QZwDbGetEnumConstants(fEnum);
+    ASSERT_NE(nullptr, names);
+    EXPECT_EQ(3, names->count);
+    QZwDbFreeEnumConstants(names);
+    QZwFieldValue* list = QZwDbGetFieldValue(obj, fList);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(1, list->is_list);
+    ASSERT_NE(nullptr, list->un.list_val);
+    ASSERT_EQ(2, list->un.list_val->count);
+    EXPECT_EQ(5, list->un.list_val->list[0].un.int_val);
+    EXPECT_EQ(6, list->un.list_val->list[1].un.int_val);
+    QZwDbFreeFieldValue(list);
+    EXPECT_EQ(obj, QZwDbSelectionNameToObjectId("dbnode-renamed"));
+    EXPECT_EQ(nullptr, QZwDbGetFieldValue(obj, fInt)) << "2270 unset the value";
+}
+
 TEST_F(JavaClients, MapAndSymbolRequests) {
     ASSERT_TRUE(startServer());
     const std::string map = mapText();
