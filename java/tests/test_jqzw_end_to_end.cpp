@@ -540,6 +540,86 @@ std::string flagsOf(std::initializer_list<int> kinds) {
     return flags;
 }
 
+// Statuses set one by one and by lists, the object's information and the
+// objects of the map, an empty selection, highlights, the application's
+// name, an alert and an action, as a Java client sees them.
+TEST_F(JavaClients, StatusSelectionHighlightAndActionRequests) {
+    qztest::writeFile("/usr/QZ/registration/C/JavaActions.reg",
+                      "Application \"JavaActions\"\n{\n    Version \"1.0\";\n    Command -Shared \"/bin/true\";\n"
+                      "    Action \"Ping\"\n    {\n        CallbackArgs \"-x\";\n    }\n}\n");
+    ASSERT_TRUE(startServer());
+    const std::string map = mapText();
+    ASSERT_FALSE(map.empty()) << serverLog();
+    const long root = rootOf(map);
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("status-node");
+    ASSERT_NE(0u, obj);
+    const std::string o = n(obj);
+    std::vector<std::string> out = probe({"connect a JavaProbe", "call a 71 " + map + "|" + n(root) + " " + o +
+                                                                      " 1 1 0 Computer:Workstation|status|0|0|0|0|0|0"});
+    ASSERT_EQ(2u, out.size());
+    const std::string sym = out[1].substr(std::strlen("a int "));
+    ASSERT_NE("0", sym) << serverLog();
+
+    out = probe({
+        "connect a JavaProbe",
+        "call a 494 " + o + " 4 " + map,
+        "send a 290 " + o + " " + map, "int a", "text a",
+        "call a 495 1|" + o + "|3|0 " + map,
+        "send a 290 " + o + " " + map, "int a", "text a",
+        "call a 5500 " + sym + " 2 " + map,
+        "call a 500 1|0|4|" + sym + " " + map,
+        "send a 325 " + map + "|0", "int a", "int a", "text a",
+        "send a 300 null " + map, "int a", "int a",
+        "call a 5320 " + o + " 1 " + map,
+        "call a 320 1 1|" + o + "`" + map,
+        "send a 180", "int a", "text a",
+        "call a 15 0 a Java client's alert", "call a 1",
+        "call a 620 JavaActions|Ping|0|0|`" + map, "call a 1",
+    });
+    const std::vector<std::string> want = {
+        "a admission 0",
+        "a int 0",
+        "a int 1", "a text " + o + "|",     // prefix; the status below
+        "a int 0",
+        "a int 1", "a text " + o + "|",
+        // The icon takes its status from its object: the symbol's own
+        // status is refused, answered as minus the error.
+        "a int -149",
+        "a int -149",
+        "a int 1", "", "",                  // the map's objects (below)
+        "a int 1", "a int 0",               // nothing selected
+        "a int 0",
+        "a int 0",
+        "a int 1", "a text JQZwServer",
+        "", "",                             // 15 and its error (below)
+        "", "",                             // 620 and its error (below)
+    };
+    ASSERT_EQ(want.size(), out.size()) << serverLog();
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!want[i].empty()) {
+            EXPECT_EQ(0u, out[i].find(want[i])) << "line " << i << ": " << out[i];
+        }
+    // 15 answers its call's result, an error left for request 1 when it
+    // fails; 620 its result, or minus the error that request 1 then gives.
+    const long alerted = atol(out[18].c_str() + std::strlen("a int "));
+    EXPECT_TRUE(alerted == 0 ? out[19] == "a int 0" : alerted == -1 && out[19] != "a int 0")
+        << out[18] << ", then " << out[19];
+    const long done = atol(out[20].c_str() + std::strlen("a int "));
+    const long error = atol(out[21].c_str() + std::strlen("a int "));
+    EXPECT_TRUE(done == 0 ? error == 0 : done == -error) << out[20] << ", then " << out[21];
+    // object_id|child_submap|num_symbols|object_status|...
+    auto statusOf = [](const std::string& line) {
+        std::vector<std::string> f;
+        std::stringstream ss(line.substr(std::strlen("a text ")));
+        for (std::string x; std::getline(ss, x, '|');) f.push_back(x);
+        return f.size() > 3 ? f[3] : std::string();
+    };
+    EXPECT_EQ("4", statusOf(out[3])) << out[3];
+    EXPECT_EQ("3", statusOf(out[6])) << out[6];
+    EXPECT_GE(atoi(out[10].c_str() + std::strlen("a int ")), 1);
+    EXPECT_NE(std::string::npos, out[11].find("|" + o + "|")) << out[11];
+}
+
 // What the operator does on the map reaches the clients subscribed to its
 // kinds: a selection (kind 2) both subscribers of kind 2 and not a third,
 // an unmanaged object's status and the deletion of its symbol.
