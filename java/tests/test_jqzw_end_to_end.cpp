@@ -972,6 +972,23 @@ protected:
     std::vector<std::unique_ptr<qztest::Station>> stations_;
 };
 
+// One station holds at most its share of connections (made small here):
+// those beyond are refused at accept, and the station's own first ones and
+// the local clients are served meanwhile.
+TEST_F(JavaStations, AStationHoldsNoMoreThanItsShareOfConnections) {
+    ASSERT_TRUE(startServer({"QZD_MAX_PER_PEER=4"}));
+    std::vector<std::string> steps;
+    for (int i = 1; i <= 6; ++i) steps.push_back("connect c" + n(i) + " JavaProbe");
+    steps.push_back("call c1 1");
+    const std::vector<std::string> out = fromStation(3, steps);
+    ASSERT_EQ(7u, out.size()) << serverLog();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ("c" + n(i + 1) + " admission 0", out[size_t(i)]);
+    for (int i = 4; i < 6; ++i) EXPECT_EQ(0u, out[size_t(i)].find("c" + n(i + 1) + " failed")) << out[size_t(i)];
+    EXPECT_EQ("c1 int 0", out[6]);
+    EXPECT_NE(std::string::npos, serverLog().find("too many connections from that peer")) << serverLog();
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
+}
+
 TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything) {
     const QZwObjectId kept = QZwDbCreateObjectBySelectionName("kept-node");
     const QZwObjectId gone = QZwDbCreateObjectBySelectionName("gone-node");
@@ -1022,6 +1039,48 @@ TEST_F(JavaClients, KilledItIsStartedAgainAndKeepsWhatItAcknowledged) {
     out = probe({"connect a JavaProbe", "call a 2070 " + n(obj) + " " + n(field)});
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 50"}), out);
     EXPECT_EQ(50, QZwDbGetFieldIntegerValue(obj, field));
+}
+
+// Killed while a client streams changes, the server is started again and
+// every value it acknowledged before it died is in the object database:
+// the last one acknowledged, or the one after it that was taken and not yet
+// answered.
+TEST_F(JavaClients, KilledUnderAStreamOfChangesItLosesNothingItAcknowledged) {
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("streamed-node");
+    const QZwFieldId field = QZwDbCreateField("jqzwStreamed", qzwIntField, 0);
+    ASSERT_TRUE(obj && field);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    std::vector<std::string> steps = {"connect a JavaProbe"};
+    const int kSets = 3000;
+    for (int i = 1; i <= kSets; ++i) steps.push_back("call a 2230 " + n(obj) + " " + n(field) + " " + n(i));
+    const std::string out = "/tmp/stream-probe.out";
+    const pid_t jvm = probeInBackground(steps, out);
+    ASSERT_GT(jvm, 0);
+    // Well into the stream.
+    ASSERT_TRUE(saidEventually(out, "a int 0\na int 0\na int 0\na int 0\na int 0\na int 0\na int 0\na int 0\n"))
+        << qztest::readFile(out);
+    const size_t logged = serverLog().size();
+    ASSERT_EQ(0, kill(server, SIGKILL));
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 120000)));
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    long acked = 0;
+    for (size_t i = 1; i < lines.size() && lines[i] == "a int 0"; ++i) ++acked;
+    ASSERT_GT(acked, 0);
+    EXPECT_LT(acked, kSets) << "the stream ended before the kill";
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const pid_t now = theServer();
+            return now > 0 && now != server &&
+                   serverLog().find("Server successfully bound to port", logged) != std::string::npos;
+        },
+        90000))
+        << serverLog();
+    const int stored = QZwDbGetFieldIntegerValue(obj, field);
+    EXPECT_TRUE(stored == acked || stored == acked + 1) << stored << " stored, " << acked << " acknowledged";
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int " + n(stored)}),
+              probe({"connect a JavaProbe", "call a 2070 " + n(obj) + " " + n(field)}));
 }
 
 TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
