@@ -32,6 +32,15 @@ const std::string kReport = "Initialization complete, opened map 'default' as Re
 const std::string kServerLog = "/usr/QZ/log/JQZwServer.log";
 const std::string kResources = "/tmp/qzw-resources";
 
+// The root submap of a map-information text ("name perm created closed root").
+long rootOf(const std::string& map) {
+    std::istringstream fields(map);
+    std::string name;
+    long perm = 0, created = 0, closed = 0, root = 0;
+    fields >> name >> perm >> created >> closed >> root;
+    return root;
+}
+
 class JavaClients : public Operator {
 protected:
     void SetUp() override {
@@ -106,6 +115,27 @@ protected:
 
     std::string serverLog() const { return qztest::readFile(kServerLog); }
 
+    // Starts the server and reads the open map's text and root submap as a
+    // Java client sees them (map_, root_).
+    ::testing::AssertionResult startOnTheMap(const std::vector<std::string>& env = {}) {
+        ::testing::AssertionResult started = startServer(env);
+        if (!started) return started;
+        map_ = mapText();
+        if (map_.empty()) return ::testing::AssertionFailure() << "no map information\n" << serverLog();
+        root_ = rootOf(map_);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The text of request 71: an icon of the object with that label on the
+    // root submap, status unknown from the object.
+    std::string icon71(QZwObjectId obj, const std::string& label) const {
+        return "71 " + map_ + "|" + std::to_string(root_) + " " + std::to_string(obj) + " 1 1 0 Computer:Workstation|" +
+               label + "|0|0|0|0|0|0";
+    }
+
+    std::string map_;
+    long root_ = 0;
+
     void TearDown() override {
         if (HasFailure()) std::fprintf(stderr, "--- %s\n%s", kServerLog.c_str(), serverLog().c_str());
         Operator::TearDown();
@@ -117,14 +147,6 @@ protected:
 
 std::string n(long v) { return std::to_string(v); }
 
-// The root submap of a map-information text ("name perm created closed root").
-long rootOf(const std::string& map) {
-    std::istringstream fields(map);
-    std::string name;
-    long perm = 0, created = 0, closed = 0, root = 0;
-    fields >> name >> perm >> created >> closed >> root;
-    return root;
-}
 
 TEST_F(JavaClients, AdmissionAndObjectDatabaseRequests) {
     // The fixtures: an object and fields whose ids the requests name.
@@ -299,25 +321,23 @@ TEST_F(JavaClients, TheOtherObjectDatabaseRequests) {
 }
 
 TEST_F(JavaClients, MapAndSymbolRequests) {
-    ASSERT_TRUE(startServer());
-    const std::string map = mapText();
-    ASSERT_FALSE(map.empty()) << serverLog();
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
     EXPECT_EQ(0u, map.find("default ")) << map;
-    const long root = rootOf(map);
 
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("javaicon");
     ASSERT_NE(0u, obj);
     std::vector<std::string> out = probe({
         "connect a JavaProbe",
         // One icon by request 71 on the root submap.
-        "call a 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|java-icon|0|0|0|0|0|0",
+        "call a " + icon71(obj, "java-icon"),
         "call a 1",
         "call a 310 999999 " + map,
         "call a 205 999998 999999 " + map,
         // 330 with a list length of 0 lists the submaps without a list.
         "send a 330 0|null|" + map + "|0|", "int a", "int a", "text a",
         // 35 answers once: the next request's reply comes next.
-        "call a 35 " + map + "," + n(root), "call a 1",
+        "call a 35 " + map + "," + n(root_), "call a 1",
         // 43 with only its first three integers: the others are 99.
         "send a 43 " + n(obj) + " 1 2 Connection:Generic|l|", "int a",
     });
@@ -353,7 +373,7 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
     const QZwFieldId selection = QZwDbFieldNameToFieldId("Selection Name");
     ASSERT_TRUE(left && right && link && selection);
     auto icon = [&](QZwObjectId o, const std::string& label) {
-        return "1|" + n(root) + "|" + n(root) + "|1|" + n(o) + "|0|1|0|0|" + label +
+        return "1|" + n(root_) + "|" + n(root_) + "|1|" + n(o) + "|0|1|0|0|" + label +
                "|1|1|Computer:Workstation|1|0|0|0|0|0|0|0|0|0|0|0||0|0|";
     };
     const std::string body = "2|" + icon(left, "java-left-icon") + icon(right, "java-right-icon");
@@ -402,7 +422,7 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
     ASSERT_EQ(5u, out.size());
     EXPECT_NE(std::string::npos, out[2].find("|java-link-43|")) << out[2];
     EXPECT_NE(std::string::npos, out[4].find("|java-link-44|")) << out[4];
-    EXPECT_EQ(0u, out[4].find("a text " + n(conn44) + "|" + n(root) + "|" + n(long(named)) + "|")) << out[4];
+    EXPECT_EQ(0u, out[4].find("a text " + n(conn44) + "|" + n(root_) + "|" + n(long(named)) + "|")) << out[4];
     qzgui::screenshotDisplay(xvfb_.display(),
                              qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-symbols.png");
 }
@@ -488,10 +508,8 @@ TEST_F(JavaClients, FieldListsEnumerationsStatusListsAndActions) {
 }
 
 TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
-    ASSERT_TRUE(startServer());
-    const std::string map = mapText();
-    ASSERT_FALSE(map.empty()) << serverLog();
-    const long root = rootOf(map);
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("eventicon");
     ASSERT_NE(0u, obj);
 
@@ -512,7 +530,7 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
         "subscribe e " + flags40, "accept e 30000", "oldclosed e 30000",
         // The subscriptions were served before this request's reply.
         "call c 1",
-        "call c 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|ev-icon|0|0|0|0|0|0",
+        "call c " + icon71(obj, "ev-icon"),
         "line a 30000", "line b 30000", "line e 30000",
         "line d 2000",
     });
@@ -547,15 +565,12 @@ TEST_F(JavaClients, StatusSelectionHighlightAndActionRequests) {
     qztest::writeFile("/usr/QZ/registration/C/JavaActions.reg",
                       "Application \"JavaActions\"\n{\n    Version \"1.0\";\n    Command -Shared \"/bin/true\";\n"
                       "    Action \"Ping\"\n    {\n        CallbackArgs \"-x\";\n    }\n}\n");
-    ASSERT_TRUE(startServer());
-    const std::string map = mapText();
-    ASSERT_FALSE(map.empty()) << serverLog();
-    const long root = rootOf(map);
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("status-node");
     ASSERT_NE(0u, obj);
     const std::string o = n(obj);
-    std::vector<std::string> out = probe({"connect a JavaProbe", "call a 71 " + map + "|" + n(root) + " " + o +
-                                                                      " 1 1 0 Computer:Workstation|status|0|0|0|0|0|0"});
+    std::vector<std::string> out = probe({"connect a JavaProbe", "call a " + icon71(obj, "status")});
     ASSERT_EQ(2u, out.size());
     const std::string sym = out[1].substr(std::strlen("a int "));
     ASSERT_NE("0", sym) << serverLog();
@@ -624,14 +639,11 @@ TEST_F(JavaClients, StatusSelectionHighlightAndActionRequests) {
 // kinds: a selection (kind 2) both subscribers of kind 2 and not a third,
 // an unmanaged object's status and the deletion of its symbol.
 TEST_F(JavaClients, TheOperatorsSelectionStatusAndDeletionReachTheirSubscribers) {
-    ASSERT_TRUE(startServer());
-    const std::string map = mapText();
-    ASSERT_FALSE(map.empty()) << serverLog();
-    const long root = rootOf(map);
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("picked-node");
     ASSERT_NE(0u, obj);
-    std::vector<std::string> made = probe({"connect a JavaProbe", "call a 71 " + map + "|" + n(root) + " " + n(obj) +
-                                                                      " 1 1 0 Computer:Workstation|picked|0|0|0|0|0|0"});
+    std::vector<std::string> made = probe({"connect a JavaProbe", "call a " + icon71(obj, "picked")});
     ASSERT_EQ(2u, made.size());
     ASSERT_NE("a int 0", made[1]) << serverLog();
 
@@ -909,10 +921,8 @@ TEST_F(JavaClients, ASubscriberThatNeverReadsIsDroppedAlone) {
         qztest::writeFile(knob, "4096 16384 65536\n");
         ASSERT_EQ("4096\t16384\t65536\n", qztest::readFile(knob)) << knob;
     }
-    ASSERT_TRUE(startServer({"QZD_OUTPUT_CAP=65536"}));
-    const std::string map = mapText();
-    ASSERT_FALSE(map.empty()) << serverLog();
-    const long root = rootOf(map);
+    ASSERT_TRUE(startOnTheMap({"QZD_OUTPUT_CAP=65536"}));
+    const std::string& map = map_;
     // Creations of 200 icons, each told as one line of some 30 KB.
     std::vector<std::string> steps = {"connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe",
                                       "stall a " + flagsOf({17}), "accept a 30000",
@@ -923,7 +933,7 @@ TEST_F(JavaClients, ASubscriberThatNeverReadsIsDroppedAlone) {
         for (int i = 0; i < kIcons; ++i) {
             const QZwObjectId o = QZwDbCreateObjectBySelectionName(("flood-" + n(round) + "-" + n(i)).c_str());
             ASSERT_NE(0u, o);
-            body += "1|" + n(root) + "|" + n(root) + "|1|" + n(o) + "|0|1|0|0|f|1|1|Computer:Workstation|1|0|0|0|0|0|0|"
+            body += "1|" + n(root_) + "|" + n(root_) + "|1|" + n(o) + "|0|1|0|0|f|1|1|Computer:Workstation|1|0|0|0|0|0|0|"
                     "0|0|0|0|0||0|0|";
         }
         steps.push_back("call c 70 " + map + ":" + n(long(body.size())) + ":" + body);
