@@ -724,38 +724,6 @@ TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
     qztest::stopProgram(jvm);
 }
 
-TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
-    ASSERT_TRUE(startServer());
-    std::string flags;
-    for (int k = 0; k <= 40; ++k) flags += (k == 1 || k == 4 ? "1 " : "0 ");
-    qztest::writeFile("/tmp/end-steps.txt", "connect a JavaProbe\nsubscribe a " + flags +
-                                                "\naccept a 30000\nline a 90000\nline a 90000\nline a 10000\n");
-    const std::string out = "/tmp/end-probe.out";
-    const pid_t jvm = qztest::startProgram(
-        {"/bin/sh", "-c",
-         std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH + " JQZwProbe " + n(port_) +
-             " /tmp/end-steps.txt > " + out});
-    ASSERT_GT(jvm, 0);
-    ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(out).find("a accepted") != std::string::npos; },
-                                   60000))
-        << qztest::readFile(out);
-    // The operator ends the program normally.
-    kill(program_->pid(), SIGUSR1);
-    EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
-    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
-    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
-    bool ended = false, closed = false;
-    for (const std::string& l : lines) {
-        ended = ended || l == "a line 1,1";
-        closed = closed || l.rfind("a line 4,4,", 0) == 0;
-    }
-    EXPECT_TRUE(ended) << qztest::readFile(out);
-    EXPECT_TRUE(closed) << "the map's close comes first: " << qztest::readFile(out);
-    EXPECT_TRUE(qztest::eventually(
-        [] { return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; }).empty(); },
-        30000));
-}
-
 // How the server that the map program started ended: waited for here when
 // it came to this process (a subreaper) after the map program, else as the
 // map program's trace tells (it names a status other than 0 and a signal).
@@ -785,6 +753,43 @@ pid_t theServer() {
         qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; });
     return all.size() == 1 ? all[0] : 0;
 }
+
+TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    std::string flags;
+    for (int k = 0; k <= 40; ++k) flags += (k == 1 || k == 4 ? "1 " : "0 ");
+    qztest::writeFile("/tmp/end-steps.txt", "connect a JavaProbe\nsubscribe a " + flags +
+                                                "\naccept a 30000\nline a 90000\nline a 90000\nline a 10000\n");
+    const std::string out = "/tmp/end-probe.out";
+    const pid_t jvm = qztest::startProgram(
+        {"/bin/sh", "-c",
+         std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH + " JQZwProbe " + n(port_) +
+             " /tmp/end-steps.txt > " + out});
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(out).find("a accepted") != std::string::npos; },
+                                   60000))
+        << qztest::readFile(out);
+    // The operator ends the program normally.
+    kill(program_->pid(), SIGUSR1);
+    EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    bool ended = false, closed = false;
+    for (const std::string& l : lines) {
+        ended = ended || l == "a line 1,1";
+        closed = closed || l.rfind("a line 4,4,", 0) == 0;
+    }
+    EXPECT_TRUE(ended) << qztest::readFile(out);
+    EXPECT_TRUE(closed) << "the map's close comes first: " << qztest::readFile(out);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; }).empty(); },
+        30000));
+    EXPECT_EQ(0, endOf(server, 60000)) << "a normal end ends the server with 0";
+}
+
 
 // A flag list of forty numbers ends at kind 39: the operator switching the
 // submap's layout (kind 40) reaches the client that listed kind 40 and not
