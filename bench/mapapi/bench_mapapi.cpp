@@ -40,6 +40,7 @@
 // namespace, a fresh /usr/QZ and /tmp), so it never touches a station's maps
 // or object database. The map's windows are not needed: nothing is shown.
 #include "../figures.h"
+#include "map_fixture.h"
 #include "../reexec_isolated.h"
 #include <gdbm.h>
 #include <linux/tcp.h>
@@ -89,11 +90,9 @@
 
 namespace {
 
-const char* const kMapName = "mapapi";
-const char* const kIconType = "Computer:Router";
-const char* const kIdsFile = "/tmp/bench_mapapi.ids";
+using namespace mapfixture;
+
 const char* const kResultsFile = "/tmp/bench_mapapi.results";
-const int kIcons = 1000;
 // Short rounds of the small requests, so that a round and its anchor round
 // meet the same load of a shared machine.
 const int kSmallRounds = 31;
@@ -102,128 +101,6 @@ const int kCreateRounds = 15;
 const int kCreateAnchorCalls = 20;  // exchanges of one anchor round of the create request
 const int kServeSeconds = 600;      // the longest the application may take
 const char* const kAnchorPortVariable = "BENCH_MAPAPI_ANCHOR_PORT";  // network order, as QZwSessionLoc
-
-using Clock = std::chrono::steady_clock;
-double usSince(Clock::time_point t) { return std::chrono::duration<double, std::micro>(Clock::now() - t).count(); }
-
-std::string selfPath() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    return self;
-}
-
-// What the application needs of the map: the submap the icons go on, the
-// symbol it asks about, and the objects of the icons (in the object
-// database, not yet on the map).
-struct MapIds {
-    unsigned submap = 0;
-    unsigned symbol = 0;
-    std::vector<QZwObjectId> objects;
-};
-
-bool writeIds(const MapIds& ids) {
-    std::ofstream out(kIdsFile);
-    out << ids.submap << ' ' << ids.symbol;
-    for (QZwObjectId o : ids.objects) out << ' ' << o;
-    out << '\n';
-    return static_cast<bool>(out.flush());
-}
-
-bool readIds(MapIds* ids) {
-    std::ifstream in(kIdsFile);
-    if (!(in >> ids->submap >> ids->symbol)) return false;
-    QZwObjectId o = 0;
-    while (in >> o) ids->objects.push_back(o);
-    return ids->submap != 0 && ids->symbol != 0 && ids->objects.size() == static_cast<size_t>(kIcons);
-}
-
-// "Computer:Router" icons, as a symbol registration file would declare them.
-void registerSymbolClasses() {
-    symbolClasses = new SymbolClassList;
-    auto* computers = new SymbolClass("Computer", nullptr);
-    computers->setVariety(0);
-    addSymbolClass(symbolClasses, computers);
-    computers->addType(new SymbolType("Router", computers, 0, 1));
-}
-
-// ---- the map ----------------------------------------------------------------------------
-
-bool setText(QZwObjectId id, QZwFieldId f, const char* text) {
-    QZwFieldValue v{};
-    v.field_type = qzwStringField;
-    v.un.string_val = const_cast<char*>(text);
-    return f != 0 && QZwDbSetFieldValue(id, f, &v) == 0;
-}
-
-// The home submap with a gateway (the symbol asked about, with a few fields
-// like a discovered router's) and a network whose child submap takes the
-// icons; the icons' objects. Built through the model in a process of its
-// own, like a program that made the map and ended.
-bool buildMap() {
-    if (!qztest::openObjectDatabase()) {
-        fprintf(stderr, "bench_mapapi: cannot make the object database (error %d)\n", _QZwError);
-        return false;
-    }
-    registerSymbolClasses();
-    SymbolType* router = findSymbolType(kIconType);
-    if (router == nullptr) {
-        fprintf(stderr, "bench_mapapi: no symbol type %s\n", kIconType);
-        return false;
-    }
-    QZwFieldId hostname = QZwDbCreateField("IP Hostname", qzwStringField, QZW_GENERAL_FIELD);
-    QZwFieldId vendor = QZwDbCreateField("vendor", qzwStringField, QZW_GENERAL_FIELD);
-    QZwFieldId isRouter = QZwDbCreateField("isRouter", qzwBooleanField, QZW_CAPABILITY_FIELD);
-    auto* builder = new Atlas(0, 15, 800, 600, 30, 10);
-    Map* map = builder->createMap(kMapName, nullptr, layoutRow, nullptr, 1);
-    if (map == nullptr || map->rootSubmap_ == nullptr) {
-        fprintf(stderr, "bench_mapapi: cannot create the map: %s\n", mapDbErrorText());
-        return false;
-    }
-    Submap* root = map->rootSubmap_;
-    MapIds ids;
-    MapObject* gateway = map->createMapObject("gateway", nullptr, nullptr);
-    QZwFieldValue yes{};
-    yes.field_type = qzwBooleanField;
-    yes.un.bool_val = 1;
-    MapSymbol* asked = gateway ? root->createIconSymbol(nullptr, gateway, router, "gateway", 0u, statusNormal,
-                                                        sourceObject, nullptr, nullptr)
-                               : nullptr;
-    if (asked == nullptr || !setText(gateway->objectId(), hostname, "gateway.example.net") ||
-        !setText(gateway->objectId(), vendor, "acme") || QZwDbSetFieldValue(gateway->objectId(), isRouter, &yes) != 0) {
-        fprintf(stderr, "bench_mapapi: cannot create the gateway (error %d)\n", _QZwError);
-        return false;
-    }
-    ids.symbol = asked->symbolId();
-    MapObject* lan = map->createMapObject("lan", nullptr, nullptr);
-    MapSymbol* lanIcon = lan ? root->createIconSymbol(nullptr, lan, router, "lan", 0u, statusNormal, sourceObject,
-                                                      nullptr, nullptr)
-                             : nullptr;
-    Submap* icons = lanIcon ? map->createSubmap(nullptr, lan, policyShared, 0, "lan", layoutRow, 0) : nullptr;
-    if (icons == nullptr) {
-        fprintf(stderr, "bench_mapapi: cannot create the submap of the icons (error %d)\n", _QZwError);
-        return false;
-    }
-    ids.submap = icons->submapId();
-    for (int i = 0; i < kIcons; ++i) {
-        std::string name = "node" + std::to_string(i);
-        QZwObjectId o = QZwDbCreateObjectBySelectionName(name.c_str());
-        if (o == 0) {
-            fprintf(stderr, "bench_mapapi: cannot create the object %s (error %d)\n", name.c_str(), _QZwError);
-            return false;
-        }
-        ids.objects.push_back(o);
-    }
-    builder->closeMap();
-    delete builder;
-    QZwDone();
-    if (!writeIds(ids)) {
-        fprintf(stderr, "bench_mapapi: cannot write %s\n", kIdsFile);
-        return false;
-    }
-    return true;
-}
 
 // ---- the server ---------------------------------------------------------------------------
 
@@ -301,26 +178,8 @@ bool listenForAnchor() {
 // serves its connection until the application has ended. False with a
 // message when a step fails.
 bool serve(const std::string& self) {
-    XtToolkitInitialize();
-    app_c = XtCreateApplicationContext();
-    new XTimer(app_c);
-    initChildTable();
-    registerSymbolClasses();
-    if (QZwDbInit() != 0) {
-        fprintf(stderr, "bench_mapapi: cannot open the object database (error %d)\n", _QZwError);
-        return false;
-    }
-    atlas = new Atlas(0, 15, 800, 600, 30, 10);
-    Map* map = atlas->openMap(kMapName, 0);
-    if (map == nullptr || atlas->map() != map || map->isReadOnly()) {
-        fprintf(stderr, "bench_mapapi: cannot open the map read-write: %s\n", mapDbErrorText());
-        return false;
-    }
-    auto* manager = new AppManager;
-    if (AppManager::appmgr != manager) {
-        fprintf(stderr, "bench_mapapi: the application manager did not start\n");
-        return false;
-    }
+    AppManager* manager = mapfixture::openServedMap();
+    if (manager == nullptr) return false;
     auto* command = new Command;
     command->appName = strdup("bench_mapapi");
     command->commandLine = strdup(("'" + self + "' --client").c_str());
@@ -396,16 +255,7 @@ bool runRounds(Row& row, const std::function<bool(double*)>& ours, const std::fu
         *us = usSince(t0) / row.anchorCalls;
         return true;
     };
-    double warm = 0;
-    if (!ours(&warm) || !anchorRound(&warm)) return false;
-    for (int r = 0; r < row.rounds; ++r) {
-        double a = 0, o = 0;
-        bool ok = r % 2 ? anchorRound(&a) && ours(&o) : ours(&o) && anchorRound(&a);
-        if (!ok) return false;
-        row.ours.push_back(o);
-        row.anchor.push_back(a);
-    }
-    return true;
+    return takeTurns(1, row.rounds, ours, anchorRound, &row.ours, &row.anchor);
 }
 
 // The same small call `calls` times; false at the first failure.
@@ -553,20 +403,7 @@ int clientMain() {
     if (symbol == nullptr || symbol->symbol_id != ids.symbol) return clientFails("QZwGetSymbolInfo failed");
 
     std::vector<std::string> labels;
-    std::vector<QZwSymbolCreateInfo> descriptions(kIcons);
-    for (int i = 0; i < kIcons; ++i) labels.push_back("node" + std::to_string(i));
-    for (int i = 0; i < kIcons; ++i) {
-        QZwSymbolCreateInfo& d = descriptions[i];
-        d.submap_name_style = QZwSubmapById;
-        d.submap_un.submap_id = ids.submap;
-        d.object_name_style = QZwObjectById;
-        d.obj_un.object_id = ids.objects[i];
-        d.label = const_cast<char*>(labels[i].c_str());
-        d.status = statusNormal;
-        d.status_source = sourceObject;
-        d.symbol_type = const_cast<char*>(kIconType);
-        d.symbol_variety = 1;
-    }
+    std::vector<QZwSymbolCreateInfo> descriptions = iconDescriptions(ids, &labels);
     QZwSymbolCreateList creates{kIcons, descriptions.data()};
     // One create request; its answer, checked whole, or null.
     auto createOnce = [&]() -> QZwErrorList* {
@@ -792,12 +629,7 @@ int main(int argc, char** argv) {
     }
     std::string self = selfPath();
     auto start = Clock::now();
-    fflush(nullptr);
-    pid_t builder = fork();
-    if (builder == 0) _exit(buildMap() ? 0 : 1);
-    int built = 0;
-    if (self.empty() || builder < 0 || waitpid(builder, &built, 0) != builder || !WIFEXITED(built) ||
-        WEXITSTATUS(built) != 0) {
+    if (self.empty() || !buildMapApart()) {
         fprintf(stderr, "bench_mapapi: the map could not be built\n");
         return 1;
     }

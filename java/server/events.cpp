@@ -278,7 +278,11 @@ void forward(int kind, std::vector<void*> records) {
 void onEnd(void*, int, int normal) { endOfSession(normal); }
 void onMapClose(void*, int, void* map, long closeTime) {
     sendLine(4, "4,4," + std::to_string(closeTime) + "," + recordText('M', map) + "\n");
-    QZwAckMapClose(static_cast<QZwMapInfo*>(map), 0);
+    // Acknowledged whoever is subscribed now: the map waits for every
+    // application that registered for the close.
+    QZwMapInfo* m = static_cast<QZwMapInfo*>(map);
+    const int rc = QZwAckMapClose(m, 0);
+    qzdLog("acknowledged the close of map '%s': %d", m && m->map_name ? m->map_name : "", rc);
 }
 void onNormalize(void*, int, void* map, void* symbol, int n) {
     sendLine(39, "39,39," + std::to_string(n) + "," + recordText('M', map) + "," + recordText('Y', symbol) + "\n");

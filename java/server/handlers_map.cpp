@@ -102,19 +102,50 @@ void createSymbolByName(Request& r, bool host) {
                         &pos, unsigned(i[1]))));
 }
 
-void createConnSymbol(Request& r) {
-    const std::string& a = r.args;
+// The texts of 43 and 44: `lead` integers, s1 and s2 each up to a bar,
+// three integers, then the rest; integers the text does not supply are 99.
+struct ConnText {
+    std::vector<int> lead, tail;
+    std::string type, label, rest;
+};
+ConnText connText(const std::string& a, int lead) {
+    ConnText c;
     size_t p = 0;
-    std::vector<int> i = blankInts(a, &p, 3, 99);
+    c.lead = blankInts(a, &p, lead, 99);
     Tokens t(a, p);
-    const std::string s1 = t.readString('|'), s2 = t.readString('|');
+    c.type = t.readString('|');
+    c.label = t.readString('|');
     const std::string rest = t.rest();
     size_t q = 0;
-    std::vector<int> j = blankInts(rest, &q, 3, 99);
-    Map map = mapOf(rest.substr(q));
-    const QZwSymbolId id = QZwCreateConnSymbol(map.get(), QZwObjectId(i[0]), QZwSymbolId(i[1]), QZwSymbolId(i[2]),
-                                               s1.c_str(), s2.c_str(), QZwStatusType(j[0]), j[1], unsigned(j[2]));
+    c.tail = blankInts(rest, &q, 3, 99);
+    c.rest = rest.substr(q);
+    return c;
+}
+
+// Object, endpoints, type and label, status, status source, flags, then the map.
+void createConnSymbol(Request& r) {
+    const ConnText c = connText(r.args, 3);
+    Map map = mapOf(c.rest);
+    const QZwSymbolId id =
+        QZwCreateConnSymbol(map.get(), QZwObjectId(c.lead[0]), QZwSymbolId(c.lead[1]), QZwSymbolId(c.lead[2]),
+                            c.type.c_str(), c.label.c_str(), QZwStatusType(c.tail[0]), c.tail[1], unsigned(c.tail[2]));
     if (id == 0) qzdLog("create conn symbol failed with %s", QZwErrorMsg(QZwError()));
+    r.sendInt(long(id));
+}
+
+// As 43, with the connection's object named by a field binding after the
+// map instead of by its id.
+void createConnSymbolByName(Request& r) {
+    const ConnText c = connText(r.args, 2);
+    Tokens u(c.rest);
+    Map map = mapOf(u.readString('|'));
+    QZwFieldBinding name{};
+    readFieldBinding(u, &name);
+    const QZwSymbolId id =
+        QZwCreateConnSymbolByName(map.get(), &name, QZwSymbolId(c.lead[0]), QZwSymbolId(c.lead[1]), c.type.c_str(),
+                                  c.label.c_str(), QZwStatusType(c.tail[0]), c.tail[1], unsigned(c.tail[2]));
+    QZwDbFreeFieldValue(name.field_val);
+    if (id == 0) qzdLog("create conn symbol by name failed with %s", QZwErrorMsg(QZwError()));
     r.sendInt(long(id));
 }
 
@@ -237,6 +268,7 @@ void addMapHandlers(std::map<int, HandlerEntry>& h) {
     h[72] = {[](Request& r) { createSymbolByName(r, false); }, true};
     h[73] = {[](Request& r) { createSymbolByName(r, true); }, true};
     h[43] = {createConnSymbol, true};
+    h[44] = {createConnSymbolByName, true};
     h[205] = {[](Request& r) {
         Scan s(r.args);
         const int e1 = s.dec(), e2 = s.dec();

@@ -18,6 +18,9 @@ import java.util.Map;
  *
  * Steps (C names a connection, made by "connect"):
  *   connect C NAME         admission reply:      "C admission N"
+ *   silent C               a connection that never sends a byte
+ *   silentclosed C MS      "C closed" when the server closed the silent
+ *                          connection within MS, else "C open"
  *   send C CODE ARGS       a request, nothing read
  *   int C                  one integer reply:    "C int N"
  *   text C                 one text reply:       "C text <text>"
@@ -28,9 +31,18 @@ import java.util.Map;
  *   closed C MS            "C closed" when the server closed it within MS
  *   subscribe C FLAGS...   request 4242 on a new listening port (FLAGS as sent)
  *   accept C MS            "C accepted" or "C no back-connection"
+ *   stall C FLAGS...       as subscribe, on a port that takes little unread
  *   line C MS              "C line <line>" or "C no line"
+ *   until C PREFIX MS      lines until one begins with PREFIX, each as "line"
+ *                          prints it; "C no line" when none came in time
+ *   backclosed C MS        what came on the back-connection thrown away:
+ *                          "C back closed" when the server closed it within
+ *                          MS, else "C back open"
  *   oldclosed C MS         after a second subscribe: "C old closed" when the
  *                          first back-connection ended within MS, else "C old open"
+ *   fieldlist C FLAGS      request 2030, its chunks read until the count is
+ *                          reached: "C fieldlist COUNT in N chunks" and then
+ *                          "C fields NAME,NAME,..." in the order they came
  *   close C
  * A "\n" in ARGS stands for a newline.
  */
@@ -42,6 +54,7 @@ public final class JQZwProbe {
         Map<String, JQZwClient> conns = new HashMap<>();
         Map<String, JQZwEvents> events = new HashMap<>();
         Map<String, JQZwEvents> replaced = new HashMap<>();
+        Map<String, java.net.Socket> silent = new HashMap<>();
         BufferedReader script = new BufferedReader(
                 new InputStreamReader(new FileInputStream(argv[1]), StandardCharsets.UTF_8));
         for (String step; (step = script.readLine()) != null;) {
@@ -57,6 +70,9 @@ public final class JQZwProbe {
                     System.out.println(c + " admission " + cl.admission());
                     break;
                 }
+                case "silent":
+                    silent.put(c, new java.net.Socket(java.net.InetAddress.getByName(host), port));
+                    break;
                 case "send":
                     conns.get(c).send(Integer.parseInt(w[2]), args(w));
                     break;
@@ -92,26 +108,17 @@ public final class JQZwProbe {
                     }
                     break;
                 }
-                case "closed": {
-                    JQZwClient cl = conns.get(c);
-                    cl.socket().setSoTimeout(Integer.parseInt(w[2]));
-                    try {
-                        int b;
-                        while ((b = cl.socket().getInputStream().read()) >= 0) {
-                        }
-                        System.out.println(c + " closed");
-                    } catch (java.net.SocketTimeoutException e) {
-                        System.out.println(c + " open");
-                    } catch (IOException e) {
-                        System.out.println(c + " closed");
-                    }
+                case "closed":
+                case "silentclosed":
+                    System.out.println(c + (closedWithin(op.equals("closed") ? conns.get(c).socket() : silent.get(c),
+                                                         Integer.parseInt(w[2])) ? " closed" : " open"));
                     break;
-                }
-                case "subscribe": {
-                    JQZwEvents ev = new JQZwEvents();
+                case "subscribe":
+                case "stall": {
+                    JQZwEvents ev = op.equals("stall") ? new JQZwEvents(4096) : new JQZwEvents();
                     JQZwEvents old = events.put(c, ev);
                     if (old != null) replaced.put(c, old);
-                    String flags = step.substring(("subscribe " + c + " ").length());
+                    String flags = step.substring((op + " " + c + " ").length());
                     conns.get(c).send(4242, ev.port() + " " + flags);
                     break;
                 }
@@ -124,6 +131,28 @@ public final class JQZwProbe {
                     System.out.println(c + (line == null ? " no line" : " line " + line));
                     break;
                 }
+                case "until": {
+                    String[] u = step.split(" ");
+                    final String prefix = u[2];
+                    final int ms = Integer.parseInt(u[3]);
+                    for (;;) {
+                        String line = events.get(c).nextLine(ms);
+                        System.out.println(c + (line == null ? " no line" : " line " + line));
+                        if (line == null || line.startsWith(prefix)) break;
+                    }
+                    break;
+                }
+                case "backclosed": {
+                    JQZwEvents ev = events.get(c);
+                    try {
+                        while (ev.nextLine(Integer.parseInt(w[2])) != null) {
+                        }
+                    } catch (IOException e) {
+                        // a reset: closed as well
+                    }
+                    System.out.println(c + (ev.timedOut() ? " back open" : " back closed"));
+                    break;
+                }
                 case "oldclosed": {
                     String line = "";
                     try {
@@ -134,6 +163,9 @@ public final class JQZwProbe {
                     System.out.println(c + (line == null && !replaced.get(c).timedOut() ? " old closed" : " old open"));
                     break;
                 }
+                case "fieldlist":
+                    fieldList(c, conns.get(c), w.length > 2 ? w[2] : "0");
+                    break;
                 case "close":
                     conns.remove(c).close();
                     break;
@@ -146,7 +178,43 @@ public final class JQZwProbe {
             System.out.flush();
         }
         for (JQZwClient cl : conns.values()) cl.close();
+        for (java.net.Socket so : silent.values()) so.close();
         for (JQZwEvents ev : events.values()) ev.close();
+    }
+
+    // Whether the server closed the connection within the time (what came
+    // is thrown away).
+    private static boolean closedWithin(java.net.Socket so, int ms) throws IOException {
+        so.setSoTimeout(ms);
+        try {
+            while (so.getInputStream().read() >= 0) {
+            }
+            return true;
+        } catch (java.net.SocketTimeoutException e) {
+            return false;
+        } catch (IOException e) {
+            return true;
+        }
+    }
+
+    // Each field is "| id| type| flags| name"; only the first chunk begins
+    // with the count.
+    private static void fieldList(String c, JQZwClient cl, String flags) throws IOException {
+        cl.send(2030, flags);
+        int count = -1, chunks = 0;
+        StringBuilder names = new StringBuilder();
+        for (int got = 0; count < 0 || got < count; chunks++) {
+            String chunk = cl.readText();
+            String[] t = chunk.split("\\|", -1);
+            if (chunks == 0) count = Integer.parseInt(t[0].trim());
+            else if (!t[0].isEmpty()) throw new IOException("a later chunk begins with " + t[0]);
+            for (int i = 4; i < t.length; i += 4, got++) {
+                if (names.length() > 0) names.append(',');
+                names.append(t[i].startsWith(" ") ? t[i].substring(1) : t[i]);
+            }
+        }
+        System.out.println(c + " fieldlist " + count + " in " + chunks + " chunks");
+        System.out.println(c + " fields " + names);
     }
 
     private static String args(String[] w) {

@@ -6,8 +6,14 @@
 // back by the test.
 #include "station/qzw_station.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -15,6 +21,8 @@
 #include "require.h"
 #include "station.h"
 #include "station/map_app.h"
+#include "station/operator_input.h"
+#include "station/selection_shown.h"
 
 namespace {
 
@@ -23,6 +31,15 @@ using namespace qzwstation;
 const std::string kReport = "Initialization complete, opened map 'default' as Read-Write.\n";
 const std::string kServerLog = "/usr/QZ/log/JQZwServer.log";
 const std::string kResources = "/tmp/qzw-resources";
+
+// The root submap of a map-information text ("name perm created closed root").
+long rootOf(const std::string& map) {
+    std::istringstream fields(map);
+    std::string name;
+    long perm = 0, created = 0, closed = 0, root = 0;
+    fields >> name >> perm >> created >> closed >> root;
+    return root;
+}
 
 class JavaClients : public Operator {
 protected:
@@ -39,10 +56,12 @@ protected:
                           "Application \"JavaProbe\"\n{\n    Version \"1.0\";\n}\n");
     }
 
-    // Starts the program and waits for the server's port.
-    ::testing::AssertionResult startServer() {
-        ::testing::AssertionResult started =
-            startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources});
+    // Starts the program and waits for the server's port; the program and
+    // what it starts have the environment's further variables.
+    ::testing::AssertionResult startServer(const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all = {"XENVIRONMENT=" + kResources};
+        all.insert(all.end(), env.begin(), env.end());
+        ::testing::AssertionResult started = startAndLogIn({}, "alice,ops", kPassword, all);
         if (!started) return started;
         if (!errEventually(kReport)) return ::testing::AssertionFailure() << "no report in\n" << err();
         const std::string mark = "Server successfully bound to port ";
@@ -71,12 +90,51 @@ protected:
         return mapapp::linesOf(r.out);
     }
 
+    // Starts the probe on its steps without waiting; what it prints goes to
+    // the file as it comes.
+    pid_t probeInBackground(const std::vector<std::string>& steps, const std::string& out) {
+        std::string script;
+        for (const std::string& s : steps) script += s + "\n";
+        const std::string path = "/tmp/probe-" + std::to_string(++runs_) + ".txt";
+        qztest::writeFile(path, script);
+        chmod(path.c_str(), 0644);
+        return qztest::startProgram({"/bin/sh", "-c",
+                                     std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH + " JQZwProbe " +
+                                         std::to_string(port_) + " " + path + " > " + out});
+    }
+
+    static bool saidEventually(const std::string& out, const std::string& line, int timeoutMs = 60000) {
+        return qztest::eventually([&] { return ("\n" + qztest::readFile(out)).find("\n" + line) != std::string::npos; },
+                                  timeoutMs);
+    }
+
     std::string mapText() {
         std::vector<std::string> out = probe({"connect a JavaProbe", "send a 230", "int a", "text a"});
         return out.size() == 3 && out[1] == "a int 0" ? out[2].substr(std::strlen("a text ")) : std::string();
     }
 
     std::string serverLog() const { return qztest::readFile(kServerLog); }
+
+    // Starts the server and reads the open map's text and root submap as a
+    // Java client sees them (map_, root_).
+    ::testing::AssertionResult startOnTheMap(const std::vector<std::string>& env = {}) {
+        ::testing::AssertionResult started = startServer(env);
+        if (!started) return started;
+        map_ = mapText();
+        if (map_.empty()) return ::testing::AssertionFailure() << "no map information\n" << serverLog();
+        root_ = rootOf(map_);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The text of request 71: an icon of the object with that label on the
+    // root submap, status unknown from the object.
+    std::string icon71(QZwObjectId obj, const std::string& label) const {
+        return "71 " + map_ + "|" + std::to_string(root_) + " " + std::to_string(obj) + " 1 1 0 Computer:Workstation|" +
+               label + "|0|0|0|0|0|0";
+    }
+
+    std::string map_;
+    long root_ = 0;
 
     void TearDown() override {
         if (HasFailure()) std::fprintf(stderr, "--- %s\n%s", kServerLog.c_str(), serverLog().c_str());
@@ -89,14 +147,6 @@ protected:
 
 std::string n(long v) { return std::to_string(v); }
 
-// The root submap of a map-information text ("name perm created closed root").
-long rootOf(const std::string& map) {
-    std::istringstream fields(map);
-    std::string name;
-    long perm = 0, created = 0, closed = 0, root = 0;
-    fields >> name >> perm >> created >> closed >> root;
-    return root;
-}
 
 TEST_F(JavaClients, AdmissionAndObjectDatabaseRequests) {
     // The fixtures: an object and fields whose ids the requests name.
@@ -168,26 +218,126 @@ TEST_F(JavaClients, AdmissionAndObjectDatabaseRequests) {
     free(s);
 }
 
-TEST_F(JavaClients, MapAndSymbolRequests) {
+// The object-database requests not met above, each answered as its call
+// says and what it set read back from the object database.
+TEST_F(JavaClients, TheOtherObjectDatabaseRequests) {
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("dbnode");
+    const QZwFieldId fInt = QZwDbCreateField("jqzwDbInt", qzwIntField, 0);
+    const QZwFieldId fBool = QZwDbCreateField("jqzwDbBool", qzwBooleanField, 0);
+    const QZwFieldId fEnum = QZwDbCreateField("jqzwDbEnum", qzwEnumField, 0);
+    const QZwFieldId fList = QZwDbCreateField("jqzwDbList", qzwIntField, QZW_LIST_FIELD);
+    const QZwFieldId fSel = QZwDbFieldNameToFieldId("Selection Name");
+    ASSERT_TRUE(obj && fInt && fBool && fEnum && fList && fSel) << QZwErrorMsg(QZwError());
     ASSERT_TRUE(startServer());
-    const std::string map = mapText();
-    ASSERT_FALSE(map.empty()) << serverLog();
+    const std::string o = n(obj), i = n(fInt), b = n(fBool), e = n(fEnum), l = n(fList);
+    struct Step {
+        std::string step;
+        std::string said;   // "" when the test reads it below
+    };
+    const std::vector<Step> steps = {
+        {"connect a JavaProbe", "a admission 0"},
+        {"call a 2035 jqzwDbInt", "a int " + i},
+        {"call a 2230 " + o + " " + i + " 42", "a int 0"},
+        {"send a 2060 " + o + " " + i, ""},
+        {"int a", "a int 1"},
+        {"int a", "a int 0"},          // is_list
+        {"int a", "a int 1"},          // field_type
+        {"int a", ""},                 // modified
+        {"text a", "a text 42"},
+        {"call a 2235 " + o + " " + b + " 1", "a int 0"},
+        {"call a 2075 " + o + " " + b, "a int 1"},
+        {"call a 2215 " + e + " 2|low|high", "a int 0"},
+        {"call a 2220 " + e + " 1|mid", "a int 0"},
+        {"call a 2245 " + o + " " + e + " 1", "a int 0"},
+        {"call a 2085 " + o + " " + e, "a int 1"},
+        {"send a 2090 " + o + " " + e, ""},
+        {"int a", "a int 1"},
+        {"text a", "a text high"},
+        {"call a 2250 " + o + " " + e + " mid", "a int 0"},
+        {"call a 2225 " + o + " " + l + " 1|1|2|5|6", "a int 0"},
+        {"call a 2110 " + n(fSel) + " dbnode", "a int " + o},
+        {"send a 2155 " + o, ""},
+        {"int a", "a int 1"},
+        {"text a", "a text dbnode"},
+        {"call a 2255 " + o + " dbnode-renamed", "a int 0"},
+        {"call a 2260 " + o + " dbnode.example.net", "a int 0"},
+        {"call a 2160 dbnode.example.net", "a int " + o},
+        {"send a 2165 " + o, ""},
+        {"int a", "a int 1"},
+        {"text a", "a text dbnode.example.net"},
+        {"send a 2120 " + i + "|1|0|42", ""},
+        {"int a", "a int 1"},
+        {"int a", "a int 1"},
+        {"text a", "a text " + o + ","},
+        {"call a 2190 " + i + "|1|0|42", "a int 1"},
+        {"call a 2190 " + i + "|1|0|43", ""},
+        {"call a 2270 " + o + " " + i, "a int 0"},
+        {"call a 2195 dbnode-new", ""},
+        {"call a 2200 dbnew.example.net", ""},
+    };
+    std::vector<std::string> script;
+    for (const Step& st : steps) script.push_back(st.step);
+    const std::vector<std::string> out = probe(script);
+    const size_t printed = size_t(std::count_if(steps.begin(), steps.end(),
+                                                [](const Step& st) { return st.step.rfind("send ", 0) != 0; }));
+    ASSERT_EQ(printed, out.size()) << serverLog();
+    size_t k = 0;
+    std::vector<std::string> unread;
+    for (const Step& st : steps) {
+        if (st.step.rfind("send ", 0) == 0) continue;
+        if (st.said.empty())
+            unread.push_back(out[k]);
+        else
+            EXPECT_EQ(st.said, out[k]) << st.step;
+        ++k;
+    }
+    ASSERT_EQ(4u, unread.size());
+    EXPECT_TRUE(unread[0] == "a int 0" || unread[0] == "a int 1") << "modified: " << unread[0];
+    // 2190 of a value nobody has: an empty list is still a list.
+    EXPECT_EQ("a int 1", unread[1]);
+    const QZwObjectId made = QZwDbSelectionNameToObjectId("dbnode-new");
+    EXPECT_NE(0u, made);
+    EXPECT_EQ("a int " + n(long(made)), unread[2]);
+    EXPECT_EQ("a int " + n(long(QZwDbHostnameToObjectId("dbnew.example.net"))), unread[3]);
+    EXPECT_NE("a int 0", unread[3]);
+
+    // What the requests set.
+    EXPECT_EQ(1, QZwDbGetFieldBooleanValue(obj, fBool));
+    EXPECT_EQ(2, QZwDbGetFieldEnumByValue(obj, fEnum)) << "mid is the third name";
+    QZwEnumConstants* names = QZwDbGetEnumConstants(fEnum);
+    ASSERT_NE(nullptr, names);
+    EXPECT_EQ(3, names->count);
+    QZwDbFreeEnumConstants(names);
+    QZwFieldValue* list = QZwDbGetFieldValue(obj, fList);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(1, list->is_list);
+    ASSERT_NE(nullptr, list->un.list_val);
+    ASSERT_EQ(2, list->un.list_val->count);
+    EXPECT_EQ(5, list->un.list_val->list[0].un.int_val);
+    EXPECT_EQ(6, list->un.list_val->list[1].un.int_val);
+    QZwDbFreeFieldValue(list);
+    EXPECT_EQ(obj, QZwDbSelectionNameToObjectId("dbnode-renamed"));
+    EXPECT_EQ(nullptr, QZwDbGetFieldValue(obj, fInt)) << "2270 unset the value";
+}
+
+TEST_F(JavaClients, MapAndSymbolRequests) {
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
     EXPECT_EQ(0u, map.find("default ")) << map;
-    const long root = rootOf(map);
 
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("javaicon");
     ASSERT_NE(0u, obj);
     std::vector<std::string> out = probe({
         "connect a JavaProbe",
         // One icon by request 71 on the root submap.
-        "call a 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|java-icon|0|0|0|0|0|0",
+        "call a " + icon71(obj, "java-icon"),
         "call a 1",
         "call a 310 999999 " + map,
         "call a 205 999998 999999 " + map,
         // 330 with a list length of 0 lists the submaps without a list.
         "send a 330 0|null|" + map + "|0|", "int a", "int a", "text a",
         // 35 answers once: the next request's reply comes next.
-        "call a 35 " + map + "," + n(root), "call a 1",
+        "call a 35 " + map + "," + n(root_), "call a 1",
         // 43 with only its first three integers: the others are 99.
         "send a 43 " + n(obj) + " 1 2 Connection:Generic|l|", "int a",
     });
@@ -213,13 +363,153 @@ TEST_F(JavaClients, MapAndSymbolRequests) {
     EXPECT_EQ("a int 1", back[1]);
     EXPECT_NE(std::string::npos, back[2].find("|java-icon|")) << back[2];
     EXPECT_NE(std::string::npos, back[2].find("|Computer:Workstation|")) << back[2];
+
+    // Two icons in one request 70, then a connection between icons of 71
+    // and 70 by request 43 and one by request 44 whose object is named by
+    // a selection-name binding.
+    const QZwObjectId left = QZwDbCreateObjectBySelectionName("java-left");
+    const QZwObjectId right = QZwDbCreateObjectBySelectionName("java-right");
+    const QZwObjectId link = QZwDbCreateObjectBySelectionName("java-link");
+    const QZwFieldId selection = QZwDbFieldNameToFieldId("Selection Name");
+    ASSERT_TRUE(left && right && link && selection);
+    auto icon = [&](QZwObjectId o, const std::string& label) {
+        return "1|" + n(root_) + "|" + n(root_) + "|1|" + n(o) + "|0|1|0|0|" + label +
+               "|1|1|Computer:Workstation|1|0|0|0|0|0|0|0|0|0|0|0||0|0|";
+    };
+    const std::string body = "2|" + icon(left, "java-left-icon") + icon(right, "java-right-icon");
+    out = probe({"connect a JavaProbe", "call a 70 " + map + ":" + n(long(body.size())) + ":" + body,
+                 "call a 1"});
+    ASSERT_EQ(3u, out.size()) << serverLog();
+    ASSERT_EQ("a int 0", out[1]) << "70 of two records";
+    EXPECT_EQ("a int 0", out[2]);
+    auto symbolsOf = [&](QZwObjectId o) {
+        std::vector<std::string> got =
+            probe({"connect a JavaProbe", "send a 315 " + n(o) + " " + map, "int a", "int a", "text a"});
+        return got.size() == 4 && got[1] == "a int 1" ? got[3] : std::string();
+    };
+    const std::string leftSymbols = symbolsOf(left), rightSymbols = symbolsOf(right);
+    EXPECT_NE(std::string::npos, leftSymbols.find("|java-left-icon|")) << leftSymbols;
+    EXPECT_NE(std::string::npos, rightSymbols.find("|java-right-icon|")) << rightSymbols;
+    const long leftSymbol = atol(leftSymbols.c_str() + std::strlen("a text "));
+    const long rightSymbol = atol(rightSymbols.c_str() + std::strlen("a text "));
+    ASSERT_GT(leftSymbol, 0);
+    ASSERT_GT(rightSymbol, 0);
+    EXPECT_NE(leftSymbol, rightSymbol) << "two records make two symbols";
+
+    out = probe({
+        "connect a JavaProbe",
+        "call a 43 " + n(link) + " " + n(symbol) + " " + n(leftSymbol) + " Connection:Generic|java-link-43| 1 1 0 " +
+            map,
+        "call a 44 " + n(leftSymbol) + " " + n(rightSymbol) + " Connection:Generic|java-link-44| 1 1 0 " + map + "|" +
+            n(selection) + "|3|0|java-named-link",
+        // Without its flags 43 passes 99 for them, which the map refuses as
+        // flags (145); 0 would have been taken.
+        "call a 43 " + n(link) + " " + n(symbol) + " " + n(rightSymbol) + " Connection:Generic|java-99| 1 1 " + map,
+        "call a 1",
+    });
+    ASSERT_EQ(5u, out.size()) << serverLog();
+    EXPECT_EQ("a int 0", out[3]);
+    EXPECT_EQ("a int 145", out[4]);
+    const long conn43 = atol(out[1].c_str() + std::strlen("a int "));
+    const long conn44 = atol(out[2].c_str() + std::strlen("a int "));
+    EXPECT_GT(conn43, 0) << out[1] << serverLog();
+    EXPECT_GT(conn44, 0) << out[2] << serverLog();
+    // Request 44 named its object: the map made it under that name.
+    const QZwObjectId named = QZwDbSelectionNameToObjectId("java-named-link");
+    EXPECT_NE(0u, named);
+    out = probe({"connect a JavaProbe", "send a 310 " + n(conn43) + " " + map, "int a", "text a",
+                 "send a 310 " + n(conn44) + " " + map, "int a", "text a"});
+    ASSERT_EQ(5u, out.size());
+    EXPECT_NE(std::string::npos, out[2].find("|java-link-43|")) << out[2];
+    EXPECT_NE(std::string::npos, out[4].find("|java-link-44|")) << out[4];
+    EXPECT_EQ(0u, out[4].find("a text " + n(conn44) + "|" + n(root_) + "|" + n(long(named)) + "|")) << out[4];
+    qzgui::screenshotDisplay(xvfb_.display(),
+                             qzgui::artifactDir() + "/" + qzgui::currentTestFileName() + "-symbols.png");
 }
 
-TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
+TEST_F(JavaClients, FieldListsEnumerationsStatusListsAndActions) {
+    // Forty fields of 30-character names: the list of every field comes in
+    // chunks; the name fields alone fit in one.
+    std::vector<std::string> made;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "jqzwChunkedFieldNumber" + n(100 + i);
+        name.resize(30, 'x');
+        ASSERT_NE(0u, QZwDbCreateField(name.c_str(), qzwIntField, 0)) << QZwErrorMsg(QZwError());
+        made.push_back(name);
+    }
+    auto namesOf = [](unsigned flags) {
+        QZwFieldList* l = QZwDbListFields(flags);
+        std::string names;
+        for (int i = 0; l && i < l->count; ++i) names += (i ? "," : "") + std::string(l->field_list[i].field_name);
+        const int count = l ? l->count : 0;
+        QZwDbFreeFieldList(l);
+        return std::make_pair(count, names);
+    };
+    const QZwFieldId colour = QZwDbCreateField("jqzwColour", qzwEnumField, 0);
+    const QZwFieldId doomed = QZwDbCreateField("jqzwDoomed", qzwStringField, 0);
+    ASSERT_TRUE(colour && doomed);
+    const auto all = namesOf(0), nameFields = namesOf(QZW_NAME_FIELD);
+    qztest::writeFile("/usr/QZ/registration/C/JavaActions.reg",
+                      "Application \"JavaActions\"\n{\n    Version \"1.0\";\n    Command -Shared \"/bin/true\";\n"
+                      "    Action \"Ping\"\n    {\n        CallbackArgs \"-x\";\n    }\n}\n");
     ASSERT_TRUE(startServer());
     const std::string map = mapText();
     ASSERT_FALSE(map.empty()) << serverLog();
-    const long root = rootOf(map);
+
+    std::vector<std::string> out = probe({
+        "connect a JavaProbe",
+        "fieldlist a 0",
+        // One chunk and nothing else: the next reply is request 1's.
+        "fieldlist a " + n(QZW_NAME_FIELD), "call a 1",
+        "send a 2025 " + n(colour), "int a", "text a",
+        "call a 2215 " + n(colour) + " 3|red|green|blue",
+        "send a 2045 " + n(colour), "int a", "text a",
+        "call a 2050 " + n(colour) + " green",
+        "send a 2055 " + n(colour) + " 2", "int a", "text a",
+        // A status list of no entries calls nothing.
+        "call a 495 0| " + map,
+        "call a 615 JavaActions|Ping|0|0|`" + map,
+        "call a 615 JavaActions|NoSuchAction|0|0|`" + map,
+        "call a 615 NoSuchApp|Ping|0|0|`" + map,
+        "call a 2205 1 0 jqzwMadeByJava",
+        "call a 2210 " + n(doomed),
+    });
+    const std::vector<std::string> want = {
+        "a admission 0",
+        "a fieldlist " + n(all.first) + " in ",   // checked below
+        "a fields " + all.second,
+        "a fieldlist " + n(nameFields.first) + " in 1 chunks",
+        "a fields " + nameFields.second,
+        "a int 0",
+        "a int 1", "a text " + n(colour) + "|jqzwColour|4|0",
+        "a int 0",
+        "a int 1", "a text 3|red|green|blue|",
+        "a int 1",
+        "a int 1", "a text blue",
+        "a int 0",
+        "a int 1", "a int 0", "a int 0",
+        "",                                       // the new field's id (below)
+        "a int 0",
+    };
+    ASSERT_EQ(want.size(), out.size()) << serverLog();
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (i == 1) {
+            EXPECT_EQ(0u, out[i].find(want[i])) << out[i];
+            EXPECT_EQ(std::string::npos, out[i].find(" in 1 chunks")) << "forty long names need several chunks";
+        } else if (!want[i].empty()) {
+            EXPECT_EQ(want[i], out[i]) << "line " << i;
+        }
+    }
+    for (const std::string& name : made) EXPECT_NE(std::string::npos, out[2].find(name));
+    const QZwFieldId created = QZwDbFieldNameToFieldId("jqzwMadeByJava");
+    EXPECT_NE(0u, created);
+    EXPECT_EQ("a int " + n(long(created)), out[18]);
+    EXPECT_EQ(0u, QZwDbFieldNameToFieldId("jqzwDoomed")) << "2210 deleted the field";
+}
+
+TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
     const QZwObjectId obj = QZwDbCreateObjectBySelectionName("eventicon");
     ASSERT_NE(0u, obj);
 
@@ -240,7 +530,7 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
         "subscribe e " + flags40, "accept e 30000", "oldclosed e 30000",
         // The subscriptions were served before this request's reply.
         "call c 1",
-        "call c 71 " + map + "|" + n(root) + " " + n(obj) + " 1 1 0 Computer:Workstation|ev-icon|0|0|0|0|0|0",
+        "call c " + icon71(obj, "ev-icon"),
         "line a 30000", "line b 30000", "line e 30000",
         "line d 2000",
     });
@@ -259,6 +549,154 @@ TEST_F(JavaClients, EventsGoToTheirSubscribersAlone) {
     EXPECT_EQ(out[11].substr(2), out[12].substr(2)) << "both subscribers get the same line";
     EXPECT_EQ(0u, out[13].find("e line 17,17,")) << "true is 1, and a short list is read: " << out[13];
     EXPECT_EQ("d no line", out[14]) << "a flag of 2 is no subscription";
+}
+
+// Flags of kinds 0 to 40 with exactly these kinds at 1.
+std::string flagsOf(std::initializer_list<int> kinds) {
+    std::string flags;
+    for (int k = 0; k <= 40; ++k) flags += std::find(kinds.begin(), kinds.end(), k) != kinds.end() ? "1 " : "0 ";
+    return flags;
+}
+
+// Statuses set one by one and by lists, the object's information and the
+// objects of the map, an empty selection, highlights, the application's
+// name, an alert and an action, as a Java client sees them.
+TEST_F(JavaClients, StatusSelectionHighlightAndActionRequests) {
+    qztest::writeFile("/usr/QZ/registration/C/JavaActions.reg",
+                      "Application \"JavaActions\"\n{\n    Version \"1.0\";\n    Command -Shared \"/bin/true\";\n"
+                      "    Action \"Ping\"\n    {\n        CallbackArgs \"-x\";\n    }\n}\n");
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("status-node");
+    ASSERT_NE(0u, obj);
+    const std::string o = n(obj);
+    std::vector<std::string> out = probe({"connect a JavaProbe", "call a " + icon71(obj, "status")});
+    ASSERT_EQ(2u, out.size());
+    const std::string sym = out[1].substr(std::strlen("a int "));
+    ASSERT_NE("0", sym) << serverLog();
+
+    out = probe({
+        "connect a JavaProbe",
+        "call a 494 " + o + " 4 " + map,
+        "send a 290 " + o + " " + map, "int a", "text a",
+        "call a 495 1|" + o + "|3|0 " + map,
+        "send a 290 " + o + " " + map, "int a", "text a",
+        "call a 5500 " + sym + " 2 " + map,
+        "call a 500 1|0|4|" + sym + " " + map,
+        "send a 325 " + map + "|0", "int a", "int a", "text a",
+        "send a 300 null " + map, "int a", "int a",
+        "call a 5320 " + o + " 1 " + map,
+        "call a 320 1 1|" + o + "`" + map,
+        "send a 180", "int a", "text a",
+        "call a 15 0 a Java client's alert", "call a 1",
+        "call a 620 JavaActions|Ping|0|0|`" + map, "call a 1",
+    });
+    const std::vector<std::string> want = {
+        "a admission 0",
+        "a int 0",
+        "a int 1", "a text " + o + "|",     // prefix; the status below
+        "a int 0",
+        "a int 1", "a text " + o + "|",
+        // The icon takes its status from its object: the symbol's own
+        // status is refused, answered as minus the error.
+        "a int -149",
+        "a int -149",
+        "a int 1", "", "",                  // the map's objects (below)
+        "a int 1", "a int 0",               // nothing selected
+        "a int 0",
+        "a int 0",
+        "a int 1", "a text JQZwServer",
+        "", "",                             // 15 and its error (below)
+        "", "",                             // 620 and its error (below)
+    };
+    ASSERT_EQ(want.size(), out.size()) << serverLog();
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!want[i].empty()) {
+            EXPECT_EQ(0u, out[i].find(want[i])) << "line " << i << ": " << out[i];
+        }
+    // 15 answers its call's result, an error left for request 1 when it
+    // fails; 620 its result, or minus the error that request 1 then gives.
+    const long alerted = atol(out[18].c_str() + std::strlen("a int "));
+    EXPECT_TRUE(alerted == 0 ? out[19] == "a int 0" : alerted == -1 && out[19] != "a int 0")
+        << out[18] << ", then " << out[19];
+    const long done = atol(out[20].c_str() + std::strlen("a int "));
+    const long error = atol(out[21].c_str() + std::strlen("a int "));
+    EXPECT_TRUE(done == 0 ? error == 0 : done == -error) << out[20] << ", then " << out[21];
+    // object_id|child_submap|num_symbols|object_status|...
+    auto statusOf = [](const std::string& line) {
+        std::vector<std::string> f;
+        std::stringstream ss(line.substr(std::strlen("a text ")));
+        for (std::string x; std::getline(ss, x, '|');) f.push_back(x);
+        return f.size() > 3 ? f[3] : std::string();
+    };
+    EXPECT_EQ("4", statusOf(out[3])) << out[3];
+    EXPECT_EQ("3", statusOf(out[6])) << out[6];
+    EXPECT_GE(atoi(out[10].c_str() + std::strlen("a int ")), 1);
+    EXPECT_NE(std::string::npos, out[11].find("|" + o + "|")) << out[11];
+}
+
+// What the operator does on the map reaches the clients subscribed to its
+// kinds: a selection (kind 2) both subscribers of kind 2 and not a third,
+// an unmanaged object's status and the deletion of its symbol.
+TEST_F(JavaClients, TheOperatorsSelectionStatusAndDeletionReachTheirSubscribers) {
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("picked-node");
+    ASSERT_NE(0u, obj);
+    std::vector<std::string> made = probe({"connect a JavaProbe", "call a " + icon71(obj, "picked")});
+    ASSERT_EQ(2u, made.size());
+    ASSERT_NE("a int 0", made[1]) << serverLog();
+
+    const std::string out = "/tmp/operator-probe.out";
+    const pid_t jvm = probeInBackground(
+        {"connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe",
+         "subscribe a " + flagsOf({2, 14, 15, 21, 22, 25, 26, 27}), "accept a 30000",
+         "subscribe b " + flagsOf({2}), "accept b 30000",
+         "subscribe c " + flagsOf({17}), "accept c 30000",
+         "call c 1",
+         "until a 2, 90000", "until b 2, 90000",
+         "until a 22, 90000",
+         "until a 14, 90000",
+         "line c 2000"},
+        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "c int 0")) << qztest::readFile(out);
+
+    OperatorInput hands(xvfb_.display());
+    ASSERT_TRUE(hands.ok());
+    hands.ignoreShell("COPYRIGHT INFORMATION");
+    FoundWidget drawing;
+    ASSERT_TRUE(hands.submapDrawing("Root", &drawing));
+    std::vector<Point> icons;
+    ASSERT_TRUE(qztest::eventually([&] { return (icons = hands.patches(drawing.widget, "SkyBlue", 300)).size() == 1; },
+                                   30000))
+        << icons.size() << " icons";
+    auto select = [&] {
+        hands.pastDoubleClick();
+        hands.click(icons[0]);
+        return qztest::eventually([&] { return shownSelected(hands, drawing.widget, icons[0]); }, 30000);
+    };
+    ASSERT_TRUE(select()) << "the click did not select the symbol";
+    EXPECT_TRUE(saidEventually(out, "b line 2,2," + map)) << qztest::readFile(out);
+    ASSERT_TRUE(hands.chooseMenu("Root", {menuEntryName("Objects"), menuItemName("Unmanage")}));
+    EXPECT_TRUE(saidEventually(out, "a line 22,22," + map + ",1|" + n(obj) + "|")) << qztest::readFile(out);
+    ASSERT_TRUE(select());
+    ASSERT_TRUE(hands.chooseMenu("Root", {menuEntryName("Edit"), menuItemName("Delete")}));
+    ASSERT_TRUE(hands.answerOkWhenShown("WARNING"));
+    EXPECT_TRUE(saidEventually(out, "a line 14,14," + map + ",1|")) << qztest::readFile(out);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    auto said = [&](const std::string& prefix) {
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_EQ("2,2," + map, said("a line 2,").substr(std::strlen("a line "))) << "the selection: the map alone";
+    EXPECT_EQ(said("a line 2,").substr(2), said("b line 2,").substr(2)) << "both subscribers get the same line";
+    EXPECT_NE(std::string::npos, said("a line 14,").find("|picked|")) << said("a line 14,");
+    EXPECT_EQ("c no line", lines.back()) << "a client not subscribed to the kinds got one";
+    if (HasFailure()) std::fprintf(stderr, "--- probe\n%s", qztest::readFile(out).c_str());
 }
 
 TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
@@ -286,8 +724,41 @@ TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
     qztest::stopProgram(jvm);
 }
 
+// How the server that the map program started ended: waited for here when
+// it came to this process (a subreaper) after the map program, else as the
+// map program's trace tells (it names a status other than 0 and a signal).
+// -1 while it runs or when neither tells.
+int endOf(pid_t server, int timeoutMs) {
+    int status = 0;
+    pid_t got = 0;
+    const bool waited = qztest::eventually(
+        [&] {
+            got = waitpid(server, &status, WNOHANG);
+            return got == server || (got < 0 && errno == ECHILD && !qztest::processAlive(server));
+        },
+        timeoutMs);
+    if (!waited) return -1;
+    if (got == server) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::string trace = qztest::readFile(kLogFile);
+    const std::string mark = "(JQZwServer) (pid " + std::to_string(server) + "): ";
+    const size_t at = trace.find(mark);
+    if (at == std::string::npos) return 0;
+    const std::string said = trace.substr(at + mark.size());
+    if (said.rfind("Exit status ", 0) == 0) return atoi(said.c_str() + std::strlen("Exit status "));
+    return -1;
+}
+
+pid_t theServer() {
+    std::vector<pid_t> all =
+        qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; });
+    return all.size() == 1 ? all[0] : 0;
+}
+
 TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
     ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
     std::string flags;
     for (int k = 0; k <= 40; ++k) flags += (k == 1 || k == 4 ? "1 " : "0 ");
     qztest::writeFile("/tmp/end-steps.txt", "connect a JavaProbe\nsubscribe a " + flags +
@@ -316,6 +787,173 @@ TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
     EXPECT_TRUE(qztest::eventually(
         [] { return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; }).empty(); },
         30000));
+    EXPECT_EQ(0, endOf(server, 60000)) << "a normal end ends the server with 0";
+}
+
+
+// A flag list of forty numbers ends at kind 39: the operator switching the
+// submap's layout (kind 40) reaches the client that listed kind 40 and not
+// the one whose list stopped short of it, whatever else it asked for.
+TEST_F(JavaClients, AFlagListOfFortyLeavesKind40Off) {
+    ASSERT_TRUE(startServer());
+    std::string forty;
+    for (int k = 0; k < 40; ++k) forty += "1 ";
+    const std::string out = "/tmp/layout-probe.out";
+    const pid_t jvm = probeInBackground({"connect e JavaProbe", "connect f JavaProbe", "subscribe e " + forty,
+                                         "accept e 30000", "subscribe f " + flagsOf({40}), "accept f 30000",
+                                         "call f 1", "until f 40, 90000", "until e 40, 3000"},
+                                        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "f int 0")) << qztest::readFile(out);
+    OperatorInput hands(xvfb_.display());
+    ASSERT_TRUE(hands.ok());
+    hands.ignoreShell("COPYRIGHT INFORMATION");
+    // Whichever way the layout stands, one of the two switches changes it.
+    for (const char* toggle : {"layoutOff", "layoutOn"}) {
+        if (qztest::readFile(out).find("f line 40,40,") != std::string::npos) break;
+        ASSERT_TRUE(hands.chooseMenu("Root", {menuEntryName("View"), "submapLayout_b", toggle}));
+        saidEventually(out, "f line 40,40,", 10000);
+    }
+    EXPECT_TRUE(saidEventually(out, "f line 40,40,")) << qztest::readFile(out);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+    const std::string said = qztest::readFile(out);
+    EXPECT_EQ(std::string::npos, said.find("e line 40,")) << said;
+    EXPECT_NE(std::string::npos, said.find("\ne no line\n")) << said;
+}
+
+// Once a client has asked for map closes, the server acknowledges every
+// close itself, also after that client has gone; a normal end without a
+// subscriber to the end of the session ends the server with status 0.
+TEST_F(JavaClients, AMapCloseIsAcknowledgedAfterItsSubscriberLeft) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a accepted"}),
+              probe({"connect a JavaProbe", "subscribe a " + flagsOf({4}), "accept a 30000"}));
+    kill(program_->pid(), SIGUSR1);
+    EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return serverLog().find("acknowledged the close of map 'default': 0") != std::string::npos; }, 60000))
+        << serverLog();
+    EXPECT_EQ(0, endOf(server, 60000)) << qztest::readFile(kLogFile);
+}
+
+// The map program ended by a signal tells its applications an abnormal end:
+// the subscriber gets the line with the flag 0, and the server ends with
+// status 1 after its three seconds.
+TEST_F(JavaClients, AnAbnormalEndOfTheSessionEndsTheServerWithStatus1) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    const std::string out = "/tmp/abnormal-probe.out";
+    const pid_t jvm = probeInBackground({"connect a JavaProbe", "subscribe a " + flagsOf({1}), "accept a 30000",
+                                         "until a 1, 90000"},
+                                        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "a accepted")) << qztest::readFile(out);
+    kill(program_->pid(), SIGTERM);
+    EXPECT_TRUE(saidEventually(out, "a line 1,0\n", 90000)) << qztest::readFile(out);
+    EXPECT_EQ(1, endOf(server, 60000)) << serverLog() << qztest::readFile(kLogFile);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+}
+
+// A socket of this process listening on loopback at the port, or -1.
+int holdPort(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// With its port taken the server binds the next one up, and serves there.
+TEST_F(JavaClients, APortInUseMovesTheServerToTheNextOne) {
+    const int held = holdPort(7000);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ(7001, port_);
+    EXPECT_NE(std::string::npos,
+              serverLog().find("Error binding to port 7000 (port already in use), trying port 7001"))
+        << serverLog();
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
+    close(held);
+}
+
+// The last port taken: the tries stop there instead of wrapping round to
+// port 0, and the server says so and ends.
+TEST_F(JavaClients, NoPortPastTheLastIsTried) {
+    const int held = holdPort(65535);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
+                      "Application \"JQZwServer\"\n{\n    Version \"1.0\";\n"
+                      "    Command -Initial \"/usr/QZ/bin/JQZwServer -port 65535\";\n}\n");
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources}));
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            return serverLog().find("bind() operation failed because there are no free ports.") != std::string::npos;
+        },
+        60000))
+        << serverLog();
+    EXPECT_TRUE(qztest::eventually([] { return theServer() == 0; }, 30000));
+    EXPECT_EQ(std::string::npos, serverLog().find("Server successfully bound")) << serverLog();
+    close(held);
+}
+
+// A connection that never names its application is dropped at the
+// skeleton's first-message deadline, and holds up nobody meanwhile.
+TEST_F(JavaClients, ASilentConnectionIsDroppedAndHoldsUpNobody) {
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0", "s closed", "a int 0"}),
+              probe({"silent s", "connect a JavaProbe", "call a 1", "silentclosed s 90000", "call a 1"}))
+        << serverLog();
+}
+
+// A subscriber that never reads its back-connection is dropped alone once
+// its queue passes the cap (made small for the test, as are the kernel's
+// buffers of this namespace); the subscriber that reads keeps getting the
+// lines, and the client that made the changes is served throughout.
+TEST_F(JavaClients, ASubscriberThatNeverReadsIsDroppedAlone) {
+    std::string why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+    for (const char* knob : {"/proc/sys/net/ipv4/tcp_wmem", "/proc/sys/net/ipv4/tcp_rmem"}) {
+        qztest::writeFile(knob, "4096 16384 65536\n");
+        ASSERT_EQ("4096\t16384\t65536\n", qztest::readFile(knob)) << knob;
+    }
+    ASSERT_TRUE(startOnTheMap({"QZD_OUTPUT_CAP=65536"}));
+    const std::string& map = map_;
+    // Creations of 200 icons, each told as one line of some 30 KB.
+    std::vector<std::string> steps = {"connect a JavaProbe", "connect b JavaProbe", "connect c JavaProbe",
+                                      "stall a " + flagsOf({17}), "accept a 30000",
+                                      "subscribe b " + flagsOf({17}), "accept b 30000"};
+    const int kRounds = 12, kIcons = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string body = n(kIcons) + "|";
+        for (int i = 0; i < kIcons; ++i) {
+            const QZwObjectId o = QZwDbCreateObjectBySelectionName(("flood-" + n(round) + "-" + n(i)).c_str());
+            ASSERT_NE(0u, o);
+            body += "1|" + n(root_) + "|" + n(root_) + "|1|" + n(o) + "|0|1|0|0|f|1|1|Computer:Workstation|1|0|0|0|0|0|0|"
+                    "0|0|0|0|0||0|0|";
+        }
+        steps.push_back("call c 70 " + map + ":" + n(long(body.size())) + ":" + body);
+        steps.push_back("line b 60000");
+    }
+    steps.push_back("backclosed a 60000");
+    const std::vector<std::string> out = probe(steps, 600000);
+    ASSERT_EQ(size_t(5 + 2 * kRounds + 1), out.size()) << serverLog();
+    for (int round = 0; round < kRounds; ++round) {
+        EXPECT_EQ("c int 0", out[size_t(5 + 2 * round)]) << "round " << round;
+        EXPECT_EQ(0u, out[size_t(6 + 2 * round)].find("b line 17,17," + map + "," + n(kIcons) + "|"))
+            << "round " << round << ": " << out[size_t(6 + 2 * round)].substr(0, 200);
+    }
+    EXPECT_EQ("a back closed", out.back());
+    EXPECT_NE(std::string::npos, serverLog().find("error sending callback to client")) << serverLog();
 }
 
 // Client stations on links of their own: 1 listed read-only, 2 not listed,
@@ -348,6 +986,23 @@ protected:
 
     std::vector<std::unique_ptr<qztest::Station>> stations_;
 };
+
+// One station holds at most its share of connections (made small here):
+// those beyond are refused at accept, and the station's own first ones and
+// the local clients are served meanwhile.
+TEST_F(JavaStations, AStationHoldsNoMoreThanItsShareOfConnections) {
+    ASSERT_TRUE(startServer({"QZD_MAX_PER_PEER=4"}));
+    std::vector<std::string> steps;
+    for (int i = 1; i <= 6; ++i) steps.push_back("connect c" + n(i) + " JavaProbe");
+    steps.push_back("call c1 1");
+    const std::vector<std::string> out = fromStation(3, steps);
+    ASSERT_EQ(7u, out.size()) << serverLog();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ("c" + n(i + 1) + " admission 0", out[size_t(i)]);
+    for (int i = 4; i < 6; ++i) EXPECT_EQ(0u, out[size_t(i)].find("c" + n(i + 1) + " failed")) << out[size_t(i)];
+    EXPECT_EQ("c1 int 0", out[6]);
+    EXPECT_NE(std::string::npos, serverLog().find("too many connections from that peer")) << serverLog();
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
+}
 
 TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything) {
     const QZwObjectId kept = QZwDbCreateObjectBySelectionName("kept-node");
@@ -399,6 +1054,48 @@ TEST_F(JavaClients, KilledItIsStartedAgainAndKeepsWhatItAcknowledged) {
     out = probe({"connect a JavaProbe", "call a 2070 " + n(obj) + " " + n(field)});
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 50"}), out);
     EXPECT_EQ(50, QZwDbGetFieldIntegerValue(obj, field));
+}
+
+// Killed while a client streams changes, the server is started again and
+// every value it acknowledged before it died is in the object database:
+// the last one acknowledged, or the one after it that was taken and not yet
+// answered.
+TEST_F(JavaClients, KilledUnderAStreamOfChangesItLosesNothingItAcknowledged) {
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("streamed-node");
+    const QZwFieldId field = QZwDbCreateField("jqzwStreamed", qzwIntField, 0);
+    ASSERT_TRUE(obj && field);
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    std::vector<std::string> steps = {"connect a JavaProbe"};
+    const int kSets = 3000;
+    for (int i = 1; i <= kSets; ++i) steps.push_back("call a 2230 " + n(obj) + " " + n(field) + " " + n(i));
+    const std::string out = "/tmp/stream-probe.out";
+    const pid_t jvm = probeInBackground(steps, out);
+    ASSERT_GT(jvm, 0);
+    // Well into the stream.
+    ASSERT_TRUE(saidEventually(out, "a int 0\na int 0\na int 0\na int 0\na int 0\na int 0\na int 0\na int 0\n"))
+        << qztest::readFile(out);
+    const size_t logged = serverLog().size();
+    ASSERT_EQ(0, kill(server, SIGKILL));
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 120000)));
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    long acked = 0;
+    for (size_t i = 1; i < lines.size() && lines[i] == "a int 0"; ++i) ++acked;
+    ASSERT_GT(acked, 0);
+    EXPECT_LT(acked, kSets) << "the stream ended before the kill";
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const pid_t now = theServer();
+            return now > 0 && now != server &&
+                   serverLog().find("Server successfully bound to port", logged) != std::string::npos;
+        },
+        90000))
+        << serverLog();
+    const int stored = QZwDbGetFieldIntegerValue(obj, field);
+    EXPECT_TRUE(stored == acked || stored == acked + 1) << stored << " stored, " << acked << " acknowledged";
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int " + n(stored)}),
+              probe({"connect a JavaProbe", "call a 2070 " + n(obj) + " " + n(field)}));
 }
 
 TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {

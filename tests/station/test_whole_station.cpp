@@ -2,11 +2,14 @@
 // this test's namespaces, every daemon the start-up file marks to start
 // answers a client of its own kind over its real socket, and qzstop (then
 // tracectl -sp) leaves nothing of the station running.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -113,6 +116,53 @@ std::string databaseFiles() {
     return sorted(qztest::runProgram({"/usr/bin/find", kRoot + "/databases", "-type", "f", "!", "-name", "*-wal",
                                       "!", "-name", "*-shm"})
                       .out);
+}
+
+// Exactly n bytes from fd within the time, "" when they did not come.
+std::string readBytes(int fd, size_t n, int timeoutMs) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got.size() < n) {
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, left) <= 0) return "";
+        char buf[4096];
+        const ssize_t r = read(fd, buf, std::min(sizeof buf, n - got.size()));
+        if (r <= 0) return "";
+        got.append(buf, static_cast<size_t>(r));
+    }
+    return got;
+}
+
+// A Java client's first exchange with JQZwServer on the port: the
+// application name, then request 230 (the map's information). The map text,
+// "" when a step failed.
+std::string javaClientsMap(uint16_t port, const std::string& app) {
+    const int fd = qztest::connectLoopback(port);
+    if (fd < 0) return "";
+    std::string request = app;
+    request.push_back('\0');
+    const std::string text = "0 230 ";
+    const uint32_t len = htonl(static_cast<uint32_t>(text.size()));
+    std::string frame(reinterpret_cast<const char*>(&len), 4);
+    frame += text;
+    std::string map;
+    if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size()) &&
+        readBytes(fd, 10, 20000) == "         0" &&
+        write(fd, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()) &&
+        readBytes(fd, 10, 20000) == "         0") {
+        const int n = std::atoi(readBytes(fd, 10, 20000).c_str());
+        if (n > 0) map = readBytes(fd, static_cast<size_t>(n), 20000);
+    }
+    close(fd);
+    return map;
+}
+
+// JQZwServer's process, 0 unless there is exactly one.
+pid_t jqzwServer() {
+    std::vector<pid_t> all = qztest::processesRunning([](const std::string& p) { return p == kRoot + "/bin/JQZwServer"; });
+    return all.size() == 1 ? all[0] : 0;
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -306,6 +356,34 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         for (StreamRecord next; !seen && stream.next(&next, 20000);)
             seen = next.message.find("whole-station-vertex") != std::string::npos;
         EXPECT_TRUE(seen) << qztest::readFile(kRoot + "/log/zrotd.log");
+    }
+
+    {
+        SCOPED_TRACE("JQZwServer, started with the map program, serves a Java client and comes back after SIGKILL");
+        qztest::writeFile(kRoot + "/registration/C/WholeStationJava.reg",
+                          "Application \"WholeStationJava\"\n{\n    Version \"1.0\";\n}\n", 0644);
+        const std::string log = kRoot + "/log/JQZwServer.log";
+        const std::string bound = "Server successfully bound to port ";
+        ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(log).find(bound) != std::string::npos; }, 60000))
+            << qztest::readFile(log);
+        const std::string said = qztest::readFile(log);
+        const uint16_t port = static_cast<uint16_t>(std::atoi(said.c_str() + said.rfind(bound) + bound.size()));
+        const pid_t server = jqzwServer();
+        ASSERT_GT(server, 0);
+        EXPECT_EQ(map, qztest::parentOf(server));
+        EXPECT_EQ(0u, javaClientsMap(port, "WholeStationJava").find("default ")) << qztest::readFile(log);
+        const size_t logged = qztest::readFile(log).size();
+        ASSERT_EQ(0, kill(server, SIGKILL));
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const pid_t again = jqzwServer();
+                return again > 0 && again != server && qztest::readFile(log).find(bound, logged) != std::string::npos;
+            },
+            90000))
+            << qztest::readFile(log);
+        const std::string now = qztest::readFile(log);
+        const uint16_t newPort = static_cast<uint16_t>(std::atoi(now.c_str() + now.rfind(bound) + bound.size()));
+        EXPECT_EQ(0u, javaClientsMap(newPort, "WholeStationJava").find("default ")) << now;
     }
 
     const qztest::RunResult stop = tool("qzstop");

@@ -625,3 +625,14 @@ const char mwTranslations[] =
     "<Key>osfActivate: ArmAndActivate()\n"
     "~s ~m ~a <Key>Return: ArmAndActivate()\n"
     "~s ~m ~a <Key>space: ArmAndActivate()";
+
+void mwForgetPendingClick(MapW mw, int handle) {
+    PendingClick* pc = mw->map.pendingClick;
+    if (pc == nullptr || (handle != -1 && pc->handle != handle)) return;
+    if (mw->map.clickTimer) {
+        XtRemoveTimeOut(mw->map.clickTimer);
+        mw->map.clickTimer = 0;
+    }
+    releasePending(mw);
+    mw->map.clickCount = 0;
+}

@@ -382,6 +382,10 @@ int mwHitTest(MapW mw, int x, int y, XtPointer* userData);
 
 // Deletes a connection record and empties its slot (no erasing).
 void mwDeleteConn(MapW mw, int slot);
+// A click still waiting for its time-out on that handle (any handle for -1)
+// is dropped: its handlers would be handed the user data of a symbol that
+// has gone.
+void mwForgetPendingClick(MapW mw, int handle);
 
 // Class methods of the lifecycle file.
 void mwClassInitialize();

@@ -486,6 +486,7 @@ int QzmapSetSymbolType(Widget w, int handle, int shape, int type) {
 }
 
 void mwDeleteConn(MapW mw, int slot) {
+    mwForgetPendingClick(mw, static_cast<int>(mwConnBit) | (slot + 1));
     delete mw->map.connections[slot];
     mw->map.connections[slot] = nullptr;
     ++mw->map.connHoles;
@@ -496,6 +497,7 @@ int QzmapRemove(Widget w, int handle) {
     MapW mw = mapOf(w);
     unsigned h = static_cast<unsigned>(handle);
     int slot = static_cast<int>(h & mwSlotMask) - 1;
+    mwForgetPendingClick(mw, handle);
     if (IconC* ic = mwIconFor(mw, handle)) {
         // A connection keeps pointers to both end icons: take the icon's
         // connections away with it.
@@ -532,6 +534,7 @@ int QzmapRemove(Widget w, int handle) {
 void QzmapRemoveAll(Widget w) {
     if (!isMapWidget(w)) return;
     MapW mw = mapOf(w);
+    mwForgetPendingClick(mw, -1);
     for (int i = 0; i < mw->map.connCount; ++i)
         if (mw->map.connections[i]) {
             mw->map.connections[i]->erase(w);

@@ -6,6 +6,8 @@
 #include <Xm/BulletinB.h>
 #include <X11/keysym.h>
 
+#include <functional>
+
 using namespace maptest;
 
 namespace {
@@ -135,6 +137,45 @@ TEST_F(Input, ABandDropsAClickStillWaitingForItsTimeOut) {
     EXPECT_EQ(XmCR_SINGLE_SELECT, rec.selects[1].reason);
     EXPECT_EQ(1, rec.selects[1].clickCount);  // never a report with count 0
     EXPECT_EQ(2u, rec.selects.size());
+}
+
+// A click still waiting for its time-out when its icon (or its connection,
+// or everything) goes is never reported: its handlers would get the user
+// data of a symbol that is no more. A click on another icon stays.
+TEST_F(Input, RemovingWhatAClickWaitsOnDropsTheClick) {
+    const int first = icon(100, 100, kConnectable, 0);
+    const int second = icon(300, 100, kConnectable, 1);
+    struct Case {
+        const char* what;
+        std::function<void()> remove;
+        bool reported;
+    } cases[] = {
+        {"its icon", [&] { QzmapRemove(map, first); }, false},
+        {"another icon", [&] { QzmapRemove(map, second); }, true},
+        {"everything", [&] { QzmapRemoveAll(map); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!mwIconFor(mapOf(map), first)) icon(100, 100, kConnectable, 0);
+        rec.selects.clear();
+        pressMoveRelease(100, 100, 0, 0);
+        pumpPending();
+        ASSERT_NE(0u, mapOf(map)->map.clickTimer);
+        c.remove();
+        if (c.reported) {
+            ASSERT_TRUE(waitSelects(1));
+            EXPECT_EQ(&tokens[0], rec.selects[0].userData);
+            continue;
+        }
+        // The next report is a click of its own on empty map, not a second
+        // click of the dropped one.
+        EXPECT_EQ(0, mapOf(map)->map.clickCount);
+        pressMoveRelease(500, 400, 0, 0);
+        ASSERT_TRUE(waitSelects(1));
+        EXPECT_EQ(-1, rec.selects[0].handle);
+        EXPECT_EQ(1, rec.selects[0].clickCount);
+        EXPECT_EQ(1u, rec.selects.size());
+    }
 }
 
 TEST_F(Input, DestroyingTheWidgetDropsItsPendingClick) {

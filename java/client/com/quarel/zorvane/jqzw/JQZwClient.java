@@ -1,5 +1,7 @@
 package com.quarel.zorvane.jqzw;
 
+import java.io.BufferedInputStream;
+import java.io.BufferedOutputStream;
 import java.io.DataInputStream;
 import java.io.DataOutputStream;
 import java.io.IOException;
@@ -21,8 +23,10 @@ public final class JQZwClient implements AutoCloseable {
     public JQZwClient(String host, int port, String appName) throws IOException {
         socket = new Socket(InetAddress.getByName(host), port);
         socket.setTcpNoDelay(true);
-        in = new DataInputStream(socket.getInputStream());
-        out = new DataOutputStream(socket.getOutputStream());
+        // Buffered both ways: a request leaves in one send, and a reply's
+        // parts come out of as few reads as the server's sends.
+        in = new DataInputStream(new BufferedInputStream(socket.getInputStream()));
+        out = new DataOutputStream(new BufferedOutputStream(socket.getOutputStream(), 1 << 16));
         out.write(appName.getBytes(StandardCharsets.UTF_8));
         out.write(0);
         out.flush();

@@ -4,6 +4,7 @@ import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.net.InetAddress;
+import java.net.InetSocketAddress;
 import java.net.ServerSocket;
 import java.net.Socket;
 import java.net.SocketTimeoutException;
@@ -21,6 +22,13 @@ public final class JQZwEvents implements AutoCloseable {
 
     public JQZwEvents() throws IOException {
         listener = new ServerSocket(0, 1, InetAddress.getLoopbackAddress());
+    }
+
+    /** A listening port whose connections take at most about that many unread bytes. */
+    public JQZwEvents(int receiveBuffer) throws IOException {
+        listener = new ServerSocket();
+        listener.setReceiveBufferSize(receiveBuffer);
+        listener.bind(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 1);
     }
 
     public int port() {
