@@ -29,11 +29,13 @@
 #include "qzdaemon.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_errors.h"
+#include "qzsnmp_trapresume.h"
 #include "qztl.h"
 #include "zrsnmp_trapfilter.h"
 
 namespace {
 
+const char* const kTrapState = "/usr/QZ/conf/nonipd.trapseq";
 const char* const kTrapFilter = "SNMP_TRAP = 6 && SNMP_SPECIFIC = 58785794";
 constexpr int32_t kNodeAdded = 58785794;
 // Nodes waiting for a worker, and workers at once: what the topology sends
@@ -124,6 +126,8 @@ bool openTrapSession() {
     QZsnmpErrno = 0;
     trapSession = zrSnmpTrapOpenFilter(extract_ipAddr, nullptr, kTrapFilter);
     if (!trapSession) return false;
+    // A restarted daemon is given the events that came while it was away.
+    if (QZsnmpTrapResume(trapSession, kTrapState) != 0) nonipdLog("The trap stream cannot be resumed: events are taken from now");
     qzdWatch(trapSession->sock_fd, POLLIN, onTrapReadable);
     return true;
 }
@@ -145,8 +149,15 @@ void onTrapReadable(int fd, short revents) {
     FD_SET(fd, &set);
     QZsnmpErrno = 0;
     QZsnmpRead(&set);
-    bool lost = QZsnmpErrno == 59 || QZsnmpErrno == 64 || (revents & (POLLHUP | POLLERR | POLLNVAL));
-    if (!lost) return;
+    // On the trap stream 59 is a record not yet whole, or one for the library
+    // alone; 64 is the stream's end.
+    bool lost = QZsnmpErrno == QZSNMPERR_LOST_TRAPD || (revents & (POLLERR | POLLNVAL));
+    if (!lost) {
+        QZsnmpTrapResumeSave(trapSession);
+        return;
+    }
+    nonipdLog("The trap session with trapd is lost (" + std::to_string(QZsnmpErrno) + ", events " +
+              std::to_string(revents) + ")");
     qzdUnwatch(fd);
     QZsnmpClose(trapSession);
     trapSession = nullptr;
@@ -166,7 +177,10 @@ void GetCompletedRecord(int) {
                      memchr(r.hostName, 0, sizeof r.hostName) && memchr(r.command, 0, sizeof r.command) &&
                      memchr(r.stopOptions, 0, sizeof r.stopOptions) &&
                      (isLocal(r) || safeHostName(r.hostName));
-        if (sound) table.append(r);
+        if (sound) {
+            table.append(r);
+            nonipdLog(std::string("Line added to the table: ") + r.command);
+        }
         else if (n > 0) nonipdLog("A damaged record in AddedRec.dat is ignored");
         if (ftruncate(fd, 0) != 0) nonipdLog("Unable to empty AddedRec.dat");
         close(fd);
@@ -206,7 +220,7 @@ void reap(int) {
         workers.erase(pid);
         if (pid == catchUpPid) catchUpPid = 0;
         if (pid == onTheFlyPid) {
-            nonipdLog("The on-the-fly process ended; it is started again");
+            nonipdLog("The on-the-fly process ended (status " + std::to_string(status) + "); it is started again");
             onTheFlyPid = startOnTheFly();
         }
     }

@@ -102,6 +102,9 @@ void check(pid_t mainPid, const std::string& path, long* offset, int* lineNumber
 
 void runOnTheFly(pid_t mainPid, const std::string& tablePath, long offset, int lineNumber) {
     sigset_t set = waitedSignals();
+    // They are taken by sigtimedwait alone; SIGHUP, SIGINT and SIGTERM are
+    // taken and dropped.
+    sigprocmask(SIG_BLOCK, &set, nullptr);
     for (;;) {
         siginfo_t si;
         struct timespec second {1, 0};
