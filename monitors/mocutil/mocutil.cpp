@@ -43,6 +43,11 @@ struct Run {
 
 Run run;
 
+const char* const kUsage =
+    "usage: mocutil [-X] [-B level] {-a | -R | -D | -s} definition-file [-L list-file]\n"
+    "       mocutil [-X] [-B level] -d class-name\n"
+    "       mocutil [-X] [-B level] -L list-file\n";
+
 [[noreturn]] void finishWith(int status) {
     fflush(stdout);
     oc_free_all();
@@ -289,11 +294,12 @@ int main(int argc, char** argv) {
             run.debugLevel = atoi(optarg);
             break;
         default:
+            fputs(kUsage, stderr);
             finishWith(1);
         }
     }
     if (optind < argc) {
-        fprintf(stderr, "Unexpected argument '%s'.\n", argv[optind]);
+        fprintf(stderr, "Unexpected argument '%s'.\n%s", argv[optind], kUsage);
         finishWith(1);
     }
     if (run.errflg) {

@@ -9,6 +9,11 @@
 namespace moctest {
 namespace {
 
+const std::string kUsage =
+    "usage: mocutil [-X] [-B level] {-a | -R | -D | -s} definition-file [-L list-file]\n"
+    "       mocutil [-X] [-B level] -d class-name\n"
+    "       mocutil [-X] [-B level] -L list-file\n";
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> args;
@@ -40,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Too many options specified.\n "},
         OptionCase{"LocalAlone", {}, "No option specified. \n"},
         OptionCase{"DebugLevelAlone", {"-B", "3"}, "No option specified. \n"},
-        OptionCase{"UnknownOption", {"-q", "-L", "list"}, "/usr/QZ/bin/mocutil: invalid option -- 'q'\n"},
-        OptionCase{"MissingArgument", {"-a"}, "/usr/QZ/bin/mocutil: option requires an argument -- 'a'\n"},
-        OptionCase{"StrayArgument", {"-L", "list", "extra"}, "Unexpected argument 'extra'.\n"},
+        OptionCase{"UnknownOption", {"-q", "-L", "list"}, "/usr/QZ/bin/mocutil: invalid option -- 'q'\n" + kUsage},
+        OptionCase{"MissingArgument", {"-a"}, "/usr/QZ/bin/mocutil: option requires an argument -- 'a'\n" + kUsage},
+        OptionCase{"StrayArgument", {"-L", "list", "extra"}, "Unexpected argument 'extra'.\n" + kUsage},
         OptionCase{"NameTooLong",
                    {"-d", "abcdefghijklmnopqrstuvwxyz0123456"},
                    "Object class name longer than 31 characters: abcdefghijklmnopqrstuvwxyz0123456\n"}),
