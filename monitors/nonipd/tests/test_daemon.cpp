@@ -58,6 +58,19 @@ TEST_F(NonipdTest, RemoteLinesGoThroughSshAndStopCommandsRunAtTheEnd) {
                                                   "stop|local"}));
 }
 
+TEST_F(NonipdTest, InterruptEndsItWithoutTheStopCommands) {
+    qztest::writeFile(kTable, line(kSysName, "/tmp/rec/bin/add never | /tmp/rec/bin/stop never"));
+    startNonipd();
+    std::vector<pid_t> children = qztest::processesRunning([](const std::string& p) { return p == qztest::binPath("nonipd"); });
+    kill(nonipd_, SIGINT);
+    int st = qztest::waitExit(nonipd_, 60000);
+    ASSERT_NE(st, -1);
+    nonipd_ = -1;
+    EXPECT_TRUE(calls().empty());
+    // Its other processes go with it.
+    for (pid_t p : children) EXPECT_TRUE(qztest::eventually([p] { return !qztest::processAlive(p); }, 30000)) << p;
+}
+
 TEST_F(NonipdTest, AppendedLinesAreTakenWhileItRuns) {
     qztest::writeFile(kTable, line("1.3.6.1.4.1.99999.1.0", "/tmp/rec/bin/add unknown"));
     startNonipd();
