@@ -49,8 +49,10 @@ void runMatchingCommands(const QZsnmpVarBind* vb, const std::vector<OidCommandRe
 void queryNode(const std::string& node, const std::vector<OidCommandRecord>& requests,
                const std::vector<OidCommandRecord>& matchLines, QueryMode mode) {
     const bool catchUp = mode == QueryMode::CatchUp;
-    QZsnmpSession* s = QZsnmpOpen(nullptr, node.c_str(), catchUp ? -1 : 0, catchUp ? -1 : 5, 0xffff, 0xffff,
-                                  nullptr, nullptr);
+    // Every mode waits as the node's SNMP configuration says: half a second
+    // and no retry loses the answers of a busy agent, and each node has a
+    // worker of its own, so a slow one holds up no other.
+    QZsnmpSession* s = QZsnmpOpen(nullptr, node.c_str(), -1, -1, 0xffff, 0xffff, nullptr, nullptr);
     if (!s) {
         nonipdLog(catchUp ? snmpFailure("Unable to initialize SNMP session for catchup: %s\n",
                                         "agentget: Unable to initialize SNMP session for CatchUp")

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,15 @@ void becomeChild() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The trap stream is the main process's: a worker waiting for its answer
+    // must not read the next event off it, nor close the session (which would
+    // write the stream's place for the main process). Its descriptor here
+    // becomes an idle socket of the worker's own.
+    int idle[2];
+    if (trapSession && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, idle) == 0) {
+        dup2(idle[0], trapSession->sock_fd);
+        close(idle[0]);
+    }
 }
 
 void ignore(std::initializer_list<int> signals) {

@@ -23,7 +23,7 @@ TEST_F(NonipdTest, NodeAddedRunsEveryMatchingLineWithTheAgentsAddressLast) {
     startNonipd();
     nodeAdded(kNode);
     // Two lines of one identifier: each answer runs both.
-    ASSERT_TRUE(waitForCalls(4)) << log();
+    ASSERT_TRUE(waitForCalls(4)) << log() << qztest::readFile("/tmp/rec/calls");
     EXPECT_EQ(calls(), (std::vector<std::string>{"add|first|-q|127.0.0.2", "add|second|127.0.0.2",
                                                   "add|first|-q|127.0.0.2", "add|second|127.0.0.2"}));
 
