@@ -8,10 +8,11 @@
 
 #include "command_table.h"
 
+// Every mode waits for an answer as the node's SNMP configuration says.
 enum class QueryMode {
     Main,      // a node the topology just added: an unanswered line is skipped
-    OnTheFly,  // an appended line against a known node: one request
-    CatchUp,   // a known node at start: the node's configured retries
+    OnTheFly,  // an appended line against a known node: one request, the node given up unanswered
+    CatchUp,   // a known node at start: given up at its first unanswered request
 };
 
 // Asks node (a name or address) for the variable of each of requests, in
