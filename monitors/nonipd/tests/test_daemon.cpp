@@ -7,6 +7,12 @@
 
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "trap_datagram.h"
+
 #include "nonipd_fixture.h"
 
 namespace noniptest {
@@ -69,6 +75,32 @@ TEST_F(NonipdTest, InterruptEndsItWithoutTheStopCommands) {
     EXPECT_TRUE(calls().empty());
     // Its other processes go with it.
     for (pid_t p : children) EXPECT_TRUE(qztest::eventually([p] { return !qztest::processAlive(p); }, 30000)) << p;
+}
+
+// Node-added events faster than agents answer: the nodes waiting are
+// bounded, the rest are said and dropped, and the daemon still stops at once.
+TEST_F(NonipdTest, BurstOfNodesIsBounded) {
+    qztest::writeFile(kTable, line(kSysName, "/tmp/rec/bin/add burst | /tmp/rec/bin/stop burst"));
+    startNonipd();
+    uint16_t port = 0;
+    int fd = qztest::bindLoopback(SOCK_DGRAM, &port);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(udpPort_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Nodes without an agent: each holds its worker until its requests expire.
+    for (int i = 0; i < 2500 && log().find("dropped: too many nodes are waiting") == std::string::npos; ++i) {
+        std::string d = v1TrapDatagram(8072, 58785794, "127.0.1." + std::to_string(i % 250 + 1));
+        ASSERT_FALSE(d.empty());
+        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    close(fd);
+    ASSERT_TRUE(waitForLog("dropped: too many nodes are waiting")) << log().substr(0, 2000);
+    int st = stopNonipd();
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"stop|burst"}));
 }
 
 TEST_F(NonipdTest, AppendedLinesAreTakenWhileItRuns) {
