@@ -95,3 +95,17 @@ pid_t restartMonitor(pid_t running) {
     if (running > 0 && !stopMonitor(running)) return -1;
     return startMonitor();
 }
+
+std::string applyMonitorControl(int mode, bool configOnly, bool stopRequested) {
+    if (configOnly) return "";
+    pid_t running = findmonitor();
+    if (mode == 0 || mode == 1) {
+        if (restartMonitor(running) < 0) return "The monitor could not be restarted.\n";
+        return "";
+    }
+    if (running > 0 && stopRequested) {
+        if (!stopMonitor(running)) return "The monitor could not be stopped.\n";
+        return "Shpmon has been terminated.\n";
+    }
+    return "";
+}

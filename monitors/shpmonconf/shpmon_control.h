@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 extern const char* const kShpmonProgram;
 
 // The pid of a running monitor, 0 for none.
@@ -17,3 +19,10 @@ pid_t startMonitor();
 // Stops a running monitor and, once it is gone, starts the new one: the new
 // pid, or -1 when the old one would not go or the new one would not start.
 pid_t restartMonitor(pid_t running);
+
+// The monitor after Apply has written the settings: with a mode of its own
+// (0 with, 1 without increase) it is restarted, or started when none runs;
+// with no mode (2) a running one is stopped only when the operator chose "No
+// Monitor"; configOnly leaves it alone. The line for the messages area, ""
+// for none.
+std::string applyMonitorControl(int mode, bool configOnly, bool stopRequested);

@@ -3,6 +3,7 @@
 // stand-in at /usr/QZ/bin/shpmon.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,31 @@ TEST(ShpmonControl, MonitorThatIgnoresTermIsKilledAfterTheWait) {
     EXPECT_TRUE(stopMonitor(findmonitor(), 300));
     EXPECT_EQ(findmonitor(), 0);
     qztest::waitExit(stubborn, 5000);
+}
+
+TEST(ShpmonControl, ApplyActsOnTheMonitorAsItsModeSays) {
+    mkdir("/usr/QZ/conf", 0755);
+    mkdir("/usr/QZ/log", 0755);
+    // Only the settings are written: the monitor is left as it is.
+    EXPECT_EQ(applyMonitorControl(0, true, false), "");
+    EXPECT_EQ(findmonitor(), 0);
+    // A mode and no monitor: one is started.
+    EXPECT_EQ(applyMonitorControl(1, false, false), "");
+    ASSERT_TRUE(qztest::eventually([] { return findmonitor() != 0; }, 30000));
+    pid_t first = findmonitor();
+    // A mode and a monitor: restarted, even with nothing changed.
+    EXPECT_EQ(applyMonitorControl(0, false, false), "");
+    EXPECT_FALSE(qztest::processAlive(first));
+    ASSERT_TRUE(qztest::eventually([] { return findmonitor() != 0; }, 30000));
+    pid_t second = findmonitor();
+    EXPECT_NE(second, first);
+    // "No Monitor" given on the command line only: the monitor stays.
+    EXPECT_EQ(applyMonitorControl(2, false, false), "");
+    EXPECT_EQ(findmonitor(), second);
+    // Chosen in the status box: it is stopped and said.
+    EXPECT_EQ(applyMonitorControl(2, false, true), "Shpmon has been terminated.\n");
+    EXPECT_EQ(findmonitor(), 0);
+    EXPECT_EQ(applyMonitorControl(2, false, true), "");
 }
 
 }  // namespace
