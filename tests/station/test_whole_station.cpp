@@ -287,6 +287,42 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
             << tool("pagestatus").out << qztest::readFile(kRoot + "/log/zrpager.log");
     }
     {
+        SCOPED_TRACE("nonipd starts on request after trapd and keeps what it took across a SIGKILL");
+        EXPECT_EQ(std::find(daemons.begin(), daemons.end(), "nonipd"), daemons.end()) << "started only on request";
+        const qztest::RunResult started = tool("qzstart", {"nonipd"});
+        EXPECT_EQ(0, started.exitCode()) << started.out << started.err << qztest::readFile(kRoot + "/log/qzspmd.log");
+        pid_t nonipd = 0;
+        auto running = [&](pid_t other) {
+            const std::string st = tool("qzstatus").out;
+            const std::string mark = "nonipd: running, pid ";
+            const size_t at = st.find(mark);
+            if (at == std::string::npos) return false;
+            nonipd = static_cast<pid_t>(std::atoi(st.c_str() + at + mark.size()));
+            return nonipd != other && alive(nonipd);
+        };
+        ASSERT_TRUE(qztest::eventually([&] { return running(0); }, 60000)) << tool("qzstatus").out;
+        const std::string log = kRoot + "/log/nonipd.log";
+        ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(log).find("nonipd ready: 0 lines") != std::string::npos; },
+                                       60000))
+            << qztest::readFile(log);
+        // A line appended and taken up while it runs is the table's.
+        {
+            std::string table = qztest::readFile(kRoot + "/conf/oid_to_command");
+            qztest::writeFile(kRoot + "/conf/oid_to_command", table + "1.3.6.1.2.1.1.5.0 /bin/true\n", 0644);
+        }
+        kill(nonipd, SIGUSR1);
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile(log).find("Line added to the table: /bin/true") != std::string::npos; }, 60000))
+            << qztest::readFile(log);
+        const pid_t killed = nonipd;
+        kill(killed, SIGKILL);
+        EXPECT_TRUE(qztest::eventually([&] { return running(killed); }, 60000)) << tool("qzstatus").out;
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile(log).find("nonipd ready: 1 lines") != std::string::npos; }, 60000))
+            << qztest::readFile(log);
+        pids["nonipd"] = nonipd;
+    }
+    {
         SCOPED_TRACE("zrsecd answers the security level");
         EXPECT_EQ(ZRS_SEC_ON, zrs_isSecOn());
     }

@@ -8,6 +8,8 @@
 //   PRESENT=SNMP_TRAP   the PDU is a trap
 //   SNMP_TRAP=n         its generic number is n
 //   SNMP_SPECIFIC=n     its specific number is n
+//   CLASS=oid           its enterprise begins with the object identifier
+//                       (dotted decimal, a leading dot allowed)
 // with n a decimal number (0x and a hexadecimal number also do).
 #pragma once
 

@@ -14,13 +14,17 @@
 
 namespace {
 
-enum NodeKind { N_TRAP, N_GENERIC, N_SPECIFIC, N_AND, N_OR };
+enum NodeKind { N_TRAP, N_GENERIC, N_SPECIFIC, N_CLASS, N_AND, N_OR };
 
 struct Node {
     NodeKind kind;
     long value;
     std::unique_ptr<Node> left, right;
+    std::vector<uint32_t> prefix;  // N_CLASS: the enterprise's first components
 };
+
+// An enterprise is an object identifier; no longer prefix can match one.
+constexpr size_t kMaxClassComponents = 128;
 
 // Deeper nesting than this is refused, so that a hostile text cannot run
 // the parser's stack out.
@@ -56,7 +60,7 @@ private:
         return nullptr;
     }
     std::unique_ptr<Node> join(NodeKind k, std::unique_ptr<Node> a, std::unique_ptr<Node> b) {
-        std::unique_ptr<Node> n(new Node{k, 0, std::move(a), std::move(b)});
+        std::unique_ptr<Node> n(new Node{k, 0, std::move(a), std::move(b), {}});
         return n;
     }
     std::unique_ptr<Node> orExpr(int depth) {
@@ -89,6 +93,22 @@ private:
         v = static_cast<long>(static_cast<uint32_t>(u));
         return true;
     }
+    // Dotted decimal components, a leading dot allowed: 1.3.6.1.4.1.99
+    bool objectId(std::vector<uint32_t>& out) {
+        skipBlanks();
+        if (*p_ == '.') p_++;
+        for (;;) {
+            if (!isdigit(static_cast<unsigned char>(*p_))) return false;
+            errno = 0;
+            char* end = nullptr;
+            unsigned long long u = strtoull(p_, &end, 10);
+            if (errno != 0 || u > 0xFFFFFFFFull || out.size() == kMaxClassComponents) return false;
+            out.push_back(static_cast<uint32_t>(u));
+            p_ = end;
+            if (*p_ != '.') return true;
+            p_++;
+        }
+    }
     std::unique_ptr<Node> factor(int depth) {
         if (depth > kMaxDepth) return fail("parentheses nested too deeply");
         if (take("(")) {
@@ -99,7 +119,13 @@ private:
         }
         if (take("PRESENT")) {
             if (!take("=") || !take("SNMP_TRAP")) return fail("PRESENT= is not followed by SNMP_TRAP");
-            return std::unique_ptr<Node>(new Node{N_TRAP, 0, nullptr, nullptr});
+            return std::unique_ptr<Node>(new Node{N_TRAP, 0, nullptr, nullptr, {}});
+        }
+        if (take("CLASS")) {
+            if (!take("=")) return fail("CLASS is not followed by = and an object identifier");
+            std::unique_ptr<Node> n(new Node{N_CLASS, 0, nullptr, nullptr, {}});
+            if (!objectId(n->prefix)) return fail("CLASS= is not followed by an object identifier");
+            return n;
         }
         // SNMP_SPECIFIC first: SNMP_TRAP is not its prefix, but keep the
         // longer word first all the same.
@@ -109,7 +135,7 @@ private:
         else return fail("unknown test: only PRESENT=SNMP_TRAP, SNMP_TRAP=n and SNMP_SPECIFIC=n are read");
         long v = 0;
         if (!take("=") || !number(v)) return fail("a test is not followed by = and a number");
-        return std::unique_ptr<Node>(new Node{k, v, nullptr, nullptr});
+        return std::unique_ptr<Node>(new Node{k, v, nullptr, nullptr, {}});
     }
 
     const char* p_;
@@ -122,6 +148,11 @@ bool eval(const Node* n, const QZsnmpPdu* pdu) {
     case N_TRAP: return trap;
     case N_GENERIC: return trap && static_cast<uint32_t>(pdu->generic_type) == static_cast<uint32_t>(n->value);
     case N_SPECIFIC: return trap && static_cast<uint32_t>(pdu->specific_type) == static_cast<uint32_t>(n->value);
+    case N_CLASS:
+        if (!trap || pdu->enterprise_length < n->prefix.size() || (!pdu->enterprise && !n->prefix.empty())) return false;
+        for (size_t i = 0; i < n->prefix.size(); ++i)
+            if (pdu->enterprise[i] != n->prefix[i]) return false;
+        return true;
     case N_AND: return eval(n->left.get(), pdu) && eval(n->right.get(), pdu);
     case N_OR: return eval(n->left.get(), pdu) || eval(n->right.get(), pdu);
     }

@@ -17,6 +17,13 @@ QZsnmpPdu pdu(int command, int generic, uint32_t specific) {
     return p;
 }
 
+QZsnmpPdu fromEnterprise(std::vector<ObjectID>& oid) {
+    QZsnmpPdu p = pdu(QZSNMP_TRAP, 6, 1);
+    p.enterprise = oid.data();
+    p.enterprise_length = static_cast<uint32_t>(oid.size());
+    return p;
+}
+
 struct Selection {
     const char* filter;
     std::vector<QZsnmpPdu> taken, passed;
@@ -37,6 +44,14 @@ TEST(TrapFilter, SelectsTheTrapsItsTextNames) {
         {"SNMP_SPECIFIC=0x70000000", {pdu(QZSNMP_TRAP, 6, 0x70000000u)}, {pdu(QZSNMP_TRAP, 6, 0)}},
         {"SNMP_SPECIFIC=4294967295", {pdu(QZSNMP_TRAP, 6, 0xFFFFFFFFu)}, {pdu(QZSNMP_TRAP, 6, 0x7FFFFFFFu)}},
     };
+    // An enterprise prefix, with blanks around "=" as the daemons' texts
+    // write them.
+    std::vector<ObjectID> jni = {1, 3, 6, 1, 4, 1, 2, 6, 7}, jniOther = {1, 3, 6, 1, 4, 1, 2, 60},
+                          shorter = {1, 3, 6, 1, 4, 1}, none;
+    cases.push_back({"CLASS = .1.3.6.1.4.1.2.6 && SNMP_TRAP = 6", {fromEnterprise(jni)},
+                     {fromEnterprise(jniOther), fromEnterprise(shorter), fromEnterprise(none)}});
+    cases.push_back({"CLASS=1.3.6.1.4.1.2.60 || SNMP_SPECIFIC=9", {fromEnterprise(jniOther)}, {fromEnterprise(jni)}});
+    cases.push_back({"SNMP_TRAP = 6 && SNMP_SPECIFIC = 58785794", {pdu(QZSNMP_TRAP, 6, 58785794)}, {pdu(QZSNMP_TRAP, 6, 1)}});
     for (const Selection& c : cases) {
         const char* why = nullptr;
         zrSnmpTrapFilter* f = zrSnmpTrapFilterParse(c.filter, &why);
@@ -55,7 +70,8 @@ TEST(TrapFilter, AnyOtherTextIsRefusedWithItsReason) {
     const char* refused[] = {"", "   ", "SNMP_TRAP", "SNMP_TRAP=", "SNMP_TRAP=x", "SNMP_TRAP=6 &&", "SNMP_TRAP=6 ||",
                              "(SNMP_TRAP=6", "SNMP_TRAP=6)", "SNMP_TRAP=6 & SNMP_SPECIFIC=1", "PRESENT=SNMP_SPECIFIC",
                              "SNMP_ENTERPRISE=1.3.6", "snmp_trap=6", "SNMP_TRAP=6 SNMP_SPECIFIC=1",
-                             "SNMP_SPECIFIC=4294967296", "SNMP_TRAP=-1", deep.c_str()};
+                             "SNMP_SPECIFIC=4294967296", "SNMP_TRAP=-1", "CLASS=", "CLASS=1..3", "CLASS=1.3.",
+                             "CLASS=1.4294967296", "CLASS 1.3", deep.c_str()};
     for (const char* text : refused) {
         const char* why = nullptr;
         EXPECT_EQ(nullptr, zrSnmpTrapFilterParse(text, &why)) << "'" << text << "'";

@@ -1,0 +1,356 @@
+#include "oc_table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+bool oc_same_oid(const oid_value& a, const oid_value& b) {
+    if (a.count != b.count) return false;
+    for (int i = 0; i < a.count; ++i)
+        if (a.ids[i] != b.ids[i]) return false;
+    return true;
+}
+
+void OcTable::oc_append(oc_template* rec) {
+    rec->next = nullptr;
+    if (!head_) head_ = rec;
+    else tail_->next = rec;
+    tail_ = rec;
+}
+
+int OcTable::oc_check_duplicate(const oc_template* rec, FILE* out) const {
+    for (const oc_template* c = head_; c; c = c->next) {
+        if (strcmp(c->name, rec->name) == 0) {
+            fputs(" duplicate object class name\n \n", out);
+            return -1;
+        }
+        if (oc_same_oid(c->registered_as, rec->registered_as)) {
+            fputs(c == tail_ ? " duplicate object class \n \n" : " duplicate object class name \n\n", out);
+            return -1;
+        }
+    }
+    return 1;
+}
+
+int OcTable::oc_replace(oc_template* rec) {
+    oc_template* before = nullptr;
+    for (oc_template* c = head_; c; before = c, c = c->next) {
+        if (strcmp(c->name, rec->name) != 0) continue;
+        rec->next = c->next;
+        if (before) before->next = rec;
+        else head_ = rec;
+        if (tail_ == c) tail_ = rec;
+        return 2;
+    }
+    oc_append(rec);
+    return 1;
+}
+
+int OcTable::oc_delete(const oc_template* rec) {
+    oc_template* before = nullptr;
+    for (oc_template* c = head_; c; before = c, c = c->next) {
+        if (strcmp(c->name, rec->name) != 0) continue;
+        if (before) before->next = c->next;
+        else head_ = c->next;
+        if (tail_ == c) tail_ = before;
+        return 2;
+    }
+    return 1;
+}
+
+namespace {
+
+// A line of mib.odi, read with the checks that keep every number inside the
+// record it goes to.
+class MibLine {
+public:
+    explicit MibLine(FILE* in) : in_(in) {}
+
+    // False at the end of the file.
+    bool read() {
+        if (!fgets(buf_, sizeof buf_, in_)) return false;
+        p_ = buf_;
+        return true;
+    }
+    char* text() { return buf_; }
+
+    // A decimal number, possibly negative, at the cursor.
+    bool number(long* value) {
+        char* end;
+        errno = 0;
+        long v = strtol(p_, &end, 10);
+        if (end == p_ || errno == ERANGE || v < -2147483648L || v > 2147483647L) return false;
+        *value = v;
+        p_ = end;
+        return true;
+    }
+    bool digits(int* value) {
+        if (*p_ < '0' || *p_ > '9') return false;
+        long v;
+        if (!number(&v)) return false;
+        *value = static_cast<int>(v);
+        return true;
+    }
+    // Skips one character of the line, whatever it is; false past its end.
+    bool skip() {
+        if (*p_ == '\0' || *p_ == '\n') return false;
+        ++p_;
+        return true;
+    }
+    void rewind() { p_ = buf_; }
+    bool atLineEnd() const { return *p_ == '\n' || *p_ == '\0'; }
+    char current() const { return *p_; }
+
+    // "count c1.c2...", the character after the last component left at the
+    // cursor. count must be 1 to 32.
+    bool oid(oid_value* o) {
+        long count;
+        if (!number(&count) || count < 1 || count > OC_MAX_COMPONENTS || !skip()) return false;
+        o->count = static_cast<int>(count);
+        for (int i = 0; i < o->count; ++i) {
+            if (!digits(&o->ids[i])) return false;
+            if (i + 1 < o->count && !skip()) return false;
+        }
+        return true;
+    }
+
+private:
+    FILE* in_;
+    char buf_[512];
+    char* p_ = buf_;
+};
+
+void corrupted() { fputs("Internal MIB file corrupted!\n", stderr); }
+
+// A count line; a negative count is damage said once and taken as 0.
+bool countLine(MibLine& line, long* count, bool* damaged) {
+    if (!line.read() || !line.number(count) || !line.atLineEnd()) return false;
+    if (*count < 0) {
+        corrupted();
+        *damaged = true;
+        *count = 0;
+    }
+    return true;
+}
+
+void writeOid(FILE* out, const oid_value& o) {
+    fprintf(out, "%d ", o.count);
+    for (int i = 0; i < o.count; ++i) fprintf(out, i ? ".%d" : "%d", o.ids[i]);
+}
+
+}  // namespace
+
+int OcTable::load(FILE* in) {
+    MibLine line(in);
+    bool damaged = false;
+    for (;;) {
+        if (!line.read()) break;
+        oc_template* rec = oc_new<oc_template>();
+        if (!rec) {
+            fputs("Insufficient memory.\n", stderr);
+            return -1;
+        }
+        char* nl = strchr(line.text(), '\n');
+        if (nl) *nl = '\0';
+        if (strlen(line.text()) > static_cast<size_t>(OC_MAX_NAME) || !nl) {
+            corrupted();
+            return -1;
+        }
+        strcpy(rec->name, line.text());
+        if (!line.read()) break;
+        if (!line.oid(&rec->registered_as) || !line.atLineEnd()) {
+            corrupted();
+            return -1;
+        }
+
+        long count;
+        if (!countLine(line, &count, &damaged)) {
+            corrupted();
+            return -1;
+        }
+        rec->has_dist_attrs = 1;
+        rec->dist_attrs = oc_new<oc_attr_list>();
+        if (!rec->dist_attrs) {
+            fputs("Insufficient memory.\n", stderr);
+            return -1;
+        }
+        rec->dist_attrs->count = static_cast<int>(count);
+        oc_attr* last = nullptr;
+        for (long i = 0; i < count; ++i) {
+            oc_attr* node = oc_new<oc_attr>();
+            if (!node) {
+                fputs("Insufficient memory.\n", stderr);
+                return -1;
+            }
+            long code;
+            if (!line.read() || !line.oid(&node->oid) || line.current() != '/' || !line.skip() ||
+                !line.number(&code) || !line.atLineEnd() || !known_syntax(static_cast<int>(code))) {
+                corrupted();
+                return -1;
+            }
+            node->syntax = static_cast<int>(code);
+            if (last) last->next = node;
+            else rec->dist_attrs->first = node;
+            last = node;
+        }
+
+        if (!countLine(line, &count, &damaged)) {
+            corrupted();
+            return -1;
+        }
+        rec->attr_count = static_cast<int>(count);
+        last = nullptr;
+        for (long i = 0; i < count; ++i) {
+            oc_attr* node = oc_new<oc_attr>();
+            if (!node) {
+                fputs("Insufficient memory.\n", stderr);
+                return -1;
+            }
+            if (!line.read() || !line.oid(&node->oid) || !line.atLineEnd()) {
+                corrupted();
+                return -1;
+            }
+            if (last) last->next = node;
+            else rec->attrs = node;
+            last = node;
+        }
+
+        if (!countLine(line, &count, &damaged) || count > OC_MAX_SNMP_DAS) {
+            corrupted();
+            return -1;
+        }
+        rec->snmp_da_count = static_cast<int>(count);
+        for (long i = 0; i < count; ++i) {
+            int id;
+            long code;
+            if (!line.read() || !line.digits(&id) || id == 0 || !line.skip() || !line.number(&code) ||
+                !line.atLineEnd() || !known_syntax(static_cast<int>(code))) {
+                corrupted();
+                return -1;
+            }
+            rec->snmp_das[i] = {id, static_cast<int>(code)};
+        }
+
+        if (!line.read() || !line.number(&count)) {
+            corrupted();
+            return -1;
+        }
+        if (count < 0) {
+            corrupted();
+            damaged = true;
+        } else if (count > 0) {
+            line.rewind();
+            if (!line.oid(&rec->table_entry) || !line.atLineEnd()) {
+                corrupted();
+                return -1;
+            }
+            for (int i = 0; i < rec->table_entry.count; ++i)
+                if (rec->table_entry.ids[i] == 0) {
+                    corrupted();
+                    return -1;
+                }
+        } else if (!line.atLineEnd()) {
+            corrupted();
+            return -1;
+        }
+        oc_append(rec);
+    }
+    return damaged ? -1 : 0;
+}
+
+int OcTable::oc_load_mib(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        fputs("Cannot open internal MIB file.\n", stderr);
+        return -1;
+    }
+    struct stat st;
+    FILE* in = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+    if (!in) {
+        close(fd);
+        fputs("Cannot open internal MIB file.\n", stderr);
+        return -1;
+    }
+    int r = load(in);
+    if (fclose(in) != 0) {
+        fputs(" error close odi file\n", stdout);
+        return -1;
+    }
+    return r;
+}
+
+void OcTable::write(FILE* out) const {
+    for (const oc_template* c = head_; c; c = c->next) {
+        fprintf(out, "%s\n", c->name);
+        writeOid(out, c->registered_as);
+        fputc('\n', out);
+        if (!c->dist_attrs) {
+            fputs("0\n", out);
+        } else {
+            fprintf(out, "%d\n", c->dist_attrs->count);
+            for (const oc_attr* a = c->dist_attrs->first; a; a = a->next) {
+                writeOid(out, a->oid);
+                fprintf(out, "/%d\n", a->syntax);
+            }
+        }
+        fprintf(out, "%d\n", c->attr_count);
+        for (const oc_attr* a = c->attrs; a; a = a->next) {
+            writeOid(out, a->oid);
+            fputc('\n', out);
+        }
+        fprintf(out, "%d\n", c->snmp_da_count);
+        for (int i = 0; i < c->snmp_da_count; ++i) fprintf(out, "%d/%d\n", c->snmp_das[i].id, c->snmp_das[i].syntax);
+        if (c->table_entry.count == 0) {
+            fputs("0\n", out);
+        } else {
+            writeOid(out, c->table_entry);
+            fputc('\n', out);
+        }
+    }
+}
+
+bool OcTable::oc_write_mib(const std::string& path, std::string* why) const {
+    const std::string aside = path + ".new";
+    // What a killed run left is ours to drop; a link there is removed, never
+    // followed.
+    unlink(aside.c_str());
+    int fd = open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *why = strerror(errno);
+        return false;
+    }
+    fchmod(fd, 0644);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_SETLK, &lock);
+    FILE* out = fdopen(fd, "w");
+    if (!out) {
+        *why = strerror(errno);
+        close(fd);
+        unlink(aside.c_str());
+        return false;
+    }
+    write(out);
+    bool ok = fflush(out) == 0 && !ferror(out) && fsync(fd) == 0;
+    int err = errno;
+    if (fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(aside.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        *why = strerror(err);
+        unlink(aside.c_str());
+    }
+    return ok;
+}

@@ -1,0 +1,6 @@
+// The command-table reader over the checked-in corpus and seeded mutations
+// of it, in every build with tests.
+#include "corpus_replay.h"
+#include "table_one.h"
+
+int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, nonipdTableOne); }

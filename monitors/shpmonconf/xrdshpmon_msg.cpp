@@ -1,0 +1,3 @@
+#include "xrdshpmon_msg.h"
+
+QZ_DEFINE_MSG_CATALOG(_xkq_libMsg, "xrdshpmon.cat", Program)
