@@ -20,6 +20,14 @@ Octets openReq(const std::string& name, const std::string& commChar = "", int ve
 Octets closeReq(int appId);
 Octets controlReq(int appId, int command, int choice = 0x4002);
 
+// An empty get's contents, the operation's default. Made by a call rather
+// than a brace list in the member: GCC 12 at -O2 takes the list's array for
+// uninitialised where an Op is copied.
+inline Octets emptyGetContents() {
+    static const uint8_t k[] = {0xBF, 0x21, 0x02, 0x05, 0x00};
+    return Octets(k, k + sizeof k);
+}
+
 struct Op {
     int appId = 0;
     bool hasTid = true;
@@ -47,7 +55,7 @@ struct Op {
     int32_t cancelGetId = 0;
     int assocId = -1;             // the direct reference's fourth arc
     bool hasContents = true;
-    Octets contents = {0xBF, 0x21, 0x02, 0x05, 0x00};
+    Octets contents = emptyGetContents();
 };
 Octets operationReq(const Op& op);
 

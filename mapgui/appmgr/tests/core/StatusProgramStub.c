@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             given[j] = given[j - 1];
             given[j - 1] = t;
         }
-    char mask[64];
+    char mask[256]; /* a whole status line fits */
     blockedSignals(mask, sizeof mask);
 
     FILE* record = fopen("/tmp/zrstat-record", "w");
