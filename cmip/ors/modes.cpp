@@ -1,0 +1,215 @@
+// The choice of mode and the read-only mode: the database's owner decides;
+// a node that does not own its database only watches the file.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "orsfrw.h"
+#include "orslog.h"
+#include "qzdaemon.h"
+#include "regsvcd.h"
+
+namespace {
+
+// What the running mode holds, so that leaving it releases everything.
+struct ModeState {
+    int mode = -1;
+    int inotifyFd = -1;
+    QZdTimerId timer = 0;
+    struct timespec seen {};
+    bool seenAny = false;
+    std::unique_ptr<OrsLock> modeLock;
+    std::unique_ptr<ORSfrw> db;
+};
+ModeState S;
+
+constexpr int kReadOnlyCheckMs = 60 * 1000;
+
+}  // namespace
+
+int findMode() {
+    std::string path = orsDatabasePath();
+    ORSfrw db(path.c_str());
+    ORS_PROC("findMode");
+    if (!db.IsOpen()) {
+        ORS_LOG(DISASTER, 2, "findMode");
+        fatalCleanup(2);
+        return -1;
+    }
+    int rc = db.ClaimOwner(G_MyHostName);
+    if (rc == ORS_DUPLICATE) return 2;
+    if (rc != 0) {
+        ORS_LOG(DISASTER, 2, "findMode");
+        fatalCleanup(2);
+        return -1;
+    }
+    int slaves = 0;
+    QZsOrsEntry e;
+    if (db.Top() != 0) rc = ORS_IO_ERROR;
+    while (rc == 0 && (rc = db.Get(&e)) == 0) {
+        bool mine = namesThisNode(e.hostName);
+        if (e.objectClass == ORS_MASTER_CLASS) {
+            db.EndPass();
+            return mine ? 0 : 1;
+        }
+        if (e.objectClass == ORS_SLAVE_CLASS && mine) slaves++;
+    }
+    if (rc != ORS_NOT_FOUND) {
+        ORS_LOG(DISASTER, 2, "findMode");
+        fatalCleanup(2);
+        return -1;
+    }
+    return slaves ? 1 : 0;
+}
+
+void leaveMode() {
+    if (S.inotifyFd >= 0) {
+        qzdUnwatch(S.inotifyFd);
+        close(S.inotifyFd);
+    }
+    S.inotifyFd = -1;
+    if (S.timer) qzdCancelTimer(S.timer);
+    S.timer = 0;
+    S.db.reset();
+    S.modeLock.reset();
+    S.seenAny = false;
+    S.mode = -1;
+}
+
+void decideMode() {
+    leaveMode();
+    for (;;) {
+        int mode = findMode();
+        switch (mode) {
+            case 0:
+                ORS_LOG(INFO, 32);
+                masterMain();
+                return;
+            case 1:
+                ORS_LOG(INFO, 33);
+                slaveMain();
+                return;
+            case 2:
+                ORS_LOG(INFO, 34);
+                cacheMain();
+                return;
+            case -1:
+                return;  // fatalCleanup has stopped the loop
+            default:
+                break;
+        }
+    }
+}
+
+namespace {
+
+// One look at the file: when it changed, its owner and the entries that
+// name this node.
+void readOnlyPass() {
+    ORS_PROC("cacheMain");
+    std::string path = orsDatabasePath();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        ORS_LOG(WARNING, 9, "cacheMain");
+        qzdAfter(0, decideMode);
+        return;
+    }
+    if (S.seenAny && st.st_mtim.tv_sec == S.seen.tv_sec && st.st_mtim.tv_nsec == S.seen.tv_nsec) return;
+    S.seen = st.st_mtim;
+    S.seenAny = true;
+    ORSf db(path.c_str());
+    std::string owner;
+    if (!db.IsOpen() || db.GetGlobalInfo(nullptr, nullptr, nullptr, &owner) != 0) {
+        ORS_LOG(WARNING, 9, "cacheMain");
+        qzdAfter(0, decideMode);
+        return;
+    }
+    if (namesThisNode(owner)) {
+        ORS_LOG(INFO, 29);
+        qzdAfter(0, decideMode);
+        return;
+    }
+    QZsOrsEntry e;
+    db.Top();
+    while (db.Get(&e) == 0) {
+        if (!namesThisNode(e.hostName)) continue;
+        if (e.objectClass == ORS_MASTER_CLASS) ORS_LOG(ERROR, 11, G_MyHostName);
+        if (e.objectClass == ORS_SLAVE_CLASS) ORS_LOG(ERROR, 12, G_MyHostName);
+    }
+    G_cache.Flush();
+}
+
+}  // namespace
+
+void cacheMain() {
+    ORS_PROC("cacheMain");
+    S.mode = 2;
+    // The directory is watched, as the file is replaced by rename; the
+    // timer is the old minute's look for a change a watch cannot see (a
+    // shared directory of another machine).
+    std::string path = orsDatabasePath();
+    std::string dir = path.substr(0, path.rfind('/'));
+    if (dir.empty()) dir = "/";
+    S.inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (S.inotifyFd >= 0 &&
+        inotify_add_watch(S.inotifyFd, dir.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE | IN_DELETE) >=
+            0) {
+        qzdWatch(S.inotifyFd, POLLIN, [](int fd, short) {
+            char buf[4096] __attribute__((aligned(8)));
+            while (read(fd, buf, sizeof buf) > 0) {
+            }
+            readOnlyPass();
+        });
+    } else if (S.inotifyFd >= 0) {
+        close(S.inotifyFd);
+        S.inotifyFd = -1;
+    }
+    S.timer = qzdEvery(kReadOnlyCheckMs, readOnlyPass);
+    readOnlyPass();
+}
+
+void masterMain() {
+    ORS_PROC("masterMain");
+    S.mode = 0;
+    std::string path = orsDatabasePath();
+    S.db.reset(new ORSfrw(path.c_str()));
+    if (!S.db->IsOpen()) {
+        ORS_LOG(DISASTER, 2, "masterMain");
+        fatalCleanup(2);
+        return;
+    }
+    // A writer killed half-way left a line without its header's change, or
+    // half a line: mend it from the lines rather than refuse to start.
+    int repaired = S.db->Repair();
+    if (repaired < 0) {
+        ORS_LOG(DISASTER, 2, "masterMain");
+        fatalCleanup(2);
+        return;
+    }
+    if (repaired > 0) ORS_LOG(WARNING, 10, "masterMain");
+    // The mode lock tells the direct writer of the tools that a daemon runs.
+    S.modeLock.reset(new OrsLock);
+    if (!S.modeLock->Open(path + ".mode") || !S.modeLock->TryExclusive()) {
+        ORS_LOG(DISASTER, 8, "masterMain");
+        fatalCleanup(2);
+        return;
+    }
+}
+
+void slaveMain() {
+    ORS_PROC("slaveMain");
+    S.mode = 1;
+    std::string path = orsDatabasePath();
+    S.modeLock.reset(new OrsLock);
+    if (!S.modeLock->Open(path + ".mode") || !S.modeLock->TryExclusive()) {
+        ORS_LOG(DISASTER, 8, "slaveMain");
+        fatalCleanup(2);
+        return;
+    }
+}

@@ -1,0 +1,193 @@
+// regsvcd as a process over fixture databases: its options, the mode the
+// database's owner and entries decide, read-only mode's complaints about
+// entries naming this node and its return when the file becomes this node's,
+// and a torn database mended at the start of master mode.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "orsfrw.h"
+#include "qztest.h"
+
+namespace {
+
+const char* kLog = "/usr/QZ/log/regsvcd.log";
+
+std::string header(const std::string& owner) {
+    return "0000:00000000:00000000:" + owner + std::string(256 - owner.size(), ' ') + ":\n";
+}
+
+std::string entryLine(const std::string& oc, const std::string& host, const std::string& instance = "x=1") {
+    QZsOrsEntry e;
+    e.objectClass = oc;
+    e.objectInstance = instance;
+    e.operations = "YYYYYYYYYYY";
+    e.stack = "QZs_ACMOT";
+    e.qos = "QZs_CMOT_TCP";
+    e.agent = "QZORS_M";
+    e.targetHost = host;
+    e.hostName = host;
+    std::string out;
+    int err;
+    ORSfrw::FormatLine('0', "5e000001", e, &out, &err);
+    return out;
+}
+
+// A database whose header agrees with its lines.
+std::string database(const std::string& owner, const std::vector<std::string>& lines) {
+    char tmpl[] = "/tmp/orsfixXXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string p = dir + "/qzors";
+    {
+        ORSfrw db(p.c_str());
+        if (!owner.empty()) db.SetOwner(owner);
+        for (const std::string& l : lines) db.AddLine(l, false);
+    }
+    return qztest::readFile(p);
+}
+
+class Regsvcd : public testing::Test {
+protected:
+    void SetUp() override {
+        unlink(kLog);
+        unlink("/usr/QZ/conf/qzors");
+    }
+    void TearDown() override {
+        if (pid_ > 0) qztest::stopProgram(pid_);
+    }
+    void start(const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv = {qztest::binPath("regsvcd")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = qztest::startProgram(argv);
+        ASSERT_GT(pid_, 0);
+    }
+    bool logShows(const std::string& text, int ms = 20000) {
+        return qztest::eventually([&] { return qztest::readFile(kLog).find(text) != std::string::npos; }, ms);
+    }
+    // This node's name as the daemon takes it: the owner it writes into a
+    // new database.
+    std::string nodeName() {
+        start();
+        EXPECT_TRUE(logShows("INFO 32: REGSVCD entering master mode."));
+        qztest::stopProgram(pid_);
+        pid_ = -1;
+        ORSf db("/usr/QZ/conf/qzors");
+        std::string owner;
+        EXPECT_EQ(0, db.GetGlobalInfo(nullptr, nullptr, nullptr, &owner));
+        EXPECT_FALSE(owner.empty());
+        unlink("/usr/QZ/conf/qzors");
+        unlink(kLog);
+        return owner;
+    }
+    pid_t pid_ = -1;
+};
+
+TEST_F(Regsvcd, BadCommandLinesEndWithStatus99) {
+    const std::vector<std::vector<std::string>> cases = {{"-x"}, {"-e"}, {"-G", "5", "left-over"}, {"--long"}};
+    for (const auto& args : cases) {
+        unlink(kLog);
+        std::vector<std::string> argv = {qztest::binPath("regsvcd")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        qztest::RunResult r = qztest::runProgram(argv);
+        EXPECT_EQ(99, r.exitCode()) << args[0];
+        EXPECT_NE(std::string::npos, qztest::readFile(kLog).find("DISASTER 6: Unrecognized command line arguments."))
+            << args[0];
+        EXPECT_NE(0, access("/usr/QZ/conf/qzors", F_OK)) << "nothing is touched before the options are good";
+    }
+}
+
+TEST_F(Regsvcd, NotSuperuserEndsWithStatus99) {
+    qztest::RunResult r = qztest::runProgram(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", qztest::binPath("regsvcd")});
+    EXPECT_EQ(99, r.exitCode()) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("REGSVCD may only be executed by superuser.")) << r.err;
+}
+
+TEST_F(Regsvcd, DatabaseDecidesTheMode) {
+    const std::string me = nodeName();
+    struct Case {
+        const char* what;
+        std::string file;  // empty: no file
+        const char* message;
+        std::vector<const char*> alsoShown;
+    } cases[] = {
+        {"no database", "", "INFO 32: REGSVCD entering master mode.", {}},
+        {"unowned, empty", header(""), "INFO 32: REGSVCD entering master mode.", {}},
+        {"own master entry", database(me, {entryLine(ORS_MASTER_CLASS, me)}), "INFO 32:", {}},
+        {"another node is master", database(me, {entryLine(ORS_MASTER_CLASS, "other.example")}),
+         "INFO 33: REGSVCD entering slave mode.", {}},
+        {"own slave entry, no master", database("", {entryLine(ORS_SLAVE_CLASS, me)}), "INFO 33:", {}},
+        {"first master entry decides",
+         database(me, {entryLine(ORS_MASTER_CLASS, me), entryLine(ORS_MASTER_CLASS, "other.example", "x=2")}),
+         "INFO 32:", {}},
+        {"owned by another node", database("other.example", {}), "INFO 34: REGSVCD entering read-only mode.", {}},
+        {"owned by another, naming this node master", database("other.example", {entryLine(ORS_MASTER_CLASS, me)}),
+         "INFO 34:", {"ERROR 11:"}},
+        {"owned by another, naming this node slave", database("other.example", {entryLine(ORS_SLAVE_CLASS, me)}),
+         "INFO 34:", {"ERROR 12:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(kLog);
+        unlink("/usr/QZ/conf/qzors");
+        if (!c.file.empty()) qztest::writeFile("/usr/QZ/conf/qzors", c.file, 0640);
+        start();
+        EXPECT_TRUE(logShows(c.message));
+        for (const char* m : c.alsoShown) EXPECT_TRUE(logShows(m));
+        qztest::stopProgram(pid_);
+        pid_ = -1;
+        struct stat st {};
+        ASSERT_EQ(0, stat("/usr/QZ/conf/qzors", &st));
+        if (c.file.empty()) {
+            EXPECT_EQ(0640u, st.st_mode & 0777);
+        }
+    }
+}
+
+TEST_F(Regsvcd, ReadOnlyModeReturnsWhenTheFileBecomesThisNodes) {
+    const std::string me = nodeName();
+    qztest::writeFile("/usr/QZ/conf/qzors", database("other.example", {}), 0640);
+    start();
+    ASSERT_TRUE(logShows("INFO 34:"));
+    // The other node lets go of the file and it is given to this one.
+    {
+        ORSfrw db("/usr/QZ/conf/qzors");
+        ASSERT_EQ(0, db.SetOwner(me));
+    }
+    EXPECT_TRUE(logShows("INFO 29: REGSVCD leaving read-only mode."));
+    EXPECT_TRUE(logShows("INFO 32:"));
+}
+
+TEST_F(Regsvcd, TornDatabaseIsMendedAtMasterStart) {
+    const std::string me = nodeName();
+    std::string whole = database(me, {entryLine(ORS_MASTER_CLASS, me)});
+    std::string torn = whole + entryLine("1.2.3", me, "y=1") + entryLine("1.2.3", me, "z=1").substr(0, 30);
+    qztest::writeFile("/usr/QZ/conf/qzors", torn, 0640);
+    start();
+    ASSERT_TRUE(logShows("WARNING 10: Corrupt ORS database detected in masterMain."));
+    EXPECT_TRUE(logShows("INFO 32:"));
+    qztest::stopProgram(pid_);
+    pid_ = -1;
+    ORSf db("/usr/QZ/conf/qzors");
+    std::string sum;
+    ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+    EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
+    EXPECT_EQ(whole.size() + entryLine("1.2.3", me, "y=1").size(), qztest::readFile("/usr/QZ/conf/qzors").size())
+        << "the whole line stays, the torn one goes";
+}
+
+TEST_F(Regsvcd, SecondDaemonOnOneDatabaseIsRefused) {
+    start();
+    ASSERT_TRUE(logShows("INFO 32:"));
+    // The pid file refuses a second daemon before the database does.
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("regsvcd")});
+    EXPECT_NE(0, r.exitCode());
+    EXPECT_TRUE(qztest::processAlive(pid_));
+}
+
+}  // namespace
