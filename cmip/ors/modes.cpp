@@ -13,6 +13,7 @@
 #include "orsfrw.h"
 #include "orslog.h"
 #include "qzdaemon.h"
+#include "master.h"
 #include "regsvcd.h"
 
 namespace {
@@ -180,8 +181,8 @@ void masterMain() {
     std::string path = orsDatabasePath();
     S.db.reset(new ORSfrw(path.c_str()));
     if (!S.db->IsOpen()) {
-        ORS_LOG(DISASTER, 2, "masterMain");
-        fatalCleanup(2);
+        ORS_LOG(DISASTER, 4, "masterMain");
+        fatalCleanup(99);
         return;
     }
     // A writer killed half-way left a line without its header's change, or
@@ -189,7 +190,7 @@ void masterMain() {
     int repaired = S.db->Repair();
     if (repaired < 0) {
         ORS_LOG(DISASTER, 2, "masterMain");
-        fatalCleanup(2);
+        fatalCleanup(1);
         return;
     }
     if (repaired > 0) ORS_LOG(WARNING, 10, "masterMain");
@@ -197,7 +198,20 @@ void masterMain() {
     S.modeLock.reset(new OrsLock);
     if (!S.modeLock->Open(path + ".mode") || !S.modeLock->TryExclusive()) {
         ORS_LOG(DISASTER, 8, "masterMain");
-        fatalCleanup(2);
+        fatalCleanup(1);
+        return;
+    }
+    int verified = init_verify(*S.db);
+    G_cache.Flush();
+    if (verified == 1) {
+        // Another node is master: decide again, from the loop.
+        leaveMode();
+        qzdAfter(0, decideMode);
+        return;
+    }
+    if (verified < 0) {
+        ORS_LOG(DISASTER, 2, "masterMain");
+        fatalCleanup(1);
         return;
     }
 }

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
 
     bool superuser = getuid() == 0 || geteuid() == 0;
     QZdDescription d;
-    d.name = "regsvcd";
+    d.name = "QZORS_M";
     if (superuser) {
         d.pidFile = "regsvcd.pid";
         d.logFile = "regsvcd.log";

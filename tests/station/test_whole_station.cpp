@@ -126,7 +126,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     ASSERT_EQ(0, install.exitCode()) << install.out;
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
-         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd"})
+         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd", "QZORS_M"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {

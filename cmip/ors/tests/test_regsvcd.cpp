@@ -22,16 +22,34 @@ std::string header(const std::string& owner) {
     return "0000:00000000:00000000:" + owner + std::string(256 - owner.size(), ' ') + ":\n";
 }
 
-std::string entryLine(const std::string& oc, const std::string& host, const std::string& instance = "x=1") {
+QZsOrsEntry masterLike(const std::string& node) {
     QZsOrsEntry e;
-    e.objectClass = oc;
-    e.objectInstance = instance;
-    e.operations = "YYYYYYYYYYY";
+    e.objectClass = ORS_MASTER_CLASS;
+    e.objectInstance = "*";
+    e.operations = "YYYYYYYYNNY";
     e.stack = "QZs_ACMOT";
     e.qos = "QZs_CMOT_TCP";
     e.agent = "QZORS_M";
-    e.targetHost = host;
-    e.hostName = host;
+    e.targetHost = node;
+    e.hostName = node;
+    return e;
+}
+
+// An entry line; a master class with instance "*" is a master entry as
+// master mode writes it.
+std::string entryLine(const std::string& oc, const std::string& host, const std::string& instance = "x=1") {
+    QZsOrsEntry e;
+    if (oc == ORS_MASTER_CLASS && instance == "*") e = masterLike(host);
+    if (e.objectClass.empty()) {
+        e.objectClass = oc;
+        e.objectInstance = instance;
+        e.operations = "YYYYYYYYYYY";
+        e.stack = "QZs_ACMOT";
+        e.qos = "QZs_CMOT_TCP";
+        e.agent = "QZORS_M";
+        e.targetHost = host;
+        e.hostName = host;
+    }
     std::string out;
     int err;
     ORSfrw::FormatLine('0', "5e000001", e, &out, &err);
@@ -118,15 +136,15 @@ TEST_F(Regsvcd, DatabaseDecidesTheMode) {
     } cases[] = {
         {"no database", "", "INFO 32: REGSVCD entering master mode.", {}},
         {"unowned, empty", header(""), "INFO 32: REGSVCD entering master mode.", {}},
-        {"own master entry", database(me, {entryLine(ORS_MASTER_CLASS, me)}), "INFO 32:", {}},
+        {"own master entry", database(me, {entryLine(ORS_MASTER_CLASS, me, "*")}), "INFO 32:", {}},
         {"another node is master", database(me, {entryLine(ORS_MASTER_CLASS, "other.example")}),
          "INFO 33: REGSVCD entering slave mode.", {}},
         {"own slave entry, no master", database("", {entryLine(ORS_SLAVE_CLASS, me)}), "INFO 33:", {}},
         {"first master entry decides",
-         database(me, {entryLine(ORS_MASTER_CLASS, me), entryLine(ORS_MASTER_CLASS, "other.example", "x=2")}),
+         database(me, {entryLine(ORS_MASTER_CLASS, me, "*"), entryLine(ORS_MASTER_CLASS, "other.example", "x=2")}),
          "INFO 32:", {}},
         {"owned by another node", database("other.example", {}), "INFO 34: REGSVCD entering read-only mode.", {}},
-        {"owned by another, naming this node master", database("other.example", {entryLine(ORS_MASTER_CLASS, me)}),
+        {"owned by another, naming this node master", database("other.example", {entryLine(ORS_MASTER_CLASS, me, "*")}),
          "INFO 34:", {"ERROR 11:"}},
         {"owned by another, naming this node slave", database("other.example", {entryLine(ORS_SLAVE_CLASS, me)}),
          "INFO 34:", {"ERROR 12:"}},
@@ -165,7 +183,7 @@ TEST_F(Regsvcd, ReadOnlyModeReturnsWhenTheFileBecomesThisNodes) {
 
 TEST_F(Regsvcd, TornDatabaseIsMendedAtMasterStart) {
     const std::string me = nodeName();
-    std::string whole = database(me, {entryLine(ORS_MASTER_CLASS, me)});
+    std::string whole = database(me, {entryLine(ORS_MASTER_CLASS, me, "*")});
     std::string torn = whole + entryLine("1.2.3", me, "y=1") + entryLine("1.2.3", me, "z=1").substr(0, 30);
     qztest::writeFile("/usr/QZ/conf/qzors", torn, 0640);
     start();
@@ -179,6 +197,66 @@ TEST_F(Regsvcd, TornDatabaseIsMendedAtMasterStart) {
     EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
     EXPECT_EQ(whole.size() + entryLine("1.2.3", me, "y=1").size(), qztest::readFile("/usr/QZ/conf/qzors").size())
         << "the whole line stays, the torn one goes";
+}
+
+TEST_F(Regsvcd, MasterStartLeavesOneOwnMasterEntry) {
+    const std::string me = nodeName();
+    auto liveOf = [](const std::string& oc) {
+        std::vector<std::string> hosts;
+        ORSf db("/usr/QZ/conf/qzors");
+        QZsOrsEntry e;
+        db.Top();
+        while (db.Get(&e) == 0)
+            if (e.objectClass == oc) hosts.push_back(e.hostName);
+        return hosts;
+    };
+    QZsOrsEntry wrong = masterLike(me);
+    wrong.agent = "SOMEONE";
+    std::string wrongLine;
+    int err;
+    ORSfrw::FormatLine('0', "5e000001", wrong, &wrongLine, &err);
+    struct Case {
+        const char* what;
+        std::string file;
+        int status;  // -1: keeps running as master
+        std::vector<std::string> masters;
+        std::vector<std::string> slaves;
+    } cases[] = {
+        {"empty: its master entry is added", "", -1, {me}, {}},
+        {"a second master entry is deleted",
+         database(me, {entryLine(ORS_MASTER_CLASS, me, "*"), entryLine(ORS_MASTER_CLASS, "other.example", "*")}), -1,
+         {me}, {}},
+        {"its own slave entry is deleted",
+         database(me, {entryLine(ORS_MASTER_CLASS, me, "*"), entryLine(ORS_SLAVE_CLASS, me), entryLine(ORS_SLAVE_CLASS, "s2")}),
+         -1, {me}, {"s2"}},
+        {"its master entry with another agent", database(me, {wrongLine}), 1, {me}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(kLog);
+        unlink("/usr/QZ/conf/qzors");
+        if (!c.file.empty()) qztest::writeFile("/usr/QZ/conf/qzors", c.file, 0640);
+        start();
+        if (c.status >= 0) {
+            int st = qztest::waitExit(pid_, 20000);
+            pid_ = -1;
+            ASSERT_TRUE(WIFEXITED(st));
+            EXPECT_EQ(c.status, WEXITSTATUS(st));
+            EXPECT_NE(std::string::npos, qztest::readFile(kLog).find("ERROR 10: Corrupt ORS database detected in init_verify."));
+            continue;
+        }
+        ASSERT_TRUE(logShows("INFO 32:"));
+        // The verification is done before the first request: the next
+        // pass of the loop finds the file as it leaves it.
+        EXPECT_TRUE(qztest::eventually([&] { return liveOf(ORS_MASTER_CLASS) == c.masters; }, 20000));
+        EXPECT_EQ(c.slaves, liveOf(ORS_SLAVE_CLASS));
+        qztest::stopProgram(pid_);
+        pid_ = -1;
+        ORSf db("/usr/QZ/conf/qzors");
+        std::string sum;
+        ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+        EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
+    }
 }
 
 TEST_F(Regsvcd, SecondDaemonOnOneDatabaseIsRefused) {
