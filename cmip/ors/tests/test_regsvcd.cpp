@@ -38,17 +38,11 @@ QZsOrsEntry masterLike(const std::string& node) {
 // An entry line; a master class with instance "*" is a master entry as
 // master mode writes it.
 std::string entryLine(const std::string& oc, const std::string& host, const std::string& instance = "x=1") {
-    QZsOrsEntry e;
-    if (oc == ORS_MASTER_CLASS && instance == "*") e = masterLike(host);
-    if (e.objectClass.empty()) {
+    QZsOrsEntry e = masterLike(host);
+    if (oc != ORS_MASTER_CLASS || instance != "*") {
         e.objectClass = oc;
         e.objectInstance = instance;
         e.operations = "YYYYYYYYYYY";
-        e.stack = "QZs_ACMOT";
-        e.qos = "QZs_CMOT_TCP";
-        e.agent = "QZORS_M";
-        e.targetHost = host;
-        e.hostName = host;
     }
     std::string out;
     int err;

@@ -27,6 +27,7 @@ public:
 
 private:
     bool set(short type, bool wait);
+    bool take(bool exclusive, bool wait);
     int fd_ = -1;
     int shared_ = 0;
     int exclusive_ = 0;

@@ -32,35 +32,22 @@ bool OrsLock::set(short type, bool wait) {
     }
 }
 
-bool OrsLock::Shared() {
-    if (exclusive_ || shared_) {
-        shared_++;
+bool OrsLock::take(bool exclusive, bool wait) {
+    int& held = exclusive ? exclusive_ : shared_;
+    // Any hold of this object covers a shared one; only an exclusive one
+    // covers an exclusive one.
+    if (exclusive_ || (!exclusive && shared_)) {
+        held++;
         return true;
     }
-    if (!set(F_RDLCK, true)) return false;
-    shared_ = 1;
+    if (!set(exclusive ? F_WRLCK : F_RDLCK, wait)) return false;
+    held = 1;
     return true;
 }
 
-bool OrsLock::Exclusive() {
-    if (exclusive_) {
-        exclusive_++;
-        return true;
-    }
-    if (!set(F_WRLCK, true)) return false;
-    exclusive_ = 1;
-    return true;
-}
-
-bool OrsLock::TryExclusive() {
-    if (exclusive_) {
-        exclusive_++;
-        return true;
-    }
-    if (!set(F_WRLCK, false)) return false;
-    exclusive_ = 1;
-    return true;
-}
+bool OrsLock::Shared() { return take(false, true); }
+bool OrsLock::Exclusive() { return take(true, true); }
+bool OrsLock::TryExclusive() { return take(true, false); }
 
 void OrsLock::ReleaseShared() {
     if (shared_ == 0) return;
