@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "orsfrw.h"
+#include "orstrust.h"
 #include "orslog.h"
 #include "qzdaemon.h"
 #include "master.h"
@@ -27,6 +28,7 @@ struct ModeState {
     bool seenAny = false;
     std::unique_ptr<OrsLock> modeLock;
     std::unique_ptr<ORSfrw> db;
+    std::unique_ptr<ORStrust> trust;
 };
 ModeState S;
 
@@ -77,6 +79,7 @@ void leaveMode() {
     S.inotifyFd = -1;
     if (S.timer) qzdCancelTimer(S.timer);
     S.timer = 0;
+    S.trust.reset();
     S.db.reset();
     S.modeLock.reset();
     S.seenAny = false;
@@ -214,6 +217,7 @@ void masterMain() {
         fatalCleanup(1);
         return;
     }
+    S.trust.reset(new ORStrust("/usr/QZ/conf/orstrhost", [](const char* file) { ORS_LOG(WARNING, 49, file); }));
 }
 
 void slaveMain() {

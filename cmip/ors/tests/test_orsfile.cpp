@@ -4,16 +4,20 @@
 // an index that follows changes made by another writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "orsfrw.h"
+#include "qztest.h"
 
 namespace {
 
@@ -347,6 +351,49 @@ TEST_F(OrsDb, PassHoldsOffWritersOfOtherObjects) {
     EXPECT_EQ(ORS_NOT_FOUND, reader.Get(&e));
     EXPECT_TRUE(probe.TryExclusive()) << "the end of the walk ends the pass";
     probe.ReleaseExclusive();
+}
+
+// The lock is an open file description's, which the kernel's lock table
+// lists without a pid: the waiter is told by the call it sleeps in.
+bool waitsInFcntl(pid_t pid) {
+    const std::string call = std::to_string(SYS_fcntl) + " ";
+    return qztest::eventually(
+        [&] { return qztest::readFile("/proc/" + std::to_string(pid) + "/syscall").compare(0, call.size(), call) == 0; },
+        20000);
+}
+
+TEST_F(OrsDb, ReadersWaitForAChangeInProgress) {
+    {
+        ORSfrw db(path_.c_str());
+        ASSERT_EQ(0, db.AddEntry("00000010", entry("w=1")));
+    }
+    // Both readers of the format: the postmaster's whole-file read and a
+    // pass of the class.
+    const std::vector<std::function<int()>> readers = {
+        [&] {
+            QZsOrsFile f;
+            return QZsOrsRead(path_.c_str(), &f) == 0 && f.entries.size() == 1 ? 0 : 1;
+        },
+        [&] {
+            ORSf r(path_.c_str());
+            QZsOrsEntry e;
+            return r.Top() == 0 && r.Get(&e) == 0 ? 0 : 1;
+        },
+    };
+    for (size_t i = 0; i < readers.size(); i++) {
+        OrsLock writer;
+        ASSERT_TRUE(writer.Open(ORSf::LockPath(path_)));
+        ASSERT_TRUE(writer.Exclusive());
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(readers[i]());
+        EXPECT_TRUE(waitsInFcntl(child)) << "reader " << i << " waits for the writer";
+        writer.ReleaseExclusive();
+        int st = qztest::waitExit(child, 20000);
+        ASSERT_TRUE(WIFEXITED(st)) << i;
+        EXPECT_EQ(0, WEXITSTATUS(st)) << i;
+    }
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ public:
 
     // Opens (creating 0640) the lock file; false when it cannot.
     bool Open(const std::string& path);
+    // Opens the lock file only when it is there (a reader's: it creates nothing).
+    bool OpenExisting(const std::string& path);
     void Close();
+    bool IsOpen() const { return fd_ >= 0; }
     // Wait for the lock; false when the lock file is not open or fcntl fails.
     bool Shared();
     bool Exclusive();

@@ -30,7 +30,10 @@ bool ORSf::openPath(const char* path, int flags, mode_t mode) {
     fd_ = ::open(name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd_ < 0) return false;
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || !lock_.Open(LockPath(name_.str()))) {
+    // A reader creates nothing: without a lock file no writer has run yet.
+    bool reader = (flags & O_ACCMODE) == O_RDONLY;
+    if (reader) lock_.OpenExisting(LockPath(name_.str()));
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || (!reader && !lock_.Open(LockPath(name_.str())))) {
         ::close(fd_);
         fd_ = -1;
         return false;
@@ -96,7 +99,7 @@ bool ORSf::readHeader(std::string* out) {
 int ORSf::Top() {
     if (error_) return ORS_NOT_OPEN;
     if (!inPass_) {
-        if (!lock_.Shared()) return ORS_IO_ERROR;
+        if (lock_.IsOpen() && !lock_.Shared()) return ORS_IO_ERROR;
         inPass_ = true;
     }
     dropBuffer();
@@ -160,7 +163,7 @@ int ORSf::GetRaw(std::string* line, const char* since) {
 
 int ORSf::GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* modTime, std::string* owner) {
     if (error_) return ORS_NOT_OPEN;
-    if (!lock_.Shared()) return ORS_IO_ERROR;
+    if (lock_.IsOpen() && !lock_.Shared()) return ORS_IO_ERROR;
     std::string h;
     bool ok = readHeader(&h);
     lock_.ReleaseShared();

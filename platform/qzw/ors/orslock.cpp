@@ -15,6 +15,12 @@ bool OrsLock::Open(const std::string& path) {
     return fd_ >= 0;
 }
 
+bool OrsLock::OpenExisting(const std::string& path) {
+    Close();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    return fd_ >= 0;
+}
+
 void OrsLock::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
