@@ -253,6 +253,75 @@ TEST_F(Regsvcd, MasterStartLeavesOneOwnMasterEntry) {
     }
 }
 
+// Killed at each write and sync of its start (the new file's header, the
+// claim of the owner, the master entry and its header change), the daemon
+// starts again into master mode over a database that is whole.
+TEST_F(Regsvcd, KilledAtEveryWriteOfItsStartComesBackWhole) {
+    const std::string strace = "/usr/bin/strace";
+    ASSERT_EQ(0, access(strace.c_str(), X_OK)) << qztest::needMessage("strace", "tools/setup-deps.sh installs it");
+    for (const char* call : {"fsync", "pwrite64", "ftruncate"}) {
+        for (int n = 1;; n++) {
+            SCOPED_TRACE(std::string(call) + " number " + std::to_string(n));
+            ASSERT_LT(n, 20) << "the injection never stops being reached";
+            unlink(kLog);
+            unlink("/usr/QZ/conf/qzors");
+            std::string inject = std::string("--inject=") + call + ":signal=KILL:when=" + std::to_string(n);
+            pid_t traced = qztest::startProgram({strace, "-f", "-qq", "-o", "/dev/null", inject, qztest::binPath("regsvcd")});
+            ASSERT_GT(traced, 0);
+            auto daemons = [] {
+                return qztest::processesRunning([](const std::string& p) { return p == qztest::binPath("regsvcd"); });
+            };
+            // Either the injection ends it, or its start finishes: the
+            // master entry and both header fields that go with it written.
+            int st = -1;
+            auto startDone = [] {
+                QZsOrsFile f;
+                if (QZsOrsRead("/usr/QZ/conf/qzors", &f) != 0 || !f.headerValid) return false;
+                bool master = false;
+                for (const QZsOrsEntry& e : f.entries) {
+                    if (!e.live) continue;
+                    master = master || (e.objectClass == ORS_MASTER_CLASS && e.time == f.modTime);
+                }
+                ORSf db("/usr/QZ/conf/qzors");
+                std::string text;
+                db.GetGlobalInfo(&text, nullptr, nullptr, nullptr);
+                return master && text == std::string(db.CsumFile().c_str());
+            };
+            ASSERT_TRUE(qztest::eventually([&] { return (st = qztest::waitExit(traced, 0)) != -1 || startDone(); }, 30000));
+            bool reached = st != -1;
+            if (!reached) {
+                // Not killed: it runs as master, the start is over. It ends
+                // as it would under the process manager.
+                ASSERT_TRUE(logShows("INFO 32:"));
+                for (pid_t d : daemons()) kill(d, SIGTERM);
+            }
+            // The traced daemon is gone (a tracee outliving its tracer would
+            // still hold the database's locks).
+            EXPECT_TRUE(qztest::eventually([&] { return daemons().empty(); }, 20000)) << daemons().size();
+            for (pid_t left : daemons()) kill(left, SIGKILL);
+            if (!reached) qztest::stopProgram(traced);
+            unlink("/usr/QZ/pids/regsvcd.pid");
+            unlink(kLog);
+            start();
+            ASSERT_TRUE(logShows("INFO 32:"));
+            qztest::stopProgram(pid_);
+            pid_ = -1;
+            QZsOrsFile f;
+            ASSERT_EQ(0, QZsOrsRead("/usr/QZ/conf/qzors", &f));
+            EXPECT_TRUE(f.headerValid);
+            EXPECT_EQ(0, f.skipped);
+            int masters = 0;
+            for (const QZsOrsEntry& e : f.entries) masters += e.live && e.objectClass == ORS_MASTER_CLASS;
+            EXPECT_EQ(1, masters) << "status " << st << "\n" << qztest::readFile(kLog) << qztest::readFile("/usr/QZ/conf/qzors");
+            ORSf db("/usr/QZ/conf/qzors");
+            std::string sum;
+            ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+            EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
+            if (!reached) break;
+        }
+    }
+}
+
 TEST_F(Regsvcd, SecondDaemonOnOneDatabaseIsRefused) {
     start();
     ASSERT_TRUE(logShows("INFO 32:"));
