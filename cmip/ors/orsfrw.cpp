@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <libgen.h>
 
 namespace {
 
@@ -412,4 +413,84 @@ int ORSfrw::Repair() {
     if (changed) rebuildIndex();
     end();
     return changed;
+}
+
+int ORSfrw::WriteWhole(const std::string& path, const std::string& suffix, const std::string& text) {
+    std::string aside = path + suffix;
+    // What a killed collection left behind is not ours to keep.
+    ::unlink(aside.c_str());
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0) return ORS_IO_ERROR;
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(aside.c_str(), path.c_str()) != 0) {
+        ::unlink(aside.c_str());
+        return ORS_IO_ERROR;
+    }
+    std::string dir = path;
+    dir = dirname(&dir[0]);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+    return 0;
+}
+
+int ORSfrw::CollectGarbage(const std::string& owner, const std::string& gcTime) {
+    if (error_) return ORS_NOT_OPEN;
+    if (!isTime(gcTime) || owner.size() >= 257 || owner.find_first_of(std::string(":\n\0", 3)) != std::string::npos)
+        return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    std::string h;
+    if (!readHeader(&h)) {
+        end();
+        return ORS_IO_ERROR;
+    }
+    std::string body, line;
+    uint16_t sum = 0;
+    off_t at = ORS_HEADER_LEN;
+    for (;;) {
+        long n = readLineAt(at, &line);
+        if (n < 0) {
+            end();
+            return ORS_IO_ERROR;
+        }
+        if (n == 0) break;
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(line, &e) && e.live) {
+            body += line;
+            sum = static_cast<uint16_t>(sum + ORSf::calc_csum(line));
+        }
+        at += n;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", sum);
+    // The modification time stays: it is the latest change the file has seen.
+    std::string header = std::string(text, 4) + ":" + gcTime + ":" + h.substr(14, 8) + ":" + owner +
+                         std::string(256 - owner.size(), ' ') + ":\n";
+    int rc = WriteWhole(name_.str(), ".gc", header + body);
+    if (rc == 0) {
+        int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = 1;
+            end();
+            return ORS_IO_ERROR;
+        }
+        ::close(fd_);
+        fd_ = fd;
+        dropBuffer();
+        cur_ = next_ = ORS_HEADER_LEN;
+        if (!rebuildIndex()) rc = ORS_IO_ERROR;
+    }
+    end();
+    return rc;
 }

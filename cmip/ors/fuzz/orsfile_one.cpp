@@ -51,10 +51,18 @@ int orsFileOne(const uint8_t* data, size_t size) {
                 if (db.DeleteLine(formatted, "00000002") != 0) abort();
                 if (std::string(db.CsumFile().c_str()) != sum) abort();
             }
+            // A collection keeps exactly the live lines and their sum.
+            size_t live = db.LiveCount();
+            if (db.CollectGarbage("fuzz", "00000003") == 0) {
+                std::string after;
+                if (db.GetGlobalInfo(&after, nullptr, nullptr, nullptr) != 0 || after != sum) abort();
+                if (db.LiveCount() != live || std::string(db.CsumFile().c_str()) != sum) abort();
+            }
         }
     }
     unlink(path.c_str());
     unlink(ORSf::LockPath(path).c_str());
+    unlink((path + ".gc").c_str());
     rmdir(dir);
     return 0;
 }

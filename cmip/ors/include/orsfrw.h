@@ -56,6 +56,17 @@ public:
     // when the file was mended, negative on failure.
     int Repair();
 
+    // Rewrites the file without its deleted lines: the live lines as they
+    // are, this owner and the collection time in the header. The new file is
+    // written whole beside the old one (".gc"), synced and renamed over it,
+    // so a crash leaves the old file or the new one, never a part. 0, or
+    // negative with the old file still in use.
+    int CollectGarbage(const std::string& owner, const std::string& gcTime);
+
+    // Writes text as the file at path: aside (path + suffix), synced, renamed
+    // over path, the directory synced; mode 0640. 0 or -9.
+    static int WriteWhole(const std::string& path, const std::string& suffix, const std::string& text);
+
     // The number of live entries.
     size_t LiveCount() const { return liveCount_; }
 

@@ -396,4 +396,61 @@ TEST_F(OrsDb, ReadersWaitForAChangeInProgress) {
     }
 }
 
+TEST_F(OrsDb, CollectionKeepsLiveLinesAndReplacesTheFileWhole) {
+    ORSfrw db(path_.c_str());
+    ORSfrw other(path_.c_str());
+    ASSERT_EQ(0, db.SetOwner("nodeA"));
+    std::vector<std::string> live;
+    for (int i = 0; i < 6; i++) {
+        std::string t = "5e00001" + std::to_string(i);
+        ASSERT_EQ(0, db.AddEntry(t, entry("c=" + std::to_string(i))));
+        if (i % 2) {
+            ASSERT_EQ(0, db.DeleteLine(line('0', t, entry("c=" + std::to_string(i))), "5e000020"));
+        } else {
+            live.push_back(line('0', t, entry("c=" + std::to_string(i))));
+        }
+    }
+    std::string sum, mod;
+    ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, &mod, nullptr));
+    struct stat before {};
+    ASSERT_EQ(0, stat(path_.c_str(), &before));
+
+    struct Case {
+        const char* owner;
+        const char* time;
+        int rc;
+    } refused[] = {{"nodeA", "5e00003", ORS_BAD_ARG}, {"no:de", "5e000030", ORS_BAD_ARG}};
+    for (const Case& c : refused) EXPECT_EQ(c.rc, db.CollectGarbage(c.owner, c.time)) << c.owner << " " << c.time;
+
+    ASSERT_EQ(0, db.CollectGarbage("nodeB", "5e000030"));
+    std::string file = read();
+    std::string expectHeader = sum + ":5e000030:" + mod + ":nodeB" + std::string(251, ' ') + ":\n";
+    EXPECT_EQ(expectHeader, file.substr(0, ORS_HEADER_LEN)) << "the same sum, the collection time, the new owner";
+    std::string body;
+    for (const std::string& l : live) body += l;
+    EXPECT_EQ(body, file.substr(ORS_HEADER_LEN)) << "live lines as they were, deleted ones gone";
+    struct stat after {};
+    ASSERT_EQ(0, stat(path_.c_str(), &after));
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file, renamed in";
+    EXPECT_EQ(0640u, after.st_mode & 0777);
+    EXPECT_NE(0, access((path_ + ".gc").c_str(), F_OK)) << "no work file left";
+    EXPECT_EQ(std::string(db.CsumFile().c_str()), sum);
+
+    // Both objects go on with the new file.
+    EXPECT_EQ(3u, db.LiveCount());
+    EXPECT_EQ(0, db.AddEntry("5e000040", entry("after=1")));
+    EXPECT_EQ(ORS_DUPLICATE, other.Conflict(entry("after=1")));
+    EXPECT_EQ(0, other.DeleteLine(live[0], "5e000041"));
+    EXPECT_EQ(ORS_NOT_FOUND, db.DeleteLine(live[0], "5e000042"));
+    std::string now;
+    ASSERT_EQ(0, other.GetGlobalInfo(&now, nullptr, nullptr, nullptr));
+    EXPECT_EQ(now, std::string(db.CsumFile().c_str()));
+
+    // A work file a killed collection left behind is replaced.
+    qztest::writeFile(path_ + ".gc", "half of a file");
+    ASSERT_EQ(0, db.CollectGarbage("nodeB", "5e000050"));
+    EXPECT_EQ(3u, db.LiveCount());
+    EXPECT_NE(0, access((path_ + ".gc").c_str(), F_OK));
+}
+
 }  // namespace
