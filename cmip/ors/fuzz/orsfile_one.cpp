@@ -10,6 +10,7 @@
 #include <string>
 
 #include "orsfrw.h"
+#include "orstrust.h"
 
 int orsFileOne(const uint8_t* data, size_t size) {
     char dir[] = "/tmp/orsfuzzXXXXXX";
@@ -58,6 +59,23 @@ int orsFileOne(const uint8_t* data, size_t size) {
                 if (db.GetGlobalInfo(&after, nullptr, nullptr, nullptr) != 0 || after != sum) abort();
                 if (db.LiveCount() != live || std::string(db.CsumFile().c_str()) != sum) abort();
             }
+        }
+    }
+    // The same bytes as a trusted-hosts file: a listed name is found, and
+    // what is not a whole line's first word never is.
+    {
+        int t = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (t >= 0) {
+            if (size) (void)!write(t, data, size);
+            ::close(t);
+            ORStrust trust(path.c_str());
+            std::string text(reinterpret_cast<const char*>(data), size);
+            std::string first = text.substr(0, text.find_first_of(" \t\n"));
+            int rc = trust.isTrusted(first.c_str());
+            bool owned = geteuid() == 0;
+            if (owned && !first.empty() && first.size() <= 255 && first.find('\0') == std::string::npos && rc != 0)
+                abort();
+            if (trust.isTrusted("") != -2 && owned) abort();
         }
     }
     unlink(path.c_str());
