@@ -2,6 +2,7 @@
 #include "orsfrw.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,15 @@ std::string nowText() {
     return t;
 }
 
+// The database and its work files are the station's: root's, readable by
+// group qz, like its other databases.
+void shareWithGroup(int fd) {
+    if (geteuid() != 0) return;
+    struct group gr, *res = nullptr;
+    char buf[4096];
+    if (getgrnam_r("qz", &gr, buf, sizeof buf, &res) == 0 && res) (void)!fchown(fd, 0, res->gr_gid);
+}
+
 bool sameInode(const struct stat& a, ino_t ino) { return a.st_ino == ino; }
 
 }  // namespace
@@ -44,7 +54,10 @@ ORSfrw::ORSfrw(const char* path) {
     }
     struct stat st {};
     bool ok = fstat(fd_, &st) == 0;
-    if (ok && st.st_size == 0) ok = writeAt(0, emptyHeader()) == 0 && fsync(fd_) == 0;
+    if (ok && st.st_size == 0) {
+        shareWithGroup(fd_);
+        ok = writeAt(0, emptyHeader()) == 0 && fsync(fd_) == 0;
+    }
     if (ok) ok = rebuildIndex();
     lock_.ReleaseExclusive();
     if (!ok) closeFile();
@@ -421,6 +434,7 @@ int ORSfrw::WriteWhole(const std::string& path, const std::string& suffix, const
     ::unlink(aside.c_str());
     int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
     if (fd < 0) return ORS_IO_ERROR;
+    shareWithGroup(fd);
     size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {

@@ -21,9 +21,12 @@
 
 namespace {
 
+const unsigned kQzGid = 4242;
+
 class OrsDb : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid)) << "the test runs in its own namespaces";
         char tmpl[] = "/tmp/orsdbXXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));
         dir_ = tmpl;
@@ -74,6 +77,8 @@ TEST_F(OrsDb, NewFileGetsEmptyHeaderGroupReadableOnly) {
     struct stat st {};
     ASSERT_EQ(0, stat(path_.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 0777) << "the file holds passwords";
+    EXPECT_EQ(0u, st.st_uid);
+    EXPECT_EQ(kQzGid, st.st_gid) << "readable by the station's group";
 }
 
 TEST_F(OrsDb, ModificationTimeOnlyGrows) {
@@ -433,6 +438,7 @@ TEST_F(OrsDb, CollectionKeepsLiveLinesAndReplacesTheFileWhole) {
     ASSERT_EQ(0, stat(path_.c_str(), &after));
     EXPECT_NE(before.st_ino, after.st_ino) << "a new file, renamed in";
     EXPECT_EQ(0640u, after.st_mode & 0777);
+    EXPECT_EQ(kQzGid, after.st_gid);
     EXPECT_NE(0, access((path_ + ".gc").c_str(), F_OK)) << "no work file left";
     EXPECT_EQ(std::string(db.CsumFile().c_str()), sum);
 
