@@ -7,13 +7,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "orsfrw.h"
 #include "orstrust.h"
 #include "orslog.h"
 #include "qzdaemon.h"
+#include "gc.h"
 #include "master.h"
 #include "regsvcd.h"
 
@@ -218,6 +221,26 @@ void masterMain() {
         return;
     }
     S.trust.reset(new ORStrust("/usr/QZ/conf/orstrhost", [](const char* file) { ORS_LOG(WARNING, 49, file); }));
+    // The automatic collection: looked at once a minute, run when the
+    // interval has passed and the garbage is over the threshold.
+    S.timer = qzdEvery(60 * 1000, [] {
+        time_t now = std::time(nullptr);
+        if (!S.db || !timeForGarbageCheck(*S.db, 1, now) || !tooMuchGarbage(*S.db, 1, now)) return;
+        collectTheGarbage(*S.db);
+    });
+}
+
+int collectTheGarbage(ORSfrw& db) {
+    ORS_PROC("collectTheGarbage");
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%08lx", static_cast<unsigned long>(std::time(nullptr)) & 0xffffffffUL);
+    if (db.CollectGarbage(G_MyHostName, stamp) != 0) {
+        ORS_LOG(WARNING, 9, "collectTheGarbage");
+        return -1;
+    }
+    G_cache.Flush();
+    ORS_LOG(INFO, 35);
+    return 0;
 }
 
 void slaveMain() {
