@@ -377,25 +377,12 @@ int ORSfrw::Repair() {
         end();
         return ORS_IO_ERROR;
     }
-    // Walk every line: the sum of the live ones, the largest time, and where
-    // the last whole line ends.
-    std::string line;
-    off_t at = ORS_HEADER_LEN;
     uint16_t sum = 0;
     uint32_t maxTime = 0;
-    for (;;) {
-        long n = readLineAt(at, &line);
-        if (n < 0) {
-            end();
-            return ORS_IO_ERROR;
-        }
-        if (n == 0) break;
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e)) {
-            if (e.live) sum = static_cast<uint16_t>(sum + ORSf::calc_csum(line));
-            maxTime = std::max(maxTime, e.time);
-        }
-        at += n;
+    off_t at = 0;
+    if (!scanLines(nullptr, &sum, &maxTime, &at)) {
+        end();
+        return ORS_IO_ERROR;
     }
     if (at < st.st_size) {
         if (ftruncate(fd_, at) != 0) {
@@ -469,22 +456,11 @@ int ORSfrw::CollectGarbage(const std::string& owner, const std::string& gcTime) 
         end();
         return ORS_IO_ERROR;
     }
-    std::string body, line;
+    std::string body;
     uint16_t sum = 0;
-    off_t at = ORS_HEADER_LEN;
-    for (;;) {
-        long n = readLineAt(at, &line);
-        if (n < 0) {
-            end();
-            return ORS_IO_ERROR;
-        }
-        if (n == 0) break;
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e) && e.live) {
-            body += line;
-            sum = static_cast<uint16_t>(sum + ORSf::calc_csum(line));
-        }
-        at += n;
+    if (!scanLines(&body, &sum, nullptr, nullptr)) {
+        end();
+        return ORS_IO_ERROR;
     }
     char text[8];
     std::snprintf(text, sizeof text, "%04x", sum);
@@ -507,4 +483,26 @@ int ORSfrw::CollectGarbage(const std::string& owner, const std::string& gcTime) 
     }
     end();
     return rc;
+}
+
+bool ORSfrw::scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, off_t* end) {
+    std::string line;
+    off_t at = ORS_HEADER_LEN;
+    *sum = 0;
+    for (;;) {
+        long n = readLineAt(at, &line);
+        if (n < 0) return false;
+        if (n == 0) break;
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(line, &e)) {
+            if (e.live) {
+                *sum = static_cast<uint16_t>(*sum + ORSf::calc_csum(line));
+                if (liveBody) *liveBody += line;
+            }
+            if (maxTime) *maxTime = std::max(*maxTime, e.time);
+        }
+        at += n;
+    }
+    if (end) *end = at;
+    return true;
 }

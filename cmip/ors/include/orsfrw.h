@@ -83,6 +83,9 @@ private:
     int adjustHeader(uint16_t add, uint16_t sub, uint32_t time);
     int deleteAt(off_t off, const std::string& time, std::string* lineOut);
     off_t findLive(const std::string& key, const std::string* exact);
+    // Every whole line: the sum of the live ones (and their text), the
+    // largest time, where the last whole line ends. False on a read error.
+    bool scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, off_t* end);
 
     std::unordered_map<std::string, std::vector<off_t>> index_;  // key: the line from position 10 on
     size_t liveCount_ = 0;
