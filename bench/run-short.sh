@@ -9,11 +9,12 @@ set -u
 out=$(mktemp) || exit 1
 status=$(mktemp) || exit 1
 trap 'rm -f "$out" "$status"' EXIT
-# The output shows as it comes, and is kept for the check.
-{
-    "$@" 2>&1
-    echo $? >"$status"
-} | tee "$out"
+# The output goes to a file, shown once the benchmark has ended: a process it
+# left behind on a failing path still holding its output cannot keep the
+# test from ending, as it would a pipe's reader.
+"$@" >"$out" 2>&1
+echo $? >"$status"
+cat "$out"
 rc=$(cat "$status")
 if [ "$rc" != 0 ]; then
     echo "run-short.sh: ${1##*/} ended with status $rc" >&2

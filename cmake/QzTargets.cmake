@@ -83,10 +83,13 @@ function(qz_benchmark name)
   # stops working unnoticed; its figures are not checked there (a sanitizer
   # build on a shared machine says nothing of speed), only that it runs to
   # its end and still prints the lines of its goals for the run's table
-  # (bench/run-short.sh).
+  # (bench/run-short.sh). It runs isolated as every test does: beside the
+  # other tests a shared network namespace would hand its X clients another
+  # test's server of the same display number, and its UDP ports theirs.
   if(QZ_BUILD_TESTS AND QZ_BENCH_RUNS)
     add_test(NAME bench_runs.${name}
-             COMMAND sh ${CMAKE_SOURCE_DIR}/bench/run-short.sh $<TARGET_FILE:${name}> ${A_QUICK_ARGS})
+             COMMAND ${QZ_ISOLATE} --stage ${CMAKE_BINARY_DIR}/bin
+                     sh ${CMAKE_SOURCE_DIR}/bench/run-short.sh $<TARGET_FILE:${name}> ${A_QUICK_ARGS})
     set_tests_properties(bench_runs.${name} PROPERTIES ENVIRONMENT "QZBENCH_QUICK=1" TIMEOUT 1200 LABELS bench)
   endif()
 endfunction()

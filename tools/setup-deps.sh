@@ -18,7 +18,9 @@ PACKAGES="
   graphviz xtrace
   snmpd snmp snmptrapd libsnmp-dev sec
   cron man-db
+  sharutils bsd-mailx
   clang libclang-rt-14-dev
+  openjdk-17-jdk-headless
 "
 
 missing=""

@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // The log lies in a directory of this run's own: runs of other trees beside
-// this one (the benchmark's test is not isolated) would otherwise write,
+// this one (make bench runs it on the machine as it is) would otherwise write,
 // truncate or remove the same file while this run's viewer reads it, and the
 // viewer then showed a part of the log, or nothing.
 std::string logDir;

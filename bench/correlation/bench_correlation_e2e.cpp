@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         sendPaced(s.port, sample, 1, 1);
-        if (!qztest::eventually([&] { return s.counter.count() >= 2; }, 20000)) {
+        // SEC is a Perl program: on a loaded machine it takes a while to start.
+        if (!qztest::eventually([&] { return s.counter.count() >= 2; }, 90000)) {
             std::fprintf(stderr, "bench_correlation_e2e: %s did not pass the sample traps on (snmptrapd, stdbuf and sec "
                                  "come with tools/setup-deps.sh)\n", s.name);
             return 1;

@@ -233,10 +233,18 @@ int main(int argc, char** argv) {
                 const bool whole = logged >= n && paired >= n / 2;
                 std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs%s\n",
                             round, s.name, rate, reached, logged, n, paired, n / 2, whole ? "" : "  LOSS");
-                if (whole)
+                if (whole) {
                     best[i] = rate;
-                else
+                } else {
                     done[i] = true;
+                    // What the station's daemons said, for the reason of the loss.
+                    if (i == 0)
+                        for (const char* f : {"/usr/QZ/log/zrcorrd.log", "/usr/QZ/log/actionsvr.log"}) {
+                            const std::string text = qztest::readFile(f);
+                            std::printf("  last lines of %s:\n%s", f,
+                                        text.substr(text.size() > 2000 ? text.size() - 2000 : 0).c_str());
+                        }
+                }
             }
         }
         for (int i = 0; i < 2; ++i) sides[i].lossless.add(best[i]);

@@ -93,6 +93,7 @@ int main(int argc0, char** argv0) {
     int argc = 0;
     dpy = XtOpenDisplay(app, display.c_str(), "bench", "Bench", nullptr, 0, &argc, nullptr);
     if (!dpy) {
+        fprintf(stderr, "bench_graphwidget: cannot open the display %s of its Xvfb\n", display.c_str());
         xvfb.stop();
         return 1;
     }

@@ -2,15 +2,22 @@
 // identifiers and sub-objects, as a list of ANY values) and of objects
 // holding one string of 100 KiB and of 1 MiB.
 //
-// Anchor in the same run, the calls taking turns in every round: OpenSSL's
+// Anchors in the same run, the calls taking turns in every round: OpenSSL's
 // template codec (i2d_ASN1_SEQUENCE_ANY / d2i_ASN1_SEQUENCE_ANY, a SEQUENCE
-// OF ANY) over the very octets om_encode writes. Goals: our time at most 1.0
-// of OpenSSL's, encode and decode each; the 1 MiB object within 12 times the
-// time of the 100 KiB one.
+// OF ANY) over the very octets om_encode writes, and libqzc's PEI codec on
+// the equivalent message (a get result of 128 attributes: 32 integers, 32
+// strings, 32 identifiers and 32 encoded sub-objects). Goals: our time at
+// most 1.0 of OpenSSL's and at most 2.0 of libqzc's, encode and decode each;
+// the 1 MiB object within 12 times the time of the 100 KiB one.
 #include <openssl/asn1.h>
 #include <openssl/asn1t.h>
 
+#include <qzc_asn_table.h>
+#include <qzc_ber.h>
+#include <qzc_pei.h>
+
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +116,42 @@ std::vector<uint8_t> octetsOf(OM_private_object e) {
     return std::vector<uint8_t>(static_cast<uint8_t*>(s->elements), static_cast<uint8_t*>(s->elements) + s->length);
 }
 
+// The PEI message equivalent to the object of 128 values.
+struct PeiMessage {
+    PEIObjectClass cls{};
+    PEIGetResult result{};
+    PEIAttribute attrs[128]{};
+    std::string text = std::string(16, 's');
+    unsigned char pair[22] = {0x30, 0x14, 0x02, 0x03, 0x01, 0x11, 0x70, 0x04, 0x0D};
+    PeiMessage() {
+        cls.t = 0x4001;
+        cls.v.localForm = 1;
+        result.managedObjectClass = &cls;
+        result.managedObjectInstance.t = 0x4002;
+        result.m = 0x8;
+        result.attributeList.n = 128;
+        for (int i = 0; i < 128; i++) {
+            PEIAttribute& a = attrs[i];
+            a.attributeId.t = 0x4001;
+            a.attributeId.v.localForm = i;
+            PEIAttributeValue& v = a.attributeValue;
+            switch (i % 4) {
+                case 0: v.t = 2; v.v.snumber = i * 1000; break;
+                case 1: v.t = 4; v.v.sstring = {16, reinterpret_cast<unsigned char*>(&text[0])}; break;
+                case 2: {
+                    v.t = 6;
+                    const int32_t arcs[] = {1, 3, 6, 1, 2, 1, 1, 5};
+                    v.v.object.length = 8;
+                    for (int k = 0; k < 8; k++) v.v.object.id[k] = arcs[k];
+                    break;
+                }
+                default: v.t = 0x4000; v.v.av = {sizeof pair, pair, 1}; break;
+            }
+            result.attributeList.v[i] = &a;
+        }
+    }
+};
+
 }  // namespace
 
 int main() {
@@ -140,9 +183,37 @@ int main() {
     std::printf("bench_xom_codec: an object of 128 values (%zu octets), strings of 100 KiB and 1 MiB\n",
                 octets[0].size());
 
+    // libqzc must write the equivalent message and read it back whole.
+    PeiMessage pei;
+    const int room = 1 << 16;
+    std::unique_ptr<unsigned char[]> peiBuf(new unsigned char[room]);
+    std::vector<unsigned char> peiOctets;
+    auto peiWrite = [&] {
+        setf(peiBuf.get(), room);
+        int len = 0;
+        aarecover([&] { len = qzc::asn::writeValue(&qzc::asn::tables::T_PEIGetResult, &pei.result); });
+        return len;
+    };
+    auto peiRead = [&](std::vector<unsigned char>& in) {
+        PEIGetResult* back = nullptr;
+        setp(in.data(), static_cast<int>(in.size()));
+        aarecover([&] { qzc::asn::readValue(&qzc::asn::tables::T_PEIGetResult, &back, true); });
+        int n = back ? back->attributeList.n : -1;
+        aafreeall(aagetlist());
+        return n;
+    };
+    {
+        int len = peiWrite();
+        if (len > 0) peiOctets.assign(getf(), getf() + len);
+        if (len <= 0 || peiRead(peiOctets) != 128) {
+            std::fprintf(stderr, "libqzc does not write and read back the 128-attribute message\n");
+            return 1;
+        }
+    }
+
     const int calls = qzbench::quick() ? 20 : 2000;
     const int bigCalls = qzbench::quick() ? 2 : 40;
-    qzbench::Figure encOurs, encSsl, decOurs, decSsl, enc100, enc1M, dec100, dec1M;
+    qzbench::Figure encOurs, encSsl, decOurs, decSsl, encPei, decPei, enc100, enc1M, dec100, dec1M;
     qzbench::inTurns(7, {
         [&] {
             encOurs.add(nsPerCall(calls, [&] {
@@ -172,6 +243,8 @@ int main() {
                 sk_ASN1_TYPE_pop_free(s, ASN1_TYPE_free);
             }));
         },
+        [&] { encPei.add(nsPerCall(calls, [&] { peiWrite(); })); },
+        [&] { decPei.add(nsPerCall(calls, [&] { peiRead(peiOctets); })); },
         [&] {
             for (int k = 1; k < 3; k++) {
                 double e = nsPerCall(bigCalls, [&] {
@@ -194,6 +267,10 @@ int main() {
                             encOurs.over(encSsl));
     ok &= qzbench::goalLine({"om_decode of 128 values vs OpenSSL d2i", "ns", "%.0f", true, 1.0}, decSsl, decOurs,
                             decOurs.over(decSsl));
+    ok &= qzbench::goalLine({"om_encode of 128 values vs libqzc PEI write", "ns", "%.0f", true, 2.0}, encPei,
+                            encOurs, encOurs.over(encPei));
+    ok &= qzbench::goalLine({"om_decode of 128 values vs libqzc PEI read", "ns", "%.0f", true, 2.0}, decPei,
+                            decOurs, decOurs.over(decPei));
     ok &= qzbench::goalLine({"om_encode of 1 MiB vs of 100 KiB", "ns", "%.0f", true, 12.0}, enc100, enc1M,
                             enc1M.over(enc100));
     ok &= qzbench::goalLine({"om_decode of 1 MiB vs of 100 KiB", "ns", "%.0f", true, 12.0}, dec100, dec1M,

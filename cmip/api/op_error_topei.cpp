@@ -4,18 +4,15 @@
 #include <cstring>
 
 #include "qzcapitrace.h"
+#include "op_copy.h"
 #include "qzcops.h"
+
+using qzc_copy::kApp;
+using qzc_copy::kCtx;
+using qzc_copy::take;
 
 namespace {
 
-template <class T>
-T* take() {
-  T* p = static_cast<T*>(QZc_apiaamalloc(static_cast<int>(sizeof(T))));
-  if (p) std::memset(static_cast<void*>(p), 0, sizeof(T));
-  return p;
-}
-
-constexpr int kCtx = 0x4000;
 
 // The errors each operation may answer with, by operation number; 1 and 7
 // allow none.

@@ -1,20 +1,14 @@
 // A received PEI error PDU into the caller's QZcErrors, inside the decode
 // buffer. A received error is converted whatever operation it answers: the
 // table of allowed errors binds the sender only.
+#include "op_copy.h"
 #include "qzcops.h"
 
+using qzc_copy::kApp;
+using qzc_copy::kCtx;
+using qzc_copy::take;
+
 namespace {
-
-template <class T>
-int take(T** out) {
-  void* p = nullptr;
-  int rc = QZc_next_element(static_cast<unsigned>(sizeof(T)), &p);
-  if (rc) return rc;
-  *out = static_cast<T*>(p);
-  return 0;
-}
-
-constexpr int kCtx = 0x4000;
 
 template <class H, class P>
 int head(P* in, H* out) {

@@ -7,21 +7,12 @@
 #include <cstring>
 
 #include "qzcapitrace.h"
+#include "op_copy.h"
 #include "qzcops.h"
 
-namespace {
-
-template <class T>
-T* take() {
-  T* p = static_cast<T*>(QZc_apiaamalloc(static_cast<int>(sizeof(T))));
-  if (p) std::memset(static_cast<void*>(p), 0, sizeof(T));
-  return p;
-}
-
-constexpr int kCtx = 0x4000;
-constexpr int kApp = 0x2000;
-
-}  // namespace
+using qzc_copy::kApp;
+using qzc_copy::kCtx;
+using qzc_copy::take;
 
 int QZc_cp_oid(QZcObjectId* oid, objid* outoid) {
   if (!oid || !outoid) return -383;

@@ -4,23 +4,12 @@
 // into the decoder's records, which the common exit releases.
 #include <cstring>
 
+#include "op_copy.h"
 #include "qzcops.h"
 
-namespace {
-
-template <class T>
-int take(T** out) {
-  void* p = nullptr;
-  int rc = QZc_next_element(static_cast<unsigned>(sizeof(T)), &p);
-  if (rc) return rc;
-  *out = static_cast<T*>(p);
-  return 0;
-}
-
-constexpr int kCtx = 0x4000;
-constexpr int kApp = 0x2000;
-
-}  // namespace
+using qzc_copy::kApp;
+using qzc_copy::kCtx;
+using qzc_copy::take;
 
 int QZc_cp2usr_oid(objid* peioid, QZcObjectId* usroid) {
   usroid->length = peioid->length;
@@ -34,15 +23,7 @@ int QZc_cp2usr_oid(objid* peioid, QZcObjectId* usroid) {
 }
 
 int QZc_cp2usr_objclass_nomalloc(PEIObjectClass* in, QZcObjectClass* out) {
-  if (in->t == kCtx + 0) {
-    out->t = QZC_GLOBAL_FORM;
-    return QZc_cp2usr_oid(&in->v.globalForm, &out->u.globalForm);
-  }
-  if (in->t == kCtx + 1) {
-    out->t = QZC_LOCAL_FORM, out->u.localForm = in->v.localForm;
-    return 0;
-  }
-  return -371;
+  return qzc_copy::formToUsr(in, out, kCtx + 0, -371);
 }
 
 int QZc_cp2usr_objclass(PEIObjectClass* in, QZcObjectClass** out) {
@@ -107,15 +88,7 @@ int QZc_cp2usr_ava(PEIAttributeValueAssertion* in, QZcAttributeValueAssertion* o
 }
 
 int QZc_cp2usr_attrid(PEIAttributeId* in, QZcAttributeId* out) {
-  if (in->t == kCtx + 0) {
-    out->t = QZC_GLOBAL_FORM;
-    return QZc_cp2usr_oid(&in->v.globalForm, &out->u.globalForm);
-  }
-  if (in->t == kCtx + 1) {
-    out->t = QZC_LOCAL_FORM, out->u.localForm = in->v.localForm;
-    return 0;
-  }
-  return -213;
+  return qzc_copy::formToUsr(in, out, kCtx + 0, -213);
 }
 
 int QZc_cp2usr_attridmalloc(PEIAttributeIdL* in, QZcAttributeId** out) {
@@ -268,15 +241,7 @@ int QZc_cp2usr_time(atime* t, QZcGenTime** out) {
 }
 
 int QZc_cp2usr_actiontype_nomalloc(PEIActionTypeId* in, QZcActionType* out) {
-  if (in->t == kCtx + 2) {
-    out->t = QZC_GLOBAL_FORM;
-    return QZc_cp2usr_oid(&in->v.globalForm, &out->u.globalForm);
-  }
-  if (in->t == kCtx + 3) {
-    out->t = QZC_LOCAL_FORM, out->u.localForm = in->v.localForm;
-    return 0;
-  }
-  return -136;
+  return qzc_copy::formToUsr(in, out, kCtx + 2, -136);
 }
 
 int QZc_cp2usr_actiontype(PEIActionTypeId* in, QZcActionType** out) {
@@ -292,15 +257,7 @@ int QZc_cp2usr_eventtype_nomalloc(PEIEventTypeId* in, QZcEventType* out) {
     out->t = QZC_SNMP_TRAP_FORM;
     return 0;
   }
-  if (in->t == kCtx + 6) {
-    out->t = QZC_GLOBAL_FORM;
-    return QZc_cp2usr_oid(&in->v.globalForm, &out->u.globalForm);
-  }
-  if (in->t == kCtx + 7) {
-    out->t = QZC_LOCAL_FORM, out->u.localForm = in->v.localForm;
-    return 0;
-  }
-  return -155;
+  return qzc_copy::formToUsr(in, out, kCtx + 6, -155);
 }
 
 int QZc_cp2usr_eventtype(PEIEventTypeId* in, QZcEventType** out) {

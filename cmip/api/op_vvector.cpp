@@ -17,15 +17,10 @@ int find(const QZcOpParmsPair* destvv, int n, int kw) {
   return -1;
 }
 
-}  // namespace
-
-void QZc_init_vv(QZcOpParmsPair* vv, int size) {
-  for (int i = 0; i < size; i++) vv[i] = QZcOpParmsPair{0, nullptr};
-}
-
-int QZc_op_kw_err(int32_t illkw) { return QZcKeywordRefusal(illkw); }
-
-int QZc_cp_vvector(QZcOpParmsPair* vv, QZcOpParmsPair* destvv, int32_t* ill_kw) {
+// Each pair of the caller's vector meets its keyword's slot in the template;
+// a keyword the template lacks is refused, and named in *ill_kw.
+template <class Meet>
+int meetTemplate(QZcOpParmsPair* vv, QZcOpParmsPair* destvv, int32_t* ill_kw, Meet meet) {
   if (!destvv) return -1;
   if (!vv) return -32;
   int n = templateSize(destvv);
@@ -35,9 +30,23 @@ int QZc_cp_vvector(QZcOpParmsPair* vv, QZcOpParmsPair* destvv, int32_t* ill_kw) 
       if (ill_kw) *ill_kw = p->keyword;
       return QZc_op_kw_err(p->keyword);
     }
-    destvv[j].variable = p->variable;
+    meet(p, &destvv[j]);
   }
   return 0;
+}
+
+}  // namespace
+
+void QZc_init_vv(QZcOpParmsPair* vv, int size) {
+  for (int i = 0; i < size; i++) vv[i] = QZcOpParmsPair{0, nullptr};
+}
+
+int QZc_op_kw_err(int32_t illkw) { return QZcKeywordRefusal(illkw); }
+
+int QZc_cp_vvector(QZcOpParmsPair* vv, QZcOpParmsPair* destvv, int32_t* ill_kw) {
+  return meetTemplate(vv, destvv, ill_kw, [](QZcOpParmsPair* given, QZcOpParmsPair* slot) {
+    slot->variable = given->variable;
+  });
 }
 
 int QZc_error_present(QZcOpParmsPair* vvector) {
@@ -62,16 +71,7 @@ int QZc_cp2usr_chkvvector(QZcOpParmsPair* vv, QZcOpParmsPair* destvv, bool* bool
 }
 
 int QZc_cp2usr_vvector(QZcOpParmsPair* destvv, QZcOpParmsPair* vv, int* ill_kw) {
-  if (!destvv) return -1;
-  if (!vv) return -32;
-  int n = templateSize(destvv);
-  for (QZcOpParmsPair* p = vv; p->keyword != 0; p++) {
-    int j = find(destvv, n, p->keyword);
-    if (j < 0) {
-      if (ill_kw) *ill_kw = p->keyword;
-      return QZc_op_kw_err(p->keyword);
-    }
-    p->variable = destvv[j].variable;
-  }
-  return 0;
+  return meetTemplate(vv, destvv, ill_kw, [](QZcOpParmsPair* asked, QZcOpParmsPair* slot) {
+    asked->variable = slot->variable;
+  });
 }

@@ -24,7 +24,7 @@ OM_return_code ensure(IMP_ENCODE* e, OM_uint32 extra) {
     while (grown < need) grown *= 2;
     if (grown > 0xFFFFFFFFull) grown = need;
     if (e->max_size && e->max_size < grown) grown = e->max_size;
-    auto* p = static_cast<OM_uint8*>(std::realloc(e->penc_start, static_cast<size_t>(grown)));
+    auto* p = static_cast<OM_uint8*>(_mp_realloc(e->penc_start, e->next, static_cast<size_t>(grown)));
     if (!p) return OM_MEMORY_INSUFFICIENT;
     e->penc_start = p;
     e->cur_size = static_cast<OM_uint32>(grown);
@@ -135,7 +135,7 @@ OM_return_code _mp_encode_buffer_init(IMP_ENCODE* pencode, OM_uint32 max_limit, 
 }
 
 void _mp_encode_buffer_free(IMP_ENCODE* pencode) {
-    std::free(pencode->penc_start);
+    _mp_free(pencode->penc_start);
     std::free(pencode->open);
     pencode->penc_start = nullptr;
     pencode->open = nullptr;
@@ -150,8 +150,10 @@ OM_return_code _mp_encode_buffer_take(IMP_ENCODE* pencode, OM_string* pout) {
     OM_uint32 n = pencode->next - 1;
     OM_uint8* p = pencode->penc_start;
     // Library strings come from _mp_malloc, which is malloc: the buffer can
-    // be one, once its slack is given back.
-    if (pencode->cur_size - pencode->next > 4096) {
+    // be one, once its slack is given back. A large buffer keeps its slack:
+    // freed, it is the thread's spare block, which the next encoding of the
+    // same size then fits.
+    if (pencode->cur_size - pencode->next > 4096 && pencode->cur_size < 64 * 1024) {
         auto* q = static_cast<OM_uint8*>(std::realloc(p, pencode->next));
         if (q) p = q;
     }

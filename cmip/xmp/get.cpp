@@ -2,6 +2,7 @@
 // directly, one allocation sized exactly by counting passes: the descriptor
 // arrays of the object and of its sub-objects, depth first, then the octets
 // of every copied string, each followed by a zero octet.
+#include <cstring>
 #include "mpapi_int.h"
 
 using mpapi::concrete;
@@ -159,7 +160,12 @@ OM_return_code _mp_internal_get(IMP_OBJECT* pobj, IMP_GETSTRUCT* g) {
         OM_descriptor* h = g->control.obj_info.descptr - 1;
         h->type = pobj->int_desc.type;
         h->syntax = static_cast<OM_syntax>(pobj->int_desc.syntax & ~OM_S_PRIVATE);
-        reinterpret_cast<IMP_HIDDEN_VALUE*>(&h->value.object)->object = _mp_obj_ws(pobj);
+        // The value's storage holds the hidden record: written through a
+        // copy, as the object pointer does not share its type.
+        IMP_HIDDEN_VALUE hv;
+        std::memcpy(&hv, &h->value.object, sizeof hv);
+        hv.object = _mp_obj_ws(pobj);
+        std::memcpy(&h->value.object, &hv, sizeof hv);
     }
     OM_exclusions ex = g->params.exclusions;
     if (!(ex & OM_EXCLUDE_ALL_BUT_THESE_TYPES) || _mp_typelist_search(g->params.included_types, OM_CLASS)) {

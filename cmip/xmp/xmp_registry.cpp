@@ -16,6 +16,7 @@
 #include "xmp_at.h"
 #include "xmp_config.h"
 #include "xmp_registry.h"
+#include "xmp_saf.h"
 #include "xmp_util_int.h"
 
 namespace {
@@ -24,13 +25,6 @@ namespace {
 const OM_uint8 kLqnOid[] = {0x2B, 0x12, 0x00, 0x00, 0x99, 0x73, 0x44};
 const OM_uint8 kXomOid[] = {0x56, 0x06, 0x01, 0x02, 0x04};
 const OM_uint8 kCommonOid[] = {0x2A, 0x86, 0x3A, 0x00, 0x88, 0x1A, 0x01, 0x01};
-
-// The COMMON package until its classes come: its identifier and nothing else,
-// so that a workspace knows it and mp_version answers for it.
-const IMP_PACKAGE_ENTRY kCommonPackage = {
-    {nullptr, nullptr, nullptr}, IMP_PKG_VERSION | IMP_PKG_CONTIGUOUS, "COMMON",
-    {sizeof kCommonOid, const_cast<OM_uint8*>(kCommonOid)}, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0,
-    nullptr, 0, 0, nullptr};
 
 // Writes of a feature's table after initialisation (by _mp_version_package).
 std::mutex gFeatureTableLock;
@@ -152,7 +146,7 @@ OM_boolean _mp_package_feature_init(void) {
         const OM_object_identifier common{sizeof kCommonOid, const_cast<OM_uint8*>(kCommonOid)};
         if (!_mp_package_feature_add(&lqn, "LQN", &LQN_pkg_table) ||
             !_mp_package_feature_add(&xom, "XOM", &_xom_pkg_table) ||
-            !_mp_package_feature_add(&common, "XMP", &kCommonPackage)) {
+            !_mp_package_feature_add(&common, "XMP", &_comn_pkg_table)) {
             MPU_TRACE0(LEVEL_MP, DEBUG_ERROR, "_mp_package_feature_init - built-in package not added");
             return OM_FALSE;
         }

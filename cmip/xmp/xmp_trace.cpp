@@ -20,6 +20,7 @@
 #include "qzsafefile.h"
 #include "xmp_tarn.h"
 #include "xmp_trace_files.h"
+#include "xmp_trace_dump.h"
 #include "xmp_trace_print.h"
 
 namespace {
@@ -82,7 +83,8 @@ void tracePath(char (&path)[kPathSize], const char* name) {
     }
     size_t n = std::strlen(dir);
     const char* sep = (n > 0 && dir[n - 1] == '/') ? "" : "/";
-    std::snprintf(path, sizeof path, "%s%s%s", dir, sep, name);
+    // Clamped: a longer directory gives a cut path, which then fails to open.
+    if (std::snprintf(path, sizeof path, "%s%s%s", dir, sep, name) >= int(sizeof path)) path[sizeof path - 1] = '\0';
 }
 
 // A trace file made without following a link at its place or on the way,
@@ -249,7 +251,8 @@ const char* typeCaption(OM_uint32 type) {
 bool hasPrinter(OM_uint32 type) {
     switch (type) {
         case 1: case 2: case 3: case 4: case 8: case 9: case 10: case 12: case 15: case 16: case 18: case 19:
-        case 21: case 22: case 26: case 28: case 29: case 31: case 32: case 61: case 78: case 79: return true;
+        case 5: case 7: case 11: case 13: case 14: case 17: case 20: case 30: case 33: case 34: case 21: case 22: case 23: case 24: case 25: case 26: case 28: case 29: case 31:
+        case 32: case 61: case 78: case 79: return true;
         default: return false;
     }
 }
@@ -267,6 +270,20 @@ void printValue(FILE* f, OM_uint32 type, uintptr_t value, OM_uint32 depth, OM_ui
         case 9: _mp_debug_boolean_dump(f, word); break;
         case 10: _mp_debug_om_error_dump(f, word); break;
         case 12: _mp_debug_oid_dump(f, static_cast<const OM_object_identifier*>(p), depth, 0, column); break;
+        case 5:
+        case 11: _mp_debug_ws_dump(f, static_cast<const IMP_WS_TABLE*>(p), depth, column); break;
+        case 7: _mp_debug_object_dump(f, static_cast<const IMP_OBJECT*>(p), depth, column); break;
+        case 17: _mp_debug_ext_object_dump(f, static_cast<OM_object>(const_cast<void*>(p)), depth, column); break;
+        // The length of a data area travels as the record's depth less one.
+        case 33: _mp_debug_full_spub(f, static_cast<const IMP_OBJECT*>(p), depth - 1, column); break;
+        case 34: _mp_debug_ram_data_dump(f, p, depth - 1, column); break;
+        case 30: _mp_debug_get_struct_dump(f, static_cast<const IMP_GETSTRUCT*>(p), column); break;
+        case 13: _mp_debug_pkg_entry_dump(f, static_cast<const IMP_PACKAGE_ENTRY*>(p), depth, column); break;
+        case 14: _mp_debug_class_entry_dump(f, static_cast<const IMP_PACKAGE_CLASS_ENTRY*>(p), depth, column); break;
+        case 20: _mp_debug_desc_dump(f, static_cast<const OM_descriptor*>(p), 0, column); break;
+        case 23: _mp_debug_attribute_dump(f, 1, static_cast<const IMP_ATTRIBUTE*>(p), depth, column); break;
+        case 24: _mp_debug_ll_head_dump(f, static_cast<const LINK_list_head*>(p), depth, column); break;
+        case 25: _mp_debug_ll_element_dump(f, static_cast<const LINK_element*>(p), column); break;
         case 15: _mp_debug_dec_array_dump(f, static_cast<const OM_uint32*>(p), depth, column); break;
         case 16: _mp_debug_mp_status_dump(f, value, depth, column); break;
         case 18: _mp_debug_typelist_dump(f, static_cast<const OM_type*>(p), depth, column); break;

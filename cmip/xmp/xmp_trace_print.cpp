@@ -12,19 +12,7 @@
 
 namespace {
 
-// A line prefix of `column` blanks, clamped to the buffer.
-class Prefix {
-public:
-    explicit Prefix(OM_uint32 column) {
-        OM_uint32 n = column > MP_DEBUG_PREFIX_MAX ? MP_DEBUG_PREFIX_MAX : column;
-        std::memset(text_, ' ', n);
-        text_[n] = '\0';
-    }
-    const char* c_str() const { return text_; }
-
-private:
-    char text_[MP_DEBUG_PREFIX_MAX + 1];
-};
+using Prefix = mpapi::TracePrefix;
 
 void nullLine(FILE* f, OM_uint32 column) { std::fprintf(f, "%sERROR a NULL pointer was passed\n", Prefix(column).c_str()); }
 

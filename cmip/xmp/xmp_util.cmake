@@ -7,7 +7,8 @@ set(MPAPI_UTIL_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/xmp_at_oid.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmp_at_label.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_print.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_print.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_dump.cpp)
 
 if(QZ_BUILD_TESTS)
   # Package modules for the registry's tests: a good one, one of another
@@ -25,7 +26,8 @@ if(QZ_BUILD_TESTS)
     list(APPEND xmpu_modules xmpu_pkg_${form})
   endforeach()
 
-  foreach(stem oid_codec_test at_conv_test config_test registry_test at_label_test trace_test trace_print_test)
+  foreach(stem oid_codec_test at_conv_test config_test registry_test at_label_test trace_test trace_print_test
+               trace_dump_test)
     qz_gtest(xmp_${stem} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/${stem}.cpp LINKS libmpapi)
     target_include_directories(xmp_${stem} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_definitions(xmp_${stem} PRIVATE XMPU_MODULE_DIR="${CMAKE_BINARY_DIR}/tests/xmpu"

@@ -49,6 +49,11 @@ protected:
     }
 
     static std::string report() { return qztest::readFile(kDir + "/probe.log"); }
+    // Whether the log comes to hold line: the trace daemon writes it after
+    // the step that caused it has answered.
+    static bool logged(const std::string& line) {
+        return qztest::eventually([&] { return qztest::readFile(kLogFile).find(line) != std::string::npos; }, 20000);
+    }
     virtual std::vector<std::string> mapProgramEnvironment() const { return {}; }
 
     // One step's lines, its "done" line left out; empty when it did not end.
@@ -131,10 +136,10 @@ TEST_F(QueueStation, ABoxsProtocolsNameItsOneChildSubmap) {
         {"no protocol at all", "boxsubmaps r5 3", "child none"},
     };
     for (const Case& c : cases) EXPECT_EQ(std::vector<std::string>{c.child}, step(c.step)) << c.what;
-    const std::string log = qztest::readFile(kLogFile);
-    EXPECT_NE(std::string::npos, log.find("Cannot determine the name of the object.")) << log;
-    EXPECT_NE(std::string::npos, log.find("Cannot determine the protocol of the object.")) << log;
-    EXPECT_NE(std::string::npos, log.find("Invalid layout algorithm specified.")) << log;
+    // The trace daemon writes the log after the step has answered.
+    for (const char* line : {"Cannot determine the name of the object.", "Cannot determine the protocol of the object.",
+                             "Invalid layout algorithm specified."})
+        EXPECT_TRUE(logged(line)) << line << "\n" << qztest::readFile(kLogFile);
 }
 
 TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackAndABoxLosesOnlyItsProtocolsSymbols) {
@@ -153,8 +158,7 @@ TEST_F(QueueStation, AGraphTakenFromItsLastSubmapGetsItsChildSubmapBackAndABoxLo
         EXPECT_EQ(std::vector<std::string>{"unmember g-" + c.kind + " " + c.after},
                   step("unmember g-" + c.kind + " " + c.kind))
             << c.what;
-    EXPECT_NE(std::string::npos,
-              qztest::readFile(kLogFile).find("Function Submap::removeObject : Error in semaphore lock."));
+    EXPECT_TRUE(logged("Function Submap::removeObject : Error in semaphore lock.")) << qztest::readFile(kLogFile);
     // Of a box's symbols, those of the protocol go; one the protocol does
     // not record stays.
     EXPECT_EQ(std::vector<std::string>{"unprotocol p symbols=1"}, step("unprotocol p"));
@@ -403,6 +407,8 @@ TEST_P(QueueAnsweredError3, RefusedItemsAreSentOnceMore) {
     // reaches that symbol on the map and no other.
     step("label " + c.relabel + " " + c.relabel + "-shown");
     EXPECT_EQ(c.listed, listing());
+    for (const std::string& name : c.logged)
+        EXPECT_TRUE(logged("Function Symbol::flush : " + name + ": Out of memory or invalid element.")) << name;
     const std::string log = qztest::readFile(kLogFile);
     for (const char* name : {"a", "b", "c"}) {
         const std::string line = std::string("Function Symbol::flush : ") + name + ": Out of memory or invalid element.";

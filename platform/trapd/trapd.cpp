@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "qzdaemon.h"
+#include "qzenvsetting.h"
 #include "qzescape.h"
 #include "qznamecache.h"
 #include "qzpeers.h"
@@ -66,6 +68,9 @@ size_t gSpoolCap = 256u << 20;
 // 64 MiB, or "TRAPD_BACKLOG_RECORDS" and "TRAPD_BACKLOG_BYTES".
 size_t gBacklogRecords = 100000;
 size_t gBacklogBytes = 64u << 20;
+// How long a new connection is given nothing live while its first record
+// may still come: 250 ms, or "TRAPD_FIRST_RECORD_MS" (0: no wait).
+long gFirstRecordMs = 250;
 const char kBacklogDir[] = "/usr/QZ/spool";
 
 struct Options {
@@ -99,6 +104,12 @@ struct Client {
     // then (skipTo), saying so with a second RESUMED.
     uint64_t firstLive = 0;
     uint64_t skipAt = 0, skipTo = 0;
+    // Newly connected, it is given nothing live until its first record (a
+    // reader that comes back sends RESUME at once) or the wait's end: a trap
+    // given before its RESUME was read could not be numbered by it. What
+    // came meanwhile is in the backlog from heldFrom on (0: nothing came).
+    bool waiting = true;
+    uint64_t heldFrom = 0;
 };
 
 Options gOpt;
@@ -394,6 +405,47 @@ void startReplay(QZdConn* qc, Client& c) {
     replayAll();
 }
 
+// The wait of a new connection ends without a RESUME (its first record was
+// another, or none came in time): what came meanwhile goes to it from the
+// backlog as it would have gone live, in order and ahead of what follows,
+// through the same queue and spool.
+void endWaiting(QZdConn* qc, Client& c) {
+    if (!c.waiting) return;
+    c.waiting = false;
+    if (c.heldFrom == 0 || !c.receives) return;
+    const uint64_t id = qzdConnId(qc);
+    uint64_t seq = c.heldFrom;
+    if (seq < gBacklog->oldest()) {
+        qzdLog("reader %s lost %llu traps that came as it connected: the backlog no longer had them",
+               qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(gBacklog->oldest() - seq));
+        seq = gBacklog->oldest();
+    }
+    if (!c.resumed) c.firstLive = seq;
+    for (; seq <= gBacklog->newest(); ++seq) {
+        const std::string& rec = gBacklog->at(seq);
+        if (rec.size() < sizeof(trap_headerEMS)) continue;
+        trap_headerEMS h;
+        std::memcpy(&h, rec.data(), sizeof h);
+        enqueue(qc, h, rec.substr(sizeof h));
+        if (!qzdFindConn(id)) return;
+    }
+}
+
+// The wait's time is up: unless the connection's first record stands unread
+// in its socket (a loaded loop reaches the time before the input), when the
+// record is let come first, looked at again shortly, for at most 10 s.
+void waitOrEnd(uint64_t id, int looksLeft) {
+    QZdConn* q = qzdFindConn(id);
+    Client* c = q ? clientOf(q) : nullptr;
+    if (!c || !c->waiting) return;
+    int pending = 0;
+    if (looksLeft > 0 && ioctl(qzdFd(q), FIONREAD, &pending) == 0 && pending > 0) {
+        qzdAfter(20, [id, looksLeft] { waitOrEnd(id, looksLeft - 1); });
+        return;
+    }
+    endWaiting(q, *c);
+}
+
 // RESUME: the reader names the last number it took. Only a local reader of
 // root or group qz gets the backlog; anyone else reads on from now, as a
 // plain reader does.
@@ -405,8 +457,13 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
         return;
     }
     c.resumed = true;
+    // Asked while nothing was given it live: what came since it connected
+    // is "now" for it, and it gets that from the backlog, numbered.
+    const uint64_t held = c.waiting ? c.heldFrom : 0;
+    c.waiting = false;
     const uint64_t newest = gBacklog->newest();
     uint64_t from = newest + 1, missed = 0;
+    bool fromNow = true;
     if (last == QZ_TRAPSTREAM_FROM_NOW) {
         // A reader without a place yet: it learns where the stream stands.
     } else if (!c.trusted) {
@@ -417,6 +474,7 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
                qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
                static_cast<unsigned long long>(newest));
     } else {
+        fromNow = false;
         from = last + 1;
         if (from < gBacklog->oldest()) {
             missed = gBacklog->oldest() - from;
@@ -429,6 +487,13 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
         } else if (c.firstLive != 0) {
             c.skipAt = c.firstLive;
             c.skipTo = newest + 1;
+        }
+    }
+    if (held != 0 && fromNow) {
+        from = held;
+        if (from < gBacklog->oldest()) {
+            missed = gBacklog->oldest() - from;
+            from = gBacklog->oldest();
         }
     }
     sendResumed(qc, c, from, missed);
@@ -453,6 +518,10 @@ void forward(const trap_headerEMS& h, const std::string& msg) {
     qzdForEachConn([&](QZdConn* qc) {
         Client* c = clientOf(qc);
         if (!c || !c->receives || c->replaying) return;
+        if (c->waiting) {
+            if (c->heldFrom == 0) c->heldFrom = seq;
+            return;
+        }
         if (!c->resumed && c->firstLive == 0) c->firstLive = seq;
         enqueue(qc, h, msg);
     });
@@ -477,7 +546,12 @@ bool onAccept(QZdConn* qc) {
     // A local user is believed alike by either door.
     c->trusted = peer.trusted;
     DEBUG("reader %s connected", peer.describe().c_str());
+    c->waiting = gFirstRecordMs > 0;
     qzdSetUserData(qc, c.release());
+    if (gFirstRecordMs > 0) {
+        const uint64_t id = qzdConnId(qc);
+        qzdAfter(int(gFirstRecordMs), [id] { waitOrEnd(id, 500); });
+    }
     return true;
 }
 
@@ -643,8 +717,11 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, bytes, sizeof h);
     const uint8_t* message = reinterpret_cast<const uint8_t*>(bytes) + sizeof h;
+    if (h.status != QZ_TRAPSTREAM_HELLO && h.status != QZ_TRAPSTREAM_RESUME) endWaiting(qc, c);
     if (h.status == QZ_TRAPSTREAM_HELLO) {
         c.receives = (h.target & QZ_TRAPSTREAM_RECEIVES) != 0;
+        endWaiting(qc, c);
+        if (!qzdFindConn(qzdConnId(qc))) return;
         // Only a trusted channel names its source; a process id is only ever
         // the kernel's.
         if (c.trusted) c.source = h.src;
@@ -732,6 +809,7 @@ int main(int argc, char** argv) {
         }
         gSpoolCap = size_t(v);
     }
+    if (!qzEnvSetting("trapd", "TRAPD_FIRST_RECORD_MS", 0, 10000, &gFirstRecordMs)) return 1;
     std::string nameWhy;
     if (QZnameCacheSettings names; !names.fromEnvironment(&nameWhy)) {
         fprintf(stderr, "trapd: %s\n", nameWhy.c_str());

@@ -92,11 +92,7 @@ int main(int argc, char** argv) {
             criteria = true;
             break;
         case 'C':
-            parent = numberArgument(arg, "%s is not a valid value of the criterion.\n");
-            if (parent < 1 || parent > 3) {
-                fprintf(stderr, "%d is not a valid value of criterion\n", parent);
-                exit(1);
-            }
+            parent = criterionArgument(arg, "%s is not a valid value of the criterion.\n", 3);
             break;
         case 'O': outputPath = arg; break;
         }

@@ -73,11 +73,7 @@ int main(int argc, char** argv) {
             criteria = true;
             break;
         case 'C':
-            parent = numberArgument(arg, "%s is not a valid value of criterion\n");
-            if (parent < 1 || parent > 2) {
-                fprintf(stderr, "%d is not a valid value of criterion\n", parent);
-                exit(1);
-            }
+            parent = criterionArgument(arg, "%s is not a valid value of criterion\n", 2);
             break;
         case 'O': outputPath = arg; break;
         }

@@ -117,6 +117,15 @@ int numberArgument(const char* argument, const char* invalidText) {
     return static_cast<int>(value);
 }
 
+int criterionArgument(const char* argument, const char* invalidText, int last) {
+    int criterion = numberArgument(argument, invalidText);
+    if (criterion < 1 || criterion > last) {
+        fprintf(stderr, "%d is not a valid value of criterion\n", criterion);
+        exit(1);
+    }
+    return criterion;
+}
+
 const char* digitsArgument(const char* argument, const char* invalidText) {
     if (zrIsNumeric(argument) != 0) {
         fprintf(stderr, invalidText, argument);

@@ -65,6 +65,10 @@ void parseOptions(int argc, char** argv, const ToolOptions& tool, zrDbSettings* 
 // too large for an int are refused the same way.
 int numberArgument(const char* argument, const char* invalidText);
 
+// The -C criterion of the query tools: a number option as above, from 1 to
+// `last`, else "%d is not a valid value of criterion" and status 1.
+int criterionArgument(const char* argument, const char* invalidText, int last);
+
 // A text option that must be all digits (the time texts): the same test and
 // text, the argument kept as it is.
 const char* digitsArgument(const char* argument, const char* invalidText);

@@ -61,8 +61,9 @@ const std::map<std::string, const char*> kElsewhere = {
 
 // Commands whose usage goes to standard output by their definition; an
 // option getopt rejects is named on standard error all the same.
-const std::set<std::string> kUsageOnOutput = {"zrUtil", "zrulvo", "ulvofetch", "trapFileMigrate", "sqlnodequery",
-                                               "sqlsegquery"};
+const std::set<std::string> kUsageOnOutput = {"zrUtil",       "zrulvo",      "ulvofetch", "trapFileMigrate",
+                                               "sqlnodequery", "sqlsegquery", "zrpagerd",  "pagesend",
+                                               "zrepq",        "pagestatus"};
 
 qztest::RunResult step(const std::string& script, const std::vector<std::string>& args, int timeoutMs) {
     return qztest::runScript(kTools + script, args, {}, timeoutMs);

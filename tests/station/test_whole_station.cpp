@@ -126,7 +126,8 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     ASSERT_EQ(0, install.exitCode()) << install.out;
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
-         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd", "QZORS_M"})
+         {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd",
+          "zrpagefront", "QZORS_M"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -207,6 +208,34 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         EXPECT_TRUE(alive(pids[name])) << name << " " << pids[name];
     }
 
+    {
+        SCOPED_TRACE("zrpagefront keeps what it acknowledged across a SIGKILL and the manager's restart");
+        // The station has no modem: the daemon puts the page back each time.
+        std::string config = qztest::readFile(kRoot + "/conf/zrpager.config");
+        config.replace(config.find("Default Device: ttyS0"), 21, "Default Device: no-such-line");
+        qztest::writeFile(kRoot + "/conf/zrpager.config", config);
+        const qztest::RunResult sent = tool("pagesend", {"5551212", "42"});
+        EXPECT_EQ(0, sent.exitCode()) << sent.out << sent.err;
+        const qztest::RunResult refused = tool("pagesend", {"1@Nowhere", "x"});
+        EXPECT_EQ(1, refused.exitCode()) << refused.out;
+        ASSERT_TRUE(pids.count("zrpagefront"));
+        const pid_t killed = pids["zrpagefront"];
+        kill(killed, SIGKILL);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const qztest::RunResult st = tool("qzstatus");
+                const std::string mark = "zrpagefront: running, pid ";
+                const size_t at = st.out.find(mark);
+                if (at == std::string::npos) return false;
+                pids["zrpagefront"] = static_cast<pid_t>(std::atoi(st.out.c_str() + at + mark.size()));
+                return pids["zrpagefront"] != killed && alive(pids["zrpagefront"]);
+            },
+            60000))
+            << tool("qzstatus").out;
+        EXPECT_TRUE(qztest::eventually([] { return tool("pagestatus").out.find("Pages queued: 1") != std::string::npos; },
+                                       60000))
+            << tool("pagestatus").out << qztest::readFile(kRoot + "/log/zrpager.log");
+    }
     {
         SCOPED_TRACE("zrsecd answers the security level");
         EXPECT_EQ(ZRS_SEC_ON, zrs_isSecOn());

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -111,6 +113,23 @@ int silentResolver(const std::string& hosts, std::string* why) {
         return -1;
     }
     return fd;
+}
+
+std::set<std::string> listeningAddresses(uint16_t port) {
+    std::set<std::string> out;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    char want[8];
+    snprintf(want, sizeof want, "%04X", port);
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string slot, local, remote, state;
+        words >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == want)
+            out.insert(local.substr(0, local.size() - 5));
+    }
+    return out;
 }
 
 }  // namespace qztest

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ uint16_t freeLoopbackPort();
 // Waits until something accepts connections on the UNIX socket / loopback port.
 bool waitForUnixSocket(const std::string& path, int timeoutMs);
 bool waitForTcpPort(uint16_t port, int timeoutMs);
+
+// The local IPv4 addresses (hexadecimal, as the kernel writes them in
+// /proc/net/tcp) that listen on the TCP port, to see which doors a daemon
+// opened.
+std::set<std::string> listeningAddresses(uint16_t port);
 
 // Makes the calling test's resolver one that never answers: its only name
 // server is a UDP socket on 127.0.0.53 port 53 that reads nothing, host

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The management-protocol library's configuration file xmpcfg.dat, the file
+# The management-protocol library's message catalogue xmp.cat (below) and its
+# configuration file xmpcfg.dat, the file
 # libmpapi reads when LAN_ZORVANE_PATH names none of its own: every setting
 # at its default (the library's own values, written out so that an operator
 # sees what can be changed) and a [PACKAGE] section that the package modules'
@@ -45,3 +46,22 @@ CFG
     mv "$tmp" "$cfg"
 fi
 echo "XMP configuration $cfg ready"
+
+# The library's message catalogue, made from its message source on every
+# install (the texts are the library's own, not an operator's). Applications
+# find it through NLSPATH (for example $PREFIX/nls/%N); without it the
+# library's built-in texts stand.
+src="$(cd "$(dirname "$0")/../.." && pwd)/cmip/xmp/xmp.msg"
+nls="$prefix/nls"
+install -d -m 0755 "$nls"
+if command -v gencat >/dev/null 2>&1; then
+    # gencat merges into a file that exists, so it writes into a fresh directory.
+    work=$(mktemp -d "$nls/.xmpcat.XXXXXX")
+    gencat "$work/xmp.cat" "$src"
+    chmod 0644 "$work/xmp.cat"
+    mv -f "$work/xmp.cat" "$nls/xmp.cat"
+    rmdir "$work"
+    echo "XMP message catalogue $nls/xmp.cat ready"
+else
+    echo "gencat not found: XMP messages keep their built-in texts" >&2
+fi

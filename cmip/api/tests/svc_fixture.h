@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "pm_internal.h"
+#include "pmd_fixture.h"
 #include "qzcops.h"
 #include "qzcsession.h"
 #include "qztest.h"
 
 namespace svctest {
 
-constexpr unsigned kQzGid = 4343;
-constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
+using pmdtest::kQzGid;
+using pmdtest::kSocket;
 
 class WithPmd : public ::testing::Test {
  protected:
@@ -32,21 +34,12 @@ class WithPmd : public ::testing::Test {
     beforePmd();
     ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid));
     ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd 17684/tcp\n"));
-    pid_ = qztest::startProgram({qztest::binPath("pmd"), "-raw-request-port", "17171", "-raw-trap-port", "17172"});
-    ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
-    ASSERT_TRUE(qztest::eventually(
-        [] {
-          struct stat st;
-          return lstat(kSocket, &st) == 0 && st.st_gid == kQzGid;
-        },
-        20000))
-        << log();
+    pmdtest::startPmd({"-raw-request-port", "17171", "-raw-trap-port", "17172"}, {}, &pid_);
   }
   void TearDown() override {
     if (pid_ > 0) qztest::stopProgram(pid_);
   }
-  std::string log() const { return qztest::readFile("/usr/QZ/log/pmd.log"); }
+  std::string log() const { return pmdtest::pmdLog(); }
   pid_t pid_ = -1;
 };
 
@@ -91,17 +84,22 @@ struct Agent {
   }
 };
 
-// The body returns 0 when all it checked held, else the number of the
-// check that failed.
-inline Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHandle)>& body) {
+// An agent in a process of its own: it opens as `name` (with the
+// characteristics `chars`), tells its bind id through a pipe, then runs body,
+// whose result is its exit code: 0 when all it checked held, else the number
+// of the check that failed.
+inline Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHandle)>& body,
+                   const char* chars = nullptr) {
   int p[2];
   if (pipe(p) != 0) std::abort();
   Agent a;
   a.pid = fork();
   if (a.pid == 0) {
     close(p[0]);
+    // The parent's registrations are not this process's own.
+    for (int laddr = 0; laddr <= 32767; laddr++) _rm_applicationid(static_cast<short>(laddr));
     QZcRcvHandle sd = -1;
-    int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, nullptr, &sd);
+    int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, chars, &sd);
     (void)!write(p[1], &bind, sizeof bind);
     close(p[1]);
     _exit(bind < 0 ? 90 : body(bind, sd));

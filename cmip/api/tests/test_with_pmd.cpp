@@ -17,23 +17,25 @@
 #include <thread>
 
 #include "pei_messages.h"
+#include "pmd_fixture.h"
 #include "pm_internal.h"
 #include "qzcsession.h"
 #include "qzcsnmp.h"
 #include "qztest.h"
 #include "require.h"
 #include "snmpd_fixture.h"
+#include "svc_fixture.h"
 #include "station.h"
 
 using codectest::Bytes;
 
 namespace {
 
-constexpr unsigned kQzGid = 4343;
-constexpr uint16_t kPort = 17674;
-constexpr uint16_t kRawRequestPort = 17161;
-constexpr uint16_t kRawTrapPort = 17162;
-constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
+using pmdtest::kPort;
+using pmdtest::kQzGid;
+using pmdtest::kRawRequestPort;
+using pmdtest::kRawTrapPort;
+using pmdtest::kSocket;
 
 class WithPmd : public ::testing::Test {
  protected:
@@ -44,25 +46,16 @@ class WithPmd : public ::testing::Test {
   }
   void TearDown() override { stop(); }
   void start(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> argv = {qztest::binPath("pmd"), "-raw-request-port", std::to_string(kRawRequestPort),
-                                     "-raw-trap-port", std::to_string(kRawTrapPort)};
+    std::vector<std::string> argv = {"-raw-request-port", std::to_string(kRawRequestPort), "-raw-trap-port",
+                                     std::to_string(kRawTrapPort)};
     argv.insert(argv.end(), more.begin(), more.end());
-    pid_ = qztest::startProgram(argv);
-    ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
-    ASSERT_TRUE(qztest::eventually(
-        [] {
-          struct stat st;
-          return lstat(kSocket, &st) == 0 && st.st_gid == kQzGid;
-        },
-        20000))
-        << log();
+    pmdtest::startPmd(argv, {}, &pid_);
   }
   void stop() {
     if (pid_ > 0) qztest::stopProgram(pid_);
     pid_ = -1;
   }
-  std::string log() const { return qztest::readFile("/usr/QZ/log/pmd.log"); }
+  std::string log() const { return pmdtest::pmdLog(); }
   pid_t pid_ = -1;
 };
 
@@ -133,46 +126,8 @@ int respond(int32_t bind, const QZcPDUCntl& ind, const Bytes& pei, int linked = 
                      static_cast<int>(pei.size()), &fd);
 }
 
-// An agent in a process of its own: it opens as `name`, tells its bind id
-// through a pipe, then runs body, whose result is its exit code.
-struct Agent {
-  pid_t pid = -1;
-  int32_t bind = -1;
-  int status() {
-    int st = qztest::waitExit(pid, 60000);
-    pid = -1;
-    return st >= 0 && WIFEXITED(st) ? WEXITSTATUS(st) : 100 + (st >= 0 && WIFSIGNALED(st) ? WTERMSIG(st) : 99);
-  }
-  ~Agent() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      qztest::waitExit(pid, 60000);
-    }
-  }
-};
-
-Agent spawn(const std::string& name, const std::function<int(int32_t, QZcRcvHandle)>& body,
-            const char* chars = nullptr) {
-  int p[2];
-  if (pipe(p) != 0) std::abort();
-  Agent a;
-  a.pid = fork();
-  if (a.pid == 0) {
-    close(p[0]);
-    // The parent's registrations are not this process's own.
-    for (int laddr = 0; laddr <= 32767; laddr++) _rm_applicationid(static_cast<short>(laddr));
-    QZcRcvHandle sd = -1;
-    int32_t bind = QZcOpen(nullptr, name.c_str(), nullptr, chars, &sd);
-    (void)!write(p[1], &bind, sizeof bind);
-    close(p[1]);
-    _exit(bind < 0 ? 90 : body(bind, sd));
-  }
-  close(p[1]);
-  pollfd pf{p[0], POLLIN, 0};
-  if (poll(&pf, 1, 30000) == 1) (void)!read(p[0], &a.bind, sizeof a.bind);
-  close(p[0]);
-  return a;
-}
+using svctest::Agent;
+using svctest::spawn;
 
 // An agent that answers every get with a get of its own class 99, `replies`
 // replies linked, until told to stop by a cancel-get of id -1 or `count`

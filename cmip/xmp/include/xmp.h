@@ -87,4 +87,27 @@ extern const OM_uint8 IMP_D_MP_C_SYSTEM_ERROR[11];
 extern const OM_uint8 IMP_D_MP_C_TITLE[11];
 extern const OM_uint8 IMP_D_MP_C_USER_PASSWORD[11];
 
+// ---- attribute types of the COMMON package -------------------------------------------
+enum {
+    MP_ACCESS_CONTROL = 1001, MP_AE_INVOCATION = 1002, MP_AE_QUALIFIER_FORM1 = 1003,
+    MP_AE_QUALIFIER_FORM2 = 1004, MP_AP_INVOCATION = 1005, MP_AP_TITLE_FORM1 = 1006,
+    MP_AP_TITLE_FORM2 = 1007, MP_ASYNCHRONOUS = 1008, MP_AVAS = 1009, MP_COMMUNITY = 1010,
+    MP_CRITICAL = 1011, MP_ENTITY = 1012, MP_EXTENSIONS = 1013, MP_EXTERNAL_AC = 1014,
+    MP_IDENTIFIER = 1017, MP_IP_ADDRESS = 1018, MP_ITEM_PARAMETERS = 1019, MP_MODE = 1021,
+    MP_NAME_STRING = 1022, MP_NAMING_ATTRIBUTE_ID = 1023, MP_NAMING_ATTRIBUTE_VALUE = 1024,
+    MP_N_ADDRESSES = 1025, MP_OBJECT_NAME = 1026, MP_PARAMETER = 1027, MP_PRIORITY = 1029,
+    MP_PROBLEM = 1030, MP_P_SELECTOR = 1031, MP_RDNS = 1032, MP_RESPONDER_ADDRESS = 1035,
+    MP_RESPONDER_TITLE = 1036, MP_SIZE_LIMIT = 1038, MP_S_SELECTOR = 1040, MP_TIME_LIMIT = 1041,
+    MP_T_SELECTOR = 1042, MP_AE_TITLE_FORM1 = 1050, MP_AE_TITLE_FORM2 = 1051,
+    MP_ASSOCIATION_ID = 1111,
+    // The hidden attributes of the error classes.
+    IMP_ERR_SET_ID = 33, IMP_ERR_MSG_ID = 34, IMP_ERR_TIME = 35
+};
+// The octets the text of an MP_status needs with its terminator; writes the
+// text, cut to length - 1 octets, when pbuf and length are given.
+OM_uint32 mp_error_message(MP_status peext, OM_uint32 length, unsigned char* pbuf);
+
+enum { MP_T_CONFIRMED = 1, MP_T_NON_CONFIRMED = 2 };
+enum { MP_T_MEDIUM = 3 };
+
 }  // extern "C"

@@ -420,6 +420,8 @@ OM_return_code _mp_sem_unlock(uintptr_t sem_handle);
 
 void* _mp_malloc(size_t size, OM_boolean zeroes);
 void _mp_free(void* pmem);
+// A block of size octets holding the first used octets of pmem (which it replaces).
+void* _mp_realloc(void* pmem, size_t used, size_t size);
 void* _mp_malloc_list(void** pmem, size_t size, OM_boolean zeroes);
 void _mp_free_list(void* pmem);
 

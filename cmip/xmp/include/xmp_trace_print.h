@@ -10,12 +10,31 @@
 
 #include "xom.h"
 
+// The longest line prefix a printer writes: deeper columns are clamped.
+#define MP_DEBUG_PREFIX_MAX 199
+
 #ifdef __cplusplus
+#include <cstring>
+
+namespace mpapi {
+// A line prefix of `column` blanks, clamped to MP_DEBUG_PREFIX_MAX.
+class TracePrefix {
+public:
+    explicit TracePrefix(OM_uint32 column) {
+        OM_uint32 n = column > MP_DEBUG_PREFIX_MAX ? MP_DEBUG_PREFIX_MAX : column;
+        std::memset(text_, ' ', n);
+        text_[n] = '\0';
+    }
+    const char* c_str() const { return text_; }
+
+private:
+    char text_[MP_DEBUG_PREFIX_MAX + 1];
+};
+}  // namespace mpapi
+
 extern "C" {
 #endif
 
-// The longest line prefix a printer writes: deeper columns are clamped.
-#define MP_DEBUG_PREFIX_MAX 199
 
 void _mp_debug_int_dump(FILE* debug_stream, OM_uint32 value, OM_uint32 format);
 void _mp_debug_boolean_dump(FILE* debug_stream, OM_uint32 value);

@@ -33,7 +33,8 @@ TEST_F(CreateTest, CreationOutcomesByClass) {
         {oid(IMP_D_OM_C_EXTERNAL, 6), OM_SUCCESS},
         {classOid(kNoCreateOid), OM_FUNCTION_DECLINED},   // a public mask of 0x50: get and read only
         {oid(unknown, 9), OM_NO_SUCH_CLASS},
-        {oid(IMP_D_MP_C_ERROR, 10), OM_NO_SUCH_CLASS},     // the COMMON package has no classes yet
+        {oid(IMP_D_MP_C_ERROR, 10), OM_NOT_CONCRETE},              // an abstract COMMON class
+        {oid(IMP_D_MP_C_KERBEROS_TICKET, 10), OM_NO_SUCH_CLASS},   // an identifier without a class
         {oid(IMP_D_OM_C_OBJECT, OM_LENGTH_UNSPECIFIED), OM_NOT_CONCRETE},  // zero-terminated
     };
     auto* pws = reinterpret_cast<IMP_WS_TABLE*>(ws);

@@ -362,3 +362,31 @@ TEST(TarnLayer, ModuleCallsLoadNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large block freed is the thread's spare: the next large request that it
+// holds gets it back (zeroed when asked), a grow within it keeps its place
+// and contents, and a request larger than it gets a block of its own.
+TEST(MemoryBlocks, LargeBlocksAreReusedWholeAndIntact) {
+    const size_t big = 1024 * 1024;
+    auto* a = static_cast<unsigned char*>(_mp_malloc(big, OM_FALSE));
+    ASSERT_NE(a, nullptr);
+    memset(a, 0xAB, big);
+    _mp_free(a);
+    auto* b = static_cast<unsigned char*>(_mp_malloc(300 * 1024, OM_TRUE));
+    ASSERT_EQ(b, a) << "the spare block is handed out again";
+    for (size_t i = 0; i < 300 * 1024; i += 4096) ASSERT_EQ(b[i], 0) << i;
+    b[0] = 7;
+    auto* c = static_cast<unsigned char*>(_mp_realloc(b, 1, big));
+    ASSERT_EQ(c, b) << "a grow within the block stays in place";
+    EXPECT_EQ(c[0], 7);
+    c[big - 1] = 1;  // the whole requested size is writable
+    auto* d = static_cast<unsigned char*>(_mp_malloc(2 * big, OM_FALSE));
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d, c);
+    _mp_free(c);
+    _mp_free(d);
+}
+
+}  // namespace

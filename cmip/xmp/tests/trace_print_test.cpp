@@ -8,21 +8,13 @@
 #include <regex>
 #include <string>
 
+#include "trace_capture.h"
 #include "xmp_trace_print.h"
 #include "xom.h"
 
 namespace {
 
-std::string printed(const std::function<void(FILE*)>& print) {
-    char* buf = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&buf, &size);
-    print(f);
-    std::fclose(f);
-    std::string out(buf, size);
-    std::free(buf);
-    return out;
-}
+std::string printed(const std::function<void(FILE*)>& print) { return xmpu::captured(print); }
 
 // Addresses vary from run to run.
 std::string noAddresses(const std::string& s) { return std::regex_replace(s, std::regex("0x[0-9A-F]{8,16}"), "0xADDR"); }

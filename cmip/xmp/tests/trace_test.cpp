@@ -243,9 +243,10 @@ TEST(TraceRecords, FormatEdgeCases) {
           "              VALUE2:  0x00000002 UNKNOWN debug type [27]",
           "              VALUE3:  0x00000003 UNKNOWN debug type [63]",
           "              VALUE4:  0x00000004 UNKNOWN debug type [80]"}},
-        // Until the structure dumps come, structures show as at depth 0.
-        {"a workspace shows in hexadecimal", [] { MPU_TRACE1(2, DEBUG_PROCESS, "w", DT_WORKSPACE, 0x1234, 1000); },
-         {kSep, "2   PROCESS:  w", "              VALUE1:  0x00001234"}},
+        // A structure is dumped below its value line, from three columns further right.
+        {"a null workspace dumps its NULL line", [] { MPU_TRACE1(2, DEBUG_PROCESS, "w", DT_WORKSPACE, 0, 1000); },
+         {kSep, "2   PROCESS:  w", "              VALUE1:  0x00000000 WORKSPACE",
+          "                ERROR a NULL pointer was passed"}},
         {"a printer's lines start three columns further right",
          [] { MPU_TRACE1(2, DEBUG_PROCESS, "t", DT_TYPE, 2019, 1); },
          {kSep, "2   PROCESS:  t", "              VALUE1:  0x000007E3 DESCRIPTOR TYPE",

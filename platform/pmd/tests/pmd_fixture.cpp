@@ -12,13 +12,12 @@ void PmdTest::SetUp() {
     ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd " + std::to_string(kPort) + "/tcp\n"));
 }
 
-void PmdTest::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    std::vector<std::string> argv = {qztest::binPath("pmd"), "-raw-request-port", std::to_string(kRawRequestPort),
-                                     "-raw-trap-port", std::to_string(kRawTrapPort)};
+void startPmd(const std::vector<std::string>& args, const std::vector<std::string>& env, pid_t* pid) {
+    std::vector<std::string> argv = {qztest::binPath("pmd")};
     argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = qztest::startProgram(argv, env);
-    ASSERT_GT(pid_, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << log();
+    *pid = qztest::startProgram(argv, env);
+    ASSERT_GT(*pid, 0);
+    ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000)) << pmdLog();
     // The group is given right after the socket listens.
     ASSERT_TRUE(qztest::eventually(
         [] {
@@ -26,7 +25,18 @@ void PmdTest::start(const std::vector<std::string>& args, const std::vector<std:
             return lstat(kSocket, &st) == 0 && st.st_gid == kQzGid;
         },
         20000))
-        << log();
+        << pmdLog();
+}
+
+std::string pmdLog() {
+    return qztest::readFile("/usr/QZ/log/pmd.log");
+}
+
+void PmdTest::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argv = {"-raw-request-port", std::to_string(kRawRequestPort), "-raw-trap-port",
+                                     std::to_string(kRawTrapPort)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    startPmd(argv, env, &pid_);
 }
 
 void PmdTest::stop() {
@@ -37,7 +47,7 @@ void PmdTest::stop() {
 }
 
 std::string PmdTest::log() const {
-    return qztest::readFile("/usr/QZ/log/pmd.log");
+    return pmdLog();
 }
 
 pmdwire::Link PmdTest::reg(const std::string& name, int* id, const std::string& commChar, int version) {

@@ -18,6 +18,12 @@ constexpr uint16_t kRawRequestPort = 17161;
 constexpr uint16_t kRawTrapPort = 17162;
 constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
 
+// Starts /usr/QZ/bin/pmd with these arguments, its pid in *pid, and waits
+// for its socket to listen and be the group's; a fatal failure, with pmd's
+// log, when it does not come up.
+void startPmd(const std::vector<std::string>& argv, const std::vector<std::string>& env, pid_t* pid);
+std::string pmdLog();
+
 class PmdTest : public ::testing::Test {
 protected:
     void SetUp() override;

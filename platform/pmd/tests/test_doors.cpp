@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "pmd_fixture.h"
 #include "qztest.h"
@@ -18,25 +16,6 @@ namespace {
 
 using namespace pmdtest;
 using pmdwire::Link;
-
-// The local addresses (hexadecimal, as the kernel writes them) that listen
-// on the TCP port.
-std::set<std::string> listeningAddresses(uint16_t port) {
-    std::set<std::string> out;
-    std::ifstream in("/proc/net/tcp");
-    std::string line;
-    std::getline(in, line);
-    char want[8];
-    snprintf(want, sizeof want, "%04X", port);
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string slot, local, remote, state;
-        words >> slot >> local >> remote >> state;
-        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == want)
-            out.insert(local.substr(0, local.size() - 5));
-    }
-    return out;
-}
 
 // 1 when a registration opened by the door, 0 when pmd closed it unanswered.
 int opensAs(uid_t uid, std::vector<gid_t> groups, bool byTcp) {
@@ -82,7 +61,7 @@ TEST_F(Doors, LocalPeersAreRootOrGroupQzByEitherDoor) {
 TEST_F(Doors, TcpListensOnLoopbackWhileNoStationIsListed) {
     start();
     ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
-    EXPECT_EQ(std::set<std::string>{"0100007F"}, listeningAddresses(kPort));
+    EXPECT_EQ(std::set<std::string>{"0100007F"}, qztest::listeningAddresses(kPort));
 }
 
 TEST_F(Doors, ListedStationOpensAnUnlistedOneIsRefused) {

@@ -138,7 +138,23 @@ bool QZloopbackPeerUid(int fd, uid_t* uid) {
     if (!QZpeerIsLoopback(t) || o->sa_family != t->sa_family) return false;
     // The peer's socket has the peer's address as its own and ours as remote.
     const char* table = t->sa_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6";
-    return searchTable(table, tableText(t), tableText(o), uid);
+    if (searchTable(table, tableText(t), tableText(o), uid)) return true;
+    if (t->sa_family != AF_INET) return false;
+    // A dual-stack peer (a Java program, say) reaching an IPv4 socket has
+    // its own socket in the IPv6 table, under the IPv4-mapped addresses.
+    auto mapped = [](const sockaddr* v4) {
+        sockaddr_in6 m{};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(v4);
+        m.sin6_family = AF_INET6;
+        m.sin6_port = in->sin_port;
+        m.sin6_addr.s6_addr[10] = 0xff;
+        m.sin6_addr.s6_addr[11] = 0xff;
+        std::memcpy(&m.sin6_addr.s6_addr[12], &in->sin_addr, 4);
+        return m;
+    };
+    const sockaddr_in6 t6 = mapped(t), o6 = mapped(o);
+    return searchTable("/proc/net/tcp6", tableText(reinterpret_cast<const sockaddr*>(&t6)),
+                       tableText(reinterpret_cast<const sockaddr*>(&o6)), uid);
 }
 
 bool QZuidIsTrusted(uid_t uid) {

@@ -32,6 +32,7 @@ protected:
     void TearDown() override {
         TrapdTest::TearDown();
         unsetenv("TRAPD_BACKLOG_RECORDS");
+        unsetenv("TRAPD_FIRST_RECORD_MS");
     }
     std::string err() { return qztest::readFile(kErr); }
     // Sends traps first..last, each batch logged before the next goes.
@@ -128,6 +129,48 @@ TEST_F(TrapdBacklog, AReturningReaderGetsWhatCameWhileItWasAwayThenTheLiveStream
     EXPECT_EQ(range(11, 11), traps(back, 1));
     EXPECT_NE(std::string::npos, err().find("comes back after trap 5: 5 traps from the backlog")) << err();
     EXPECT_TRUE(trapdAlive());
+}
+
+// Traps that come between a reader's connect and trapd's reading of its
+// RESUME (a loaded trapd takes the connection, then the traps, then the
+// request) are not given live ahead of the answer, where the reader could
+// not number them: they come after it, numbered, once each. The wait is
+// made long here so that the request surely comes last.
+TEST_F(TrapdBacklog, TrapsBeforeAReadersResumeComeAfterItsAnswerNumbered) {
+    setenv("TRAPD_FIRST_RECORD_MS", "10000", 1);
+    startTrapd(kErr);
+    {
+        StreamReader r;
+        ASSERT_TRUE(r.connected());
+        resume(r, 0);
+        ASSERT_EQ(1u, answer(r).next);
+        send(1, 5);
+        EXPECT_EQ(range(1, 5), traps(r, 5));
+    }
+    StreamReader back, fresh;
+    ASSERT_TRUE(back.connected() && fresh.connected());
+    send(6, 10);
+    // One that took up to 3 gets 4 on; one without a place gets what came
+    // since it connected.
+    resume(back, 3);
+    resume(fresh, QZ_TRAPSTREAM_FROM_NOW);
+    const struct {
+        StreamReader* reader;
+        uint64_t next;
+        std::vector<int> traps;
+    } cases[] = {{&back, 4, range(4, 10)}, {&fresh, 6, range(6, 10)}};
+    for (const auto& c : cases) {
+        const Answer a = answer(*c.reader);
+        ASSERT_TRUE(a.came) << "a trap came before the answer";
+        EXPECT_EQ(c.next, a.next);
+        EXPECT_EQ(0u, a.missed);
+        EXPECT_EQ(c.traps, traps(*c.reader, int(c.traps.size())));
+    }
+    send(11, 11);
+    for (const auto& c : cases) EXPECT_EQ(range(11, 11), traps(*c.reader, 1));
+    StreamRecord extra;
+    EXPECT_FALSE(back.next(&extra, 300)) << "status " << extra.header.status;
+    EXPECT_TRUE(trapdAlive()) << err();
 }
 
 // The table: what a reader that names a number gets, at the edges.

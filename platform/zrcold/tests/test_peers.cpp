@@ -184,6 +184,7 @@ TEST(LoopbackPeerUid, IsTheOwnerOfTheClientsSocket) {
         {"IPv4", AF_INET, "127.0.0.1"},
         {"IPv4 client of an IPv6 socket", AF_INET6, "127.0.0.1"},
         {"IPv6", AF_INET6, "::1"},
+        {"dual-stack client of an IPv4 socket", AF_INET, "::ffff:127.0.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,25 +157,6 @@ bool readWhole(int fd, void* to, size_t n, int timeoutMs) {
         n -= size_t(got);
     }
     return true;
-}
-
-// The local addresses (hexadecimal, as the kernel writes them) that listen
-// on the TCP port.
-std::set<std::string> listeningAddresses(uint16_t port) {
-    std::set<std::string> out;
-    std::ifstream in("/proc/net/tcp");
-    std::string line;
-    std::getline(in, line);
-    char want[8];
-    snprintf(want, sizeof want, "%04X", port);
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string slot, local, remote, state;
-        words >> slot >> local >> remote >> state;
-        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == want)
-            out.insert(local.substr(0, local.size() - 5));
-    }
-    return out;
 }
 
 bool closedByPeer(int fd) {
@@ -512,7 +491,7 @@ TEST_F(Zrlockd, PlantedLinksAtItsFilesAreRefusedAndTheirTargetsKept) {
         int id = zrOpenSemaphore("map", &phone, &line);
         EXPECT_NE(0, id) << log();
         delete line;
-        EXPECT_EQ(std::set<std::string>{"0100007F"}, listeningAddresses(kPort));
+        EXPECT_EQ(std::set<std::string>{"0100007F"}, qztest::listeningAddresses(kPort));
         stop();
         EXPECT_EQ(c.target, qztest::readFile(target));
         struct stat st;

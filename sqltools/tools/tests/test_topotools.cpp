@@ -188,6 +188,7 @@ const ErrorCase kErrorCases[] = {
     {"NodeCriterionRange", "sqlnodequery", {"-C", "3"}, 1, "3 is not a valid value of criterion\n"},
     {"IfCriterionText", "sqlifquery", {"-C", "x"}, 1, "x is not a valid value of the criterion.\n"},
     {"IfCriterionRange", "sqlifquery", {"-C", "4"}, 1, "4 is not a valid value of criterion\n"},
+    {"NodeCriterionZero", "sqlnodequery", {"-C", "0"}, 1, "0 is not a valid value of criterion\n"},
     {"MaskText", "sqltopocount", {"-m", "12x"}, 1, "12x is not a valid value of the mask.\n"},
 };
 

@@ -1,0 +1,189 @@
+// The trace dumps of tables and memory: golden texts of a class table entry
+// and a list head at several depths, a package entry, descriptors and data
+// areas, with addresses normalised; and the depth rules checked directly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "ber_fixture.h"
+#include "qztest.h"
+#include "trace_capture.h"
+#include "xmp_saf.h"
+#include "xmp_trace_dump.h"
+
+namespace {
+
+// Addresses (wider than eight digits on this platform) vary from run to run;
+// numbers and null addresses stay.
+std::string printed(const std::function<void(FILE*)>& print, bool normalised = true) {
+    std::string out = xmpu::captured(print);
+    if (!normalised) return out;
+    out = std::regex_replace(out, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
+    // An internal descriptor's value holds the handle's check words, which
+    // differ from object to object.
+    return std::regex_replace(out, std::regex("(  0x[0-9A-F]{8} 0x[0-9A-F]{8}) 0x[0-9A-F]{8} 0x[0-9A-F]{8}\n"),
+                              "$1 CHECK CHECK\n");
+}
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) n++;
+    return n;
+}
+
+void golden(const std::string& name, const std::string& got) {
+    std::string path = std::string(XMPU_SOURCE_DIR) + "/tests/golden/dump_" + name + ".txt";
+    if (std::getenv("XMPU_UPDATE_GOLDEN")) {
+        qztest::writeFile(path, got);
+        return;
+    }
+    std::string want = qztest::readFile(path);
+    ASSERT_FALSE(want.empty()) << "no golden dump " << path;
+    EXPECT_EQ(got, want) << name;
+}
+
+const IMP_PACKAGE_CLASS_ENTRY* contextEntry() {
+    for (const IMP_PACKAGE_CLASS_ENTRY* e : _comn_class_table)
+        if (std::string(e->pname) == "MP_C_CONTEXT") return e;
+    return nullptr;
+}
+
+TEST(TraceDumps, ClassEntryShowsMoreWithEachDepth) {
+    const IMP_PACKAGE_CLASS_ENTRY* e = contextEntry();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        OM_uint32 depth;
+        bool concrete, attributes;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}};
+    for (const Case& c : cases) {
+        std::string got = printed([&](FILE* f) { _mp_debug_class_entry_dump(f, e, c.depth, 4); });
+        EXPECT_EQ(count(got, "num_attr"), c.concrete ? 1u : 0u) << c.depth;
+        EXPECT_EQ(count(got, "Attribute ["), c.attributes ? 10u : 0u) << c.depth;
+        EXPECT_NE(got.find("    pname      : [MP_C_CONTEXT]\n"), std::string::npos) << got;
+        golden("class_entry_depth" + std::to_string(c.depth), got);
+    }
+}
+
+TEST(TraceDumps, ListHeadShowsElementsBelowDepthOne) {
+    LINK_list_head* h = _mp_link_create(OM_FALSE, 0);
+    ASSERT_NE(h, nullptr);
+    LINK_element a{}, b{};
+    ASSERT_EQ(_mp_link_add_to_end(&a, h), OM_SUCCESS);
+    ASSERT_EQ(_mp_link_add_to_end(&b, h), OM_SUCCESS);
+    std::string one = printed([&](FILE* f) { _mp_debug_ll_head_dump(f, h, 1, 0); });
+    std::string two = printed([&](FILE* f) { _mp_debug_ll_head_dump(f, h, 2, 0); });
+    EXPECT_EQ(count(one, "link_element_address"), 0u);
+    EXPECT_EQ(count(two, "link_element_address"), 2u);
+    EXPECT_EQ(count(two, "  next  : "), 2u);
+    EXPECT_NE(one.find("count      : 2\n"), std::string::npos) << one;
+    EXPECT_NE(one.find("semaphore  : NOT CREATED\n"), std::string::npos) << one;
+    golden("list_head_depth2", two);
+    _mp_link_remove(&a);
+    _mp_link_remove(&b);
+    _mp_link_destroy(h);
+}
+
+TEST(TraceDumps, PackageEntryDescriptorsAndData) {
+    golden("pkg_entry", printed([](FILE* f) { _mp_debug_pkg_entry_dump(f, &_comn_pkg_table, 1, 2); }));
+    OM_descriptor d{};
+    d.type = 1030;
+    d.syntax = OM_S_ENUMERATION;
+    d.value.enumeration = 1012;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_desc_dump(f, &d, 0, 1); }, false),
+              " type   : 0x00000406\n syntax : 0x0000000A\n value  : 0x000003F4 0x00000000\n");
+
+    unsigned char area[13];
+    for (int i = 0; i < 13; i++) area[i] = static_cast<unsigned char>(i);
+    std::string data = printed([&](FILE* f) { _mp_debug_rmem_data_dump(f, area, 13, 2); });
+    EXPECT_EQ(data, "  [13 BYTES]\n  0xADDR : 00 01 02 03 04 05 06 07 08 09 0A 0B \n  0xADDR : 0C \n");
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_rmem_data_dump(f, area, 0, 0); }), "[0 BYTES]\n0xADDR : \n");
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_ram_data_dump(f, area, 13, 0); }),
+              "[13 BYTES]\n\n0xADDR : 00010203 04050607 08090A0B\n0xADDR : 0C\n");
+
+    struct Null {
+        const char* what;
+        std::function<void(FILE*)> dump;
+        const char* want;
+    } nulls[] = {
+        {"list head", [](FILE* f) { _mp_debug_ll_head_dump(f, nullptr, 2, 2); }, "  ERROR a NULL pointer was passed\n"},
+        {"class entry", [](FILE* f) { _mp_debug_class_entry_dump(f, nullptr, 2, 0); }, "ERROR a NULL pointer was passed\n"},
+        {"descriptor", [](FILE* f) { _mp_debug_desc_dump(f, nullptr, 0, 2); }, "   ERROR a NULL pointer was passed\n"},
+    };
+    for (const Null& n : nulls) EXPECT_EQ(printed(n.dump), n.want) << n.what;
+}
+
+}  // namespace
+
+namespace {
+
+class ObjectDumps : public bertest::Codec {};
+
+TEST_F(ObjectDumps, PrivateObjectsShowEveryAttributeAndTheirSubObjects) {
+    OM_object_identifier ava{10, const_cast<OM_uint8*>(IMP_D_MP_C_AVA)};
+    OM_object_identifier rdn{10, const_cast<OM_uint8*>(IMP_D_MP_C_DS_RDN)};
+    std::string sysName("\x2B\x06\x01\x02\x01\x01\x05", 7);
+    OM_private_object a1 = make(ava), a2 = make(ava);
+    put(a1, {xomtest::lenDesc(MP_NAMING_ATTRIBUTE_ID, sysName, OM_S_OBJECT_IDENTIFIER_STRING),
+             xomtest::strDesc(MP_NAMING_ATTRIBUTE_VALUE, "one", OM_S_PRINTABLE_STRING)});
+    put(a2, {xomtest::lenDesc(MP_NAMING_ATTRIBUTE_ID, sysName, OM_S_OBJECT_IDENTIFIER_STRING),
+             xomtest::strDesc(MP_NAMING_ATTRIBUTE_VALUE, "two", OM_S_PRINTABLE_STRING)});
+    OM_private_object r = make(rdn);
+    put(r, {xomtest::objDesc(MP_AVAS, a1), xomtest::objDesc(MP_AVAS, a2)});
+    std::string got = printed([&](FILE* f) { _mp_debug_object_dump(f, rec(r), 2, 0); });
+    EXPECT_EQ(count(got, "MVA Element [0]"), 1u) << got;
+    EXPECT_EQ(count(got, "MVA Element [1]"), 1u) << got;
+    EXPECT_EQ(count(got, "MP_C_AVA private structure"), 2u) << "sub-objects in full";
+    golden("private_object", got);
+
+    OM_object_identifier ctx{10, const_cast<OM_uint8*>(IMP_D_MP_C_CONTEXT)};
+    OM_private_object c = make(ctx, OM_TRUE);
+    std::string cd = printed([&](FILE* f) { _mp_debug_generic_ps_dump(f, rec(c), 1, 2); });
+    EXPECT_NE(cd.find("  MP_RESPONDER_ADDRESS      : UNDEFINED\n"), std::string::npos) << cd;
+    EXPECT_NE(cd.find("  validated                      : NO\n"), std::string::npos) << cd;
+}
+
+TEST_F(ObjectDumps, HandlesOfEveryKind) {
+    OM_descriptor pub[3] = {xomtest::intDesc(MP_PROBLEM, 1012, OM_S_ENUMERATION),
+                            xomtest::strDesc(MP_COMMUNITY, "public"), {}};
+    std::string got = printed([&](FILE* f) { _mp_debug_ext_object_dump(f, pub, 2, 0); });
+    EXPECT_EQ(count(got, "address : "), 3u) << "every descriptor up to the terminating one: " << got;
+    EXPECT_EQ(got.find("link descriptor"), std::string::npos) << "a client's object has no record";
+    golden("public_object", got);
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_ext_object_dump(f, reinterpret_cast<OM_object>(2), 1, 1); }),
+              " MP_INVALID_SESSION\n");
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_ext_object_dump(f, nullptr, 1, 1); }),
+              "  ERROR a NULL pointer was passed\n");
+    // A public copy the library made: record, descriptors and data area.
+    OM_object_identifier ctx{10, const_cast<OM_uint8*>(IMP_D_MP_C_CONTEXT)};
+    OM_private_object c = make(ctx, OM_TRUE);
+    OM_public_object copy = nullptr;
+    OM_value_position total = 0;
+    ASSERT_EQ(om_get(c, OM_NO_EXCLUSIONS, nullptr, OM_FALSE, 0, 0, &copy, &total), OM_SUCCESS);
+    IMP_OBJECT* crec = rec(copy);
+    ASSERT_NE(crec, nullptr);
+    std::string sp = printed([&](FILE* f) { _mp_debug_full_spub(f, crec, 5, 0); });
+    EXPECT_EQ(count(sp, "type   : "), 4u) << "after the handle's own: mode, priority, asynchronous and the end: " << sp;
+    EXPECT_NE(sp.find(" data area            :\n  [5 BYTES]"), std::string::npos) << sp;
+    om_delete(copy);
+    IMP_GETSTRUCT g{};
+    g.params.exclusions = OM_NO_EXCLUSIONS;
+    g.control.cntrl_id = 0;
+    g.control.count.obj_count = 2;
+    std::string gs = printed([&](FILE* f) { _mp_debug_get_struct_dump(f, &g, 0); });
+    EXPECT_NE(gs.find(" control:\n     cntrl_id      : IMP_GET_COUNT\n     depth         : 0\n     count:\n"
+                      "          obj_count     : 2\n"),
+              std::string::npos)
+        << gs;
+    g.control.cntrl_id = 7;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_get_struct_dump(f, &g, 0); }).find("     unknown control type \n"),
+              std::string::npos);
+    std::string ws_text = printed([&](FILE* f) { _mp_debug_ws_dump(f, reinterpret_cast<IMP_WS_TABLE*>(ws), 3, 0); });
+    EXPECT_EQ(count(ws_text, "link_element_address"), 0u) << "list heads without elements";
+    EXPECT_EQ(count(ws_text, "count      : "), 3u) << ws_text;
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// The request readers over the checked-in corpus and seeded mutations.
+//
+// usage: jqzw_corpus_replay CORPUS_DIR [MUTATIONS_PER_FILE] [SEED]
+#include "corpus_replay.h"
+#include "request_one.h"
+
+int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, jqzwRequestOne); }

@@ -1,0 +1,253 @@
+// JQZwServer: a map application that serves the map API to Java programs
+// over TCP. Started by the map program from its registration file, it joins
+// the map session, listens on the service "zrlibqzw" (7000 when the services
+// database does not name it; the next port up while a port is in use) and
+// turns each client's text requests into map-library calls.
+//
+// Who may connect is what the kernel says: a loopback peer must run as this
+// server's user or as root (the owner of its socket, from the socket table);
+// another station must be listed in the root-owned
+// /usr/QZ/conf/JQZwServer.clients, and one listed read-only is refused every
+// request that creates, sets, unsets or deletes. The application name a client
+// then sends must name a registration file.
+#include <errno.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "qzpeers.h"
+#include "server.h"
+#include "wire.h"
+
+namespace jqzw {
+
+int logLevel = 0;
+bool sessionEnding();
+void forgetSubscription(uint64_t clientId);
+
+namespace {
+
+const char* const kStationFile = "/usr/QZ/conf/JQZwServer.clients";
+const char* const kRegistrationDir = "/usr/QZ/registration/C/";
+
+std::map<int, HandlerEntry> handlers;
+QZstationList stations;
+
+void usage() {
+    std::fputs("Usage:\n", stderr);
+    std::fputs(" \n", stderr);
+    std::fputs("JQZwServer [-help] [-port n]\n", stderr);
+    std::fputs("  -help  display this text.\n", stderr);
+    std::fputs("  -port  run server on TCP/IP port n.\n", stderr);
+    std::fputs(" \n", stderr);
+}
+
+bool admitPeer(QZdConn* c) {
+    const QZdPeer& p = qzdPeer(c);
+    Client cl;
+    cl.conn = qzdConnId(c);
+    cl.peerHost = p.describe();
+    if (p.loopback) {
+        // The peer's user is the kernel's word, never the client's.
+        if (!p.userKnown || (p.uid != geteuid() && p.uid != 0)) {
+            qzdLog("refused %s: not this server's user nor root", cl.peerHost.c_str());
+            return false;
+        }
+    } else {
+        const QZstationList::Station* s = stations.find(reinterpret_cast<const sockaddr*>(&p.address));
+        if (!s) {
+            qzdLog("refused %s: not a station of %s", cl.peerHost.c_str(), kStationFile);
+            return false;
+        }
+        cl.readWrite = s->readWrite;
+    }
+    clients()[cl.conn] = cl;
+    return true;
+}
+
+void admitApp(QZdConn* c, Client& cl, const char* msg, size_t len) {
+    const std::string name = appNameOf(msg, len);
+    bool ok = false;
+    if (plainAppName(name)) {
+        struct stat st;
+        ok = stat((kRegistrationDir + name + ".reg").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!ok) {
+        qzdLog("Unable to locate the registration file for the \"%s\" application.", name.c_str());
+        const std::string r = intReply(-1);
+        qzdSend(c, r.data(), r.size());
+        qzdCloseAfterOutput(c);
+        return;
+    }
+    cl.admitted = true;
+    // An admitted client may stay quiet for as long as it likes.
+    qzdSetIdleDeadline(c, 0);
+    const std::string r = intReply(0);
+    qzdSend(c, r.data(), r.size());
+}
+
+// Events that came while a call waited for its answer are queued by the
+// library, not left on the session's descriptor: they go out now.
+void drainEvents() {
+    while (QZwFileDescriptor() >= 0 && QZwPending())
+        if (QZwProcessEvent() < 0) break;
+}
+
+void onMessage(QZdConn* c, const char* msg, size_t len) {
+    Client* cl = clientOf(qzdConnId(c));
+    if (!cl) return qzdClose(c);
+    if (!cl->admitted) return admitApp(c, *cl, msg, len);
+    if (!isRequestFrame(msg, len)) {
+        qzdLog("closing %s: input that is no request", cl->peerHost.c_str());
+        return qzdClose(c);
+    }
+    const std::string text(msg + 4, len - 4);
+    const RequestText rt = splitRequest(text);
+    Request r{*cl, rt.code, rt.args, std::string()};
+    auto h = handlers.find(rt.code);
+    if (h == handlers.end()) {
+        qzdLog("Got unknown opcode %d", rt.code);
+    } else if (h->second.changes && !cl->readWrite) {
+        qzdLog("refused request %d of read-only station %s", rt.code, cl->peerHost.c_str());
+        r.sendInt(-1);
+    } else {
+        if (logLevel > 3) qzdLog("placeholderRequestCB read %s", text.c_str());
+        h->second.run(r);
+    }
+    cl->lastError = QZwError();
+    if (!r.out.empty()) qzdSend(c, r.out.data(), r.out.size());
+    drainEvents();
+}
+
+// The map session is a watch of the loop: each time it is readable one
+// event is handled, then those already queued.
+void onSession(int fd, short) {
+    int rc = QZwProcessEvent();
+    while (rc >= 0 && QZwPending()) rc = QZwProcessEvent();
+    if (rc < 0) {
+        qzdUnwatch(fd);
+        // An end of session told to subscribers ends the process itself.
+        if (!sessionEnding()) qzdStop(0);
+    }
+}
+
+int listenPort(int port) {
+    QZdListener l;
+    l.framing = frameInput;
+    l.onAccept = admitPeer;
+    l.onMessage = onMessage;
+    l.onClose = [](QZdConn* c) {
+        const uint64_t id = qzdConnId(c);
+        if (clientOf(id)) removeClient(id);
+    };
+    // Nobody but this station has a reason to come while no station is listed.
+    l.bindAddress = stations.empty() ? "127.0.0.1" : "";
+    for (;;) {
+        l.tcpPort = port;
+        if (qzdListen(l) >= 0) break;
+        if (errno != EADDRINUSE) {
+            qzdLog("bind() operation failed, error code: %d.", errno);
+            return -1;
+        }
+        if (port >= 65535) {
+            qzdLog("bind() operation failed because there are no free ports.");
+            return -1;
+        }
+        qzdLog("Error binding to port %d (port already in use), trying port %d", port, port + 1);
+        ++port;
+    }
+    qzdLog("Server successfully bound to port %d.", port);
+    return port;
+}
+
+}  // namespace
+
+void Request::sendInt(long v) { out += intReply(v); }
+void Request::sendText(const std::string& s) { out += textReply(s); }
+
+std::map<uint64_t, Client>& clients() {
+    static std::map<uint64_t, Client> all;
+    return all;
+}
+
+Client* clientOf(uint64_t conn) {
+    auto it = clients().find(conn);
+    return it == clients().end() ? nullptr : &it->second;
+}
+
+void removeClient(uint64_t conn) {
+    auto it = clients().find(conn);
+    if (it == clients().end()) return;
+    const uint64_t back = it->second.callbackConn;
+    clients().erase(it);
+    forgetSubscription(conn);
+    if (QZdConn* b = qzdFindConn(back)) qzdClose(b);
+    if (QZdConn* c = qzdFindConn(conn)) qzdClose(c);
+}
+
+}  // namespace jqzw
+
+int main(int argc, char** argv) {
+    using namespace jqzw;
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-help") == 0) {
+            usage();
+            return 1;
+        }
+        if (std::strcmp(argv[i], "-port") == 0) {
+            port = i + 1 < argc ? tokenNumber(argv[i + 1]) : 0;
+            if (port <= 0 || port > 65535) {
+                usage();
+                return 1;
+            }
+            ++i;
+        } else if (std::strncmp(argv[i], "-logLevel=", 10) == 0) {
+            std::sscanf(argv[i], "-logLevel=%d", &logLevel);
+        } else {
+            std::fprintf(stderr, "JQZwServer: unknown argument \"%s\"\n", argv[i]);
+            usage();
+            return 1;
+        }
+    }
+
+    QZdDescription d;
+    d.name = "JQZwServer";
+    d.logFile = "JQZwServer.log";
+    // The map program starts it and starts it again: no manager owns it.
+    d.reportsToManager = false;
+    d.caps.idleDeadlineMs = 60000;
+    if (qzdInit(d) < 0) return 1;
+    qzdLog("Hello from the JQZwServer application (logLevel %d).", logLevel);
+
+    std::string why;
+    std::vector<std::string> notes;
+    if (!stations.load(kStationFile, true, &why, &notes)) qzdLog("%s: %s", kStationFile, why.c_str());
+    for (const std::string& n : notes) qzdLog("%s: %s", kStationFile, n.c_str());
+
+    addDatabaseHandlers(handlers);
+    addMapHandlers(handlers);
+    addStatusHandlers(handlers);
+    addEventHandlers(handlers);
+
+    if (QZwInit() != 0) {
+        qzdLog("qzwinit() failed: %s", QZwErrorMsg(QZwError()));
+        return 1;
+    }
+    if (port == 0) {
+        const servent* se = getservbyname("zrlibqzw", "tcp");
+        port = se ? ntohs(uint16_t(se->s_port)) : 7000;
+    }
+    if (listenPort(port) < 0) return qzdFail("cannot listen for Java clients");
+    qzdWatch(QZwFileDescriptor(), POLLIN, onSession);
+    // Events the library queued while joining are handed out at once.
+    qzdAfter(0, drainEvents);
+    const int rc = qzdRun();
+    removeAllCallbacks();
+    return rc;
+}

@@ -1,0 +1,160 @@
+#include "wire.h"
+
+#include <arpa/inet.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace jqzw {
+
+long frameInput(const char* bytes, size_t have) {
+    if (have == 0) return 0;
+    if (bytes[0] != '\0') {
+        const size_t look = have < kMaxAppName ? have : kMaxAppName;
+        const void* nul = std::memchr(bytes, '\0', look);
+        if (nul) return static_cast<const char*>(nul) - bytes + 1;
+        return have >= kMaxAppName ? long(kMaxAppName) : 0;
+    }
+    if (have < 4) return 0;
+    uint32_t len;
+    std::memcpy(&len, bytes, 4);
+    len = ntohl(len);
+    // An empty request names no code; a longer one than the limit is
+    // refused before any of it is held.
+    if (len == 0 || len > kMaxRequestText) return -1;
+    return long(4 + len);
+}
+
+bool isRequestFrame(const char* msg, size_t len) { return len >= 4 && msg[0] == '\0'; }
+
+std::string appNameOf(const char* msg, size_t len) {
+    if (isRequestFrame(msg, len)) return std::string();
+    const void* nul = std::memchr(msg, '\0', len);
+    return std::string(msg, nul ? static_cast<const char*>(nul) - msg : len);
+}
+
+bool plainAppName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+RequestText splitRequest(const std::string& text) {
+    RequestText r;
+    Scan s(text);
+    s.dec();
+    s.blank();
+    r.code = s.dec();
+    s.blank();
+    r.args = s.line();
+    if (!s.ok() && r.code == 0) r.args.clear();
+    return r;
+}
+
+std::string intReply(long value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%10ld", value);
+    return buf;
+}
+
+std::string textReply(const std::string& text) { return intReply(long(text.size())) + text; }
+
+int tokenNumber(const std::string& token) {
+    if (token == "true") return 1;
+    if (token == "false") return 0;
+    size_t i = 0;
+    while (i < token.size() && (token[i] == ' ' || token[i] == '\t' || token[i] == '\n' || token[i] == '\r' ||
+                                token[i] == '\v' || token[i] == '\f'))
+        ++i;
+    bool neg = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) neg = token[i++] == '-';
+    long long v = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        v = v * 10 + (token[i] - '0');
+        if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
+    }
+    if (neg) v = -v;
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    return int(v);
+}
+
+std::string Tokens::readString(char sep) {
+    if (nothing()) return std::string();
+    if (pos_ >= text_.size()) {
+        pos_ = std::string::npos;
+        return std::string();
+    }
+    const size_t at = text_.find(sep, pos_);
+    std::string token = text_.substr(pos_, at == std::string::npos ? std::string::npos : at - pos_);
+    pos_ = at == std::string::npos ? std::string::npos : at + 1;
+    return token;
+}
+
+namespace {
+bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+void Scan::blank() {
+    if (!ok_) return;
+    while (p_ < t_.size() && space(t_[p_])) ++p_;
+}
+
+int Scan::dec() {
+    if (!ok_) return 0;
+    blank();
+    size_t q = p_;
+    if (q < t_.size() && (t_[q] == '+' || t_[q] == '-')) ++q;
+    const size_t digits = q;
+    while (q < t_.size() && t_[q] >= '0' && t_[q] <= '9') ++q;
+    if (q == digits) {
+        ok_ = false;
+        return 0;
+    }
+    const int v = tokenNumber(t_.substr(p_, q - p_));
+    p_ = q;
+    return v;
+}
+
+std::string Scan::take(bool (*stops)(char, char), char stop) {
+    if (!ok_) return std::string();
+    size_t q = p_;
+    while (q < t_.size() && !stops(t_[q], stop)) ++q;
+    if (q == p_) {
+        ok_ = false;
+        return std::string();
+    }
+    std::string w = t_.substr(p_, q - p_);
+    p_ = q;
+    return w;
+}
+
+std::string Scan::word() {
+    blank();
+    return take([](char c, char) { return space(c); }, ' ');
+}
+
+std::string Scan::upTo(char stop) {
+    return take([](char c, char s) { return c == s; }, stop);
+}
+
+bool Scan::lit(char c) {
+    if (!ok_) return false;
+    if (p_ < t_.size() && t_[p_] == c) {
+        ++p_;
+        return true;
+    }
+    ok_ = false;
+    return false;
+}
+
+std::string nextField(const std::string& text, size_t* pos, char sep) {
+    size_t p = *pos;
+    while (p < text.size() && text[p] == sep) ++p;
+    size_t q = text.find(sep, p);
+    if (q == std::string::npos) q = text.size();
+    *pos = q;
+    return text.substr(p, q - p);
+}
+
+}  // namespace jqzw

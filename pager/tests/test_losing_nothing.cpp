@@ -1,0 +1,108 @@
+// Whatever kills zrpagerd, a page it took out of the queue ends with an
+// outcome line or is queued again; only a kill past the carrier's ACK may
+// deliver it a second time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "line_fixture.h"
+
+namespace {
+
+using pagertest::Page;
+using pagertest::queue;
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::vector<PAGE_Q_ENTRY> queued() {
+    std::vector<PAGE_Q_ENTRY> out;
+    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    if (q == nullptr) return out;
+    page_q_each(q, [&](const PAGE_Q_ENTRY& e) { out.push_back(e); });
+    page_q_detach(q);
+    return out;
+}
+
+bool segmentListed() {
+    char key[16];
+    snprintf(key, sizeof key, "0x%08x", static_cast<unsigned>(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT)));
+    return qztest::runProgram({"/usr/bin/ipcs", "-m"}).out.find(key) != std::string::npos;
+}
+
+struct Kill {
+    const char* name;
+    const char* script;     // the peer's
+    const char* waitIn;     // "transcript" or "log"
+    const char* waitFor;    // the text that marks the moment
+    int blocksAfterRerun;   // blocks the carrier got in all
+};
+
+void PrintTo(const Kill& k, std::ostream* os) { *os << k.name; }
+
+class KilledDaemon : public pagertest::LineFixture<::testing::TestWithParam<Kill>> {};
+
+TEST_P(KilledDaemon, LosesNoPageAndDeliversTwiceOnlyPastTheAck) {
+    const Kill& k = GetParam();
+    queue({{"1234@Metro", "1234", "1234", "Metro", "abc"}});
+    startPeer(k.script);
+    // Real pauses: the kill lands inside the moment it waits for.
+    const pid_t daemon = startDaemon("100");
+    ASSERT_GT(daemon, 0);
+    const std::string mark = k.waitFor;
+    const bool inLog = std::string(k.waitIn) == "log";
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return (inLog ? log() : transcript()).find(mark) != std::string::npos; }, 60000))
+        << transcript() << log();
+    kill(daemon, SIGKILL);
+    int status;
+    waitpid(daemon, &status, 0);
+
+    EXPECT_TRUE(segmentListed()) << "the queue is gone while a page may wait";
+    // The next daemon (as the front starts one) puts the page back and
+    // delivers it, or finds nothing left to do.
+    const pid_t again = startDaemon("5");
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(0, WEXITSTATUS(qztest::waitExit(again, 120000))) << log();
+    const std::string all = log();
+    EXPECT_EQ(1, count(all, "SUCCEEDED")) << all;
+    EXPECT_EQ(k.blocksAfterRerun, count(transcript(), "block 1234 abc")) << transcript();
+    EXPECT_TRUE(queued().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, KilledDaemon,
+    ::testing::Values(Kill{"AfterTheTakeOut", "{}", "transcript", "init", 1},
+                      Kill{"AfterDialling", "{}", "transcript", "dial 95550100 CONNECT", 1},
+                      Kill{"AfterTheCarriersAck", "{}", "transcript", "acked", 2},
+                      Kill{"AfterLogging", "{\"hold_end\": true}", "log", "SUCCEEDED", 1}),
+    [](const ::testing::TestParamInfo<Kill>& i) { return std::string(i.param.name); });
+
+class StoppedDaemon : public pagertest::LineFixture<::testing::Test> {};
+
+// SIGTERM while a page is in hand puts it back as it was: no try counted,
+// the queue kept although the daemon created it.
+TEST_F(StoppedDaemon, SigtermMidDeliveryRequeuesWithUnchangedTries) {
+    queue({{"1234@Metro", "1234", "1234", "Metro", "abc", 0, 1}});
+    startPeer("{}");
+    const pid_t daemon = startDaemon("100");
+    ASSERT_GT(daemon, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return transcript().find("logon secret") != std::string::npos; }, 60000));
+    kill(daemon, SIGTERM);
+    const int status = qztest::waitExit(daemon, 30000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    const std::vector<PAGE_Q_ENTRY> left = queued();
+    ASSERT_EQ(1u, left.size()) << log();
+    EXPECT_EQ(1, left[0].tries);
+    EXPECT_STREQ("abc", left[0].message);
+    EXPECT_EQ(0, count(log(), "SUCCEEDED"));
+}
+
+}  // namespace

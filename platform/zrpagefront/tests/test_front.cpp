@@ -1,0 +1,267 @@
+// The paging service: its request reader, and the front for real with the
+// clients, the queue and the pager daemon.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "request.h"
+
+namespace {
+
+struct Framing {
+    std::string bytes;
+    long length;  // pageRequestLength of the whole text
+};
+
+TEST(PageRequestReader, FramesEachKindAndWaitsForTheRest) {
+    const std::string page("page\nann\n-p 3 5551212 hi\0", 25);
+    const Framing cases[] = {
+        {"pa", 0},
+        {"page\nann", 0},
+        {"page\nann\n-p 3 555", 0},
+        {page, 25},
+        {page + "trailing", 25},
+        {"page\nann\nsummary\n", 17},
+        {"page\nann\nsumm", 0},
+        {std::string("ann\0status\0", 11), 11},
+        {std::string("ann\0sta", 7), 0},
+        {std::string(kPageRequestMax, 'x'), -1},
+        {"page\n" + std::string(kPageRequestMax, 'y'), -1},
+    };
+    for (const Framing& c : cases)
+        EXPECT_EQ(c.length, pageRequestLength(c.bytes.data(), c.bytes.size())) << c.bytes.substr(0, 30);
+}
+
+TEST(PageRequestReader, ReadsPriorityTouchToneAddressAndMessage) {
+    struct Case {
+        std::string bytes;
+        PageRequest::Kind kind;
+        int priority;
+        bool touchTone;
+        const char* address;
+        const char* message;
+    } cases[] = {
+        {std::string("page\nann\n-p 0 5551212 hello  world\0", 35), PageRequest::Page, 0, false, "5551212",
+         "hello  world"},
+        {std::string("page\nann\n1234@Metro x\0", 22), PageRequest::Page, -1, false, "1234@Metro", "x"},
+        {std::string("page\nann\n-n 1234@Metro 55\0", 26), PageRequest::Page, -1, true, "1234@Metro", "55"},
+        {std::string("page\nann\n-p 5 -n 1@M \0", 22), PageRequest::Page, 5, true, "1@M", ""},
+        {std::string("page\nann\n-p 6 1 x\0", 18), PageRequest::Bad, -1, false, "", ""},
+        {std::string("page\nann\n-p -1 1 x\0", 19), PageRequest::Bad, -1, false, "", ""},
+        {std::string("page\nann\n\0", 10), PageRequest::Bad, -1, false, "", ""},
+        {"page\nann\nsummary\n", PageRequest::Summary, -1, false, "", ""},
+        {std::string("ann\0status\0", 11), PageRequest::Status, -1, false, "", ""},
+        {std::string("ann\0other\0", 10), PageRequest::Bad, -1, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const PageRequest r = parsePageRequest(c.bytes.data(), c.bytes.size());
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(c.kind, r.kind) << r.error;
+        if (c.kind != PageRequest::Page) continue;
+        EXPECT_EQ("ann", r.sender);
+        EXPECT_EQ(c.priority, r.priority);
+        EXPECT_EQ(c.touchTone, r.touchTone);
+        EXPECT_EQ(c.address, r.address);
+        EXPECT_EQ(c.message, r.message);
+    }
+}
+
+}  // namespace
+
+// ---- the front for real --------------------------------------------------------
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <regex>
+
+#include "idlers.h"
+#include "line_fixture.h"
+#include "page_journal.h"
+#include "zrsec.h"
+
+namespace {
+
+class Front : public pagertest::LineFixture<::testing::Test> {
+protected:
+    void SetUp() override {
+        pagertest::LineFixture<::testing::Test>::SetUp();
+        if (HasFatalFailure()) return;
+        std::string config = pagertest::fixture("zrpager.config");
+        config.replace(config.find("Default Device: null"), 20, "Default Device: " + device_);
+        qztest::writeFile("/usr/QZ/conf/zrpager.config", config);
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrpagerd " + std::to_string(port_) + "/tcp\n"));
+        for (const char* d : {"/usr/QZ/pids", "/usr/QZ/security", "/usr/QZ/security/C", "/usr/QZ/security/C/Users"})
+            mkdir(d, 0755);
+        startPeer("{}");
+        front_ = qztest::startProgram({qztest::binPath("zrpagefront")},
+                                      {"ZRPAGER_TIME_SCALE=5", "ZRPAGEFRONT_RESTART_MS=200"});
+        ASSERT_GT(front_, 0);
+        ASSERT_TRUE(qztest::waitForTcpPort(port_, 30000)) << qztest::readFile("/usr/QZ/log/zrpagefront.log");
+    }
+    void TearDown() override {
+        if (front_ > 0) qztest::stopProgram(front_);
+        pagertest::LineFixture<::testing::Test>::TearDown();
+    }
+    qztest::RunResult run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {qztest::binPath(args[0])};
+        argv.insert(argv.end(), args.begin() + 1, args.end());
+        return qztest::runProgram(argv, "", {}, 60000);
+    }
+    static std::string pagerLog() { return qztest::readFile("/usr/QZ/log/zrpager.log"); }
+    bool delivered(const std::string& text) {
+        return qztest::eventually([&] { return transcript().find(text) != std::string::npos; }, 60000);
+    }
+    uint16_t port_ = 0;
+    pid_t front_ = -1;
+};
+
+TEST_F(Front, PagesFromTheShellReachTheCarrierAndTheStatusAnswers) {
+    const qztest::RunResult sent = run({"pagesend", "1234@Metro", "disk", "full"});
+    EXPECT_EQ(0, sent.exitCode()) << sent.out << sent.err;
+    EXPECT_NE(std::string::npos, sent.out.find("Page queued as ID 1\nMessage sent successfully.")) << sent.out;
+    EXPECT_TRUE(delivered("block 1234 disk full")) << transcript() << pagerLog();
+    EXPECT_TRUE(qztest::eventually([] { return pagerLog().find("[root] 1234@Metro: disk full") != std::string::npos; },
+                                   60000))
+        << pagerLog();
+
+    const qztest::RunResult tones = run({"pagesend", "-p", "5", "5551212", "911"});
+    EXPECT_EQ(0, tones.exitCode()) << tones.out;
+    EXPECT_TRUE(delivered("tones 911#")) << transcript();
+
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_EQ(0, status.exitCode()) << status.out;
+    EXPECT_NE(std::string::npos, status.out.find("Pager daemon zrpagerd:")) << status.out;
+    EXPECT_TRUE(qztest::eventually([&] { return run({"pagesend", "-s"}).out.find("Pages queued: 0") != std::string::npos; },
+                                   60000));
+}
+
+TEST_F(Front, RefusesWhatItCannotQueue) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;
+    } cases[] = {
+        {{"pagesend", "1@Nowhere", "x"}, "Page refused: unknown carrier Nowhere"},
+        {{"pagesend", "-n", "12a@Metro", "5"}, "Page refused: not a touch-tone number"},
+        {{"pagesend", "nosuchone", "x"}, "Page refused: no such user"},
+        {{"pagesend", "555;ATH", "x"}, "Page refused: no such user"},
+    };
+    for (const Case& c : cases) {
+        const qztest::RunResult r = run(c.args);
+        EXPECT_EQ(1, r.exitCode()) << c.args[1] << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(std::string(c.why) + "Message failed.")) << r.out;
+    }
+}
+
+void saveUser(const char* id, const char* numeric, const char* alpha, const char* carrier) {
+    ZRUser u(id);
+    u.InsertGroup("operators");
+    u.InsertClient("*");
+    u.InsertManager("*");
+    u.setPermissibleTime("00:00", "24:00", 127);
+    u.AdminSetPassKey("pw");
+    u.SetPKTimeChg();
+    u.setNumericPagerId(numeric);
+    u.setAlphNumPagerId(alpha);
+    u.setPagerCarrierName(carrier);
+    ASSERT_EQ(1, u.SaveUserProfile()) << id;
+    ZRUser back(id);
+    ASSERT_FALSE(back.IsNewUser()) << id;
+    ASSERT_EQ(0, back.ParserError()) << id;
+}
+
+TEST_F(Front, PageActionPagesRegisteredUsersByTheirProfiles) {
+    saveUser("ann", "4321", "NONE", "Metro");
+    saveUser("bob", "NONE", "5678", "Metro");
+    saveUser("cat", "NONE", "NONE", "NONE");
+    const qztest::RunResult ann = run({"pageAction", "ann", "router", "down"});
+    EXPECT_EQ(0, ann.exitCode()) << ann.out;
+    EXPECT_NE(std::string::npos, ann.out.find(":\tpager dialed: 4321@Metro router down")) << ann.out;
+    EXPECT_TRUE(delivered("block 4321 router down")) << transcript();
+
+    const qztest::RunResult bob = run({"pageAction", "bob", "link", "up"});
+    EXPECT_EQ(0, bob.exitCode()) << bob.out;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return std::regex_search(transcript(), std::regex("block 5678 [0-2][0-9]:[0-5][0-9] link up")); },
+        60000))
+        << transcript();
+
+    const qztest::RunResult cat = run({"pageAction", "cat", "x"});
+    EXPECT_EQ(255, cat.exitCode());
+    EXPECT_NE(std::string::npos, cat.out.find("No pager ID found for userid:cat")) << cat.out;
+    const qztest::RunResult dan = run({"pageAction", "dan", "x"});
+    EXPECT_EQ(255, dan.exitCode());
+    EXPECT_NE(std::string::npos, dan.out.find("userid: dan is not a registered user. Paging terminated")) << dan.out;
+    const qztest::RunResult annCase = run({"pageAction", "Ann", "x"});
+    EXPECT_EQ(255, annCase.exitCode()) << annCase.out;
+}
+
+// The page of a daemon that died holding it is queued again by the front
+// before it starts the next daemon.
+TEST_F(Front, PutsBackTheJournalledPageOfADeadDaemon) {
+    const int status = qztest::inChild([] {
+        PageJournal j;
+        std::string why;
+        if (!j.open(PAGE_JOURNAL_DIR, &why)) return 2;
+        PAGE_Q_ENTRY e{};
+        e.id = 77;
+        e.priority = 3;
+        e.received = static_cast<int32_t>(time(nullptr));
+        strcpy(e.person, "99@Metro");
+        strcpy(e.direct_number, "99");
+        strcpy(e.pager_id, "99");
+        strcpy(e.carrier, "Metro");
+        strcpy(e.message, "left behind");
+        strcpy(e.from, "ghost");
+        return j.record(e) ? 0 : 3;  // and dies holding it
+    });
+    ASSERT_EQ(0, status);
+    const qztest::RunResult sent = run({"pagesend", "1234@Metro", "new"});
+    EXPECT_EQ(0, sent.exitCode()) << sent.out;
+    EXPECT_TRUE(delivered("block 99 left behind")) << transcript() << pagerLog();
+    EXPECT_TRUE(delivered("block 1234 new")) << transcript();
+}
+
+// A peer that connects and says nothing holds up nobody.
+TEST_F(Front, ASilentPeerStallsNoOther) {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port_);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, connect(silent, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_EQ(0, status.exitCode()) << status.out;
+    close(silent);
+}
+
+// A request that never ends, or a crowd of one user's connections, costs
+// that peer its connections, and the service goes on answering.
+TEST_F(Front, WhatOnePeerSendsIsBounded) {
+    const int endless = qztest::connectLoopback(port_);
+    ASSERT_GE(endless, 0);
+    const std::string junk(8192, 'x');
+    (void)!send(endless, junk.data(), junk.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(qztest::closedByPeer(endless, 20000)) << "an endless request was held";
+    close(endless);
+
+    std::vector<int> crowd;
+    for (int i = 0; i < 20; ++i) crowd.push_back(qztest::connectLoopback(port_));
+    int dropped = 0;
+    for (int fd : crowd)
+        if (fd < 0 || qztest::closedByPeer(fd, 2000)) ++dropped;
+    EXPECT_GE(dropped, 20 - 8) << "one user held more than its share";
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_EQ(0, status.exitCode()) << status.out;
+    for (int fd : crowd)
+        if (fd >= 0) close(fd);
+}
+
+}  // namespace

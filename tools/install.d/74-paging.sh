@@ -1,0 +1,58 @@
+#!/bin/sh
+# The paging service front zrpagefront, registered with the process manager
+# so that qzstart runs it; it starts zrpagerd itself while pages wait. The
+# carriers file holds logon passwords and steers what is dialled: made
+# 0640 root, group qz, when absent, and never replaced.
+#
+# Called by install-station.sh with PREFIX set.
+set -eu
+prefix=${PREFIX:?}
+conf="$prefix/conf/qzsuf"
+install -d -m 0755 "$prefix/conf"
+[ -e "$conf" ] || install -m 0644 /dev/null "$conf"
+"$prefix/bin/qzsufreg" -f "$conf" "0:zrpagefront:$prefix/bin/zrpagefront:QZs_YES_START:::::::"
+carriers="$prefix/conf/zr.carriers"
+if [ ! -e "$carriers" ]; then
+    install -m 0640 /dev/null "$carriers"
+    chgrp qz "$carriers" 2>/dev/null || true
+fi
+install -d -m 0750 "$prefix/databases" "$prefix/databases/pager" 2>/dev/null || true
+# The line's defaults and a modem of the usual command set, for a site to
+# change; kept when present.
+defaults="$prefix/conf/zrpager.config"
+[ -e "$defaults" ] || cat >"$defaults" <<'CONFIG'
+# zrpagerd's line: the modem file under /usr/QZ/conf and the device under /dev
+Default Modem File: hayes.modem
+Default Device: ttyS0
+Default Baud Rate (300,1200,2400,4800,9600,19200,38400): 9600
+Default Data Bits (7,8): 8
+Default Parity (N,E,O): N
+Default Stop Bits (1,2): 1
+CONFIG
+modem="$prefix/conf/hayes.modem"
+[ -e "$modem" ] || cat >"$modem" <<'MODEM'
+Name: Hayes compatible
+Init: ATZ
+Command mode: +++
+Command terminator: \r
+Dial: ATDT
+Dial pause: ,
+Dial hash: #
+Dial star: *
+Dial command mode: ;
+Hangup: ATH0
+Valid response: OK
+Valid connect: CONNECT
+Echo: N
+MODEM
+protocols="$prefix/conf/zrpaging.protocols"
+[ -e "$protocols" ] || cat >"$protocols" <<'PROTOCOLS'
+# What carriers send and expect at logon, by protocol
+Protocol: TAP
+Login prompt: ID=
+Login response: PG1
+Protocol: DIRECT_INPUT
+Login prompt: ID?
+Login response: ID#
+Login accepted: Go
+PROTOCOLS
