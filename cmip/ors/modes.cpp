@@ -18,6 +18,8 @@
 #include "qzdaemon.h"
 #include "gc.h"
 #include "master.h"
+#include "master_requests.h"
+#include "pmlink.h"
 #include "regsvcd.h"
 
 namespace {
@@ -27,6 +29,8 @@ struct ModeState {
     int mode = -1;
     int inotifyFd = -1;
     QZdTimerId timer = 0;
+    QZdTimerId bindTimer = 0;
+    int pmFd = -1;
     struct timespec seen {};
     bool seenAny = false;
     std::unique_ptr<OrsLock> modeLock;
@@ -82,6 +86,11 @@ void leaveMode() {
     S.inotifyFd = -1;
     if (S.timer) qzdCancelTimer(S.timer);
     S.timer = 0;
+    if (S.bindTimer) qzdCancelTimer(S.bindTimer);
+    S.bindTimer = 0;
+    if (S.pmFd >= 0) qzdUnwatch(S.pmFd);
+    S.pmFd = -1;
+    close_infrastructure();
     S.trust.reset();
     S.db.reset();
     S.modeLock.reset();
@@ -150,6 +159,40 @@ void readOnlyPass() {
         if (e.objectClass == ORS_SLAVE_CLASS) ORS_LOG(ERROR, 12, G_MyHostName);
     }
     G_cache.Flush();
+}
+
+// One message from the postmaster, handled whole before the next is read.
+void onPostmaster(int, short) {
+    ORSTrace(ORSTMINE, __FILE__, __LINE__, 45, "masterMain");
+    OrsIndication ind;
+    int rc = do_QZcReceive(&ind.cntl);
+    if (rc == 1) {
+        ORS_LOG(DISASTER, 3, "masterMain");
+        fatalCleanup(0);
+        return;
+    }
+    if (rc != 0) return;
+    if (ind.cntl.u.msg.primitive != QZC_PRIM_INDICATION) return;
+    masterDispatch(ind, *S.db, *S.trust);
+}
+
+// The bind, tried again while the postmaster does not accept it yet: after
+// waits of 0.5, 1, 2, 4, 8 and 16 seconds the daemon gives up.
+void bindPostmaster(int waitTenths) {
+    S.bindTimer = 0;
+    int fd = -1, code = 0;
+    int rc = open_infrastructure(&fd, &code);
+    if (rc == 0) {
+        S.pmFd = fd;
+        qzdWatch(fd, POLLIN, onPostmaster);
+        return;
+    }
+    if (rc == -2 && waitTenths <= 300) {
+        S.bindTimer = qzdAfter(waitTenths * 100, [waitTenths] { bindPostmaster(waitTenths * 2); });
+        return;
+    }
+    ORS_LOG(DISASTER, 3, "masterMain");
+    fatalCleanup(1);
 }
 
 }  // namespace
@@ -221,6 +264,7 @@ void masterMain() {
         return;
     }
     S.trust.reset(new ORStrust("/usr/QZ/conf/orstrhost", [](const char* file) { ORS_LOG(WARNING, 49, file); }));
+    bindPostmaster(5);
     // The automatic collection: looked at once a minute, run when the
     // interval has passed and the garbage is over the threshold.
     S.timer = qzdEvery(60 * 1000, [] {

@@ -277,14 +277,14 @@ int ORSfrw::DeleteCurrent(const std::string& time, std::string* lineOut) {
     return rc;
 }
 
-int ORSfrw::DeleteLine(const std::string& line, const char* time) {
+int ORSfrw::DeleteLine(const std::string& line, const char* time, std::string* lineOut) {
     if (error_) return ORS_NOT_OPEN;
     if (line.size() < 11 || line.back() != '\n') return ORS_BAD_ARG;
     std::string t = time ? std::string(time) : line.substr(2, 8);
     if (!isTime(t)) return ORS_BAD_ARG;
     if (!begin()) return ORS_IO_ERROR;
     off_t off = findLive(line.substr(10), nullptr);
-    int rc = off < 0 ? ORS_NOT_FOUND : deleteAt(off, t, nullptr);
+    int rc = off < 0 ? ORS_NOT_FOUND : deleteAt(off, t, lineOut);
     if (rc == 0) cur_ = off;
     end();
     return rc;

@@ -40,8 +40,9 @@ public:
     int CreateEntry(const QZsOrsEntry& fields, const ORSfrwCallback& cb);
     int DeleteCurrent(const std::string& time, std::string* lineOut);
     // The live entry whose fields equal the line's, deleted with time, or
-    // with the line's own time when time is null; -1 when none.
-    int DeleteLine(const std::string& line, const char* time);
+    // with the line's own time when time is null; -1 when none. The line as
+    // it was before its deletion in *lineOut.
+    int DeleteLine(const std::string& line, const char* time, std::string* lineOut = nullptr);
     // Deletes every live entry of the agent registered from host; the count.
     int DelMgr(const std::string& agent, const std::string& host, const ORSfrwCallback& cb);
     int SetGCTime(const std::string& time);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orsfrw.h"
+#include "pmd_fixture.h"
 #include "qztest.h"
 
 namespace {
@@ -65,13 +66,20 @@ std::string database(const std::string& owner, const std::vector<std::string>& l
 
 class Regsvcd : public testing::Test {
 protected:
+    // Master mode binds to the postmaster: one runs for every test.
     void SetUp() override {
         unlink(kLog);
         unlink("/usr/QZ/conf/qzors");
+        unsetenv("PSOCKPATH");
+        ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid));
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd 17695/tcp\n"));
+        pmdtest::startPmd({"-raw-request-port", "17196", "-raw-trap-port", "17197"}, {}, &pmd_);
     }
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_);
+        if (pmd_ > 0) qztest::stopProgram(pmd_);
     }
+    pid_t pmd_ = -1;
     void start(const std::vector<std::string>& args = {}) {
         std::vector<std::string> argv = {qztest::binPath("regsvcd")};
         argv.insert(argv.end(), args.begin(), args.end());
