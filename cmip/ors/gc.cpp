@@ -1,9 +1,12 @@
 // The automatic garbage check of the registration database (gc.h).
 #include "gc.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "master.h"
 #include "orslog.h"
 #include "regsvcd.h"
 
@@ -44,4 +47,17 @@ int tooMuchGarbage(ORSf& db, int master, time_t now) {
     if (total == 0) return 0;
     double percent = garbage * 100.0 / total;
     return percent > static_cast<double>(master ? G_masterGCthreshold : G_slaveGCthreshold) ? 1 : 0;
+}
+
+int collectTheGarbage(ORSfrw& db) {
+    ORS_PROC("collectTheGarbage");
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%08lx", static_cast<unsigned long>(std::time(nullptr)) & 0xffffffffUL);
+    if (db.CollectGarbage(G_MyHostName, stamp) != 0) {
+        ORS_LOG(WARNING, 9, "collectTheGarbage");
+        return -1;
+    }
+    G_cache.Flush();
+    ORS_LOG(INFO, 35);
+    return 0;
 }

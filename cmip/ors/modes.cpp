@@ -274,19 +274,6 @@ void masterMain() {
     });
 }
 
-int collectTheGarbage(ORSfrw& db) {
-    ORS_PROC("collectTheGarbage");
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%08lx", static_cast<unsigned long>(std::time(nullptr)) & 0xffffffffUL);
-    if (db.CollectGarbage(G_MyHostName, stamp) != 0) {
-        ORS_LOG(WARNING, 9, "collectTheGarbage");
-        return -1;
-    }
-    G_cache.Flush();
-    ORS_LOG(INFO, 35);
-    return 0;
-}
-
 void slaveMain() {
     ORS_PROC("slaveMain");
     S.mode = 1;
