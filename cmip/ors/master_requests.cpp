@@ -13,6 +13,7 @@
 #include "orslog.h"
 #include "peers.h"
 #include "regsvcd.h"
+#include "transactions.h"
 
 namespace {
 
@@ -394,13 +395,19 @@ void masterDispatch(OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
     if (decode_action_ind(&ind) != 0) return;
     switch (ind.actionType->u.localForm) {
         case ORS_ACT_GARBAGE:
+            // An update reads the file while it runs.
+            if (updatesPending()) {
+                refuseResource(ind);
+                ORS_LOG(INFO, 23);
+                return;
+            }
             if (check_oc_scope(ind) == 0) do_the_garbage_collection(ind, db);
             return;
+        case ORS_ACT_GET_UPDATES:
+        case ORS_ACT_DOWNLOAD: return start_transaction(ind, db);
         case ORS_ACT_WILDCARD_DELETE: return do_wildcard_deletion(ind, db, trust);
         case ORS_ACT_DELETE: return do_the_deletion(ind, db, trust);
         case ORS_ACT_CREATE: return do_the_create(ind, db, trust);
-        case ORS_ACT_GET_UPDATES:
-        case ORS_ACT_DOWNLOAD:
         case ORS_ACT_NEW_MASTER:
             // Known actions this master does not serve: an impossible
             // request, not an unknown one.

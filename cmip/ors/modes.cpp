@@ -21,6 +21,7 @@
 #include "master_requests.h"
 #include "pmlink.h"
 #include "regsvcd.h"
+#include "transactions.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void leaveMode() {
     S.bindTimer = 0;
     if (S.pmFd >= 0) qzdUnwatch(S.pmFd);
     S.pmFd = -1;
+    abort_transactions();
     close_infrastructure();
     S.trust.reset();
     S.db.reset();
@@ -269,7 +271,8 @@ void masterMain() {
     // interval has passed and the garbage is over the threshold.
     S.timer = qzdEvery(60 * 1000, [] {
         time_t now = std::time(nullptr);
-        if (!S.db || !timeForGarbageCheck(*S.db, 1, now) || !tooMuchGarbage(*S.db, 1, now)) return;
+        if (!S.db || updatesPending() || !timeForGarbageCheck(*S.db, 1, now) || !tooMuchGarbage(*S.db, 1, now))
+            return;
         collectTheGarbage(*S.db);
     });
 }

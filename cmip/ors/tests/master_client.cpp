@@ -124,12 +124,12 @@ void MasterTest::TearDown() {
     ors_ = pmd_ = -1;
 }
 
-void MasterTest::startAll(const std::vector<std::string>& args) {
+void MasterTest::startAll(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     pmdtest::startPmd({"-raw-request-port", "17191", "-raw-trap-port", "17192"}, {}, &pmd_);
     if (HasFatalFailure()) return;
     std::vector<std::string> argv = {qztest::binPath("regsvcd")};
     argv.insert(argv.end(), args.begin(), args.end());
-    ors_ = qztest::startProgram(argv);
+    ors_ = qztest::startProgram(argv, env);
     ASSERT_GT(ors_, 0);
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kLog).find("INFO 32:") != std::string::npos; }, 30000))
         << log();
@@ -181,18 +181,19 @@ bool confirmation(short sd, int id, QZcPDUCntl* cntl, std::vector<unsigned char>
     if (poll(&p, 1, ms) != 1) return false;
     msg->assign(1 << 20, 0);
     int32_t rc = QZcReceive(sd, 0, cntl, static_cast<int32_t>(msg->size()), msg->data());
-    EXPECT_GT(rc, 0);
     EXPECT_EQ(cntl->u.msg.req_id, id);
+    // No bytes: pmd's own report that the request reached nobody (the
+    // master not bound yet, or gone).
     return rc > 0;
 }
 
 }  // namespace
 
-Answer MasterTest::act(const Request& r) {
-    Answer a;
+int MasterTest::send(const Request& r) {
     QZcActionType type{};
-    static QZcOIdType globalArcs[3] = {1, 2, static_cast<QZcOIdType>(r.action)};
+    static QZcOIdType globalArcs[3] = {1, 2, 0};
     if (r.global) {
+        globalArcs[2] = static_cast<QZcOIdType>(r.action);
         type.t = QZC_GLOBAL_FORM;
         type.u.globalForm = {3, globalArcs};
     } else {
@@ -224,11 +225,16 @@ Answer MasterTest::act(const Request& r) {
     int32_t status = 0;
     int id = QZcActionReq(bind_, objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);
     EXPECT_GE(id, 0);
-    if (id < 0 || !r.confirmed) return a;
+    return id;
+}
+
+Answer MasterTest::answer(int id, int ms) {
+    Answer a;
     QZcPDUCntl cntl{};
     std::vector<unsigned char> msg;
-    if (!confirmation(sd_, id, &cntl, &msg, 60000)) return a;
+    if (!confirmation(sd_, id, &cntl, &msg, ms)) return a;
     a.came = true;
+    a.more = cntl.u.msg.linked != 0;
     Pairs got;
     for (int kw : {25, 26, 3, 7, 4, 8}) got.add(kw, nullptr);
     std::vector<unsigned char> dec(1 << 20);
@@ -241,12 +247,36 @@ Answer MasterTest::act(const Request& r) {
         std::vector<unsigned char> vb(1 << 16);
         if (QZcDecode(any->ptr, any->len, vb.data(), static_cast<int>(vb.size())) >= 0) {
             auto* v = reinterpret_cast<QZcValue*>(vb.data());
-            std::string t = textOf(v);
-            if (!t.empty() && t[0] == '#') a.replyCounter = std::stol(t.substr(1));
-            else a.replyText = t;
+            if (v->t == QZC_VAL_REC && v->u.rec.n == 2) {
+                auto* el = static_cast<QZcValue*>(v->u.rec.v);
+                a.replyLine = textOf(&el[0]);
+                if (el[1].t == QZC_VAL_UNIV && el[1].u.univ.t == QZC_UNIV_BOOLEAN) a.replyLive = el[1].u.univ.u.boolVal;
+            } else {
+                std::string t = textOf(v);
+                if (!t.empty() && t[0] == '#') a.replyCounter = std::stol(t.substr(1));
+                else a.replyText = t;
+            }
         }
     }
     return a;
+}
+
+Answer MasterTest::act(const Request& r) {
+    int id = send(r);
+    if (id < 0 || !r.confirmed) return Answer{};
+    return answer(id);
+}
+
+std::vector<Answer> MasterTest::actLinked(const Request& r) {
+    std::vector<Answer> out;
+    int id = send(r);
+    if (id < 0) return out;
+    for (;;) {
+        Answer a = answer(id);
+        out.push_back(a);
+        if (!a.came || !a.more || out.size() > 100000) break;
+    }
+    return out;
 }
 
 Answer MasterTest::get(const std::vector<int>* ids, int scope) {

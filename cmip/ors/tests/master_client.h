@@ -41,6 +41,9 @@ struct Answer {
     std::vector<std::pair<int, std::string>> attributes;
     std::vector<int> listErrors;  // a get-list error: per item 1 attribute, 0 attribute-id error
     bool time = false;
+    bool more = false;           // a linked reply that others follow
+    std::string replyLine;       // an update's line
+    int replyLive = -1;          // and its BOOLEAN
 };
 
 struct Request {
@@ -59,8 +62,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // pmd, then regsvcd with these options, and this client bound.
-    void startAll(const std::vector<std::string>& args = {});
+    void startAll(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
     Answer act(const Request& r);
+    // A request answered by linked replies: every answer to the closing one.
+    std::vector<Answer> actLinked(const Request& r);
+    // Sends the request: its id, or a negative code.
+    int send(const Request& r);
+    // The next answer to id.
+    Answer answer(int id, int ms = 60000);
     // A get of the master's attributes; ids null: no list.
     Answer get(const std::vector<int>* ids, int scope = -1);
     std::string log() const;
