@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "handover.h"
 #include "master.h"
 #include "orslog.h"
 #include "peers.h"
@@ -225,6 +226,11 @@ void do_the_deletion(const OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
     bool allowed = slave ? splitIdentity(ac, "SLAVE", &s) && s == e.hostName && senderIs(ind.cntl, s)
                          : registrar(ac, false, &s) && ownOrTrusted(ind, s, e.hostName, trust);
     if (!allowed) return denied(ind, "do_the_deletion");
+    // Handing over, only a slave's removal of its own entry is taken.
+    if (handingOver() && !slave) {
+        refuseResource(ind);
+        return;
+    }
     if (slave) ORS_LOG(INFO, 24, e.hostName.c_str());
     std::string line;
     int err = 0;
@@ -247,6 +253,7 @@ void do_the_deletion(const OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
     }
     replyObjectOnly(ind);
     add_del_callback(removed, stamp, 1, &db);
+    if (slave) slaveEntryRemoved(e.hostName);
 }
 
 void do_wildcard_deletion(const OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
@@ -393,7 +400,14 @@ void masterDispatch(OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
         return;
     }
     if (decode_action_ind(&ind) != 0) return;
-    switch (ind.actionType->u.localForm) {
+    const int action = ind.actionType->u.localForm;
+    // The old master answers no change while the new one takes over.
+    if (handingOver() && (action == ORS_ACT_CREATE || action == ORS_ACT_WILDCARD_DELETE ||
+                          action == ORS_ACT_GARBAGE || action == ORS_ACT_NEW_MASTER)) {
+        refuseResource(ind);
+        return;
+    }
+    switch (action) {
         case ORS_ACT_GARBAGE:
             // An update reads the file while it runs.
             if (updatesPending()) {
@@ -408,12 +422,7 @@ void masterDispatch(OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
         case ORS_ACT_WILDCARD_DELETE: return do_wildcard_deletion(ind, db, trust);
         case ORS_ACT_DELETE: return do_the_deletion(ind, db, trust);
         case ORS_ACT_CREATE: return do_the_create(ind, db, trust);
-        case ORS_ACT_NEW_MASTER:
-            // Known actions this master does not serve: an impossible
-            // request, not an unknown one.
-            refuseResource(ind);
-            ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "masterMain");
-            return;
+        case ORS_ACT_NEW_MASTER: return do_new_master(ind, db);
         default:
             refuseAction(ind);
             ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "masterMain");

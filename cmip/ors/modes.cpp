@@ -18,6 +18,7 @@
 #include "qzdaemon.h"
 #include "gc.h"
 #include "master.h"
+#include "handover.h"
 #include "master_requests.h"
 #include "pmlink.h"
 #include "regsvcd.h"
@@ -92,6 +93,7 @@ void leaveMode() {
     if (S.pmFd >= 0) qzdUnwatch(S.pmFd);
     S.pmFd = -1;
     abort_transactions();
+    endHandOver();
     close_infrastructure();
     S.trust.reset();
     S.db.reset();
@@ -266,6 +268,10 @@ void masterMain() {
         return;
     }
     S.trust.reset(new ORStrust("/usr/QZ/conf/orstrhost", [](const char* file) { ORS_LOG(WARNING, 49, file); }));
+    onMasterModeEnd([] {
+        ORS_LOG(INFO, 28);
+        decideMode();
+    });
     bindPostmaster(5);
     // The automatic collection: looked at once a minute, run when the
     // interval has passed and the garbage is over the threshold.

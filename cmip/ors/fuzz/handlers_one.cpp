@@ -1,5 +1,5 @@
 // Input: one byte choosing the request (create, delete, wildcard delete,
-// collection, get), one byte of access-control flags, one byte the identity's
+// collection, get, hand-over), one byte of access-control flags, one byte the identity's
 // length, the identity, and the rest: the information's BER (or, for a get,
 // the attribute ids, one a byte, the high bit asking the global form).
 #include "handlers_one.h"
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "handover.h"
 #include "master_requests.h"
 #include "regsvcd.h"
 
@@ -31,7 +32,7 @@ int orsHandlersOne(const uint8_t* data, size_t size) {
     std::strcpy(MastersNetwork, "TCP");
     static ORSfrw db(databasePath().c_str());
     static ORStrust trust("/nonexistent/orstrhost");
-    const uint8_t which = data[0] % 5, flags = data[1];
+    const uint8_t which = data[0] % 6, flags = data[1];
     size_t idLen = data[2];
     if (3 + idLen > size) idLen = size - 3;
     std::string identity(reinterpret_cast<const char*>(data + 3), idLen);
@@ -39,7 +40,8 @@ int orsHandlersOne(const uint8_t* data, size_t size) {
     const uint8_t* rest = data + 3 + idLen;
     const size_t restLen = size - 3 - idLen;
 
-    static const int actions[4] = {ORS_ACT_CREATE, ORS_ACT_DELETE, ORS_ACT_WILDCARD_DELETE, ORS_ACT_GARBAGE};
+    static const int actions[6] = {ORS_ACT_CREATE, ORS_ACT_DELETE, ORS_ACT_WILDCARD_DELETE, ORS_ACT_GARBAGE, 0,
+                                   ORS_ACT_NEW_MASTER};
     OrsIndication ind;
     ind.cntl.u.msg.fu_type = which == 4 ? QZC_FU_GET : QZC_FU_ACTION;
     ind.cntl.u.msg.primitive = QZC_PRIM_INDICATION;
@@ -49,7 +51,7 @@ int orsHandlersOne(const uint8_t* data, size_t size) {
     ind.object = masterObject();
     QZcActionType type{};
     type.t = QZC_LOCAL_FORM;
-    type.u.localForm = which < 4 ? actions[which] : 0;
+    type.u.localForm = actions[which];
     ind.actionType = &type;
 
     QZcExternal ac{};
@@ -92,7 +94,8 @@ int orsHandlersOne(const uint8_t* data, size_t size) {
         case 3:
             if (check_oc_scope(ind) == 0) do_the_garbage_collection(ind, db);
             break;
-        default: do_the_get(ind, db); break;
+        case 4: do_the_get(ind, db); break;
+        default: do_new_master(ind, db); break;
     }
     // Whatever was asked, the file stays whole.
     std::string sum;
