@@ -90,17 +90,6 @@ void leave() {
     if (gEnd) qzdAfter(0, gEnd);
 }
 
-bool isSlaveOf(ORSfrw& db, const std::string& host) {
-    ORSf reader(db.Filename());
-    QZsOrsEntry e;
-    if (!reader.IsOpen() || reader.Top() != 0) return false;
-    while (reader.Get(&e) == 0)
-        if (e.objectClass == ORS_SLAVE_CLASS && e.hostName == host) {
-            reader.EndPass();
-            return true;
-        }
-    return false;
-}
 
 int waitSeconds() {
     const char* e = std::getenv("QZORS_HANDOVER_WAIT");
@@ -180,7 +169,7 @@ void do_new_master(const OrsIndication& ind, ORSfrw& db) {
         return undo("do_new_master");
     G_cache.Flush();
     answerEmpty();
-    if (!isSlaveOf(db, target)) return leave();
+    if (!hasSlaveEntry(db, target)) return leave();
     gHandingOver = true;
     gNewMaster = target;
     gWait = qzdAfter(waitSeconds() * 1000, [] {

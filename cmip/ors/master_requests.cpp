@@ -282,6 +282,18 @@ void do_wildcard_deletion(const OrsIndication& ind, ORSfrw& db, ORStrust& trust)
     replyWith(ind, &reply);
 }
 
+bool hasSlaveEntry(const ORSf& db, const std::string& host) {
+    ORSf reader(db.Filename());
+    QZsOrsEntry e;
+    if (!reader.IsOpen() || reader.Top() != 0) return false;
+    while (reader.Get(&e) == 0)
+        if (e.objectClass == ORS_SLAVE_CLASS && e.hostName == host) {
+            reader.EndPass();
+            return true;
+        }
+    return false;
+}
+
 void MakeGenTime(time_t t, QZcGenTime* out) {
     struct tm tm {};
     gmtime_r(&t, &tm);

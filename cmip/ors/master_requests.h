@@ -42,5 +42,8 @@ void add_del_callback(const std::string& line, const std::string& time, int dele
 
 void MakeGenTime(time_t t, QZcGenTime* out);
 
+// Whether the database holds a live slave entry for host.
+bool hasSlaveEntry(const ORSf& db, const std::string& host);
+
 // One action or get indication in hand, handed to its handler.
 void masterDispatch(OrsIndication& ind, ORSfrw& db, ORStrust& trust);

@@ -236,17 +236,6 @@ bool writeSnapshot(ORSfrw& db) {
     return ok && ORSfrw::WriteWhole(snapshotPath(), ".tmp", all.str()) == 0;
 }
 
-bool hasSlaveEntry(ORSfrw& db, const std::string& host) {
-    ORSf reader(db.Filename());
-    QZsOrsEntry e;
-    if (!reader.IsOpen() || reader.Top() != 0) return false;
-    while (reader.Get(&e) == 0)
-        if (e.objectClass == ORS_SLAVE_CLASS && e.hostName == host) {
-            reader.EndPass();
-            return true;
-        }
-    return false;
-}
 
 void startDownload(const OrsIndication& ind, ORSfrw& db, const QZcValue* v) {
     QZcValue* el = nullptr;

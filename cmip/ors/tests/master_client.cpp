@@ -145,6 +145,18 @@ void MasterTest::startAll(const std::vector<std::string>& args, const std::vecto
 
 std::string MasterTest::log() const { return qztest::readFile(kLog); }
 
+void MasterTest::addHosts(const std::string& lines) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/hosts", qztest::readFile("/etc/hosts") + "\n" + lines));
+}
+
+void MasterTest::createOk(const std::vector<std::string>& fields, const std::string& identity) {
+    Value info = nineTexts(fields);
+    Request r;
+    r.info = &info;
+    r.identity = identity;
+    ASSERT_EQ(-1, act(r).error) << log();
+}
+
 namespace {
 
 QZcObject* objectOf(bool other) {

@@ -73,6 +73,10 @@ protected:
     // A get of the master's attributes; ids null: no list.
     Answer get(const std::vector<int>* ids, int scope = -1);
     std::string log() const;
+    // The resolver's hosts file with these lines more.
+    void addHosts(const std::string& lines);
+    // A create that must be confirmed.
+    void createOk(const std::vector<std::string>& fields, const std::string& identity);
 
     std::string me_;  // the node's name as the master took it
     pid_t pmd_ = -1, ors_ = -1;

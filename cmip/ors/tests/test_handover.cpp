@@ -29,23 +29,14 @@ protected:
     void SetUp() override {
         MasterTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string hosts = qztest::readFile("/etc/hosts");
-        hosts += "\n127.0.0.2 alias.test\n";
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", hosts));
+        addHosts("127.0.0.2 alias.test\n");
         unlink(kUpload);
     }
     void start(const std::vector<std::string>& env = {}) {
         startAll({}, env);
         ASSERT_FALSE(HasFatalFailure());
-        create(entryFields("h=1", "h.test"), "QZADDOBJ" + me_);
-        create(entryFields(kSlaveInst + "alias.test", "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
-    }
-    void create(const std::vector<std::string>& fields, const std::string& identity) {
-        Value info = orstest::nineTexts(fields);
-        Request r;
-        r.info = &info;
-        r.identity = identity;
-        ASSERT_EQ(-1, act(r).error) << log();
+        createOk(entryFields("h=1", "h.test"), "QZADDOBJ" + me_);
+        createOk(entryFields(kSlaveInst + "alias.test", "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
     }
     Answer handOver(const std::string& to, const std::string& identity) {
         Value info = orstest::text(to);

@@ -34,9 +34,7 @@ protected:
     void SetUp() override {
         MasterTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string hosts = qztest::readFile("/etc/hosts");
-        hosts += "\n127.0.0.2 alias.test\n127.0.0.3 trusted.test\n192.0.2.7 far.test\n";
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", hosts));
+        addHosts("127.0.0.2 alias.test\n127.0.0.3 trusted.test\n192.0.2.7 far.test\n");
         qztest::writeFile("/usr/QZ/conf/orstrhost", std::string(kTrusted) + "\n" + kFar + "\n", 0644);
         ASSERT_EQ(0, chown("/usr/QZ/conf/orstrhost", 0, 0));
         startAll();

@@ -82,16 +82,7 @@ protected:
     void SetUp() override {
         MasterTest::SetUp();
         if (HasFatalFailure()) return;
-        std::string hosts = qztest::readFile("/etc/hosts");
-        hosts += "\n127.0.0.2 alias.test\n127.0.0.3 other.test\n192.0.2.7 far.test\n";
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", hosts));
-    }
-    void create(const std::vector<std::string>& fields, const std::string& identity) {
-        Value info = orstest::nineTexts(fields);
-        Request r;
-        r.info = &info;
-        r.identity = identity;
-        ASSERT_EQ(-1, act(r).error) << log();
+        addHosts("127.0.0.2 alias.test\n127.0.0.3 other.test\n192.0.2.7 far.test\n");
     }
     Answer download(const std::string& call, uint32_t network = 1) {
         Value info = orstest::sequence({orstest::counterValue(network), orstest::text(call)});
@@ -118,8 +109,8 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
     startAll();
     ASSERT_FALSE(HasFatalFailure());
     const std::string id = "QZADDOBJ" + me_;
-    create(entryFields("u=1", "u.test"), id);
-    create(entryFields("u=2", "u.test"), id);
+    createOk(entryFields("u=1", "u.test"), id);
+    createOk(entryFields("u=2", "u.test"), id);
     Value del = orstest::nineTexts(entryFields("u=1", "u.test"));
     Request d;
     d.action = 6;
@@ -206,8 +197,8 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
 TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes) {
     startAll();
     ASSERT_FALSE(HasFatalFailure());
-    for (int i = 0; i < 300; i++) create(entryFields("d=" + std::to_string(i), "d.test"), "QZADDOBJ" + me_);
-    create(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
+    for (int i = 0; i < 300; i++) createOk(entryFields("d=" + std::to_string(i), "d.test"), "QZADDOBJ" + me_);
+    createOk(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
     const std::string before = qztest::readFile(kDb);
     ASSERT_GT(before.size(), 3 * 8192u) << "more than a few blocks";
 
@@ -225,7 +216,7 @@ TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes
     int c2 = two.accepted();
     ASSERT_GE(c2, 0);
     // The database changes while both run; neither download sees it.
-    create(entryFields("late=1", "d.test"), "QZADDOBJ" + me_);
+    createOk(entryFields("late=1", "d.test"), "QZADDOBJ" + me_);
     got1 += readFrom(c1);
     std::string got2 = readFrom(c2);
     close(c1);
@@ -244,7 +235,7 @@ TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes
 TEST_F(Transactions, DownloadsAreRefusedUnlessTheRequesterIsTheSlaveItNames) {
     startAll();
     ASSERT_FALSE(HasFatalFailure());
-    create(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
+    createOk(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
     Listener l("127.0.0.2");
     ASSERT_GT(l.port, 0);
     Value text = orstest::text(callBack(l.port, "alias.test"));
@@ -296,7 +287,7 @@ TEST_F(Transactions, ASlaveThatStopsReadingIsEndedWhileOthersAreServed) {
     qztest::writeFile(kDb, file, 0640);
     startAll({}, {"QZORS_DOWNLOAD_IDLE=2"});
     ASSERT_FALSE(HasFatalFailure());
-    create(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
+    createOk(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
     const size_t whole = qztest::readFile(kDb).size();
 
     Listener silent("127.0.0.2", 4096);
@@ -310,7 +301,7 @@ TEST_F(Transactions, ASlaveThatStopsReadingIsEndedWhileOthersAreServed) {
         ASSERT_TRUE(g.came);
         EXPECT_EQ(-1, g.error);
     }
-    create(entryFields("meanwhile=1", "m.test"), "QZADDOBJ" + me_);
+    createOk(entryFields("meanwhile=1", "m.test"), "QZADDOBJ" + me_);
     // The master gives up on it: the snapshot goes.
     ASSERT_TRUE(qztest::eventually([] { return access(kSnapshot, F_OK) != 0; }, 60000)) << log();
     std::string got = readFrom(c);
