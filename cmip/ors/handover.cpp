@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "eventbuf.h"
 #include "master.h"
 #include "master_requests.h"
 #include "orslog.h"
@@ -168,6 +169,7 @@ void do_new_master(const OrsIndication& ind, ORSfrw& db) {
     if (rc != 0 || db.AddEntry(stamp, masterEntry(target)) != 0 || db.AddEntry(stamp, ownSlaveEntry()) != 0)
         return undo("do_new_master");
     G_cache.Flush();
+    if (G_eb) G_eb->sendNMevent(target);
     answerEmpty();
     if (!hasSlaveEntry(db, target)) return leave();
     gHandingOver = true;

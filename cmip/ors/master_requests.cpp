@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "eventbuf.h"
 #include "handover.h"
 #include "master.h"
 #include "orslog.h"
@@ -162,11 +163,28 @@ int check_oc_scope(const OrsIndication& ind) {
 }
 
 void add_del_callback(const std::string& line, const std::string& time, int deleted, ORSfrw* db) {
-    (void)time;
-    (void)db;
     ORS_PROC("add_del_callback");
     if (deleted) G_cache.DeletedFileEntry(line);
     else G_cache.AddedFileEntry(line);
+    if (!G_eb || !db) return;
+    // The slaves learn the change with the sum the master's file has now.
+    std::string sum;
+    if (db->GetGlobalInfo(&sum, nullptr, nullptr, nullptr) != 0) {
+        ORS_LOG(WARNING, 9, "add_del_callback");
+        return;
+    }
+    if (deleted) G_eb->sendDEevent(sum, time, line);
+    else G_eb->sendNEevent(sum, line);
+}
+
+void init_eventbuf_targets(ORSf& db) {
+    ORS_PROC("init_eventbuf_targets");
+    if (!G_eb) return;
+    ORSf reader(db.Filename());
+    QZsOrsEntry e;
+    if (!reader.IsOpen() || reader.Top() != 0) return;
+    while (reader.Get(&e) == 0)
+        if (e.objectClass == ORS_SLAVE_CLASS) G_eb->addNewTarget(e.hostName);
 }
 
 void do_the_create(const OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
@@ -198,7 +216,10 @@ void do_the_create(const OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
         ORS_LOG(WARNING, 9, "do_the_create");
         return;
     }
-    if (slave) ORS_LOG(INFO, 51, e.hostName.c_str());
+    if (slave) {
+        ORS_LOG(INFO, 51, e.hostName.c_str());
+        if (G_eb) G_eb->addNewTarget(e.hostName);
+    }
     std::string modTime;
     if (db.GetGlobalInfo(nullptr, nullptr, &modTime, nullptr) != 0) {
         ORS_LOG(WARNING, 26, "do_the_create");
@@ -252,6 +273,7 @@ void do_the_deletion(const OrsIndication& ind, ORSfrw& db, ORStrust& trust) {
         return;
     }
     replyObjectOnly(ind);
+    if (slave && G_eb) G_eb->delOldTarget(e.hostName);
     add_del_callback(removed, stamp, 1, &db);
     if (slave) slaveEntryRemoved(e.hostName);
 }
@@ -271,6 +293,7 @@ void do_wildcard_deletion(const OrsIndication& ind, ORSfrw& db, ORStrust& trust)
     std::string s;
     if (!registrar(ac, false, &s) || !ownOrTrusted(ind, s, host, trust)) return denied(ind, "do_wildcard_deletion");
     int n = db.DelMgr(agent, host, add_del_callback);
+    if (G_eb) G_eb->flush(1);
     QZcValue reply = counter(n < 0 ? 0u : static_cast<uint32_t>(n));
     if (n < 0) {
         // The entries removed before the failure stay removed; the count

@@ -42,6 +42,9 @@ void add_del_callback(const std::string& line, const std::string& time, int dele
 
 void MakeGenTime(time_t t, QZcGenTime* out);
 
+// Every slave entry's node an event target.
+void init_eventbuf_targets(ORSf& db);
+
 // Whether the database holds a live slave entry for host.
 bool hasSlaveEntry(const ORSf& db, const std::string& host);
 

@@ -18,6 +18,7 @@
 #include "qzdaemon.h"
 #include "gc.h"
 #include "master.h"
+#include "eventbuf.h"
 #include "handover.h"
 #include "master_requests.h"
 #include "pmlink.h"
@@ -94,6 +95,8 @@ void leaveMode() {
     S.pmFd = -1;
     abort_transactions();
     endHandOver();
+    delete G_eb;
+    G_eb = nullptr;
     close_infrastructure();
     S.trust.reset();
     S.db.reset();
@@ -268,6 +271,8 @@ void masterMain() {
         return;
     }
     S.trust.reset(new ORStrust("/usr/QZ/conf/orstrhost", [](const char* file) { ORS_LOG(WARNING, 49, file); }));
+    G_eb = new ORSeventbuf(G_eventTimeout, G_eventChunkSize);
+    init_eventbuf_targets(*S.db);
     onMasterModeEnd([] {
         ORS_LOG(INFO, 28);
         decideMode();

@@ -361,3 +361,14 @@ bool isSequence(const QZcValue* v, int n, QZcValue** elems) {
     *elems = static_cast<QZcValue*>(v->u.rec.v);
     return true;
 }
+
+int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+    QZcActionType type{};
+    type.t = QZC_LOCAL_FORM;
+    type.u.localForm = actionType;
+    QZcRcvHandle fd = -1;
+    int32_t status = 0;
+    int32_t rc = QZcActionReq(gBind, object, 0, &type, vv, &fd, &status);
+    if (rc < 0) ORS_LOG(WARNING, 38, "send_nc_action_request");
+    return rc;
+}

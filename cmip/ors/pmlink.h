@@ -70,3 +70,7 @@ const QZcAnyType* actionInfo(const OrsIndication& ind);
 bool isText(const QZcValue* v, std::string* out = nullptr);
 // A SEQUENCE of exactly n values; the elements at *elems.
 bool isSequence(const QZcValue* v, int n, QZcValue** elems);
+
+// A non-confirmed action request; the library's result (negative on
+// failure, message 38 logged).
+int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv);
