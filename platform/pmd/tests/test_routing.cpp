@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "pmd_fixture.h"
+#include "orsf.h"
 #include "qztest.h"
 
 namespace {
@@ -331,6 +332,39 @@ TEST_F(ByObject, TheFirstLiveEntryOfTheRegistrationFileNamesTheAgent) {
         {"this station's name", viaName(object(kA, "inst-1")), "agent-one"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, route(c.op)) << c.what << "\n" << log();
+}
+
+// The file as its writers change it: lines appended and deleted in place
+// under a header whose sum agrees, each change seen at the next operation;
+// an edit in place that leaves the header as it was is seen too, once the
+// file is next read whole.
+TEST_F(ByObject, AppendsDeletionsAndEditsInPlaceAreSeen) {
+    std::vector<std::string> lines = {orsEntry('0', kC, "i-1", "agent-one")};
+    auto write = [&] {
+        uint16_t sum = 0;
+        std::string body;
+        for (const std::string& l : lines) {
+            body += l;
+            if (l[0] == '0') sum = static_cast<uint16_t>(sum + ORSf::calc_csum(l));
+        }
+        char head[8];
+        std::snprintf(head, sizeof head, "%04x", sum);
+        qztest::writeFile(kOrs, head + orsHeader().substr(4) + body);
+    };
+    write();
+    EXPECT_EQ("agent-one", route(object(kC, "i-1")));
+    lines.push_back(orsEntry('0', kC, "i-2", "agent-two"));
+    write();
+    EXPECT_EQ("agent-two", route(object(kC, "i-2")));
+    lines[0][0] = '1';
+    write();
+    EXPECT_EQ("reason -6", route(object(kC, "i-1")));
+    EXPECT_EQ("agent-two", route(object(kC, "i-2")));
+    // Another agent's name of the same length, the header left alone.
+    std::string text = qztest::readFile(kOrs);
+    text.replace(text.find("agent-two"), 9, "agent-any");
+    qztest::writeFile(kOrs, text);
+    EXPECT_TRUE(qztest::eventually([&] { return route(object(kC, "i-2")) == "agent-any"; }, 30000)) << log();
 }
 
 TEST_F(ByObject, TheFileIsTakenAsItStandsAtEachOperation) {
