@@ -93,6 +93,16 @@ Value nineTexts(const std::vector<std::string>& fields) {
     return sequence(std::move(e));
 }
 
+std::string asn1parse(const std::string& der) {
+    static int n = 0;
+    const std::string path = "/tmp/value" + std::to_string(++n) + ".der";
+    qztest::writeFile(path, der);
+    auto p = qztest::runProgram({"/usr/bin/openssl", "asn1parse", "-inform", "DER", "-in", path});
+    EXPECT_EQ(0, p.exitCode()) << p.out << p.err;
+    unlink(path.c_str());
+    return p.exitCode() == 0 ? p.out : std::string();
+}
+
 std::vector<std::string> entryFields(const std::string& instance, const std::string& host, const std::string& agent,
                                      const std::string& oc) {
     return {oc, instance, "YYYYYYYYYYY", "QZs_ACMOT", "QZs_CMOT_TCP", agent, "", host, host};

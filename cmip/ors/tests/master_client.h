@@ -84,6 +84,10 @@ protected:
     short sd_ = -1;
 };
 
+// What `openssl asn1parse` makes of a BER value; empty with a failure
+// recorded when it cannot read it.
+std::string asn1parse(const std::string& der);
+
 // The fields of an entry; hostName and agent as given.
 std::vector<std::string> entryFields(const std::string& instance, const std::string& host,
                                      const std::string& agent = "AGENT", const std::string& oc = "1.2.3.4");

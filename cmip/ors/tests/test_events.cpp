@@ -32,6 +32,7 @@ struct Event {
     bool confirmed = true;
     std::string identity;
     std::vector<std::string> texts;  // every Text of the value, depth first
+    std::string der;
 };
 
 void textsOf(const QZcValue* v, std::vector<std::string>* out) {
@@ -69,6 +70,7 @@ protected:
         if (auto* ac = reinterpret_cast<QZcExternal*>(vv[1].variable)) e->identity = reinterpret_cast<char*>(ac->data);
         auto* any = reinterpret_cast<QZcAnyType*>(vv[0].variable);
         if (!any || QZcDecode(any->ptr, any->len, val.data(), static_cast<int>(val.size())) < 0) return false;
+        e->der.assign(reinterpret_cast<const char*>(any->ptr), static_cast<size_t>(any->len));
         textsOf(reinterpret_cast<QZcValue*>(val.data()), &e->texts);
         return true;
     }
@@ -145,6 +147,12 @@ TEST_F(Events, TheSlaveReceivesNeDeAndNmInOrder) {
         EXPECT_FALSE(e.confirmed);
         EXPECT_EQ("MASTER" + me_, e.identity);
         EXPECT_EQ(w.texts, e.texts);
+        // An independent reader finds as many OCTET STRINGs.
+        const std::string out = orstest::asn1parse(e.der);
+        size_t strings = 0;
+        for (size_t at = out.find("OCTET STRING"); at != std::string::npos; at = out.find("OCTET STRING", at + 1))
+            strings++;
+        EXPECT_EQ(w.texts.size(), strings) << out;
     }
 }
 

@@ -353,10 +353,8 @@ TEST_F(Master, RepliesAreBerThatOpensslReads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.der.empty());
-        qztest::writeFile("/tmp/reply.der", c.der);
-        auto p = qztest::runProgram({"/usr/bin/openssl", "asn1parse", "-inform", "DER", "-in", "/tmp/reply.der"});
-        EXPECT_EQ(0, p.exitCode()) << p.out << p.err;
-        for (const std::string& s : c.shown) EXPECT_NE(std::string::npos, p.out.find(s)) << p.out;
+        const std::string out = orstest::asn1parse(c.der);
+        for (const std::string& s : c.shown) EXPECT_NE(std::string::npos, out.find(s)) << out;
     }
     // The time's bytes: its eight digits and the NUL.
     EXPECT_EQ(std::string("\x04\x09", 2), created.replyDer.substr(0, 2));

@@ -150,6 +150,13 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
             EXPECT_EQ(want, got[i].replyLine);
             EXPECT_EQ(want[0] == '0' ? 1 : 0, got[i].replyLive);
         }
+        if (c.since == "00000000") {
+            // The reply as an independent reader sees it: the line and its flag.
+            const std::string out = orstest::asn1parse(got[0].replyDer);
+            EXPECT_NE(std::string::npos, out.find("SEQUENCE")) << out;
+            EXPECT_NE(std::string::npos, out.find("OCTET STRING")) << out;
+            EXPECT_NE(std::string::npos, out.find("BOOLEAN")) << out;
+        }
         const Answer& close = got.back();
         EXPECT_TRUE(close.came);
         EXPECT_FALSE(close.more);
