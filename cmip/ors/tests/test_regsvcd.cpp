@@ -3,16 +3,21 @@
 // entries naming this node and its return when the file becomes this node's,
 // and a torn database mended at the start of master mode.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "orsfrw.h"
 #include "pmd_fixture.h"
+#include "psmessages.h"
 #include "qztest.h"
 
 namespace {
@@ -337,6 +342,115 @@ TEST_F(Regsvcd, SecondDaemonOnOneDatabaseIsRefused) {
     qztest::RunResult r = qztest::runProgram({qztest::binPath("regsvcd")});
     EXPECT_NE(0, r.exitCode());
     EXPECT_TRUE(qztest::processAlive(pid_));
+}
+
+// A postmaster that refuses every open as one that does not accept yet: it
+// answers each connection's open with a refusal and counts them, ending
+// after `refusals` (0: never) and writing the count to its pipe.
+pid_t refusingPostmaster(int refusals, int* countFd) {
+    int p[2];
+    if (pipe(p) != 0) return -1;
+    pid_t pid = fork();
+    if (pid != 0) {
+        close(p[1]);
+        *countFd = p[0];
+        return pid;
+    }
+    close(p[0]);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, pmdtest::kSocket, sizeof a.sun_path - 1);
+    unlink(pmdtest::kSocket);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0) _exit(1);
+    pmd::Octets refusal;
+    if (!pmd::encodeOpenRsp(-1, -1, &refusal)) _exit(2);
+    int count = 0;
+    while (refusals == 0 || count < refusals) {
+        pollfd w{fd, POLLIN, 0};
+        if (poll(&w, 1, 120000) != 1) break;
+        int c = accept(fd, nullptr, nullptr);
+        if (c < 0) continue;
+        char buf[4096];
+        pollfd r{c, POLLIN, 0};
+        if (poll(&r, 1, 10000) == 1 && read(c, buf, sizeof buf) > 0) {
+            (void)!write(c, refusal.data(), refusal.size());
+            count++;
+            (void)!write(p[1], "x", 1);
+        }
+        close(c);
+    }
+    close(fd);
+    unlink(pmdtest::kSocket);
+    _exit(0);
+}
+
+int drained(int fd) {
+    int n = 0;
+    char c;
+    while (read(fd, &c, 1) == 1) n++;
+    return n;
+}
+
+// The bind is tried seven times while the postmaster refuses it as not yet
+// accepting, with waits of 0.5 to 16 seconds between; no postmaster at all
+// ends the start at once.
+TEST_F(Regsvcd, TheBindIsTriedSevenTimesAgainstARefusingPostmaster) {
+    qztest::stopProgram(pmd_);
+    pmd_ = -1;
+    struct Case {
+        const char* what;
+        int refusals;     // 0: refuses for ever; -1: no postmaster at all
+        int attempts;     // refusals it meets
+        int status;       // -1: serves
+    } cases[] = {
+        {"no postmaster at all", -1, 0, 1},
+        {"a postmaster that accepts after three refusals", 3, 3, -1},
+        {"a postmaster that keeps refusing", 0, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(kLog);
+        unlink("/usr/QZ/conf/qzors");
+        unlink(pmdtest::kSocket);
+        int countFd = -1;
+        pid_t fake = c.refusals >= 0 ? refusingPostmaster(c.refusals, &countFd) : -1;
+        if (c.refusals >= 0) {
+            ASSERT_GT(fake, 0);
+            ASSERT_TRUE(qztest::waitForUnixSocket(pmdtest::kSocket, 20000));
+        }
+        start();
+        if (c.status >= 0) {
+            int st = qztest::waitExit(pid_, 120000);
+            pid_ = -1;
+            ASSERT_TRUE(WIFEXITED(st));
+            EXPECT_EQ(c.status, WEXITSTATUS(st));
+            EXPECT_NE(std::string::npos,
+                      qztest::readFile(kLog).find("DISASTER 3: masterMain can not talk to postmaster; terminating."));
+        } else {
+            // The fake ends after its refusals; the real one takes over.
+            ASSERT_EQ(fake, waitpid(fake, nullptr, 0));
+            fake = -1;
+            pmdtest::startPmd({"-raw-request-port", "17196", "-raw-trap-port", "17197"}, {}, &pmd_);
+            EXPECT_TRUE(qztest::eventually(
+                [] { return pmdtest::pmdLog().find("\"QZORS_M\" (QZCARPAANY, version 2) open") != std::string::npos; },
+                60000))
+                << pmdtest::pmdLog();
+            EXPECT_TRUE(qztest::processAlive(pid_));
+        }
+        if (fake > 0) {
+            kill(fake, SIGKILL);
+            waitpid(fake, nullptr, 0);
+        }
+        if (countFd >= 0) {
+            EXPECT_EQ(c.attempts, drained(countFd));
+            close(countFd);
+        }
+        if (pid_ > 0) qztest::stopProgram(pid_);
+        pid_ = -1;
+        if (pmd_ > 0) qztest::stopProgram(pmd_);
+        pmd_ = -1;
+    }
 }
 
 }  // namespace
