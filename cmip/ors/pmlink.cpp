@@ -84,6 +84,14 @@ int do_QZcReceive(QZcPDUCntl* cntl) {
         QZcReceive(gSd, 0, &drop, 0, nullptr);
         return -1;
     }
+    // No registration message comes near this; one that claims more is
+    // dropped rather than given the memory.
+    if (m.len_read < 0 || m.len_read > (16 << 20)) {
+        QZcPDUCntl drop{};
+        QZcReceive(gSd, 0, &drop, 0, nullptr);
+        ORS_LOG(WARNING, 16);
+        return -1;
+    }
     if (static_cast<size_t>(m.len_read) > gRecv.size()) {
         try {
             gRecv.assign(static_cast<size_t>(m.len_read < 2048 ? 2048 : m.len_read), 0);

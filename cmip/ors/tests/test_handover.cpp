@@ -3,6 +3,7 @@
 // for its slave to take over (gets served, changes refused, the slave's
 // removal of its own entry ending it), and the wait's end by time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -104,6 +105,9 @@ TEST_F(HandOver, ToASlaveWritesTheUploadThenWaitsForItsSlaveEntryToGo) {
     // Before the answer: the upload file whole, the entries rewritten.
     using Entries = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ((Entries{{"h=1", "h.test"}, {"slave", "alias.test"}, {"slave", me_}}), entriesOf(kUpload));
+    struct stat st {};
+    ASSERT_EQ(0, stat(kUpload, &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777) << "it holds the agents' passwords";
     EXPECT_EQ((Entries{{"h=1", "h.test"}, {"slave", "alias.test"}, {"master", "alias.test"}, {"slave", me_}}),
               entriesOf(kDb));
     // The old master waits: gets are served, changes refused.
@@ -155,6 +159,24 @@ TEST_F(HandOver, TheWaitEndsByTimeAndANodeThatIsNoSlaveIsLeftAtOnce) {
         SetUp();
         ASSERT_FALSE(HasFatalFailure());
     }
+}
+
+// A hand-over that cannot write its upload file changes nothing: the answer
+// is 104, the database stays as it was, and the node stays master.
+TEST_F(HandOver, AFailureBeforeTheAnswerPutsEverythingBack) {
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string before = qztest::readFile(kDb);
+    // A directory where the upload file goes: the rename onto it fails.
+    ASSERT_EQ(0, mkdir(kUpload, 0700));
+    Answer a = handOver("alias.test", "QZORSUTIL" + me_);
+    ASSERT_TRUE(a.came) << log();
+    EXPECT_EQ(104, a.error);
+    EXPECT_EQ(before, qztest::readFile(kDb));
+    rmdir(kUpload);
+    // Still master: it takes a change.
+    createOk(entryFields("after=1", "h.test"), "QZADDOBJ" + me_);
+    EXPECT_EQ(std::string::npos, log().find("INFO 28:"));
 }
 
 }  // namespace

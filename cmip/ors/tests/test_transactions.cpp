@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,6 +91,24 @@ protected:
         r.action = kDownload;
         r.info = &info;
         return act(r);
+    }
+    // A database of some megabytes, written whole before the start; the
+    // master mends its header from the lines.
+    static void writeLargeDatabase(int lines) {
+        std::string file = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+        for (int i = 0; i < lines; i++) {
+            QZsOrsEntry e;
+            e.objectClass = "1.2.3.4";
+            e.objectInstance = "big=" + std::to_string(i) + std::string(40, 'x');
+            e.operations = "YYYYYYYYYYY";
+            e.agent = "AGENT";
+            e.targetHost = e.hostName = "big.test";
+            std::string line;
+            int err = 0;
+            ORSfrw::FormatLine('0', "5e000001", e, &line, &err);
+            file += line;
+        }
+        qztest::writeFile(kDb, file, 0640);
     }
     // The file's lines after its header, each with its line end.
     static std::vector<std::string> lines() {
@@ -202,14 +221,16 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
 }
 
 TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes) {
+    // More than the sockets hold, so that the first is still running when
+    // the second starts.
+    writeLargeDatabase(40000);
     startAll();
     ASSERT_FALSE(HasFatalFailure());
-    for (int i = 0; i < 300; i++) createOk(entryFields("d=" + std::to_string(i), "d.test"), "QZADDOBJ" + me_);
+    for (int i = 0; i < 30; i++) createOk(entryFields("d=" + std::to_string(i), "d.test"), "QZADDOBJ" + me_);
     createOk(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
     const std::string before = qztest::readFile(kDb);
-    ASSERT_GT(before.size(), 3 * 8192u) << "more than a few blocks";
 
-    Listener one("127.0.0.2"), two("127.0.0.2");
+    Listener one("127.0.0.2", 4096), two("127.0.0.2", 4096);
     ASSERT_GT(one.port, 0);
     ASSERT_GT(two.port, 0);
     Answer a1 = download(callBack(one.port, "alias.test"));
@@ -218,12 +239,17 @@ TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes
     int c1 = one.accepted();
     ASSERT_GE(c1, 0);
     std::string got1 = readFrom(c1, 1000);
+    // The database changes while the first runs: the second, overlapping
+    // it, sends the first one's snapshot all the same.
+    createOk(entryFields("late=1", "d.test"), "QZADDOBJ" + me_);
+    ASSERT_NE(before, qztest::readFile(kDb));
     Answer a2 = download(callBack(two.port, "alias.test"));
     ASSERT_EQ(-1, a2.error) << log();
     int c2 = two.accepted();
     ASSERT_GE(c2, 0);
-    // The database changes while both run; neither download sees it.
-    createOk(entryFields("late=1", "d.test"), "QZADDOBJ" + me_);
+    struct stat st {};
+    ASSERT_EQ(0, stat(kSnapshot, &st)) << "the snapshot stands while they run";
+    EXPECT_EQ(0640u, st.st_mode & 0777) << "it holds the agents' passwords";
     got1 += readFrom(c1);
     std::string got2 = readFrom(c2);
     close(c1);
@@ -276,22 +302,7 @@ TEST_F(Transactions, DownloadsAreRefusedUnlessTheRequesterIsTheSlaveItNames) {
 }
 
 TEST_F(Transactions, ASlaveThatStopsReadingIsEndedWhileOthersAreServed) {
-    // A database of some megabytes, written whole before the start; the
-    // master mends its header from the lines.
-    std::string file = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
-    for (int i = 0; i < 60000; i++) {
-        QZsOrsEntry e;
-        e.objectClass = "1.2.3.4";
-        e.objectInstance = "big=" + std::to_string(i) + std::string(40, 'x');
-        e.operations = "YYYYYYYYYYY";
-        e.agent = "AGENT";
-        e.targetHost = e.hostName = "big.test";
-        std::string line;
-        int err = 0;
-        ASSERT_TRUE(ORSfrw::FormatLine('0', "5e000001", e, &line, &err));
-        file += line;
-    }
-    qztest::writeFile(kDb, file, 0640);
+    writeLargeDatabase(60000);
     startAll({}, {"QZORS_DOWNLOAD_IDLE=2"});
     ASSERT_FALSE(HasFatalFailure());
     createOk(entryFields(kSlaveInst, "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test");
