@@ -18,25 +18,10 @@ QZcOIdType kSlaveNameArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 3, 35};
 struct Texts {
     std::list<std::string> keep;
     QZcValue text(const std::string& s) {
-        keep.emplace_back(s.c_str(), s.size() + 1);
-        std::string& k = keep.back();
-        QZcValue v{};
-        v.t = QZC_VAL_OS;
-        v.u.os.t = QZC_OS_STRING;
-        v.u.os.u.string.length = static_cast<int32_t>(k.size());
-        v.u.os.u.string.value = reinterpret_cast<uint8_t*>(&k[0]);
-        return v;
+        keep.emplace_back();
+        return textValue(s, &keep.back());
     }
 };
-
-QZcValue sequenceOf(QZcValue* elems, int n) {
-    QZcValue v{};
-    v.t = QZC_VAL_REC;
-    v.u.rec.t = 0;
-    v.u.rec.n = n;
-    v.u.rec.v = elems;
-    return v;
-}
 
 }  // namespace
 
@@ -56,17 +41,17 @@ void ORSeventbuf::delOldTarget(const std::string& name) {
 void ORSeventbuf::sendNEevent(const std::string& checksum, const std::string& line) {
     Texts t;
     QZcValue lines[1] = {t.text(line)};
-    QZcValue top[2] = {t.text(checksum), sequenceOf(lines, 1)};
-    QZcValue v = sequenceOf(top, 2);
+    QZcValue top[2] = {t.text(checksum), sequenceValue(lines, 1)};
+    QZcValue v = sequenceValue(top, 2);
     blastEvent(&v, ORS_ACT_NE_EVENT);
 }
 
 void ORSeventbuf::sendDEevent(const std::string& checksum, const std::string& time, const std::string& line) {
     Texts t;
     QZcValue pair[2] = {t.text(line), t.text(time)};
-    QZcValue pairs[1] = {sequenceOf(pair, 2)};
-    QZcValue top[2] = {t.text(checksum), sequenceOf(pairs, 1)};
-    QZcValue v = sequenceOf(top, 2);
+    QZcValue pairs[1] = {sequenceValue(pair, 2)};
+    QZcValue top[2] = {t.text(checksum), sequenceValue(pairs, 1)};
+    QZcValue v = sequenceValue(top, 2);
     blastEvent(&v, ORS_ACT_DE_EVENT);
 }
 

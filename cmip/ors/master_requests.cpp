@@ -61,17 +61,11 @@ bool nineFields(const QZcValue* v, QZsOrsEntry* e) {
     return true;
 }
 
+// A Text that lives until eight more are made (a reply holds at most four).
 QZcValue octets(const std::string& text) {
     static std::string keep[8];
     static int next = 0;
-    std::string& k = keep[next++ % 8];
-    k.assign(text.c_str(), text.size() + 1);
-    QZcValue v{};
-    v.t = QZC_VAL_OS;
-    v.u.os.t = QZC_OS_STRING;
-    v.u.os.u.string.length = static_cast<int32_t>(k.size());
-    v.u.os.u.string.value = reinterpret_cast<uint8_t*>(&k[0]);
-    return v;
+    return textValue(text, &keep[next++ % 8]);
 }
 
 QZcValue counter(uint32_t n) {

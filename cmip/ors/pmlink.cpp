@@ -380,3 +380,22 @@ int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv
     if (rc < 0) ORS_LOG(WARNING, 38, "send_nc_action_request");
     return rc;
 }
+
+QZcValue textValue(const std::string& s, std::string* keep) {
+    keep->assign(s.c_str(), s.size() + 1);
+    QZcValue v{};
+    v.t = QZC_VAL_OS;
+    v.u.os.t = QZC_OS_STRING;
+    v.u.os.u.string.length = static_cast<int32_t>(keep->size());
+    v.u.os.u.string.value = reinterpret_cast<uint8_t*>(&(*keep)[0]);
+    return v;
+}
+
+QZcValue sequenceValue(QZcValue* elems, int n) {
+    QZcValue v{};
+    v.t = QZC_VAL_REC;
+    v.u.rec.t = 0;
+    v.u.rec.n = n;
+    v.u.rec.v = elems;
+    return v;
+}

@@ -71,6 +71,12 @@ bool isText(const QZcValue* v, std::string* out = nullptr);
 // A SEQUENCE of exactly n values; the elements at *elems.
 bool isSequence(const QZcValue* v, int n, QZcValue** elems);
 
+// A Text of s: its bytes and the NUL kept in *keep, which the value points
+// into.
+QZcValue textValue(const std::string& s, std::string* keep);
+// A SEQUENCE of the n values at elems.
+QZcValue sequenceValue(QZcValue* elems, int n);
+
 // A non-confirmed action request; the library's result (negative on
 // failure, message 38 logged).
 int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv);

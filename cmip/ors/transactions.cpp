@@ -43,16 +43,6 @@ constexpr size_t kMaxUpdates = 16;
 constexpr size_t kMaxDownloads = 8;
 constexpr size_t kBlock = 8192;
 
-QZcValue textValue(const std::string& s, std::string* keep) {
-    keep->assign(s.c_str(), s.size() + 1);
-    QZcValue v{};
-    v.t = QZC_VAL_OS;
-    v.u.os.t = QZC_OS_STRING;
-    v.u.os.u.string.length = static_cast<int32_t>(keep->size());
-    v.u.os.u.string.value = reinterpret_cast<uint8_t*>(&(*keep)[0]);
-    return v;
-}
-
 struct Update {
     QZcPDUCntl cntl{};
     std::vector<std::pair<std::string, bool>> lines;
@@ -85,11 +75,7 @@ void updateStep() {
             elems[1].t = QZC_VAL_UNIV;
             elems[1].u.univ.t = QZC_UNIV_BOOLEAN;
             elems[1].u.univ.u.boolVal = u.lines[u.next].second ? 1 : 0;
-            QZcValue seq{};
-            seq.t = QZC_VAL_REC;
-            seq.u.rec.t = 0;
-            seq.u.rec.n = 2;
-            seq.u.rec.v = elems;
+            QZcValue seq = sequenceValue(elems, 2);
             u.next++;
             QZcAnyType reply{};
             if (encode_any(&reply, &seq) != 0) {
