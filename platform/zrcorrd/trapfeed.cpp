@@ -122,6 +122,11 @@ void TrapFeed::settle() {
     if (QZtrapResumeSave(stateFile_.c_str(), current_, &why)) saved_ = current_;
 }
 
+bool TrapFeed::leavingToBacklog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return firstDropped_ != 0;
+}
+
 bool TrapFeed::drained() {
     if (!ended_) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -192,6 +197,8 @@ void TrapFeed::run(int fd) {
     uint64_t seq = 0;
     bool answered = false;
     bool resuming = resuming_;
+    // Trap records before trapd's answer on this connection.
+    uint64_t givenLive = 0;
     for (;;) {
         pollfd p[3] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {room_, POLLIN, 0}};
         if (poll(p, 3, -1) < 0) {
@@ -219,6 +226,7 @@ void TrapFeed::run(int fd) {
                 seq = 0;
                 answered = false;
                 resuming = true;
+                givenLive = 0;
                 continue;
             }
         }
@@ -244,8 +252,14 @@ void TrapFeed::run(int fd) {
                     // The answer to asking again: what it passes over of the
                     // traps dropped (the backlog no longer had them, or trapd
                     // gives its backlog to no one but root and group qz) is
-                    // lost for good.
-                    if (next > askedFrom_) lost_ += next - askedFrom_;
+                    // lost for good, but for the traps trapd gave live before
+                    // it read the request (a loaded trapd ends a new
+                    // connection's wait first): those came unnumbered just
+                    // now and are queued. It passes over them beyond what it
+                    // says was missed.
+                    const uint64_t over = next > askedFrom_ ? next - askedFrom_ : 0;
+                    const uint64_t unsaid = over > missed ? over - missed : 0;
+                    lost_ += over - std::min(unsaid, givenLive);
                     askedFrom_ = 0;
                     missed = 0;
                 }
@@ -267,8 +281,10 @@ void TrapFeed::run(int fd) {
                     push(rec.data(), rec.size(), seq, true);
                 }
             } else {
-                const bool numbered = answered && reader->header().status == QZ_TRAPSTREAM_TRAP;
+                const bool trap = reader->header().status == QZ_TRAPSTREAM_TRAP;
+                const bool numbered = answered && trap;
                 if (numbered) ++seq;
+                if (trap && !answered) ++givenLive;
                 push(rec.data(), rec.size(), numbered ? seq : QZ_TRAPSTREAM_FROM_NOW);
             }
             reader->release();

@@ -82,6 +82,9 @@ public:
     // Traps the full queue dropped that trapd's backlog no longer held when
     // the feed asked for them again, since the last call.
     uint64_t lost() { return lost_.exchange(0); }
+    // The queue was full: traps are left to trapd's backlog until it has
+    // room and the feed has asked for them again.
+    bool leavingToBacklog();
     size_t capBytes() const { return cap_; }
     // The most the queue has held, in bytes.
     size_t peakBytes() const { return peak_; }

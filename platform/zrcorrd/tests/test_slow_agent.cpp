@@ -22,6 +22,7 @@
 #include <string>
 
 #include "live_chain.h"
+#include "qzsnmp_trapstream.h"
 #include "trap_datagram.h"
 
 namespace {
@@ -227,6 +228,19 @@ protected:
         }
         return n;
     }
+    // The station's events are traps of the stream too: each word to the
+    // operator of traps missed is numbered by trapd and is taken by the
+    // rule sets (which forward it here) or itself no longer held.
+    std::map<std::string, std::string> ruleSets() override {
+        std::string rs = kRuleSet;
+        rs.replace(rs.find("W S\n"), 4, "W S E\n");
+        rs += "E Enterprise H\n\"\" " QZ_EVENT_ENTERPRISE_TEXT " \"\"\nH ForwardCorr\nh\n";
+        return {{"slow.rs", rs}};
+    }
+    size_t stationEventsForwarded() {
+        return count(qztest::readFile("/usr/QZ/log/zrcorrd.results"), " enterprise=" QZ_EVENT_ENTERPRISE_TEXT " ");
+    }
+    size_t stationEventsSent() { return count(qztest::readFile("/usr/QZ/log/trapd.log"), "zrcorrd missed "); }
     long long takenAgain() { return lastCount("traps taken again from trapd's backlog", " in all"); }
     // What the backlog no longer held: of the traps the full queue dropped,
     // and of those it was giving again when the flood overran it.
@@ -234,20 +248,25 @@ protected:
         return lastCount("and trapd's backlog no longer held", " of the traps it dropped") +
                lastCount("trapd's backlog no longer held", " traps sent while");
     }
-    // Sends 3 s of the flood with one trap for the silent agent in its
-    // first second; the traps forwarded and compared once all are in.
+    // Sends 3 s of the flood with one trap for the silent agent right after
+    // its first, while the queue is still empty: the stall it starts is what
+    // fills the queue, and that trap is never one the queue drops (a loaded
+    // machine can fill it before a later one). The traps forwarded and
+    // compared once all are in.
     void floodWithAStall(int traps, size_t* forwards, size_t* compared) {
         flood(traps, 3000, [&](int i) {
-            if (i == 1500) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
+            if (i == 1) send(v1TrapDatagram(4243, 1, "127.0.0.2"));
         });
         EXPECT_TRUE(qztest::eventually(
             [&] {
                 *compared = count(engineLog(), "Error sending request to");
                 *forwards = forwarded().size();
-                return (long long)(*compared + *forwards) + lost() == traps + 1;
+                return (long long)(*compared + *forwards + stationEventsForwarded()) + lost() ==
+                       traps + 1 + (long long)stationEventsSent();
             },
             60000))
-            << *compared << " compared, " << *forwards << " forwarded, " << lost() << " lost\n"
+            << *compared << " compared, " << *forwards << " forwarded, " << lost() << " lost, "
+            << stationEventsForwarded() << " of the " << stationEventsSent() << " station events forwarded\n"
             << daemonLog();
     }
 };
