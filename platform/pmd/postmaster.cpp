@@ -65,6 +65,19 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
     return s;
 }
 
+// The source a receiver is told: the sending station as its socket named
+// it. A registration of this station is its local address; one that came
+// over TCP from another station is that station's address, never anything
+// a message of it claims.
+void sourceOf(const Registration& from, ReadRsp* r) {
+    r->sourceAppId = from.appId;
+    if (from.remoteIp == 0) return;
+    r->sourceIsIp = true;
+    r->sourceIp = sockaddr_in{};
+    r->sourceIp.sin_family = AF_INET;
+    r->sourceIp.sin_addr.s_addr = from.remoteIp;
+}
+
 // An error report to the side that waits under tid.
 ReadRsp errorReport(int tid, int conf, int op, int peiType, int reason) {
     ReadRsp r;
@@ -124,8 +137,9 @@ struct Postmaster::Request {
     bool confirmed() const { return conf == kConfirmed; }
 };
 
-void Postmaster::onConnect(uint64_t conn, const std::string& peer) {
+void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp) {
     peers_[conn] = peer;
+    if (remoteIp) remoteIps_[conn] = remoteIp;
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
@@ -172,6 +186,8 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
              : r.commChar == "QZCRAWAGENTTRAP" ? RegKind::RawTraps
                                                : RegKind::Cmis;
     r.peer = peers_[conn];
+    auto ip = remoteIps_.find(conn);
+    r.remoteIp = ip == remoteIps_.end() ? 0 : ip->second;
     // The credential text is "user@host%password": its user is only
     // noted, the password never leaves this function.
     std::string cred = text(req->passwd.value, req->passwd.length);
@@ -217,6 +233,7 @@ void Postmaster::closeRegistration(uint64_t conn) {
 void Postmaster::onClose(uint64_t conn) {
     closeRegistration(conn);
     peers_.erase(conn);
+    remoteIps_.erase(conn);
 }
 
 void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
@@ -364,7 +381,7 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     r.mode = kModeIndication;
     r.conf = rq.conf;
     r.op = rq.op;
-    r.sourceAppId = from.appId;
+    sourceOf(from, &r);
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
     passSnmpInfo(req, &r);
     r.cancelGetId = cancelGetId;
@@ -398,7 +415,7 @@ void Postmaster::response(Registration& from, const Request& rq) {
     r.mode = kModeConfirmation;
     r.conf = kConfirmed;
     r.op = rq.op;
-    r.sourceAppId = from.appId;
+    sourceOf(from, &r);
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
     passSnmpInfo(req, &r);
     r.cancelGetId = req.cancelGetId;

@@ -56,7 +56,9 @@ class Postmaster {
 public:
     Postmaster(Outlet out, Settings s) : out_(std::move(out)), set_(s) {}
 
-    void onConnect(uint64_t conn, const std::string& peer);
+    // remoteIp: another station's IPv4 address (network order) for a TCP
+    // connection from there, 0 for this station's own.
+    void onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp = 0);
     // One whole message (as frameMessage cut it).
     void onMessage(uint64_t conn, const uint8_t* bytes, size_t len);
     void onClose(uint64_t conn);
@@ -106,6 +108,7 @@ private:
     Registrations regs_;
     Transactions tx_;
     std::map<uint64_t, std::string> peers_;
+    std::map<uint64_t, uint32_t> remoteIps_;
     std::map<int32_t, Relay> relays_;
     int32_t nextRelayId_ = 1;
     size_t relayBytes_ = 0;

@@ -18,6 +18,9 @@ struct Registration {
     int version = 2;        // 2 the CMIP library, 3 XMP
     RegKind kind = RegKind::Cmis;
     std::string peer;       // as the kernel named it
+    // Another station's address (network order) when it came over TCP from
+    // there; 0 for this station's own.
+    uint32_t remoteIp = 0;
     // The PEI type this registration reads its CMIS messages as.
     int peiType() const { return version == 3 ? 3 : 1; }
 };

@@ -1,0 +1,129 @@
+// The master and a second station (a network namespace of its own, a
+// client of this station's pmd over TCP, listed in pmd.clients): what it
+// asks in its own name is done, what it asks in another node's name is
+// refused, and its download comes back to it equal to the database.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "master_client.h"
+#include "orsf.h"
+#include "qzcsession.h"
+#include "qztest.h"
+#include "require.h"
+#include "station.h"
+
+namespace {
+
+using orstest::Answer;
+using orstest::entryFields;
+using orstest::Request;
+using orstest::Value;
+
+constexpr uint16_t kPmdPort = 17694;  // the fixture's services file
+const std::string kSlaveInst = "1.3.6.1.4.1.59413.2.2.3.35=";
+
+class Peers : public orstest::MasterTest {
+protected:
+    // In a child joined to the station: bound to this station's pmd over
+    // TCP, it runs body and exits with its result.
+    int fromStation(const qztest::Station& station, const std::string& server,
+                    const std::function<int()>& body) {
+        return qztest::inChild([&] {
+            if (!station.join()) return 250;
+            setenv("ZRSERVER", server.c_str(), 1);
+            bind_ = QZcOpen(nullptr, "remote-registrar", nullptr, nullptr, &sd_);
+            if (bind_ <= 0) return 251;
+            return body();
+        });
+    }
+    // The CMIS error of a request from the station (0 none, 200 no answer).
+    int errorOf(const Request& r) {
+        Answer a = act(r);
+        return !a.came ? 200 : a.error < 0 ? 0 : a.error;
+    }
+};
+
+TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsDownload) {
+    std::string why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+    qztest::Station station(9);
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
+    const std::string server = station.localAddress();
+    qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
+    addHosts(station.address() + " remote.test\n127.0.0.2 alias.test\n");
+    startAll();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(qztest::waitForTcpAddress(server, kPmdPort, 20000)) << log();
+
+    const std::string me = me_;
+    struct Case {
+        const char* what;
+        int action;
+        std::vector<std::string> fields;
+        std::string identity;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"its own entry", 10, entryFields("r=1", "remote.test"), "QZADDOBJremote.test", 0},
+        {"an entry in the master's name", 10, entryFields("r=2", "x.test"), "QZADDOBJ" + me, 2},
+        {"an entry in a local registrar's name", 10, entryFields("r=3", "alias.test"), "XKQalias.test", 2},
+        {"its own slave entry", 10, entryFields(kSlaveInst + "remote.test", "remote.test", "QZORS_M", ORS_SLAVE_CLASS),
+         "SLAVEremote.test", 0},
+        {"another node's slave entry", 10,
+         entryFields(kSlaveInst + "alias.test", "alias.test", "QZORS_M", ORS_SLAVE_CLASS), "SLAVEalias.test", 2},
+        {"a collection in the master's tool's name", 2, {}, "QZORSUTIL" + me, 2},
+        {"a deletion of its own entry", 6, entryFields("r=1", "remote.test"), "QZADDOBJremote.test", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int got = fromStation(station, server, [&] {
+            Value info = orstest::nineTexts(c.fields);
+            Request r;
+            r.action = c.action;
+            r.info = c.fields.empty() ? nullptr : &info;
+            r.identity = c.identity;
+            return errorOf(r);
+        });
+        EXPECT_EQ(c.error, got) << log();
+    }
+    std::vector<std::string> live;
+    for (const auto& e : orstest::liveEntries()) live.push_back(e.first);
+    EXPECT_EQ((std::vector<std::string>{kSlaveInst + "remote.test"}), live) << "only what it asked as itself";
+
+    // Its download: the master connects back to the station's own address.
+    const std::string database = qztest::readFile("/usr/QZ/conf/qzors");
+    int got = fromStation(station, server, [&] {
+        int l = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        socklen_t len = sizeof a;
+        if (bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(l, 2) != 0 ||
+            getsockname(l, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return 240;
+        char call[64];
+        std::snprintf(call, sizeof call, "%04x:remote.test", ntohs(a.sin_port));
+        Value info = orstest::sequence({orstest::counterValue(1), orstest::text(call)});
+        Request r;
+        r.action = 5;
+        r.info = &info;
+        if (errorOf(r) != 0) return 241;
+        pollfd p{l, POLLIN, 0};
+        if (poll(&p, 1, 30000) != 1) return 242;
+        int c = accept(l, nullptr, nullptr);
+        std::string bytes;
+        char buf[8192];
+        for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+        return bytes == database ? 0 : 243;
+    });
+    EXPECT_EQ(0, got) << log();
+}
+
+}  // namespace
