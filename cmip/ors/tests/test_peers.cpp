@@ -1,7 +1,8 @@
 // The master and a second station (a network namespace of its own, a
 // client of this station's pmd over TCP, listed in pmd.clients): what it
 // asks in its own name is done, what it asks in another node's name is
-// refused, and its download comes back to it equal to the database.
+// refused, its recent updates come one linked reply per line, and its
+// download comes back to it equal to the database.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsDownload) {
+TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsUpdatesAndDownload) {
     std::string why;
     QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
     qztest::Station station(9);
@@ -98,8 +100,25 @@ TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsDownload) {
     for (const auto& e : orstest::liveEntries()) live.push_back(e.first);
     EXPECT_EQ((std::vector<std::string>{kSlaveInst + "remote.test"}), live) << "only what it asked as itself";
 
-    // Its download: the master connects back to the station's own address.
+    // Its recent updates: one linked reply per line of the file, then the
+    // close.
     const std::string database = qztest::readFile("/usr/QZ/conf/qzors");
+    const size_t lines = static_cast<size_t>(std::count(database.begin(), database.end(), '\n')) - 1;
+    int updates = fromStation(station, server, [&] {
+        Value since = orstest::text("00000000");
+        Request r;
+        r.action = 4;
+        r.info = &since;
+        std::vector<Answer> got = actLinked(r);
+        if (got.size() != lines + 1) return 230;
+        for (size_t i = 0; i < lines; i++)
+            if (!got[i].more || got[i].replyLine.empty() || database.find(got[i].replyLine) == std::string::npos)
+                return 231;
+        return got.back().more || !got.back().replyDer.empty() ? 232 : 0;
+    });
+    EXPECT_EQ(0, updates) << log();
+
+    // Its download: the master connects back to the station's own address.
     int got = fromStation(station, server, [&] {
         int l = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
