@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "master_requests.h"
+#include "peers.h"
 #include "orslog.h"
 #include "pmlink.h"
 #include "regsvcd.h"
@@ -90,10 +91,19 @@ void ORSeventbuf::blastEvent(const QZcValue* value, int actionType) {
         oi.u.dn.n = 1;
         oi.u.dn.v[0] = &rdn;
         QZcObject object{&oc, &oi};
-        // No OSI stack here: the destination is the node name.
+        // No OSI stack here: the destination is the node's address when it
+        // is another station (pmd finds the slave's daemon among that
+        // station's applications), else its name.
         QZcAddress to{};
-        to.t = QZC_ADDR_NODE_NAME;
-        to.u.node_name = &node[0];
+        uint32_t ip = 0;
+        if (otherStation(node, &ip)) {
+            to.t = QZC_ADDR_NETWORK;
+            to.u.network_address.t = QZC_NETADDR_IP;
+            std::memcpy(to.u.network_address.u.ipAddress, &ip, 4);
+        } else {
+            to.t = QZC_ADDR_NODE_NAME;
+            to.u.node_name = &node[0];
+        }
         QZcOpParmsPair vv[4] = {{QZC_KW_ACCESS_CONTROL, reinterpret_cast<QZcOpVarType>(&ac)},
                                 {QZC_KW_ACTION_INFO, reinterpret_cast<QZcOpVarType>(&info)},
                                 {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&to)},

@@ -61,3 +61,12 @@ bool senderIs(const QZcPDUCntl& cntl, const std::string& host) {
     // verify.
     return false;
 }
+
+bool otherStation(const std::string& host, uint32_t* ip) {
+    std::set<uint32_t> all = addressesOf(host);
+    if (all.empty()) return false;
+    for (uint32_t a : all)
+        if (isOwnAddress(a)) return false;
+    *ip = *all.begin();
+    return true;
+}

@@ -8,3 +8,7 @@
 // True when host resolves to the station the postmaster says the message
 // came from.
 bool senderIs(const QZcPDUCntl& cntl, const std::string& host);
+
+// True with its first IPv4 address (network order) when host names another
+// station than this one.
+bool otherStation(const std::string& host, uint32_t* ip);

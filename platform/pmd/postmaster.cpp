@@ -78,6 +78,10 @@ void sourceOf(const Registration& from, ReadRsp* r) {
     r->sourceIp.sin_addr.s_addr = from.remoteIp;
 }
 
+// The classes of the registration service's master and slave objects.
+const char* const kOrsMasterClass = "1.3.6.1.4.1.59413.2.2.2.19";
+const char* const kOrsSlaveClass = "1.3.6.1.4.1.59413.2.2.2.18";
+
 // An error report to the side that waits under tid.
 ReadRsp errorReport(int tid, int conf, int op, int peiType, int reason) {
     ReadRsp r;
@@ -314,6 +318,9 @@ void Postmaster::request(Registration& from, const Request& rq) {
             to.sin_port = uint16_t(d.v.ipaddress->port);
             if (req.peitype == kPeiSnmp) return relay(from, rq, to);
             if (out_.isLocalAddress && out_.isLocalAddress(to.sin_addr.s_addr)) return byObject(from, rq);
+            // Another station whose applications are this postmaster's
+            // clients over TCP: among them.
+            if (regs_.anyFrom(to.sin_addr.s_addr)) return byObject(from, rq, to.sin_addr.s_addr);
             return fail(from, rq, kManagerNotFound);
         }
         if (d.t == kAddrNodename && d.v.nodename != nullptr) {
@@ -338,13 +345,22 @@ void Postmaster::request(Registration& from, const Request& rq) {
     byObject(from, rq);
 }
 
-void Postmaster::byObject(Registration& from, const Request& rq) {
+void Postmaster::byObject(Registration& from, const Request& rq, uint32_t station) {
     std::string agent;
     const PSERVERObjectClass* c = (rq.req->m & 0x10) ? rq.req->objectClass : nullptr;
     const PSERVERObjectInstance* i = (rq.req->m & 0x20) ? rq.req->objectInstance : nullptr;
-    if (!out_.lookupObjectManager || !out_.lookupObjectManager(classText(c), instanceText(i), &agent))
-        return fail(from, rq, kManagerNotFound);
-    Registration* to = regs_.byName(agent);
+    const std::string cls = classText(c);
+    Registration* to = nullptr;
+    if (out_.lookupObjectManager && out_.lookupObjectManager(cls, instanceText(i), &agent))
+    {
+        // This station's own registration of the name before another
+        // station's that happens to bear it.
+        to = regs_.byNameFrom(agent, station);
+        if (to == nullptr && station == 0) to = regs_.byName(agent);
+    }
+    // The registration service's own objects are its daemon's, registered
+    // as "QZORS_M", when no entry names another.
+    if (to == nullptr && (cls == kOrsMasterClass || cls == kOrsSlaveClass)) to = regs_.byNameFrom("QZORS_M", station);
     if (to == nullptr) return fail(from, rq, kManagerNotFound);
     deliver(from, *to, rq, rq.req->cancelGetId);
 }

@@ -94,7 +94,9 @@ private:
     void response(Registration& from, const Request& rq);
     void deliver(Registration& from, Registration& to, const Request& rq, int32_t cancelGetId);
     void broadcastEvent(Registration& from, const Request& rq);
-    void byObject(Registration& from, const Request& rq);
+    // To the registration the registration file names for the object, on
+    // this station (0) or among another station's registrations here.
+    void byObject(Registration& from, const Request& rq, uint32_t station = 0);
     void relay(Registration& from, const Request& rq, const sockaddr_in& to);
     void relayTimedOut(int32_t id);
     void fail(Registration& to, const Request& rq, int reason);

@@ -37,6 +37,10 @@ public:
     Registration* byAppId(int appId);
     // The earliest open registration under the name, or null.
     Registration* byName(const std::string& name);
+    // The earliest registration of that name from the station (0: this one).
+    Registration* byNameFrom(const std::string& name, uint32_t remoteIp);
+    // Whether a registration came from that station.
+    bool anyFrom(uint32_t remoteIp) const;
     const std::map<int, Registration>& all() const { return byId_; }
     size_t size() const { return byId_.size(); }
 

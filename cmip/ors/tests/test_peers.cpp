@@ -8,15 +8,18 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "master_client.h"
 #include "orsf.h"
+#include "qzcops.h"
 #include "qzcsession.h"
 #include "qztest.h"
 #include "require.h"
@@ -143,6 +146,95 @@ TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsUpdatesAndDownload)
         return bytes == database ? 0 : 243;
     });
     EXPECT_EQ(0, got) << log();
+}
+
+// The slave's daemon on the second station, registered there as
+// "QZORS_M" with this station's pmd: after its slave entry is made it
+// receives an NE event for an added entry, a DE event for its deletion and
+// an NM event for a hand-over to it, in this order, from "MASTER" and this
+// node.
+TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
+    std::string why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+    qztest::Station station(10);
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
+    const std::string server = station.localAddress();
+    qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
+    addHosts(station.address() + " remote.test\n");
+    startAll();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(qztest::waitForTcpAddress(server, kPmdPort, 20000)) << log();
+    const std::string me = me_;
+    int toParent[2], toChild[2];
+    ASSERT_EQ(0, pipe(toParent));
+    ASSERT_EQ(0, pipe(toChild));
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        auto step = [&](char c) { (void)!write(toParent[1], &c, 1); };
+        auto run = [&]() -> int {
+            if (!station.join()) return 50;
+            setenv("ZRSERVER", server.c_str(), 1);
+            QZcRcvHandle daemonSd = -1;
+            int32_t daemon = QZcOpen(nullptr, "QZORS_M", nullptr, "QZCARPAANY", &daemonSd);
+            bind_ = QZcOpen(nullptr, "remote-registrar", nullptr, nullptr, &sd_);
+            if (daemon <= 0 || bind_ <= 0) return 51;
+            Value slave = orstest::nineTexts(
+                entryFields(kSlaveInst + "remote.test", "remote.test", "QZORS_M", ORS_SLAVE_CLASS));
+            Request r;
+            r.info = &slave;
+            r.identity = "SLAVEremote.test";
+            if (errorOf(r) != 0) return 52;
+            Value entry = orstest::nineTexts(entryFields("ev=1", "remote.test"));
+            r.info = &entry;
+            r.identity = "QZADDOBJremote.test";
+            if (errorOf(r) != 0) return 53;
+            r.action = 6;
+            if (errorOf(r) != 0) return 54;
+            step('h');  // the parent hands the master role over
+            const int want[] = {7, 8, 9};
+            for (int i = 0; i < 3; i++) {
+                pollfd p{daemonSd, POLLIN, 0};
+                if (poll(&p, 1, 30000) != 1) return 60 + i;
+                std::vector<unsigned char> msg(1 << 20), dec(1 << 20);
+                QZcPDUCntl cntl{};
+                if (QZcReceive(daemonSd, 0, &cntl, static_cast<int32_t>(msg.size()), msg.data()) <= 0) return 70 + i;
+                QZcObject* obj = nullptr;
+                bool mode = true;
+                QZcActionType* type = nullptr;
+                QZcOpParmsPair vv[3] = {{2, nullptr}, {1, nullptr}, {0, nullptr}};
+                if (QZcActionInd(msg.data(), &cntl, dec.data(), static_cast<int32_t>(dec.size()), &obj, &mode, &type,
+                                 vv) < 0)
+                    return 80 + i;
+                if (!type || type->t != QZC_LOCAL_FORM || type->u.localForm != want[i] || mode) return 90 + i;
+                auto* ac = reinterpret_cast<QZcExternal*>(vv[1].variable);
+                if (!ac || std::string(reinterpret_cast<char*>(ac->data)) != "MASTER" + me) return 100 + i;
+            }
+            return 0;
+        };
+        int rc = run();
+        step(static_cast<char>(rc));
+        _exit(rc);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    char c = 0;
+    pollfd p{toParent[0], POLLIN, 0};
+    ASSERT_EQ(1, poll(&p, 1, 60000));
+    ASSERT_EQ(1, read(toParent[0], &c, 1));
+    if (c == 'h') {
+        Value to = orstest::text("remote.test");
+        Request h;
+        h.action = 9;
+        h.info = &to;
+        h.identity = "QZORSUTIL" + me_;
+        EXPECT_EQ(-1, act(h).error) << log();
+    }
+    int st = qztest::waitExit(child, 60000);
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(0, WEXITSTATUS(st)) << log();
+    close(toParent[0]);
+    close(toChild[1]);
 }
 
 }  // namespace
