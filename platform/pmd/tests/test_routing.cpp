@@ -241,7 +241,7 @@ protected:
         start();
         lm_ = reg("manager", &m_);
         ASSERT_GT(m_, 0);
-        for (const char* name : {"gone-agent", "agent-one", "agent-any", "agent-two", "agent-dn"}) {
+        for (const char* name : {"gone-agent", "agent-one", "agent-any", "agent-two", "agent-dn", "QZORS_M"}) {
             int id = -1;
             agents_.push_back({name, reg(name, &id), id});
             ASSERT_GT(id, 0) << name;
@@ -330,6 +330,10 @@ TEST_F(ByObject, TheFirstLiveEntryOfTheRegistrationFileNamesTheAgent) {
         {"a class in no entry", object("1.3.6.1.4.1.59413.7", "inst-1"), "reason -6"},
         {"this station's address", viaAddress(object(kA, "inst-1")), "agent-one"},
         {"this station's name", viaName(object(kA, "inst-1")), "agent-one"},
+        // The registration service's objects, in no entry: its daemon's.
+        {"the registration master's object", object("1.3.6.1.4.1.59413.2.2.2.19", ""), "QZORS_M"},
+        {"a registration slave's object", viaName(object("1.3.6.1.4.1.59413.2.2.2.18", "x")), "QZORS_M"},
+        {"a class beside them", object("1.3.6.1.4.1.59413.2.2.2.17", ""), "reason -6"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, route(c.op)) << c.what << "\n" << log();
 }
