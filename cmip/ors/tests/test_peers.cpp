@@ -49,6 +49,15 @@ protected:
             return body();
         });
     }
+    // pmd taking the station as its client over TCP, and the master, which
+    // knows the station as remote.test.
+    void startWith(const qztest::Station& station, const std::string& moreHosts = "") {
+        qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
+        addHosts(station.address() + " remote.test\n" + moreHosts);
+        startAll();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPmdPort, 20000)) << log();
+    }
     // The CMIS error of a request from the station (0 none, 200 no answer).
     int errorOf(const Request& r) {
         Answer a = act(r);
@@ -62,11 +71,8 @@ TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsUpdatesAndDownload)
     qztest::Station station(9);
     QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     const std::string server = station.localAddress();
-    qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
-    addHosts(station.address() + " remote.test\n127.0.0.2 alias.test\n");
-    startAll();
+    startWith(station, "127.0.0.2 alias.test\n");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(qztest::waitForTcpAddress(server, kPmdPort, 20000)) << log();
 
     const std::string me = me_;
     struct Case {
@@ -159,11 +165,8 @@ TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
     qztest::Station station(10);
     QZTEST_REQUIRE(station.ok(), "a second station", station.error());
     const std::string server = station.localAddress();
-    qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
-    addHosts(station.address() + " remote.test\n");
-    startAll();
+    startWith(station);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(qztest::waitForTcpAddress(server, kPmdPort, 20000)) << log();
     const std::string me = me_;
     int toParent[2], toChild[2];
     ASSERT_EQ(0, pipe(toParent));
