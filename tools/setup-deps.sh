@@ -12,7 +12,7 @@ PACKAGES="
   castxml python3 python3-pyasn1
   libsqlite3-dev libpq-dev sqlite3 postgresql
   openssl libssl-dev
-  socat util-linux procps iproute2 libc-bin locales
+  socat util-linux procps iproute2 libc-bin locales strace
   bison flex peg
   ksh93u+m
   graphviz xtrace

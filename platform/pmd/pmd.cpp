@@ -117,7 +117,11 @@ QZdListener listener(int tag) {
     };
     l.onAccept = [](QZdConn* c) {
         if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
-        postmaster->onConnect(qzdConnId(c), qzdPeer(c).describe());
+        const QZdPeer& peer = qzdPeer(c);
+        uint32_t remote = 0;
+        if (peer.kind == QZdPeerKind::Tcp && !peer.loopback && peer.address.ss_family == AF_INET)
+            remote = reinterpret_cast<const sockaddr_in*>(&peer.address)->sin_addr.s_addr;
+        postmaster->onConnect(qzdConnId(c), peer.describe(), remote);
         return true;
     };
     l.onMessage = [](QZdConn* c, const char* msg, size_t len) {

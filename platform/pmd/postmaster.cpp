@@ -65,6 +65,23 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
     return s;
 }
 
+// The source a receiver is told: the sending station as its socket named
+// it. A registration of this station is its local address; one that came
+// over TCP from another station is that station's address, never anything
+// a message of it claims.
+void sourceOf(const Registration& from, ReadRsp* r) {
+    r->sourceAppId = from.appId;
+    if (from.remoteIp == 0) return;
+    r->sourceIsIp = true;
+    r->sourceIp = sockaddr_in{};
+    r->sourceIp.sin_family = AF_INET;
+    r->sourceIp.sin_addr.s_addr = from.remoteIp;
+}
+
+// The classes of the registration service's master and slave objects.
+const char* const kOrsMasterClass = "1.3.6.1.4.1.59413.2.2.2.19";
+const char* const kOrsSlaveClass = "1.3.6.1.4.1.59413.2.2.2.18";
+
 // An error report to the side that waits under tid.
 ReadRsp errorReport(int tid, int conf, int op, int peiType, int reason) {
     ReadRsp r;
@@ -124,8 +141,9 @@ struct Postmaster::Request {
     bool confirmed() const { return conf == kConfirmed; }
 };
 
-void Postmaster::onConnect(uint64_t conn, const std::string& peer) {
+void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp) {
     peers_[conn] = peer;
+    if (remoteIp) remoteIps_[conn] = remoteIp;
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
@@ -172,6 +190,8 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
              : r.commChar == "QZCRAWAGENTTRAP" ? RegKind::RawTraps
                                                : RegKind::Cmis;
     r.peer = peers_[conn];
+    auto ip = remoteIps_.find(conn);
+    r.remoteIp = ip == remoteIps_.end() ? 0 : ip->second;
     // The credential text is "user@host%password": its user is only
     // noted, the password never leaves this function.
     std::string cred = text(req->passwd.value, req->passwd.length);
@@ -217,6 +237,7 @@ void Postmaster::closeRegistration(uint64_t conn) {
 void Postmaster::onClose(uint64_t conn) {
     closeRegistration(conn);
     peers_.erase(conn);
+    remoteIps_.erase(conn);
 }
 
 void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
@@ -297,6 +318,9 @@ void Postmaster::request(Registration& from, const Request& rq) {
             to.sin_port = uint16_t(d.v.ipaddress->port);
             if (req.peitype == kPeiSnmp) return relay(from, rq, to);
             if (out_.isLocalAddress && out_.isLocalAddress(to.sin_addr.s_addr)) return byObject(from, rq);
+            // Another station whose applications are this postmaster's
+            // clients over TCP: among them.
+            if (regs_.anyFrom(to.sin_addr.s_addr)) return byObject(from, rq, to.sin_addr.s_addr);
             return fail(from, rq, kManagerNotFound);
         }
         if (d.t == kAddrNodename && d.v.nodename != nullptr) {
@@ -321,13 +345,22 @@ void Postmaster::request(Registration& from, const Request& rq) {
     byObject(from, rq);
 }
 
-void Postmaster::byObject(Registration& from, const Request& rq) {
+void Postmaster::byObject(Registration& from, const Request& rq, uint32_t station) {
     std::string agent;
     const PSERVERObjectClass* c = (rq.req->m & 0x10) ? rq.req->objectClass : nullptr;
     const PSERVERObjectInstance* i = (rq.req->m & 0x20) ? rq.req->objectInstance : nullptr;
-    if (!out_.lookupObjectManager || !out_.lookupObjectManager(classText(c), instanceText(i), &agent))
-        return fail(from, rq, kManagerNotFound);
-    Registration* to = regs_.byName(agent);
+    const std::string cls = classText(c);
+    Registration* to = nullptr;
+    if (out_.lookupObjectManager && out_.lookupObjectManager(cls, instanceText(i), &agent))
+    {
+        // This station's own registration of the name before another
+        // station's that happens to bear it.
+        to = regs_.byNameFrom(agent, station);
+        if (to == nullptr && station == 0) to = regs_.byName(agent);
+    }
+    // The registration service's own objects are its daemon's, registered
+    // as "QZORS_M", when no entry names another.
+    if (to == nullptr && (cls == kOrsMasterClass || cls == kOrsSlaveClass)) to = regs_.byNameFrom("QZORS_M", station);
     if (to == nullptr) return fail(from, rq, kManagerNotFound);
     deliver(from, *to, rq, rq.req->cancelGetId);
 }
@@ -364,7 +397,7 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     r.mode = kModeIndication;
     r.conf = rq.conf;
     r.op = rq.op;
-    r.sourceAppId = from.appId;
+    sourceOf(from, &r);
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
     passSnmpInfo(req, &r);
     r.cancelGetId = cancelGetId;
@@ -398,7 +431,7 @@ void Postmaster::response(Registration& from, const Request& rq) {
     r.mode = kModeConfirmation;
     r.conf = kConfirmed;
     r.op = rq.op;
-    r.sourceAppId = from.appId;
+    sourceOf(from, &r);
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
     passSnmpInfo(req, &r);
     r.cancelGetId = req.cancelGetId;

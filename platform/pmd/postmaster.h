@@ -56,7 +56,9 @@ class Postmaster {
 public:
     Postmaster(Outlet out, Settings s) : out_(std::move(out)), set_(s) {}
 
-    void onConnect(uint64_t conn, const std::string& peer);
+    // remoteIp: another station's IPv4 address (network order) for a TCP
+    // connection from there, 0 for this station's own.
+    void onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp = 0);
     // One whole message (as frameMessage cut it).
     void onMessage(uint64_t conn, const uint8_t* bytes, size_t len);
     void onClose(uint64_t conn);
@@ -92,7 +94,9 @@ private:
     void response(Registration& from, const Request& rq);
     void deliver(Registration& from, Registration& to, const Request& rq, int32_t cancelGetId);
     void broadcastEvent(Registration& from, const Request& rq);
-    void byObject(Registration& from, const Request& rq);
+    // To the registration the registration file names for the object, on
+    // this station (0) or among another station's registrations here.
+    void byObject(Registration& from, const Request& rq, uint32_t station = 0);
     void relay(Registration& from, const Request& rq, const sockaddr_in& to);
     void relayTimedOut(int32_t id);
     void fail(Registration& to, const Request& rq, int reason);
@@ -106,6 +110,7 @@ private:
     Registrations regs_;
     Transactions tx_;
     std::map<uint64_t, std::string> peers_;
+    std::map<uint64_t, uint32_t> remoteIps_;
     std::map<int32_t, Relay> relays_;
     int32_t nextRelayId_ = 1;
     size_t relayBytes_ = 0;

@@ -1,33 +1,166 @@
 #include "qzors_lookup.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <unordered_map>
+#include <vector>
 
+#include "orsf.h"
+#include "orslock.h"
 #include "qzors.h"
 
 namespace pmd {
 
 namespace {
 
-// The file as last read and what it was then, so that an operation routed by
-// its object does not read the file again while it stands unchanged. A file
-// rewritten in place keeps its inode and may keep its size, and its time
-// stamp moves only by the file system's clock tick: a file changed less than
-// a second before it was read is read again at the next lookup.
+// What the file held when last read. Its writers only append lines and
+// turn a live line's status to deleted in place, so a file that kept its
+// inode and did not shrink is brought up to date by reading what was
+// appended; the header's checksum is the sum of the live lines' sums (each
+// never 0), so when it disagrees with the lines held live, the status byte
+// of each is looked at for the deletions since. The sums must then agree,
+// or the file is read whole again (anyone else's edit, or a change half
+// made). What a sum cannot show (an edit in place that left the header's
+// sum as it was, a deletion and additions whose sums cancel exactly) is
+// seen when the file is next read whole: five seconds after the last whole
+// read, at the next lookup once a change was taken without it.
+constexpr time_t kWholeEvery = 5;
+// A file changed less than a second before it was read is looked at again
+// at the next lookup, whatever its time stamp says.
+struct Line {
+    off_t at = 0;
+    uint16_t sum = 0;
+    bool live = false;
+    std::string objectClass, objectInstance, agent;
+};
+
 struct Seen {
     bool valid = false;
     bool settled = false;
     dev_t dev = 0;
     ino_t ino = 0;
-    off_t size = 0;
+    off_t size = 0;  // where the last whole line read ends
+    off_t statSize = 0;
     timespec mtime{};
-    QZsOrsFile file;
+    std::vector<Line> lines;
+    std::unordered_map<std::string, std::vector<size_t>> byClass;  // in file order
+    uint16_t liveSum = 0;
+    time_t wholeAt = 0;       // the last whole read
+    bool sinceWhole = false;  // a change taken since without reading whole
 };
 
 bool same(const Seen& s, const struct stat& st) {
-    return s.valid && s.settled && s.dev == st.st_dev && s.ino == st.st_ino && s.size == st.st_size &&
+    return s.valid && s.settled && s.dev == st.st_dev && s.ino == st.st_ino && s.statSize == st.st_size &&
            s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The lines of bytes [from, end) that are whole, added to s; the end of the
+// last whole one in *upTo.
+void parseLines(const char* map, off_t from, off_t end, Seen* s, off_t* upTo) {
+    off_t at = from;
+    while (at < end) {
+        const void* nl = std::memchr(map + at, '\n', static_cast<size_t>(end - at));
+        if (!nl) break;
+        off_t next = static_cast<const char*>(nl) - map + 1;
+        std::string text(map + at, static_cast<size_t>(next - at));
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(text, &e)) {
+            Line l;
+            l.at = at;
+            l.live = e.live;
+            l.sum = ORSf::calc_csum(text);
+            l.objectClass = e.objectClass;
+            l.objectInstance = e.objectInstance;
+            l.agent = e.agent;
+            if (l.live) s->liveSum = static_cast<uint16_t>(s->liveSum + l.sum);
+            s->byClass[l.objectClass].push_back(s->lines.size());
+            s->lines.push_back(std::move(l));
+        }
+        at = next;
+    }
+    *upTo = at;
+}
+
+// The header's checksum, or -1 when the file has no header.
+long headerSum(const char* map, off_t size, off_t* bodyAt) {
+    const void* nl = std::memchr(map, '\n', static_cast<size_t>(size));
+    if (!nl) return -1;
+    *bodyAt = static_cast<const char*>(nl) - map + 1;
+    std::string header(map, static_cast<size_t>(*bodyAt));
+    QZsOrsEntry probe;
+    // A first line that is an entry: no header was written yet.
+    if (QZsOrsParseLine(header, &probe)) {
+        *bodyAt = 0;
+        return -1;
+    }
+    if (header.size() < 5 || header[4] != ':') return -1;
+    const std::string digits = header.substr(0, 4);
+    char* end = nullptr;
+    long v = std::strtol(digits.c_str(), &end, 16);
+    return *end == '\0' ? v : -1;
+}
+
+// Brings s up to date from the file; false when it cannot be read.
+bool refresh(Seen* s, const struct stat& st) {
+    int fd = open(QZS_ORS_FILE, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    OrsLock lock;
+    if (lock.OpenExisting(ORSf::LockPath(QZS_ORS_FILE))) lock.Shared();
+    struct stat now {};
+    bool ok = fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
+    const off_t size = ok ? now.st_size : 0;
+    const char* map = nullptr;
+    if (ok && size > 0) {
+        void* m = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        ok = m != MAP_FAILED;
+        map = ok ? static_cast<const char*>(m) : nullptr;
+    }
+    close(fd);
+    if (!ok) return false;
+    off_t bodyAt = 0;
+    long sum = size > 0 ? headerSum(map, size, &bodyAt) : -1;
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    bool incremental = s->valid && s->dev == now.st_dev && s->ino == now.st_ino && size >= s->size && sum >= 0 &&
+                       clock.tv_sec - s->wholeAt < kWholeEvery;
+    if (incremental) {
+        off_t upTo = s->size;
+        parseLines(map, s->size, size, s, &upTo);
+        s->size = upTo;
+        // Lines only added: the sum agrees as it is. Otherwise the lines held
+        // live are looked at for the ones deleted since.
+        if (s->liveSum != static_cast<uint16_t>(sum))
+            for (Line& l : s->lines)
+                if (l.live && map[l.at] != '0') {
+                    l.live = false;
+                    s->liveSum = static_cast<uint16_t>(s->liveSum - l.sum);
+                }
+        incremental = s->liveSum == static_cast<uint16_t>(sum);
+        s->sinceWhole = s->sinceWhole || incremental;
+    }
+    if (!incremental) {
+        Seen fresh;
+        off_t upTo = bodyAt;
+        if (size > 0) parseLines(map, bodyAt, size, &fresh, &upTo);
+        fresh.size = upTo;
+        fresh.wholeAt = clock.tv_sec;
+        *s = std::move(fresh);
+    }
+    if (map) munmap(const_cast<char*>(map), static_cast<size_t>(size));
+    s->dev = now.st_dev;
+    s->ino = now.st_ino;
+    s->statSize = st.st_size == now.st_size ? st.st_size : now.st_size;
+    s->mtime = now.st_mtim;
+    s->settled = clock.tv_sec - now.st_mtim.tv_sec > 1;
+    s->valid = true;
+    return true;
 }
 
 }  // namespace
@@ -38,27 +171,26 @@ bool lookupObjectManager(const std::string& objectClass, const std::string& obje
     // Only a plain file is read: a link is not followed, and a pipe or a
     // device put in its place must not hold the postmaster's loop.
     if (lstat(QZS_ORS_FILE, &st) != 0 || !S_ISREG(st.st_mode)) {
-        seen.valid = false;
+        seen = Seen();
         return false;
     }
-    if (!same(seen, st)) {
-        seen.valid = false;
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        QZsOrsFile file;
-        if (QZsOrsRead(QZS_ORS_FILE, &file) != 0) return false;
-        seen.file = std::move(file);
-        seen.dev = st.st_dev;
-        seen.ino = st.st_ino;
-        seen.size = st.st_size;
-        seen.mtime = st.st_mtim;
-        seen.settled = now.tv_sec - st.st_mtim.tv_sec > 1;
-        seen.valid = true;
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    bool due = seen.sinceWhole && clock.tv_sec - seen.wholeAt >= kWholeEvery;
+    if ((due || !same(seen, st)) && !refresh(&seen, st)) {
+        seen = Seen();
+        return false;
     }
-    const QZsOrsEntry* e = QZsOrsFindObject(seen.file, objectClass, objectInstance);
-    if (e == nullptr || e->agent.empty()) return false;
-    if (agent != nullptr) *agent = e->agent;
-    return true;
+    auto it = seen.byClass.find(objectClass);
+    if (it == seen.byClass.end()) return false;
+    for (size_t i : it->second) {
+        const Line& l = seen.lines[i];
+        if (!l.live || (l.objectInstance != "*" && l.objectInstance != objectInstance)) continue;
+        if (l.agent.empty()) return false;
+        if (agent != nullptr) *agent = l.agent;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace pmd

@@ -36,4 +36,17 @@ Registration* Registrations::byName(const std::string& name) {
     return best;
 }
 
+Registration* Registrations::byNameFrom(const std::string& name, uint32_t remoteIp) {
+    Registration* best = nullptr;
+    for (auto& [id, r] : byId_)
+        if (r.name == name && r.remoteIp == remoteIp && (best == nullptr || r.conn < best->conn)) best = &r;
+    return best;
+}
+
+bool Registrations::anyFrom(uint32_t remoteIp) const {
+    for (const auto& [id, r] : byId_)
+        if (r.remoteIp == remoteIp) return true;
+    return false;
+}
+
 }  // namespace pmd

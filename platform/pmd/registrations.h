@@ -18,6 +18,9 @@ struct Registration {
     int version = 2;        // 2 the CMIP library, 3 XMP
     RegKind kind = RegKind::Cmis;
     std::string peer;       // as the kernel named it
+    // Another station's address (network order) when it came over TCP from
+    // there; 0 for this station's own.
+    uint32_t remoteIp = 0;
     // The PEI type this registration reads its CMIS messages as.
     int peiType() const { return version == 3 ? 3 : 1; }
 };
@@ -34,6 +37,10 @@ public:
     Registration* byAppId(int appId);
     // The earliest open registration under the name, or null.
     Registration* byName(const std::string& name);
+    // The earliest registration of that name from the station (0: this one).
+    Registration* byNameFrom(const std::string& name, uint32_t remoteIp);
+    // Whether a registration came from that station.
+    bool anyFrom(uint32_t remoteIp) const;
     const std::map<int, Registration>& all() const { return byId_; }
     size_t size() const { return byId_.size(); }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "idlers.h"
+#include "orsfrw.h"
 #include "pmd_wire.h"
 #include "qztest.h"
 #include "zrotsession.h"
@@ -177,7 +178,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
          {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd",
-          "zrpagefront"})
+          "zrpagefront", "QZORS_M"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -321,6 +322,55 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
             [&] { return qztest::readFile(log).find("nonipd ready: 1 lines") != std::string::npos; }, 60000))
             << qztest::readFile(log);
         pids["nonipd"] = nonipd;
+    }
+    {
+        SCOPED_TRACE("regsvcd comes back from a SIGKILL with every entry written while it ran");
+        ASSERT_TRUE(pids.count("QZORS_M"));
+        std::vector<std::string> made;
+        {
+            ORSfrw db((kRoot + "/conf/qzors").c_str());
+            for (int i = 0; i < 50; i++) {
+                QZsOrsEntry e;
+                e.objectClass = "1.3.6.1.4.1.59413.99";
+                e.objectInstance = "whole-station=" + std::to_string(i);
+                e.operations = "YYYYYYYYYYY";
+                e.agent = "WHOLE";
+                e.targetHost = e.hostName = "whole.test";
+                ASSERT_EQ(0, db.CreateEntry(e, nullptr));
+                made.push_back(e.objectInstance);
+            }
+        }
+        const pid_t killed = pids["QZORS_M"];
+        kill(killed, SIGKILL);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const qztest::RunResult st = tool("qzstatus");
+                const std::string mark = "QZORS_M: running, pid ";
+                const size_t at = st.out.find(mark);
+                if (at == std::string::npos) return false;
+                pids["QZORS_M"] = static_cast<pid_t>(std::atoi(st.out.c_str() + at + mark.size()));
+                return pids["QZORS_M"] != killed && alive(pids["QZORS_M"]);
+            },
+            60000))
+            << tool("qzstatus").out;
+        // Started again, it is master over the same file again.
+        EXPECT_TRUE(qztest::eventually(
+            [] {
+                const std::string log = qztest::readFile(kRoot + "/log/regsvcd.log");
+                return log.find("INFO 32:") != log.rfind("INFO 32:");
+            },
+            60000))
+            << qztest::readFile(kRoot + "/log/regsvcd.log");
+        ORSf db((kRoot + "/conf/qzors").c_str());
+        std::vector<std::string> live;
+        QZsOrsEntry e;
+        db.Top();
+        while (db.Get(&e) == 0)
+            if (e.agent == "WHOLE") live.push_back(e.objectInstance);
+        EXPECT_EQ(made, live);
+        std::string sum;
+        EXPECT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+        EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
     }
     {
         SCOPED_TRACE("zrsecd answers the security level");

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "pmd_fixture.h"
+#include "orsf.h"
 #include "qztest.h"
 
 namespace {
@@ -240,7 +241,7 @@ protected:
         start();
         lm_ = reg("manager", &m_);
         ASSERT_GT(m_, 0);
-        for (const char* name : {"gone-agent", "agent-one", "agent-any", "agent-two", "agent-dn"}) {
+        for (const char* name : {"gone-agent", "agent-one", "agent-any", "agent-two", "agent-dn", "QZORS_M"}) {
             int id = -1;
             agents_.push_back({name, reg(name, &id), id});
             ASSERT_GT(id, 0) << name;
@@ -329,8 +330,45 @@ TEST_F(ByObject, TheFirstLiveEntryOfTheRegistrationFileNamesTheAgent) {
         {"a class in no entry", object("1.3.6.1.4.1.59413.7", "inst-1"), "reason -6"},
         {"this station's address", viaAddress(object(kA, "inst-1")), "agent-one"},
         {"this station's name", viaName(object(kA, "inst-1")), "agent-one"},
+        // The registration service's objects, in no entry: its daemon's.
+        {"the registration master's object", object("1.3.6.1.4.1.59413.2.2.2.19", ""), "QZORS_M"},
+        {"a registration slave's object", viaName(object("1.3.6.1.4.1.59413.2.2.2.18", "x")), "QZORS_M"},
+        {"a class beside them", object("1.3.6.1.4.1.59413.2.2.2.17", ""), "reason -6"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, route(c.op)) << c.what << "\n" << log();
+}
+
+// The file as its writers change it: lines appended and deleted in place
+// under a header whose sum agrees, each change seen at the next operation;
+// an edit in place that leaves the header as it was is seen too, once the
+// file is next read whole.
+TEST_F(ByObject, AppendsDeletionsAndEditsInPlaceAreSeen) {
+    std::vector<std::string> lines = {orsEntry('0', kC, "i-1", "agent-one")};
+    auto write = [&] {
+        uint16_t sum = 0;
+        std::string body;
+        for (const std::string& l : lines) {
+            body += l;
+            if (l[0] == '0') sum = static_cast<uint16_t>(sum + ORSf::calc_csum(l));
+        }
+        char head[8];
+        std::snprintf(head, sizeof head, "%04x", sum);
+        qztest::writeFile(kOrs, head + orsHeader().substr(4) + body);
+    };
+    write();
+    EXPECT_EQ("agent-one", route(object(kC, "i-1")));
+    lines.push_back(orsEntry('0', kC, "i-2", "agent-two"));
+    write();
+    EXPECT_EQ("agent-two", route(object(kC, "i-2")));
+    lines[0][0] = '1';
+    write();
+    EXPECT_EQ("reason -6", route(object(kC, "i-1")));
+    EXPECT_EQ("agent-two", route(object(kC, "i-2")));
+    // Another agent's name of the same length, the header left alone.
+    std::string text = qztest::readFile(kOrs);
+    text.replace(text.find("agent-two"), 9, "agent-any");
+    qztest::writeFile(kOrs, text);
+    EXPECT_TRUE(qztest::eventually([&] { return route(object(kC, "i-2")) == "agent-any"; }, 30000)) << log();
 }
 
 TEST_F(ByObject, TheFileIsTakenAsItStandsAtEachOperation) {

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orsf.h"
+#include "orslock.h"
+
 namespace {
 
 bool hex8(const std::string& s, size_t at, uint32_t* out) {
@@ -61,8 +64,13 @@ bool QZsOrsParseLine(const std::string& in, QZsOrsEntry* out) {
 
 int QZsOrsRead(const char* path, QZsOrsFile* out) {
     *out = QZsOrsFile();
-    FILE* f = std::fopen(path ? path : QZS_ORS_FILE, "r");
+    const std::string name = path ? path : QZS_ORS_FILE;
+    FILE* f = std::fopen(name.c_str(), "re");
     if (!f) return -1;
+    // The read is one pass under the writers' lock, so it never takes a
+    // change half made. No lock file: no writer has run, nothing to wait for.
+    OrsLock lock;
+    if (lock.OpenExisting(ORSf::LockPath(name))) lock.Shared();
     std::string line;
     bool first = true, tooLong = false;
     int c;

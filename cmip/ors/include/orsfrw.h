@@ -1,0 +1,96 @@
+// The registration database file as its owner writes it: entries appended,
+// deleted in place (status and time overwritten, the line keeps its length),
+// the header's checksum and modification time kept with every change.
+//
+// Every change holds the database lock exclusively. The object keeps an index
+// of the live lines (by their nine fields), so a change never reads the whole
+// file; a change made by another process (the lock file's holder changed the
+// file's size or time, or renamed a new file in) makes it rebuild the index
+// before its next change.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "orsf.h"
+
+class ORSfrw;
+
+// (the line as written or as it was before its deletion, the time text,
+// 1 for a deletion, the database)
+using ORSfrwCallback = std::function<void(const std::string&, const std::string&, int, ORSfrw*)>;
+
+class ORSfrw : public ORSf {
+public:
+    // Opens the file read-write, creating it (0640) with an empty header.
+    explicit ORSfrw(const char* path);
+    ~ORSfrw() override;
+
+    int AddLine(const std::string& line, bool checkDuplicates);
+    // Adds a live entry with the given eight-digit time: -3 for a field that
+    // holds ':', a line end or NUL, or a time of another form; -8 when the
+    // line would be too long.
+    int AddEntry(const std::string& time, const QZsOrsEntry& fields);
+    // Adds the entry with the current time unless a live entry has the same
+    // nine fields (-6).
+    int CreateEntry(const QZsOrsEntry& fields, const ORSfrwCallback& cb);
+    int DeleteCurrent(const std::string& time, std::string* lineOut);
+    // The live entry whose fields equal the line's, deleted with time, or
+    // with the line's own time when time is null; -1 when none. The line as
+    // it was before its deletion in *lineOut.
+    int DeleteLine(const std::string& line, const char* time, std::string* lineOut = nullptr);
+    // Deletes every live entry of the agent registered from host; the count.
+    int DelMgr(const std::string& agent, const std::string& host, const ORSfrwCallback& cb);
+    int SetGCTime(const std::string& time);
+    int SetOwner(const std::string& name);
+    int ClaimOwner(const std::string& name);
+    int Abandon();
+    int Conflict(const QZsOrsEntry& fields) override;
+
+    // Mends what a writer killed half-way leaves: a last line without its
+    // line end is cut off, and a header whose checksum or time disagrees
+    // with the lines is rewritten from them. 0 when nothing was wrong, 1
+    // when the file was mended, negative on failure.
+    int Repair();
+
+    // Rewrites the file without its deleted lines: the live lines as they
+    // are, this owner and the collection time in the header. The new file is
+    // written whole beside the old one (".gc"), synced and renamed over it,
+    // so a crash leaves the old file or the new one, never a part. 0, or
+    // negative with the old file still in use.
+    int CollectGarbage(const std::string& owner, const std::string& gcTime);
+
+    // Writes text as the file at path: aside (path + suffix), synced, renamed
+    // over path, the directory synced; mode 0640. 0 or -9.
+    static int WriteWhole(const std::string& path, const std::string& suffix, const std::string& text);
+
+    // The number of live entries.
+    size_t LiveCount() const { return liveCount_; }
+
+    // The line as it would be written; false for fields that cannot be.
+    static bool FormatLine(char status, const std::string& time, const QZsOrsEntry& fields, std::string* out,
+                           int* err);
+
+private:
+    bool begin();  // the exclusive lock, and the index brought up to date
+    void end();
+    bool rebuildIndex();
+    void stamp();
+    int writeAt(off_t off, const std::string& text);
+    int adjustHeader(uint16_t add, uint16_t sub, uint32_t time);
+    int deleteAt(off_t off, const std::string& time, std::string* lineOut);
+    off_t findLive(const std::string& key, const std::string* exact);
+    // Every whole line: the sum of the live ones (and their text), the
+    // largest time, where the last whole line ends. False on a read error.
+    bool scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, off_t* end);
+
+    std::unordered_map<std::string, std::vector<off_t>> index_;  // key: the line from position 10 on
+    size_t liveCount_ = 0;
+    off_t size_ = 0;
+    struct timespec mtime_ {};
+    ino_t ino_ = 0;
+};

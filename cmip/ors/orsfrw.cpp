@@ -1,0 +1,508 @@
+// The registration database writer (orsfrw.h).
+#include "orsfrw.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <libgen.h>
+
+namespace {
+
+std::string emptyHeader() { return "0000:00000000:00000000:" + std::string(256, ' ') + ":\n"; }
+
+bool isTime(const std::string& t) {
+    if (t.size() != 8) return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+uint32_t timeOf(const std::string& t) { return static_cast<uint32_t>(std::strtoul(t.c_str(), nullptr, 16)); }
+
+std::string nowText() {
+    char t[16];
+    std::snprintf(t, sizeof t, "%08lx", static_cast<unsigned long>(std::time(nullptr)) & 0xffffffffUL);
+    return t;
+}
+
+// The database and its work files are the station's: root's, readable by
+// group qz, like its other databases.
+void shareWithGroup(int fd) {
+    if (geteuid() != 0) return;
+    struct group gr, *res = nullptr;
+    char buf[4096];
+    if (getgrnam_r("qz", &gr, buf, sizeof buf, &res) == 0 && res) (void)!fchown(fd, 0, res->gr_gid);
+}
+
+bool sameInode(const struct stat& a, ino_t ino) { return a.st_ino == ino; }
+
+}  // namespace
+
+ORSfrw::ORSfrw(const char* path) {
+    mode_ = "r+";
+    if (!openPath(path, O_RDWR | O_CREAT, 0640)) return;
+    if (!lock_.Exclusive()) {
+        closeFile();
+        return;
+    }
+    struct stat st {};
+    bool ok = fstat(fd_, &st) == 0;
+    if (ok && st.st_size == 0) {
+        shareWithGroup(fd_);
+        ok = writeAt(0, emptyHeader()) == 0 && fsync(fd_) == 0;
+    }
+    if (ok) ok = rebuildIndex();
+    lock_.ReleaseExclusive();
+    if (!ok) closeFile();
+}
+
+ORSfrw::~ORSfrw() = default;
+
+bool ORSfrw::FormatLine(char status, const std::string& time, const QZsOrsEntry& f, std::string* out, int* err) {
+    const std::string* fields[] = {&f.objectClass, &f.objectInstance, &f.operations, &f.stack, &f.qos,
+                                   &f.agent,       &f.password,       &f.targetHost, &f.hostName};
+    if (!isTime(time)) {
+        *err = ORS_BAD_ARG;
+        return false;
+    }
+    size_t total = time.size();
+    for (const std::string* s : fields) {
+        // A colon ends a field and a line end a line: either would split the
+        // entry into something else when read back.
+        if (s->find_first_of(std::string(":\n\r\0", 4)) != std::string::npos) {
+            *err = ORS_BAD_ARG;
+            return false;
+        }
+        total += s->size();
+    }
+    if (total + 13 > QZS_ORS_MAX_LINE) {
+        *err = ORS_TOO_LONG;
+        return false;
+    }
+    out->assign(1, status);
+    *out += ":" + time + ":";
+    for (const std::string* s : fields) *out += *s + ":";
+    *out += "\n";
+    return true;
+}
+
+void ORSfrw::stamp() {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return;
+    size_ = st.st_size;
+    mtime_ = st.st_mtim;
+    ino_ = st.st_ino;
+}
+
+bool ORSfrw::rebuildIndex() {
+    index_.clear();
+    liveCount_ = 0;
+    dropBuffer();
+    std::string line;
+    off_t at = ORS_HEADER_LEN;
+    for (;;) {
+        long n = readLineAt(at, &line);
+        if (n < 0) return false;
+        if (n == 0) break;
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(line, &e) && e.live) {
+            index_[line.substr(10)].push_back(at);
+            liveCount_++;
+        }
+        at += n;
+    }
+    stamp();
+    return true;
+}
+
+bool ORSfrw::begin() {
+    if (error_) return false;
+    if (!lock_.Exclusive()) return false;
+    // A collection or a download elsewhere renames a new file in: follow it.
+    struct stat byPath {};
+    if (stat(name_.c_str(), &byPath) == 0 && !sameInode(byPath, ino_)) {
+        int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd_);
+            fd_ = fd;
+            ino_ = 0;
+        }
+    }
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) {
+        lock_.ReleaseExclusive();
+        return false;
+    }
+    if (st.st_ino != ino_ || st.st_size != size_ || st.st_mtim.tv_sec != mtime_.tv_sec ||
+        st.st_mtim.tv_nsec != mtime_.tv_nsec) {
+        if (!rebuildIndex()) {
+            lock_.ReleaseExclusive();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ORSfrw::end() {
+    stamp();
+    lock_.ReleaseExclusive();
+}
+
+int ORSfrw::writeAt(off_t off, const std::string& text) {
+    dropBuffer();
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = pwrite(fd_, text.data() + done, text.size() - done, off + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return ORS_IO_ERROR;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int ORSfrw::adjustHeader(uint16_t add, uint16_t sub, uint32_t time) {
+    std::string h;
+    if (!readHeader(&h)) return ORS_IO_ERROR;
+    uint16_t sum = static_cast<uint16_t>(std::strtoul(h.substr(0, 4).c_str(), nullptr, 16));
+    uint32_t mod = timeOf(h.substr(14, 8));
+    sum = static_cast<uint16_t>(sum + add - sub);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x", sum);
+    if (writeAt(0, std::string(text, 4)) != 0) return ORS_IO_ERROR;
+    if (mod < time) {
+        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(time));
+        if (writeAt(14, std::string(text, 8)) != 0) return ORS_IO_ERROR;
+    }
+    return 0;
+}
+
+off_t ORSfrw::findLive(const std::string& key, const std::string* exact) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return -1;
+    if (!exact) return it->second.front();
+    std::string line;
+    for (off_t off : it->second)
+        if (readLineAt(off, &line) > 0 && line == *exact) return off;
+    return -1;
+}
+
+int ORSfrw::AddLine(const std::string& line, bool checkDuplicates) {
+    if (error_) return ORS_NOT_OPEN;
+    QZsOrsEntry e;
+    if (line.empty() || line.back() != '\n' || !QZsOrsParseLine(line, &e)) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    if (checkDuplicates && e.live && findLive(line.substr(10), &line) >= 0) {
+        end();
+        return ORS_DUPLICATE;
+    }
+    off_t at = size_;
+    int rc = writeAt(at, line);
+    if (rc == 0 && e.live) rc = adjustHeader(ORSf::calc_csum(line), 0, e.time);
+    if (rc == 0 && !e.live) rc = adjustHeader(0, 0, e.time);
+    if (rc == 0 && e.live) {
+        index_[line.substr(10)].push_back(at);
+        liveCount_++;
+    }
+    end();
+    return rc;
+}
+
+int ORSfrw::AddEntry(const std::string& time, const QZsOrsEntry& fields) {
+    if (error_) return ORS_NOT_OPEN;
+    int err = 0;
+    std::string line;
+    if (!FormatLine('0', time, fields, &line, &err)) return err;
+    line_ = line;
+    return AddLine(line, false);
+}
+
+int ORSfrw::Conflict(const QZsOrsEntry& fields) {
+    if (error_) return ORS_NOT_OPEN;
+    int err = 0;
+    std::string line;
+    if (!FormatLine('0', "00000000", fields, &line, &err)) return err;
+    if (!begin()) return ORS_IO_ERROR;
+    bool found = index_.count(line.substr(10)) != 0;
+    end();
+    return found ? ORS_DUPLICATE : 0;
+}
+
+int ORSfrw::CreateEntry(const QZsOrsEntry& fields, const ORSfrwCallback& cb) {
+    if (error_) return ORS_NOT_OPEN;
+    int err = 0;
+    std::string time = nowText(), line;
+    if (!FormatLine('0', time, fields, &line, &err)) return err;
+    // The check and the append under one hold, so two writers cannot both
+    // add the same entry.
+    if (!begin()) return ORS_IO_ERROR;
+    int rc = index_.count(line.substr(10)) ? ORS_DUPLICATE : AddLine(line, false);
+    end();
+    if (rc == 0 && cb) cb(line, time, 0, this);
+    return rc;
+}
+
+int ORSfrw::deleteAt(off_t off, const std::string& time, std::string* lineOut) {
+    std::string line;
+    if (readLineAt(off, &line) <= 0) return ORS_IO_ERROR;
+    QZsOrsEntry e;
+    if (!QZsOrsParseLine(line, &e) || !e.live) return ORS_NOT_FOUND;
+    int rc = adjustHeader(0, ORSf::calc_csum(line), timeOf(time));
+    if (rc == 0) rc = writeAt(off, "1:" + time);
+    if (rc != 0) return rc;
+    auto it = index_.find(line.substr(10));
+    if (it != index_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), off), v.end());
+        if (v.empty()) index_.erase(it);
+        liveCount_--;
+    }
+    line_ = line;
+    if (lineOut) *lineOut = line;
+    return 0;
+}
+
+int ORSfrw::DeleteCurrent(const std::string& time, std::string* lineOut) {
+    if (error_) return ORS_NOT_OPEN;
+    if (!isTime(time)) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    int rc = deleteAt(cur_, time, lineOut);
+    end();
+    return rc;
+}
+
+int ORSfrw::DeleteLine(const std::string& line, const char* time, std::string* lineOut) {
+    if (error_) return ORS_NOT_OPEN;
+    if (line.size() < 11 || line.back() != '\n') return ORS_BAD_ARG;
+    std::string t = time ? std::string(time) : line.substr(2, 8);
+    if (!isTime(t)) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    off_t off = findLive(line.substr(10), nullptr);
+    int rc = off < 0 ? ORS_NOT_FOUND : deleteAt(off, t, lineOut);
+    if (rc == 0) cur_ = off;
+    end();
+    return rc;
+}
+
+int ORSfrw::DelMgr(const std::string& agent, const std::string& host, const ORSfrwCallback& cb) {
+    if (error_) return ORS_NOT_OPEN;
+    if (!begin()) return ORS_IO_ERROR;
+    std::vector<off_t> hits;
+    for (const auto& kv : index_) {
+        QZsOrsEntry e;
+        if (QZsOrsParseLine("0:00000000" + kv.first, &e) && e.agent == agent && e.hostName == host)
+            hits.insert(hits.end(), kv.second.begin(), kv.second.end());
+    }
+    std::sort(hits.begin(), hits.end());
+    int count = 0;
+    std::vector<std::pair<std::string, std::string>> done;
+    for (off_t off : hits) {
+        std::string time = nowText(), line;
+        int rc = deleteAt(off, time, &line);
+        if (rc != 0) {
+            end();
+            return rc;
+        }
+        count++;
+        done.emplace_back(line, time);
+    }
+    end();
+    // Callbacks run once the file is consistent and the lock is free: they
+    // send events and may read the file.
+    if (cb)
+        for (const auto& d : done) cb(d.first, d.second, 1, this);
+    return count;
+}
+
+int ORSfrw::SetGCTime(const std::string& time) {
+    if (error_) return ORS_NOT_OPEN;
+    if (time.size() != 8) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    int rc = writeAt(5, time);
+    end();
+    return rc;
+}
+
+int ORSfrw::SetOwner(const std::string& name) {
+    if (error_) return ORS_NOT_OPEN;
+    if (name.size() >= 257 || name.find_first_of(std::string(":\n\0", 3)) != std::string::npos) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    int rc = writeAt(23, name + std::string(256 - name.size(), ' '));
+    end();
+    return rc;
+}
+
+int ORSfrw::ClaimOwner(const std::string& name) {
+    if (error_) return ORS_NOT_OPEN;
+    if (name.size() >= 257) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    std::string owner;
+    int rc = GetGlobalInfo(nullptr, nullptr, nullptr, &owner);
+    if (rc != 0)
+        rc = ORS_NOT_FOUND;
+    else if (owner.empty())
+        rc = SetOwner(name);
+    else
+        rc = owner == name ? 0 : ORS_DUPLICATE;
+    end();
+    return rc;
+}
+
+int ORSfrw::Abandon() {
+    if (error_) return ORS_NOT_OPEN;
+    std::string path = name_.str();
+    closeFile();
+    return ::unlink(path.c_str()) == 0 ? 0 : ORS_IO_ERROR;
+}
+
+int ORSfrw::Repair() {
+    if (error_) return ORS_NOT_OPEN;
+    if (!begin()) return ORS_IO_ERROR;
+    int changed = 0;
+    std::string h;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) {
+        end();
+        return ORS_IO_ERROR;
+    }
+    if (!readHeader(&h)) {
+        // Nothing of the header can be trusted: keep the lines only if the
+        // first line is none of theirs.
+        end();
+        return ORS_IO_ERROR;
+    }
+    uint16_t sum = 0;
+    uint32_t maxTime = 0;
+    off_t at = 0;
+    if (!scanLines(nullptr, &sum, &maxTime, &at)) {
+        end();
+        return ORS_IO_ERROR;
+    }
+    if (at < st.st_size) {
+        if (ftruncate(fd_, at) != 0) {
+            end();
+            return ORS_IO_ERROR;
+        }
+        changed = 1;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x", sum);
+    uint32_t mod = timeOf(h.substr(14, 8));
+    if (h.compare(0, 4, text) != 0) {
+        if (writeAt(0, std::string(text, 4)) != 0) {
+            end();
+            return ORS_IO_ERROR;
+        }
+        changed = 1;
+    }
+    if (mod < maxTime) {
+        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(maxTime));
+        if (writeAt(14, std::string(text, 8)) != 0) {
+            end();
+            return ORS_IO_ERROR;
+        }
+        changed = 1;
+    }
+    if (changed && fsync(fd_) != 0) changed = ORS_IO_ERROR;
+    if (changed) rebuildIndex();
+    end();
+    return changed;
+}
+
+int ORSfrw::WriteWhole(const std::string& path, const std::string& suffix, const std::string& text) {
+    std::string aside = path + suffix;
+    // What a killed collection left behind is not ours to keep.
+    ::unlink(aside.c_str());
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0) return ORS_IO_ERROR;
+    shareWithGroup(fd);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(aside.c_str(), path.c_str()) != 0) {
+        ::unlink(aside.c_str());
+        return ORS_IO_ERROR;
+    }
+    std::string dir = path;
+    dir = dirname(&dir[0]);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        ::close(dfd);
+    }
+    return 0;
+}
+
+int ORSfrw::CollectGarbage(const std::string& owner, const std::string& gcTime) {
+    if (error_) return ORS_NOT_OPEN;
+    if (!isTime(gcTime) || owner.size() >= 257 || owner.find_first_of(std::string(":\n\0", 3)) != std::string::npos)
+        return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    std::string h;
+    if (!readHeader(&h)) {
+        end();
+        return ORS_IO_ERROR;
+    }
+    std::string body;
+    uint16_t sum = 0;
+    if (!scanLines(&body, &sum, nullptr, nullptr)) {
+        end();
+        return ORS_IO_ERROR;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", sum);
+    // The modification time stays: it is the latest change the file has seen.
+    std::string header = std::string(text, 4) + ":" + gcTime + ":" + h.substr(14, 8) + ":" + owner +
+                         std::string(256 - owner.size(), ' ') + ":\n";
+    int rc = WriteWhole(name_.str(), ".gc", header + body);
+    if (rc == 0) {
+        int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = 1;
+            end();
+            return ORS_IO_ERROR;
+        }
+        ::close(fd_);
+        fd_ = fd;
+        dropBuffer();
+        cur_ = next_ = ORS_HEADER_LEN;
+        if (!rebuildIndex()) rc = ORS_IO_ERROR;
+    }
+    end();
+    return rc;
+}
+
+bool ORSfrw::scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, off_t* end) {
+    std::string line;
+    off_t at = ORS_HEADER_LEN;
+    *sum = 0;
+    for (;;) {
+        long n = readLineAt(at, &line);
+        if (n < 0) return false;
+        if (n == 0) break;
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(line, &e)) {
+            if (e.live) {
+                *sum = static_cast<uint16_t>(*sum + ORSf::calc_csum(line));
+                if (liveBody) *liveBody += line;
+            }
+            if (maxTime) *maxTime = std::max(*maxTime, e.time);
+        }
+        at += n;
+    }
+    if (end) *end = at;
+    return true;
+}

@@ -1,0 +1,14 @@
+// Whether a request's sending station is the host it names.
+#pragma once
+
+#include <string>
+
+#include "qzcrecords.h"
+
+// True when host resolves to the station the postmaster says the message
+// came from.
+bool senderIs(const QZcPDUCntl& cntl, const std::string& host);
+
+// True with its first IPv4 address (network order) when host names another
+// station than this one.
+bool otherStation(const std::string& host, uint32_t* ip);

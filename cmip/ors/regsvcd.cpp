@@ -1,0 +1,138 @@
+// regsvcd: the registration daemon. It keeps the node's registration
+// database and, as the database's owner decides, serves it as master,
+// follows a master as slave, or only watches a database another node owns.
+#include "regsvcd.h"
+
+#include <netdb.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "orslog.h"
+#include "qzdaemon.h"
+#include "qzlookup.h"
+#include "qztl.h"
+
+namespace {
+
+bool inLoop = false;
+
+void reportBadArgs() { ORS_LOG(DISASTER, 6); }
+
+long atLeast(long v, long low) { return v < low ? low : v; }
+long within(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
+
+}  // namespace
+
+int parseOpts(int* argc, char*** argv) {
+    ORS_PROC("parseOpts");
+    opterr = 0;
+    int c;
+    while ((c = getopt(*argc, *argv, "e:s:G:T:g:t:r:i:o:p:")) != -1) {
+        switch (c) {
+            case 'e': G_eventTimeout = static_cast<int>(atLeast(std::atoi(optarg), 0)); break;
+            case 's': G_eventChunkSize = static_cast<int>(atLeast(std::atoi(optarg), 0)); break;
+            case 'G': G_masterGCtimer = atLeast(std::atol(optarg), 0); break;
+            case 'T': G_masterGCthreshold = within(std::atol(optarg), 0, 100); break;
+            case 'g': G_slaveGCtimer = atLeast(std::atol(optarg), 0); break;
+            case 't': G_slaveGCthreshold = within(std::atol(optarg), 0, 100); break;
+            case 'r': G_resyncTimer = atLeast(std::atol(optarg), 1); break;
+            case 'i': G_cacheSize1 = static_cast<int>(atLeast(std::atoi(optarg), 0)); break;
+            case 'p': G_cacheSize2 = static_cast<int>(atLeast(std::atoi(optarg), 0)); break;
+            case 'o': G_cacheSize3 = static_cast<int>(atLeast(std::atoi(optarg), 0)); break;
+            default: reportBadArgs(); return 1;
+        }
+    }
+    if (optind != *argc) {
+        reportBadArgs();
+        return 1;
+    }
+    return 0;
+}
+
+void setMyHostName() {
+    ORS_PROC("setMyHostName");
+    char name[257] = {};
+    if (gethostname(name, 256) != 0) name[0] = '\0';
+    name[256] = '\0';
+    std::strncpy(G_MyHostName, name, 256);
+    // No OSI stack here: the node is a TCP/IP node by its host name.
+    std::strcpy(MastersNetwork, "TCP");
+    addrinfo hints{}, *res = nullptr;
+    hints.ai_flags = AI_CANONNAME;
+    hints.ai_family = AF_UNSPEC;
+    if (name[0] && getaddrinfo(name, nullptr, &hints, &res) == 0 && res && res->ai_canonname) {
+        std::strncpy(G_MyHostName, res->ai_canonname, 256);
+        G_MyHostName[256] = '\0';
+        ORS_LOG(INFO, 30, G_MyHostName);
+    } else {
+        ORS_LOG(WARNING, 31, G_MyHostName);
+    }
+    if (res) freeaddrinfo(res);
+}
+
+bool namesThisNode(const std::string& value) { return value == G_MyHostName; }
+
+std::string orsDatabasePath() {
+    // A test's private database; the station's is the configuration
+    // directory's.
+    if (const char* p = std::getenv("QZ_ORS_DATABASE"); p && *p) return p;
+    return std::string(_QZDefaultconfDirName()) + "/qzors";
+}
+
+void fatalCleanup(int status) {
+    ORS_PROC("fatalCleanup");
+    leaveMode();
+    if (!inLoop) std::exit(status);
+    // The loop reports the end (DONE) and main returns the status.
+    qzdStop(status);
+}
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // Group and others never write what the daemon creates; the database
+    // and its work files are created 0640 on top of that.
+    umask(022);
+    if (QZuTLInit(argc, argv) == 0) ORS_LOG(ERROR, 13);
+    ORS_PROC("main");
+
+    bool superuser = getuid() == 0 || geteuid() == 0;
+    QZdDescription d;
+    d.name = "QZORS_M";
+    if (superuser) {
+        d.pidFile = "regsvcd.pid";
+        d.logFile = "regsvcd.log";
+    }
+    d.signals = {SIGHUP, SIGQUIT};
+    if (qzdInit(d) < 0) {
+        ORS_LOG(DISASTER, 5, "main");
+        return 1;
+    }
+    qzdOnSignal(SIGHUP, [](int) {});
+    qzdOnSignal(SIGQUIT, [](int) {});
+    if (!superuser) {
+        ORS_LOG(DISASTER, 7);
+        qzdFail("regsvcd failed: not superuser");
+        return 99;
+    }
+    if (parseOpts(&argc, &argv) != 0) {
+        qzdFail("regsvcd failed to initialize");
+        return 99;
+    }
+    setMyHostName();
+    if (!G_cache.Create(static_cast<size_t>(G_cacheSize1) * 1024, static_cast<size_t>(G_cacheSize2) * 1024,
+                        static_cast<size_t>(G_cacheSize3) * 1024, static_cast<size_t>(G_cacheSize4) * 1024))
+        ORS_LOG(ERROR, 50);
+    qzdOnExit([] {
+        leaveMode();
+    });
+    qzdOnStartupComplete([] {
+        inLoop = true;
+        decideMode();
+    });
+    return qzdRun();
+}

@@ -1,0 +1,46 @@
+// The registration daemon's process-wide state and its modes.
+#pragma once
+
+#include <string>
+
+#include "orsc.h"
+
+extern char G_MyHostName[257];
+extern char MastersNetwork[10];
+extern ORSc G_cache;
+
+extern int G_eventTimeout;
+extern int G_eventChunkSize;
+extern long G_masterGCtimer;
+extern long G_masterGCthreshold;
+extern long G_slaveGCtimer;
+extern long G_slaveGCthreshold;
+extern long G_resyncTimer;
+extern int G_cacheSize1;
+extern int G_cacheSize2;
+extern int G_cacheSize3;
+extern int G_cacheSize4;
+
+// 0 when the options are good, 1 otherwise.
+int parseOpts(int* argc, char*** argv);
+void setMyHostName();
+// The node-identity rule: the value names this node.
+bool namesThisNode(const std::string& value);
+// The database path: the configuration directory's "qzors".
+std::string orsDatabasePath();
+
+// 0 master, 1 slave, 2 read-only.
+int findMode();
+// Starts the mode findMode chose; a mode that ends asks for the decision
+// again through decideMode.
+void decideMode();
+void cacheMain();
+void masterMain();
+void slaveMain();
+// Ends the mode that runs (its descriptors, timers and locks).
+void leaveMode();
+
+// Ends the process with the status, the process manager told: inside the
+// loop the loop stops once the calling handler returns (callers return at
+// once), before it the process exits.
+void fatalCleanup(int status);

@@ -1,0 +1,462 @@
+// The registration database as its owner writes it: the header kept true by
+// every change, deletions in place, lines that cannot be written refused
+// before anything is, a file left torn by a killed writer mended on open, and
+// an index that follows changes made by another writer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orsfrw.h"
+#include "qztest.h"
+
+namespace {
+
+const unsigned kQzGid = 4242;
+
+class OrsDb : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid)) << "the test runs in its own namespaces";
+        char tmpl[] = "/tmp/orsdbXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+        path_ = dir_ + "/qzors";
+    }
+    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+    std::string read() const {
+        std::ifstream f(path_, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void write(const std::string& text) const {
+        std::ofstream f(path_, std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+    static QZsOrsEntry entry(const std::string& instance, const std::string& agent = "AGENT",
+                             const std::string& host = "hostA") {
+        QZsOrsEntry e;
+        e.objectClass = "1.2.3";
+        e.objectInstance = instance;
+        e.operations = "YYNNNNNNNNY";
+        e.stack = "QZs_ACMOT";
+        e.qos = "QZs_CMOT_TCP";
+        e.agent = agent;
+        e.targetHost = "target";
+        e.hostName = host;
+        return e;
+    }
+    static std::string line(char status, const std::string& time, const QZsOrsEntry& e) {
+        std::string out;
+        int err = 0;
+        EXPECT_TRUE(ORSfrw::FormatLine(status, time, e, &out, &err));
+        return out;
+    }
+    std::string header() const { return read().substr(0, ORS_HEADER_LEN); }
+
+    std::string dir_, path_;
+};
+
+TEST_F(OrsDb, NewFileGetsEmptyHeaderGroupReadableOnly) {
+    {
+        ORSfrw db(path_.c_str());
+        ASSERT_TRUE(db.IsOpen());
+    }
+    EXPECT_EQ("0000:00000000:00000000:" + std::string(256, ' ') + ":\n", read());
+    struct stat st {};
+    ASSERT_EQ(0, stat(path_.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777) << "the file holds passwords";
+    EXPECT_EQ(0u, st.st_uid);
+    EXPECT_EQ(kQzGid, st.st_gid) << "readable by the station's group";
+}
+
+TEST_F(OrsDb, ModificationTimeOnlyGrows) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* expected;
+    } cases[] = {
+        {"5e000010", "5e000001", "5e000010"},
+        {"5e000001", "5e000010", "5e000010"},
+        {"00000001", "ffffffff", "ffffffff"},  // compared unsigned
+        {"ffffffff", "7fffffff", "ffffffff"},
+    };
+    for (const Case& c : cases) {
+        unlink(path_.c_str());
+        ORSfrw db(path_.c_str());
+        ASSERT_EQ(0, db.AddEntry(c.first, entry("a=1")));
+        ASSERT_EQ(0, db.AddEntry(c.second, entry("a=2")));
+        std::string mod;
+        ASSERT_EQ(0, db.GetGlobalInfo(nullptr, nullptr, &mod, nullptr));
+        EXPECT_EQ(c.expected, mod) << c.first << " then " << c.second;
+    }
+}
+
+TEST_F(OrsDb, DeleteKeepsLineLengthAndRestoresSum) {
+    ORSfrw db(path_.c_str());
+    ASSERT_EQ(0, db.AddEntry("5e000001", entry("keep=1")));
+    std::string before;
+    ASSERT_EQ(0, db.GetGlobalInfo(&before, nullptr, nullptr, nullptr));
+    ASSERT_EQ(0, db.AddEntry("5e000002", entry("go=1")));
+    std::string after;
+    ASSERT_EQ(0, db.GetGlobalInfo(&after, nullptr, nullptr, nullptr));
+    EXPECT_NE(before, after) << "every line changes the sum";
+    size_t size = read().size();
+    ASSERT_EQ(0, db.DeleteLine(line('0', "5e000002", entry("go=1")), "5e000009"));
+    std::string sum, mod;
+    ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, &mod, nullptr));
+    EXPECT_EQ(before, sum);
+    EXPECT_EQ("5e000009", mod);
+    EXPECT_EQ(size, read().size());
+    EXPECT_NE(std::string::npos, read().find(line('1', "5e000009", entry("go=1"))));
+    EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
+}
+
+TEST_F(OrsDb, DeleteLineFindsLiveEntryByItsFields) {
+    ORSfrw db(path_.c_str());
+    ASSERT_EQ(0, db.AddEntry("5e000001", entry("x=1")));
+    // A deletion line (status '1', its own time) deletes with that time.
+    ASSERT_EQ(0, db.DeleteLine(line('1', "5e0000aa", entry("x=1")), nullptr));
+    EXPECT_NE(std::string::npos, read().find(line('1', "5e0000aa", entry("x=1"))));
+    // Only a deleted entry matches now.
+    EXPECT_EQ(ORS_NOT_FOUND, db.DeleteLine(line('0', "5e000001", entry("x=1")), nullptr));
+    EXPECT_EQ(ORS_NOT_FOUND, db.DeleteLine(line('0', "5e000001", entry("never=1")), "5e000003"));
+}
+
+TEST_F(OrsDb, AddLineDuplicateCheckIsExact) {
+    ORSfrw db(path_.c_str());
+    std::string l = line('0', "5e000001", entry("d=1"));
+    ASSERT_EQ(0, db.AddLine(l, true));
+    std::string file = read();
+    EXPECT_EQ(ORS_DUPLICATE, db.AddLine(l, true));
+    EXPECT_EQ(file, read()) << "a refused line changes nothing";
+    EXPECT_EQ(0, db.AddLine(line('0', "5e000002", entry("d=1")), true));
+    EXPECT_EQ(0, db.AddLine(l, false));
+}
+
+TEST_F(OrsDb, LineLengthLimitAndFieldsThatWouldBreakTheLine) {
+    ORSfrw db(path_.c_str());
+    // Ten fields of 3412 characters in all (the time's eight among them) fit.
+    auto sized = [](size_t total) {
+        QZsOrsEntry e = entry("i");
+        size_t fixed = 8 + e.objectClass.size() + e.objectInstance.size() + e.operations.size() + e.stack.size() +
+                       e.qos.size() + e.agent.size() + e.targetHost.size() + e.hostName.size();
+        e.password = std::string(total - fixed, 'p');
+        return e;
+    };
+    struct Case {
+        const char* what;
+        QZsOrsEntry e;
+        int rc;
+    } cases[] = {
+        {"3412 characters", sized(3412), 0},
+        {"3413 characters", sized(3413), ORS_TOO_LONG},
+        {"colon in the instance", entry("a:b"), ORS_BAD_ARG},
+        {"line end in the agent", entry("a=1", "AG\nENT"), ORS_BAD_ARG},
+        {"return in the host", entry("a=1", "AGENT", "ho\rst"), ORS_BAD_ARG},
+        {"NUL in the host", entry("a=1", "AGENT", std::string("ho\0st", 5)), ORS_BAD_ARG},
+    };
+    for (const Case& c : cases) {
+        std::string file = read();
+        EXPECT_EQ(c.rc, db.AddEntry("5e000001", c.e)) << c.what;
+        if (c.rc) {
+            EXPECT_EQ(file, read()) << c.what;
+            EXPECT_EQ(c.rc, db.CreateEntry(c.e, nullptr)) << c.what;
+        }
+    }
+    QZsOrsEntry colonInPassword = entry("p=1");
+    colonInPassword.password = "se:cret";
+    EXPECT_EQ(ORS_BAD_ARG, db.CreateEntry(colonInPassword, nullptr));
+    EXPECT_EQ(ORS_BAD_ARG, db.AddEntry("5e00001", entry("t=1"))) << "a time of seven digits";
+}
+
+TEST_F(OrsDb, HeaderFieldsAndOwnership) {
+    ORSfrw db(path_.c_str());
+    std::string h = header();
+    EXPECT_EQ(ORS_BAD_ARG, db.SetGCTime("5e00001"));
+    EXPECT_EQ(h, header());
+    EXPECT_EQ(0, db.SetGCTime("5e000777"));
+    std::string gc;
+    ASSERT_EQ(0, db.GetGlobalInfo(nullptr, &gc, nullptr, nullptr));
+    EXPECT_EQ("5e000777", gc);
+
+    EXPECT_EQ(ORS_BAD_ARG, db.ClaimOwner(std::string(257, 'n')));
+    EXPECT_EQ(0, db.ClaimOwner("nodeA"));
+    EXPECT_EQ(0, db.ClaimOwner("nodeA"));
+    EXPECT_EQ(ORS_DUPLICATE, db.ClaimOwner("nodeB"));
+    EXPECT_STREQ("nodeA", db.MasterName());
+    EXPECT_EQ(ORS_HEADER_LEN, static_cast<int>(read().size()));
+
+    ORSfrw other(path_.c_str());
+    EXPECT_EQ(ORS_DUPLICATE, other.ClaimOwner("nodeB"));
+}
+
+TEST_F(OrsDb, IndependentReaderAgreesWithCsumFile) {
+    {
+        ORSfrw db(path_.c_str());
+        for (int i = 0; i < 40; i++) ASSERT_EQ(0, db.AddEntry("5e0000" + std::to_string(10 + i), entry("n=" + std::to_string(i))));
+        for (int i = 0; i < 40; i += 3)
+            ASSERT_EQ(0, db.DeleteLine(line('0', "5e000000", entry("n=" + std::to_string(i))), "5e0000ff"));
+        ASSERT_EQ(26u, db.LiveCount());
+    }
+    ORSf reader(path_.c_str());
+    ASSERT_TRUE(reader.IsOpen());
+    std::string sum;
+    ASSERT_EQ(0, reader.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+    FILE* p = popen(("python3 " ORS_PY_READER " " + path_).c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char out[128] = {};
+    ASSERT_NE(nullptr, fgets(out, sizeof out, p));
+    ASSERT_EQ(0, pclose(p));
+    EXPECT_EQ(sum + " " + reader.CsumFile().c_str() + " 26\n", std::string(out));
+}
+
+TEST_F(OrsDb, TornFilesAreMendedOnOpen) {
+    std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    std::string a = line('0', "5e000001", entry("a=1"));
+    std::string b = line('0', "5e000002", entry("b=1"));
+    std::string dead = line('1', "5e000003", entry("c=1"));
+    struct Case {
+        const char* what;
+        std::string file;
+        int rc;
+        size_t live;
+    } cases[] = {
+        {"clean", "", 0, 0},
+        {"line written, header not", h + a, 1, 1},
+        {"half a line at the end", "", 1, 1},
+        {"deleted line, header not", "", 1, 1},
+    };
+    // The clean file is one whose header agrees.
+    {
+        unlink(path_.c_str());
+        ORSfrw db(path_.c_str());
+        db.AddEntry("5e000001", entry("a=1"));
+        cases[0].file = read();
+        cases[0].live = 1;
+    }
+    cases[2].file = cases[0].file + b.substr(0, 20);
+    cases[3].file = cases[0].file.substr(0, ORS_HEADER_LEN) + a + dead;
+    cases[3].file.replace(0, 4, "dead");
+    for (const Case& c : cases) {
+        write(c.file);
+        ORSfrw db(path_.c_str());
+        ASSERT_TRUE(db.IsOpen()) << c.what;
+        EXPECT_EQ(c.rc, db.Repair()) << c.what;
+        EXPECT_EQ(c.live, db.LiveCount()) << c.what;
+        std::string sum;
+        ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+        EXPECT_EQ(sum, std::string(db.CsumFile().c_str())) << c.what;
+        EXPECT_EQ('\n', read().back()) << c.what;
+        EXPECT_EQ(0, db.Repair()) << c.what << ": a mended file needs nothing more";
+        // Appending after a cut line starts a line of its own.
+        EXPECT_EQ(0, db.AddEntry("5e000010", entry("z=1"))) << c.what;
+        QZsOrsFile parsed;
+        ASSERT_EQ(0, QZsOrsRead(path_.c_str(), &parsed));
+        EXPECT_EQ(0, parsed.skipped) << c.what;
+    }
+}
+
+TEST_F(OrsDb, WritersInTwoObjectsSeeEachOthersChanges) {
+    ORSfrw a(path_.c_str());
+    ORSfrw b(path_.c_str());
+    ASSERT_EQ(0, a.CreateEntry(entry("s=1"), nullptr));
+    EXPECT_EQ(ORS_DUPLICATE, b.CreateEntry(entry("s=1"), nullptr)) << "b's index follows a's append";
+    EXPECT_EQ(ORS_DUPLICATE, b.Conflict(entry("s=1")));
+    ASSERT_EQ(0, b.DeleteLine(line('0', "5e000001", entry("s=1")), "5e000002"));
+    EXPECT_EQ(0, a.Conflict(entry("s=1")));
+    EXPECT_EQ(ORS_NOT_FOUND, a.DeleteLine(line('0', "5e000001", entry("s=1")), "5e000003"));
+
+    // A new file renamed over the old one (as a collection does).
+    std::string fresh = dir_ + "/qzors.new";
+    {
+        ORSfrw n(fresh.c_str());
+        ASSERT_EQ(0, n.AddEntry("5e000005", entry("r=1")));
+    }
+    ASSERT_EQ(0, rename(fresh.c_str(), path_.c_str()));
+    EXPECT_EQ(ORS_DUPLICATE, a.Conflict(entry("r=1")));
+    ASSERT_EQ(0, a.DeleteLine(line('0', "5e000005", entry("r=1")), "5e000006"));
+    std::string sum;
+    ASSERT_EQ(0, a.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+    EXPECT_EQ("0000", sum);
+    EXPECT_EQ(sum, std::string(a.CsumFile().c_str()));
+}
+
+TEST_F(OrsDb, DelMgrDeletesOneAgentsEntriesOfOneHost) {
+    ORSfrw db(path_.c_str());
+    ASSERT_EQ(0, db.AddEntry("5e000001", entry("m=1", "MGR", "hostA")));
+    ASSERT_EQ(0, db.AddEntry("5e000002", entry("m=2", "MGR", "hostA")));
+    ASSERT_EQ(0, db.AddEntry("5e000003", entry("m=3", "MGR", "hostB")));
+    ASSERT_EQ(0, db.AddEntry("5e000004", entry("m=4", "OTHER", "hostA")));
+    std::vector<std::string> seen;
+    int n = db.DelMgr("MGR", "hostA", [&](const std::string& l, const std::string& t, int deleted, ORSfrw*) {
+        EXPECT_EQ(1, deleted);
+        EXPECT_EQ(8u, t.size());
+        seen.push_back(l);
+    });
+    EXPECT_EQ(2, n);
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ('0', seen[0][0]) << "the callback gets the line as it was";
+    EXPECT_EQ(2u, db.LiveCount());
+    EXPECT_EQ(0, db.DelMgr("MGR", "hostA", nullptr));
+}
+
+TEST_F(OrsDb, RecentLinesIncludeTheSinceSecond) {
+    ORSfrw db(path_.c_str());
+    ASSERT_EQ(0, db.AddEntry("00000010", entry("g=1")));
+    ASSERT_EQ(0, db.AddEntry("00000020", entry("g=2")));
+    ASSERT_EQ(0, db.DeleteLine(line('0', "00000010", entry("g=1")), "00000030"));
+    struct Case {
+        const char* since;
+        std::vector<int> kinds;  // 0 live, 1 deleted
+        int end;
+    } cases[] = {
+        {"0", {1, 0}, ORS_NOT_FOUND},
+        {"20", {1, 0}, ORS_NOT_FOUND},
+        {"21", {1}, ORS_NOT_FOUND},
+        {"30", {1}, ORS_NOT_FOUND},
+        {"31", {}, ORS_NOT_FOUND},
+        {"000000000030", {}, ORS_BAD_ARG},  // over 11 characters
+        {"zz", {}, ORS_BAD_ARG},
+        {"", {}, ORS_BAD_ARG},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(0, db.Top());
+        std::vector<int> kinds;
+        std::string l;
+        int rc;
+        while ((rc = db.GetRaw(&l, c.since)) >= 0) kinds.push_back(rc);
+        db.EndPass();
+        EXPECT_EQ(c.kinds, kinds) << c.since;
+        EXPECT_EQ(c.end, rc) << c.since;
+    }
+}
+
+TEST_F(OrsDb, PassHoldsOffWritersOfOtherObjects) {
+    ORSfrw db(path_.c_str());
+    ASSERT_EQ(0, db.AddEntry("00000010", entry("l=1")));
+    ORSf reader(path_.c_str());
+    OrsLock probe;
+    ASSERT_TRUE(probe.Open(ORSf::LockPath(path_)));
+    ASSERT_EQ(0, reader.Top());
+    EXPECT_FALSE(probe.TryExclusive()) << "a pass holds the lock shared";
+    QZsOrsEntry e;
+    EXPECT_EQ(0, reader.Get(&e));
+    EXPECT_EQ(ORS_NOT_FOUND, reader.Get(&e));
+    EXPECT_TRUE(probe.TryExclusive()) << "the end of the walk ends the pass";
+    probe.ReleaseExclusive();
+}
+
+// The lock is an open file description's, which the kernel's lock table
+// lists without a pid: the waiter is told by the call it sleeps in.
+bool waitsInFcntl(pid_t pid) {
+    const std::string call = std::to_string(SYS_fcntl) + " ";
+    return qztest::eventually(
+        [&] { return qztest::readFile("/proc/" + std::to_string(pid) + "/syscall").compare(0, call.size(), call) == 0; },
+        20000);
+}
+
+TEST_F(OrsDb, ReadersWaitForAChangeInProgress) {
+    {
+        ORSfrw db(path_.c_str());
+        ASSERT_EQ(0, db.AddEntry("00000010", entry("w=1")));
+    }
+    // Both readers of the format: the postmaster's whole-file read and a
+    // pass of the class.
+    const std::vector<std::function<int()>> readers = {
+        [&] {
+            QZsOrsFile f;
+            return QZsOrsRead(path_.c_str(), &f) == 0 && f.entries.size() == 1 ? 0 : 1;
+        },
+        [&] {
+            ORSf r(path_.c_str());
+            QZsOrsEntry e;
+            return r.Top() == 0 && r.Get(&e) == 0 ? 0 : 1;
+        },
+    };
+    for (size_t i = 0; i < readers.size(); i++) {
+        OrsLock writer;
+        ASSERT_TRUE(writer.Open(ORSf::LockPath(path_)));
+        ASSERT_TRUE(writer.Exclusive());
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(readers[i]());
+        EXPECT_TRUE(waitsInFcntl(child)) << "reader " << i << " waits for the writer";
+        writer.ReleaseExclusive();
+        int st = qztest::waitExit(child, 20000);
+        ASSERT_TRUE(WIFEXITED(st)) << i;
+        EXPECT_EQ(0, WEXITSTATUS(st)) << i;
+    }
+}
+
+TEST_F(OrsDb, CollectionKeepsLiveLinesAndReplacesTheFileWhole) {
+    ORSfrw db(path_.c_str());
+    ORSfrw other(path_.c_str());
+    ASSERT_EQ(0, db.SetOwner("nodeA"));
+    std::vector<std::string> live;
+    for (int i = 0; i < 6; i++) {
+        std::string t = "5e00001" + std::to_string(i);
+        ASSERT_EQ(0, db.AddEntry(t, entry("c=" + std::to_string(i))));
+        if (i % 2) {
+            ASSERT_EQ(0, db.DeleteLine(line('0', t, entry("c=" + std::to_string(i))), "5e000020"));
+        } else {
+            live.push_back(line('0', t, entry("c=" + std::to_string(i))));
+        }
+    }
+    std::string sum, mod;
+    ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, &mod, nullptr));
+    struct stat before {};
+    ASSERT_EQ(0, stat(path_.c_str(), &before));
+
+    struct Case {
+        const char* owner;
+        const char* time;
+        int rc;
+    } refused[] = {{"nodeA", "5e00003", ORS_BAD_ARG}, {"no:de", "5e000030", ORS_BAD_ARG}};
+    for (const Case& c : refused) EXPECT_EQ(c.rc, db.CollectGarbage(c.owner, c.time)) << c.owner << " " << c.time;
+
+    ASSERT_EQ(0, db.CollectGarbage("nodeB", "5e000030"));
+    std::string file = read();
+    std::string expectHeader = sum + ":5e000030:" + mod + ":nodeB" + std::string(251, ' ') + ":\n";
+    EXPECT_EQ(expectHeader, file.substr(0, ORS_HEADER_LEN)) << "the same sum, the collection time, the new owner";
+    std::string body;
+    for (const std::string& l : live) body += l;
+    EXPECT_EQ(body, file.substr(ORS_HEADER_LEN)) << "live lines as they were, deleted ones gone";
+    struct stat after {};
+    ASSERT_EQ(0, stat(path_.c_str(), &after));
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file, renamed in";
+    EXPECT_EQ(0640u, after.st_mode & 0777);
+    EXPECT_EQ(kQzGid, after.st_gid);
+    EXPECT_NE(0, access((path_ + ".gc").c_str(), F_OK)) << "no work file left";
+    EXPECT_EQ(std::string(db.CsumFile().c_str()), sum);
+
+    // Both objects go on with the new file.
+    EXPECT_EQ(3u, db.LiveCount());
+    EXPECT_EQ(0, db.AddEntry("5e000040", entry("after=1")));
+    EXPECT_EQ(ORS_DUPLICATE, other.Conflict(entry("after=1")));
+    EXPECT_EQ(0, other.DeleteLine(live[0], "5e000041"));
+    EXPECT_EQ(ORS_NOT_FOUND, db.DeleteLine(live[0], "5e000042"));
+    std::string now;
+    ASSERT_EQ(0, other.GetGlobalInfo(&now, nullptr, nullptr, nullptr));
+    EXPECT_EQ(now, std::string(db.CsumFile().c_str()));
+
+    // A work file a killed collection left behind is replaced.
+    qztest::writeFile(path_ + ".gc", "half of a file");
+    ASSERT_EQ(0, db.CollectGarbage("nodeB", "5e000050"));
+    EXPECT_EQ(3u, db.LiveCount());
+    EXPECT_NE(0, access((path_ + ".gc").c_str(), F_OK));
+}
+
+}  // namespace
