@@ -285,3 +285,47 @@ INSERT INTO classtable (classid, name) VALUES ('1', 'network') ON CONFLICT DO NO
 INSERT INTO classtable (classid, name) VALUES ('2', 'segment') ON CONFLICT DO NOTHING;
 INSERT INTO classtable (classid, name) VALUES ('3', 'node') ON CONFLICT DO NOTHING;
 INSERT INTO classtable (classid, name) VALUES ('4', 'interface') ON CONFLICT DO NOTHING;
+
+-- The SNMP collection tables: one row per collected variable, per MIB
+-- expression, and per collected value. A value row names its variable or
+-- its expression; the selections of the collection tools go by either,
+-- with host, instance and time.
+CREATE TABLE IF NOT EXISTS varInfo (
+    varID VARCHAR(255) PRIMARY KEY,
+    varName VARCHAR(255),
+    varUnits VARCHAR(19),
+    varType VARCHAR(19)
+);
+CREATE TABLE IF NOT EXISTS expInfo (
+    expLabel VARCHAR(255),
+    expression VARCHAR(255),
+    expName VARCHAR(255) PRIMARY KEY,
+    expDesc VARCHAR(255),
+    expUnits VARCHAR(19)
+);
+CREATE TABLE IF NOT EXISTS colData (
+    varID VARCHAR(255),
+    expName VARCHAR(255),
+    collectTime @TS@,
+    startTicks INTEGER,
+    stopTicks INTEGER,
+    hostName VARCHAR(255),
+    ipAddr VARCHAR(15),
+    instance VARCHAR(250),
+    stringValue VARCHAR(252),
+    floatValue REAL
+);
+CREATE INDEX IF NOT EXISTS colData_var ON colData (varID, hostName, instance, stopTicks);
+CREATE INDEX IF NOT EXISTS colData_exp ON colData (expName, hostName, instance, stopTicks);
+CREATE INDEX IF NOT EXISTS colData_host ON colData (hostName, instance);
+CREATE INDEX IF NOT EXISTS colData_stopTicks ON colData (stopTicks);
+
+-- Each variable's (expression's) description once per collected value.
+DROP VIEW IF EXISTS varInfo_view;
+CREATE VIEW varInfo_view AS
+    SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName
+    FROM varInfo v JOIN colData c ON c.varID = v.varID;
+DROP VIEW IF EXISTS expInfo_view;
+CREATE VIEW expInfo_view AS
+    SELECT e.expLabel, e.expression, e.expName, e.expDesc, e.expUnits, c.instance, c.hostName
+    FROM expInfo e JOIN colData c ON c.expName = e.expName;
