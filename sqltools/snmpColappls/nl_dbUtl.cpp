@@ -328,6 +328,16 @@ int genXfrColData(zrDbHandle* h, const char* path, int) {
     return -1;
 }
 
+int colInsertsOneByOne(zrDbHandle* h) {
+    try {
+        QDL_batch_inserts(h->qdlInstance, h->qdlConnection, 0);
+        return 0;
+    } catch (const wqx::Exception& e) {
+        QDL_error(h, __LINE__, kModule, &e.record());
+        return -1;
+    }
+}
+
 int getExpression(zrDbHandle* h, ExpInfoRec* rec) {
     traceLine(h, __LINE__, "FUNCTION ENTRY: getExpression()", ZR_TRACE_ENTRY);
     char path[COL_NAME_MAX + 32];

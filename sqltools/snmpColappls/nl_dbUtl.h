@@ -38,5 +38,11 @@ int getExpression(zrDbHandle* h, ExpInfoRec* rec);
 int getASN1Name(zrDbHandle* h, VarInfoRec* rec);
 void errorBangFile(zrDbHandle* h, const char* bangPath);
 
+// Every insert of the transfer is sent and answered before the next: the
+// layer batches the inserts of a transaction the caller commits, which
+// would let a refused description row (a variable transferred before) fail
+// a later row. 0, or -1 when the connection refused.
+int colInsertsOneByOne(zrDbHandle* h);
+
 // The dump program's path.
 extern const char* const kSnmpColDump;

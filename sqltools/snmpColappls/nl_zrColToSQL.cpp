@@ -20,7 +20,10 @@ const char* kModule = "snmpColappls/nl_zrColToSQL";
 
 void traceErr(const std::string& text) { zrTrace(&extcma, __LINE__, kModule, text, ZR_TRACE_ERROR); }
 
+ColXferOptions o;
+
 [[noreturn]] void closeAndFail() {
+    colFreeFiles(&o);
     zrCloseDb(&extcma);
     std::exit(1);
 }
@@ -85,7 +88,6 @@ int main(int argc, char** argv) {
         std::fputs("Root authority is required to run zrColToSQL.\n", stderr);
         return 1;
     }
-    static ColXferOptions o;
     o.db.traceMask = -1;
     o.archive = 2;
     if (parseOptions(argc, argv, &o) != 0) {
@@ -113,6 +115,7 @@ int main(int argc, char** argv) {
                      o.db.logFile.c_str());
         closeAndFail();
     }
+    if (colInsertsOneByOne(&extcma) != 0) closeAndFail();
     trace(&o, "Database opened.\n");
     const char* kind = extcma.databaseKind.c_str();
 

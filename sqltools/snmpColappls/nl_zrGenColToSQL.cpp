@@ -19,7 +19,10 @@ const char* kModule = "snmpColappls/nl_zrGenColToSQL";
 
 void traceErr(const std::string& text) { zrTrace(&extcma, __LINE__, kModule, text, ZR_TRACE_ERROR); }
 
+ColXferOptions o;
+
 [[noreturn]] void closeAndFail() {
+    colFreeFiles(&o);
     zrCloseDb(&extcma);
     std::exit(1);
 }
@@ -80,7 +83,6 @@ int main(int argc, char** argv) {
         std::fputs("Root authority is required to run zrGenColToSQL.\n", stderr);
         return 1;
     }
-    static ColXferOptions o;
     o.db.traceMask = -1;
     if (parseGenOptions(argc, argv, &o) != 0) {
         std::fputs("Unable to parse arguments.\n", stderr);
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
               o.db.logFile.c_str());
         closeAndFail();
     }
+    if (colInsertsOneByOne(&extcma) != 0) closeAndFail();
     trace(&o, "Database opened.\n");
     const char* kind = extcma.databaseKind.c_str();
 
