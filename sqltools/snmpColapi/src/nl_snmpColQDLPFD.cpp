@@ -146,7 +146,8 @@ int colDataCondition(zrDbHandle* h, ColDataSel& sel, bool selection, zrdb::Condi
     if (sel.instance[0]) cond.text("instance", sel.instance);
     if (sel.varID[0]) cond.text("varID", sel.varID);
     if (sel.expName[0]) cond.text("expName", sel.expName);
-    if (*order) cond.orderBy("hostName");
+    // The values' times order the rows of one host alike on every engine.
+    if (*order) cond.orderBy("hostName, stopTicks");
     return 0;
 }
 

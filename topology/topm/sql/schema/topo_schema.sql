@@ -320,12 +320,16 @@ CREATE INDEX IF NOT EXISTS colData_exp ON colData (expName, hostName, instance, 
 CREATE INDEX IF NOT EXISTS colData_host ON colData (hostName, instance);
 CREATE INDEX IF NOT EXISTS colData_stopTicks ON colData (stopTicks);
 
--- Each variable's (expression's) description once per collected value.
+-- Each variable's (expression's) description once per collected value, in
+-- the order of the values' times, so that what the summaries print first
+-- is the same on every engine.
 DROP VIEW IF EXISTS varInfo_view;
 CREATE VIEW varInfo_view AS
     SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName
-    FROM varInfo v JOIN colData c ON c.varID = v.varID;
+    FROM varInfo v JOIN colData c ON c.varID = v.varID
+    ORDER BY c.stopTicks, c.hostName, c.instance;
 DROP VIEW IF EXISTS expInfo_view;
 CREATE VIEW expInfo_view AS
     SELECT e.expLabel, e.expression, e.expName, e.expDesc, e.expUnits, c.instance, c.hostName
-    FROM expInfo e JOIN colData c ON c.expName = e.expName;
+    FROM expInfo e JOIN colData c ON c.expName = e.expName
+    ORDER BY c.stopTicks, c.hostName, c.instance;
