@@ -1,10 +1,9 @@
 // zrDataSumCol: every row of varInfo_view (-V) or expInfo_view (-E), rows
 // whose values are all equal merged, each distinct row printed once with
-// the number of times it occurred, the newest first arrival first.
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unordered_map>
+// the number of times it occurred, the newest first arrival first. The
+// database groups and counts the rows: the tool holds one entry per group,
+// not every row.
+#include <cstdio>
 #include <vector>
 
 #include "coltoolframe.h"
@@ -43,33 +42,6 @@ const std::vector<const char*> kUsage = {
     "\t-h\t\tHelp\n",
 };
 
-// The key's strings joined, each ended by a byte no text holds.
-template <class... Fields>
-std::string keyOf(const Fields&... fields) {
-    std::string k;
-    for (const char* f : {static_cast<const char*>(fields)...}) {
-        k += f;
-        k += '\x01';
-    }
-    return k;
-}
-
-// Entries in the order of their first row; the index finds a row's entry.
-template <class Rec>
-struct Summary {
-    std::vector<std::pair<int, Rec>> entries;
-    std::unordered_map<std::string, size_t> index;
-    void add(const Rec& r, const std::string& key) {
-        auto it = index.find(key);
-        if (it != index.end()) {
-            ++entries[it->second].first;
-            return;
-        }
-        index.emplace(key, entries.size());
-        entries.push_back({1, r});
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,11 +63,9 @@ int main(int argc, char** argv) {
     }
     tool.start();
     zrDbHandle* h = &tool.extcma;
-    FetchOptions fetchOptions{};
     if (varInfoData) {
         tool.trace("Retreiving snmp variable data\n");
-        static VarInfoViewRec varSumInfo;
-        if (zrPreSelVarInfo(h, varSumInfo) == -1) {
+        if (zrSumVarInfo(h) == -1) {
             std::fputs(kColDbFailure, stderr);
             tool.failed = true;
             tool.trace("ERROR retrieving snmp variable data\n");
@@ -104,12 +74,9 @@ int main(int argc, char** argv) {
             tool.trace("\nNo varInfo records found\n");
         } else {
             tool.writeOutput("\nVariable Summary:\n");
-            Summary<VarInfoViewRec> s;
-            VarInfoViewRec r{};
-            while (zrFetchVarInfo(h, &r, &fetchOptions) == 0)
-                s.add(r, keyOf(r.varID, r.varName, r.varType, r.varUnits, r.instance, r.hostName));
-            for (auto e = s.entries.rbegin(); e != s.entries.rend(); ++e) {
-                VarInfoViewRec& v = e->second;
+            VarInfoSumRec e{};
+            while (zrFetchVarInfoSum(h, &e) == 0) {
+                VarInfoViewRec& v = e.row;
                 tool.writeOutput("\n\tVarID:            %s", v.varID);
                 if (!v.varName[0]) zrColSet(v.varName, "<null>");
                 tool.writeOutput("\n\tVarName:          %s", v.varName);
@@ -117,15 +84,14 @@ int main(int argc, char** argv) {
                 tool.writeOutput("\n\tVarUnits:         %s", v.varUnits);
                 tool.writeOutput("\n\tInstance:         %s", v.instance);
                 tool.writeOutput("\n\tHost:             %s", v.hostName);
-                tool.writeOutput("\n\tCount:            %d", e->first);
+                tool.writeOutput("\n\tCount:            %d", e.count);
                 tool.writeOutput("\n\n");
             }
             tool.trace("\n%d varInfo record(s) found\n", h->rowCount);
         }
     } else {
         tool.trace("Retreiving MIB expressions \n");
-        static ExpInfoViewRec expSumInfo;
-        if (zrPreSelExpInfo(h, expSumInfo) == -1) {
+        if (zrSumExpInfo(h) == -1) {
             std::fputs(kColDbFailure, stderr);
             tool.failed = true;
             tool.trace("Could not retrieve MIB expression data\n");
@@ -134,19 +100,16 @@ int main(int argc, char** argv) {
             tool.trace("\nNo expInfo records found\n");
         } else {
             tool.writeOutput("\nExpression Summary:\n");
-            Summary<ExpInfoViewRec> s;
-            ExpInfoViewRec r{};
-            while (zrFetchExpInfo(h, &r, &fetchOptions) == 0)
-                s.add(r, keyOf(r.expName, r.expression, r.expDesc, r.expUnits, r.instance, r.hostName));
-            for (auto e = s.entries.rbegin(); e != s.entries.rend(); ++e) {
-                const ExpInfoViewRec& x = e->second;
+            ExpInfoSumRec e{};
+            while (zrFetchExpInfoSum(h, &e) == 0) {
+                const ExpInfoViewRec& x = e.row;
                 tool.writeOutput("\n\tExpName:          %s", x.expName);
                 tool.writeOutput("\n\tExpression:       %s", x.expression);
                 tool.writeOutput("\n\tExpDescr:         %s", x.expDesc);
                 tool.writeOutput("\n\tExpUnits:         %s", x.expUnits);
                 tool.writeOutput("\n\tInstance:         %s", x.instance);
                 tool.writeOutput("\n\tHost:             %s", x.hostName);
-                tool.writeOutput("\n\tCount:            %d", e->first);
+                tool.writeOutput("\n\tCount:            %d", e.count);
                 tool.writeOutput("\n\n");
             }
             tool.trace("\n%d expInfo record(s) found\n", h->rowCount);

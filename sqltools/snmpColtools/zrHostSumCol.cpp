@@ -1,8 +1,8 @@
 // zrHostSumCol: the colData rows per host, every variable and expression
-// with its instance and the number of rows held for it, as two tables.
-#include <cstring>
+// with its instance and the number of rows held for it, as two tables. The
+// database groups and counts the rows.
+#include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "coltoolframe.h"
@@ -52,11 +52,8 @@ int main(int argc, char** argv) {
     tool.parse(argc, argv, ":O:t:m:l:vh", true, [](int, const char*) { return false; });
     tool.start();
     zrDbHandle* h = &tool.extcma;
-    FetchOptions fetchOptions{};
-    ColDataSel colDataSel{};
-    zrColSet(colDataSel.hostName, "ORDER");
     bool selected = true;
-    if (zrPreSelColData(h, colDataSel) == -1) {
+    if (zrSumColData(h) == -1) {
         std::fputs(kColDbFailure, stderr);
         tool.failed = true;
         tool.trace("ERROR retreiving data from ColData table\n");
@@ -67,29 +64,15 @@ int main(int argc, char** argv) {
         selected = false;
     }
     if (selected) {
-        // Entries in the order of their first row, found through their key.
+        // The groups in the order they are printed.
         std::vector<Entry> entries;
-        std::unordered_map<std::string, size_t> index;
-        ColDataRec r{};
-        while (zrFetchColData(h, &r, &fetchOptions) == 0) {
-            std::string key;
-            if (r.varID[0])
-                key = std::string("V") + r.hostName + '\x01' + r.instance + '\x01' + r.varID;
-            else if (r.expName[0])
-                key = std::string("E") + r.hostName + '\x01' + r.instance + '\x01' + r.expName;
-            auto it = key.empty() ? index.end() : index.find(key);
-            if (it != index.end()) {
-                ++entries[it->second].count;
-                continue;
-            }
-            if (!key.empty()) index.emplace(key, entries.size());
-            entries.push_back({1, r});
-        }
+        ColDataSumRec e{};
+        while (zrFetchColDataSum(h, &e) == 0) entries.push_back({e.count, e.row});
         bool truncated = false;
         auto table = [&](bool variables) {
             std::string previous;
             int lines = 0;
-            for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+            for (auto e = entries.begin(); e != entries.end(); ++e) {
                 const ColDataRec& c = e->rec;
                 const char* name = variables ? c.varID : c.expName;
                 if (!name[0]) continue;

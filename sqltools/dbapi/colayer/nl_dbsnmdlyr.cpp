@@ -184,3 +184,32 @@ int zrCheckColDataTbl(zrDbHandle* h) {
     if (!f.ready()) return -1;
     return layer(zrCheckColDataTblSQL(h));
 }
+
+namespace {
+int summary(zrDbHandle* h, const char* name, int (*sql)(zrDbHandle*), int kind) {
+    Frame f(h, name);
+    if (!f.ready()) return -1;
+    int rc = layer(sql(h));
+    if (rc != -1) h->state->selectionKind = kind;
+    return rc;
+}
+template <class Sum>
+int fetchSummary(zrDbHandle* h, const char* name, int (*sql)(zrDbHandle*, Sum*), int kind, Sum* r) {
+    Frame f(h, name);
+    if (!f.ready() || !rightKind(h, kind)) return -1;
+    return layer(sql(h, r));
+}
+}  // namespace
+
+int zrSumVarInfo(zrDbHandle* h) { return summary(h, "zrSumVarInfo", zrSumVarInfoSQL, ZR_SEL_VARINFO_SUM); }
+int zrSumExpInfo(zrDbHandle* h) { return summary(h, "zrSumExpInfo", zrSumExpInfoSQL, ZR_SEL_EXPINFO_SUM); }
+int zrSumColData(zrDbHandle* h) { return summary(h, "zrSumColData", zrSumColDataSQL, ZR_SEL_COLDATA_SUM); }
+int zrFetchVarInfoSum(zrDbHandle* h, VarInfoSumRec* r) {
+    return fetchSummary(h, "zrFetchVarInfoSum", zrFetchVarInfoSumSQL, ZR_SEL_VARINFO_SUM, r);
+}
+int zrFetchExpInfoSum(zrDbHandle* h, ExpInfoSumRec* r) {
+    return fetchSummary(h, "zrFetchExpInfoSum", zrFetchExpInfoSumSQL, ZR_SEL_EXPINFO_SUM, r);
+}
+int zrFetchColDataSum(zrDbHandle* h, ColDataSumRec* r) {
+    return fetchSummary(h, "zrFetchColDataSum", zrFetchColDataSumSQL, ZR_SEL_COLDATA_SUM, r);
+}

@@ -24,3 +24,12 @@ int zrDeleteColData(zrDbHandle* h, ColDataSel sel);
 int zrCheckVarInfoTbl(zrDbHandle* h);
 int zrCheckExpInfoTbl(zrDbHandle* h);
 int zrCheckColDataTbl(zrDbHandle* h);
+
+// The summaries' groups counted by the database (the summary tools' way to
+// the same output without holding every row).
+int zrSumVarInfo(zrDbHandle* h);
+int zrSumExpInfo(zrDbHandle* h);
+int zrSumColData(zrDbHandle* h);
+int zrFetchVarInfoSum(zrDbHandle* h, VarInfoSumRec* rec);
+int zrFetchExpInfoSum(zrDbHandle* h, ExpInfoSumRec* rec);
+int zrFetchColDataSum(zrDbHandle* h, ColDataSumRec* rec);

@@ -91,6 +91,29 @@ inline void zrColSet(char (&field)[N], const char* text) {
     field[i] = '\0';
 }
 
+// A summary's group: the row as the fetch of its view gives it (for colData
+// hostName, instance, varID and expName only) and the number of values it
+// stands for.
+struct VarInfoSumRec {
+    int32_t count;
+    VarInfoViewRec row;
+};
+struct ExpInfoSumRec {
+    int32_t count;
+    ExpInfoViewRec row;
+};
+struct ColDataSumRec {
+    int32_t count;
+    ColDataRec row;
+};
+
+// The row buffer's kinds of the summaries (beside the layer's 0 to 14).
+enum : int {
+    ZR_SEL_VARINFO_SUM = 15,
+    ZR_SEL_EXPINFO_SUM = 16,
+    ZR_SEL_COLDATA_SUM = 17,
+};
+
 // ---------------------------------------------------------------- tables
 
 int zrCreateColTablesSQL(zrDbHandle* h);
@@ -120,6 +143,18 @@ int zrFetchColDataSQL(zrDbHandle* h, ColDataRec* rec, FetchOptions* options);
 // Deletes the colData rows the selection names; the handle's rowCount then
 // holds the number of rows removed. An empty selection is refused (error 74).
 int zrDeleteColDataSQL(zrDbHandle* h, ColDataSel sel);
+
+// The summaries, grouped by the database: each distinct row of
+// varInfo_view (expInfo_view) with its count, and each host's variable or
+// expression with its instance and count, buffered in the order the
+// summary tools print them (the reverse of each group's first value in the
+// view's order, by host first for colData). rowCount: the values counted.
+int zrSumVarInfoSQL(zrDbHandle* h);
+int zrSumExpInfoSQL(zrDbHandle* h);
+int zrSumColDataSQL(zrDbHandle* h);
+int zrFetchVarInfoSumSQL(zrDbHandle* h, VarInfoSumRec* rec);
+int zrFetchExpInfoSumSQL(zrDbHandle* h, ExpInfoSumRec* rec);
+int zrFetchColDataSumSQL(zrDbHandle* h, ColDataSumRec* rec);
 
 // Each reads its table with a condition that matches nothing: 1 when the
 // table cannot be read (a missing table included), 0 otherwise.

@@ -276,7 +276,7 @@ TEST_P(ColApi, TablesClearDropCreateAndChecks) {
     EXPECT_EQ(h_.errorNumber, 78);
 
     // Without expInfo the clear fails and its varInfo deletion is undone.
-    sql("DROP VIEW expInfo_view; DROP TABLE expInfo;");
+    sql("DROP VIEW expInfo_view; DROP VIEW expInfo_sum; DROP TABLE expInfo;");
     EXPECT_EQ(zrCheckExpInfoTbl(&h_), -1) << "a missing table fails its check";
     EXPECT_EQ(zrCheckVarInfoTbl(&h_), 0);
     EXPECT_EQ(zrClearColTables(&h_), -1);

@@ -333,3 +333,24 @@ CREATE VIEW expInfo_view AS
     SELECT e.expLabel, e.expression, e.expName, e.expDesc, e.expUnits, c.instance, c.hostName
     FROM expInfo e JOIN colData c ON c.expName = e.expName
     ORDER BY c.stopTicks, c.hostName, c.instance;
+
+-- The summaries' groups, counted where the rows are: each distinct
+-- description row of a view (each host's variable or expression with its
+-- instance) with its number of values and the time of its first value.
+DROP VIEW IF EXISTS varInfo_sum;
+CREATE VIEW varInfo_sum AS
+    SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName, count(*) AS valueCount,
+           min(c.stopTicks) AS firstTicks
+    FROM varInfo v JOIN colData c ON c.varID = v.varID
+    GROUP BY v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName;
+DROP VIEW IF EXISTS expInfo_sum;
+CREATE VIEW expInfo_sum AS
+    SELECT e.expName, e.expression, e.expDesc, e.expUnits, c.instance, c.hostName, count(*) AS valueCount,
+           min(c.stopTicks) AS firstTicks
+    FROM expInfo e JOIN colData c ON c.expName = e.expName
+    GROUP BY e.expName, e.expression, e.expDesc, e.expUnits, c.instance, c.hostName;
+DROP VIEW IF EXISTS colData_hostsum;
+CREATE VIEW colData_hostsum AS
+    SELECT hostName, instance, varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks
+    FROM colData
+    GROUP BY hostName, instance, varID, expName;
