@@ -109,10 +109,12 @@ void ColTool::connect() {
 
 int ColTool::end(int closeStatus) {
     if (fp) {
+        if (std::fflush(fp) != 0 || std::ferror(fp)) outputFailed();
         trace("%s", t_.closing);
         std::fclose(fp);
         fp = nullptr;
     }
+    std::fflush(stdout);
     trace("%s", t_.disconnecting);
     std::string logged = t_.disconnecting;
     if (!logged.empty() && logged.back() == '\n') logged.pop_back();
@@ -133,6 +135,7 @@ int ColTool::end(int closeStatus) {
 
 void ColTool::trace(const char* fmt, ...) {
     if (!verbose) return;
+    // Output written to standard output before stays before this line.
     va_list ap;
     va_start(ap, fmt);
     std::vfprintf(stdout, fmt, ap);
@@ -141,22 +144,26 @@ void ColTool::trace(const char* fmt, ...) {
 }
 
 void ColTool::writeOutput(const char* fmt, ...) {
+    // The stream is flushed when its buffer fills and at the end rather
+    // than after every line: a summary of a million groups would otherwise
+    // make eight million writes. A failed write is caught at the write or
+    // at the flush that follows it, with the same message.
     va_list ap;
     va_start(ap, fmt);
     if (fp) {
         int n = std::vfprintf(fp, fmt, ap);
         va_end(ap);
-        if (n < 0 || std::fflush(fp) != 0) {
-            std::fprintf(stderr, "ERROR: Could not write to output file %s. Probably ran out of disk space.\n",
-                         outfileName);
-            std::fprintf(stderr, "%s failed.\n", t_.app);
-            std::exit(1);
-        }
+        if (n < 0 || std::ferror(fp)) outputFailed();
         return;
     }
     std::vfprintf(stdout, fmt, ap);
     va_end(ap);
-    std::fflush(stdout);
+}
+
+void ColTool::outputFailed() {
+    std::fprintf(stderr, "ERROR: Could not write to output file %s. Probably ran out of disk space.\n", outfileName);
+    std::fprintf(stderr, "%s failed.\n", t_.app);
+    std::exit(1);
 }
 
 namespace {

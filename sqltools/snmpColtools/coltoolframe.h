@@ -64,6 +64,7 @@ public:
     const char* program = "";  // base name of argv[0]
 
 private:
+    [[noreturn]] void outputFailed();
     ColToolTexts t_;
     std::vector<const char*> usage_;
 };

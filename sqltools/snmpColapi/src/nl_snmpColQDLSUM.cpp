@@ -1,6 +1,8 @@
 // The summaries' groups, counted by the database through the summary views,
 // into the handle's row buffer.
+#include <array>
 #include <cstring>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -16,9 +18,11 @@ namespace {
     h->sqlCode = 0;                                  \
     if (zrdb::notOpen(h)) return 1
 
-template <class Rec>
-struct Buffered : zrRowRecord {
-    Rec rec{};
+// A buffered group, kept compact (a summary may hold a million of them):
+// its texts in the order of the view's fields and its count.
+struct Group : zrRowRecord {
+    int32_t count = 0;
+    std::array<std::string, 6> texts;
 };
 
 // One text column of a group and where it goes.
@@ -51,7 +55,7 @@ int retrieveSums(zrDbHandle* h, const char* name, const char* view, const std::v
         int32_t values = 0;
         bool appended = true;
         for (uint32_t r = 0; count > 0 && r < seq_len(req.rows()) && appended; ++r) {
-            auto* row = new (std::nothrow) Buffered<Sum>();
+            auto* row = new (std::nothrow) Group();
             if (!row) {
                 ZR_LOG_ERROR(h, 9);
                 ZR_TRACE(h, h->state->traceText, ZR_TRACE_ERROR);
@@ -65,17 +69,16 @@ int retrieveSums(zrDbHandle* h, const char* name, const char* view, const std::v
                 const QDL_Column* c = zrdb::columnAt(req.rows(), r, k, nullptr);
                 if (!c || !c->name) continue;
                 if (!std::strcmp(c->name, "valueCount")) {
-                    row->rec.count = c->null ? 0 : c->value.integer;
+                    row->count = c->null ? 0 : c->value.integer;
                     continue;
                 }
-                for (const auto& f : fields)
-                    if (!std::strcmp(f.name, c->name)) {
-                        std::string v = zrdb::textOf(c, f.width - 1);
-                        std::memcpy(f.field(row->rec), v.c_str(), v.size() + 1);
+                for (size_t i = 0; i < fields.size(); ++i)
+                    if (!std::strcmp(fields[i].name, c->name)) {
+                        row->texts[i] = zrdb::textOf(c, fields[i].width - 1);
                         break;
                     }
             }
-            values += row->rec.count;
+            values += row->count;
             if (updateLinkList(h, row)) {
                 zrCancelSelect(h);
                 appended = false;
@@ -95,12 +98,37 @@ int retrieveSums(zrDbHandle* h, const char* name, const char* view, const std::v
     SumField<Sum> { #f, [](Sum& s) { return s.row.f; }, sizeof(Sum::row.f) }
 
 template <class Sum>
-int fetchSum(zrDbHandle* h, const char* name, Sum* out) {
+int fetchSum(zrDbHandle* h, const char* name, const std::vector<SumField<Sum>>& fields, Sum* out) {
     SQL_FRAME(name);
     zrDbState* st = h->state;
     if (st->cursor >= st->rows.size()) return 100;
-    *out = static_cast<Buffered<Sum>*>(st->rows[st->cursor++])->rec;
+    const Group* g = static_cast<const Group*>(st->rows[st->cursor++]);
+    *out = Sum{};
+    out->count = g->count;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        // Each text was cut to its field when it was retrieved.
+        std::memcpy(fields[i].field(*out), g->texts[i].c_str(), g->texts[i].size() + 1);
+    }
     return 0;
+}
+
+const std::vector<SumField<VarInfoSumRec>>& varFields() {
+    static const std::vector<SumField<VarInfoSumRec>> f = {
+        FIELD(VarInfoSumRec, varID),    FIELD(VarInfoSumRec, varName),  FIELD(VarInfoSumRec, varType),
+        FIELD(VarInfoSumRec, varUnits), FIELD(VarInfoSumRec, instance), FIELD(VarInfoSumRec, hostName)};
+    return f;
+}
+const std::vector<SumField<ExpInfoSumRec>>& expFields() {
+    static const std::vector<SumField<ExpInfoSumRec>> f = {
+        FIELD(ExpInfoSumRec, expName),  FIELD(ExpInfoSumRec, expression), FIELD(ExpInfoSumRec, expDesc),
+        FIELD(ExpInfoSumRec, expUnits), FIELD(ExpInfoSumRec, instance),   FIELD(ExpInfoSumRec, hostName)};
+    return f;
+}
+const std::vector<SumField<ColDataSumRec>>& hostFields() {
+    static const std::vector<SumField<ColDataSumRec>> f = {FIELD(ColDataSumRec, hostName),
+                                                           FIELD(ColDataSumRec, instance), FIELD(ColDataSumRec, varID),
+                                                           FIELD(ColDataSumRec, expName)};
+    return f;
 }
 
 }  // namespace
@@ -108,29 +136,29 @@ int fetchSum(zrDbHandle* h, const char* name, Sum* out) {
 int zrSumVarInfoSQL(zrDbHandle* h) {
     SQL_FRAME("zrSumVarInfoSQL");
     return retrieveSums<VarInfoSumRec>(
-        h, "zrSumVarInfoSQL", "varInfo_sum",
-        {FIELD(VarInfoSumRec, varID), FIELD(VarInfoSumRec, varName), FIELD(VarInfoSumRec, varType),
-         FIELD(VarInfoSumRec, varUnits), FIELD(VarInfoSumRec, instance), FIELD(VarInfoSumRec, hostName)},
+        h, "zrSumVarInfoSQL", "varInfo_sum", varFields(),
         "firstTicks DESC, hostName DESC, instance DESC, varID DESC");
 }
 
 int zrSumExpInfoSQL(zrDbHandle* h) {
     SQL_FRAME("zrSumExpInfoSQL");
     return retrieveSums<ExpInfoSumRec>(
-        h, "zrSumExpInfoSQL", "expInfo_sum",
-        {FIELD(ExpInfoSumRec, expName), FIELD(ExpInfoSumRec, expression), FIELD(ExpInfoSumRec, expDesc),
-         FIELD(ExpInfoSumRec, expUnits), FIELD(ExpInfoSumRec, instance), FIELD(ExpInfoSumRec, hostName)},
+        h, "zrSumExpInfoSQL", "expInfo_sum", expFields(),
         "firstTicks DESC, hostName DESC, instance DESC, expName DESC");
 }
 
 int zrSumColDataSQL(zrDbHandle* h) {
     SQL_FRAME("zrSumColDataSQL");
-    return retrieveSums<ColDataSumRec>(h, "zrSumColDataSQL", "colData_hostsum",
-                                       {FIELD(ColDataSumRec, hostName), FIELD(ColDataSumRec, instance),
-                                        FIELD(ColDataSumRec, varID), FIELD(ColDataSumRec, expName)},
+    return retrieveSums<ColDataSumRec>(h, "zrSumColDataSQL", "colData_hostsum", hostFields(),
                                        "hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC");
 }
 
-int zrFetchVarInfoSumSQL(zrDbHandle* h, VarInfoSumRec* rec) { return fetchSum(h, "zrFetchVarInfoSumSQL", rec); }
-int zrFetchExpInfoSumSQL(zrDbHandle* h, ExpInfoSumRec* rec) { return fetchSum(h, "zrFetchExpInfoSumSQL", rec); }
-int zrFetchColDataSumSQL(zrDbHandle* h, ColDataSumRec* rec) { return fetchSum(h, "zrFetchColDataSumSQL", rec); }
+int zrFetchVarInfoSumSQL(zrDbHandle* h, VarInfoSumRec* rec) {
+    return fetchSum(h, "zrFetchVarInfoSumSQL", varFields(), rec);
+}
+int zrFetchExpInfoSumSQL(zrDbHandle* h, ExpInfoSumRec* rec) {
+    return fetchSum(h, "zrFetchExpInfoSumSQL", expFields(), rec);
+}
+int zrFetchColDataSumSQL(zrDbHandle* h, ColDataSumRec* rec) {
+    return fetchSum(h, "zrFetchColDataSumSQL", hostFields(), rec);
+}
