@@ -39,9 +39,11 @@ const std::vector<const char*> kUsage = {
     "\t-h\t\tHelp\n",
 };
 
+// A group as the two tables print it; kept compact, as a summary may hold
+// a million of them.
 struct Entry {
     int count;
-    ColDataRec rec;
+    std::string hostName, instance, varID, expName;
 };
 
 }  // namespace
@@ -67,17 +69,17 @@ int main(int argc, char** argv) {
         // The groups in the order they are printed.
         std::vector<Entry> entries;
         ColDataSumRec e{};
-        while (zrFetchColDataSum(h, &e) == 0) entries.push_back({e.count, e.row});
+        while (zrFetchColDataSum(h, &e) == 0)
+            entries.push_back({e.count, e.row.hostName, e.row.instance, e.row.varID, e.row.expName});
         bool truncated = false;
         auto table = [&](bool variables) {
             std::string previous;
             int lines = 0;
             for (auto e = entries.begin(); e != entries.end(); ++e) {
-                const ColDataRec& c = e->rec;
-                const char* name = variables ? c.varID : c.expName;
-                if (!name[0]) continue;
+                const std::string& name = variables ? e->varID : e->expName;
+                if (name.empty()) continue;
                 ++lines;
-                std::string host = c.hostName;
+                std::string host = e->hostName;
                 if (host.size() > 35) {
                     host = host.substr(0, 34) + "*";
                     truncated = true;
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
                     host.clear();
                 else
                     previous = host;
-                tool.writeOutput("\n%-35s %-25s %15s %6d", host.c_str(), name, c.instance, e->count);
+                tool.writeOutput("\n%-35s %-25s %15s %6d", host.c_str(), name.c_str(), e->instance.c_str(), e->count);
             }
             return lines;
         };
