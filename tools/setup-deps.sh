@@ -11,6 +11,7 @@ PACKAGES="
   libxtst-dev libxfixes-dev xdotool x11-apps x11-utils xauth imagemagick xfonts-base
   castxml python3 python3-pyasn1
   libsqlite3-dev libpq-dev sqlite3 postgresql
+  unixodbc-dev odbc-postgresql libsqliteodbc
   openssl libssl-dev
   socat util-linux procps iproute2 libc-bin locales strace
   bison flex peg

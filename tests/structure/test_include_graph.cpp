@@ -49,6 +49,8 @@ const std::vector<Library>& libraries() {
         {"libzrot", 4, {"topology/graphapi/vado", "topology/graphapi/include"}},
         {"libzrdbapi", 4, {"sqltools/dbapi"}},
         {"topm", 4, {"topology/topm"}},
+        {"libsnmpColapi", 5, {"sqltools/snmpColapi"}},
+        {"libzrcolayer", 6, {"sqltools/dbapi/colayer"}},
         {"libzrrules", 5, {"collectionF/rules"}},
         {"libzrsec", 5, {"security/include", "security/src"}},
         {"ipmap", 5, {"topology/ipmap"}},

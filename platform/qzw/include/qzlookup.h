@@ -19,6 +19,10 @@ extern "C" {
 const char* _QZconfDirName(void);
 const char* _QZDefaultconfDirName(void);
 
+// "/usr/QZ/databases/snmpCollect": where the SNMP collector keeps its data
+// files and their description files (static text).
+const char* _QZsnmpCollectDirName(void);
+
 // A new text naming the server (free it), or null with errno ENAMETOOLONG
 // (ZRSERVER too long) or another error.
 char* QZDefaultServerName(void);

@@ -60,6 +60,12 @@ extern "C" {
 const char* _QZconfDirName(void) { return kConfDir; }
 const char* _QZDefaultconfDirName(void) { return kConfDir; }
 
+const char* _QZsnmpCollectDirName(void) {
+    static char dir[64];
+    std::snprintf(dir, sizeof dir, "%s/snmpCollect", kDatabases);
+    return dir;
+}
+
 char* QZDefaultServerName(void) {
     const char* env = getenv("ZRSERVER");
     if (env && *env) {

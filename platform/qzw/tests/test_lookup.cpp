@@ -87,6 +87,7 @@ TEST_F(Lookup, ModeAndMapDirectories) {
     EXPECT_EQ(0, QZDefMode());
     EXPECT_STREQ("/usr/QZ/databases/maps", _QZmapdbDirName());
     EXPECT_STREQ("/usr/QZ/databases/defmap", QZdefmapDirName());
+    EXPECT_STREQ("/usr/QZ/databases/snmpCollect", _QZsnmpCollectDirName());
     setenv("ZRMODE", "1", 1);
     EXPECT_EQ(1, QZDefMode());
     EXPECT_STREQ("/usr/QZ/databases/maps", _QZmapdbDirName()) << "the server keeps one set of maps";

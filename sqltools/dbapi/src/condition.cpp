@@ -87,6 +87,15 @@ void Condition::window(zrDbHandle* h, const char* column, time_t from, time_t to
     shown_ += format("%s >= %s%s%s %s %s <= %s%s%s", column, q, a.c_str(), q, joiner, column, q, b.c_str(), q);
 }
 
+void Condition::orderBy(const char* column) {
+    if (sql_.empty()) {
+        sql_ = "1=1";
+        shown_ = "1=1";
+    }
+    sql_ += std::string(" ORDER BY ") + column;
+    shown_ += std::string(" ORDER BY ") + column;
+}
+
 bool retrieve(zrDbHandle* h, Request& req, const Condition& cond, int* count) {
     bool ok = protectedCall(h, __LINE__, [&] {
         QDL_retrieve_rows_bound(h->qdlInstance, h->qdlConnection, req.rows(), cond.sql(), cond.values(), count);

@@ -124,6 +124,10 @@ public:
     // literals ("'%s'" but Oracle's).
     void window(zrDbHandle* h, const char* column, time_t from, time_t to, const char* joiner);
 
+    // " ORDER BY column" after the parts; with no part before it the
+    // always-true 1=1 stands in front.
+    void orderBy(const char* column);
+
     bool empty() const { return sql_.empty(); }
     const char* sql() const { return sql_.empty() ? nullptr : sql_.c_str(); }
     const std::string& shown() const { return shown_; }

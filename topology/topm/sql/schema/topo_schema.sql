@@ -285,3 +285,72 @@ INSERT INTO classtable (classid, name) VALUES ('1', 'network') ON CONFLICT DO NO
 INSERT INTO classtable (classid, name) VALUES ('2', 'segment') ON CONFLICT DO NOTHING;
 INSERT INTO classtable (classid, name) VALUES ('3', 'node') ON CONFLICT DO NOTHING;
 INSERT INTO classtable (classid, name) VALUES ('4', 'interface') ON CONFLICT DO NOTHING;
+
+-- The SNMP collection tables: one row per collected variable, per MIB
+-- expression, and per collected value. A value row names its variable or
+-- its expression; the selections of the collection tools go by either,
+-- with host, instance and time.
+CREATE TABLE IF NOT EXISTS varInfo (
+    varID VARCHAR(255) PRIMARY KEY,
+    varName VARCHAR(255),
+    varUnits VARCHAR(19),
+    varType VARCHAR(19)
+);
+CREATE TABLE IF NOT EXISTS expInfo (
+    expLabel VARCHAR(255),
+    expression VARCHAR(255),
+    expName VARCHAR(255) PRIMARY KEY,
+    expDesc VARCHAR(255),
+    expUnits VARCHAR(19)
+);
+CREATE TABLE IF NOT EXISTS colData (
+    varID VARCHAR(255),
+    expName VARCHAR(255),
+    collectTime @TS@,
+    startTicks INTEGER,
+    stopTicks INTEGER,
+    hostName VARCHAR(255),
+    ipAddr VARCHAR(15),
+    instance VARCHAR(250),
+    stringValue VARCHAR(252),
+    floatValue REAL
+);
+CREATE INDEX IF NOT EXISTS colData_var ON colData (varID, hostName, instance, stopTicks);
+CREATE INDEX IF NOT EXISTS colData_exp ON colData (expName, hostName, instance, stopTicks);
+CREATE INDEX IF NOT EXISTS colData_host ON colData (hostName, instance);
+CREATE INDEX IF NOT EXISTS colData_stopTicks ON colData (stopTicks);
+
+-- Each variable's (expression's) description once per collected value, in
+-- the order of the values' times, so that what the summaries print first
+-- is the same on every engine.
+DROP VIEW IF EXISTS varInfo_view;
+CREATE VIEW varInfo_view AS
+    SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName
+    FROM varInfo v JOIN colData c ON c.varID = v.varID
+    ORDER BY c.stopTicks, c.hostName, c.instance;
+DROP VIEW IF EXISTS expInfo_view;
+CREATE VIEW expInfo_view AS
+    SELECT e.expLabel, e.expression, e.expName, e.expDesc, e.expUnits, c.instance, c.hostName
+    FROM expInfo e JOIN colData c ON c.expName = e.expName
+    ORDER BY c.stopTicks, c.hostName, c.instance;
+
+-- The summaries' groups, counted where the rows are: each distinct
+-- description row of a view (each host's variable or expression with its
+-- instance) with its number of values and the time of its first value.
+DROP VIEW IF EXISTS varInfo_sum;
+CREATE VIEW varInfo_sum AS
+    SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName, count(*) AS valueCount,
+           min(c.stopTicks) AS firstTicks
+    FROM varInfo v JOIN colData c ON c.varID = v.varID
+    GROUP BY v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName;
+DROP VIEW IF EXISTS expInfo_sum;
+CREATE VIEW expInfo_sum AS
+    SELECT e.expName, e.expression, e.expDesc, e.expUnits, c.instance, c.hostName, count(*) AS valueCount,
+           min(c.stopTicks) AS firstTicks
+    FROM expInfo e JOIN colData c ON c.expName = e.expName
+    GROUP BY e.expName, e.expression, e.expDesc, e.expUnits, c.instance, c.hostName;
+DROP VIEW IF EXISTS colData_hostsum;
+CREATE VIEW colData_hostsum AS
+    SELECT hostName, instance, varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks
+    FROM colData
+    GROUP BY hostName, instance, varID, expName;
