@@ -19,6 +19,12 @@
 #define MPT_EXIT(level, name) MPT((level), DEBUG_EXIT, (name), 0, 0, 0, 0, 0, 0, 0)
 #define MPT_PROCESS(level, name) MPT((level), DEBUG_PROCESS, (name), 0, 0, 0, 0, 0, 0, 0)
 
+// The identifier {1 2 826 0 1050 1 pkg s} of a class of the management
+// packages (1 common, 2 CMIS, 3 SNMP), s from 128 to 16383: the library
+// names the few classes of the package modules it must know by these.
+#define IMP_PKG_CLASS_OID(pkg, s) \
+    {0x2A, 0x86, 0x3A, 0x00, 0x88, 0x1A, 0x01, (pkg), 0x80 | ((s) >> 7), (s) & 0x7F}
+
 namespace mpapi {
 
 inline OM_uint32 syntaxNumber(OM_uint32 s) { return s & OM_S_SYNTAX; }

@@ -65,6 +65,12 @@ OM_return_code _mp_ber_enc_attr_value(const IMP_ATTRIBUTE* pattr, void* pattr_va
 // one; *pwrote tells whether it did.
 OM_return_code _mp_QZc_any_tag(const OM_descriptor* pattr_value, OM_uint32 value_syntax, IMP_ENCODE* pencode,
                                OM_boolean* pwrote);
+// The error element of a postmaster error message: the caller has written
+// the outer [16] and fills its length. The error object's class (one of the
+// CMIS package's error classes) picks the element; another class gives
+// OM_NO_SUCH_CLASS and a service error's problem above 23
+// OM_WRONG_VALUE_NUMBER, with nothing written.
+OM_return_code _mp_ber_error_encode(IMP_OBJECT* pobj, IMP_ENCODE* pencode);
 
 // ---- decoding ---------------------------------------------------------------------
 struct IMP_DECODE_CTX_s;
@@ -108,6 +114,9 @@ OM_return_code _mp_ber_any_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, const I
                                   OM_descriptor* pattr_value, OM_boolean fmva);
 OM_return_code _mp_ber_any_av_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, const IMP_ATTRIBUTE* pattr,
                                      OM_descriptor* pattr_value, const IMP_ATTRIBUTE* any_attr);
+// The error element [type], the state's current element, into a new error
+// object of the class the caller chose from type.
+OM_return_code _mp_ber_error_decode(IMP_DECODE* pdecode, IMP_OBJECT* pobj, OM_uint32 type);
 void this_dummy_routine(void);
 
 // ---- om_encode and om_decode --------------------------------------------------------
