@@ -100,6 +100,7 @@ TEST_F(Common, TablesKnowEveryClassAndRefuseWhatTheMasksRefuse) {
         {IMP_D_MP_C_CONTEXT, OM_SUCCESS},
         {IMP_D_MP_C_AE_TITLE, OM_SUCCESS},
         {IMP_D_MP_C_PRESENTATION_ADDRESS, OM_SUCCESS},
+        {IMP_D_MP_C_SESSION, OM_SUCCESS},
     };
     for (const Case& c : cases) {
         OM_private_object o = nullptr;
@@ -417,6 +418,94 @@ TEST_F(Common, CommunityAndContextFillTheOperationRequest) {
 
     IMP_SAF_REQ bare{};
     EXPECT_EQ(_comn_context_pack(rec(c), &bare, nullptr), OM_FUNCTION_DECLINED);
+}
+
+// Marks a session bound or unbound as a bind and an unbind do.
+void setBound(OM_private_object s, bool bound) {
+    OM_uint32 index = 0, present = 0;
+    void* slot = nullptr;
+    ASSERT_EQ(_mp_hidden_type_query(_mp_handle_obj(s), IMP_SESSION_BIND_ID, &index, &present, &slot), OM_SUCCESS);
+    *static_cast<OM_sint32*>(slot) = 0x00070002;
+    _mp_attr_set_present(_mp_handle_obj(s), index, bound ? OM_TRUE : OM_FALSE);
+}
+
+TEST_F(Common, SessionStartsUnboundAndCannotChangeWhileBound) {
+    OM_private_object s = make(comn(IMP_D_MP_C_SESSION), OM_TRUE);
+    EXPECT_EQ(values(s, MP_ROLE), std::vector<std::string>{"15"});
+    EXPECT_EQ(values(s, MP_FILE_DESCRIPTOR), std::vector<std::string>{"-1"});
+    // The hidden attributes are not the application's to see or set.
+    EXPECT_TRUE(values(s, IMP_SESSION_BIND_ID).empty());
+    xomtest::Source hidden{intDesc(IMP_SESSION_BIND_ID, 5)};
+    EXPECT_NE(om_put(s, OM_REPLACE_ALL, hidden.obj(), nullptr, 0, 0), OM_SUCCESS);
+    // A session is no encoding's subject.
+    OM_private_object e = nullptr;
+    EXPECT_EQ(om_encode(s, kBer, &e), OM_FUNCTION_DECLINED);
+
+    xomtest::Source role{intDesc(MP_ROLE, MP_T_MANAGING)};
+    EXPECT_EQ(om_put(s, OM_REPLACE_ALL, role.obj(), nullptr, 0, 0), OM_SUCCESS);
+    setBound(s, true);
+    xomtest::Source other{intDesc(MP_ROLE, MP_T_REPORTING)};
+    EXPECT_EQ(om_put(s, OM_REPLACE_ALL, other.obj(), nullptr, 0, 0), OM_FUNCTION_DECLINED);
+    EXPECT_EQ(om_remove(s, MP_ROLE, 0, OM_ALL_VALUES), OM_FUNCTION_DECLINED);
+    EXPECT_EQ(values(s, MP_ROLE), std::vector<std::string>{"1"});
+    // Reading a bound session is fine.
+    EXPECT_EQ(values(s, MP_FILE_DESCRIPTOR), std::vector<std::string>{"-1"});
+    setBound(s, false);
+    EXPECT_EQ(om_put(s, OM_REPLACE_ALL, other.obj(), nullptr, 0, 0), OM_SUCCESS);
+    EXPECT_EQ(om_remove(s, MP_ROLE, 0, OM_ALL_VALUES), OM_SUCCESS);
+    om_delete(s);
+}
+
+TEST_F(Common, SessionPacksItsConnectionParameters) {
+    OM_private_object s = make(comn(IMP_D_MP_C_SESSION), OM_TRUE);
+    put(s, {intDesc(MP_ROLE, MP_T_MANAGING | MP_T_PERFORMING),
+            objDesc(MP_REQUESTOR_TITLE, with(IMP_D_MP_C_ENTITY_NAME, {strDesc(MP_ENTITY, "me", OM_S_PRINTABLE_STRING)})),
+            objDesc(MP_RESPONDER_ADDRESS,
+                    with(IMP_D_MP_C_NETWORK_ADDRESS, {lenDesc(MP_IP_ADDRESS, std::string("\x0A\x01\x02\x03", 4), OM_S_OCTET_STRING)}))});
+    ASSERT_EQ(_comn_session_pack(rec(s), &saf_, nullptr), OM_SUCCESS);
+    PSERVERConnectionParms* cp = req_.connectparms;
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->m, 0x2 | 0x4 | IMP_CP_RESPONDER_ADDRESS);
+    EXPECT_EQ(cp->role.m, 15);
+    EXPECT_TRUE(cp->role.managing);
+    EXPECT_FALSE(cp->role.monitoring);
+    EXPECT_TRUE(cp->role.performing);
+    EXPECT_FALSE(cp->role.reporting);
+    EXPECT_EQ(cp->requestortitle.t, IMP_TITLE_ENTITY);
+    EXPECT_EQ(cp->responderaddress.t, IMP_CADDR_NETWORK);
+
+    // libqzc writes the record and reads back the same parameters.
+    Bytes keep;
+    const size_t room = 1 << 16;
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[room]);
+    setf(buf.get(), static_cast<int>(room));
+    int len = 0;
+    ASSERT_EQ(aarecover([&] { len = qzc::asn::writeValue(&qzc::asn::tables::T_PSERVERConnectionParms, cp); }), 0);
+    keep.assign(getf(), getf() + len);
+    PSERVERConnectionParms* back = nullptr;
+    setp(keep.data(), static_cast<int>(keep.size()));
+    ASSERT_EQ(aarecover([&] { qzc::asn::readValue(&qzc::asn::tables::T_PSERVERConnectionParms, &back, true); }), 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m & 0x16, 0x16);
+    EXPECT_TRUE(back->role.managing && back->role.performing && !back->role.monitoring && !back->role.reporting);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back->requestortitle.v.entityname.value),
+                          back->requestortitle.v.entityname.length),
+              "me");
+    EXPECT_EQ(back->responderaddress.v.networkaddress.value[3], 0x03);
+
+    // A second pack reuses the record; an access control with no pack method
+    // of its class is refused.
+    OM_private_object ext = make(xomtest::oid(IMP_D_OM_C_EXTERNAL, 6));
+    OM_private_object ac = with(IMP_D_MP_C_EXTERNAL_AC, {objDesc(MP_EXTERNAL_AC, ext)});
+    om_delete(ext);
+    put(s, {objDesc(MP_ACCESS_CONTROL, ac)});
+    om_delete(ac);
+    EXPECT_EQ(_comn_session_pack(rec(s), &saf_, nullptr), OM_POINTER_INVALID);
+    EXPECT_EQ(req_.connectparms, cp);
+
+    IMP_SAF_REQ bare{};
+    EXPECT_EQ(_comn_session_pack(rec(s), &bare, nullptr), OM_FUNCTION_DECLINED);
+    om_delete(s);
 }
 
 TEST_F(Common, LibraryErrorValidation) {
