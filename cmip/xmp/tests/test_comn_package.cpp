@@ -420,6 +420,41 @@ TEST_F(Common, CommunityAndContextFillTheOperationRequest) {
     EXPECT_EQ(_comn_context_pack(rec(c), &bare, nullptr), OM_FUNCTION_DECLINED);
 }
 
+// Classes with no element of their own are written as their one member and
+// read back from it, at the top of an encoding as inside another object.
+TEST_F(Common, ClassesWithoutAnElementOfTheirOwnReadBack) {
+    const std::string ip("\x0A\x00\x00\x01", 4);
+    struct Case {
+        const OM_uint8* cls;
+        OM_descriptor value;
+        const char* octets;
+    } cases[] = {
+        {IMP_D_MP_C_ENTITY_NAME, strDesc(MP_ENTITY, "me", OM_S_PRINTABLE_STRING), "13 02 6D 65"},
+        {IMP_D_MP_C_COMMUNITY_NAME, strDesc(MP_COMMUNITY, "public"), "81 06 70 75 62 6C 69 63"},
+        {IMP_D_MP_C_NETWORK_ADDRESS, lenDesc(MP_IP_ADDRESS, ip, OM_S_OCTET_STRING), "04 04 0A 00 00 01"},
+        {IMP_D_MP_C_NAME_STRING, strDesc(MP_NAME_STRING, "x", OM_S_IA5_STRING), "16 01 78"},
+        {IMP_D_MP_C_SNMP_OBJECT_NAME, lenDesc(MP_OBJECT_NAME, kSysName, OM_S_OBJECT_IDENTIFIER_STRING),
+         "06 07 2B 06 01 02 01 01 05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.octets);
+        OM_private_object o = make(comn(*reinterpret_cast<const OM_uint8(*)[11]>(c.cls)));
+        put(o, {c.value});
+        Bytes b = encode(o);
+        EXPECT_EQ(show(b), show(hex(c.octets)));
+        OM_private_object back = nullptr;
+        ASSERT_EQ(decode(comn(*reinterpret_cast<const OM_uint8(*)[11]>(c.cls)), b, &back), OM_SUCCESS);
+        EXPECT_EQ(show(encode(back)), show(b));
+        om_delete(back);
+        // Something after the member is no part of it.
+        Bytes longer = b;
+        longer.push_back(0x05);
+        longer.push_back(0x00);
+        EXPECT_EQ(decode(comn(*reinterpret_cast<const OM_uint8(*)[11]>(c.cls)), longer, &back), OM_ENCODING_INVALID);
+        om_delete(o);
+    }
+}
+
 // Marks a session bound or unbound as a bind and an unbind do.
 void setBound(OM_private_object s, bool bound) {
     OM_uint32 index = 0, present = 0;
