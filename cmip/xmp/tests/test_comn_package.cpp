@@ -511,22 +511,13 @@ TEST_F(Common, SessionPacksItsConnectionParameters) {
 
     // libqzc writes the record and reads back the same parameters.
     Bytes keep;
-    const size_t room = 1 << 16;
-    std::unique_ptr<unsigned char[]> buf(new unsigned char[room]);
-    setf(buf.get(), static_cast<int>(room));
-    int len = 0;
-    ASSERT_EQ(aarecover([&] { len = qzc::asn::writeValue(&qzc::asn::tables::T_PSERVERConnectionParms, cp); }), 0);
-    keep.assign(getf(), getf() + len);
-    PSERVERConnectionParms* back = nullptr;
-    setp(keep.data(), static_cast<int>(keep.size()));
-    ASSERT_EQ(aarecover([&] { qzc::asn::readValue(&qzc::asn::tables::T_PSERVERConnectionParms, &back, true); }), 0);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->m & 0x16, 0x16);
-    EXPECT_TRUE(back->role.managing && back->role.performing && !back->role.monitoring && !back->role.reporting);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(back->requestortitle.v.entityname.value),
-                          back->requestortitle.v.entityname.length),
+    PSERVERConnectionParms back = roundTrip(qzc::asn::tables::T_PSERVERConnectionParms, *cp, &keep);
+    EXPECT_EQ(back.m & 0x16, 0x16);
+    EXPECT_TRUE(back.role.managing && back.role.performing && !back.role.monitoring && !back.role.reporting);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back.requestortitle.v.entityname.value),
+                          back.requestortitle.v.entityname.length),
               "me");
-    EXPECT_EQ(back->responderaddress.v.networkaddress.value[3], 0x03);
+    EXPECT_EQ(back.responderaddress.v.networkaddress.value[3], 0x03);
 
     // A second pack reuses the record; an access control with no pack method
     // of its class is refused.
