@@ -3,6 +3,7 @@
 // class methods of the COMMON package.
 #pragma once
 
+#include <qzc_pmclient.h>
 #include <qzc_pserver.h>
 
 #include "xmp_pei_pack.h"
@@ -10,81 +11,10 @@
 extern "C" {
 
 // ---- the postmaster's operation request ------------------------------------------------------
-typedef struct {
-    int32_t type;     // 0 request, 1 indicate, 2 response, 3 confirm
-    int32_t cnfmode;  // 0 unconfirmed, 1 confirmed
-    int32_t op;
-} P_FU;
-
-typedef struct {
-    OM_uint16 family;
-    OM_uint16 port;  // network order
-    OM_uint8 addr[4];
-} P_INET_ADDR;
-
-typedef struct {
-    int32_t psufl, ssufl, tsufl, nsufl;
-    OM_uint8 psuf[16], ssuf[16], tsuf[16], nsuf[16];
-} P_PADDR;
-
-typedef struct {
-    int32_t t;  // 0 node name, 1 internet socket address, 2 presentation address, 3 AE title
-    union {
-        char* nodename;
-        P_INET_ADDR addr;
-        P_PADDR paddr;
-        PSERVERAETitle* aetitle;
-    } u;
-} remoteaddr_t;
-
-typedef struct {
-    OM_uint16 family;
-    char path[108];
-} P_UNIX_ADDR;
-
-typedef struct {
-    int32_t t;  // 0 internet, 1 UNIX, 2 local
-    union {
-        P_INET_ADDR inet;
-        P_UNIX_ADDR unx;
-        int16_t laddr;
-    } u;
-} localaddr_t;
-
-typedef struct {
-    int32_t t;  // 0 remote, 1 local
-    union {
-        remoteaddr_t rm_addr;
-        localaddr_t lc_addr;
-    } u;
-} ADDR_T;
-
+// The records of the postmaster client (P_OP_REQ, ADDR_T, Snmpinfo) are
+// libqzc's own, from qzc_pmclient.h.
 #define P_SNMP_COMMUNITY 0x1
-typedef struct {
-    int32_t mask;
-    int32_t version;
-    struct {
-        int32_t length;
-        OM_uint8* value;
-    } community_name;
-} P_SNMP_INFO;
-
-typedef struct {
-    P_FU fu;
-    ADDR_T* destination_address;
-    int32_t transactid_supplied;
-    int32_t transactid;
-    int32_t linked;
-    int32_t scope_supplied;
-    int32_t filter_supplied;
-    char* destination_name;
-    int32_t cancelGetId;
-    int32_t pei_type;
-    P_SNMP_INFO snmp_info;
-    PSERVERConnectionParms* connectparms;
-    PSERVEREnvironmentParms* environparms;
-    int32_t fwd_evt_to_laddr;
-} P_OP_REQ;
+typedef Snmpinfo P_SNMP_INFO;
 
 // ---- one operation being built ---------------------------------------------------------------
 struct PEIMSG;

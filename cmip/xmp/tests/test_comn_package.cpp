@@ -301,19 +301,18 @@ TEST_F(Common, NetworkAddressMakesTheRequestRemoteAndUnpacks) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->t, 0);
     EXPECT_EQ(d->u.rm_addr.t, 1);
-    EXPECT_EQ(d->u.rm_addr.u.addr.family, 2);
-    EXPECT_EQ(d->u.rm_addr.u.addr.port, 0);
-    EXPECT_EQ(d->u.rm_addr.u.addr.addr[0], 0x0A);
-    EXPECT_EQ(d->u.rm_addr.u.addr.addr[3], 0x03);
+    EXPECT_EQ(d->u.rm_addr.u.addr.sin_family, AF_INET);
+    EXPECT_EQ(d->u.rm_addr.u.addr.sin_port, 0);
+    EXPECT_EQ(ntohl(d->u.rm_addr.u.addr.sin_addr.s_addr), 0x0A010203u);
     // A second address into the same request overwrites the destination's.
-    d->u.rm_addr.u.addr.port = 161;
+    d->u.rm_addr.u.addr.sin_port = htons(161);
     target = nullptr;
     ASSERT_EQ(_mp_sub_object_pack(with(IMP_D_MP_C_NETWORK_ADDRESS, {lenDesc(MP_IP_ADDRESS, std::string("\xC0\xA8\x00\x09", 4), OM_S_OCTET_STRING)}),
                                   &saf_, &target),
               OM_SUCCESS);
     EXPECT_EQ(req_.destination_address, d);
-    EXPECT_EQ(d->u.rm_addr.u.addr.addr[0], 0xC0);
-    EXPECT_EQ(d->u.rm_addr.u.addr.port, 161);
+    EXPECT_EQ(ntohl(d->u.rm_addr.u.addr.sin_addr.s_addr) >> 24, 0xC0u);
+    EXPECT_EQ(ntohs(d->u.rm_addr.u.addr.sin_port), 161);
 
     OM_private_object n = make(comn(IMP_D_MP_C_NETWORK_ADDRESS));
     ASSERT_EQ(_comn_n_addr_unpack(ca, rec(n), 0), MP_SUCCESS);
