@@ -61,7 +61,7 @@ OM_return_code _comn_n_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void**
     return rc;
 }
 
-MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32) {
+MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32*, P_OP_RSP*) {
     MPT_ENTRY(LEVEL_OBJ, "_comn_n_addr_unpack");
     auto* ca = static_cast<const PSERVERConnectionAddress*>(ppei);
     OM_uint32 index = 0, present = 0;

@@ -119,6 +119,21 @@ OM_return_code _mp_ber_any_av_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, cons
 OM_return_code _mp_ber_error_decode(IMP_DECODE* pdecode, IMP_OBJECT* pobj, OM_uint32 type);
 void this_dummy_routine(void);
 
+// ---- SNMPv1 PDUs -------------------------------------------------------------------
+// The PDU of the request's SNMP message record (psaf_req's ppeimsg), with the
+// request's transaction id as its request-id. A binding of no value kind,
+// more than 64 bindings or an IpAddress of more than 4 octets is refused.
+struct IMP_SAF_REQ_s;
+struct P_OP_RSP;
+OM_return_code _mp_ber_snmp_encode(IMP_ENCODE* pencode, struct IMP_SAF_REQ_s* psaf_req);
+// The PDU whose identifier the caller has read, into the object *ppobj by
+// its class's unpack method (which copies what it keeps: the decoded record
+// is released on return). A response with an error status becomes an SNMP
+// service error whose parameter is the response; *ppobj then names the
+// error object, or nothing when it could not be made, and pctrl's
+// error_supplied is set.
+OM_return_code _mp_ber_snmp_decode(IMP_DECODE* pdecode, IMP_OBJECT** ppobj, struct P_OP_RSP* pctrl);
+
 // ---- om_encode and om_decode --------------------------------------------------------
 OM_return_code _mp_encode(OM_private_object original, OM_object_identifier rules, OM_private_object* encoding);
 OM_return_code _mp_decode(OM_private_object encoding, OM_private_object* original);

@@ -76,7 +76,7 @@ OM_return_code _comn_ava_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** pp
 OM_return_code _ava_attribute_value_verify(OM_uint32 functype, const IMP_ATTRIBUTE* pattr,
                                            IMP_PUTSTRUCT* pput_struct);
 OM_return_code _comn_n_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
-MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32 primitive);
+MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32* pprimitive, struct P_OP_RSP* pctrl);
 OM_return_code _comn_p_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 OM_return_code _comn_community_name_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 extern const IMP_ATTRIBUTE _session_attribute_table[14];

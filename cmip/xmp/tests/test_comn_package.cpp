@@ -315,7 +315,7 @@ TEST_F(Common, NetworkAddressMakesTheRequestRemoteAndUnpacks) {
     EXPECT_EQ(ntohs(d->u.rm_addr.u.addr.sin_port), 161);
 
     OM_private_object n = make(comn(IMP_D_MP_C_NETWORK_ADDRESS));
-    ASSERT_EQ(_comn_n_addr_unpack(ca, rec(n), 0), MP_SUCCESS);
+    ASSERT_EQ(_comn_n_addr_unpack(ca, rec(n), nullptr, nullptr), MP_SUCCESS);
     const OM_string* s = stringSlot(n, MP_IP_ADDRESS);
     ASSERT_EQ(s->length, 4u);
     EXPECT_EQ(static_cast<OM_uint8*>(s->elements)[0], 0x0A);
@@ -602,7 +602,7 @@ TEST(CmolAddress, MethodsLeaveTheTargetAsItWas) {
     void* target = &ca;
     EXPECT_EQ(_comn_cmol_addr_pack(nullptr, nullptr, &target), OM_SUCCESS);
     EXPECT_EQ(ca.t, 5);
-    EXPECT_EQ(_comn_cmol_addr_unpack(nullptr, nullptr, 0), MP_SUCCESS);
+    EXPECT_EQ(_comn_cmol_addr_unpack(nullptr, nullptr, nullptr, nullptr), MP_SUCCESS);
 }
 
 }  // namespace
