@@ -4,6 +4,7 @@
 // writes nothing, and malformed elements are refused with their codes.
 #include <functional>
 
+#include "ber_fixture.h"
 #include "cmis_error_fixture.h"
 
 using namespace bertest;
@@ -17,7 +18,7 @@ namespace {
 class ErrorElements : public Codec {
 protected:
     void SetUp() override {
-        registerCmisPackage();
+        ASSERT_TRUE(registerCmisPackage()) << "the CMIS error classes could not be registered";
         Codec::SetUp();
     }
     OM_private_object with(const OM_object_identifier& c, std::initializer_list<OM_descriptor> d) {
