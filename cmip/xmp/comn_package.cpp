@@ -130,7 +130,7 @@ const IMP_CONCRETE_DATA k_liberr_concrete = {5, _liberr_attribute_table, 0x50, n
 const IMP_CONCRETE_DATA k_name_string_concrete = {1, _name_string_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, IMP_CLASS_NONE};
 const IMP_CONCRETE_DATA k_n_addr_concrete = {1, _n_addr_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, _comn_n_addr_pack, _comn_n_addr_unpack, nullptr, IMP_CLASS_NONE};
 const IMP_CONCRETE_DATA k_p_addr_concrete = {4, _p_addr_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, _comn_p_addr_pack, nullptr, nullptr, IMP_CLASS_SEQUENCE};
-const IMP_CONCRETE_DATA k_session_concrete = {14, _session_attribute_table, 0x555, nullptr, nullptr, nullptr, _comn_session_verify, _comn_session_init, _comn_session_pack, nullptr, nullptr, IMP_CLASS_SEQUENCE};
+const IMP_CONCRETE_DATA k_session_concrete = {14, _session_attribute_table, 0x555, nullptr, nullptr, _comn_session_delete, _comn_session_verify, _comn_session_init, _comn_session_pack, nullptr, nullptr, IMP_CLASS_SEQUENCE};
 const IMP_CONCRETE_DATA k_snmp_obj_concrete = {1, _snmp_obj_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, IMP_CLASS_NONE};
 const IMP_CONCRETE_DATA k_system_error_concrete = {5, _syserr_attribute_table, 0x50, nullptr, nullptr, nullptr, nullptr, _comn_syserr_init, nullptr, nullptr, nullptr, IMP_CLASS_SEQUENCE};
 

@@ -77,6 +77,12 @@ OM_return_code _comn_session_init(IMP_OBJECT* pobj) {
     return OM_SUCCESS;
 }
 
+OM_return_code _comn_session_delete(IMP_OBJECT* pobj) {
+    // A session deleted while bound closes its connection first.
+    if (bound(pobj)) mp_unbind(mpapi::handleOf(pobj));
+    return OM_SUCCESS;
+}
+
 OM_return_code _comn_session_verify(IMP_OBJECT* pobj, OM_uint32 method_id) {
     // Copy, copy-value, put, remove and write change a session or make one
     // that shares its connection.

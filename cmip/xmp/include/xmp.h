@@ -26,6 +26,12 @@ OM_workspace mp_initialize(void);
 // MP_NO_WORKSPACE when the workspace is not live; otherwise the workspace and
 // every object in it are gone.
 MP_status mp_shutdown(OM_workspace workspace);
+// Binds a session (a new one when pext is null, a copy of a public session,
+// or an unbound private session of the workspace) to the postmaster.
+MP_status mp_bind(OM_object pext, OM_workspace workspace, OM_private_object* pbound);
+// Closes a bound session's connection and discards what it holds; an
+// unbound session stays as it is.
+MP_status mp_unbind(OM_private_object pext);
 // Marks each feature of the list (ended by a feature of length 0) activated
 // or not.
 MP_status mp_version(OM_workspace workspace, MP_feature* feature_list);

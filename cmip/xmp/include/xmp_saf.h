@@ -81,6 +81,7 @@ OM_return_code _comn_p_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void**
 OM_return_code _comn_community_name_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 extern const IMP_ATTRIBUTE _session_attribute_table[14];
 OM_return_code _comn_session_init(IMP_OBJECT* pobj);
+OM_return_code _comn_session_delete(IMP_OBJECT* pobj);
 OM_return_code _comn_session_verify(IMP_OBJECT* pobj, OM_uint32 method_id);
 OM_return_code _comn_session_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 OM_return_code _comn_context_init(IMP_OBJECT* pobj);
