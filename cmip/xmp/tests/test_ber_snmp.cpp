@@ -238,20 +238,19 @@ std::string bindingsOf(int n) {
     return s;
 }
 
+// An element of the identifier given around contents, with a three-octet length.
+Bytes element(OM_uint8 id, const Bytes& contents) {
+    Bytes out = {id, 0x82, static_cast<OM_uint8>(contents.size() >> 8), static_cast<OM_uint8>(contents.size())};
+    out.insert(out.end(), contents.begin(), contents.end());
+    return out;
+}
+
 // A GetResponse PDU with the binding octets given (each a full binding).
 Bytes response(const std::string& binds) {
-    Bytes b = hex(binds.c_str());
-    Bytes seq = hex("30 82 00 00");
-    seq[2] = static_cast<OM_uint8>(b.size() >> 8);
-    seq[3] = static_cast<OM_uint8>(b.size());
-    seq.insert(seq.end(), b.begin(), b.end());
     Bytes head = hex("02 01 01 02 01 00 02 01 00");
-    head.insert(head.end(), seq.begin(), seq.end());
-    Bytes pdu = hex("A2 82 00 00");
-    pdu[2] = static_cast<OM_uint8>(head.size() >> 8);
-    pdu[3] = static_cast<OM_uint8>(head.size());
-    pdu.insert(pdu.end(), head.begin(), head.end());
-    return pdu;
+    Bytes list = element(0x30, hex(binds.c_str()));
+    head.insert(head.end(), list.begin(), list.end());
+    return element(0xA2, head);
 }
 
 TEST_F(Snmp, MalformedPdusAreRefused) {
