@@ -6,6 +6,7 @@
 #include <qzc_pmclient.h>
 
 #include "mpapi_int.h"
+#include "xmp_queue.h"
 #include "xmp_registry.h"
 #include "xmp_saf.h"
 
@@ -195,6 +196,12 @@ MP_status mp_unbind(OM_private_object pext) {
             _mp_free(text->elements);
             *text = OM_string{0, nullptr};
         }
+        // What was queued goes with the connection, objects and all.
+        for (const Hidden* q : {&pcon, &pind})
+            if (q->present) {
+                _mp_session_queue_discard(*static_cast<LINK_list_head**>(q->slot));
+                *static_cast<LINK_list_head**>(q->slot) = nullptr;
+            }
     }
     storeInt(s, MP_FILE_DESCRIPTOR, -1, false);
     MPT_EXIT(LEVEL_MP, "mp_unbind");

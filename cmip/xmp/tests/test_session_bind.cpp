@@ -8,6 +8,7 @@
 
 #include "pmd_fixture.h"
 #include "qztest.h"
+#include "xmp_queue.h"
 #include "xmp_saf.h"
 #include "xom_fixture.h"
 
@@ -103,6 +104,73 @@ TEST_F(Sessions, BindOpensTheConnectionAndUnbindClosesIt) {
     EXPECT_TRUE(isOpen(fd));
     EXPECT_EQ(om_delete(s), OM_SUCCESS);
     EXPECT_FALSE(isOpen(fd));
+}
+
+TEST_F(Sessions, QueuesHoldTheirResultsUntilUnbindDiscardsThem) {
+    startPmd();
+    OM_private_object s = nullptr;
+    ASSERT_EQ(mp_bind(nullptr, ws, &s), MP_SUCCESS) << pmdtest::pmdLog();
+    IMP_OBJECT* so = rec(s);
+    // An indication: a new entry at the end of the indication queue.
+    P_OP_RSP ind{};
+    ind.transactid = 41;
+    ind.fu.cnfmode = 1;
+    OM_private_object a = make(comn(IMP_D_MP_C_CONTEXT), OM_TRUE);
+    ASSERT_EQ(_mp_receive_enqueue(so, &ind, nullptr, 0, rec(a), 12, OM_FALSE), MP_SUCCESS);
+    ASSERT_TRUE(hiddenPresent(s, IMP_SESSION_PIND_QHEAD));
+    void* slot = nullptr;
+    hiddenPresent(s, IMP_SESSION_PIND_QHEAD, &slot);
+    LINK_list_head* indications = *static_cast<LINK_list_head**>(slot);
+    ASSERT_EQ(_mp_link_get_count(indications), 1u);
+    auto* entry = reinterpret_cast<IMP_SAF_QUEUE*>(indications->next);
+    EXPECT_EQ(entry->id, 41);
+    EXPECT_EQ(entry->mode, MP_T_CONFIRMED);
+    EXPECT_EQ(entry->primitive, 12);
+    EXPECT_TRUE(entry->complete);
+
+    // A confirmation entry gathering a linked reply and its last result.
+    IMP_SAF_QUEUE* conf = _mp_saf_queue_new();
+    ASSERT_NE(conf, nullptr);
+    conf->id = 7;
+    OM_uint32 index = 0, present = 0;
+    ASSERT_EQ(_mp_hidden_type_query(so, IMP_SESSION_PCON_QHEAD, &index, &present, &slot), OM_SUCCESS);
+    *static_cast<LINK_list_head**>(slot) = _mp_link_create(OM_TRUE, 0);
+    _mp_attr_set_present(so, index, OM_TRUE);
+    ASSERT_EQ(_mp_link_add_to_end(&conf->link, *static_cast<LINK_list_head**>(slot)), OM_SUCCESS);
+    EXPECT_EQ(_mp_confirm_locate(so, 7), conf);
+    EXPECT_EQ(_mp_confirm_locate(so, 8), nullptr);
+    P_OP_RSP linked{};
+    linked.linked = 1;
+    OM_private_object r1 = make(comn(IMP_D_MP_C_CONTEXT), OM_TRUE);
+    OM_private_object r2 = make(comn(IMP_D_MP_C_CONTEXT), OM_TRUE);
+    ASSERT_EQ(_mp_receive_enqueue(so, &linked, conf, 2074, rec(r1), 14, OM_FALSE), MP_SUCCESS);
+    EXPECT_FALSE(conf->complete);
+    ASSERT_EQ(_mp_receive_enqueue(so, nullptr, conf, 0, rec(r2), 14, OM_FALSE), MP_SUCCESS);
+    EXPECT_TRUE(conf->complete);
+    EXPECT_EQ(_mp_link_get_count(conf->presult_head), 2u);
+
+    // Unbinding discards both queues with every object in them.
+    EXPECT_EQ(mp_unbind(s), MP_SUCCESS);
+    EXPECT_FALSE(hiddenPresent(s, IMP_SESSION_PIND_QHEAD));
+    EXPECT_FALSE(hiddenPresent(s, IMP_SESSION_PCON_QHEAD));
+    for (OM_private_object gone : {a, r1, r2}) EXPECT_EQ(_mp_handle_obj(gone), nullptr);
+}
+
+TEST_F(Sessions, EmptyingAnEntryDeletesItsObjectsAndKeepsIt) {
+    IMP_SAF_QUEUE* q = _mp_saf_queue_new();
+    ASSERT_NE(q, nullptr);
+    OM_private_object r = make(comn(IMP_D_MP_C_CONTEXT), OM_TRUE);
+    ASSERT_EQ(_mp_receive_enqueue(nullptr, nullptr, q, 0, rec(r), 11, OM_TRUE), MP_SUCCESS);
+    _mp_saf_queue_empty(q);
+    EXPECT_EQ(_mp_handle_obj(r), nullptr);
+    EXPECT_EQ(_mp_link_get_count(q->presult_head), 0u);
+    // Deleting without the objects leaves them to whoever holds them.
+    OM_private_object kept = make(comn(IMP_D_MP_C_CONTEXT), OM_TRUE);
+    ASSERT_EQ(_mp_receive_enqueue(nullptr, nullptr, q, 0, rec(kept), 11, OM_FALSE), MP_SUCCESS);
+    _mp_saf_queue_delete(q, OM_FALSE);
+    EXPECT_NE(_mp_handle_obj(kept), nullptr);
+    om_delete(kept);
+    _mp_saf_queue_delete(nullptr, OM_TRUE);
 }
 
 TEST_F(Sessions, BindAndUnbindRefuseWhatIsNoSessionOfTheWorkspace) {
