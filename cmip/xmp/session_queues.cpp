@@ -4,6 +4,7 @@
 
 #include "mpapi_int.h"
 #include "xmp_queue.h"
+#include "xmp_saf.h"
 
 namespace {
 
@@ -112,6 +113,32 @@ MP_status _mp_receive_enqueue(IMP_OBJECT* psobj, const P_OP_RSP* pctrl, IMP_SAF_
         _mp_free(r);
     }
     return st;
+}
+
+void _mp_confirm_error(IMP_SAF_QUEUE* pqe, MP_status mpstat) {
+    if (!pqe) return;
+    _mp_saf_queue_empty(pqe);
+    uintptr_t small = reinterpret_cast<uintptr_t>(mpstat);
+    IMP_OBJECT* err = small <= 3 ? nullptr : _mp_handle_obj(mpstat);
+    _mp_receive_enqueue(nullptr, nullptr, pqe, 0, err, pqe->primitive, OM_TRUE);
+    pqe->complete = OM_TRUE;
+}
+
+void _mp_session_terminate(IMP_OBJECT* psobj, OM_sint32 err) {
+    IMP_WS_TABLE* pws = _mp_obj_ws(psobj);
+    LINK_list_head* q = queueOf(psobj, IMP_SESSION_PCON_QHEAD, false);
+    for (LINK_element* e = q ? q->next : nullptr; e; e = e->next) {
+        OM_descriptor param{};
+        param.syntax = OM_S_INTEGER;
+        param.value.integer = err;
+        _mp_confirm_error(entryOf(e), _mp_error_obj_build(pws, 1, 1012, &param));
+    }
+    OM_uint32 index = 0, present = 0;
+    void* slot = nullptr;
+    if (_mp_hidden_type_query(psobj, IMP_SESSION_TERMINATED, &index, &present, &slot) == OM_SUCCESS) {
+        *static_cast<OM_boolean*>(slot) = OM_TRUE;
+        _mp_attr_set_present(psobj, index, OM_TRUE);
+    }
 }
 
 void _mp_session_queue_discard(LINK_list_head* phead) {

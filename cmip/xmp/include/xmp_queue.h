@@ -53,6 +53,12 @@ MP_status _mp_build_indicateq(IMP_OBJECT* psobj, const struct P_OP_RSP* pctrl, I
 // when pqe is null. On failure the object is deleted, never left behind.
 MP_status _mp_receive_enqueue(IMP_OBJECT* psobj, const struct P_OP_RSP* pctrl, IMP_SAF_QUEUE* pqe,
                               OM_uint16 attr_type, IMP_OBJECT* probj, OM_sint32 primitive, OM_boolean err_obj);
+// Turns the entry into a failed one: its results give way to the error
+// object behind mpstat (none for the small codes 1 to 3), and it is complete.
+void _mp_confirm_error(IMP_SAF_QUEUE* pqe, MP_status mpstat);
+// Fails every outstanding request of the session with a communications
+// error of parameter err and marks the session terminated; indications stay.
+void _mp_session_terminate(IMP_OBJECT* psobj, OM_sint32 err);
 // Deletes every entry of a session queue (with their objects) and the queue.
 void _mp_session_queue_discard(LINK_list_head* phead);
 

@@ -149,11 +149,26 @@ TEST_F(Sessions, QueuesHoldTheirResultsUntilUnbindDiscardsThem) {
     EXPECT_TRUE(conf->complete);
     EXPECT_EQ(_mp_link_get_count(conf->presult_head), 2u);
 
+    // A failed connection fails the outstanding request with a
+    // communications error and leaves the indications.
+    _mp_session_terminate(so, 8000115);
+    EXPECT_TRUE(hiddenPresent(s, IMP_SESSION_TERMINATED));
+    EXPECT_EQ(_mp_handle_obj(r1), nullptr);
+    EXPECT_EQ(_mp_handle_obj(r2), nullptr);
+    ASSERT_EQ(_mp_link_get_count(conf->presult_head), 1u);
+    auto* failed = reinterpret_cast<IMP_RESULT_QUEUE*>(conf->presult_head->next);
+    EXPECT_TRUE(failed->error_obj);
+    ASSERT_NE(failed->presult_obj, nullptr);
+    EXPECT_EQ(xomtest::str(failed->presult_obj->ext_desc.value.string), xomtest::str(comn(IMP_D_MP_C_COMMUNICATIONS_ERROR)));
+    EXPECT_TRUE(conf->complete);
+    EXPECT_EQ(_mp_link_get_count(indications), 1u);
+    OM_private_object error = &failed->presult_obj->ext_desc;
+
     // Unbinding discards both queues with every object in them.
     EXPECT_EQ(mp_unbind(s), MP_SUCCESS);
     EXPECT_FALSE(hiddenPresent(s, IMP_SESSION_PIND_QHEAD));
     EXPECT_FALSE(hiddenPresent(s, IMP_SESSION_PCON_QHEAD));
-    for (OM_private_object gone : {a, r1, r2}) EXPECT_EQ(_mp_handle_obj(gone), nullptr);
+    for (OM_private_object gone : {a, error}) EXPECT_EQ(_mp_handle_obj(gone), nullptr);
 }
 
 TEST_F(Sessions, EmptyingAnEntryDeletesItsObjectsAndKeepsIt) {
