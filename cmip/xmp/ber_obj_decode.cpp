@@ -100,13 +100,21 @@ OM_return_code enterObject(IMP_DECODE* d, OM_boolean fexplicit, OM_uint32 number
 
 OM_return_code sequenceDecode(IMP_DECODE* d, IMP_OBJECT* pobj, const IMP_CONCRETE_DATA* cd, OM_boolean fexplicit) {
     OM_uint32 number = cd->class_type == IMP_CLASS_EXTERNAL ? 8 : 16;
-    OM_return_code rc = enterObject(d, cd->class_type == IMP_CLASS_NONE ? OM_FALSE : fexplicit, number,
-                                    "_mp_ber_obj_decode - Expecting SEQUENCE but got");
-    if (rc != OM_SUCCESS) return rc;
-    const OM_uint8* stop = d->pdec_data + d->id_len;
-    if (d->id_len == 0) {
-        d->id_format = 0;
-        return OM_SUCCESS;
+    OM_return_code rc = OM_SUCCESS;
+    const OM_uint8* stop;
+    if (cd->class_type == IMP_CLASS_NONE && !d->pdec_id) {
+        // A class with no element of its own at the start of the data, as
+        // om_encode writes one: its members are the whole data.
+        stop = d->pdec_end;
+    } else {
+        rc = enterObject(d, cd->class_type == IMP_CLASS_NONE ? OM_FALSE : fexplicit, number,
+                         "_mp_ber_obj_decode - Expecting SEQUENCE but got");
+        if (rc != OM_SUCCESS) return rc;
+        stop = d->pdec_data + d->id_len;
+        if (d->id_len == 0) {
+            d->id_format = 0;
+            return OM_SUCCESS;
+        }
     }
     const OM_uint8** pstop = walkStop(d);
     const OM_uint8* saved_stop = *pstop;

@@ -49,11 +49,11 @@ OM_return_code _comn_n_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void**
             memcpy(ca->v.networkaddress.value, s.elements, s.length);
             ADDR_T* dest = req->destination_address;
             dest->t = 0;
-            dest->u.rm_addr.t = 1;
-            // The family alone: a port already set stays.
-            dest->u.rm_addr.u.addr.family = 2;
-            memset(dest->u.rm_addr.u.addr.addr, 0, sizeof dest->u.rm_addr.u.addr.addr);
-            memcpy(dest->u.rm_addr.u.addr.addr, s.elements, s.length);
+            dest->u.rm_addr.t = RM_ADDR;
+            // The family and the address alone: a port already set stays.
+            dest->u.rm_addr.u.addr.sin_family = AF_INET;
+            memset(&dest->u.rm_addr.u.addr.sin_addr, 0, sizeof dest->u.rm_addr.u.addr.sin_addr);
+            memcpy(&dest->u.rm_addr.u.addr.sin_addr, s.elements, s.length);
             rc = OM_SUCCESS;
         }
     }
@@ -61,7 +61,7 @@ OM_return_code _comn_n_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void**
     return rc;
 }
 
-MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32) {
+MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32*, P_OP_RSP*) {
     MPT_ENTRY(LEVEL_OBJ, "_comn_n_addr_unpack");
     auto* ca = static_cast<const PSERVERConnectionAddress*>(ppei);
     OM_uint32 index = 0, present = 0;

@@ -9,7 +9,7 @@
 namespace {
 
 // The CMIS package's multiple-reply class, {1 2 826 0 1050 1 2 2041}.
-const OM_uint8 kMultipleReply[10] = {0x2A, 0x86, 0x3A, 0x00, 0x88, 0x1A, 0x01, 0x02, 0x8F, 0x79};
+const OM_uint8 kMultipleReply[10] = IMP_PKG_CLASS_OID(2, 2041);
 
 template <class T>
 void setDefault(IMP_OBJECT* o, OM_type t, T value) {

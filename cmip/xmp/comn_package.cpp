@@ -1,8 +1,8 @@
 // The COMMON package: the classes every management protocol shares (the
 // abstract service classes, the context, addresses, titles, names, access
 // controls, the extension and the library's error classes), as constant
-// tables. The session's attributes come with the sessions; until then its
-// class is known but cannot be instantiated.
+// tables. The session's attributes and methods live with the sessions
+// (comn_session.cpp).
 #include "mpapi_int.h"
 #include "xmp_saf.h"
 
@@ -130,6 +130,7 @@ const IMP_CONCRETE_DATA k_liberr_concrete = {5, _liberr_attribute_table, 0x50, n
 const IMP_CONCRETE_DATA k_name_string_concrete = {1, _name_string_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, IMP_CLASS_NONE};
 const IMP_CONCRETE_DATA k_n_addr_concrete = {1, _n_addr_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, _comn_n_addr_pack, _comn_n_addr_unpack, nullptr, IMP_CLASS_NONE};
 const IMP_CONCRETE_DATA k_p_addr_concrete = {4, _p_addr_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, _comn_p_addr_pack, nullptr, nullptr, IMP_CLASS_SEQUENCE};
+const IMP_CONCRETE_DATA k_session_concrete = {14, _session_attribute_table, 0x555, nullptr, nullptr, _comn_session_delete, _comn_session_verify, _comn_session_init, _comn_session_pack, nullptr, nullptr, IMP_CLASS_SEQUENCE};
 const IMP_CONCRETE_DATA k_snmp_obj_concrete = {1, _snmp_obj_attribute_table, 0x575, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, IMP_CLASS_NONE};
 const IMP_CONCRETE_DATA k_system_error_concrete = {5, _syserr_attribute_table, 0x50, nullptr, nullptr, nullptr, nullptr, _comn_syserr_init, nullptr, nullptr, nullptr, IMP_CLASS_SEQUENCE};
 
@@ -172,7 +173,7 @@ const IMP_PACKAGE_CLASS_ENTRY _n_addr_class_entry = {IMP_OID(IMP_D_MP_C_NETWORK_
 const IMP_PACKAGE_CLASS_ENTRY _p_addr_class_entry = {IMP_OID(IMP_D_MP_C_PRESENTATION_ADDRESS, 10), IMP_OID(IMP_D_MP_C_ADDRESS, 10), "MP_C_PRESENTATION_ADDRESS", &k_p_addr_concrete};
 const IMP_PACKAGE_CLASS_ENTRY _relative_name_class_entry = {IMP_OID(IMP_D_MP_C_RELATIVE_NAME, 10), IMP_OID(IMP_D_OM_C_OBJECT, 6), "MP_C_RELATIVE_NAME", nullptr};
 const IMP_PACKAGE_CLASS_ENTRY _service_error_class_entry = {IMP_OID(IMP_D_MP_C_SERVICE_ERROR, 10), IMP_OID(IMP_D_MP_C_ERROR, 10), "MP_C_SERVICE_ERROR", nullptr};
-const IMP_PACKAGE_CLASS_ENTRY _session_class_entry = {IMP_OID(IMP_D_MP_C_SESSION, 10), IMP_OID(IMP_D_OM_C_OBJECT, 6), "MP_C_SESSION", nullptr};
+const IMP_PACKAGE_CLASS_ENTRY _session_class_entry = {IMP_OID(IMP_D_MP_C_SESSION, 10), IMP_OID(IMP_D_OM_C_OBJECT, 6), "MP_C_SESSION", &k_session_concrete};
 const IMP_PACKAGE_CLASS_ENTRY _set_argument_class_entry = {IMP_OID(IMP_D_MP_C_SET_ARGUMENT, 10), IMP_OID(IMP_D_OM_C_OBJECT, 6), "MP_C_SET_ARGUMENT", nullptr};
 const IMP_PACKAGE_CLASS_ENTRY _set_list_error_class_entry = {IMP_OID(IMP_D_MP_C_SET_LIST_ERROR, 10), IMP_OID(IMP_D_OM_C_OBJECT, 6), "MP_C_SET_LIST_ERROR", nullptr};
 const IMP_PACKAGE_CLASS_ENTRY _set_result_class_entry = {IMP_OID(IMP_D_MP_C_SET_RESULT, 10), IMP_OID(IMP_D_OM_C_OBJECT, 6), "MP_C_SET_RESULT", nullptr};

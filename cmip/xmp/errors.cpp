@@ -47,9 +47,8 @@ const char* const default_msg_text[kSets][kSlots] = {
 
 const char insufficient_resources_msg[] = "Insufficient system resources to perform the requested function";
 
-#define COMN_OID(a, b) {0x2A, 0x86, 0x3A, 0x00, 0x88, 0x1A, 0x01, a, b >> 8, b & 0xFF}
-const OM_uint8 kCmisServiceError[10] = COMN_OID(0x02, 0x8F6A);  // {... 2 2026}
-const OM_uint8 kSnmpServiceError[10] = COMN_OID(0x03, 0x973F);  // {... 3 3007}
+const OM_uint8 kCmisServiceError[10] = IMP_PKG_CLASS_OID(2, 2026);
+const OM_uint8 kSnmpServiceError[10] = IMP_PKG_CLASS_OID(3, 3007);
 
 struct SetClass {
     const OM_uint8* id;

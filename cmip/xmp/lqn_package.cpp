@@ -211,6 +211,6 @@ const IMP_PACKAGE_ENTRY LQN_pkg_table = {
 
 // The CMOL address class's methods: it is packed and unpacked as it stands.
 OM_return_code _comn_cmol_addr_pack(IMP_OBJECT*, struct IMP_SAF_REQ_s*, void**) { return OM_SUCCESS; }
-MP_status _comn_cmol_addr_unpack(void*, IMP_OBJECT*, OM_sint32) { return MP_SUCCESS; }
+MP_status _comn_cmol_addr_unpack(void*, IMP_OBJECT*, OM_sint32*, P_OP_RSP*) { return MP_SUCCESS; }
 
 }  // extern "C"

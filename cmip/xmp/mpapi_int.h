@@ -2,15 +2,25 @@
 // shorthands and the few helpers on slots and values.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 
 #include "xmp_tables.h"
 #include "xmp_trace.h"
 
+namespace mpapi {
+// The levels the trace may write: all until the trace has read its setting,
+// then its mask, so that a record of a level that is off costs no call.
+extern std::atomic<OM_uint32> traceGate;
+}  // namespace mpapi
+
 // Trace records of this layer. Values are passed as words; addresses as such.
-#define MPT(level, kind, name, n, t1, v1, t2, v2, t3, v3)                                       \
-    _mp_debug((level), (kind), (name), (n), (t1), (uintptr_t)(v1), 0, (t2), (uintptr_t)(v2), 0, \
-              (t3), (uintptr_t)(v3), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+#define MPT(level, kind, name, n, t1, v1, t2, v2, t3, v3)                                           \
+    do {                                                                                            \
+        if (((level) & mpapi::traceGate.load(std::memory_order_relaxed)) != 0)                      \
+            _mp_debug((level), (kind), (name), (n), (t1), (uintptr_t)(v1), 0, (t2), (uintptr_t)(v2), 0, \
+                      (t3), (uintptr_t)(v3), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);                         \
+    } while (0)
 #define MPT_ENTRY(level, name) MPT((level), DEBUG_ENTRY, (name), 0, 0, 0, 0, 0, 0, 0)
 #define MPT_ENTRY1(level, name, t1, v1) MPT((level), DEBUG_ENTRY, (name), 1, (t1), (v1), 0, 0, 0, 0)
 #define MPT_RC(level, name, rc)                                                          \
@@ -18,6 +28,12 @@
         (rc), 0, 0, 0, 0)
 #define MPT_EXIT(level, name) MPT((level), DEBUG_EXIT, (name), 0, 0, 0, 0, 0, 0, 0)
 #define MPT_PROCESS(level, name) MPT((level), DEBUG_PROCESS, (name), 0, 0, 0, 0, 0, 0, 0)
+
+// The identifier {1 2 826 0 1050 1 pkg s} of a class of the management
+// packages (1 common, 2 CMIS, 3 SNMP), s from 128 to 16383: the library
+// names the few classes of the package modules it must know by these.
+#define IMP_PKG_CLASS_OID(pkg, s) \
+    {0x2A, 0x86, 0x3A, 0x00, 0x88, 0x1A, 0x01, (pkg), 0x80 | ((s) >> 7), (s) & 0x7F}
 
 namespace mpapi {
 

@@ -63,6 +63,10 @@ bool _mp_config_apply(MpConfigSettings* s, const char* key, const char* value) {
         {"CONFIRM_RESPONSE_THREAD", &MpConfigSettings::confirm_requestor_thread, "REQUESTOR", "ANY"},
         {"OM_PUT_PROCESSING", &MpConfigSettings::om_put_atomic, "ATOMIC", "BEST_EFFORT"},
     };
+    if (std::strcmp(key, "POSTMASTER_PASSWORD") == 0) {
+        s->postmaster_password = value ? value : "";
+        return true;
+    }
     for (const Limit& l : numeric) {
         if (std::strcmp(key, l.key) != 0) continue;
         if (value == nullptr) return true;

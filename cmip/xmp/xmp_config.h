@@ -20,6 +20,9 @@ struct MpConfigSettings {
     OM_sint32 mp_wait_indefinite_timeout = 60;    // MP_WAIT_INDEFINITE_TIMEOUT
     OM_sint32 om_put_atomic = 1;               // OM_PUT_PROCESSING
     OM_sint32 response_timeout = 600;          // RESPONSE_TIMEOUT
+    // POSTMASTER_PASSWORD: the text a bind sends the postmaster; our pmd
+    // knows a peer from the kernel and does not look at it.
+    std::string postmaster_password;
 };
 
 // One usable [PACKAGE] line: its identifier (made by at_str_to_oid, owned by

@@ -156,6 +156,15 @@ OM_boolean _mp_package_feature_init(void) {
     return OM_TRUE;
 }
 
+}  // extern "C"
+
+std::string& mpapi::postmasterPassword() {
+    static std::string password;
+    return password;
+}
+
+extern "C" {
+
 void _mp_config_init(void) {
     MpConfigSettings s;
     s.confirm_requestor_thread = static_cast<OM_sint32>(mpP_confirm_requestor_thread);
@@ -165,6 +174,7 @@ void _mp_config_init(void) {
     s.mp_wait_indefinite_timeout = static_cast<OM_sint32>(mpP_mp_wait_indefinite_timeout);
     s.om_put_atomic = static_cast<OM_sint32>(mpP_om_put_atomic);
     s.response_timeout = static_cast<OM_sint32>(mpP_response_timeout);
+    s.postmaster_password = mpapi::postmasterPassword();
     FILE* file = nullptr;
     try {
         for (const std::string& candidate : _mp_config_candidates(std::getenv("LAN_ZORVANE_PATH"))) {
@@ -189,6 +199,7 @@ void _mp_config_init(void) {
     mpP_mp_wait_indefinite_timeout = static_cast<OM_uint32>(s.mp_wait_indefinite_timeout);
     mpP_om_put_atomic = static_cast<OM_uint32>(s.om_put_atomic);
     mpP_response_timeout = static_cast<OM_uint32>(s.response_timeout);
+    mpapi::postmasterPassword() = s.postmaster_password;
 }
 
 OM_boolean _mp_module_name_valid(const char* pdll_name) {

@@ -6,6 +6,13 @@
 // Where package modules are found, and nowhere else.
 #define MP_PACKAGE_MODULE_DIR "/usr/QZ/lib"
 
+#include <string>
+
+namespace mpapi {
+// The POSTMASTER_PASSWORD setting, empty unless xmpcfg.dat names one.
+std::string& postmasterPassword();
+}  // namespace mpapi
+
 extern "C" {
 
 // The bucket of an identifier with an explicit length: the exclusive-or of

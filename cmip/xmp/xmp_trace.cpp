@@ -23,6 +23,10 @@
 #include "xmp_trace_dump.h"
 #include "xmp_trace_print.h"
 
+namespace mpapi {
+std::atomic<OM_uint32> traceGate{0xFFFFFFFFu};
+}  // namespace mpapi
+
 namespace {
 
 constexpr int kMaxThreads = 256;
@@ -164,6 +168,7 @@ void initLocked() {
         gDepth = kDepthLimit;
     }
     gInitialized = 1;
+    mpapi::traceGate = gMask.load();
 }
 
 const char* typeCaption(OM_uint32 type) {
@@ -405,6 +410,7 @@ void _mp_debug_level(OM_uint32 mask, OM_uint32 depth) {
     gMask = mask;
     gDepth = depth;
     gInitialized = 1;
+    mpapi::traceGate = mask;
 }
 
 void _mp_debug_register(const char* prefix) {

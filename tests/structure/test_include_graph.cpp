@@ -42,6 +42,7 @@ const std::vector<Library>& libraries() {
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
         {"libzrgss", 2, {"security/engine"}},
         {"libqzcmapi", 1, {"platform/qzcmapi", "cmip/include"}},
+        {"libems", 2, {"platform/ems"}},
         {"libqzw", 3, {"platform/qzw"}},
         {"gtm", 3, {"topology/gtm"}},
         {"libqzc", 4, {"cmip/api", "cmip/asn", "cmip/stubs"}},

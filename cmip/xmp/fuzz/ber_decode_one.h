@@ -2,6 +2,9 @@
 // class, among every concrete class the workspace's built-in packages
 // describe, and the mode: as om_decode reads an encoding, or as the receive
 // path reads a postmaster message (ANY values in their postmaster forms).
+// First octets 0xFE and 0xFF pick a class whose ANY values are in the two
+// postmaster modes, the wrapper and the tag-driven one, which no built-in
+// class has both of.
 // The rest is the encoding. Whatever it holds, the decoder must end without
 // reading past it, and what it accepts through om_decode must encode and
 // decode again.
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/ber_classes.h"
 #include "mpapi_int.h"
 #include "xmp_ber.h"
 
@@ -28,12 +32,37 @@ inline std::vector<const IMP_PACKAGE_CLASS_ENTRY*> concreteClasses(IMP_WS_TABLE*
     return out;
 }
 
+// A workspace of the built-in packages, and the test package beside them.
+inline OM_workspace workspace() {
+    static OM_workspace ws = [] {
+        OM_workspace first = mp_initialize();
+        if (first) {
+            OM_object_identifier id = bertest::kPackage.oid;
+            _mp_package_feature_add(&id, bertest::kPackage.pname, &bertest::kPackage);
+            mp_shutdown(first);
+        }
+        return mp_initialize();
+    }();
+    return ws;
+}
+
+inline bool builtIn(const IMP_PACKAGE_CLASS_ENTRY* ce) {
+    for (const IMP_PACKAGE_CLASS_ENTRY* t : bertest::kClasses)
+        if (t == ce) return false;
+    return true;
+}
+
 inline int decodeOne(const uint8_t* data, size_t size) {
-    static OM_workspace ws = mp_initialize();
-    static std::vector<const IMP_PACKAGE_CLASS_ENTRY*> classes =
-        concreteClasses(reinterpret_cast<IMP_WS_TABLE*>(ws));
+    static OM_workspace ws = workspace();
+    static std::vector<const IMP_PACKAGE_CLASS_ENTRY*> classes = [] {
+        std::vector<const IMP_PACKAGE_CLASS_ENTRY*> all = concreteClasses(reinterpret_cast<IMP_WS_TABLE*>(ws)), out;
+        for (const IMP_PACKAGE_CLASS_ENTRY* ce : all)
+            if (builtIn(ce)) out.push_back(ce);
+        return out;
+    }();
     if (!ws || classes.empty() || size == 0) return 1;
-    const IMP_PACKAGE_CLASS_ENTRY* ce = classes[(data[0] >> 1) % classes.size()];
+    const IMP_PACKAGE_CLASS_ENTRY* ce =
+        data[0] >= 0xFE ? &bertest::kPmEntry : classes[(data[0] >> 1) % classes.size()];
     bool postmaster = data[0] & 1;
     std::vector<OM_uint8> octets(data + 1, data + size);
     OM_uint32 n = static_cast<OM_uint32>(octets.size());

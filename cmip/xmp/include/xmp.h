@@ -26,6 +26,12 @@ OM_workspace mp_initialize(void);
 // MP_NO_WORKSPACE when the workspace is not live; otherwise the workspace and
 // every object in it are gone.
 MP_status mp_shutdown(OM_workspace workspace);
+// Binds a session (a new one when pext is null, a copy of a public session,
+// or an unbound private session of the workspace) to the postmaster.
+MP_status mp_bind(OM_object pext, OM_workspace workspace, OM_private_object* pbound);
+// Closes a bound session's connection and discards what it holds; an
+// unbound session stays as it is.
+MP_status mp_unbind(OM_private_object pext);
 // Marks each feature of the list (ended by a feature of length 0) activated
 // or not.
 MP_status mp_version(OM_workspace workspace, MP_feature* feature_list);
@@ -100,9 +106,17 @@ enum {
     MP_RESPONDER_TITLE = 1036, MP_SIZE_LIMIT = 1038, MP_S_SELECTOR = 1040, MP_TIME_LIMIT = 1041,
     MP_T_SELECTOR = 1042, MP_AE_TITLE_FORM1 = 1050, MP_AE_TITLE_FORM2 = 1051,
     MP_ASSOCIATION_ID = 1111,
+    // The session's.
+    MP_FILE_DESCRIPTOR = 1015, MP_FUNCTIONAL_UNITS = 1016, MP_REQUESTOR_ADDRESS = 1033,
+    MP_REQUESTOR_TITLE = 1034, MP_ROLE = 1037,
     // The hidden attributes of the error classes.
-    IMP_ERR_SET_ID = 33, IMP_ERR_MSG_ID = 34, IMP_ERR_TIME = 35
+    IMP_ERR_SET_ID = 33, IMP_ERR_MSG_ID = 34, IMP_ERR_TIME = 35,
+    // The hidden attributes of a session.
+    IMP_SESSION_CHARACTERISTICS = 36, IMP_SESSION_MY_NAME = 37, IMP_SESSION_BIND_ID = 38,
+    IMP_SESSION_TERMINATED = 39, IMP_SESSION_PCON_QHEAD = 40, IMP_SESSION_PIND_QHEAD = 41
 };
+// The roles of a session, as bits of MP_ROLE.
+enum { MP_T_MANAGING = 1, MP_T_MONITORING = 2, MP_T_PERFORMING = 4, MP_T_REPORTING = 8 };
 // The octets the text of an MP_status needs with its terminator; writes the
 // text, cut to length - 1 octets, when pbuf and length are given.
 OM_uint32 mp_error_message(MP_status peext, OM_uint32 length, unsigned char* pbuf);

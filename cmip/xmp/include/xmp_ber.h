@@ -65,6 +65,12 @@ OM_return_code _mp_ber_enc_attr_value(const IMP_ATTRIBUTE* pattr, void* pattr_va
 // one; *pwrote tells whether it did.
 OM_return_code _mp_QZc_any_tag(const OM_descriptor* pattr_value, OM_uint32 value_syntax, IMP_ENCODE* pencode,
                                OM_boolean* pwrote);
+// The error element of a postmaster error message: the caller has written
+// the outer [16] and fills its length. The error object's class (one of the
+// CMIS package's error classes) picks the element; another class gives
+// OM_NO_SUCH_CLASS and a service error's problem above 23
+// OM_WRONG_VALUE_NUMBER, with nothing written.
+OM_return_code _mp_ber_error_encode(IMP_OBJECT* pobj, IMP_ENCODE* pencode);
 
 // ---- decoding ---------------------------------------------------------------------
 struct IMP_DECODE_CTX_s;
@@ -108,7 +114,25 @@ OM_return_code _mp_ber_any_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, const I
                                   OM_descriptor* pattr_value, OM_boolean fmva);
 OM_return_code _mp_ber_any_av_decode(IMP_OBJECT* pobj, IMP_DECODE* pdecode, const IMP_ATTRIBUTE* pattr,
                                      OM_descriptor* pattr_value, const IMP_ATTRIBUTE* any_attr);
+// The error element [type], the state's current element, into a new error
+// object of the class the caller chose from type.
+OM_return_code _mp_ber_error_decode(IMP_DECODE* pdecode, IMP_OBJECT* pobj, OM_uint32 type);
 void this_dummy_routine(void);
+
+// ---- SNMPv1 PDUs -------------------------------------------------------------------
+// The PDU of the request's SNMP message record (psaf_req's ppeimsg), with the
+// request's transaction id as its request-id. A binding of no value kind,
+// more than 64 bindings or an IpAddress of more than 4 octets is refused.
+struct IMP_SAF_REQ_s;
+struct P_OP_RSP;
+OM_return_code _mp_ber_snmp_encode(IMP_ENCODE* pencode, struct IMP_SAF_REQ_s* psaf_req);
+// The PDU whose identifier the caller has read, into the object *ppobj by
+// its class's unpack method (which copies what it keeps: the decoded record
+// is released on return). A response with an error status becomes an SNMP
+// service error whose parameter is the response; *ppobj then names the
+// error object, or nothing when it could not be made, and pctrl's
+// error_supplied is set.
+OM_return_code _mp_ber_snmp_decode(IMP_DECODE* pdecode, IMP_OBJECT** ppobj, struct P_OP_RSP* pctrl);
 
 // ---- om_encode and om_decode --------------------------------------------------------
 OM_return_code _mp_encode(OM_private_object original, OM_object_identifier rules, OM_private_object* encoding);

@@ -3,6 +3,7 @@
 // class methods of the COMMON package.
 #pragma once
 
+#include <qzc_pmclient.h>
 #include <qzc_pserver.h>
 
 #include "xmp_pei_pack.h"
@@ -10,81 +11,10 @@
 extern "C" {
 
 // ---- the postmaster's operation request ------------------------------------------------------
-typedef struct {
-    int32_t type;     // 0 request, 1 indicate, 2 response, 3 confirm
-    int32_t cnfmode;  // 0 unconfirmed, 1 confirmed
-    int32_t op;
-} P_FU;
-
-typedef struct {
-    OM_uint16 family;
-    OM_uint16 port;  // network order
-    OM_uint8 addr[4];
-} P_INET_ADDR;
-
-typedef struct {
-    int32_t psufl, ssufl, tsufl, nsufl;
-    OM_uint8 psuf[16], ssuf[16], tsuf[16], nsuf[16];
-} P_PADDR;
-
-typedef struct {
-    int32_t t;  // 0 node name, 1 internet socket address, 2 presentation address, 3 AE title
-    union {
-        char* nodename;
-        P_INET_ADDR addr;
-        P_PADDR paddr;
-        PSERVERAETitle* aetitle;
-    } u;
-} remoteaddr_t;
-
-typedef struct {
-    OM_uint16 family;
-    char path[108];
-} P_UNIX_ADDR;
-
-typedef struct {
-    int32_t t;  // 0 internet, 1 UNIX, 2 local
-    union {
-        P_INET_ADDR inet;
-        P_UNIX_ADDR unx;
-        int16_t laddr;
-    } u;
-} localaddr_t;
-
-typedef struct {
-    int32_t t;  // 0 remote, 1 local
-    union {
-        remoteaddr_t rm_addr;
-        localaddr_t lc_addr;
-    } u;
-} ADDR_T;
-
+// The records of the postmaster client (P_OP_REQ, ADDR_T, Snmpinfo) are
+// libqzc's own, from qzc_pmclient.h.
 #define P_SNMP_COMMUNITY 0x1
-typedef struct {
-    int32_t mask;
-    int32_t version;
-    struct {
-        int32_t length;
-        OM_uint8* value;
-    } community_name;
-} P_SNMP_INFO;
-
-typedef struct {
-    P_FU fu;
-    ADDR_T* destination_address;
-    int32_t transactid_supplied;
-    int32_t transactid;
-    int32_t linked;
-    int32_t scope_supplied;
-    int32_t filter_supplied;
-    char* destination_name;
-    int32_t cancelGetId;
-    int32_t pei_type;
-    P_SNMP_INFO snmp_info;
-    PSERVERConnectionParms* connectparms;
-    PSERVEREnvironmentParms* environparms;
-    int32_t fwd_evt_to_laddr;
-} P_OP_REQ;
+typedef Snmpinfo P_SNMP_INFO;
 
 // ---- one operation being built ---------------------------------------------------------------
 struct PEIMSG;
@@ -146,9 +76,14 @@ OM_return_code _comn_ava_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** pp
 OM_return_code _ava_attribute_value_verify(OM_uint32 functype, const IMP_ATTRIBUTE* pattr,
                                            IMP_PUTSTRUCT* pput_struct);
 OM_return_code _comn_n_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
-MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32 primitive);
+MP_status _comn_n_addr_unpack(void* ppei, IMP_OBJECT* pobj, OM_sint32* pprimitive, struct P_OP_RSP* pctrl);
 OM_return_code _comn_p_addr_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 OM_return_code _comn_community_name_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
+extern const IMP_ATTRIBUTE _session_attribute_table[14];
+OM_return_code _comn_session_init(IMP_OBJECT* pobj);
+OM_return_code _comn_session_delete(IMP_OBJECT* pobj);
+OM_return_code _comn_session_verify(IMP_OBJECT* pobj, OM_uint32 method_id);
+OM_return_code _comn_session_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 OM_return_code _comn_context_init(IMP_OBJECT* pobj);
 OM_return_code _comn_context_pack(IMP_OBJECT* pobj, IMP_SAF_REQ* psaf_req, void** ppeiaddr);
 OM_return_code _comn_extension_init(IMP_OBJECT* pobj);

@@ -122,7 +122,12 @@ typedef OM_return_code (*IMP_OBJ_METHOD)(struct IMP_OBJECT_s* pobj);
 typedef OM_return_code (*IMP_VERIFY_METHOD)(struct IMP_OBJECT_s* pobj, OM_uint32 method_id);
 typedef OM_return_code (*IMP_PACK_METHOD)(struct IMP_OBJECT_s* pobj, struct IMP_SAF_REQ_s* psaf_req,
                                           void** ppeiaddr);
-typedef MP_status (*IMP_UNPACK_METHOD)(void* pvalue, struct IMP_OBJECT_s* pobj, OM_sint32 primitive);
+// The received record, the object to fill, a place for the receive
+// primitive (which no caller reads) and, for a received SNMP operation's
+// top-level object, the postmaster's operation response; null otherwise.
+struct P_OP_RSP;
+typedef MP_status (*IMP_UNPACK_METHOD)(void* pvalue, struct IMP_OBJECT_s* pobj, OM_sint32* pprimitive,
+                                       struct P_OP_RSP* pctrl);
 typedef OM_boolean (*IMP_VALIDATION_METHOD)(struct IMP_OBJECT_s* pobj);
 
 typedef struct {
@@ -538,7 +543,7 @@ OM_return_code _xom_encoding_rules_verify(OM_uint32 functype, const IMP_ATTRIBUT
                                           IMP_PUTSTRUCT* pput_struct);
 OM_return_code _comn_cmol_addr_pack(IMP_OBJECT* pobj, struct IMP_SAF_REQ_s* psaf_req,
                                     void** ppeiaddr);
-MP_status _comn_cmol_addr_unpack(void* pvalue, IMP_OBJECT* pobj, OM_sint32 primitive);
+MP_status _comn_cmol_addr_unpack(void* pvalue, IMP_OBJECT* pobj, OM_sint32* pprimitive, struct P_OP_RSP* pctrl);
 
 // ---- identifier codec and package registry (built beside this layer) -------------------------------------------
 const OM_uint8* _mp_oid_decode(const OM_uint8* ptr, OM_uint32* pvalue);

@@ -110,6 +110,21 @@ TEST(XmpConfig, EverySettingAndItsRefusedValues) {
     }
 }
 
+// The text a bind sends the postmaster: empty unless the file gives one.
+TEST(XmpConfig, PostmasterPasswordIsATextSetting) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"POSTMASTER_PASSWORD abc", "abc"},
+        {"POSTMASTER_PASSWORD: s3cr3t", "s3cr3t"},
+        {"POSTMASTER_PASSWORD abc\nPOSTMASTER_PASSWORD", ""},
+        {"; POSTMASTER_PASSWORD abc", ""},
+    };
+    for (const auto& [lines, want] : cases) {
+        Read r = readText(std::string("[CONFIG]\n") + lines + "\n");
+        EXPECT_EQ(r.settings.postmaster_password, want) << lines;
+    }
+}
+
 TEST(XmpConfig, SectionsAndLineForms) {
     struct Case {
         const char* what;

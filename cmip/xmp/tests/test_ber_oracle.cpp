@@ -182,8 +182,88 @@ protected:
                                         intDesc(21013, 30)});
                        },
                        "{'command': b'ls', 'argument': b'-l', 'environment': b'A=1', 'input': b'', 'timeout': 30}"});
+        // The COMMON classes.
+        const std::string sys_name("\x2B\x06\x01\x02\x01\x01\x05", 7);
+        const char* sys_name_py = "(1, 3, 6, 1, 2, 1, 1, 5)";
+        auto ava = [this, sys_name](const char* v) {
+            return with(comn(IMP_D_MP_C_AVA), {octets(MP_NAMING_ATTRIBUTE_ID, sys_name.data(), 7, OM_S_OBJECT_IDENTIFIER_STRING),
+                                               strDesc(MP_NAMING_ATTRIBUTE_VALUE, v, OM_S_PRINTABLE_STRING)});
+        };
+        auto rdn = [this, ava](std::initializer_list<const char*> vs) {
+            OM_private_object r = make(comn(IMP_D_MP_C_DS_RDN));
+            for (const char* v : vs) {
+                OM_private_object a = ava(v);
+                OM_descriptor d = objDesc(MP_AVAS, a);
+                xomtest::Source s{d};
+                EXPECT_EQ(om_put(r, OM_INSERT_AT_END, s.obj(), nullptr, 0, 0), OM_SUCCESS);
+                om_delete(a);
+            }
+            return r;
+        };
+        auto dn = [this, rdn]() {
+            OM_private_object d = make(comn(IMP_D_MP_C_DS_DN));
+            for (auto vs : {std::initializer_list<const char*>{"node1"}, {"a", "bc"}}) {
+                OM_private_object r = rdn(vs);
+                xomtest::Source s{objDesc(MP_RDNS, r)};
+                EXPECT_EQ(om_put(d, OM_INSERT_AT_END, s.obj(), nullptr, 0, 0), OM_SUCCESS);
+                om_delete(r);
+            }
+            return d;
+        };
+        const std::string py_ava = std::string("{'type': ") + sys_name_py + ", 'value': b'\\x13\\x05node1'}";
+        out.push_back({"comn-ava", "Ava", [ava] { return ava("node1"); }, py_ava});
+        const std::string py_dn = std::string("[[") + py_ava + "], [{'type': " + sys_name_py +
+                                  ", 'value': b'\\x13\\x01a'}, {'type': " + sys_name_py + ", 'value': b'\\x13\\x02bc'}]]";
+        out.push_back({"comn-dn", "Dn", dn, py_dn});
+        out.push_back({"comn-form1", "Form1",
+                       [this, dn, rdn] {
+                           OM_private_object d = dn(), q = rdn({"q"});
+                           OM_private_object f = with(comn(IMP_D_MP_C_FORM1), {objDesc(MP_AP_TITLE_FORM1, d), objDesc(MP_AE_QUALIFIER_FORM1, q),
+                                                                               intDesc(MP_AP_INVOCATION, 3), intDesc(MP_AE_INVOCATION, -4)});
+                           om_delete(d);
+                           om_delete(q);
+                           return f;
+                       },
+                       "{'ap_title': " + py_dn + ", 'ae_qualifier': [{'type': " + sys_name_py +
+                           ", 'value': b'\\x13\\x01q'}], 'ap_invoc': 3, 'ae_invoc': -4}"});
+        out.push_back({"comn-form2", "Form2",
+                       [this] {
+                           return with(comn(IMP_D_MP_C_FORM2),
+                                       {octets(MP_AP_TITLE_FORM2, "\x2B\x06\x01\x04\x01\x82\x37", 7, OM_S_OBJECT_IDENTIFIER_STRING),
+                                        intDesc(MP_AE_QUALIFIER_FORM2, 70000), intDesc(MP_AP_INVOCATION, 0),
+                                        intDesc(MP_AE_INVOCATION, 255)});
+                       },
+                       "{'ap_title': (1, 3, 6, 1, 4, 1, 311), 'ae_qualifier': 70000, 'ap_invoc': 0, 'ae_invoc': 255}"});
+        out.push_back({"comn-paddr", "PresentationAddress",
+                       [this] {
+                           return with(comn(IMP_D_MP_C_PRESENTATION_ADDRESS),
+                                       {octets(MP_N_ADDRESSES, "\x49\x0A\x00\x00\x01", 5, OM_S_OCTET_STRING),
+                                        octets(MP_N_ADDRESSES, "\x49\x0A\x00\x00\x02", 5, OM_S_OCTET_STRING),
+                                        strDesc(MP_P_SELECTOR, "p"), strDesc(MP_S_SELECTOR, "ss"), strDesc(MP_T_SELECTOR, "ttt")});
+                       },
+                       "{'n_addresses': [b'I\\n\\x00\\x00\\x01', b'I\\n\\x00\\x00\\x02'], 'p_selector': b'p',"
+                       " 's_selector': b'ss', 't_selector': b'ttt'}"});
+        out.push_back({"comn-extension", "Extension",
+                       [this] {
+                           return with(comn(IMP_D_MP_C_EXTENSION), {boolDesc(MP_CRITICAL, OM_TRUE), intDesc(MP_IDENTIFIER, 17),
+                                                                    intDesc(MP_ITEM_PARAMETERS, 300)});
+                       },
+                       "{'critical': True, 'identifier': 17, 'parameters': b'\\x02\\x02\\x01\\x2c'}"});
+        out.push_back({"comn-entity", "EntityName",
+                       [this] { return with(comn(IMP_D_MP_C_ENTITY_NAME), {strDesc(MP_ENTITY, "station one", OM_S_PRINTABLE_STRING)}); },
+                       "b'station one'"});
+        out.push_back({"comn-community", "CommunityName",
+                       [this] { return with(comn(IMP_D_MP_C_COMMUNITY_NAME), {strDesc(MP_COMMUNITY, "public")}); },
+                       "b'public'"});
+        out.push_back({"comn-network-address", "NetworkAddress",
+                       [this] { return with(comn(IMP_D_MP_C_NETWORK_ADDRESS), {octets(MP_IP_ADDRESS, "\x0A\x00\x00\x07", 4, OM_S_OCTET_STRING)}); },
+                       "b'\\n\\x00\\x00\\x07'"});
+        out.push_back({"comn-snmp-object-name", "SnmpObjectName",
+                       [this, sys_name] { return with(comn(IMP_D_MP_C_SNMP_OBJECT_NAME), {octets(MP_OBJECT_NAME, sys_name.data(), 7, OM_S_OBJECT_IDENTIFIER_STRING)}); },
+                       sys_name_py});
         return out;
     }
+    static OM_object_identifier comn(const OM_uint8 (&id)[11]) { return xomtest::oid(id, 10); }
     std::string dir_;
 };
 

@@ -100,6 +100,7 @@ TEST_F(Common, TablesKnowEveryClassAndRefuseWhatTheMasksRefuse) {
         {IMP_D_MP_C_CONTEXT, OM_SUCCESS},
         {IMP_D_MP_C_AE_TITLE, OM_SUCCESS},
         {IMP_D_MP_C_PRESENTATION_ADDRESS, OM_SUCCESS},
+        {IMP_D_MP_C_SESSION, OM_SUCCESS},
     };
     for (const Case& c : cases) {
         OM_private_object o = nullptr;
@@ -300,22 +301,21 @@ TEST_F(Common, NetworkAddressMakesTheRequestRemoteAndUnpacks) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->t, 0);
     EXPECT_EQ(d->u.rm_addr.t, 1);
-    EXPECT_EQ(d->u.rm_addr.u.addr.family, 2);
-    EXPECT_EQ(d->u.rm_addr.u.addr.port, 0);
-    EXPECT_EQ(d->u.rm_addr.u.addr.addr[0], 0x0A);
-    EXPECT_EQ(d->u.rm_addr.u.addr.addr[3], 0x03);
+    EXPECT_EQ(d->u.rm_addr.u.addr.sin_family, AF_INET);
+    EXPECT_EQ(d->u.rm_addr.u.addr.sin_port, 0);
+    EXPECT_EQ(ntohl(d->u.rm_addr.u.addr.sin_addr.s_addr), 0x0A010203u);
     // A second address into the same request overwrites the destination's.
-    d->u.rm_addr.u.addr.port = 161;
+    d->u.rm_addr.u.addr.sin_port = htons(161);
     target = nullptr;
     ASSERT_EQ(_mp_sub_object_pack(with(IMP_D_MP_C_NETWORK_ADDRESS, {lenDesc(MP_IP_ADDRESS, std::string("\xC0\xA8\x00\x09", 4), OM_S_OCTET_STRING)}),
                                   &saf_, &target),
               OM_SUCCESS);
     EXPECT_EQ(req_.destination_address, d);
-    EXPECT_EQ(d->u.rm_addr.u.addr.addr[0], 0xC0);
-    EXPECT_EQ(d->u.rm_addr.u.addr.port, 161);
+    EXPECT_EQ(ntohl(d->u.rm_addr.u.addr.sin_addr.s_addr) >> 24, 0xC0u);
+    EXPECT_EQ(ntohs(d->u.rm_addr.u.addr.sin_port), 161);
 
     OM_private_object n = make(comn(IMP_D_MP_C_NETWORK_ADDRESS));
-    ASSERT_EQ(_comn_n_addr_unpack(ca, rec(n), 0), MP_SUCCESS);
+    ASSERT_EQ(_comn_n_addr_unpack(ca, rec(n), nullptr, nullptr), MP_SUCCESS);
     const OM_string* s = stringSlot(n, MP_IP_ADDRESS);
     ASSERT_EQ(s->length, 4u);
     EXPECT_EQ(static_cast<OM_uint8*>(s->elements)[0], 0x0A);
@@ -419,6 +419,120 @@ TEST_F(Common, CommunityAndContextFillTheOperationRequest) {
     EXPECT_EQ(_comn_context_pack(rec(c), &bare, nullptr), OM_FUNCTION_DECLINED);
 }
 
+// Classes with no element of their own are written as their one member and
+// read back from it, at the top of an encoding as inside another object.
+TEST_F(Common, ClassesWithoutAnElementOfTheirOwnReadBack) {
+    const std::string ip("\x0A\x00\x00\x01", 4);
+    struct Case {
+        const OM_uint8* cls;
+        OM_descriptor value;
+        const char* octets;
+    } cases[] = {
+        {IMP_D_MP_C_ENTITY_NAME, strDesc(MP_ENTITY, "me", OM_S_PRINTABLE_STRING), "13 02 6D 65"},
+        {IMP_D_MP_C_COMMUNITY_NAME, strDesc(MP_COMMUNITY, "public"), "81 06 70 75 62 6C 69 63"},
+        {IMP_D_MP_C_NETWORK_ADDRESS, lenDesc(MP_IP_ADDRESS, ip, OM_S_OCTET_STRING), "04 04 0A 00 00 01"},
+        {IMP_D_MP_C_NAME_STRING, strDesc(MP_NAME_STRING, "x", OM_S_IA5_STRING), "16 01 78"},
+        {IMP_D_MP_C_SNMP_OBJECT_NAME, lenDesc(MP_OBJECT_NAME, kSysName, OM_S_OBJECT_IDENTIFIER_STRING),
+         "06 07 2B 06 01 02 01 01 05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.octets);
+        OM_private_object o = make(comn(*reinterpret_cast<const OM_uint8(*)[11]>(c.cls)));
+        put(o, {c.value});
+        Bytes b = encode(o);
+        EXPECT_EQ(show(b), show(hex(c.octets)));
+        OM_private_object back = nullptr;
+        ASSERT_EQ(decode(comn(*reinterpret_cast<const OM_uint8(*)[11]>(c.cls)), b, &back), OM_SUCCESS);
+        EXPECT_EQ(show(encode(back)), show(b));
+        om_delete(back);
+        // Something after the member is no part of it.
+        Bytes longer = b;
+        longer.push_back(0x05);
+        longer.push_back(0x00);
+        EXPECT_EQ(decode(comn(*reinterpret_cast<const OM_uint8(*)[11]>(c.cls)), longer, &back), OM_ENCODING_INVALID);
+        om_delete(o);
+    }
+}
+
+// Marks a session bound or unbound as a bind and an unbind do.
+void setBound(OM_private_object s, bool bound) {
+    OM_uint32 index = 0, present = 0;
+    void* slot = nullptr;
+    ASSERT_EQ(_mp_hidden_type_query(_mp_handle_obj(s), IMP_SESSION_BIND_ID, &index, &present, &slot), OM_SUCCESS);
+    *static_cast<OM_sint32*>(slot) = 0x00070002;
+    _mp_attr_set_present(_mp_handle_obj(s), index, bound ? OM_TRUE : OM_FALSE);
+}
+
+TEST_F(Common, SessionStartsUnboundAndCannotChangeWhileBound) {
+    OM_private_object s = make(comn(IMP_D_MP_C_SESSION), OM_TRUE);
+    EXPECT_EQ(values(s, MP_ROLE), std::vector<std::string>{"15"});
+    EXPECT_EQ(values(s, MP_FILE_DESCRIPTOR), std::vector<std::string>{"-1"});
+    // The hidden attributes are not the application's to see or set.
+    EXPECT_TRUE(values(s, IMP_SESSION_BIND_ID).empty());
+    xomtest::Source hidden{intDesc(IMP_SESSION_BIND_ID, 5)};
+    EXPECT_NE(om_put(s, OM_REPLACE_ALL, hidden.obj(), nullptr, 0, 0), OM_SUCCESS);
+    // A session is no encoding's subject.
+    OM_private_object e = nullptr;
+    EXPECT_EQ(om_encode(s, kBer, &e), OM_FUNCTION_DECLINED);
+
+    xomtest::Source role{intDesc(MP_ROLE, MP_T_MANAGING)};
+    EXPECT_EQ(om_put(s, OM_REPLACE_ALL, role.obj(), nullptr, 0, 0), OM_SUCCESS);
+    setBound(s, true);
+    xomtest::Source other{intDesc(MP_ROLE, MP_T_REPORTING)};
+    EXPECT_EQ(om_put(s, OM_REPLACE_ALL, other.obj(), nullptr, 0, 0), OM_FUNCTION_DECLINED);
+    EXPECT_EQ(om_remove(s, MP_ROLE, 0, OM_ALL_VALUES), OM_FUNCTION_DECLINED);
+    EXPECT_EQ(values(s, MP_ROLE), std::vector<std::string>{"1"});
+    // Reading a bound session is fine.
+    EXPECT_EQ(values(s, MP_FILE_DESCRIPTOR), std::vector<std::string>{"-1"});
+    setBound(s, false);
+    EXPECT_EQ(om_put(s, OM_REPLACE_ALL, other.obj(), nullptr, 0, 0), OM_SUCCESS);
+    EXPECT_EQ(om_remove(s, MP_ROLE, 0, OM_ALL_VALUES), OM_SUCCESS);
+    om_delete(s);
+}
+
+TEST_F(Common, SessionPacksItsConnectionParameters) {
+    OM_private_object s = make(comn(IMP_D_MP_C_SESSION), OM_TRUE);
+    put(s, {intDesc(MP_ROLE, MP_T_MANAGING | MP_T_PERFORMING),
+            objDesc(MP_REQUESTOR_TITLE, with(IMP_D_MP_C_ENTITY_NAME, {strDesc(MP_ENTITY, "me", OM_S_PRINTABLE_STRING)})),
+            objDesc(MP_RESPONDER_ADDRESS,
+                    with(IMP_D_MP_C_NETWORK_ADDRESS, {lenDesc(MP_IP_ADDRESS, std::string("\x0A\x01\x02\x03", 4), OM_S_OCTET_STRING)}))});
+    ASSERT_EQ(_comn_session_pack(rec(s), &saf_, nullptr), OM_SUCCESS);
+    PSERVERConnectionParms* cp = req_.connectparms;
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->m, 0x2 | 0x4 | IMP_CP_RESPONDER_ADDRESS);
+    EXPECT_EQ(cp->role.m, 15);
+    EXPECT_TRUE(cp->role.managing);
+    EXPECT_FALSE(cp->role.monitoring);
+    EXPECT_TRUE(cp->role.performing);
+    EXPECT_FALSE(cp->role.reporting);
+    EXPECT_EQ(cp->requestortitle.t, IMP_TITLE_ENTITY);
+    EXPECT_EQ(cp->responderaddress.t, IMP_CADDR_NETWORK);
+
+    // libqzc writes the record and reads back the same parameters.
+    Bytes keep;
+    PSERVERConnectionParms back = roundTrip(qzc::asn::tables::T_PSERVERConnectionParms, *cp, &keep);
+    EXPECT_EQ(back.m & 0x16, 0x16);
+    EXPECT_TRUE(back.role.managing && back.role.performing && !back.role.monitoring && !back.role.reporting);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back.requestortitle.v.entityname.value),
+                          back.requestortitle.v.entityname.length),
+              "me");
+    EXPECT_EQ(back.responderaddress.v.networkaddress.value[3], 0x03);
+
+    // A second pack reuses the record; an access control with no pack method
+    // of its class is refused.
+    OM_private_object ext = make(xomtest::oid(IMP_D_OM_C_EXTERNAL, 6));
+    OM_private_object ac = with(IMP_D_MP_C_EXTERNAL_AC, {objDesc(MP_EXTERNAL_AC, ext)});
+    om_delete(ext);
+    put(s, {objDesc(MP_ACCESS_CONTROL, ac)});
+    om_delete(ac);
+    EXPECT_EQ(_comn_session_pack(rec(s), &saf_, nullptr), OM_POINTER_INVALID);
+    EXPECT_EQ(req_.connectparms, cp);
+
+    IMP_SAF_REQ bare{};
+    EXPECT_EQ(_comn_session_pack(rec(s), &bare, nullptr), OM_FUNCTION_DECLINED);
+    om_delete(s);
+}
+
 TEST_F(Common, LibraryErrorValidation) {
     struct Case {
         const char* what;
@@ -488,7 +602,7 @@ TEST(CmolAddress, MethodsLeaveTheTargetAsItWas) {
     void* target = &ca;
     EXPECT_EQ(_comn_cmol_addr_pack(nullptr, nullptr, &target), OM_SUCCESS);
     EXPECT_EQ(ca.t, 5);
-    EXPECT_EQ(_comn_cmol_addr_unpack(nullptr, nullptr, 0), MP_SUCCESS);
+    EXPECT_EQ(_comn_cmol_addr_unpack(nullptr, nullptr, nullptr, nullptr), MP_SUCCESS);
 }
 
 }  // namespace

@@ -127,8 +127,76 @@ class RemoteExecInfo(univ.Sequence):
         namedtype.NamedType('timeout', univ.Integer()))
 
 
+# The COMMON package's classes. Where optional members of one type follow
+# each other the schema names them all, as the cases give them all.
+class Ava(univ.Sequence):
+    componentType = namedtype.NamedTypes(
+        namedtype.NamedType('type', univ.ObjectIdentifier()),
+        namedtype.NamedType('value', univ.Any()))
+
+
+class Rdn(univ.SetOf):
+    componentType = Ava()
+
+
+class Dn(univ.SequenceOf):
+    componentType = Rdn()
+
+
+class Form1(univ.Sequence):
+    componentType = namedtype.NamedTypes(
+        namedtype.NamedType('ap_title', Dn()),
+        namedtype.OptionalNamedType('ae_qualifier', Rdn()),
+        namedtype.NamedType('ap_invoc', univ.Integer()),
+        namedtype.NamedType('ae_invoc', univ.Integer()))
+
+
+class Form2(univ.Sequence):
+    componentType = namedtype.NamedTypes(
+        namedtype.NamedType('ap_title', univ.ObjectIdentifier()),
+        namedtype.NamedType('ae_qualifier', univ.Integer()),
+        namedtype.NamedType('ap_invoc', univ.Integer()),
+        namedtype.NamedType('ae_invoc', univ.Integer()))
+
+
+class Addresses(univ.SetOf):
+    componentType = univ.OctetString()
+
+
+class PresentationAddress(univ.Sequence):
+    componentType = namedtype.NamedTypes(
+        namedtype.NamedType('n_addresses', Addresses()),
+        namedtype.NamedType('p_selector', univ.OctetString()),
+        namedtype.NamedType('s_selector', univ.OctetString()),
+        namedtype.NamedType('t_selector', univ.OctetString()))
+
+
+class Extension(univ.Sequence):
+    componentType = namedtype.NamedTypes(
+        namedtype.NamedType('critical', univ.Boolean()),
+        namedtype.NamedType('identifier', univ.Integer()),
+        namedtype.NamedType('parameters', univ.Any()))
+
+
+class EntityName(char.PrintableString):
+    pass
+
+
+class CommunityName(univ.OctetString):
+    tagSet = univ.OctetString.tagSet.tagImplicitly(ctx(1))
+
+
+class NetworkAddress(univ.OctetString):
+    pass
+
+
+class SnmpObjectName(univ.ObjectIdentifier):
+    pass
+
+
 SCHEMAS = {c.__name__: c for c in (Pair, Tagged, ObjectSyntax, CmotSystemId, WyckSmi, ResultStrings,
-                                   RemoteExecInfo)}
+                                   RemoteExecInfo, Ava, Dn, Form1, Form2, PresentationAddress, Extension,
+                                   EntityName, CommunityName, NetworkAddress, SnmpObjectName)}
 
 
 def plain(v):
