@@ -21,7 +21,12 @@ namespace {
 
 bool inLoop = false;
 
-void reportBadArgs() { ORS_LOG(DISASTER, 6); }
+void reportBadArgs() {
+    ORS_LOG(DISASTER, 6);
+    std::fputs("usage: regsvcd [-e secs] [-s size] [-G mins] [-T percent] [-g mins] [-t percent] [-r mins] [-i kbytes]"
+               " [-p kbytes] [-o kbytes]\n",
+               stderr);
+}
 
 long atLeast(long v, long low) { return v < low ? low : v; }
 long within(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
@@ -100,11 +105,16 @@ int main(int argc, char** argv) {
     if (QZuTLInit(argc, argv) == 0) ORS_LOG(ERROR, 13);
     ORS_PROC("main");
 
+    // The options first: a wrong one is said on the terminal, before the
+    // skeleton takes the log and the pid file (a running master keeps both).
+    if (parseOpts(&argc, &argv) != 0) return 99;
     bool superuser = getuid() == 0 || geteuid() == 0;
     QZdDescription d;
     d.name = "QZORS_M";
     if (superuser) {
-        d.pidFile = "regsvcd.pid";
+        // Named as the start-up file names it: where a new process manager
+        // finds it running.
+        d.pidFile = "QZORS_M.pid";
         d.logFile = "regsvcd.log";
     }
     d.signals = {SIGHUP, SIGQUIT};
@@ -117,10 +127,6 @@ int main(int argc, char** argv) {
     if (!superuser) {
         ORS_LOG(DISASTER, 7);
         qzdFail("regsvcd failed: not superuser");
-        return 99;
-    }
-    if (parseOpts(&argc, &argv) != 0) {
-        qzdFail("regsvcd failed to initialize");
         return 99;
     }
     setMyHostName();

@@ -42,7 +42,7 @@ protected:
     // The daemon started again after its death, serving.
     void restart() {
         qztest::waitExit(ors_, 20000);
-        unlink("/usr/QZ/pids/regsvcd.pid");
+        unlink("/usr/QZ/pids/QZORS_M.pid");
         ors_ = qztest::startProgram({qztest::binPath("regsvcd")});
         ASSERT_GT(ors_, 0);
         ASSERT_TRUE(qztest::eventually([&] { return get(nullptr).came; }, 30000)) << log();

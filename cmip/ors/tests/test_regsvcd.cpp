@@ -120,8 +120,11 @@ TEST_F(Regsvcd, BadCommandLinesEndWithStatus99) {
         argv.insert(argv.end(), args.begin(), args.end());
         qztest::RunResult r = qztest::runProgram(argv);
         EXPECT_EQ(99, r.exitCode()) << args[0];
-        EXPECT_NE(std::string::npos, qztest::readFile(kLog).find("DISASTER 6: Unrecognized command line arguments."))
-            << args[0];
+        // Said on the terminal, with the usage: the log and the pid file
+        // stay a running master's.
+        EXPECT_NE(std::string::npos, r.err.find("DISASTER 6: Unrecognized command line arguments.")) << args[0];
+        EXPECT_NE(std::string::npos, r.err.find("usage: regsvcd [-e secs] ")) << r.err;
+        EXPECT_NE(0, access(kLog, F_OK)) << args[0];
         EXPECT_NE(0, access("/usr/QZ/conf/qzors", F_OK)) << "nothing is touched before the options are good";
     }
 }
@@ -313,7 +316,7 @@ TEST_F(Regsvcd, KilledAtEveryWriteOfItsStartComesBackWhole) {
             EXPECT_TRUE(qztest::eventually([&] { return daemons().empty(); }, 20000)) << daemons().size();
             for (pid_t left : daemons()) kill(left, SIGKILL);
             if (!reached) qztest::stopProgram(traced);
-            unlink("/usr/QZ/pids/regsvcd.pid");
+            unlink("/usr/QZ/pids/QZORS_M.pid");
             unlink(kLog);
             start();
             ASSERT_TRUE(logShows("INFO 32:"));

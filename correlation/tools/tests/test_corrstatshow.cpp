@@ -137,9 +137,14 @@ TEST_F(CorrStatShow, ShowsTheNewestStateInXnote) {
         std::string id;
         ids >> id;
         EXPECT_FALSE(screenshot(std::string("corrstatshow-") + (c.status ? "refused" : "shown")).empty());
-        ASSERT_EQ(0, xdotool({"windowfocus", "--sync", id}));
-        ASSERT_EQ(0, xdotool({"key", "Return"}));
-        int status = qztest::waitExit(pid_, 20000);
+        // On a loaded machine the note's first Return has been seen to go
+        // unanswered: the key is given again while the program runs (one
+        // more to a note that is going changes nothing).
+        int status = -1;
+        for (int tries = 0; tries < 6 && status == -1; ++tries) {
+            if (xdotool({"windowfocus", "--sync", id}) == 0) xdotool({"key", "Return"});
+            status = qztest::waitExit(pid_, 10000);
+        }
         pid_ = -1;
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status);
