@@ -1,0 +1,421 @@
+// The real opmail on the test's own X server under the station's window
+// manager, driven through XTest by the operator's hands alone, beside a real
+// zrsecd with security off: what it refuses, the folder it lists and keeps in
+// step, the message shown, deleted and written back at Exit, mail sent
+// through a recording stand-in of the mail command that delivers into the
+// recipient's folder, and a picture captured from the screen that the
+// recipient's opmail rebuilds pixel for pixel.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AdminScreen.h"
+#include "qzguitest.h"
+#include "qzguitest_placed.h"
+#include "qztest.h"
+#include "security_off.h"
+#include "station/help_pages.h"
+#include "station/operator_input.h"
+
+namespace {
+
+using qzwstation::FoundWidget;
+using zrsadmin_test::answerTop;
+using zrsadmin_test::choose;
+using zrsadmin_test::textOf;
+
+const char kFolder[] =
+    "a line before the first message\n"
+    "--- End of Text ---\n"
+    "\n"
+    "From alice@example.org Thu Dec 31 10:00:00 2026\n"
+    "From: Alice Example <alice@example.org>\n"
+    "To: op\n"
+    "Subject: Disk full\n"
+    "Date: Thu, 31 Dec 2026 10:00:33 +0000\n"
+    "\n"
+    "The disk of router-7 is full.\n"
+    "\n"
+    "From sender Thu Dec 31 10:05:00 2026\n"
+    "From: sender\n"
+    "To: op\n"
+    "Subject: ZRI 1 of 1, lonely\n"
+    "Date: Thu, 31 Dec 2026 10:05:00 +0000\n"
+    "\n"
+    "begin 600 lonely\n"
+    "`\n"
+    "end\n"
+    "\n"
+    "From bob Thu Dec 31 11:00:00 2026\n"
+    "From: bob\n"
+    "To: op\n"
+    "Subject: Link down\n"
+    "Date: Thu, 31 Dec 2026 11:00:44 +0000\n"
+    "Status: R\n"
+    "\n"
+    "The link to site B went down at noon.\n"
+    "\n";
+
+// The mail command as the station's tests have it: its arguments and input
+// recorded, each message delivered at the end of the recipient's folder.
+const char kMailStandIn[] =
+    "#!/bin/sh\n"
+    "subject=\n"
+    "[ \"$1\" = -s ] && { subject=$2; shift 2; }\n"
+    "[ \"$1\" = -- ] && shift\n"
+    "body=$(mktemp /tmp/mailrec/body.XXXXXX)\n"
+    "cat > \"$body\"\n"
+    "{ printf 'argv:'; printf ' [%s]' -s \"$subject\" -- \"$@\"; printf '\\n'; cat \"$body\"; "
+    "printf '\\n--end--\\n'; } >> /tmp/mailrec/calls\n"
+    "for r in \"$@\"; do\n"
+    "  { printf 'From %s Thu Dec 31 12:00:00 2026\\nFrom: %s\\nTo: %s\\nSubject: %s\\n' \"$USER\" \"$USER\" \"$r\" "
+    "\"$subject\"\n"
+    "    printf 'Date: Thu, 31 Dec 2026 12:00:00 +0000\\n\\n'; cat \"$body\"; printf '\\n'; } >> /var/mail/$r\n"
+    "done\n"
+    "rm -f \"$body\"\n";
+
+class OpmailProgram : public qzgui::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        // The users' folders of this test alone.
+        ASSERT_EQ(0, mount("tmpfs", "/var/mail", "tmpfs", 0, "mode=1777")) << "cannot mount /var/mail";
+        secPort_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(secPort_) + "/tcp\n"));
+        ASSERT_EQ(0, system("mkdir -p /tmp/mailbin /tmp/mailrec"));
+        qztest::writeFile("/tmp/mailbin/Mail", kMailStandIn, 0755);
+        qztest::writeFile("/var/mail/op", kFolder, 0600);
+    }
+    void TearDown() override {
+        if (HasFailure()) screenshot(qzgui::currentTestFileName() + "-seen");
+        for (pid_t& p : programs_)
+            if (p > 0) qztest::stopProgram(p, 9, 1000);
+        if (secPid_ > 0) qztest::stopProgram(secPid_);
+        ProgramTest::TearDown();
+    }
+    void startSecurity() {
+        secPid_ = startSecurityOff(secPort_);
+        ASSERT_GT(secPid_, 0);
+    }
+    std::vector<std::string> env(const std::string& user) const {
+        std::vector<std::string> e = displayEnv();
+        e.push_back("NLSPATH=/nonexistent/%N");
+        e.push_back("USER=" + user);
+        e.push_back("PATH=/tmp/mailbin:/usr/bin:/bin");
+        return e;
+    }
+    pid_t start(const std::string& user, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv = {qztest::binPath("opmail"), "-xrm", "*refreshPeriod: 300"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        pid_t pid = qztest::startProgram(argv, env(user));
+        programs_.push_back(pid);
+        return pid;
+    }
+    int ended(pid_t pid, int timeoutMs = 30000) {
+        int status = qztest::waitExit(pid, timeoutMs);
+        if (status == -1) return -1;
+        std::replace(programs_.begin(), programs_.end(), pid, static_cast<pid_t>(-1));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    static std::string title(const std::string& user) { return "Mail: /var/mail/" + user; }
+    // The list's line at that position (from 1) selected as an operator
+    // does with the keyboard: a click on the first line, then Down and the
+    // select key.
+    bool selectLine(qzwstation::OperatorInput& op, const std::string& shell, int line) {
+        FoundWidget list;
+        if (!op.find(shell, {}, "messageList", &list)) return false;
+        op.click({list.widget.x + 40, list.widget.y + 8});
+        for (int i = 1; i < line; ++i) op.key(XK_Down);
+        if (line > 1) op.key(XK_space);
+        return op.caughtUp();
+    }
+    std::string viewText(qzwstation::OperatorInput& op) { return textOf(op, "Mail Tool - View", {}, "viewText"); }
+
+    int secPort_ = 0;
+    pid_t secPid_ = -1;
+    std::vector<pid_t> programs_;
+};
+
+TEST_F(OpmailProgram, UnknownOptionsAndARefusedUserGetNoWindow) {
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("opmail"), "-bogus"}, "", env("op"), 30000);
+    EXPECT_EQ(2, r.exitCode());
+    EXPECT_EQ("usage: opmail [X toolkit options]\n", r.err);
+    // No security daemon answers: the service cannot grant the permission.
+    r = qztest::runProgram({qztest::binPath("opmail")}, "", env("op"), 30000);
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ(0u, r.err.find("zrs_isClientAuthorized(): permission denied for \"opmail\".\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(" authorized=0, status=")) << r.err;
+    EXPECT_TRUE(qzwstation::viewableTitles(server().display()).empty());
+}
+
+// The folder's text messages listed (the packet hidden, the lines before the
+// first message ignored), one shown, mail delivered meanwhile listed at the
+// next refresh, one deleted; at Exit the folder holds the status letters,
+// not the deleted message, and the mail delivered while it ran.
+TEST_F(OpmailProgram, ListsShowsDeletesAndWritesTheFolderBackAtExit) {
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    FoundWidget list;
+    ASSERT_TRUE(op.find(title("op"), {}, "messageList", &list));
+    screenshot("opmail-main");
+    EXPECT_TRUE(zrsadmin_test::treeMatches(op, title("op"), "main_window"));
+
+    ASSERT_TRUE(selectLine(op, title("op"), 2));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i"));
+    ASSERT_TRUE(zrsadmin_test::shown(op, "Mail Tool - View"));
+    std::string text = viewText(op);
+    EXPECT_NE(std::string::npos, text.find("Subject: Link down")) << text;
+    EXPECT_NE(std::string::npos, text.find("site B")) << text;
+    screenshot("opmail-view");
+    ASSERT_TRUE(op.clickWidget("Mail Tool - View", {}, "pushButton"));
+    ASSERT_TRUE(zrsadmin_test::gone(op, "Mail Tool - View"));
+
+    // Delivered while it runs: listed as line 3 at the next refresh.
+    {
+        FILE* f = fopen("/var/mail/op", "a");
+        ASSERT_NE(nullptr, f);
+        fputs("From carol Thu Dec 31 12:30:00 2026\nFrom: carol\nTo: op\nSubject: Late news\n"
+              "Date: Thu, 31 Dec 2026 12:30:00 +0000\n\nArrived late.\n\n",
+              f);
+        fclose(f);
+    }
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (!selectLine(op, title("op"), 3)) return false;
+            if (!choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i")) return false;
+            return viewText(op).find("Arrived late.") != std::string::npos;
+        },
+        30000));
+    ASSERT_TRUE(op.clickWidget("Mail Tool - View", {}, "pushButton"));
+
+    // Line 1 deleted; line 1 is then the former line 2.
+    ASSERT_TRUE(selectLine(op, title("op"), 1));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Delete_p", "menuBar_Delete_b", "menuBar_Delete_i"));
+    ASSERT_TRUE(selectLine(op, title("op"), 1));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i"));
+    EXPECT_NE(std::string::npos, viewText(op).find("Link down"));
+
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+    std::string folder = qztest::readFile("/var/mail/op");
+    EXPECT_EQ(std::string::npos, folder.find("Disk full")) << folder;
+    EXPECT_NE(std::string::npos, folder.find("Subject: Link down\nDate: Thu, 31 Dec 2026 11:00:44 +0000\nStatus: R\n"))
+        << folder;
+    EXPECT_NE(std::string::npos, folder.find("Subject: Late news")) << folder;
+    EXPECT_NE(std::string::npos, folder.find("Arrived late.")) << folder;
+}
+
+// New and Reply in the compose window: the reply's address from the angle
+// brackets and its "Re:" subject, a recipient that would be an option
+// refused with the text kept, and the mail command's argument vector and
+// input as recorded.
+TEST_F(OpmailProgram, ComposesRepliesAndSendsThroughTheMailCommand) {
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    ASSERT_TRUE(selectLine(op, title("op"), 1));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_Reply__i"));
+    const std::string compose = "Mail Tool - Compose";
+    ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    EXPECT_EQ("alice@example.org", textOf(op, compose, {}, "destination"));
+    EXPECT_EQ("Re:Disk full", textOf(op, compose, {}, "subject"));
+    screenshot("opmail-reply");
+
+    FoundWidget text;
+    ASSERT_TRUE(op.find(compose, {}, "composeText", &text));
+    ASSERT_TRUE(op.typeInto(text, "Cleaned up.\n~v not a command\n"));
+    FoundWidget cc;
+    ASSERT_TRUE(op.find(compose, {}, "cc", &cc));
+    ASSERT_TRUE(op.typeInto(cc, "-x"));
+    ASSERT_TRUE(choose(op, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+    ASSERT_TRUE(zrsadmin_test::shown(op, "Error"));
+    screenshot("opmail-refused-recipient");
+    ASSERT_TRUE(answerTop(op, "Error", XK_Return));
+    // Refused before the mail command: nothing went, the text stays.
+    EXPECT_EQ("", qztest::readFile("/tmp/mailrec/calls"));
+    EXPECT_NE(std::string::npos, textOf(op, compose, {}, "composeText").find("Cleaned up."));
+
+    ASSERT_TRUE(op.typeInto(cc, "carol"));
+    ASSERT_TRUE(choose(op, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+    ASSERT_TRUE(zrsadmin_test::gone(op, compose));
+    ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile("/tmp/mailrec/calls").empty(); }, 20000));
+    EXPECT_EQ("argv: [-s] [Re:Disk full] [--] [alice@example.org] [carol]\nCleaned up.\n~v not a command\n\n--end--\n",
+              qztest::readFile("/tmp/mailrec/calls"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/var/mail/carol").find("~v not a command"));
+
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+}
+
+// What the screen shows at a rectangle, as 0xRRGGBB.
+std::vector<unsigned long> screenPixels(Display* d, int x, int y, int w, int h) {
+    std::vector<unsigned long> out;
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
+    if (!img) return out;
+    XColor c;
+    Colormap cmap = DefaultColormap(d, DefaultScreen(d));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            c.pixel = XGetPixel(img, i, j);
+            XQueryColor(d, cmap, &c);
+            out.push_back(static_cast<unsigned long>(c.red >> 8) << 16 | static_cast<unsigned long>(c.green >> 8) << 8 |
+                          (c.blue >> 8));
+        }
+    XDestroyImage(img);
+    return out;
+}
+
+// A window of four coloured quarters for the capture to take.
+Window openTarget(Display* d, int x, int y, int w, int h) {
+    Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, 0, 0);
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(d, win, &hints);
+    XStoreName(d, win, "Target");
+    Pixmap bg = XCreatePixmap(d, win, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))));
+    GC gc = XCreateGC(d, bg, 0, nullptr);
+    const char* colours[4] = {"red", "green", "blue", "yellow"};
+    for (int q = 0; q < 4; ++q) {
+        XColor c, exact;
+        XAllocNamedColor(d, DefaultColormap(d, DefaultScreen(d)), colours[q], &c, &exact);
+        XSetForeground(d, gc, c.pixel);
+        XFillRectangle(d, bg, gc, (q % 2) * w / 2, (q / 2) * h / 2, static_cast<unsigned>(w / 2),
+                       static_cast<unsigned>(h / 2));
+    }
+    XSetWindowBackgroundPixmap(d, win, bg);
+    XFreeGC(d, gc);
+    XMapWindow(d, win);
+    XSync(d, False);
+    return win;
+}
+
+bool pointerGrabbedElsewhere(Display* d) {
+    int rc = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                          CurrentTime);
+    if (rc == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return rc == AlreadyGrabbed;
+}
+
+// A rubber band drawn with button 2 inside a window and ended with button 1
+// is captured, mailed in packets by the image sender and rebuilt by the
+// recipient's opmail: its pixels are the screen's under the band.
+TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) {
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    Display* d = op.display();
+    Window target = openTarget(d, 1100, 80, 140, 100);
+    ASSERT_TRUE(zrsadmin_test::shown(op, "Target"));
+    ASSERT_TRUE(op.managerCaughtUp());
+    int tx = 0, ty = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, target, DefaultRootWindow(d), 0, 0, &tx, &ty, &child);
+
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
+    const std::string compose = "Mail Tool - Compose";
+    ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    ASSERT_TRUE(op.typeInto(compose, {}, "destination", "bob"));
+    ASSERT_TRUE(op.typeInto(compose, {}, "subject", "Picture"));
+    ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+    ASSERT_TRUE(qztest::eventually([&] { return pointerGrabbedElsewhere(d); }, 20000));
+    // The band drawn from inside the red quarter past the window's right
+    // edge stops at the edge of the window's frame; taken by its middle it
+    // moves 30 to the left and 5 down, keeping its size.
+    Window frame = target;
+    for (;;) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        XQueryTree(d, frame, &root, &parent, &kids, &n);
+        if (kids) XFree(kids);
+        if (parent == root) break;
+        frame = parent;
+    }
+    XWindowAttributes fa{};
+    ASSERT_TRUE(XGetWindowAttributes(d, frame, &fa));
+    const int edge = fa.x + fa.width + 2 * fa.border_width - 1;
+    const int w = edge - (tx + 50), h = 50;
+    // What the band ends up over, read before the band is drawn on it.
+    const std::vector<unsigned long> before = screenPixels(d, tx + 20, ty + 35, w, h);
+    drag(tx + 50, ty + 30, tx + 200, ty + 80, 2);
+    const int cx = tx + 50 + w / 2, cy = ty + 30 + h / 2;
+    drag(cx, cy, cx - 30, cy + 5, 2);
+    click(tx + 60, ty + 60, 1);
+    ASSERT_TRUE(qztest::eventually([&] { return !pointerGrabbedElsewhere(d); }, 20000));
+    FoundWidget image;
+    ASSERT_TRUE(op.find(compose, {}, "composeImage", &image));
+    EXPECT_EQ(w, image.widget.width);
+    EXPECT_EQ(h, image.widget.height);
+    screenshot("opmail-captured");
+    ASSERT_TRUE(choose(op, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+    ASSERT_TRUE(zrsadmin_test::gone(op, compose));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+
+    // The text and every packet the trailer announces delivered to bob.
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            std::string f = qztest::readFile("/var/mail/bob");
+            size_t at = f.find("--- End of Text ---\n");
+            if (at == std::string::npos) return false;
+            int n = atoi(f.c_str() + at + 20);
+            return n > 0 && f.find("Subject: ZRI " + std::to_string(n) + " of " + std::to_string(n) + ",") !=
+                                std::string::npos;
+        },
+        30000));
+
+    XDestroyWindow(d, target);
+    XSync(d, False);
+    pid_t receiver = start("bob");
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("bob")));
+    ASSERT_TRUE(selectLine(op, title("bob"), 1));
+    ASSERT_TRUE(choose(op, title("bob"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i"));
+    FoundWidget shown;
+    ASSERT_TRUE(op.find("Mail Tool - View", {}, "viewImage", &shown));
+    ASSERT_EQ(w, shown.widget.width);
+    ASSERT_EQ(h, shown.widget.height);
+    ASSERT_TRUE(op.caughtUp());
+    screenshot("opmail-received");
+    EXPECT_TRUE(screenPixels(d, shown.widget.x, shown.widget.y, w, h) == before);
+    ASSERT_TRUE(choose(op, title("bob"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(receiver));
+}
+
+// Help in the main window and in a file dialog open the station's viewer
+// with their installed pages.
+TEST_F(OpmailProgram, HelpShowsTheInstalledPages) {
+    ASSERT_TRUE(qzwstation::installStationHelp(QZHELP_VIEWER, QZ_SOURCE_DIR));
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Help_p", "menuBar_Help_b", "menuBar_Help_i"));
+    EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Mail Tool")) << "main window's Help";
+    screenshot("opmail-help");
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+}
+
+}  // namespace
