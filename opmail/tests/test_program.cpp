@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "AdminScreen.h"
+#include "GifImage.h"
+#include "UuCode.h"
+#include "qzguitest_geometry.h"
 #include "qzguitest.h"
 #include "qzguitest_placed.h"
 #include "qztest.h"
@@ -32,6 +35,12 @@ using qzwstation::FoundWidget;
 using zrsadmin_test::answerTop;
 using zrsadmin_test::choose;
 using zrsadmin_test::textOf;
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
 
 const char kFolder[] =
     "a line before the first message\n"
@@ -111,6 +120,7 @@ protected:
         e.push_back("NLSPATH=/nonexistent/%N");
         e.push_back("USER=" + user);
         e.push_back("PATH=/tmp/mailbin:/usr/bin:/bin");
+        for (const std::string& p : qzgui::labelProbeEnv()) e.push_back(p);
         return e;
     }
     pid_t start(const std::string& user, const std::vector<std::string>& options = {}) {
@@ -137,6 +147,18 @@ protected:
         for (int i = 1; i < line; ++i) op.key(XK_Down);
         if (line > 1) op.key(XK_space);
         return op.caughtUp();
+    }
+    // The texts of the topmost box of that title, read inside the program.
+    std::string boxText(qzwstation::OperatorInput& op, const std::string& boxTitle) {
+        std::vector<Window> boxes;
+        if (!qztest::eventually([&] { return !(boxes = zrsadmin_test::windowsTitled(op.display(), boxTitle)).empty(); },
+                                20000))
+            return "<no box>";
+        std::vector<qzgui::LabelBox> labels;
+        if (!qzgui::labelsOf(op.display(), boxes.back(), &labels)) return "<unread>";
+        std::string out;
+        for (const qzgui::LabelBox& l : labels) out += l.text + "|";
+        return out;
     }
     std::string viewText(qzwstation::OperatorInput& op) { return textOf(op, "Mail Tool - View", {}, "viewText"); }
 
@@ -259,6 +281,58 @@ TEST_F(OpmailProgram, ComposesRepliesAndSendsThroughTheMailCommand) {
 
     ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(pid));
+}
+
+// A picture of noise in a few colours, just large enough that its
+// uuencoded GIF file makes three 50-line packets.
+IndexedPicture threePacketPicture() {
+    for (int side = 40;; side += 2) {
+        IndexedPicture pic;
+        pic.width = side;
+        pic.height = side;
+        unsigned seed = 7;
+        for (int i = 0; i < side * side; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            pic.pixels.push_back(static_cast<uint8_t>((seed >> 16) % 200));
+        }
+        for (int v = 0; v < 200; ++v) {
+            pic.red[v] = static_cast<uint8_t>(v);
+            pic.green[v] = static_cast<uint8_t>(255 - v);
+            pic.blue[v] = static_cast<uint8_t>((v * 7) & 0xFF);
+        }
+        if (splitLines(uuencode(encodeGif87(pic), "/tmp/x/pic77")).size() == 3) return pic;
+    }
+}
+
+// The text message that announces the picture "pic77" and its packets k.
+std::string announcing(int count) {
+    return "From alice Thu Dec 31 09:00:00 2026\nFrom: alice\nTo: op\nSubject: Router picture\n"
+           "Date: Thu, 31 Dec 2026 09:00:00 +0000\n\nThe router's front panel.\n\n--- End of Text ---\n" +
+           std::to_string(count) + " pic77\n\n";
+}
+std::string packet(const std::vector<std::string>& pieces, int k) {
+    return "From alice Thu Dec 31 09:00:0" + std::to_string(k) + " 2026\nFrom: alice\nTo: op\nSubject: ZRI " +
+           std::to_string(k) + " of " + std::to_string(pieces.size()) + ", pic77\n"
+           "Date: Thu, 31 Dec 2026 09:00:00 +0000\n\n" + pieces[static_cast<size_t>(k - 1)] + "\n";
+}
+std::vector<std::string> piecesOf(const IndexedPicture& pic) {
+    return splitLines(uuencode(encodeGif87(pic), "/tmp/x/pic77"));
+}
+
+void appendTo(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "a");
+    ASSERT_NE(nullptr, f);
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+// The picture's pixels as the screen should show them, as 0xRRGGBB.
+std::vector<unsigned long> rgbOf(const IndexedPicture& pic) {
+    std::vector<unsigned long> out;
+    for (uint8_t v : pic.pixels)
+        out.push_back(static_cast<unsigned long>(pic.red[v]) << 16 | static_cast<unsigned long>(pic.green[v]) << 8 |
+                      pic.blue[v]);
+    return out;
 }
 
 // What the screen shows at a rectangle, as 0xRRGGBB.
@@ -400,6 +474,121 @@ TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) {
     EXPECT_TRUE(screenPixels(d, shown.widget.x, shown.widget.y, w, h) == before);
     ASSERT_TRUE(choose(op, title("bob"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(receiver));
+}
+
+// Packets that arrive late: two of three (out of order) reported with the
+// counts and a timer, lost once "timeOut" has passed, and the picture built
+// once the third arrives.
+TEST_F(OpmailProgram, APictureWhosePacketsArriveLateIsReportedThenLostThenBuilt) {
+    const IndexedPicture pic = threePacketPicture();
+    const std::vector<std::string> pieces = piecesOf(pic);
+    ASSERT_EQ(3u, pieces.size());
+    qztest::writeFile("/var/mail/op", announcing(3) + packet(pieces, 2) + packet(pieces, 1), 0600);
+    startSecurity();
+    pid_t pid = start("op", {"-xrm", "*timeOut: 2"});
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    const auto view = [&] {
+        return selectLine(op, title("op"), 1) &&
+               choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i");
+    };
+    ASSERT_TRUE(view());
+    // The box's lines are read as one string.
+    EXPECT_EQ("Image is incomplete.Unable to build imageThere are 1 of 3 packets missing.|OK|", boxText(op, "Error"));
+    screenshot("opmail-incomplete");
+    ASSERT_TRUE(answerTop(op, "Error", XK_Return));
+    const std::string shownText = viewText(op);
+    EXPECT_NE(std::string::npos, shownText.find("front panel")) << shownText;
+    EXPECT_EQ(std::string::npos, shownText.find("End of Text")) << shownText;
+    // Once the two seconds have passed the picture is given up.
+    std::string said;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (!view()) return false;
+            said = boxText(op, "Error");
+            answerTop(op, "Error", XK_Return);
+            return said.find("can not be build") != std::string::npos;
+        },
+        30000))
+        << said;
+    EXPECT_EQ("Image can not be build.Please, Discard mail item.There are 1 of 3 packets missing.|OK|", said);
+
+    appendTo("/var/mail/op", packet(pieces, 3));
+    FoundWidget image;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (!view()) return false;
+            if (op.find("Mail Tool - View", {}, "viewImage", &image, 1000)) return true;
+            answerTop(op, "Error", XK_Return);
+            return false;
+        },
+        30000));
+    ASSERT_EQ(pic.width, image.widget.width);
+    ASSERT_EQ(pic.height, image.widget.height);
+    ASSERT_TRUE(op.caughtUp());
+    screenshot("opmail-late-built");
+    EXPECT_TRUE(screenPixels(op.display(), image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+    // Viewed: the message and its packets are read.
+    EXPECT_EQ(4u, countOf(qztest::readFile("/var/mail/op"), "Status: R\n"));
+}
+
+// The File menu on a message that announces a picture: saved into a new
+// file with its packets, copied to the end of an existing mailbox, a move
+// into a place that cannot be opened refused with the message kept, a move
+// into a new mailbox that takes it out of the list, and the print command
+// run on its text alone through a file that is gone after.
+TEST_F(OpmailProgram, SavesCopiesMovesAndPrintsAMessageWithItsPackets) {
+    const std::vector<std::string> pieces = piecesOf(threePacketPicture());
+    qztest::writeFile("/var/mail/op", std::string(kFolder) + announcing(3) + packet(pieces, 1) + packet(pieces, 2) +
+                                          packet(pieces, 3), 0600);
+    ASSERT_EQ(0, system("mkdir -p /tmp/out && printf 'From old Thu Dec 31 08:00:00 2026\\nSubject: kept\\n\\nold\\n\\n'"
+                        " > /tmp/out/existing"));
+    qztest::writeFile("/tmp/mailbin/lpr",
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > /tmp/mailrec/lpr.argv\n"
+                      "for f; do :; done\ncat \"$f\" > /tmp/mailrec/lpr.text\n", 0755);
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    const auto fileOp = [&](const char* item, const std::string& path) {
+        return selectLine(op, title("op"), 3) && choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", item) &&
+               op.typeInto("File Selection", {}, "Text", path + "\n") && zrsadmin_test::gone(op, "File Selection") &&
+               op.caughtUp();
+    };
+    const std::string message = announcing(3).substr(0, announcing(3).size() - 1);
+    const std::string packets = packet(pieces, 1) + packet(pieces, 2) + packet(pieces, 3);
+
+    ASSERT_TRUE(fileOp("menuBar_Save__i", "/tmp/out/saved"));
+    EXPECT_EQ(message + "\n" + packets, qztest::readFile("/tmp/out/saved"));
+    ASSERT_TRUE(fileOp("menuBar_Copy_into__i", "/tmp/out/existing"));
+    EXPECT_EQ(0u, qztest::readFile("/tmp/out/existing").find("From old"));
+    EXPECT_NE(std::string::npos, qztest::readFile("/tmp/out/existing").find(message + "\n" + packets));
+
+    ASSERT_TRUE(fileOp("menuBar_Move_into__i", "/tmp/out"));
+    EXPECT_EQ("Error opening file.Unable to move message|OK|", boxText(op, "Error"));
+    ASSERT_TRUE(answerTop(op, "Error", XK_Return));
+
+    ASSERT_TRUE(selectLine(op, title("op"), 3));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Print_i"));
+    ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile("/tmp/mailrec/lpr.text").empty(); }, 20000));
+    const std::string argv = qztest::readFile("/tmp/mailrec/lpr.argv");
+    EXPECT_EQ(0u, argv.find("-r\n")) << argv;
+    const std::string printed = argv.substr(3, argv.size() - 4);
+    EXPECT_EQ(message.substr(0, message.find("--- End of Text ---")), qztest::readFile("/tmp/mailrec/lpr.text"));
+    EXPECT_TRUE(qztest::eventually([&] { return access(printed.c_str(), F_OK) != 0; }, 20000)) << printed;
+
+    ASSERT_TRUE(fileOp("menuBar_Move_into__i", "/tmp/out/moved"));
+    EXPECT_EQ(message + "\n" + packets, qztest::readFile("/tmp/out/moved"));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+    const std::string left = qztest::readFile("/var/mail/op");
+    EXPECT_EQ(std::string::npos, left.find("Router picture")) << left;
+    EXPECT_EQ(std::string::npos, left.find("pic77")) << left;
+    EXPECT_NE(std::string::npos, left.find("Link down")) << left;
 }
 
 // Help in the main window and in a file dialog open the station's viewer
