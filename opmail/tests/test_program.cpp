@@ -162,6 +162,8 @@ protected:
     }
     std::string viewText(qzwstation::OperatorInput& op) { return textOf(op, "Mail Tool - View", {}, "viewText"); }
 
+    void captureAndReceive();
+
     int secPort_ = 0;
     pid_t secPid_ = -1;
     std::vector<pid_t> programs_;
@@ -354,7 +356,7 @@ std::vector<unsigned long> screenPixels(Display* d, int x, int y, int w, int h) 
     return out;
 }
 
-// A window of four coloured quarters for the capture to take.
+// A plain window of four coloured quarters for the capture to take.
 Window openTarget(Display* d, int x, int y, int w, int h) {
     Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
                                      static_cast<unsigned>(h), 0, 0, 0);
@@ -363,7 +365,8 @@ Window openTarget(Display* d, int x, int y, int w, int h) {
     hints.x = x;
     hints.y = y;
     XSetWMNormalHints(d, win, &hints);
-    XStoreName(d, win, "Target");
+    // Untitled: the widget probe, which asks every titled window for its
+    // widgets, passes it by.
     Pixmap bg = XCreatePixmap(d, win, static_cast<unsigned>(w), static_cast<unsigned>(h),
                               static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))));
     GC gc = XCreateGC(d, bg, 0, nullptr);
@@ -390,10 +393,10 @@ bool pointerGrabbedElsewhere(Display* d) {
     return rc == AlreadyGrabbed;
 }
 
-// A rubber band drawn with button 2 inside a window and ended with button 1
+// On each screen: a rubber band drawn with button 2 inside a window and ended with button 1
 // is captured, mailed in packets by the image sender and rebuilt by the
 // recipient's opmail: its pixels are the screen's under the band.
-TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) {
+void OpmailProgram::captureAndReceive() {
     startSecurity();
     pid_t pid = start("op");
     qzwstation::OperatorInput op(server().display());
@@ -401,7 +404,12 @@ TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) {
     ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
     Display* d = op.display();
     Window target = openTarget(d, 1100, 80, 140, 100);
-    ASSERT_TRUE(zrsadmin_test::shown(op, "Target"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(d, target, &a) && a.map_state == IsViewable;
+        },
+        20000));
     ASSERT_TRUE(op.managerCaughtUp());
     int tx = 0, ty = 0;
     Window child = 0;
@@ -475,6 +483,18 @@ TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) {
     ASSERT_TRUE(choose(op, title("bob"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(receiver));
 }
+
+
+TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) { captureAndReceive(); }
+
+// The same on an 8-bit PseudoColor screen, where the pixel values are the
+// colormap's cells.
+class OpmailOnPseudoColor : public OpmailProgram {
+protected:
+    qzgui::ScreenSetup screen() const override { return {1280, 1024, 8, true, true}; }
+};
+
+TEST_F(OpmailOnPseudoColor, ACapturedAreaArrivesAsTheSamePicture) { captureAndReceive(); }
 
 // Packets that arrive late: two of three (out of order) reported with the
 // counts and a timer, lost once "timeOut" has passed, and the picture built

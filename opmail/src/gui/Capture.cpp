@@ -4,6 +4,7 @@
 // button 3 cancels. The picked area is raised and read back from the screen.
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +35,17 @@ void makeCursors(Display* dpy) {
     for (int i = 0; i < 10; ++i) cursors[i] = XCreateFontCursor(dpy, shapes[i]);
 }
 
+// Another client may hold the pointer for a moment (a menu of its own, a
+// window manager's move): the grab is tried again for two seconds before
+// the capture gives up.
 void grabPointer(Display* dpy, Window w, Cursor c) {
-    if (XGrabPointer(dpy, w, False, ButtonPressMask | ButtonReleaseMask | Button2MotionMask, GrabModeAsync,
-                     GrabModeAsync, None, c, CurrentTime) != GrabSuccess)
-        captureFailed(1);
+    for (int tries = 0; tries < 100; ++tries) {
+        if (XGrabPointer(dpy, w, False, ButtonPressMask | ButtonReleaseMask | Button2MotionMask, GrabModeAsync,
+                         GrabModeAsync, None, c, CurrentTime) == GrabSuccess)
+            return;
+        usleep(20000);
+    }
+    captureFailed(1);
 }
 
 void normalize(int* x1, int* y1, int* x2, int* y2) {
