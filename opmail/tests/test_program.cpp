@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,115 @@ protected:
 };
 
 TEST_F(OpmailOnPseudoColor, ACapturedAreaArrivesAsTheSamePicture) { captureAndReceive(); }
+
+// The capture's gestures on one window, each judged by the picture the
+// compose window then shows: a click of button 1 takes the window with its
+// frame; a band's right edge taken by button 2 changes its width alone; its
+// bottom-left corner moves both of its edges; button 3 cancels, attaching
+// nothing and saying nothing. A GIF file attached shows as it is; a file
+// that is not one is refused.
+TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
+    startSecurity();
+    start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    Display* d = op.display();
+    Window target = openTarget(d, 1100, 80, 140, 100);
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(d, target, &a) && a.map_state == IsViewable;
+        },
+        20000));
+    ASSERT_TRUE(op.managerCaughtUp());
+    int tx = 0, ty = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, target, DefaultRootWindow(d), 0, 0, &tx, &ty, &child);
+    Window frame = target;
+    for (;;) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        XQueryTree(d, frame, &root, &parent, &kids, &n);
+        if (kids) XFree(kids);
+        if (parent == root) break;
+        frame = parent;
+    }
+    XWindowAttributes fa{};
+    ASSERT_TRUE(XGetWindowAttributes(d, frame, &fa));
+
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
+    const std::string compose = "Mail Tool - Compose";
+    ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    struct Case {
+        const char* what;
+        std::function<void()> hands;
+        int x, y, width, height;   // the area taken; width 0: none
+    } cases[] = {
+        {"window_by_button_1", [&] { click(tx + 30, ty + 30, 1); }, fa.x, fa.y, fa.width + 2 * fa.border_width,
+         fa.height + 2 * fa.border_width},
+        {"right_edge_taken",
+         [&] {
+             drag(tx + 20, ty + 20, tx + 80, ty + 70, 2);
+             drag(tx + 75, ty + 45, tx + 100, ty + 60, 2);
+             click(tx + 50, ty + 50, 1);
+         },
+         tx + 20, ty + 20, 80, 50},
+        {"bottom_left_corner_taken",
+         [&] {
+             drag(tx + 20, ty + 20, tx + 80, ty + 70, 2);
+             drag(tx + 22, ty + 68, tx + 10, ty + 90, 2);
+             click(tx + 50, ty + 50, 1);
+         },
+         tx + 10, ty + 20, 70, 70},
+        {"button_3_cancels",
+         [&] {
+             drag(tx + 20, ty + 20, tx + 80, ty + 70, 2);
+             click(tx + 50, ty + 50, 3);
+         },
+         0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned long> before =
+            c.width ? screenPixels(d, c.x, c.y, c.width, c.height) : std::vector<unsigned long>();
+        ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+        ASSERT_TRUE(qztest::eventually([&] { return pointerGrabbedElsewhere(d); }, 20000));
+        c.hands();
+        ASSERT_TRUE(qztest::eventually([&] { return !pointerGrabbedElsewhere(d); }, 20000));
+        ASSERT_TRUE(op.caughtUp());
+        FoundWidget image;
+        if (!c.width) {
+            EXPECT_FALSE(op.find(compose, {}, "composeImage", &image, 2000));
+            EXPECT_TRUE(zrsadmin_test::windowsTitled(d, "Error").empty());
+            continue;
+        }
+        ASSERT_TRUE(op.find(compose, {}, "composeImage", &image));
+        EXPECT_EQ(c.width, image.widget.width);
+        EXPECT_EQ(c.height, image.widget.height);
+        screenshot(std::string("opmail-capture-") + c.what);
+        EXPECT_TRUE(screenPixels(d, image.widget.x, image.widget.y, c.width, c.height) == before);
+        ASSERT_TRUE(choose(op, compose, "menuBar_Clear_p", "menuBar_Clear_b", "menuBar_Image_i"));
+        ASSERT_TRUE(qztest::eventually([&] { return !op.find(compose, {}, "composeImage", &image, 200); }, 20000));
+    }
+
+    const IndexedPicture pic = threePacketPicture();
+    ASSERT_EQ(0, system("mkdir -p /tmp/out"));
+    ASSERT_TRUE(writeGifFile("/tmp/out/noise.gif", pic));
+    qztest::writeFile("/tmp/out/text.gif", "not a picture\n");
+    ASSERT_TRUE(choose(op, compose, "menuBar_File_p", "menuBar_File_b", "menuBar_Image__i"));
+    ASSERT_TRUE(op.typeInto("File Selection", {}, "Text", "/tmp/out/text.gif\n"));
+    EXPECT_EQ("Invalid image.Unable to load file.|OK|", boxText(op, "Error"));
+    ASSERT_TRUE(answerTop(op, "Error", XK_Return));
+    ASSERT_TRUE(choose(op, compose, "menuBar_File_p", "menuBar_File_b", "menuBar_Image__i"));
+    ASSERT_TRUE(op.typeInto("File Selection", {}, "Text", "/tmp/out/noise.gif\n"));
+    FoundWidget image;
+    ASSERT_TRUE(op.find(compose, {}, "composeImage", &image));
+    ASSERT_EQ(pic.width, image.widget.width);
+    ASSERT_EQ(pic.height, image.widget.height);
+    ASSERT_TRUE(op.caughtUp());
+    EXPECT_TRUE(screenPixels(d, image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
+}
 
 // Packets that arrive late: two of three (out of order) reported with the
 // counts and a timer, lost once "timeOut" has passed, and the picture built
