@@ -721,6 +721,50 @@ TEST_F(OpmailProgram, SavesCopiesMovesAndPrintsAMessageWithItsPackets) {
     EXPECT_NE(std::string::npos, left.find("Link down")) << left;
 }
 
+// On the operator's 1024x768 screen under the window manager: the main
+// window in the middle (no map program started it), and each window and
+// dialog wholly on the screen, centred over the window it belongs to.
+class OpmailOnSmallScreen : public OpmailProgram {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+};
+
+TEST_F(OpmailOnSmallScreen, EveryWindowAndDialogIsPlacedOverItsParent) {
+    startSecurity();
+    start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    for (const std::string& fault : qzgui::centredFaults(op.display(), title("op"))) ADD_FAILURE() << fault;
+    const std::string main = title("op"), compose = "Mail Tool - Compose", view = "Mail Tool - View";
+    const auto menu = [&](const std::string& shell, const std::string& entry, const std::string& item) {
+        return choose(op, shell, "menuBar_" + entry + "_p", "menuBar_" + entry + "_b", item);
+    };
+    const auto closing = [&](const std::string& shell) {
+        return zrsadmin_test::closeFromTheWindowManager(op.display(), shell) && zrsadmin_test::gone(op, shell);
+    };
+    const std::vector<qzgui::DialogStep> steps = {
+        {"view", [&] { return selectLine(op, main, 1) && menu(main, "View", "menuBar_View_i"); }, view, main},
+        // Line 1 deleted; a second Delete has no line selected.
+        {"error_box",
+         [&] {
+             return closing(view) && menu(main, "Delete", "menuBar_Delete_i") &&
+                    menu(main, "Delete", "menuBar_Delete_i");
+         },
+         "Error", main},
+        {"open_dialog",
+         [&] { return answerTop(op, "Error", XK_Return) && menu(main, "File", "menuBar_Open__i"); },
+         "File Selection", main},
+        {"compose",
+         [&] { return answerTop(op, "File Selection", XK_Escape) && menu(main, "Compose", "menuBar_New__i"); },
+         compose, main},
+        {"text_dialog", [&] { return menu(compose, "File", "menuBar_Text__i"); }, "File Selection", compose},
+    };
+    const std::vector<std::string> faults = qzgui::dialogStepFaults(
+        op.display(), steps, [&](const std::string& what) { screenshot("opmail-placed-" + what); });
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
 // Help in the main window and in a file dialog open the station's viewer
 // with their installed pages.
 TEST_F(OpmailProgram, HelpShowsTheInstalledPages) {

@@ -144,7 +144,8 @@ void loadComposeFile(const std::string& path) {
     char line[150];
     while (fgets(line, sizeof line, in)) text += line;
     fclose(in);
-    if (!text.empty()) XmTextInsert(composeText, XmTextGetInsertionPosition(composeText), const_cast<char*>(text.c_str()));
+    if (!text.empty())
+        XmTextInsert(composeText, XmTextGetInsertionPosition(composeText), const_cast<char*>(text.c_str()));
 }
 
 void selectTextFile(Widget, XtPointer, XtPointer) {

@@ -55,7 +55,8 @@ unsigned long pixelFor(Display* dpy, Colormap cmap, Visual* visual, int cells, u
         XQueryColors(dpy, cmap, all.data(), n);
         long best = -1;
         for (const XColor& cell : all) {
-            long d = labs(long(r) - (cell.red >> 8)) + labs(long(g) - (cell.green >> 8)) + labs(long(b) - (cell.blue >> 8));
+            long d = labs(long(r) - (cell.red >> 8)) + labs(long(g) - (cell.green >> 8)) +
+                     labs(long(b) - (cell.blue >> 8));
             if (best < 0 || d < best) {
                 best = d;
                 pixel = cell.pixel;
