@@ -765,20 +765,86 @@ TEST_F(OpmailOnSmallScreen, EveryWindowAndDialogIsPlacedOverItsParent) {
     for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
-// Help in the main window and in a file dialog open the station's viewer
-// with their installed pages.
-TEST_F(OpmailProgram, HelpShowsTheInstalledPages) {
+// Every Help opens the station's viewer with its installed page: the main
+// window's, the compose window's for a new message and for a reply, and a
+// file dialog's.
+TEST_F(OpmailProgram, EveryHelpShowsItsInstalledPage) {
     ASSERT_TRUE(qzwstation::installStationHelp(QZHELP_VIEWER, QZ_SOURCE_DIR));
     startSecurity();
     pid_t pid = start("op");
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
-    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
-    ASSERT_TRUE(choose(op, title("op"), "menuBar_Help_p", "menuBar_Help_b", "menuBar_Help_i"));
-    EXPECT_TRUE(qzwstation::windowShows(server().display(), "Help: Mail Tool")) << "main window's Help";
-    screenshot("opmail-help");
-    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    const std::string main = title("op"), compose = "Mail Tool - Compose";
+    ASSERT_TRUE(zrsadmin_test::shown(op, main));
+    const auto menu = [&](const std::string& shell, const std::string& entry, const std::string& item) {
+        return choose(op, shell, "menuBar_" + entry + "_p", "menuBar_" + entry + "_b", item);
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> open;
+        std::string page;
+    } cases[] = {
+        {"main", [&] { return menu(main, "Help", "menuBar_Help_i"); }, "Help: Mail Tool"},
+        {"new",
+         [&] { return menu(main, "Compose", "menuBar_New__i") && menu(compose, "Help", "menuBar_Help_i"); },
+         "Help: Compose a Message"},
+        {"reply",
+         [&] {
+             return menu(compose, "File", "menuBar_Close_i") && zrsadmin_test::gone(op, compose) &&
+                    selectLine(op, main, 1) && menu(main, "Compose", "menuBar_Reply__i") &&
+                    menu(compose, "Help", "menuBar_Help_i");
+         },
+         "Help: Reply to a Message"},
+        {"file_dialog",
+         // Its buttons are gadgets, which the probe cannot place: the help
+         // key in its selection field runs the same Help.
+         [&] {
+             FoundWidget field;
+             if (!menu(compose, "File", "menuBar_Text__i") || !op.find("File Selection", {}, "Text", &field))
+                 return false;
+             op.clickWidget(field);
+             op.key(XK_F1);
+             return true;
+         },
+         "Help: File Selection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.open());
+        EXPECT_TRUE(qzwstation::windowShows(server().display(), c.page));
+        screenshot(std::string("opmail-help-") + c.what);
+        ASSERT_TRUE(zrsadmin_test::closeFromTheWindowManager(op.display(), c.page));
+        ASSERT_TRUE(zrsadmin_test::gone(op, c.page));
+    }
+    ASSERT_TRUE(answerTop(op, "File Selection", XK_Escape));
+    ASSERT_TRUE(menu(main, "File", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(pid));
+}
+
+// A delivery that holds the folder's dot-lock when the operator chooses
+// Exit: the rewrite waits until it ends, and keeps what it delivered.
+TEST_F(OpmailProgram, ExitWaitsForADeliveryHoldingTheFolderLock) {
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    ASSERT_TRUE(selectLine(op, title("op"), 1));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Delete_p", "menuBar_Delete_b", "menuBar_Delete_i"));
+    qztest::writeFile("/var/mail/op.lock", "");
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    ASSERT_TRUE(zrsadmin_test::gone(op, title("op")));
+    // Still waiting for the lock: the folder is as it was.
+    EXPECT_EQ(-1, ended(pid, 2000));
+    EXPECT_EQ(kFolder, qztest::readFile("/var/mail/op"));
+    appendTo("/var/mail/op", "From dave Thu Dec 31 13:00:00 2026\nFrom: dave\nTo: op\nSubject: Delivered under "
+                             "the lock\nDate: Thu, 31 Dec 2026 13:00:00 +0000\n\nHeld.\n\n");
+    ASSERT_EQ(0, unlink("/var/mail/op.lock"));
+    EXPECT_EQ(0, ended(pid));
+    const std::string folder = qztest::readFile("/var/mail/op");
+    EXPECT_EQ(std::string::npos, folder.find("Disk full")) << folder;
+    EXPECT_NE(std::string::npos, folder.find("Delivered under the lock")) << folder;
+    EXPECT_NE(std::string::npos, folder.find("Link down")) << folder;
 }
 
 }  // namespace

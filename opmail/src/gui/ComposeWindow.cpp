@@ -260,7 +260,8 @@ void createComposeWindow() {
     composeShell = XtVaCreatePopupShell("shell", xmDialogShellWidgetClass, mainShell, XmNtitle,
                                         msg(43, "Mail Tool - Compose"), XmNwidth, data.composeWindowWidth, XmNheight,
                                         data.composeWindowHeight, XmNx, data.composeWindowX, XmNy,
-                                        data.composeWindowY, XmNdeleteResponse, XmUNMAP, nullptr);
+                                        data.composeWindowY, nullptr);
+    closeFromWindowManager(composeShell, closeCompose);
     composeForm = XtVaCreateWidget("mainWindowPaned", xmFormWidgetClass, composeShell, XmNwidth, 690, XmNheight, 550,
                                    nullptr);
     registerDialog(composeForm);

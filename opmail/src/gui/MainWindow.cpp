@@ -35,8 +35,6 @@ void fullLoadTimer(XtPointer, XtIntervalId*) {
     }
 }
 
-void closeFromWindowManager(Widget w, XtPointer c, XtPointer d) { activateCB_menu1_p1_b6(w, c, d); }
-
 }  // namespace
 
 void setMailFileName() {
@@ -184,9 +182,7 @@ Widget createMainWindow(Widget shell) {
     XtAddCallback(messageList, XmNdefaultActionCallback, viewClicked, nullptr);
     XtManageChild(messageList);
 
-    Atom wmDelete = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
-    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
-    XmAddWMProtocolCallback(shell, wmDelete, closeFromWindowManager, nullptr);
+    closeFromWindowManager(shell, activateCB_menu1_p1_b6);
     XtAddCallback(shell, XmNdestroyCallback, activateCB_menu1_p1_b6, nullptr);
     setMailFileName();
     return form;

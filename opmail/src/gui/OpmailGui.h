@@ -50,6 +50,8 @@ void showWarning(const std::string& text);
 void registerDialog(Widget w);
 int popupShell(Widget w, XtGrabKind grab);
 int popdownShell(Widget w);
+// The window manager's close button runs close, as the window's own Close.
+void closeFromWindowManager(Widget shell, XtCallbackProc close);
 bool isReadableFile(const std::string& path);
 void checkTmpSpace();
 [[noreturn]] void bye(int status);

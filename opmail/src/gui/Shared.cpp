@@ -5,6 +5,7 @@
 #include <Xm/CascadeB.h>
 #include <Xm/DialogS.h>
 #include <Xm/MessageB.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
@@ -135,6 +136,12 @@ int popupShell(Widget w, XtGrabKind grab) {
     return 0;
 }
 
+void closeFromWindowManager(Widget shell, XtCallbackProc close) {
+    Atom wmDelete = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XmAddWMProtocolCallback(shell, wmDelete, close, nullptr);
+}
+
 int popdownShell(Widget w) {
     Widget shell = shellOf(w);
     if (!shell) return -1;
@@ -171,7 +178,11 @@ void bye(int status) {
 void activateCB_menu1_p1_b6(Widget, XtPointer, XtPointer) {
     Activity = true;
     setBusy(true);
-    if (mainShell) XtUnmapWidget(mainShell);
+    // Off the screen before the rewrite, which may wait for a delivery.
+    if (mainShell) {
+        XtUnmapWidget(mainShell);
+        XSync(XtDisplay(mainShell), False);
+    }
     for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
     int rc = folder.rewrite();
     if (rc != MailFolder::rewritten)

@@ -38,7 +38,8 @@ void createViewWindow() {
     viewShell = XtVaCreatePopupShell("shell", xmDialogShellWidgetClass, mainShell, XmNtitle,
                                      msg(69, "Mail Tool - View"), XmNwidth, data.viewWindowWidth, XmNheight,
                                      data.viewWindowHeight, XmNx, data.viewWindowX, XmNy, data.viewWindowY,
-                                     XmNdeleteResponse, XmUNMAP, nullptr);
+                                     nullptr);
+    closeFromWindowManager(viewShell, closeView);
     viewForm = XtVaCreateWidget("viewForm", xmFormWidgetClass, viewShell, XmNwidth, 690, XmNheight, 550,
                                 XmNfractionBase, 100, nullptr);
     registerDialog(viewForm);
