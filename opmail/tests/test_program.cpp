@@ -386,6 +386,38 @@ Window openTarget(Display* d, int x, int y, int w, int h) {
     return win;
 }
 
+// The target window shown where the window manager framed it: its client's
+// origin on the screen and its frame's geometry.
+struct Target {
+    Window window = 0;
+    int x = 0, y = 0;
+    XWindowAttributes frame{};
+};
+::testing::AssertionResult showTarget(qzwstation::OperatorInput& op, Target* t) {
+    Display* d = op.display();
+    t->window = openTarget(d, 1100, 80, 140, 100);
+    const bool viewable = qztest::eventually(
+        [&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(d, t->window, &a) && a.map_state == IsViewable;
+        },
+        20000);
+    if (!viewable || !op.managerCaughtUp()) return ::testing::AssertionFailure() << "the target never showed";
+    Window child = 0;
+    XTranslateCoordinates(d, t->window, DefaultRootWindow(d), 0, 0, &t->x, &t->y, &child);
+    Window frame = t->window;
+    for (;;) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, frame, &root, &parent, &kids, &n)) return ::testing::AssertionFailure() << "no tree";
+        if (kids) XFree(kids);
+        if (parent == root) break;
+        frame = parent;
+    }
+    if (!XGetWindowAttributes(d, frame, &t->frame)) return ::testing::AssertionFailure() << "no frame";
+    return ::testing::AssertionSuccess();
+}
+
 bool pointerGrabbedElsewhere(Display* d) {
     int rc = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
                           CurrentTime);
@@ -404,17 +436,11 @@ void OpmailProgram::captureAndReceive() {
     ASSERT_TRUE(op.ok());
     ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
     Display* d = op.display();
-    Window target = openTarget(d, 1100, 80, 140, 100);
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            XWindowAttributes a{};
-            return XGetWindowAttributes(d, target, &a) && a.map_state == IsViewable;
-        },
-        20000));
-    ASSERT_TRUE(op.managerCaughtUp());
-    int tx = 0, ty = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, target, DefaultRootWindow(d), 0, 0, &tx, &ty, &child);
+    Target t;
+    ASSERT_TRUE(showTarget(op, &t));
+    const Window target = t.window;
+    const int tx = t.x, ty = t.y;
+    const XWindowAttributes& fa = t.frame;
 
     ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
     const std::string compose = "Mail Tool - Compose";
@@ -426,17 +452,6 @@ void OpmailProgram::captureAndReceive() {
     // The band drawn from inside the red quarter past the window's right
     // edge stops at the edge of the window's frame; taken by its middle it
     // moves 30 to the left and 5 down, keeping its size.
-    Window frame = target;
-    for (;;) {
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned n = 0;
-        XQueryTree(d, frame, &root, &parent, &kids, &n);
-        if (kids) XFree(kids);
-        if (parent == root) break;
-        frame = parent;
-    }
-    XWindowAttributes fa{};
-    ASSERT_TRUE(XGetWindowAttributes(d, frame, &fa));
     const int edge = fa.x + fa.width + 2 * fa.border_width - 1;
     const int w = edge - (tx + 50), h = 50;
     // What the band ends up over, read before the band is drawn on it.
@@ -510,28 +525,10 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     ASSERT_TRUE(op.ok());
     ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
     Display* d = op.display();
-    Window target = openTarget(d, 1100, 80, 140, 100);
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            XWindowAttributes a{};
-            return XGetWindowAttributes(d, target, &a) && a.map_state == IsViewable;
-        },
-        20000));
-    ASSERT_TRUE(op.managerCaughtUp());
-    int tx = 0, ty = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, target, DefaultRootWindow(d), 0, 0, &tx, &ty, &child);
-    Window frame = target;
-    for (;;) {
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned n = 0;
-        XQueryTree(d, frame, &root, &parent, &kids, &n);
-        if (kids) XFree(kids);
-        if (parent == root) break;
-        frame = parent;
-    }
-    XWindowAttributes fa{};
-    ASSERT_TRUE(XGetWindowAttributes(d, frame, &fa));
+    Target t;
+    ASSERT_TRUE(showTarget(op, &t));
+    const int tx = t.x, ty = t.y;
+    const XWindowAttributes& fa = t.frame;
 
     ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
     const std::string compose = "Mail Tool - Compose";

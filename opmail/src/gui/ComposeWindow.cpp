@@ -247,15 +247,6 @@ Widget labelledField(Widget form, Widget above, const char* name, int number, co
     return field;
 }
 
-Widget pane(Widget paned, const char* name, int number, const char* text) {
-    Widget form = XtVaCreateManagedWidget(name, xmFormWidgetClass, paned, nullptr);
-    XmString s = XmStringCreateLocalized(const_cast<char*>(msg(number, text)));
-    Widget l = XtVaCreateManagedWidget("paneTitle", xmLabelWidgetClass, form, XmNlabelString, s, XmNtopAttachment,
-                                       XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
-    XmStringFree(s);
-    return l;
-}
-
 void createComposeWindow() {
     composeShell = XtVaCreatePopupShell("shell", xmDialogShellWidgetClass, mainShell, XmNtitle,
                                         msg(43, "Mail Tool - Compose"), XmNwidth, data.composeWindowWidth, XmNheight,
@@ -298,22 +289,8 @@ void createComposeWindow() {
                                            XmATTACH_WIDGET, XmNtopWidget, sep, XmNleftAttachment, XmATTACH_FORM,
                                            XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
                                            nullptr);
-    Widget textTitle = pane(paned, "textPane", 50, "Text");
-    Arg args[4];
-    int n = 0;
-    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
-    XtSetArg(args[n], XmNrows, 10), ++n;
-    composeText = XmCreateScrolledText(XtParent(textTitle), const_cast<char*>("composeText"), args, n);
-    XtVaSetValues(XtParent(composeText), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, textTitle,
-                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                  XmATTACH_FORM, nullptr);
-    XtManageChild(composeText);
-    Widget imageTitle = pane(paned, "imagePane", 51, "Image");
-    imageArea = XtVaCreateManagedWidget("imageArea", xmScrolledWindowWidgetClass, XtParent(imageTitle),
-                                        XmNscrollingPolicy, XmAUTOMATIC, XmNtopAttachment, XmATTACH_WIDGET,
-                                        XmNtopWidget, imageTitle, XmNleftAttachment, XmATTACH_FORM,
-                                        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                        XmNheight, 200, nullptr);
+    composeText = textPane(paned, "composeText", true);
+    imageArea = imagePane(paned, 200);
 }
 
 void openCompose(bool reply) {

@@ -50,6 +50,10 @@ void showWarning(const std::string& text);
 void registerDialog(Widget w);
 int popupShell(Widget w, XtGrabKind grab);
 int popdownShell(Widget w);
+// The two panes of the view and compose windows: a titled text, and the
+// titled area that shows a picture.
+Widget textPane(Widget paned, const char* name, bool editable);
+Widget imagePane(Widget paned, int height);
 // The window manager's close button runs close, as the window's own Close.
 void closeFromWindowManager(Widget shell, XtCallbackProc close);
 bool isReadableFile(const std::string& path);

@@ -4,10 +4,14 @@
 #include <X11/cursorfont.h>
 #include <Xm/CascadeB.h>
 #include <Xm/DialogS.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Text.h>
 #include <Xm/Xm.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,17 +126,25 @@ Widget shellOf(Widget w) {
 
 }  // namespace
 
+namespace {
+
+// A dialog shell shows while its child is managed.
+void manageChildren(Widget shell, bool on) {
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(shell, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n; ++i) (on ? XtManageChild : XtUnmanageChild)(kids[i]);
+}
+
+}  // namespace
+
 int popupShell(Widget w, XtGrabKind grab) {
     Widget shell = shellOf(w);
     if (!shell) return -1;
-    if (XmIsDialogShell(shell)) {
-        WidgetList kids = nullptr;
-        Cardinal n = 0;
-        XtVaGetValues(shell, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-        for (Cardinal i = 0; i < n; ++i) XtManageChild(kids[i]);
-    } else {
+    if (XmIsDialogShell(shell))
+        manageChildren(shell, true);
+    else
         XtPopup(shell, grab);
-    }
     return 0;
 }
 
@@ -145,15 +157,43 @@ void closeFromWindowManager(Widget shell, XtCallbackProc close) {
 int popdownShell(Widget w) {
     Widget shell = shellOf(w);
     if (!shell) return -1;
-    if (XmIsDialogShell(shell)) {
-        WidgetList kids = nullptr;
-        Cardinal n = 0;
-        XtVaGetValues(shell, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-        for (Cardinal i = 0; i < n; ++i) XtUnmanageChild(kids[i]);
-    } else {
+    if (XmIsDialogShell(shell))
+        manageChildren(shell, false);
+    else
         XtPopdown(shell);
-    }
     return 0;
+}
+
+Widget paneTitle(Widget paned, const char* name, int number, const char* text) {
+    Widget form = XtVaCreateManagedWidget(name, xmFormWidgetClass, paned, nullptr);
+    XmString s = XmStringCreateLocalized(const_cast<char*>(msg(number, text)));
+    Widget l = XtVaCreateManagedWidget("paneTitle", xmLabelWidgetClass, form, XmNlabelString, s, XmNtopAttachment,
+                                       XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
+    XmStringFree(s);
+    return l;
+}
+
+Widget imagePane(Widget paned, int height) {
+    Widget title = paneTitle(paned, "imagePane", 51, "Image");
+    return XtVaCreateManagedWidget("imageArea", xmScrolledWindowWidgetClass, XtParent(title), XmNscrollingPolicy,
+                                   XmAUTOMATIC, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, title,
+                                   XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                   XmNbottomAttachment, XmATTACH_FORM, XmNheight, height, nullptr);
+}
+
+Widget textPane(Widget paned, const char* name, bool editable) {
+    Widget title = paneTitle(paned, "textPane", 50, "Text");
+    Arg args[4];
+    int n = 0;
+    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
+    XtSetArg(args[n], XmNeditable, editable), ++n;
+    XtSetArg(args[n], XmNcursorPositionVisible, editable), ++n;
+    XtSetArg(args[n], XmNrows, editable ? 10 : 12), ++n;
+    Widget text = XmCreateScrolledText(XtParent(title), const_cast<char*>(name), args, n);
+    XtVaSetValues(XtParent(text), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, title, XmNleftAttachment,
+                  XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    XtManageChild(text);
+    return text;
 }
 
 bool isReadableFile(const std::string& path) {

@@ -25,15 +25,6 @@ Pixmap viewPixmap = 0;
 
 void closeView(Widget, XtPointer, XtPointer) { popdownShell(viewForm); }
 
-Widget paneLabel(Widget pane, const char* name, int number, const char* text) {
-    Widget form = XtVaCreateManagedWidget(name, xmFormWidgetClass, pane, nullptr);
-    XmString s = XmStringCreateLocalized(const_cast<char*>(msg(number, text)));
-    Widget l = XtVaCreateManagedWidget("paneTitle", xmLabelWidgetClass, form, XmNlabelString, s, XmNtopAttachment,
-                                       XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
-    XmStringFree(s);
-    return l;
-}
-
 void createViewWindow() {
     viewShell = XtVaCreatePopupShell("shell", xmDialogShellWidgetClass, mainShell, XmNtitle,
                                      msg(69, "Mail Tool - View"), XmNwidth, data.viewWindowWidth, XmNheight,
@@ -57,23 +48,8 @@ void createViewWindow() {
                                            XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
                                            XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, sep,
                                            nullptr);
-    Widget textTitle = paneLabel(paned, "textPane", 50, "Text");
-    Arg args[8];
-    int n = 0;
-    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
-    XtSetArg(args[n], XmNeditable, False), ++n;
-    XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
-    XtSetArg(args[n], XmNrows, 12), ++n;
-    viewText = XmCreateScrolledText(XtParent(textTitle), const_cast<char*>("viewText"), args, n);
-    XtVaSetValues(XtParent(viewText), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, textTitle, XmNleftAttachment,
-                  XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
-    XtManageChild(viewText);
-    Widget imageTitle = paneLabel(paned, "imagePane", 51, "Image");
-    viewImageArea = XtVaCreateManagedWidget("imageArea", xmScrolledWindowWidgetClass, XtParent(imageTitle),
-                                            XmNscrollingPolicy, XmAUTOMATIC, XmNtopAttachment, XmATTACH_WIDGET,
-                                            XmNtopWidget, imageTitle, XmNleftAttachment, XmATTACH_FORM,
-                                            XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                                            XmNheight, 250, nullptr);
+    viewText = textPane(paned, "viewText", false);
+    viewImageArea = imagePane(paned, 250);
 }
 
 void removeViewImage() {
