@@ -533,6 +533,8 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
     const std::string compose = "Mail Tool - Compose";
     ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    // Every band starts as the same 60 x 50 one.
+    const auto band = [&] { drag(tx + 20, ty + 20, tx + 80, ty + 70, 2); };
     struct Case {
         const char* what;
         std::function<void()> hands;
@@ -542,21 +544,21 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
          fa.height + 2 * fa.border_width},
         {"right_edge_taken",
          [&] {
-             drag(tx + 20, ty + 20, tx + 80, ty + 70, 2);
+             band();
              drag(tx + 75, ty + 45, tx + 100, ty + 60, 2);
              click(tx + 50, ty + 50, 1);
          },
          tx + 20, ty + 20, 80, 50},
         {"bottom_left_corner_taken",
          [&] {
-             drag(tx + 20, ty + 20, tx + 80, ty + 70, 2);
+             band();
              drag(tx + 22, ty + 68, tx + 10, ty + 90, 2);
              click(tx + 50, ty + 50, 1);
          },
          tx + 10, ty + 20, 70, 70},
         {"button_3_cancels",
          [&] {
-             drag(tx + 20, ty + 20, tx + 80, ty + 70, 2);
+             band();
              click(tx + 50, ty + 50, 3);
          },
          0, 0, 0, 0},

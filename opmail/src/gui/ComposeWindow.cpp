@@ -256,10 +256,7 @@ void createComposeWindow() {
     composeForm = XtVaCreateWidget("mainWindowPaned", xmFormWidgetClass, composeShell, XmNwidth, 690, XmNheight, 550,
                                    nullptr);
     registerDialog(composeForm);
-    composeBar = XmCreateMenuBar(composeForm, const_cast<char*>("menuBar"), nullptr, 0);
-    XtVaSetValues(composeBar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                  XmNrightAttachment, XmATTACH_FORM, XmNmenuAccelerator, "<KeyUp>F10", nullptr);
-    XtManageChild(composeBar);
+    composeBar = createMenuBar(composeForm);
     Widget file = addMenu(composeBar, msg(8, "File"), 'F');
     addMenuItem(file, msg(44, "Text..."), 'T', selectTextFile);
     imageItem = addMenuItem(file, msg(45, "Image..."), 'I', selectImageFile);

@@ -139,10 +139,7 @@ Widget createMainWindow(Widget shell) {
 
     Widget form = XtVaCreateManagedWidget("mainWindowPaned", xmFormWidgetClass, shell, XmNunitType, XmPIXELS,
                                           XmNwidth, 720, XmNheight, 460, XmNx, 10, XmNy, 10, nullptr);
-    menuBar = XmCreateMenuBar(form, const_cast<char*>("menuBar"), nullptr, 0);
-    XtVaSetValues(menuBar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                  XmATTACH_FORM, XmNmenuAccelerator, "<KeyUp>F10", nullptr);
-    XtManageChild(menuBar);
+    menuBar = createMenuBar(form);
 
     Widget file = addMenu(menuBar, msg(8, "File"), 'i');
     addMenuItem(file, msg(2, "Open..."), 'O', openLoadDialog);

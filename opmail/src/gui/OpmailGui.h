@@ -62,6 +62,7 @@ void checkTmpSpace();
 void activateCB_menu1_p1_b6(Widget, XtPointer, XtPointer);
 // A menu bar's cascade and its items, named as the operator's hands look
 // them up ("menuBar_File_b", "menuBar_Open_i").
+Widget createMenuBar(Widget form);
 Widget addMenu(Widget bar, const char* title, char mnemonic, bool help = false);
 Widget addMenuItem(Widget pulldown, const char* label, char mnemonic, XtCallbackProc cb, XtPointer data = nullptr);
 std::string widgetName(const char* label, const char* suffix);

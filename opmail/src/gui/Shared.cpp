@@ -247,6 +247,14 @@ std::string widgetName(const char* label, const char* suffix) {
     return name + suffix;
 }
 
+Widget createMenuBar(Widget form) {
+    Widget bar = XmCreateMenuBar(form, const_cast<char*>("menuBar"), nullptr, 0);
+    XtVaSetValues(bar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                  XmATTACH_FORM, XmNmenuAccelerator, "<KeyUp>F10", nullptr);
+    XtManageChild(bar);
+    return bar;
+}
+
 Widget addMenu(Widget bar, const char* title, char mnemonic, bool help) {
     std::string pane = widgetName(title, "_p");
     Widget pulldown = XmCreatePulldownMenu(bar, const_cast<char*>(pane.c_str()), nullptr, 0);
