@@ -242,6 +242,32 @@ TEST_F(OpmailProgram, ListsShowsDeletesAndWritesTheFolderBackAtExit) {
     EXPECT_NE(std::string::npos, folder.find("Arrived late.")) << folder;
 }
 
+// A folder that another program rewrote while opmail ran (the message last
+// read no longer starts where it did): the notice, then the folder read
+// again from its start.
+TEST_F(OpmailProgram, AFolderRewrittenUnderItIsReadAgainAfterTheNotice) {
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    qztest::writeFile("/var/mail/op",
+                      "From erin Thu Dec 31 14:00:00 2026\nFrom: erin\nTo: op\nSubject: Only one left\n"
+                      "Date: Thu, 31 Dec 2026 14:00:00 +0000\n\nThe folder was rewritten.\n\n",
+                      0600);
+    EXPECT_EQ("The current folder has changed.The folder will be loaded again.|OK|", boxText(op, "Error"));
+    screenshot("opmail-folder-changed");
+    ASSERT_TRUE(answerTop(op, "Error", XK_Return));
+    ASSERT_TRUE(selectLine(op, title("op"), 1));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i"));
+    EXPECT_NE(std::string::npos, viewText(op).find("The folder was rewritten."));
+    ASSERT_TRUE(op.clickWidget("Mail Tool - View", {}, "pushButton"));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+    EXPECT_NE(std::string::npos, qztest::readFile("/var/mail/op").find("Subject: Only one left\nDate: Thu, 31 Dec 2026 "
+                                                                        "14:00:00 +0000\nStatus: R\n\n"));
+}
+
 // New and Reply in the compose window: the reply's address from the angle
 // brackets and its "Re:" subject, a recipient that would be an option
 // refused with the text kept, and the mail command's argument vector and
@@ -263,6 +289,11 @@ TEST_F(OpmailProgram, ComposesRepliesAndSendsThroughTheMailCommand) {
     FoundWidget text;
     ASSERT_TRUE(op.find(compose, {}, "composeText", &text));
     ASSERT_TRUE(op.typeInto(text, "Cleaned up.\n~v not a command\n"));
+    // A text file inserted where the text's cursor stands, at its end.
+    qztest::writeFile("/tmp/mailrec/signature", "-- \nThe operators\n");
+    ASSERT_TRUE(choose(op, compose, "menuBar_File_p", "menuBar_File_b", "menuBar_Text__i"));
+    ASSERT_TRUE(op.typeInto("File Selection", {}, "Text", "/tmp/mailrec/signature\n"));
+    ASSERT_TRUE(zrsadmin_test::gone(op, "File Selection"));
     FoundWidget cc;
     ASSERT_TRUE(op.find(compose, {}, "cc", &cc));
     ASSERT_TRUE(op.typeInto(cc, "-x"));
@@ -278,7 +309,8 @@ TEST_F(OpmailProgram, ComposesRepliesAndSendsThroughTheMailCommand) {
     ASSERT_TRUE(choose(op, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
     ASSERT_TRUE(zrsadmin_test::gone(op, compose));
     ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile("/tmp/mailrec/calls").empty(); }, 20000));
-    EXPECT_EQ("argv: [-s] [Re:Disk full] [--] [alice@example.org] [carol]\nCleaned up.\n~v not a command\n\n--end--\n",
+    EXPECT_EQ("argv: [-s] [Re:Disk full] [--] [alice@example.org] [carol]\nCleaned up.\n~v not a command\n-- \n"
+              "The operators\n\n--end--\n",
               qztest::readFile("/tmp/mailrec/calls"));
     EXPECT_NE(std::string::npos, qztest::readFile("/var/mail/carol").find("~v not a command"));
 
