@@ -196,6 +196,14 @@ TEST_F(OpmailProgram, ListsShowsDeletesAndWritesTheFolderBackAtExit) {
     ASSERT_TRUE(op.find(title("op"), {}, "messageList", &list));
     screenshot("opmail-main");
     EXPECT_TRUE(zrsadmin_test::treeMatches(op, title("op"), "main_window"));
+    // The default geometry "0700x0480+0300+0300": its size kept by the window
+    // manager (which places it in the middle of the screen).
+    const std::vector<Window> mains = zrsadmin_test::windowsTitled(op.display(), title("op"));
+    ASSERT_EQ(1u, mains.size());
+    XWindowAttributes attrs{};
+    ASSERT_TRUE(XGetWindowAttributes(op.display(), mains.front(), &attrs));
+    EXPECT_EQ(700, attrs.width);
+    EXPECT_EQ(480, attrs.height);
 
     ASSERT_TRUE(selectLine(op, title("op"), 2));
     ASSERT_TRUE(choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i"));
