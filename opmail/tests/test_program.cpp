@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -466,6 +468,48 @@ bool pointerGrabbedElsewhere(Display* d) {
     return rc == AlreadyGrabbed;
 }
 
+// The pointer's shape as the server shows it now.
+std::vector<unsigned long> cursorNow(Display* d) {
+    std::vector<unsigned long> out;
+    if (XFixesCursorImage* c = XFixesGetCursorImage(d)) {
+        out.assign(c->pixels, c->pixels + c->width * c->height);
+        out.push_back(c->width);
+        out.push_back(c->height);
+        XFree(c);
+    }
+    return out;
+}
+
+// The capture's hand, as the server draws it: shown on a window of the
+// test's own under the pointer, then the pointer put back.
+std::vector<unsigned long> captureHand(Display* d) {
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 20, 20, 0, 0, 0);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
+    Cursor hand = XCreateFontCursor(d, XC_hand2);
+    XDefineCursor(d, w, hand);
+    XMapRaised(d, w);
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+    XWarpPointer(d, None, w, 0, 0, 0, 0, 10, 10);
+    std::vector<unsigned long> shape;
+    qztest::eventually([&] { return !(shape = cursorNow(d)).empty() && shape == cursorNow(d); }, 5000);
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XDestroyWindow(d, w);
+    XFreeCursor(d, hand);
+    XSync(d, False);
+    return shape;
+}
+
+// The capture holds the pointer: its hand shows (a menu's own hold of the
+// pointer, before the capture begins, shows the menu's arrow).
+bool captureHolds(Display* d, const std::vector<unsigned long>& hand) {
+    return pointerGrabbedElsewhere(d) && cursorNow(d) == hand;
+}
+
 // On each screen: a rubber band drawn with button 2 inside a window and ended with button 1
 // is captured, mailed in packets by the image sender and rebuilt by the
 // recipient's opmail: its pixels are the screen's under the band.
@@ -487,8 +531,9 @@ void OpmailProgram::captureAndReceive() {
     ASSERT_TRUE(zrsadmin_test::shown(op, compose));
     ASSERT_TRUE(op.typeInto(compose, {}, "destination", "bob"));
     ASSERT_TRUE(op.typeInto(compose, {}, "subject", "Picture"));
+    const std::vector<unsigned long> hand = captureHand(d);
     ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
-    ASSERT_TRUE(qztest::eventually([&] { return pointerGrabbedElsewhere(d); }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return captureHolds(d, hand); }, 20000));
     // The band drawn from inside the red quarter past the window's right
     // edge stops at the edge of the window's frame; taken by its middle it
     // moves 30 to the left and 5 down, keeping its size.
@@ -573,6 +618,8 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
     const std::string compose = "Mail Tool - Compose";
     ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    const std::vector<unsigned long> hand = captureHand(d);
+    ASSERT_FALSE(hand.empty());
     // Every band starts as the same 60 x 50 one.
     const auto band = [&] { drag(tx + 20, ty + 20, tx + 80, ty + 70, 2); };
     struct Case {
@@ -608,7 +655,7 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
         const std::vector<unsigned long> before =
             c.width ? screenPixels(d, c.x, c.y, c.width, c.height) : std::vector<unsigned long>();
         ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
-        ASSERT_TRUE(qztest::eventually([&] { return pointerGrabbedElsewhere(d); }, 20000));
+        ASSERT_TRUE(qztest::eventually([&] { return captureHolds(d, hand); }, 20000));
         c.hands();
         ASSERT_TRUE(qztest::eventually([&] { return !pointerGrabbedElsewhere(d); }, 20000));
         ASSERT_TRUE(op.caughtUp());
