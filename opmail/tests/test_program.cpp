@@ -146,7 +146,11 @@ protected:
     bool selectLine(qzwstation::OperatorInput& op, const std::string& shell, int line) {
         FoundWidget list;
         if (!op.find(shell, {}, "messageList", &list)) return false;
+        // A click of its own: one close after the last would be a double
+        // click, which views the line.
+        op.pastDoubleClick();
         op.click({list.widget.x + 40, list.widget.y + 8});
+        if (!op.clickSettled(list.shell.window)) return false;
         for (int i = 1; i < line; ++i) op.key(XK_Down);
         if (line > 1) op.key(XK_space);
         return op.caughtUp();
