@@ -44,6 +44,7 @@ const Program kPrograms[] = {
     {"filtered", {"filter_eui/tools/filtered"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
     {"seteditor", {"collectionF/eui"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
     {"zrsec_admin", {"security/admin/src"}, R"re("(security/[^"]+)")re", true},
+    {"opmail", {"opmail/src/gui"}, R"re("((?:mail|Functions|QZW)/[^"]+)")re", true},
     {"dispzak", {"correlation/tools/dispzak.cpp"}, nullptr, false},
     {"corrstatshow", {"correlation/tools/corrstatshow.cpp"}, nullptr, false},
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(StationApps, TheFilterAndEventToolsRegistrationsParseClean) {
+TEST(StationApps, TheFilterEventAndMailToolsRegistrationsParseClean) {
     const struct {
         std::string path;
         const char* app;
@@ -20,6 +20,7 @@ TEST(StationApps, TheFilterAndEventToolsRegistrationsParseClean) {
         {std::string(QZ_SOURCE_DIR) + "/filter_eui/conf/filtered.reg", "Filter Editor"},
         {std::string(QZ_SOURCE_DIR) + "/correlation/tools/conf/dispzak.reg", "Event Console Query"},
         {std::string(QZ_SOURCE_DIR) + "/correlation/tools/conf/corrstatshow.reg", "Correlation Status"},
+        {std::string(QZ_SOURCE_DIR) + "/opmail/opmail.reg", "Mail Tool"},
     };
     for (const auto& f : files) {
         qzfake::clear();
