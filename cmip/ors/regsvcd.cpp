@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -64,15 +65,14 @@ void setMyHostName() {
     char name[257] = {};
     if (gethostname(name, 256) != 0) name[0] = '\0';
     name[256] = '\0';
-    std::strncpy(G_MyHostName, name, 256);
+    std::snprintf(G_MyHostName, sizeof G_MyHostName, "%s", name);
     // No OSI stack here: the node is a TCP/IP node by its host name.
     std::strcpy(MastersNetwork, "TCP");
     addrinfo hints{}, *res = nullptr;
     hints.ai_flags = AI_CANONNAME;
     hints.ai_family = AF_UNSPEC;
     if (name[0] && getaddrinfo(name, nullptr, &hints, &res) == 0 && res && res->ai_canonname) {
-        std::strncpy(G_MyHostName, res->ai_canonname, 256);
-        G_MyHostName[256] = '\0';
+        std::snprintf(G_MyHostName, sizeof G_MyHostName, "%s", res->ai_canonname);
         ORS_LOG(INFO, 30, G_MyHostName);
     } else {
         ORS_LOG(WARNING, 31, G_MyHostName);

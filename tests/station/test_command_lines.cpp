@@ -149,6 +149,8 @@ std::string normalized(std::string line) {
     for (char c : line) {
         if (std::isspace(static_cast<unsigned char>(c))) {
             if (!out.empty() && out.back() != ' ') out += ' ';
+        } else if (std::iscntrl(static_cast<unsigned char>(c))) {
+            // A bell is heard, not shown: no page can carry it.
         } else {
             out += c;
         }

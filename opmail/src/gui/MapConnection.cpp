@@ -19,14 +19,14 @@ void sessionEnded(void*, int, ...) {
 int connectToMap(const char* program, void (*endProc)(int)) {
     if (QZwInit() < 0) {
         int code = QZwError();
-        if (code != 15) fprintf(stderr, "%s: Cannot connect to Zorvane.\n%s\n", program, QZwErrorMsg(code));
+        if (code != 15) fprintf(stderr, "%s: Cannot connect to the QZ map.\n%s\n", program, QZwErrorMsg(code));
         return code ? code : -1;
     }
     if (endProc) {
         endOfSession = endProc;
         if (QZwAddCallback(1, nullptr, sessionEnded, nullptr) < 0) {
             int code = QZwError();
-            fprintf(stderr, "%s: Cannot add End Session callback to Zorvane.\n%s\n", program, QZwErrorMsg(code));
+            fprintf(stderr, "%s: Cannot add End Session callback to the QZ map.\n%s\n", program, QZwErrorMsg(code));
             QZwDone();
             return code ? code : -1;
         }
