@@ -2,6 +2,8 @@
 // decoding into arrays and septet encoding, with their edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "xmp_tables.h"
@@ -34,10 +36,10 @@ TEST(OidCodec, LengthAndValidityOfIdentifiers) {
         {"2.48 alone", {0x81, 0x00}, OM_SUCCESS, 1, OM_SUCCESS},
     };
     for (const Case& c : cases) {
-        Bytes b = c.octets;
         // Octets present even when empty: an identifier of length 0.
-        b.reserve(1);
-        OM_object_identifier oid{static_cast<OM_uint32>(b.size()), b.data()};
+        Bytes b(std::max<size_t>(c.octets.size(), 1));
+        std::copy(c.octets.begin(), c.octets.end(), b.begin());
+        OM_object_identifier oid{static_cast<OM_uint32>(c.octets.size()), b.data()};
         OM_uint32 count = 12345;
         EXPECT_EQ(_mp_oid_length(&oid, &count), c.length) << c.what;
         if (c.length == OM_SUCCESS) {

@@ -240,8 +240,12 @@ std::string bindingsOf(int n) {
 
 // An element of the identifier given around contents, with a three-octet length.
 Bytes element(OM_uint8 id, const Bytes& contents) {
-    Bytes out = {id, 0x82, static_cast<OM_uint8>(contents.size() >> 8), static_cast<OM_uint8>(contents.size())};
-    out.insert(out.end(), contents.begin(), contents.end());
+    Bytes out(4 + contents.size());
+    out[0] = id;
+    out[1] = 0x82;
+    out[2] = static_cast<OM_uint8>(contents.size() >> 8);
+    out[3] = static_cast<OM_uint8>(contents.size());
+    std::copy(contents.begin(), contents.end(), out.begin() + 4);
     return out;
 }
 

@@ -107,7 +107,7 @@ protected:
         // Every program has drawn what it was told before the screen is read
         // (a program that holds the input for a modal box is not waited for).
         hands_->caughtUp();
-        char n[8];
+        char n[16];
         std::snprintf(n, sizeof n, "%02d", ++shots_);
         std::string file = step;
         for (char& c : file)
