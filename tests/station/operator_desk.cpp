@@ -25,7 +25,8 @@ const char kRegistration[] = "Add/Change Group Security Registration";
 // The elements of the station programs' registration, in its rows' order.
 const std::vector<std::string> kRegistered = {
     "zrsec_admin", "setmaint", "appexec",    "agentget",   "agentset",   "agentnext", "agenttrap", "agentwalk",
-    "qzw_binary",  "zrrsEdit", "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor", "filtered"};
+    "qzw_binary",  "zrrsEdit", "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor", "filtered",
+    "opmail"};
 
 bool titled(qzwstation::OperatorInput& hands, const std::string& title) {
     const std::vector<std::string> t = qzwstation::viewableTitles(DisplayString(hands.display()));
