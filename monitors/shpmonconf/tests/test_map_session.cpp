@@ -61,8 +61,13 @@ TEST_F(ShpmonOnTheMap, TheMenuStartsAndRaisesTheWindowAndTheSessionsEndEndsIt) {
     ASSERT_TRUE(chooseEntry()) << describeShells(shells(), {});
     ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kWindow).size() == 1; }, 60000)) << err();
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xrdshpmon-from-map.png");
-    const std::vector<std::string> faults =
-        qzgui::placementFaultsOnceShown(input_, {kHome, kWindow}, 1024, 768);
+    // The window, wholly on a 1024x768 screen (the map's own windows are
+    // placed for the stage's larger one).
+    std::vector<qzgui::TopLevel> mine;
+    for (const qzgui::TopLevel& t : qzgui::topLevelWindows(input_))
+        if (t.title == kWindow) mine.push_back(t);
+    ASSERT_EQ(1u, mine.size());
+    const std::vector<std::string> faults = qzgui::placementFaults(mine, 1024, 768);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 
     // The map's window above it, then the same choice again raises it: the
