@@ -6,7 +6,11 @@
 // before any window opens.
 #include "window_fixture.h"
 
+#include <X11/XKBlib.h>
+#include <poll.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -210,6 +214,87 @@ TEST_F(ShpmonWindow, ApplyRestartsStopsOrLeavesTheMonitor) {
     EXPECT_EQ(without_increase, parseShpmonConf(qztest::readFile(kConf)).monitor);
     ASSERT_TRUE(press(kTitle, 1));
     EXPECT_EQ(0, ended());
+}
+
+// Bells that reach the display, counted from XKB's bell notifications on a
+// connection of their own.
+class Bells {
+public:
+    explicit Bells(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+        ok_ = dpy_ && XkbQueryExtension(dpy_, &opcode, &event_, &error, &major, &minor) &&
+              XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+        if (dpy_) XSync(dpy_, False);
+    }
+    ~Bells() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool ok() const { return ok_; }
+    // Reads notifications until count came or timeoutMs passed.
+    int wait(int count, int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            while (rung_ < count && XPending(dpy_)) {
+                XEvent e;
+                XNextEvent(dpy_, &e);
+                if (e.type == event_ && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify) ++rung_;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
+            if (rung_ >= count || left.count() <= 0) return rung_;
+            pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left.count()));
+        }
+    }
+
+private:
+    Display* dpy_;
+    bool ok_ = false;
+    int event_ = 0;
+    int rung_ = 0;
+};
+
+// The copy and paste actions bound by the operator's resources to the
+// messages area: copy puts its selection in cut buffer 0; paste into the
+// read-only area rings the bell and changes nothing.
+TEST_F(ShpmonWindow, CopyAndPasteGoThroughCutBufferZero) {
+    const std::string resources = "/tmp/xrdshpmon-resources";
+    qztest::writeFile(resources, "*words.translations: #override <Btn3Down>: copy()\\n<Btn2Down>: paste()\n");
+    qztest::writeFile(kConf, kStartFile, 0644);
+    XStoreBytes(hands_->display(), "before", 6);
+    XSync(hands_->display(), False);
+    start({}, true, {"XENVIRONMENT=" + resources});
+    ASSERT_TRUE(shown(kTitle));
+    ASSERT_TRUE(hands_->typeInto(kTitle, {}, kFields[0], "0"));
+    ASSERT_TRUE(press(kTitle, 0));
+    const std::string message = "Disk threshold must be between 1 and 100.\n     '0' is not a valid percentage.";
+    std::string selected;
+    ASSERT_TRUE(qztest::eventually([&] { return trimmed(selected = read(kTitle, "words")) == message; }, 20000))
+        << selected;
+
+    // The sweep that read it left it selected: button 3 copies it.
+    FoundWidget words;
+    ASSERT_TRUE(hands_->find(kTitle, {}, "words", &words));
+    hands_->clickWidget(words, 3);
+    ASSERT_TRUE(hands_->caughtUp());
+    std::string buffer;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            int n = 0;
+            char* bytes = XFetchBytes(hands_->display(), &n);
+            buffer = bytes ? std::string(bytes, n) : "";
+            if (bytes) XFree(bytes);
+            return buffer == selected;
+        },
+        20000))
+        << buffer;
+
+    Bells bells(server().display());
+    ASSERT_TRUE(bells.ok());
+    hands_->clickWidget(words, 2);
+    ASSERT_TRUE(hands_->caughtUp());
+    EXPECT_EQ(1, bells.wait(1, 20000));
+    EXPECT_EQ(message, trimmed(read(kTitle, "words")));
 }
 
 TEST_F(ShpmonWindow, HelpShowsTheInstalledPage) {

@@ -47,9 +47,11 @@ struct ShpmonWindow : qzgui::ProgramTest {
     }
     // As root, or as the user nobody (who gets a copy of the display's
     // authority of its own).
-    void start(const std::vector<std::string>& args, bool root = true) {
+    void start(const std::vector<std::string>& args, bool root = true,
+               const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> argv;
         std::vector<std::string> e = env();
+        e.insert(e.end(), extraEnv.begin(), extraEnv.end());
         if (!root) {
             const std::string auth = "/tmp/nobody.xauth";
             qztest::writeFile(auth, qztest::readFile(qzgui::Xvfb::authorityFile()), 0600);
