@@ -297,6 +297,31 @@ TEST_F(ShpmonWindow, CopyAndPasteGoThroughCutBufferZero) {
     EXPECT_EQ(message, trimmed(read(kTitle, "words")));
 }
 
+// A settings file that cannot be written (its backup's place held by a
+// directory) is said in the messages area; nothing claims the update, the
+// file keeps its text and the running monitor is left alone.
+TEST_F(ShpmonWindow, AFailedWriteIsSaidAndTouchesNothing) {
+    qztest::writeFile(kConf, kStartFile, 0644);
+    const std::string bak = std::string(kConf) + ".BAK";
+    ASSERT_EQ(0, mkdir(bak.c_str(), 0755));
+    qztest::writeFile(bak + "/keep", "x");
+    const pid_t monitor = startMonitor();
+    ASSERT_GT(monitor, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return findmonitor() == monitor; }, 30000));
+    start({});
+    ASSERT_TRUE(shown(kTitle));
+    ASSERT_TRUE(hands_->typeInto(kTitle, {}, kFields[0], "55"));
+    ASSERT_TRUE(press(kTitle, 0));
+    std::string messages;
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return (messages = read(kTitle, "words")).find("xrdshpmon: ") == 0; }, 20000))
+        << messages;
+    EXPECT_EQ(std::string::npos, messages.find("The configuration has been updated.")) << messages;
+    EXPECT_EQ(kStartFile, qztest::readFile(kConf));
+    EXPECT_EQ(monitor, findmonitor());
+    EXPECT_TRUE(stopMonitor(monitor));
+}
+
 TEST_F(ShpmonWindow, HelpShowsTheInstalledPage) {
     ASSERT_TRUE(qzwstation::installStationHelp(QZHELP_VIEWER, QZ_SOURCE_DIR));
     start({});
