@@ -8,58 +8,46 @@
 
 namespace {
 
-// A writer given a widget of the other kind would write through the wrong
-// widget's record: that is a fault of the caller, stopped where it happens.
-void mustBe(Widget w, bool field) {
-    bool ok = w && (field ? XmIsTextField(w) : XmIsText(w));
-    if (!ok) {
+// The calls of one kind of text widget.
+struct TextKind {
+    bool field;
+    void (*set)(Widget, char*);
+    void (*insert)(Widget, XmTextPosition, char*);
+    XmTextPosition (*last)(Widget);
+};
+
+const TextKind kMultiLine{false, XmTextSetString, XmTextInsert, XmTextGetLastPosition};
+const TextKind kField{true, XmTextFieldSetString, XmTextFieldInsert, XmTextFieldGetLastPosition};
+
+void write(const TextKind& kind, Widget w, const char* value, bool replace) {
+    // A writer given a widget of the other kind would write through the
+    // wrong widget's record: that is a fault of the caller, stopped here.
+    if (!w || (kind.field ? !XmIsTextField(w) : !XmIsText(w))) {
         std::fprintf(stderr, "xrdshpmon: text writer given a widget of the wrong kind\n");
         std::abort();
     }
+    if (replace)
+        kind.set(w, const_cast<char*>(value));
+    else
+        kind.insert(w, kind.last(w), const_cast<char*>(value));
 }
 
-void writeText(Widget w, const char* value, bool replace) {
-    mustBe(w, false);
-    if (replace) {
-        XmTextSetString(w, const_cast<char*>(value));
-        return;
-    }
-    XmTextInsert(w, XmTextGetLastPosition(w), const_cast<char*>(value));
+void writeInt(const TextKind& kind, Widget w, int value, bool replace) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%d", value);
+    write(kind, w, s, replace);
 }
 
-void writeField(Widget w, const char* value, bool replace) {
-    mustBe(w, true);
-    if (replace) {
-        XmTextFieldSetString(w, const_cast<char*>(value));
-        return;
-    }
-    XmTextFieldInsert(w, XmTextFieldGetLastPosition(w), const_cast<char*>(value));
+void writeChar(const TextKind& kind, Widget w, char value, bool replace) {
+    const char s[2] = {value, '\0'};
+    write(kind, w, s, replace);
 }
 
 }  // namespace
 
-void XhfTextWrite(Widget text, const char* value, bool replace) { writeText(text, value, replace); }
-
-void XhfTextWriteInt(Widget text, int value, bool replace) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%d", value);
-    writeText(text, s, replace);
-}
-
-void XhfTextWriteChar(Widget text, char value, bool replace) {
-    const char s[2] = {value, '\0'};
-    writeText(text, s, replace);
-}
-
-void XhfTextFieldWrite(Widget field, const char* value, bool replace) { writeField(field, value, replace); }
-
-void XhfTextFieldWriteInt(Widget field, int value, bool replace) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%d", value);
-    writeField(field, s, replace);
-}
-
-void XhfTextFieldWriteChar(Widget field, char value, bool replace) {
-    const char s[2] = {value, '\0'};
-    writeField(field, s, replace);
-}
+void XhfTextWrite(Widget text, const char* value, bool replace) { write(kMultiLine, text, value, replace); }
+void XhfTextWriteInt(Widget text, int value, bool replace) { writeInt(kMultiLine, text, value, replace); }
+void XhfTextWriteChar(Widget text, char value, bool replace) { writeChar(kMultiLine, text, value, replace); }
+void XhfTextFieldWrite(Widget field, const char* value, bool replace) { write(kField, field, value, replace); }
+void XhfTextFieldWriteInt(Widget field, int value, bool replace) { writeInt(kField, field, value, replace); }
+void XhfTextFieldWriteChar(Widget field, char value, bool replace) { writeChar(kField, field, value, replace); }

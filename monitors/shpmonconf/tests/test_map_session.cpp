@@ -30,22 +30,6 @@ protected:
         ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
         ASSERT_TRUE(startProgram());
     }
-    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
-    std::vector<Window> windowsTitled(const std::string& title) {
-        std::vector<Window> out;
-        XErrorHandler previous = XSetErrorHandler(ignoreXError);
-        for (Window w : topLevelWindows(input_)) {
-            XWindowAttributes attrs{};
-            char* name = nullptr;
-            if (XGetWindowAttributes(input_, w, &attrs) != 0 && attrs.map_state == IsViewable &&
-                XFetchName(input_, w, &name) != 0 && name != nullptr && title == name)
-                out.push_back(w);
-            if (name) XFree(name);
-        }
-        XSync(input_, False);
-        XSetErrorHandler(previous);
-        return out;
-    }
     // Whether the window of that title is the operator's window on top.
     bool topmostIs(const std::string& title) {
         const std::vector<qzgui::TopLevel> shown = qzgui::topLevelWindows(input_);
