@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
         }
         keyword[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(keyword[0])));
     }
+    // Only the operator's choice of "No Monitor" stops one: a mode of none
+    // from the keyword or from no monitor running leaves it alone.
     if (findmonitor() == 0) data->monitor = none;
-    data->flag.stopRequested = data->monitor == none;
 
     XtAppContext app;
     toplevel = XtVaAppInitialize(&app, "XRd", nullptr, 0, &argc, argv, nullptr, nullptr);

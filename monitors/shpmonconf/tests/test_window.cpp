@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -167,23 +168,37 @@ TEST_F(ShpmonWindow, AMissingFileIsCreatedAndTheNotificationChoiceIsWritten) {
 }
 
 // A running monitor is restarted by Apply (the old one gone), stopped when
-// "No Monitor" is chosen, and never touched with "configuration".
+// "No Monitor" is chosen, and never touched with "configuration" or "none".
 TEST_F(ShpmonWindow, ApplyRestartsStopsOrLeavesTheMonitor) {
     qztest::writeFile(kConf, kStartFile, 0644);
     const pid_t first = startMonitor();
     ASSERT_GT(first, 0);
     ASSERT_TRUE(qztest::eventually([&] { return findmonitor() == first; }, 30000));
 
-    start({"configuration"});
-    const std::string configTitle = std::string(kTitle) + " Configuration";
-    ASSERT_TRUE(shown(configTitle));
-    ASSERT_TRUE(hands_->typeInto(configTitle, {}, kFields[0], "70"));
-    ASSERT_TRUE(press(configTitle, 0));
-    ASSERT_TRUE(qztest::eventually([] { return parseShpmonConf(qztest::readFile(kConf)).fsThreshold == 70; },
-                                   20000));
-    EXPECT_EQ(first, findmonitor());
-    ASSERT_TRUE(press(configTitle, 1));
-    EXPECT_EQ(0, ended());
+    // "configuration" never touches it; "none" writes the file and stops
+    // nothing.
+    struct Leaves {
+        const char* keyword;
+        const char* title;
+        const char* fs;
+    } leaves[] = {
+        {"configuration", " Configuration", "70"},
+        {"none", " None", "71"},
+    };
+    for (const Leaves& c : leaves) {
+        SCOPED_TRACE(c.keyword);
+        start({c.keyword});
+        const std::string title = std::string(kTitle) + c.title;
+        ASSERT_TRUE(shown(title));
+        ASSERT_TRUE(hands_->typeInto(title, {}, kFields[0], c.fs));
+        ASSERT_TRUE(press(title, 0));
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return parseShpmonConf(qztest::readFile(kConf)).fsThreshold == std::atoi(c.fs); }, 20000));
+        EXPECT_EQ(without_increase, parseShpmonConf(qztest::readFile(kConf)).monitor);
+        EXPECT_EQ(first, findmonitor());
+        ASSERT_TRUE(press(title, 1));
+        EXPECT_EQ(0, ended());
+    }
 
     start({});
     ASSERT_TRUE(shown(kTitle));
