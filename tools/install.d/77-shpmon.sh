@@ -1,12 +1,22 @@
 #!/bin/sh
 # The file-system and paging-space monitor: a station without the real
 # /usr/QZ/bin/shpmon gets the stand-in built with the station, which reads
-# shpmon.conf and logs what it took. A monitor already there is kept.
+# shpmon.conf and logs what it took. A monitor already there is kept. Its
+# configuration window's registration gives the map program's Tools menu its
+# entry, and the window's Help button its page.
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
 prefix=${PREFIX:?}
 build=${BUILD:?}
-if [ ! -e "$prefix/bin/shpmon" ] && [ ! -L "$prefix/bin/shpmon" ]; then
+root=$(cd "$(dirname "$0")/../.." && pwd)
+if [ -e "$build/bin/shpmon" ] && [ ! -e "$prefix/bin/shpmon" ] && [ ! -L "$prefix/bin/shpmon" ]; then
     install -m 0755 "$build/bin/shpmon" "$prefix/bin/shpmon"
 fi
+install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
+install -m 0644 "$root/monitors/conf/xrdshpmon.reg" "$prefix/registration/C/xrdshpmon"
+src="$root/monitors/shpmonconf/help/C"
+install -d -m 0755 "$prefix/help" "$prefix/help/C"
+(cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/help/C/$d"; done
+(cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/help/C/$f"; done
+echo "monitor: registration of xrdshpmon, its help under $prefix/help/C"
