@@ -6,11 +6,13 @@
 #include <Xm/Xm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "copy_paste.h"
@@ -52,6 +54,19 @@ void quit(shpdata* data) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // The keyword first: a wrong one ends the program with its usage before
+    // it reads or writes anything.
+    const char* const kUsage =
+        "usage: xrdshpmon [configuration | with_increase | without_increase | none] [X toolkit options]\n";
+    static const char* const kKeywords[] = {"configuration", "with_increase", "without_increase", "none"};
+    if (argc >= 2 && std::find_if(std::begin(kKeywords), std::end(kKeywords), [&](const char* k) {
+                         return std::strcmp(k, argv[1]) == 0;
+                     }) == std::end(kKeywords)) {
+        std::fprintf(stderr, "%s%s%s' -- exiting\n", argv[0], _xkq_libMsg(1, 5, ":  unknown keyword '"), argv[1]);
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+
     auto* data = new shpdata;
     data->paths = shpmonPaths();
     data->flag.configOnly = 0;

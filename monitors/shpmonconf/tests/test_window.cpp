@@ -364,8 +364,12 @@ TEST_F(ShpmonWindow, AFirstArgumentThatIsNoKeywordIsRefusedBeforeAnyWindow) {
         std::vector<std::string> argv = {qztest::binPath("xrdshpmon")};
         argv.insert(argv.end(), args.begin(), args.end());
         qztest::RunResult r = qztest::runProgram(argv, "", env());
-        EXPECT_EQ(0, r.exitCode()) << args[0];
-        EXPECT_EQ(argv[0] + ":  unknown keyword '" + args[0] + "' -- exiting\n", r.err) << args[0];
+        EXPECT_EQ(1, r.exitCode()) << args[0];
+        EXPECT_EQ(argv[0] + ":  unknown keyword '" + args[0] +
+                      "' -- exiting\nusage: xrdshpmon [configuration | with_increase | without_increase | none] [X "
+                      "toolkit options]\n",
+                  r.err)
+            << args[0];
         EXPECT_TRUE(qzwstation::viewableTitles(server().display()).empty());
         EXPECT_EQ(kStartFile, qztest::readFile(kConf));
     }
