@@ -14,6 +14,7 @@
 #include "../reexec_isolated.h"
 #include "qzpgserver.h"
 #include "qztest.h"
+#include "bench_store.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,14 +69,8 @@ void writeInputs() {
 }
 
 bool configure(const std::string& instanceLine) {
-    mkdir("/usr/QZ/conf", 0755);
-    mkdir("/usr/QZ/log", 0755);
-    mkdir("/usr/QZ/databases", 0755);
-    qztest::writeFile("/usr/QZ/conf/qdl.conf", "benchstore " + instanceLine + "\n", 0640);
-    qztest::writeFile("/usr/QZ/conf/dbconf.dat", "QDL\n\n\nbenchstore\n\n\n0\n", 0644);
-    qztest::RunResult r = qztest::runProgram({qztest::binPath("qztoposchema"), "benchstore"}, "", {}, kTimeoutMs);
-    if (r.exitCode() != 0) return fail("qztoposchema: " + r.err + r.out);
-    return true;
+    std::string why;
+    return qzbench::configureBenchStore(instanceLine, kTimeoutMs, &why) || fail(why);
 }
 
 // One engine: how to run SQL on it and the anchor's load command.
