@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
 
     qztest::PgServer pg;
     if (!pg.available()) {
+        // Under CI what the benchmark needs is installed: a missing server fails.
+        if (qztest::underCI()) return fail("PostgreSQL: " + pg.error()) ? 0 : 1;
         printf("PostgreSQL: not run: %s\n", pg.error().c_str());
         return 0;
     }

@@ -95,10 +95,6 @@ int main(int argc, char** argv) {
             data->monitor = without_increase;
         } else if (keyword == "none") {
             data->monitor = none;
-        } else {
-            std::fprintf(stderr, "%s%s%s' -- exiting\n", argv[0], _xkq_libMsg(1, 5, ":  unknown keyword '"),
-                         argv[1]);
-            quit(data);
         }
         keyword[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(keyword[0])));
     }
