@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     XtAppAddTimeOut(app, Interval, beep_CB, nullptr);
 
     XtManageChild(errBox);
+    // Only the box shows: its toplevel, a window of one pixel, would stand at
+    // the screen's corner, where a key given to it reaches no button.
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
     XResetScreenSaver(BeepDisplay);
     Widget shell = XtParent(errBox);

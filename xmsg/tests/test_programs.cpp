@@ -46,8 +46,11 @@ struct Programs : qzgui::ProgramTest {
         std::string out;
         EXPECT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", cls}, &out));
         std::istringstream in(out);
-        std::string id;
+        std::string id, other;
         in >> id;
+        // The box alone: a toplevel left mapped beside it takes the keys
+        // given to the class's first window.
+        EXPECT_FALSE(in >> other) << "more than one window of class " << cls << ": " << out;
         return id;
     }
     std::string title(const std::string& id) {
