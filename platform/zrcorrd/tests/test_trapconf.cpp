@@ -92,6 +92,10 @@ protected:
     }
 
     void registerAll() {
+        // The reading at start runs beside the loop: a test that rewrites the
+        // file before it ended could have it read half the new text.
+        ASSERT_TRUE(qztest::eventually([&] { return count(daemonLog(), "trap formats read from") > 0; }, 30000))
+            << daemonLog();
         for (const Attribute& a : kAttributes)
             for (bool after : {false, true}) {
                 const std::string name = ruleSetName(a, after);
