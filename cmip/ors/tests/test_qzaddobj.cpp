@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "master_client.h"
 #include "orsfrw.h"
 #include "orslock.h"
+#include "pmd_fixture.h"
 #include "qztest.h"
 
 namespace {
@@ -308,6 +310,45 @@ TEST_F(QzaddobjDirect, EditsTheFileWhenThisNodeMayAndNoDaemonHoldsIt) {
     EXPECT_EQ(1, r.exitCode());
     EXPECT_EQ("ERROR:  Unable to connect to Zavarov_Oriroro_v (have you done qzstart?) (QZs 1-16)\n", r.err);
     EXPECT_TRUE(entries().empty());
+}
+
+pid_t runningPid(const std::string& name) {
+    const std::string out = qztest::runProgram({qztest::binPath("qzstatus")}).out;
+    const std::string mark = name + ": running, pid ";
+    size_t at = out.find(mark);
+    return at == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(out.c_str() + at + mark.size()));
+}
+
+// What the tool registers, the process manager starts: the registration
+// service itself from its own file (start-up line only), then a daemon
+// registered through that service.
+TEST(QzaddobjStartUp, QzstartStartsWhatWasRegistered) {
+    unlink(kSuf);
+    unlink(kDb);
+    ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid));
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd 17694/tcp\n"));
+    ASSERT_EQ(0, run("qzaddobj", {lrf("pmd", "pmd:/usr/QZ/bin/pmd\nQZs_YES_START\n")}).exitCode());
+    auto r = run("qzaddobj", {lrf("QZORS_M", "QZORS_M:/usr/QZ/bin/regsvcd\nQZs_YES_START:pmd\n")});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ("0:pmd:/usr/QZ/bin/pmd:QZs_YES_START:::::::\n0:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:pmd::::::\n",
+              qztest::readFile(kSuf));
+
+    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    ASSERT_TRUE(qztest::eventually([] { return runningPid("QZORS_M") > 0; }, 60000))
+        << qztest::readFile("/usr/QZ/log/qzspmd.log");
+    ASSERT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/regsvcd.log").find("INFO 32:") != std::string::npos; }, 60000));
+
+    // Now through the running service; the master may take a moment to bind.
+    const std::string f = lrf("Late", "Late:/usr/QZ/bin/late\nQZs_NO_START\n1.2.3:late\n");
+    ASSERT_TRUE(qztest::eventually([&] { return run("qzaddobj", {f}).exitCode() == 0 && entries().size() == 1; },
+                                   60000))
+        << qztest::readFile("/usr/QZ/log/regsvcd.log");
+    EXPECT_NE(std::string::npos, qztest::readFile(kSuf).find("0:Late:/usr/QZ/bin/late:QZs_NO_START:::::::\n"));
+    auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    EXPECT_TRUE(qztest::eventually([] { return runningPid("QZORS_M") == 0; }, 60000));
 }
 
 }  // namespace
