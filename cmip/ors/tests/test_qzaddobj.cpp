@@ -262,6 +262,23 @@ TEST_F(Qzaddobj, TwoAtOnceBothLand) {
     EXPECT_EQ(2u, entries().size());
 }
 
+// A running daemon that the tool cannot reach (its postmaster socket is
+// elsewhere) still holds the database: the tool does not edit it.
+TEST_F(Qzaddobj, KeepsOffTheFileOfARunningDaemonItCannotReach) {
+    startAll();
+    if (HasFatalFailure()) return;
+    const std::string f = lrf("Off", "Off:/p\nQZs_NO_START\n1.2.3:off\n");
+    auto r = qztest::runProgram({qztest::binPath("qzaddobj"), f}, "", {"PSOCKPATH=/tmp/no-postmaster-here"}, 120000);
+    EXPECT_EQ(1, r.exitCode());
+    EXPECT_EQ(kBanner, r.out);
+    EXPECT_EQ("ERROR:  Unable to connect to Zavarov_Oriroro_v (have you done qzstart?) (QZs 1-16)\n", r.err);
+    EXPECT_TRUE(entries().empty());
+    // The daemon itself goes on serving.
+    r = run("qzaddobj", {f});
+    EXPECT_EQ(0, r.exitCode()) << r.err;
+    EXPECT_EQ(1u, entries().size());
+}
+
 // Without a postmaster the tool edits the file itself, where it may.
 class QzaddobjDirect : public Qzaddobj {};
 
