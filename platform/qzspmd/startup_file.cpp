@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace {
-
-std::vector<std::string> splitFields(const std::string& line) {
+std::vector<std::string> splitStartupFields(const std::string& line) {
     std::vector<std::string> out;
     size_t start = 0;
     for (;;) {
@@ -22,6 +20,8 @@ std::vector<std::string> splitFields(const std::string& line) {
     }
     return out;
 }
+
+namespace {
 
 std::vector<std::string> splitNames(const std::string& text) {
     std::vector<std::string> out;
@@ -43,7 +43,7 @@ std::vector<std::string> splitNames(const std::string& text) {
 bool parseStartupLine(const std::string& raw, StartupEntry* out) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> f = splitFields(line);
+    std::vector<std::string> f = splitStartupFields(line);
     if (f.size() < 3 || f[0] != "0" || f[1].empty() || f[2].empty()) return false;
     StartupEntry e;
     e.name = f[1];

@@ -32,6 +32,10 @@ constexpr int kDefaultStartTimeout = 30;
 std::vector<StartupEntry> readStartupFile(const std::string& path, bool* readable = nullptr,
                                           std::vector<std::string>* notes = nullptr);
 
+// The fields of a line without its line end: a colon closes every field,
+// and text after the last colon is one more field.
+std::vector<std::string> splitStartupFields(const std::string& line);
+
 // One line parsed; false for deleted or malformed lines.
 bool parseStartupLine(const std::string& line, StartupEntry* out);
 

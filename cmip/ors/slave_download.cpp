@@ -1,0 +1,165 @@
+#include "slave_download.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libgen.h>
+
+#include "orsfrw.h"
+#include "qzfdio.h"
+
+namespace {
+
+long knob(const char* name, long dflt) {
+    const char* e = std::getenv(name);
+    long v = e ? std::strtol(e, nullptr, 10) : 0;
+    return v > 0 ? v : dflt;
+}
+
+bool syncDirOf(const std::string& path) {
+    std::string copy = path;
+    int d = open(dirname(&copy[0]), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return false;
+    bool ok = fsync(d) == 0;
+    close(d);
+    return ok;
+}
+
+}  // namespace
+
+int ORSdownload::IdleSeconds() { return static_cast<int>(knob("QZORS_DOWNLOAD_IDLE", 180)); }
+off_t ORSdownload::MaxBytes() { return static_cast<off_t>(knob("QZORS_DOWNLOAD_MAX", 1L << 30)); }
+
+ORSdownload::ORSdownload(const std::string& database, const std::set<uint32_t>& master)
+    : db_(database), path_(database + "DNLD"), master_(master) {}
+
+ORSdownload::~ORSdownload() { Abort(); }
+
+bool ORSdownload::Start() {
+    Abort();
+    unlink(path_.c_str());
+    fileFd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fileFd_ < 0) {
+        why_ = "cannot create " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    fchmod(fileFd_, 0640);
+    sock_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (sock_ < 0 || listen(sock_, 1) != 0 || getsockname(sock_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        why_ = std::string("cannot listen: ") + std::strerror(errno);
+        Abort();
+        return false;
+    }
+    port_ = ntohs(a.sin_port);
+    listening_ = true;
+    lastByte_ = 0;
+    written_ = 0;
+    lastActivity_ = std::time(nullptr);
+    return true;
+}
+
+std::string ORSdownload::CallBack(const std::string& host) const {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04x:", port_);
+    return b + host;
+}
+
+void ORSdownload::Abort() {
+    if (sock_ >= 0) close(sock_);
+    if (fileFd_ >= 0) {
+        close(fileFd_);
+        unlink(path_.c_str());
+    }
+    sock_ = fileFd_ = -1;
+    listening_ = false;
+}
+
+ORSdownload::Step ORSdownload::fail(const std::string& why) {
+    why_ = why;
+    Abort();
+    return kFailed;
+}
+
+ORSdownload::Step ORSdownload::HandleDownloadFD(bool readable, const std::string& owner, time_t now) {
+    if (sock_ < 0 || fileFd_ < 0) return kFailed;
+    if (readable && listening_) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        int c = accept4(sock_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (c >= 0) {
+            // Only the master may give this node its database; anyone else
+            // who found the port is sent away and the master still awaited.
+            if (from.sin_family != AF_INET || !master_.count(from.sin_addr.s_addr)) {
+                close(c);
+                return kGoingOn;
+            }
+            close(sock_);
+            sock_ = c;
+            listening_ = false;
+            lastActivity_ = now;
+            return kGoingOn;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+            return fail(std::string("accept: ") + std::strerror(errno));
+    } else if (readable) {
+        unsigned char buf[8192];
+        ssize_t n = read(sock_, buf, sizeof buf);
+        if (n > 0) {
+            lastActivity_ = now;
+            if (written_ + n > MaxBytes()) return fail("the stream is larger than any database taken");
+            if (!QZwriteFull(fileFd_, buf, static_cast<size_t>(n)))
+                return fail(std::string("write: ") + std::strerror(errno));
+            written_ += n;
+            lastByte_ = buf[n - 1];
+            return kGoingOn;
+        }
+        if (n == 0) {
+            if (lastByte_ != '\n') return fail("the stream did not end at a line end");
+            return finish(owner);
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return fail(std::string("read: ") + std::strerror(errno));
+    }
+    if (now - lastActivity_ < IdleSeconds()) return kGoingOn;
+    return fail("no download activity for too long");
+}
+
+ORSdownload::Step ORSdownload::finish(const std::string& owner) {
+    close(sock_);
+    sock_ = -1;
+    if (fsync(fileFd_) != 0) return fail(std::string("fsync: ") + std::strerror(errno));
+    {
+        // A stream cut at a line end reads as a smaller database: its
+        // header still counts the lines that did not come.
+        ORSf check(path_.c_str());
+        std::string sum;
+        if (!check.IsOpen() || check.GetGlobalInfo(&sum, nullptr, nullptr, nullptr) != 0)
+            return fail("the stream holds no database header");
+        if (check.CsumFile().str() != sum) return fail("the header does not agree with the lines");
+    }
+    {
+        ORSfrw fresh(path_.c_str());
+        if (!fresh.IsOpen() || fresh.SetGCTime("00000000") != 0 || fresh.SetOwner(owner) != 0)
+            return fail("cannot write the new file's header");
+    }
+    if (fsync(fileFd_) != 0) return fail(std::string("fsync: ") + std::strerror(errno));
+    close(fileFd_);
+    fileFd_ = -1;
+    if (rename(path_.c_str(), db_.c_str()) != 0) {
+        why_ = std::string("rename: ") + std::strerror(errno);
+        unlink(path_.c_str());
+        return kFailed;
+    }
+    syncDirOf(db_);
+    unlink(ORSf::LockPath(path_).c_str());
+    return kComplete;
+}
