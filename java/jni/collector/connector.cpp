@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "connector_state.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "qzhost.h"
 #include "qzwdb.h"
@@ -110,9 +111,7 @@ void readServices(JNIEnv* env, jobject vector, jmethodID size, jmethodID element
         jobject element = env->CallObjectMethod(vector, elementAt, i);
         std::string name;
         if (element != nullptr) {
-            const char* utf = env->GetStringUTFChars(static_cast<jstring>(element), nullptr);
-            if (utf) name = utf;
-            env->ReleaseStringUTFChars(static_cast<jstring>(element), utf);
+            name = JniUtf(env, static_cast<jstring>(element)).orEmpty();
             env->DeleteLocalRef(element);
         }
         table.names.push_back(name);
@@ -195,9 +194,7 @@ JNIEXPORT void JNICALL Java_com_quarel_wsqc_collector_WsqcJniConnector_jniQzwIni
                                                                                          jstring hostName) {
     Connector& c = connector();
     if (c.firstQZW) {
-        const char* utf = hostName ? env->GetStringUTFChars(hostName, nullptr) : nullptr;
-        c.hostName = utf ? utf : "";
-        if (utf) env->ReleaseStringUTFChars(hostName, utf);
+        c.hostName = JniUtf(env, hostName).orEmpty();
         getSupportedServices(env, self);
         JC_TRACE(TRACE_DEBUG, "Issuing QZwDbInit()");
         const int result = QZwDbInit();
@@ -245,12 +242,7 @@ JNIEXPORT void JNICALL Java_com_quarel_wsqc_collector_WsqcJniConnector_jniShutdo
 
 JNIEXPORT jstring JNICALL Java_com_quarel_wsqc_collector_WsqcJniConnector_jniGetFqdnHostName(JNIEnv* env, jobject,
                                                                                               jstring ipAddress) {
-    std::string address;
-    if (ipAddress) {
-        const char* utf = env->GetStringUTFChars(ipAddress, nullptr);
-        if (utf) address = utf;
-        env->ReleaseStringUTFChars(ipAddress, utf);
-    }
+    const std::string address = JniUtf(env, ipAddress).orEmpty();
     JC_TRACE(TRACE_DEBUG, "Looking for %s", address.c_str());
     std::string result;
     in_addr a{};

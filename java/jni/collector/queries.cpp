@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "connector_state.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "qzsnmp_conf.h"
 #include "qzwdb.h"
@@ -14,24 +15,6 @@
 using namespace jnicollector;
 
 namespace {
-
-// The UTF-8 text of a Java string, released on leaving scope.
-class Utf {
-public:
-    Utf(JNIEnv* env, jstring s) : env_(env), s_(s), text_(s ? env->GetStringUTFChars(s, nullptr) : nullptr) {}
-    ~Utf() {
-        if (text_) env_->ReleaseStringUTFChars(s_, text_);
-    }
-    Utf(const Utf&) = delete;
-    Utf& operator=(const Utf&) = delete;
-    const char* get() const { return text_; }
-    const char* orEmpty() const { return text_ ? text_ : ""; }
-
-private:
-    JNIEnv* env_;
-    jstring s_;
-    const char* text_;
-};
 
 // A text the map library gives, freed on leaving scope.
 struct Owned {
@@ -128,14 +111,14 @@ jmethodID constructor(JNIEnv* env, jclass cls, const char* signature) {
 extern "C" {
 
 NATIVE(jint, jniGetObjectIdForCollection)(JNIEnv* env, jobject, jstring collectionName) {
-    Utf name(env, collectionName);
+    JniUtf name(env, collectionName);
     const QZwObjectId id = QZwDbNameToObjectId(connector().collectionName, name.get());
     if (id == 0) JC_TRACE(TRACE_ERROR, "Could not find QZwDb collection object for %s", name.orEmpty());
     return static_cast<jint>(id);
 }
 
 NATIVE(jint, jniGetObjectIdForIPHostname)(JNIEnv* env, jobject, jstring host) {
-    Utf name(env, host);
+    JniUtf name(env, host);
     if (name.get() && std::string(name.get()) == "<none>") return 0;
     const QZwObjectId id = QZwDbHostnameToObjectId(name.get());
     if (id == 0) JC_TRACE(TRACE_DEBUG, "Could not find QZwDb node object for %s", name.orEmpty());
@@ -143,7 +126,7 @@ NATIVE(jint, jniGetObjectIdForIPHostname)(JNIEnv* env, jobject, jstring host) {
 }
 
 NATIVE(jint, jniGetObjectIdForSelectionName)(JNIEnv* env, jobject, jstring selectionName) {
-    Utf name(env, selectionName);
+    JniUtf name(env, selectionName);
     const QZwObjectId id = QZwDbSelectionNameToObjectId(name.get());
     if (id == 0) JC_TRACE(TRACE_DEBUG, "Could not find QZwDb object for selection name %s", name.orEmpty());
     return static_cast<jint>(id);
@@ -152,14 +135,14 @@ NATIVE(jint, jniGetObjectIdForSelectionName)(JNIEnv* env, jobject, jstring selec
 NATIVE(jint, jniGetObjectIdForIPAddress)(JNIEnv* env, jobject, jstring addr, jstring host, jint objType) {
     Connector& c = connector();
     if (objType == 2) {
-        Utf network(env, host);
+        JniUtf network(env, host);
         const QZwObjectId id = QZwDbNameToObjectId(c.networkName, network.get());
         if (id == 0)
             JC_TRACE(TRACE_ERROR, "Could not find network object for %s: %s", network.orEmpty(),
                      QZwErrorMsg(QZwError()));
         return static_cast<jint>(id);
     }
-    Utf address(env, addr);
+    JniUtf address(env, addr);
     const QZwObjectId intf = QZwDbNameToObjectId(c.ipAddress, address.get());
     if (intf == 0) {
         JC_TRACE(TRACE_DEBUG, "Could not find interface object for %s: %s", address.orEmpty(),

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "collection_calls.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 
 using namespace jnisets;
@@ -14,23 +15,6 @@ namespace {
 
 // The sniffer's node fields, set by its open native.
 NodeFields s_fields;
-
-// The UTF-8 text of a Java string, released on leaving scope.
-class Utf {
-public:
-    Utf(JNIEnv* env, jstring s) : env_(env), s_(s), text_(s ? env->GetStringUTFChars(s, nullptr) : nullptr) {}
-    ~Utf() {
-        if (text_) env_->ReleaseStringUTFChars(s_, text_);
-    }
-    Utf(const Utf&) = delete;
-    Utf& operator=(const Utf&) = delete;
-    const char* get() const { return text_; }
-
-private:
-    JNIEnv* env_;
-    jstring s_;
-    const char* text_;
-};
 
 template <class F>
 jint guarded(jint fallback, const char* diagnostic, F f) {
@@ -61,7 +45,7 @@ void callInt(JNIEnv* env, jobject o, const char* method, jint v) {
 }
 
 jint getInfo(JNIEnv* env, jobject kohort, jstring kohortName, bool sniffer) {
-    Utf name(env, kohortName);
+    JniUtf name(env, kohortName);
     std::string desc, rule;
     const int status = infoOf(name.get(), &desc, &rule);
     if (status != 0) return status;
@@ -72,12 +56,12 @@ jint getInfo(JNIEnv* env, jobject kohort, jstring kohortName, bool sniffer) {
 }
 
 jint add(JNIEnv* env, jstring kohortName, jstring desc, jstring rule, jint force) {
-    Utf name(env, kohortName), d(env, desc), r(env, rule);
+    JniUtf name(env, kohortName), d(env, desc), r(env, rule);
     return zrCollectionAdd(name.get(), d.get(), r.get(), force) == 0 ? 0 : zrCollectionError();
 }
 
 jint remove(JNIEnv* env, jstring kohortName, jint killFlag) {
-    Utf name(env, kohortName);
+    JniUtf name(env, kohortName);
     return zrCollectionDelete(name.get(), killFlag) == 0 ? 0 : zrCollectionError();
 }
 
@@ -87,7 +71,7 @@ jint resolve(JNIEnv* env, jobject nodeList, jstring criteria, bool sniffer) {
     jmethodID member = sniffer ? env->GetMethodID(cls, "setObjectIdValues", "(IIILjava/lang/String;Ljava/lang/String;)V")
                                : env->GetMethodID(cls, "setObjectIdValue", "(II)V");
     env->DeleteLocalRef(cls);
-    Utf name(env, criteria);
+    JniUtf name(env, criteria);
     return resolveMembers(
         name.get(), sniffer ? &s_fields : nullptr,
         [&](int n) {

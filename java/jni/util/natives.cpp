@@ -3,31 +3,15 @@
 #include <jni.h>
 #include <unistd.h>
 
+#include "jni_text.h"
 #include "util_calls.h"
 
 using namespace jniutil;
 
 namespace {
 
-// The UTF-8 text of a Java string, released on leaving scope.
-class Utf {
-public:
-    Utf(JNIEnv* env, jstring s) : env_(env), s_(s), text_(s ? env->GetStringUTFChars(s, nullptr) : nullptr) {}
-    ~Utf() {
-        if (text_) env_->ReleaseStringUTFChars(s_, text_);
-    }
-    Utf(const Utf&) = delete;
-    Utf& operator=(const Utf&) = delete;
-    const char* get() const { return text_; }
-
-private:
-    JNIEnv* env_;
-    jstring s_;
-    const char* text_;
-};
-
 jint permission(JNIEnv* env, jstring file, jint options, Permission kind, bool set) {
-    Utf path(env, file);
+    JniUtf path(env, file);
     return changePermission(path.get(), kind, options, set);
 }
 
@@ -51,7 +35,7 @@ FP(nClearExec)(JNIEnv* env, jclass, jstring f, jint o) { return permission(env, 
 JNIEXPORT jint JNICALL Java_com_quarel_zorvane_util_InetService_getServicePort(JNIEnv* env, jclass, jstring service,
                                                                               jstring protocol) {
     if (service == nullptr) return 0;
-    Utf name(env, service), proto(env, protocol);
+    JniUtf name(env, service), proto(env, protocol);
     return servicePort(name.get(), proto.get());
 }
 
@@ -61,7 +45,7 @@ JNIEXPORT jint JNICALL Java_com_quarel_zorvane_util_UtilInterface_getParentPid(J
 
 JNIEXPORT jboolean JNICALL Java_com_quarel_zorvane_util_UtilInterface_hostnameExists(JNIEnv* env, jclass,
                                                                                     jstring hostname) {
-    Utf name(env, hostname);
+    JniUtf name(env, hostname);
     return hostnameExists(name.get()) ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -75,7 +59,7 @@ CONF(jint, init)(JNIEnv*, jobject) {
 
 CONF(jstring, commlookupName)(JNIEnv* env, jobject, jstring nodename, jstring ipaddr) {
     if (pclass == nullptr) return nullptr;
-    Utf node(env, nodename), address(env, ipaddr);
+    JniUtf node(env, nodename), address(env, ipaddr);
     const char* community = pclass->commlookupname(node.get(), address.get());
     return env->NewStringUTF(community ? community : "");
 }

@@ -13,7 +13,7 @@
 
 #include "jvm.h"
 #include "objdb_setup.h"
-#include "qzsnmp_conf.h"
+#include "snmp_conf_entries.h"
 #include "qzwdb.h"
 #include "qzwevent.h"
 #include "zrcollection.h"
@@ -206,23 +206,8 @@ TEST_F(CollectorJvm, MissingDataClassesAreReportedAndTheirQueriesGiveNull) {
 TEST_F(CollectorJvm, DataObjectsCarryEveryFieldAndTheirSnmpSettings) {
     startZrcold();
     // The SNMP configuration: a default of zeros and one node's own entry.
-    ASSERT_EQ(0, QZsnmpConfOpen(QZSNMP_CONF_WRITE | QZSNMP_CONF_CREATE)) << QZsnmpErrno;
-    char defName[] = QZSNMP_DEFAULT_NAME, nodeName[] = "10.7.0.1", comm[] = "nodecomm", setComm[] = "nodeset",
-         proxy[] = "*";
-    QZsnmpConfEntry def{};
-    def.name = defName;
-    ASSERT_EQ(0, QZsnmpConfStoreDefault(&def)) << QZsnmpErrno;
-    QZsnmpConfEntry own = def;
-    own.name = nodeName;
-    own.community = comm;
-    own.setCommunity = setComm;
-    own.proxy = proxy;
-    own.timeout = 15;
-    own.retry = 2;
-    own.pollInterval = 120;
-    own.remotePort = htons(1161);
-    ASSERT_EQ(0, QZsnmpConfCreateEntry(&own)) << QZsnmpErrno;
-    QZsnmpConfClose();
+    ASSERT_TRUE(jnitest::storeSnmpConf({}, {{"10.7.0.1", "nodecomm", "nodeset", "*", 15, 2, 120, 1161}}))
+        << QZsnmpErrno;
 
     const QZwObjectId node = QZwDbCreateObjectBySelectionName("router1.example.net");
     flag(node, field("isNode"));

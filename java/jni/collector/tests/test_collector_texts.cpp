@@ -10,6 +10,7 @@
 
 #include "collector_texts.h"
 #include "qzsnmp_trapstream.h"
+#include "snmp_conf_entries.h"
 #include "zrsnmp_trapfilter.h"
 
 using namespace jnicollector;
@@ -150,35 +151,16 @@ TEST(CollectorCollections, NotificationTextsNameTheCollectionAndItsObjects) {
 }
 
 TEST(CollectorSettings, ZerosBecomeTheDefaultsAndAbsentTextsEmpty) {
-    char name[] = "10.1.1.1", community[] = "pub", set[] = "priv", proxy[] = "*";
-    QZsnmpConfEntry zeros{};
-    SnmpSettings s = settingsOf(zeros);
-    EXPECT_EQ("", s.name);
-    EXPECT_EQ("", s.community);
-    EXPECT_EQ("", s.setCommunity);
-    EXPECT_EQ("", s.proxy);
-    EXPECT_EQ(20, s.timeout);
-    EXPECT_EQ(3, s.retry);
-    EXPECT_EQ(300, s.pollInterval);
-    EXPECT_EQ(161, s.remotePort);
-    QZsnmpConfEntry set1{};
-    set1.name = name;
-    set1.community = community;
-    set1.setCommunity = set;
-    set1.proxy = proxy;
-    set1.timeout = 15;
-    set1.retry = 1;
-    set1.pollInterval = 60;
-    set1.remotePort = htons(1161);
-    s = settingsOf(set1);
-    EXPECT_EQ("10.1.1.1", s.name);
-    EXPECT_EQ("pub", s.community);
-    EXPECT_EQ("priv", s.setCommunity);
-    EXPECT_EQ("*", s.proxy);
-    EXPECT_EQ(15, s.timeout);
-    EXPECT_EQ(1, s.retry);
-    EXPECT_EQ(60, s.pollInterval);
-    EXPECT_EQ(1161, s.remotePort);
+    auto shown = [](jnitest::ConfEntry e) {
+        QZsnmpConfEntry r = e.record();
+        const SnmpSettings s = settingsOf(r);
+        return s.name + "|" + s.community + "|" + s.setCommunity + "|" + s.proxy + "|" + std::to_string(s.timeout) +
+               " " + std::to_string(s.retry) + " " + std::to_string(s.pollInterval) + " " +
+               std::to_string(s.remotePort);
+    };
+    EXPECT_EQ("||||20 3 300 161", shown({}));
+    EXPECT_EQ("10.1.1.1|pub|priv|*|15 1 60 1161", shown({"10.1.1.1", "pub", "priv", "*", 15, 1, 60, 1161}));
+    EXPECT_EQ("|pub|||20 2 300 162", shown({"", "pub", "", "", 0, 2, 0, 162}));
 }
 
 TEST(CollectorSettings, TheKeyIsTheFirstTokenBetweenTheLettersAAndD) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "snmp_conf_entries.h"
 #include "util_calls.h"
 
 using namespace jniutil;
@@ -79,25 +80,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.7.0.1 router1\n"));
         ASSERT_TRUE(qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n"));
-        ASSERT_EQ(0, QZsnmpConfOpen(QZSNMP_CONF_WRITE | QZSNMP_CONF_CREATE)) << QZsnmpErrno;
-        char defName[] = QZSNMP_DEFAULT_NAME, defComm[] = "public", node[] = "10.7.0.1", comm[] = "nodecomm",
-             set[] = "nodeset";
-        QZsnmpConfEntry def{};
-        def.name = defName;
-        def.community = defComm;
-        def.timeout = 5;
-        def.retry = 1;
-        def.pollInterval = 300;
-        ASSERT_EQ(0, QZsnmpConfStoreDefault(&def)) << QZsnmpErrno;
-        QZsnmpConfEntry own = def;
-        own.name = node;
-        own.community = comm;
-        own.setCommunity = set;
-        own.timeout = 15;
-        own.retry = 2;
-        own.pollInterval = 120;
-        ASSERT_EQ(0, QZsnmpConfCreateEntry(&own)) << QZsnmpErrno;
-        QZsnmpConfClose();
+        ASSERT_TRUE(jnitest::storeSnmpConf({"", "public", "", "", 5, 1, 300},
+                                           {{"10.7.0.1", "nodecomm", "nodeset", "", 15, 2, 120}}))
+            << QZsnmpErrno;
     }
 };
 
