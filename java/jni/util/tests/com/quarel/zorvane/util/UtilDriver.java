@@ -9,11 +9,22 @@ import java.util.Arrays;
 public class UtilDriver {
     static String arg(String[] w, int i) { return w.length > i && !w[i].equals("-") ? w[i] : null; }
 
-    // The listener of the virtual desktop: records each action.
+    // The listener of the virtual desktop: records each action, to the file
+    // VD_OUT names when the map program started the VM.
     public static class Listener {
         public void actionCallback(String action, String[] selection, String[] args) {
-            System.out.println("action " + action + " " + Arrays.toString(selection) + " " + Arrays.toString(args));
-            System.out.flush();
+            String line = "action " + action + " " + Arrays.toString(selection) + " " + Arrays.toString(args);
+            String out = System.getenv("VD_OUT");
+            if (out == null) {
+                System.out.println(line);
+                System.out.flush();
+                return;
+            }
+            try (java.io.FileWriter w = new java.io.FileWriter(out, true)) {
+                w.write(line + "\n");
+            } catch (java.io.IOException e) {
+                System.err.println("cannot record: " + e);
+            }
         }
     }
 
