@@ -238,8 +238,9 @@ TEST_F(CollectorJvm, DataObjectsCarryEveryFieldAndTheirSnmpSettings) {
     status(net, 3);
     ASSERT_EQ(0, zrCollectionOpen() < 0 ? -1 : 0);
     ASSERT_EQ(0, zrCollectionAdd("dhcp", "the DHCP clients", "isDHCPClient = true", 0));
-    ASSERT_TRUE(qztest::eventually([] { return QZwDbNameToObjectId(QZwDbFieldNameToFieldId("zrCollectionName"), "dhcp") != 0; }, 30000));
-    const QZwObjectId group = QZwDbNameToObjectId(field("zrCollectionName"), "dhcp");
+    const QZwFieldId collectionName = field("zrCollectionName");
+    ASSERT_TRUE(qztest::eventually([&] { return QZwDbNameToObjectId(collectionName, "dhcp") != 0; }, 30000));
+    const QZwObjectId group = QZwDbNameToObjectId(collectionName, "dhcp");
     const std::string n = std::to_string(node), i = std::to_string(intf), w = std::to_string(net),
                       g = std::to_string(group);
 
@@ -322,7 +323,8 @@ TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) 
     java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver",
                                {"trace 2", "refuse refuse-me", "init station", "loop", "stay"}, out, err);
     ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events")) << qztest::readFile(out) << qztest::readFile(err);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
 
     event_infoEMS ei{};
     ASSERT_GT(open_event(&ei, 1, nullptr, QZE_ADDR_HOST), 0);
