@@ -294,11 +294,13 @@ TEST_F(CollectorJvm, TheFullyQualifiedNameComesFromThePrivateHostsFile) {
                                     "192.0.2.11 bare alias alias.example.org\n192.0.2.12 plain\n"));
     ASSERT_TRUE(qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n"));
     Lines out = run({"trace 0", "init station", "fqdn 192.0.2.10", "fqdn 192.0.2.11", "fqdn 192.0.2.12",
-                     "fqdn gw.example.net", "fqdn 192.0.2"});
+                     "fqdn gw.example.net", "fqdn 192.0.2", "fqdn 192.0.2.99"});
     Lines got;
     for (const std::string& l : out)
         if (l.rfind("fqdn ", 0) == 0) got.push_back(l);
-    EXPECT_EQ((Lines{"fqdn gw.example.net", "fqdn alias.example.org", "fqdn 192.0.2.12", "fqdn ", "fqdn "}), got)
+    // A name, a text that is no address and an address without an entry give "".
+    EXPECT_EQ((Lines{"fqdn gw.example.net", "fqdn alias.example.org", "fqdn 192.0.2.12", "fqdn ", "fqdn ", "fqdn "}),
+              got)
         << join(out);
 }
 
@@ -312,6 +314,16 @@ TEST_F(CollectorJvm, BytesAboveAsciiAreDecodedByTheVmsCharacterSet) {
     // through the same decoding as stored text. A node without a status has
     // the map library's -1.
     EXPECT_TRUE(has(out, "ZrNode caf\\u00E9 st\\u00C3\\u00A9 " + std::to_string(node) + " -1 null null")) << join(out);
+}
+
+TEST_F(CollectorJvm, LongTextsFromOutsideArriveWhole) {
+    startZrcold();
+    const std::string host(3000, 'h'), name(2000, 'c');
+    const QZwObjectId node = QZwDbCreateObjectBySelectionName("n1");
+    status(node, 2);
+    Lines out = run({"trace 2", "init " + host, "node " + std::to_string(node), "collection " + name});
+    EXPECT_TRUE(has(out, "ZrNode null " + host + " " + std::to_string(node) + " 2 null null")) << join(out);
+    EXPECT_TRUE(has(out, "trace 0 Could not find QZwDb collection object for " + name)) << join(out);
 }
 
 TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) {
