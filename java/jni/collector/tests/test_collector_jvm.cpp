@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -185,6 +187,31 @@ TEST_F(CollectorJvm, StartUpReportsWhatIsMissingAndRepeatsUntilTheCollectionDaem
     EXPECT_TRUE(has(out, "ZrNode null first " + std::to_string(node) + " 2 null null")) << join(out);
     // Level 1 hands over no debug line.
     for (const std::string& l : out) EXPECT_NE(0u, l.rfind("trace 2", 0)) << l;
+}
+
+TEST_F(CollectorJvm, WithoutTheObjectDatabaseTheProcessEndsAfterTwoLines) {
+    ASSERT_EQ(0, rename("/usr/QZ/databases/default", "/usr/QZ/databases/away"));
+    qztest::RunResult r =
+        jnitest::runJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 0", "init station", "node 1"});
+    ASSERT_EQ(0, rename("/usr/QZ/databases/away", "/usr/QZ/databases/default"));
+    EXPECT_EQ(1, r.exitCode()) << r.out << r.err;
+    const Lines out = traced(jnitest::linesOf(r.out));
+    EXPECT_EQ((Lines{"getSupportedServices", "getSupportedQMVServices",
+                     "trace 0 jniGetQzmInitialize, QZwDbInit failed, result=-1 ",
+                     "trace 0 zorvane may not be running, issue an qzstart."}),
+              out)
+        << r.err;
+}
+
+TEST_F(CollectorJvm, ACollectionTheDaemonCannotResolveHasNoMembers) {
+    startZrcold();
+    const QZwObjectId ghost = QZwDbCreateObjectBySelectionName("ghost");
+    text(ghost, "zrCollectionName", "ghost");
+    Lines out = run({"trace 0", "init station", "group " + std::to_string(ghost)});
+    EXPECT_EQ((Lines{"ZrKohort station " + std::to_string(ghost) + " ghost ghost",
+                     "trace 0 Resolve failed: The Kohort does not exist", "ZrKohort.addMembers []",
+                     "= a ZrKohort"}),
+              answerOf(out, "ZrKohort "));
 }
 
 TEST_F(CollectorJvm, MissingDataClassesAreReportedAndTheirQueriesGiveNull) {
