@@ -57,8 +57,15 @@ void passDataToJmsSender(const std::string& text) {
     env->DeleteLocalRef(s);
 }
 
-void netEventCB(int, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
-    if (pdu == nullptr) return;
+// Set when the trap stream from trapd ended: its socket would stay readable
+// at its end for good, so the loop drops the session and opens a new one.
+bool trapStreamLost = false;
+
+void netEventCB(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
+    if (pdu == nullptr) {
+        if (reason == QZSNMP_REASON_LOST_TRAPD) trapStreamLost = true;
+        return;
+    }
     if (!ofStationEnterprise(*pdu)) {
         QZsnmpFreePdu(pdu);
         return;
@@ -126,6 +133,8 @@ void collectionMemberDelete(void*, zrCollectionEvent event, void* data) {
 
 char kCallbackData[] = "collector";
 
+bool registerCollectionCallbacks();
+
 int setupKohortCallbacks(int fd) {
     if (fd < 0) {
         fd = zrCollectionOpen();
@@ -136,16 +145,32 @@ int setupKohortCallbacks(int fd) {
     }
     if (fd > 0) {
         JC_TRACE(TRACE_DEBUG, "Established connection to zrcold, socket=%d.", fd);
-        int failed = 0;
-        failed |= zrCollectionAddCallback(zrCollectionAdded, collectionAdd, kCallbackData);
-        failed |= zrCollectionAddCallback(zrCollectionDeleted, collectionDelete, kCallbackData);
-        failed |= zrCollectionAddCallback(zrCollectionObjAdded, collectionMemberAdd, kCallbackData);
-        failed |= zrCollectionAddCallback(zrCollectionObjDeleted, collectionMemberDelete, kCallbackData);
-        if (failed != 0)
+        if (!registerCollectionCallbacks())
             JC_TRACE(TRACE_ERROR, "Adding a zrCollection callback failed.");
         else
             JC_TRACE(TRACE_DEBUG, "Adding zrCollection callbacks successful.");
     }
+    return fd;
+}
+
+// Registers the collection callbacks on a newly opened connection.
+bool registerCollectionCallbacks() {
+    int failed = 0;
+    failed |= zrCollectionAddCallback(zrCollectionAdded, collectionAdd, kCallbackData);
+    failed |= zrCollectionAddCallback(zrCollectionDeleted, collectionDelete, kCallbackData);
+    failed |= zrCollectionAddCallback(zrCollectionObjAdded, collectionMemberAdd, kCallbackData);
+    failed |= zrCollectionAddCallback(zrCollectionObjDeleted, collectionMemberDelete, kCallbackData);
+    return failed == 0;
+}
+
+// One attempt to connect to zrcold again after its connection was lost: the
+// descriptor, or -1 (tried again in the next round).
+int reopenCollections() {
+    zrCollectionDone();
+    const int fd = zrCollectionOpen();
+    if (fd < 0) return -1;
+    if (!registerCollectionCallbacks()) JC_TRACE(TRACE_ERROR, "Adding a zrCollection callback failed.");
+    JC_TRACE(TRACE_INFO, "Established connection to zrcold again, socket=%d.", fd);
     return fd;
 }
 
@@ -171,10 +196,21 @@ int initialize(JNIEnv* env) {
     if (c.traceLevel >= TRACE_DEBUG) JC_TRACE(TRACE_INFO, "About to go into select loop waiting for events.");
     JC_TRACE(TRACE_DEBUG, "Waiting for events....");
     for (;;) {
+        // Without a session (trapd went away), one attempt each round to
+        // open a new one; meanwhile the collection channel is still served.
+        if (session == nullptr) {
+            session = zrSnmpTrapOpenFilter(netEventCB, &loopRecord, trapFilterText().c_str());
+            if (session != nullptr) JC_TRACE(TRACE_INFO, "Reopened the trap session.");
+        }
+        // The same for a lost connection to zrcold.
+        if (c.zrColdFD < 0) c.zrColdFD = reopenCollections();
         fd_set ready;
         FD_ZERO(&ready);
-        FD_SET(session->sock_fd, &ready);
-        int top = session->sock_fd;
+        int top = -1;
+        if (session != nullptr) {
+            FD_SET(session->sock_fd, &ready);
+            top = session->sock_fd;
+        }
         if (c.zrColdFD > 0) {
             FD_SET(c.zrColdFD, &ready);
             if (c.zrColdFD > top) top = c.zrColdFD;
@@ -189,9 +225,21 @@ int initialize(JNIEnv* env) {
         if (c.zrColdFD > 0 && FD_ISSET(c.zrColdFD, &ready)) {
             JC_TRACE(TRACE_DEBUG, "zrCold call received");
             zrCollectionRead(c.zrColdFD);
-        } else {
+            // A failed read leaves the channel at its end: watching it
+            // would spin.
+            if (zrCollectionError() == 5) {
+                JC_TRACE(TRACE_ERROR, "Lost the connection to zrcold; connecting again.");
+                c.zrColdFD = -1;
+            }
+        } else if (session != nullptr) {
             JC_TRACE(TRACE_DEBUG, "Trap call received");
             QZsnmpRead(&ready);
+            if (trapStreamLost) {
+                JC_TRACE(TRACE_ERROR, "Lost the trap stream of trapd; opening a new session.");
+                QZsnmpClose(session);
+                session = nullptr;
+                trapStreamLost = false;
+            }
         }
     }
 }

@@ -409,6 +409,55 @@ TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) 
     EXPECT_FALSE(has(lines, "loop returned"));
 }
 
+TEST_F(CollectorJvm, TheLoopFindsRestartedTrapAndCollectionDaemonsAgain) {
+    startZrcold();
+    startTrapd();
+    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
+    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 1", "init station", "loop", "stay"},
+                               out, err);
+    ASSERT_GT(java_, 0);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
+    auto traced = [&](const std::string& message) {
+        return qztest::eventually(
+            [&] {
+                for (const std::string& l : jnitest::linesOf(qztest::readFile(out))) {
+                    const size_t colon = l.find(": ");
+                    if (colon != std::string::npos && l.compare(colon + 2, std::string::npos, message) == 0) return true;
+                }
+                return false;
+            },
+            120000);
+    };
+
+    // trapd stops and comes back: the loop opens a new session and the next
+    // event arrives.
+    qztest::stopProgram(trapd_);
+    trapd_ = -1;
+    ASSERT_TRUE(traced("Lost the trap stream of trapd; opening a new session.")) << qztest::readFile(out);
+    startTrapd();
+    ASSERT_TRUE(traced("Reopened the trap session.")) << qztest::readFile(out);
+    event_infoEMS ei{};
+    ASSERT_GT(open_event(&ei, 1, nullptr, QZE_ADDR_HOST), 0);
+    ASSERT_EQ(0, send_event(&ei, 58785794, "again", "Node added", "", "default"));
+    ASSERT_EQ(0, QZeWaitHandled(&ei));
+    close_event(&ei);
+    ASSERT_TRUE(lineLike(out, "enqueue 58785794|again|", "|again|Node added|default")) << qztest::readFile(out);
+
+    // zrcold the same.
+    qztest::stopProgram(zrcold_);
+    zrcold_ = -1;
+    ASSERT_TRUE(traced("Lost the connection to zrcold; connecting again.")) << qztest::readFile(out);
+    startZrcold();
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(out).find("Established connection to zrcold again") != std::string::npos; },
+        120000))
+        << qztest::readFile(out);
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("zrUtil"), "a", "later", "added later", "isNode = true"});
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    ASSERT_TRUE(jnitest::lineEventually(out, "enqueue 99990001|later|")) << qztest::readFile(out);
+}
+
 TEST_F(CollectorJvm, WithoutTheTrapDaemonTheLoopReturnsToJava) {
     startZrcold();
     Lines out = run({"trace 0", "init station", "loop", "join"});
