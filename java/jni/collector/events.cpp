@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "connector_state.h"
 #include "mb2jstring.h"
@@ -90,6 +92,11 @@ void netEventCB(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
     QZsnmpFreePdu(pdu);
 }
 
+// The collection callbacks' texts, handed to Java once the read that made
+// them has let the collection API go: Java's queue may wait on a thread that
+// queries collections.
+std::vector<std::string> collectionTexts;
+
 void collectionAdd(void*, zrCollectionEvent event, void* data) {
     ++counts.total;
     ++counts.collectionCallbacks;
@@ -97,7 +104,7 @@ void collectionAdd(void*, zrCollectionEvent event, void* data) {
     const zrCollectionList* list = static_cast<const zrCollectionList*>(data);
     if (list == nullptr || list->count < 1) return;
     JC_TRACE(TRACE_DEBUG, "\tcollection =%s", list->collections[0].name);
-    passDataToJmsSender(collectionText(kCollectionAdded, list->collections[0].name));
+    collectionTexts.push_back(collectionText(kCollectionAdded, list->collections[0].name));
 }
 
 void collectionDelete(void*, zrCollectionEvent event, void* data) {
@@ -107,7 +114,7 @@ void collectionDelete(void*, zrCollectionEvent event, void* data) {
     const zrCollectionList* list = static_cast<const zrCollectionList*>(data);
     if (list == nullptr || list->count < 1) return;
     JC_TRACE(TRACE_DEBUG, "\tcollection =%s", list->collections[0].name);
-    passDataToJmsSender(collectionText(kCollectionDeleted, list->collections[0].name));
+    collectionTexts.push_back(collectionText(kCollectionDeleted, list->collections[0].name));
 }
 
 void memberChange(int code, const char* what, zrCollectionEvent event, void* data) {
@@ -119,7 +126,7 @@ void memberChange(int code, const char* what, zrCollectionEvent event, void* dat
              change->collection ? change->collection : "");
     for (int i = 0; change->list && i < change->list->count; ++i)
         JC_TRACE(TRACE_DEBUG, "\tobjID=%d", static_cast<int>(change->list->object_ids[i]));
-    passDataToJmsSender(changeText(code, *change));
+    collectionTexts.push_back(changeText(code, *change));
     zrCollectionFreeChangeList(change);
 }
 
@@ -203,7 +210,10 @@ int initialize(JNIEnv* env) {
             if (session != nullptr) JC_TRACE(TRACE_INFO, "Reopened the trap session.");
         }
         // The same for a lost connection to zrcold.
-        if (c.zrColdFD < 0) c.zrColdFD = reopenCollections();
+        if (c.zrColdFD < 0) {
+            std::lock_guard<std::recursive_mutex> turn(c.collectionApi);
+            c.zrColdFD = reopenCollections();
+        }
         fd_set ready;
         FD_ZERO(&ready);
         int top = -1;
@@ -224,13 +234,19 @@ int initialize(JNIEnv* env) {
         if (n == 0) continue;
         if (c.zrColdFD > 0 && FD_ISSET(c.zrColdFD, &ready)) {
             JC_TRACE(TRACE_DEBUG, "zrCold call received");
-            zrCollectionRead(c.zrColdFD);
-            // A failed read leaves the channel at its end: watching it
-            // would spin.
-            if (zrCollectionError() == 5) {
-                JC_TRACE(TRACE_ERROR, "Lost the connection to zrcold; connecting again.");
-                c.zrColdFD = -1;
+            {
+                std::lock_guard<std::recursive_mutex> turn(c.collectionApi);
+                zrCollectionRead(c.zrColdFD);
+                // A failed read leaves the channel at its end: watching it
+                // would spin.
+                if (zrCollectionError() == 5) {
+                    JC_TRACE(TRACE_ERROR, "Lost the connection to zrcold; connecting again.");
+                    c.zrColdFD = -1;
+                }
             }
+            std::vector<std::string> texts;
+            texts.swap(collectionTexts);
+            for (const std::string& t : texts) passDataToJmsSender(t);
         } else if (session != nullptr) {
             JC_TRACE(TRACE_DEBUG, "Trap call received");
             QZsnmpRead(&ready);

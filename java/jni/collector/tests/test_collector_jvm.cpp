@@ -423,7 +423,8 @@ TEST_F(CollectorJvm, TheLoopFindsRestartedTrapAndCollectionDaemonsAgain) {
             [&] {
                 for (const std::string& l : jnitest::linesOf(qztest::readFile(out))) {
                     const size_t colon = l.find(": ");
-                    if (colon != std::string::npos && l.compare(colon + 2, std::string::npos, message) == 0) return true;
+                    if (colon != std::string::npos && l.compare(colon + 2, std::string::npos, message) == 0)
+                        return true;
                 }
                 return false;
             },
@@ -456,6 +457,34 @@ TEST_F(CollectorJvm, TheLoopFindsRestartedTrapAndCollectionDaemonsAgain) {
     qztest::RunResult r = qztest::runProgram({qztest::binPath("zrUtil"), "a", "later", "added later", "isNode = true"});
     ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
     ASSERT_TRUE(jnitest::lineEventually(out, "enqueue 99990001|later|")) << qztest::readFile(out);
+}
+
+TEST_F(CollectorJvm, QueriesOnAnotherThreadAndTheLoopsNotificationsTakeTurns) {
+    startZrcold();
+    startTrapd();
+    const QZwObjectId node = QZwDbCreateObjectBySelectionName("n1");
+    flag(node, field("isNode"));
+    ASSERT_GE(zrCollectionOpen(), 0);
+    ASSERT_EQ(0, zrCollectionAdd("nodes", "", "isNode = true", 0));
+    const QZwFieldId collectionName = field("zrCollectionName");
+    ASSERT_TRUE(qztest::eventually([&] { return QZwDbNameToObjectId(collectionName, "nodes") != 0; }, 30000));
+    const QZwObjectId group = QZwDbNameToObjectId(collectionName, "nodes");
+    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
+    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver",
+                               {"trace 0", "init station", "loop", "hammer " + std::to_string(group) + " 1000", "stay"},
+                               out, err);
+    ASSERT_GT(java_, 0);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
+    const std::vector<std::string> names = {"c1", "c2", "c3", "c4", "c5"};
+    for (const std::string& n : names) ASSERT_EQ(0, zrCollectionAdd(n.c_str(), "", "isNode = true", 0));
+    for (const std::string& n : names)
+        EXPECT_TRUE(jnitest::lineEventually(out, "enqueue 99990001|" + n + "|")) << qztest::readFile(out);
+    ASSERT_TRUE(jnitest::lineEventually(out, "hammered 1000")) << qztest::readFile(out) << qztest::readFile(err);
+    // Every query found the one member.
+    const Lines lines = jnitest::linesOf(qztest::readFile(out));
+    EXPECT_EQ(1000u, countOf(lines, "ZrKohort.addMembers [" + std::to_string(node) + "]"));
+    EXPECT_EQ(0u, startingWith(lines, "trace 0")) << qztest::readFile(out);
 }
 
 TEST_F(CollectorJvm, WithoutTheTrapDaemonTheLoopReturnsToJava) {
