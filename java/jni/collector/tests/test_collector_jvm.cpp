@@ -310,6 +310,21 @@ TEST_F(CollectorJvm, DataObjectsCarryEveryFieldAndTheirSnmpSettings) {
                      "id 0", "id " + w, "id " + n, "id " + g, "id 0"}),
               ids);
     EXPECT_TRUE(has(out, "trace 0 Could not find QZwDb collection object for nosuch")) << join(out);
+
+    // With all three mainframe texts: each setter in its order. A node
+    // without an SNMP address gets no SNMP settings, and one that is no
+    // mainframe none of the mainframe setters.
+    text(node, "ZVQ ClustrelName", "PLEX1");
+    const QZwObjectId plain = QZwDbCreateObjectBySelectionName("plain");
+    status(plain, 2);
+    text(plain, "ZVQ SystemName", "unused");
+    const Lines again = run({"trace 0", "services ftp", "init station", "node " + n, "node " + std::to_string(plain)});
+    const Lines mainframe = answerOf(again, "ZrNode router1");
+    EXPECT_EQ((Lines{"ZrNode.setPXRServer true", "ZrNode.setPeloImageName SYS1", "ZrNode.setPeloClustRel PLEX1",
+                     "ZrNode.setPeloCS_Job TCPIP", "= a ZrNode"}),
+              Lines(mainframe.end() - 5, mainframe.end()));
+    EXPECT_EQ((Lines{"ZrNode null station " + std::to_string(plain) + " 2 null null", "= a ZrNode"}),
+              answerOf(again, "ZrNode null"));
     EXPECT_TRUE(has(out, "trace 2 Could not find QZwDb node object for nosuch")) << join(out);
     EXPECT_FALSE(has(out, "trace 2 Could not find QZwDb node object for <none>")) << join(out);
 }
