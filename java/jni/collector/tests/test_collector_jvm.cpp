@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "collector_loop.h"
 #include "jvm.h"
 #include "objdb_setup.h"
 #include "snmp_conf_entries.h"
@@ -373,12 +374,8 @@ TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) 
     startTrapd();
     const QZwObjectId node = QZwDbCreateObjectBySelectionName("n1");
     flag(node, field("isNode"));
-    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
-    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver",
-                               {"trace 2", "refuse refuse-me", "init station", "loop", "stay"}, out, err);
-    ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
-        << qztest::readFile(out) << qztest::readFile(err);
+    const std::string& out = collectortest::kLoopOut;
+    ASSERT_TRUE(collectortest::startLoop({"trace 2", "refuse refuse-me", "init station", "loop", "stay"}, &java_));
 
     event_infoEMS ei{};
     ASSERT_GT(open_event(&ei, 1, nullptr, QZE_ADDR_HOST), 0);
@@ -427,12 +424,8 @@ TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) 
 TEST_F(CollectorJvm, TheLoopFindsRestartedTrapAndCollectionDaemonsAgain) {
     startZrcold();
     startTrapd();
-    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
-    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 1", "init station", "loop", "stay"},
-                               out, err);
-    ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
-        << qztest::readFile(out) << qztest::readFile(err);
+    const std::string& out = collectortest::kLoopOut;
+    ASSERT_TRUE(collectortest::startLoop({"trace 1", "init station", "loop", "stay"}, &java_));
     auto traced = [&](const std::string& message) {
         return qztest::eventually(
             [&] {
@@ -484,18 +477,15 @@ TEST_F(CollectorJvm, QueriesOnAnotherThreadAndTheLoopsNotificationsTakeTurns) {
     const QZwFieldId collectionName = field("zrCollectionName");
     ASSERT_TRUE(qztest::eventually([&] { return QZwDbNameToObjectId(collectionName, "nodes") != 0; }, 30000));
     const QZwObjectId group = QZwDbNameToObjectId(collectionName, "nodes");
-    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
-    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver",
-                               {"trace 0", "init station", "loop", "hammer " + std::to_string(group) + " 1000", "stay"},
-                               out, err);
-    ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
-        << qztest::readFile(out) << qztest::readFile(err);
+    const std::string& out = collectortest::kLoopOut;
+    ASSERT_TRUE(collectortest::startLoop(
+        {"trace 0", "init station", "loop", "hammer " + std::to_string(group) + " 1000", "stay"}, &java_));
     const std::vector<std::string> names = {"c1", "c2", "c3", "c4", "c5"};
     for (const std::string& n : names) ASSERT_EQ(0, zrCollectionAdd(n.c_str(), "", "isNode = true", 0));
     for (const std::string& n : names)
         EXPECT_TRUE(jnitest::lineEventually(out, "enqueue 99990001|" + n + "|")) << qztest::readFile(out);
-    ASSERT_TRUE(jnitest::lineEventually(out, "hammered 1000")) << qztest::readFile(out) << qztest::readFile(err);
+    ASSERT_TRUE(jnitest::lineEventually(out, "hammered 1000"))
+        << qztest::readFile(out) << qztest::readFile(collectortest::kLoopErr);
     // Every query found the one member.
     const Lines lines = jnitest::linesOf(qztest::readFile(out));
     EXPECT_EQ(1000u, countOf(lines, "ZrKohort.addMembers [" + std::to_string(node) + "]"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collector_loop.h"
 #include "jvm.h"
 #include "qzwevent.h"
 
@@ -46,12 +47,8 @@ TEST_F(CollectorTopology, NodesAddedAndChangedThroughTheTopologyDaemonReachJava)
     ASSERT_TRUE(zrcold_ > 0 && qztest::waitForTcpPort(port, 30000));
     start();
 
-    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
-    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 1", "init station", "loop", "stay"},
-                               out, err);
-    ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
-        << qztest::readFile(out) << qztest::readFile(err);
+    const std::string& out = collectortest::kLoopOut;
+    ASSERT_TRUE(collectortest::startLoop({"trace 1", "init station", "loop", "stay"}, &java_));
 
     TopoHandle th = openTopologyClnt(nullptr, nullptr);
     ASSERT_NE(nullptr, th) << log();
