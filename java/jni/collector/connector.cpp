@@ -200,7 +200,7 @@ JNIEXPORT void JNICALL Java_com_quarel_wsqc_collector_WsqcJniConnector_jniQzwIni
         const int result = QZwDbInit();
         if (result != 0) {
             JC_TRACE(TRACE_ERROR, "jniGetQzmInitialize, QZwDbInit failed, result=%d ", result);
-            JC_TRACE(TRACE_ERROR, "zorvane may not be running, issue an qzstart.");
+            JC_TRACE(TRACE_ERROR, "QZ may not be running, issue an qzstart.");
             exit(1);
         }
         fieldIds(c.services);

@@ -188,7 +188,7 @@ int initialize(JNIEnv* env) {
         JC_TRACE(TRACE_DEBUG, "cannot get hostname");
     } else {
         c.adapterHost = host;
-        JC_TRACE(TRACE_DEBUG, "Zorvane adapterHost=%s", host);
+        JC_TRACE(TRACE_DEBUG, "QZ adapterHost=%s", host);
     }
     c.zrColdFD = setupKohortCallbacks(c.zrColdFD);
     JC_TRACE(TRACE_DEBUG, "issuing zrSnmpTrapOpenFilter");

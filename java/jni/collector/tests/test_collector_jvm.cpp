@@ -199,7 +199,7 @@ TEST_F(CollectorJvm, WithoutTheObjectDatabaseTheProcessEndsAfterTwoLines) {
     const Lines out = traced(jnitest::linesOf(r.out));
     EXPECT_EQ((Lines{"getSupportedServices", "getSupportedQMVServices",
                      "trace 0 jniGetQzmInitialize, QZwDbInit failed, result=-1 ",
-                     "trace 0 zorvane may not be running, issue an qzstart."}),
+                     "trace 0 QZ may not be running, issue an qzstart."}),
               out)
         << r.err;
 }
