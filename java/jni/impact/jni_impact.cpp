@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "impacted_fields.h"
-#include "jni_utf.h"
+#include "jni_text.h"
 #include "qzhash.h"
 #include "qzwdb.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "field_info_cache.h"
-#include "jni_utf.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "qzutil.h"
 #include "qzwdb.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "jni_utf.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "qzwdb.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "at_schedule.h"
-#include "jni_utf.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "qzwdb.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "event_sender.h"
-#include "jni_utf.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "receiving_state.h"
 #include "trap_dispatch.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "jni_utf.h"
+#include "jni_text.h"
 #include "mb2jstring.h"
 #include "qzwdb.h"
 #include "zrcollection.h"
