@@ -17,6 +17,7 @@
 #include "objdb_setup.h"
 #include "qzwevent.h"
 #include "trap_dispatch.h"
+#include "trapd_process.h"
 #include "trapd_receiver.h"
 #include "zrcollection.h"
 
@@ -29,8 +30,6 @@ std::string str(unsigned v) { return std::to_string(v); }
 class ServmonJvm : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* d : {"/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/pids", "/usr/QZ/log", "/usr/QZ/sockets"})
-            mkdir(d, 0755);
         ASSERT_TRUE(qztest::openObjectDatabase()) << QZwErrorMsg(QZwError());
         for (auto f : std::vector<std::pair<const char*, int>>{{"isIP", qzwBooleanField},
                                                                {"isNode", qzwBooleanField},
@@ -71,22 +70,8 @@ protected:
         return id;
     }
 
-    void startTrapd() {
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(TRAPD_CONF_FILE));
-        if (udpPort_ == 0) {
-            int fd = qztest::bindLoopback(SOCK_DGRAM, &udpPort_);
-            ASSERT_GE(fd, 0);
-            close(fd);
-        }
-        trapd_ = qztest::startProgram(
-            {qztest::binPath("trapd"), "-p", std::to_string(udpPort_), "-b", "127.0.0.1", "-t", "0"});
-        ASSERT_GT(trapd_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(servmon::kTrapdSocket, 30000));
-    }
-    void stopTrapd() {
-        if (trapd_ > 0) qztest::stopProgram(trapd_);
-        trapd_ = -1;
-    }
+    void startTrapd() { trapd_.start(); }
+    void stopTrapd() { trapd_.stop(); }
     void startZrcold() {
         uint16_t port = qztest::serveZrcoldOnLoopback();
         ASSERT_NE(0, port);
@@ -121,8 +106,8 @@ protected:
 
     std::map<std::string, QZwFieldId> field_;
     QZwObjectId node1_ = 0, node2_ = 0;
-    uint16_t udpPort_ = 0;
-    pid_t trapd_ = -1, zrcold_ = -1, vm_ = -1;
+    TrapdProcess trapd_;
+    pid_t zrcold_ = -1, vm_ = -1;
     event_infoEMS receiver_{};
 };
 
@@ -322,7 +307,7 @@ TEST_F(ServmonJvm, TheEventLoopHandsTrapsAndCollectionNotificationsToTheJavaObje
     const std::string ent = "1.3.6.1.4.1.99.12.1";
     auto snmptrap = [&](int specific, const std::string& data) {
         qztest::RunResult t = qztest::runProgram(
-            {"/usr/bin/snmptrap", "-v", "1", "-c", "public", "127.0.0.1:" + std::to_string(udpPort_), ent, "127.0.0.1",
+            {"/usr/bin/snmptrap", "-v", "1", "-c", "public", "127.0.0.1:" + std::to_string(trapd_.udpPort), ent, "127.0.0.1",
              "6", std::to_string(specific), "0", ent + ".1", "i", "0", ent + ".2", "s", "nodeY", ent + ".3", "s",
              "descr", ent + ".4", "s", data});
         ASSERT_EQ(0, t.exitCode()) << t.err;

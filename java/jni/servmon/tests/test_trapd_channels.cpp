@@ -12,6 +12,7 @@
 #include "event_sender.h"
 #include "qztest.h"
 #include "trap_dispatch.h"
+#include "trapd_process.h"
 #include "trapd_receiver.h"
 
 namespace {
@@ -25,30 +26,13 @@ struct Received {
 
 class TrapdChannels : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* d : {"/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/pids", "/usr/QZ/log", "/usr/QZ/sockets"})
-            mkdir(d, 0755);
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(TRAPD_CONF_FILE));
-        int fd = qztest::bindLoopback(SOCK_DGRAM, &udpPort_);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        startTrapd();
-    }
+    void SetUp() override { startTrapd(); }
     void TearDown() override {
         for (event_infoEMS* e : {&receiver_, &sender_})
             if (e->sd > 0) close_event(e);
-        if (trapd_ > 0) qztest::stopProgram(trapd_);
     }
-    void startTrapd() {
-        trapd_ = qztest::startProgram(
-            {qztest::binPath("trapd"), "-p", std::to_string(udpPort_), "-b", "127.0.0.1", "-t", "0"});
-        ASSERT_GT(trapd_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket(servmon::kTrapdSocket, 30000));
-    }
-    void stopTrapd() {
-        qztest::stopProgram(trapd_);
-        trapd_ = -1;
-    }
+    void startTrapd() { trapd_.start(); }
+    void stopTrapd() { trapd_.stop(); }
     static Received receive(event_infoEMS& channel) {
         snmp_trap_infoEMS trap{};
         trap.clen = QZE_MAX_COMMUNITY;
@@ -62,8 +46,7 @@ protected:
         return r;
     }
 
-    uint16_t udpPort_ = 0;
-    pid_t trapd_ = -1;
+    TrapdProcess trapd_;
     event_infoEMS receiver_{};
     event_infoEMS sender_{};
 };
