@@ -218,6 +218,8 @@ extern "C" JNIEXPORT jint JNICALL Java_com_quarel_zorvane_servmon_Trapd_jniSendE
 extern "C" JNIEXPORT jint JNICALL Java_com_quarel_zorvane_servmon_EventHandler_jniPrepareForReceivingEvents(
     JNIEnv* env, jclass, jint zrcoldFd) {
     jint ready = 1;
+    // A second preparation replaces the channel of the first.
+    if (s_receiver.info.sd > 0) close_event(&s_receiver.info);
     s_receiver.trapdFd = -1;
     s_receiver.zrcoldFd = -1;
     s_receiver.trapdLost = false;

@@ -374,4 +374,23 @@ TEST_F(ServmonJvm, AWaitingConsoleFindsARestartedTrapd) {
     ASSERT_TRUE(seen("end -> unknown command")) << err();
 }
 
+TEST_F(ServmonJvm, AWaitWithoutTrafficEndsWithNothingAndTheTrapChannelIsWatchedAlone) {
+    startTrapd();
+    startZrcold();
+    start({"prepare -1", "prepare -1", "waitOnce", "await /tmp/go", "waitOnce", "end"});
+    ASSERT_TRUE(seen("waitOnce -> 0")) << err();
+    sendEvent(58916864, "n", "a 5");
+    qztest::writeFile("/tmp/go", "");
+    ASSERT_TRUE(seen("end -> unknown command")) << err();
+    // The second preparation finds the collection API open and its callbacks
+    // registered: not ready, and the waits watch the trap channel alone; a
+    // wait with no traffic ends with 0.
+    std::vector<std::string> want = {"prepare -> 1", "prepare -> 0", "waitOnce -> 0", "await -> done",
+                                     "cb nodeUp 5",  "waitOnce -> 1", "end -> unknown command"};
+    EXPECT_EQ(want, jnitest::linesOf(qztest::readFile("/tmp/out")));
+    EXPECT_NE(std::string::npos,
+              err().find("Failed to register collectionAddedCB callback with the zrcold daemon; got 16\n"))
+        << err();
+}
+
 }  // namespace

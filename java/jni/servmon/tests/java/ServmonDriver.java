@@ -74,6 +74,9 @@ public class ServmonDriver {
                 break;
             case "servmon.closeEvent": com.quarel.zorvane.servmon.Trapd.jniCloseEvent(); out = "done"; break;
             case "prepare": out = "" + EventHandler.jniPrepareForReceivingEvents(n(w, 1)); break;
+            case "waitOnce":
+                out = "" + EventHandler.jniWaitForNextEvent(servmon, nodes, new Recorders.KohortManager("once"));
+                break;
             case "loop": {
                 // Waits until the file appears, printing every wait that did not just time out.
                 File stop = new File(w[1]);
