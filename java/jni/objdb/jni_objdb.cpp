@@ -120,25 +120,30 @@ jint firstOf(QZwObjectIdList* list, const char* duplicateLine, const char* addre
     return id;
 }
 
-// The bytes of a Java string in the VM's default character set, as a text;
-// false for a null string.
-bool bytesOf(JNIEnv* env, jstring s, std::string& out) {
+// The bytes of a Java string in the VM's default character set (its
+// "getBytes"); null for a null string.
+jbyteArray jstring2mb(JNIEnv* env, jstring s) {
     static jclass stringClass = nullptr;
     static jmethodID getBytes = nullptr;
-    if (s == nullptr) return false;
+    if (s == nullptr) return nullptr;
     if (stringClass == nullptr) {
         jclass local = env->FindClass("java/lang/String");
         stringClass = static_cast<jclass>(env->NewGlobalRef(local));
         env->DeleteLocalRef(local);
         getBytes = env->GetMethodID(stringClass, "getBytes", "()[B");
     }
-    auto* bytes = static_cast<jbyteArray>(env->CallObjectMethod(s, getBytes));
+    return static_cast<jbyteArray>(env->CallObjectMethod(s, getBytes));
+}
+
+// The bytes as a NUL-terminated text; false for a null string. A NUL inside
+// the Java string ends the text, as it would for any C caller.
+bool bytesOf(JNIEnv* env, jstring s, std::string& out) {
+    jbyteArray bytes = jstring2mb(env, s);
     if (bytes == nullptr) return false;
     jsize n = env->GetArrayLength(bytes);
     out.assign(static_cast<size_t>(n), '\0');
     if (n > 0) env->GetByteArrayRegion(bytes, 0, n, reinterpret_cast<jbyte*>(&out[0]));
     env->DeleteLocalRef(bytes);
-    // A NUL inside the Java string ends the text, as it would for any C caller.
     out.resize(strlen(out.c_str()));
     return true;
 }
