@@ -64,6 +64,7 @@ const std::vector<Library>& libraries() {
         {"libzrcorr", 8, {"correlation/engine"}},
         {"gtmtrapd", 8, {"topology/gtmtrapd"}},
         {"gtmserver", 4, {"topology/gtmserver"}},
+        {"JNI libraries", 9, {"java/jni"}},
     };
     return libs;
 }

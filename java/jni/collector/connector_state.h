@@ -5,6 +5,7 @@
 
 #include <jni.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct Connector {
     ServiceTable services, qmvServices;
     int zrColdFD = -1;
     bool firstQZW = true;
+    // The collection API has one connection per process: the event loop's
+    // reads and the queries' requests take turns on it.
+    std::recursive_mutex collectionApi;
 
     // The field ids of the object database the queries read.
     QZwFieldId collectionName = 0, networkName = 0, ipAddress = 0, ipHostname = 0, ipStatus = 0,

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "connector_state.h"
 #include "mb2jstring.h"
@@ -57,8 +59,15 @@ void passDataToJmsSender(const std::string& text) {
     env->DeleteLocalRef(s);
 }
 
-void netEventCB(int, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
-    if (pdu == nullptr) return;
+// Set when the trap stream from trapd ended: its socket would stay readable
+// at its end for good, so the loop drops the session and opens a new one.
+bool trapStreamLost = false;
+
+void netEventCB(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
+    if (pdu == nullptr) {
+        if (reason == QZSNMP_REASON_LOST_TRAPD) trapStreamLost = true;
+        return;
+    }
     if (!ofStationEnterprise(*pdu)) {
         QZsnmpFreePdu(pdu);
         return;
@@ -83,6 +92,11 @@ void netEventCB(int, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
     QZsnmpFreePdu(pdu);
 }
 
+// The collection callbacks' texts, handed to Java once the read that made
+// them has let the collection API go: Java's queue may wait on a thread that
+// queries collections.
+std::vector<std::string> collectionTexts;
+
 void collectionAdd(void*, zrCollectionEvent event, void* data) {
     ++counts.total;
     ++counts.collectionCallbacks;
@@ -90,7 +104,7 @@ void collectionAdd(void*, zrCollectionEvent event, void* data) {
     const zrCollectionList* list = static_cast<const zrCollectionList*>(data);
     if (list == nullptr || list->count < 1) return;
     JC_TRACE(TRACE_DEBUG, "\tcollection =%s", list->collections[0].name);
-    passDataToJmsSender(collectionText(kCollectionAdded, list->collections[0].name));
+    collectionTexts.push_back(collectionText(kCollectionAdded, list->collections[0].name));
 }
 
 void collectionDelete(void*, zrCollectionEvent event, void* data) {
@@ -100,7 +114,7 @@ void collectionDelete(void*, zrCollectionEvent event, void* data) {
     const zrCollectionList* list = static_cast<const zrCollectionList*>(data);
     if (list == nullptr || list->count < 1) return;
     JC_TRACE(TRACE_DEBUG, "\tcollection =%s", list->collections[0].name);
-    passDataToJmsSender(collectionText(kCollectionDeleted, list->collections[0].name));
+    collectionTexts.push_back(collectionText(kCollectionDeleted, list->collections[0].name));
 }
 
 void memberChange(int code, const char* what, zrCollectionEvent event, void* data) {
@@ -112,7 +126,7 @@ void memberChange(int code, const char* what, zrCollectionEvent event, void* dat
              change->collection ? change->collection : "");
     for (int i = 0; change->list && i < change->list->count; ++i)
         JC_TRACE(TRACE_DEBUG, "\tobjID=%d", static_cast<int>(change->list->object_ids[i]));
-    passDataToJmsSender(changeText(code, *change));
+    collectionTexts.push_back(changeText(code, *change));
     zrCollectionFreeChangeList(change);
 }
 
@@ -126,6 +140,8 @@ void collectionMemberDelete(void*, zrCollectionEvent event, void* data) {
 
 char kCallbackData[] = "collector";
 
+bool registerCollectionCallbacks();
+
 int setupKohortCallbacks(int fd) {
     if (fd < 0) {
         fd = zrCollectionOpen();
@@ -136,16 +152,32 @@ int setupKohortCallbacks(int fd) {
     }
     if (fd > 0) {
         JC_TRACE(TRACE_DEBUG, "Established connection to zrcold, socket=%d.", fd);
-        int failed = 0;
-        failed |= zrCollectionAddCallback(zrCollectionAdded, collectionAdd, kCallbackData);
-        failed |= zrCollectionAddCallback(zrCollectionDeleted, collectionDelete, kCallbackData);
-        failed |= zrCollectionAddCallback(zrCollectionObjAdded, collectionMemberAdd, kCallbackData);
-        failed |= zrCollectionAddCallback(zrCollectionObjDeleted, collectionMemberDelete, kCallbackData);
-        if (failed != 0)
+        if (!registerCollectionCallbacks())
             JC_TRACE(TRACE_ERROR, "Adding a zrCollection callback failed.");
         else
             JC_TRACE(TRACE_DEBUG, "Adding zrCollection callbacks successful.");
     }
+    return fd;
+}
+
+// Registers the collection callbacks on a newly opened connection.
+bool registerCollectionCallbacks() {
+    int failed = 0;
+    failed |= zrCollectionAddCallback(zrCollectionAdded, collectionAdd, kCallbackData);
+    failed |= zrCollectionAddCallback(zrCollectionDeleted, collectionDelete, kCallbackData);
+    failed |= zrCollectionAddCallback(zrCollectionObjAdded, collectionMemberAdd, kCallbackData);
+    failed |= zrCollectionAddCallback(zrCollectionObjDeleted, collectionMemberDelete, kCallbackData);
+    return failed == 0;
+}
+
+// One attempt to connect to zrcold again after its connection was lost: the
+// descriptor, or -1 (tried again in the next round).
+int reopenCollections() {
+    zrCollectionDone();
+    const int fd = zrCollectionOpen();
+    if (fd < 0) return -1;
+    if (!registerCollectionCallbacks()) JC_TRACE(TRACE_ERROR, "Adding a zrCollection callback failed.");
+    JC_TRACE(TRACE_INFO, "Established connection to zrcold again, socket=%d.", fd);
     return fd;
 }
 
@@ -171,10 +203,24 @@ int initialize(JNIEnv* env) {
     if (c.traceLevel >= TRACE_DEBUG) JC_TRACE(TRACE_INFO, "About to go into select loop waiting for events.");
     JC_TRACE(TRACE_DEBUG, "Waiting for events....");
     for (;;) {
+        // Without a session (trapd went away), one attempt each round to
+        // open a new one; meanwhile the collection channel is still served.
+        if (session == nullptr) {
+            session = zrSnmpTrapOpenFilter(netEventCB, &loopRecord, trapFilterText().c_str());
+            if (session != nullptr) JC_TRACE(TRACE_INFO, "Reopened the trap session.");
+        }
+        // The same for a lost connection to zrcold.
+        if (c.zrColdFD < 0) {
+            std::lock_guard<std::recursive_mutex> turn(c.collectionApi);
+            c.zrColdFD = reopenCollections();
+        }
         fd_set ready;
         FD_ZERO(&ready);
-        FD_SET(session->sock_fd, &ready);
-        int top = session->sock_fd;
+        int top = -1;
+        if (session != nullptr) {
+            FD_SET(session->sock_fd, &ready);
+            top = session->sock_fd;
+        }
         if (c.zrColdFD > 0) {
             FD_SET(c.zrColdFD, &ready);
             if (c.zrColdFD > top) top = c.zrColdFD;
@@ -188,10 +234,28 @@ int initialize(JNIEnv* env) {
         if (n == 0) continue;
         if (c.zrColdFD > 0 && FD_ISSET(c.zrColdFD, &ready)) {
             JC_TRACE(TRACE_DEBUG, "zrCold call received");
-            zrCollectionRead(c.zrColdFD);
-        } else {
+            {
+                std::lock_guard<std::recursive_mutex> turn(c.collectionApi);
+                zrCollectionRead(c.zrColdFD);
+                // A failed read leaves the channel at its end: watching it
+                // would spin.
+                if (zrCollectionError() == 5) {
+                    JC_TRACE(TRACE_ERROR, "Lost the connection to zrcold; connecting again.");
+                    c.zrColdFD = -1;
+                }
+            }
+            std::vector<std::string> texts;
+            texts.swap(collectionTexts);
+            for (const std::string& t : texts) passDataToJmsSender(t);
+        } else if (session != nullptr) {
             JC_TRACE(TRACE_DEBUG, "Trap call received");
             QZsnmpRead(&ready);
+            if (trapStreamLost) {
+                JC_TRACE(TRACE_ERROR, "Lost the trap stream of trapd; opening a new session.");
+                QZsnmpClose(session);
+                session = nullptr;
+                trapStreamLost = false;
+            }
         }
     }
 }

@@ -281,8 +281,13 @@ NATIVE(jobject, jniGetGroup)(JNIEnv* env, jobject, jint objId) {
         env->ExceptionClear();
         return nullptr;
     }
-    QZwObjectIdList* members = zrCollectionResolve(name.text);
-    if (members == nullptr) JC_TRACE(TRACE_ERROR, "Resolve failed: %s", zrCollectionErrorMsg(zrCollectionError()));
+    QZwObjectIdList* members = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> turn(c.collectionApi);
+        members = zrCollectionResolve(name.text);
+        if (members == nullptr)
+            JC_TRACE(TRACE_ERROR, "Resolve failed: %s", zrCollectionErrorMsg(zrCollectionError()));
+    }
     const jsize n = members ? members->count : 0;
     jintArray ids = env->NewIntArray(n);
     if (ids && n > 0) env->SetIntArrayRegion(ids, 0, n, reinterpret_cast<const jint*>(members->object_ids));

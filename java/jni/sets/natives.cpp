@@ -68,8 +68,9 @@ jint remove(JNIEnv* env, jstring kohortName, jint killFlag) {
 jint resolve(JNIEnv* env, jobject nodeList, jstring criteria, bool sniffer) {
     jclass cls = env->GetObjectClass(nodeList);
     jmethodID allocate = env->GetMethodID(cls, "setCountAndAllocateArray", "(I)V");
-    jmethodID member = sniffer ? env->GetMethodID(cls, "setObjectIdValues", "(IIILjava/lang/String;Ljava/lang/String;)V")
-                               : env->GetMethodID(cls, "setObjectIdValue", "(II)V");
+    jmethodID member = sniffer
+                           ? env->GetMethodID(cls, "setObjectIdValues", "(IIILjava/lang/String;Ljava/lang/String;)V")
+                           : env->GetMethodID(cls, "setObjectIdValue", "(II)V");
     env->DeleteLocalRef(cls);
     JniUtf name(env, criteria);
     return resolveMembers(

@@ -9,8 +9,8 @@ std::vector<std::string> javaCommand(const std::string& mainClass, const std::ve
     std::vector<std::string> argv = {QZJNI_JAVA,
                                      // Small and quick to start on a shared machine.
                                      "-Xshare:auto", "-XX:+UseSerialGC", "-Xmx256m", "-XX:TieredStopAtLevel=1",
-                                     "-XX:-UsePerfData", "-XX:ErrorFile=/tmp/hs_err_pid%p.log", "-Djava.library.path=" QZJNI_LIBDIR, "-cp", classPath,
-                                     mainClass};
+                                     "-XX:-UsePerfData", "-XX:ErrorFile=/tmp/hs_err_pid%p.log",
+                                     "-Djava.library.path=" QZJNI_LIBDIR, "-cp", classPath, mainClass};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -187,6 +189,31 @@ TEST_F(CollectorJvm, StartUpReportsWhatIsMissingAndRepeatsUntilTheCollectionDaem
     for (const std::string& l : out) EXPECT_NE(0u, l.rfind("trace 2", 0)) << l;
 }
 
+TEST_F(CollectorJvm, WithoutTheObjectDatabaseTheProcessEndsAfterTwoLines) {
+    ASSERT_EQ(0, rename("/usr/QZ/databases/default", "/usr/QZ/databases/away"));
+    qztest::RunResult r =
+        jnitest::runJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 0", "init station", "node 1"});
+    ASSERT_EQ(0, rename("/usr/QZ/databases/away", "/usr/QZ/databases/default"));
+    EXPECT_EQ(1, r.exitCode()) << r.out << r.err;
+    const Lines out = traced(jnitest::linesOf(r.out));
+    EXPECT_EQ((Lines{"getSupportedServices", "getSupportedQMVServices",
+                     "trace 0 jniGetQzmInitialize, QZwDbInit failed, result=-1 ",
+                     "trace 0 zorvane may not be running, issue an qzstart."}),
+              out)
+        << r.err;
+}
+
+TEST_F(CollectorJvm, ACollectionTheDaemonCannotResolveHasNoMembers) {
+    startZrcold();
+    const QZwObjectId ghost = QZwDbCreateObjectBySelectionName("ghost");
+    text(ghost, "zrCollectionName", "ghost");
+    Lines out = run({"trace 0", "init station", "group " + std::to_string(ghost)});
+    EXPECT_EQ((Lines{"ZrKohort station " + std::to_string(ghost) + " ghost ghost",
+                     "trace 0 Resolve failed: The Kohort does not exist", "ZrKohort.addMembers []",
+                     "= a ZrKohort"}),
+              answerOf(out, "ZrKohort "));
+}
+
 TEST_F(CollectorJvm, MissingDataClassesAreReportedAndTheirQueriesGiveNull) {
     startZrcold();
     const QZwObjectId node = QZwDbCreateObjectBySelectionName("n1");
@@ -238,8 +265,9 @@ TEST_F(CollectorJvm, DataObjectsCarryEveryFieldAndTheirSnmpSettings) {
     status(net, 3);
     ASSERT_EQ(0, zrCollectionOpen() < 0 ? -1 : 0);
     ASSERT_EQ(0, zrCollectionAdd("dhcp", "the DHCP clients", "isDHCPClient = true", 0));
-    ASSERT_TRUE(qztest::eventually([] { return QZwDbNameToObjectId(QZwDbFieldNameToFieldId("zrCollectionName"), "dhcp") != 0; }, 30000));
-    const QZwObjectId group = QZwDbNameToObjectId(field("zrCollectionName"), "dhcp");
+    const QZwFieldId collectionName = field("zrCollectionName");
+    ASSERT_TRUE(qztest::eventually([&] { return QZwDbNameToObjectId(collectionName, "dhcp") != 0; }, 30000));
+    const QZwObjectId group = QZwDbNameToObjectId(collectionName, "dhcp");
     const std::string n = std::to_string(node), i = std::to_string(intf), w = std::to_string(net),
                       g = std::to_string(group);
 
@@ -293,11 +321,13 @@ TEST_F(CollectorJvm, TheFullyQualifiedNameComesFromThePrivateHostsFile) {
                                     "192.0.2.11 bare alias alias.example.org\n192.0.2.12 plain\n"));
     ASSERT_TRUE(qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n"));
     Lines out = run({"trace 0", "init station", "fqdn 192.0.2.10", "fqdn 192.0.2.11", "fqdn 192.0.2.12",
-                     "fqdn gw.example.net", "fqdn 192.0.2"});
+                     "fqdn gw.example.net", "fqdn 192.0.2", "fqdn 192.0.2.99"});
     Lines got;
     for (const std::string& l : out)
         if (l.rfind("fqdn ", 0) == 0) got.push_back(l);
-    EXPECT_EQ((Lines{"fqdn gw.example.net", "fqdn alias.example.org", "fqdn 192.0.2.12", "fqdn ", "fqdn "}), got)
+    // A name, a text that is no address and an address without an entry give "".
+    EXPECT_EQ((Lines{"fqdn gw.example.net", "fqdn alias.example.org", "fqdn 192.0.2.12", "fqdn ", "fqdn ", "fqdn "}),
+              got)
         << join(out);
 }
 
@@ -313,6 +343,16 @@ TEST_F(CollectorJvm, BytesAboveAsciiAreDecodedByTheVmsCharacterSet) {
     EXPECT_TRUE(has(out, "ZrNode caf\\u00E9 st\\u00C3\\u00A9 " + std::to_string(node) + " -1 null null")) << join(out);
 }
 
+TEST_F(CollectorJvm, LongTextsFromOutsideArriveWhole) {
+    startZrcold();
+    const std::string host(3000, 'h'), name(2000, 'c');
+    const QZwObjectId node = QZwDbCreateObjectBySelectionName("n1");
+    status(node, 2);
+    Lines out = run({"trace 2", "init " + host, "node " + std::to_string(node), "collection " + name});
+    EXPECT_TRUE(has(out, "ZrNode null " + host + " " + std::to_string(node) + " 2 null null")) << join(out);
+    EXPECT_TRUE(has(out, "trace 0 Could not find QZwDb collection object for " + name)) << join(out);
+}
+
 TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) {
     startZrcold();
     startTrapd();
@@ -322,7 +362,8 @@ TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) 
     java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver",
                                {"trace 2", "refuse refuse-me", "init station", "loop", "stay"}, out, err);
     ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events")) << qztest::readFile(out) << qztest::readFile(err);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
 
     event_infoEMS ei{};
     ASSERT_GT(open_event(&ei, 1, nullptr, QZE_ADDR_HOST), 0);
@@ -366,6 +407,84 @@ TEST_F(CollectorJvm, TheEventLoopHandsTopologyEventsAndCollectionChangesToJava) 
         EXPECT_EQ(std::string::npos, l.find("filtered")) << l;
     }
     EXPECT_FALSE(has(lines, "loop returned"));
+}
+
+TEST_F(CollectorJvm, TheLoopFindsRestartedTrapAndCollectionDaemonsAgain) {
+    startZrcold();
+    startTrapd();
+    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
+    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 1", "init station", "loop", "stay"},
+                               out, err);
+    ASSERT_GT(java_, 0);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
+    auto traced = [&](const std::string& message) {
+        return qztest::eventually(
+            [&] {
+                for (const std::string& l : jnitest::linesOf(qztest::readFile(out))) {
+                    const size_t colon = l.find(": ");
+                    if (colon != std::string::npos && l.compare(colon + 2, std::string::npos, message) == 0)
+                        return true;
+                }
+                return false;
+            },
+            120000);
+    };
+
+    // trapd stops and comes back: the loop opens a new session and the next
+    // event arrives.
+    qztest::stopProgram(trapd_);
+    trapd_ = -1;
+    ASSERT_TRUE(traced("Lost the trap stream of trapd; opening a new session.")) << qztest::readFile(out);
+    startTrapd();
+    ASSERT_TRUE(traced("Reopened the trap session.")) << qztest::readFile(out);
+    event_infoEMS ei{};
+    ASSERT_GT(open_event(&ei, 1, nullptr, QZE_ADDR_HOST), 0);
+    ASSERT_EQ(0, send_event(&ei, 58785794, "again", "Node added", "", "default"));
+    ASSERT_EQ(0, QZeWaitHandled(&ei));
+    close_event(&ei);
+    ASSERT_TRUE(lineLike(out, "enqueue 58785794|again|", "|again|Node added|default")) << qztest::readFile(out);
+
+    // zrcold the same.
+    qztest::stopProgram(zrcold_);
+    zrcold_ = -1;
+    ASSERT_TRUE(traced("Lost the connection to zrcold; connecting again.")) << qztest::readFile(out);
+    startZrcold();
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(out).find("Established connection to zrcold again") != std::string::npos; },
+        120000))
+        << qztest::readFile(out);
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("zrUtil"), "a", "later", "added later", "isNode = true"});
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    ASSERT_TRUE(jnitest::lineEventually(out, "enqueue 99990001|later|")) << qztest::readFile(out);
+}
+
+TEST_F(CollectorJvm, QueriesOnAnotherThreadAndTheLoopsNotificationsTakeTurns) {
+    startZrcold();
+    startTrapd();
+    const QZwObjectId node = QZwDbCreateObjectBySelectionName("n1");
+    flag(node, field("isNode"));
+    ASSERT_GE(zrCollectionOpen(), 0);
+    ASSERT_EQ(0, zrCollectionAdd("nodes", "", "isNode = true", 0));
+    const QZwFieldId collectionName = field("zrCollectionName");
+    ASSERT_TRUE(qztest::eventually([&] { return QZwDbNameToObjectId(collectionName, "nodes") != 0; }, 30000));
+    const QZwObjectId group = QZwDbNameToObjectId(collectionName, "nodes");
+    const std::string out = "/tmp/collector.out", err = "/tmp/collector.err";
+    java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver",
+                               {"trace 0", "init station", "loop", "hammer " + std::to_string(group) + " 1000", "stay"},
+                               out, err);
+    ASSERT_GT(java_, 0);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
+    const std::vector<std::string> names = {"c1", "c2", "c3", "c4", "c5"};
+    for (const std::string& n : names) ASSERT_EQ(0, zrCollectionAdd(n.c_str(), "", "isNode = true", 0));
+    for (const std::string& n : names)
+        EXPECT_TRUE(jnitest::lineEventually(out, "enqueue 99990001|" + n + "|")) << qztest::readFile(out);
+    ASSERT_TRUE(jnitest::lineEventually(out, "hammered 1000")) << qztest::readFile(out) << qztest::readFile(err);
+    // Every query found the one member.
+    const Lines lines = jnitest::linesOf(qztest::readFile(out));
+    EXPECT_EQ(1000u, countOf(lines, "ZrKohort.addMembers [" + std::to_string(node) + "]"));
+    EXPECT_EQ(0u, startingWith(lines, "trace 0")) << qztest::readFile(out);
 }
 
 TEST_F(CollectorJvm, WithoutTheTrapDaemonTheLoopReturnsToJava) {

@@ -50,7 +50,8 @@ TEST_F(CollectorTopology, NodesAddedAndChangedThroughTheTopologyDaemonReachJava)
     java_ = jnitest::startJava("com.quarel.wsqc.collector.CollectorDriver", {"trace 1", "init station", "loop", "stay"},
                                out, err);
     ASSERT_GT(java_, 0);
-    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events")) << qztest::readFile(out) << qztest::readFile(err);
+    ASSERT_TRUE(jnitest::lineEventually(out, "threadIsRunning events"))
+        << qztest::readFile(out) << qztest::readFile(err);
 
     TopoHandle th = openTopologyClnt(nullptr, nullptr);
     ASSERT_NE(nullptr, th) << log();

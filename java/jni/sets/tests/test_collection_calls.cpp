@@ -42,7 +42,8 @@ TEST_F(CollectionCalls, MembersComeWithTheirNodeFieldsInListOrder) {
     counts.clear();
     got.clear();
     EXPECT_EQ(0, resolveMembers("routers", nullptr, count, each));
-    EXPECT_EQ((std::vector<std::string>{"0 " + std::to_string(order[0]) + " 0  ", "1 " + std::to_string(order[1]) + " 0  "}),
+    EXPECT_EQ((std::vector<std::string>{"0 " + std::to_string(order[0]) + " 0  ",
+                                        "1 " + std::to_string(order[1]) + " 0  "}),
               got);
     counts.clear();
     got.clear();
@@ -65,7 +66,8 @@ TEST_F(CollectionCalls, TheCollectionsOfAnObjectAndTheirDefinitions) {
     auto each = [&](const zrCollectionDefn& d) { got.push_back(std::string(d.name) + "|" + d.desc + "|" + d.rule); };
     EXPECT_EQ(0, collectionsOf(r1_, each));
     std::sort(got.begin(), got.end());
-    EXPECT_EQ((std::vector<std::string>{"r1only|one|'IP Hostname' = 'r1.example.net'", "routers|the routers|isRouter = true"}),
+    EXPECT_EQ((std::vector<std::string>{"r1only|one|'IP Hostname' = 'r1.example.net'",
+                                        "routers|the routers|isRouter = true"}),
               got);
     got.clear();
     EXPECT_EQ(zrCollectionError(), collectionsOf(h1_, each));

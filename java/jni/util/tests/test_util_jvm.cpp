@@ -47,9 +47,10 @@ TEST(UtilJvm, PermissionsPortsParentAndHostNames) {
     ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n192.0.2.20 known.example.net known\n"));
     ASSERT_TRUE(qztest::overlayFile("/etc/nsswitch.conf", "hosts: files\n"));
     qztest::RunResult r;
-    Lines out = run({"nSetWrite " + a + " 6", "nClearRead " + b + " 1", "nSetExec " + c + " 7", "nClearExec " + c + " 2",
-                     "nSetRead " + dir + "/missing 1", "nClearWrite - 1", "port zrlibqzw tcp", "port snmp -",
-                     "port nosuch -", "port - tcp", "ppid", "exists known", "exists unknown.example.net", "exists -"},
+    Lines out = run({"nSetWrite " + a + " 6", "nClearRead " + b + " 1", "nSetExec " + c + " 7",
+                     "nClearExec " + c + " 2", "nSetRead " + dir + "/missing 1", "nClearWrite - 1",
+                     "port zrlibqzw tcp", "port snmp -", "port nosuch -", "port - tcp", "ppid", "exists known",
+                     "exists unknown.example.net", "exists -"},
                     &r);
     ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
     const Lines want = {"nSetWrite " + a + " 6 = 0",       "nClearRead " + b + " 1 = 0",

@@ -54,6 +54,21 @@ public class CollectorDriver {
                 break;
             }
             case "join": loop.join(); break;
+            case "hammer": {
+                // Queries a collection again and again on a thread of its own
+                // while the loop serves notifications.
+                final int id = Integer.parseInt(arg);
+                final int times = Integer.parseInt(w[2]);
+                Thread t = new Thread(new Runnable() {
+                    public void run() {
+                        for (int i = 0; i < times; ++i) c.jniGetGroup(id);
+                        Record.line("hammered " + times);
+                    }
+                }, "queries");
+                t.setDaemon(true);
+                t.start();
+                break;
+            }
             case "stay": Thread.sleep(Long.MAX_VALUE); break;
             default: throw new IllegalArgumentException(step);
             }
