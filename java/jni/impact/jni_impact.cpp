@@ -126,7 +126,8 @@ IMPACT_NATIVE(jintArray, jniGetConstituentNodeObjectIdsForNetwork)(JNIEnv* env, 
         if (const QZwFieldValue* v = owners->objects[i].field_value) nodes.push_back(v->un.int_val);
     QZwDbFreeObjectFieldList(owners);
     jintArray out = env->NewIntArray(static_cast<jsize>(nodes.size()));
-    if (out != nullptr && !nodes.empty()) env->SetIntArrayRegion(out, 0, static_cast<jsize>(nodes.size()), nodes.data());
+    if (out != nullptr && !nodes.empty())
+        env->SetIntArrayRegion(out, 0, static_cast<jsize>(nodes.size()), nodes.data());
     return out;
 }
 

@@ -442,7 +442,8 @@ jstring QZwdbInterface::ResolveTarget(JNIEnv* env, const char* hostName, const c
     if (hostName != nullptr && QZwDbHostnameToObjectId(hostName) != 0) {
         result = strdup_new(hostName);
     } else if (ipAddress != nullptr) {
-        QZwObjectIdList* interfaces = listByTwo(m_IPAddressFieldId, text(ipAddress), m_isInterfaceFieldId, booleanTrue());
+        QZwObjectIdList* interfaces =
+            listByTwo(m_IPAddressFieldId, text(ipAddress), m_isInterfaceFieldId, booleanTrue());
         for (int i = 0; interfaces != nullptr && i < interfaces->count; ++i) {
             int node = QZwDbGetFieldIntegerValue(interfaces->object_ids[i], m_TopMNodeIDFieldId);
             if (node != -1) {
@@ -472,7 +473,8 @@ void QZwdbInterface::PrintError(JNIEnv* env, jobject obj_this, const char* conte
 
 // ---- the natives -----------------------------------------------------------------
 
-#define QZWDB_NATIVE(ret, name) extern "C" JNIEXPORT ret JNICALL Java_com_quarel_zorvane_qzwdb2_server_QZwdbInterface_##name
+#define QZWDB_NATIVE(ret, name) \
+    extern "C" JNIEXPORT ret JNICALL Java_com_quarel_zorvane_qzwdb2_server_QZwdbInterface_##name
 
 QZWDB_NATIVE(jint, open)(JNIEnv* env, jobject self) { return QZwdbInterface::Open(env, self); }
 
@@ -482,7 +484,8 @@ QZWDB_NATIVE(void, openFieldInfoCache)(JNIEnv* env, jobject self) {
     if (!QZwdbInterface::m_open) return;
     OpenFieldInfoCache();
     QZwFieldList* list = GetFieldList();
-    for (int i = 0; list != nullptr && i < list->count; ++i) QZwdbInterface::AddFieldInfo(env, self, &list->field_list[i]);
+    for (int i = 0; list != nullptr && i < list->count; ++i)
+        QZwdbInterface::AddFieldInfo(env, self, &list->field_list[i]);
     QZwDbFreeFieldList(list);
 }
 

@@ -38,7 +38,9 @@ void eachObject(void* record, servmon::Callback c) {
 
 }  // namespace
 
-void collectionAddedCB(void*, zrCollectionEvent, void* record) { eachCollection(record, servmon::Callback::KohortAdded); }
+void collectionAddedCB(void*, zrCollectionEvent, void* record) {
+    eachCollection(record, servmon::Callback::KohortAdded);
+}
 
 void collectionDeletedCB(void*, zrCollectionEvent, void* record) {
     eachCollection(record, servmon::Callback::KohortDeleted);

@@ -220,8 +220,9 @@ jmethodID method(JNIEnv* env, jobject obj, const char* name, const char* sig) {
 jint deliverList(JNIEnv* env, jobject nodeList, QZwObjectIdList* list, bool withValues) {
     if (list == nullptr) return QZwError() == 23 ? 23 : -1;
     jmethodID setCount = method(env, nodeList, "setCountAndAllocateArray", "(I)V");
-    jmethodID setOne = withValues ? method(env, nodeList, "setObjectIdValues", "(IIILjava/lang/String;Ljava/lang/String;)V")
-                                  : method(env, nodeList, "setObjectIdValue", "(II)V");
+    jmethodID setOne = withValues
+                           ? method(env, nodeList, "setObjectIdValues", "(IIILjava/lang/String;Ljava/lang/String;)V")
+                           : method(env, nodeList, "setObjectIdValue", "(II)V");
     env->CallVoidMethod(nodeList, setCount, static_cast<jint>(list->count));
     for (int i = 0; i < list->count; ++i) {
         QZwObjectId o = list->object_ids[i];
@@ -231,7 +232,8 @@ jint deliverList(JNIEnv* env, jobject nodeList, QZwObjectIdList* list, bool with
             char* host = QZwDbGetFieldStringValue(o, sniffer::s_ipHostname_fieldId);
             jstring a = mb2jstring(env, address);
             jstring h = mb2jstring(env, host);
-            env->CallVoidMethod(nodeList, setOne, static_cast<jint>(i), static_cast<jint>(o), static_cast<jint>(status), a, h);
+            env->CallVoidMethod(nodeList, setOne, static_cast<jint>(i), static_cast<jint>(o), static_cast<jint>(status),
+                                a, h);
             env->DeleteLocalRef(a);
             env->DeleteLocalRef(h);
             free(address);
@@ -255,48 +257,51 @@ QZwObjectIdList* ipNodes(QZwFieldId isNode, QZwFieldId isIP) {
 }  // namespace
 
 // The natives of both families, spelled out once.
-#define QZ_SERVMON_SHARED_NATIVES(PREFIX, D, CACHE, INIT, ERR, DONE, NAME_TO_ID, CREATE_FIELD, ID_TO_SEL, SEL_TO_ID,  \
+#define QZ_SERVMON_SHARED_NATIVES(PREFIX, D, CACHE, INIT, ERR, DONE, NAME_TO_ID, CREATE_FIELD, ID_TO_SEL, SEL_TO_ID,   \
                                   GET_BOOL, SET_BOOL, GET_INT, SET_INT, GET_ENUM, SET_ENUM, CREATE_OBJ, UNSET)         \
     extern "C" JNIEXPORT jint JNICALL PREFIX##INIT(JNIEnv*, jclass) { return initDb(D, CACHE); }                       \
     extern "C" JNIEXPORT jint JNICALL PREFIX##ERR(JNIEnv*, jclass) { return lastError(D); }                            \
-    extern "C" JNIEXPORT void JNICALL PREFIX##DONE(JNIEnv*, jclass) { _QZwDbDone(); }                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##NAME_TO_ID(JNIEnv* env, jclass, jstring n) {                            \
-        return fieldNameToId(D, env, n);                                                                              \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##CREATE_FIELD(JNIEnv* env, jclass, jstring n, jint t, jint f) {          \
-        return createField(D, env, n, t, f);                                                                          \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jstring JNICALL PREFIX##ID_TO_SEL(JNIEnv* env, jclass, jint o) {                             \
-        return idToSelectionName(D, env, o);                                                                          \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##SEL_TO_ID(JNIEnv* env, jclass, jstring n) {                             \
-        return selectionNameToId(D, env, n);                                                                          \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jboolean JNICALL PREFIX##GET_BOOL(JNIEnv*, jclass, jint o, jint f) {                         \
-        return guarded(D.getBoolean, f, o, static_cast<jboolean>(JNI_FALSE), [&] {                                   \
-            return static_cast<jboolean>(QZwDbGetFieldBooleanValue(o, f) ? JNI_TRUE : JNI_FALSE);                     \
-        });                                                                                                           \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##SET_BOOL(JNIEnv*, jclass, jint o, jint f, jboolean v) {                 \
-        return guarded(D.setBoolean, f, o, jint{23}, [&] { return static_cast<jint>(QZwDbSetFieldBooleanValue(o, f, v)); }); \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##GET_INT(JNIEnv*, jclass, jint o, jint f) {                              \
-        return guarded(D.getInteger, f, o, jint{0}, [&] { return static_cast<jint>(QZwDbGetFieldIntegerValue(o, f)); });    \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##SET_INT(JNIEnv*, jclass, jint o, jint f, jint v) {                      \
-        return guarded(D.setInteger, f, o, jint{23}, [&] { return static_cast<jint>(QZwDbSetFieldIntegerValue(o, f, v)); }); \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##GET_ENUM(JNIEnv*, jclass, jint o, jint f) {                             \
-        return guarded(D.getEnum, f, o, jint{0}, [&] { return static_cast<jint>(QZwDbGetFieldEnumByValue(o, f)); });        \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##SET_ENUM(JNIEnv*, jclass, jint o, jint f, jint v) {                     \
-        return guarded(D.setEnum, f, o, jint{23}, [&] { return static_cast<jint>(QZwDbSetFieldEnumByValue(o, f, v)); });    \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##CREATE_OBJ(JNIEnv* env, jclass, jstring n) {                            \
-        return createObject(D, env, n);                                                                               \
-    }                                                                                                                 \
-    extern "C" JNIEXPORT jint JNICALL PREFIX##UNSET(JNIEnv*, jclass, jint o, jint f) {                                \
-        return guarded(D.unset, f, o, jint{23}, [&] { return static_cast<jint>(QZwDbUnsetFieldValue(o, f)); });             \
+    extern "C" JNIEXPORT void JNICALL PREFIX##DONE(JNIEnv*, jclass) { _QZwDbDone(); }                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##NAME_TO_ID(JNIEnv* env, jclass, jstring n) {                             \
+        return fieldNameToId(D, env, n);                                                                               \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##CREATE_FIELD(JNIEnv* env, jclass, jstring n, jint t, jint f) {           \
+        return createField(D, env, n, t, f);                                                                           \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jstring JNICALL PREFIX##ID_TO_SEL(JNIEnv* env, jclass, jint o) {                              \
+        return idToSelectionName(D, env, o);                                                                           \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##SEL_TO_ID(JNIEnv* env, jclass, jstring n) {                              \
+        return selectionNameToId(D, env, n);                                                                           \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jboolean JNICALL PREFIX##GET_BOOL(JNIEnv*, jclass, jint o, jint f) {                          \
+        return guarded(D.getBoolean, f, o, static_cast<jboolean>(JNI_FALSE),                                           \
+                       [&] { return static_cast<jboolean>(QZwDbGetFieldBooleanValue(o, f) ? JNI_TRUE : JNI_FALSE); }); \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##SET_BOOL(JNIEnv*, jclass, jint o, jint f, jboolean v) {                  \
+        return guarded(D.setBoolean, f, o, jint{23},                                                                   \
+                       [&] { return static_cast<jint>(QZwDbSetFieldBooleanValue(o, f, v)); });                         \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##GET_INT(JNIEnv*, jclass, jint o, jint f) {                               \
+        return guarded(D.getInteger, f, o, jint{0},                                                                    \
+                       [&] { return static_cast<jint>(QZwDbGetFieldIntegerValue(o, f)); });                            \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##SET_INT(JNIEnv*, jclass, jint o, jint f, jint v) {                       \
+        return guarded(D.setInteger, f, o, jint{23},                                                                   \
+                       [&] { return static_cast<jint>(QZwDbSetFieldIntegerValue(o, f, v)); });                         \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##GET_ENUM(JNIEnv*, jclass, jint o, jint f) {                              \
+        return guarded(D.getEnum, f, o, jint{0}, [&] { return static_cast<jint>(QZwDbGetFieldEnumByValue(o, f)); });   \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##SET_ENUM(JNIEnv*, jclass, jint o, jint f, jint v) {                      \
+        return guarded(D.setEnum, f, o, jint{23},                                                                      \
+                       [&] { return static_cast<jint>(QZwDbSetFieldEnumByValue(o, f, v)); });                          \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##CREATE_OBJ(JNIEnv* env, jclass, jstring n) {                             \
+        return createObject(D, env, n);                                                                                \
+    }                                                                                                                  \
+    extern "C" JNIEXPORT jint JNICALL PREFIX##UNSET(JNIEnv*, jclass, jint o, jint f) {                                 \
+        return guarded(D.unset, f, o, jint{23}, [&] { return static_cast<jint>(QZwDbUnsetFieldValue(o, f)); });        \
     }
 
 QZ_SERVMON_SHARED_NATIVES(Java_com_quarel_zorvane_zrsniffer_QZwDb_, kSniffer, sniffer::cacheFieldIds, jniQZwDbInit,

@@ -222,7 +222,8 @@ TEST(ObjdbJvm, MatchesAddressesOnlyAsStoredAndNamesAnAddressHeldTwice) {
                                      "getIPAddressFieldValue -> 10.0.0.1",
                                      "getIPAddressFieldValue -> null"};
     EXPECT_EQ(want, out);
-    EXPECT_NE(std::string::npos, err.find("ipAddressToObjectId() detected that >1 interface contains IP Address 10.0.0.2\n"));
+    EXPECT_NE(std::string::npos,
+              err.find("ipAddressToObjectId() detected that >1 interface contains IP Address 10.0.0.2\n"));
     EXPECT_NE(std::string::npos,
               err.find("macAddressToObjectId() detected that >1 interface contains MAC address 00:11:22:33:44:66\n"));
 }

@@ -38,7 +38,8 @@ protected:
                                                                {"IP Address", qzwStringField},
                                                                {"TopM Node ID", qzwIntField},
                                                                {"IP Status", qzwEnumField}})
-            field_[f.first] = QZwDbCreateField(f.first, f.second, f.second == qzwBooleanField ? QZW_CAPABILITY_FIELD : 0);
+            field_[f.first] =
+                QZwDbCreateField(f.first, f.second, f.second == qzwBooleanField ? QZW_CAPABILITY_FIELD : 0);
         field_["IP Hostname"] = QZwDbCreateField("IP Hostname", qzwStringField, QZW_NAME_FIELD);
         ASSERT_TRUE(qztest::nameEnumValues(field_["IP Status"], {"Unknown", "Normal", "Marginal"}));
         node1_ = object("node1");
@@ -185,10 +186,10 @@ TEST_F(ServmonJvm, SchedulesThroughAtOnlyAStationProgramWithPlainWords) {
                       "printf '%s|' \"$@\" >> /tmp/recat/args; echo >> /tmp/recat/args\n"
                       "cat >> /tmp/recat/input\n",
                       0755);
-    qztest::RunResult r = run({"sniffer.schedule 30 /usr/QZ/bin/trapd_-t_0", "sniffer.schedule 30 /usr/QZ/bin/trapd;_id",
-                               "sniffer.schedule 30 -", "sniffer.schedule 30 /bin/sh_-c_id",
-                               "sniffer.schedule 1 /usr/QZ/bin/trapd"},
-                              {"PATH=/tmp/recat:/usr/bin:/bin"});
+    qztest::RunResult r =
+        run({"sniffer.schedule 30 /usr/QZ/bin/trapd_-t_0", "sniffer.schedule 30 /usr/QZ/bin/trapd;_id",
+             "sniffer.schedule 30 -", "sniffer.schedule 30 /bin/sh_-c_id", "sniffer.schedule 1 /usr/QZ/bin/trapd"},
+            {"PATH=/tmp/recat:/usr/bin:/bin"});
     ASSERT_EQ(0, r.exitCode()) << r.err;
     EXPECT_EQ((std::vector<std::string>{"sniffer.schedule -> 1", "sniffer.schedule -> 0", "sniffer.schedule -> 0",
                                         "sniffer.schedule -> 0", "sniffer.schedule -> 1"}),
@@ -230,8 +231,8 @@ TEST_F(ServmonJvm, EveryEventNameReachesTrapdWithItsNumber) {
     EXPECT_EQ("servmon.openEvent -> true", out[1]);
     // Four refusals and the sniffer's two automatic-test events.
     size_t invalid = 0;
-    for (size_t p = 0; (p = r.err.find("Invalid parameter in request to send an event; not sending event to trapd.\n", p)) !=
-                       std::string::npos;
+    for (size_t p = 0; (p = r.err.find("Invalid parameter in request to send an event; not sending event to trapd.\n",
+                                       p)) != std::string::npos;
          ++p)
         ++invalid;
     EXPECT_EQ(6u, invalid) << r.err;
@@ -306,10 +307,29 @@ TEST_F(ServmonJvm, TheEventLoopHandsTrapsAndCollectionNotificationsToTheJavaObje
     // The same dispatch from traps that snmptrap sends to trapd's port.
     const std::string ent = "1.3.6.1.4.1.99.12.1";
     auto snmptrap = [&](int specific, const std::string& data) {
-        qztest::RunResult t = qztest::runProgram(
-            {"/usr/bin/snmptrap", "-v", "1", "-c", "public", "127.0.0.1:" + std::to_string(trapd_.udpPort), ent, "127.0.0.1",
-             "6", std::to_string(specific), "0", ent + ".1", "i", "0", ent + ".2", "s", "nodeY", ent + ".3", "s",
-             "descr", ent + ".4", "s", data});
+        qztest::RunResult t = qztest::runProgram({"/usr/bin/snmptrap",
+                                                  "-v",
+                                                  "1",
+                                                  "-c",
+                                                  "public",
+                                                  "127.0.0.1:" + std::to_string(trapd_.udpPort),
+                                                  ent,
+                                                  "127.0.0.1",
+                                                  "6",
+                                                  std::to_string(specific),
+                                                  "0",
+                                                  ent + ".1",
+                                                  "i",
+                                                  "0",
+                                                  ent + ".2",
+                                                  "s",
+                                                  "nodeY",
+                                                  ent + ".3",
+                                                  "s",
+                                                  "descr",
+                                                  ent + ".4",
+                                                  "s",
+                                                  data});
         ASSERT_EQ(0, t.exitCode()) << t.err;
     };
     snmptrap(58916865, "b 43");
@@ -342,7 +362,8 @@ TEST_F(ServmonJvm, TheEventLoopHandsTrapsAndCollectionNotificationsToTheJavaObje
         if (c.find("ipnodes") == std::string::npos) traps.push_back(c);
     EXPECT_EQ(want, traps);
     size_t bad = 0;
-    for (size_t p = 0; (p = err().find("Error: bad or unknown format in trap data; ignoring trap.\n", p)) != std::string::npos; ++p)
+    for (size_t p = 0;
+         (p = err().find("Error: bad or unknown format in trap data; ignoring trap.\n", p)) != std::string::npos; ++p)
         ++bad;
     EXPECT_EQ(2u, bad) << err();
 }

@@ -35,7 +35,9 @@ public class ServiceImpact {
             }
             case "host": out = "" + s.jniObjectIdToHostname(Integer.parseInt(w[1])); break;
             case "network": out = Arrays.toString(s.jniGetConstituentNodeObjectIdsForNetwork(w[1])); break;
-            case "byId": out = Arrays.toString(s.jniGetImpactedServicesForNodeByNodeObjectId(Integer.parseInt(w[1]))); break;
+            case "byId":
+                out = Arrays.toString(s.jniGetImpactedServicesForNodeByNodeObjectId(Integer.parseInt(w[1])));
+                break;
             case "byHost": out = Arrays.toString(s.jniGetImpactedServicesForNodeByNodeIpHostname(w[1])); break;
             default: out = "unknown command"; break;
             }

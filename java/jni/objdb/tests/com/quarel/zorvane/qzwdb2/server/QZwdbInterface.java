@@ -84,8 +84,12 @@ public class QZwdbInterface {
             case "close": db.close(); out = "done"; break;
             case "openFieldInfoCache": db.openFieldInfoCache(); out = "done"; break;
             case "nodeInterfaces": out = Arrays.toString(db.getNodeInterfaceObjectIds(Integer.parseInt(w[1]))); break;
-            case "networkInterfaces": out = Arrays.toString(db.getNetworkInterfaceObjectIds(Integer.parseInt(w[1]))); break;
-            case "ints": out = Arrays.toString(db.getIntFieldValuesByObjects(ints(w, 2), Integer.parseInt(w[1]))); break;
+            case "networkInterfaces":
+                out = Arrays.toString(db.getNetworkInterfaceObjectIds(Integer.parseInt(w[1])));
+                break;
+            case "ints":
+                out = Arrays.toString(db.getIntFieldValuesByObjects(ints(w, 2), Integer.parseInt(w[1])));
+                break;
             case "bools":
                 out = Arrays.toString(db.getBooleanFieldValuesByObjects(ints(w, 3), Integer.parseInt(w[1]),
                                                                          Boolean.parseBoolean(w[2])));

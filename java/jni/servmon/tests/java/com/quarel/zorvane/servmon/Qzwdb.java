@@ -22,6 +22,7 @@ public class Qzwdb {
     public static native int jniQzwdbCreateObjectBySelectionName(String selName);
     public static native int jniQzwdbUnsetFieldValue(int objectId, int fieldId);
     public static native int jniQzwdbDeleteObject(int objectId);
-    public static native int jniQzwdbGetNodeObjectValues(Object nodeObject, int nodeOid, boolean retrieveSecondaryIpAddrs);
+    public static native int jniQzwdbGetNodeObjectValues(Object nodeObject, int nodeOid,
+                                                         boolean retrieveSecondaryIpAddrs);
     public static native int jniQzwdbListIpNodes(Object nodeList);
 }
