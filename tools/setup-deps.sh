@@ -18,7 +18,7 @@ PACKAGES="
   ksh93u+m
   graphviz xtrace
   snmpd snmp snmptrapd libsnmp-dev sec
-  cron man-db
+  cron at man-db
   sharutils bsd-mailx
   clang libclang-rt-14-dev
   openjdk-17-jdk-headless

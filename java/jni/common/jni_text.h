@@ -8,13 +8,16 @@
 class JniUtf {
 public:
     JniUtf(JNIEnv* env, jstring s) : env_(env), s_(s), text_(s ? env->GetStringUTFChars(s, nullptr) : nullptr) {}
-    ~JniUtf() {
-        if (text_) env_->ReleaseStringUTFChars(s_, text_);
-    }
+    ~JniUtf() { release(); }
     JniUtf(const JniUtf&) = delete;
     JniUtf& operator=(const JniUtf&) = delete;
     const char* get() const { return text_; }
     const char* orEmpty() const { return text_ ? text_ : ""; }
+    // Gives the text back before the end of the scope.
+    void release() {
+        if (text_) env_->ReleaseStringUTFChars(s_, text_);
+        text_ = nullptr;
+    }
 
 private:
     JNIEnv* env_;
