@@ -38,7 +38,7 @@ struct Line {
     off_t at = 0;
     uint16_t sum = 0;
     bool live = false;
-    std::string objectClass, objectInstance, agent;
+    std::string objectClass, objectInstance, agent, targetHost;
 };
 
 struct Seen {
@@ -79,6 +79,7 @@ void parseLines(const char* map, off_t from, off_t end, Seen* s, off_t* upTo) {
             l.objectClass = e.objectClass;
             l.objectInstance = e.objectInstance;
             l.agent = e.agent;
+            l.targetHost = e.targetHost;
             if (l.live) s->liveSum = static_cast<uint16_t>(s->liveSum + l.sum);
             s->byClass[l.objectClass].push_back(s->lines.size());
             s->lines.push_back(std::move(l));
@@ -165,7 +166,8 @@ bool refresh(Seen* s, const struct stat& st) {
 
 }  // namespace
 
-bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent) {
+bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
+                         std::string* targetHost) {
     static Seen seen;
     struct stat st {};
     // Only a plain file is read: a link is not followed, and a pipe or a
@@ -188,6 +190,7 @@ bool lookupObjectManager(const std::string& objectClass, const std::string& obje
         if (!l.live || (l.objectInstance != "*" && l.objectInstance != objectInstance)) continue;
         if (l.agent.empty()) return false;
         if (agent != nullptr) *agent = l.agent;
+        if (targetHost != nullptr) *targetHost = l.targetHost;
         return true;
     }
     return false;

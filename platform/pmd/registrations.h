@@ -8,7 +8,8 @@
 
 namespace pmd {
 
-enum class RegKind { Cmis, RawRequests, RawTraps };
+// Link: another station's pmd, sending on what its own clients send there.
+enum class RegKind { Cmis, RawRequests, RawTraps, Link };
 
 struct Registration {
     uint64_t conn = 0;
