@@ -379,10 +379,12 @@ void Postmaster::byObject(Registration& from, const Request& rq, uint32_t statio
     Registration* to = nullptr;
     if (out_.lookupObjectManager && out_.lookupObjectManager(cls, instanceText(i), &agent, &host)) {
         // An entry whose manager runs on another station: there, by name,
-        // unless that station's manager is a client here.
+        // unless that station's manager is a client here. A target host
+        // this station cannot place leaves the entry to the registration
+        // of its agent's name here.
         uint32_t addr = 0;
-        if (station == 0 && !host.empty() && !(out_.isLocalName && out_.isLocalName(host))) {
-            if (!out_.stationAddress || !out_.stationAddress(host, &addr)) return fail(from, rq, kNodeNotFound);
+        if (station == 0 && !host.empty() && !(out_.isLocalName && out_.isLocalName(host)) && out_.stationAddress &&
+            out_.stationAddress(host, &addr)) {
             if (!local(addr)) {
                 to = regs_.byNameFrom(agent, addr);
                 if (to != nullptr) return deliver(from, *to, rq, rq.req->cancelGetId);
