@@ -108,6 +108,19 @@ std::vector<std::string> entryFields(const std::string& instance, const std::str
     return {oc, instance, "YYYYYYYYYYY", "QZs_ACMOT", "QZs_CMOT_TCP", agent, "", host, host};
 }
 
+std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> out;
+    ORSf db(path.c_str());
+    QZsOrsEntry e;
+    db.Top();
+    while (db.Get(&e) == 0)
+        out.emplace_back(e.objectClass == ORS_MASTER_CLASS  ? "master"
+                         : e.objectClass == ORS_SLAVE_CLASS ? "slave"
+                                                            : e.objectInstance,
+                         e.hostName);
+    return out;
+}
+
 std::vector<std::pair<std::string, std::string>> liveEntries() {
     std::vector<std::pair<std::string, std::string>> out;
     ORSf db("/usr/QZ/conf/qzors");
