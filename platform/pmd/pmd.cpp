@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,7 +85,9 @@ bool localName(const std::string& name) {
 }
 
 // A station named by its address, or by a name /etc/hosts gives an IPv4
-// address; no resolver is asked, as it could hold the loop.
+// address; no resolver is asked, as it could hold the loop. The file is
+// read again only when it changed: routing asks at every operation whose
+// entry names a target host.
 bool stationAddress(const std::string& name, uint32_t* addr) {
     in_addr a{};
     if (inet_pton(AF_INET, name.c_str(), &a) == 1) {
@@ -92,20 +95,28 @@ bool stationAddress(const std::string& name, uint32_t* addr) {
         return true;
     }
     if (name.empty()) return false;
-    std::ifstream hosts("/etc/hosts");
-    std::string line;
-    while (std::getline(hosts, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string address, alias;
-        if (!(words >> address) || inet_pton(AF_INET, address.c_str(), &a) != 1) continue;
-        while (words >> alias)
-            if (alias == name) {
-                *addr = a.s_addr;
-                return true;
-            }
+    static std::map<std::string, uint32_t> names;
+    static struct stat seen {};
+    struct stat st {};
+    if (stat("/etc/hosts", &st) != 0) st = {};
+    if (st.st_ino != seen.st_ino || st.st_dev != seen.st_dev || st.st_size != seen.st_size ||
+        st.st_mtim.tv_sec != seen.st_mtim.tv_sec || st.st_mtim.tv_nsec != seen.st_mtim.tv_nsec) {
+        seen = st;
+        names.clear();
+        std::ifstream hosts("/etc/hosts");
+        std::string line;
+        while (std::getline(hosts, line)) {
+            line = line.substr(0, line.find('#'));
+            std::istringstream words(line);
+            std::string address, alias;
+            if (!(words >> address) || inet_pton(AF_INET, address.c_str(), &a) != 1) continue;
+            while (words >> alias) names.emplace(alias, a.s_addr);  // the first line naming it holds
+        }
     }
-    return false;
+    auto it = names.find(name);
+    if (it == names.end()) return false;
+    *addr = it->second;
+    return true;
 }
 
 QZdListener linkListener();
