@@ -534,7 +534,10 @@ void Postmaster::forward(Registration& from, const Request& rq, uint32_t station
         key = known->second;
     } else {
         key = (uint64_t(1) << 62) | nextLinkKey_++;
-        if (!out_.connectStation || !out_.connectStation(key, station)) return fail(from, rq, unlisted);
+        if (!out_.connectStation || !out_.connectStation(key, station)) {
+            log(from.peer + ": " + inet_ntoa(in_addr{station}) + " is no station pmd.clients lists; not sent");
+            return fail(from, rq, unlisted);
+        }
         StationLink l;
         l.addr = station;
         links_[key] = l;

@@ -40,7 +40,7 @@ public:
     Registration* byName(const std::string& name);
     // The earliest registration of that name from the station (0: this one).
     Registration* byNameFrom(const std::string& name, uint32_t remoteIp);
-    // Whether a registration came from that station.
+    // Whether an application of that station registered here.
     bool anyFrom(uint32_t remoteIp) const;
     const std::map<int, Registration>& all() const { return byId_; }
     size_t size() const { return byId_.size(); }

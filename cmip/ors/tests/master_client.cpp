@@ -256,6 +256,13 @@ int MasterTest::send(const Request& r) {
     }
     QZcScope scope{QZC_SCOPE_NAMED, r.scope};
     if (r.scope >= 0) vv.add(QZC_KW_SCOPE, &scope);
+    QZcAddress to{};
+    if (r.toIp != 0) {
+        to.t = QZC_ADDR_NETWORK;
+        to.u.network_address.t = QZC_NETADDR_IP;
+        std::memcpy(to.u.network_address.u.ipAddress, &r.toIp, 4);
+        vv.add(QZC_KW_DEST_ADDRESS, &to);
+    }
     QZcRcvHandle fd = -1;
     int32_t status = 0;
     int id = QZcActionReq(bind_, objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);

@@ -55,6 +55,7 @@ struct Request {
     int scope = -1;                   // -1: no scope
     bool confirmed = true;
     bool otherClass = false;
+    uint32_t toIp = 0;                // the master's station (network order); 0: this one
 };
 
 class MasterTest : public ::testing::Test {
