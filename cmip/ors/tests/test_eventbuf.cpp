@@ -47,13 +47,9 @@ protected:
         ASSERT_EQ(0, system("mkdir -p /usr/QZ/conf"));
         {
             ORSfrw db("/usr/QZ/conf/qzors");
-            QZsOrsEntry e;
-            e.objectClass = ORS_SLAVE_CLASS;
-            e.objectInstance = "*";
-            e.operations = "YYYYYYYYYYY";
-            e.agent = "slave-watch";
-            e.targetHost = e.hostName = "127.0.0.1";
-            ASSERT_EQ(0, db.CreateEntry(e, nullptr));
+            const QZsOrsEntry watch{true, 0, ORS_SLAVE_CLASS, "*", "YYYYYYYYYYY", "QZs_ACMOT", "QZs_CMOT_TCP",
+                                    "slave-watch", "", "127.0.0.1", "127.0.0.1"};
+            ASSERT_EQ(0, db.CreateEntry(watch, nullptr));
         }
         start();
         if (HasFatalFailure()) return;

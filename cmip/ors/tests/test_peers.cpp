@@ -60,6 +60,7 @@ protected:
         ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPmdPort, 20000)) << log();
     }
     void slaveGetsEventsInOrder(const qztest::Station& station, bool ownPmd);
+    void slaveOnStationGetsEventsInOrder(int index, bool ownPmd);
     // The CMIS error of a request from the station (0 none, 200 no answer).
     int errorOf(const Request& r) {
         Answer a = act(r);
@@ -262,20 +263,18 @@ void Peers::slaveGetsEventsInOrder(const qztest::Station& station, bool ownPmd) 
     if (farPmd > 0) qztest::stopProgram(farPmd);
 }
 
-TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
+void Peers::slaveOnStationGetsEventsInOrder(int index, bool ownPmd) {
     std::string why;
     QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
-    qztest::Station station(10);
+    qztest::Station station(index);
     QZTEST_REQUIRE(station.ok(), "a second station", station.error());
-    slaveGetsEventsInOrder(station, false);
+    slaveGetsEventsInOrder(station, ownPmd);
 }
 
+TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) { slaveOnStationGetsEventsInOrder(10, false); }
+
 TEST_F(Peers, TheSecondStationsDaemonBehindItsOwnPmdReceivesNeDeAndNmInOrder) {
-    std::string why;
-    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
-    qztest::Station station(12);
-    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
-    slaveGetsEventsInOrder(station, true);
+    slaveOnStationGetsEventsInOrder(12, true);
 }
 
 }  // namespace
