@@ -322,6 +322,9 @@ void Postmaster::request(Registration& from, const Request& rq) {
     if (rq.op == kOpCancelGet) {
         const Exchange* get = tx_.bySender(from.conn, req.cancelGetId, kOpGet);
         if (get == nullptr) get = tx_.bySender(from.conn, req.cancelGetId, kOpGetNext);
+        // A get that went to another station is cancelled there.
+        auto link = get != nullptr ? links_.find(get->receiver) : links_.end();
+        if (link != links_.end()) return forward(from, rq, link->second.addr, nullptr, kLocalNotFound, get->receiverTid);
         Registration* to = get != nullptr ? regs_.byConn(get->receiver) : nullptr;
         if (to == nullptr) return fail(from, rq, kLocalNotFound);
         return deliver(from, *to, rq, get->receiverTid);
@@ -524,7 +527,7 @@ void Postmaster::send(uint64_t conn, const ReadRsp& r) {
 // ---- other stations ----------------------------------------------------------------
 
 void Postmaster::forward(Registration& from, const Request& rq, uint32_t station, const std::string* toName,
-                         int unlisted) {
+                         int unlisted, int32_t cancelGetId) {
     // One hop: what another station's pmd sent here is never sent on, so
     // two stations whose tables disagree cannot pass a message round.
     if (from.kind == RegKind::Link || rq.msg == nullptr) return fail(from, rq, unlisted);
@@ -547,7 +550,7 @@ void Postmaster::forward(Registration& from, const Request& rq, uint32_t station
     const int tid = exchangeId(from, rq, key);
     if (tid < 0) return fail(from, rq, kTooManyRequests);
     Octets bytes;
-    bool ok = encodeForwarded(*rq.msg, 0, tid, toName, &bytes);
+    bool ok = encodeForwarded(*rq.msg, tid, cancelGetId, toName, &bytes);
     if (ok && !l.open && l.queued + bytes.size() > set_.maxLinkQueueBytes) ok = false;
     if (!ok) {
         if (rq.confirmed()) tx_.release(key, tid);

@@ -127,8 +127,10 @@ private:
     // this station (0) or among another station's registrations here.
     void byObject(Registration& from, const Request& rq, uint32_t station = 0);
     void relay(Registration& from, const Request& rq, const sockaddr_in& to);
-    // To the station's pmd over a link (toName: the registration there).
-    void forward(Registration& from, const Request& rq, uint32_t station, const std::string* toName, int unlisted);
+    // To the station's pmd over a link (toName: the registration there;
+    // cancelGetId: a cancel-get's get by that pmd's id, -1 none).
+    void forward(Registration& from, const Request& rq, uint32_t station, const std::string* toName, int unlisted,
+                 int32_t cancelGetId = -1);
     void linkMessage(uint64_t key, StationLink& l, const PSERVERMSG& msg);
     void linkDown(uint64_t key, const std::string& why);
     // Whether the station address is this station's own.

@@ -100,13 +100,15 @@ bool encodeOpenReq(const std::string& name, const std::string& commChar, Octets*
     return encodeHeader(&h, out);
 }
 
-bool encodeForwarded(const PSERVERMSG& in, int appId, int tid, const std::string* toName, Octets* out) {
+bool encodeForwarded(const PSERVERMSG& in, int tid, int32_t cancelGetId, const std::string* toName, Octets* out) {
     if (in.nmControlHeader == nullptr || in.nmControlHeader->t != kPsReq ||
         in.nmControlHeader->v.psreq.t != kOperationReq || in.nmControlHeader->v.psreq.v.operationReq == nullptr)
         return false;
     PSERVERPsOperationReq req = *in.nmControlHeader->v.psreq.v.operationReq;
-    req.applicationId = int16_t(appId);
+    // The far pmd knows the link by its connection, not by this id.
+    req.applicationId = 0;
     req.transactionId = int16_t(tid);
+    if (cancelGetId >= 0) req.cancelGetId = cancelGetId;
     PSERVERNmName name{};
     if (toName != nullptr) {
         if (toName->size() > sizeof name.value) return false;

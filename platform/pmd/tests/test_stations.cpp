@@ -124,8 +124,9 @@ protected:
     std::string farLog() const { return station_->readFile("/usr/QZ/log/pmd.log"); }
 
     // A registration of the far station: it tells each indication's
-    // operation and source on its pipe ("op kind address") and answers
-    // all but sets, which it keeps.
+    // operation and source on its pipe ("op kind address"; a cancel-get
+    // adds whether it names the get-next it kept) and answers all but sets
+    // and get-nexts, which it keeps.
     void startAgent(const std::string& name) {
         int p[2];
         ASSERT_EQ(0, pipe(p));
@@ -140,12 +141,15 @@ protected:
             std::fprintf(out, "%d\n", id);
             std::fflush(out);
             if (id <= 0) _exit(51);
+            int kept = -1;
             for (;;) {
                 ReadRsp r;
                 if (!l.read(&r, 600000)) _exit(0);
-                std::fprintf(out, "%d %d %s\n", r.op, r.sourceKind, dotted(r.sourceIp).c_str());
+                std::fprintf(out, "%d %d %s%s\n", r.op, r.sourceKind, dotted(r.sourceIp).c_str(),
+                             r.op != 13 ? "" : r.cancelGetId == kept ? " the kept get" : " another get");
                 std::fflush(out);
-                if (r.op == 2) continue;
+                if (r.op == 6) kept = r.tid;
+                if (r.op == 2 || r.op == 6) continue;
                 Op rsp;
                 rsp.appId = id;
                 rsp.tid = r.tid;
@@ -251,6 +255,25 @@ TEST_F(Stations, EachWayOfNamingTheOtherStationReachesItsRegistrationAndBack) {
         }
     }
     for (const Agent& a : agents_) EXPECT_EQ("", lineFrom(a.lines, 0)) << a.name << " got more than was sent to it";
+}
+
+// A get-next that waits at the other station is cancelled there: the
+// registration is told the cancel under its own id for the get.
+TEST_F(Stations, AGetWaitingAtTheOtherStationIsCancelledThere) {
+    const std::string here = station_->localAddress();
+    Op get = toAddress(station_->address(), kMasterClass);
+    get.op = 6;
+    get.appId = managerId_;
+    get.tid = 40;
+    ASSERT_TRUE(manager_.send(pmdwire::operationReq(get)));
+    ASSERT_EQ("6 " + std::to_string(0x4000) + " " + here, seenBy("QZORS_M")) << log();
+    Op cancel;
+    cancel.op = 13;
+    cancel.cancelGetId = 40;
+    ReadRsp r = ask(cancel);
+    ASSERT_NE(-1, r.tid) << log();
+    EXPECT_FALSE(r.error) << r.errorReason;
+    EXPECT_EQ("13 " + std::to_string(0x4000) + " " + here + " the kept get", seenBy("QZORS_M"));
 }
 
 // A link that ends answers what waited on it with error reports; a station
