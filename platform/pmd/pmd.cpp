@@ -9,20 +9,32 @@
 // SEQUENCE of definite length, at most four length octets and 16 MiB;
 // anything else closes that connection and no other.
 //
+// A destination on another station listed in pmd.clients goes to that
+// station's pmd over its TCP service, on a link this pmd opens there as a
+// registration of its own (one per station, kept open); answers come back
+// on it.
+//
 // Options (the README names them): -snmp-timeout <ms> (5000), -snmp-retries
 // <n> (1), -raw-request-port <port> (16161), -raw-trap-port <port> (16162);
-// a port of 0 leaves that door shut.
+// a port of 0 leaves that door shut; -link-connect-timeout <ms> (10000) and
+// -link-user-timeout <ms> (30000), how long a link to another station may
+// take to connect and leave what it sent unacknowledged.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <poll.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "framing.h"
@@ -44,6 +56,9 @@ pmd::Postmaster* postmaster = nullptr;
 int relayFd = -1;
 int rawRequestFd = -1;
 int rawTrapFd = -1;
+uint16_t servicePort = kServicePort;  // host order
+int linkConnectMs = 10000;
+int linkUserTimeoutMs = 30000;
 
 bool localAddress(uint32_t addr) {
     if ((ntohl(addr) >> 24) == 127 || addr == 0) return true;
@@ -67,6 +82,100 @@ bool localName(const std::string& name) {
     if (name == mine) return true;
     std::string shortName = mine.substr(0, mine.find('.'));
     return name == shortName || name.substr(0, name.find('.')) == shortName;
+}
+
+// A station named by its address, or by a name /etc/hosts gives an IPv4
+// address; no resolver is asked, as it could hold the loop. The file is
+// read again only when it changed: routing asks at every operation whose
+// entry names a target host.
+bool stationAddress(const std::string& name, uint32_t* addr) {
+    in_addr a{};
+    if (inet_pton(AF_INET, name.c_str(), &a) == 1) {
+        *addr = a.s_addr;
+        return true;
+    }
+    if (name.empty()) return false;
+    static std::map<std::string, uint32_t> names;
+    static struct stat seen {};
+    struct stat st {};
+    if (stat("/etc/hosts", &st) != 0) st = {};
+    if (st.st_ino != seen.st_ino || st.st_dev != seen.st_dev || st.st_size != seen.st_size ||
+        st.st_mtim.tv_sec != seen.st_mtim.tv_sec || st.st_mtim.tv_nsec != seen.st_mtim.tv_nsec) {
+        seen = st;
+        names.clear();
+        std::ifstream hosts("/etc/hosts");
+        std::string line;
+        while (std::getline(hosts, line)) {
+            line = line.substr(0, line.find('#'));
+            std::istringstream words(line);
+            std::string address, alias;
+            if (!(words >> address) || inet_pton(AF_INET, address.c_str(), &a) != 1) continue;
+            while (words >> alias) names.emplace(alias, a.s_addr);  // the first line naming it holds
+        }
+    }
+    auto it = names.find(name);
+    if (it == names.end()) return false;
+    *addr = it->second;
+    return true;
+}
+
+QZdListener linkListener();
+
+// The connections to other stations' pmds under way: the socket and the
+// deadline of each, by the postmaster's key.
+struct Connecting {
+    int fd = -1;
+    QZdTimerId deadline = 0;
+};
+std::map<uint64_t, Connecting> connecting;
+
+void linkConnected(uint64_t key, bool timedOut) {
+    auto it = connecting.find(key);
+    if (it == connecting.end()) return;
+    const Connecting c = it->second;
+    connecting.erase(it);
+    qzdUnwatch(c.fd);
+    if (!timedOut) qzdCancelTimer(c.deadline);
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (timedOut || getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+        qzdLog("the link %llu to another station's pmd: %s", static_cast<unsigned long long>(key),
+               timedOut ? "no connection within the deadline" : std::strerror(err));
+        close(c.fd);
+        return postmaster->onStationLink(key, 0);
+    }
+    QZdConn* conn = qzdAdopt(c.fd, linkListener());
+    if (conn == nullptr) return postmaster->onStationLink(key, 0);
+    postmaster->onConnect(qzdConnId(conn), "the pmd of " + qzdPeer(conn).describe());
+    postmaster->onStationLink(key, qzdConnId(conn));
+}
+
+// Only a listed station is reached, never this one.
+bool connectStation(uint64_t key, uint32_t addr) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = addr;
+    to.sin_port = htons(servicePort);
+    if (localAddress(addr) || stations.find(reinterpret_cast<const sockaddr*>(&to)) == nullptr) return false;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A station that stops acknowledging ends the link instead of letting
+    // its queue grow.
+    unsigned userTimeout = unsigned(linkUserTimeoutMs);
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Connecting c;
+    c.fd = fd;
+    // The outcome is told from the loop, even of a connect that fails at
+    // once, so the postmaster never hears of it inside its own call.
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)
+        c.deadline = qzdAfter(0, [key] { linkConnected(key, false); });
+    else
+        c.deadline = qzdAfter(linkConnectMs, [key] { linkConnected(key, true); });
+    connecting[key] = c;
+    qzdWatch(fd, POLLOUT, [key](int, short) { linkConnected(key, false); });
+    return true;
 }
 
 void sendDatagram(pmd::Datagrams from, const sockaddr_in& to, const pmd::Octets& bytes) {
@@ -131,6 +240,14 @@ QZdListener listener(int tag) {
     return l;
 }
 
+QZdListener linkListener() {
+    QZdListener l = listener(3);
+    l.onAccept = nullptr;
+    l.idleDeadlineMs = 0;
+    l.strangerDeadlineMs = 0;
+    return l;
+}
+
 bool numberOption(const char* text, long lo, long hi, long* out) {
     char* end = nullptr;
     errno = 0;
@@ -141,7 +258,8 @@ bool numberOption(const char* text, long lo, long hi, long* out) {
 }
 
 int usage() {
-    std::fputs("usage: pmd [-snmp-timeout ms] [-snmp-retries n] [-raw-request-port port] [-raw-trap-port port]\n",
+    std::fputs("usage: pmd [-snmp-timeout ms] [-snmp-retries n] [-raw-request-port port] [-raw-trap-port port]\n"
+               "           [-link-connect-timeout ms] [-link-user-timeout ms]\n",
                stderr);
     return 1;
 }
@@ -164,6 +282,10 @@ int main(int argc, char** argv) {
             requestPort = v;
         else if (opt == "-raw-trap-port" && numberOption(arg, 0, 65535, &v))
             trapPort = v;
+        else if (opt == "-link-connect-timeout" && numberOption(arg, 1, 600000, &v))
+            linkConnectMs = int(v);
+        else if (opt == "-link-user-timeout" && numberOption(arg, 1, 600000, &v))
+            linkUserTimeoutMs = int(v);
         else
             return usage();
     }
@@ -194,11 +316,15 @@ int main(int argc, char** argv) {
     out.cancel = [](uint64_t id) { qzdCancelTimer(id); };
     out.isLocalAddress = localAddress;
     out.isLocalName = localName;
-    out.lookupObjectManager = pmd::lookupObjectManager;
+    out.lookupObjectManager = [](const std::string& c, const std::string& i, std::string* agent,
+                                 std::string* host) { return pmd::lookupObjectManager(c, i, agent, host); };
+    out.stationAddress = stationAddress;
+    out.connectStation = connectStation;
     pmd::Postmaster pm(out, settings);
     postmaster = &pm;
 
     uint16_t port = ntohs(static_cast<uint16_t>(QZwGetServicePort("pmd", kServicePort)));
+    servicePort = port;
     if (int failed = qzdListenForStationsAndOperators(listener(1), kSocket, listener(2), port, stations, kClientsFile))
         return failed;
 

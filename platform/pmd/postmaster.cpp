@@ -130,6 +130,7 @@ void passSnmpInfo(const PSERVERPsOperationReq& req, ReadRsp* r) {
 }  // namespace
 
 struct Postmaster::Request {
+    const PSERVERMSG* msg = nullptr;
     const PSERVERPsOperationReq* req = nullptr;
     int tid = 0;
     int mode = 0, conf = 0, op = 0;
@@ -155,6 +156,17 @@ void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
     PSERVERMSG msg{};
     int present = 0;
     int rc = aarecover([&] { present = aPSERVERMSG(&msg); });
+    auto link = linkConns_.find(conn);
+    if (link != linkConns_.end()) {
+        const uint64_t key = link->second;
+        if (rc != 0 || present != 1 || msg.nmControlHeader == nullptr) {
+            aafreeall(aagetlist());
+            return linkDown(key, "sent a message that does not read");
+        }
+        linkMessage(key, links_[key], msg);
+        aafreeall(aagetlist());
+        return;
+    }
     if (rc != 0 || present != 1 || msg.nmControlHeader == nullptr || msg.nmControlHeader->t != kPsReq) {
         log(peers_[conn] + ": a message that is no request (" + std::to_string(rc) + "); connection closed");
         aafreeall(aagetlist());
@@ -192,6 +204,8 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
     r.peer = peers_[conn];
     auto ip = remoteIps_.find(conn);
     r.remoteIp = ip == remoteIps_.end() ? 0 : ip->second;
+    // Only another station's pmd comes by TCP as a link.
+    if (r.commChar == kLinkName && r.remoteIp != 0) r.kind = RegKind::Link;
     // The credential text is "user@host%password": its user is only
     // noted, the password never leaves this function.
     std::string cred = text(req->passwd.value, req->passwd.length);
@@ -235,6 +249,13 @@ void Postmaster::closeRegistration(uint64_t conn) {
 }
 
 void Postmaster::onClose(uint64_t conn) {
+    auto link = linkConns_.find(conn);
+    if (link != linkConns_.end()) {
+        const uint64_t key = link->second;
+        linkConns_.erase(link);
+        links_[key].conn = 0;
+        linkDown(key, "closed");
+    }
     closeRegistration(conn);
     peers_.erase(conn);
     remoteIps_.erase(conn);
@@ -280,6 +301,7 @@ void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
     rq.mode = req->protofu.mode;
     rq.conf = req->protofu.conf;
     rq.op = req->protofu.op;
+    rq.msg = &msg;
     rq.more = (req->m & 0x4) && req->linkid == kLinkMore;
     if ((msg.m & 0x4) && msg.nmOperation != nullptr && msg.nmOperation->v.v.length >= 0) {
         rq.hasContents = true;
@@ -300,6 +322,9 @@ void Postmaster::request(Registration& from, const Request& rq) {
     if (rq.op == kOpCancelGet) {
         const Exchange* get = tx_.bySender(from.conn, req.cancelGetId, kOpGet);
         if (get == nullptr) get = tx_.bySender(from.conn, req.cancelGetId, kOpGetNext);
+        // A get that went to another station is cancelled there.
+        auto link = get != nullptr ? links_.find(get->receiver) : links_.end();
+        if (link != links_.end()) return forward(from, rq, link->second.addr, nullptr, kLocalNotFound, get->receiverTid);
         Registration* to = get != nullptr ? regs_.byConn(get->receiver) : nullptr;
         if (to == nullptr) return fail(from, rq, kLocalNotFound);
         return deliver(from, *to, rq, get->receiverTid);
@@ -317,16 +342,20 @@ void Postmaster::request(Registration& from, const Request& rq) {
             std::memcpy(&to.sin_addr, d.v.ipaddress->ip.value, 4);
             to.sin_port = uint16_t(d.v.ipaddress->port);
             if (req.peitype == kPeiSnmp) return relay(from, rq, to);
-            if (out_.isLocalAddress && out_.isLocalAddress(to.sin_addr.s_addr)) return byObject(from, rq);
+            if (local(to.sin_addr.s_addr)) return byObject(from, rq);
             // Another station whose applications are this postmaster's
-            // clients over TCP: among them.
+            // clients over TCP: among them; else to its own pmd.
             if (regs_.anyFrom(to.sin_addr.s_addr)) return byObject(from, rq, to.sin_addr.s_addr);
-            return fail(from, rq, kManagerNotFound);
+            return forward(from, rq, to.sin_addr.s_addr, nullptr, kManagerNotFound);
         }
         if (d.t == kAddrNodename && d.v.nodename != nullptr) {
             std::string node = text(d.v.nodename->value, d.v.nodename->length);
             if (out_.isLocalName && out_.isLocalName(node)) return byObject(from, rq);
-            return fail(from, rq, kNodeNotFound);
+            uint32_t addr = 0;
+            if (!out_.stationAddress || !out_.stationAddress(node, &addr)) return fail(from, rq, kNodeNotFound);
+            if (local(addr)) return byObject(from, rq);
+            if (regs_.anyFrom(addr)) return byObject(from, rq, addr);
+            return forward(from, rq, addr, nullptr, kNodeNotFound);
         }
         return fail(from, rq, kUnknownAddress);
     }
@@ -346,13 +375,25 @@ void Postmaster::request(Registration& from, const Request& rq) {
 }
 
 void Postmaster::byObject(Registration& from, const Request& rq, uint32_t station) {
-    std::string agent;
+    std::string agent, host;
     const PSERVERObjectClass* c = (rq.req->m & 0x10) ? rq.req->objectClass : nullptr;
     const PSERVERObjectInstance* i = (rq.req->m & 0x20) ? rq.req->objectInstance : nullptr;
     const std::string cls = classText(c);
     Registration* to = nullptr;
-    if (out_.lookupObjectManager && out_.lookupObjectManager(cls, instanceText(i), &agent))
-    {
+    if (out_.lookupObjectManager && out_.lookupObjectManager(cls, instanceText(i), &agent, &host)) {
+        // An entry whose manager runs on another station: there, by name,
+        // unless that station's manager is a client here. A target host
+        // this station cannot place leaves the entry to the registration
+        // of its agent's name here.
+        uint32_t addr = 0;
+        if (station == 0 && !host.empty() && !(out_.isLocalName && out_.isLocalName(host)) && out_.stationAddress &&
+            out_.stationAddress(host, &addr)) {
+            if (!local(addr)) {
+                to = regs_.byNameFrom(agent, addr);
+                if (to != nullptr) return deliver(from, *to, rq, rq.req->cancelGetId);
+                return forward(from, rq, addr, &agent, kNodeNotFound);
+            }
+        }
         // This station's own registration of the name before another
         // station's that happens to bear it.
         to = regs_.byNameFrom(agent, station);
@@ -375,21 +416,24 @@ void Postmaster::broadcastEvent(Registration& from, const Request& rq) {
     }
 }
 
+int Postmaster::exchangeId(const Registration& from, const Request& rq, uint64_t receiver) {
+    if (!rq.confirmed()) return tx_.passing(receiver);
+    if (tx_.pendingFrom(from.conn) >= set_.maxPendingPerSender) return -1;
+    Exchange e;
+    e.sender = from.conn;
+    e.senderTid = rq.tid;
+    e.senderAppId = from.appId;
+    e.receiver = receiver;
+    e.op = rq.op;
+    e.conf = rq.conf;
+    return tx_.open(e);
+}
+
 void Postmaster::deliver(Registration& from, Registration& to, const Request& rq, int32_t cancelGetId) {
-    int tid;
-    if (rq.confirmed()) {
-        if (tx_.pendingFrom(from.conn) >= set_.maxPendingPerSender) return fail(from, rq, kTooManyRequests);
-        Exchange e;
-        e.sender = from.conn;
-        e.senderTid = rq.tid;
-        e.senderAppId = from.appId;
-        e.receiver = to.conn;
-        e.op = rq.op;
-        e.conf = rq.conf;
-        tid = tx_.open(e);
-    } else {
-        tid = tx_.passing(to.conn);
-    }
+    // Another station's pmd only sends here; what it is sent it would take
+    // for answers.
+    if (to.kind == RegKind::Link) return fail(from, rq, kLocalNotFound);
+    const int tid = exchangeId(from, rq, to.conn);
     if (tid < 0) return fail(from, rq, kTooManyRequests);
     const PSERVERPsOperationReq& req = *rq.req;
     ReadRsp r;
@@ -478,6 +522,136 @@ void Postmaster::send(uint64_t conn, const ReadRsp& r) {
         return;
     }
     out_.send(conn, bytes, len);
+}
+
+// ---- other stations ----------------------------------------------------------------
+
+void Postmaster::forward(Registration& from, const Request& rq, uint32_t station, const std::string* toName,
+                         int unlisted, int32_t cancelGetId) {
+    // One hop: what another station's pmd sent here is never sent on, so
+    // two stations whose tables disagree cannot pass a message round.
+    if (from.kind == RegKind::Link || rq.msg == nullptr) return fail(from, rq, unlisted);
+    uint64_t key = 0;
+    auto known = linkOf_.find(station);
+    if (known != linkOf_.end()) {
+        key = known->second;
+    } else {
+        key = (uint64_t(1) << 62) | nextLinkKey_++;
+        if (!out_.connectStation || !out_.connectStation(key, station)) {
+            log(from.peer + ": " + inet_ntoa(in_addr{station}) + " is no station pmd.clients lists; not sent");
+            return fail(from, rq, unlisted);
+        }
+        StationLink l;
+        l.addr = station;
+        links_[key] = l;
+        linkOf_[station] = key;
+    }
+    StationLink& l = links_[key];
+    const int tid = exchangeId(from, rq, key);
+    if (tid < 0) return fail(from, rq, kTooManyRequests);
+    Octets bytes;
+    bool ok = encodeForwarded(*rq.msg, tid, cancelGetId, toName, &bytes);
+    if (ok && !l.open && l.queued + bytes.size() > set_.maxLinkQueueBytes) ok = false;
+    if (!ok) {
+        if (rq.confirmed()) tx_.release(key, tid);
+        return fail(from, rq, kTooManyRequests);
+    }
+    if (l.open) {
+        out_.send(l.conn, bytes.data(), bytes.size());
+        return;
+    }
+    l.queued += bytes.size();
+    l.queue.push_back(std::move(bytes));
+}
+
+void Postmaster::onStationLink(uint64_t key, uint64_t conn) {
+    auto it = links_.find(key);
+    if (it == links_.end()) {
+        if (conn != 0) out_.close(conn);
+        return;
+    }
+    if (conn == 0) return linkDown(key, "could not be connected");
+    it->second.conn = conn;
+    linkConns_[conn] = key;
+    if (out_.registered) out_.registered(conn);
+    Octets open;
+    if (!encodeOpenReq(kLinkName, kLinkName, &open) || !out_.send(conn, open.data(), open.size()))
+        return linkDown(key, "took no open");
+}
+
+void Postmaster::linkMessage(uint64_t key, StationLink& l, const PSERVERMSG& msg) {
+    const PSERVERPsHeader& h = *msg.nmControlHeader;
+    if (h.t != kPsRsp) return linkDown(key, "sent a request on the link");
+    if (h.v.psrsp.t == kOpenRsp && h.v.psrsp.v.openRsp != nullptr && !l.open) {
+        if (h.v.psrsp.v.openRsp->openStatus != 0 || h.v.psrsp.v.openRsp->applicationId <= 0)
+            return linkDown(key, "refused the open");
+        l.open = true;
+        std::vector<Octets> queue = std::move(l.queue);
+        l.queue.clear();
+        l.queued = 0;
+        const uint64_t conn = l.conn;
+        for (const Octets& m : queue)
+            if (!out_.send(conn, m.data(), m.size())) break;
+        return;
+    }
+    const PSERVERPsReadRsp* rsp = h.v.psrsp.t == kReadRspAlt ? h.v.psrsp.v.readRsp : nullptr;
+    if (rsp == nullptr || !l.open || rsp->protofu.mode != kModeConfirmation) {
+        log(std::string("the link to ") + inet_ntoa(in_addr{l.addr}) + " sent what answers nothing; dropped");
+        return;
+    }
+    const Exchange* found = tx_.atReceiver(key, rsp->transactionId);
+    if (found == nullptr) return;  // its sender has gone
+    const Exchange e = *found;
+    const bool more = rsp->link == kLinkMore && !((rsp->m & 0x400) && rsp->error != nullptr);
+    if (!more) tx_.release(key, rsp->transactionId);
+    Registration* to = regs_.byConn(e.sender);
+    if (to == nullptr) return;
+    ReadRsp r;
+    r.tid = e.senderTid;
+    r.link = more ? kLinkMore : kLinkLast;
+    r.mode = kModeConfirmation;
+    r.conf = kConfirmed;
+    r.op = rsp->protofu.op;
+    // The answer comes from the station the link reached, whatever it
+    // says of itself.
+    r.sourceIsIp = true;
+    r.sourceIp = sockaddr_in{};
+    r.sourceIp.sin_family = AF_INET;
+    r.sourceIp.sin_addr.s_addr = l.addr;
+    r.peiType = rsp->peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
+    if (rsp->m & 0x100) {
+        r.snmpInfo = true;
+        r.snmpVersion = rsp->snmpinfo.version;
+        if ((rsp->snmpinfo.m & 0x2) && rsp->snmpinfo.community.length > 0) {
+            r.hasCommunity = true;
+            r.community = text(rsp->snmpinfo.community.value, rsp->snmpinfo.community.length);
+        }
+    }
+    r.cancelGetId = rsp->cancelGetId;
+    if ((rsp->m & 0x400) && rsp->error != nullptr) {
+        r.error = true;
+        r.errorReason = rsp->error->reason;
+    }
+    if ((msg.m & 0x4) && msg.nmOperation != nullptr && msg.nmOperation->v.v.length >= 0) {
+        carry(&r, msg.nmOperation->v.v.data, size_t(msg.nmOperation->v.v.length));
+        if (msg.nmOperation->id.length >= 4) r.assocId = msg.nmOperation->id.id[3];
+    }
+    send(to->conn, r);
+}
+
+void Postmaster::linkDown(uint64_t key, const std::string& why) {
+    auto it = links_.find(key);
+    if (it == links_.end()) return;
+    const StationLink l = std::move(it->second);
+    links_.erase(it);
+    linkOf_.erase(l.addr);
+    log(std::string("the link to the pmd of ") + inet_ntoa(in_addr{l.addr}) + " " + why);
+    if (l.conn != 0) {
+        linkConns_.erase(l.conn);
+        out_.close(l.conn);
+    }
+    // What it still owed goes back to the senders as error reports.
+    for (const Exchange& e : tx_.dropConnection(key)) failWaiting(e);
 }
 
 // ---- SNMP ---------------------------------------------------------------------------

@@ -37,10 +37,18 @@ struct Outlet {
     // Whether the IPv4 address (network order) is one of this station's.
     std::function<bool(uint32_t addr)> isLocalAddress;
     std::function<bool(const std::string& name)> isLocalName;
-    // The agent name of the first live qzors entry for the object, false
-    // when none holds it.
-    std::function<bool(const std::string& objectClass, const std::string& objectInstance, std::string* agent)>
+    // The agent name of the first live qzors entry for the object and the
+    // entry's target host, false when none holds it.
+    std::function<bool(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
+                       std::string* targetHost)>
         lookupObjectManager;
+    // The IPv4 address (network order) a station name or address text
+    // stands for, without asking a resolver; false when it names none.
+    std::function<bool(const std::string& name, uint32_t* addr)> stationAddress;
+    // Starts a connection to the pmd of another station; its outcome comes
+    // back through Postmaster::onStationLink under key. False when the
+    // station is none pmd may reach (not listed in pmd.clients).
+    std::function<bool(uint64_t key, uint32_t addr)> connectStation;
 };
 
 struct Settings {
@@ -50,6 +58,7 @@ struct Settings {
     size_t maxRelayPerSender = 1024;     // SNMP requests one registration waits on
     size_t maxRelayBytes = 16u << 20;    // the messages of every SNMP request kept for its retry
     int rawExchangeMs = 30000;           // how long a raw request may wait for its agent
+    size_t maxLinkQueueBytes = 16u << 20;  // what waits for a station link to open
 };
 
 class Postmaster {
@@ -67,11 +76,18 @@ public:
     void onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_in& from);
     void onRawRequest(const uint8_t* bytes, size_t len, const sockaddr_in& from);
     void onRawTrap(const uint8_t* bytes, size_t len, const sockaddr_in& from);
+    // The connection to another station's pmd started under key: conn once
+    // connected, 0 when it could not be made.
+    void onStationLink(uint64_t key, uint64_t conn);
 
     // For control commands and tests.
     size_t registrations() const { return regs_.size(); }
     size_t exchanges() const { return tx_.size(); }
     size_t relaysPending() const { return relays_.size(); }
+    size_t stationLinks() const { return links_.size(); }
+
+    // The name and the kind a pmd opens its link to another station's with.
+    static constexpr const char* kLinkName = "QZCPMDLINK";
 
 private:
     struct Relay {
@@ -85,6 +101,16 @@ private:
         uint64_t timer = 0;
     };
     struct Request;
+    // A link to another station's pmd, which this one opens as a
+    // registration there. Its exchanges are held under its key, as a
+    // receiver's, from before it connects to after it closes.
+    struct StationLink {
+        uint32_t addr = 0;
+        uint64_t conn = 0;   // once connected
+        bool open = false;   // once the far pmd took the open
+        std::vector<Octets> queue;
+        size_t queued = 0;
+    };
 
     void open(uint64_t conn, const PSERVERMSG& msg);
     void closeRegistration(uint64_t conn);
@@ -93,11 +119,22 @@ private:
     void request(Registration& from, const Request& rq);
     void response(Registration& from, const Request& rq);
     void deliver(Registration& from, Registration& to, const Request& rq, int32_t cancelGetId);
+    // The receiver's id for the request, under a new exchange when it is
+    // confirmed; -1 when the sender or the receiver has too many open.
+    int exchangeId(const Registration& from, const Request& rq, uint64_t receiver);
     void broadcastEvent(Registration& from, const Request& rq);
     // To the registration the registration file names for the object, on
     // this station (0) or among another station's registrations here.
     void byObject(Registration& from, const Request& rq, uint32_t station = 0);
     void relay(Registration& from, const Request& rq, const sockaddr_in& to);
+    // To the station's pmd over a link (toName: the registration there;
+    // cancelGetId: a cancel-get's get by that pmd's id, -1 none).
+    void forward(Registration& from, const Request& rq, uint32_t station, const std::string* toName, int unlisted,
+                 int32_t cancelGetId = -1);
+    void linkMessage(uint64_t key, StationLink& l, const PSERVERMSG& msg);
+    void linkDown(uint64_t key, const std::string& why);
+    // Whether the station address is this station's own.
+    bool local(uint32_t addr) const { return out_.isLocalAddress && out_.isLocalAddress(addr); }
     void relayTimedOut(int32_t id);
     void fail(Registration& to, const Request& rq, int reason);
     void failWaiting(const Exchange& e);
@@ -118,6 +155,10 @@ private:
     std::map<std::pair<uint64_t, int>, uint64_t> rawTimers_;
     size_t rawTurn_ = 0;
     std::vector<unsigned char> inputRoom_;
+    std::map<uint64_t, StationLink> links_;       // by key
+    std::map<uint32_t, uint64_t> linkOf_;         // station address to key
+    std::map<uint64_t, uint64_t> linkConns_;      // connection to key
+    uint64_t nextLinkKey_ = 1;
 };
 
 }  // namespace pmd

@@ -44,6 +44,12 @@ bool encode(const PSERVERMSG& msg, size_t extra, Octets* out) {
     return true;
 }
 
+// A message of the header alone.
+bool encodeHeader(PSERVERPsHeader* h, Octets* out) {
+    PSERVERMSG msg{0, 2, h, nullptr};
+    return encode(msg, 0, out);
+}
+
 }  // namespace
 
 bool encodeOpenRsp(int appId, int status, Octets* out) {
@@ -54,8 +60,7 @@ bool encodeOpenRsp(int appId, int status, Octets* out) {
     h.t = kPsRsp;
     h.v.psrsp.t = kOpenRsp;
     h.v.psrsp.v.openRsp = &rsp;
-    PSERVERMSG msg{0, 2, &h, nullptr};
-    return encode(msg, 0, out);
+    return encodeHeader(&h, out);
 }
 
 bool encodeControlRsp(int choice, int value, int status, Octets* out) {
@@ -75,8 +80,53 @@ bool encodeControlRsp(int choice, int value, int status, Octets* out) {
     h.t = kPsRsp;
     h.v.psrsp.t = kControlRsp;
     h.v.psrsp.v.controlRsp = &rsp;
-    PSERVERMSG msg{0, 2, &h, nullptr};
-    return encode(msg, 0, out);
+    return encodeHeader(&h, out);
+}
+
+bool encodeOpenReq(const std::string& name, const std::string& commChar, Octets* out) {
+    PSERVERPsOpenReq req{};
+    req.m = 0x8;
+    if (name.size() > sizeof req.nmUserName.value || commChar.size() > sizeof req.nmCommChar.value) return false;
+    req.nmUserName.length = int16_t(name.size());
+    std::memcpy(req.nmUserName.value, name.data(), name.size());
+    req.nmCommChar.length = int16_t(commChar.size());
+    std::memcpy(req.nmCommChar.value, commChar.data(), commChar.size());
+    req.passwd.length = 0;
+    req.pid = 0;
+    PSERVERPsHeader h{};
+    h.t = kPsReq;
+    h.v.psreq.t = kOpenReq;
+    h.v.psreq.v.openReq = &req;
+    return encodeHeader(&h, out);
+}
+
+bool encodeForwarded(const PSERVERMSG& in, int tid, int32_t cancelGetId, const std::string* toName, Octets* out) {
+    if (in.nmControlHeader == nullptr || in.nmControlHeader->t != kPsReq ||
+        in.nmControlHeader->v.psreq.t != kOperationReq || in.nmControlHeader->v.psreq.v.operationReq == nullptr)
+        return false;
+    PSERVERPsOperationReq req = *in.nmControlHeader->v.psreq.v.operationReq;
+    // The far pmd knows the link by its connection, not by this id.
+    req.applicationId = 0;
+    req.transactionId = int16_t(tid);
+    if (cancelGetId >= 0) req.cancelGetId = cancelGetId;
+    PSERVERNmName name{};
+    if (toName != nullptr) {
+        if (toName->size() > sizeof name.value) return false;
+        name.length = int16_t(toName->size());
+        std::memcpy(name.value, toName->data(), toName->size());
+        req.m &= ~0x40;
+        req.destination = nullptr;
+        req.m |= 0x80;
+        req.destinationName = &name;
+    }
+    PSERVERPsHeader h = *in.nmControlHeader;
+    h.v.psreq.v.operationReq = &req;
+    PSERVERMSG msg = in;
+    msg.nmControlHeader = &h;
+    const size_t extra = (msg.m & 0x4) && msg.nmOperation != nullptr && msg.nmOperation->v.v.length > 0
+                             ? size_t(msg.nmOperation->v.v.length)
+                             : 0;
+    return encode(msg, extra, out);
 }
 
 namespace {

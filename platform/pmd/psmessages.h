@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct PSERVERMSG;
+
 namespace pmd {
 
 using Octets = std::vector<uint8_t>;
@@ -58,6 +60,13 @@ struct ReadRsp {
 bool encodeOpenRsp(int appId, int status, Octets* out);
 bool encodeControlRsp(int choice, int value, int status, Octets* out);
 bool encodeReadRsp(const ReadRsp& r, Octets* out);
+// The open this pmd sends as a client of another station's.
+bool encodeOpenReq(const std::string& name, const std::string& commChar, Octets* out);
+// An operation request as it came, sent on under this pmd's transaction id
+// there; a cancel-get names the get by that pmd's id for it (cancelGetId,
+// -1 leaves the request's); toName, when given, becomes its destination
+// name in place of any destination.
+bool encodeForwarded(const PSERVERMSG& msg, int tid, int32_t cancelGetId, const std::string* toName, Octets* out);
 // The same written in the encoder's own room, which holds it until the next
 // message is encoded: the octets, their number in *len, or null.
 const uint8_t* encodeReadRspInPlace(const ReadRsp& r, size_t* len);

@@ -38,7 +38,7 @@ struct Line {
     off_t at = 0;
     uint16_t sum = 0;
     bool live = false;
-    std::string objectClass, objectInstance, agent;
+    std::string objectClass, objectInstance, agent, targetHost;
 };
 
 struct Seen {
@@ -62,14 +62,16 @@ bool same(const Seen& s, const struct stat& st) {
 }
 
 // The lines of bytes [from, end) that are whole, added to s; the end of the
-// last whole one in *upTo.
-void parseLines(const char* map, off_t from, off_t end, Seen* s, off_t* upTo) {
+// last whole one in *upTo. The byte at offset x of the file is
+// base[x - baseAt].
+void parseLines(const char* base, off_t baseAt, off_t from, off_t end, Seen* s, off_t* upTo) {
     off_t at = from;
     while (at < end) {
-        const void* nl = std::memchr(map + at, '\n', static_cast<size_t>(end - at));
+        const char* p = base + (at - baseAt);
+        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - at));
         if (!nl) break;
-        off_t next = static_cast<const char*>(nl) - map + 1;
-        std::string text(map + at, static_cast<size_t>(next - at));
+        off_t next = at + (static_cast<const char*>(nl) - p) + 1;
+        std::string text(p, static_cast<size_t>(next - at));
         QZsOrsEntry e;
         if (QZsOrsParseLine(text, &e)) {
             Line l;
@@ -79,6 +81,7 @@ void parseLines(const char* map, off_t from, off_t end, Seen* s, off_t* upTo) {
             l.objectClass = e.objectClass;
             l.objectInstance = e.objectInstance;
             l.agent = e.agent;
+            l.targetHost = e.targetHost;
             if (l.live) s->liveSum = static_cast<uint16_t>(s->liveSum + l.sum);
             s->byClass[l.objectClass].push_back(s->lines.size());
             s->lines.push_back(std::move(l));
@@ -107,7 +110,21 @@ long headerSum(const char* map, off_t size, off_t* bodyAt) {
     return *end == '\0' ? v : -1;
 }
 
-// Brings s up to date from the file; false when it cannot be read.
+// Whole bytes [from, end) of the file.
+bool readRange(int fd, off_t from, off_t end, std::string* out) {
+    out->resize(static_cast<size_t>(end - from));
+    size_t got = 0;
+    while (got < out->size()) {
+        ssize_t n = pread(fd, &(*out)[got], out->size() - got, from + static_cast<off_t>(got));
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Brings s up to date from the file; false when it cannot be read. Lines
+// appended since are read alone (the file is mapped only to read it whole
+// or to look for deletions), so a large file costs what changed in it.
 bool refresh(Seen* s, const struct stat& st) {
     int fd = open(QZS_ORS_FILE, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
@@ -116,44 +133,53 @@ bool refresh(Seen* s, const struct stat& st) {
     struct stat now {};
     bool ok = fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
     const off_t size = ok ? now.st_size : 0;
-    const char* map = nullptr;
-    if (ok && size > 0) {
-        void* m = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
-        ok = m != MAP_FAILED;
-        map = ok ? static_cast<const char*>(m) : nullptr;
-    }
-    close(fd);
-    if (!ok) return false;
+    // The header, at most a few hundred bytes.
+    std::string head;
+    if (ok) ok = readRange(fd, 0, size < 512 ? size : 512, &head);
     off_t bodyAt = 0;
-    long sum = size > 0 ? headerSum(map, size, &bodyAt) : -1;
+    long sum = ok && !head.empty() ? headerSum(head.data(), static_cast<off_t>(head.size()), &bodyAt) : -1;
     timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
-    bool incremental = s->valid && s->dev == now.st_dev && s->ino == now.st_ino && size >= s->size && sum >= 0 &&
-                       clock.tv_sec - s->wholeAt < kWholeEvery;
+    bool incremental = ok && s->valid && s->dev == now.st_dev && s->ino == now.st_ino && size >= s->size &&
+                       sum >= 0 && clock.tv_sec - s->wholeAt < kWholeEvery;
+    const char* map = nullptr;
+    auto mapWhole = [&] {
+        if (map != nullptr || size == 0) return map != nullptr || size == 0;
+        void* m = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        map = m == MAP_FAILED ? nullptr : static_cast<const char*>(m);
+        return map != nullptr;
+    };
     if (incremental) {
+        std::string tail;
         off_t upTo = s->size;
-        parseLines(map, s->size, size, s, &upTo);
+        incremental = readRange(fd, s->size, size, &tail);
+        if (incremental) parseLines(tail.data(), s->size, s->size, size, s, &upTo);
         s->size = upTo;
         // Lines only added: the sum agrees as it is. Otherwise the lines held
         // live are looked at for the ones deleted since.
-        if (s->liveSum != static_cast<uint16_t>(sum))
+        if (incremental && s->liveSum != static_cast<uint16_t>(sum)) {
+            incremental = mapWhole();
             for (Line& l : s->lines)
-                if (l.live && map[l.at] != '0') {
+                if (incremental && l.live && l.at < size && map[l.at] != '0') {
                     l.live = false;
                     s->liveSum = static_cast<uint16_t>(s->liveSum - l.sum);
                 }
-        incremental = s->liveSum == static_cast<uint16_t>(sum);
+        }
+        incremental = incremental && s->liveSum == static_cast<uint16_t>(sum);
         s->sinceWhole = s->sinceWhole || incremental;
     }
-    if (!incremental) {
+    if (ok && !incremental) {
+        ok = mapWhole();
         Seen fresh;
         off_t upTo = bodyAt;
-        if (size > 0) parseLines(map, bodyAt, size, &fresh, &upTo);
+        if (ok && size > 0) parseLines(map, 0, bodyAt, size, &fresh, &upTo);
         fresh.size = upTo;
         fresh.wholeAt = clock.tv_sec;
         *s = std::move(fresh);
     }
     if (map) munmap(const_cast<char*>(map), static_cast<size_t>(size));
+    close(fd);
+    if (!ok) return false;
     s->dev = now.st_dev;
     s->ino = now.st_ino;
     s->statSize = st.st_size == now.st_size ? st.st_size : now.st_size;
@@ -165,7 +191,8 @@ bool refresh(Seen* s, const struct stat& st) {
 
 }  // namespace
 
-bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent) {
+bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
+                         std::string* targetHost) {
     static Seen seen;
     struct stat st {};
     // Only a plain file is read: a link is not followed, and a pipe or a
@@ -188,6 +215,7 @@ bool lookupObjectManager(const std::string& objectClass, const std::string& obje
         if (!l.live || (l.objectInstance != "*" && l.objectInstance != objectInstance)) continue;
         if (l.agent.empty()) return false;
         if (agent != nullptr) *agent = l.agent;
+        if (targetHost != nullptr) *targetHost = l.targetHost;
         return true;
     }
     return false;

@@ -7,7 +7,9 @@
 
 namespace pmd {
 
-// The entry's agent name, or false when no live entry holds the object.
-bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent);
+// The entry's agent name and target host, or false when no live entry holds
+// the object.
+bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
+                         std::string* targetHost = nullptr);
 
 }  // namespace pmd

@@ -44,8 +44,10 @@ Registration* Registrations::byNameFrom(const std::string& name, uint32_t remote
 }
 
 bool Registrations::anyFrom(uint32_t remoteIp) const {
+    // That station's pmd is no application of it: what is for the station
+    // goes to its pmd, not among these.
     for (const auto& [id, r] : byId_)
-        if (r.remoteIp == remoteIp) return true;
+        if (r.remoteIp == remoteIp && r.kind != RegKind::Link) return true;
     return false;
 }
 

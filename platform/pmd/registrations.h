@@ -8,7 +8,8 @@
 
 namespace pmd {
 
-enum class RegKind { Cmis, RawRequests, RawTraps };
+// Link: another station's pmd, sending on what its own clients send there.
+enum class RegKind { Cmis, RawRequests, RawTraps, Link };
 
 struct Registration {
     uint64_t conn = 0;
@@ -39,7 +40,7 @@ public:
     Registration* byName(const std::string& name);
     // The earliest registration of that name from the station (0: this one).
     Registration* byNameFrom(const std::string& name, uint32_t remoteIp);
-    // Whether a registration came from that station.
+    // Whether an application of that station registered here.
     bool anyFrom(uint32_t remoteIp) const;
     const std::map<int, Registration>& all() const { return byId_; }
     size_t size() const { return byId_.size(); }

@@ -108,6 +108,19 @@ std::vector<std::string> entryFields(const std::string& instance, const std::str
     return {oc, instance, "YYYYYYYYYYY", "QZs_ACMOT", "QZs_CMOT_TCP", agent, "", host, host};
 }
 
+std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> out;
+    ORSf db(path.c_str());
+    QZsOrsEntry e;
+    db.Top();
+    while (db.Get(&e) == 0)
+        out.emplace_back(e.objectClass == ORS_MASTER_CLASS  ? "master"
+                         : e.objectClass == ORS_SLAVE_CLASS ? "slave"
+                                                            : e.objectInstance,
+                         e.hostName);
+    return out;
+}
+
 std::vector<std::pair<std::string, std::string>> liveEntries() {
     std::vector<std::pair<std::string, std::string>> out;
     ORSf db("/usr/QZ/conf/qzors");
@@ -243,6 +256,13 @@ int MasterTest::send(const Request& r) {
     }
     QZcScope scope{QZC_SCOPE_NAMED, r.scope};
     if (r.scope >= 0) vv.add(QZC_KW_SCOPE, &scope);
+    QZcAddress to{};
+    if (r.toIp != 0) {
+        to.t = QZC_ADDR_NETWORK;
+        to.u.network_address.t = QZC_NETADDR_IP;
+        std::memcpy(to.u.network_address.u.ipAddress, &r.toIp, 4);
+        vv.add(QZC_KW_DEST_ADDRESS, &to);
+    }
     QZcRcvHandle fd = -1;
     int32_t status = 0;
     int id = QZcActionReq(bind_, objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);

@@ -55,6 +55,7 @@ struct Request {
     int scope = -1;                   // -1: no scope
     bool confirmed = true;
     bool otherClass = false;
+    uint32_t toIp = 0;                // the master's station (network order); 0: this one
 };
 
 class MasterTest : public ::testing::Test {
@@ -93,5 +94,8 @@ std::vector<std::string> entryFields(const std::string& instance, const std::str
                                      const std::string& agent = "AGENT", const std::string& oc = "1.2.3.4");
 // The live entries' (instance, host) of the node's database.
 std::vector<std::pair<std::string, std::string>> liveEntries();
+// The live entries of a database file as (what, host): "master", "slave" or
+// the instance.
+std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path);
 
 }  // namespace orstest

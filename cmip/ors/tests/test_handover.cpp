@@ -16,6 +16,7 @@
 namespace {
 
 using orstest::Answer;
+using orstest::entriesOf;
 using orstest::entryFields;
 using orstest::Request;
 using orstest::Value;
@@ -46,18 +47,6 @@ protected:
         r.info = &info;
         r.identity = identity;
         return act(r);
-    }
-    // (class, host) of the live entries of a database file.
-    static std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path) {
-        std::vector<std::pair<std::string, std::string>> out;
-        ORSf db(path.c_str());
-        QZsOrsEntry e;
-        db.Top();
-        while (db.Get(&e) == 0) out.emplace_back(e.objectClass == ORS_MASTER_CLASS   ? "master"
-                                                 : e.objectClass == ORS_SLAVE_CLASS ? "slave"
-                                                                                    : e.objectInstance,
-                                                 e.hostName);
-        return out;
     }
 };
 

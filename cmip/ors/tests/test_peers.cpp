@@ -19,6 +19,7 @@
 
 #include "master_client.h"
 #include "orsf.h"
+#include "pmd_fixture.h"
 #include "qzcops.h"
 #include "qzcsession.h"
 #include "qztest.h"
@@ -58,6 +59,8 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(qztest::waitForTcpAddress(station.localAddress(), kPmdPort, 20000)) << log();
     }
+    void slaveGetsEventsInOrder(const qztest::Station& station, bool ownPmd);
+    void slaveOnStationGetsEventsInOrder(int index, bool ownPmd);
     // The CMIS error of a request from the station (0 none, 200 no answer).
     int errorOf(const Request& r) {
         Answer a = act(r);
@@ -155,29 +158,41 @@ TEST_F(Peers, ASecondStationIsBelievedOnlyForItselfAndGetsItsUpdatesAndDownload)
 }
 
 // The slave's daemon on the second station, registered there as
-// "QZORS_M" with this station's pmd: after its slave entry is made it
-// receives an NE event for an added entry, a DE event for its deletion and
-// an NM event for a hand-over to it, in this order, from "MASTER" and this
-// node.
-TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
-    std::string why;
-    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
-    qztest::Station station(10);
-    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
+// "QZORS_M": after its slave entry is made it receives an NE event for an
+// added entry, a DE event for its deletion and an NM event for a hand-over
+// to it, in this order, from "MASTER" and this node. Its pmd is this
+// station's (a client over TCP), or its own, which reaches this one's on a
+// link (ownPmd).
+void Peers::slaveGetsEventsInOrder(const qztest::Station& station, bool ownPmd) {
     const std::string server = station.localAddress();
     startWith(station);
     ASSERT_FALSE(HasFatalFailure());
+    pid_t farPmd = -1;
+    if (ownPmd) {
+        station.writeFile("/usr/QZ/conf/pmd.clients", server + "\n", 0644);
+        farPmd = station.start({qztest::binPath("pmd"), "-raw-request-port", "0", "-raw-trap-port", "0"});
+        ASSERT_GT(farPmd, 0);
+        ASSERT_TRUE(qztest::waitForTcpAddress(station.address(), kPmdPort, 20000))
+            << station.readFile("/usr/QZ/log/pmd.log");
+    }
+    in_addr master{};
+    inet_pton(AF_INET, server.c_str(), &master);
+    const uint32_t toMaster = ownPmd ? master.s_addr : 0;
     const std::string me = me_;
     int toParent[2], toChild[2];
     ASSERT_EQ(0, pipe(toParent));
     ASSERT_EQ(0, pipe(toChild));
+    // The client library knows a registration by the id its pmd gave, and
+    // two pmds give the same ids: the child must not inherit this one's.
+    QZcClose(bind_);
+    bind_ = -1;
     fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
         auto step = [&](char c) { (void)!write(toParent[1], &c, 1); };
         auto run = [&]() -> int {
             if (!station.join()) return 50;
-            setenv("ZRSERVER", server.c_str(), 1);
+            if (!ownPmd) setenv("ZRSERVER", server.c_str(), 1);
             QZcRcvHandle daemonSd = -1;
             int32_t daemon = QZcOpen(nullptr, "QZORS_M", nullptr, "QZCARPAANY", &daemonSd);
             bind_ = QZcOpen(nullptr, "remote-registrar", nullptr, nullptr, &sd_);
@@ -187,6 +202,7 @@ TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
             Request r;
             r.info = &slave;
             r.identity = "SLAVEremote.test";
+            r.toIp = toMaster;
             if (errorOf(r) != 0) return 52;
             Value entry = orstest::nineTexts(entryFields("ev=1", "remote.test"));
             r.info = &entry;
@@ -221,11 +237,17 @@ TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
     }
     close(toParent[1]);
     close(toChild[0]);
+    auto logs = [&] {
+        return log() + "\npmd here:\n" + pmdtest::pmdLog() + "\npmd there:\n" +
+               station.readFile("/usr/QZ/log/pmd.log");
+    };
     char c = 0;
     pollfd p{toParent[0], POLLIN, 0};
-    ASSERT_EQ(1, poll(&p, 1, 60000));
+    ASSERT_EQ(1, poll(&p, 1, 90000)) << logs();
     ASSERT_EQ(1, read(toParent[0], &c, 1));
     if (c == 'h') {
+        bind_ = QZcOpen(nullptr, "orstester", nullptr, nullptr, &sd_);
+        ASSERT_GT(bind_, 0) << logs();
         Value to = orstest::text("remote.test");
         Request h;
         h.action = 9;
@@ -235,9 +257,24 @@ TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) {
     }
     int st = qztest::waitExit(child, 60000);
     EXPECT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(0, WEXITSTATUS(st)) << log();
+    EXPECT_EQ(0, WEXITSTATUS(st)) << logs();
     close(toParent[0]);
     close(toChild[1]);
+    if (farPmd > 0) qztest::stopProgram(farPmd);
+}
+
+void Peers::slaveOnStationGetsEventsInOrder(int index, bool ownPmd) {
+    std::string why;
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+    qztest::Station station(index);
+    QZTEST_REQUIRE(station.ok(), "a second station", station.error());
+    slaveGetsEventsInOrder(station, ownPmd);
+}
+
+TEST_F(Peers, TheSecondStationsDaemonReceivesNeDeAndNmInOrder) { slaveOnStationGetsEventsInOrder(10, false); }
+
+TEST_F(Peers, TheSecondStationsDaemonBehindItsOwnPmdReceivesNeDeAndNmInOrder) {
+    slaveOnStationGetsEventsInOrder(12, true);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framing.h"
 #include "postmaster.h"
@@ -19,6 +20,7 @@ struct Loop {
     std::map<uint64_t, std::function<void()>> timers;
     uint64_t next = 1;
     std::map<uint64_t, bool> closed;
+    std::vector<uint64_t> links;  // station links started, by key
 
     pmd::Outlet outlet() {
         pmd::Outlet o;
@@ -39,9 +41,19 @@ struct Loop {
         o.cancel = [this](uint64_t id) { timers.erase(id); };
         o.isLocalAddress = [](uint32_t a) { return (ntohl(a) >> 24) == 127; };
         o.isLocalName = [](const std::string& n) { return n == "localhost"; };
-        o.lookupObjectManager = [](const std::string& c, const std::string&, std::string* agent) {
+        o.lookupObjectManager = [](const std::string& c, const std::string&, std::string* agent,
+                                   std::string* targetHost) {
             if (c.empty()) return false;
             *agent = "agent";
+            // Every other class's manager is on another station.
+            *targetHost = c.size() % 2 ? "10.0.0.9" : "";
+            return true;
+        };
+        o.stationAddress = [](const std::string& n, uint32_t* a) { return inet_pton(AF_INET, n.c_str(), a) == 1; };
+        // The link comes up at once, as a connection of its own the input
+        // never writes to.
+        o.connectStation = [this](uint64_t key, uint32_t) {
+            links.push_back(key);
             return true;
         };
         return o;
@@ -101,19 +113,35 @@ struct Station {
 
 }  // namespace
 
+namespace {
+
+// The whole messages of data on the connection, until it is closed: 1 when
+// the octets ended in no whole message.
+int feed(Station& st, uint64_t conn, const uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (at < size && !st.loop.closed[conn]) {
+        long n = pmd::frameMessage(data + at, size - at);
+        if (n <= 0 || size_t(n) > size - at) return 1;
+        st.pm->onMessage(conn, data + at, size_t(n));
+        at += size_t(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int pmdFuzzConnection(const uint8_t* data, size_t size) {
     Station st;
     st.pm->onConnect(1, "fuzz");
-    size_t at = 0;
-    int rc = 0;
-    while (at < size && !st.loop.closed[1]) {
-        long n = pmd::frameMessage(data + at, size - at);
-        if (n <= 0 || size_t(n) > size - at) {
-            rc = 1;
-            break;
-        }
-        st.pm->onMessage(1, data + at, size_t(n));
-        at += size_t(n);
+    int rc = feed(st, 1, data, size);
+    // What the input sent to another station: the same octets come back as
+    // that station's answers on the link.
+    const std::vector<uint64_t> links = st.loop.links;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const uint64_t conn = 100 + i;
+        st.pm->onStationLink(links[i], conn);
+        feed(st, conn, data, size);
+        st.pm->onClose(conn);
     }
     st.loop.fireAll();
     return rc;
