@@ -61,6 +61,26 @@ int QZcDecode(const unsigned char* octets, int length, unsigned char* buffer, in
 int QZcDecodeValue(const unsigned char* octets, int length, unsigned char* buffer, int room,
                    QZcAttributeValue* value);
 
+// ---- the records of the API as trace parameters ---------------------------------
+
+// One encoded value: encoded 1, length octets at ptr (inside the caller's
+// buffer).
+typedef struct {
+    int32_t encoded;
+    int32_t length;
+    unsigned char* ptr;
+} QZdEncodedValue;
+
+// The record types QZdEncodeQZcType takes.
+enum { QZD_TYPE_ADDRESS = 203, QZD_TYPE_ATTRIBUTE = 205, QZD_TYPE_FILTER = 211 };
+
+// BER-encodes the API record value of the given type into buffer (room
+// octets) and describes the octets in *out: an address as SEQUENCE {
+// INTEGER form, name OCTET STRING | IpAddress | INTEGER }, an attribute as
+// SEQUENCE { id (OBJECT IDENTIFIER or INTEGER), value }. 0, -2026 when room
+// is too small, or another negative code (-2027 for a type outside these).
+int QZdEncodeQZcType(int type, const void* value, QZdEncodedValue* out, unsigned char* buffer, int room);
+
 // ---- printing of a failed call's parameters ---------------------------------------
 
 // Which parameter an error is about.
