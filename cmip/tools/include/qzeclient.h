@@ -17,14 +17,12 @@
 
 #include "qzcerrors.h"
 #include "qzcmapi.h"
+#include "qzerecords.h"
 #include "qzcrecords.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-// The trace and log subsystem of the client.
-#define QZE_SUBSYSTEM 78
 
 // The catalogue messages of set 1; the numbers are the routines' results.
 enum {
@@ -139,35 +137,6 @@ char* ems_trim(char* text);
 int ems_hex_to_bytes(char* text, unsigned char* bytes);
 // text must hold 2 * count + 1 characters (at least 18).
 char* ems_bytes_to_hex(char* text, int count, const unsigned char* bytes);
-
-// ---- trace and log records -----------------------------------------------------------
-
-extern unsigned char qzed_trace_caller;  // while 1, QZLog and QZTrace write nothing
-
-enum { QZE_PARM_INT = 101, QZE_PARM_TEXT = 102, QZE_PARM_ADDRESS = 203, QZE_PARM_ATTRIBUTE = 205,
-       QZE_PARM_FILTER = 211 };
-typedef struct {
-    int32_t type;
-    const void* value;
-} QZLogParm;
-typedef struct {
-    int32_t id;
-    int32_t type;
-    const void* value;
-} QZTraceParm;
-typedef QZdEncodedValue QZeEncoded;
-
-void QZLog(uint32_t log_class, uint16_t subsystem, int set, int number, int count, const QZLogParm* parms,
-           uint16_t* log_instance);
-void QZTrace(uint32_t kind, uint16_t subsystem, int set, int number, const char* function, int count,
-             const QZTraceParm* parms);
-// Encodes one parameter into a new buffer (*bytes, *length) that the caller
-// frees; leaves both untouched when the value is empty or does not encode.
-void EncodeTraceLogParm(int type, const void* value, unsigned char** bytes, int* length);
-int QZdEncodeSimpleType(int type, const void* value, QZeEncoded* out, unsigned char* buffer, int room);
-
-// Stands in for the relational-database interface in builds without one.
-const char* ems_sql_error_text(void);
 
 #ifdef __cplusplus
 }

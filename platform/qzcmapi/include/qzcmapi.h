@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "ntl.h"
+#include "qzcerrors.h"
 #include "qzcrecords.h"
 
 #ifdef __cplusplus
@@ -77,9 +78,22 @@ enum { QZD_TYPE_ADDRESS = 203, QZD_TYPE_ATTRIBUTE = 205, QZD_TYPE_FILTER = 211 }
 // BER-encodes the API record value of the given type into buffer (room
 // octets) and describes the octets in *out: an address as SEQUENCE {
 // INTEGER form, name OCTET STRING | IpAddress | INTEGER }, an attribute as
-// SEQUENCE { id (OBJECT IDENTIFIER or INTEGER), value }. 0, -2026 when room
+// SEQUENCE { id (OBJECT IDENTIFIER or INTEGER), value }, a filter as its
+// CMIS filter value. 0, -2026 when room
 // is too small, or another negative code (-2027 for a type outside these).
 int QZdEncodeQZcType(int type, const void* value, QZdEncodedValue* out, unsigned char* buffer, int room);
+
+// ---- filters as values -------------------------------------------------------------
+// Both work in the caller's buffer of room octets from the running offset
+// *used, which they advance past what they write (8-aligned pieces): 0,
+// -2026 when room is too small (*used unchanged), or another negative code.
+
+// Writes filter as the value tree of the CMIS filter into *value, its
+// parts in buffer.
+int QZdProcessFilter(const QZcFilter* filter, QZcValue* value, unsigned char* buffer, int* used, int room);
+// Reads a filter's value tree (built by QZdProcessFilter or decoded by
+// QZcDecode) into *filter, its parts in buffer.
+int QZdLoadFilter(const QZcValue* value, QZcFilter* filter, unsigned char* buffer, int* used, int room);
 
 // ---- printing of a failed call's parameters ---------------------------------------
 

@@ -1,6 +1,7 @@
 // The API's records as trace parameters: each written as a value tree that
 // QZcEncode encodes.
 #include <cstring>
+#include <vector>
 
 #include "qzcerrors.h"
 #include "qzcmapi.h"
@@ -71,6 +72,18 @@ extern "C" int QZdEncodeQZcType(int type, const void* value, QZdEncodedValue* ou
                 break;
         }
         return finish(tree, out, buffer, room);
+    }
+    if (type == QZD_TYPE_FILTER) {
+        // The value tree goes into the room behind where its octets will be
+        // written; QZcEncode writes from the start of the buffer, so the
+        // tree is kept in a buffer of its own.
+        std::vector<unsigned char> scratch(static_cast<size_t>(room > 0 ? room : 0) + 64);
+        int used = 0;
+        QZcValue v{};
+        int r = QZdProcessFilter(static_cast<const QZcFilter*>(value), &v, scratch.data(), &used,
+                                 static_cast<int>(scratch.size()));
+        if (r < 0) return r;
+        return finish(v, out, buffer, room);
     }
     return QZC_MAPI_BAD_FORM;
 }

@@ -1,5 +1,5 @@
 // The relational-database interface's entries for builds without one.
-#include "qzeclient.h"
+#include "qzerecords.h"
 
 extern "C" const char* ems_sql_error_text(void) { return "SQL was not compiled into this module"; }
 extern "C" int ems_sql_connect(void) { return -1; }

@@ -8,7 +8,7 @@
 
 #include "ntl.h"
 #include "qzcmapi.h"
-#include "qzeclient.h"
+#include "qzerecords.h"
 
 unsigned char qzed_trace_caller = 0;
 
