@@ -95,6 +95,16 @@ int QZdProcessFilter(const QZcFilter* filter, QZcValue* value, unsigned char* bu
 // QZcDecode) into *filter, its parts in buffer.
 int QZdLoadFilter(const QZcValue* value, QZcFilter* filter, unsigned char* buffer, int* used, int room);
 
+// Decodes the one element of length octets into *value, whatever a caller
+// once encoded in it, with the parts in buffer (room octets): the octets of
+// buffer used, -5 when room is too small, or another negative code.
+int QZcDecodeAsUniversal(const unsigned char* octets, int length, unsigned char* buffer, int room, QZcValue* value);
+
+// The BER encoding of a distinguished name, SEQUENCE OF SET OF SEQUENCE {
+// OBJECT IDENTIFIER, value }, in a new buffer (*octets, *length) that the
+// caller frees: 0 or a negative code (nothing allocated then).
+int QZdEncodeObjectInstance(const QZcObjectInstance* instance, unsigned char** octets, int* length);
+
 // ---- printing of a failed call's parameters ---------------------------------------
 
 // Which parameter an error is about.

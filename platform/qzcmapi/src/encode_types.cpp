@@ -1,5 +1,6 @@
 // The API's records as trace parameters: each written as a value tree that
 // QZcEncode encodes.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -86,4 +87,64 @@ extern "C" int QZdEncodeQZcType(int type, const void* value, QZdEncodedValue* ou
         return finish(v, out, buffer, room);
     }
     return QZC_MAPI_BAD_FORM;
+}
+
+extern "C" int QZcDecodeAsUniversal(const unsigned char* octets, int length, unsigned char* buffer, int room,
+                                    QZcValue* value) {
+    return QZcDecodeValue(octets, length, buffer, room, value);
+}
+
+extern "C" int QZdEncodeObjectInstance(const QZcObjectInstance* instance, unsigned char** octets, int* length) {
+    if (!instance || !octets || !length) return QZC_MAPI_NULL_ARGUMENT;
+    if (instance->t != QZC_OI_DN || instance->u.dn.n < 0 || instance->u.dn.n > QZC_DN_MAX) return QZC_MAPI_BAD_FORM;
+    const int n = instance->u.dn.n;
+    std::vector<QZcValue> rdns(static_cast<size_t>(n));
+    std::vector<std::vector<QZcValue>> avas(static_cast<size_t>(n));
+    std::vector<std::vector<QZcValue>> pairs(static_cast<size_t>(n) * QZC_RDN_MAX, std::vector<QZcValue>(2));
+    for (int i = 0; i < n; i++) {
+        const QZcRelativeDistinguishedName* r = instance->u.dn.v[i];
+        if (!r) return QZC_MAPI_NULL_ARGUMENT;
+        if (r->n < 0 || r->n > QZC_RDN_MAX) return QZC_MAPI_BAD_FORM;
+        avas[i].resize(static_cast<size_t>(r->n));
+        for (int k = 0; k < r->n; k++) {
+            std::vector<QZcValue>& p = pairs[static_cast<size_t>(i) * QZC_RDN_MAX + k];
+            p[0] = QZcValue{};
+            p[0].t = QZC_VAL_OS;
+            p[0].u.os.t = QZC_OS_OBJECT;
+            p[0].u.os.u.object = r->ava[k].attributeType;
+            p[1] = r->ava[k].attributeValue;
+            avas[i][k] = QZcValue{};
+            avas[i][k].t = QZC_VAL_REC;
+            avas[i][k].u.rec.t = 0;
+            avas[i][k].u.rec.n = 2;
+            avas[i][k].u.rec.v = p.data();
+        }
+        rdns[i] = QZcValue{};
+        rdns[i].t = QZC_VAL_REC;
+        rdns[i].u.rec.t = 1;
+        rdns[i].u.rec.n = r->n;
+        rdns[i].u.rec.v = avas[i].data();
+    }
+    QZcValue name{};
+    name.t = QZC_VAL_REC;
+    name.u.rec.t = 0;
+    name.u.rec.n = n;
+    name.u.rec.v = rdns.data();
+    for (int room = 256; room <= (1 << 24); room *= 2) {
+        auto* b = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(room)));
+        if (!b) return QZC_MAPI_ENCODE_ROOM;
+        int r = QZcEncode(&name, b, room);
+        if (r == QZC_MAPI_ENCODE_ROOM) {
+            std::free(b);
+            continue;
+        }
+        if (r < 0) {
+            std::free(b);
+            return r;
+        }
+        *octets = b;
+        *length = r;
+        return 0;
+    }
+    return QZC_MAPI_ENCODE_ROOM;
 }
