@@ -532,6 +532,7 @@ bool copyOption(char* to, size_t room, const char* from) {
 int main(int argc, char** argv) {
     int c;
     bool eGiven = false;
+    opterr = 0;
     while ((c = getopt(argc, argv, "wiryl:e:p:d:n:s:c:t:u:")) != -1) {
         switch (c) {
             case 'w': calculate_all_waits = true; break;
