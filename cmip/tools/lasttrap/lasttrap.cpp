@@ -33,7 +33,7 @@ int parseOid(const char* text, QZcOIdType* arcs, int max) {
 }
 
 int usage() {
-    std::fputs("lasttrap: -l <local address>\n", stderr);
+    std::fputs("lasttrap: -l <local address>\nusage: lasttrap -l <local address>\n", stderr);
     return -1;
 }
 
