@@ -5,7 +5,9 @@
 //   ours:   cmistest -c N -t summary of one get operation; its rate is N
 //           over the Total Time it writes for the gets.
 //   anchor: this process sending the same N gets with QZcGetReq and taking
-//           the N replies with QZcReceive and QZcGetCnf.
+//           the N replies with QZcReceive (the length, then the message,
+//           as a caller that cannot bound a message must) and QZcGetCnf,
+//           with the tool's window of 1024 outstanding requests.
 //
 // Goal: cmistest's rate at least 0.9 of the bare loop's (the tool must not
 // be what it measures). The two take turns in every round; the figures are
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
                                     script, {}, 600000);
                                 double t = getTime(qztest::readFile(summary));
                                 if (r.exitCode() != 0 || t <= 0) {
+                                    std::fprintf(stderr, "cmistest: status %d, time %f: %s\n%s\n", r.exitCode(), t,
+                                                 r.err.c_str(), r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0).c_str());
                                     ok = false;
                                     return;
                                 }
@@ -129,19 +133,29 @@ int main(int argc, char** argv) {
                                 std::vector<unsigned char> msg(1 << 16);
                                 std::vector<unsigned char> decode(2048);
                                 auto t0 = Clock::now();
-                                for (int i = 0; i < n && ok; i++) {
-                                    QZcOpParmsPair vv[] = {{22, reinterpret_cast<QZcOpVarType>(&to)}, {0, nullptr}};
-                                    QZcRcvHandle h;
-                                    int32_t st;
-                                    ok = QZcGetReq(bind, &base, vv, &h, &st) >= 0;
-                                }
-                                for (int i = 0; i < n && ok; i++) {
+                                int received = 0;
+                                auto take = [&] {
+                                    // The length first, as every caller that cannot bound a
+                                    // message takes it, then the message.
                                     QZcPDUCntl c{};
+                                    int32_t want = QZcReceive(sd, 1, &c, 0, nullptr);
+                                    if (want > static_cast<int32_t>(msg.size())) msg.resize(static_cast<size_t>(want));
                                     int32_t len = QZcReceive(sd, 0, &c, static_cast<int32_t>(msg.size()), msg.data());
                                     QZcOpParmsPair vv[] = {{25, nullptr}, {26, nullptr}, {6, nullptr}, {7, nullptr},
                                                            {8, nullptr}, {0, nullptr}};
                                     ok = len > 0 && QZcGetCnf(msg.data(), &c, decode.data(), 2048, vv) >= 0;
+                                    if (!ok) std::fprintf(stderr, "bare loop: reply %d: %d\n", received, len);
+                                    received++;
+                                };
+                                // The same window of outstanding requests as the tool's.
+                                for (int i = 0; i < n && ok; i++) {
+                                    if (i - received >= 1024) take();
+                                    QZcOpParmsPair vv[] = {{22, reinterpret_cast<QZcOpVarType>(&to)}, {0, nullptr}};
+                                    QZcRcvHandle h;
+                                    int32_t st;
+                                    ok = ok && QZcGetReq(bind, &base, vv, &h, &st) >= 0;
                                 }
+                                while (ok && received < n) take();
                                 bare.add(n / std::chrono::duration<double>(Clock::now() - t0).count());
                             },
                         });

@@ -3,6 +3,7 @@
 // printing every confirmation and event indication that comes back, and
 // timing requests and replies into a summary file.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -49,6 +50,10 @@ bool select_did_not_time_out = true;
 int32_t select_time_s = 0, select_time_us = 0;
 
 constexpr int kDecodeRoom = 5000;
+// At most this many requests of one operation wait for their replies: pmd
+// keeps a bounded number of exchanges per registration and drops a peer
+// that does not read, so replies are taken while the requests go out.
+constexpr int kWindow = 1024;
 unsigned char decode_buff[kDecodeRoom + 8];
 constexpr int saved_object_buf_len = 8192;
 alignas(8) unsigned char first_saved_object_buf[saved_object_buf_len];
@@ -164,7 +169,6 @@ void handle_event_ind(unsigned char* msg, QZcPDUCntl* c) {
     }
     v.compact();
     std::printf("COMMAND:  QZcEventReq\n  BIND ID:  %d\n  CONFIRM:  %d\n  EVENT OBJECT: \n", g_bind, confirmed ? 1 : 0);
-    std::fflush(stdout);
     PrintObject(o);
     if (type && type->t == QZC_GLOBAL_FORM) {
         std::fputs("  EVENT TYPE (global ID): ", fake_out());
@@ -188,7 +192,6 @@ void handleCnf(unsigned char* msg, QZcPDUCntl* c, CnfCall call, RspPrint print, 
         return;
     }
     v.compact();
-    std::fflush(stdout);
     print(g_bind, c->u.msg.req_id, v.p);
 }
 
@@ -210,7 +213,6 @@ void handle_get_cnf(unsigned char* msg, QZcPDUCntl* c) {
             return;
         }
         v.compact();
-        std::fflush(stdout);
         FakeGetRsp(g_bind, c->u.msg.req_id, v.p);
         return;
     }
@@ -232,7 +234,6 @@ void handle_create_cnf(unsigned char* msg, QZcPDUCntl* c) {
         return;
     }
     v.compact();
-    std::fflush(stdout);
     FakeCreateRsp(g_bind, c->u.msg.req_id, v.p);
     if (!save_created_instance) return;
     auto* o = static_cast<QZcObject*>(v.at(26));
@@ -244,14 +245,30 @@ void handle_create_cnf(unsigned char* msg, QZcPDUCntl* c) {
 }
 
 // ---- receiving -----------------------------------------------------------------------
+// The lowest descriptor of the mask that has input now, or -1.
+int inputReady() {
+    std::vector<pollfd> fds;
+    for (int w = 0; w < receive_mask.words; ++w)
+        for (int b = 0; b < 32; ++b)
+            if (receive_mask.bits[w] & (1u << b)) fds.push_back(pollfd{w * 32 + b, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), 0) <= 0) return -1;
+    for (const pollfd& p : fds)
+        if (p.revents) return p.fd;
+    return -1;
+}
+
 void receive_one(int limit) {
-    std::fflush(stdout);
-    std::fflush(fake_out());
-    int ready = -1;
+    // Everything printed is out before the program waits; while replies
+    // are already there, the output is not written reply by reply.
+    int ready = inputReady();
+    if (ready < 0) {
+        std::fflush(stdout);
+        std::fflush(fake_out());
+    }
     select_did_not_time_out = true;
     int32_t bs = 0, bus = 0, as = 0, aus = 0;
     if (time_all_selects) now(&bs, &bus);
-    int w = ems_wait_input(&receive_mask, &ready, limit);
+    int w = ready >= 0 ? 0 : ems_wait_input(&receive_mask, &ready, limit);
     if (time_all_selects) {
         now(&as, &aus);
         addDiff(&select_time_s, &select_time_us, bs, bus, as, aus);
@@ -284,7 +301,6 @@ void receive_one(int limit) {
         else if (fu == 3 && prim == 2) handleCnf(msg, &c, QZcEventCnf, FakeEventRsp, Vec{7, 26, 8, 12, 10}, 2048, "QZcEventCnf returns error: %d \n");
         else ems_error(ems_state, 1, 101, 0, 0, "Request cannot be performed.  (QZe 101)");
     }
-    std::fflush(fake_out());
     ems_free(&msg);
 }
 
@@ -362,17 +378,8 @@ int send_gets() {
     v.defaultDestination();
     v.compact();
     if (performance_test) start_timing(&GetReq);
-    for (int i = 0; i < command_count; i++) {
-        QZcRcvHandle h;
-        int32_t status;
-        r = QZcGetReq(g_bind, o, v.p, &h, &status);
-        if (r < 0) {
-            std::printf("QZcGetReq returns error: %d \n", r);
-            return r;
-        }
-    }
-    if (performance_test && !calculate_all_waits) now(&GetReq.wait_start_s, &GetReq.wait_start_us);
-    for (int i = 0; i < command_count; i++) {
+    int received = 0;
+    auto awaitOne = [&] {
         if (performance_test && calculate_all_waits) {
             now(&GetReq.wait_start_s, &GetReq.wait_start_us);
             receive_one(30);
@@ -384,7 +391,24 @@ int send_gets() {
             receive_one(30);
             afterReceive(&GetReq);
         }
+        received++;
+    };
+    for (int i = 0; i < command_count; i++) {
+        if (i - received >= kWindow) {
+            if (received == 0 && performance_test && !calculate_all_waits)
+                now(&GetReq.wait_start_s, &GetReq.wait_start_us);
+            awaitOne();
+        }
+        QZcRcvHandle h;
+        int32_t status;
+        r = QZcGetReq(g_bind, o, v.p, &h, &status);
+        if (r < 0) {
+            std::printf("QZcGetReq returns error: %d \n", r);
+            return r;
+        }
     }
+    if (received == 0 && performance_test && !calculate_all_waits) now(&GetReq.wait_start_s, &GetReq.wait_start_us);
+    while (received < command_count) awaitOne();
     if (performance_test) {
         if (calculate_all_waits) GetReq.wait_start_s = GetReq.wait_start_us = GetReq.wait_end_s = GetReq.wait_end_us = 0;
         stop_timing(&GetReq);
@@ -405,7 +429,15 @@ int send_sets() {
     v.defaultDestination();
     v.compact();
     if (performance_test) start_timing(&SetReq);
+    int received = 0;
+    auto awaitOne = [&] {
+        if (received == 0 && performance_test) now(&SetReq.wait_start_s, &SetReq.wait_start_us);
+        receive_one(60);
+        afterReceive(&SetReq);
+        received++;
+    };
     for (int i = 0; i < command_count; i++) {
+        if (confirmed && i - received >= kWindow) awaitOne();
         QZcRcvHandle h;
         int32_t status;
         r = QZcSetReq(g_bind, o, confirmed ? 1 : 0, mods, v.p, &h, &status);
@@ -414,13 +446,7 @@ int send_sets() {
             return r;
         }
     }
-    if (confirmed) {
-        if (performance_test) now(&SetReq.wait_start_s, &SetReq.wait_start_us);
-        for (int i = 0; i < command_count; i++) {
-            receive_one(60);
-            afterReceive(&SetReq);
-        }
-    }
+    while (confirmed && received < command_count) awaitOne();
     if (performance_test) stop_timing(&SetReq);
     return 0;
 }
@@ -437,7 +463,9 @@ int send_actions() {
     }
     v.defaultDestination();
     v.compact();
+    int received = 0;
     for (int i = 0; i < command_count; i++) {
+        if (confirmed && i - received >= kWindow) receive_one(300), received++;
         QZcRcvHandle h;
         int32_t status;
         r = QZcActionReq(g_bind, o, confirmed ? 1 : 0, type, v.p, &h, &status);
@@ -446,8 +474,7 @@ int send_actions() {
             return r;
         }
     }
-    if (confirmed)
-        for (int i = 0; i < command_count; i++) receive_one(300);
+    for (; confirmed && received < command_count; received++) receive_one(300);
     return 0;
 }
 
@@ -464,8 +491,15 @@ int send_events() {
     v.defaultDestination();
     v.compact();
     if (performance_test) start_timing(&EventReq);
-    int sent = 0;
+    int sent = 0, received = 0;
+    auto awaitOne = [&] {
+        if (received == 0 && performance_test) now(&EventReq.wait_start_s, &EventReq.wait_start_us);
+        receive_one(select_timeout);
+        afterReceive(&EventReq);
+        received++;
+    };
     for (int i = 0; i < command_count; i++) {
+        if (confirmed && i - received >= kWindow) awaitOne();
         QZcRcvHandle h;
         int32_t status;
         r = QZcEventReq(g_bind, o, confirmed ? 1 : 0, type, nullptr, v.p, &h, &status);
@@ -478,13 +512,7 @@ int send_events() {
             sent = 0;
         }
     }
-    if (confirmed) {
-        if (performance_test) now(&EventReq.wait_start_s, &EventReq.wait_start_us);
-        for (int i = 0; i < command_count; i++) {
-            receive_one(select_timeout);
-            afterReceive(&EventReq);
-        }
-    }
+    while (confirmed && received < command_count) awaitOne();
     if (receive_event_also) {
         if (performance_test && !set_stop_time) now(&EventReq.wait_start_s, &EventReq.wait_start_us);
         for (int i = 0; i < command_count; i++) {
