@@ -1,5 +1,6 @@
 // The event log report client's checks and conversions: the validation of
-// an event filter before it is sent to an event log or sieve.
+// an event filter before it is sent to an event log or sieve, and the
+// attributes of a logged event between values and typed records.
 #ifndef QZEVLOG_H
 #define QZEVLOG_H
 
@@ -25,6 +26,31 @@ int check_event_type_value(const QZcValue* v);
 int check_trap_value(const QZcValue* v);
 int check_event_window(const QZcValue* v);
 int check_events_per_window(const QZcValue* v);
+
+// The kinds of event attribute values convert_event_value reads.
+enum {
+    EVENT_VALUE_TYPE = 0,
+    EVENT_VALUE_CLASS = 1,
+    EVENT_VALUE_INSTANCE = 2,
+    EVENT_VALUE_TRAP = 3,
+    EVENT_VALUE_INFO = 4,
+    EVENT_VALUE_TIME = 5,
+    EVENT_VALUE_LOGGED_TIME = 6
+};
+
+// A logged event's attribute value into its typed record at the start of
+// buffer (room octets), everything it points to behind it: 0 (*record may
+// stay null for an empty information or time), -5 room too small, -222 a
+// value of another shape, 1114 (reported) for a name that cannot be loaded,
+// which is then written empty.
+int convert_event_value(int kind, const QZcValue* value, void* buffer, int room, void** record);
+
+// The records as values in buffer: the octets used, -5 room too small, or
+// -155 (event type), -371 (class), -396 (instance) for an unknown form; 1111
+// (reported) for a name that does not convert.
+int encode_event_type(const QZcEventType* type, void* buffer, int room, QZcValue** value);
+int encode_object_class(const QZcObjectClass* oc, void* buffer, int room, QZcValue** value);
+int encode_object_instance(const QZcObjectInstance* oi, void* buffer, int room, QZcValue** value);
 
 // The built-in text of a validation message, or null.
 const char* validate_message_text(int number);

@@ -105,6 +105,12 @@ int QZcDecodeAsUniversal(const unsigned char* octets, int length, unsigned char*
 // caller frees: 0 or a negative code (nothing allocated then).
 int QZdEncodeObjectInstance(const QZcObjectInstance* instance, unsigned char** octets, int* length);
 
+// A distinguished name as the value SEQUENCE OF SET OF SEQUENCE { OBJECT
+// IDENTIFIER, value } and back, in the same buffer discipline as the
+// filters above.
+int QZdProcessDN(const QZcObjectInstance* instance, QZcValue* value, unsigned char* buffer, int* used, int room);
+int QZdLoadDN(const QZcValue* value, QZcObjectInstance* instance, unsigned char* buffer, int* used, int room);
+
 // ---- printing of a failed call's parameters ---------------------------------------
 
 // Which parameter an error is about.
