@@ -23,8 +23,12 @@
 #include "../figures.h"
 #include "../reexec_isolated.h"
 #include "svc_fixture.h"
+#include "script_bytes.h"
 
 namespace {
+
+using scriptbytes::s16;
+using scriptbytes::s32;
 
 using Clock = std::chrono::steady_clock;
 using svctest::Decode;
@@ -61,8 +65,6 @@ int answerGets(int32_t bind, QZcRcvHandle sd) {
     }
 }
 
-std::string s16(int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string s32(int v) { return s16(v & 0xFFFF) + s16((v >> 16) & 0xFFFF); }
 
 // The total time of the gets in a summary file, in seconds.
 double getTime(const std::string& summary) {

@@ -14,22 +14,20 @@
 #include <string>
 
 #include "svc_fixture.h"
+#include "script_bytes.h"
 
 namespace {
+
+using scriptbytes::s16;
+using scriptbytes::s32;
+using scriptbytes::oid;
+using scriptbytes::octets;
 
 using svctest::Decode;
 using svctest::kRoom;
 using svctest::Received;
 using svctest::Vector;
 
-std::string s16(int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string s32(int v) { return s16(v & 0xFFFF) + s16((v >> 16) & 0xFFFF); }
-std::string oid(std::initializer_list<int> arcs) {
-    std::string s = s16(static_cast<int>(arcs.size()));
-    for (int a : arcs) s += s32(a);
-    return s;
-}
-std::string octets(const std::string& b) { return s16(402) + s16(static_cast<int>(b.size())) + b; }
 // class 1.2.124.360501.3.13, instance {1.3.6.1.2.1.1.5 = "router1"}
 std::string object() {
     return oid({1, 2, 124, 360501, 3, 13}) + s16(1) + s16(1) + oid({1, 3, 6, 1, 2, 1, 1, 5}) + octets("router1");

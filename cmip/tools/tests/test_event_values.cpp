@@ -8,40 +8,16 @@
 
 #include "qzeclient.h"
 #include "qzevlog.h"
+#include "value_records.h"
 
 namespace {
 
 size_t pad8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 
-QZcValue integer(int n) {
-    QZcValue v{};
-    v.t = QZC_VAL_OS;
-    v.u.os.t = QZC_OS_NUMBER;
-    v.u.os.u.number = n;
-    return v;
-}
-QZcValue oid(QZcOIdType* arcs, uint16_t n) {
-    QZcValue v{};
-    v.t = QZC_VAL_OS;
-    v.u.os.t = QZC_OS_OBJECT;
-    v.u.os.u.object = {n, arcs};
-    return v;
-}
-QZcValue octets(const char* s) {
-    QZcValue v{};
-    v.t = QZC_VAL_OS;
-    v.u.os.t = QZC_OS_STRING;
-    v.u.os.u.string.length = static_cast<int32_t>(std::strlen(s));
-    v.u.os.u.string.value = reinterpret_cast<uint8_t*>(const_cast<char*>(s));
-    return v;
-}
-QZcValue rec(QZcValue* parts, int n) {
-    QZcValue v{};
-    v.t = QZC_VAL_REC;
-    v.u.rec.n = n;
-    v.u.rec.v = parts;
-    return v;
-}
+using valuerecords::integer;
+using valuerecords::octets;
+using valuerecords::oid;
+using valuerecords::rec;
 
 class EventValues : public ::testing::Test {
 protected:

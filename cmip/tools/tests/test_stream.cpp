@@ -14,8 +14,14 @@
 #include "qzefake.h"
 #include "qzems.h"
 #include "qztest.h"
+#include "script_bytes.h"
 
 namespace {
+
+using scriptbytes::s16;
+using scriptbytes::s32;
+using scriptbytes::oid;
+using scriptbytes::integer;
 
 // Every keyword a reader may fill.
 std::vector<QZcOpParmsPair> everyKeyword() {
@@ -186,16 +192,8 @@ TEST_F(Stream, GeneratedScriptReadsIntoTheRecordsItMeant) {
     EXPECT_EQ(output(), qztest::readFile(golden)) << "golden " << golden << " (QZE_UPDATE_GOLDEN=1 rewrites it)";
 }
 
-std::string s16(int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string s32(int v) { return s16(v & 0xFFFF) + s16((v >> 16) & 0xFFFF); }
-std::string oid(std::initializer_list<int> arcs) {
-    std::string s = s16(static_cast<int>(arcs.size()));
-    for (int a : arcs) s += s32(a);
-    return s;
-}
 std::string emptyObject() { return s16(205) + oid({1, 2}) + s16(0); }
 std::string parms(const std::string& body) { return s16(203) + body + s16(301); }
-std::string integer(int v) { return s16(401) + s32(v); }
 
 TEST_F(Stream, BadAndShortStreamsFailWithoutReadingPastTheBuffer) {
     std::string arcs35 = s16(35);

@@ -13,6 +13,7 @@
 
 #include "qzeclient.h"
 #include "qzevlog.h"
+#include "value_records.h"
 
 namespace {
 
@@ -33,21 +34,8 @@ public:
         a.u.localForm = n;
         return a;
     }
-    QZcValue integer(int n) {
-        QZcValue v{};
-        v.t = QZC_VAL_OS;
-        v.u.os.t = QZC_OS_NUMBER;
-        v.u.os.u.number = n;
-        return v;
-    }
-    QZcValue text(const char* s) {
-        QZcValue v{};
-        v.t = QZC_VAL_OS;
-        v.u.os.t = QZC_OS_STRING;
-        v.u.os.u.string.length = static_cast<int32_t>(std::strlen(s));
-        v.u.os.u.string.value = reinterpret_cast<uint8_t*>(const_cast<char*>(s));
-        return v;
-    }
+    QZcValue integer(int n) { return valuerecords::integer(n); }
+    QZcValue text(const char* s) { return valuerecords::octets(s); }
     QZcValue time(int kind = QZC_UNIV_GENTIME) {
         QZcValue v{};
         v.t = QZC_VAL_UNIV;
@@ -55,13 +43,7 @@ public:
         v.u.univ.u.timeVal = &time_;
         return v;
     }
-    QZcValue oid(uint16_t length) {
-        QZcValue v{};
-        v.t = QZC_VAL_OS;
-        v.u.os.t = QZC_OS_OBJECT;
-        v.u.os.u.object = {length, arcs_};
-        return v;
-    }
+    QZcValue oid(uint16_t length) { return valuerecords::oid(arcs_, length); }
     QZcValue of(int t, int inner) {
         QZcValue v{};
         v.t = t;
