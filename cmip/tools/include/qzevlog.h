@@ -4,6 +4,8 @@
 #ifndef QZEVLOG_H
 #define QZEVLOG_H
 
+#include <nl_types.h>
+
 #include "qzcerrors.h"
 #include "qzcrecords.h"
 
@@ -51,6 +53,19 @@ int convert_event_value(int kind, const QZcValue* value, void* buffer, int room,
 int encode_event_type(const QZcEventType* type, void* buffer, int room, QZcValue** value);
 int encode_object_class(const QZcObjectClass* oc, void* buffer, int room, QZcValue** value);
 int encode_object_instance(const QZcObjectInstance* oi, void* buffer, int room, QZcValue** value);
+
+// ---- the report file ----------------------------------------------------------------
+// The catalogue that may hold the report's labels (set 1); not open, the
+// built-in labels are used.
+extern nl_catd ems_cat_fd;
+void load_report_labels(void);
+// Copies the label of that number into text (30 characters); an unknown
+// number leaves it as it is.
+void report_label(int number, char* text);
+// Appends one entry to "ascii.log" in the working directory (created 0664,
+// never through a link, with the title line when it is empty).
+void write_event_report(const QZcObject* object, const QZcEventType* type, const QZcGenTime* when,
+                        const QZcAnyType* info);
 
 // The built-in text of a validation message, or null.
 const char* validate_message_text(int number);
