@@ -242,6 +242,7 @@ extern "C" void write_event_report(const QZcObject* object, const QZcEventType* 
         trap(f, info && !info->encoded ? reinterpret_cast<const QZcAgentTrap*>(info->ptr) : nullptr);
     } else {
         if (type && type->t == QZC_GLOBAL_FORM) arcs(f, type->u.globalForm);
+        else if (!type) std::fputs(label(33), f);
         information(f, info);
     }
     std::fputs("\n", f);
