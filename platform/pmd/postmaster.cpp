@@ -278,7 +278,12 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
     switch (req->choice.v.special.command) {
         case 0: value = 0; break;
         case 1: value = long(regs_.size()); break;
-        case 2: value = long(tx_.size()); break;
+        case 2:
+            // Sent by an application that tells the event services that a
+            // local address is obsolete: recorded, then answered.
+            log((me != nullptr ? me->peer : peers_[conn]) + ": special control 2");
+            value = long(tx_.size());
+            break;
         case 3: value = long(relays_.size()); break;
         case 4: value = me != nullptr ? me->appId : -1; break;
         default: status = -1; break;

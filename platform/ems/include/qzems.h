@@ -2,7 +2,9 @@
 // grammar is in this library's README.md) parsed into the CMIS interface's
 // filter records, and those records converted into the sieve-construct
 // attribute that carries a filter in an event sieve; with the identifiers
-// of the event sieve, its filter attribute and a system's naming attribute.
+// of the event sieve, its filter attribute and a system's naming attribute;
+// and the destination-address attribute of a sieve. The conversions write a
+// trace record each (subsystem 78).
 //
 // Every record the calls make is the caller's: a parsed filter until it is
 // given to QZeFreeFilter, a converted attribute inside the buffer the caller
@@ -31,12 +33,14 @@ extern const uint32_t CMOT_SYSTEM_ID_ATTRIBUTE_ID[8];
 
 // ---- results ----------------------------------------------------------------------
 enum {
-    QZE_ROOM = -5,              // QZeCnvFilter: the buffer's room is too small
+    QZE_ROOM = -5,              // the conversions: the buffer's room is too small
     QZE_NULL_ARGUMENT = -4001,  // a null text, filter or out pointer
     QZE_SYNTAX = -4002,         // the text is no filter of the grammar
     QZE_TOO_MANY = -4003,       // more members, substrings or nesting than the records hold
     QZE_NO_MEMORY = -4004,      // memory for the parsed filter is short
-    QZE_BAD_FILTER = -4005      // QZeCnvFilter: a record outside its forms
+    QZE_BAD_FILTER = -4005,     // QZeCnvFilter, QZeCnvFilterAttr: a record outside its forms
+    QZE_ADDRESS_FORM = -173,    // QZeCnvAddr: an address form that has no attribute value
+    QZE_BAD_ADDRESS = -222      // QZeCnvAddrAttr: a value that is no destination address
 };
 
 // Where and why a text was refused.
@@ -62,6 +66,21 @@ void QZeFreeFilter(QZcFilter* filter);
 // *attribute is cleared first and set only on success; the attribute's id
 // points at SIEVE_CONSTRUCT_ATTRIBUTE_ID.
 int QZeCnvFilter(const QZcFilter* filter, void* buffer, int room, QZcAttribute** attribute);
+
+// The sieve-construct attribute's value (as built above or decoded from
+// octets) back into a filter at the start of buffer, its parts behind it: 0,
+// QZE_ROOM, or another negative code; *filter is set only on success.
+int QZeCnvFilterAttr(const QZcAttribute* attribute, void* buffer, int room, QZcFilter** filter);
+
+// An address of form 1 (node name), 2 (network address) or 4 (local address)
+// as the destination-address attribute inside buffer: the name when there
+// is one, the two components, the identifier's arcs and the attribute,
+// each at a multiple of 8. The octets used, QZE_ROOM, or QZE_ADDRESS_FORM.
+int QZeCnvAddr(const QZcAddress* address, void* buffer, int room, QZcAttribute** attribute);
+
+// The destination-address attribute back into an address at the start of
+// buffer (a node name right behind it): 0, QZE_ROOM or QZE_BAD_ADDRESS.
+int QZeCnvAddrAttr(const QZcAttribute* attribute, void* buffer, int room, QZcAddress** address);
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "ntl.h"
+#include "qzcerrors.h"
 #include "qzcrecords.h"
 
 #ifdef __cplusplus
@@ -60,6 +61,55 @@ int QZcDecode(const unsigned char* octets, int length, unsigned char* buffer, in
 // points to goes into buffer, and the result counts only that.
 int QZcDecodeValue(const unsigned char* octets, int length, unsigned char* buffer, int room,
                    QZcAttributeValue* value);
+
+// ---- the records of the API as trace parameters ---------------------------------
+
+// One encoded value: encoded 1, length octets at ptr (inside the caller's
+// buffer).
+typedef struct {
+    int32_t encoded;
+    int32_t length;
+    unsigned char* ptr;
+} QZdEncodedValue;
+
+// The record types QZdEncodeQZcType takes.
+enum { QZD_TYPE_ADDRESS = 203, QZD_TYPE_ATTRIBUTE = 205, QZD_TYPE_FILTER = 211 };
+
+// BER-encodes the API record value of the given type into buffer (room
+// octets) and describes the octets in *out: an address as SEQUENCE {
+// INTEGER form, name OCTET STRING | IpAddress | INTEGER }, an attribute as
+// SEQUENCE { id (OBJECT IDENTIFIER or INTEGER), value }, a filter as its
+// CMIS filter value. 0, -2026 when room
+// is too small, or another negative code (-2027 for a type outside these).
+int QZdEncodeQZcType(int type, const void* value, QZdEncodedValue* out, unsigned char* buffer, int room);
+
+// ---- filters as values -------------------------------------------------------------
+// Both work in the caller's buffer of room octets from the running offset
+// *used, which they advance past what they write (8-aligned pieces): 0,
+// -2026 when room is too small (*used unchanged), or another negative code.
+
+// Writes filter as the value tree of the CMIS filter into *value, its
+// parts in buffer.
+int QZdProcessFilter(const QZcFilter* filter, QZcValue* value, unsigned char* buffer, int* used, int room);
+// Reads a filter's value tree (built by QZdProcessFilter or decoded by
+// QZcDecode) into *filter, its parts in buffer.
+int QZdLoadFilter(const QZcValue* value, QZcFilter* filter, unsigned char* buffer, int* used, int room);
+
+// Decodes the one element of length octets into *value, whatever a caller
+// once encoded in it, with the parts in buffer (room octets): the octets of
+// buffer used, -5 when room is too small, or another negative code.
+int QZcDecodeAsUniversal(const unsigned char* octets, int length, unsigned char* buffer, int room, QZcValue* value);
+
+// The BER encoding of a distinguished name, SEQUENCE OF SET OF SEQUENCE {
+// OBJECT IDENTIFIER, value }, in a new buffer (*octets, *length) that the
+// caller frees: 0 or a negative code (nothing allocated then).
+int QZdEncodeObjectInstance(const QZcObjectInstance* instance, unsigned char** octets, int* length);
+
+// A distinguished name as the value SEQUENCE OF SET OF SEQUENCE { OBJECT
+// IDENTIFIER, value } and back, in the same buffer discipline as the
+// filters above.
+int QZdProcessDN(const QZcObjectInstance* instance, QZcValue* value, unsigned char* buffer, int* used, int room);
+int QZdLoadDN(const QZcValue* value, QZcObjectInstance* instance, unsigned char* buffer, int* used, int room);
 
 // ---- printing of a failed call's parameters ---------------------------------------
 
