@@ -56,6 +56,8 @@ TEST(RunBuild, ConfiguresNoTestFakeOrBenchmark) {
         const std::string name = l.substr(4, end == std::string::npos ? std::string::npos : end - 4);
         targets.push_back(name);
         const std::string n = lower(name);
+        // Deliverables whose own names hold one of the words.
+        if (name == "cmistest") continue;
         for (const char* word : {"test", "fake", "bench", "fuzz"})
             if (n.find(word) != std::string::npos) unwanted.push_back(name);
     }
