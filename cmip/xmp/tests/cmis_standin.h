@@ -70,6 +70,8 @@ inline const IMP_ATTRIBUTE kLinkedAttrs[] = {
     CS_ATTR(MP_PROCESSING_FAILURE, OM_S_OBJECT, CS_CLASS(kProcessingFailureOid), 0xFF, 0),
     CS_ATTR(MP_SET_RESULT, OM_S_OBJECT, CS_CLASS(kSetResultOid), 0xFF, 0),
     CS_ATTR(MP_ACTION_RESULT, OM_S_OBJECT, CS_CLASS(kActionResultOid), 0xFF, 0),
+    CS_ATTR(MP_DELETE_RESULT, OM_S_OBJECT, CS_CLASS(kDeleteResultOid), 0xFF, 0),
+    CS_ATTR(MP_DELETE_ERROR, OM_S_OBJECT, CS_CLASS(kDeleteErrorOid), 0xFF, 0),
 };
 inline const IMP_ATTRIBUTE kRepliesAttrs[] = {
     CS_ATTR(MP_REPLIES, OM_S_OBJECT | IMP_MULTIVALUE,
