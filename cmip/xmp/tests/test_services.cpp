@@ -6,7 +6,10 @@
 // abandoning; unbinding with results queued; waiting on several sessions;
 // and pmd going away mid-exchange.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -778,6 +781,108 @@ TEST_F(Services, TheAssociationIdIsThatOfTheMessageReadLast) {
     EXPECT_EQ(mp_get_assoc_id(ind.id + 1, &assoc), reinterpret_cast<MP_status>(static_cast<uintptr_t>(100)));
     EXPECT_EQ(assoc, -1);
     om_delete(ind.aext);
+}
+
+// The agent as a process of its own: its own workspace and session, its
+// laddr told through a pipe, each get answered with its value plus one
+// (a value of 0 with three linked replies and the final one), until a get
+// of -1. Exits non-zero at the first thing that is not as it should be.
+[[noreturn]] void agentProcess(int tell) {
+    OM_workspace w = mp_initialize();
+    OM_private_object s = nullptr;
+    if (!w || mp_bind(nullptr, w, &s) != MP_SUCCESS) _exit(10);
+    OM_uint32 index = 0, present = 0;
+    void* slot = nullptr;
+    if (_mp_hidden_type_query(_mp_handle_obj(s), IMP_SESSION_BIND_ID, &index, &present, &slot) != OM_SUCCESS)
+        _exit(11);
+    short laddr = static_cast<short>(*static_cast<OM_sint32*>(slot) & 0xFFFF);
+    if (write(tell, &laddr, sizeof laddr) != sizeof laddr) _exit(12);
+    auto result = [&](OM_sint32 v) {
+        OM_private_object r = nullptr;
+        if (om_create(common(kGetResultOid), OM_TRUE, w, &r) != OM_SUCCESS) _exit(13);
+        OM_descriptor d[2] = {intDesc(kValue, v), {}};
+        d[1].type = OM_NO_MORE_TYPES;
+        if (om_put(r, OM_REPLACE_ALL, d, nullptr, 0, 0) != OM_SUCCESS) _exit(14);
+        return r;
+    };
+    for (int waited = 0; waited < 600; waited++) {
+        OM_sint32 primitive = 0, mode = 0, completion = 0, id = 0;
+        MP_status rext = MP_SUCCESS;
+        OM_private_object aext = nullptr;
+        if (mp_receive(s, &primitive, &mode, &completion, &rext, &aext, &id) != MP_SUCCESS) _exit(15);
+        if (completion != MP_T_INCOMING) {
+            MP_Waiting_Sessions ws_[] = {{s, OM_FALSE}, {nullptr, OM_FALSE}};
+            mp_wait(ws_, w, 100);
+            continue;
+        }
+        if (primitive != MP_GET_IND || !aext) _exit(16);
+        OM_uint32 i = 0, p = 0;
+        void* at = nullptr;
+        if (_mp_type_query(_mp_handle_obj(aext), kValue, &i, &p, &at) != OM_SUCCESS || !p) _exit(17);
+        OM_sint32 v = *static_cast<OM_sint32*>(at);
+        if (v == -1) _exit(0);
+        if (v == 0) {
+            for (int k = 1; k <= 3; k++) {
+                OM_private_object r = result(k);
+                OM_private_object l = nullptr;
+                if (om_create(common(kLinkedReplyOid), OM_FALSE, w, &l) != OM_SUCCESS) _exit(18);
+                OM_descriptor d[2] = {xomtest::objDesc(MP_GET_RESULT, r), {}};
+                d[1].type = OM_NO_MORE_TYPES;
+                if (om_put(l, OM_REPLACE_ALL, d, nullptr, 0, 0) != OM_SUCCESS) _exit(19);
+                if (mp_get_rsp(s, nullptr, l, id) != MP_SUCCESS) _exit(20);
+            }
+            if (mp_get_rsp(s, nullptr, nullptr, id) != MP_SUCCESS) _exit(21);
+        } else if (mp_get_rsp(s, nullptr, result(v + 1), id) != MP_SUCCESS) {
+            _exit(22);
+        }
+    }
+    _exit(23);
+}
+
+TEST_F(Services, TwoXmpProcessesExchangeThroughPmd) {
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipefd[0]);
+        agentProcess(pipefd[1]);
+    }
+    close(pipefd[1]);
+    short laddr = -1;
+    pollfd p{pipefd[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 30000), 1);
+    ASSERT_EQ(read(pipefd[0], &laddr, sizeof laddr), static_cast<ssize_t>(sizeof laddr));
+    close(pipefd[0]);
+    g_destination = laddr;
+
+    // Synchronous: the result itself.
+    OM_private_object arg = with(kGetArgumentOid, 41);
+    OM_private_object result = nullptr;
+    OM_sint32 invoke = 0;
+    ASSERT_EQ(mp_get_req(manager_, nullptr, arg, &result, &invoke), MP_SUCCESS);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(intOf(result, kValue), 42);
+    om_delete(result);
+    // Asynchronous with linked replies: three partial results and the end.
+    OM_private_object ctx = context(true);
+    OM_private_object linked_arg = with(kGetArgumentOid, 0);
+    ASSERT_EQ(mp_get_req(manager_, ctx, linked_arg, &result, &invoke), MP_SUCCESS);
+    std::vector<OM_sint32> values;
+    Received r;
+    while ((r = next(manager_)).completion == MP_T_PARTIAL) {
+        OM_object sub = r.aext ? subOf(r.aext, MP_GET_RESULT) : nullptr;
+        values.push_back(sub ? intOf(sub, kValue) : -1);
+        if (r.aext) om_delete(r.aext);
+    }
+    EXPECT_EQ(r.completion, MP_T_COMPLETED);
+    EXPECT_EQ(r.id, invoke);
+    EXPECT_EQ(values, (std::vector<OM_sint32>{1, 2, 3}));
+    // The end of the agent.
+    OM_private_object stop = with(kGetArgumentOid, -1);
+    ASSERT_EQ(mp_get_req(manager_, ctx, stop, &result, &invoke), MP_SUCCESS);
+    ASSERT_EQ(qztest::waitExit(child, 30000), 0) << "the agent process failed";
+    for (OM_private_object o : {arg, ctx, linked_arg, stop}) om_delete(o);
 }
 
 }  // namespace
