@@ -13,6 +13,7 @@
 #include "pmd_fixture.h"
 #include "psmessages.h"
 #include "qztest.h"
+#include "service_queries.h"
 #include "xmp_ber.h"
 #include "xmp_queue.h"
 #include "xmp_services.h"
@@ -23,6 +24,9 @@ namespace {
 
 using namespace cmisstandin;
 using Bytes = std::vector<OM_uint8>;
+using svctest::intOf;
+using svctest::isClass;
+using svctest::paramOf;
 
 class Receive : public xomtest::XomTest {
 protected:
@@ -100,23 +104,6 @@ protected:
         Got g;
         g.status = mp_receive(session_, &g.primitive, &g.mode, &g.completion, &g.rext, &g.aext, &g.id);
         return g;
-    }
-    static bool isClass(OM_object o, const OM_uint8* id) {
-        IMP_OBJECT* r = rec(o);
-        return r && r->ext_desc.value.string.length == 10 && memcmp(r->ext_desc.value.string.elements, id, 10) == 0;
-    }
-    static OM_sint32 intOf(OM_object o, OM_type t) {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        if (_mp_type_query(rec(o), t, &index, &present, &slot) != OM_SUCCESS || !present) return -999;
-        return *static_cast<OM_sint32*>(slot);
-    }
-    static OM_sint32 paramOf(MP_status e) {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        if (!rec(e) || _mp_type_query(rec(e), MP_PARAMETER, &index, &present, &slot) != OM_SUCCESS || !present)
-            return -1;
-        return static_cast<OM_descriptor*>(slot)->value.integer;
     }
     // The PDU of an error object, as a response would carry it.
     Bytes errorPdu(const OM_uint8* cls, OM_sint32 problem) {

@@ -19,6 +19,7 @@
 #include "cmis_standin.h"
 #include "pmd_fixture.h"
 #include "qztest.h"
+#include "service_queries.h"
 #include "xmp_queue.h"
 #include "xmp_saf.h"
 #include "xmp_services.h"
@@ -28,6 +29,9 @@ namespace {
 
 using namespace cmisstandin;
 using xomtest::intDesc;
+using svctest::intOf;
+using svctest::isClass;
+using svctest::paramOf;
 
 struct Received {
     MP_status status = MP_SUCCESS;
@@ -107,16 +111,6 @@ protected:
         EXPECT_EQ(mp_wait(w, ws, static_cast<OM_uint32>(bound_ms)), MP_SUCCESS);
         return w[0].activated;
     }
-    static bool isClass(OM_object o, const OM_uint8* id) {
-        IMP_OBJECT* r = rec(o);
-        return r && r->ext_desc.value.string.length == 10 && memcmp(r->ext_desc.value.string.elements, id, 10) == 0;
-    }
-    static OM_sint32 intOf(OM_object o, OM_type t) {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        if (_mp_type_query(rec(o), t, &index, &present, &slot) != OM_SUCCESS || !present) return -999;
-        return *static_cast<OM_sint32*>(slot);
-    }
     static OM_object subOf(OM_object o, OM_type t) {
         OM_uint32 index = 0, present = 0;
         void* slot = nullptr;
@@ -127,12 +121,6 @@ protected:
         IMP_OBJECT* o = _mp_handle_obj(err);
         if (!o) return -1;
         return intOf(err, MP_PROBLEM);
-    }
-    static OM_sint32 parameterOf(MP_status err) {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        if (_mp_type_query(rec(err), MP_PARAMETER, &index, &present, &slot) != OM_SUCCESS || !present) return -1;
-        return static_cast<OM_descriptor*>(slot)->value.integer;
     }
     // A linked reply holding sub under attribute t.
     OM_private_object linked(OM_type t, OM_private_object sub) {
@@ -751,7 +739,7 @@ TEST_F(Services, PmdGoingAwayFailsOutstandingRequestsAndThenTheSession) {
     ASSERT_NE(r.rext, MP_SUCCESS);
     EXPECT_TRUE(isClass(r.rext, IMP_D_MP_C_COMMUNICATIONS_ERROR));
     EXPECT_EQ(problemOf(r.rext), 1012);
-    EXPECT_GT(parameterOf(r.rext), 8000000);
+    EXPECT_GT(paramOf(r.rext), 8000000);
     om_delete(r.rext);
     Received after = next(manager_, 0);
     ASSERT_NE(_mp_handle_obj(after.status), nullptr);
