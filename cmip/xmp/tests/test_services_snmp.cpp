@@ -34,6 +34,7 @@ using svctest::paramOf;
 inline const OM_uint8 kGetArgumentOid[] = SN_OID(3004);
 inline const OM_uint8 kSetArgumentOid[] = SN_OID(3008);
 inline const OM_uint8 kSetResultOid[] = SN_OID(3009);
+inline const OM_uint8 kTrapArgumentOid[] = SN_OID(3010);
 constexpr OM_type kName = 3200;   // the binding's name, BER contents of its identifier
 constexpr OM_type kNumber = 3201;  // a set's INTEGER value
 
@@ -75,6 +76,34 @@ OM_return_code argumentPack(IMP_OBJECT* o, IMP_SAF_REQ* r, void**) {
     return OM_SUCCESS;
 }
 
+// A trap of enterprise 1.3.6.1.4.1.9999 from 127.0.0.1, specific trap 17,
+// time stamp 4242, with its one binding's name and a string value "hello".
+OM_return_code trapPack(IMP_OBJECT* o, IMP_SAF_REQ* r, void** t) {
+    OM_return_code rc = argumentPack(o, r, t);
+    if (rc != OM_SUCCESS) return rc;
+    auto* m = static_cast<PEISNMPMsg*>(r->ppeimsg);
+    PEIVarBind* b = m->v.get_request.variable_bindings.v[0];
+    m->v.get_request.variable_bindings = PEIVarBindList{};
+    static const char kEnterprise[] = "\x2B\x06\x01\x04\x01\xCE\x0F";
+    static char kHello[] = "hello";
+    m->t = 0x4004;
+    PEISNMPMsg_trap& trap = m->v.trap;
+    trap.enterprise.length = 7;
+    const void* p = kEnterprise;
+    memcpy(trap.enterprise.id, &p, sizeof p);
+    trap.agent_addr.v.internet.length = 4;
+    memcpy(trap.agent_addr.v.internet.value, "\x7F\x00\x00\x01", 4);
+    trap.generic_trap = 6;
+    trap.specific_trap = 17;
+    trap.time_stamp = 4242;
+    b->ovalue.t = 4;
+    b->ovalue.v.sstring.length = 5;
+    b->ovalue.v.sstring.value = reinterpret_cast<unsigned char*>(kHello);
+    trap.variable_bindings.n = 1;
+    trap.variable_bindings.v[0] = b;
+    return OM_SUCCESS;
+}
+
 const IMP_ATTRIBUTE kArgumentAttrs[] = {
     SN_ATTR(kName, OM_S_OBJECT_IDENTIFIER_STRING, IMP_ATTR_LIMITS(), 0xFF, 0),
     SN_ATTR(kNumber, OM_S_INTEGER, IMP_ATTR_LIMITS(), 0xFF, 0),
@@ -87,12 +116,18 @@ const IMP_PACKAGE_CLASS_ENTRY kGetArgument = {cls10(kGetArgumentOid),
 const IMP_PACKAGE_CLASS_ENTRY kSetArgument = {cls10(kSetArgumentOid),
                                               OM_object_identifier{10, const_cast<OM_uint8*>(IMP_D_MP_C_SET_ARGUMENT)},
                                               "MP_C_SNMP_SET_ARGUMENT", &kArgumentCd};
+const IMP_CONCRETE_DATA kTrapCd = {2,       kArgumentAttrs, 0x575,    nullptr,      nullptr, nullptr,
+                                   nullptr, nullptr,        trapPack, resultUnpack, nullptr, IMP_CLASS_SEQUENCE};
+const IMP_PACKAGE_CLASS_ENTRY kTrapArgument = {
+    cls10(kTrapArgumentOid), OM_object_identifier{10, const_cast<OM_uint8*>(IMP_D_MP_C_EVENT_REPORT_ARGUMENT)},
+    "MP_C_SNMP_TRAP_ARGUMENT", &kTrapCd};
 const IMP_PACKAGE_CLASS_ENTRY kSetResult = {cls10(kSetResultOid), kObjectTop, "MP_C_SNMP_SET_RESULT", &kResultCd};
 const IMP_PACKAGE_CLASS_ENTRY* const kSnmpClasses[] = {&kGetArgument, &kSetArgument, &kResultEntry,
-                                                       &kSetResult,   &kErrorEntry,  &kResponseEntry};
+                                                       &kSetResult,   &kErrorEntry,  &kResponseEntry,
+                                                       &kTrapArgument};
 const IMP_PACKAGE_ENTRY kSnmpPackage = {
     LINK_element{}, 0xC0000100u, "SNMP", OM_object_identifier{8, const_cast<OM_uint8*>(kPkg)},
-    3004, 6, kSnmpClasses, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr};
+    3004, 7, kSnmpClasses, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr};
 
 // The BER contents of a dotted identifier.
 std::string oidOctets(const std::string& dotted) {
@@ -320,6 +355,77 @@ TEST_F(SnmpServices, ASilentAgentIsATimeLimitOrACommunicationsError) {
     om_delete(ctx);
     om_delete(arg);
     close(silent);
+}
+
+TEST_F(SnmpServices, ATrapFromSnmptrapArrivesAsAnIndication) {
+    qztest::RunResult sent = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public",
+                                                 "127.0.0.1:" + std::to_string(pmdtest::kRawTrapPort),
+                                                 ".1.3.6.1.4.1.9999", "127.0.0.1", "6", "17", "4242",
+                                                 ".1.3.6.1.2.1.1.5.0", "s", "hello"});
+    ASSERT_EQ(sent.exitCode(), 0) << sent.err;
+    OM_sint32 primitive = 0, mode = 0, completion = 0, id = 0;
+    MP_status rext = MP_SUCCESS;
+    OM_private_object aext = nullptr;
+    for (int i = 0; i < 100 && completion != MP_T_INCOMING; i++) {
+        MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
+        mp_wait(w, ws, 300);
+        ASSERT_EQ(mp_receive(session_, &primitive, &mode, &completion, &rext, &aext, &id), MP_SUCCESS);
+    }
+    ASSERT_EQ(completion, MP_T_INCOMING) << pmdtest::pmdLog();
+    EXPECT_EQ(primitive, MP_EVENT_REPORT_IND);
+    EXPECT_EQ(mode, MP_T_NON_CONFIRMED);
+    EXPECT_EQ(rext, MP_SUCCESS);
+    EXPECT_EQ(g_seen.message,
+              "A4 ent2B06010401CE0F agent7F000001 g6 s17 ts4242 n1 4:2B06010201010500=68656C6C6F");
+    if (aext) om_delete(aext);
+}
+
+TEST_F(SnmpServices, AnXmpTrapIsLoggedBySnmptrapdAsSnmptrapsOwnIs) {
+    uint16_t port = 0;
+    int probe = qztest::bindLoopback(SOCK_DGRAM, &port);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    std::string dir = qztest::makeTempDir("xmp-trapd");
+    qztest::writeFile(dir + "/snmptrapd.conf", "disableAuthorization yes\n");
+    std::string log = dir + "/traps.log";
+    pid_t trapd = qztest::startProgram({"/usr/sbin/snmptrapd", "-f", "-C", "-c", dir + "/snmptrapd.conf", "-On",
+                                        "-Lf", log, "-F", "%N %w %q %t %v\n", "udp:127.0.0.1:" + std::to_string(port)});
+    ASSERT_GT(trapd, 0);
+    // Up once a trap of its own comes through.
+    auto lines = [&] {
+        std::string text = qztest::readFile(log);
+        std::vector<std::string> out;
+        std::stringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind(".1.3.6.1.4.1.9999 ", 0) == 0) out.push_back(l);
+        return out;
+    };
+    auto snmptrap = [&] {
+        return qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(port),
+                                   ".1.3.6.1.4.1.9999", "127.0.0.1", "6", "17", "4242", ".1.3.6.1.2.1.1.5.0", "s",
+                                   "hello"})
+            .exitCode();
+    };
+    ASSERT_TRUE(qztest::eventually([&] { return snmptrap() == 0 && !lines().empty(); }, 20000))
+        << qztest::readFile(log);
+    size_t before = lines().size();
+    g_port = port;
+    g_community = "public";
+    OM_private_object arg = argument(kTrapArgumentOid, "1.3.6.1.2.1.1.5.0");
+    OM_private_object result = nullptr;
+    OM_sint32 invoke = 0;
+    // Sent unconfirmed even with the default, confirmed, context.
+    ASSERT_EQ(mp_event_report_req(session_, nullptr, arg, &result, &invoke), MP_SUCCESS);
+    EXPECT_EQ(result, nullptr);
+    OM_sint32 completion = 0;
+    ASSERT_EQ(mp_receive(session_, nullptr, nullptr, &completion, nullptr, nullptr, nullptr), MP_SUCCESS);
+    EXPECT_EQ(completion, MP_T_NOTHING);
+    ASSERT_TRUE(qztest::eventually([&] { return lines().size() > before; }, 20000))
+        << qztest::readFile(log) << pmdtest::pmdLog();
+    std::vector<std::string> all = lines();
+    EXPECT_EQ(all.back(), all.front());
+    qztest::stopProgram(trapd);
+    om_delete(arg);
 }
 
 }  // namespace
