@@ -1,12 +1,18 @@
-// A synchronous CMIS get from an XMP application through pmd to an agent
-// that answers with a get result of 16 attributes, beside the postmaster's
-// bare relay of the same octets in the same run: a raw postmaster client
-// sending the PDU the XMP request carries and reading the same answer,
-// through the same pmd to the same agent. Each figure is the time of one
-// round trip; the goal holds XMP's at most 2.0 times the relay's.
+// Two round trips of an XMP application, each beside its anchor in the
+// same run:
+//  - a synchronous CMIS get through pmd to an agent that answers with a get
+//    result of 16 attributes, against the postmaster's bare relay of the
+//    same octets (a raw postmaster client sending the PDU the XMP request
+//    carries and reading the same answer, through the same pmd to the same
+//    agent): at most 2.0 times its time;
+//  - a synchronous SNMP get of sysDescr.0 through pmd to Debian's snmpd,
+//    against net-snmp's snmp_synch_response of the same variable on the
+//    same agent: at most 1.3 times its time.
+// Each figure is the time of one round trip.
 //
-// The classes are those that stand in for the CMIS package in the
-// library's tests, with a get result of 16 integer attributes.
+// The classes are those that stand in for the CMIS and SNMP packages in
+// the library's tests, with a get result of 16 integer attributes; the
+// SNMP result's stand-in keeps the response as text.
 //
 // The program re-runs itself inside tools/qz-isolate, so pmd is its own.
 #include "../figures.h"
@@ -20,8 +26,11 @@
 #include <cstdlib>
 
 #include "cmis_standin.h"
+#include "netsnmp_get.h"
 #include "pmd_wire.h"
 #include "qztest.h"
+#include "snmp_request_standin.h"
+#include "snmpd_fixture.h"
 #include "xmp_services.h"
 
 namespace {
@@ -107,8 +116,11 @@ int main(int argc, char** argv) {
     // The XMP side.
     {
         OM_workspace first = mp_initialize();
-        OM_object_identifier id = kPackage.oid;
-        if (!first || !_mp_package_feature_add(&id, kPackage.pname, &kPackage)) return 1;
+        if (!first) return 1;
+        for (const IMP_PACKAGE_ENTRY* p : {&kPackage, &snmpreq::kSnmpPackage}) {
+            OM_object_identifier id = p->oid;
+            if (!_mp_package_feature_add(&id, p->pname, p)) return 1;
+        }
         mp_shutdown(first);
     }
     OM_workspace ws = mp_initialize();
@@ -170,12 +182,66 @@ int main(int argc, char** argv) {
         fprintf(stderr, "a round trip failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
         return 1;
     }
+
+    // SNMP: the same variable of the same agent, by XMP through pmd and by net-snmp directly.
+    qzsnmptest::TestAgent snmpd;
+    std::string why;
+    if (!snmpd.start(&why)) {
+        fprintf(stderr, "snmpd: %s\n", why.c_str());
+        return 1;
+    }
+    snmpreq::g_port = snmpd.port();
+    snmpreq::g_community = qzsnmptest::TestAgent::kReadCommunity;
+    if (!netsnmpget::start(snmpd.peer(), qzsnmptest::TestAgent::kReadCommunity)) return 1;
+    OM_private_object snmpArg = nullptr;
+    if (om_create(snmpstandin::cls10(snmpreq::kGetArgumentOid), OM_FALSE, ws, &snmpArg) != OM_SUCCESS) return 1;
+    std::string name = snmpreq::oidOctets("1.3.6.1.2.1.1.1.0");
+    OM_descriptor nameDesc[2]{};
+    nameDesc[0].type = snmpreq::kName;
+    nameDesc[0].syntax = OM_S_OBJECT_IDENTIFIER_STRING;
+    nameDesc[0].value.string = OM_string{static_cast<OM_uint32>(name.size()), &name[0]};
+    nameDesc[1].type = OM_NO_MORE_TYPES;
+    if (om_put(snmpArg, OM_REPLACE_ALL, nameDesc, nullptr, 0, 0) != OM_SUCCESS) return 1;
+    const int snmpN = std::max(50, n / 3);
+    auto snmpXmp = [&](qzbench::Figure* f) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < snmpN && !failed; i++) {
+            OM_private_object result = nullptr;
+            OM_sint invoke = 0;
+            snmpstandin::g_seen.message.clear();
+            MP_status st = mp_get_req(session, nullptr, snmpArg, &result, &invoke);
+            if (st != MP_SUCCESS || snmpstandin::g_seen.message.empty()) failed = true;
+            if (result) om_delete(result);
+        }
+        f->add(1e6 * seconds(t0) / snmpN);
+    };
+    auto snmpDirect = [&](qzbench::Figure* f) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < snmpN && !failed; i++)
+            if (!netsnmpget::getOnce()) failed = true;
+        f->add(1e6 * seconds(t0) / snmpN);
+    };
+    qzbench::Figure snmpOurs, snmpAnchor;
+    qzbench::inTurns(5, {[&] { snmpXmp(&snmpOurs); }, [&] { snmpDirect(&snmpAnchor); }});
+    if (failed) {
+        fprintf(stderr, "an SNMP get failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
+        return 1;
+    }
+
     printf("round trip, microseconds                      anchor      XMP\n");
     printf("CMIS get, 16 attributes (pmd's bare relay) %10.1f %8.1f\n", relay.median(), xmp.median());
+    printf("SNMP get (snmp_synch_response)             %10.1f %8.1f\n", snmpAnchor.median(), snmpOurs.median());
     qzbench::warnIfUntrusted("CMIS get of 16 attributes from XMP", xmp.over(relay));
     qzbench::goalLine({"CMIS get of 16 attributes from XMP through pmd, against pmd's bare relay of the same octets",
                        " us", "%.1f", true, 2.0},
                       relay, xmp, xmp.over(relay));
+    qzbench::warnIfUntrusted("SNMP get from XMP", snmpOurs.over(snmpAnchor));
+    qzbench::goalLine({"synchronous SNMP get of one variable from XMP through pmd to snmpd, against net-snmp's "
+                       "snmp_synch_response of it",
+                       " us", "%.1f", true, 1.3},
+                      snmpAnchor, snmpOurs, snmpOurs.over(snmpAnchor));
+    netsnmpget::stop();
+    snmpd.stop();
 
     raw = Link();
     mp_unbind(session);
