@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cmis_standin.h"
+#include "snmp_request_standin.h"
 #include "pmd_fixture.h"
 #include "psmessages.h"
 #include "qztest.h"
@@ -32,6 +33,7 @@ class Receive : public xomtest::XomTest {
 protected:
     void SetUp() override {
         xomtest::registerPackageOnce<cmisstandin::kPackage>();
+        xomtest::registerPackageOnce<snmpreq::kSnmpPackage>();
         xomtest::XomTest::SetUp();
         ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid));
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd " + std::to_string(pmdtest::kPort) + "/tcp\n"));
@@ -390,6 +392,32 @@ TEST_F(Receive, APeerClosingTheConnectionEndsTheSession) {
     Got after = receive();
     EXPECT_EQ(intOf(after.status, MP_PROBLEM), 1016);
     om_delete(after.status);
+}
+
+TEST_F(Receive, AnUnconfirmedEventReportThatIsATrapIsDeliveredAsOne) {
+    // A trap's PDU under the event report's identifier.
+    const Bytes trap = {0xA0, 0x1C, 0x06, 0x05, 0x2B, 0x06, 0x01, 0x04, 0x01, 0x40, 0x04, 0x0A, 0x00, 0x00, 0x02,
+                        0x02, 0x01, 0x06, 0x02, 0x01, 0x01, 0x43, 0x05, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x00};
+    pmd::ReadRsp r = indication(61, pmd::kOpEventReport);
+    r.conf = pmd::kUnconfirmed;
+    snmpstandin::g_seen = snmpstandin::Seen{};
+    send(r, trap);
+    // Neither CMIS nor SNMP: dropped after the second try.
+    r.tid = 62;
+    send(r, {0xA0, 0x03, 0x04, 0x01, 0x00});
+    r.tid = 63;
+    send(r, {0xA0, 0x02, 0x30, 0x00});
+    // All three are on the connection: one read takes them.
+    pump();
+    std::vector<OM_sint32> ids;
+    for (Got g = receive(); g.completion == MP_T_INCOMING; g = receive()) {
+        ids.push_back(g.id);
+        EXPECT_EQ(g.primitive, MP_EVENT_REPORT_IND);
+        EXPECT_EQ(g.mode, MP_T_NON_CONFIRMED);
+        if (g.aext) om_delete(g.aext);
+    }
+    EXPECT_EQ(ids, (std::vector<OM_sint32>{61, 63}));
+    EXPECT_EQ(snmpstandin::g_seen.message, "A4 ent2B06010401 agent0A000002 g6 s1 ts4294967295 n0");
 }
 
 }  // namespace
