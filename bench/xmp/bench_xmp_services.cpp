@@ -18,6 +18,7 @@
 #include "../figures.h"
 #include "../reexec_isolated.h"
 
+#include <arpa/inet.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -221,8 +222,32 @@ int main(int argc, char** argv) {
             if (!netsnmpget::getOnce()) failed = true;
         f->add(1e6 * seconds(t0) / snmpN);
     };
-    qzbench::Figure snmpOurs, snmpAnchor;
-    qzbench::inTurns(5, {[&] { snmpXmp(&snmpOurs); }, [&] { snmpDirect(&snmpAnchor); }});
+    // The share of pmd's relay: the PDU XMP sends, sent raw through pmd.
+    pmdwire::Op rawGet;
+    rawGet.appId = rawId;
+    rawGet.toIp = true;
+    rawGet.ip = inet_addr("127.0.0.1");
+    rawGet.port = htons(snmpd.port());
+    rawGet.peitype = 2;
+    rawGet.snmp = true;
+    rawGet.community = qzsnmptest::TestAgent::kReadCommunity;
+    rawGet.contents = {0xA0, 0x1D, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x12, 0x30, 0x10,
+                       0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00, 0x05, 0x00};
+    rawGet.contents[1] = static_cast<uint8_t>(rawGet.contents.size() - 2);
+    rawGet.contents[12] = static_cast<uint8_t>(rawGet.contents.size() - 13);
+    rawGet.contents[14] = static_cast<uint8_t>(rawGet.contents.size() - 15);
+    const Octets rawGetReq = pmdwire::operationReq(rawGet);
+    auto snmpRaw = [&](qzbench::Figure* f) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < snmpN && !failed; i++) {
+            pmdwire::ReadRsp r;
+            if (!raw.send(rawGetReq) || !raw.read(&r, 20000) || r.error) failed = true;
+        }
+        f->add(1e6 * seconds(t0) / snmpN);
+    };
+    qzbench::Figure snmpOurs, snmpAnchor, snmpPmd;
+    qzbench::inTurns(5, {[&] { snmpXmp(&snmpOurs); }, [&] { snmpDirect(&snmpAnchor); },
+                         [&] { snmpRaw(&snmpPmd); }});
     if (failed) {
         fprintf(stderr, "an SNMP get failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
         return 1;
@@ -231,6 +256,7 @@ int main(int argc, char** argv) {
     printf("round trip, microseconds                      anchor      XMP\n");
     printf("CMIS get, 16 attributes (pmd's bare relay) %10.1f %8.1f\n", relay.median(), xmp.median());
     printf("SNMP get (snmp_synch_response)             %10.1f %8.1f\n", snmpAnchor.median(), snmpOurs.median());
+    printf("SNMP get by a raw client through pmd       %10.1f\n", snmpPmd.median());
     qzbench::warnIfUntrusted("CMIS get of 16 attributes from XMP", xmp.over(relay));
     qzbench::goalLine({"CMIS get of 16 attributes from XMP through pmd, against pmd's bare relay of the same octets",
                        " us", "%.1f", true, 2.0},
@@ -240,6 +266,11 @@ int main(int argc, char** argv) {
                        "snmp_synch_response of it",
                        " us", "%.1f", true, 1.3},
                       snmpAnchor, snmpOurs, snmpOurs.over(snmpAnchor));
+    qzbench::figureLine("SNMP get through pmd by a raw postmaster client (pmd's share), against snmp_synch_response",
+                        " us", "%.1f", snmpAnchor, snmpPmd, snmpPmd.over(snmpAnchor));
+    qzbench::figureLine("synchronous SNMP get from XMP, against a raw postmaster client's through pmd (the library's "
+                        "share)",
+                        " us", "%.1f", snmpPmd, snmpOurs, snmpOurs.over(snmpPmd));
     netsnmpget::stop();
     snmpd.stop();
 
