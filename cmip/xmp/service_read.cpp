@@ -106,10 +106,9 @@ OM_sint32 g_assoc_id = -1;
 // The postmaster client peeks at most this much of a message.
 constexpr int kClientPeek = 32768;
 
-// The octets of the whole message waiting on fd, from its BER header:
-// the postmaster client's peek tells only up to its own limit.
-long messageOctets(int fd, int peeked) {
-    if (peeked < kClientPeek) return peeked;
+// The octets of the whole message waiting on fd, from the few octets of its
+// BER header; -1 while they are not all there or name no postmaster message.
+long headerOctets(int fd) {
     OM_uint8 h[6];
     ssize_t n = recv(fd, h, sizeof h, MSG_PEEK | MSG_DONTWAIT);
     if (n < 2 || h[0] != 0x30) return -1;
@@ -119,8 +118,12 @@ long messageOctets(int fd, int peeked) {
     long len = 0;
     for (int i = 0; i < k; i++) len = len * 256 + h[2 + i];
     long total = 2 + k + len;
-    return total > PM_MAX_MESSAGE ? -1 : total;
+    return total > PM_MAX_MESSAGE || total < PM_PREVIEW_OCTETS ? -1 : total;
 }
+
+// The same after the postmaster client's peek, which tells the size only
+// up to its own limit.
+long messageOctets(int fd, int peeked) { return peeked < kClientPeek ? peeked : headerOctets(fd); }
 
 bool waiting(int fd) {
     pollfd p{fd, POLLIN, 0};
@@ -288,35 +291,49 @@ void _mp_p_receive(IMP_OBJECT* psobj) {
     OM_sint32 term = 0;
     while (fd >= 0 && waiting(fd)) {
         P_OP_RSP hdr{};
-        int peek = p_receive(fd, &hdr, nullptr, nullptr, 0, 1);
-        if (peek == 0) break;
-        if (peek < 0) {
-            term = 8000000 - peek;
+        // The buffer is sized by the message that is there, never by what
+        // its header claims: no PDU is longer than its message, and a claim
+        // beyond it ends the session. The size comes from the message's own
+        // BER header, so that each message is decoded once, by the read;
+        // the client's peek tells what is wrong when that header is not
+        // there whole.
+        long total = headerOctets(fd);
+        if (total < 0) {
+            int peek = p_receive(fd, &hdr, nullptr, nullptr, 0, 1);
+            if (peek == 0) break;
+            if (peek < 0) {
+                term = 8000000 - peek;
+                break;
+            }
+            total = messageOctets(fd, peek);
+            if (total < 0) {
+                term = 7000003;
+                break;
+            }
+        }
+        OM_uint32 room = static_cast<OM_uint32>(total);
+        if (room > g_buf_len) {
+            _mp_free(g_buf);
+            g_buf = static_cast<OM_uint8*>(_mp_malloc(room, OM_FALSE));
+            g_buf_len = g_buf ? room : 0;
+            if (!g_buf) break;
+        }
+        // Nothing of an earlier message may show behind a PDU shorter than
+        // its header says.
+        memset(g_buf, 0, room);
+        int r = p_receive(fd, &hdr, nullptr, g_buf, static_cast<int>(room), 0);
+        g_last_tid = hdr.transactid;
+        g_assoc_id = hdr.qos;
+        hdr.qos = 0;
+        if (r < 0) {
+            term = 8000000 - r;
             break;
         }
-        // The buffer is sized by the message that is there, never by what
-        // its header claims: a claim beyond it ends the session.
-        long total = messageOctets(fd, peek);
-        if (hdr.length < 0 || total < 0 || hdr.length > total) {
+        if (r != total || hdr.length < 0 || hdr.length > total) {
             term = 7000003;
             break;
         }
         OM_uint32 want = static_cast<OM_uint32>(hdr.length);
-        if (want > g_buf_len) {
-            _mp_free(g_buf);
-            g_buf = static_cast<OM_uint8*>(_mp_malloc(want, OM_FALSE));
-            g_buf_len = g_buf ? want : 0;
-            if (!g_buf) break;
-        }
-        if (want) memset(g_buf, 0, want);
-        int r = p_receive(fd, &hdr, nullptr, g_buf, static_cast<int>(g_buf_len), 0);
-        g_last_tid = hdr.transactid;
-        g_assoc_id = hdr.qos;
-        hdr.qos = 0;
-        if (r != total || hdr.length != static_cast<int>(want)) {
-            term = r < 0 ? 8000000 - r : 7000003;
-            break;
-        }
         if (!hdr.error_supplied) {
             _mp_receive_decode(psobj, &hdr, want, g_buf);
         } else if (hdr.fu.type == 3) {
