@@ -420,4 +420,60 @@ TEST_F(Receive, AnUnconfirmedEventReportThatIsATrapIsDeliveredAsOne) {
     EXPECT_EQ(snmpstandin::g_seen.message, "A4 ent2B06010401 agent0A000002 g6 s1 ts4294967295 n0");
 }
 
+TEST_F(Receive, SnmpConfirmationsBecomeTheirResultOrCommunicationsError) {
+    // get-response, request-id 1, no error, one binding of 1.3 = NULL.
+    const Bytes response = {0xA2, 0x12, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00,
+                            0x30, 0x07, 0x30, 0x05, 0x06, 0x01, 0x2B, 0x05, 0x00};
+    Bytes bad_binding = response;
+    bad_binding[14] = 0x09;
+    struct Case {
+        const char* name;
+        OM_sint32 op;  // of the request
+        Bytes pdu;
+        OM_sint32 primitive;
+        OM_sint32 comm;
+    };
+    const Case cases[] = {
+        {"response to a get", 0, response, MP_GET_CNF, 0},
+        {"response to a get-next", 6, response, MP_GET_CNF, 0},
+        {"response to a set", 1, response, MP_SET_CNF, 0},
+        {"truncated", 0, {0xA2, 0x05, 0x02, 0x01}, 0, 7000007},
+        {"a binding running past its list", 0, bad_binding, 0, 7000010},
+        {"no PDU of SNMP", 0, {0xA7, 0x02, 0x30, 0x00}, 0, 7000009},
+        {"primitive", 0, {0x82, 0x01, 0x00}, 0, 7000008},
+        {"a trap where a response is due", 0, {0xA4, 0x02, 0x30, 0x00}, 0, 7000009},
+    };
+    int tid = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tid++;
+        snmpstandin::g_seen = snmpstandin::Seen{};
+        expect(tid, c.op, PEI_CMASNMP);
+        pmd::ReadRsp r = confirmation(tid, pmd::kOpGet);
+        r.peiType = pmd::kPeiSnmp;
+        send(r, c.pdu);
+        pump();
+        Got g = receive();
+        ASSERT_EQ(g.status, MP_SUCCESS);
+        EXPECT_EQ(g.completion, MP_T_COMPLETED);
+        EXPECT_EQ(g.id, tid);
+        if (c.comm) {
+            EXPECT_EQ(paramOf(g.rext), c.comm);
+            om_delete(g.rext);
+        } else {
+            EXPECT_EQ(g.primitive, c.primitive);
+            EXPECT_EQ(g.rext, MP_SUCCESS);
+            EXPECT_EQ(snmpstandin::g_seen.message, "A2 id1 st0 ix0 n1 5:2B=");
+            if (g.aext) om_delete(g.aext);
+        }
+        EXPECT_EQ(receive().completion, MP_T_NOTHING);
+    }
+    // A response nobody waits for, and one that comes as an indication, are dropped.
+    send(confirmation(399, pmd::kOpGet), response);
+    pmd::ReadRsp ind = indication(398, pmd::kOpGet, pmd::kPeiSnmp);
+    send(ind, response);
+    pump();
+    EXPECT_EQ(receive().completion, MP_T_NOTHING);
+}
+
 }  // namespace
