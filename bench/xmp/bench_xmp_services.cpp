@@ -16,6 +16,7 @@
 //
 // The program re-runs itself inside tools/qz-isolate, so pmd is its own.
 #include "../figures.h"
+#include "../pmd_start.h"
 #include "../reexec_isolated.h"
 
 #include <arpa/inet.h>
@@ -40,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 using pmdwire::Link;
 using pmdwire::Octets;
 
-const char* const kPmdSocket = "/usr/QZ/sockets/QZcPMDSocket";
+using qzbench::kPmdSocket;
 constexpr int kAttributes = 16;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -101,11 +102,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     const int n = qzbench::quick() ? 100 : (argc > 1 ? atoi(argv[1]) : 3000);
 
-    pid_t pmdPid = qztest::startProgram({qztest::binPath("pmd")});
-    if (pmdPid <= 0 || !qztest::waitForUnixSocket(kPmdSocket, 20000)) {
-        fprintf(stderr, "pmd did not start\n");
-        return 1;
-    }
+    pid_t pmdPid = qzbench::startPmd();
+    if (pmdPid <= 0) return 1;
     Link agentLink = Link::unix(kPmdSocket);
     int agentId = agentLink.open("bench-agent");
     if (agentId <= 0) return 1;
@@ -179,18 +177,11 @@ int main(int argc, char** argv) {
     };
     qzbench::Figure xmp, relay;
     qzbench::inTurns(5, {[&] { throughXmp(&xmp); }, [&] { bare(&relay); }});
-    if (failed) {
-        fprintf(stderr, "a round trip failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
-        return 1;
-    }
+    if (failed) return qzbench::failedRoundTrip("a round trip");
 
     // SNMP: the same variable of the same agent, by XMP through pmd and by net-snmp directly.
     qzsnmptest::TestAgent snmpd;
-    std::string why;
-    if (!snmpd.start(&why)) {
-        fprintf(stderr, "snmpd: %s\n", why.c_str());
-        return 1;
-    }
+    if (!qzbench::startAgent(&snmpd)) return 1;
     snmpreq::g_port = snmpd.port();
     snmpreq::g_community = qzsnmptest::TestAgent::kReadCommunity;
     if (!netsnmpget::start(snmpd.peer(), qzsnmptest::TestAgent::kReadCommunity)) return 1;
@@ -248,10 +239,7 @@ int main(int argc, char** argv) {
     qzbench::Figure snmpOurs, snmpAnchor, snmpPmd;
     qzbench::inTurns(5, {[&] { snmpXmp(&snmpOurs); }, [&] { snmpDirect(&snmpAnchor); },
                          [&] { snmpRaw(&snmpPmd); }});
-    if (failed) {
-        fprintf(stderr, "an SNMP get failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
-        return 1;
-    }
+    if (failed) return qzbench::failedRoundTrip("an SNMP get");
 
     printf("round trip, microseconds                      anchor      XMP\n");
     printf("CMIS get, 16 attributes (pmd's bare relay) %10.1f %8.1f\n", relay.median(), xmp.median());

@@ -133,6 +133,23 @@ protected:
         om_delete(e);
         return out;
     }
+    // The one result of request r.tid once its confirmation of pdu is read.
+    Got completed(const pmd::ReadRsp& r, const Bytes& pdu) {
+        send(r, pdu);
+        pump();
+        Got g = receive();
+        EXPECT_EQ(g.status, MP_SUCCESS);
+        EXPECT_EQ(g.completion, MP_T_COMPLETED);
+        EXPECT_EQ(g.id, r.tid);
+        return g;
+    }
+    static void expectCommunicationsError(const Got& g, OM_sint32 code) {
+        EXPECT_EQ(g.aext, nullptr);
+        EXPECT_TRUE(isClass(g.rext, IMP_D_MP_C_COMMUNICATIONS_ERROR));
+        EXPECT_EQ(intOf(g.rext, MP_PROBLEM), 1012);
+        EXPECT_EQ(paramOf(g.rext), code);
+        if (g.rext) om_delete(g.rext);
+    }
     // Waits until what was written has reached the session, and reads it.
     void pump() {
         int fd = -1;
@@ -197,19 +214,9 @@ TEST_F(Receive, EachConfirmationBecomesItsResultOrCommunicationsError) {
         SCOPED_TRACE(c.name);
         tid++;
         expect(tid, c.op, c.pei);
-        send(confirmation(tid, c.wire_op), c.pdu);
-        pump();
-        Got g = receive();
-        ASSERT_EQ(g.status, MP_SUCCESS);
-        EXPECT_EQ(g.completion, MP_T_COMPLETED);
-        EXPECT_EQ(g.id, tid);
+        Got g = completed(confirmation(tid, c.wire_op), c.pdu);
         if (c.comm) {
-            EXPECT_EQ(g.aext, nullptr);
-            ASSERT_NE(g.rext, MP_SUCCESS);
-            EXPECT_TRUE(isClass(g.rext, IMP_D_MP_C_COMMUNICATIONS_ERROR));
-            EXPECT_EQ(intOf(g.rext, MP_PROBLEM), 1012);
-            EXPECT_EQ(paramOf(g.rext), c.comm);
-            om_delete(g.rext);
+            expectCommunicationsError(g, c.comm);
         } else {
             EXPECT_EQ(g.primitive, c.primitive);
             EXPECT_EQ(g.rext, MP_SUCCESS);
@@ -451,15 +458,9 @@ TEST_F(Receive, SnmpConfirmationsBecomeTheirResultOrCommunicationsError) {
         expect(tid, c.op, PEI_CMASNMP);
         pmd::ReadRsp r = confirmation(tid, pmd::kOpGet);
         r.peiType = pmd::kPeiSnmp;
-        send(r, c.pdu);
-        pump();
-        Got g = receive();
-        ASSERT_EQ(g.status, MP_SUCCESS);
-        EXPECT_EQ(g.completion, MP_T_COMPLETED);
-        EXPECT_EQ(g.id, tid);
+        Got g = completed(r, c.pdu);
         if (c.comm) {
-            EXPECT_EQ(paramOf(g.rext), c.comm);
-            om_delete(g.rext);
+            expectCommunicationsError(g, c.comm);
         } else {
             EXPECT_EQ(g.primitive, c.primitive);
             EXPECT_EQ(g.rext, MP_SUCCESS);
