@@ -11,6 +11,7 @@
 // The program re-runs itself inside tools/qz-isolate, so pmd, the relay and
 // snmpd are its own.
 #include "../figures.h"
+#include "../pmd_start.h"
 #include "../reexec_isolated.h"
 
 #include <arpa/inet.h>
@@ -40,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 using pmdwire::Link;
 using pmdwire::Octets;
 
-const char* const kPmdSocket = "/usr/QZ/sockets/QZcPMDSocket";
+using qzbench::kPmdSocket;
 const char* const kRelaySocket = "/tmp/bench_relay.socket";
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -154,11 +155,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     const int n = qzbench::quick() ? 200 : (argc > 1 ? atoi(argv[1]) : 4000);
 
-    pid_t pmdPid = qztest::startProgram({qztest::binPath("pmd")});
-    if (pmdPid <= 0 || !qztest::waitForUnixSocket(kPmdSocket, 20000)) {
-        fprintf(stderr, "pmd did not start\n");
-        return 1;
-    }
+    pid_t pmdPid = qzbench::startPmd();
+    if (pmdPid <= 0) return 1;
     int listenFd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un sa{};
     sa.sun_family = AF_UNIX;
@@ -194,18 +192,11 @@ int main(int argc, char** argv) {
                          [&] { smallRelay.add(1e6 * roundTrips(viaRelay, -1, 100, n, &failed)); },
                          [&] { large.add(1e6 * roundTrips(viaPmd, pmdAgentId, 16384, largeN, &failed)); },
                          [&] { largeRelay.add(1e6 * roundTrips(viaRelay, -1, 16384, largeN, &failed)); }});
-    if (failed) {
-        fprintf(stderr, "a round trip failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
-        return 1;
-    }
+    if (failed) return qzbench::failedRoundTrip("a round trip");
 
     // SNMP: the same get through pmd and straight to the agent.
     qzsnmptest::TestAgent snmpd;
-    std::string why;
-    if (!snmpd.start(&why)) {
-        fprintf(stderr, "snmpd: %s\n", why.c_str());
-        return 1;
-    }
+    if (!qzbench::startAgent(&snmpd)) return 1;
     const Octets pdu = {0xA0, 0x1A, 0x02, 0x02, 0x10, 0x92, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E,
                         0x30, 0x0C, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00, 0x05, 0x00};
     pmdwire::Op get;
@@ -247,10 +238,7 @@ int main(int argc, char** argv) {
         snmpDirect.add(1e6 * seconds(t0) / snmpN);
     };
     qzbench::inTurns(5, {throughPmd, straight});
-    if (failed) {
-        fprintf(stderr, "an SNMP get failed\n%s", qztest::readFile("/usr/QZ/log/pmd.log").c_str());
-        return 1;
-    }
+    if (failed) return qzbench::failedRoundTrip("an SNMP get");
 
     printf("round trip, microseconds        anchor      pmd\n");
     printf("100 octets (relay)          %10.1f %8.1f\n", smallRelay.median(), small.median());

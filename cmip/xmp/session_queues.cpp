@@ -2,6 +2,9 @@
 // small operations that fill and empty them.
 #include <qzc_pmclient.h>
 
+#include <mutex>
+#include <unordered_map>
+
 #include "mpapi_int.h"
 #include "xmp_queue.h"
 #include "xmp_saf.h"
@@ -22,6 +25,31 @@ LINK_list_head* queueOf(IMP_OBJECT* s, OM_type t, bool make) {
     *head = _mp_link_create(OM_TRUE, 0);
     if (*head) _mp_attr_set_present(s, index, OM_TRUE);
     return *head;
+}
+
+// Confirmation entries by queue and invoke id. Replies are matched to
+// their entry once per message; a walk of a queue of thousands of
+// outstanding requests for each would grow with the square of the load.
+struct Key {
+    const LINK_list_head* queue;
+    OM_sint32 id;
+    bool operator==(const Key& o) const { return queue == o.queue && id == o.id; }
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        return std::hash<const void*>()(k.queue) ^ (std::hash<OM_sint32>()(k.id) * 0x9E3779B97F4A7C15ull);
+    }
+};
+std::mutex g_index_lock;
+std::unordered_map<Key, IMP_SAF_QUEUE*, KeyHash>& index() {
+    static auto* m = new std::unordered_map<Key, IMP_SAF_QUEUE*, KeyHash>();
+    return *m;
+}
+
+void indexForget(IMP_SAF_QUEUE* pqe) {
+    std::lock_guard<std::mutex> g(g_index_lock);
+    auto it = index().find(Key{pqe->link.head, pqe->id});
+    if (it != index().end() && it->second == pqe) index().erase(it);
 }
 
 void deleteResults(IMP_SAF_QUEUE* pqe, bool objects) {
@@ -53,7 +81,10 @@ void _mp_saf_queue_delete(IMP_SAF_QUEUE* pqe, OM_boolean objects) {
     if (!pqe) return;
     deleteResults(pqe, objects != OM_FALSE);
     if (pqe->presult_head) _mp_link_destroy(pqe->presult_head);
-    if (pqe->link.head) _mp_link_remove(&pqe->link);
+    if (pqe->link.head) {
+        indexForget(pqe);
+        _mp_link_remove(&pqe->link);
+    }
     _mp_free(pqe);
 }
 
@@ -63,6 +94,13 @@ void _mp_saf_queue_empty(IMP_SAF_QUEUE* pqe) {
 
 IMP_SAF_QUEUE* _mp_confirm_locate(IMP_OBJECT* psobj, OM_sint32 id) {
     LINK_list_head* q = queueOf(psobj, IMP_SESSION_PCON_QHEAD, false);
+    if (!q) return nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_index_lock);
+        auto it = index().find(Key{q, id});
+        if (it != index().end()) return it->second;
+    }
+    // An entry queued without the index (or one of two of the same id).
     for (LINK_element* e = q ? q->next : nullptr; e; e = e->next)
         if (entryOf(e)->id == id) return entryOf(e);
     return nullptr;
@@ -139,6 +177,16 @@ void _mp_session_terminate(IMP_OBJECT* psobj, OM_sint32 err) {
         *static_cast<OM_boolean*>(slot) = OM_TRUE;
         _mp_attr_set_present(psobj, index, OM_TRUE);
     }
+}
+
+LINK_list_head* _mp_confirm_queue(IMP_OBJECT* psobj, OM_boolean make) {
+    return queueOf(psobj, IMP_SESSION_PCON_QHEAD, make != OM_FALSE);
+}
+
+void _mp_confirm_index_add(IMP_OBJECT*, IMP_SAF_QUEUE* pqe) {
+    if (!pqe->link.head) return;
+    std::lock_guard<std::mutex> g(g_index_lock);
+    index()[Key{pqe->link.head, pqe->id}] = pqe;
 }
 
 void _mp_session_queue_discard(LINK_list_head* phead) {

@@ -61,5 +61,31 @@ void _mp_confirm_error(IMP_SAF_QUEUE* pqe, MP_status mpstat);
 void _mp_session_terminate(IMP_OBJECT* psobj, OM_sint32 err);
 // Deletes every entry of a session queue (with their objects) and the queue.
 void _mp_session_queue_discard(LINK_list_head* phead);
+// The session's confirmation queue; made and marked present on first use
+// when make is TRUE, else null while it has none.
+LINK_list_head* _mp_confirm_queue(IMP_OBJECT* psobj, OM_boolean make);
+// Makes the entry, already in the session's confirmation queue, findable
+// by its invoke id without a walk of the queue.
+void _mp_confirm_index_add(IMP_OBJECT* psobj, IMP_SAF_QUEUE* pqe);
+
+// ---- handing results out ----------------------------------------------------------
+// Waits, with the service lock held, until the synchronous request id of the
+// calling thread is complete or a limit is reached; its results in *presult.
+MP_status _mp_receive_sync(IMP_OBJECT* psobj, OM_sint32 id, OM_private_object* presult);
+MP_status _mp_sync_dequeue(IMP_SAF_QUEUE* pqe, IMP_OBJECT* psobj, IMP_WS_TABLE* pws, OM_private_object* presult);
+// The entry's results as sub-objects of one multiple reply.
+MP_status _mp_multiple_reply(IMP_SAF_QUEUE* pqe, IMP_WS_TABLE* pws, OM_private_object* presult);
+MP_status _mp_receive_async(IMP_OBJECT* psobj, OM_sint32* pprimitive, OM_sint32* pmode, OM_sint32* pcompletion,
+                            MP_status* prext, OM_private_object* paext, OM_sint32* pid);
+// Whether the session holds an indication or a result for thread tid.
+OM_boolean _mp_data_ready(IMP_OBJECT* psobj, OM_uint32 tid);
+void _mp_internal_abandon(IMP_OBJECT* psobj, OM_sint32 invoke_id);
+
+// ---- reading what the postmaster sent ---------------------------------------------------
+// Reads and queues every message waiting on the session (service lock held).
+void _mp_p_receive(IMP_OBJECT* psobj);
+// Turns one message (its header and len octets of PDU) into its object and
+// queues it on its confirmation entry or as an indication.
+void _mp_receive_decode(IMP_OBJECT* psobj, struct P_OP_RSP* pctrl, OM_uint32 len, const OM_uint8* ppdu);
 
 }  // extern "C"
