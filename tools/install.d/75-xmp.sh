@@ -51,7 +51,7 @@ echo "XMP configuration $cfg ready"
 # [PACKAGE] section (PRELOAD: every workspace knows their classes from its
 # start). A line an operator wrote for a module stays as it is; a file whose
 # last section is another gets a [PACKAGE] heading first.
-for pkg in "1.2.826.0.1050.1.3 xmpsnmppkg"; do
+for pkg in "1.2.826.0.1050.1.3 xmpsnmppkg" "1.2.826.0.1050.1.2 xmpcmispkg"; do
     oid=${pkg% *}
     module=${pkg#* }
     [ -f "$prefix/lib/$module.so" ] && [ ! -L "$cfg" ] || continue

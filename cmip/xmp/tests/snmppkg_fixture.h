@@ -26,11 +26,12 @@ inline int runInstallStep() {
     return system("PREFIX=/usr/QZ sh " XMP_INSTALL_STEP " >/dev/null 2>&1");
 }
 
-inline void installModule() {
-    std::string content = qztest::readFile(XMP_SNMPPKG_FILE);
-    ASSERT_FALSE(content.empty()) << "the module was not built: " << XMP_SNMPPKG_FILE;
+// The built module at path installed as /usr/QZ/lib/<name>.so.
+inline void installModule(const char* path = XMP_SNMPPKG_FILE, const char* name = "xmpsnmppkg") {
+    std::string content = qztest::readFile(path);
+    ASSERT_FALSE(content.empty()) << "the module was not built: " << path;
     ASSERT_EQ(system("mkdir -p /usr/QZ/lib /usr/QZ/conf"), 0);
-    qztest::writeFile("/usr/QZ/lib/xmpsnmppkg.so", content, 0755);
+    qztest::writeFile(std::string("/usr/QZ/lib/") + name + ".so", content, 0755);
 }
 
 inline OM_object_identifier snmpClass(OM_uint32 s) {
