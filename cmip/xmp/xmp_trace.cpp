@@ -17,10 +17,13 @@
 #include <atomic>
 #include <mutex>
 
+#include <qzc_pmclient.h>
+
 #include "qzsafefile.h"
 #include "xmp_tarn.h"
 #include "xmp_trace_files.h"
 #include "xmp_trace_dump.h"
+#include "xmp_trace_pm_dump.h"
 #include "xmp_trace_print.h"
 
 namespace mpapi {
@@ -257,7 +260,8 @@ bool hasPrinter(OM_uint32 type) {
     switch (type) {
         case 1: case 2: case 3: case 4: case 8: case 9: case 10: case 12: case 15: case 16: case 18: case 19:
         case 5: case 7: case 11: case 13: case 14: case 17: case 20: case 30: case 33: case 34: case 21: case 22: case 23: case 24: case 25: case 26: case 28: case 29: case 31:
-        case 32: case 61: case 78: case 79: return true;
+        case 32: case 61: case 78: case 79:
+        case 37: case 48: case 49: case 50: case 56: case 57: case 58: case 66: case 67: return true;
         default: return false;
     }
 }
@@ -303,6 +307,15 @@ void printValue(FILE* f, OM_uint32 type, uintptr_t value, OM_uint32 depth, OM_ui
         case 61: _mp_debug_print_syntax(f, word & 0xFFFFu, column); break;
         case 78: _mp_debug_unlimited_int_dump(f, static_cast<const OM_string*>(p)); break;
         case 79: _mp_debug_real_dump(f, static_cast<const double*>(p)); break;
+        case 37: _mp_debug_p_op_req_dump(f, static_cast<const P_OP_REQ*>(p), depth, column); break;
+        case 48: _mp_debug_p_op_rsp_dump(f, static_cast<const P_OP_RSP*>(p), depth, column); break;
+        case 49: _mp_debug_remote_addr_dump(f, static_cast<const remoteaddr_t*>(p), depth, column); break;
+        case 50: _mp_debug_local_addr_dump(f, static_cast<const localaddr_t*>(p), depth, column); break;
+        case 56: _mp_debug_primitive_dump(f, static_cast<OM_sint32>(word)); break;
+        case 57: _mp_debug_mode_return_dump(f, static_cast<OM_sint32>(word)); break;
+        case 58: _mp_debug_completion_dump(f, static_cast<OM_sint32>(word)); break;
+        case 66: _mp_debug_encode_dump(f, static_cast<const IMP_ENCODE*>(p), depth, column); break;
+        case 67: _mp_debug_decode_dump(f, static_cast<const IMP_DECODE*>(p), depth, column); break;
         default: break;
     }
 }

@@ -1,7 +1,10 @@
 // The trace dumps of tables and memory: golden texts of a class table entry
 // and a list head at several depths, a package entry, descriptors and data
 // areas, with addresses normalised; and the depth rules checked directly.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <qzc_pmclient.h>
+#include <qzc_pserver.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "trace_capture.h"
 #include "xmp_saf.h"
 #include "xmp_trace_dump.h"
+#include "xmp_trace_pm_dump.h"
 
 namespace {
 
@@ -184,6 +188,147 @@ TEST_F(ObjectDumps, HandlesOfEveryKind) {
     std::string ws_text = printed([&](FILE* f) { _mp_debug_ws_dump(f, reinterpret_cast<IMP_WS_TABLE*>(ws), 3, 0); });
     EXPECT_EQ(count(ws_text, "link_element_address"), 0u) << "list heads without elements";
     EXPECT_EQ(count(ws_text, "count      : "), 3u) << ws_text;
+}
+
+// ---- the postmaster's records ---------------------------------------------------------------
+
+TEST(TraceDumps, PostmasterRequestsShowTheirRouteAndNeverTheCommunity) {
+    P_OP_REQ req{};
+    req.fu = FU_T{0, 1, 6};
+    ADDR_T dest{};
+    dest.t = 0;
+    dest.u.rm_addr.t = RM_ADDR;
+    dest.u.rm_addr.u.addr.sin_family = AF_INET;
+    dest.u.rm_addr.u.addr.sin_port = htons(161);
+    inet_pton(AF_INET, "10.0.0.7", &dest.u.rm_addr.u.addr.sin_addr);
+    req.destination_address = &dest;
+    req.transactid_supplied = 1;
+    req.transactid = 42;
+    req.scope_supplied = 1;
+    req.cancelGetId = -1;
+    req.pei_type = PEI_CMASNMP;
+    req.snmp_info.mask = 1;
+    unsigned char secret[] = "s3cret";
+    req.snmp_info.community_name = octstgv{6, secret};
+    std::string got = printed([&](FILE* f) { _mp_debug_p_op_req_dump(f, &req, 3, 2); });
+    EXPECT_EQ(got.find("s3cret"), std::string::npos) << got;
+    golden("p_op_req_snmp", got);
+    req.destination_address = nullptr;
+    req.pei_type = PEI_CMACMIS;
+    req.fu = FU_T{7, 2, 10};
+    std::string cmis = printed([&](FILE* f) { _mp_debug_p_op_req_dump(f, &req, 3, 0); });
+    EXPECT_EQ(count(cmis, "illegal value ["), 3u) << cmis;
+    EXPECT_EQ(count(cmis, "SNMP info"), 0u) << cmis;
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_p_op_req_dump(f, nullptr, 3, 4); }),
+              "    ERROR a NULL pointer was passed\n");
+}
+
+TEST(TraceDumps, PostmasterResponsesShowErrorLengthsAndTheirSource) {
+    P_OP_RSP rsp{};
+    rsp.transactid = 9;
+    rsp.length = 120;
+    rsp.fu = FU_T{3, 1, 0};
+    rsp.qos = 2;
+    rsp.stack = 2;
+    rsp.t = 1;
+    rsp.error_supplied = 1;
+    rsp.error.source = 6;
+    rsp.error.reason = -1;
+    rsp.error.id = 3;
+    rsp.error.data.length = 3;
+    memcpy(rsp.error.data.value, "abc", 3);
+    rsp.source_address.t = 1;
+    rsp.source_address.u.lc_addr.t = LC_UNIX;
+    rsp.source_address.u.lc_addr.u.unx.sun_family = AF_UNIX;
+    strcpy(rsp.source_address.u.lc_addr.u.unx.sun_path, "/usr/QZ/sockets/QZcPMDSocket");
+    rsp.pei_type = PEI_CMACMIS;
+    std::string got = printed([&](FILE* f) { _mp_debug_p_op_rsp_dump(f, &rsp, 3, 0); });
+    EXPECT_EQ(got.find("abc"), std::string::npos) << "the error's octets stay out";
+    golden("p_op_rsp_error", got);
+}
+
+TEST(TraceDumps, AddressesShowEachSelectorsLengthAndTitleParts) {
+    remoteaddr_t pa{};
+    pa.t = RM_PADDR;
+    pa.u.paddr.psufl = 2;
+    pa.u.paddr.ssufl = 0;
+    pa.u.paddr.tsufl = 4;
+    pa.u.paddr.nsufl = 9;
+    golden("remote_paddr", printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &pa, 2, 2); }));
+
+    PSERVERAETitle title{};
+    title.t = 0x4002;
+    title.v.form2.m = 14;
+    title.v.form2.apTitle.length = 3;
+    title.v.form2.apTitle.id[0] = 1;
+    title.v.form2.apTitle.id[1] = 3;
+    title.v.form2.apTitle.id[2] = 6;
+    title.v.form2.aeQualifier = 5;
+    title.v.form2.apInvoc = 6;
+    title.v.form2.aeInvoc = 7;
+    remoteaddr_t ae{};
+    ae.t = RM_AETITLE;
+    ae.u.aetitle = &title;
+    std::string got = printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &ae, 2, 2); });
+    size_t q = got.find("aeQualifier : 5"), ap = got.find("apInvoc     : 6"), aei = got.find("aeInvoc     : 7");
+    ASSERT_NE(q, std::string::npos) << got;
+    EXPECT_LT(q, ap);
+    EXPECT_LT(ap, aei);
+    golden("remote_aetitle_form2", got);
+
+    localaddr_t inet{};
+    inet.t = LC_INET;
+    inet.u.inet.sin_family = AF_INET;
+    inet.u.inet.sin_port = htons(7);
+    inet_pton(AF_INET, "127.0.0.1", &inet.u.inet.sin_addr);
+    golden("local_inet", printed([&](FILE* f) { _mp_debug_local_addr_dump(f, &inet, 2, 2); }));
+    remoteaddr_t odd{};
+    odd.t = 9;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &odd, 2, 2); }),
+              "remote address :\n    illegal value : [9]\n");
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_local_addr_dump(f, nullptr, 2, 2); }),
+              "ERROR a NULL pointer was passed\n");
+}
+
+TEST(TraceDumps, ReceiveCodesHaveTheirNames) {
+    struct Case {
+        int (*dump)(FILE*, OM_sint32);
+        OM_sint32 code;
+        const char* want;
+    } cases[] = {
+        {_mp_debug_primitive_dump, 1, "MP_ACTION_CNF\n"},
+        {_mp_debug_primitive_dump, 13, "MP_GET_NEXT_IND\n"},
+        {_mp_debug_primitive_dump, 15, "MP_SET_IND\n"},
+        {_mp_debug_primitive_dump, 0, "illegal value [0]\n"},
+        {_mp_debug_primitive_dump, 16, "illegal value [16]\n"},
+        {_mp_debug_mode_return_dump, 2, "MP_T_NON_CONFIRMED\n"},
+        {_mp_debug_mode_return_dump, 3, "illegal value [3]\n"},
+        {_mp_debug_completion_dump, 4, "MP_T_OUTSTANDING\n"},
+        {_mp_debug_completion_dump, 5, "MP_T_PARTIAL\n"},
+        {_mp_debug_completion_dump, -1, "illegal value [-1]\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printed([&](FILE* f) { c.dump(f, c.code); }), c.want) << c.code;
+}
+
+TEST(TraceDumps, CodecCursorsShowTheirOctetsOnlyWithDepth) {
+    IMP_ENCODE e;
+    ASSERT_EQ(_mp_encode_buffer_init(&e, 0, OM_TRUE), OM_SUCCESS);
+    std::string empty = printed([&](FILE* f) { _mp_debug_encode_dump(f, &e, 1, 0); });
+    EXPECT_EQ(count(empty, "\n"), 5u) << empty;
+    ASSERT_EQ(_mp_ber_id_encode(&e, 0x20, 16), OM_SUCCESS);
+    std::string filled = printed([&](FILE* f) { _mp_debug_encode_dump(f, &e, 2, 0); });
+    EXPECT_NE(filled.find("BER      :"), std::string::npos) << filled;
+    _mp_encode_buffer_free(&e);
+
+    const OM_uint8 pdu[] = {0x30, 0x03, 0x02, 0x01, 0x05};
+    IMP_DECODE d;
+    _mp_decode_buffer_init(pdu, sizeof pdu, &d, OM_TRUE);
+    ASSERT_EQ(_mp_ber_id_decode(&d), OM_SUCCESS);
+    std::string got = printed([&](FILE* f) { _mp_debug_decode_dump(f, &d, 2, 0); });
+    EXPECT_NE(got.find("id_type     : 0x00000010"), std::string::npos) << got;
+    EXPECT_NE(got.find("id_len      : 0x00000003"), std::string::npos) << got;
+    EXPECT_NE(got.find("BER       :"), std::string::npos) << got;
+    _mp_decode_buffer_free(&d);
 }
 
 }  // namespace
