@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "xmp_cmis.h"
+#include "xmp_pkg_module.h"
 #include "xmp_saf.h"
 #include "xmp_tables.h"
 #include "xmp_trace.h"
@@ -114,25 +115,16 @@ void enter(const char* name, OM_uint32 level = LEVEL_OBJ);
 OM_return_code leave(const char* name, OM_return_code rc, OM_uint32 level = LEVEL_OBJ);
 OM_boolean answer(const char* name, OM_boolean valid);
 
-struct Attr {
-    void* slot = nullptr;
-    bool present = false;
-    OM_uint32 index = 0;
-};
-Attr query(IMP_OBJECT* o, OM_type t);
-inline OM_sint32 int32(const Attr& a) { return *static_cast<const OM_sint32*>(a.slot); }
-inline OM_object object(const Attr& a) { return *static_cast<const OM_object*>(a.slot); }
-inline const OM_string& str(const Attr& a) { return *static_cast<const OM_string*>(a.slot); }
+using xmppkg::allocate;
+using xmppkg::Attr;
+using xmppkg::int32;
+using xmppkg::object;
+using xmppkg::packSub;
+using xmppkg::query;
+using xmppkg::recordOf;
+using xmppkg::str;
 
-IMP_OBJECT* recordOf(OM_object handle);
-// The sub-object held in a slot, packed by its own class's method.
-OM_return_code packSub(OM_object sub, IMP_SAF_REQ* r, void** target);
 // TRUE once the object carries the validated mark.
 bool validated(IMP_OBJECT* o);
-
-template <class T>
-T* allocate(IMP_SAF_REQ* r) {
-    return static_cast<T*>(_mp_malloc_list(&r->pmem, sizeof(T), OM_TRUE));
-}
 
 }  // namespace cmispkg

@@ -20,28 +20,6 @@ OM_boolean answer(const char* name, OM_boolean valid) {
     return valid;
 }
 
-Attr query(IMP_OBJECT* o, OM_type t) {
-    Attr a;
-    OM_uint32 present = 0;
-    if (_mp_type_query(o, t, &a.index, &present, &a.slot) == OM_SUCCESS)
-        a.present = present != 0;
-    else
-        a.slot = nullptr;
-    return a;
-}
-
-IMP_OBJECT* recordOf(OM_object handle) {
-    return reinterpret_cast<IMP_OBJECT*>(reinterpret_cast<char*>(handle) - offsetof(IMP_OBJECT, ext_desc));
-}
-
-OM_return_code packSub(OM_object sub, IMP_SAF_REQ* r, void** target) {
-    if (!sub) return OM_POINTER_INVALID;
-    IMP_OBJECT* o = recordOf(sub);
-    const IMP_CONCRETE_DATA* cd = o->pri.pce ? o->pri.pce->pdata : nullptr;
-    if (!cd || !cd->pack_method) return OM_POINTER_INVALID;
-    return cd->pack_method(o, r, target);
-}
-
 bool validated(IMP_OBJECT* o) { return (*_mp_ps_mask(o->pri.ps) & IMP_VALIDATED_BIT) != 0; }
 
 }  // namespace cmispkg

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "snmp_int.h"
+#include "xmp_pkg_module.h"
 
 namespace {
 
@@ -36,50 +37,22 @@ MP_status leaveUnpack(const char* name, MP_status st) {
     return st;
 }
 
-struct Attr {
-    void* slot = nullptr;
-    bool present = false;
-    OM_uint32 index = 0;
-};
+using xmppkg::allocate;
+using xmppkg::Attr;
+using xmppkg::concrete;
+using xmppkg::handleOf;
+using xmppkg::int32;
+using xmppkg::object;
+using xmppkg::packSub;
+using xmppkg::query;
+using xmppkg::recordOf;
+using xmppkg::str;
 
-Attr query(IMP_OBJECT* o, OM_type t) {
-    Attr a;
-    OM_uint32 present = 0;
-    if (_mp_type_query(o, t, &a.index, &present, &a.slot) == OM_SUCCESS)
-        a.present = present != 0;
-    else
-        a.slot = nullptr;
-    return a;
-}
-
-const OM_string& str(const Attr& a) { return *static_cast<const OM_string*>(a.slot); }
-OM_sint32 int32(const Attr& a) { return *static_cast<const OM_sint32*>(a.slot); }
-OM_object object(const Attr& a) { return *static_cast<const OM_object*>(a.slot); }
 // The values of a multi-valued attribute, in list order.
 IMP_MVA_VALUE* firstValue(const Attr& a) {
     return a.present ? reinterpret_cast<IMP_MVA_VALUE*>(static_cast<IMP_MVA*>(a.slot)->next) : nullptr;
 }
 IMP_MVA_VALUE* nextValue(IMP_MVA_VALUE* v) { return reinterpret_cast<IMP_MVA_VALUE*>(v->link.next); }
-
-IMP_OBJECT* recordOf(OM_object handle) {
-    return reinterpret_cast<IMP_OBJECT*>(reinterpret_cast<char*>(handle) - offsetof(IMP_OBJECT, ext_desc));
-}
-OM_object handleOf(IMP_OBJECT* o) { return &o->ext_desc; }
-const IMP_CONCRETE_DATA* concrete(const IMP_OBJECT* o) { return o->pri.pce ? o->pri.pce->pdata : nullptr; }
-
-template <class T>
-T* allocate(IMP_SAF_REQ* r) {
-    return static_cast<T*>(_mp_malloc_list(&r->pmem, sizeof(T), OM_TRUE));
-}
-
-// The sub-object held in a slot, packed by its own class's method.
-OM_return_code packSub(OM_object sub, IMP_SAF_REQ* r, void** target) {
-    if (!sub) return OM_POINTER_INVALID;
-    IMP_OBJECT* o = recordOf(sub);
-    const IMP_CONCRETE_DATA* cd = concrete(o);
-    if (!cd || !cd->pack_method) return OM_POINTER_INVALID;
-    return cd->pack_method(o, r, target);
-}
 
 // The BER contents octets of an identifier as the SNMP records hold them:
 // the count of octets, a pointer to them in the first words of the arcs.

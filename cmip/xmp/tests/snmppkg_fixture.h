@@ -47,23 +47,25 @@ enum : OM_uint32 {
     kSetArgument, kSetResult, kTrapArgument, kVarBind
 };
 
-// One operation being built, as a request primitive sets it up.
-struct Request {
+// One operation being built, as a request primitive sets it up, with the
+// presentation message Msg of its protocol.
+template <class Msg>
+struct PackRequest {
     P_OP_REQ req{};
-    PEISNMPMsg msg{};
+    Msg msg{};
     IMP_SAF_REQ saf{};
-    explicit Request(OM_workspace ws, int op = 0) {
-        req.fu.op = op;
+    explicit PackRequest(OM_workspace ws) {
         saf.preq = &req;
         saf.ppeimsg = &msg;
         saf.pws = reinterpret_cast<IMP_WS_TABLE*>(ws);
     }
-    ~Request() { _mp_free_list(saf.pmem); }
-    Request(const Request&) = delete;
-    Request& operator=(const Request&) = delete;
-    OM_return_code pack(OM_object o, void* target = nullptr) {
-        void* t = target;
-        return _mp_sub_object_pack(o, &saf, &t);
+    ~PackRequest() { _mp_free_list(saf.pmem); }
+    PackRequest(const PackRequest&) = delete;
+    PackRequest& operator=(const PackRequest&) = delete;
+    // Packs o by its class's method into the target given, or into a null one.
+    OM_return_code pack(OM_object o, void** target = nullptr) {
+        void* t = nullptr;
+        return _mp_sub_object_pack(o, &saf, target ? target : &t);
     }
     std::string destination() const {
         if (!req.destination_address) return "none";
@@ -73,6 +75,10 @@ struct Request {
         snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
         return text;
     }
+};
+
+struct Request : PackRequest<PEISNMPMsg> {
+    explicit Request(OM_workspace ws, int op = 0) : PackRequest(ws) { req.fu.op = op; }
 };
 
 inline std::string hexOf(const void* p, size_t n) {

@@ -12,23 +12,8 @@ using xomtest::objDesc;
 
 namespace {
 
-struct CmisRequest {
-    P_OP_REQ req{};
-    PEIMSG msg{};
-    IMP_SAF_REQ saf{};
-    explicit CmisRequest(OM_workspace ws, int cnfmode = 1) {
-        req.fu.cnfmode = cnfmode;
-        saf.preq = &req;
-        saf.ppeimsg = &msg;
-        saf.pws = reinterpret_cast<IMP_WS_TABLE*>(ws);
-    }
-    ~CmisRequest() { _mp_free_list(saf.pmem); }
-    CmisRequest(const CmisRequest&) = delete;
-    CmisRequest& operator=(const CmisRequest&) = delete;
-    OM_return_code pack(OM_object o, void** target = nullptr) {
-        void* t = nullptr;
-        return _mp_sub_object_pack(o, &saf, target ? target : &t);
-    }
+struct CmisRequest : snmppkgtest::PackRequest<PEIMSG> {
+    explicit CmisRequest(OM_workspace ws, int cnfmode = 1) : PackRequest(ws) { req.fu.cnfmode = cnfmode; }
 };
 
 class CmisMethods : public CmisPackage {
