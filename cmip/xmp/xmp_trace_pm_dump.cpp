@@ -14,7 +14,9 @@
 
 #include "xmp_ber.h"
 #include "xmp_trace_dump.h"
+#include "xmp_trace_pei_dump.h"
 #include "xmp_trace_pm_dump.h"
+#include "xmp_saf.h"
 #include "xmp_trace_print.h"
 
 namespace {
@@ -81,6 +83,38 @@ void octets4(FILE* f, const void* p) {
 }  // namespace
 
 extern "C" {
+
+int _mp_debug_saf_req_dump(FILE* f, const IMP_SAF_REQ* r, OM_uint32 depth, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* p = prefix.c_str();
+    if (!r) {
+        std::fprintf(f, "%sERROR a NULL pointer was passed\n", p);
+        return 0;
+    }
+    if (depth) depth--;
+    std::fprintf(f, "%sladdr    : 0x%8.8X\n", p, static_cast<unsigned>(static_cast<OM_uint32>(r->laddr)));
+    std::fprintf(f, "%spreq     : 0x%08lX\n", p, addr(r->preq));
+    if (depth && r->preq) _mp_debug_p_op_req_dump(f, r->preq, depth, column + 2);
+    std::fprintf(f, "%spobc     : 0x%08lX\n", p, addr(r->pobc));
+    if (depth && r->pobc) _mp_debug_pei_obj_clas_dump(f, static_cast<const PEIObjectClass*>(r->pobc), depth, column + 2);
+    std::fprintf(f, "%spobi     : 0x%08lX\n", p, addr(r->pobi));
+    if (depth && r->pobi)
+        _mp_debug_pei_obj_inst_dump(f, static_cast<const PEIObjectInstance*>(r->pobi), depth, column + 2);
+    std::fprintf(f, "%sppdu     : 0x%08lX\n%sn        : 0x%8.8X\n%sfd       : 0x%8.8X\n", p, addr(r->ppdu), p,
+                 static_cast<unsigned>(r->n), p, static_cast<unsigned>(static_cast<OM_uint32>(r->fd)));
+    std::fprintf(f, "%sppeimsg  : 0x%08lX\n", p, addr(r->ppeimsg));
+    if (depth && r->ppeimsg) {
+        if (r->preq && r->preq->pei_type == 2)
+            _mp_debug_peisnmpmsg_dump(f, static_cast<const PEISNMPMsg*>(r->ppeimsg), depth, column + 2);
+        else
+            _mp_debug_peimsg_dump(f, static_cast<const PEIMSG*>(r->ppeimsg), depth, column + 2);
+    }
+    std::fprintf(f, "%spmem     : 0x%08lX\n%spws      : 0x%08lX\n%ssession  : 0x%08lX\n%scontext  : 0x%08lX\n", p,
+                 addr(r->pmem), p, addr(r->pws), p, addr(r->pses_obj), p, addr(r->pcxt_obj));
+    std::fprintf(f, "%sasync    : %s", p, truth(r->async));
+    std::fprintf(f, "%spxobj    : 0x%08lX\n", p, addr(r->pxobj));
+    return 0;
+}
 
 int _mp_debug_p_op_req_dump(FILE* f, const P_OP_REQ* r, OM_uint32 depth, OM_uint32 column) {
     Prefix prefix(column);

@@ -12,7 +12,10 @@ struct P_OP_RSP;
 struct remoteaddr_t;
 struct localaddr_t;
 
+struct IMP_SAF_REQ_s;
+
 extern "C" {
+int _mp_debug_saf_req_dump(FILE* debug_stream, const IMP_SAF_REQ_s* psaf_req, OM_uint32 depth, OM_uint32 column);
 int _mp_debug_p_op_req_dump(FILE* debug_stream, const P_OP_REQ* preq, OM_uint32 depth, OM_uint32 column);
 int _mp_debug_p_op_rsp_dump(FILE* debug_stream, const P_OP_RSP* prsp, OM_uint32 depth, OM_uint32 column);
 int _mp_debug_remote_addr_dump(FILE* debug_stream, const remoteaddr_t* paddr, OM_uint32 depth, OM_uint32 column);

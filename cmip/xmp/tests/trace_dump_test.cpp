@@ -3,6 +3,7 @@
 // areas, with addresses normalised; and the depth rules checked directly.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <qzc_pei.h>
 #include <qzc_pmclient.h>
 #include <qzc_pserver.h>
 
@@ -17,6 +18,7 @@
 #include "trace_capture.h"
 #include "xmp_saf.h"
 #include "xmp_trace_dump.h"
+#include "xmp_trace_pei_dump.h"
 #include "xmp_trace_pm_dump.h"
 
 namespace {
@@ -329,6 +331,111 @@ TEST(TraceDumps, CodecCursorsShowTheirOctetsOnlyWithDepth) {
     EXPECT_NE(got.find("id_len      : 0x00000003"), std::string::npos) << got;
     EXPECT_NE(got.find("BER       :"), std::string::npos) << got;
     _mp_decode_buffer_free(&d);
+}
+
+// ---- the request record and the presentation messages ---------------------------------------------
+
+PEIAttribute* localAttribute(int id) {
+    static PEIAttribute attrs[8];
+    PEIAttribute* a = &attrs[id % 8];
+    *a = PEIAttribute{};
+    a->attributeId.t = 0x4001;
+    a->attributeId.v.localForm = id;
+    a->attributeValue.t = 0x2001;
+    a->attributeValue.v.counter = static_cast<uint32_t>(id * 10);
+    return a;
+}
+
+TEST(TraceDumps, RequestRecordsShowTheirMessageByProtocolAndDepth) {
+    P_OP_REQ req{};
+    PEISNMPMsg snmp{};
+    snmp.t = 0xA2;
+    snmp.v.get_response.request_id = 5;
+    snmp.v.get_response.error_status = 2;
+    snmp.v.get_response.error_index = 1;
+    PEIVarBind b{};
+    const unsigned char name[] = {0x2B, 0x06, 0x01};
+    const void* np = name;
+    b.name.length = 3;
+    memcpy(b.name.id, &np, sizeof np);
+    b.ovalue.t = 0x41;
+    b.ovalue.v.counter = 0xFFFFFFFFu;
+    snmp.v.get_response.variable_bindings.n = 1;
+    snmp.v.get_response.variable_bindings.v[0] = &b;
+    IMP_SAF_REQ saf{};
+    saf.preq = &req;
+    saf.ppeimsg = &snmp;
+    req.pei_type = PEI_CMASNMP;
+    std::string shallow = printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 1, 0); });
+    EXPECT_EQ(count(shallow, "\n"), 14u) << "its own fields alone:\n" << shallow;
+    std::string deep = printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 4, 0); });
+    EXPECT_NE(deep.find("type  : SNMP-GET-RESQUEST"), std::string::npos) << deep;
+    golden("saf_req_snmp", deep);
+    req.pei_type = PEI_CMACMIS;
+    std::string cmis = printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 4, 0); });
+    EXPECT_NE(cmis.find("type  : illegal value [162]"), std::string::npos) << "the message read as CMIS:\n" << cmis;
+    saf.preq = nullptr;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 4, 0); }).find("SNMP-"), std::string::npos);
+}
+
+TEST(TraceDumps, CmisMessagesShowTheirRequestsAndFilters) {
+    PEIObjectClass cls{};
+    cls.t = 0x4001;
+    cls.v.localForm = 7;
+    PEIFilterItem items[3]{};
+    PEICMISFilter members[3]{};
+    PEICMISFilter conj{};
+    conj.t = 0x4009;
+    for (int i = 0; i < 3; i++) {
+        items[i].t = 0x4000;
+        items[i].v.equality = localAttribute(i + 1);
+        members[i].t = 0x4008;
+        members[i].v.item = &items[i];
+        conj.v.and_.v[i] = &members[i];
+    }
+    conj.v.and_.n = 3;
+    PEIMSG get{};
+    get.t = 0x4003;
+    get.v.cmisGetRequest.m = 0x20;
+    get.v.cmisGetRequest.baseManagedObjectClass = &cls;
+    get.v.cmisGetRequest.baseManagedObjectInstance.t = 0x4003;
+    get.v.cmisGetRequest.filter = &conj;
+    std::string got = printed([&](FILE* f) { _mp_debug_peimsg_dump(f, &get, 6, 0); });
+    EXPECT_EQ(count(got, "UNDEFINED"), 4u) << got;
+    EXPECT_NE(got.find("localForm : 0x00000007"), std::string::npos) << got;
+    golden("peimsg_get_filter", got);
+    PEIMSG set{};
+    set.t = 0x4005;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_peimsg_dump(f, &set, 6, 2); }), "  type  : CMIS_SET_REQUEST\n");
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_peimsg_dump(f, nullptr, 6, 2); }), "   ERROR a NULL pointer was passed\n");
+
+    PEIActionResult result{};
+    result.m = 4;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_pei_act_rst_dump(f, &result, 3, 0); }), "current time            :\n");
+    PEIActionTypeId type{};
+    type.t = 0x4002;
+    type.v.globalForm.length = 12;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_pei_atype_id_dump(f, &type, 3, 0); }).find("length : C\n"),
+              std::string::npos);
+}
+
+TEST(TraceDumps, TimesAndGetNextPdusShowWhatTheyMay) {
+    atime t{};
+    t.tm_year = 126;
+    t.tm_msec = 5;
+    EXPECT_EQ(count(printed([&](FILE* f) { _mp_debug_pei_atime_dump(f, &t, 2, 0); }), "\n"), 7u);
+    t.utc = 1;
+    std::string utc = printed([&](FILE* f) { _mp_debug_pei_atime_dump(f, &t, 2, 0); });
+    EXPECT_EQ(count(utc, "\n"), 9u);
+    EXPECT_NE(utc.find("msec        : 005"), std::string::npos) << utc;
+
+    PEIGetNextPDU pdu{};
+    unsigned char secret[] = "public-ish";
+    pdu.community = octstgv{10, secret};
+    pdu.error_status = 5;
+    std::string got = printed([&](FILE* f) { _mp_debug_pei_gnpdu_dump(f, &pdu, 3, 2); });
+    EXPECT_EQ(got.find("public"), std::string::npos) << got;
+    EXPECT_NE(got.find("      10 octets\n"), std::string::npos) << got;
 }
 
 }  // namespace
