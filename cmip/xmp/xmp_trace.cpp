@@ -28,6 +28,7 @@
 #include "xmp_saf.h"
 #include <qzc_pei.h>
 #include "xmp_trace_print.h"
+#include "xmp_trace_value_dump.h"
 
 namespace mpapi {
 std::atomic<OM_uint32> traceGate{0xFFFFFFFFu};
@@ -267,6 +268,7 @@ bool hasPrinter(OM_uint32 type) {
         case 37: case 48: case 49: case 50: case 56: case 57: case 58: case 66: case 67:
         case 35: case 36: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 52: case 53: case 54:
         case 55: case 59: case 60: case 62: case 64: case 65: case 71: case 72: case 73: case 74: case 75: case 76:
+        case 38: case 39: case 40: case 51: case 68: case 69: case 70: case 77:
             return true;
         default: return false;
     }
@@ -346,6 +348,14 @@ void printValue(FILE* f, OM_uint32 type, uintptr_t value, OM_uint32 depth, OM_ui
         case 74: _mp_debug_pei_gnpdu_dump(f, static_cast<const PEIGetNextPDU*>(p), depth, column); break;
         case 75: _mp_debug_pei_snmp_pdu_dump(f, static_cast<const PEISNMPPDU*>(p), depth, column); break;
         case 76: _mp_debug_pei_snmp_trap_dump(f, static_cast<const PEISNMPMsg_trap*>(p), depth, column); break;
+        case 38: _mp_debug_mva_val_dump(f, static_cast<const IMP_MVA_VALUE*>(p), depth, column); break;
+        case 39: _mp_debug_mva_dump(f, static_cast<const IMP_MVA*>(p), depth, column); break;
+        case 40: _mp_debug_put_struct_dump(f, static_cast<const IMP_PUTSTRUCT*>(p), column); break;
+        case 51: _mp_debug_saf_queue_dump(f, static_cast<const IMP_SAF_QUEUE*>(p), depth, column); break;
+        case 68: _mp_debug_defined_by_dump(f, static_cast<const IMP_DEFINED_BY*>(p), depth, column); break;
+        case 69: _mp_debug_feature_list_dump(f, static_cast<const MP_feature*>(p), depth, column); break;
+        case 70: _mp_debug_pkg_feature_dump(f, static_cast<const IMP_PACKAGE_FEATURE*>(p), depth, column); break;
+        case 77: _mp_debug_any_dump(f, static_cast<const OM_descriptor*>(p), depth, column); break;
         default: break;
     }
 }

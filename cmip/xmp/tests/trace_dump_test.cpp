@@ -20,6 +20,7 @@
 #include "xmp_trace_dump.h"
 #include "xmp_trace_pei_dump.h"
 #include "xmp_trace_pm_dump.h"
+#include "xmp_trace_value_dump.h"
 
 namespace {
 
@@ -436,6 +437,59 @@ TEST(TraceDumps, TimesAndGetNextPdusShowWhatTheyMay) {
     std::string got = printed([&](FILE* f) { _mp_debug_pei_gnpdu_dump(f, &pdu, 3, 2); });
     EXPECT_EQ(got.find("public"), std::string::npos) << got;
     EXPECT_NE(got.find("      10 octets\n"), std::string::npos) << got;
+}
+
+// ---- value records ------------------------------------------------------------------------------------
+
+TEST(TraceDumps, ValuesShowTheirSyntaxAndNoValueWhateverTheSyntax) {
+    IMP_MVA_VALUE v{};
+    v.element.type = MP_ENTITY;
+    v.element.syntax = OM_S_PRINTABLE_STRING;
+    v.element.value.string = OM_string{5, const_cast<char*>("agent")};
+    std::string open = printed([&](FILE* f) { _mp_debug_mva_val_dump(f, &v, 2, 0); });
+    ASSERT_GE(open.size(), 8u);
+    EXPECT_EQ(open.substr(open.size() - 8), " [agent]") << "the line stays open:\n" << open;
+    for (OM_syntax s : {OM_S_INTEGER, OM_S_OCTET_STRING, OM_S_OBJECT, OM_S_OBJECT_IDENTIFIER_STRING}) {
+        OM_descriptor d{};
+        d.type = MP_ENTITY;
+        d.syntax = static_cast<OM_syntax>(s | OM_S_NO_VALUE);
+        std::string got = printed([&](FILE* f) { _mp_debug_any_dump(f, &d, 2, 0); });
+        EXPECT_NE(got.find("value   : NO VALUE SPECIFIED\n"), std::string::npos) << s << "\n" << got;
+        v.element.syntax = d.syntax;
+        got = printed([&](FILE* f) { _mp_debug_mva_val_dump(f, &v, 2, 0); });
+        EXPECT_NE(got.find("value   : NO VALUE SPECIFIED\n"), std::string::npos) << s << "\n" << got;
+    }
+    OM_descriptor odd{};
+    odd.syntax = 77;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_any_dump(f, &odd, 2, 0); }).find("UNKNOWN SYNTAX [77]\n"),
+              std::string::npos);
+}
+
+TEST(TraceDumps, DefinitionsFeaturesAndQueueEntriesHaveTheirLines) {
+    IMP_DEFINED_BY local{2056, {}};
+    local.id.id = 12;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_defined_by_dump(f, &local, 2, 0); }),
+              "id_type        : LOCAL FORM\nid             : 12\n");
+    IMP_DEFINED_BY odd{7, {}};
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_defined_by_dump(f, &odd, 2, 0); }), "id_type        : UNKNOWN TYPE\n");
+
+    OM_uint8 xom[] = {0x56, 0x06, 0x01, 0x02, 0x04};
+    MP_feature list[] = {{OM_object_identifier{5, xom}, OM_TRUE}, {OM_object_identifier{0, nullptr}, OM_FALSE}};
+    std::string features = printed([&](FILE* f) { _mp_debug_feature_list_dump(f, list, 2, 0); });
+    EXPECT_EQ(count(features, "feature["), 1u) << features;
+    EXPECT_NE(features.find("activated      : TRUE"), std::string::npos) << features;
+
+    IMP_SAF_QUEUE q{};
+    q.id = 4;
+    q.primitive = 11;
+    q.complete = OM_TRUE;
+    std::string entry = printed([&](FILE* f) { _mp_debug_saf_queue_dump(f, &q, 2, 0); });
+    EXPECT_EQ(count(entry, "timeout time"), 0u) << "no deadline, no line";
+    EXPECT_NE(entry.find("primitive    : MP_GET_CNF\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("complete     : YES\n"), std::string::npos) << entry;
+    q.ttime = 99;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_saf_queue_dump(f, &q, 2, 0); }).find("timeout time : 99\n"),
+              std::string::npos);
 }
 
 }  // namespace
