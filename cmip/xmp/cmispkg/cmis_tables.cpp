@@ -364,7 +364,9 @@ extern const IMP_ATTRIBUTE _specific_error_info_attribute_table[2] = {
 };
 extern const IMP_ATTRIBUTE _substring_attribute_table[2] = {
     ATTR(MP_ATTRIBUTE_ID, OM_S_OBJECT | IMP_MANDATORY, "MP_ATTRIBUTE_ID", CLASS_OF(IMP_D_MP_C_ATTRIBUTE_ID), 0, nullptr, OM_FALSE, NO_TAG, 0),
-    ATTR(MP_STRING, 0 | IMP_MANDATORY, "MP_STRING", ANY(2, 2017, 8192), 0, nullptr, OM_TRUE, NO_TAG, 0),
+    // A substring's string must be a string, and not an empty one: it is
+    // what the filter looks for.
+    ATTR(MP_STRING, 0 | IMP_MANDATORY, "MP_STRING", ANY(2, 2017, 8192), 0, _substring_string_verify, OM_TRUE, NO_TAG, 0),
 };
 extern const IMP_ATTRIBUTE _substrings_attribute_table[3] = {
     ATTR(MP_INITIAL_STRING, OM_S_OBJECT | CHOICE_ALT, "MP_INITIAL_STRING", CLASS_OF(IMP_D_MP_C_SUBSTRING), 0, nullptr, OM_FALSE, 0xA0, 0),

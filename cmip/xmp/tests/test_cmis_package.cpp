@@ -214,4 +214,23 @@ TEST_F(CmisPackage, AttributeErrorsAndModificationsHoldTogether) {
     }
 }
 
+TEST_F(CmisPackage, ASubstringsStringIsANonEmptyString) {
+    struct Case {
+        const char* what;
+        OM_descriptor value;
+        OM_return_code want;
+    } cases[] = {
+        {"octets", xomtest::strDesc(MP_STRING, "eth"), OM_SUCCESS},
+        {"printable text", xomtest::strDesc(MP_STRING, "eth", OM_S_PRINTABLE_STRING), OM_SUCCESS},
+        {"no octets", xomtest::strDesc(MP_STRING, ""), OM_WRONG_VALUE_LENGTH},
+        {"a number", intDesc(MP_STRING, 7), OM_WRONG_VALUE_SYNTAX},
+        {"a null", OM_descriptor{MP_STRING, OM_S_NULL, {}}, OM_WRONG_VALUE_SYNTAX},
+    };
+    for (const Case& c : cases) {
+        OM_private_object s = create(XMP_CMIS_SUBSTRING);
+        EXPECT_EQ(tryPut(s, {c.value}), c.want) << c.what;
+        om_delete(s);
+    }
+}
+
 }  // namespace
