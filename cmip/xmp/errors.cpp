@@ -139,7 +139,20 @@ MP_status _mp_error_obj_build(IMP_WS_TABLE* pws, OM_sint32 setid, OM_enumeration
     // The object owns its parameter: deleting it must not free what the caller holds.
     OM_uint32 pindex = 0;
     void* pslot = pparameter ? hiddenSlot(o, MP_PARAMETER, &pindex, nullptr) : nullptr;
-    if (pslot) {
+    // A parameter of a given class sits in a slot of one handle, any other
+    // in a slot of a whole descriptor.
+    const IMP_ATTRIBUTE* pattr = pslot ? _mp_obj_attr(o, pindex) : nullptr;
+    if (pattr && mpapi::tableSyntax(pattr) == OM_S_OBJECT) {
+        OM_descriptor copy{};
+        if (mpapi::syntaxNumber(pparameter->syntax) != OM_S_OBJECT || !pparameter->value.object.object ||
+            _mp_any_copy(pparameter, &copy) != OM_SUCCESS) {
+            _mp_internal_delete(o, OM_TRUE);
+            MPT_RC(LEVEL_MP, "_mp_error_obj_build", OM_WRONG_VALUE_SYNTAX);
+            return MP_INSUFFICIENT_RESOURCES;
+        }
+        *static_cast<OM_object*>(pslot) = copy.value.object.object;
+        _mp_attr_set_present(o, pindex, OM_TRUE);
+    } else if (pslot) {
         if (_mp_any_copy(pparameter, static_cast<OM_descriptor*>(pslot)) != OM_SUCCESS) {
             _mp_internal_delete(o, OM_TRUE);
             MPT_RC(LEVEL_MP, "_mp_error_obj_build", OM_MEMORY_INSUFFICIENT);

@@ -17,11 +17,18 @@
 #include <atomic>
 #include <mutex>
 
+#include <qzc_pmclient.h>
+
 #include "qzsafefile.h"
 #include "xmp_tarn.h"
 #include "xmp_trace_files.h"
 #include "xmp_trace_dump.h"
+#include "xmp_trace_pei_dump.h"
+#include "xmp_trace_pm_dump.h"
+#include "xmp_saf.h"
+#include <qzc_pei.h>
 #include "xmp_trace_print.h"
+#include "xmp_trace_value_dump.h"
 
 namespace mpapi {
 std::atomic<OM_uint32> traceGate{0xFFFFFFFFu};
@@ -257,7 +264,12 @@ bool hasPrinter(OM_uint32 type) {
     switch (type) {
         case 1: case 2: case 3: case 4: case 8: case 9: case 10: case 12: case 15: case 16: case 18: case 19:
         case 5: case 7: case 11: case 13: case 14: case 17: case 20: case 30: case 33: case 34: case 21: case 22: case 23: case 24: case 25: case 26: case 28: case 29: case 31:
-        case 32: case 61: case 78: case 79: return true;
+        case 32: case 61: case 78: case 79:
+        case 37: case 48: case 49: case 50: case 56: case 57: case 58: case 66: case 67:
+        case 35: case 36: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 52: case 53: case 54:
+        case 55: case 59: case 60: case 62: case 64: case 65: case 71: case 72: case 73: case 74: case 75: case 76:
+        case 38: case 39: case 40: case 51: case 68: case 69: case 70: case 77:
+            return true;
         default: return false;
     }
 }
@@ -303,6 +315,47 @@ void printValue(FILE* f, OM_uint32 type, uintptr_t value, OM_uint32 depth, OM_ui
         case 61: _mp_debug_print_syntax(f, word & 0xFFFFu, column); break;
         case 78: _mp_debug_unlimited_int_dump(f, static_cast<const OM_string*>(p)); break;
         case 79: _mp_debug_real_dump(f, static_cast<const double*>(p)); break;
+        case 37: _mp_debug_p_op_req_dump(f, static_cast<const P_OP_REQ*>(p), depth, column); break;
+        case 48: _mp_debug_p_op_rsp_dump(f, static_cast<const P_OP_RSP*>(p), depth, column); break;
+        case 49: _mp_debug_remote_addr_dump(f, static_cast<const remoteaddr_t*>(p), depth, column); break;
+        case 50: _mp_debug_local_addr_dump(f, static_cast<const localaddr_t*>(p), depth, column); break;
+        case 56: _mp_debug_primitive_dump(f, static_cast<OM_sint32>(word)); break;
+        case 57: _mp_debug_mode_return_dump(f, static_cast<OM_sint32>(word)); break;
+        case 58: _mp_debug_completion_dump(f, static_cast<OM_sint32>(word)); break;
+        case 66: _mp_debug_encode_dump(f, static_cast<const IMP_ENCODE*>(p), depth, column); break;
+        case 67: _mp_debug_decode_dump(f, static_cast<const IMP_DECODE*>(p), depth, column); break;
+        case 35: _mp_debug_saf_req_dump(f, static_cast<const IMP_SAF_REQ*>(p), depth, column); break;
+        case 36: _mp_debug_pei_obj_clas_dump(f, static_cast<const PEIObjectClass*>(p), depth, column); break;
+        case 41: _mp_debug_pei_ava_dump(f, static_cast<const PEIAttributeValueAssertion*>(p), depth, column); break;
+        case 42: _mp_debug_pei_rdn_dump(f, static_cast<const PEIRelativeDistinguishedName*>(p), depth, column); break;
+        case 43: _mp_debug_pei_obj_inst_dump(f, static_cast<const PEIObjectInstance*>(p), depth, column); break;
+        case 44: _mp_debug_pei_av_any_dump(f, static_cast<const any_type*>(p), depth, column); break;
+        case 45: _mp_debug_pei_rdn_seq_dump(f, static_cast<const PEIRDNSequence*>(p), depth, column); break;
+        case 46: _mp_debug_peimsg_dump(f, static_cast<const PEIMSG*>(p), depth, column); break;
+        case 47: _mp_debug_cmis_get_req_dump(f, static_cast<const PEIMSG*>(p), depth, column); break;
+        case 52: _mp_debug_cmis_get_rst_dump(f, static_cast<const PEIGetResult*>(p), depth, column); break;
+        case 53: _mp_debug_pei_atime_dump(f, static_cast<const atime*>(p), depth, column); break;
+        case 54: _mp_debug_pei_attrv_dump(f, static_cast<const PEIAttributeValue*>(p), depth, column); break;
+        case 55: _mp_debug_pei_attr_dump(f, static_cast<const PEIAttribute*>(p), depth, column); break;
+        case 59: _mp_debug_pei_cmis_filter_dump(f, static_cast<const PEICMISFilter*>(p), depth, column); break;
+        case 60: _mp_debug_pei_filter_item_dump(f, static_cast<const PEIFilterItem*>(p), depth, column); break;
+        case 62: _mp_debug_cmis_act_arg_dump(f, static_cast<const PEIActionArgument*>(p), depth, column); break;
+        case 64: _mp_debug_pei_atype_id_dump(f, static_cast<const PEIActionTypeId*>(p), depth, column); break;
+        case 65: _mp_debug_pei_act_rst_dump(f, static_cast<const PEIActionResult*>(p), depth, column); break;
+        case 71: _mp_debug_peisnmpmsg_dump(f, static_cast<const PEISNMPMsg*>(p), depth, column); break;
+        case 72: _mp_debug_pei_varbindl_dump(f, static_cast<const PEIVarBindList*>(p), depth, column); break;
+        case 73: _mp_debug_pei_varbind_dump(f, static_cast<const PEIVarBind*>(p), depth, column); break;
+        case 74: _mp_debug_pei_gnpdu_dump(f, static_cast<const PEIGetNextPDU*>(p), depth, column); break;
+        case 75: _mp_debug_pei_snmp_pdu_dump(f, static_cast<const PEISNMPPDU*>(p), depth, column); break;
+        case 76: _mp_debug_pei_snmp_trap_dump(f, static_cast<const PEISNMPMsg_trap*>(p), depth, column); break;
+        case 38: _mp_debug_mva_val_dump(f, static_cast<const IMP_MVA_VALUE*>(p), depth, column); break;
+        case 39: _mp_debug_mva_dump(f, static_cast<const IMP_MVA*>(p), depth, column); break;
+        case 40: _mp_debug_put_struct_dump(f, static_cast<const IMP_PUTSTRUCT*>(p), column); break;
+        case 51: _mp_debug_saf_queue_dump(f, static_cast<const IMP_SAF_QUEUE*>(p), depth, column); break;
+        case 68: _mp_debug_defined_by_dump(f, static_cast<const IMP_DEFINED_BY*>(p), depth, column); break;
+        case 69: _mp_debug_feature_list_dump(f, static_cast<const MP_feature*>(p), depth, column); break;
+        case 70: _mp_debug_pkg_feature_dump(f, static_cast<const IMP_PACKAGE_FEATURE*>(p), depth, column); break;
+        case 77: _mp_debug_any_dump(f, static_cast<const OM_descriptor*>(p), depth, column); break;
         default: break;
     }
 }

@@ -8,7 +8,10 @@ set(MPAPI_UTIL_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/xmp_at_label.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_print.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_dump.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_dump.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_pm_dump.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_pei_dump.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmp_trace_value_dump.cpp)
 
 if(QZ_BUILD_TESTS)
   # Package modules for the registry's tests: a good one, one of another

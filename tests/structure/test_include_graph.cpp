@@ -36,7 +36,6 @@ const std::vector<Library>& libraries() {
         {"libqzregexp", 0, {"platform/regexpcheck"}},
         {"libqzsystem", 0, {"correlation/engine/runner"}},
         {"records", 1, {"lib/records"}},
-        {"libmpapi", 1, {"cmip/xmp"}},
         {"libxmgraph", 1, {"correlation/graphwidget"}},
         {"libfilter_eui", 1, {"filter_eui"}},
         {"libzrotwire", 2, {"topology/graphapi/src", "topology/graphapi/interfaces"}},
@@ -58,6 +57,9 @@ const std::vector<Library>& libraries() {
         {"topm_mirror", 6, {"topology/topm/mirror"}},
         {"xxmap", 6, {"topology/xxmap"}},
         {"libqzsnmp", 6, {"snmplib"}},
+        // Above the CMIP client it carries its operations over and the event
+        // services whose filters its sieves take.
+        {"libmpapi", 5, {"cmip/xmp"}},
         {"zrsremote", 6, {"security/remote"}},
         {"libmib", 7, {"platform/libmib"}},
         {"libzrsnmp", 7, {"platform/libzrsnmp"}},

@@ -47,6 +47,26 @@ CFG
 fi
 echo "XMP configuration $cfg ready"
 
+# The package modules installed beside the library, each named once in the
+# [PACKAGE] section (PRELOAD: every workspace knows their classes from its
+# start). A line an operator wrote for a module stays as it is; a file whose
+# last section is another gets a [PACKAGE] heading first.
+for pkg in "1.2.826.0.1050.1.3 xmpsnmppkg" "1.2.826.0.1050.1.2 xmpcmispkg"; do
+    oid=${pkg% *}
+    module=${pkg#* }
+    [ -f "$prefix/lib/$module.so" ] && [ ! -L "$cfg" ] || continue
+    if ! grep -Eq "^[^;]*[ :]$module[ :]" "$cfg"; then
+        tmp=$(mktemp "$conf/.xmpcfg.XXXXXX")
+        cat "$cfg" >"$tmp"
+        last=$(grep -E '^\[[A-Z]+\]' "$cfg" | tail -n 1)
+        [ "$last" = "[PACKAGE]" ] || printf '[PACKAGE]\n' >>"$tmp"
+        printf '%s %s DLL PRELOAD\n' "$oid" "$module" >>"$tmp"
+        chmod 0644 "$tmp"
+        mv "$tmp" "$cfg"
+        echo "XMP package module $module named in $cfg"
+    fi
+done
+
 # The library's message catalogue, made from its message source on every
 # install (the texts are the library's own, not an operator's). Applications
 # find it through NLSPATH (for example $PREFIX/nls/%N); without it the

@@ -5,22 +5,8 @@
 // usage: xmp_snmp_corpus_replay CORPUS_DIR [MUTATIONS_PER_FILE] [SEED]
 #include "corpus_replay.h"
 #include "snmp_decode_one.h"
+#include "snmp_mutate.h"
 
-namespace {
-
-void mutateSnmp(qztest::Bytes& b, std::mt19937& rng) {
-    if (b.empty()) return;
-    size_t at = rng() % b.size();
-    if (rng() % 2) {
-        static const uint8_t lengths[] = {0x00, 0x7F, 0x80, 0x81, 0x82, 0x84, 0xFF};
-        b[at] = lengths[rng() % sizeof lengths];
-    } else {
-        static const uint8_t tags[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x24, 0x30, 0x31, 0x40, 0x41,
-                                       0x42, 0x43, 0x44, 0x45, 0x80, 0xA0, 0xA2, 0xA4, 0xBF, 0x1F};
-        b[at] = tags[rng() % sizeof tags];
-    }
+int main(int argc, char** argv) {
+    return qztest::corpusReplayMain(argc, argv, snmpfuzz::decodeOne, snmpmutate::mutateSnmp);
 }
-
-}  // namespace
-
-int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, snmpfuzz::decodeOne, mutateSnmp); }

@@ -1,7 +1,11 @@
 // The trace dumps of tables and memory: golden texts of a class table entry
 // and a list head at several depths, a package entry, descriptors and data
 // areas, with addresses normalised; and the depth rules checked directly.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <qzc_pei.h>
+#include <qzc_pmclient.h>
+#include <qzc_pserver.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,9 @@
 #include "trace_capture.h"
 #include "xmp_saf.h"
 #include "xmp_trace_dump.h"
+#include "xmp_trace_pei_dump.h"
+#include "xmp_trace_pm_dump.h"
+#include "xmp_trace_value_dump.h"
 
 namespace {
 
@@ -184,6 +191,305 @@ TEST_F(ObjectDumps, HandlesOfEveryKind) {
     std::string ws_text = printed([&](FILE* f) { _mp_debug_ws_dump(f, reinterpret_cast<IMP_WS_TABLE*>(ws), 3, 0); });
     EXPECT_EQ(count(ws_text, "link_element_address"), 0u) << "list heads without elements";
     EXPECT_EQ(count(ws_text, "count      : "), 3u) << ws_text;
+}
+
+// ---- the postmaster's records ---------------------------------------------------------------
+
+TEST(TraceDumps, PostmasterRequestsShowTheirRouteAndNeverTheCommunity) {
+    P_OP_REQ req{};
+    req.fu = FU_T{0, 1, 6};
+    ADDR_T dest{};
+    dest.t = 0;
+    dest.u.rm_addr.t = RM_ADDR;
+    dest.u.rm_addr.u.addr.sin_family = AF_INET;
+    dest.u.rm_addr.u.addr.sin_port = htons(161);
+    inet_pton(AF_INET, "10.0.0.7", &dest.u.rm_addr.u.addr.sin_addr);
+    req.destination_address = &dest;
+    req.transactid_supplied = 1;
+    req.transactid = 42;
+    req.scope_supplied = 1;
+    req.cancelGetId = -1;
+    req.pei_type = PEI_CMASNMP;
+    req.snmp_info.mask = 1;
+    unsigned char secret[] = "s3cret";
+    req.snmp_info.community_name = octstgv{6, secret};
+    std::string got = printed([&](FILE* f) { _mp_debug_p_op_req_dump(f, &req, 3, 2); });
+    EXPECT_EQ(got.find("s3cret"), std::string::npos) << got;
+    golden("p_op_req_snmp", got);
+    req.destination_address = nullptr;
+    req.pei_type = PEI_CMACMIS;
+    req.fu = FU_T{7, 2, 10};
+    std::string cmis = printed([&](FILE* f) { _mp_debug_p_op_req_dump(f, &req, 3, 0); });
+    EXPECT_EQ(count(cmis, "illegal value ["), 3u) << cmis;
+    EXPECT_EQ(count(cmis, "SNMP info"), 0u) << cmis;
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_p_op_req_dump(f, nullptr, 3, 4); }),
+              "    ERROR a NULL pointer was passed\n");
+}
+
+TEST(TraceDumps, PostmasterResponsesShowErrorLengthsAndTheirSource) {
+    P_OP_RSP rsp{};
+    rsp.transactid = 9;
+    rsp.length = 120;
+    rsp.fu = FU_T{3, 1, 0};
+    rsp.qos = 2;
+    rsp.stack = 2;
+    rsp.t = 1;
+    rsp.error_supplied = 1;
+    rsp.error.source = 6;
+    rsp.error.reason = -1;
+    rsp.error.id = 3;
+    rsp.error.data.length = 3;
+    memcpy(rsp.error.data.value, "abc", 3);
+    rsp.source_address.t = 1;
+    rsp.source_address.u.lc_addr.t = LC_UNIX;
+    rsp.source_address.u.lc_addr.u.unx.sun_family = AF_UNIX;
+    strcpy(rsp.source_address.u.lc_addr.u.unx.sun_path, "/usr/QZ/sockets/QZcPMDSocket");
+    rsp.pei_type = PEI_CMACMIS;
+    std::string got = printed([&](FILE* f) { _mp_debug_p_op_rsp_dump(f, &rsp, 3, 0); });
+    EXPECT_EQ(got.find("abc"), std::string::npos) << "the error's octets stay out";
+    golden("p_op_rsp_error", got);
+}
+
+TEST(TraceDumps, AddressesShowEachSelectorsLengthAndTitleParts) {
+    remoteaddr_t pa{};
+    pa.t = RM_PADDR;
+    pa.u.paddr.psufl = 2;
+    pa.u.paddr.ssufl = 0;
+    pa.u.paddr.tsufl = 4;
+    pa.u.paddr.nsufl = 9;
+    golden("remote_paddr", printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &pa, 2, 2); }));
+
+    PSERVERAETitle title{};
+    title.t = 0x4002;
+    title.v.form2.m = 14;
+    title.v.form2.apTitle.length = 3;
+    title.v.form2.apTitle.id[0] = 1;
+    title.v.form2.apTitle.id[1] = 3;
+    title.v.form2.apTitle.id[2] = 6;
+    title.v.form2.aeQualifier = 5;
+    title.v.form2.apInvoc = 6;
+    title.v.form2.aeInvoc = 7;
+    remoteaddr_t ae{};
+    ae.t = RM_AETITLE;
+    ae.u.aetitle = &title;
+    std::string got = printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &ae, 2, 2); });
+    size_t q = got.find("aeQualifier : 5"), ap = got.find("apInvoc     : 6"), aei = got.find("aeInvoc     : 7");
+    ASSERT_NE(q, std::string::npos) << got;
+    EXPECT_LT(q, ap);
+    EXPECT_LT(ap, aei);
+    golden("remote_aetitle_form2", got);
+
+    localaddr_t inet{};
+    inet.t = LC_INET;
+    inet.u.inet.sin_family = AF_INET;
+    inet.u.inet.sin_port = htons(7);
+    inet_pton(AF_INET, "127.0.0.1", &inet.u.inet.sin_addr);
+    golden("local_inet", printed([&](FILE* f) { _mp_debug_local_addr_dump(f, &inet, 2, 2); }));
+    remoteaddr_t odd{};
+    odd.t = 9;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &odd, 2, 2); }),
+              "remote address :\n    illegal value : [9]\n");
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_local_addr_dump(f, nullptr, 2, 2); }),
+              "ERROR a NULL pointer was passed\n");
+}
+
+TEST(TraceDumps, ReceiveCodesHaveTheirNames) {
+    struct Case {
+        int (*dump)(FILE*, OM_sint32);
+        OM_sint32 code;
+        const char* want;
+    } cases[] = {
+        {_mp_debug_primitive_dump, 1, "MP_ACTION_CNF\n"},
+        {_mp_debug_primitive_dump, 13, "MP_GET_NEXT_IND\n"},
+        {_mp_debug_primitive_dump, 15, "MP_SET_IND\n"},
+        {_mp_debug_primitive_dump, 0, "illegal value [0]\n"},
+        {_mp_debug_primitive_dump, 16, "illegal value [16]\n"},
+        {_mp_debug_mode_return_dump, 2, "MP_T_NON_CONFIRMED\n"},
+        {_mp_debug_mode_return_dump, 3, "illegal value [3]\n"},
+        {_mp_debug_completion_dump, 4, "MP_T_OUTSTANDING\n"},
+        {_mp_debug_completion_dump, 5, "MP_T_PARTIAL\n"},
+        {_mp_debug_completion_dump, -1, "illegal value [-1]\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printed([&](FILE* f) { c.dump(f, c.code); }), c.want) << c.code;
+}
+
+TEST(TraceDumps, CodecCursorsShowTheirOctetsOnlyWithDepth) {
+    IMP_ENCODE e;
+    ASSERT_EQ(_mp_encode_buffer_init(&e, 0, OM_TRUE), OM_SUCCESS);
+    std::string empty = printed([&](FILE* f) { _mp_debug_encode_dump(f, &e, 1, 0); });
+    EXPECT_EQ(count(empty, "\n"), 5u) << empty;
+    ASSERT_EQ(_mp_ber_id_encode(&e, 0x20, 16), OM_SUCCESS);
+    std::string filled = printed([&](FILE* f) { _mp_debug_encode_dump(f, &e, 2, 0); });
+    EXPECT_NE(filled.find("BER      :"), std::string::npos) << filled;
+    _mp_encode_buffer_free(&e);
+
+    const OM_uint8 pdu[] = {0x30, 0x03, 0x02, 0x01, 0x05};
+    IMP_DECODE d;
+    _mp_decode_buffer_init(pdu, sizeof pdu, &d, OM_TRUE);
+    ASSERT_EQ(_mp_ber_id_decode(&d), OM_SUCCESS);
+    std::string got = printed([&](FILE* f) { _mp_debug_decode_dump(f, &d, 2, 0); });
+    EXPECT_NE(got.find("id_type     : 0x00000010"), std::string::npos) << got;
+    EXPECT_NE(got.find("id_len      : 0x00000003"), std::string::npos) << got;
+    EXPECT_NE(got.find("BER       :"), std::string::npos) << got;
+    _mp_decode_buffer_free(&d);
+}
+
+// ---- the request record and the presentation messages ---------------------------------------------
+
+PEIAttribute* localAttribute(int id) {
+    static PEIAttribute attrs[8];
+    PEIAttribute* a = &attrs[id % 8];
+    *a = PEIAttribute{};
+    a->attributeId.t = 0x4001;
+    a->attributeId.v.localForm = id;
+    a->attributeValue.t = 0x2001;
+    a->attributeValue.v.counter = static_cast<uint32_t>(id * 10);
+    return a;
+}
+
+TEST(TraceDumps, RequestRecordsShowTheirMessageByProtocolAndDepth) {
+    P_OP_REQ req{};
+    PEISNMPMsg snmp{};
+    snmp.t = 0xA2;
+    snmp.v.get_response.request_id = 5;
+    snmp.v.get_response.error_status = 2;
+    snmp.v.get_response.error_index = 1;
+    PEIVarBind b{};
+    const unsigned char name[] = {0x2B, 0x06, 0x01};
+    const void* np = name;
+    b.name.length = 3;
+    memcpy(b.name.id, &np, sizeof np);
+    b.ovalue.t = 0x41;
+    b.ovalue.v.counter = 0xFFFFFFFFu;
+    snmp.v.get_response.variable_bindings.n = 1;
+    snmp.v.get_response.variable_bindings.v[0] = &b;
+    IMP_SAF_REQ saf{};
+    saf.preq = &req;
+    saf.ppeimsg = &snmp;
+    req.pei_type = PEI_CMASNMP;
+    std::string shallow = printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 1, 0); });
+    EXPECT_EQ(count(shallow, "\n"), 14u) << "its own fields alone:\n" << shallow;
+    std::string deep = printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 4, 0); });
+    EXPECT_NE(deep.find("type  : SNMP-GET-RESQUEST"), std::string::npos) << deep;
+    golden("saf_req_snmp", deep);
+    req.pei_type = PEI_CMACMIS;
+    std::string cmis = printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 4, 0); });
+    EXPECT_NE(cmis.find("type  : illegal value [162]"), std::string::npos) << "the message read as CMIS:\n" << cmis;
+    saf.preq = nullptr;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_saf_req_dump(f, &saf, 4, 0); }).find("SNMP-"), std::string::npos);
+}
+
+TEST(TraceDumps, CmisMessagesShowTheirRequestsAndFilters) {
+    PEIObjectClass cls{};
+    cls.t = 0x4001;
+    cls.v.localForm = 7;
+    PEIFilterItem items[3]{};
+    PEICMISFilter members[3]{};
+    PEICMISFilter conj{};
+    conj.t = 0x4009;
+    for (int i = 0; i < 3; i++) {
+        items[i].t = 0x4000;
+        items[i].v.equality = localAttribute(i + 1);
+        members[i].t = 0x4008;
+        members[i].v.item = &items[i];
+        conj.v.and_.v[i] = &members[i];
+    }
+    conj.v.and_.n = 3;
+    PEIMSG get{};
+    get.t = 0x4003;
+    get.v.cmisGetRequest.m = 0x20;
+    get.v.cmisGetRequest.baseManagedObjectClass = &cls;
+    get.v.cmisGetRequest.baseManagedObjectInstance.t = 0x4003;
+    get.v.cmisGetRequest.filter = &conj;
+    std::string got = printed([&](FILE* f) { _mp_debug_peimsg_dump(f, &get, 6, 0); });
+    EXPECT_EQ(count(got, "UNDEFINED"), 4u) << got;
+    EXPECT_NE(got.find("localForm : 0x00000007"), std::string::npos) << got;
+    golden("peimsg_get_filter", got);
+    PEIMSG set{};
+    set.t = 0x4005;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_peimsg_dump(f, &set, 6, 2); }), "  type  : CMIS_SET_REQUEST\n");
+    EXPECT_EQ(printed([](FILE* f) { _mp_debug_peimsg_dump(f, nullptr, 6, 2); }), "   ERROR a NULL pointer was passed\n");
+
+    PEIActionResult result{};
+    result.m = 4;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_pei_act_rst_dump(f, &result, 3, 0); }), "current time            :\n");
+    PEIActionTypeId type{};
+    type.t = 0x4002;
+    type.v.globalForm.length = 12;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_pei_atype_id_dump(f, &type, 3, 0); }).find("length : C\n"),
+              std::string::npos);
+}
+
+TEST(TraceDumps, TimesAndGetNextPdusShowWhatTheyMay) {
+    atime t{};
+    t.tm_year = 126;
+    t.tm_msec = 5;
+    EXPECT_EQ(count(printed([&](FILE* f) { _mp_debug_pei_atime_dump(f, &t, 2, 0); }), "\n"), 7u);
+    t.utc = 1;
+    std::string utc = printed([&](FILE* f) { _mp_debug_pei_atime_dump(f, &t, 2, 0); });
+    EXPECT_EQ(count(utc, "\n"), 9u);
+    EXPECT_NE(utc.find("msec        : 005"), std::string::npos) << utc;
+
+    PEIGetNextPDU pdu{};
+    unsigned char secret[] = "public-ish";
+    pdu.community = octstgv{10, secret};
+    pdu.error_status = 5;
+    std::string got = printed([&](FILE* f) { _mp_debug_pei_gnpdu_dump(f, &pdu, 3, 2); });
+    EXPECT_EQ(got.find("public"), std::string::npos) << got;
+    EXPECT_NE(got.find("      10 octets\n"), std::string::npos) << got;
+}
+
+// ---- value records ------------------------------------------------------------------------------------
+
+TEST(TraceDumps, ValuesShowTheirSyntaxAndNoValueWhateverTheSyntax) {
+    IMP_MVA_VALUE v{};
+    v.element.type = MP_ENTITY;
+    v.element.syntax = OM_S_PRINTABLE_STRING;
+    v.element.value.string = OM_string{5, const_cast<char*>("agent")};
+    std::string open = printed([&](FILE* f) { _mp_debug_mva_val_dump(f, &v, 2, 0); });
+    ASSERT_GE(open.size(), 8u);
+    EXPECT_EQ(open.substr(open.size() - 8), " [agent]") << "the line stays open:\n" << open;
+    for (OM_syntax s : {OM_S_INTEGER, OM_S_OCTET_STRING, OM_S_OBJECT, OM_S_OBJECT_IDENTIFIER_STRING}) {
+        OM_descriptor d{};
+        d.type = MP_ENTITY;
+        d.syntax = static_cast<OM_syntax>(s | OM_S_NO_VALUE);
+        std::string got = printed([&](FILE* f) { _mp_debug_any_dump(f, &d, 2, 0); });
+        EXPECT_NE(got.find("value   : NO VALUE SPECIFIED\n"), std::string::npos) << s << "\n" << got;
+        v.element.syntax = d.syntax;
+        got = printed([&](FILE* f) { _mp_debug_mva_val_dump(f, &v, 2, 0); });
+        EXPECT_NE(got.find("value   : NO VALUE SPECIFIED\n"), std::string::npos) << s << "\n" << got;
+    }
+    OM_descriptor odd{};
+    odd.syntax = 77;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_any_dump(f, &odd, 2, 0); }).find("UNKNOWN SYNTAX [77]\n"),
+              std::string::npos);
+}
+
+TEST(TraceDumps, DefinitionsFeaturesAndQueueEntriesHaveTheirLines) {
+    IMP_DEFINED_BY local{2056, {}};
+    local.id.id = 12;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_defined_by_dump(f, &local, 2, 0); }),
+              "id_type        : LOCAL FORM\nid             : 12\n");
+    IMP_DEFINED_BY odd{7, {}};
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_defined_by_dump(f, &odd, 2, 0); }), "id_type        : UNKNOWN TYPE\n");
+
+    OM_uint8 xom[] = {0x56, 0x06, 0x01, 0x02, 0x04};
+    MP_feature list[] = {{OM_object_identifier{5, xom}, OM_TRUE}, {OM_object_identifier{0, nullptr}, OM_FALSE}};
+    std::string features = printed([&](FILE* f) { _mp_debug_feature_list_dump(f, list, 2, 0); });
+    EXPECT_EQ(count(features, "feature["), 1u) << features;
+    EXPECT_NE(features.find("activated      : TRUE"), std::string::npos) << features;
+
+    IMP_SAF_QUEUE q{};
+    q.id = 4;
+    q.primitive = 11;
+    q.complete = OM_TRUE;
+    std::string entry = printed([&](FILE* f) { _mp_debug_saf_queue_dump(f, &q, 2, 0); });
+    EXPECT_EQ(count(entry, "timeout time"), 0u) << "no deadline, no line";
+    EXPECT_NE(entry.find("primitive    : MP_GET_CNF\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("complete     : YES\n"), std::string::npos) << entry;
+    q.ttime = 99;
+    EXPECT_NE(printed([&](FILE* f) { _mp_debug_saf_queue_dump(f, &q, 2, 0); }).find("timeout time : 99\n"),
+              std::string::npos);
 }
 
 }  // namespace
