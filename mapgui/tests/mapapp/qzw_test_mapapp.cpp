@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "qzwapi.h"
+#include "step_pipe.h"
 
 namespace {
 
@@ -660,16 +661,7 @@ void run(const std::string& line) {
     say("done " + step + " " + outcome);
 }
 
-void commandInput(int fd, void*) {
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) pending.append(buf, static_cast<size_t>(n));
-    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        run(line);
-    }
-}
+void commandInput(int fd, void*) { mapapp::takeSteps(fd, &pending, run); }
 
 }  // namespace
 
