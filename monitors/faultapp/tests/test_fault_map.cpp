@@ -8,6 +8,8 @@
 #include "qzguitest_geometry.h"
 #include "qzguitest_labels.h"
 
+#include <regex>
+
 namespace {
 
 using namespace menustage;
@@ -246,6 +248,53 @@ TEST_F(FaultOnTheMap, AUserTheSecurityServiceRefusesGetsTheTwoLinesAndNoSubmap) 
     EXPECT_EQ(0u, out.find("zrs_isClientAuthorized(): permission denied for \"xrdfault\".\n")) << out;
     EXPECT_NE(std::string::npos, out.find(" authorized=0, status=")) << out;
     EXPECT_EQ("none", cases_.step("list | " + kDefaultTitle));
+}
+
+TEST_F(FaultOnTheMap, TheOperatorBuildsTheSubmapFromTheToolsMenuAndOpensACopysHierarchy) {
+    ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
+    // Site, the one symbol of the root submap, selected by a click.
+    FoundWidget root;
+    std::vector<Point> site;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (!hands_->submapDrawing(kHome, &root)) return false;
+            for (const char* colour : {"red", "yellow", "green"})
+                if (!(site = hands_->patches(root.widget, colour)).empty()) return true;
+            return false;
+        },
+        60000))
+        << describeShells(shells(), {});
+    hands_->click(site.front());
+    ASSERT_TRUE(hands_->clickSettled(root.shell.window));
+    ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Tools"), menuItemName("Failing Resources...")}))
+        << describeShells(shells(), {});
+    EXPECT_EQ("symbols=hostB/3/1,hostA/4/1,router1/4/1",
+              symbolsOnceThey(kDefaultTitle, "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
+    FoundWidget failing;
+    std::vector<Point> marginal;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            return hands_->submapDrawing(kDefaultTitle, &failing) &&
+                   (marginal = hands_->patches(failing.widget, "yellow")).size() == 1;
+        },
+        60000))
+        << describeShells(shells(), {});
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xrdfault-from-menu.png");
+    // Opening hostB's copy asks for its child submap: the chain it was found
+    // through, from the resource up to the object in Site's submap, the
+    // containers showing their submaps' compound status.
+    XRaiseWindow(input_, failing.shell.window);
+    XSync(input_, False);
+    hands_->click(marginal.front(), 1, 2);
+    std::string hierarchy;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            hierarchy = cases_.step("list | hostB Hierarchy");
+            return std::regex_match(hierarchy, std::regex("symbols=hostB/3/1,Building/[0-9]/2,Campus/[0-9]/2"));
+        },
+        60000))
+        << hierarchy;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xrdfault-hierarchy.png");
 }
 
 }  // namespace
