@@ -581,9 +581,7 @@ void deliverQueued() {
 }
 
 void run(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string word; in >> word;) w.push_back(word);
+    const std::vector<std::string> w = mapapp::stepWords(line);
     if (w.empty()) return;
     const std::string& step = w[0];
     auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };

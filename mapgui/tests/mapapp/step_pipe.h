@@ -5,9 +5,19 @@
 
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace mapapp {
+
+// A step's words, split at blanks.
+inline std::vector<std::string> stepWords(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    return w;
+}
 
 template <typename Run>
 void takeSteps(int fd, std::string* pending, Run run) {

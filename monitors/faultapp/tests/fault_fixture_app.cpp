@@ -122,9 +122,7 @@ void run(const std::string& line) {
     // Words split at blanks; a submap name is the rest after "|".
     const size_t bar = line.find('|');
     const std::string name = bar == std::string::npos ? "" : line.substr(bar + 1 + (line[bar + 1] == ' '));
-    std::istringstream in(line.substr(0, bar));
-    std::vector<std::string> w;
-    for (std::string word; in >> word;) w.push_back(word);
+    const std::vector<std::string> w = mapapp::stepWords(line.substr(0, bar));
     if (w.empty()) return;
     const std::string& step = w[0];
     auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
