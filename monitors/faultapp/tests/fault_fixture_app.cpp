@@ -5,7 +5,9 @@
 // ends with "done STEP outcome".
 //
 // The fixture, three submap levels below the object "Site" of the root:
-//   Site:      Campus (a container), hostA, router1 (isRouter), hub1 (isHub)
+//   Site:      Campus (a container), hostA, router1 (isRouter), hub1 (isHub),
+//              router2 (isRouter, a container)
+//   router2:   hostD
 //   Campus:    Building (a container), hostB
 //   Building:  hostC, hostB again (its deeper occurrence), and Campus again,
 //              whose submap leads back up the path
@@ -66,7 +68,10 @@ std::string build() {
     const QZwSubmapId site = childOf("Site");
     ok = ok && place(site, "Campus", box, 2) != 0 && place(site, "hostA", host, 1) != 0 &&
          place(site, "router1", host, 1) != 0 && place(site, "hub1", host, 1) != 0;
-    ok = ok && setTrue("router1", "isRouter") && setTrue("hub1", "isHub");
+    ok = ok && place(site, "router2", box, 2) != 0;
+    ok = ok && setTrue("router1", "isRouter") && setTrue("hub1", "isHub") && setTrue("router2", "isRouter");
+    const QZwSubmapId router2 = childOf("router2");
+    ok = ok && router2 != 0 && place(router2, "hostD", host, 1) != 0;
     const QZwSubmapId campus = childOf("Campus");
     ok = ok && place(campus, "Building", box, 2) != 0 && place(campus, "hostB", host, 1) != 0;
     const QZwSubmapId building = childOf("Building");

@@ -41,8 +41,8 @@ protected:
 
     void TearDown() override {
         if (HasFailure())
-            for (const char* run : {"plain", "sevens", "hex", "router", "twofields", "none", "dynamic", "still", "leaf",
-                                    "nobody"}) {
+            for (const char* run : {"plain", "sevens", "hex", "router", "twofields", "none", "dynamic", "liverouters",
+                                    "still", "leaf", "nobody"}) {
                 const std::string out = qztest::readFile(std::string("/tmp/mapapp/") + run + ".out");
                 if (!out.empty()) std::fprintf(stderr, "--- %s\n%s", run, out.c_str());
             }
@@ -219,6 +219,16 @@ TEST_F(FaultOnTheMap, TheUpdatedSubmapFollowsTheStatuses) {
     // The map session's end closes the map: its submap goes, status 0.
     EXPECT_EQ(0, endProgram());
     EXPECT_EQ("0\n", exitOf("dynamic"));
+}
+
+TEST_F(FaultOnTheMap, AnUpdatedMatchByCompoundStatusShowsTheCompoundStatus) {
+    ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
+    ASSERT_NO_FATAL_FAILURE(start(kCases, "liverouters"));
+    ASSERT_EQ("symbols=router1/4/1", symbolsOnceThey("Live Routers", "symbols=router1/4/1"));
+    // router2 qualifies by its field; its own status stays Normal while its
+    // submap turns Critical: the new copy shows the compound status.
+    ASSERT_EQ("0 err=0", cases_.step("status hostD 4"));
+    EXPECT_EQ("symbols=router1/4/1,router2/4/1", symbolsOnceThey("Live Routers", "symbols=router1/4/1,router2/4/1"));
 }
 
 TEST_F(FaultOnTheMap, WithoutTheUpdateEveryChangeIsMirroredOntoTheCopies) {
