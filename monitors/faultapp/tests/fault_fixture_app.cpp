@@ -138,7 +138,8 @@ void run(const std::string& line) {
         outcome = std::to_string(QZwSetStatusOnObject(map, objects[arg(1)], atoi(arg(2).c_str()))) + " " + code();
     } else if (step == "statuses") {        // statuses LABEL N LABEL N ...: one request, one event
         std::vector<QZwObjectStatus> all;
-        for (size_t i = 1; i + 1 < w.size(); i += 2) all.push_back(QZwObjectStatus{objects[w[i]], atoi(w[i + 1].c_str()), 0});
+        for (size_t i = 1; i + 1 < w.size(); i += 2)
+            all.push_back(QZwObjectStatus{objects[w[i]], atoi(w[i + 1].c_str()), 0});
         QZwObjectStatusList l{static_cast<int>(all.size()), all.data()};
         QZwErrorList* answer = QZwSetStatusOnObjects(map, &l);
         outcome = std::string(answer != nullptr ? "0 " : "-1 ") + code();

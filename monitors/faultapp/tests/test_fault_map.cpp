@@ -62,7 +62,8 @@ protected:
         ASSERT_TRUE(cases_.waitFor("ready")) << cases_.dump();
         ASSERT_EQ("ok", cases_.step("build")) << cases_.dump();
         ASSERT_EQ("caps=isRouter;", cases_.step("caps router1"));
-        for (const auto& s : statuses) ASSERT_EQ("0 err=0", cases_.step("status " + s.first + " " + std::to_string(s.second)));
+        for (const auto& s : statuses)
+            ASSERT_EQ("0 err=0", cases_.step("status " + s.first + " " + std::to_string(s.second)));
     }
 
     // Starts one of xrdfault's actions on Site.
@@ -70,12 +71,13 @@ protected:
         ASSERT_EQ("0 err=0", cases_.step("run " + app + " | " + action)) << cases_.dump();
     }
 
-    // The symbols of the submap of that name once they read so (label,
-    // status, status source), or what it held last.
-    std::string symbolsOnceThey(const std::string& submap, const std::string& wanted, int timeoutMs = 60000) {
+    // Whether the symbols of the submap of that name come to read so
+    // (label, status, status source); else what it held last.
+    ::testing::AssertionResult shows(const std::string& submap, const std::string& wanted, int timeoutMs = 60000) {
         std::string now;
-        qztest::eventually([&] { return (now = cases_.step("list | " + submap)) == wanted; }, timeoutMs);
-        return now;
+        if (qztest::eventually([&] { return (now = cases_.step("list | " + submap)) == wanted; }, timeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << submap << " holds " << now << ", not " << wanted;
     }
 
     // The exit status a run recorded, "" while it runs.
@@ -164,7 +166,7 @@ TEST_F(FaultOnTheMap, TheCriteriaPickTheResourcesAndEachRunEndsWithItsSubmap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
         ASSERT_NO_FATAL_FAILURE(start(kCases, c.run));
-        EXPECT_EQ(c.symbols, symbolsOnceThey(c.title, c.symbols)) << qztest::readFile("/tmp/mapapp/" + std::string(c.run) + ".out");
+        EXPECT_TRUE(shows(c.title, c.symbols)) << qztest::readFile("/tmp/mapapp/" + std::string(c.run) + ".out");
         if (std::string(c.run) == "plain")
             qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xrdfault-default.png");
         // Deleting the submap ends the run with status 0.
@@ -200,22 +202,21 @@ TEST_F(FaultOnTheMap, RunsThatFindNothingOrNoSubmapEndWithTheirMessage) {
 TEST_F(FaultOnTheMap, TheUpdatedSubmapFollowsTheStatuses) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
     ASSERT_NO_FATAL_FAILURE(start(kCases, "dynamic"));
-    ASSERT_EQ("symbols=hostB/3/1,hostA/4/1,router1/4/1",
-              symbolsOnceThey("Live", "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
+    ASSERT_TRUE(shows("Live", "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
     // hostA recovers and leaves; Critical again, a fresh copy comes back.
     ASSERT_EQ("0 err=0", cases_.step("status hostA 2"));
-    EXPECT_EQ("symbols=hostB/3/1,router1/4/1", symbolsOnceThey("Live", "symbols=hostB/3/1,router1/4/1"));
+    EXPECT_TRUE(shows("Live", "symbols=hostB/3/1,router1/4/1"));
     ASSERT_EQ("0 err=0", cases_.step("status hostA 4"));
-    EXPECT_EQ("symbols=hostB/3/1,router1/4/1,hostA/4/1", symbolsOnceThey("Live", "symbols=hostB/3/1,router1/4/1,hostA/4/1"));
+    EXPECT_TRUE(shows("Live", "symbols=hostB/3/1,router1/4/1,hostA/4/1"));
     // Two entries in one event: hostC, recorded without a symbol while it
     // was Normal, joins; router1 leaves.
     ASSERT_EQ("0 err=0", cases_.step("statuses hostC 3 router1 2"));
-    EXPECT_EQ("symbols=hostB/3/1,hostA/4/1,hostC/3/1", symbolsOnceThey("Live", "symbols=hostB/3/1,hostA/4/1,hostC/3/1"));
+    EXPECT_TRUE(shows("Live", "symbols=hostB/3/1,hostA/4/1,hostC/3/1"));
     // An acknowledged copy keeps its status; the box names the resource.
     ASSERT_EQ("0 err=0", cases_.step("ackcopy hostB | Live"));
     ASSERT_EQ("0 err=0", cases_.step("status hostB 4"));
     EXPECT_EQ("You must unacknowledge the object hostB from the submap created by xrdfault.", answerNote());
-    EXPECT_EQ("symbols=hostB/6/1,hostA/4/1,hostC/3/1", symbolsOnceThey("Live", "symbols=hostB/6/1,hostA/4/1,hostC/3/1"));
+    EXPECT_TRUE(shows("Live", "symbols=hostB/6/1,hostA/4/1,hostC/3/1"));
     // The map session's end closes the map: its submap goes, status 0.
     EXPECT_EQ(0, endProgram());
     EXPECT_EQ("0\n", exitOf("dynamic"));
@@ -224,29 +225,26 @@ TEST_F(FaultOnTheMap, TheUpdatedSubmapFollowsTheStatuses) {
 TEST_F(FaultOnTheMap, AnUpdatedMatchByCompoundStatusShowsTheCompoundStatus) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
     ASSERT_NO_FATAL_FAILURE(start(kCases, "liverouters"));
-    ASSERT_EQ("symbols=router1/4/1", symbolsOnceThey("Live Routers", "symbols=router1/4/1"));
+    ASSERT_TRUE(shows("Live Routers", "symbols=router1/4/1"));
     // router2 qualifies by its field; its own status stays Normal while its
     // submap turns Critical: the new copy shows the compound status.
     ASSERT_EQ("0 err=0", cases_.step("status hostD 4"));
-    EXPECT_EQ("symbols=router1/4/1,router2/4/1", symbolsOnceThey("Live Routers", "symbols=router1/4/1,router2/4/1"));
+    EXPECT_TRUE(shows("Live Routers", "symbols=router1/4/1,router2/4/1"));
 }
 
 TEST_F(FaultOnTheMap, WithoutTheUpdateEveryChangeIsMirroredOntoTheCopies) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
     ASSERT_NO_FATAL_FAILURE(start(kCases, "still"));
-    ASSERT_EQ("symbols=hostB/3/1,hostA/4/1,router1/4/1",
-              symbolsOnceThey("Still", "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
+    ASSERT_TRUE(shows("Still", "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
     // A recovered resource stays with its new status; a recorded one
     // without a symbol gets one at its next change, whatever the status.
     ASSERT_EQ("0 err=0", cases_.step("status hostA 2"));
     ASSERT_EQ("0 err=0", cases_.step("status hostC 7"));
-    EXPECT_EQ("symbols=hostB/3/1,hostA/2/1,router1/4/1,hostC/7/1",
-              symbolsOnceThey("Still", "symbols=hostB/3/1,hostA/2/1,router1/4/1,hostC/7/1"));
+    EXPECT_TRUE(shows("Still", "symbols=hostB/3/1,hostA/2/1,router1/4/1,hostC/7/1"));
     // A copy's symbol deleted comes back on a fresh copy while its status is
     // one of the criteria.
     ASSERT_EQ("0 err=0", cases_.step("delsymbol router1 | Still"));
-    EXPECT_EQ("symbols=hostB/3/1,hostA/2/1,hostC/7/1,router1/4/1",
-              symbolsOnceThey("Still", "symbols=hostB/3/1,hostA/2/1,hostC/7/1,router1/4/1"));
+    EXPECT_TRUE(shows("Still", "symbols=hostB/3/1,hostA/2/1,hostC/7/1,router1/4/1"));
 }
 
 TEST_F(FaultOnTheMap, AUserTheSecurityServiceRefusesGetsTheTwoLinesAndNoSubmap) {
@@ -278,8 +276,7 @@ TEST_F(FaultOnTheMap, TheOperatorBuildsTheSubmapFromTheToolsMenuAndOpensACopysHi
     ASSERT_TRUE(hands_->clickSettled(root.shell.window));
     ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Tools"), menuItemName("Failing Resources...")}))
         << describeShells(shells(), {});
-    EXPECT_EQ("symbols=hostB/3/1,hostA/4/1,router1/4/1",
-              symbolsOnceThey(kDefaultTitle, "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
+    EXPECT_TRUE(shows(kDefaultTitle, "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
     FoundWidget failing;
     std::vector<Point> marginal;
     ASSERT_TRUE(qztest::eventually(
