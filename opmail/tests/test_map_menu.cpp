@@ -1,8 +1,9 @@
 // opmail as the map program starts it: on the station as the install steps
 // leave it, with alice logged on, whose group may run the map program and
 // the mail tool, and the tool's shipped registration. The operator chooses
-// "Mail..." from the map's menu bar; the tool lists alice's folder over the
-// map's window and ends with the map session.
+// "Mail..." from the map's menu bar; the tool hands its window to the map,
+// which shows it in the control desk of its window, lists alice's folder
+// there and ends with the map session.
 #include "menus_stage.h"
 #include "qzguitest_geometry.h"
 #include "qzguitest_placed.h"
@@ -46,22 +47,62 @@ protected:
         ASSERT_TRUE(startProgram());
     }
 
+    // The title of the top-level window that holds a window of that title
+    // (itself when it is one), "" when none does.
+    std::string holderOf(const std::string& title) {
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        std::string found;
+        for (Window top : qzwstation::topLevelWindows(input_)) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(input_, top, &attrs) == 0 || attrs.map_state != IsViewable) continue;
+            if (holds(top, title)) {
+                char* name = nullptr;
+                if (XFetchName(input_, top, &name) != 0 && name != nullptr) found = name;
+                if (name != nullptr) XFree(name);
+                break;
+            }
+        }
+        XSync(input_, False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+    bool holds(Window w, const std::string& title) {
+        char* name = nullptr;
+        const bool same = XFetchName(input_, w, &name) != 0 && name != nullptr && title == name;
+        if (name != nullptr) XFree(name);
+        if (same) {
+            held_ = w;
+            return true;
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(input_, w, &root, &parent, &children, &n) == 0) return false;
+        bool inside = false;
+        for (unsigned i = 0; i < n && !inside; ++i) inside = holds(children[i], title);
+        if (children != nullptr) XFree(children);
+        return inside;
+    }
+
     const std::vector<std::string> kPath = {menuEntryName("Tools"), menuItemName("Mail...")};
     std::vector<secpeer::DomainElement> grants_;
+    Window held_ = 0;   // the window holderOf found last
 };
 
-TEST_F(MailToolStation, TheMenuStartsItOverTheMapAndTheMapsEndEndsIt) {
+TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
     ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
-    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kMail).size() == 1; }, 60000)) << err();
-    EXPECT_EQ(qzgui::placedOverFaults(input_, kMail, kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
-                                      DisplayHeight(input_, DefaultScreen(input_))),
-              std::vector<std::string>{});
+    // Its window is the map's now: inside the map's window, no window of
+    // its own on the screen.
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    EXPECT_TRUE(windowsTitled(kMail).empty());
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-from-map.png");
 
     // The folder's message shown, as the operator double-clicks its line.
-    FoundWidget list;
-    ASSERT_TRUE(hands_->find(kMail, {}, "messageList", &list));
-    hands_->click({list.widget.x + 40, list.widget.y + 8}, 1, 2);
+    // The probe reads top-level shells only: the line is found from the
+    // window's own corner, where the list's first line stands in it.
+    int x = 0, y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(input_, held_, DefaultRootWindow(input_), 50, 74, &x, &y, &child));
+    hands_->click({x, y}, 1, 2);
     FoundWidget text;
     ASSERT_TRUE(hands_->find("Mail Tool - View", {}, "viewText", &text));
     std::string shown;
@@ -71,7 +112,7 @@ TEST_F(MailToolStation, TheMenuStartsItOverTheMapAndTheMapsEndEndsIt) {
 
     // The map session's end takes the tool with it.
     endRun();
-    EXPECT_TRUE(qztest::eventually([&] { return windowsTitled(kMail).empty(); }, 20000));
+    EXPECT_TRUE(qztest::eventually([&] { return holderOf(kMail).empty(); }, 20000));
 }
 
 // The group's domain grants the map program and not the mail tool.

@@ -34,6 +34,7 @@ const std::vector<Library>& libraries() {
         {"qzthreads", 0, {"substrate/threads"}},
         {"libqdl", 0, {"platform/qdl"}},
         {"libqzregexp", 0, {"platform/regexpcheck"}},
+        {"libxzrshell", 0, {"platform/xzrshell"}},
         {"libqzsystem", 0, {"correlation/engine/runner"}},
         {"records", 1, {"lib/records"}},
         {"libxmgraph", 1, {"correlation/graphwidget"}},

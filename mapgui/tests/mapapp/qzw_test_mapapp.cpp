@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "qzwapi.h"
+#include "step_pipe.h"
 
 namespace {
 
@@ -580,9 +581,7 @@ void deliverQueued() {
 }
 
 void run(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string word; in >> word;) w.push_back(word);
+    const std::vector<std::string> w = mapapp::stepWords(line);
     if (w.empty()) return;
     const std::string& step = w[0];
     auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
@@ -660,16 +659,7 @@ void run(const std::string& line) {
     say("done " + step + " " + outcome);
 }
 
-void commandInput(int fd, void*) {
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) pending.append(buf, static_cast<size_t>(n));
-    for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        run(line);
-    }
-}
+void commandInput(int fd, void*) { mapapp::takeSteps(fd, &pending, run); }
 
 }  // namespace
 

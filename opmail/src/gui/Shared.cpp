@@ -1,6 +1,7 @@
 // What every window of opmail uses: its texts, the busy cursor, the error
 // and warning boxes, the dialog list, shells shown and hidden, file tests and
 // the way out.
+#include <X11/IntrinsicP.h>
 #include <X11/cursorfont.h>
 #include <Xm/CascadeB.h>
 #include <Xm/DialogS.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "widgets/Help.h"
+#include "XzrApplShell.h"
 #include "MailSending.h"
 #include "OpmailGui.h"
 #include "qzcat.h"
@@ -51,12 +53,21 @@ namespace {
 std::vector<Widget> dialogs;
 const size_t kMaxDialogs = 20;
 
+// The top shell holds the list as it stands, so that the display shell
+// keeps the dialogs over the window wherever it shows it.
+void handDialogsToShell() {
+    if (mainShell == nullptr || mainShell->core.being_destroyed) return;
+    XtVaSetValues(mainShell, XzrNdialogs, dialogs.empty() ? nullptr : dialogs.data(), XzrNnumDialogs,
+                  static_cast<Cardinal>(dialogs.size()), nullptr);
+}
+
 void forgetDialog(Widget w, XtPointer, XtPointer) {
     for (size_t i = 0; i < dialogs.size(); ++i)
         if (dialogs[i] == w) {
             dialogs.erase(dialogs.begin() + static_cast<long>(i));
             break;
         }
+    handDialogsToShell();
 }
 
 Widget messageBox(const char* title, unsigned char type) {
@@ -113,6 +124,7 @@ void registerDialog(Widget w) {
     if (dialogs.size() >= kMaxDialogs) return;
     dialogs.push_back(w);
     XtAddCallback(w, XmNdestroyCallback, forgetDialog, nullptr);
+    handDialogsToShell();
 }
 
 namespace {

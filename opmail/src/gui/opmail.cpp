@@ -14,6 +14,7 @@
 #include "OpmailGui.h"
 #include "ToolkitOptions.h"
 #include "WindowPlace.h"
+#include "XzrApplShell.h"
 #include "qzwapi.h"
 #include "widgets/ColorConverter.h"
 
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
 
     runDir = makeRunDir();
     Pixmap icon = XCreateBitmapFromData(dpy, DefaultRootWindow(dpy), reinterpret_cast<const char*>(kIconBits), 40, 40);
-    mainShell = XtVaAppCreateShell(nullptr, "Opmail", applicationShellWidgetClass, dpy, XmNiconPixmap, icon,
-                                   XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    // Under the map program the window goes to its display shell.
+    mainShell = XtVaAppCreateShell(nullptr, "Opmail", xzrApplicationShellWidgetClass, dpy, XzrNeuiManaged, True,
+                                   XzrNoutside, False, XmNiconPixmap, icon, XmNdeleteResponse, XmDO_NOTHING,
+                                   nullptr);
     XtGetApplicationResources(mainShell, &data, resources, XtNumber(resources), nullptr, 0);
     if (data.refreshPeriod < 100) data.refreshPeriod = 100;
     folder.setWorkDir(runDir.empty() ? "/tmp" : runDir);

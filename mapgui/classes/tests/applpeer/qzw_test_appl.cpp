@@ -19,6 +19,9 @@
 //   --map-first             map before announcing (default: after)
 //   --no-map                stay unmapped until "map"
 //   --keep-on-delete        log a delete request but keep the window
+//   --shell-class           the map applications' shell hands the window over
+//                           when it is realized ("outside" with --standalone,
+//                           the icon texts of --icon as its resources)
 //
 // Commands on standard input, one per line: announce, queue K:N=V ...,
 // queue-raw COUNT K:N=V ..., change, map, unmap, resize W H, title T, destroy,
@@ -27,7 +30,8 @@
 // delete-window, closed, visibility <byte 0>, configure x= y= w= h=
 // synthetic=<0|1>, mapped, unmapped, reparented parent=<w>, window-destroyed,
 // destroyed, queued count=<n> entries=<m>, sigterm, error <text>.
-#include "ClientMessage.h"
+#include "XzrApplShell.h"
+#include "xzr_embed.h"
 
 #include <Xm/Label.h>
 #include <Xm/Xm.h>
@@ -58,22 +62,7 @@
 
 namespace {
 
-// The protocol's queue entry: kind at 0, name at 4 (32 bytes), value at 36
-// (52 bytes), 88 bytes in all; the text is a count word and the entries.
-constexpr size_t kEntrySize = 88;
-constexpr size_t kNameOffset = 4;
-constexpr size_t kNameSize = 32;
-constexpr size_t kValueOffset = 36;
-constexpr size_t kValueSize = 52;
-// Room for more entries than the map program reads, so a test can send a
-// message longer than it takes.
-constexpr size_t kMaxEntries = 40;
-
-struct Entry {
-    int kind = 0;
-    std::string name;
-    std::string value;
-};
+using Entry = XzrQueueEntry;
 
 struct Options {
     std::string title = "qzw_test_appl";
@@ -90,6 +79,7 @@ struct Options {
     bool mapFirst = false;
     bool map = true;
     bool keepOnDelete = false;
+    bool shellClass = false;
 };
 
 Options opts;
@@ -101,7 +91,7 @@ int announcedPid = 0;
 int signalPipe[2] = {-1, -1};
 std::string inputBuffer;
 
-Atom wmProtocols, wmDeleteWindow, creationAtom, changeAtom, iconAtom, titleAtom, sizeAtom;
+Atom wmProtocols, wmDeleteWindow;
 
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logLine(const char* format, ...) {
@@ -154,108 +144,31 @@ bool isNumber(const std::string& s, long* v) {
     return *end == 0;
 }
 
-// Entries of kind 1 carry their string; kind 0 its number; other kinds their
-// value as a number where it is one, else as text. Fields are filled to
-// their end without a NUL when the text is that long.
-void putEntry(unsigned char* at, const Entry& e) {
-    memset(at, 0, kEntrySize);
-    int32_t kind = e.kind;
-    memcpy(at, &kind, 4);
-    memcpy(at + kNameOffset, e.name.data(), std::min(e.name.size(), kNameSize));
-    long number = 0;
-    if (e.kind != 1 && isNumber(e.value, &number)) {
-        int32_t v = static_cast<int32_t>(number);
-        memcpy(at + kValueOffset, &v, 4);
-    } else {
-        memcpy(at + kValueOffset, e.value.data(), std::min(e.value.size(), kValueSize));
-    }
-}
-
-int queueId() {
-    const char* key = getenv("EuiPid");
-    if (!key || !*key) {
-        logLine("error no EuiPid");
-        return -1;
-    }
-    int id = msgget(static_cast<key_t>(atol(key)), 0);
-    if (id < 0) logLine("error no queue under key %s errno=%d", key, errno);
-    return id;
-}
-
 void sendQueue(long countWord, const std::vector<Entry>& entries) {
-    if (entries.size() > kMaxEntries) {
-        logLine("error more than %zu entries", kMaxEntries);
+    if (entries.size() > kXzrMaxQueueEntries) {
+        logLine("error more than %zu entries", kXzrMaxQueueEntries);
         return;
     }
-    int id = queueId();
-    if (id < 0) return;
-    struct {
-        long type;
-        unsigned char text[4 + kMaxEntries * kEntrySize];
-    } message;
-    memset(&message, 0, sizeof message);
-    message.type = announcedPid;
-    int32_t count = static_cast<int32_t>(countWord);
-    memcpy(message.text, &count, 4);
-    for (size_t i = 0; i < entries.size(); ++i) putEntry(message.text + 4 + i * kEntrySize, entries[i]);
-    size_t size = 4 + entries.size() * kEntrySize;
-    int r;
-    do r = msgsnd(id, &message, size, IPC_NOWAIT);
-    while (r < 0 && errno == EINTR);
-    if (r < 0)
-        logLine("error msgsnd errno=%d", errno);
+    const char* key = getenv("EuiPid");
+    const int error = xzrSendResources(announcedPid, countWord, entries);
+    if (error == ENOENT && (key == nullptr || *key == '\0'))
+        logLine("error no EuiPid");
+    else if (error == ENOENT)
+        logLine("error no queue under key %s errno=%d", key, error);
+    else if (error != 0)
+        logLine("error msgsnd errno=%d", error);
     else
-        logLine("queued count=%d entries=%zu", count, entries.size());
-}
-
-Window connectionWindow() {
-    const char* loc = getenv("EuiConnectionLoc");
-    if (!loc || !*loc) {
-        logLine("error no EuiConnectionLoc");
-        return 0;
-    }
-    return static_cast<Window>(strtoul(loc, nullptr, 10));
-}
-
-// The standalone flag is the first byte in memory of word 2, as a sender
-// writing byte 8 of a 32-bit client message lays it out.
-long firstByteWord(unsigned char b) {
-    unsigned char bytes[4] = {b, 0, 0, 0};
-    uint32_t w;
-    memcpy(&w, bytes, 4);
-    return static_cast<long>(w);
-}
-
-void sendNotice(Atom type, bool creation) {
-    Window to = connectionWindow();
-    if (!to) return;
-    XEvent ev = clientMessage(to, type, 32, {static_cast<long>(win), announcedPid});
-    if (creation) {
-        ev.xclient.data.l[2] = firstByteWord(opts.standalone ? 1 : 0);
-        ev.xclient.data.l[3] = static_cast<long>(opts.leader);
-    }
-    XSendEvent(dpy, to, False, NoEventMask, &ev);
-    XFlush(dpy);
+        logLine("queued count=%d entries=%zu", static_cast<int>(countWord), entries.size());
 }
 
 void announce() {
     if (!opts.resources.empty()) sendQueue(static_cast<long>(opts.resources.size()), opts.resources);
-    sendNotice(creationAtom, true);
-}
-
-void setText(Atom property, const std::string& value) {
-    XTextProperty tp;
-    char* list[1] = {const_cast<char*>(value.c_str())};
-    if (!XStringListToTextProperty(list, 1, &tp)) {
-        logLine("error text property");
-        return;
-    }
-    XSetTextProperty(dpy, win, &tp, property);
-    XFree(tp.value);
+    if (!xzrAnnounceWindow(dpy, win, announcedPid, opts.standalone, static_cast<Window>(opts.leader)))
+        logLine("error no EuiConnectionLoc");
 }
 
 void setProperties() {
-    setText(titleAtom, opts.title);
+    xzrSetTitleProperty(dpy, win, opts.title);
     if (!opts.noIconProperty) {
         std::string icon = opts.iconGiven ? opts.icon : ",," + opts.title + ",,1";
         std::vector<std::string> fields;
@@ -263,35 +176,9 @@ void setProperties() {
         std::string f;
         while (std::getline(in, f, ',')) fields.push_back(f);
         if (!icon.empty() && icon.back() == ',') fields.push_back("");
-        fields.resize(5);
-        static const char* const names[5] = {"qzwTestIconPicture", "qzwTestIconColor", "qzwTestIconLabel",
-                                             "qzwTestIconLabelColor", "qzwTestIconType"};
-        long atoms[5];
-        for (int i = 0; i < 5; ++i) {
-            Atom a = XInternAtom(dpy, names[i], False);
-            atoms[i] = static_cast<long>(a);
-            if (fields[i].empty()) continue;
-            if (i < 4) {
-                setText(a, fields[i]);
-            } else {
-                // A 32-bit number, most significant byte first.
-                unsigned long t = strtoul(fields[i].c_str(), nullptr, 0);
-                unsigned char bytes[4] = {static_cast<unsigned char>(t >> 24), static_cast<unsigned char>(t >> 16),
-                                          static_cast<unsigned char>(t >> 8), static_cast<unsigned char>(t)};
-                XChangeProperty(dpy, win, a, XA_STRING, 8, PropModeReplace, bytes, 4);
-            }
-        }
-        XChangeProperty(dpy, win, iconAtom, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms),
-                        5);
+        xzrSetIconProperties(dpy, win, fields);
     }
-    XSizeHints hints;
-    memset(&hints, 0, sizeof hints);
-    hints.flags = PSize | PMinSize;
-    hints.width = opts.width;
-    hints.height = opts.height;
-    hints.min_width = opts.width / 2;
-    hints.min_height = opts.height / 2;
-    XSetWMSizeHints(dpy, win, &hints, sizeAtom);
+    xzrSetSizeProperty(dpy, win, opts.width, opts.height);
 }
 
 void structureHandler(Widget, XtPointer, XEvent* ev, Boolean*) {
@@ -370,7 +257,7 @@ void runCommand(const std::string& line) {
         auto entries = parseEntries(in, &ok);
         if (ok) sendQueue(count, entries);
     } else if (word == "change") {
-        sendNotice(changeAtom, false);
+        if (!xzrNotifyChange(dpy, win, announcedPid)) logLine("error no EuiConnectionLoc");
     } else if (word == "map") {
         XMapWindow(dpy, win);
         XFlush(dpy);
@@ -392,7 +279,7 @@ void runCommand(const std::string& line) {
         std::getline(in, rest);
         size_t start = rest.find_first_not_of(' ');
         opts.title = start == std::string::npos ? "" : rest.substr(start);
-        setText(titleAtom, opts.title);
+        xzrSetTitleProperty(dpy, win, opts.title);
         XFlush(dpy);
     } else if (word == "destroy") {
         if (shell) XtDestroyWidget(shell);
@@ -483,6 +370,8 @@ int parseOptions(int argc, char** argv) {
             opts.map = false;
         } else if (a == "--keep-on-delete") {
             opts.keepOnDelete = true;
+        } else if (a == "--shell-class") {
+            opts.shellClass = true;
         } else {
             return usage(("unknown or incomplete option " + a).c_str());
         }
@@ -494,7 +383,7 @@ int parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (int bad = parseOptions(argc, argv)) return bad;
-    if (opts.resources.size() > kMaxEntries) return usage("too many --resource entries");
+    if (opts.resources.size() > kXzrMaxQueueEntries) return usage("too many --resource entries");
     announcedPid = opts.pid ? opts.pid : static_cast<int>(getpid());
 
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return usage("no pipe");
@@ -515,15 +404,39 @@ int main(int argc, char** argv) {
 
     wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    creationAtom = XInternAtom(dpy, "Creation Notify", False);
-    changeAtom = XInternAtom(dpy, "Change Notify", False);
-    iconAtom = XInternAtom(dpy, "xzrIconProperty", False);
-    titleAtom = XInternAtom(dpy, "xzrTitleProperty", False);
-    sizeAtom = XInternAtom(dpy, "xzrSizeProperty", False);
 
-    shell = XtVaAppCreateShell("qzw_test_appl", "QzwTestAppl", applicationShellWidgetClass, dpy, XtNtitle,
-                               opts.title.c_str(), XtNwidth, opts.width, XtNheight, opts.height,
-                               XtNmappedWhenManaged, False, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    if (opts.shellClass) {
+        // The icon's texts as the shell's resources; an empty one is left unset.
+        std::vector<std::string> icon;
+        std::stringstream in(opts.icon);
+        for (std::string f; std::getline(in, f, ',');) icon.push_back(f);
+        icon.resize(5);
+        const String names[4] = {XzrNiconPicture, XzrNiconColor, XzrNiconLabel, XzrNiconLabelColor};
+        Arg args[12];
+        Cardinal n = 0;
+        // XtSetArg names its first argument twice: the count moves apart.
+        for (int i = 0; i < 4; ++i)
+            if (!icon[i].empty()) {
+                XtSetArg(args[n], names[i], const_cast<char*>(icon[i].c_str()));
+                ++n;
+            }
+        if (!icon[4].empty()) {
+            XtSetArg(args[n], XzrNiconType, atoi(icon[4].c_str()));
+            ++n;
+        }
+        XtSetArg(args[n], XzrNeuiManaged, True);
+        ++n;
+        XtSetArg(args[n], XzrNoutside, opts.standalone ? True : False);
+        ++n;
+        shell = XtAppCreateShell("qzw_test_appl", "QzwTestAppl", xzrApplicationShellWidgetClass, dpy, args, n);
+        XtVaSetValues(shell, XtNtitle, opts.title.c_str(), XtNwidth, opts.width, XtNheight, opts.height,
+                      XtNmappedWhenManaged, False, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+        opts.announce = false;
+    } else {
+        shell = XtVaAppCreateShell("qzw_test_appl", "QzwTestAppl", applicationShellWidgetClass, dpy, XtNtitle,
+                                   opts.title.c_str(), XtNwidth, opts.width, XtNheight, opts.height,
+                                   XtNmappedWhenManaged, False, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    }
     XmString label = XmStringCreateLocalized(const_cast<char*>(opts.title.c_str()));
     Widget child = XtVaCreateManagedWidget("label", xmLabelWidgetClass, shell, XmNlabelString, label, XtNwidth,
                                            opts.width, XtNheight, opts.height, XmNrecomputeSize, False, nullptr);
@@ -532,7 +445,7 @@ int main(int argc, char** argv) {
     XtAddEventHandler(shell, StructureNotifyMask, True, structureHandler, nullptr);
     XtRealizeWidget(shell);
     win = XtWindow(shell);
-    setProperties();
+    if (!opts.shellClass) setProperties();
     XSync(dpy, False);
 
     fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);

@@ -72,6 +72,30 @@ TEST_F(CreationTest, IconItemsTypeByteAndTitleAreReadFromTheWindow) {
     }
 }
 
+// The map applications' own shell class: realized, it hands its window over
+// by itself, with its title and its icon resources (the label defaulting to
+// the title), as a window of its own when "outside" is set.
+TEST_F(CreationTest, TheApplicationShellClassHandsItsWindowOverWithItsResources) {
+    const std::vector<IconCase> cases = {
+        {"icon resources", {"--icon", "pic.xpm,red,Label,blue,2"}, "pic.xpm", "red", "Label", "blue", 2},
+        {"label from the title", {"--icon", ",,,,3"}, "<null>", "<null>", "Title label from the title", "<null>", 3},
+    };
+    for (const IconCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--shell-class", "--title", std::string("Title ") + c.what});
+        ApplShell* appl = standalone(args);
+        ASSERT_NE(nullptr, appl);
+        EXPECT_FALSE(appl->isEmbedded());
+        EXPECT_EQ(c.picture, text(appl->icon.picture));
+        EXPECT_EQ(c.colour, text(appl->icon.colour));
+        EXPECT_EQ(c.label, text(appl->icon.label));
+        EXPECT_EQ(c.labelColour, text(appl->icon.labelColour));
+        EXPECT_EQ(c.type, appl->icon.type);
+        EXPECT_EQ(std::string("Title ") + c.what, text(appl->title));
+    }
+}
+
 struct GeometryCase {
     const char* what;
     std::vector<std::string> resources;
