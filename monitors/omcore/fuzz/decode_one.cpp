@@ -8,6 +8,7 @@
 
 #include "om_config.h"
 #include "om_record.h"
+#include "om_session.h"
 #include "om_stream.h"
 #include "om_text.h"
 
@@ -60,4 +61,23 @@ int omConfigOne(const uint8_t* data, size_t size) {
         file.closeconfig();
     }
     return rc == 1 ? 0 : 1;
+}
+
+int omLoadFileOne(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "r");
+    if (!f) return -1;
+    OmTrace trace("OMfuzz", "");
+    OmLoadFile file(trace);
+    file.adopt(f);
+    std::string line;
+    int records = 0;
+    while (file.getloadrec(&line) > 0) {
+        if (line.size() > RecordStream::kMaxRecord || line.empty() || line[0] == '#') abort();
+        ParsedRecord rec;
+        std::string id;
+        if (procrec(line, rec, trace, true, [&] { omSequenceOf(line, &id); }) >= 0) ++records;
+        if (id.size() > 30) abort();
+    }
+    return records;
 }
