@@ -226,7 +226,12 @@ int FeederConfigFile::writeconfig() {
     line("trace", cfg_.mtrace);
     line("tracefilesize", std::to_string(cfg_.tracefilesize));
 
-    std::string aside = myfilename + ".new";
+    // Beside the file, under a name no application can have (a leading
+    // '.'), so that no reader of the directory takes it for one.
+    size_t slash = myfilename.rfind('/');
+    std::string aside = slash == std::string::npos
+                            ? "." + myfilename + ".new"
+                            : myfilename.substr(0, slash + 1) + "." + myfilename.substr(slash + 1) + ".new";
     // A stale aside file (or a link planted there) goes first; the new one
     // is made exclusively, so nothing else is ever followed or written.
     unlink(aside.c_str());

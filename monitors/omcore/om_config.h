@@ -47,8 +47,8 @@ public:
     // The server's reading: the line checks only. 1 or -1.
     int getsourcex();
     void closeconfig();
-    // Written aside and renamed over the file, 0600 (it holds the
-    // community), so that a reader never meets a half-written file. 0 or -1.
+    // Written aside (.<name>.new) and renamed over the file, 0600 (it holds
+    // the community), so that a reader never meets a half-written file. 0 or -1.
     int writeconfig();
 
     // Checked by getsource's report of a changed interval (the feeder's).

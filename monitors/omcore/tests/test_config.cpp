@@ -166,7 +166,7 @@ TEST(FeederConfigWrite, WrittenWholeAsideAndReadBackTheSame) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_NE(access((path + ".new").c_str(), F_OK), 0);
+    EXPECT_NE(access((dir + "/.lan1.new").c_str(), F_OK), 0);
 
     FeederConfig back;
     FeederConfigFile reader(back, trace);
@@ -195,7 +195,7 @@ TEST(FeederConfigWrite, LinkAtTheAsidePlaceIsNotFollowed) {
     std::string path = dir + "/lan1";
     std::string victim = dir + "/victim";
     qztest::writeFile(victim, "keep\n", 0644);
-    ASSERT_EQ(symlink(victim.c_str(), (path + ".new").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "/.lan1.new").c_str()), 0);
     OmTrace trace("OMlan1", dir + "/t.atrace");
     FeederConfig cfg;
     cfg.peerhost = "a";
