@@ -857,6 +857,9 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
             d->state = State::Running;
             reply(SUCCESS, name + ": resumed\n");
             job->ok++;
+        } else if (!text.empty()) {
+            // A running daemon's progress (the log escapes its control characters).
+            qzdLog("%s: status: %s", name.c_str(), text.c_str());
         }
         break;
     case PAUSE_DONE:

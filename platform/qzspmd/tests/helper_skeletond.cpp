@@ -4,14 +4,16 @@
 //   exec NAME | ready NAME | pause NAME | resume NAME | exit NAME
 // and its pid to RECORD.NAME.pid. "fail" as third argument makes its
 // start-up fail; "forge" makes it fail with a text that would forge log
-// lines and clear the reader's terminal if it were logged as it is.
+// lines and clear the reader's terminal if it were logged as it is;
+// "status" sends two further status texts once started, the second one such
+// a text.
 // Run under another name without arguments (a link to it that the start-up
 // file names), it takes that name and the shared record file. While the
 // file RECORD.NAME.crash exists it ends with status 3 before its start-up
 // report; SIGUSR1 ends it with status 3 after a clean DONE. Its own
 // clients, on the socket RECORD.NAME.sock, get "NAME running" or "NAME
 // paused" for whatever they send.
-// usage: skeletond NAME RECORD [fail|forge]
+// usage: skeletond NAME RECORD [fail|forge|status]
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
     const std::string self = argv[0];
     const bool linked = argc == 1 && self.find("skeletond") == std::string::npos;
     if (argc < 3 && !linked) {
-        std::fprintf(stderr, "usage: skeletond NAME RECORD [fail|forge]\n");
+        std::fprintf(stderr, "usage: skeletond NAME RECORD [fail|forge|status]\n");
         return 2;
     }
     myName = linked ? self.substr(self.rfind('/') + 1) : argv[1];
@@ -50,7 +52,14 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 3 ? argv[3] : "";
     if (mode == "fail") return qzdFail("cannot start " + myName);
     if (mode == "forge") return qzdFail("no\n2026-01-01 00:00:00 qzspmd[1]: forged line\x1b[2J");
-    qzdOnStartupComplete([] { record("ready"); });
+    qzdOnStartupComplete([mode] {
+        record("ready");
+        if (mode == "status") {
+            qzdReportStatus(1, "Processing topology load data");
+            qzdReportStatus(2, "lost\n2026-01-01 00:00:00 qzspmd[1]: forged status\x1b[2J");
+            qzdReportStatus(6, "never sent");
+        }
+    });
     qzdOnPause([] { record("pause"); });
     qzdOnResume([] { record("resume"); });
     qzdOnExit([] { record("exit"); });

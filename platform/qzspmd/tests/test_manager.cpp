@@ -292,6 +292,29 @@ TEST_F(Manager, SilentPartialAndSlowClientsOnEitherSocketDelayNoCommand) {
     }
 }
 
+TEST_F(Manager, FurtherStatusTextsOfARunningDaemonAreLoggedEscaped) {
+    startStation(daemon("skst", "QZs_YES_START", "status", "qzspmd_helper_skeletond"));
+    EXPECT_TRUE(recorded("ready skst"));
+    std::string log;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            log = qztest::readFile("/usr/QZ/log/qzspmd.log");
+            return log.find("qzspmd[1]: forged status") != std::string::npos;
+        },
+        20000))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("skst: status: Processing topology load data")) << log;
+    EXPECT_NE(std::string::npos, log.find("skst: report FAILURE: lost\\n2026-01-01 00:00:00 qzspmd[1]: forged status\\x1b[2J"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("\nforged status")) << log;
+    EXPECT_EQ(std::string::npos, log.find('\x1b')) << log;
+    EXPECT_EQ(std::string::npos, log.find("never sent")) << log;
+    // Still running: the texts change nothing of its state.
+    pid_t pid = daemonPid("skst");
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "skst"}).out.find("skst: running, pid " +
+                                                                                    std::to_string(pid)));
+}
+
 TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
     // A garbage line is named in the log and the station starts all the same.
     startStation(daemon("sk1", "QZs_YES_START", "", "qzspmd_helper_skeletond") + "garbage line\n" +

@@ -204,6 +204,11 @@ void qzdStop(int status) {
     s.stopRequested = true;
 }
 
+void qzdReportStatus(int code, const std::string& text) {
+    if (code != SUCCESS && code != FAILURE) return;
+    report(code, text);
+}
+
 int qzdFail(const std::string& why) {
     State& s = state();
     qzdLog("%s", why.c_str());

@@ -302,6 +302,10 @@ int qzdInit(const QZdDescription& d);
 // status qzdStop was given (0 otherwise).
 int qzdRun();
 void qzdStop(int status = 0);
+// A further status text after the start-up report: code 1 (SUCCESS) for
+// progress, 2 (FAILURE) for a failure the daemon reports before it ends.
+// Any other code is not sent; nothing is sent when not linked.
+void qzdReportStatus(int code, const std::string& text);
 // A start-up that cannot go on: logs and reports FAILURE with the text; 1.
 int qzdFail(const std::string& why);
 

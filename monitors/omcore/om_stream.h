@@ -1,0 +1,45 @@
+// Cutting an agent connection's byte stream into records: from an unescaped
+// "%S" to the next unescaped "%E", bytes between records skipped. What is
+// held at once is bounded (one read of 300 bytes, one record of 14999), and
+// a record or a delimiter cut by the reads comes out as one read gives it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "om_trace.h"
+
+class RecordStream {
+public:
+    // Reads at most max bytes into buf; the count, or 0 / negative at the
+    // end of the connection. The daemon's reader serves its other sockets
+    // while it waits.
+    using Reader = std::function<int(char* buf, int max)>;
+
+    static constexpr size_t kMaxRecord = 14999;
+    static constexpr int kReadSize = 300;
+
+    RecordStream(Reader reader, OmTrace& trace) : reader_(std::move(reader)), trace_(trace) {}
+
+    // Forgets what a previous connection left.
+    void reset();
+    // The next whole record into recline: its length, or 0 at the end of
+    // the stream (a half-received record is dropped).
+    int getnextrec();
+
+    std::string recline;
+
+private:
+    int readsock();
+    int endOfStream();
+    size_t find(const char* delim) const;
+    void consume(size_t n);
+    void tooLong(const std::string& gathered);
+
+    Reader reader_;
+    OmTrace& trace_;
+    std::string pending_;
+    // The byte before pending_ (0 when none): decides whether a delimiter at
+    // its start is escaped.
+    char prev_ = 0;
+};

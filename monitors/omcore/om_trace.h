@@ -1,0 +1,51 @@
+// The feeders' trace file: every line is appended whatever the level (the
+// callers test the level for the lines that depend on it), the file opened
+// for each line so that a switch by size or an operator's move is followed at
+// once. Root writes it, so it is opened without following a link.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class OmTrace {
+public:
+    OmTrace() = default;
+    OmTrace(std::string program, std::string path) : program_(std::move(program)), path_(std::move(path)) {}
+
+    void setProgram(std::string program) { program_ = std::move(program); }
+    void setPath(std::string path) { path_ = std::move(path); }
+    const std::string& program() const { return program_; }
+    const std::string& path() const { return path_; }
+
+    // Where the messages meant for the terminal go (standard error unless a
+    // test redirects them).
+    void setErrorStream(FILE* f) { err_ = f; }
+    FILE* errorStream() const { return err_; }
+
+    // 0, or -1 after a line on the error stream naming the file and the cause.
+    int writetrace(const std::string& text);
+    // The same, formatted; the format may use positional arguments.
+    int tracef(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void errorf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+    // The framing lines of events.
+    void starLine();
+    void dashLine();
+    // The local date and time as the date command prints it by default.
+    void dateLine();
+
+    // 0 only the unconditional lines, 1 normal, 99 debug.
+    int level = 0;
+
+private:
+    std::string program_;
+    std::string path_;
+    FILE* err_ = stderr;
+};
+
+// The current local time in the date command's default form, without newline.
+std::string omDateText();
+
+// Renames path to backup (replacing it) when path has at least limit bytes;
+// a file that cannot be examined stays. Always 0.
+int rotatefile(const std::string& path, long long limit, const std::string& backup);
