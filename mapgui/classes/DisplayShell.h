@@ -79,6 +79,9 @@ public:
     void setClosingMap(bool closing) { closingMap_ = closing; }
     bool openingSnapshot() const { return openingSnapshot_; }
     void setOpeningSnapshot(bool opening) { openingSnapshot_ = opening; }
+    // The map goes as a whole (closed, or its open snapshot replaced): its
+    // submaps' windows go without telling the applications one by one.
+    bool closingWholeMap() const { return closingMap_ || openingSnapshot_; }
     int mapOpenState() const { return mapOpenState_; }
     void setMapOpenState(int state) { mapOpenState_ = state; }
     void enableControlDeskTool(bool enable);

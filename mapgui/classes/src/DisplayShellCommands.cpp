@@ -159,6 +159,9 @@ void DisplayShell::submapWindowCommand(Submap* submap, char command) {
         moveNodesToView(view, target);
         if (shell != nullptr && shell == mainShell_) moveMainPointersTo(target);
         node->setDisplayState(0);
+        // The submap stays in the tree, but its window is closed: the
+        // applications hear of it as of any closed submap window.
+        if (!closingWholeMap()) submap->notifySubmapClosed();
         deleteShell(shell);
         break;
     }

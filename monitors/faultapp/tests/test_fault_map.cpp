@@ -176,6 +176,22 @@ TEST_F(FaultOnTheMap, TheCriteriaPickTheResourcesAndEachRunEndsWithItsSubmap) {
     }
 }
 
+TEST_F(FaultOnTheMap, TheOperatorClosingTheSubmapEndsTheRunWithStatusTwo) {
+    ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
+    ASSERT_NO_FATAL_FAILURE(start(kCases, "plain"));
+    ASSERT_TRUE(shows(kDefaultTitle, "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
+    // The operator closes the submap's window with its popup menu, on the
+    // drawing's background below the symbols.
+    FoundWidget failing;
+    ASSERT_TRUE(qztest::eventually([&] { return hands_->submapDrawing(kDefaultTitle, &failing); }, 60000))
+        << describeShells(shells(), {});
+    const Point background{failing.widget.x + 8, failing.widget.y + failing.widget.height - 8};
+    ASSERT_TRUE(hands_->chooseObjectMenu(kDefaultTitle, background, "close")) << describeShells(shells(), {});
+    // xrdfault takes its copies and the submap away and ends with 2.
+    EXPECT_EQ("2\n", exitOf("plain")) << qztest::readFile("/tmp/mapapp/plain.out");
+    EXPECT_EQ("none", cases_.step("list | " + kDefaultTitle));
+}
+
 TEST_F(FaultOnTheMap, RunsThatFindNothingOrNoSubmapEndWithTheirMessage) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
     struct Case {

@@ -105,9 +105,7 @@ void Submap::closeWindow() {
 }
 
 void Submap::closeDisplay() {
-    bool wholeMapGoing =
-        _displayShellPtr != nullptr && (_displayShellPtr->closingMap() || _displayShellPtr->openingSnapshot());
-    if (!wholeMapGoing) notifySubmapClosed();
+    if (_displayShellPtr == nullptr || !_displayShellPtr->closingWholeMap()) notifySubmapClosed();
     closeWindow();
     if (!map_->isSnapshot()) return;
     SubmapTableIter it(map_->submaps());

@@ -227,7 +227,12 @@ void SubmapWin::close() {
         mainWin_->setBackgroundGraphics(nullptr);
         mainWin_->setZoom(0, width, height, 0, 0);
     }
-    if (submap_ != nullptr) submap_->closeWindow();
+    if (submap_ == nullptr) return;
+    // Closed from the window, the navigation tree or the strips, the submap
+    // is no longer displayed: the applications hear of it as they do when
+    // the model closes it, unless the whole map is going.
+    if (_displayShellPtr == nullptr || !_displayShellPtr->closingWholeMap()) submap_->notifySubmapClosed();
+    submap_->closeWindow();
 }
 
 Main_win* SubmapWin::mainWin() const { return mainWin_; }

@@ -178,12 +178,38 @@ TEST_F(SubmapWindow, CloseTwiceAndDestroyAfterClose) {
     window->close();
     window->close();
     EXPECT_EQ(1u, count("Submap::closeWindow"));
+    // The applications hear once that the submap is no longer displayed.
+    EXPECT_EQ(1u, count("Submap::notifySubmapClosed"));
     delete window;
     window = nullptr;
     submap->window_ = nullptr;
     // Closed first: the display shell is not told.
     EXPECT_EQ(0u, count("DisplayShell::submapWindowCommand"));
     EXPECT_EQ(1u, count("ForgetDeleteWindow"));
+}
+
+// While the whole map goes (closed, or its open snapshot replaced) its
+// windows close without telling the applications one submap at a time.
+TEST_F(SubmapWindow, ClosingWhileTheWholeMapGoesTellsNoApplication) {
+    struct Case {
+        const char* what;
+        bool closingMap, openingSnapshot;
+    } cases[] = {{"map closing", true, false}, {"snapshot replaced", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWindow();
+        shell->setClosingMap(c.closingMap);
+        shell->setOpeningSnapshot(c.openingSnapshot);
+        clearLog();
+        window->close();
+        EXPECT_EQ(1u, count("Submap::closeWindow"));
+        EXPECT_EQ(0u, count("Submap::notifySubmapClosed"));
+        shell->setClosingMap(false);
+        shell->setOpeningSnapshot(false);
+        delete window;
+        window = nullptr;
+        submap->window_ = nullptr;
+    }
 }
 
 TEST_F(SubmapWindow, DestroyingAnOpenWindowTellsTheDisplayShell) {
@@ -200,6 +226,7 @@ TEST_F(SubmapWindow, DestroyingAnOpenWindowTellsTheDisplayShell) {
     EXPECT_EQ("87", calls[0].args[1]);  // 'W'
     // The submap is no longer reached once destruction has begun.
     EXPECT_EQ(0u, count("Submap::closeWindow"));
+    EXPECT_EQ(0u, count("Submap::notifySubmapClosed"));
     EXPECT_EQ(nullptr, shell->commandMainWin());
     // The widgets went with the window, the corner included.
     WidgetList kids = nullptr;
