@@ -275,6 +275,18 @@ TEST_F(SieveRegister, TheOwnSystemComesFirstAndOnceAndEveryOtherNodeGetsItsSieve
     EXPECT_EQ(recorded(0), std::vector<std::string>{});
 }
 
+TEST_F(SieveRegister, OnAClientStationTheOwnSystemIsTheServer) {
+    ASSERT_EQ(setenv("ZRSERVER", "beta", 1), 0);
+    QZeConvRegNode nodes[] = {hostNode("beta"), hostNode(self_.c_str())};
+    nodes[0].next = &nodes[1];
+    QZeConvConfirm* list = nullptr;
+    EXPECT_EQ(QZeRegister(session_, ws, nodes, nullptr, &list, nullptr), 0);
+    unsetenv("ZRSERVER");
+    EXPECT_EQ(recorded(2), (std::vector<std::string>{created("10.61.0.2"), created("10.61.0.1")}));
+    confirmed(list, MP_CREATE_CNF);
+    EXPECT_EQ(drain(list), (std::vector<std::string>{self_ + ":sent", "10.61.0.2:sent"}));
+}
+
 TEST_F(SieveRegister, OneFilterServesSeveralRegistrations) {
     OM_private_object filter = nullptr;
     OM_return_code omError = 99;
