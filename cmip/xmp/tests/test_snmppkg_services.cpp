@@ -1,7 +1,8 @@
 // The SNMP package module as shipped, through the real pmd to Debian's
 // snmpd: a synchronous get of a value of every kind the agent holds, an
 // IpAddress among them, read back from the package's own result object and
-// compared with snmpget's reading of the same name; and a set of every kind
+// compared with snmpget's reading of the same name; a get-next beside
+// snmpgetnext; no such name as the package's service error; a set of every kind
 // of value, after which snmpget reads each back as it was sent. The agent
 // also listens on 127.0.0.1:161, the port pmd sends SNMP requests to.
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "pmd_fixture.h"
+#include "service_queries.h"
 #include "snmpd_fixture.h"
 #include "snmppkg_fixture.h"
 #include "xmp_services.h"
@@ -145,14 +147,15 @@ protected:
         om_delete(ip);
         om_delete(cn);
     }
-    // A synchronous get of one name: the result's text, or the failure.
-    std::string get(const std::string& dotted) {
+    // A synchronous get (or get-next) of one name: the result's text, or the failure.
+    std::string get(const std::string& dotted, bool next = false) {
         OM_private_object arg = create(kGetArgument);
         address(arg, qzsnmptest::TestAgent::kReadCommunity);
         putAll(arg, {lenDesc(MP_VAR_ID_LIST, oidOctets(dotted), OM_S_OBJECT_IDENTIFIER_STRING)});
         OM_private_object result = nullptr;
         OM_sint32 invoke = 0;
-        MP_status st = mp_get_req(session_, nullptr, arg, &result, &invoke);
+        MP_status st = next ? mp_get_next_req(session_, nullptr, arg, &result, &invoke)
+                            : mp_get_req(session_, nullptr, arg, &result, &invoke);
         om_delete(arg);
         if (st != MP_SUCCESS) {
             std::string text = "failed " + describe(st);
@@ -187,6 +190,37 @@ TEST_F(SnmpPackageServices, AGetOfEveryKindReadsAsSnmpgetReadsIt) {
             << text;
         EXPECT_EQ(packageReading(text), snmpgetReading(agent_, name)) << text << "\n" << pmdtest::pmdLog();
     }
+}
+
+TEST_F(SnmpPackageServices, AGetNextNamesWhatSnmpgetnextNamesAndAMissingNameIsAServiceError) {
+    for (const char* name : {"1.3.6.1.2.1.1.1", "1.3.6.1.2.1.1.3.0", "1.3.6.1.4.1.99998.4.0"}) {
+        SCOPED_TRACE(name);
+        qztest::RunResult r = agent_.tool("snmpgetnext", {"-v1", "-c", qzsnmptest::TestAgent::kReadCommunity, "-On",
+                                                          agent_.peer(), name});
+        ASSERT_EQ(r.out.rfind(".", 0), 0u) << r.out << r.err;
+        std::string nextName = r.out.substr(1, r.out.find(' ') - 1);
+        std::string text = get(name, true);
+        EXPECT_NE(text.find("MP_NAME=" + hexOf(oidOctets(nextName).data(), oidOctets(nextName).size())),
+                  std::string::npos)
+            << nextName << " " << text;
+        if (nextName != "1.3.6.1.2.1.1.3.0") {  // the agent's clock moves between the two readings
+            EXPECT_EQ(packageReading(text), snmpgetReading(agent_, nextName));
+        }
+    }
+    // No such name (error status 2): the package's own service error.
+    OM_private_object arg = create(kGetArgument);
+    address(arg, qzsnmptest::TestAgent::kReadCommunity);
+    putAll(arg, {lenDesc(MP_VAR_ID_LIST, oidOctets("1.3.6.1.2.1.1.99.0"), OM_S_OBJECT_IDENTIFIER_STRING)});
+    OM_private_object result = nullptr;
+    OM_sint32 invoke = 0;
+    MP_status st = mp_get_req(session_, nullptr, arg, &result, &invoke);
+    EXPECT_EQ(result, nullptr);
+    ASSERT_NE(_mp_handle_obj(st), nullptr) << pmdtest::pmdLog();
+    const OM_uint8 serviceError[10] = XMP_SNMP_CLASS_OID(kServiceError);
+    EXPECT_TRUE(svctest::isClass(st, serviceError)) << describe(st);
+    EXPECT_EQ(svctest::intOf(st, MP_PROBLEM), 3003);
+    om_delete(st);
+    om_delete(arg);
 }
 
 TEST_F(SnmpPackageServices, ASetOfEveryKindIsWhatSnmpgetReadsBack) {
