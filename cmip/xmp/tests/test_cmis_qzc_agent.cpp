@@ -4,7 +4,9 @@
 // answers it, while the manager holds its confirm list and reads the
 // confirmations with mp_receive. The node-list rules: the manager's own
 // system first and never twice, unknown kinds passed over, a name that does
-// not resolve reported without stopping the walk.
+// not resolve reported without stopping the walk. And a synchronous CMIS
+// get of the shipped package answered by that agent, its attribute read
+// back from the result object.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@ namespace {
 
 const char* const kAgent = "sieve-agent";
 const char* const kSieveClass = "1.3.6.1.4.1.59413.2.2.2.20";
+const char* const kGetClass = "1.3.6.1.4.1.59413.9";
 
 std::string dotted(const objid& o) {
     std::string s;
@@ -71,10 +74,26 @@ std::string summary(const unsigned char* p, int n) {
                  text.length, reinterpret_cast<const char*>(text.value));
         return line;
     }
+    if (m->t == 0x4003) {
+        const PEIGetArgument& a = m->v.cmisGetRequest;
+        const octstgv& text = a.baseManagedObjectInstance.v.nonSpecificForm;
+        snprintf(line, sizeof line, "get %s %.*s",
+                 a.baseManagedObjectClass ? dotted(a.baseManagedObjectClass->v.globalForm).c_str() : "-",
+                 text.length, reinterpret_cast<const char*>(text.value));
+        return line;
+    }
     return "other " + std::to_string(m->t);
 }
 
-class SieveRegister : public CmisPackage {
+// A dotted identifier's BER contents octets.
+struct Oid {
+    OM_object_identifier id{0, nullptr};
+    explicit Oid(const char* dotted) { at_str_to_oid(dotted, &id); }
+    ~Oid() { at_free(id.elements); }
+    std::string octets() const { return std::string(static_cast<const char*>(id.elements), id.length); }
+};
+
+class CmisAtQzcAgent : public CmisPackage {
 protected:
     void SetUp() override {
         CmisPackage::SetUp();
@@ -89,6 +108,8 @@ protected:
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd " + std::to_string(pmdtest::kPort) + "/tcp\n"));
         qztest::writeFile("/usr/QZ/conf/qzors", "1a2b:00000010:5f000000:" + std::string(256, ' ') + ":\n" +
                                                     "0:00000001:" + kSieveClass +
+                                                    ":*:YYYYYYYYYYY:QZs_ACMIP:QZs_CMIP_EXP:" + kAgent +
+                                                    "::127.0.0.1:here:\n" + "0:00000001:" + kGetClass +
                                                     ":*:YYYYYYYYYYY:QZs_ACMIP:QZs_CMIP_EXP:" + kAgent +
                                                     "::127.0.0.1:here:\n");
         pmdtest::startPmd({}, {}, &pid_);
@@ -121,8 +142,23 @@ protected:
             PEIMSG answer{};
             PEICreateResult created{};
             PEIDeleteResult deleted{};
-            int op = line.rfind("create", 0) == 0 ? 3 : 4;
-            if (op == 3) {
+            PEIGetResult got{};
+            PEIAttribute value{};
+            int op = line.rfind("create", 0) == 0 ? 3 : line.rfind("get", 0) == 0 ? 0 : 4;
+            if (op == 0) {
+                // One attribute, {1 3 6 1 4 1 59413 9 1} = 42.
+                const int32_t arcs[] = {1, 3, 6, 1, 4, 1, 59413, 9, 1};
+                value.attributeId.t = 0x4000;
+                value.attributeId.v.globalForm.length = 9;
+                for (int i = 0; i < 9; i++) value.attributeId.v.globalForm.id[i] = arcs[i];
+                value.attributeValue.t = 2;  // the INTEGER alternative, by its tag
+                value.attributeValue.v.snumber = 42;
+                got.m = 0x8;
+                got.attributeList.n = 1;
+                got.attributeList.v[0] = &value;
+                answer.t = 0x4004;
+                answer.v.cmisGetResult = &got;
+            } else if (op == 3) {
                 answer.t = 0x400C;
                 answer.v.cmisCreateResult = &created;
             } else {
@@ -234,7 +270,7 @@ std::string created(const std::string& ip, int filters = 0) {
     return std::string("create ") + kSieveClass + " 1.3.6.1.2.1.9.3 " + ip + " " + std::to_string(filters);
 }
 
-TEST_F(SieveRegister, TheOwnSystemComesFirstAndOnceAndEveryOtherNodeGetsItsSieve) {
+TEST_F(CmisAtQzcAgent, TheOwnSystemComesFirstAndOnceAndEveryOtherNodeGetsItsSieve) {
     struct Case {
         const char* name;
         std::vector<QZeConvRegNode> nodes;
@@ -275,7 +311,7 @@ TEST_F(SieveRegister, TheOwnSystemComesFirstAndOnceAndEveryOtherNodeGetsItsSieve
     EXPECT_EQ(recorded(0), std::vector<std::string>{});
 }
 
-TEST_F(SieveRegister, OnAClientStationTheOwnSystemIsTheServer) {
+TEST_F(CmisAtQzcAgent, OnAClientStationTheOwnSystemIsTheServer) {
     ASSERT_EQ(setenv("ZRSERVER", "beta", 1), 0);
     QZeConvRegNode nodes[] = {hostNode("beta"), hostNode(self_.c_str())};
     nodes[0].next = &nodes[1];
@@ -287,7 +323,7 @@ TEST_F(SieveRegister, OnAClientStationTheOwnSystemIsTheServer) {
     EXPECT_EQ(drain(list), (std::vector<std::string>{self_ + ":sent", "10.61.0.2:sent"}));
 }
 
-TEST_F(SieveRegister, OneFilterServesSeveralRegistrations) {
+TEST_F(CmisAtQzcAgent, OneFilterServesSeveralRegistrations) {
     OM_private_object filter = nullptr;
     OM_return_code omError = 99;
     ASSERT_EQ(QZeFilterAttr(ws, "(1.3.6.1.2.1.1.5='abc')", &filter, nullptr, &omError), 0);
@@ -302,7 +338,7 @@ TEST_F(SieveRegister, OneFilterServesSeveralRegistrations) {
     om_delete(filter);
 }
 
-TEST_F(SieveRegister, DeregisterDeletesEachSieveAndListsThemInReverse) {
+TEST_F(CmisAtQzcAgent, DeregisterDeletesEachSieveAndListsThemInReverse) {
     const char* names[] = {"sieve-a", "sieve-b", "sieve-c"};
     std::vector<QZeConvDeregNode> nodes(3);
     std::vector<OM_private_object> instances;
@@ -326,7 +362,47 @@ TEST_F(SieveRegister, DeregisterDeletesEachSieveAndListsThemInReverse) {
     for (OM_private_object o : instances) om_delete(o);
 }
 
-TEST_F(SieveRegister, AnUnnamedOwnSystemSendsNothingAndLeavesTheListAlone) {
+TEST_F(CmisAtQzcAgent, ASynchronousGetOfTheCmisPackageReadsTheAgentsAttribute) {
+    Oid cls("1.3.6.1.4.1.59413.9");
+    OM_private_object oc = create(XMP_CMIS_OBJECT_CLASS);
+    putAll(oc, {xomtest::lenDesc(MP_GLOBAL_FORM, cls.octets(), OM_S_OBJECT_IDENTIFIER_STRING)});
+    OM_private_object oi = create(XMP_CMIS_OBJECT_INSTANCE);
+    putAll(oi, {xomtest::strDesc(MP_NON_SPECIFIC_FORM, "box-7")});
+    OM_private_object arg = create(XMP_CMIS_CMIS_GET_ARGUMENT);
+    putAll(arg, {xomtest::objDesc(MP_BASE_MANAGED_OBJECT_CLASS, oc), xomtest::objDesc(MP_BASE_MANAGED_OBJECT_INSTANCE, oi)});
+    OM_private_object result = nullptr;
+    OM_sint32 invoke = -1;
+    MP_status st = mp_get_req(session_, nullptr, arg, &result, &invoke);
+    ASSERT_EQ(st, MP_SUCCESS) << pmdtest::pmdLog();
+    EXPECT_EQ(recorded(1), std::vector<std::string>{std::string("get ") + kGetClass + " box-7"});
+    ASSERT_NE(result, nullptr);
+    // The result's attribute list: one attribute, its identifier and its value as the agent sent them.
+    auto slotOf = [](OM_object o, OM_type t) -> void* {
+        OM_uint32 index = 0, present = 0;
+        void* slot = nullptr;
+        IMP_OBJECT* r = o ? _mp_handle_obj(o) : nullptr;
+        return r && _mp_type_query(r, t, &index, &present, &slot) == OM_SUCCESS && present ? slot : nullptr;
+    };
+    auto* list = static_cast<IMP_MVA*>(slotOf(result, MP_ATTRIBUTE_LIST));
+    ASSERT_TRUE(list && list->next) << "no attribute list";
+    EXPECT_EQ(list->next->next, nullptr) << "one attribute";
+    OM_object attr = reinterpret_cast<IMP_MVA_VALUE*>(list->next)->element.value.object.object;
+    void* id = slotOf(attr, MP_ATTRIBUTE_ID);
+    ASSERT_NE(id, nullptr);
+    void* form = slotOf(*static_cast<OM_object*>(id), MP_GLOBAL_FORM);
+    ASSERT_NE(form, nullptr);
+    char* text = nullptr;
+    ASSERT_EQ(at_oid_to_str(*static_cast<OM_object_identifier*>(form), &text), OM_SUCCESS);
+    EXPECT_STREQ(text, "1.3.6.1.4.1.59413.9.1");
+    at_free(text);
+    const auto* value = static_cast<const OM_descriptor*>(slotOf(attr, MP_ATTRIBUTE_VALUE));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->syntax & OM_S_SYNTAX, OM_S_INTEGER);
+    EXPECT_EQ(value->value.integer, 42);
+    for (OM_private_object o : {oc, oi, arg, result}) om_delete(o);
+}
+
+TEST_F(CmisAtQzcAgent, AnUnnamedOwnSystemSendsNothingAndLeavesTheListAlone) {
     // The own host's name no longer resolves: nothing is sent, at all.
     ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n10.61.0.2 beta\n"));
     QZeConvRegNode beta = hostNode("beta");
