@@ -66,22 +66,18 @@ std::string summary(const unsigned char* p, int n) {
                  a.attributeList.n);
         return line;
     }
-    if (m->t == 0x400D) {
-        const PEIDeleteArgument& a = m->v.cmisDeleteRequest;
-        const octstgv& text = a.baseManagedObjectInstance.v.nonSpecificForm;
-        snprintf(line, sizeof line, "delete %s %.*s",
-                 a.baseManagedObjectClass ? dotted(a.baseManagedObjectClass->v.globalForm).c_str() : "-",
-                 text.length, reinterpret_cast<const char*>(text.value));
-        return line;
-    }
-    if (m->t == 0x4003) {
-        const PEIGetArgument& a = m->v.cmisGetRequest;
-        const octstgv& text = a.baseManagedObjectInstance.v.nonSpecificForm;
-        snprintf(line, sizeof line, "get %s %.*s",
-                 a.baseManagedObjectClass ? dotted(a.baseManagedObjectClass->v.globalForm).c_str() : "-",
-                 text.length, reinterpret_cast<const char*>(text.value));
-        return line;
-    }
+    // A request of a base object: its class and its instance's text.
+    auto based = [&](const char* kind, const PEIObjectClass* cls, const PEIObjectInstance& inst) {
+        const octstgv& text = inst.v.nonSpecificForm;
+        snprintf(line, sizeof line, "%s %s %.*s", kind, cls ? dotted(cls->v.globalForm).c_str() : "-", text.length,
+                 reinterpret_cast<const char*>(text.value));
+        return std::string(line);
+    };
+    if (m->t == 0x400D)
+        return based("delete", m->v.cmisDeleteRequest.baseManagedObjectClass,
+                     m->v.cmisDeleteRequest.baseManagedObjectInstance);
+    if (m->t == 0x4003)
+        return based("get", m->v.cmisGetRequest.baseManagedObjectClass, m->v.cmisGetRequest.baseManagedObjectInstance);
     return "other " + std::to_string(m->t);
 }
 

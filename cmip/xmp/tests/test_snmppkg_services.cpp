@@ -11,6 +11,8 @@
 #include <regex>
 #include <sstream>
 
+#include "xmp_at.h"
+
 #include "pmd_fixture.h"
 #include "service_queries.h"
 #include "snmpd_fixture.h"
@@ -24,22 +26,13 @@ using xomtest::objDesc;
 
 namespace {
 
-// The BER contents octets of a dotted identifier.
+// The BER contents octets of a dotted identifier, by the library's own conversion.
 std::string oidOctets(const std::string& dotted) {
-    std::vector<uint32_t> arcs;
-    std::stringstream in(dotted);
-    for (std::string part; std::getline(in, part, '.');)
-        if (!part.empty()) arcs.push_back(static_cast<uint32_t>(std::stoul(part)));
-    std::string out(1, static_cast<char>(arcs[0] * 40 + arcs[1]));
-    for (size_t i = 2; i < arcs.size(); i++) {
-        std::string rev;
-        uint32_t v = arcs[i];
-        do {
-            rev.push_back(static_cast<char>((v & 0x7F) | (rev.empty() ? 0 : 0x80)));
-            v >>= 7;
-        } while (v);
-        out.append(rev.rbegin(), rev.rend());
-    }
+    OM_object_identifier id{0, nullptr};
+    const char* text = dotted.c_str() + (dotted.rfind(".", 0) == 0 ? 1 : 0);  // snmpget's leading dot
+    if (at_str_to_oid(text, &id) != OM_SUCCESS) return "";
+    std::string out(static_cast<const char*>(id.elements), id.length);
+    at_free(id.elements);
     return out;
 }
 
@@ -100,9 +93,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid));
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd " + std::to_string(pmdtest::kPort) + "/tcp\n"));
-        pmdtest::startPmd({"-raw-request-port", std::to_string(pmdtest::kRawRequestPort), "-raw-trap-port",
-                           std::to_string(pmdtest::kRawTrapPort)},
-                          {}, &pid_);
+        pmdtest::startPmd({}, {}, &pid_);
         ASSERT_EQ(mp_bind(nullptr, ws, &session_), MP_SUCCESS) << pmdtest::pmdLog();
         // Values of every kind that a set may change, kept by a pass helper
         // one file per name.
