@@ -74,7 +74,7 @@ bool TestAgent::start(std::string* why) {
         port_ = freeLoopbackUdpPort();
         if (port_ == 0) continue;
         std::string cmd = std::string("exec ") + kAgentProgram + " -f -Lo -C -c " + dir_ +
-                          "/snmpd.conf -p " + dir_ + "/snmpd.pid udp:" + peer() + " >>" + dir_ +
+                          "/snmpd.conf -p " + dir_ + "/snmpd.pid udp:" + peer() + alsoListen_ + " >>" + dir_ +
                           "/snmpd.log 2>&1";
         pid_ = qztest::startProgram({"/bin/sh", "-c", cmd}, {"SNMP_PERSISTENT_DIR=" + dir_ + "/persist"});
         if (pid_ < 0) break;

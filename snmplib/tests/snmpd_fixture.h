@@ -30,6 +30,9 @@ public:
     // A line added to the agent's configuration by the next start (a pass or
     // pass_persist helper, say).
     void addConfig(const std::string& line) { extraConfig_ += line + "\n"; }
+    // A further address the next start listens on besides its own port
+    // ("127.0.0.1:161" for peers that know no other port).
+    void alsoListen(const std::string& address) { alsoListen_ += ",udp:" + address; }
 
     // Writes the configuration, starts the agent and waits until it answers.
     // On failure *why says what went wrong and nothing is left running.
@@ -65,6 +68,7 @@ private:
     uint16_t port_ = 0;
     std::string dir_;
     std::string extraConfig_;
+    std::string alsoListen_;
 };
 
 // A test whose agent is started before each case and stopped after it.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "xmp.h"
+#include "xmp_cmis.h"  // the CMIS attributes the service primitives look into
 
 extern "C" {
 
@@ -31,12 +32,6 @@ enum {
     MP_E_SIZE_LIMIT_EXCEEDED = 1017, MP_E_TIME_LIMIT_EXCEEDED = 1018, MP_E_TOO_MANY_OPERATIONS = 1019
 };
 
-// Attributes of the CMIS package the service primitives look into.
-enum {
-    MP_ACTION_ERROR = 2002, MP_ACTION_RESULT = 2009, MP_DELETE_ERROR = 2028, MP_DELETE_RESULT = 2030,
-    MP_GET_INVOKE_ID = 2046, MP_GET_LIST_ERROR = 2047, MP_GET_RESULT = 2048, MP_PROCESSING_FAILURE = 2067,
-    MP_REPLIES = 2069, MP_SET_LIST_ERROR = 2072, MP_SET_RESULT = 2074
-};
 
 typedef struct {
     OM_private_object bound_session;  // null ends the list
