@@ -16,14 +16,13 @@ constexpr OM_uint32 kCheckMagic = 0x584F4D48u;  // "XOMH"
 constexpr size_t kFreedRemembered = 4096;
 
 // The freed handles are remembered by the serial of their freeing; the
-// queue holds each freeing with its serial, so that forgetting the oldest
-// leaves alone a handle freed again since (or live again: its address was
-// reused) without searching the queue.
+// queue holds each freed record, still allocated, with its serial, and the
+// record is released only when it is forgotten.
 struct Table {
     std::mutex lock;
     std::unordered_map<const void*, OM_uint32> live;
     std::unordered_map<const void*, uint64_t> freed;
-    std::deque<std::pair<const void*, uint64_t>> freed_order;
+    std::deque<std::pair<IMP_OBJECT*, uint64_t>> freed_order;
     uint64_t freed_serial = 0;
     OM_uint32 generation = 0;
 };
@@ -48,21 +47,27 @@ void registerHandle(IMP_OBJECT* o) {
     t.freed.erase(h);
 }
 
-void forgetHandle(IMP_OBJECT* o) {
+bool forgetHandle(IMP_OBJECT* o) {
     Table& t = table();
-    std::lock_guard<std::mutex> g(t.lock);
-    const void* h = handleOf(o);
-    if (t.live.erase(h) == 0) return;
-    hidden(o)->check = 0;
-    uint64_t serial = ++t.freed_serial;
-    t.freed[h] = serial;
-    t.freed_order.emplace_back(h, serial);
-    while (t.freed_order.size() > kFreedRemembered) {
-        auto [oldest, when] = t.freed_order.front();
-        t.freed_order.pop_front();
-        auto it = t.freed.find(oldest);
-        if (it != t.freed.end() && it->second == when) t.freed.erase(it);
+    IMP_OBJECT* release = nullptr;
+    {
+        std::lock_guard<std::mutex> g(t.lock);
+        const void* h = handleOf(o);
+        if (t.live.erase(h) == 0) return false;
+        hidden(o)->check = 0;
+        uint64_t serial = ++t.freed_serial;
+        t.freed[h] = serial;
+        t.freed_order.emplace_back(o, serial);
+        if (t.freed_order.size() > kFreedRemembered) {
+            auto [oldest, when] = t.freed_order.front();
+            t.freed_order.pop_front();
+            auto it = t.freed.find(handleOf(oldest));
+            if (it != t.freed.end() && it->second == when) t.freed.erase(it);
+            release = oldest;
+        }
     }
+    _mp_free(release);
+    return true;
 }
 
 }  // namespace mpapi

@@ -60,7 +60,11 @@ inline OM_uint32* validatedWord(IMP_OBJECT* o) { return _mp_ps_mask(o->pri.ps); 
 void* slotOf(IMP_OBJECT* o, OM_uint32 index);
 // Registers and forgets object records in the table of live handles.
 void registerHandle(IMP_OBJECT* o);
-void forgetHandle(IMP_OBJECT* o);
+// A record forgotten stays allocated while its handle is remembered as freed,
+// so that no later allocation (a client's descriptor array among them) can
+// take its address and be refused as a deleted object: false when the record
+// was never registered and the caller frees it itself.
+bool forgetHandle(IMP_OBJECT* o);
 
 // Releases what a value of the given syntax number owns (strings, sub-objects).
 void releaseValue(OM_uint32 syntax, OM_value* v);

@@ -204,14 +204,14 @@ IMP_OBJECT* _mp_malloc_obj(IMP_WS_TABLE* pwt, size_t size, OM_boolean public_obj
 }
 
 OM_return_code _mp_free_obj(IMP_OBJECT* pobj) {
-    mpapi::forgetHandle(pobj);
     LINK_list_head* list = pobj->link_desc.ll.head;
     if (list) {
         _mp_link_lock(list, IMP_LOCK_TIMEOUT);
         _mp_link_remove(&pobj->link_desc.ll);
         _mp_link_unlock(list);
+        pobj->link_desc.ll.head = nullptr;
     }
-    _mp_free(pobj);
+    if (!mpapi::forgetHandle(pobj)) _mp_free(pobj);
     return OM_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 // sanitizer build stops the test on any such read).
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "xom_fixture.h"
@@ -146,6 +147,27 @@ TEST_F(HandlesTest, EveryCallRefusesHandlesItDoesNotHold) {
 
 // Another live workspace's objects are good handles: a put takes their
 // values into the destination's workspace.
+// A client's descriptor array is taken wherever the allocator puts it, the
+// places of the library's deleted objects included (without the sanitizer's
+// quarantine the allocator hands the last freed block of a size out first).
+TEST_F(HandlesTest, AClientArrayWhereADeletedObjectWasIsTaken) {
+    OM_private_object live = mix();
+    for (size_t slots = 3; slots <= 32; ++slots) {
+        SCOPED_TRACE(slots);
+        std::vector<OM_private_object> dead;
+        for (int i = 0; i < 8; ++i) dead.push_back(leaf(i));
+        for (OM_private_object o : dead) ASSERT_EQ(om_delete(o), OM_SUCCESS);
+        std::vector<std::unique_ptr<std::vector<OM_descriptor>>> arrays;
+        for (int i = 0; i < 8; ++i) {
+            arrays.push_back(std::make_unique<std::vector<OM_descriptor>>(slots, endDesc()));
+            (*arrays.back())[0] = intDesc(T_INT, 1 + i % 7);
+            (*arrays.back())[1] = strDesc(T_STR, "client");
+            ASSERT_EQ(om_put(live, OM_REPLACE_ALL, arrays.back()->data(), nullptr, 0, 0), OM_SUCCESS);
+        }
+    }
+    om_delete(live);
+}
+
 TEST_F(HandlesTest, ObjectsOfAnotherWorkspaceAreTakenIntoTheDestinations) {
     OM_workspace other = mp_initialize();
     OM_private_object src = nullptr;
