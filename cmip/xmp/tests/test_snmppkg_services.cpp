@@ -130,15 +130,11 @@ protected:
         putAll(c, {xomtest::strDesc(MP_COMMUNITY, name)});
         return c;
     }
-    // Puts the agent's address and a community into a request argument. The
-    // descriptors stay on the stack: the library refuses a source at an
-    // address that a deleted object of its own once had, and a heap array
-    // may land on one.
+    // Puts the agent's address and a community into a request argument.
     void address(OM_private_object arg, const char* communityName) {
         OM_private_object ip = ipAddress("\x7F\x00\x00\x01");
         OM_private_object cn = community(communityName);
-        OM_descriptor d[] = {objDesc(MP_RESPONDER_IP_ADDRESS, ip), objDesc(MP_ACCESS_CONTROL, cn), xomtest::endDesc()};
-        ASSERT_EQ(om_put(arg, OM_REPLACE_ALL, d, nullptr, 0, 0), OM_SUCCESS);
+        putAll(arg, {objDesc(MP_RESPONDER_IP_ADDRESS, ip), objDesc(MP_ACCESS_CONTROL, cn)});
         om_delete(ip);
         om_delete(cn);
     }
@@ -146,9 +142,7 @@ protected:
     std::string get(const std::string& dotted, bool next = false) {
         OM_private_object arg = create(kGetArgument);
         address(arg, qzsnmptest::TestAgent::kReadCommunity);
-        const std::string octets = oidOctets(dotted);
-        OM_descriptor d[] = {lenDesc(MP_VAR_ID_LIST, octets, OM_S_OBJECT_IDENTIFIER_STRING), xomtest::endDesc()};
-        EXPECT_EQ(om_put(arg, OM_REPLACE_ALL, d, nullptr, 0, 0), OM_SUCCESS);
+        putAll(arg, {lenDesc(MP_VAR_ID_LIST, oidOctets(dotted), OM_S_OBJECT_IDENTIFIER_STRING)});
         OM_private_object result = nullptr;
         OM_sint32 invoke = 0;
         MP_status st = next ? mp_get_next_req(session_, nullptr, arg, &result, &invoke)
