@@ -147,25 +147,29 @@ TEST_F(HandlesTest, EveryCallRefusesHandlesItDoesNotHold) {
 
 // Another live workspace's objects are good handles: a put takes their
 // values into the destination's workspace.
-// A client's descriptor array is taken wherever the allocator puts it, the
-// places of the library's deleted objects included (without the sanitizer's
-// quarantine the allocator hands the last freed block of a size out first).
-TEST_F(HandlesTest, AClientArrayWhereADeletedObjectWasIsTaken) {
-    OM_private_object live = mix();
-    for (size_t slots = 3; slots <= 32; ++slots) {
-        SCOPED_TRACE(slots);
-        std::vector<OM_private_object> dead;
-        for (int i = 0; i < 8; ++i) dead.push_back(leaf(i));
-        for (OM_private_object o : dead) ASSERT_EQ(om_delete(o), OM_SUCCESS);
-        std::vector<std::unique_ptr<std::vector<OM_descriptor>>> arrays;
-        for (int i = 0; i < 8; ++i) {
-            arrays.push_back(std::make_unique<std::vector<OM_descriptor>>(slots, endDesc()));
-            (*arrays.back())[0] = intDesc(T_INT, 1 + i % 7);
-            (*arrays.back())[1] = strDesc(T_STR, "client");
-            ASSERT_EQ(om_put(live, OM_REPLACE_ALL, arrays.back()->data(), nullptr, 0, 0), OM_SUCCESS);
-        }
+// The address of a deleted object is refused as such (OM_POINTER_INVALID)
+// for as long as the library remembers it: no allocation of the client may
+// land on it meanwhile, or the client's own descriptor array there would be
+// refused. Without the sanitizer's quarantine the allocator hands the last
+// freed block of a size out first.
+TEST_F(HandlesTest, NoAllocationLandsOnADeletedObjectWhileItIsRemembered) {
+    std::vector<const char*> dead;
+    for (int i = 0; i < 8; ++i) {
+        OM_private_object o = leaf(1 + i % 7);
+        dead.push_back(reinterpret_cast<const char*>(o));
+        ASSERT_EQ(om_delete(o), OM_SUCCESS);
     }
-    om_delete(live);
+    std::vector<void*> blocks;
+    for (size_t size = 16; size <= 4096; size += 8)
+        for (int i = 0; i < 4; ++i) {
+            char* p = static_cast<char*>(malloc(size));
+            ASSERT_NE(p, nullptr);
+            blocks.push_back(p);
+            for (const char* h : dead)
+                EXPECT_FALSE(h >= p && h < p + size) << "a block of " << size << " holds a deleted handle";
+        }
+    for (void* p : blocks) free(p);
+    for (const char* h : dead) EXPECT_EQ(om_delete(reinterpret_cast<OM_object>(const_cast<char*>(h))), OM_POINTER_INVALID);
 }
 
 TEST_F(HandlesTest, ObjectsOfAnotherWorkspaceAreTakenIntoTheDestinations) {

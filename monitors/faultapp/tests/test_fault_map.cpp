@@ -119,6 +119,16 @@ protected:
                 return box != 0 && qzgui::labelsOf(input_, box, &labels, 5000) && !labels.empty();
             },
             60000);
+        // The box's words are whole, and it stands on the operator's screen.
+        for (const std::string& f : qzgui::labelFaults(labels)) ADD_FAILURE() << f;
+        bool placed = false;
+        for (const qzgui::TopLevel& w : qzgui::topLevelWindows(input_)) {
+            if (w.client != box) continue;
+            placed = true;
+            EXPECT_TRUE(w.x >= 0 && w.y >= 0 && w.x + w.width <= 1024 && w.y + w.height <= 768)
+                << w.title << " at " << w.x << "," << w.y << " " << w.width << "x" << w.height;
+        }
+        EXPECT_TRUE(placed) << "the box is no top-level window";
         std::string text;
         for (const qzgui::LabelBox& l : labels) {
             if (l.text != "OK") {
