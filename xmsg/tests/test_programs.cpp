@@ -41,17 +41,28 @@ struct Programs : qzgui::ProgramTest {
         pid_ = qztest::startProgram(args, env());
         ASSERT_GT(pid_, 0);
     }
-    // The program's visible top window, found by its class.
+    // The program's visible top window, found by its class. The window of a
+    // program of the case before may still be going (the server closes a
+    // connection after the process has ended): the search is asked again
+    // until one window alone stands, and xdotool fails on a window that goes
+    // while it looks.
     std::string window(const std::string& cls) {
         std::string out;
-        EXPECT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", cls}, &out));
-        std::istringstream in(out);
-        std::string id, other;
-        in >> id;
+        std::vector<std::string> ids;
+        qztest::eventually(
+            [&] {
+                out.clear();
+                ids.clear();
+                if (xdotool({"search", "--onlyvisible", "--class", cls}, &out) != 0) return false;
+                std::istringstream in(out);
+                for (std::string id; in >> id;) ids.push_back(id);
+                return ids.size() == 1;
+            },
+            30000);
         // The box alone: a toplevel left mapped beside it takes the keys
         // given to the class's first window.
-        EXPECT_FALSE(in >> other) << "more than one window of class " << cls << ": " << out;
-        return id;
+        EXPECT_EQ(1u, ids.size()) << "windows of class " << cls << ": " << out;
+        return ids.empty() ? std::string() : ids.front();
     }
     std::string title(const std::string& id) {
         std::string out;
