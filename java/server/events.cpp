@@ -115,6 +115,9 @@ void finishTry(uint64_t clientId, uint64_t generation, bool timedOut) {
         c->callbackConn = qzdConnId(conn);
         std::memcpy(c->eventFlags, p.flags, sizeof c->eventFlags);
         registerKinds(c->eventFlags);
+        // From here on the map's events reach the client (its admission is
+        // answered apart, and may come first).
+        qzdLog("client %llu is given its events", static_cast<unsigned long long>(clientId));
         pendingByClient.erase(it);
         return;
     }

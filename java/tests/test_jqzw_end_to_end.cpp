@@ -772,6 +772,11 @@ TEST_F(JavaClients, TheEndOfTheSessionIsToldThenTheServerEnds) {
     ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(out).find("a accepted") != std::string::npos; },
                                    60000))
         << qztest::readFile(out);
+    // The subscription is in effect before the session ends (the back
+    // connection is made apart from the admission).
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return serverLog().find("is given its events") != std::string::npos; }, 60000))
+        << serverLog();
     // The operator ends the program normally.
     kill(program_->pid(), SIGUSR1);
     EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
@@ -831,6 +836,11 @@ TEST_F(JavaClients, AMapCloseIsAcknowledgedAfterItsSubscriberLeft) {
     ASSERT_GT(server, 0);
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a accepted"}),
               probe({"connect a JavaProbe", "subscribe a " + flagsOf({4}), "accept a 30000"}));
+    // The subscription is in effect before the session ends (the back
+    // connection is made apart from the admission).
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return serverLog().find("is given its events") != std::string::npos; }, 60000))
+        << serverLog();
     kill(program_->pid(), SIGUSR1);
     EXPECT_EQ(0, program_->wait(90000) >> 8 & 0xff);
     EXPECT_TRUE(qztest::eventually(
@@ -853,6 +863,11 @@ TEST_F(JavaClients, AnAbnormalEndOfTheSessionEndsTheServerWithStatus1) {
                                         out);
     ASSERT_GT(jvm, 0);
     ASSERT_TRUE(saidEventually(out, "a accepted")) << qztest::readFile(out);
+    // The subscription is in effect before the session ends (the back
+    // connection is made apart from the admission).
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return serverLog().find("is given its events") != std::string::npos; }, 60000))
+        << serverLog();
     kill(program_->pid(), SIGTERM);
     EXPECT_TRUE(saidEventually(out, "a line 1,0\n", 90000)) << qztest::readFile(out);
     EXPECT_EQ(1, endOf(server, 60000)) << serverLog() << qztest::readFile(kLogFile);
