@@ -83,10 +83,10 @@ void setUpCallbacks(JNIEnv* env, jobject servmonObject, jobject nodeManagerObjec
         env->DeleteLocalRef(local);
     }
     for (int i = 0; i < static_cast<int>(servmon::Callback::Count); ++i) {
-        const servmon::CallbackSpec& spec = servmon::kCallbacks[i];
-        jclass cls = s_classes[static_cast<int>(spec.target)];
+        const servmon::CallbackEntry& entry = servmon::kCallbacks[i];
+        jclass cls = s_classes[static_cast<int>(entry.target)];
         if (cls == nullptr) continue;
-        s_methods[i] = env->GetMethodID(cls, spec.name, spec.signature);
+        s_methods[i] = env->GetMethodID(cls, entry.name, entry.signature);
         // A class without the method is the Java side's fault; the lookup's
         // exception must not stay pending across the next calls.
         if (env->ExceptionCheck()) env->ExceptionClear();
@@ -94,12 +94,12 @@ void setUpCallbacks(JNIEnv* env, jobject servmonObject, jobject nodeManagerObjec
 }
 
 void callJava(JNIEnv* env, const servmon::PlannedCall& call) {
-    const servmon::CallbackSpec& spec = servmon::kCallbacks[static_cast<int>(call.callback)];
-    jobject target = objectFor(spec.target);
+    const servmon::CallbackEntry& entry = servmon::kCallbacks[static_cast<int>(call.callback)];
+    jobject target = objectFor(entry.target);
     jmethodID m = s_methods[static_cast<int>(call.callback)];
     if (target == nullptr || m == nullptr) return;
     jstring text = nullptr;
-    switch (spec.shape) {
+    switch (entry.shape) {
     case servmon::Shape::None: env->CallVoidMethod(target, m); break;
     case servmon::Shape::Int: env->CallVoidMethod(target, m, static_cast<jint>(call.first)); break;
     case servmon::Shape::IntInt:

@@ -8,7 +8,7 @@
 
 namespace servmon {
 
-const CallbackSpec kCallbacks[static_cast<int>(Callback::Count)] = {
+const CallbackEntry kCallbacks[static_cast<int>(Callback::Count)] = {
     {Target::Servmon, "processServicePollingFileChangedTrap", "()V", Shape::None},
     {Target::Servmon, "processServmonActionTrap", "(I)V", Shape::Int},
     {Target::NodeManager, "nodeAddressChanged", "(ILjava/lang/String;)V", Shape::IntString},

@@ -49,7 +49,7 @@ enum class Callback {
     Count
 };
 
-struct CallbackSpec {
+struct CallbackEntry {
     Target target;
     const char* name;
     const char* signature;
@@ -57,7 +57,7 @@ struct CallbackSpec {
 };
 
 // Indexed by Callback.
-extern const CallbackSpec kCallbacks[static_cast<int>(Callback::Count)];
+extern const CallbackEntry kCallbacks[static_cast<int>(Callback::Count)];
 
 struct PlannedCall {
     PlannedCall(Callback c, int a = 0, int b = 0, std::string t = std::string())

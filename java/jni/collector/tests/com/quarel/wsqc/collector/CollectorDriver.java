@@ -6,10 +6,10 @@ import java.util.Vector;
 // Runs the connector's natives in the order its arguments give, one step an
 // argument ("verb a b ..."), and records what comes back.
 public class CollectorDriver {
-    static Vector<String> list(String spec) {
-        if (spec.equals("null")) return null;
+    static Vector<String> list(String text) {
+        if (text.equals("null")) return null;
         Vector<String> v = new Vector<String>();
-        if (!spec.equals("-")) v.addAll(Arrays.asList(spec.split(",")));
+        if (!text.equals("-")) v.addAll(Arrays.asList(text.split(",")));
         return v;
     }
 
