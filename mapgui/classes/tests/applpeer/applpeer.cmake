@@ -1,7 +1,9 @@
 # The test application that plays a map application in the framework's tests,
 # and the driver that tests start it with.
+# The tests read its widget tree over editres as they read the program's, so
+# it frees the requests Motif keeps as every X program of the station does.
 add_executable(qzw_test_appl ${CMAKE_CURRENT_LIST_DIR}/qzw_test_appl.cpp)
-target_link_libraries(qzw_test_appl PRIVATE libxzrshell ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X)
+target_link_libraries(qzw_test_appl PRIVATE libxzrshell mapgui_editres ${MAPGUI_MOTIF_LIBRARY} PkgConfig::MAPGUI_X)
 set_target_properties(qzw_test_appl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 add_library(qzw_applpeer STATIC ${CMAKE_CURRENT_LIST_DIR}/ApplPeer.cpp)
