@@ -233,6 +233,128 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
     }
 }
 
+// What a libqzc manager decoded of one confirmation of operation fu:
+// "[linked ]" and the first attribute, the action reply, or the error.
+std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
+    svctest::Decode d;
+    // Each confirmation takes the keywords of its own template only.
+    svctest::Vector got;
+    if (fu != QZC_FU_CANCELGET) got.add(25, nullptr);
+    if (fu == QZC_FU_SET || fu == QZC_FU_GET) got.add(6, nullptr);
+    if (fu == QZC_FU_ACTION) got.add(4, nullptr).add(3, nullptr);
+    got.add(8, nullptr);
+    int32_t rc = -1;
+    switch (fu) {
+        case QZC_FU_SET: rc = QZcSetCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
+        case QZC_FU_ACTION: rc = QZcActionCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
+        case QZC_FU_GET: rc = QZcGetCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
+        case QZC_FU_CANCELGET: rc = QZcCancelGetCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
+    }
+    const char* op = fu == QZC_FU_SET ? "set" : fu == QZC_FU_ACTION ? "action" : fu == QZC_FU_GET ? "get" : "cancel-get";
+    if (rc < 0) return std::string(op) + " undecodable " + std::to_string(rc);
+    *linked = got.at<int32_t>(25) && *got.at<int32_t>(25) == 1;
+    std::string line = std::string(op) + (*linked ? " linked" : "");
+    if (const QZcErrors* e = got.at<QZcErrors>(8)) {
+        line += " error " + std::to_string(e->t);
+        if (e->t == 8 && e->u.setListError && e->u.setListError->n > 0 && e->u.setListError->v[0]->t == 0) {
+            const QZcAttributeError* ae = e->u.setListError->v[0]->u.attributeError;
+            line += " status " + std::to_string(ae->errorStatus) + " of " +
+                    qzcpeer::formOf(ae->attributeInfo ? ae->attributeInfo->attributeId : nullptr);
+        }
+        if (e->t == 100 && e->u.actionError && e->u.actionError->actionErrorInfo) {
+            const QZcActionErrorInfo* i = e->u.actionError->actionErrorInfo;
+            line += " status " + std::to_string(i->errorStatus) + " of " +
+                    (i->t == 2 ? qzcpeer::formOf(i->u.actionType) : "-");
+        }
+        return line;
+    }
+    if (const QZcAttrList* l = got.at<QZcAttrList>(6))
+        for (int i = 0; i < l->n; i++)
+            line += " " + qzcpeer::formOf(&l->v[i]->attributeId) + "=" + qzcpeer::valueOf(&l->v[i]->attributeValue);
+    if (got.at<QZcActionType>(4) || got.at<QZcAnyType>(3))
+        line += " " + qzcpeer::formOf(got.at<QZcActionType>(4)) + " " + qzcpeer::anyOf(got.at<QZcAnyType>(3));
+    return line;
+}
+
+// The libqzc manager: its requests to the XMP agent one after the other,
+// each confirmation told as a line; an event report that comes meanwhile
+// told and, when confirmed, answered.
+int managerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    QZcAddress to = svctest::localTo(agent);
+    QZcRcvHandle fd = -1;
+    int32_t st = -1;
+    auto head = [&] { return svctest::Vector().add(22, &to); };
+    // Waits for every confirmation of the ids, telling each.
+    auto await = [&](std::vector<std::pair<int, int32_t>> ids) -> int {
+        while (!ids.empty()) {
+            svctest::Received r = svctest::receive(sd);
+            if (r.rc <= 0) return 60;
+            if (r.cntl.u.msg.primitive == QZC_PRIM_INDICATION && r.cntl.u.msg.fu_type == QZC_FU_EVENT) {
+                svctest::Decode d;
+                QZcObject* o = nullptr;
+                bool mode = false;
+                QZcEventType* type = nullptr;
+                svctest::Vector got;
+                got.add(9, nullptr);
+                if (QZcEventInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &o, &mode, &type, got.vv()) <= 0) return 61;
+                if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") +
+                                   qzcpeer::instanceOf(o ? o->oi : nullptr) + " " + qzcpeer::formOf(type) + " " +
+                                   qzcpeer::anyOf(got.at<QZcAnyType>(9))))
+                    return 62;
+                if (!mode) continue;
+                static Oid replyEvent({1, 3, 6, 1, 4, 1, 59413, 9, 5});
+                uint8_t octets[] = {0x02, 0x01, 0x08};
+                QZcAnyType info{1, 3, octets};
+                if (QZcEventRsp(bind, r.cntl.u.msg.req_id, svctest::Vector().add(12, &replyEvent.cls).add(10, &info).vv()) != 0)
+                    return 63;
+                continue;
+            }
+            auto it = std::find_if(ids.begin(), ids.end(), [&](const std::pair<int, int32_t>& p) {
+                return p.second == r.cntl.u.msg.req_id && p.first == r.cntl.u.msg.fu_type;
+            });
+            if (r.cntl.u.msg.primitive != QZC_PRIM_CONFIRMATION || it == ids.end()) {
+                if (!tell(out, "unexpected " + std::to_string(r.cntl.u.msg.fu_type))) return 64;
+                continue;
+            }
+            bool linked = false;
+            if (!tell(out, confirmationLine(it->first, r, &linked))) return 65;
+            if (!linked) ids.erase(it);
+        }
+        return 0;
+    };
+    Named box1(&managedClass().cls, "box-1"), linked(&managedClass().cls, "linked"),
+        slow(&managedClass().cls, "slow"), report(&managedClass().cls, "report");
+    QZcModifyItem item{QZC_MOD_VALUE | QZC_MOD_OPERATOR, attribute().cls, qzcpeer::number(7), 0};
+    QZcModList mods{};
+    mods.n = 1;
+    mods.v[0] = &item;
+    uint8_t octets[] = {0x02, 0x01, 0x05};
+    QZcAnyType info{1, 3, octets};
+    static Oid action({1, 3, 6, 1, 4, 1, 59413, 9, 2});
+    for (Named* n : {&box1, &linked}) {
+        int id = QZcSetReq(bind, &n->o, 1, &mods, head().vv(), &fd, &st);
+        if (id < 0) return 2;
+        if (int rc = await({{QZC_FU_SET, id}})) return rc;
+        id = QZcActionReq(bind, &n->o, 1, &action.cls, head().add(2, &info).vv(), &fd, &st);
+        if (id < 0) return 3;
+        if (int rc = await({{QZC_FU_ACTION, id}})) return rc;
+    }
+    // Unconfirmed: the agent tells it arrived, nothing comes back.
+    if (QZcSetReq(bind, &box1.o, 0, &mods, head().vv(), &fd, &st) < 0) return 4;
+    int id = QZcGetReq(bind, &linked.o, head().vv(), &fd, &st);
+    if (id < 0) return 5;
+    if (int rc = await({{QZC_FU_GET, id}})) return rc;
+    id = QZcGetReq(bind, &slow.o, head().vv(), &fd, &st);
+    if (id < 0) return 6;
+    int cancel = QZcCancelGetReq(bind, id, head().vv(), &fd, &st);
+    if (cancel < 0) return 7;
+    if (int rc = await({{QZC_FU_GET, id}, {QZC_FU_CANCELGET, cancel}})) return rc;
+    id = QZcGetReq(bind, &report.o, head().vv(), &fd, &st);
+    if (id < 0) return 8;
+    if (int rc = await({{QZC_FU_GET, id}})) return rc;
+    return tell(out, "done") ? 0 : 9;
+}
+
 // What an application reads of a result or error: a public copy.
 struct Public {
     OM_public_object p = nullptr;
@@ -322,6 +444,27 @@ std::string describe(OM_object o) {
     if (is(XMP_CMIS_CMIS_SET_RESULT)) return inner(d, MP_SET_RESULT);
     if (is(XMP_CMIS_CMIS_ACTION_RESULT)) return inner(d, MP_ACTION_RESULT);
     if (is(XMP_CMIS_CMIS_SERVICE_ERROR)) return "service-error " + text(at(d, {MP_PROBLEM}));
+    if (is(XMP_CMIS_CMIS_SET_ARGUMENT)) {
+        std::string line = "set " + text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
+        for (const OM_descriptor* m = d; m && m->type != OM_NO_MORE_TYPES; m++)
+            if (m->type == MP_MODIFICATION_LIST) {
+                const OM_descriptor* mod = m->value.object.object;
+                line += " op=" + text(at(mod, {MP_MODIFY_OPERATOR})) + " " +
+                        text(at(mod, {MP_ATTRIBUTE_ID, MP_GLOBAL_FORM})) + "=" + text(at(mod, {MP_ATTRIBUTE_VALUE}));
+            }
+        return line;
+    }
+    if (is(XMP_CMIS_CMIS_ACTION_ARGUMENT))
+        return "action " + text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM})) + " " +
+               text(at(d, {MP_ACTION_INFO, MP_ACTION_TYPE, MP_GLOBAL_FORM})) + " " +
+               text(at(d, {MP_ACTION_INFO, MP_ACTION_INFO_ARG}));
+    if (is(XMP_CMIS_CMIS_GET_ARGUMENT))
+        return "get " + text(at(d, {MP_BASE_MANAGED_OBJECT_CLASS, MP_GLOBAL_FORM})) + " " +
+               text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
+    if (is(XMP_CMIS_CMIS_CANCEL_GET_ARGUMENT)) return "cancel-get " + text(at(d, {MP_GET_INVOKE_ID}));
+    if (is(XMP_CMIS_CMIS_EVENT_REPORT_RESULT))
+        return "event-result " + text(at(d, {MP_EVENT_REPLY, MP_EVENT_TYPE, MP_GLOBAL_FORM})) + " " +
+               text(at(d, {MP_EVENT_REPLY, MP_EVENT_REPLY_INFO}));
     if (is(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT))
         return "event " + text(at(d, {MP_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM})) + " " +
                text(at(d, {MP_EVENT_TYPE, MP_GLOBAL_FORM})) + " " + text(at(d, {MP_EVENT_INFO}));
@@ -376,6 +519,12 @@ protected:
         OM_sint32 manager = bindId();
         startPeer(kAgent, [manager](int32_t bind, QZcRcvHandle sd, int out) {
             return agentBody(bind, sd, out, manager);
+        });
+    }
+    void startManager() {
+        OM_sint32 agent = bindId();
+        startPeer("peer-manager", [agent](int32_t bind, QZcRcvHandle sd, int out) {
+            return managerBody(bind, sd, out, agent);
         });
     }
     // The next n lines of the peer, waiting for each.
@@ -672,6 +821,167 @@ TEST_F(QzcPeers, TheLibqzcAgentsEventReportsReachTheXmpManagerConfirmedAndNot) {
     }
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"completed get-result 43", "event report " + cls + ".3 6"}));
+}
+
+// The XMP agent's answers: a result, or linked replies with the linked
+// error of the operation; a get held until its cancel-get; a get answered
+// after a confirmed event report to the manager.
+TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
+    startManager();
+    if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    auto setResult = [&](OM_sint32 v) {
+        OM_private_object a = keep(create(XMP_CMIS_ATTRIBUTE));
+        putAll(a, {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, "1.3.6.1.4.1.59413.9.1")),
+                   intDesc(MP_ATTRIBUTE_VALUE, v)});
+        return a;
+    };
+    auto linkedReply = [&](OM_type t, OM_private_object sub) {
+        OM_private_object l = keep(create(XMP_CMIS_CMIS_LINKED_REPLY_ARGUMENT));
+        putAll(l, {objDesc(t, sub)});
+        return l;
+    };
+    auto withList = [&](OM_uint32 c, OM_sint32 v) {
+        OM_private_object r = keep(create(c));
+        putAll(r, {objDesc(MP_ATTRIBUTE_LIST, setResult(v))});
+        return r;
+    };
+    auto actionResult = [&] {
+        OM_private_object reply = keep(create(XMP_CMIS_ACTION_REPLY));
+        putAll(reply, {objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, "1.3.6.1.4.1.59413.9.4")),
+                       intDesc(MP_ACTION_REPLY_INFO, 42)});
+        OM_private_object r = keep(create(XMP_CMIS_CMIS_ACTION_RESULT));
+        putAll(r, {objDesc(MP_ACTION_REPLY, reply)});
+        return r;
+    };
+    std::vector<std::string> atAgent;
+    OM_sint32 slow = -1, slowGet = -1;
+    for (bool done = false; !done;) {
+        Got g = next();
+        if (HasFailure()) break;
+        if (g.completion != MP_T_INCOMING) {
+            ADD_FAILURE() << "a confirmation " << g.primitive;
+            break;
+        }
+        std::string what = describe(g.aext);
+        atAgent.push_back(what + (g.mode == MP_T_CONFIRMED ? "" : " unconfirmed"));
+        OM_private_object obj = g.aext;
+        const bool linked = what.find(" linked") != std::string::npos;
+        switch (g.primitive) {
+            case MP_SET_IND:
+                if (g.mode != MP_T_CONFIRMED) break;
+                if (!linked) {
+                    EXPECT_EQ(mp_set_rsp(session_, nullptr, withList(XMP_CMIS_CMIS_SET_RESULT, 43), g.id), MP_SUCCESS);
+                    break;
+                }
+                for (OM_sint32 k = 1; k <= 2; k++)
+                    EXPECT_EQ(mp_set_rsp(session_, nullptr,
+                                         linkedReply(MP_SET_RESULT, withList(XMP_CMIS_CMIS_SET_RESULT, k)), g.id),
+                              MP_SUCCESS);
+                {
+                    OM_private_object ae = keep(create(XMP_CMIS_ATTRIBUTE_ERROR));
+                    putAll(ae, {intDesc(MP_ERROR_STATUS, 5, OM_S_ENUMERATION),
+                                objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, "1.3.6.1.4.1.59413.9.1"))});
+                    OM_private_object status = keep(create(XMP_CMIS_SET_INFO_STATUS));
+                    putAll(status, {objDesc(MP_ATTRIBUTE_ERROR, ae)});
+                    OM_private_object sle = keep(create(XMP_CMIS_CMIS_SET_LIST_ERROR));
+                    putAll(sle, {objDesc(MP_SET_INFO_LIST, status)});
+                    EXPECT_EQ(mp_set_rsp(session_, nullptr, linkedReply(MP_SET_LIST_ERROR, sle), g.id), MP_SUCCESS);
+                }
+                EXPECT_EQ(mp_set_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
+                break;
+            case MP_ACTION_IND:
+                if (!linked) {
+                    EXPECT_EQ(mp_action_rsp(session_, nullptr, actionResult(), g.id), MP_SUCCESS);
+                    break;
+                }
+                EXPECT_EQ(mp_action_rsp(session_, nullptr, linkedReply(MP_ACTION_RESULT, actionResult()), g.id),
+                          MP_SUCCESS);
+                {
+                    OM_private_object info = keep(create(XMP_CMIS_ERROR_INFO));
+                    putAll(info, {objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, "1.3.6.1.4.1.59413.9.4"))});
+                    OM_private_object aei = keep(create(XMP_CMIS_ACTION_ERROR_INFO));
+                    putAll(aei, {intDesc(MP_ERROR_STATUS, 9, OM_S_ENUMERATION), objDesc(MP_ERROR_INFO, info)});
+                    OM_private_object ae = keep(create(XMP_CMIS_ACTION_ERROR));
+                    putAll(ae, {objDesc(MP_ACTION_ERROR_INFO, aei)});
+                    EXPECT_EQ(mp_action_rsp(session_, nullptr, linkedReply(MP_ACTION_ERROR, ae), g.id), MP_SUCCESS);
+                }
+                EXPECT_EQ(mp_action_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
+                break;
+            case MP_GET_IND:
+                if (linked) {
+                    for (OM_sint32 k = 1; k <= 3; k++)
+                        EXPECT_EQ(mp_get_rsp(session_, nullptr,
+                                             linkedReply(MP_GET_RESULT, withList(XMP_CMIS_CMIS_GET_RESULT, 10 + k)), g.id),
+                                  MP_SUCCESS);
+                    EXPECT_EQ(mp_get_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
+                } else if (what.find(" slow") != std::string::npos) {
+                    slowGet = g.id;
+                } else {
+                    // A confirmed report to the manager first, its reply read back.
+                    OM_private_object ev = keep(create(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT));
+                    putAll(ev, {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("report")),
+                                objDesc(MP_EVENT_TYPE, formOf(XMP_CMIS_EVENT_TYPE_ID, "1.3.6.1.4.1.59413.9.3")),
+                                intDesc(MP_EVENT_INFO, 5)});
+                    OM_private_object result = nullptr;
+                    OM_sint32 invoke = -1;
+                    EXPECT_EQ(mp_event_report_req(session_, context(true), ev, &result, &invoke), MP_SUCCESS)
+                        << pmdtest::pmdLog();
+                    EXPECT_EQ(confirmations(MP_EVENT_REPORT_CNF, invoke),
+                              std::vector<std::string>{"completed event-result " + cls + ".5 8"});
+                    EXPECT_EQ(mp_get_rsp(session_, nullptr, withList(XMP_CMIS_CMIS_GET_RESULT, 44), g.id), MP_SUCCESS);
+                    done = true;
+                }
+                break;
+            case MP_CANCEL_GET_IND: {
+                OM_private_object cancelled = keep(create(XMP_CMIS_CMIS_SERVICE_ERROR));
+                putAll(cancelled, {intDesc(MP_PROBLEM, 23, OM_S_ENUMERATION)});
+                slow = svctest::intOf(obj, MP_GET_INVOKE_ID);
+                EXPECT_EQ(slow, slowGet);
+                EXPECT_EQ(mp_cancel_get_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
+                EXPECT_EQ(mp_get_rsp(session_, nullptr, cancelled, slowGet), MP_SUCCESS);
+                break;
+            }
+        }
+        if (obj) om_delete(obj);
+    }
+    EXPECT_EQ(atAgent, (std::vector<std::string>{
+                           "set box-1 op=0 " + cls + ".1=7",
+                           "action box-1 " + cls + ".2 5",
+                           "set linked op=0 " + cls + ".1=7",
+                           "action linked " + cls + ".2 5",
+                           "set box-1 op=0 " + cls + ".1=7 unconfirmed",
+                           "get " + cls + " linked",
+                           "get " + cls + " slow",
+                           "cancel-get " + std::to_string(slowGet),
+                           "get " + cls + " report",
+                       }));
+    std::vector<std::string> told = lines(18);
+    // The cancel-get's and the cancelled get's confirmations may come in either order.
+    if (told.size() > 14) std::sort(told.begin() + 13, told.begin() + 15);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "set " + cls + ".1=02012b",
+                        "action " + cls + ".4 02012a",
+                        "set linked " + cls + ".1=020101",
+                        "set linked " + cls + ".1=020102",
+                        "set linked error 8 status 5 of " + cls + ".1",
+                        "set",
+                        "action linked " + cls + ".4 02012a",
+                        "action linked error 100 status 9 of " + cls + ".4",
+                        "action",
+                        "get linked " + cls + ".1=02010b",
+                        "get linked " + cls + ".1=02010c",
+                        "get linked " + cls + ".1=02010d",
+                        "get",
+                        "cancel-get",
+                        "get error 106",
+                        "event confirmed report " + cls + ".3 020105",
+                        "get " + cls + ".1=02012c",
+                        "done",
+                    }))
+        << pmdtest::pmdLog();
+    EXPECT_EQ(peer_->status(), 0) << pmdtest::pmdLog();
 }
 
 }  // namespace
