@@ -930,6 +930,10 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                         << pmdtest::pmdLog();
                     EXPECT_EQ(confirmations(MP_EVENT_REPORT_CNF, invoke),
                               std::vector<std::string>{"completed event-result " + cls + ".5 8"});
+                    // And an unconfirmed one, which leaves nothing outstanding.
+                    putAll(ev, {intDesc(MP_EVENT_INFO, 6)});
+                    EXPECT_EQ(mp_event_report_req(session_, context(true, MP_T_NON_CONFIRMED), ev, &result, &invoke),
+                              MP_SUCCESS);
                     EXPECT_EQ(mp_get_rsp(session_, nullptr, withList(XMP_CMIS_CMIS_GET_RESULT, 44), g.id), MP_SUCCESS);
                     done = true;
                 }
@@ -957,7 +961,7 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                            "cancel-get " + std::to_string(slowGet),
                            "get " + cls + " report",
                        }));
-    std::vector<std::string> told = lines(18);
+    std::vector<std::string> told = lines(19);
     // The cancel-get's and the cancelled get's confirmations may come in either order.
     if (told.size() > 14) std::sort(told.begin() + 13, told.begin() + 15);
     EXPECT_EQ(told, (std::vector<std::string>{
@@ -977,6 +981,7 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                         "cancel-get",
                         "get error 106",
                         "event confirmed report " + cls + ".3 020105",
+                        "event unconfirmed report " + cls + ".3 020106",
                         "get " + cls + ".1=02012c",
                         "done",
                     }))
