@@ -63,15 +63,6 @@ struct Oid {
     Oid(const Oid&) = delete;
 };
 
-// An INTEGER attribute value.
-inline QZcAttributeValue number(int32_t v) {
-    QZcAttributeValue a{};
-    a.t = QZC_VAL_OS;
-    a.u.os.t = QZC_OS_NUMBER;
-    a.u.os.u.number = v;
-    return a;
-}
-
 // A named object of the exchanges: its class and its instance's text.
 struct Named {
     std::string text;

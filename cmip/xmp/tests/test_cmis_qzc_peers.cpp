@@ -7,7 +7,6 @@
 // requests answered by an XMP agent, what the manager decoded of each
 // confirmation told in one line.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +16,10 @@
 #include <vector>
 
 #include "cmispkg_fixture.h"
+#include "peer_lines.h"
 #include "pmd_fixture.h"
 #include "qzc_peer_values.h"
+#include "value_records.h"
 #include "qzcsession.h"
 #include "qztest.h"
 #include "service_queries.h"
@@ -37,6 +38,8 @@ namespace {
 
 const char* const kAgent = "peer-agent";
 const char* const kClass = "1.3.6.1.4.1.59413.9";
+const char* const kAttribute = "1.3.6.1.4.1.59413.9.1";
+const char* const kReplyType = "1.3.6.1.4.1.59413.9.4";
 
 // What the libqzc side answers with.
 Oid& managedClass() {
@@ -83,7 +86,7 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
         const int32_t id = r.cntl.u.msg.req_id;
         const bool confirmed = r.cntl.u.msg.cnfmode == 1;
         const std::string mode = confirmed ? "confirmed" : "unconfirmed";
-        QZcAttribute value{attribute().cls, qzcpeer::number(43)};
+        QZcAttribute value{attribute().cls, valuerecords::integer(43)};
         QZcAttrList list{};
         list.n = 1;
         list.v[0] = &value;
@@ -121,7 +124,7 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 e.t = 8;
                 e.u.setListError = &sle;
                 for (int32_t k = 1; k <= 2; k++) {
-                    QZcAttribute v{attribute().cls, qzcpeer::number(k)};
+                    QZcAttribute v{attribute().cls, valuerecords::integer(k)};
                     QZcAttrList l{};
                     l.n = 1;
                     l.v[0] = &v;
@@ -179,7 +182,7 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                     slow = id;
                 } else if (base.text == "linked") {
                     for (int32_t k = 1; k <= 3; k++) {
-                        QZcAttribute v{attribute().cls, qzcpeer::number(10 + k)};
+                        QZcAttribute v{attribute().cls, valuerecords::integer(10 + k)};
                         QZcAttrList l{};
                         l.n = 1;
                         l.v[0] = &v;
@@ -324,7 +327,7 @@ int managerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     };
     Named box1(&managedClass().cls, "box-1"), linked(&managedClass().cls, "linked"),
         slow(&managedClass().cls, "slow"), report(&managedClass().cls, "report");
-    QZcModifyItem item{QZC_MOD_VALUE | QZC_MOD_OPERATOR, attribute().cls, qzcpeer::number(7), 0};
+    QZcModifyItem item{QZC_MOD_VALUE | QZC_MOD_OPERATOR, attribute().cls, valuerecords::integer(7), 0};
     QZcModList mods{};
     mods.n = 1;
     mods.v[0] = &item;
@@ -528,24 +531,7 @@ protected:
         });
     }
     // The next n lines of the peer, waiting for each.
-    std::vector<std::string> lines(size_t n) {
-        std::vector<std::string> out;
-        while (out.size() < n) {
-            size_t nl = pending_.find('\n');
-            if (nl != std::string::npos) {
-                out.push_back(pending_.substr(0, nl));
-                pending_.erase(0, nl + 1);
-                continue;
-            }
-            pollfd p{lines_[0], POLLIN, 0};
-            if (poll(&p, 1, 60000) != 1) break;
-            char buf[1024];
-            ssize_t got = read(lines_[0], buf, sizeof buf);
-            if (got <= 0) break;
-            pending_.append(buf, static_cast<size_t>(got));
-        }
-        return out;
-    }
+    std::vector<std::string> lines(size_t n) { return lines_read_.next(lines_[0], n); }
     // The next thing mp_receive hands out, waiting for the postmaster to bring it.
     Got next() {
         for (;;) {
@@ -587,6 +573,12 @@ protected:
         made_.push_back(o);
         return o;
     }
+    // A new object of class cls holding the values d.
+    OM_private_object with(OM_uint32 cls, std::initializer_list<OM_descriptor> d) {
+        OM_private_object o = keep(create(cls));
+        putAll(o, d);
+        return o;
+    }
     OM_private_object formOf(OM_uint32 cls, const char* dotted) {
         OM_object_identifier id{0, nullptr};
         EXPECT_EQ(at_str_to_oid(dotted, &id), OM_SUCCESS);
@@ -617,7 +609,7 @@ protected:
     }
     OM_private_object modification(OM_sint32 op, OM_sint32 value) {
         OM_private_object m = keep(create(XMP_CMIS_MODIFICATION));
-        putAll(m, {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, "1.3.6.1.4.1.59413.9.1")),
+        putAll(m, {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, kAttribute)),
                    intDesc(MP_ATTRIBUTE_VALUE, value)});
         if (op >= 0) putAll(m, {intDesc(MP_MODIFY_OPERATOR, op, OM_S_ENUMERATION)});
         return m;
@@ -633,7 +625,7 @@ protected:
     int lines_[2] = {-1, -1};
     std::optional<svctest::Agent> peer_;
     OM_private_object session_ = nullptr;
-    std::string pending_;
+    peerlines::Lines lines_read_;
     std::vector<OM_private_object> made_;
 };
 
@@ -832,7 +824,7 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
     const std::string cls = kClass;
     auto setResult = [&](OM_sint32 v) {
         OM_private_object a = keep(create(XMP_CMIS_ATTRIBUTE));
-        putAll(a, {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, "1.3.6.1.4.1.59413.9.1")),
+        putAll(a, {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, kAttribute)),
                    intDesc(MP_ATTRIBUTE_VALUE, v)});
         return a;
     };
@@ -848,7 +840,7 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
     };
     auto actionResult = [&] {
         OM_private_object reply = keep(create(XMP_CMIS_ACTION_REPLY));
-        putAll(reply, {objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, "1.3.6.1.4.1.59413.9.4")),
+        putAll(reply, {objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, kReplyType)),
                        intDesc(MP_ACTION_REPLY_INFO, 42)});
         OM_private_object r = keep(create(XMP_CMIS_CMIS_ACTION_RESULT));
         putAll(r, {objDesc(MP_ACTION_REPLY, reply)});
@@ -879,13 +871,12 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                                          linkedReply(MP_SET_RESULT, withList(XMP_CMIS_CMIS_SET_RESULT, k)), g.id),
                               MP_SUCCESS);
                 {
-                    OM_private_object ae = keep(create(XMP_CMIS_ATTRIBUTE_ERROR));
-                    putAll(ae, {intDesc(MP_ERROR_STATUS, 5, OM_S_ENUMERATION),
-                                objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, "1.3.6.1.4.1.59413.9.1"))});
-                    OM_private_object status = keep(create(XMP_CMIS_SET_INFO_STATUS));
-                    putAll(status, {objDesc(MP_ATTRIBUTE_ERROR, ae)});
-                    OM_private_object sle = keep(create(XMP_CMIS_CMIS_SET_LIST_ERROR));
-                    putAll(sle, {objDesc(MP_SET_INFO_LIST, status)});
+                    OM_private_object ae = with(XMP_CMIS_ATTRIBUTE_ERROR,
+                                                {intDesc(MP_ERROR_STATUS, 5, OM_S_ENUMERATION),
+                                                 objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, kAttribute))});
+                    OM_private_object sle = with(
+                        XMP_CMIS_CMIS_SET_LIST_ERROR,
+                        {objDesc(MP_SET_INFO_LIST, with(XMP_CMIS_SET_INFO_STATUS, {objDesc(MP_ATTRIBUTE_ERROR, ae)}))});
                     EXPECT_EQ(mp_set_rsp(session_, nullptr, linkedReply(MP_SET_LIST_ERROR, sle), g.id), MP_SUCCESS);
                 }
                 EXPECT_EQ(mp_set_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
@@ -898,12 +889,11 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                 EXPECT_EQ(mp_action_rsp(session_, nullptr, linkedReply(MP_ACTION_RESULT, actionResult()), g.id),
                           MP_SUCCESS);
                 {
-                    OM_private_object info = keep(create(XMP_CMIS_ERROR_INFO));
-                    putAll(info, {objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, "1.3.6.1.4.1.59413.9.4"))});
-                    OM_private_object aei = keep(create(XMP_CMIS_ACTION_ERROR_INFO));
-                    putAll(aei, {intDesc(MP_ERROR_STATUS, 9, OM_S_ENUMERATION), objDesc(MP_ERROR_INFO, info)});
-                    OM_private_object ae = keep(create(XMP_CMIS_ACTION_ERROR));
-                    putAll(ae, {objDesc(MP_ACTION_ERROR_INFO, aei)});
+                    OM_private_object info = with(XMP_CMIS_ERROR_INFO,
+                                                  {objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, kReplyType))});
+                    OM_private_object aei = with(XMP_CMIS_ACTION_ERROR_INFO, {intDesc(MP_ERROR_STATUS, 9, OM_S_ENUMERATION),
+                                                                             objDesc(MP_ERROR_INFO, info)});
+                    OM_private_object ae = with(XMP_CMIS_ACTION_ERROR, {objDesc(MP_ACTION_ERROR_INFO, aei)});
                     EXPECT_EQ(mp_action_rsp(session_, nullptr, linkedReply(MP_ACTION_ERROR, ae), g.id), MP_SUCCESS);
                 }
                 EXPECT_EQ(mp_action_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
