@@ -242,9 +242,10 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
     svctest::Decode d;
     // Each confirmation takes the keywords of its own template only.
     svctest::Vector got;
-    if (fu != QZC_FU_CANCELGET) got.add(25, nullptr);
-    if (fu == QZC_FU_SET || fu == QZC_FU_GET) got.add(6, nullptr);
+    if (fu != QZC_FU_CANCELGET && fu != QZC_FU_CREATE) got.add(25, nullptr);
+    if (fu == QZC_FU_SET || fu == QZC_FU_GET || fu == QZC_FU_CREATE) got.add(6, nullptr);
     if (fu == QZC_FU_ACTION) got.add(4, nullptr).add(3, nullptr);
+    if (fu == QZC_FU_CREATE || fu == QZC_FU_DELETE) got.add(26, nullptr);
     got.add(8, nullptr);
     int32_t rc = -1;
     switch (fu) {
@@ -252,8 +253,15 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
         case QZC_FU_ACTION: rc = QZcActionCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
         case QZC_FU_GET: rc = QZcGetCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
         case QZC_FU_CANCELGET: rc = QZcCancelGetCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
+        case QZC_FU_CREATE: rc = QZcCreateCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
+        case QZC_FU_DELETE: rc = QZcDeleteCnf(c.msg.data(), &c.cntl, d.p(), svctest::kRoom, got.vv()); break;
     }
-    const char* op = fu == QZC_FU_SET ? "set" : fu == QZC_FU_ACTION ? "action" : fu == QZC_FU_GET ? "get" : "cancel-get";
+    const char* op = fu == QZC_FU_SET      ? "set"
+                     : fu == QZC_FU_ACTION ? "action"
+                     : fu == QZC_FU_GET    ? "get"
+                     : fu == QZC_FU_CREATE ? "create"
+                     : fu == QZC_FU_DELETE ? "delete"
+                                           : "cancel-get";
     if (rc < 0) return std::string(op) + " undecodable " + std::to_string(rc);
     *linked = got.at<int32_t>(25) && *got.at<int32_t>(25) == 1;
     std::string line = std::string(op) + (*linked ? " linked" : "");
@@ -271,6 +279,8 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
         }
         return line;
     }
+    if (const QZcObject* o = got.at<QZcObject>(26))
+        line += " " + qzcpeer::formOf(o->oc) + " " + qzcpeer::instanceOf(o->oi);
     if (const QZcAttrList* l = got.at<QZcAttrList>(6))
         for (int i = 0; i < l->n; i++)
             line += " " + qzcpeer::formOf(&l->v[i]->attributeId) + "=" + qzcpeer::valueOf(&l->v[i]->attributeValue);
@@ -279,7 +289,9 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
     return line;
 }
 
-// The libqzc manager: its requests to the XMP agent one after the other,
+// The libqzc manager: its requests (set and action twice, an unconfirmed
+// set, create, delete, a linked get, a cancelled get, a get the agent
+// answers after its event reports) to the XMP agent one after the other,
 // each confirmation told as a line; an event report that comes meanwhile
 // told and, when confirmed, answered.
 int managerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
@@ -344,7 +356,19 @@ int managerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     }
     // Unconfirmed: the agent tells it arrived, nothing comes back.
     if (QZcSetReq(bind, &box1.o, 0, &mods, head().vv(), &fd, &st) < 0) return 4;
-    int id = QZcGetReq(bind, &linked.o, head().vv(), &fd, &st);
+    Named made(&managedClass().cls, "box-9");
+    QZcCreateObject create{made.o.oc, 1, made.o.oi};
+    QZcAttribute initial{attribute().cls, valuerecords::integer(9)};
+    QZcAttrList initials{};
+    initials.n = 1;
+    initials.v[0] = &initial;
+    int id = QZcCreateReq(bind, &create, head().add(6, &initials).vv(), &fd, &st);
+    if (id < 0) return 10;
+    if (int rc = await({{QZC_FU_CREATE, id}})) return rc;
+    id = QZcDeleteReq(bind, &made.o, head().vv(), &fd, &st);
+    if (id < 0) return 11;
+    if (int rc = await({{QZC_FU_DELETE, id}})) return rc;
+    id = QZcGetReq(bind, &linked.o, head().vv(), &fd, &st);
     if (id < 0) return 5;
     if (int rc = await({{QZC_FU_GET, id}})) return rc;
     id = QZcGetReq(bind, &slow.o, head().vv(), &fd, &st);
@@ -463,6 +487,14 @@ std::string describe(OM_object o) {
                text(at(d, {MP_ACTION_INFO, MP_ACTION_INFO_ARG}));
     if (is(XMP_CMIS_CMIS_GET_ARGUMENT))
         return "get " + text(at(d, {MP_BASE_MANAGED_OBJECT_CLASS, MP_GLOBAL_FORM})) + " " +
+               text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
+    if (is(XMP_CMIS_CMIS_CREATE_ARGUMENT))
+        return "create " + text(at(d, {MP_MANAGED_OBJECT_CLASS, MP_GLOBAL_FORM})) + " " +
+               text(at(d, {MP_CREATE_OBJECT_INSTANCE, MP_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM})) + " " +
+               text(at(d, {MP_ATTRIBUTE_LIST, MP_ATTRIBUTE_ID, MP_GLOBAL_FORM})) + "=" +
+               text(at(d, {MP_ATTRIBUTE_LIST, MP_ATTRIBUTE_VALUE}));
+    if (is(XMP_CMIS_CMIS_DELETE_ARGUMENT))
+        return "delete " + text(at(d, {MP_BASE_MANAGED_OBJECT_CLASS, MP_GLOBAL_FORM})) + " " +
                text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
     if (is(XMP_CMIS_CMIS_CANCEL_GET_ARGUMENT)) return "cancel-get " + text(at(d, {MP_GET_INVOKE_ID}));
     if (is(XMP_CMIS_CMIS_EVENT_REPORT_RESULT))
@@ -815,9 +847,10 @@ TEST_F(QzcPeers, TheLibqzcAgentsEventReportsReachTheXmpManagerConfirmedAndNot) {
     EXPECT_EQ(got, (std::vector<std::string>{"completed get-result 43", "event report " + cls + ".3 6"}));
 }
 
-// The XMP agent's answers: a result, or linked replies with the linked
-// error of the operation; a get held until its cancel-get; a get answered
-// after a confirmed event report to the manager.
+// The XMP agent's answers to every service: a result, or linked replies
+// with the linked error of the operation; a create's and a delete's
+// results naming their object; a get held until its cancel-get; a get
+// answered after a confirmed and an unconfirmed event report to the manager.
 TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
     startManager();
     if (HasFatalFailure()) return;
@@ -898,6 +931,21 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                 }
                 EXPECT_EQ(mp_action_rsp(session_, nullptr, nullptr, g.id), MP_SUCCESS);
                 break;
+            case MP_CREATE_IND: {
+                OM_private_object r = withList(XMP_CMIS_CMIS_CREATE_RESULT, 45);
+                putAll(r, {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                           objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("box-9"))});
+                EXPECT_EQ(mp_create_rsp(session_, nullptr, r, g.id), MP_SUCCESS);
+                break;
+            }
+            case MP_DELETE_IND:
+                EXPECT_EQ(mp_delete_rsp(session_, nullptr,
+                                        with(XMP_CMIS_CMIS_DELETE_RESULT,
+                                             {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                              objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("box-9"))}),
+                                        g.id),
+                          MP_SUCCESS);
+                break;
             case MP_GET_IND:
                 if (linked) {
                     for (OM_sint32 k = 1; k <= 3; k++)
@@ -946,14 +994,16 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                            "set linked op=0 " + cls + ".1=7",
                            "action linked " + cls + ".2 5",
                            "set box-1 op=0 " + cls + ".1=7 unconfirmed",
+                           "create " + cls + " box-9 " + cls + ".1=9",
+                           "delete " + cls + " box-9",
                            "get " + cls + " linked",
                            "get " + cls + " slow",
                            "cancel-get " + std::to_string(slowGet),
                            "get " + cls + " report",
                        }));
-    std::vector<std::string> told = lines(19);
+    std::vector<std::string> told = lines(21);
     // The cancel-get's and the cancelled get's confirmations may come in either order.
-    if (told.size() > 14) std::sort(told.begin() + 13, told.begin() + 15);
+    if (told.size() > 16) std::sort(told.begin() + 15, told.begin() + 17);
     EXPECT_EQ(told, (std::vector<std::string>{
                         "set " + cls + ".1=02012b",
                         "action " + cls + ".4 02012a",
@@ -964,6 +1014,8 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                         "action linked " + cls + ".4 02012a",
                         "action linked error 100 status 9 of " + cls + ".4",
                         "action",
+                        "create " + cls + " box-9 " + cls + ".1=02012d",
+                        "delete " + cls + " box-9",
                         "get linked " + cls + ".1=02010b",
                         "get linked " + cls + ".1=02010c",
                         "get linked " + cls + ".1=02010d",
