@@ -751,26 +751,71 @@ TEST_F(QzcPeers, AnXmpManagersSetAndActionReachTheLibqzcAgentAndTheirRepliesCome
     }
 }
 
+// What a synchronous request returned: each reply of a multiple reply, or
+// the single result.
+std::vector<std::string> replies(OM_private_object result) {
+    if (!svctest::isClass(result, static_cast<const OM_uint8*>(cmisClass(XMP_CMIS_MULTIPLE_REPLY).elements)))
+        return {describe(result)};
+    OM_type types[] = {MP_REPLIES, OM_NO_MORE_TYPES};
+    OM_public_object pub = nullptr;
+    OM_value_position total = 0;
+    std::vector<std::string> out;
+    if (om_get(result, OM_EXCLUDE_ALL_BUT_THESE_TYPES | OM_EXCLUDE_SUBOBJECTS, types, OM_FALSE, 0, 0, &pub, &total) !=
+        OM_SUCCESS)
+        return {"unreadable"};
+    for (const OM_descriptor* d = pub; d && d->type != OM_NO_MORE_TYPES; d++)
+        if (d->type == MP_REPLIES) out.push_back(describe(d->value.object.object));
+    om_delete(pub);
+    return out;
+}
+
 TEST_F(QzcPeers, ASynchronousRequestToTheLibqzcAgentReturnsItsMultipleReply) {
     startAgent();
     if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    struct Case {
+        const char* name;
+        Req req;
+        std::function<OM_private_object()> arg;
+        std::string atAgent;
+        std::vector<std::string> returned;
+    } cases[] = {
+        {"a get of three linked replies",
+         mp_get_req,
+         [&] { return argument(XMP_CMIS_CMIS_GET_ARGUMENT, "linked"); },
+         "get linked",
+         {"linked get-result 11", "linked get-result 12", "linked get-result 13"}},
+        // An error among linked replies is a reply like the others.
+        {"a set whose linked replies end in a set-list error",
+         mp_set_req,
+         [&] {
+             return argument(XMP_CMIS_CMIS_SET_ARGUMENT, "linked", {objDesc(MP_MODIFICATION_LIST, modification(0, 3))});
+         },
+         "set confirmed " + cls + " linked op=0 " + cls + ".1=020103",
+         {"linked set-result 1", "linked set-result 2", "linked set-list-error status 5 of " + cls + ".1"}},
+        {"an action whose reply is followed by an action error",
+         mp_action_req,
+         [&] { return argument(XMP_CMIS_CMIS_ACTION_ARGUMENT, "linked", {objDesc(MP_ACTION_INFO, actionInfo(4))}); },
+         "action confirmed linked " + cls + ".2 020104",
+         {"linked action-result " + cls + ".4 42", "linked action-error status 9 of " + cls + ".4"}},
+        {"a single set result",
+         mp_set_req,
+         [&] {
+             return argument(XMP_CMIS_CMIS_SET_ARGUMENT, "box-5", {objDesc(MP_MODIFICATION_LIST, modification(0, 3))});
+         },
+         "set confirmed " + cls + " box-5 op=0 " + cls + ".1=020103",
+         {"set-result 43"}},
+    };
     OM_private_object result = nullptr;
     OM_sint32 invoke = -1;
-    ASSERT_EQ(mp_get_req(session_, nullptr, argument(XMP_CMIS_CMIS_GET_ARGUMENT, "linked"), &result, &invoke),
-              MP_SUCCESS)
-        << pmdtest::pmdLog();
-    EXPECT_EQ(lines(1), std::vector<std::string>{"get linked"});
-    ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(svctest::isClass(result, static_cast<const OM_uint8*>(cmisClass(XMP_CMIS_MULTIPLE_REPLY).elements)));
-    Public pub(result);
-    std::vector<OM_sint32> values;
-    for (const OM_descriptor* d = pub.p; d && d->type != OM_NO_MORE_TYPES; d++) {
-        if (d->type != MP_REPLIES) continue;
-        const OM_descriptor* v = at(d->value.object.object, {MP_GET_RESULT, MP_ATTRIBUTE_LIST, MP_ATTRIBUTE_VALUE});
-        values.push_back(v ? v->value.integer : -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.req(session_, nullptr, c.arg(), &result, &invoke), MP_SUCCESS) << pmdtest::pmdLog();
+        EXPECT_EQ(lines(1), std::vector<std::string>{c.atAgent});
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(replies(result), c.returned);
+        om_delete(result);
     }
-    EXPECT_EQ(values, (std::vector<OM_sint32>{11, 12, 13}));
-    om_delete(result);
 
     // The same asynchronously: three linked replies, then the final one.
     ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "linked"), &result, &invoke),
