@@ -61,7 +61,7 @@ Widget dialog(Widget parent, const char* shellName, const char* boxName, unsigne
     Widget shell = XtVaCreatePopupShell(shellName, xmDialogShellWidgetClass, parent, XmNtitle, t.c_str(),
                                         XmNdeleteResponse, XmUNMAP, nullptr);
     return XtVaCreateWidget(boxName, xmMessageBoxWidgetClass, shell, XmNdialogType, type, XmNautoUnmanage, False,
-                            XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+                            XmNdialogStyle, XmDIALOG_MODELESS, nullptr);
 }
 
 void setField(Widget w, const std::string& v) { XmTextFieldSetString(w, const_cast<char*>(v.c_str())); }
