@@ -8,75 +8,24 @@
 
 #include <string>
 
-#include "om_applier.h"
-#include "om_fields.h"
-#include "om_record.h"
+#include "feeder_topology.h"
 #include "purge.h"
 #include "qztest.h"
 #include "qzwdb.h"
-#include "vado.h"
 
 namespace {
 
 char kLan[] = "1.3.6.1.2.1.2.2.1.3.6";
 
-bool hasVertex(const char* graph, const char* name) {
-    vadoVertexList* l = vadoGetVerticesInGraph(kLan, graph);
-    bool found = false;
-    for (int i = 0; l && i < l->count; ++i)
-        if (std::string(l->vertex[i].vertexAttr.vertexName) == name) found = true;
-    if (l) vadoFreeVertexList(l);
-    return found;
-}
-int arcsIn(const char* graph) {
-    vadoArcList* l = vadoGetArcsInGraph(kLan, graph);
-    int n = l ? l->count : 0;
-    if (l) vadoFreeArcList(l);
-    return n;
-}
-int boxesIn(const char* graph) {
-    vadoBoxList* l = vadoGetBoxesInGraph(kLan, graph);
-    int n = l ? l->count : 0;
-    if (l) vadoFreeBoxList(l);
-    return n;
-}
+bool hasVertex(const char* graph, const char* name) { return feedertopo::hasVertex(kLan, graph, name); }
+int arcsIn(const char* graph) { return feedertopo::arcsIn(kLan, graph); }
+int boxesIn(const char* graph) { return feedertopo::boxesIn(kLan, graph); }
 
 class Purge : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
-        mkdir("/usr/QZ/log", 0755);
-        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
-                                                  std::string(QZ_SOURCE_DIR) + "/platform/qzw_fields/base.fields",
-                                                  std::string(QZ_SOURCE_DIR) + "/topology/ipmap/conf/xxmap.fields"});
-        ASSERT_EQ(0, r.exitCode()) << r.err;
-        dadi_ = start({qztest::binPath("dadi")}, "/usr/QZ/sockets/gtm.socket", {"QZD_IDLE_DEADLINE_MS=600000"});
-        lockd_ = start({qztest::binPath("zrlockd")}, "/usr/QZ/sockets/zrlockd.socket");
-        xxmd_ = start({qztest::binPath("xxmd")}, "/usr/QZ/sockets/xxmd.socket");
-        trace_.setErrorStream(nullptr);
-    }
-    void TearDown() override {
-        applier_.close();
-        vadoDone();
-        QZwDone();
-        for (pid_t* p : {&xxmd_, &lockd_, &dadi_})
-            if (*p > 0) qztest::stopProgram(*p);
-    }
-    pid_t start(const std::vector<std::string>& argv, const std::string& socket,
-                const std::vector<std::string>& env = {}) {
-        pid_t pid = qztest::startProgram(argv, env);
-        EXPECT_GT(pid, 0);
-        EXPECT_TRUE(qztest::waitForUnixSocket(socket, 30000)) << argv[0];
-        return pid;
-    }
-    int apply(const std::string& record) {
-        ParsedRecord rec;
-        int rc = procrec(record, rec, trace_, true, nullptr);
-        if (rc < 0 || rc == 999) return rc;
-        return applier_.zrotcall(rec, record);
-    }
+    void SetUp() override { topo_.start(); }
+    void TearDown() override { topo_.stop(); }
+    int apply(const std::string& record) { return topo_.apply(record); }
     // A purge of those objects as one confirmed deletion.
     int purge(std::initializer_list<QZwObjectId> objects) {
         PurgeOptions o;
@@ -96,17 +45,11 @@ protected:
         return rc;
     }
 
-    pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1;
-    std::string tracePath_ = qztest::makeTempDir("eppurge") + "/OMlan1.atrace";
-    OmTrace trace_{"OMlan1", tracePath_};
-    OmFields fields_{trace_};
-    TopologyApplier applier_{trace_, fields_};
+    feedertopo::FeederTopology topo_;
     PurgeTrace ptrace_;
 };
 
 TEST_F(Purge, DeletedSymbolsTakeTheirTopologyObjects) {
-    ASSERT_EQ(0, apply("%S01%P0%P1%P1%E"));
-    ASSERT_EQ(0, apply("%S04%P5%E"));
     ASSERT_GT(apply("%S10%P1.3.6.1.2.1.2.2.1.3.6%Planroot%P1%P0%P0%P0%P0%E"), 0);
     const QZwObjectId addressed = apply("%S16%P1.3.6.1.2.1.2.2.1.3.6%Planroot%P6%P10.0.0.1%P0%Pfirst%P0%P1%E");
     const QZwObjectId a = apply("%S16%P1.3.6.1.2.1.2.2.1.3.6%Planroot%P6%Pva%P0%P0%P0%P1%E");
@@ -114,7 +57,7 @@ TEST_F(Purge, DeletedSymbolsTakeTheirTopologyObjects) {
     const QZwObjectId arc = apply("%S15%P1.3.6.1.2.1.2.2.1.3.6%Planroot%P7%P6%Pva%P6%Pvb%P1%P0%P0%P0%P1%E");
     const QZwObjectId box = apply("%S12%P1.3.6.1.2.1.2.2.1.3.6%Planroot%P1.3.6.1.2.1.2.2.1.3.6%Pbx%P1%P0%P0%P0%P0%E");
     const QZwObjectId boxVertex = apply("%S16%P1.3.6.1.2.1.2.2.1.3.6%Planroot%P6%Pvbx%P0%P0%P0%P1%E");
-    for (QZwObjectId id : {addressed, a, b, arc, box, boxVertex}) ASSERT_GT(static_cast<int>(id), 0) << qztest::readFile(tracePath_);
+    for (QZwObjectId id : {addressed, a, b, arc, box, boxVertex}) ASSERT_GT(static_cast<int>(id), 0) << topo_.appliedTrace();
     // The protocol's own fields, as its feeder's agent gives them.
     ASSERT_EQ(0, QZwDbInit() < 0 && QZwError() != 20 ? -1 : 0);
     QZwFieldId isLan = QZwDbCreateField("islan", qzwBooleanField, 0);

@@ -15,16 +15,12 @@
 #include <vector>
 
 #include "AdminScreen.h"
-#include "om_applier.h"
-#include "om_fields.h"
-#include "om_record.h"
+#include "feeder_topology.h"
 #include "qzguitest.h"
 #include "qzguitest_geometry.h"
 #include "qztest.h"
-#include "qzwdb.h"
 #include "security_off.h"
 #include "station/operator_input.h"
-#include "vado.h"
 
 namespace {
 
@@ -32,80 +28,32 @@ char kNet[] = "1.3.6.1.4.1.99.13.2";
 char kBox[] = "1.3.6.1.4.1.99.13.5";
 const char kBoxTitle[] = "Zorvane Windows WARNING";
 
-bool hasVertex(char* proto, const char* graph, const char* name) {
-    vadoVertexList* l = vadoGetVerticesInGraph(proto, graph);
-    bool found = false;
-    for (int i = 0; l && i < l->count; ++i)
-        if (std::string(l->vertex[i].vertexAttr.vertexName) == name) found = true;
-    if (l) vadoFreeVertexList(l);
-    return found;
-}
-int arcsIn(const char* graph) {
-    vadoArcList* l = vadoGetArcsInGraph(kNet, graph);
-    int n = l ? l->count : 0;
-    if (l) vadoFreeArcList(l);
-    return n;
-}
+using feedertopo::hasVertex;
 
-// The members a list holds (0 for none), the list freed.
-int countIn(vadoBoxList* l) {
-    int n = l ? l->count : 0;
-    if (l) vadoFreeBoxList(l);
-    return n;
-}
-int countIn(vadoGraphList* l) {
-    int n = l ? l->count : 0;
-    if (l) vadoFreeGraphList(l);
-    return n;
-}
+int arcsIn(const char* graph) { return feedertopo::arcsIn(kNet, graph); }
 
 class TopoDeleteProgram : public qzgui::ProgramTest {
 protected:
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
     void SetUp() override {
         ProgramTest::SetUp();
-        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
-        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
-                                                  std::string(QZ_SOURCE_DIR) + "/platform/qzw_fields/base.fields",
-                                                  std::string(QZ_SOURCE_DIR) + "/topology/ipmap/conf/xxmap.fields"});
-        ASSERT_EQ(0, r.exitCode()) << r.err;
-        dadi_ = start({qztest::binPath("dadi")}, "/usr/QZ/sockets/gtm.socket", {"QZD_IDLE_DEADLINE_MS=600000"});
-        lockd_ = start({qztest::binPath("zrlockd")}, "/usr/QZ/sockets/zrlockd.socket");
-        xxmd_ = start({qztest::binPath("xxmd")}, "/usr/QZ/sockets/xxmd.socket");
+        topo_.start();
+        if (HasFatalFailure()) return;
         secPort_ = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrsecd " + std::to_string(secPort_) + "/tcp\n"));
         secPid_ = startSecurityOff(secPort_);
         ASSERT_GT(secPid_, 0);
-        trace_.setErrorStream(nullptr);
         hands_.reset(new qzwstation::OperatorInput(server().display()));
         ASSERT_TRUE(hands_->ok());
     }
     void TearDown() override {
         if (HasFailure()) screenshot(qzgui::currentTestFileName() + "-seen");
-        applier_.close();
-        vadoDone();
-        QZwDone();
         hands_.reset();
-        for (pid_t* p : {&secPid_, &xxmd_, &lockd_, &dadi_})
-            if (*p > 0) qztest::stopProgram(*p);
+        if (secPid_ > 0) qztest::stopProgram(secPid_);
+        topo_.stop();
         ProgramTest::TearDown();
     }
-    pid_t start(const std::vector<std::string>& argv, const std::string& socket,
-                const std::vector<std::string>& env = {}) {
-        pid_t pid = qztest::startProgram(argv, env);
-        EXPECT_GT(pid, 0);
-        EXPECT_TRUE(qztest::waitForUnixSocket(socket, 30000)) << argv[0];
-        return pid;
-    }
-    // The record applied as the feeder applies it: its result.
-    int apply(const std::string& record) {
-        ParsedRecord rec;
-        int rc = procrec(record, rec, trace_, true, nullptr);
-        if (rc < 0 || rc == 999) return rc;
-        return applier_.zrotcall(rec, record);
-    }
+    int apply(const std::string& record) { return topo_.apply(record); }
     std::string selectionOf(QZwObjectId id) {
         char* s = QZwDbObjectIdToSelectionName(id);
         std::string out = s ? s : "";
@@ -138,18 +86,13 @@ protected:
                 qztest::readFile("/tmp/td.err")};
     }
 
-    pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1, secPid_ = -1;
+    feedertopo::FeederTopology topo_;
+    pid_t secPid_ = -1;
     int secPort_ = 0;
     std::unique_ptr<qzwstation::OperatorInput> hands_;
-    std::string tracePath_ = qztest::makeTempDir("tdapply") + "/OMlan1.atrace";
-    OmTrace trace_{"OMlan1", tracePath_};
-    OmFields fields_{trace_};
-    TopologyApplier applier_{trace_, fields_};
 };
 
 TEST_F(TopoDeleteProgram, DeletesWhatAFeederMadeKindByKind) {
-    ASSERT_EQ(0, apply("%S01%P0%P1%P1%E"));
-    ASSERT_EQ(0, apply("%S04%P5%E"));
     const int net1 = apply("%S10%P1.3.6.1.4.1.99.13.2%Pnet1%P1%P0%P0%Pnet one%P0%E");
     const int net2 = apply("%S11%P1.3.6.1.4.1.99.13.2%Pnet1%P1.3.6.1.4.1.99.13.2%Pnet2%P1%P0%P0%P0%P0%E");
     const int v1 = apply("%S16%P1.3.6.1.4.1.99.13.2%Pnet2%P6%Pv1%P0%P0%P0%P1%E");
@@ -161,7 +104,7 @@ TEST_F(TopoDeleteProgram, DeletesWhatAFeederMadeKindByKind) {
     const int v7 = apply("%S16%P1.3.6.1.4.1.99.13.2%Pnet1%P6%Pv7%P0%P0%P0%P1%E");
     const int v8 = apply("%S16%P1.3.6.1.4.1.99.13.2%Pnet1%P6%Pv8%P0%P0%P0%P1%E");
     const int arc78 = apply("%S15%P1.3.6.1.4.1.99.13.2%Pnet1%P7%P6%Pv7%P6%Pv8%P1%P0%P0%P0%P1%E");
-    for (int id : {net1, net2, v1, v3, arc, box, v2, v9, v7, v8, arc78}) ASSERT_GT(id, 0) << qztest::readFile(tracePath_);
+    for (int id : {net1, net2, v1, v3, arc, box, v2, v9, v7, v8, arc78}) ASSERT_GT(id, 0) << topo_.appliedTrace();
     ASSERT_EQ(0, QZwDbInit() < 0 && QZwError() != 20 ? -1 : 0);
     const std::string tail = "topodelete: program terminated\n";
 
@@ -184,12 +127,12 @@ TEST_F(TopoDeleteProgram, DeletesWhatAFeederMadeKindByKind) {
         {"a box with its vertex", box,
          {"Vertex object (6 v2) deleted", "Box object (1.3.6.1.4.1.99.13.5 box1) deleted",
           "(1) vertex objects deleted.", "(1) box graph objects deleted."},
-         [] { return countIn(vadoGetBoxesInGraph(kNet, "net1")) == 0 && !hasVertex(kBox, "box1", "v2"); }},
+         [] { return feedertopo::boxesIn(kNet, "net1") == 0 && !hasVertex(kBox, "box1", "v2"); }},
         {"a graph with two vertices and their arc", net2,
          {"Arc object (v3 v1) deleted", "Vertex object (6 v1) deleted", "Vertex object (6 v3) deleted",
           "Graph object (1.3.6.1.4.1.99.13.2 net2) deleted", "(1) arc objects deleted.",
           "(2) vertex objects deleted.", "(1) graph objects deleted."},
-         [] { return countIn(vadoGetGraphsInGraph(kNet, "net1")) == 0 && !hasVertex(kNet, "net2", "v1"); }},
+         [] { return feedertopo::graphsIn(kNet, "net1") == 0 && !hasVertex(kNet, "net2", "v1"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
