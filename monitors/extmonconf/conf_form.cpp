@@ -21,7 +21,7 @@ bool digits(const std::string& v, size_t most) {
     return !v.empty() && v.size() <= most && chknumeric(v) == 0;
 }
 
-bool resolves(const std::string& host) {
+bool resolvesByName(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* res = nullptr;
@@ -42,6 +42,8 @@ std::string rtrimmed(std::string s) {
 
 }  // namespace
 
+bool (*confHostResolves)(const std::string& host) = resolvesByName;
+
 ConfValues defaultConfValues() {
     ConfValues v;
     v.updateinterval = "30";
@@ -59,7 +61,7 @@ bool checkConfPair(const std::string& key, const std::string& value, std::string
             withValue(msgs, omMsg(69, "Invalid information for host name or address\n"), value);
             return false;
         }
-        if (!resolves(value)) {
+        if (!confHostResolves(value)) {
             withValue(msgs, omMsg(70, "Host name or address is invalid or unknown\n"), value);
             return false;
         }
@@ -113,11 +115,23 @@ bool loadConfValues(const std::string& name, bool adding, ConfValues* v, std::st
         return false;
     }
     *msgs += omMsg(54, "Information from (%s) file are displayed\n", path.c_str());
+    bool ok = readConfValues(f, path, v, msgs);
+    std::fclose(f);
+    return ok;
+}
+
+bool readConfValues(FILE* f, const std::string& path, ConfValues* v, std::string* msgs) {
     bool ok = true;
     bool host = false, port = false;
     char buf[301];
     while (ok && std::fgets(buf, sizeof buf, f)) {
         std::string line = buf;
+        // A NUL byte ends the text the line is read as.
+        if (line.empty()) {
+            *msgs += omMsg(66, "Configuration file (%s) contains invalid data\n", path.c_str());
+            ok = false;
+            break;
+        }
         if (line.size() > 250) {
             *msgs += omMsg(65, "Configuration file (%s) contains data record > 250 characters\n", path.c_str());
             ok = false;
@@ -150,7 +164,6 @@ bool loadConfValues(const std::string& name, bool adding, ConfValues* v, std::st
         else if (k == "trace") v->trace = value;
         else if (k == "tracefilesize") v->tracefilesize = std::to_string(std::atoi(value));
     }
-    std::fclose(f);
     if (!ok) return false;
     if (!host) *msgs += omMsg(67, "No information specified for host name or address\n");
     if (!port) *msgs += omMsg(68, "No information specified for port number\n");

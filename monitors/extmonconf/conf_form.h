@@ -4,6 +4,7 @@
 // Every message goes into the text the window shows.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct ConfValues {
 // setting's).
 ConfValues defaultConfValues();
 
+// Whether a host name or address resolves (the resolver's answer; a fuzz
+// target answers without it).
+extern bool (*confHostResolves)(const std::string& host);
+
 // Checks one key and value as read from the file or typed into the form;
 // false after the message (and the value) was added to msgs. Keys starting
 // with '#' pass.
@@ -33,6 +38,10 @@ bool checkConfPair(const std::string& key, const std::string& value, std::string
 // file is a new application, not an error. False when the file could not be
 // opened or read whole.
 bool loadConfValues(const std::string& name, bool adding, ConfValues* v, std::string* msgs);
+
+// The lines of an open file after the defaults in *v (path names it in the
+// messages). False at the first bad line; what came before it is kept.
+bool readConfValues(FILE* f, const std::string& path, ConfValues* v, std::string* msgs);
 
 // Checks the fields in the form's order and writes the file (aside and
 // renamed, 0600); false at the first failing field or a failed write.
