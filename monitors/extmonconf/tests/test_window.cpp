@@ -191,17 +191,7 @@ protected:
     // The window's tree against its golden, the placement checked, and a
     // screenshot beside it.
     void golden(const std::string& title, const std::string& name) {
-        std::vector<qzwstation::RemoteShell> mine;
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                mine.clear();
-                for (const qzwstation::RemoteShell& s : hands_->shells())
-                    if (s.title == title) mine.push_back(s);
-                return !mine.empty();
-            },
-            20000));
-        EXPECT_TRUE(qzgui::matchesGolden(std::string(EXTMONCONF_GOLDEN_DIR) + "/" + name + ".txt",
-                                         qzwstation::describeShells(mine, {})));
+        EXPECT_TRUE(zrsadmin_test::treeMatches(*hands_, title, name + ".txt"));
         const std::vector<std::string> faults =
             qzgui::placementFaultsOnceShown(hands_->display(), {kTitle, title}, 1024, 768);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
