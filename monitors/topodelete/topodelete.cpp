@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         std::fputs(omFormat("%s: signal received - program terminating\n", "topodelete").c_str(), stderr);
         return 99;
     }
-    const std::string boxTitle = omMsg(100, "Zorvane Windows WARNING");
+    const std::string boxTitle = omMsg(100, "QZ Windows WARNING");
     Widget shell = XtVaCreatePopupShell("dialog", xmDialogShellWidgetClass, top, XmNtitle, boxTitle.c_str(),
                                         XmNdeleteResponse, XmDO_NOTHING, nullptr);
     const std::string text = omMsg(98, "About to delete objects.") + "\n" + std::string(40, '-') + "\n" +

@@ -26,7 +26,7 @@ namespace {
 
 char kNet[] = "1.3.6.1.4.1.99.13.2";
 char kBox[] = "1.3.6.1.4.1.99.13.5";
-const char kBoxTitle[] = "Zorvane Windows WARNING";
+const char kBoxTitle[] = "QZ Windows WARNING";
 
 using feedertopo::hasVertex;
 
