@@ -47,7 +47,8 @@ std::string err(const std::string& what) { return what + ": " + std::strerror(er
 
 }  // namespace
 
-EventLog::EventLog(std::string path, size_t bound) : path_(std::move(path)), bound_(bound ? bound : 1) {}
+EventLog::EventLog(std::string path, size_t bound, gid_t group)
+    : path_(std::move(path)), bound_(bound ? bound : 1), group_(group) {}
 
 EventLog::~EventLog() {
     if (fd_ >= 0) close(fd_);
@@ -99,6 +100,10 @@ bool EventLog::open(std::string* why, std::string* note) {
         return false;
     }
     if (created) {
+        if (group_ != static_cast<gid_t>(-1) && fchown(fd_, static_cast<uid_t>(-1), group_) != 0) {
+            *why = err(path_);
+            return false;
+        }
         fchmod(fd_, 0640);
         if (!writeAll(fd_, std::string(kHeader, sizeof kHeader)) || fsync(fd_) != 0) {
             *why = err(path_);
@@ -198,6 +203,7 @@ bool EventLog::rewrite(std::string* why) {
         *why = err(fresh);
         return false;
     }
+    if (group_ != static_cast<gid_t>(-1)) (void)!fchown(fd, static_cast<uid_t>(-1), group_);
     fchmod(fd, 0640);
     std::string out(kHeader, sizeof kHeader);
     bool ok = true;

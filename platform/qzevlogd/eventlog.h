@@ -15,6 +15,8 @@
 #include <deque>
 #include <string>
 
+#include <sys/types.h>
+
 namespace qzevlog {
 
 // The attributes a logged event carries, in the order of the record.
@@ -39,8 +41,9 @@ struct LoggedEvent {
 
 class EventLog {
 public:
-    // path: the log file; bound: events kept (at least 1).
-    EventLog(std::string path, size_t bound);
+    // path: the log file; bound: events kept (at least 1); group: the group
+    // a file made here gets (-1: the process's).
+    EventLog(std::string path, size_t bound, gid_t group = static_cast<gid_t>(-1));
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
     ~EventLog();
@@ -72,6 +75,7 @@ private:
     bool rewrite(std::string* why);
     std::string path_;
     size_t bound_;
+    gid_t group_;
     int fd_ = -1;
     size_t onFile_ = 0;      // records in the file
     bool dirty_ = false;

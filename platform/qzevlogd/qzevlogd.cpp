@@ -12,6 +12,7 @@
 // be logged twice, never not at all).
 //
 // usage: qzevlogd [-m max-events]
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -338,16 +339,22 @@ int main(int argc, char** argv) {
     if (optind < argc) return usage();
 
     QZdDescription d;
-    d.name = "qzevlogd";
-    d.pidFile = "qzevlogd.pid";
+    // Named as its registration names it in the start-up file, where a new
+    // process manager finds it running.
+    d.name = kAgentName;
+    d.pidFile = std::string(kAgentName) + ".pid";
     d.logFile = "qzevlogd.log";
     if (qzdInit(d) < 0) return 1;
     signal(SIGPIPE, SIG_IGN);
 
+    // The operators of group qz may read the log; nobody else.
+    gid_t group = static_cast<gid_t>(-1);
+    if (struct group* g = getgrnam("qz")) group = g->gr_gid;
     int dir = QZopenDirNoFollow(kDir, true, 0750);
     if (dir < 0) return qzdFail(std::string(kDir) + ": " + std::strerror(errno));
+    if (group != static_cast<gid_t>(-1)) (void)!fchown(dir, static_cast<uid_t>(-1), group);
     close(dir);
-    gLog = std::make_unique<qzevlog::EventLog>(kLogFile, static_cast<size_t>(bound));
+    gLog = std::make_unique<qzevlog::EventLog>(kLogFile, static_cast<size_t>(bound), group);
     std::string why, note;
     if (!gLog->open(&why, &note)) return qzdFail("The event log cannot be opened: " + why);
     if (!note.empty()) qzdLog("%s", note.c_str());
