@@ -1,5 +1,6 @@
 // The event log of qzevlogd: the logged events in the order they came, each
-// with its attributes as BER-encoded values, kept in memory up to a bound and
+// with its attributes as BER-encoded values (times as their records), kept in
+// memory up to a bound and
 // in one append-only file that survives a crash.
 //
 // The file is a header and then records, each framed with a magic word, its
@@ -36,7 +37,7 @@ constexpr size_t kMaxValueBytes = 32u << 10;
 
 struct LoggedEvent {
     uint64_t seq = 0;                       // from 1, never reused
-    std::string value[kAttributeCount];     // BER of the value; empty: absent
+    std::string value[kAttributeCount];     // BER of the value (a time: its record); empty: absent
 };
 
 class EventLog {

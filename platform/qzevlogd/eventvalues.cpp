@@ -81,9 +81,14 @@ QZcGenTime universal(std::time_t now) {
                       static_cast<int16_t>(tm.tm_year + 1900), 0, 0, 0, 1};
 }
 
-bool stamp(LoggedEvent* out, std::time_t now, std::string* why) {
-    QZcGenTime logged = universal(now);
-    return encode(timeValue(&logged), &out->value[kLoggedTime], why, "logged time");
+// Times are kept as their record: a universal time with an offset has no
+// BER form (GeneralizedTime is either Z or an offset), and the offset is
+// part of what the report shows.
+std::string packTime(const QZcGenTime& t) { return std::string(reinterpret_cast<const char*>(&t), sizeof t); }
+
+bool stamp(LoggedEvent* out, std::time_t now, std::string*) {
+    out->value[kLoggedTime] = packTime(universal(now));
+    return true;
 }
 
 }  // namespace
@@ -105,10 +110,7 @@ bool eventFromReport(const QZcObject* object, const QZcEventType* type, const QZ
                      const QZcEventInfo* info, std::time_t now, LoggedEvent* out, std::string* why) {
     *out = LoggedEvent{};
     if (type && !encodeRecord(encode_event_type, type, &out->value[kEventType], why, "event type")) return false;
-    if (when) {
-        QZcGenTime t = *when;
-        if (!encode(timeValue(&t), &out->value[kEventTime], why, "event time")) return false;
-    }
+    if (when) out->value[kEventTime] = packTime(*when);
     if (object && object->oc &&
         !encodeRecord(encode_object_class, object->oc, &out->value[kSourceClass], why, "source class"))
         return false;
@@ -145,8 +147,7 @@ bool eventFromTrap(const QZsnmpPdu* pdu, std::time_t now, LoggedEvent* out, std:
     QZcEventType type{};
     type.t = QZC_SNMP_TRAP_FORM;
     if (!encodeRecord(encode_event_type, &type, &out->value[kEventType], why, "event type")) return false;
-    QZcGenTime t = universal(now);
-    if (!encode(timeValue(&t), &out->value[kEventTime], why, "event time")) return false;
+    out->value[kEventTime] = packTime(universal(now));
 
     QZcObjectClass oc{};
     oc.t = QZC_GLOBAL_FORM;
@@ -223,6 +224,17 @@ bool DecodedEvent::load(const LoggedEvent& e) {
         const std::string& b = e.value[i];
         if (b.empty()) continue;
         attrs_[i].attributeId = kIds[i];
+        if (i == kEventTime || i == kLoggedTime) {
+            if (b.size() != sizeof(QZcGenTime)) {
+                all = false;
+                continue;
+            }
+            std::memcpy(&times_[i == kEventTime ? 0 : 1], b.data(), sizeof(QZcGenTime));
+            attrs_[i].attributeValue = timeValue(&times_[i == kEventTime ? 0 : 1]);
+            present_[i] = true;
+            list_.v[list_.n++] = &attrs_[i];
+            continue;
+        }
         std::vector<uint64_t>& room = room_[i];
         if (room.size() < b.size() / 2 + 64) room.resize(b.size() / 2 + 64);
         int r;

@@ -42,6 +42,7 @@ private:
     QZcAttribute attrs_[kAttributeCount]{};
     bool present_[kAttributeCount]{};
     QZcAttrList list_{};
+    QZcGenTime times_[2]{};  // the event time and the logged time
     std::vector<uint64_t> room_[kAttributeCount];
 };
 

@@ -15,6 +15,7 @@
 #include "qzeclient.h"
 #include "qzefake.h"
 #include "qzevlog.h"
+#include "qzenvsetting.h"
 #include "qzhost.h"
 
 namespace {
@@ -223,6 +224,9 @@ int main(int argc, char** argv) {
         std::fputs("usage: evlogreport [-f] [-l]\n", stderr);
         return 1;
     }
+    // How long the postmaster may stay silent before the report ends.
+    long silence = 20;
+    if (!qzEnvSetting("evlogreport", "EVLOGREPORT_SILENCE", 1, 3600, &silence)) return 1;
     char host[21] = {0};
     gethostname(host, 20);
     load_report_labels();
@@ -258,7 +262,7 @@ int main(int argc, char** argv) {
     int r = QZcGetReq(bind, &base, vv, &h, &status);
     std::printf("get_events returns %d\n", r);
     if (bind >= 0 && rcv >= 0)
-        while (receive_reply(rcv, 20) != 0) {
+        while (receive_reply(rcv, static_cast<int>(silence)) != 0) {
         }
     QZcClose(bind);
     ems_fd_free(&receive_mask);

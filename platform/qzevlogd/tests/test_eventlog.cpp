@@ -349,3 +349,28 @@ TEST(EventValues, AnEncodedArgumentIsKeptAsItCameAndBadBytesAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventValues, TimesKeepTheirOffsetAndMilliseconds) {
+    const QZcGenTime cases[] = {
+        {5, 4, 3, 7, 3, 2003, 0, 30, 2, 1},
+        {9, 8, 7, 7, 3, 2000, 250, 0, 0, 0},
+        {46, 24, 18, 7, 3, 1992, 0, 0, 0, 1},
+    };
+    for (const QZcGenTime& t : cases) {
+        SCOPED_TRACE(t.year);
+        Report r(kStatusChange, 2001, "x");
+        r.when = t;
+        qzevlog::DecodedEvent d;
+        ASSERT_TRUE(d.load(r.logged()));
+        const QZcValue* v = d.value(qzevlog::kEventTime);
+        ASSERT_NE(v, nullptr);
+        const QZcGenTime& got = *v->u.univ.u.timeVal;
+        EXPECT_EQ(std::vector<int>({got.sec, got.minute, got.hour, got.mday, got.mon, got.year, got.msec, got.ofs_min,
+                                    got.ofs_hour, got.utc}),
+                  std::vector<int>({t.sec, t.minute, t.hour, t.mday, t.mon, t.year, t.msec, t.ofs_min, t.ofs_hour, t.utc}));
+    }
+}
+
+}  // namespace
