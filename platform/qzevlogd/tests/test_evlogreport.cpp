@@ -231,4 +231,21 @@ TEST_F(EvlogreportAgainstQzevlogd, ASilentPostmasterEndsTheReportAfterTheSilence
     }
 }
 
+TEST_F(EvlogreportAgainstQzevlogd, TrapsThatCameWhileItWasKilledAreLoggedAfterItsRestart) {
+    trap({".1.3.6.1.4.1.99.77", "10.1.2.3", "6", "1", "1"});
+    reportOf(1);
+    ASSERT_EQ(kill(daemon_, SIGKILL), 0);
+    qztest::waitExit(daemon_, 60000);
+    trap({".1.3.6.1.4.1.99.77", "10.1.2.3", "6", "2", "2"});
+    trap({".1.3.6.1.4.1.99.77", "10.1.2.3", "6", "3", "3"});
+    daemon_ = qztest::startProgram({qztest::binPath("qzevlogd")});
+    const std::string got = reportOf(3);
+    // Each once, in the order trapd passed them on.
+    std::vector<std::string> specific;
+    for (size_t at = got.find("SNMP Specific Trap:     "); at != std::string::npos;
+         at = got.find("SNMP Specific Trap:     ", at + 1))
+        specific.push_back(got.substr(at + 24, 1));
+    EXPECT_EQ(specific, (std::vector<std::string>{"1", "2", "3"})) << got;
+}
+
 }  // namespace
