@@ -31,6 +31,7 @@
 #include "eventfilter.h"
 #include "eventlog.h"
 #include "eventvalues.h"
+#include "requests.h"
 #include "qzcops.h"
 #include "qzcsession.h"
 #include "qzdaemon.h"
@@ -55,14 +56,12 @@ constexpr int kRepliesPerTurn = 128;
 // Messages taken per wake-up before the log is flushed and the senders told.
 constexpr int kMessagesPerTurn = 64;
 
-const QZcOIdType kEventLogClass[6] = {1, 2, 124, 360501, 3, 13};
-
 std::unique_ptr<qzevlog::EventLog> gLog;
 int32_t gBind = -1;
 QZcRcvHandle gSd = -1;
 QZsnmpSession* gTraps = nullptr;
 bool gTrapsLost = false;
-std::vector<unsigned char> gRecv(64 << 10), gDecode(256 << 10);
+std::vector<unsigned char> gRecv(64 << 10), gDecode;
 std::vector<int32_t> gAcks;  // confirmed reports logged, to answer after the flush
 
 // A get being answered: its message and decoded records (the base object
@@ -96,11 +95,6 @@ void answerAcks() {
     }
     // Unflushed: the senders are not told, they send again.
     gAcks.clear();
-}
-
-bool isEventLog(const QZcObject* o) {
-    return o && o->oc && o->oc->t == QZC_GLOBAL_FORM && o->oc->u.globalForm.length == 6 && o->oc->u.globalForm.id &&
-           std::memcmp(o->oc->u.globalForm.id, kEventLogClass, sizeof kEventLogClass) == 0;
 }
 
 void serveGets() {
@@ -145,24 +139,12 @@ void onGet(QZcPDUCntl& c, int32_t len) {
     auto g = std::make_unique<Get>();
     g->reqId = c.u.msg.req_id;
     g->msg.assign(gRecv.begin(), gRecv.begin() + len);
-    g->decoded.resize(64 << 10);
-    for (;;) {
-        QZcOpParmsPair vv[] = {{QZC_KW_SCOPE, nullptr}, {QZC_KW_FILTER, nullptr}, {0, nullptr}};
-        QZcPDUCntl copy = c;
-        int32_t r = QZcGetInd(g->msg.data(), &copy, g->decoded.data(), static_cast<int32_t>(g->decoded.size()),
-                              &g->base, vv);
-        if ((r == -5 || r == -21) && g->decoded.size() < (4u << 20)) {
-            g->decoded.assign(g->decoded.size() * 4, 0);
-            continue;
-        }
-        if (r < 0) {
-            qzdLog("A get that does not decode (%d) is dropped", r);
-            return;
-        }
-        g->filter = reinterpret_cast<QZcFilter*>(vv[1].variable);
-        break;
+    int32_t r = qzevlog::decodeGet(g->msg.data(), c, &g->decoded, &g->base, &g->filter);
+    if (r < 0) {
+        qzdLog("A get that does not decode (%d) is dropped", r);
+        return;
     }
-    if (!isEventLog(g->base)) {
+    if (!qzevlog::isEventLog(g->base)) {
         qzdLog("A get on another object than the event log is answered empty");
         g->end = g->next = 0;
     } else {
@@ -177,28 +159,10 @@ void onGet(QZcPDUCntl& c, int32_t len) {
 }
 
 void onEventReport(QZcPDUCntl& c) {
-    QZcObject* object = nullptr;
-    bool confirmed = false;
-    QZcEventType* type = nullptr;
-    QZcOpParmsPair vv[] = {{QZC_KW_EVENT_INFO, nullptr}, {QZC_KW_EVENT_TIME, nullptr}, {0, nullptr}};
-    int32_t r;
-    for (;;) {
-        r = QZcEventInd(gRecv.data(), &c, gDecode.data(), static_cast<int32_t>(gDecode.size()), &object, &confirmed,
-                        &type, vv);
-        if ((r == -5 || r == -21) && gDecode.size() < (4u << 20)) {
-            gDecode.assign(gDecode.size() * 4, 0);
-            continue;
-        }
-        break;
-    }
-    if (r < 0) {
-        qzdLog("An event report that does not decode (%d) is dropped", r);
-        return;
-    }
     qzevlog::LoggedEvent e;
+    bool confirmed = false;
     std::string why;
-    if (!qzevlog::eventFromReport(object, type, reinterpret_cast<QZcGenTime*>(vv[1].variable),
-                                  reinterpret_cast<QZcEventInfo*>(vv[0].variable), std::time(nullptr), &e, &why) ||
+    if (!qzevlog::eventFromIndication(gRecv.data(), c, &gDecode, std::time(nullptr), &e, &confirmed, &why) ||
         !gLog->append(std::move(e), &why)) {
         qzdLog("An event report is not logged: %s", why.c_str());
         return;
