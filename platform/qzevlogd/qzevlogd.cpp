@@ -86,9 +86,12 @@ bool flushLog() {
     return false;
 }
 
+// Every event taken is made durable at the end of a round, and the confirmed
+// ones answered only then.
 void answerAcks() {
+    bool flushed = flushLog();
     if (gAcks.empty()) return;
-    if (flushLog()) {
+    if (flushed) {
         QZcOpParmsPair none[] = {{0, nullptr}};
         for (int32_t id : gAcks)
             if (gBind >= 0 && QZcEventRsp(gBind, id, none) != 0) qzdLog("An event report could not be answered");
