@@ -9,6 +9,7 @@
 
 #include "eventlog.h"
 #include "eventvalues.h"
+#include "filter_values.h"
 #include "pei_messages.h"
 #include "qzcmapi.h"
 #include "qzevlog.h"
@@ -39,33 +40,12 @@ int main(int argc, char** argv) {
     put(dir, "get", 0, str(peitest::getRequest(13, "log")));
     put(dir, "event_report", 1, str(peitest::eventReport(3, 9)));
 
-    QZcAttribute type{}, time{};
-    QZcGenTime epoch{0, 0, 0, 1, 0, 1970, 0, 0, 0, 1};
-    type.attributeId.t = time.attributeId.t = QZC_GLOBAL_FORM;
-    type.attributeId.u.globalForm = {6, const_cast<QZcOIdType*>(EVENT_TYPE_ATTRIBUTE_ID)};
-    type.attributeValue.t = QZC_VAL_OS;
-    type.attributeValue.u.os.t = QZC_OS_OBJECT;
-    type.attributeValue.u.os.u.object = {11, kStatusChange};
-    time.attributeId.u.globalForm = {6, const_cast<QZcOIdType*>(EVENT_TIME_ATTRIBUTE_ID)};
-    time.attributeValue.t = QZC_VAL_UNIV;
-    time.attributeValue.u.univ.t = QZC_UNIV_GENTIME;
-    time.attributeValue.u.univ.u.timeVal = &epoch;
-    QZcFilter items[2]{}, both{}, either{}, no{};
-    items[0].t = items[1].t = QZC_FILTER_ITEM;
-    items[0].u.item.t = QZC_FI_EQUALITY;
-    items[0].u.item.u.attribute = &type;
-    items[1].u.item.t = QZC_FI_GREATER_OR_EQUAL;
-    items[1].u.item.u.attribute = &time;
-    both.t = QZC_FILTER_AND;
-    either.t = QZC_FILTER_OR;
-    both.u.andor.n = either.u.andor.n = 2;
-    both.u.andor.v[0] = either.u.andor.v[0] = &items[0];
-    both.u.andor.v[1] = either.u.andor.v[1] = &items[1];
-    no.t = QZC_FILTER_NOT;
-    no.u.Not = &either;
-    put(dir, "filter_and", 2, filterValue(&both));
+    filtervalues::TypeSince f(kStatusChange, 11, 1970);
+    QZcFilter either = filtervalues::join(QZC_FILTER_OR, &f.isType, &f.fromTime);
+    QZcFilter no = filtervalues::negation(&either);
+    put(dir, "filter_and", 2, filterValue(&f.both));
     put(dir, "filter_not_or", 2, filterValue(&no));
-    put(dir, "filter_item", 2, filterValue(&items[1]));
+    put(dir, "filter_item", 2, filterValue(&f.fromTime));
 
     qzevlog::LoggedEvent report, trap;
     std::string why;
@@ -74,7 +54,7 @@ int main(int argc, char** argv) {
     et.u.globalForm = {11, kStatusChange};
     char text[] = "disk full";
     QZcEventInfo info{0, 9, reinterpret_cast<uint8_t*>(text)};
-    qzevlog::eventFromReport(nullptr, &et, &epoch, &info, 0, &report, &why);
+    qzevlog::eventFromReport(nullptr, &et, &f.since, &info, 0, &report, &why);
     report.seq = 1;
     QZsnmpPdu pdu{};
     pdu.command = QZSNMP_TRAP;

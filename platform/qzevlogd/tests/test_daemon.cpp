@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qzcmapi.h"
+#include "filter_values.h"
 #include "qzevlog.h"
 #include "svc_fixture.h"
 
@@ -155,35 +156,10 @@ TEST_F(Qzevlogd, ReportsAreLoggedAndAnsweredThroughTheFilter) {
     answer(QZC_FU_EVENT, c);
     EXPECT_EQ(get(), (std::vector<std::string>{"first", "second", "third"}));
 
-    QZcValue typeValue{};
-    typeValue.t = QZC_VAL_OS;
-    typeValue.u.os.t = QZC_OS_OBJECT;
-    typeValue.u.os.u.object = {11, kStatusChange};
-    QZcGenTime y2000{0, 0, 0, 1, 0, 2000, 0, 0, 0, 1};
-    QZcValue timeValue{};
-    timeValue.t = QZC_VAL_UNIV;
-    timeValue.u.univ.t = QZC_UNIV_GENTIME;
-    timeValue.u.univ.u.timeVal = &y2000;
-    QZcAttribute isStatus{}, since2000{};
-    isStatus.attributeId.t = since2000.attributeId.t = QZC_GLOBAL_FORM;
-    isStatus.attributeId.u.globalForm = {6, const_cast<QZcOIdType*>(EVENT_TYPE_ATTRIBUTE_ID)};
-    isStatus.attributeValue = typeValue;
-    since2000.attributeId.u.globalForm = {6, const_cast<QZcOIdType*>(EVENT_TIME_ATTRIBUTE_ID)};
-    since2000.attributeValue = timeValue;
-    QZcFilter items[2]{}, both{}, notBoth{};
-    items[0].t = items[1].t = QZC_FILTER_ITEM;
-    items[0].u.item.t = QZC_FI_EQUALITY;
-    items[0].u.item.u.attribute = &isStatus;
-    items[1].u.item.t = QZC_FI_GREATER_OR_EQUAL;
-    items[1].u.item.u.attribute = &since2000;
-    both.t = QZC_FILTER_AND;
-    both.u.andor.n = 2;
-    both.u.andor.v[0] = &items[0];
-    both.u.andor.v[1] = &items[1];
-    notBoth.t = QZC_FILTER_NOT;
-    notBoth.u.Not = &both;
-    EXPECT_EQ(get(&items[0]), (std::vector<std::string>{"first", "third"}));
-    EXPECT_EQ(get(&both), (std::vector<std::string>{"third"}));
+    filtervalues::TypeSince f(kStatusChange, 11, 2000);
+    QZcFilter notBoth = filtervalues::negation(&f.both);
+    EXPECT_EQ(get(&f.isType), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(get(&f.both), (std::vector<std::string>{"third"}));
     EXPECT_EQ(get(&notBoth), (std::vector<std::string>{"first", "second"}));
 }
 

@@ -13,6 +13,7 @@
 #include "eventlog.h"
 #include "eventvalues.h"
 #include "qzcmapi.h"
+#include "filter_values.h"
 #include "qzevlog.h"
 #include "qztest.h"
 
@@ -179,13 +180,6 @@ struct Report {
     }
 };
 
-QZcAttribute attribute(const QZcOIdType* id, uint16_t n, QZcValue v) {
-    QZcAttribute a{};
-    a.attributeId.t = QZC_GLOBAL_FORM;
-    a.attributeId.u.globalForm = {n, const_cast<QZcOIdType*>(id)};
-    a.attributeValue = v;
-    return a;
-}
 
 TEST(EventFilter, ItemsAndTheirJoins) {
     Report status(kStatusChange, 1995, "up"), other(kOther, 2010, "down");
@@ -196,43 +190,22 @@ TEST(EventFilter, ItemsAndTheirJoins) {
     ASSERT_EQ(s.list()->n, 6);
     ASSERT_EQ(bare.list()->n, 5);
 
-    QZcValue typeValue{};
-    typeValue.t = QZC_VAL_OS;
-    typeValue.u.os.t = QZC_OS_OBJECT;
-    typeValue.u.os.u.object = {11, kStatusChange};
-    QZcGenTime y2000{0, 0, 0, 1, 0, 2000, 0, 0, 0, 1};
-    QZcValue timeValue{};
-    timeValue.t = QZC_VAL_UNIV;
-    timeValue.u.univ.t = QZC_UNIV_GENTIME;
-    timeValue.u.univ.u.timeVal = &y2000;
-    QZcAttribute isStatus = attribute(EVENT_TYPE_ATTRIBUTE_ID, 6, typeValue);
-    QZcAttribute since2000 = attribute(EVENT_TIME_ATTRIBUTE_ID, 6, timeValue);
-    QZcAttribute unknown = attribute(kOther, 11, typeValue);
+    using namespace filtervalues;
+    TypeSince f(kStatusChange, 11, 2000);
+    QZcAttribute unknown = attribute(kOther, 11, oidValue(kStatusChange, 11));
     QZcAttributeId argumentId = qzevlog::attributeId(qzevlog::kEventArgument);
-
-    QZcFilter eq{}, ge{}, le{}, present{}, unknownItem{}, both{}, either{}, notStatus{}, substrings{};
-    eq.t = ge.t = le.t = present.t = unknownItem.t = substrings.t = QZC_FILTER_ITEM;
-    eq.u.item.t = QZC_FI_EQUALITY;
-    eq.u.item.u.attribute = &isStatus;
-    ge.u.item.t = QZC_FI_GREATER_OR_EQUAL;
-    ge.u.item.u.attribute = &since2000;
-    le.u.item.t = QZC_FI_LESS_OR_EQUAL;
-    le.u.item.u.attribute = &since2000;
+    QZcFilter& eq = f.isType;
+    QZcFilter& ge = f.fromTime;
+    QZcFilter le = item(QZC_FI_LESS_OR_EQUAL, &f.time);
+    QZcFilter unknownItem = item(QZC_FI_EQUALITY, &unknown);
+    QZcFilter substrings = item(QZC_FI_SUBSTRINGS, nullptr);
+    QZcFilter present{};
+    present.t = QZC_FILTER_ITEM;
     present.u.item.t = QZC_FI_PRESENT;
     present.u.item.u.present = &argumentId;
-    unknownItem.u.item.t = QZC_FI_EQUALITY;
-    unknownItem.u.item.u.attribute = &unknown;
-    substrings.u.item.t = QZC_FI_SUBSTRINGS;
-    both.t = QZC_FILTER_AND;
-    both.u.andor.n = 2;
-    both.u.andor.v[0] = &eq;
-    both.u.andor.v[1] = &le;
-    either.t = QZC_FILTER_OR;
-    either.u.andor.n = 2;
-    either.u.andor.v[0] = &eq;
-    either.u.andor.v[1] = &ge;
-    notStatus.t = QZC_FILTER_NOT;
-    notStatus.u.Not = &eq;
+    QZcFilter both = join(QZC_FILTER_AND, &eq, &le);
+    QZcFilter either = join(QZC_FILTER_OR, &eq, &ge);
+    QZcFilter notStatus = negation(&eq);
 
     struct Case {
         const char* what;
