@@ -46,8 +46,8 @@ const char kLogFile[] = "/usr/QZ/databases/qzevlog/events";
 const char kTrapState[] = "/usr/QZ/databases/qzevlog/trapstream";
 const char kAgentName[] = "ems_sieve_agent";
 
-// No event report or get comes near this; a message that claims more is
-// taken off the link and dropped rather than given the memory.
+// No event report or get comes near this; a longer message is taken off the
+// link and dropped rather than given the memory.
 constexpr int32_t kMaxMessage = 1 << 20;
 // Gets answered at once; more wait their turn, and past this they are refused.
 constexpr size_t kMaxGets = 16;
@@ -61,7 +61,7 @@ int32_t gBind = -1;
 QZcRcvHandle gSd = -1;
 QZsnmpSession* gTraps = nullptr;
 bool gTrapsLost = false;
-std::vector<unsigned char> gRecv(64 << 10), gDecode;
+std::vector<unsigned char> gRecv(kMaxMessage), gDecode;
 std::vector<int32_t> gAcks;  // confirmed reports logged, to answer after the flush
 
 // A get being answered: its message and decoded records (the base object
@@ -173,21 +173,18 @@ void onEventReport(QZcPDUCntl& c) {
     if (confirmed) gAcks.push_back(c.u.msg.req_id);
 }
 
-// One message off the postmaster link: 0, or -1 when the link is gone.
+// One message off the postmaster link: 0, or -1 when the link is gone. The
+// message is read straight into a room of the largest size taken (a longer
+// one is taken off the link and flagged, then dropped): looking at its length
+// first fails on long messages.
 int takeMessage() {
     QZcPDUCntl c{};
-    int32_t rc = QZcReceive(gSd, 1, &c, 0, nullptr);
+    int32_t rc = QZcReceive(gSd, 0, &c, static_cast<int32_t>(gRecv.size()), gRecv.data());
     if (rc < 0) return -1;
-    int32_t len = c.u.msg.len_read;
-    if (len < 0 || len > kMaxMessage) {
-        QZcPDUCntl drop{};
-        QZcReceive(gSd, 0, &drop, 0, nullptr);
-        qzdLog("A message of %d bytes is dropped", len);
+    if (c.u.msg.error == -99) {
+        qzdLog("A message of %d bytes is dropped", c.u.msg.len_read);
         return 0;
     }
-    if (static_cast<size_t>(len) > gRecv.size()) gRecv.resize(static_cast<size_t>(len));
-    rc = QZcReceive(gSd, 0, &c, static_cast<int32_t>(gRecv.size()), gRecv.data());
-    if (rc < 0) return -1;
     if (rc == 0 || c.u.msg.primitive != QZC_PRIM_INDICATION || c.u.msg.error != 0) return 0;
     if (c.u.msg.fu_type == QZC_FU_EVENT) onEventReport(c);
     else if (c.u.msg.fu_type == QZC_FU_GET) onGet(c, rc);

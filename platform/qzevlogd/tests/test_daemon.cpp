@@ -78,10 +78,10 @@ protected:
         argument.t = QZC_VAL_OS;
         argument.u.os.t = QZC_OS_STRING;
         argument.u.os.u.string = {static_cast<int32_t>(arg.size()), reinterpret_cast<uint8_t*>(&arg[0])};
-        unsigned char encoded[256];
-        int n = QZcEncode(&argument, encoded, sizeof encoded);
+        std::vector<unsigned char> encoded(arg.size() + 16);
+        int n = QZcEncode(&argument, encoded.data(), static_cast<int>(encoded.size()));
         EXPECT_GT(n, 0);
-        QZcEventInfo info{1, n, encoded};
+        QZcEventInfo info{1, n, encoded.data()};
         QZcGenTime when{46, 24, 18, 7, 3, static_cast<int16_t>(year), 0, 0, 0, 1};
         QZcOpParmsPair vv[] = {{QZC_KW_EVENT_INFO, reinterpret_cast<QZcOpVarType>(&info)},
                                {QZC_KW_EVENT_TIME, reinterpret_cast<QZcOpVarType>(&when)},
@@ -184,6 +184,21 @@ TEST_F(Qzevlogd, TheBoundKeepsTheLatestEvents) {
     start({"-m", "3"});
     for (const char* t : {"a", "b", "c", "d", "e"}) answer(QZC_FU_EVENT, report(t, kOther, 2001, true));
     EXPECT_EQ(get(), (std::vector<std::string>{"c", "d", "e"}));
+}
+
+TEST_F(Qzevlogd, AnArgumentTooLongToKeepIsRefusedAndTheOthersGoOn) {
+    start();
+    report(std::string(40000, 'x'), kOther, 2001, false);
+    // Past what the daemon takes off the link at all: dropped whole, the
+    // link kept.
+    report(std::string(1500000, 'y'), kOther, 2001, false);
+    answer(QZC_FU_EVENT, report("kept", kOther, 2001, true));
+    EXPECT_EQ(get(), (std::vector<std::string>{"kept"}));
+    const std::string said = qztest::readFile(kDaemonLog);
+    EXPECT_NE(said.find("An event report is not logged: the event argument of 40004 bytes is too long"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("A message of 1500076 bytes is dropped"), std::string::npos) << said;
+    EXPECT_EQ(said.find("The postmaster link is lost"), std::string::npos) << said;
 }
 
 TEST(QzevlogdAlone, ABadCommandLine) {
