@@ -72,12 +72,85 @@ bool reply(Rsp rsp, int32_t bind, int32_t id, svctest::Vector v, int32_t* link =
     return rsp(bind, id, v.vv()) == 0;
 }
 
+// The agent's answers that end in an error, by the instance's text: a
+// linked get-list error, processing failure or delete error after one
+// linked result; an unlinked error after a linked result, which the
+// manager's library discards; unlinked list and processing errors, which
+// only a linked reply carries as their own classes.
+struct ErrorRows {
+    bool failed = false;
+    // Whether the text names an error row of operation fu; the replies sent.
+    bool operator()(int32_t bind, int32_t id, Named& base, int fu) {
+        failed = false;
+        const bool get = fu == QZC_FU_GET;
+        Rsp rsp = get ? QZcGetRsp : QZcDeleteRsp;
+        const std::string& t = base.text;
+        QZcAttributeIdError aie{5, &attribute().cls};
+        QZcGetInfoStatus gis{};
+        gis.t = 0;
+        gis.u.attributeIdError = &aie;
+        QZcGetListError gle{};
+        gle.m = 0x03;
+        gle.moc = &managedClass().cls;
+        gle.moi = &base.oi;
+        gle.n = 1;
+        gle.v[0] = &gis;
+        QZcObjectId errorId{static_cast<uint16_t>(errorArcs().size()), errorArcs().data()};
+        uint8_t octets[] = {0x02, 0x01, 0x07};
+        QZcAnyType info{1, 3, octets};
+        QZcProcessingFailure pf{0x02, &managedClass().cls, &base.oi, errorId, &info};
+        QZcDeleteError de{0x03, &managedClass().cls, &base.oi, nullptr, 2};
+        QZcErrors e{};
+        // A linked result first, then the error, linked or not.
+        bool linked = true, first = true;
+        if (get && t == "get-list-error") {
+            e.t = 7;
+            e.u.getListError = &gle;
+        } else if (t == "processing-failure") {
+            e.t = 10;
+            e.u.processingFailure = &pf;
+            linked = first = get;
+        } else if (!get && t == "delete-error") {
+            e.t = 101;
+            e.u.deleteError = &de;
+        } else if (get && t == "no-such-instance") {
+            e.t = 1;
+            e.u.noSuchObjectInstance = &base.oi;
+            linked = false;
+        } else if (get && t == "get-list-unlinked") {
+            e.t = 7;
+            e.u.getListError = &gle;
+            linked = first = false;
+        } else {
+            return false;
+        }
+        QZcAttribute v{attribute().cls, valuerecords::integer(11)};
+        QZcAttrList l{};
+        l.n = 1;
+        l.v[0] = &v;
+        int32_t k = 1;
+        svctest::Vector result;
+        result.add(26, &base.o);
+        if (get) result.add(6, &l);
+        if (first && !reply(rsp, bind, id, result, &k)) failed = true;
+        k = 2;
+        if (!failed && !reply(rsp, bind, id, svctest::Vector().add(8, &e), linked ? &k : nullptr)) failed = true;
+        if (!failed && linked && !reply(rsp, bind, id, svctest::Vector())) failed = true;
+        return true;
+    }
+    static std::vector<QZcOIdType>& errorArcs() {
+        static std::vector<QZcOIdType> a{1, 3, 6, 1, 4, 1, 59413, 9, 7};
+        return a;
+    }
+};
+
 // The libqzc agent: every indication told as a line, then answered by its
 // instance's text: "linked" with linked replies and a linked error of the
 // operation, "slow" not until a cancel-get names it, "report" after a
 // confirmed and an unconfirmed event report to the manager.
 int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
     int32_t slow = -1;
+    ErrorRows errorRows;
     for (;;) {
         svctest::Received r = svctest::receive(sd);
         if (r.rc < 0) return 0;
@@ -189,6 +262,8 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                         if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &l), &k)) return 32;
                     }
                     if (!reply(QZcGetRsp, bind, id, svctest::Vector())) return 33;
+                } else if (errorRows(bind, id, base, QZC_FU_GET)) {
+                    if (errorRows.failed) return 44;
                 } else if (base.text == "report") {
                     QZcAddress to = svctest::localTo(manager);
                     uint8_t octets[] = {0x02, 0x01, 0x05};
@@ -214,6 +289,19 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                     if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &list))) return 39;
                 } else if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &list))) {
                     return 39;
+                }
+                break;
+            }
+            case QZC_FU_DELETE: {
+                QZcObject* b = nullptr;
+                if (QZcDeleteInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &b, svctest::Vector().vv()) <= 0)
+                    return 45;
+                Named base(&managedClass().cls, b ? qzcpeer::instanceOf(b->oi) : "-");
+                if (!tell(out, "delete " + base.text)) return 46;
+                if (errorRows(bind, id, base, QZC_FU_DELETE)) {
+                    if (errorRows.failed) return 47;
+                } else if (!reply(QZcDeleteRsp, bind, id, svctest::Vector().add(26, &base.o))) {
+                    return 48;
                 }
                 break;
             }
@@ -436,6 +524,11 @@ std::string text(const OM_descriptor* d) {
     }
 }
 
+// The instance an error or result names, by its non-specific form.
+std::string instanceText(const OM_descriptor* top) {
+    return text(at(top, {MP_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
+}
+
 // The parts of a CMIS result or error the exchanges check, by class.
 std::string describe(OM_object o) {
     if (!o) return "none";
@@ -457,11 +550,23 @@ std::string describe(OM_object o) {
             case MP_ACTION_ERROR:
                 return "action-error status " + text(at(top, {MP_ACTION_ERROR_INFO, MP_ERROR_STATUS})) + " of " +
                        text(at(top, {MP_ACTION_ERROR_INFO, MP_ERROR_INFO, MP_ACTION_TYPE, MP_GLOBAL_FORM}));
+            case MP_GET_LIST_ERROR:
+                return "get-list-error " + instanceText(top) + " status " +
+                       text(at(top, {MP_GET_INFO_LIST, MP_ATTRIBUTE_ID_ERROR, MP_ERROR_STATUS})) + " of " +
+                       text(at(top, {MP_GET_INFO_LIST, MP_ATTRIBUTE_ID_ERROR, MP_ATTRIBUTE_ID, MP_GLOBAL_FORM}));
+            case MP_PROCESSING_FAILURE:
+                return "processing-failure " + instanceText(top) + " " +
+                       text(at(top, {MP_SPECIFIC_ERROR_INFO, MP_ERROR_ID})) + " " +
+                       text(at(top, {MP_SPECIFIC_ERROR_INFO, MP_ERROR_INFO}));
+            case MP_DELETE_RESULT: return "delete-result " + instanceText(top);
+            case MP_DELETE_ERROR:
+                return "delete-error " + instanceText(top) + " " + text(at(top, {MP_DELETE_ERROR_INFO}));
         }
         return "?";
     };
     if (is(XMP_CMIS_CMIS_LINKED_REPLY_ARGUMENT)) {
-        for (OM_type t : {MP_GET_RESULT, MP_SET_RESULT, MP_SET_LIST_ERROR, MP_ACTION_RESULT, MP_ACTION_ERROR}) {
+        for (OM_type t : {MP_GET_RESULT, MP_SET_RESULT, MP_SET_LIST_ERROR, MP_ACTION_RESULT, MP_ACTION_ERROR,
+                          MP_GET_LIST_ERROR, MP_PROCESSING_FAILURE, MP_DELETE_RESULT, MP_DELETE_ERROR}) {
             const OM_descriptor* sub = at(d, {t});
             if (sub) return "linked " + inner(sub->value.object.object, t);
         }
@@ -470,7 +575,12 @@ std::string describe(OM_object o) {
     if (is(XMP_CMIS_CMIS_GET_RESULT)) return inner(d, MP_GET_RESULT);
     if (is(XMP_CMIS_CMIS_SET_RESULT)) return inner(d, MP_SET_RESULT);
     if (is(XMP_CMIS_CMIS_ACTION_RESULT)) return inner(d, MP_ACTION_RESULT);
-    if (is(XMP_CMIS_CMIS_SERVICE_ERROR)) return "service-error " + text(at(d, {MP_PROBLEM}));
+    if (is(XMP_CMIS_CMIS_DELETE_RESULT)) return inner(d, MP_DELETE_RESULT);
+    if (is(XMP_CMIS_CMIS_SERVICE_ERROR)) {
+        // A parameter naming the instance in error is told after the problem.
+        const OM_descriptor* p = at(d, {MP_PARAMETER, MP_NON_SPECIFIC_FORM});
+        return "service-error " + text(at(d, {MP_PROBLEM})) + (p ? " of " + text(p) : "");
+    }
     if (is(XMP_CMIS_CMIS_SET_ARGUMENT)) {
         std::string line = "set " + text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
         for (const OM_descriptor* m = d; m && m->type != OM_NO_MORE_TYPES; m++)
@@ -1074,6 +1184,87 @@ TEST_F(QzcPeers, ALibqzcManagersRequestsAreAnsweredByAnXmpAgent) {
                     }))
         << pmdtest::pmdLog();
     EXPECT_EQ(peer_->status(), 0) << pmdtest::pmdLog();
+}
+
+// Every kind of error reply of the libqzc agent, asynchronously reply by
+// reply and synchronously as what the request returns: the linked list,
+// processing and delete errors as their own classes inside the linked
+// reply, every unlinked error as a CMIS service error, which also
+// discards the results queued before it.
+TEST_F(QzcPeers, TheLibqzcAgentsErrorRepliesArriveAsTheirOwnClassesOrServiceErrors) {
+    startAgent();
+    if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    struct Case {
+        const char* which;
+        Req req;
+        OM_uint32 argument;
+        OM_sint32 primitive;
+        std::vector<std::string> async;  // none where the order of arrival decides
+        std::vector<std::string> sync;
+    } cases[] = {
+        {"get-list-error",
+         mp_get_req,
+         XMP_CMIS_CMIS_GET_ARGUMENT,
+         MP_GET_CNF,
+         {"partial linked get-result 11", "partial error linked get-list-error get-list-error status 5 of " + cls + ".1",
+          "completed none"},
+         {"linked get-result 11", "linked get-list-error get-list-error status 5 of " + cls + ".1"}},
+        {"processing-failure",
+         mp_get_req,
+         XMP_CMIS_CMIS_GET_ARGUMENT,
+         MP_GET_CNF,
+         {"partial linked get-result 11",
+          "partial error linked processing-failure processing-failure " + cls + ".7 7", "completed none"},
+         {"linked get-result 11", "linked processing-failure processing-failure " + cls + ".7 7"}},
+        {"delete-error",
+         mp_delete_req,
+         XMP_CMIS_CMIS_DELETE_ARGUMENT,
+         MP_DELETE_CNF,
+         {"partial linked delete-result delete-error", "partial error linked delete-error delete-error 2",
+          "completed none"},
+         {"linked delete-result delete-error", "linked delete-error delete-error 2"}},
+        {"processing-failure",
+         mp_delete_req,
+         XMP_CMIS_CMIS_DELETE_ARGUMENT,
+         MP_DELETE_CNF,
+         {"completed error service-error 10"},
+         {"error service-error 10"}},
+        {"get-list-unlinked",
+         mp_get_req,
+         XMP_CMIS_CMIS_GET_ARGUMENT,
+         MP_GET_CNF,
+         {"completed error service-error 7"},
+         {"error service-error 7"}},
+        {"no-such-instance",
+         mp_get_req,
+         XMP_CMIS_CMIS_GET_ARGUMENT,
+         MP_GET_CNF,
+         {},
+         {"error service-error 1 of no-such-instance"}},
+    };
+    for (const Case& c : cases) {
+        const std::string op = c.req == mp_get_req ? "get " : "delete ";
+        SCOPED_TRACE(op + c.which);
+        OM_private_object result = nullptr;
+        OM_sint32 invoke = -1;
+        if (!c.async.empty()) {
+            ASSERT_EQ(c.req(session_, context(true), argument(c.argument, c.which), &result, &invoke), MP_SUCCESS)
+                << pmdtest::pmdLog();
+            EXPECT_EQ(lines(1), std::vector<std::string>{op + c.which});
+            EXPECT_EQ(confirmations(c.primitive, invoke), c.async);
+        }
+        MP_status st = c.req(session_, context(false), argument(c.argument, c.which), &result, &invoke);
+        EXPECT_EQ(lines(1), std::vector<std::string>{op + c.which});
+        if (st != MP_SUCCESS) {
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ((std::vector<std::string>{"error " + describe(st)}), c.sync);
+            om_delete(st);
+        } else {
+            EXPECT_EQ(replies(result), c.sync);
+            om_delete(result);
+        }
+    }
 }
 
 }  // namespace
