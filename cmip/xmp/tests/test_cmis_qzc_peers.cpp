@@ -360,6 +360,22 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
             line += " status " + std::to_string(ae->errorStatus) + " of " +
                     qzcpeer::formOf(ae->attributeInfo ? ae->attributeInfo->attributeId : nullptr);
         }
+        if (e->t == 7 && e->u.getListError) {
+            const QZcGetListError* g = e->u.getListError;
+            line += " of " + qzcpeer::instanceOf((g->m & 0x02) ? g->moi : nullptr);
+            if (g->n > 0 && g->v[0]->t == 0 && g->v[0]->u.attributeIdError)
+                line += " status " + std::to_string(g->v[0]->u.attributeIdError->errorStatus) + " of " +
+                        qzcpeer::formOf(g->v[0]->u.attributeIdError->attributeId);
+        }
+        if ((e->t == 10 || e->t == 107) && e->u.processingFailure) {
+            const QZcProcessingFailure* f = e->u.processingFailure;
+            line += " of " + qzcpeer::instanceOf((f->m & 0x02) ? f->moi : nullptr) + " " + qzcpeer::dotted(f->errorId) +
+                    " " + qzcpeer::anyOf(f->errorInfo);
+        }
+        if (e->t == 101 && e->u.deleteError)
+            line += " of " + qzcpeer::instanceOf((e->u.deleteError->m & 0x02) ? e->u.deleteError->moi : nullptr) +
+                    " info " + std::to_string(e->u.deleteError->info);
+        if (e->t == 1) line += " of " + qzcpeer::instanceOf(e->u.noSuchObjectInstance);
         if (e->t == 100 && e->u.actionError && e->u.actionError->actionErrorInfo) {
             const QZcActionErrorInfo* i = e->u.actionError->actionErrorInfo;
             line += " status " + std::to_string(i->errorStatus) + " of " +
@@ -377,6 +393,47 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
     return line;
 }
 
+// Waits at a libqzc manager for every confirmation of the ids (operation,
+// invoke id), telling each; an event report that comes meanwhile told and,
+// when confirmed, answered.
+int awaitConfirmations(int32_t bind, QZcRcvHandle sd, int out, std::vector<std::pair<int, int32_t>> ids) {
+    while (!ids.empty()) {
+        svctest::Received r = svctest::receive(sd);
+        if (r.rc <= 0) return 60;
+        if (r.cntl.u.msg.primitive == QZC_PRIM_INDICATION && r.cntl.u.msg.fu_type == QZC_FU_EVENT) {
+            svctest::Decode d;
+            QZcObject* o = nullptr;
+            bool mode = false;
+            QZcEventType* type = nullptr;
+            svctest::Vector got;
+            got.add(9, nullptr);
+            if (QZcEventInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &o, &mode, &type, got.vv()) <= 0) return 61;
+            if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") +
+                               qzcpeer::instanceOf(o ? o->oi : nullptr) + " " + qzcpeer::formOf(type) + " " +
+                               qzcpeer::anyOf(got.at<QZcAnyType>(9))))
+                return 62;
+            if (!mode) continue;
+            static Oid replyEvent({1, 3, 6, 1, 4, 1, 59413, 9, 5});
+            uint8_t octets[] = {0x02, 0x01, 0x08};
+            QZcAnyType info{1, 3, octets};
+            if (QZcEventRsp(bind, r.cntl.u.msg.req_id, svctest::Vector().add(12, &replyEvent.cls).add(10, &info).vv()) != 0)
+                return 63;
+            continue;
+        }
+        auto it = std::find_if(ids.begin(), ids.end(), [&](const std::pair<int, int32_t>& p) {
+            return p.second == r.cntl.u.msg.req_id && p.first == r.cntl.u.msg.fu_type;
+        });
+        if (r.cntl.u.msg.primitive != QZC_PRIM_CONFIRMATION || it == ids.end()) {
+            if (!tell(out, "unexpected " + std::to_string(r.cntl.u.msg.fu_type))) return 64;
+            continue;
+        }
+        bool linked = false;
+        if (!tell(out, confirmationLine(it->first, r, &linked))) return 65;
+        if (!linked) ids.erase(it);
+    }
+    return 0;
+}
+
 // The libqzc manager: its requests (set and action twice, an unconfirmed
 // set, create, delete, a linked get, a cancelled get, a get the agent
 // answers after its event reports) to the XMP agent one after the other,
@@ -387,44 +444,7 @@ int managerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     QZcRcvHandle fd = -1;
     int32_t st = -1;
     auto head = [&] { return svctest::Vector().add(22, &to); };
-    // Waits for every confirmation of the ids, telling each.
-    auto await = [&](std::vector<std::pair<int, int32_t>> ids) -> int {
-        while (!ids.empty()) {
-            svctest::Received r = svctest::receive(sd);
-            if (r.rc <= 0) return 60;
-            if (r.cntl.u.msg.primitive == QZC_PRIM_INDICATION && r.cntl.u.msg.fu_type == QZC_FU_EVENT) {
-                svctest::Decode d;
-                QZcObject* o = nullptr;
-                bool mode = false;
-                QZcEventType* type = nullptr;
-                svctest::Vector got;
-                got.add(9, nullptr);
-                if (QZcEventInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &o, &mode, &type, got.vv()) <= 0) return 61;
-                if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") +
-                                   qzcpeer::instanceOf(o ? o->oi : nullptr) + " " + qzcpeer::formOf(type) + " " +
-                                   qzcpeer::anyOf(got.at<QZcAnyType>(9))))
-                    return 62;
-                if (!mode) continue;
-                static Oid replyEvent({1, 3, 6, 1, 4, 1, 59413, 9, 5});
-                uint8_t octets[] = {0x02, 0x01, 0x08};
-                QZcAnyType info{1, 3, octets};
-                if (QZcEventRsp(bind, r.cntl.u.msg.req_id, svctest::Vector().add(12, &replyEvent.cls).add(10, &info).vv()) != 0)
-                    return 63;
-                continue;
-            }
-            auto it = std::find_if(ids.begin(), ids.end(), [&](const std::pair<int, int32_t>& p) {
-                return p.second == r.cntl.u.msg.req_id && p.first == r.cntl.u.msg.fu_type;
-            });
-            if (r.cntl.u.msg.primitive != QZC_PRIM_CONFIRMATION || it == ids.end()) {
-                if (!tell(out, "unexpected " + std::to_string(r.cntl.u.msg.fu_type))) return 64;
-                continue;
-            }
-            bool linked = false;
-            if (!tell(out, confirmationLine(it->first, r, &linked))) return 65;
-            if (!linked) ids.erase(it);
-        }
-        return 0;
-    };
+    auto await = [&](std::vector<std::pair<int, int32_t>> ids) { return awaitConfirmations(bind, sd, out, std::move(ids)); };
     Named box1(&managedClass().cls, "box-1"), linked(&managedClass().cls, "linked"),
         slow(&managedClass().cls, "slow"), report(&managedClass().cls, "report");
     QZcModifyItem item{QZC_MOD_VALUE | QZC_MOD_OPERATOR, attribute().cls, valuerecords::integer(7), 0};
@@ -467,6 +487,28 @@ int managerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     id = QZcGetReq(bind, &report.o, head().vv(), &fd, &st);
     if (id < 0) return 8;
     if (int rc = await({{QZC_FU_GET, id}})) return rc;
+    return tell(out, "done") ? 0 : 9;
+}
+
+// A libqzc manager's gets and deletes of the XMP agent's error rows, one
+// after the other, each confirmation told as a line.
+int errorsManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    QZcAddress to = svctest::localTo(agent);
+    QZcRcvHandle fd = -1;
+    int32_t st = -1;
+    const std::pair<int, const char*> rows[] = {
+        {QZC_FU_GET, "get-list-error"},     {QZC_FU_GET, "processing-failure"}, {QZC_FU_DELETE, "delete-error"},
+        {QZC_FU_DELETE, "processing-failure"}, {QZC_FU_GET, "get-list-unlinked"}, {QZC_FU_GET, "no-such-instance"},
+    };
+    for (const auto& row : rows) {
+        Named n(&managedClass().cls, row.second);
+        svctest::Vector head;
+        head.add(22, &to);
+        int id = row.first == QZC_FU_GET ? QZcGetReq(bind, &n.o, head.vv(), &fd, &st)
+                                         : QZcDeleteReq(bind, &n.o, head.vv(), &fd, &st);
+        if (id < 0) return 2;
+        if (int rc = awaitConfirmations(bind, sd, out, {{row.first, id}})) return rc;
+    }
     return tell(out, "done") ? 0 : 9;
 }
 
@@ -666,10 +708,10 @@ protected:
             return agentBody(bind, sd, out, manager);
         });
     }
-    void startManager() {
+    void startManager(int (*body)(int32_t, QZcRcvHandle, int, int32_t) = managerBody) {
         OM_sint32 agent = bindId();
-        startPeer("peer-manager", [agent](int32_t bind, QZcRcvHandle sd, int out) {
-            return managerBody(bind, sd, out, agent);
+        startPeer("peer-manager", [agent, body](int32_t bind, QZcRcvHandle sd, int out) {
+            return body(bind, sd, out, agent);
         });
     }
     // The next n lines of the peer, waiting for each.
@@ -1265,6 +1307,101 @@ TEST_F(QzcPeers, TheLibqzcAgentsErrorRepliesArriveAsTheirOwnClassesOrServiceErro
             om_delete(result);
         }
     }
+}
+
+// The XMP agent's error replies as the libqzc manager decodes them: the
+// linked get-list, processing and delete errors among linked results, and
+// CMIS service errors whose parameter carries the error's own record.
+TEST_F(QzcPeers, TheXmpAgentsErrorRepliesReachTheLibqzcManagerAsItsErrors) {
+    startManager(errorsManagerBody);
+    if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    auto named = [&](OM_uint32 c, const std::string& which, std::initializer_list<OM_descriptor> more) {
+        OM_private_object o = with(c, {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                       objDesc(MP_MANAGED_OBJECT_INSTANCE, instance(which.c_str()))});
+        if (more.size()) putAll(o, more);
+        return o;
+    };
+    auto getListError = [&](const std::string& which) {
+        OM_private_object aie = with(XMP_CMIS_ATTRIBUTE_ID_ERROR,
+                                     {intDesc(MP_ERROR_STATUS, 5, OM_S_ENUMERATION),
+                                      objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, kAttribute))});
+        return named(XMP_CMIS_CMIS_GET_LIST_ERROR, which,
+                     {objDesc(MP_GET_INFO_LIST, with(XMP_CMIS_GET_INFO_STATUS, {objDesc(MP_ATTRIBUTE_ID_ERROR, aie)}))});
+    };
+    auto processingFailure = [&](const std::string& which) {
+        OM_object_identifier id{0, nullptr};
+        EXPECT_EQ(at_str_to_oid("1.3.6.1.4.1.59413.9.7", &id), OM_SUCCESS);
+        std::string octets(static_cast<const char*>(id.elements), id.length);
+        at_free(id.elements);
+        OM_private_object info = with(XMP_CMIS_SPECIFIC_ERROR_INFO,
+                                      {lenDesc(MP_ERROR_ID, octets, OM_S_OBJECT_IDENTIFIER_STRING),
+                                       intDesc(MP_ERROR_INFO, 7)});
+        return named(XMP_CMIS_PROCESSING_FAILURE, which, {objDesc(MP_SPECIFIC_ERROR_INFO, info)});
+    };
+    auto serviceError = [&](OM_sint32 problem, OM_private_object parameter) {
+        return with(XMP_CMIS_CMIS_SERVICE_ERROR,
+                    {intDesc(MP_PROBLEM, problem, OM_S_ENUMERATION), objDesc(MP_PARAMETER, parameter)});
+    };
+    auto linkedReply = [&](OM_type t, OM_private_object sub) { return with(XMP_CMIS_CMIS_LINKED_REPLY_ARGUMENT, {objDesc(t, sub)}); };
+    auto getResult = [&] {
+        OM_private_object a = with(XMP_CMIS_ATTRIBUTE, {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, kAttribute)),
+                                                       intDesc(MP_ATTRIBUTE_VALUE, 11)});
+        return with(XMP_CMIS_CMIS_GET_RESULT, {objDesc(MP_ATTRIBUTE_LIST, a)});
+    };
+    for (int row = 0; row < 6; row++) {
+        Got g = next();
+        if (HasFailure()) break;
+        ASSERT_EQ(g.completion, MP_T_INCOMING);
+        ASSERT_EQ(g.mode, MP_T_CONFIRMED);
+        const std::string what = describe(g.aext);
+        const std::string which = what.substr(what.rfind(' ') + 1);
+        if (g.aext) om_delete(g.aext);
+        SCOPED_TRACE(what);
+        // Each reply list ends with the final, empty reply of a linked series.
+        std::vector<OM_private_object> rsps;
+        if (g.primitive == MP_GET_IND && which == "get-list-error") {
+            rsps = {linkedReply(MP_GET_RESULT, getResult()), linkedReply(MP_GET_LIST_ERROR, getListError(which)), nullptr};
+        } else if (g.primitive == MP_GET_IND && which == "processing-failure") {
+            rsps = {linkedReply(MP_GET_RESULT, getResult()), linkedReply(MP_PROCESSING_FAILURE, processingFailure(which)),
+                    nullptr};
+        } else if (g.primitive == MP_DELETE_IND && which == "delete-error") {
+            rsps = {linkedReply(MP_DELETE_RESULT, named(XMP_CMIS_CMIS_DELETE_RESULT, which, {})),
+                    linkedReply(MP_DELETE_ERROR,
+                                named(XMP_CMIS_DELETE_ERROR, which, {intDesc(MP_DELETE_ERROR_INFO, 2, OM_S_ENUMERATION)})),
+                    nullptr};
+        } else if (g.primitive == MP_DELETE_IND && which == "processing-failure") {
+            rsps = {serviceError(10, processingFailure(which))};
+        } else if (g.primitive == MP_GET_IND && which == "get-list-unlinked") {
+            rsps = {serviceError(7, getListError(which))};
+        } else if (g.primitive == MP_GET_IND && which == "no-such-instance") {
+            rsps = {serviceError(1, instance(which.c_str()))};
+        } else {
+            ADD_FAILURE() << "unexpected " << g.primitive;
+            break;
+        }
+        for (OM_private_object r : rsps)
+            EXPECT_EQ(g.primitive == MP_GET_IND ? mp_get_rsp(session_, nullptr, r, g.id)
+                                                : mp_delete_rsp(session_, nullptr, r, g.id),
+                      MP_SUCCESS);
+    }
+    EXPECT_EQ(lines(13), (std::vector<std::string>{
+                             "get linked " + cls + ".1=02010b",
+                             "get linked error 7 of get-list-error status 5 of " + cls + ".1",
+                             "get",
+                             "get linked " + cls + ".1=02010b",
+                             "get linked error 10 of processing-failure " + cls + ".7 020107",
+                             "get",
+                             "delete linked " + cls + " delete-error",
+                             "delete linked error 101 of delete-error info 2",
+                             "delete",
+                             "delete error 10 of processing-failure " + cls + ".7 020107",
+                             "get error 7 of get-list-unlinked status 5 of " + cls + ".1",
+                             "get error 1 of no-such-instance",
+                             "done",
+                         }))
+        << pmdtest::pmdLog();
+    EXPECT_EQ(peer_->status(), 0) << pmdtest::pmdLog();
 }
 
 }  // namespace
