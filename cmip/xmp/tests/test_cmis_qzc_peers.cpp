@@ -24,6 +24,8 @@
 #include "qztest.h"
 #include "service_queries.h"
 #include "svc_fixture.h"
+#include "xmp_queue.h"
+#include "xmp_saf.h"
 #include "xmp_services.h"
 
 using namespace cmispkgtest;
@@ -149,7 +151,7 @@ struct ErrorRows {
 // operation, "slow" not until a cancel-get names it, "report" after a
 // confirmed and an unconfirmed event report to the manager.
 int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
-    int32_t slow = -1;
+    std::vector<int32_t> slow;  // the gets held, oldest first
     ErrorRows errorRows;
     for (;;) {
         svctest::Received r = svctest::receive(sd);
@@ -252,7 +254,7 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 Named base(&managedClass().cls, b ? qzcpeer::instanceOf(b->oi) : "-");
                 if (!tell(out, "get " + base.text)) return 31;
                 if (base.text == "slow") {
-                    slow = id;
+                    slow.push_back(id);
                 } else if (base.text == "linked") {
                     for (int32_t k = 1; k <= 3; k++) {
                         QZcAttribute v{attribute().cls, valuerecords::integer(10 + k)};
@@ -309,13 +311,16 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 int32_t which = -1;
                 if (QZcCancelGetInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &which, svctest::Vector().vv()) != 0)
                     return 40;
-                if (!tell(out, std::string("cancel-get ") + (which == slow && slow >= 0 ? "of the slow get" : "other")))
+                auto held = std::find(slow.begin(), slow.end(), which);
+                if (!tell(out, std::string("cancel-get ") + (held != slow.end() ? "of the slow get" : "other")))
                     return 41;
                 if (!reply(QZcCancelGetRsp, bind, id, svctest::Vector())) return 42;
                 QZcErrors cancelled{};
                 cancelled.t = 106;  // libqzc's code of operation cancelled
-                if (slow >= 0 && !reply(QZcGetRsp, bind, slow, svctest::Vector().add(8, &cancelled))) return 43;
-                slow = -1;
+                if (held != slow.end()) {
+                    if (!reply(QZcGetRsp, bind, which, svctest::Vector().add(8, &cancelled))) return 43;
+                    slow.erase(held);
+                }
                 break;
             }
             default:
@@ -1402,6 +1407,88 @@ TEST_F(QzcPeers, TheXmpAgentsErrorRepliesReachTheLibqzcManagerAsItsErrors) {
                          }))
         << pmdtest::pmdLog();
     EXPECT_EQ(peer_->status(), 0) << pmdtest::pmdLog();
+}
+
+// The limit on outstanding confirmed requests counts the gets the libqzc
+// agent holds: a confirmed request beyond it is refused unsent, an
+// unconfirmed one still goes; abandoning a get frees its place and its
+// late reply is dropped; unbinding discards the results queued unreceived.
+TEST_F(QzcPeers, RequestsToTheLibqzcAgentAreLimitedAbandonedAndDiscardedAtUnbind) {
+    startAgent();
+    if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    struct Limit {
+        OM_uint32 saved = mpP_max_outstanding_operations;
+        Limit() { mpP_max_outstanding_operations = 2; }
+        ~Limit() { mpP_max_outstanding_operations = saved; }
+    } limit;
+    OM_private_object result = nullptr;
+    OM_sint32 a = -1, b = -1, invoke = -1;
+    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "slow"), &result, &a), MP_SUCCESS);
+    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "slow"), &result, &b), MP_SUCCESS);
+    EXPECT_EQ(lines(2), (std::vector<std::string>{"get slow", "get slow"}));
+    for (bool async : {true, false}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        MP_status st = mp_get_req(session_, context(async), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "box-1"), &result, &invoke);
+        ASSERT_NE(st, MP_SUCCESS);
+        EXPECT_EQ(describe(st), "problem 1019 parameter -1");
+        EXPECT_EQ(result, nullptr);
+        om_delete(st);
+    }
+    ASSERT_EQ(mp_set_req(session_, context(true, MP_T_NON_CONFIRMED),
+                         argument(XMP_CMIS_CMIS_SET_ARGUMENT, "box-2", {objDesc(MP_MODIFICATION_LIST, modification(0, 7))}),
+                         &result, &invoke),
+              MP_SUCCESS);
+    // The agent's next indication is the set: the refused gets never left.
+    EXPECT_EQ(lines(1), std::vector<std::string>{"set unconfirmed " + cls + " box-2 op=0 " + cls + ".1=020107"});
+
+    // Abandoned, a's place is free for the cancel-get that makes the agent
+    // answer it; its answer, which comes before the next get's, is dropped.
+    EXPECT_EQ(mp_abandon(session_, a), MP_SUCCESS);
+    OM_private_object cancelA = with(XMP_CMIS_CMIS_CANCEL_GET_ARGUMENT, {intDesc(MP_GET_INVOKE_ID, a)});
+    OM_sint32 cancel = -1;
+    ASSERT_EQ(mp_cancel_get_req(session_, context(true), cancelA, &cancel), MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"cancel-get of the slow get"});
+    EXPECT_EQ(confirmations(MP_CANCEL_GET_CNF, cancel), std::vector<std::string>{"completed none"});
+    ASSERT_EQ(mp_get_req(session_, context(false), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "box-1"), &result, &invoke),
+              MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"get box-1"});
+    EXPECT_EQ(replies(result), std::vector<std::string>{"get-result 43"});
+    om_delete(result);
+    Got left;
+    ASSERT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
+              MP_SUCCESS);
+    EXPECT_EQ(left.completion, MP_T_OUTSTANDING);  // b alone
+    EXPECT_EQ(left.rext, MP_SUCCESS);
+    EXPECT_EQ(left.aext, nullptr);
+
+    // b's cancelled error and the cancel-get's result read and queued, then
+    // unbound: the queued error object goes with the session.
+    OM_private_object cancelB = with(XMP_CMIS_CMIS_CANCEL_GET_ARGUMENT, {intDesc(MP_GET_INVOKE_ID, b)});
+    ASSERT_EQ(mp_cancel_get_req(session_, context(true), cancelB, &cancel), MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"cancel-get of the slow get"});
+    auto complete = [&](OM_sint32 id) {
+        IMP_SAF_QUEUE* e = _mp_confirm_locate(rec(session_), id);
+        return e && e->complete;
+    };
+    while (!complete(b) || !complete(cancel)) {
+        MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
+        ASSERT_EQ(mp_wait(w, ws, 60000), MP_SUCCESS);
+        ASSERT_TRUE(w[0].activated) << "nothing came " << pmdtest::pmdLog();
+        _mp_saf_lock();
+        _mp_p_receive(rec(session_));
+        _mp_saf_unlock();
+    }
+    IMP_SAF_QUEUE* entry = _mp_confirm_locate(rec(session_), b);
+    ASSERT_EQ(_mp_link_get_count(entry->presult_head), 1u);
+    IMP_RESULT_QUEUE* queued = reinterpret_cast<IMP_RESULT_QUEUE*>(entry->presult_head->next);
+    ASSERT_TRUE(queued->error_obj);
+    OM_object error = &queued->presult_obj->ext_desc;
+    EXPECT_EQ(describe(error), "service-error 23");
+    EXPECT_EQ(mp_unbind(session_), MP_SUCCESS);
+    EXPECT_EQ(_mp_handle_obj(error), nullptr);
+    EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
+              MP_INVALID_SESSION);
 }
 
 }  // namespace
