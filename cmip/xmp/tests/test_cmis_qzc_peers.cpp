@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,30 @@ int errorsManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     return tell(out, "done") ? 0 : 9;
 }
 
+// A libqzc manager that sends one get to the XMP agent and then only
+// listens: each event report told and never answered, until pmd goes.
+int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    QZcAddress to = svctest::localTo(agent);
+    QZcRcvHandle fd = -1;
+    int32_t st = -1;
+    Named hold(&managedClass().cls, "hold");
+    if (QZcGetReq(bind, &hold.o, svctest::Vector().add(22, &to).vv(), &fd, &st) < 0) return 2;
+    for (;;) {
+        svctest::Received r = svctest::receive(sd);
+        if (r.rc <= 0) return tell(out, "gone") ? 0 : 3;
+        if (r.cntl.u.msg.primitive != QZC_PRIM_INDICATION || r.cntl.u.msg.fu_type != QZC_FU_EVENT) continue;
+        svctest::Decode d;
+        QZcObject* o = nullptr;
+        bool mode = false;
+        QZcEventType* type = nullptr;
+        if (QZcEventInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &o, &mode, &type, svctest::Vector().vv()) <= 0)
+            return 4;
+        if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") +
+                           qzcpeer::instanceOf(o ? o->oi : nullptr)))
+            return 5;
+    }
+}
+
 // What an application reads of a result or error: a public copy.
 struct Public {
     OM_public_object p = nullptr;
@@ -756,6 +781,54 @@ protected:
             if (g.completion == MP_T_COMPLETED) break;
         }
         return out;
+    }
+
+    // The status of call, during which pmd is stopped as soon as the peer
+    // tells `line`.
+    MP_status stopPmdWhenTold(const std::string& line, const std::function<MP_status()>& call) {
+        std::vector<std::string> told;
+        std::thread stopper([&] {
+            told = lines(1);
+            qztest::stopProgram(pid_);
+        });
+        MP_status st = call();
+        stopper.join();
+        pid_ = -1;
+        EXPECT_EQ(told, std::vector<std::string>{line});
+        return st;
+    }
+    // A communications error of the postmaster connection's failure, deleted.
+    void expectConnectionLost(MP_status st) {
+        ASSERT_NE(_mp_handle_obj(st), nullptr);
+        EXPECT_TRUE(svctest::isClass(st, IMP_D_MP_C_COMMUNICATIONS_ERROR));
+        EXPECT_EQ(svctest::intOf(st, MP_PROBLEM), 1012);
+        EXPECT_GT(svctest::paramOf(st), 8000000);
+        om_delete(st);
+    }
+    // After pmd has gone: the outstanding request completes with a
+    // communications error, then the session is terminated for receiving,
+    // waiting, requests and responses alike.
+    void expectTerminatedAfter(OM_sint32 outstanding) {
+        Got g = next();
+        EXPECT_EQ(g.completion, MP_T_COMPLETED);
+        EXPECT_EQ(g.id, outstanding);
+        EXPECT_EQ(g.aext, nullptr);
+        expectConnectionLost(g.rext);
+        std::vector<std::string> after;
+        auto tell = [&](const char* what, MP_status st) {
+            after.push_back(std::string(what) + " " + (st == MP_SUCCESS ? "success" : describe(st)));
+            if (st != MP_SUCCESS) om_delete(st);
+        };
+        tell("receive", mp_receive(session_, &g.primitive, &g.mode, &g.completion, &g.rext, &g.aext, &g.id));
+        MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
+        tell("wait", mp_wait(w, ws, 1));
+        OM_private_object result = nullptr;
+        OM_sint32 invoke = -1;
+        tell("get", mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "box-1"), &result, &invoke));
+        tell("response", mp_get_rsp(session_, nullptr, nullptr, outstanding));
+        const std::string terminated = "problem 1016 parameter -1";
+        EXPECT_EQ(after, (std::vector<std::string>{"receive " + terminated, "wait " + terminated, "get " + terminated,
+                                                   "response " + terminated}));
     }
 
     OM_private_object keep(OM_private_object o) {
@@ -1489,6 +1562,54 @@ TEST_F(QzcPeers, RequestsToTheLibqzcAgentAreLimitedAbandonedAndDiscardedAtUnbind
     EXPECT_EQ(_mp_handle_obj(error), nullptr);
     EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
               MP_INVALID_SESSION);
+}
+
+// pmd stopped while the XMP manager waits on the libqzc agent's held gets,
+// one asynchronous, one synchronous: the synchronous request returns a
+// communications error, the other completes with one, and then the session
+// is terminated.
+TEST_F(QzcPeers, PmdStoppedMidExchangeWithTheLibqzcAgentFailsTheManagersRequests) {
+    startAgent();
+    if (HasFatalFailure()) return;
+    OM_private_object result = nullptr;
+    OM_sint32 held = -1, invoke = -1;
+    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "slow"), &result, &held),
+              MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"get slow"});
+    OM_private_object sync = context(false), arg = argument(XMP_CMIS_CMIS_GET_ARGUMENT, "slow");
+    expectConnectionLost(stopPmdWhenTold("get slow", [&] { return mp_get_req(session_, sync, arg, &result, &invoke); }));
+    EXPECT_EQ(result, nullptr);
+    expectTerminatedAfter(held);
+    EXPECT_EQ(peer_->status(), 0);
+}
+
+// The same at the XMP agent, whose confirmed event reports the libqzc
+// manager leaves unanswered: its synchronous report returns a
+// communications error, the asynchronous one completes with one, and the
+// manager's get can no longer be answered.
+TEST_F(QzcPeers, PmdStoppedMidExchangeWithTheLibqzcManagerFailsTheAgentsReports) {
+    startManager(holdingManagerBody);
+    if (HasFatalFailure()) return;
+    Got get = next();
+    ASSERT_EQ(get.completion, MP_T_INCOMING);
+    ASSERT_EQ(get.primitive, MP_GET_IND);
+    if (get.aext) om_delete(get.aext);
+    OM_private_object ev = with(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT,
+                                {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                 objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("report")),
+                                 objDesc(MP_EVENT_TYPE, formOf(XMP_CMIS_EVENT_TYPE_ID, "1.3.6.1.4.1.59413.9.3")),
+                                 intDesc(MP_EVENT_INFO, 5)});
+    OM_private_object result = nullptr;
+    OM_sint32 held = -1, invoke = -1;
+    ASSERT_EQ(mp_event_report_req(session_, context(true), ev, &result, &held), MP_SUCCESS) << pmdtest::pmdLog();
+    EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed report"});
+    OM_private_object sync = context(false);
+    expectConnectionLost(stopPmdWhenTold("event confirmed report",
+                                         [&] { return mp_event_report_req(session_, sync, ev, &result, &invoke); }));
+    EXPECT_EQ(result, nullptr);
+    expectTerminatedAfter(held);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"gone"});
+    EXPECT_EQ(peer_->status(), 0);
 }
 
 }  // namespace
