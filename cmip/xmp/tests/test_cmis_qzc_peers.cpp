@@ -518,14 +518,17 @@ int errorsManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     return tell(out, "done") ? 0 : 9;
 }
 
-// A libqzc manager that sends one get to the XMP agent and then only
-// listens: each event report told and never answered, until pmd goes.
-int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+// A libqzc manager that sends gets of the instances to the XMP agent and
+// then only listens: each event report told and never answered, until pmd
+// goes.
+int holdingManager(int32_t bind, QZcRcvHandle sd, int out, int32_t agent, std::vector<std::string> gets) {
     QZcAddress to = svctest::localTo(agent);
     QZcRcvHandle fd = -1;
     int32_t st = -1;
-    Named hold(&managedClass().cls, "hold");
-    if (QZcGetReq(bind, &hold.o, svctest::Vector().add(22, &to).vv(), &fd, &st) < 0) return 2;
+    for (const std::string& which : gets) {
+        Named hold(&managedClass().cls, which);
+        if (QZcGetReq(bind, &hold.o, svctest::Vector().add(22, &to).vv(), &fd, &st) < 0) return 2;
+    }
     for (;;) {
         svctest::Received r = svctest::receive(sd);
         if (r.rc <= 0) return tell(out, "gone") ? 0 : 3;
@@ -540,6 +543,12 @@ int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
                            qzcpeer::instanceOf(o ? o->oi : nullptr)))
             return 5;
     }
+}
+int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    return holdingManager(bind, sd, out, agent, {"hold"});
+}
+int twoGetsHoldingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    return holdingManager(bind, sd, out, agent, {"hold", "hold-2"});
 }
 
 // What an application reads of a result or error: a public copy.
@@ -831,6 +840,15 @@ protected:
                                                    "response " + terminated}));
     }
 
+    // The XMP agent's event report on the instance "report".
+    OM_private_object reportArgument() {
+        return with(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT,
+                    {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                     objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("report")),
+                     objDesc(MP_EVENT_TYPE, formOf(XMP_CMIS_EVENT_TYPE_ID, "1.3.6.1.4.1.59413.9.3")),
+                     intDesc(MP_EVENT_INFO, 5)});
+    }
+
     OM_private_object keep(OM_private_object o) {
         made_.push_back(o);
         return o;
@@ -889,6 +907,13 @@ protected:
     OM_private_object session_ = nullptr;
     peerlines::Lines lines_read_;
     std::vector<OM_private_object> made_;
+};
+
+// MAX_OUTSTANDING_OPERATIONS for one test.
+struct OutstandingLimit {
+    OM_uint32 saved = mpP_max_outstanding_operations;
+    explicit OutstandingLimit(OM_uint32 n) { mpP_max_outstanding_operations = n; }
+    ~OutstandingLimit() { mpP_max_outstanding_operations = saved; }
 };
 
 using Req = MP_status (*)(OM_private_object, OM_private_object, OM_object, OM_private_object*, OM_sint*);
@@ -1490,11 +1515,7 @@ TEST_F(QzcPeers, RequestsToTheLibqzcAgentAreLimitedAbandonedAndDiscardedAtUnbind
     startAgent();
     if (HasFatalFailure()) return;
     const std::string cls = kClass;
-    struct Limit {
-        OM_uint32 saved = mpP_max_outstanding_operations;
-        Limit() { mpP_max_outstanding_operations = 2; }
-        ~Limit() { mpP_max_outstanding_operations = saved; }
-    } limit;
+    OutstandingLimit limit(2);
     OM_private_object result = nullptr;
     OM_sint32 a = -1, b = -1, invoke = -1;
     ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "slow"), &result, &a), MP_SUCCESS);
@@ -1594,11 +1615,7 @@ TEST_F(QzcPeers, PmdStoppedMidExchangeWithTheLibqzcManagerFailsTheAgentsReports)
     ASSERT_EQ(get.completion, MP_T_INCOMING);
     ASSERT_EQ(get.primitive, MP_GET_IND);
     if (get.aext) om_delete(get.aext);
-    OM_private_object ev = with(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT,
-                                {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
-                                 objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("report")),
-                                 objDesc(MP_EVENT_TYPE, formOf(XMP_CMIS_EVENT_TYPE_ID, "1.3.6.1.4.1.59413.9.3")),
-                                 intDesc(MP_EVENT_INFO, 5)});
+    OM_private_object ev = reportArgument();
     OM_private_object result = nullptr;
     OM_sint32 held = -1, invoke = -1;
     ASSERT_EQ(mp_event_report_req(session_, context(true), ev, &result, &held), MP_SUCCESS) << pmdtest::pmdLog();
@@ -1610,6 +1627,67 @@ TEST_F(QzcPeers, PmdStoppedMidExchangeWithTheLibqzcManagerFailsTheAgentsReports)
     expectTerminatedAfter(held);
     EXPECT_EQ(lines(1), std::vector<std::string>{"gone"});
     EXPECT_EQ(peer_->status(), 0);
+}
+
+// The XMP agent's confirmed event reports, which the libqzc manager leaves
+// unanswered, are held to MAX_OUTSTANDING_OPERATIONS, unconfirmed ones
+// still go, abandoning one frees its place; the manager's gets, read and
+// queued unreceived, go with the agent's unbinding.
+TEST_F(QzcPeers, TheXmpAgentsReportsAreLimitedAbandonedAndItsQueuedIndicationsDiscardedAtUnbind) {
+    startManager(twoGetsHoldingManagerBody);
+    if (HasFatalFailure()) return;
+    OutstandingLimit limit(2);
+    OM_private_object ev = reportArgument(), result = nullptr;
+    OM_sint32 first = -1, invoke = -1;
+    ASSERT_EQ(mp_event_report_req(session_, context(true), ev, &result, &first), MP_SUCCESS) << pmdtest::pmdLog();
+    ASSERT_EQ(mp_event_report_req(session_, context(true), ev, &result, &invoke), MP_SUCCESS);
+    EXPECT_EQ(lines(2), (std::vector<std::string>{"event confirmed report", "event confirmed report"}));
+    for (bool async : {true, false}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        MP_status st = mp_event_report_req(session_, context(async), ev, &result, &invoke);
+        ASSERT_NE(st, MP_SUCCESS);
+        EXPECT_EQ(describe(st), "problem 1019 parameter -1");
+        om_delete(st);
+    }
+    ASSERT_EQ(mp_event_report_req(session_, context(true, MP_T_NON_CONFIRMED), ev, &result, &invoke), MP_SUCCESS);
+    // The manager's next report is the unconfirmed one: the refused ones never left.
+    EXPECT_EQ(lines(1), std::vector<std::string>{"event unconfirmed report"});
+    EXPECT_EQ(mp_abandon(session_, first), MP_SUCCESS);
+    EXPECT_EQ(_mp_confirm_locate(rec(session_), first), nullptr);
+    ASSERT_EQ(mp_event_report_req(session_, context(true), ev, &result, &invoke), MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed report"});
+
+    auto indications = [&]() -> LINK_list_head* {
+        OM_uint32 index = 0, present = 0;
+        void* slot = nullptr;
+        if (_mp_hidden_type_query(rec(session_), IMP_SESSION_PIND_QHEAD, &index, &present, &slot) != OM_SUCCESS ||
+            !present || !slot)
+            return nullptr;
+        return *static_cast<LINK_list_head**>(slot);
+    };
+    while (!indications() || _mp_link_get_count(indications()) < 2) {
+        MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
+        ASSERT_EQ(mp_wait(w, ws, 60000), MP_SUCCESS);
+        ASSERT_TRUE(w[0].activated) << "nothing came " << pmdtest::pmdLog();
+        _mp_saf_lock();
+        _mp_p_receive(rec(session_));
+        _mp_saf_unlock();
+    }
+    std::vector<OM_object> queued;
+    std::vector<std::string> what;
+    for (OM_uint32 i = 0; i < _mp_link_get_count(indications()); i++) {
+        auto* entry = reinterpret_cast<IMP_SAF_QUEUE*>(_mp_link_get_at_pos(indications(), i));
+        auto* r = reinterpret_cast<IMP_RESULT_QUEUE*>(_mp_link_get_at_pos(entry->presult_head, 0));
+        queued.push_back(&r->presult_obj->ext_desc);
+        what.push_back(describe(queued.back()));
+    }
+    const std::string cls = kClass;
+    EXPECT_EQ(what, (std::vector<std::string>{"get " + cls + " hold", "get " + cls + " hold-2"}));
+    EXPECT_EQ(mp_unbind(session_), MP_SUCCESS);
+    for (OM_object o : queued) EXPECT_EQ(_mp_handle_obj(o), nullptr);
+    Got left;
+    EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
+              MP_INVALID_SESSION);
 }
 
 }  // namespace
