@@ -254,7 +254,9 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                     return 30;
                 Named base(&managedClass().cls, b ? qzcpeer::instanceOf(b->oi) : "-");
                 if (!tell(out, "get " + base.text)) return 31;
-                if (base.text == "slow") {
+                if (base.text == "die") {
+                    return 0;  // holding the get, unanswered
+                } else if (base.text == "slow") {
                     slow.push_back(id);
                 } else if (base.text == "linked") {
                     for (int32_t k = 1; k <= 3; k++) {
@@ -735,6 +737,12 @@ protected:
     }
     // The peer process, which tells its lines on the pipe.
     void startPeer(const std::string& name, std::function<int(int32_t, QZcRcvHandle, int)> body) {
+        if (lines_[1] < 0) {
+            // A peer before this one had the pipe: a fresh one for this peer's lines.
+            close(lines_[0]);
+            ASSERT_EQ(pipe(lines_), 0);
+            lines_read_ = peerlines::Lines();
+        }
         int out = lines_[1];
         peer_.emplace(svctest::spawn(name, [body, out](int32_t bind, QZcRcvHandle sd) { return body(bind, sd, out); }));
         close(lines_[1]);
@@ -1688,6 +1696,55 @@ TEST_F(QzcPeers, TheXmpAgentsReportsAreLimitedAbandonedAndItsQueuedIndicationsDi
     Got left;
     EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
               MP_INVALID_SESSION);
+}
+
+// pmd's own error report for a get ends it: the agent the object's
+// registration names is not open (reason -6, object manager not found), or
+// the agent dies holding the get (reason -1, which a synchronous request
+// takes as its time limit).
+TEST_F(QzcPeers, PmdsErrorReportForAMissingOrDyingLibqzcAgentEndsTheRequest) {
+    struct Case {
+        const char* name;
+        bool agent, async;
+        std::string outcome;
+    } cases[] = {
+        {"the registered agent is not open, asynchronous", false, true, "completed error problem 1012 parameter 6"},
+        {"the registered agent is not open, synchronous", false, false, "error problem 1012 parameter 6"},
+        {"the agent dies holding the get, asynchronous", true, true, "completed error problem 1012 parameter 1"},
+        {"the agent dies holding the get, synchronous", true, false, "error problem 1018 parameter -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.agent) startAgent();
+        if (HasFatalFailure()) return;
+        OM_private_object result = nullptr;
+        OM_sint32 invoke = -1;
+        MP_status st = mp_get_req(session_, context(c.async), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "die"), &result, &invoke);
+        std::string outcome;
+        if (c.async) {
+            ASSERT_EQ(st, MP_SUCCESS);
+            Got g = next();
+            EXPECT_EQ(g.id, invoke);
+            outcome = std::string(g.completion == MP_T_COMPLETED ? "completed" : "?") +
+                      (g.rext != MP_SUCCESS ? " error " + describe(g.rext) : " " + describe(g.aext));
+            if (g.rext != MP_SUCCESS) om_delete(g.rext);
+            if (g.aext) om_delete(g.aext);
+        } else {
+            outcome = st == MP_SUCCESS ? "result " + describe(result) : "error " + describe(st);
+            if (st != MP_SUCCESS) om_delete(st);
+            if (result) om_delete(result);
+        }
+        EXPECT_EQ(outcome, c.outcome) << pmdtest::pmdLog();
+        if (c.agent) {
+            EXPECT_EQ(lines(1), std::vector<std::string>{"get die"});
+            EXPECT_EQ(peer_->status(), 0);
+        }
+        // Nothing is left of the request.
+        Got left;
+        ASSERT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
+                  MP_SUCCESS);
+        EXPECT_EQ(left.completion, MP_T_NOTHING);
+    }
 }
 
 }  // namespace
