@@ -522,8 +522,9 @@ int errorsManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
 
 // A libqzc manager that sends gets of the instances to the XMP agent and
 // then only listens: each event report told and never answered, until pmd
-// goes.
-int holdingManager(int32_t bind, QZcRcvHandle sd, int out, int32_t agent, std::vector<std::string> gets) {
+// goes or, when it is to die on one, at the first.
+int holdingManager(int32_t bind, QZcRcvHandle sd, int out, int32_t agent, std::vector<std::string> gets,
+                   bool dieOnReport = false) {
     QZcAddress to = svctest::localTo(agent);
     QZcRcvHandle fd = -1;
     int32_t st = -1;
@@ -544,10 +545,15 @@ int holdingManager(int32_t bind, QZcRcvHandle sd, int out, int32_t agent, std::v
         if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") +
                            qzcpeer::instanceOf(o ? o->oi : nullptr)))
             return 5;
+        if (dieOnReport) return 0;
     }
 }
 int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     return holdingManager(bind, sd, out, agent, {"hold"});
+}
+// Dies holding the first event report, unanswered.
+int dyingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    return holdingManager(bind, sd, out, agent, {}, true);
 }
 int twoGetsHoldingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     return holdingManager(bind, sd, out, agent, {"hold", "hold-2"});
@@ -848,6 +854,31 @@ protected:
                                                    "response " + terminated}));
     }
 
+    // How a request that returned st ended: for an asynchronous one its
+    // confirmation, for a synchronous one its result or error; afterwards
+    // nothing is left of it.
+    std::string outcomeOf(bool async, MP_status st, OM_private_object result, OM_sint32 invoke) {
+        std::string outcome;
+        if (async) {
+            EXPECT_EQ(st, MP_SUCCESS);
+            if (st != MP_SUCCESS) return "refused " + describe(st);
+            Got g = next();
+            EXPECT_EQ(g.id, invoke);
+            outcome = std::string(g.completion == MP_T_COMPLETED ? "completed" : "?") +
+                      (g.rext != MP_SUCCESS ? " error " + describe(g.rext) : " " + describe(g.aext));
+            if (g.rext != MP_SUCCESS) om_delete(g.rext);
+            if (g.aext) om_delete(g.aext);
+        } else {
+            outcome = st == MP_SUCCESS ? "result " + describe(result) : "error " + describe(st);
+            if (st != MP_SUCCESS) om_delete(st);
+            if (result) om_delete(result);
+        }
+        Got left;
+        EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
+                  MP_SUCCESS);
+        EXPECT_EQ(left.completion, MP_T_NOTHING);
+        return outcome;
+    }
     // The XMP agent's event report on the instance "report".
     OM_private_object reportArgument() {
         return with(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT,
@@ -1720,30 +1751,34 @@ TEST_F(QzcPeers, PmdsErrorReportForAMissingOrDyingLibqzcAgentEndsTheRequest) {
         OM_private_object result = nullptr;
         OM_sint32 invoke = -1;
         MP_status st = mp_get_req(session_, context(c.async), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "die"), &result, &invoke);
-        std::string outcome;
-        if (c.async) {
-            ASSERT_EQ(st, MP_SUCCESS);
-            Got g = next();
-            EXPECT_EQ(g.id, invoke);
-            outcome = std::string(g.completion == MP_T_COMPLETED ? "completed" : "?") +
-                      (g.rext != MP_SUCCESS ? " error " + describe(g.rext) : " " + describe(g.aext));
-            if (g.rext != MP_SUCCESS) om_delete(g.rext);
-            if (g.aext) om_delete(g.aext);
-        } else {
-            outcome = st == MP_SUCCESS ? "result " + describe(result) : "error " + describe(st);
-            if (st != MP_SUCCESS) om_delete(st);
-            if (result) om_delete(result);
-        }
-        EXPECT_EQ(outcome, c.outcome) << pmdtest::pmdLog();
+        EXPECT_EQ(outcomeOf(c.async, st, result, invoke), c.outcome) << pmdtest::pmdLog();
         if (c.agent) {
             EXPECT_EQ(lines(1), std::vector<std::string>{"get die"});
             EXPECT_EQ(peer_->status(), 0);
         }
-        // Nothing is left of the request.
-        Got left;
-        ASSERT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
-                  MP_SUCCESS);
-        EXPECT_EQ(left.completion, MP_T_NOTHING);
+    }
+}
+
+// The same for the XMP agent's confirmed event report to a libqzc manager
+// that dies holding it.
+TEST_F(QzcPeers, PmdsErrorReportForADyingLibqzcManagerEndsTheXmpAgentsReport) {
+    struct Case {
+        bool async;
+        std::string outcome;
+    } cases[] = {
+        {true, "completed error problem 1012 parameter 1"},
+        {false, "error problem 1018 parameter -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.async ? "asynchronous" : "synchronous");
+        startManager(dyingManagerBody);
+        if (HasFatalFailure()) return;
+        OM_private_object result = nullptr;
+        OM_sint32 invoke = -1;
+        MP_status st = mp_event_report_req(session_, context(c.async), reportArgument(), &result, &invoke);
+        EXPECT_EQ(outcomeOf(c.async, st, result, invoke), c.outcome) << pmdtest::pmdLog();
+        EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed report"});
+        EXPECT_EQ(peer_->status(), 0);
     }
 }
 
