@@ -184,6 +184,12 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 if (!tell(out, line)) return 11;
                 if (!confirmed) break;
                 Named base(&managedClass().cls, b ? qzcpeer::instanceOf(b->oi) : "-");
+                if (base.text == "refuse") {
+                    QZcErrors denied{};
+                    denied.t = 2;  // access denied
+                    if (!reply(QZcSetRsp, bind, id, svctest::Vector().add(8, &denied))) return 16;
+                    break;
+                }
                 if (base.text != "linked") {
                     if (!reply(QZcSetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &list))) return 12;
                     break;
@@ -228,6 +234,14 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 QZcAnyType info{1, 3, octets};
                 svctest::Vector answer;
                 answer.add(26, &base.o).add(4, &replyType().cls).add(3, &info);
+                if (base.text == "refuse") {
+                    QZcNoSuchAction nsa{&managedClass().cls, type};
+                    QZcErrors e{};
+                    e.t = 9;
+                    e.u.noSuchAction = &nsa;
+                    if (!reply(QZcActionRsp, bind, id, svctest::Vector().add(8, &e))) return 26;
+                    break;
+                }
                 if (base.text != "linked") {
                     if (!reply(QZcActionRsp, bind, id, answer)) return 22;
                     break;
@@ -295,6 +309,21 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 } else if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &list))) {
                     return 39;
                 }
+                break;
+            }
+            case QZC_FU_CREATE: {
+                QZcCreateObject* c = nullptr;
+                if (QZcCreateInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &c, svctest::Vector().vv()) <= 0)
+                    return 55;
+                Named made(&managedClass().cls, c ? qzcpeer::instanceOf(c->oi) : "-");
+                if (!tell(out, "create " + made.text)) return 56;
+                QZcErrors duplicate{};
+                duplicate.t = 11;
+                duplicate.u.duplicateMOI = &made.oi;
+                svctest::Vector answer;
+                if (made.text == "refuse") answer.add(8, &duplicate);
+                else answer.add(26, &made.o).add(6, &list);
+                if (!reply(QZcCreateRsp, bind, id, answer)) return 57;
                 break;
             }
             case QZC_FU_DELETE: {
@@ -666,9 +695,11 @@ std::string describe(OM_object o) {
     if (is(XMP_CMIS_CMIS_ACTION_RESULT)) return inner(d, MP_ACTION_RESULT);
     if (is(XMP_CMIS_CMIS_DELETE_RESULT)) return inner(d, MP_DELETE_RESULT);
     if (is(XMP_CMIS_CMIS_SERVICE_ERROR)) {
-        // A parameter naming the instance in error is told after the problem.
-        const OM_descriptor* p = at(d, {MP_PARAMETER, MP_NON_SPECIFIC_FORM});
-        return "service-error " + text(at(d, {MP_PROBLEM})) + (p ? " of " + text(p) : "");
+        // The parameter after the problem: the instance it names, else its value.
+        const OM_descriptor* p = at(d, {MP_PARAMETER});
+        const OM_descriptor* named = at(d, {MP_PARAMETER, MP_NON_SPECIFIC_FORM});
+        if (!named) named = at(d, {MP_PARAMETER, MP_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM});
+        return "service-error " + text(at(d, {MP_PROBLEM})) + (named ? " of " + text(named) : p ? " of " + text(p) : "");
     }
     if (is(XMP_CMIS_CMIS_SET_ARGUMENT)) {
         std::string line = "set " + text(at(d, {MP_BASE_MANAGED_OBJECT_INSTANCE, MP_NON_SPECIFIC_FORM}));
@@ -1412,14 +1443,14 @@ TEST_F(QzcPeers, TheLibqzcAgentsErrorRepliesArriveAsTheirOwnClassesOrServiceErro
          mp_delete_req,
          XMP_CMIS_CMIS_DELETE_ARGUMENT,
          MP_DELETE_CNF,
-         {"completed error service-error 10"},
-         {"error service-error 10"}},
+         {"completed error service-error 10 of processing-failure"},
+         {"error service-error 10 of processing-failure"}},
         {"get-list-unlinked",
          mp_get_req,
          XMP_CMIS_CMIS_GET_ARGUMENT,
          MP_GET_CNF,
-         {"completed error service-error 7"},
-         {"error service-error 7"}},
+         {"completed error service-error 7 of get-list-unlinked"},
+         {"error service-error 7 of get-list-unlinked"}},
         {"no-such-instance",
          mp_get_req,
          XMP_CMIS_CMIS_GET_ARGUMENT,
@@ -1779,6 +1810,79 @@ TEST_F(QzcPeers, PmdsErrorReportForADyingLibqzcManagerEndsTheXmpAgentsReport) {
         EXPECT_EQ(outcomeOf(c.async, st, result, invoke), c.outcome) << pmdtest::pmdLog();
         EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed report"});
         EXPECT_EQ(peer_->status(), 0);
+    }
+}
+
+// A service error of the libqzc agent for every other confirmed operation
+// completes it under the operation's own primitive, with the error's
+// parameter; pmd's own answer to a cancel-get completes it as a
+// communications error.
+TEST_F(QzcPeers, TheLibqzcAgentsServiceErrorsCompleteEachOperation) {
+    startAgent();
+    if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    struct Case {
+        const char* name;
+        std::function<MP_status(OM_private_object ctx, OM_sint32* invoke)> req;
+        std::string atAgent;
+        OM_sint32 primitive;
+        std::string outcome;
+    } cases[] = {
+        {"a set, access denied",
+         [&](OM_private_object ctx, OM_sint32* invoke) {
+             OM_private_object result = nullptr;
+             return mp_set_req(session_, ctx,
+                               argument(XMP_CMIS_CMIS_SET_ARGUMENT, "refuse",
+                                        {objDesc(MP_MODIFICATION_LIST, modification(0, 7))}),
+                               &result, invoke);
+         },
+         "set confirmed " + cls + " refuse op=0 " + cls + ".1=020107", MP_SET_CNF, "service-error 2"},
+        {"an action, no such action",
+         [&](OM_private_object ctx, OM_sint32* invoke) {
+             OM_private_object result = nullptr;
+             return mp_action_req(session_, ctx,
+                                  argument(XMP_CMIS_CMIS_ACTION_ARGUMENT, "refuse", {objDesc(MP_ACTION_INFO, actionInfo(5))}),
+                                  &result, invoke);
+         },
+         "action confirmed refuse " + cls + ".2 020105", MP_ACTION_CNF, "service-error 9 of object"},
+        {"a create, duplicate instance",
+         [&](OM_private_object ctx, OM_sint32* invoke) {
+             OM_private_object result = nullptr;
+             OM_private_object a = with(XMP_CMIS_CMIS_CREATE_ARGUMENT,
+                                        {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                         objDesc(MP_CREATE_OBJECT_INSTANCE,
+                                                 with(XMP_CMIS_CREATE_OBJECT_INSTANCE,
+                                                      {objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("refuse"))}))});
+             return mp_create_req(session_, ctx, a, &result, invoke);
+         },
+         "create refuse", MP_CREATE_CNF, "service-error 11 of refuse"},
+        // pmd routes a cancel-get by the get it names: of a get it does not
+        // know, it answers itself (local destination not found), before any
+        // primitive has arrived.
+        {"a cancel-get of a get nobody holds",
+         [&](OM_private_object ctx, OM_sint32* invoke) {
+             return mp_cancel_get_req(session_, ctx,
+                                      with(XMP_CMIS_CMIS_CANCEL_GET_ARGUMENT, {intDesc(MP_GET_INVOKE_ID, 4321)}), invoke);
+         },
+         "", 0, "problem 1012 parameter 2"},
+    };
+    for (const Case& c : cases) {
+        for (bool async : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (async ? ", asynchronous" : ", synchronous"));
+            OM_sint32 invoke = -1;
+            MP_status st = c.req(context(async), &invoke);
+            if (!c.atAgent.empty()) {
+                EXPECT_EQ(lines(1), std::vector<std::string>{c.atAgent});
+            }
+            if (async) {
+                ASSERT_EQ(st, MP_SUCCESS) << describe(st);
+                EXPECT_EQ(confirmations(c.primitive, invoke), std::vector<std::string>{"completed error " + c.outcome});
+            } else {
+                ASSERT_NE(st, MP_SUCCESS);
+                EXPECT_EQ(describe(st), c.outcome);
+                om_delete(st);
+            }
+        }
     }
 }
 
