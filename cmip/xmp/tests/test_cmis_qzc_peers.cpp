@@ -413,6 +413,10 @@ std::string confirmationLine(int fu, svctest::Received& c, bool* linked) {
             line += " of " + qzcpeer::instanceOf((e->u.deleteError->m & 0x02) ? e->u.deleteError->moi : nullptr) +
                     " info " + std::to_string(e->u.deleteError->info);
         if (e->t == 1) line += " of " + qzcpeer::instanceOf(e->u.noSuchObjectInstance);
+        if (e->t == 11) line += " of " + qzcpeer::instanceOf(e->u.duplicateMOI);
+        if (e->t == 9 && e->u.noSuchAction)
+            line += " of " + qzcpeer::formOf(e->u.noSuchAction->moc) + " " + qzcpeer::formOf(e->u.noSuchAction->actionType);
+        if (e->t == 22 && e->u.noSuchInvokeId) line += " of " + std::to_string(*e->u.noSuchInvokeId);
         if (e->t == 100 && e->u.actionError && e->u.actionError->actionErrorInfo) {
             const QZcActionErrorInfo* i = e->u.actionError->actionErrorInfo;
             line += " status " + std::to_string(i->errorStatus) + " of " +
@@ -546,6 +550,33 @@ int errorsManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
         if (id < 0) return 2;
         if (int rc = awaitConfirmations(bind, sd, out, {{row.first, id}})) return rc;
     }
+    return tell(out, "done") ? 0 : 9;
+}
+
+// A libqzc manager's set, action and create of the instance "refuse", and
+// a get the XMP agent holds with its cancel-get, each confirmation told.
+int refusedManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    QZcAddress to = svctest::localTo(agent);
+    QZcRcvHandle fd = -1;
+    int32_t st = -1;
+    auto head = [&] { return svctest::Vector().add(22, &to); };
+    Named refuse(&managedClass().cls, "refuse"), slow(&managedClass().cls, "slow");
+    QZcModifyItem item{QZC_MOD_VALUE | QZC_MOD_OPERATOR, attribute().cls, valuerecords::integer(7), 0};
+    QZcModList mods{};
+    mods.n = 1;
+    mods.v[0] = &item;
+    static Oid action({1, 3, 6, 1, 4, 1, 59413, 9, 2});
+    QZcCreateObject create{refuse.o.oc, 1, refuse.o.oi};
+    int id = QZcSetReq(bind, &refuse.o, 1, &mods, head().vv(), &fd, &st);
+    if (id < 0 || awaitConfirmations(bind, sd, out, {{QZC_FU_SET, id}})) return 2;
+    id = QZcActionReq(bind, &refuse.o, 1, &action.cls, head().vv(), &fd, &st);
+    if (id < 0 || awaitConfirmations(bind, sd, out, {{QZC_FU_ACTION, id}})) return 3;
+    id = QZcCreateReq(bind, &create, head().vv(), &fd, &st);
+    if (id < 0 || awaitConfirmations(bind, sd, out, {{QZC_FU_CREATE, id}})) return 4;
+    id = QZcGetReq(bind, &slow.o, head().vv(), &fd, &st);
+    if (id < 0) return 5;
+    int cancel = QZcCancelGetReq(bind, id, head().vv(), &fd, &st);
+    if (cancel < 0 || awaitConfirmations(bind, sd, out, {{QZC_FU_GET, id}, {QZC_FU_CANCELGET, cancel}})) return 6;
     return tell(out, "done") ? 0 : 9;
 }
 
@@ -1884,6 +1915,65 @@ TEST_F(QzcPeers, TheLibqzcAgentsServiceErrorsCompleteEachOperation) {
             }
         }
     }
+}
+
+// The XMP agent's service errors for a libqzc manager's set, action, create
+// and cancel-get, each with its parameter, decoded by libqzc as its errors.
+TEST_F(QzcPeers, TheXmpAgentsServiceErrorsReachTheLibqzcManagerForEachOperation) {
+    startManager(refusedManagerBody);
+    if (HasFatalFailure()) return;
+    const std::string cls = kClass;
+    auto serviceError = [&](OM_sint32 problem, std::initializer_list<OM_descriptor> parameter) {
+        OM_private_object e = with(XMP_CMIS_CMIS_SERVICE_ERROR, {intDesc(MP_PROBLEM, problem, OM_S_ENUMERATION)});
+        if (parameter.size()) putAll(e, parameter);
+        return e;
+    };
+    OM_sint32 slowGet = -1;
+    for (int i = 0; i < 5; i++) {
+        Got g = next();
+        if (HasFailure()) break;
+        ASSERT_EQ(g.completion, MP_T_INCOMING);
+        OM_sint32 named = g.primitive == MP_CANCEL_GET_IND ? svctest::intOf(g.aext, MP_GET_INVOKE_ID) : -1;
+        if (g.aext) om_delete(g.aext);
+        switch (g.primitive) {
+            case MP_SET_IND: EXPECT_EQ(mp_set_rsp(session_, nullptr, serviceError(2, {}), g.id), MP_SUCCESS); break;
+            case MP_ACTION_IND: {
+                OM_private_object nsa = with(XMP_CMIS_NO_SUCH_ACTION,
+                                             {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                              objDesc(MP_ACTION_TYPE, formOf(XMP_CMIS_ACTION_TYPE_ID, kReplyType))});
+                EXPECT_EQ(mp_action_rsp(session_, nullptr, serviceError(9, {objDesc(MP_PARAMETER, nsa)}), g.id),
+                          MP_SUCCESS);
+                break;
+            }
+            case MP_CREATE_IND:
+                EXPECT_EQ(mp_create_rsp(session_, nullptr, serviceError(11, {objDesc(MP_PARAMETER, instance("refuse"))}),
+                                        g.id),
+                          MP_SUCCESS);
+                break;
+            case MP_GET_IND: slowGet = g.id; break;
+            case MP_CANCEL_GET_IND:
+                // Answered as if the get were unknown, and the get then cancelled.
+                EXPECT_EQ(named, slowGet);
+                EXPECT_EQ(mp_cancel_get_rsp(session_, nullptr, serviceError(22, {intDesc(MP_PARAMETER, named)}), g.id),
+                          MP_SUCCESS);
+                EXPECT_EQ(mp_get_rsp(session_, nullptr, serviceError(23, {}), slowGet), MP_SUCCESS);
+                break;
+            default: ADD_FAILURE() << "unexpected " << g.primitive;
+        }
+    }
+    std::vector<std::string> told = lines(6);
+    // The cancel-get's and the get's confirmations may come in either order.
+    if (told.size() > 4) std::sort(told.begin() + 3, told.begin() + 5);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "set error 2",
+                        "action error 9 of " + cls + " " + kReplyType,
+                        "create error 11 of refuse",
+                        "cancel-get error 22 of " + std::to_string(slowGet),
+                        "get error 106",
+                        "done",
+                    }))
+        << pmdtest::pmdLog();
+    EXPECT_EQ(peer_->status(), 0) << pmdtest::pmdLog();
 }
 
 }  // namespace
