@@ -725,6 +725,7 @@ std::string describe(OM_object o) {
     if (is(XMP_CMIS_CMIS_SET_RESULT)) return inner(d, MP_SET_RESULT);
     if (is(XMP_CMIS_CMIS_ACTION_RESULT)) return inner(d, MP_ACTION_RESULT);
     if (is(XMP_CMIS_CMIS_DELETE_RESULT)) return inner(d, MP_DELETE_RESULT);
+    if (is(XMP_CMIS_CMIS_CREATE_RESULT)) return "create-result " + instanceText(d) + " " + firstValue(d);
     if (is(XMP_CMIS_CMIS_SERVICE_ERROR)) {
         // The parameter after the problem: the instance it names, else its value.
         const OM_descriptor* p = at(d, {MP_PARAMETER});
@@ -1019,7 +1020,7 @@ struct OutstandingLimit {
 
 using Req = MP_status (*)(OM_private_object, OM_private_object, OM_object, OM_private_object*, OM_sint*);
 
-TEST_F(QzcPeers, AnXmpManagersSetAndActionReachTheLibqzcAgentAndTheirRepliesComeBack) {
+TEST_F(QzcPeers, AnXmpManagersRequestsReachTheLibqzcAgentAndTheirRepliesComeBack) {
     startAgent();
     if (HasFatalFailure()) return;
     struct Case {
@@ -1087,6 +1088,26 @@ TEST_F(QzcPeers, AnXmpManagersSetAndActionReachTheLibqzcAgentAndTheirRepliesCome
          MP_ACTION_CNF,
          {"partial linked action-result " + cls + ".4 42",
           "partial error linked action-error status 9 of " + cls + ".4", "completed none"}},
+        {"a create, its result naming the object and its attribute",
+         mp_create_req,
+         MP_T_CONFIRMED,
+         [&] {
+             return with(XMP_CMIS_CMIS_CREATE_ARGUMENT,
+                         {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                          objDesc(MP_CREATE_OBJECT_INSTANCE,
+                                  with(XMP_CMIS_CREATE_OBJECT_INSTANCE,
+                                       {objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("box-9"))}))});
+         },
+         "create box-9",
+         MP_CREATE_CNF,
+         {"completed create-result box-9 43"}},
+        {"a delete, its result naming the object",
+         mp_delete_req,
+         MP_T_CONFIRMED,
+         [&] { return argument(XMP_CMIS_CMIS_DELETE_ARGUMENT, "box-9"); },
+         "delete box-9",
+         MP_DELETE_CNF,
+         {"completed delete-result box-9"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
