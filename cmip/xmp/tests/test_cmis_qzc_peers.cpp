@@ -298,11 +298,17 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                     svctest::Decode cd;
                     svctest::Vector got;
                     got.add(8, nullptr).add(10, nullptr).add(12, nullptr);
-                    if (QZcEventCnf(c.msg.data(), &c.cntl, cd.p(), svctest::kRoom, got.vv()) <= 0) return 36;
-                    if (!tell(out, std::string("event confirmed ") + (got.at<void>(8) ? "error " : "") +
-                                       qzcpeer::formOf(got.at<QZcEventType>(12)) + " " +
-                                       qzcpeer::anyOf(got.at<QZcAnyType>(10))))
-                        return 37;
+                    if (QZcEventCnf(c.msg.data(), &c.cntl, cd.p(), svctest::kRoom, got.vv()) < 0) return 36;
+                    const QZcErrors* refused = got.at<QZcErrors>(8);
+                    std::string told = "event confirmed ";
+                    if (refused) {
+                        told += "error " + std::to_string(refused->t);
+                        if (refused->t == 13 && refused->u.noSuchEventType)
+                            told += " of " + qzcpeer::formOf(refused->u.noSuchEventType->eventType);
+                    } else {
+                        told += qzcpeer::formOf(got.at<QZcEventType>(12)) + " " + qzcpeer::anyOf(got.at<QZcAnyType>(10));
+                    }
+                    if (!tell(out, told)) return 37;
                     octets[2] = 6;
                     if (QZcEventReq(bind, &base.o, 0, &eventType().cls, nullptr, ev.vv(), &fd, &st) < 0) return 38;
                     if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &list))) return 39;
@@ -581,8 +587,9 @@ int refusedManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
 }
 
 // A libqzc manager that sends gets of the instances to the XMP agent and
-// then only listens: each event report told and never answered, until pmd
-// goes or, when it is to die on one, at the first.
+// then only listens: each event report told and, but for a confirmed one
+// of the instance "refuse", which it refuses as of no such event type,
+// never answered, until pmd goes or, when it is to die on one, at the first.
 int holdingManager(int32_t bind, QZcRcvHandle sd, int out, int32_t agent, std::vector<std::string> gets,
                    bool dieOnReport = false) {
     QZcAddress to = svctest::localTo(agent);
@@ -602,10 +609,16 @@ int holdingManager(int32_t bind, QZcRcvHandle sd, int out, int32_t agent, std::v
         QZcEventType* type = nullptr;
         if (QZcEventInd(r.msg.data(), &r.cntl, d.p(), svctest::kRoom, &o, &mode, &type, svctest::Vector().vv()) <= 0)
             return 4;
-        if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") +
-                           qzcpeer::instanceOf(o ? o->oi : nullptr)))
-            return 5;
+        const std::string which = qzcpeer::instanceOf(o ? o->oi : nullptr);
+        if (!tell(out, std::string("event ") + (mode ? "confirmed " : "unconfirmed ") + which)) return 5;
         if (dieOnReport) return 0;
+        if (mode && which == "refuse") {
+            QZcNoSuchEventType nset{&managedClass().cls, type};
+            QZcErrors e{};
+            e.t = 13;
+            e.u.noSuchEventType = &nset;
+            if (QZcEventRsp(bind, r.cntl.u.msg.req_id, svctest::Vector().add(8, &e).vv()) != 0) return 6;
+        }
     }
 }
 int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
@@ -614,6 +627,9 @@ int holdingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
 // Dies holding the first event report, unanswered.
 int dyingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     return holdingManager(bind, sd, out, agent, {}, true);
+}
+int listeningManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
+    return holdingManager(bind, sd, out, agent, {});
 }
 int twoGetsHoldingManagerBody(int32_t bind, QZcRcvHandle sd, int out, int32_t agent) {
     return holdingManager(bind, sd, out, agent, {"hold", "hold-2"});
@@ -942,11 +958,11 @@ protected:
         EXPECT_EQ(left.completion, MP_T_NOTHING);
         return outcome;
     }
-    // The XMP agent's event report on the instance "report".
-    OM_private_object reportArgument() {
+    // The XMP agent's event report on the instance `which`.
+    OM_private_object reportArgument(const char* which = "report") {
         return with(XMP_CMIS_CMIS_EVENT_REPORT_ARGUMENT,
                     {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
-                     objDesc(MP_MANAGED_OBJECT_INSTANCE, instance("report")),
+                     objDesc(MP_MANAGED_OBJECT_INSTANCE, instance(which)),
                      objDesc(MP_EVENT_TYPE, formOf(XMP_CMIS_EVENT_TYPE_ID, "1.3.6.1.4.1.59413.9.3")),
                      intDesc(MP_EVENT_INFO, 5)});
     }
@@ -1995,6 +2011,51 @@ TEST_F(QzcPeers, TheXmpAgentsServiceErrorsReachTheLibqzcManagerForEachOperation)
                     }))
         << pmdtest::pmdLog();
     EXPECT_EQ(peer_->status(), 0) << pmdtest::pmdLog();
+}
+
+// A confirmed event report refused with a service error, both ways: the
+// XMP manager's error for the libqzc agent's report, and the libqzc
+// manager's for the XMP agent's, synchronous and asynchronous.
+TEST_F(QzcPeers, AnEventReportRefusedWithAServiceErrorReachesItsSender) {
+    const std::string cls = kClass;
+    startAgent();
+    if (HasFatalFailure()) return;
+    OM_private_object result = nullptr;
+    OM_sint32 get = -1;
+    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "report"), &result, &get),
+              MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"get report"});
+    Got ev = next();
+    ASSERT_EQ(ev.completion, MP_T_INCOMING) << pmdtest::pmdLog();
+    ASSERT_EQ(ev.mode, MP_T_CONFIRMED);
+    if (ev.aext) om_delete(ev.aext);
+    OM_private_object nset = with(XMP_CMIS_NO_SUCH_EVENT_TYPE,
+                                  {objDesc(MP_MANAGED_OBJECT_CLASS, formOf(XMP_CMIS_OBJECT_CLASS, kClass)),
+                                   objDesc(MP_EVENT_TYPE, formOf(XMP_CMIS_EVENT_TYPE_ID, "1.3.6.1.4.1.59413.9.3"))});
+    OM_private_object refusal = with(XMP_CMIS_CMIS_SERVICE_ERROR,
+                                     {intDesc(MP_PROBLEM, 13, OM_S_ENUMERATION), objDesc(MP_PARAMETER, nset)});
+    EXPECT_EQ(mp_event_report_rsp(session_, nullptr, refusal, ev.id), MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed error 13 of " + cls + ".3"});
+    // The agent goes on: its unconfirmed report and the get's result.
+    for (int i = 0; i < 2; i++) {
+        Got g = next();
+        EXPECT_TRUE(g.completion == MP_T_INCOMING || g.completion == MP_T_COMPLETED) << g.completion;
+        if (g.aext) om_delete(g.aext);
+    }
+    peer_.reset();
+
+    // The other way: the XMP agent's reports to a libqzc manager refusing them.
+    startManager(listeningManagerBody);
+    if (HasFatalFailure()) return;
+    for (bool async : {true, false}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        OM_sint32 invoke = -1;
+        MP_status st = mp_event_report_req(session_, context(async), reportArgument("refuse"), &result, &invoke);
+        EXPECT_EQ(outcomeOf(async, st, result, invoke),
+                  (async ? "completed error " : "error ") + std::string("service-error 13 of object"))
+            << pmdtest::pmdLog();
+        EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed refuse"});
+    }
 }
 
 }  // namespace
