@@ -933,6 +933,34 @@ protected:
                                                    "response " + terminated}));
     }
 
+    // The libqzc agent's first event report, which a get of the instance
+    // "report" sets off; the get's invoke id in *get.
+    Got agentsReport(OM_sint32* get) {
+        OM_private_object result = nullptr;
+        Got ev;
+        EXPECT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "report"), &result, get),
+                  MP_SUCCESS);
+        EXPECT_EQ(lines(1), std::vector<std::string>{"get report"});
+        return HasFailure() ? ev : next();
+    }
+    // Reads what pmd brings into the session's queues, handing nothing out,
+    // until done says so.
+    void readUntil(const std::function<bool()>& done) {
+        while (!done()) {
+            MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
+            ASSERT_EQ(mp_wait(w, ws, 60000), MP_SUCCESS);
+            ASSERT_TRUE(w[0].activated) << "nothing came " << pmdtest::pmdLog();
+            _mp_saf_lock();
+            _mp_p_receive(rec(session_));
+            _mp_saf_unlock();
+        }
+    }
+    // One mp_receive, whatever it finds; its status through st.
+    Got receiveOnce(MP_status* st) {
+        Got g;
+        *st = mp_receive(session_, &g.primitive, &g.mode, &g.completion, &g.rext, &g.aext, &g.id);
+        return g;
+    }
     // How a request that returned st ended: for an asynchronous one its
     // confirmation, for a synchronous one its result or error; afterwards
     // nothing is left of it.
@@ -952,10 +980,9 @@ protected:
             if (st != MP_SUCCESS) om_delete(st);
             if (result) om_delete(result);
         }
-        Got left;
-        EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
-                  MP_SUCCESS);
-        EXPECT_EQ(left.completion, MP_T_NOTHING);
+        MP_status rst = MP_SUCCESS;
+        EXPECT_EQ(receiveOnce(&rst).completion, MP_T_NOTHING);
+        EXPECT_EQ(rst, MP_SUCCESS);
         return outcome;
     }
     // The XMP agent's event report on the instance `which`.
@@ -1247,14 +1274,10 @@ TEST_F(QzcPeers, ACancelGetNamesTheAgentsOutstandingGet) {
 TEST_F(QzcPeers, TheLibqzcAgentsEventReportsReachTheXmpManagerConfirmedAndNot) {
     startAgent();
     if (HasFatalFailure()) return;
-    OM_private_object result = nullptr;
     OM_sint32 get = -1;
-    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "report"), &result, &get),
-              MP_SUCCESS);
-    EXPECT_EQ(lines(1), std::vector<std::string>{"get report"});
     const std::string cls = kClass;
     // The confirmed report, answered with an event reply.
-    Got ev = next();
+    Got ev = agentsReport(&get);
     ASSERT_EQ(ev.completion, MP_T_INCOMING) << pmdtest::pmdLog();
     EXPECT_EQ(ev.primitive, MP_EVENT_REPORT_IND);
     EXPECT_EQ(ev.mode, MP_T_CONFIRMED);
@@ -1687,9 +1710,9 @@ TEST_F(QzcPeers, RequestsToTheLibqzcAgentAreLimitedAbandonedAndDiscardedAtUnbind
     EXPECT_EQ(lines(1), std::vector<std::string>{"get box-1"});
     EXPECT_EQ(replies(result), std::vector<std::string>{"get-result 43"});
     om_delete(result);
-    Got left;
-    ASSERT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
-              MP_SUCCESS);
+    MP_status st = MP_SUCCESS;
+    Got left = receiveOnce(&st);
+    ASSERT_EQ(st, MP_SUCCESS);
     EXPECT_EQ(left.completion, MP_T_OUTSTANDING);  // b alone
     EXPECT_EQ(left.rext, MP_SUCCESS);
     EXPECT_EQ(left.aext, nullptr);
@@ -1703,14 +1726,8 @@ TEST_F(QzcPeers, RequestsToTheLibqzcAgentAreLimitedAbandonedAndDiscardedAtUnbind
         IMP_SAF_QUEUE* e = _mp_confirm_locate(rec(session_), id);
         return e && e->complete;
     };
-    while (!complete(b) || !complete(cancel)) {
-        MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
-        ASSERT_EQ(mp_wait(w, ws, 60000), MP_SUCCESS);
-        ASSERT_TRUE(w[0].activated) << "nothing came " << pmdtest::pmdLog();
-        _mp_saf_lock();
-        _mp_p_receive(rec(session_));
-        _mp_saf_unlock();
-    }
+    readUntil([&] { return complete(b) && complete(cancel); });
+    if (HasFatalFailure()) return;
     IMP_SAF_QUEUE* entry = _mp_confirm_locate(rec(session_), b);
     ASSERT_EQ(_mp_link_get_count(entry->presult_head), 1u);
     IMP_RESULT_QUEUE* queued = reinterpret_cast<IMP_RESULT_QUEUE*>(entry->presult_head->next);
@@ -1719,8 +1736,8 @@ TEST_F(QzcPeers, RequestsToTheLibqzcAgentAreLimitedAbandonedAndDiscardedAtUnbind
     EXPECT_EQ(describe(error), "service-error 23");
     EXPECT_EQ(mp_unbind(session_), MP_SUCCESS);
     EXPECT_EQ(_mp_handle_obj(error), nullptr);
-    EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
-              MP_INVALID_SESSION);
+    receiveOnce(&st);
+    EXPECT_EQ(st, MP_INVALID_SESSION);
 }
 
 // pmd stopped while the XMP manager waits on the libqzc agent's held gets,
@@ -1803,14 +1820,8 @@ TEST_F(QzcPeers, TheXmpAgentsReportsAreLimitedAbandonedAndItsQueuedIndicationsDi
             return nullptr;
         return *static_cast<LINK_list_head**>(slot);
     };
-    while (!indications() || _mp_link_get_count(indications()) < 2) {
-        MP_Waiting_Sessions w[] = {{session_, OM_FALSE}, {nullptr, OM_FALSE}};
-        ASSERT_EQ(mp_wait(w, ws, 60000), MP_SUCCESS);
-        ASSERT_TRUE(w[0].activated) << "nothing came " << pmdtest::pmdLog();
-        _mp_saf_lock();
-        _mp_p_receive(rec(session_));
-        _mp_saf_unlock();
-    }
+    readUntil([&] { return indications() && _mp_link_get_count(indications()) >= 2; });
+    if (HasFatalFailure()) return;
     std::vector<OM_object> queued;
     std::vector<std::string> what;
     for (OM_uint32 i = 0; i < _mp_link_get_count(indications()); i++) {
@@ -1823,9 +1834,9 @@ TEST_F(QzcPeers, TheXmpAgentsReportsAreLimitedAbandonedAndItsQueuedIndicationsDi
     EXPECT_EQ(what, (std::vector<std::string>{"get " + cls + " hold", "get " + cls + " hold-2"}));
     EXPECT_EQ(mp_unbind(session_), MP_SUCCESS);
     for (OM_object o : queued) EXPECT_EQ(_mp_handle_obj(o), nullptr);
-    Got left;
-    EXPECT_EQ(mp_receive(session_, &left.primitive, &left.mode, &left.completion, &left.rext, &left.aext, &left.id),
-              MP_INVALID_SESSION);
+    MP_status st = MP_SUCCESS;
+    receiveOnce(&st);
+    EXPECT_EQ(st, MP_INVALID_SESSION);
 }
 
 // pmd's own error report for a get ends it: the agent the object's
@@ -2022,10 +2033,7 @@ TEST_F(QzcPeers, AnEventReportRefusedWithAServiceErrorReachesItsSender) {
     if (HasFatalFailure()) return;
     OM_private_object result = nullptr;
     OM_sint32 get = -1;
-    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "report"), &result, &get),
-              MP_SUCCESS);
-    EXPECT_EQ(lines(1), std::vector<std::string>{"get report"});
-    Got ev = next();
+    Got ev = agentsReport(&get);
     ASSERT_EQ(ev.completion, MP_T_INCOMING) << pmdtest::pmdLog();
     ASSERT_EQ(ev.mode, MP_T_CONFIRMED);
     if (ev.aext) om_delete(ev.aext);
