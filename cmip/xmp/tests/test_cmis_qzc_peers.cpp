@@ -943,6 +943,16 @@ protected:
         EXPECT_EQ(lines(1), std::vector<std::string>{"get report"});
         return HasFailure() ? ev : next();
     }
+    // The session's indication queue, null until its first indication.
+    LINK_list_head* indications() {
+        OM_uint32 index = 0, present = 0;
+        void* slot = nullptr;
+        if (_mp_hidden_type_query(rec(session_), IMP_SESSION_PIND_QHEAD, &index, &present, &slot) != OM_SUCCESS ||
+            !present || !slot)
+            return nullptr;
+        return *static_cast<LINK_list_head**>(slot);
+    }
+    OM_uint32 indicationsQueued() { return indications() ? _mp_link_get_count(indications()) : 0; }
     // Reads what pmd brings into the session's queues, handing nothing out,
     // until done says so.
     void readUntil(const std::function<bool()>& done) {
@@ -1812,19 +1822,11 @@ TEST_F(QzcPeers, TheXmpAgentsReportsAreLimitedAbandonedAndItsQueuedIndicationsDi
     ASSERT_EQ(mp_event_report_req(session_, context(true), ev, &result, &invoke), MP_SUCCESS);
     EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed report"});
 
-    auto indications = [&]() -> LINK_list_head* {
-        OM_uint32 index = 0, present = 0;
-        void* slot = nullptr;
-        if (_mp_hidden_type_query(rec(session_), IMP_SESSION_PIND_QHEAD, &index, &present, &slot) != OM_SUCCESS ||
-            !present || !slot)
-            return nullptr;
-        return *static_cast<LINK_list_head**>(slot);
-    };
-    readUntil([&] { return indications() && _mp_link_get_count(indications()) >= 2; });
+    readUntil([&] { return indicationsQueued() >= 2; });
     if (HasFatalFailure()) return;
     std::vector<OM_object> queued;
     std::vector<std::string> what;
-    for (OM_uint32 i = 0; i < _mp_link_get_count(indications()); i++) {
+    for (OM_uint32 i = 0; i < indicationsQueued(); i++) {
         auto* entry = reinterpret_cast<IMP_SAF_QUEUE*>(_mp_link_get_at_pos(indications(), i));
         auto* r = reinterpret_cast<IMP_RESULT_QUEUE*>(_mp_link_get_at_pos(entry->presult_head, 0));
         queued.push_back(&r->presult_obj->ext_desc);
@@ -2064,6 +2066,34 @@ TEST_F(QzcPeers, AnEventReportRefusedWithAServiceErrorReachesItsSender) {
             << pmdtest::pmdLog();
         EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed refuse"});
     }
+}
+
+// Indications read before pmd stops are still handed out, oldest first;
+// only then is the session reported terminated.
+TEST_F(QzcPeers, TheLibqzcManagersRequestsQueuedBeforePmdStopsAreStillHandedOut) {
+    startManager(twoGetsHoldingManagerBody);
+    if (HasFatalFailure()) return;
+    readUntil([&] { return indicationsQueued() >= 2; });
+    if (HasFatalFailure()) return;
+    qztest::stopProgram(pid_);
+    pid_ = -1;
+    EXPECT_EQ(lines(1), std::vector<std::string>{"gone"});
+    const std::string cls = kClass;
+    std::vector<std::string> got;
+    for (int i = 0; i < 3; i++) {
+        MP_status st = MP_SUCCESS;
+        Got g = receiveOnce(&st);
+        if (st != MP_SUCCESS) {
+            got.push_back("status " + describe(st));
+            om_delete(st);
+            break;
+        }
+        got.push_back(std::to_string(g.completion) + " " + describe(g.aext));
+        if (g.aext) om_delete(g.aext);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{std::to_string(MP_T_INCOMING) + " get " + cls + " hold",
+                                             std::to_string(MP_T_INCOMING) + " get " + cls + " hold-2",
+                                             "status problem 1016 parameter -1"}));
 }
 
 }  // namespace
