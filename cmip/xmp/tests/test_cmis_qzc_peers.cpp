@@ -149,8 +149,10 @@ struct ErrorRows {
 
 // The libqzc agent: every indication told as a line, then answered by its
 // instance's text: "linked" with linked replies and a linked error of the
-// operation, "slow" not until a cancel-get names it, "report" after a
-// confirmed and an unconfirmed event report to the manager.
+// operation, "slow" not until a cancel-get names it, "release" after every
+// held get, "report" after a confirmed and an unconfirmed event report to
+// the manager, "refuse" with a service error, the error rows as above; a
+// get of "die" ends the agent holding it.
 int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
     std::vector<int32_t> slow;  // the gets held, oldest first
     ErrorRows errorRows;
@@ -270,6 +272,12 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 if (!tell(out, "get " + base.text)) return 31;
                 if (base.text == "die") {
                     return 0;  // holding the get, unanswered
+                } else if (base.text == "release") {
+                    // Every held get answered, then this one.
+                    for (int32_t held : slow)
+                        if (!reply(QZcGetRsp, bind, held, svctest::Vector().add(26, &base.o).add(6, &list))) return 58;
+                    slow.clear();
+                    if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &list))) return 59;
                 } else if (base.text == "slow") {
                     slow.push_back(id);
                 } else if (base.text == "linked") {
@@ -2094,6 +2102,32 @@ TEST_F(QzcPeers, TheLibqzcManagersRequestsQueuedBeforePmdStopsAreStillHandedOut)
     EXPECT_EQ(got, (std::vector<std::string>{std::to_string(MP_T_INCOMING) + " get " + cls + " hold",
                                              std::to_string(MP_T_INCOMING) + " get " + cls + " hold-2",
                                              "status problem 1016 parameter -1"}));
+}
+
+// A get held at the libqzc agent while its session is unbound and bound
+// again: the agent's late answer reaches no request of the new binding,
+// whose own get completes alone.
+TEST_F(QzcPeers, TheAnswerToAnUnboundSessionsGetReachesNoLaterBinding) {
+    startAgent();
+    if (HasFatalFailure()) return;
+    OM_private_object result = nullptr;
+    OM_sint32 held = -1, invoke = -1;
+    ASSERT_EQ(mp_get_req(session_, context(true), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "slow"), &result, &held),
+              MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"get slow"});
+    ASSERT_EQ(mp_unbind(session_), MP_SUCCESS);
+    OM_private_object again = nullptr;
+    ASSERT_EQ(mp_bind(session_, ws, &again), MP_SUCCESS) << pmdtest::pmdLog();
+    EXPECT_EQ(again, session_);
+    ASSERT_EQ(mp_get_req(session_, context(false), argument(XMP_CMIS_CMIS_GET_ARGUMENT, "release"), &result, &invoke),
+              MP_SUCCESS)
+        << pmdtest::pmdLog();
+    EXPECT_EQ(lines(1), std::vector<std::string>{"get release"});
+    EXPECT_EQ(replies(result), std::vector<std::string>{"get-result 43"});
+    om_delete(result);
+    MP_status st = MP_SUCCESS;
+    EXPECT_EQ(receiveOnce(&st).completion, MP_T_NOTHING);
+    EXPECT_EQ(st, MP_SUCCESS);
 }
 
 }  // namespace
