@@ -151,8 +151,9 @@ struct ErrorRows {
 // instance's text: "linked" with linked replies and a linked error of the
 // operation, "slow" not until a cancel-get names it, "release" after every
 // held get, "report" after a confirmed and an unconfirmed event report to
-// the manager, "refuse" with a service error, the error rows as above; a
-// get of "die" ends the agent holding it.
+// the manager, "refuse" with a service error, the error rows as above,
+// "big-N" with an attribute of N octets; a get of "die" ends the agent
+// holding it.
 int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
     std::vector<int32_t> slow;  // the gets held, oldest first
     ErrorRows errorRows;
@@ -272,6 +273,14 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                 if (!tell(out, "get " + base.text)) return 31;
                 if (base.text == "die") {
                     return 0;  // holding the get, unanswered
+                } else if (base.text.compare(0, 4, "big-") == 0) {
+                    // An attribute of as many octets as the text names, all 'x'.
+                    std::string octets(std::stoul(base.text.substr(4)), 'x');
+                    QZcAttribute big{attribute().cls, valuerecords::octets(octets.c_str())};
+                    QZcAttrList l{};
+                    l.n = 1;
+                    l.v[0] = &big;
+                    if (!reply(QZcGetRsp, bind, id, svctest::Vector().add(26, &base.o).add(6, &l))) return 60;
                 } else if (base.text == "release") {
                     // Every held get answered, then this one.
                     for (int32_t held : slow)
@@ -692,6 +701,8 @@ std::string text(const OM_descriptor* d) {
         }
         case OM_S_OBJECT: return "object";
         default:
+            // A long string's octets stay in the private object.
+            if (d->syntax & OM_S_LONG_STRING) return "long string of " + std::to_string(d->value.string.length);
             return std::string(static_cast<const char*>(d->value.string.elements),
                                d->value.string.length == OM_LENGTH_UNSPECIFIED ? 0 : d->value.string.length);
     }
@@ -2128,6 +2139,35 @@ TEST_F(QzcPeers, TheAnswerToAnUnboundSessionsGetReachesNoLaterBinding) {
     MP_status st = MP_SUCCESS;
     EXPECT_EQ(receiveOnce(&st).completion, MP_T_NOTHING);
     EXPECT_EQ(st, MP_SUCCESS);
+}
+
+// Results far longer than any before them, and a short one after each, come
+// back whole: the one receive buffer grows to each longer message and serves
+// the shorter ones after it.
+TEST_F(QzcPeers, ResultsOfEveryLengthFromTheLibqzcAgentComeBackWhole) {
+    startAgent();
+    if (HasFatalFailure()) return;
+    // Every octet in the copies read, however long.
+    struct Threshold {
+        OM_uint32 saved = mpP_long_string_threshold;
+        Threshold() { mpP_long_string_threshold = 0; }
+        ~Threshold() { mpP_long_string_threshold = saved; }
+    } threshold;
+    for (size_t n : {1000u, 70000u, 400000u}) {
+        for (const std::string& which : {"big-" + std::to_string(n), std::string("box-1")}) {
+            SCOPED_TRACE(which);
+            OM_private_object result = nullptr;
+            OM_sint32 invoke = -1;
+            ASSERT_EQ(mp_get_req(session_, context(false), argument(XMP_CMIS_CMIS_GET_ARGUMENT, which.c_str()), &result,
+                                 &invoke),
+                      MP_SUCCESS)
+                << pmdtest::pmdLog();
+            EXPECT_EQ(lines(1), std::vector<std::string>{"get " + which});
+            std::string got = replies(result).at(0);
+            om_delete(result);
+            EXPECT_EQ(got, which == "box-1" ? "get-result 43" : "get-result " + std::string(n, 'x'));
+        }
+    }
 }
 
 }  // namespace
