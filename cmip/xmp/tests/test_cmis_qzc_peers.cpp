@@ -75,6 +75,17 @@ bool reply(Rsp rsp, int32_t bind, int32_t id, svctest::Vector v, int32_t* link =
     return rsp(bind, id, v.vv()) == 0;
 }
 
+// A value by its BER encoding, but for a long one its first five octets and
+// how many of the rest are 'x'.
+std::string longValueOf(const QZcAttributeValue* v) {
+    std::vector<unsigned char> e(1 << 20);
+    int n = QZcEncode(v, e.data(), static_cast<int>(e.size()));
+    if (n < 0) return "?";
+    e.resize(static_cast<size_t>(n));
+    if (e.size() <= 64) return qzcpeer::valueOf(v);
+    return qzcpeer::hex(e.data(), 5) + " and " + std::to_string(std::count(e.begin() + 5, e.end(), 'x')) + " x";
+}
+
 // The agent's answers that end in an error, by the instance's text: a
 // linked get-list error, processing failure or delete error after one
 // linked result; an unlinked error after a linked result, which the
@@ -182,7 +193,7 @@ int agentBody(int32_t bind, QZcRcvHandle sd, int out, int32_t manager) {
                     const QZcModifyItem* it = mods->v[i];
                     line += " op=" + ((it->m & QZC_MOD_OPERATOR) ? std::to_string(it->modifyOperator) : "-") +
                             " " + qzcpeer::formOf(&it->attributeId) +
-                            "=" + ((it->m & QZC_MOD_VALUE) ? qzcpeer::valueOf(&it->attributeValue) : "-");
+                            "=" + ((it->m & QZC_MOD_VALUE) ? longValueOf(&it->attributeValue) : "-");
                 }
                 if (!tell(out, line)) return 11;
                 if (!confirmed) break;
@@ -2143,7 +2154,7 @@ TEST_F(QzcPeers, TheAnswerToAnUnboundSessionsGetReachesNoLaterBinding) {
 
 // Results far longer than any before them, and a short one after each, come
 // back whole: the one receive buffer grows to each longer message and serves
-// the shorter ones after it.
+// the shorter ones after it; a long request goes out whole.
 TEST_F(QzcPeers, ResultsOfEveryLengthFromTheLibqzcAgentComeBackWhole) {
     startAgent();
     if (HasFatalFailure()) return;
@@ -2168,6 +2179,21 @@ TEST_F(QzcPeers, ResultsOfEveryLengthFromTheLibqzcAgentComeBackWhole) {
             EXPECT_EQ(got, which == "box-1" ? "get-result 43" : "get-result " + std::string(n, 'x'));
         }
     }
+    // And the other way: a set of a value of 400000 octets, the longest
+    // request the manager has sent, arrives whole.
+    OM_private_object m = with(XMP_CMIS_MODIFICATION,
+                               {objDesc(MP_ATTRIBUTE_ID, formOf(XMP_CMIS_ATTRIBUTE_ID, kAttribute)),
+                                lenDesc(MP_ATTRIBUTE_VALUE, std::string(400000, 'x'), OM_S_OCTET_STRING)});
+    OM_private_object result = nullptr;
+    OM_sint32 invoke = -1;
+    ASSERT_EQ(mp_set_req(session_, context(false), argument(XMP_CMIS_CMIS_SET_ARGUMENT, "box-1", {objDesc(MP_MODIFICATION_LIST, m)}),
+                         &result, &invoke),
+              MP_SUCCESS)
+        << pmdtest::pmdLog();
+    const std::string cls = kClass;
+    EXPECT_EQ(lines(1), std::vector<std::string>{"set confirmed " + cls + " box-1 op=- " + cls + ".1=0483061a80 and 400000 x"});
+    EXPECT_EQ(replies(result), std::vector<std::string>{"set-result 43"});
+    om_delete(result);
 }
 
 }  // namespace
