@@ -1,11 +1,13 @@
 // The shipped CMIS package against libqzc peers through the real pmd. An
-// XMP manager's set, action, linked replies, cancel-get and event reports
-// with a libqzc agent in a process of its own, which tells the test in one
-// line per indication what it decoded and answers as the instance's text
-// asks; the linked set-list and action errors arrive as their own classes
-// inside the linked reply. And the other way round: a libqzc manager's
-// requests answered by an XMP agent, what the manager decoded of each
-// confirmation told in one line.
+// XMP manager's requests of every service, linked replies, cancel-get and
+// event reports with a libqzc agent in a process of its own, which tells
+// the test in one line per indication what it decoded and answers as the
+// instance's text asks; every kind of error reply, linked or not, arriving
+// as its own class or as a service error. And the other way round: a
+// libqzc manager's requests answered by an XMP agent, what the manager
+// decoded of each confirmation told in one line. For both pairs the limit
+// on outstanding requests, abandoning, unbinding with results queued, pmd's
+// own error reports, and pmd stopped mid-exchange.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
