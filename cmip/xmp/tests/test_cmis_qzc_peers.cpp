@@ -2198,4 +2198,29 @@ TEST_F(QzcPeers, ResultsOfEveryLengthFromTheLibqzcAgentComeBackWhole) {
     om_delete(result);
 }
 
+// A response sent after pmd has gone, before anything was read of its
+// going, fails with a communications error (at the latest the second: the
+// first write to a closed connection may still be taken). The postmaster
+// client has then closed the connection, so the session is terminated at
+// once: the outstanding report completes with a communications error, and
+// then receiving, waiting, requests and responses find it terminated.
+TEST_F(QzcPeers, TheXmpAgentsResponseAfterPmdHasGoneTerminatesTheSession) {
+    startManager(holdingManagerBody);
+    if (HasFatalFailure()) return;
+    Got get = next();
+    ASSERT_EQ(get.primitive, MP_GET_IND);
+    if (get.aext) om_delete(get.aext);
+    OM_private_object result = nullptr;
+    OM_sint32 held = -1;
+    ASSERT_EQ(mp_event_report_req(session_, context(true), reportArgument(), &result, &held), MP_SUCCESS);
+    EXPECT_EQ(lines(1), std::vector<std::string>{"event confirmed report"});
+    qztest::stopProgram(pid_);
+    pid_ = -1;
+    EXPECT_EQ(lines(1), std::vector<std::string>{"gone"});
+    MP_status st = MP_SUCCESS;
+    for (int i = 0; i < 2 && st == MP_SUCCESS; i++) st = mp_get_rsp(session_, nullptr, nullptr, get.id);
+    expectConnectionLost(st);
+    expectTerminatedAfter(held);
+}
+
 }  // namespace
