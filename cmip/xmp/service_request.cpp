@@ -271,6 +271,13 @@ MP_status _mp_p_operation(IMP_SAF_REQ* psaf_req, OM_private_object* presult, OM_
         psaf_req->fd = static_cast<OM_sint16>(fd);
         if (r < 0) {
             st = communicationsError(psaf_req->pws, 8000000 - r);
+            // A failed send makes the postmaster client close the connection
+            // and forget its address: nothing will ever be read for the
+            // session again, and its descriptor may soon name another file.
+            // So the session ends here, as when a read finds the connection
+            // gone, rather than waiting on a descriptor that is no longer its.
+            if (psaf_req->pses_obj && _get_applsd(psaf_req->laddr) < 0)
+                _mp_session_terminate(psaf_req->pses_obj, 8000000 - r);
         } else {
             if (pinvoke_id) *pinvoke_id = req->transactid;
             if (confirmed_request) {
