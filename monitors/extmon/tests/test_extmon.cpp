@@ -1,0 +1,263 @@
+// The feeder as the station runs it: OMlan1, a copy of extmon, started by
+// the process manager, with dadi, xxmd and the object database, against a
+// scripted agent on a real TCP socket. What the agent receives is checked
+// byte for byte, what the feeder applies through topodump and the object
+// database, and how it ends through the process manager's log.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "qzwdb.h"
+#include "scripted_agent.h"
+#include "vado.h"
+
+namespace {
+
+const std::string kConf = "/usr/QZ/conf/extmon/lan1";
+const std::string kTrace = "/usr/QZ/log/OMlan1.atrace";
+const std::string kSocket = "/usr/QZ/sockets/OMlan1.socket";
+
+std::string fixture(const std::string& name) { return std::string(FIXTURES) + "/" + name; }
+
+// This host's first IPv4 address, as the feeder puts it in its request.
+std::string ownAddress() {
+    char host[256] = {0};
+    if (gethostname(host, sizeof host - 1) != 0) return "";
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return "";
+    char text[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr, text, sizeof text);
+    freeaddrinfo(res);
+    return text;
+}
+
+// The machine's services with extmond on the given port.
+std::string servicesWithExtmond(int port) {
+    std::string kept;
+    const std::string all = qztest::readFile("/etc/services");
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, 7, "extmond") != 0) kept += line + "\n";
+    }
+    return kept + "extmond " + std::to_string(port) + "/tcp\n";
+}
+
+std::string stringField(QZwObjectId obj, const char* name) {
+    QZwFieldId fid = QZwDbFieldNameToFieldId(name);
+    if (fid == 0) return "<no field>";
+    char* v = QZwDbGetFieldStringValue(obj, fid);
+    if (!v) return "<no value>";
+    std::string out = v;
+    free(v);
+    return out;
+}
+
+class FeederUnderManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
+        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
+        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
+        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
+                                                  std::string(QZ_SOURCE_DIR) + "/platform/qzw_fields/base.fields",
+                                                  std::string(QZ_SOURCE_DIR) + "/topology/ipmap/conf/xxmap.fields"});
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+        startDadi();
+        lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/zrlockd.socket", 20000));
+        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/xxmd.socket", 20000))
+            << qztest::readFile("/usr/QZ/log/xxmd.log") << qztest::readFile("/usr/QZ/log/xxmd.atrace");
+        mkdir("/usr/QZ/conf/extmon", 0700);
+        const std::string dir = qztest::makeTempDir("omfeeder");
+        ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), (dir + "/OMlan1").c_str()));
+        qztest::writeFile("/usr/QZ/conf/qzsuf", "0:OMlan1:" + dir + "/OMlan1:QZs_NO_START:::::::\n");
+    }
+    void TearDown() override {
+        qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 60000);
+        vadoDone();
+        QZwDone();
+        for (pid_t* p : {&xxmd_, &lockd_, &dadi_})
+            if (*p > 0) qztest::stopProgram(*p);
+    }
+    void startDadi() {
+        dadi_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
+        ASSERT_GT(dadi_, 0);
+        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/gtm.socket", 20000))
+            << qztest::readFile("/usr/QZ/log/dadi.log");
+    }
+    void writeConfig(const std::string& lines) {
+        qztest::writeFile(kConf, "host  127.0.0.1\nport  " + std::to_string(agent_.port()) + "\n" + lines, 0600);
+    }
+    // Starts the feeder through the process manager (started first, with
+    // the environment given).
+    qztest::RunResult start(const std::vector<std::string>& env = {}) {
+        return qztest::runProgram({qztest::binPath("qzstart"), "OMlan1"}, "", env, 60000);
+    }
+    std::string pmLog() { return qztest::readFile("/usr/QZ/log/qzspmd.log"); }
+    std::string trace() { return qztest::readFile(kTrace); }
+    std::string diagnostics() {
+        return "\n--- qzspmd.log\n" + pmLog() + "\n--- OMlan1.log\n" + qztest::readFile("/usr/QZ/log/OMlan1.log") +
+               "\n--- trace\n" + trace();
+    }
+    // The first end of the feeder that the manager saw.
+    bool endedWith(int status) {
+        return qztest::eventually(
+            [&] {
+                const std::string log = pmLog();
+                size_t at = log.find("OMlan1: pid ");
+                while (at != std::string::npos) {
+                    size_t nl = log.find('\n', at);
+                    std::string line = log.substr(at, nl - at);
+                    if (line.find(" ended, ") != std::string::npos)
+                        return line.find("ended, exit status " + std::to_string(status)) != std::string::npos;
+                    at = log.find("OMlan1: pid ", at + 1);
+                }
+                return false;
+            },
+            60000);
+    }
+    pid_t feederPid() {
+        const std::string out = qztest::runProgram({qztest::binPath("qzstatus")}).out;
+        const std::string mark = "OMlan1: running, pid ";
+        size_t at = out.find(mark);
+        return at == std::string::npos ? 0 : static_cast<pid_t>(atoi(out.c_str() + at + mark.size()));
+    }
+    bool inDump(const std::string& name) {
+        return qztest::runProgram({qztest::binPath("topodump")}).out.find(name) != std::string::npos;
+    }
+
+    ScriptedAgent agent_;
+    pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1;
+};
+
+TEST_F(FeederUnderManager, LoadsThenUpdatesAndSendsTheRequestsByteForByte) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(3517)));
+    agent_.setScript("load", scriptFromFile(fixture("load.rec")));
+    agent_.setScript("update", scriptFromFile(fixture("update.rec")));
+    // A community holding a delimiter goes out escaped: it cannot add a
+    // parameter to the request.
+    agent_.expectCommunity("c\\%Pm");
+    agent_.expectSequence("seq1");
+    writeConfig("community  c%Pm\nupdateinterval  1\ntrace  y\n");
+    auto r = start({"EXTMON_MINUTE_MS=400"});
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+
+    ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= 1; }, 60000)) << diagnostics();
+    const std::string me = ownAddress();
+    const std::string server = me.empty() ? "0%P0%P0" : "TCPSOCKET%P" + me + "%P3517";
+    ASSERT_GE(agent_.requests().size(), 1u);
+    EXPECT_EQ("%Stopology load%Pc\\%Pm%P" + server + "%P0%E", agent_.requests()[0]);
+    // One reply a record: the session (already open: the feeder's own, for
+    // its vertices), the creation value, two objects made (their ids), the end.
+    std::vector<std::string> replies = agent_.replies();
+    ASSERT_EQ(5u, replies.size()) << diagnostics();
+    EXPECT_EQ("%S28%E", replies[0]);
+    EXPECT_EQ("%S0%E", replies[1]);
+    for (int i : {2, 3}) EXPECT_GT(atoi(replies[i].c_str() + 2), 0) << replies[i];
+    EXPECT_EQ("%S0%E", replies[4]);
+    // The agent's identifier is kept in the configuration for the next request.
+    EXPECT_NE(std::string::npos, qztest::readFile(kConf).find("updatesequence  seq1\n")) << qztest::readFile(kConf);
+
+    // dadi goes and comes back between the cycles: the update is applied
+    // all the same on a session opened anew.
+    qztest::stopProgram(dadi_);
+    startDadi();
+    ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= 2; }, 60000)) << diagnostics();
+    std::vector<std::string> requests = agent_.requests();
+    EXPECT_EQ("%Stopology update%Pc\\%Pm%Pseq1%P" + server + "%P0%E", requests[1]);
+    replies = agent_.replies();
+    ASSERT_GE(replies.size(), 10u) << diagnostics();
+    EXPECT_EQ("%S0%E", replies[7]) << "the status change";
+    EXPECT_GT(atoi(replies[8].c_str() + 2), 0) << replies[8] << diagnostics();
+
+    // What the records made, as dadi and the object database hold it.
+    ASSERT_EQ(0, vadoInit(nullptr, 1, 1));
+    EXPECT_EQ(2, vadoGetVertexStatus(6, "v1"));
+    QZwObjectId v1 = vadoGetVertexObjectId(6, "v1");
+    ASSERT_NE(0u, v1);
+    EXPECT_NE(0u, vadoGetVertexObjectId(6, "v2"));
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_EQ("north", stringField(v1, "Site"));
+    for (const char* name : {"net1", "v1", "v2", "OMlan1", "OMA127.0.0.1", "zrApplications", "applicationRoot"})
+        EXPECT_TRUE(inDump(name)) << name;
+    QZwObjectId feeder = vadoGetVertexObjectId(1, "OMlan1");
+    QZwObjectId agent = vadoGetVertexObjectId(1, "OMA127.0.0.1");
+    ASSERT_NE(0u, feeder);
+    ASSERT_NE(0u, agent);
+    EXPECT_EQ(1, vadoGetVertexStatus(1, "OMlan1"));
+    EXPECT_EQ(1, vadoGetVertexStatus(1, "OMA127.0.0.1"));
+    for (QZwObjectId obj : {feeder, agent}) {
+        EXPECT_EQ("127.0.0.1", stringField(obj, "OM Agent Host Name"));
+        EXPECT_EQ("127.0.0.1", stringField(obj, "OM Agent Host Address"));
+        EXPECT_EQ(std::to_string(agent_.port()), stringField(obj, "OM Agent Port Number"));
+        EXPECT_EQ("seq1", stringField(obj, "OM Agent Update Sequence ID"));
+        EXPECT_EQ("lan1", stringField(obj, "OM Configuration File Name"));
+    }
+    // The trace never holds the community.
+    EXPECT_EQ(std::string::npos, trace().find("c%Pm"));
+    EXPECT_EQ(std::string::npos, trace().find("c\\%Pm"));
+    EXPECT_NE(std::string::npos, trace().find("********")) << trace();
+
+    // Stopped: both vertices show it.
+    auto stop = qztest::runProgram({qztest::binPath("qzstop"), "OMlan1"}, "", {}, 60000);
+    EXPECT_TRUE(endedWith(10)) << diagnostics();
+    EXPECT_NE(std::string::npos, pmLog().find("OMlan1: reports its end: Processing terminated: QZSTOP command received"))
+        << diagnostics();
+    EXPECT_EQ(3, vadoGetVertexStatus(1, "OMlan1"));
+    EXPECT_EQ(3, vadoGetVertexStatus(1, "OMA127.0.0.1"));
+    struct stat st;
+    EXPECT_NE(0, lstat(kSocket.c_str(), &st)) << "the notification socket is removed at the end";
+}
+
+TEST_F(FeederUnderManager, BulkDataSentByteByByteIsKeptAndAppliedAfterItsEnd) {
+    AgentScript bulk = scriptFromFile(fixture("bulk.rec"));
+    bulk.bytewise = true;
+    agent_.setScript("load", bulk);
+    writeConfig("updateinterval  0\ntrace  y\n");
+    auto r = start();
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(endedWith(0)) << diagnostics();
+    EXPECT_TRUE(agent_.replies().empty()) << "bulk data is not answered";
+    // The load file holds every record behind "bulk data", one a line.
+    std::string expected;
+    for (size_t i = 2; i < bulk.records.size(); ++i) expected += bulk.records[i] + "\n";
+    EXPECT_EQ(expected, qztest::readFile("/usr/QZ/log/OMlan1.load"));
+    ASSERT_EQ(0, vadoInit(nullptr, 1, 1));
+    QZwObjectId b1 = vadoGetVertexObjectId(6, "b1");
+    ASSERT_NE(0u, b1) << diagnostics();
+    EXPECT_NE(0u, vadoGetVertexObjectId(6, "b2"));
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_EQ("south", stringField(b1, "Site"));
+    EXPECT_NE(std::string::npos, qztest::readFile(kConf).find("updatesequence  bulk7\n"));
+    const std::string log = pmLog();
+    for (const char* text : {"OMlan1: status: Receiving topology bulk load data",
+                             "OMlan1: status: Processing topology bulk load data",
+                             "OMlan1: status: Topology load processing completed",
+                             "OMlan1: reports its end: Processing completed successfully"})
+        EXPECT_NE(std::string::npos, log.find(text)) << text << diagnostics();
+    EXPECT_NE(std::string::npos,
+              qztest::readFile("/usr/QZ/log/OMlan1.log").find("OMlan1: topology database reset record received"));
+    // The record of no known type is refused in the trace, the others applied.
+    EXPECT_NE(std::string::npos, trace().find("*** start of invalid topo record ***\n%S99%Pnot a record type%E\n"))
+        << trace();
+}
+
+}  // namespace
