@@ -87,8 +87,9 @@ protected:
             << qztest::readFile("/usr/QZ/log/xxmd.log") << qztest::readFile("/usr/QZ/log/xxmd.atrace");
         mkdir("/usr/QZ/conf/extmon", 0700);
         const std::string dir = qztest::makeTempDir("omfeeder");
-        ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), (dir + "/OMlan1").c_str()));
-        qztest::writeFile("/usr/QZ/conf/qzsuf", "0:OMlan1:" + dir + "/OMlan1:QZs_NO_START:::::::\n");
+        copy_ = dir + "/OMlan1";
+        ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), copy_.c_str()));
+        qztest::writeFile("/usr/QZ/conf/qzsuf", "0:OMlan1:" + copy_ + ":QZs_NO_START:::::::\n");
     }
     void TearDown() override {
         qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 60000);
@@ -103,8 +104,21 @@ protected:
         ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/gtm.socket", 20000))
             << qztest::readFile("/usr/QZ/log/dadi.log");
     }
-    void writeConfig(const std::string& lines) {
-        qztest::writeFile(kConf, "host  127.0.0.1\nport  " + std::to_string(agent_.port()) + "\n" + lines, 0600);
+    void writeConfig(const std::string& lines, int port = 0) {
+        qztest::writeFile(kConf, "host  127.0.0.1\nport  " + std::to_string(port ? port : agent_.port()) + "\n" + lines,
+                          0600);
+    }
+    // The configuration-change notification, as the configuration program
+    // sends it.
+    bool notify(const std::string& message) {
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        strncpy(a.sun_path, kSocket.c_str(), sizeof a.sun_path - 1);
+        bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                  write(s, message.data(), message.size()) == static_cast<ssize_t>(message.size());
+        close(s);
+        return ok;
     }
     // Starts the feeder through the process manager (started first, with
     // the environment given).
@@ -145,6 +159,7 @@ protected:
     }
 
     ScriptedAgent agent_;
+    std::string copy_;
     pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1;
 };
 
@@ -258,6 +273,152 @@ TEST_F(FeederUnderManager, BulkDataSentByteByByteIsKeptAndAppliedAfterItsEnd) {
     // The record of no known type is refused in the trace, the others applied.
     EXPECT_NE(std::string::npos, trace().find("*** start of invalid topo record ***\n%S99%Pnot a record type%E\n"))
         << trace();
+}
+
+// How the feeder ends, as the process manager hears it.
+enum class Then { Nothing, Stop, Terminate, NotifyIntervalZero };
+
+struct EndCase {
+    const char* name;
+    std::string config;
+    const char* script;
+    std::string community, sequence;  // what the agent takes ("": anything)
+    std::vector<std::string> env;
+    bool noAgent;
+    Then then;
+    int status;
+    const char* text;  // the end text, or the start-up failure's text
+};
+
+const EndCase kEnds[] = {
+    {"interval 0: one load and the end", "updateinterval  0\n", "load.rec", "", "", {}, false, Then::Nothing, 0,
+     "reports its end: Processing completed successfully"},
+    {"community refused by the agent", "community  guess\n", "load.rec", "marble", "", {}, false, Then::Nothing, 9,
+     "reports its end: Processing terminated: invalid community name"},
+    {"update sequence refused by the agent", "updatesequence  old\n", "load.rec", "", "new", {}, false, Then::Nothing,
+     14, "reports its end: Processing terminated: invalid update sequence ID"},
+    {"stopped while the agent is silent", "", "silent.rec", "", "", {}, false, Then::Stop, 10,
+     "reports its end: Processing terminated: QZSTOP command received"},
+    {"SIGTERM while the agent is silent", "", "silent.rec", "", "", {}, false, Then::Terminate, 99,
+     "reports its end: Processing terminated: signal received"},
+    {"a silent agent ends the cycle at the idle deadline", "updateinterval  0\n", "silent.rec", "", "",
+     {"EXTMON_IDLE_DEADLINE_MS=1500"}, false, Then::Nothing, 0, "reports its end: Processing completed successfully"},
+    {"no agent and interval 0", "updateinterval  0\n", "load.rec", "", "", {}, true, Then::Nothing, 16,
+     "reports its end: Processing terminated: error encountered"},
+    {"a notification ends a long wait", "updateinterval  1\n", "load.rec", "", "", {"EXTMON_MINUTE_MS=600000"}, false,
+     Then::NotifyIntervalZero, 0, "reports its end: Processing completed successfully"},
+    {"invalid configuration at start-up", "colour  blue\n", "load.rec", "", "", {}, false, Then::Nothing, 18,
+     "Configuration File Error"},
+};
+
+class FeederEnds : public FeederUnderManager, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FeederEnds, EndsWithTheStatusAndTextOfItsCause) {
+    const EndCase& c = kEnds[GetParam()];
+    SCOPED_TRACE(c.name);
+    agent_.setScript("load", scriptFromFile(fixture(c.script)));
+    agent_.setScript("update", scriptFromFile(fixture(c.script)));
+    agent_.expectCommunity(c.community);
+    agent_.expectSequence(c.sequence);
+    writeConfig(c.config + "trace  y\n", c.noAgent ? qztest::freeLoopbackPort() : 0);
+    start(c.env);
+    switch (c.then) {
+    case Then::Nothing:
+        break;
+    case Then::Stop:
+    case Then::Terminate:
+        ASSERT_TRUE(qztest::eventually([&] { return !agent_.requests().empty(); }, 60000)) << diagnostics();
+        if (c.then == Then::Stop) {
+            qztest::runProgram({qztest::binPath("qzstop"), "OMlan1"}, "", {}, 60000);
+        } else {
+            ASSERT_EQ(0, kill(feederPid(), SIGTERM));
+        }
+        break;
+    case Then::NotifyIntervalZero:
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return pmLog().find("OMlan1: status: OMlan1: waiting for next update processing (1 minutes)") !=
+                         std::string::npos; },
+            60000))
+            << diagnostics();
+        writeConfig(c.config.substr(0, 0) + "updateinterval  0\ntrace  y\n");
+        ASSERT_TRUE(notify("configfileupdate"));
+        break;
+    }
+    EXPECT_TRUE(endedWith(c.status)) << diagnostics();
+    EXPECT_NE(std::string::npos, pmLog().find(c.text)) << diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FeederEnds, ::testing::Range(0, static_cast<int>(sizeof kEnds / sizeof kEnds[0])));
+
+TEST_F(FeederUnderManager, KilledOutrightItStartsCleanlyAndASecondCopyIsRefused) {
+    agent_.setScript("load", scriptFromFile(fixture("silent.rec")));
+    writeConfig("trace  y\n");
+    ASSERT_EQ(0, start().exitCode()) << diagnostics();
+    ASSERT_TRUE(qztest::eventually([&] { return agent_.requests().size() == 1; }, 60000)) << diagnostics();
+    // A second copy of the same name finds the first at its socket.
+    qztest::RunResult second = qztest::runProgram({copy_});
+    EXPECT_EQ(99, second.exitCode()) << second.err;
+    EXPECT_NE(std::string::npos, second.err.find("OMlan1: program is already running")) << second.err;
+
+    const pid_t first = feederPid();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    // The manager starts it again; the socket file the first left is told
+    // from a running copy, replaced, and the load asked for again.
+    ASSERT_TRUE(qztest::eventually([&] { return agent_.requests().size() == 2; }, 60000)) << diagnostics();
+    EXPECT_NE(first, feederPid());
+    EXPECT_NE(std::string::npos, trace().find("OMlan1: removing the stale socket file (" + kSocket + ")")) << trace();
+    EXPECT_EQ(agent_.requests()[0], agent_.requests()[1]);
+    qztest::runProgram({qztest::binPath("qzstop"), "OMlan1"}, "", {}, 60000);
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return pmLog().find("OMlan1: reports its end: Processing terminated: QZSTOP command received") !=
+                     std::string::npos; },
+        60000))
+        << diagnostics();
+}
+
+TEST_F(FeederUnderManager, TraceSwitchesAtItsSizeAndFollowsItsOption) {
+    agent_.setScript("load", scriptFromFile(fixture("load.rec")));
+    agent_.setScript("update", scriptFromFile(fixture("update.rec")));
+    writeConfig("updateinterval  1\ntrace  x\ntracefilesize  2\n");
+    ASSERT_EQ(0, start({"EXTMON_MINUTE_MS=200"}).exitCode()) << diagnostics();
+    ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= 4; }, 120000)) << diagnostics();
+    struct stat st {};
+    ASSERT_EQ(0, stat("/usr/QZ/log/OMlan1.btrace", &st)) << trace();
+    EXPECT_GE(st.st_size, 2048);
+    const std::string old = qztest::readFile("/usr/QZ/log/OMlan1.btrace");
+    EXPECT_NE(std::string::npos, old.find("*** in getsource ...\n")) << "debug tracing";
+    // Tracing off by the size 0: nothing but the unconditional lines.
+    writeConfig("updateinterval  1\ntrace  x\ntracefilesize  0\n");
+    ASSERT_TRUE(notify("configfileupdate"));
+    const int seen = agent_.finished();
+    ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= seen + 2; }, 120000)) << diagnostics();
+    const std::string now = trace();
+    const size_t last = now.rfind("requesting topology update");
+    ASSERT_NE(std::string::npos, last);
+    EXPECT_EQ(std::string::npos, now.find("*** input record =", last)) << now.substr(last);
+}
+
+TEST(FeederCommandLine, RefusedBeforeAnythingIsMade) {
+    const std::string dir = qztest::makeTempDir("omcmd");
+    ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), (dir + "/OMlan1").c_str()));
+    struct Case {
+        std::vector<std::string> argv;
+        const char* err;
+    } cases[] = {
+        {{dir + "/OMlan1", "-x"}, "Correct syntax: OMlan1 [-tnn]\n"},
+        {{dir + "/OMlan1", "-t"}, "Correct syntax: OMlan1 [-tnn]\n"},
+        {{dir + "/OMlan1", "-t0"}, "Correct syntax: OMlan1 [-tnn]\n"},
+        {{dir + "/OMlan1", "-t12", "more"}, "Correct syntax: OMlan1 [-tnn]\n"},
+        {{qztest::binPath("extmon")}, "Correct syntax: extmon [-tnn]\n"},
+    };
+    for (const Case& c : cases) {
+        qztest::RunResult r = qztest::runProgram(c.argv);
+        EXPECT_EQ(19, r.exitCode()) << c.argv.back();
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        struct stat st;
+        EXPECT_NE(0, lstat(kSocket.c_str(), &st)) << "no socket made";
+    }
 }
 
 }  // namespace
