@@ -14,6 +14,7 @@
 #include "extmon_msg.h"
 #include "om_agents.h"
 #include "om_names.h"
+#include "om_settings.h"
 #include "om_text.h"
 #include "qzdaemon.h"
 #include "qzwdb.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr size_t kMaxNotifyConns = 8;
 // A notification connection that sends nothing is closed after this.
 constexpr int kNotifyDeadlineMs = 5000;
-
-int envMs(const char* name, int fallback) {
-    const char* v = getenv(name);
-    if (!v || !*v) return fallback;
-    char* end = nullptr;
-    long n = strtol(v, &end, 10);
-    return (*end == '\0' && n >= 0 && n <= 100000000L) ? static_cast<int>(n) : fallback;
-}
 
 char* mut(const char* s) { return const_cast<char*>(s); }
 
@@ -57,10 +50,10 @@ Feeder::Feeder(const std::string& program)
     cfgFile_.report = [](const std::string& text) { qzdReportStatus(1, text); };
     fields_.fatal = [this](int status) { endprog(status); };
     // Settings: a silent agent must not hold a cycle for ever.
-    agent_.connectDeadlineMs = envMs("EXTMON_CONNECT_DEADLINE_MS", 600000);
-    agent_.idleDeadlineMs = envMs("EXTMON_IDLE_DEADLINE_MS", 600000);
+    agent_.connectDeadlineMs = omSettingMs("EXTMON_CONNECT_DEADLINE_MS", 600000);
+    agent_.idleDeadlineMs = omSettingMs("EXTMON_IDLE_DEADLINE_MS", 600000);
     // A test knob: the length of the interval's minute.
-    minuteMs_ = envMs("EXTMON_MINUTE_MS", 60000);
+    minuteMs_ = omSettingMs("EXTMON_MINUTE_MS", 60000, 1);
 }
 
 void Feeder::guard(const std::function<void()>& f) {
@@ -166,8 +159,7 @@ int Feeder::startup(const std::string& startLine) {
             trace_.errorf(extmonMsg(1, 18, "%1$s: host (%2$s) is unknown\n"), program_.c_str(), cfg_.peerhost.c_str());
             return startupFailed(16, extmonMsg(1, 19, "Topology agent not available: connection error"));
         }
-        if (fields_.createapplobj(program_, program_, &omobjid_) != 0 &&
-            (vadoDone(), fields_.createapplobj(program_, program_, &omobjid_) != 0))
+        if (fields_.createapplobjOnFreshSession(program_, program_, &omobjid_) != 0)
             return startupFailed(28, extmonMsg(1, 20, "VADO Interface Error"));
         fields_.setomfields(omobjid_, cfg_, agentAddr_);
         fields_.setvertexstatus(1, program_, 1);
@@ -193,13 +185,7 @@ int Feeder::startup(const std::string& startLine) {
 void Feeder::makeAgentObjects() {
     omaobjname_ = "OMA" + agentAddr_;
     omaobjlabel_ = "OMA" + cfg_.peerhost;
-    int made = fields_.createapplobj(omaobjname_, omaobjlabel_, &omaobjid_);
-    if (made != 0) {
-        // A session that dadi's restart left dead is opened anew, once.
-        vadoDone();
-        made = fields_.createapplobj(omaobjname_, omaobjlabel_, &omaobjid_);
-    }
-    if (made != 0) {
+    if (fields_.createapplobjOnFreshSession(omaobjname_, omaobjlabel_, &omaobjid_) != 0) {
         // During start-up the failure is reported as the start's.
         if (started_) report(2, extmonMsg(1, 20, "VADO Interface Error"));
         endprog(28);

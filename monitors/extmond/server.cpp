@@ -20,6 +20,7 @@
 #include "om_config.h"
 #include "om_names.h"
 #include "om_session.h"
+#include "om_settings.h"
 #include "om_text.h"
 #include "qzwdb.h"
 #include "vado.h"
@@ -29,14 +30,6 @@ extern char** environ;
 namespace {
 
 const char* const kConfDir = "/usr/QZ/conf/extmon";
-
-int envMs(const char* name, int fallback) {
-    const char* v = getenv(name);
-    if (!v || !*v) return fallback;
-    char* end = nullptr;
-    long n = strtol(v, &end, 10);
-    return (*end == '\0' && n > 0 && n <= 100000000L) ? static_cast<int>(n) : fallback;
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ Server::Server(const std::string& program, int traceLevel, int traceSize)
       traceSize_(traceSize) {
     trace_.level = traceSize == 0 ? 0 : traceLevel;
     // A setting: how long an agent may stay silent before it is closed.
-    idleMs_ = envMs("EXTMOND_IDLE_DEADLINE_MS", 15000);
+    idleMs_ = omSettingMs("EXTMOND_IDLE_DEADLINE_MS", 15000, 1);
     fields_.fatal = [this](int status) {
         endStatus_ = status;
         qzdStop(status);
@@ -100,8 +93,7 @@ int Server::run(const std::string& startLine) {
     trace_.writetrace(startLine);
     trace_.starLine();
 
-    if (fields_.createapplobj(program_, program_, &omobjid_) != 0 &&
-        (vadoDone(), fields_.createapplobj(program_, program_, &omobjid_) != 0))
+    if (fields_.createapplobjOnFreshSession(program_, program_, &omobjid_) != 0)
         return startupFailed(28, extmonMsg(1, 20, "VADO Interface Error"));
     fields_.setvertexstatus(1, program_, 1);
     servent* s = getservbyname("extmond", nullptr);

@@ -20,6 +20,7 @@
 #include "qztest.h"
 #include "qzwdb.h"
 #include "scripted_agent.h"
+#include "topology_side.h"
 #include "vado.h"
 
 namespace {
@@ -72,19 +73,8 @@ std::string stringField(QZwObjectId obj, const char* name) {
 class FeederUnderManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
-        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
-                                                  std::string(QZ_SOURCE_DIR) + "/platform/qzw_fields/base.fields",
-                                                  std::string(QZ_SOURCE_DIR) + "/topology/ipmap/conf/xxmap.fields"});
-        ASSERT_EQ(0, r.exitCode()) << r.err;
-        startDadi();
-        lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/zrlockd.socket", 20000));
-        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/xxmd.socket", 20000))
-            << qztest::readFile("/usr/QZ/log/xxmd.log") << qztest::readFile("/usr/QZ/log/xxmd.atrace");
+        topology_.start();
+        if (HasFatalFailure()) return;
         mkdir("/usr/QZ/conf/extmon", 0700);
         const std::string dir = qztest::makeTempDir("omfeeder");
         copy_ = dir + "/OMlan1";
@@ -95,14 +85,7 @@ protected:
         qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 60000);
         vadoDone();
         QZwDone();
-        for (pid_t* p : {&xxmd_, &lockd_, &dadi_})
-            if (*p > 0) qztest::stopProgram(*p);
-    }
-    void startDadi() {
-        dadi_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
-        ASSERT_GT(dadi_, 0);
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/gtm.socket", 20000))
-            << qztest::readFile("/usr/QZ/log/dadi.log");
+        topology_.stop();
     }
     void writeConfig(const std::string& lines, int port = 0) {
         qztest::writeFile(kConf, "host  127.0.0.1\nport  " + std::to_string(port ? port : agent_.port()) + "\n" + lines,
@@ -160,7 +143,7 @@ protected:
 
     ScriptedAgent agent_;
     std::string copy_;
-    pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1;
+    TopologySide topology_;
 };
 
 TEST_F(FeederUnderManager, LoadsThenUpdatesAndSendsTheRequestsByteForByte) {
@@ -193,8 +176,8 @@ TEST_F(FeederUnderManager, LoadsThenUpdatesAndSendsTheRequestsByteForByte) {
 
     // dadi goes and comes back between the cycles: the update is applied
     // all the same on a session opened anew.
-    qztest::stopProgram(dadi_);
-    startDadi();
+    topology_.stopDadi();
+    topology_.startDadi();
     ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= 2; }, 60000)) << diagnostics();
     std::vector<std::string> requests = agent_.requests();
     EXPECT_EQ("%Stopology update%Pc\\%Pm%Pseq1%P" + server + "%P0%E", requests[1]);

@@ -17,6 +17,7 @@
 #include "qztest.h"
 #include "qzwdb.h"
 #include "scripted_agent.h"
+#include "topology_side.h"
 #include "vado.h"
 
 namespace {
@@ -67,19 +68,8 @@ bool closedByServer(int s, int timeoutMs) {
 class ServerUnderManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
-        qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));
-        ASSERT_EQ(0, QZwDbMakeDbDir("default"));
-        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzw_fields"), "-c", "-D", "/usr/QZ/databases/default",
-                                                  std::string(QZ_SOURCE_DIR) + "/platform/qzw_fields/base.fields",
-                                                  std::string(QZ_SOURCE_DIR) + "/topology/ipmap/conf/xxmap.fields"});
-        ASSERT_EQ(0, r.exitCode()) << r.err;
-        dadi_ = qztest::startProgram({qztest::binPath("dadi")}, {"QZD_IDLE_DEADLINE_MS=60000"});
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/gtm.socket", 20000));
-        lockd_ = qztest::startProgram({qztest::binPath("zrlockd")});
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/zrlockd.socket", 20000));
-        xxmd_ = qztest::startProgram({qztest::binPath("xxmd")});
-        ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/xxmd.socket", 20000));
+        topology_.start();
+        if (HasFatalFailure()) return;
         mkdir("/usr/QZ/conf/extmon", 0700);
         const std::string dir = qztest::makeTempDir("omserver");
         std::string suf = "0:extmond:" + qztest::binPath("extmond") + ":QZs_NO_START:::::::\n";
@@ -94,8 +84,7 @@ protected:
         qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 60000);
         vadoDone();
         QZwDone();
-        for (pid_t* p : {&xxmd_, &lockd_, &dadi_})
-            if (*p > 0) qztest::stopProgram(*p);
+        topology_.stop();
     }
     void feederConfig(const std::string& app, const std::string& lines) {
         qztest::writeFile("/usr/QZ/conf/extmon/" + app,
@@ -109,7 +98,7 @@ protected:
 
     ScriptedAgent agent_;
     uint16_t port_ = 0;
-    pid_t dadi_ = -1, lockd_ = -1, xxmd_ = -1;
+    TopologySide topology_;
 };
 
 TEST_F(ServerUnderManager, StartsMarkedFeedersAndAppliesWhatListedAgentsPush) {
