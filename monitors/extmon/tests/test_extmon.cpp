@@ -46,7 +46,7 @@ std::string ownAddress() {
     return text;
 }
 
-// The machine's services with extmond on the given port.
+// The machine's services with extmond on the given port (0: without it).
 std::string servicesWithExtmond(int port) {
     std::string kept;
     const std::string all = qztest::readFile("/etc/services");
@@ -57,7 +57,7 @@ std::string servicesWithExtmond(int port) {
         at = end + 1;
         if (line.compare(0, 7, "extmond") != 0) kept += line + "\n";
     }
-    return kept + "extmond " + std::to_string(port) + "/tcp\n";
+    return port > 0 ? kept + "extmond " + std::to_string(port) + "/tcp\n" : kept;
 }
 
 std::string stringField(QZwObjectId obj, const char* name) {
@@ -256,6 +256,78 @@ TEST_F(FeederUnderManager, BulkDataSentByteByByteIsKeptAndAppliedAfterItsEnd) {
     // The record of no known type is refused in the trace, the others applied.
     EXPECT_NE(std::string::npos, trace().find("*** start of invalid topo record ***\n%S99%Pnot a record type%E\n"))
         << trace();
+}
+
+// The request in its forms: the load and the update without a server to
+// push to (no service extmond), and the short load of an application whose
+// name begins with "verodur".
+TEST_F(FeederUnderManager, RequestFormsByteForByte) {
+    struct Form {
+        const char* app;
+        bool service;
+        const char* sequence;
+        std::string request;
+    } forms[] = {
+        {"lan1", false, "", "%Stopology load%Pmarble%P0%P0%P0%P0%E"},
+        {"lan1", false, "s9", "%Stopology update%Pmarble%Ps9%P0%P0%P0%P0%E"},
+        {"verodur1", true, "s9", "%Stopology load%Pmarble%E"},
+    };
+    const std::string dir = qztest::makeTempDir("omforms");
+    ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), (dir + "/OMverodur1").c_str()));
+    qztest::writeFile("/usr/QZ/conf/qzsuf", "0:OMlan1:" + copy_ + ":QZs_NO_START:::::::\n0:OMverodur1:" + dir +
+                                                "/OMverodur1:QZs_NO_START:::::::\n");
+    agent_.setScript("load", AgentScript{{"!close"}, false});
+    agent_.setScript("update", AgentScript{{"!close"}, false});
+    size_t n = 0;
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.request);
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(f.service ? 3517 : 0)));
+        const std::string app = f.app;
+        qztest::writeFile("/usr/QZ/conf/extmon/" + app,
+                          "host  127.0.0.1\nport  " + std::to_string(agent_.port()) + "\nupdateinterval  0\n" +
+                              (*f.sequence ? "updatesequence  " + std::string(f.sequence) + "\n" : ""),
+                          0600);
+        auto r = qztest::runProgram({qztest::binPath("qzstart"), "OM" + app}, "", {}, 60000);
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+        ++n;
+        ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= static_cast<int>(n); }, 60000)) << diagnostics();
+        ASSERT_EQ(n, agent_.requests().size());
+        EXPECT_EQ(f.request, agent_.requests().back());
+        // Ended (interval 0) before the next form starts.
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                const std::string log = pmLog();
+                size_t count = 0;
+                for (size_t at = log.find("reports its end: Processing completed successfully"); at != std::string::npos;
+                     at = log.find("reports its end: Processing completed successfully", at + 1))
+                    ++count;
+                return count >= n;
+            },
+            60000))
+            << diagnostics();
+    }
+}
+
+// An agent not there at the start: the agent vertex shows it, and the
+// feeder tries again after every interval without ever calling its load done.
+TEST_F(FeederUnderManager, UnreachableAgentIsTriedAgainEveryInterval) {
+    writeConfig("updateinterval  1\n", qztest::freeLoopbackPort());
+    ASSERT_EQ(0, start({"EXTMON_MINUTE_MS=300"}).exitCode()) << diagnostics();
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::string log = pmLog();
+            const std::string text = "OMlan1: status: OMlan1: waiting for next update processing (1 minutes)";
+            size_t first = log.find(text);
+            return first != std::string::npos && log.find(text, first + 1) != std::string::npos &&
+                   trace().find("requesting topology update") != trace().rfind("requesting topology update");
+        },
+        60000))
+        << diagnostics();
+    EXPECT_EQ(std::string::npos, pmLog().find("Topology load processing completed")) << diagnostics();
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/OMlan1.log").find("OMlan1: cannot connect to host (127.0.0.1)"));
+    ASSERT_EQ(0, vadoInit(nullptr, 1, 1));
+    EXPECT_EQ(3, vadoGetVertexStatus(1, "OMA127.0.0.1"));
+    EXPECT_EQ(1, vadoGetVertexStatus(1, "OMlan1"));
 }
 
 // How the feeder ends, as the process manager hears it.
