@@ -310,18 +310,41 @@ void Server::procagtupdseq(Agent& a, const std::string& recline) {
     trace_.tracef("*** Update Sequence ID (%s) has been saved in configuration file (%s)\n", id.c_str(), path.c_str());
 }
 
-// A notification changes nothing here: it is taken, read and traced.
+// A notification changes nothing here: it is taken, read once it is there
+// and traced; a sender that writes nothing is closed at the deadline.
 void Server::onNotifyReadable() {
     for (int conn; (conn = notify_.acceptOne()) >= 0;) {
-        pollfd p{conn, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) notify_.readudsock(conn);
-        close(conn);
+        if (notifyConns_.size() >= 8) {
+            close(conn);
+            continue;
+        }
+        notifyConns_[conn] = qzdAfter(5000, [this, conn] {
+            notifyConns_.erase(conn);
+            qzdUnwatch(conn);
+            close(conn);
+        });
+        qzdWatch(conn, POLLIN, [this](int fd, short) {
+            auto it = notifyConns_.find(fd);
+            if (it != notifyConns_.end()) {
+                qzdCancelTimer(it->second);
+                notifyConns_.erase(it);
+            }
+            qzdUnwatch(fd);
+            notify_.readudsock(fd);
+            close(fd);
+        });
     }
 }
 
 void Server::terminate(int status) {
     trace_.dateLine();
     agents_.clear();
+    for (auto& kv : notifyConns_) {
+        qzdCancelTimer(kv.second);
+        qzdUnwatch(kv.first);
+        close(kv.first);
+    }
+    notifyConns_.clear();
     if (notify_.fd() >= 0) qzdUnwatch(notify_.fd());
     notify_.close();
     if (fields_.have_qzwdb_init > 0) QZwDone();

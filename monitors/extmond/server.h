@@ -57,6 +57,7 @@ private:
     int idleMs_ = 15000;
     std::map<uint64_t, std::unique_ptr<Agent>> agents_;
     std::map<pid_t, std::string> starters_;
+    std::map<int, QZdTimerId> notifyConns_;
     bool signalled_ = false;
     int endStatus_ = -1;
 };

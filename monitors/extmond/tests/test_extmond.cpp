@@ -8,9 +8,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,29 @@ TEST_F(ServerUnderManager, StartsMarkedFeedersAndAppliesWhatListedAgentsPush) {
                     std::string::npos; },
         30000))
         << diagnostics();
+
+    // A notification is taken and traced, and changes nothing.
+    {
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        strncpy(a.sun_path, "/usr/QZ/sockets/extmond.socket", sizeof a.sun_path - 1);
+        ASSERT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        ASSERT_EQ(16, write(s, "configfileupdate", 16));
+        close(s);
+    }
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/extmond.atrace")
+                        .find("extmond: data received on unix socket read call : (configfileupdate)") != std::string::npos; },
+        30000))
+        << diagnostics();
+    int again = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(again, 0);
+    const std::string more = "%S01%P0%P1%P1%E%S50%P6%Ppv1%P2%E%S02%E xxxx";
+    ASSERT_EQ(static_cast<ssize_t>(more.size()), send(again, more.data(), more.size(), MSG_NOSIGNAL));
+    EXPECT_TRUE(closedByServer(again, 30000));
+    close(again);
+    EXPECT_TRUE(qztest::eventually([] { return vadoGetVertexStatus(6, "pv1") == 2; }, 30000)) << diagnostics();
 
     auto stop = qztest::runProgram({qztest::binPath("qzstop"), "extmond"}, "", {}, 60000);
     EXPECT_TRUE(qztest::eventually(
