@@ -330,6 +330,42 @@ TEST_F(FeederUnderManager, UnreachableAgentIsTriedAgainEveryInterval) {
     EXPECT_EQ(1, vadoGetVertexStatus(1, "OMlan1"));
 }
 
+// What reaches the notification socket during the wait for the next update:
+// only a message that begins with the 16 characters "configfileupdate"
+// makes the feeder read its configuration again, and at most 50 bytes of a
+// message are read.
+TEST_F(FeederUnderManager, NotificationsDuringTheWait) {
+    agent_.setScript("load", AgentScript{{"!close"}, false});
+    writeConfig("updateinterval  1\ntrace  y\n");
+    ASSERT_EQ(0, start({"EXTMON_MINUTE_MS=600000"}).exitCode()) << diagnostics();
+    const std::string waiting = "OMlan1: status: OMlan1: waiting for next update processing (1 minutes)";
+    ASSERT_TRUE(qztest::eventually([&] { return pmLog().find(waiting) != std::string::npos; }, 60000)) << diagnostics();
+    // The interval 0 would end the feeder if it were read.
+    writeConfig("updateinterval  0\ntrace  y\n");
+    struct Message {
+        std::string bytes;
+        const char* traced;  // nullptr: nothing is traced for it
+    } ignored[] = {
+        {"", nullptr},
+        {"configfileupdat", "(configfileupdat)"},
+        {"CONFIGFILEUPDATE", "(CONFIGFILEUPDATE)"},
+    };
+    for (const Message& m : ignored) {
+        ASSERT_TRUE(notify(m.bytes));
+        if (m.traced) {
+            EXPECT_TRUE(qztest::eventually([&] { return trace().find(m.traced) != std::string::npos; }, 30000)) << m.bytes;
+        }
+    }
+    // Still waiting: none of them was taken for a change.
+    ASSERT_TRUE(qztest::processAlive(feederPid()));
+    EXPECT_EQ(std::string::npos, pmLog().find("reports its end")) << diagnostics();
+    const std::string longer = "configfileupdate" + std::string(60, 'x');
+    ASSERT_TRUE(notify(longer));
+    EXPECT_TRUE(endedWith(0)) << diagnostics();
+    EXPECT_NE(std::string::npos, trace().find("(" + longer.substr(0, 50) + ")\n")) << trace();
+    EXPECT_EQ(std::string::npos, trace().find(longer.substr(0, 51))) << trace();
+}
+
 // How the feeder ends, as the process manager hears it.
 enum class Then { Nothing, Stop, Terminate, NotifyIntervalZero };
 
