@@ -330,6 +330,34 @@ TEST_F(FeederUnderManager, UnreachableAgentIsTriedAgainEveryInterval) {
     EXPECT_EQ(1, vadoGetVertexStatus(1, "OMlan1"));
 }
 
+// The agent's update sequence identifiers: one of 30 characters is taken
+// and written back, one of 31, one with a blank and an empty one change
+// nothing; an end record with parameters ends the data after its reply.
+TEST_F(FeederUnderManager, SequenceIdentifiersAndTheEndRecord) {
+    const std::string thirty(30, 's'), thirtyOne(31, 't');
+    agent_.setScript("load", AgentScript{{"%S01%P0%P1%P1%E", "%SSEQ=" + thirty + "%E", "%SSEQ=" + thirtyOne + "%E",
+                                          "%SSEQ=a b%E", "%SSEQ=%E", "%S02%Pmore%E", "%S01%P0%P1%P1%E"},
+                                         false});
+    writeConfig("updateinterval  0\ntrace  y\n");
+    ASSERT_EQ(0, start().exitCode()) << diagnostics();
+    ASSERT_TRUE(endedWith(0)) << diagnostics();
+    const std::string conf = qztest::readFile(kConf);
+    EXPECT_NE(std::string::npos, conf.find("updatesequence  " + thirty + "\n")) << conf;
+    EXPECT_EQ(std::string::npos, conf.find(thirtyOne)) << conf;
+    EXPECT_EQ(std::string::npos, conf.find("a b")) << conf;
+    const std::string t = trace();
+    EXPECT_NE(std::string::npos,
+              t.find("*** The update seq ID length exceeds maximum allowed (31)\n*** start of invalid topo record ***\n%SSEQ=" +
+                     thirtyOne + "%E\n"))
+        << t;
+    EXPECT_NE(std::string::npos, t.find("*** start of invalid topo record ***\n%SSEQ=a b%E\n")) << t;
+    // Replies to the session record and to the end record (refused for its
+    // parameter, yet the end of the data), none after it.
+    std::vector<std::string> replies = agent_.replies();
+    ASSERT_EQ(2u, replies.size()) << diagnostics();
+    EXPECT_EQ("%S-999%E", replies[1]);
+}
+
 // What reaches the notification socket during the wait for the next update:
 // only a message that begins with the 16 characters "configfileupdate"
 // makes the feeder read its configuration again, and at most 50 bytes of a
