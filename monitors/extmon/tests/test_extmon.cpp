@@ -214,6 +214,20 @@ TEST_F(FeederUnderManager, LoadsThenUpdatesAndSendsTheRequestsByteForByte) {
     EXPECT_EQ(std::string::npos, trace().find("c\\%Pm"));
     EXPECT_NE(std::string::npos, trace().find("********")) << trace();
 
+    // What the process manager heard of the start and the cycles, in order.
+    const std::string log = pmLog();
+    size_t at = 0;
+    for (const char* text : {"OMlan1: running: Initialization Completed",
+                             "OMlan1: status: Program establishing connection with agent",
+                             "OMlan1: status: Processing topology load data",
+                             "OMlan1: status: Topology load processing completed",
+                             "OMlan1: status: OMlan1: waiting for next update processing (1 minutes)",
+                             "OMlan1: status: Processing topology update data"}) {
+        size_t next = log.find(text, at);
+        EXPECT_NE(std::string::npos, next) << text << diagnostics();
+        if (next != std::string::npos) at = next;
+    }
+
     // Stopped: both vertices show it.
     auto stop = qztest::runProgram({qztest::binPath("qzstop"), "OMlan1"}, "", {}, 60000);
     EXPECT_TRUE(endedWith(10)) << diagnostics();
