@@ -203,6 +203,47 @@ TEST_F(ServerUnderManager, StartsMarkedFeedersAndAppliesWhatListedAgentsPush) {
         << diagnostics();
 }
 
+// What agents hold of the daemon is bounded: past the connections it takes,
+// one more is closed at accept, and a slot comes free when a silent one goes
+// at its deadline.
+TEST_F(ServerUnderManager, ConnectionsAreBoundedAndSilentOnesGo) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWith(port_)));
+    feederConfig("lan1", "updateinterval  0\n");
+    auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "",
+                                {"EXTMOND_IDLE_DEADLINE_MS=3000", "QZD_MAX_CONNECTIONS=4"}, 60000);
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << diagnostics();
+    // waitForTcpPort's own connection has gone once the daemon says it waits again.
+    std::vector<int> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(connectFrom("127.0.0.1", port_));
+        ASSERT_GE(held.back(), 0);
+    }
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            const std::string t = qztest::readFile("/usr/QZ/log/extmond.atrace");
+            size_t n = 0;
+            for (size_t at = t.find("connection accepted from agent"); at != std::string::npos;
+                 at = t.find("connection accepted from agent", at + 1))
+                ++n;
+            return n >= 4;
+        },
+        30000))
+        << diagnostics();
+    int over = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(over, 0);
+    EXPECT_TRUE(closedByServer(over, 30000));
+    close(over);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/extmond.log").find(": too many connections") != std::string::npos; },
+        30000))
+        << diagnostics();
+    for (int fd : held) {
+        EXPECT_TRUE(closedByServer(fd, 30000));
+        close(fd);
+    }
+}
+
 TEST_F(ServerUnderManager, OptionsAndExits) {
     struct Case {
         std::vector<std::string> args;
