@@ -307,13 +307,13 @@ TEST_F(FeederUnderManager, RequestFormsByteForByte) {
         ASSERT_TRUE(qztest::eventually([&] { return agent_.finished() >= static_cast<int>(n); }, 60000)) << diagnostics();
         ASSERT_EQ(n, agent_.requests().size());
         EXPECT_EQ(f.request, agent_.requests().back());
-        // Ended (interval 0) before the next form starts.
+        // Gone (interval 0) before the next form starts.
         ASSERT_TRUE(qztest::eventually(
             [&] {
                 const std::string log = pmLog();
                 size_t count = 0;
-                for (size_t at = log.find("reports its end: Processing completed successfully"); at != std::string::npos;
-                     at = log.find("reports its end: Processing completed successfully", at + 1))
+                for (size_t at = log.find(" ended, exit status 0"); at != std::string::npos;
+                     at = log.find(" ended, exit status 0", at + 1))
                     ++count;
                 return count >= n;
             },
