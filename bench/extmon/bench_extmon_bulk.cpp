@@ -154,6 +154,17 @@ double bareSeconds(int round) {
 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    // usage: bench_extmon_bulk [vertices]: the load's size (vertices and as
+    // many arcs, in graphs of 100); 50,000 unless given.
+    if (argc > 1) {
+        int v = atoi(argv[1]);
+        if (v < 100 || v > 50000 || v % 100 != 0) {
+            std::fprintf(stderr, "usage: bench_extmon_bulk [vertices, 100 to 50000 in hundreds]\n");
+            return 2;
+        }
+        kVertices = kArcs = v;
+        kGraphs = v / 100;
+    }
     if (qzbench::quick()) {
         kVertices = kArcs = 500;
         kGraphs = 5;
