@@ -4,6 +4,7 @@
 // SNMP message with its PDU and bindings. A community shows its length,
 // never its octets.
 #include <qzc_pei.h>
+#include <qzc_pserver.h>
 
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,91 @@ void formDump(FILE* f, int t, const objid& global, int32_t local, int globalTag,
     } else {
         std::fprintf(f, "%stype      : illegal value 0x%8.8X\n", p, static_cast<unsigned>(t));
     }
+}
+
+// Names and their values, in the postmaster's records of a request
+// (PSERVER: the AE titles of its connection) and in the presentation
+// records: the two families name their members alike, and the one
+// alternative the first has beyond the second (a full SMI value) shows as
+// any value the dump does not know.
+template <class Value>
+int valueDump(FILE* f, const Value* v, OM_uint32 depth, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* p = prefix.c_str();
+    if (nullRecord(f, v, p)) return 0;
+    if (depth) depth--;
+    switch (v->t) {
+        case 2: std::fprintf(f, "%s  snumber   :\n", p); break;
+        case 4: std::fprintf(f, "%s  sstring   :\n", p); break;
+        case 6: std::fprintf(f, "%s  object    :\n", p); break;
+        case 0x2000: {
+            int n = v->v.internet.length;
+            std::fprintf(f, "%s  internet  :\n%s    length  : %d\n%s    value   :\n", p, p, n, p);
+            _mp_debug_addr_dump(f, v->v.internet.value, n < 0 ? 0 : n > 4 ? 4 : static_cast<OM_uint32>(n), column + 6);
+            break;
+        }
+        case 0x2001: std::fprintf(f, "%s  counter   : %d\n", p, static_cast<int>(v->v.counter)); break;
+        case 0x2002: std::fprintf(f, "%s  gauge     :\n", p); break;
+        case 0x2003: std::fprintf(f, "%s  ticks     :\n", p); break;
+        case 0x2004: std::fprintf(f, "%s  arbitrary :\n", p); break;
+        case 0x4000:
+            std::fprintf(f, "%s  av        :\n", p);
+            _mp_debug_pei_av_any_dump(f, &v->v.av, depth, column + 2);
+            break;
+        case 0x4001: {
+            static const char* const kSizes[] = {"int64", "int128", "int32", "int16"};
+            std::fprintf(f, "%s  wycksmi     :\n", p);
+            int i = v->v.wycksmi.t - 0x4000;
+            if (i >= 0 && i < 4)
+                std::fprintf(f, "%s    %-6s  :\n", p, kSizes[i]);
+            else
+                std::fprintf(f, "%sillegal value [%d]\n", p, v->v.wycksmi.t);
+            break;
+        }
+        case 0x4002: std::fprintf(f, "%s  cmotSysId :\n", p); break;
+        default: std::fprintf(f, "%sillegal value [%d]\n", p, v->t); break;
+    }
+    return 0;
+}
+
+template <class Ava>
+int avaDump(FILE* f, const Ava* a, OM_uint32 depth, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* p = prefix.c_str();
+    if (nullRecord(f, a, p)) return 0;
+    if (depth) depth--;
+    std::fprintf(f, "%sattributeType\n%s  length      : %d\n%s  id          : \n", p, p, a->attributeType.length, p);
+    arcs(f, a->attributeType, column + 4);
+    std::fprintf(f, "%sattributeValue\n", p);
+    valueDump(f, &a->attributeValue, depth, column + 2);
+    return 0;
+}
+
+template <class Rdn>
+int rdnDump(FILE* f, const Rdn* r, OM_uint32 depth, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* p = prefix.c_str();
+    if (nullRecord(f, r, p)) return 0;
+    if (depth) depth--;
+    for (int i = 0; i < r->n && i < 6; i++) {
+        std::fprintf(f, "%sava [%d] :\n", p, i);
+        avaDump(f, &r->v[i], depth, column + 2);
+    }
+    return 0;
+}
+
+template <class Seq>
+int rdnSeqDump(FILE* f, const Seq* s, OM_uint32 depth, OM_uint32 column) {
+    Prefix prefix(column);
+    const char* p = prefix.c_str();
+    if (nullRecord(f, s, p)) return 0;
+    if (depth) depth--;
+    std::fprintf(f, "%scount   : %d\n", p, s->n);
+    for (int i = 0; i < s->n && i < 16; i++) {
+        std::fprintf(f, "%srdn [%d] :\n", p, i);
+        rdnDump(f, s->v[i], depth, column + 2);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -244,42 +330,8 @@ int _mp_debug_pei_obj_inst_dump(FILE* f, const PEIObjectInstance* o, OM_uint32 d
     return 0;
 }
 
-int _mp_debug_pei_rdn_seq_dump(FILE* f, const PEIRDNSequence* s, OM_uint32 depth, OM_uint32 column) {
-    Prefix prefix(column);
-    const char* p = prefix.c_str();
-    if (nullRecord(f, s, p)) return 0;
-    if (depth) depth--;
-    std::fprintf(f, "%scount   : %d\n", p, s->n);
-    for (int i = 0; i < s->n && i < 16; i++) {
-        std::fprintf(f, "%srdn [%d] :\n", p, i);
-        _mp_debug_pei_rdn_dump(f, s->v[i], depth, column + 2);
-    }
-    return 0;
-}
 
-int _mp_debug_pei_rdn_dump(FILE* f, const PEIRelativeDistinguishedName* r, OM_uint32 depth, OM_uint32 column) {
-    Prefix prefix(column);
-    const char* p = prefix.c_str();
-    if (nullRecord(f, r, p)) return 0;
-    if (depth) depth--;
-    for (int i = 0; i < r->n && i < 6; i++) {
-        std::fprintf(f, "%sava [%d] :\n", p, i);
-        _mp_debug_pei_ava_dump(f, &r->v[i], depth, column + 2);
-    }
-    return 0;
-}
 
-int _mp_debug_pei_ava_dump(FILE* f, const PEIAttributeValueAssertion* a, OM_uint32 depth, OM_uint32 column) {
-    Prefix prefix(column);
-    const char* p = prefix.c_str();
-    if (nullRecord(f, a, p)) return 0;
-    if (depth) depth--;
-    std::fprintf(f, "%sattributeType\n%s  length      : %d\n%s  id          : \n", p, p, a->attributeType.length, p);
-    arcs(f, a->attributeType, column + 4);
-    std::fprintf(f, "%sattributeValue\n", p);
-    _mp_debug_pei_attrv_dump(f, &a->attributeValue, depth, column + 2);
-    return 0;
-}
 
 int _mp_debug_pei_attr_dump(FILE* f, const PEIAttribute* a, OM_uint32 depth, OM_uint32 column) {
     Prefix prefix(column);
@@ -292,44 +344,6 @@ int _mp_debug_pei_attr_dump(FILE* f, const PEIAttribute* a, OM_uint32 depth, OM_
     return 0;
 }
 
-int _mp_debug_pei_attrv_dump(FILE* f, const PEIAttributeValue* v, OM_uint32 depth, OM_uint32 column) {
-    Prefix prefix(column);
-    const char* p = prefix.c_str();
-    if (nullRecord(f, v, p)) return 0;
-    if (depth) depth--;
-    switch (v->t) {
-        case 2: std::fprintf(f, "%s  snumber   :\n", p); break;
-        case 4: std::fprintf(f, "%s  sstring   :\n", p); break;
-        case 6: std::fprintf(f, "%s  object    :\n", p); break;
-        case 0x2000: {
-            int n = v->v.internet.length;
-            std::fprintf(f, "%s  internet  :\n%s    length  : %d\n%s    value   :\n", p, p, n, p);
-            _mp_debug_addr_dump(f, v->v.internet.value, n < 0 ? 0 : n > 4 ? 4 : static_cast<OM_uint32>(n), column + 6);
-            break;
-        }
-        case 0x2001: std::fprintf(f, "%s  counter   : %d\n", p, static_cast<int>(v->v.counter)); break;
-        case 0x2002: std::fprintf(f, "%s  gauge     :\n", p); break;
-        case 0x2003: std::fprintf(f, "%s  ticks     :\n", p); break;
-        case 0x2004: std::fprintf(f, "%s  arbitrary :\n", p); break;
-        case 0x4000:
-            std::fprintf(f, "%s  av        :\n", p);
-            _mp_debug_pei_av_any_dump(f, &v->v.av, depth, column + 2);
-            break;
-        case 0x4001: {
-            static const char* const kSizes[] = {"int64", "int128", "int32", "int16"};
-            std::fprintf(f, "%s  wycksmi     :\n", p);
-            int i = v->v.wycksmi.t - 0x4000;
-            if (i >= 0 && i < 4)
-                std::fprintf(f, "%s    %-6s  :\n", p, kSizes[i]);
-            else
-                std::fprintf(f, "%sillegal value [%d]\n", p, v->v.wycksmi.t);
-            break;
-        }
-        case 0x4002: std::fprintf(f, "%s  cmotSysId :\n", p); break;
-        default: std::fprintf(f, "%sillegal value [%d]\n", p, v->t); break;
-    }
-    return 0;
-}
 
 int _mp_debug_pei_av_any_dump(FILE* f, const any_type* a, OM_uint32, OM_uint32 column) {
     Prefix prefix(column);
@@ -475,6 +489,31 @@ int _mp_debug_pei_varbind_dump(FILE* f, const PEIVarBind* b, OM_uint32, OM_uint3
         default: std::fprintf(f, "%s  illegal value [%d]\n", p, b->ovalue.t); break;
     }
     return 0;
+}
+
+int _mp_debug_pei_rdn_seq_dump(FILE* f, const PEIRDNSequence* s, OM_uint32 depth, OM_uint32 column) {
+    return rdnSeqDump(f, s, depth, column);
+}
+
+int _mp_debug_pei_rdn_dump(FILE* f, const PEIRelativeDistinguishedName* r, OM_uint32 depth, OM_uint32 column) {
+    return rdnDump(f, r, depth, column);
+}
+
+int _mp_debug_pei_ava_dump(FILE* f, const PEIAttributeValueAssertion* a, OM_uint32 depth, OM_uint32 column) {
+    return avaDump(f, a, depth, column);
+}
+
+int _mp_debug_pei_attrv_dump(FILE* f, const PEIAttributeValue* v, OM_uint32 depth, OM_uint32 column) {
+    return valueDump(f, v, depth, column);
+}
+
+int _mp_debug_pserver_rdn_seq_dump(FILE* f, const PSERVERRDNSequence* s, OM_uint32 depth, OM_uint32 column) {
+    return rdnSeqDump(f, s, depth, column);
+}
+
+int _mp_debug_pserver_rdn_dump(FILE* f, const PSERVERRelativeDistinguishedName* r, OM_uint32 depth,
+                               OM_uint32 column) {
+    return rdnDump(f, r, depth, column);
 }
 
 }  // extern "C"

@@ -240,8 +240,13 @@ int _mp_debug_remote_addr_dump(FILE* f, const remoteaddr_t* a, OM_uint32 depth, 
             } else if (t->t == 0x4001) {
                 const PSERVERAETitle_form1& f1 = t->v.form1;
                 std::fprintf(f, "%s     FORM1\n", p);
-                std::fprintf(f, "%s     apTitle     : %d names\n", p, f1.apTitle.n);
-                if (f1.m & 4) std::fprintf(f, "%s     apInvoc     : %d\n", p, f1.apInvoc);
+                std::fprintf(f, "%s     apTitle     : \n", p);
+                _mp_debug_pserver_rdn_seq_dump(f, &f1.apTitle, depth, column + 5);
+                if (f1.m & IMP_AET_QUALIFIER) {
+                    std::fprintf(f, "%s     aeQualifier : \n", p);
+                    _mp_debug_pserver_rdn_dump(f, f1.aeQualifier, depth, column + 5);
+                }
+                if (f1.m & IMP_AET_AP_INVOC) std::fprintf(f, "%s     apInvoc     : %d\n", p, f1.apInvoc);
                 std::fprintf(f, "%s     aeInvoc     : %d\n", p, f1.aeInvoc);
             }
             break;

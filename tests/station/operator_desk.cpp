@@ -26,7 +26,7 @@ const char kRegistration[] = "Add/Change Group Security Registration";
 const std::vector<std::string> kRegistered = {
     "zrsec_admin", "setmaint", "appexec",    "agentget",   "agentset",   "agentnext", "agenttrap", "agentwalk",
     "qzw_binary",  "zrrsEdit", "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor", "filtered",
-    "opmail",      "xrdfault"};
+    "opmail",      "xrdfault", "extmonconf", "topodelete"};
 
 bool titled(qzwstation::OperatorInput& hands, const std::string& title) {
     const std::vector<std::string> t = qzwstation::viewableTitles(DisplayString(hands.display()));

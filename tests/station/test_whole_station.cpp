@@ -179,7 +179,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
          {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd",
-          "zrpagefront", "QZORS_M", "extmond"})
+          "zrpagefront", "QZORS_M", "ems_sieve_agent", "extmond"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -349,6 +349,38 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
             << qztest::readFile(kRoot + "/log/extmond.log");
         EXPECT_EQ(lines, qztest::readFile(conf));
         unlink(conf.c_str());
+    }
+    {
+        SCOPED_TRACE("qzevlogd logs lasttrap's event and still has it after a SIGKILL and its restart");
+        ASSERT_TRUE(pids.count("ems_sieve_agent"));
+        const qztest::RunResult sent = tool("lasttrap", {"-l", "7"});
+        EXPECT_EQ(0, sent.exitCode()) << sent.err;
+        const std::string dir = qztest::makeTempDir("whole-evlog");
+        std::string report;
+        // The report of the event log, in a fresh file each time.
+        auto reported = [&] {
+            unlink((dir + "/ascii.log").c_str());
+            qztest::runProgram({"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir, kRoot + "/bin/evlogreport"}, "",
+                               {}, 60000);
+            report = qztest::readFile(dir + "/ascii.log");
+            return report.find("Event Type:             1.3.6.1.4.1.59413.2.2.6.6\nEvent Info:             0x020107\n") !=
+                   std::string::npos;
+        };
+        EXPECT_TRUE(qztest::eventually(reported, 60000)) << report << qztest::readFile(kRoot + "/log/qzevlogd.log");
+        const pid_t killed = pids["ems_sieve_agent"];
+        kill(killed, SIGKILL);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const qztest::RunResult st = tool("qzstatus");
+                const std::string mark = "ems_sieve_agent: running, pid ";
+                const size_t at = st.out.find(mark);
+                if (at == std::string::npos) return false;
+                pids["ems_sieve_agent"] = static_cast<pid_t>(std::atoi(st.out.c_str() + at + mark.size()));
+                return pids["ems_sieve_agent"] != killed && alive(pids["ems_sieve_agent"]);
+            },
+            60000))
+            << tool("qzstatus").out;
+        EXPECT_TRUE(qztest::eventually(reported, 60000)) << report << qztest::readFile(kRoot + "/log/qzevlogd.log");
     }
     {
         SCOPED_TRACE("regsvcd comes back from a SIGKILL with every entry written while it ran");

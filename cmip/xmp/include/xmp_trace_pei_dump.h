@@ -47,6 +47,11 @@ int _mp_debug_pei_rdn_dump(FILE* debug_stream, const PEIRelativeDistinguishedNam
                            OM_uint32 column);
 int _mp_debug_pei_ava_dump(FILE* debug_stream, const PEIAttributeValueAssertion* pava, OM_uint32 depth,
                            OM_uint32 column);
+// The same of the postmaster's request records (the AE titles of a connection).
+int _mp_debug_pserver_rdn_seq_dump(FILE* debug_stream, const struct PSERVERRDNSequence* pseq, OM_uint32 depth,
+                                   OM_uint32 column);
+int _mp_debug_pserver_rdn_dump(FILE* debug_stream, const struct PSERVERRelativeDistinguishedName* prdn,
+                               OM_uint32 depth, OM_uint32 column);
 int _mp_debug_pei_attr_dump(FILE* debug_stream, const PEIAttribute* pattr, OM_uint32 depth, OM_uint32 column);
 int _mp_debug_pei_attrv_dump(FILE* debug_stream, const PEIAttributeValue* pvalue, OM_uint32 depth, OM_uint32 column);
 int _mp_debug_pei_av_any_dump(FILE* debug_stream, const any_type* pany, OM_uint32 depth, OM_uint32 column);

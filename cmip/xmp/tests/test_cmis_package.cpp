@@ -3,11 +3,16 @@
 // error classes and hidden attributes, the verify routines of the error
 // statuses and the validation of service errors, attribute errors and
 // modifications.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "cmispkg_fixture.h"
+#include "xmpu_child.h"
 
 using namespace cmispkgtest;
 using xomtest::intDesc;
@@ -230,6 +235,110 @@ TEST_F(CmisPackage, ASubstringsStringIsANonEmptyString) {
         OM_private_object s = create(XMP_CMIS_SUBSTRING);
         EXPECT_EQ(tryPut(s, {c.value}), c.want) << c.what;
         om_delete(s);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The file offset of the dynamic symbol `name` in the ELF image, or 0.
+size_t symbolOffset(const std::string& image, const char* name) {
+    auto at = [&](size_t off, size_t n) { return off + n <= image.size() ? image.data() + off : nullptr; };
+    const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(at(0, sizeof(Elf64_Ehdr)));
+    if (!eh || memcmp(eh->e_ident, ELFMAG, SELFMAG) != 0 || eh->e_ident[EI_CLASS] != ELFCLASS64) return 0;
+    const auto* sh = reinterpret_cast<const Elf64_Shdr*>(at(eh->e_shoff, sizeof(Elf64_Shdr) * eh->e_shnum));
+    const auto* ph = reinterpret_cast<const Elf64_Phdr*>(at(eh->e_phoff, sizeof(Elf64_Phdr) * eh->e_phnum));
+    if (!sh || !ph) return 0;
+    for (int i = 0; i < eh->e_shnum; i++) {
+        if (sh[i].sh_type != SHT_DYNSYM || sh[i].sh_link >= eh->e_shnum) continue;
+        const Elf64_Shdr& strtab = sh[sh[i].sh_link];
+        const auto* syms = reinterpret_cast<const Elf64_Sym*>(at(sh[i].sh_offset, sh[i].sh_size));
+        if (!syms) return 0;
+        for (size_t k = 0; k < sh[i].sh_size / sizeof(Elf64_Sym); k++) {
+            const char* n = at(strtab.sh_offset + syms[k].st_name, 1);
+            if (!n || strcmp(n, name) != 0) continue;
+            // The loaded address back to where its initial octets lie in the file.
+            for (int p = 0; p < eh->e_phnum; p++)
+                if (ph[p].p_type == PT_LOAD && syms[k].st_value >= ph[p].p_vaddr &&
+                    syms[k].st_value + sizeof(IMP_PACKAGE_ENTRY) <= ph[p].p_vaddr + ph[p].p_filesz)
+                    return ph[p].p_offset + (syms[k].st_value - ph[p].p_vaddr);
+        }
+    }
+    return 0;
+}
+
+// The status a copy's package table says, from the built one's; none: as built.
+using Patch = std::function<std::optional<OM_uint32>(OM_uint32)>;
+
+// Both shipped modules installed and configured, the CMIS one as a copy
+// patched so.
+class PatchedModule : public ::testing::Test {
+protected:
+    void install(const Patch& patch) {
+        snmppkgtest::installModule();
+        if (HasFatalFailure()) return;
+        std::string image = qztest::readFile(XMP_CMISPKG_FILE);
+        ASSERT_FALSE(image.empty()) << "the module was not built: " << XMP_CMISPKG_FILE;
+        size_t off = symbolOffset(image, "_cmis_pkg_table");
+        ASSERT_NE(off, 0u) << "no _cmis_pkg_table in " << XMP_CMISPKG_FILE;
+        off += offsetof(IMP_PACKAGE_ENTRY, status);
+        OM_uint32 built = 0;
+        memcpy(&built, image.data() + off, sizeof built);
+        ASSERT_EQ(built & 0xFFFFu, IMP_PKG_VERSION) << "the built table's status is not where it was looked for";
+        if (std::optional<OM_uint32> status = patch(built)) memcpy(&image[off], &*status, sizeof *status);
+        qztest::writeFile("/usr/QZ/lib/xmpcmispkg.so", image, 0755);
+        unlink(snmppkgtest::kConfig);
+        ASSERT_EQ(snmppkgtest::runInstallStep(), 0);
+    }
+};
+
+// What a process configured so has of both packages: a class of each, and
+// mp_version of each package identifier.
+std::string loaded() {
+    return xmpu::reportFromChild([](std::ostream& out) {
+        unsetenv("LAN_ZORVANE_PATH");
+        OM_workspace ws = mp_initialize();
+        if (!ws) {
+            out << "no workspace";
+            return;
+        }
+        OM_object_identifier cmis = cmisClass(XMP_CMIS_CMIS_GET_ARGUMENT);
+        OM_object_identifier snmp = snmppkgtest::snmpClass(MP_SNMP_FIRST_CLASS);
+        out << "cmis " << (at_get_om_class_desc(ws, &cmis) != nullptr) << " snmp "
+            << (at_get_om_class_desc(ws, &snmp) != nullptr);
+        OM_object_identifier c{0, nullptr}, s{0, nullptr};
+        at_str_to_oid("1.2.826.0.1050.1.2", &c);
+        at_str_to_oid("1.2.826.0.1050.1.3", &s);
+        MP_feature list[] = {{c, OM_FALSE}, {s, OM_FALSE}, {{0, nullptr}, OM_FALSE}};
+        out << " version " << (mp_version(ws, list) == MP_SUCCESS) << " " << list[0].activated << list[1].activated;
+        at_free(c.elements);
+        at_free(s.elements);
+        mp_shutdown(ws);
+    });
+}
+
+TEST_F(PatchedModule, ACopyOfTheCmisModuleWithAWrongStatusIsRefusedAndTheSnmpOneStillLoads) {
+    struct Case {
+        const char* what;
+        Patch status;
+        const char* want;
+    } cases[] = {
+        {"as built", [](OM_uint32) { return std::nullopt; }, "cmis 1 snmp 1 version 1 11"},
+        {"another table version, the flags kept", [](OM_uint32 b) { return (b & 0xFFFF0000u) | 0x0101u; },
+         "cmis 0 snmp 1 version 1 01"},
+        {"no version at all", [](OM_uint32) { return 0u; }, "cmis 0 snmp 1 version 1 01"},
+        {"the version in the upper half", [](OM_uint32) { return IMP_PKG_VERSION << 16; },
+         "cmis 0 snmp 1 version 1 01"},
+        // Only the low half is the version: the flag bits do not decide.
+        {"other flags, the same version", [](OM_uint32 b) { return b ^ (IMP_PKG_CONTIGUOUS | IMP_PKG_MANAGEMENT); },
+         "cmis 1 snmp 1 version 1 11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(c.status);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(loaded(), c.want);
     }
 }
 

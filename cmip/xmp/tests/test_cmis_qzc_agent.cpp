@@ -8,7 +8,6 @@
 // get of the shipped package answered by that agent, its attribute read
 // back from the result object.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "cmispkg_fixture.h"
 #include "codec_fixture.h"
+#include "peer_lines.h"
 #include "pmd_fixture.h"
 #include "qzc_pei.h"
 #include "qzcsession.h"
@@ -177,24 +177,7 @@ protected:
     }
 
     // The next n lines the agent recorded, waiting for each.
-    std::vector<std::string> recorded(size_t n) {
-        std::vector<std::string> out;
-        while (out.size() < n) {
-            size_t nl = pending_.find('\n');
-            if (nl != std::string::npos) {
-                out.push_back(pending_.substr(0, nl));
-                pending_.erase(0, nl + 1);
-                continue;
-            }
-            pollfd p{lines_[0], POLLIN, 0};
-            if (poll(&p, 1, 60000) != 1) break;
-            char buf[1024];
-            ssize_t got = read(lines_[0], buf, sizeof buf);
-            if (got <= 0) break;
-            pending_.append(buf, static_cast<size_t>(got));
-        }
-        return out;
-    }
+    std::vector<std::string> recorded(size_t n) { return lines_read_.next(lines_[0], n); }
 
     // The confirmation of each invoke id of list, read with mp_receive.
     void confirmed(const QZeConvConfirm* list, OM_sint32 primitive) {
@@ -245,7 +228,7 @@ protected:
     int lines_[2] = {-1, -1};
     std::optional<svctest::Agent> agent_;
     OM_private_object session_ = nullptr;
-    std::string pending_;
+    peerlines::Lines lines_read_;
 };
 
 QZeConvRegNode ipNode(OM_uint8 a, OM_uint8 b, OM_uint8 c, OM_uint8 d) {

@@ -279,6 +279,52 @@ TEST(TraceDumps, AddressesShowEachSelectorsLengthAndTitleParts) {
     EXPECT_LT(ap, aei);
     golden("remote_aetitle_form2", got);
 
+    // Form 1: the apTitle's names and their assertions, then the qualifier's.
+    PSERVERRelativeDistinguishedName country{}, org{}, qualifier{};
+    auto ava = [](PSERVERAttributeValueAssertion& a, std::initializer_list<int> type, int t) {
+        a.attributeType.length = static_cast<uint16_t>(type.size());
+        int k = 0;
+        for (int arc : type) a.attributeType.id[k++] = arc;
+        a.attributeValue.t = t;
+    };
+    country.n = 1;
+    ava(country.v[0], {2, 5, 4, 6}, IMP_AV_SSTRING);
+    org.n = 2;
+    ava(org.v[0], {2, 5, 4, 10}, IMP_AV_SSTRING);
+    ava(org.v[1], {2, 5, 4, 11}, IMP_AV_SNUMBER);
+    qualifier.n = 1;
+    ava(qualifier.v[0], {2, 5, 4, 3}, IMP_AV_COUNTER);
+    qualifier.v[0].attributeValue.v.counter = 12;
+    PSERVERAETitle one{};
+    one.t = 0x4001;
+    one.v.form1.m = IMP_AET_QUALIFIER | IMP_AET_AP_INVOC | IMP_AET_AE_INVOC;
+    one.v.form1.apTitle.n = 2;
+    one.v.form1.apTitle.v[0] = &country;
+    one.v.form1.apTitle.v[1] = &org;
+    one.v.form1.aeQualifier = &qualifier;
+    one.v.form1.apInvoc = 6;
+    one.v.form1.aeInvoc = 7;
+    ae.u.aetitle = &one;
+    got = printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &ae, 2, 2); });
+    for (const char* part : {"[03] 6\n", "[03] 10\n", "[03] 11\n", "[03] 3\n", "counter   : 12\n"})
+        EXPECT_NE(got.find(part), std::string::npos) << part << " in\n" << got;
+    golden("remote_aetitle_form1", got);
+    // Without its bit the qualifier is not shown; a set bit with no record
+    // says so; names beyond the sixteen a sequence holds are not read.
+    one.v.form1.m = IMP_AET_AE_INVOC;
+    one.v.form1.apTitle.n = 0;
+    EXPECT_EQ(printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &ae, 2, 2); }),
+              "remote address :\n    AETitle  :\n       FORM1\n       apTitle     : \n       count   : 0\n"
+              "       aeInvoc     : 7\n");
+    one.v.form1.m = IMP_AET_QUALIFIER;
+    one.v.form1.aeQualifier = nullptr;
+    one.v.form1.apTitle.n = 17;
+    for (auto*& rdn : one.v.form1.apTitle.v) rdn = &country;
+    got = printed([&](FILE* f) { _mp_debug_remote_addr_dump(f, &ae, 2, 2); });
+    EXPECT_NE(got.find("rdn [15]"), std::string::npos) << got;
+    EXPECT_EQ(got.find("rdn [16]"), std::string::npos) << got;
+    EXPECT_NE(got.find("aeQualifier : \n       ERROR a NULL pointer was passed\n"), std::string::npos) << got;
+
     localaddr_t inet{};
     inet.t = LC_INET;
     inet.u.inet.sin_family = AF_INET;

@@ -34,7 +34,7 @@ const char* const kAdminTarget = "zrsec_admin";
 const char* const kAdminTools[] = {kAdminTarget, "setmaint",   "appexec",    "agentget",  "agentset",
                                    "agentnext",  "agenttrap",  "agentwalk",  "qzw_binary", "zrrsEdit",
                                    "qzobjprint", "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor",
-                                   "filtered",   "opmail",     "xrdfault"};
+                                   "filtered",   "opmail",     "xrdfault", "extmonconf", "topodelete"};
 const char* const kAuditDir = "/usr/QZ/security/audit";
 const char* const kAuditLog = "/usr/QZ/security/audit/security_audit_log";
 const size_t kPasswordLength = 16;

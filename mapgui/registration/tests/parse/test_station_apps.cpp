@@ -21,6 +21,8 @@ TEST(StationApps, TheFilterEventAndMailToolsRegistrationsParseClean) {
         {std::string(QZ_SOURCE_DIR) + "/correlation/tools/conf/dispzak.reg", "Event Console Query"},
         {std::string(QZ_SOURCE_DIR) + "/correlation/tools/conf/corrstatshow.reg", "Correlation Status"},
         {std::string(QZ_SOURCE_DIR) + "/opmail/opmail.reg", "Mail Tool"},
+        {std::string(QZ_SOURCE_DIR) + "/monitors/conf/extmonconf.reg", "Extmon Configuration"},
+        {std::string(QZ_SOURCE_DIR) + "/monitors/conf/topodelete.reg", "Topology Delete"},
     };
     for (const auto& f : files) {
         qzfake::clear();

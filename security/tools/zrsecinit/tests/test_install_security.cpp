@@ -135,7 +135,7 @@ TEST_F(InstallSecurity, MakesTheTreeAndTheAdministratorOnceAndForAll) {
     const char* const tools[] = {"zrsec_admin", "setmaint",   "appexec",    "agentget",  "agentset",
                                  "agentnext",   "agenttrap",  "agentwalk",  "qzw_binary", "zrrsEdit",
                                  "qzobjprint",  "zrdbformat", "zrdbimport", "zrwakeup",  "seteditor",
-                                 "filtered",    "opmail",     "xrdfault"};
+                                 "filtered",    "opmail",     "xrdfault", "extmonconf", "topodelete"};
     ZRGroup* g = groupFind("secadmin", 0);
     ASSERT_NE(nullptr, g);
     EXPECT_EQ(0, g->ParserError());

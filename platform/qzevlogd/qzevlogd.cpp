@@ -1,0 +1,340 @@
+// qzevlogd: the station's event log. Bound to the postmaster as
+// "ems_sieve_agent", it logs every event report sent to that name and every
+// trap of trapd's stream (as an SNMP-trap event), and answers a scoped get
+// on the event log object with one linked reply per logged event that
+// passes the get's filter, then the last reply.
+//
+// The log is kept in /usr/QZ/databases/qzevlog/events (group qz, 0640)
+// and bounded (-m, default 10000 events: the oldest go first). A confirmed
+// event report is answered only once its event is on disk, and trapd is told
+// the place in its stream only after the traps taken are: a daemon killed at
+// any moment and started again has lost nothing it acknowledged (a trap may
+// be logged twice, never not at all).
+//
+// usage: qzevlogd [-m max-events]
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eventfilter.h"
+#include "eventlog.h"
+#include "eventvalues.h"
+#include "requests.h"
+#include "qzcops.h"
+#include "qzcsession.h"
+#include "qzdaemon.h"
+#include "qzsafefile.h"
+#include "qzsnmp_api.h"
+#include "qzsnmp_trapresume.h"
+
+namespace {
+
+const char kDir[] = "/usr/QZ/databases/qzevlog";
+const char kLogFile[] = "/usr/QZ/databases/qzevlog/events";
+const char kTrapState[] = "/usr/QZ/databases/qzevlog/trapstream";
+const char kAgentName[] = "ems_sieve_agent";
+
+// No event report or get comes near this; a longer message is taken off the
+// link and dropped rather than given the memory.
+constexpr int32_t kMaxMessage = 1 << 20;
+// Gets answered at once; more wait their turn, and past this they are refused.
+constexpr size_t kMaxGets = 16;
+// Replies sent per turn of the loop, so a long log never holds the loop.
+constexpr int kRepliesPerTurn = 128;
+// Messages taken per wake-up before the log is flushed and the senders told.
+constexpr int kMessagesPerTurn = 64;
+
+std::unique_ptr<qzevlog::EventLog> gLog;
+int32_t gBind = -1;
+QZcRcvHandle gSd = -1;
+QZsnmpSession* gTraps = nullptr;
+bool gTrapsLost = false;
+std::vector<unsigned char> gRecv(kMaxMessage), gDecode;
+std::vector<int32_t> gAcks;  // confirmed reports logged, to answer after the flush
+
+// A get being answered: its message and decoded records (the base object
+// and filter point into them), and where it stands in the log.
+struct Get {
+    int32_t reqId = 0;
+    std::vector<unsigned char> msg, decoded;
+    QZcObject* base = nullptr;
+    QZcFilter* filter = nullptr;
+    uint64_t next = 0, end = 0;
+    int32_t linked = 0;
+};
+std::deque<std::unique_ptr<Get>> gGets;
+bool gServing = false;
+
+void bindPostmaster(int waitMs);
+
+bool flushLog() {
+    std::string why;
+    if (gLog->flush(&why)) return true;
+    qzdLog("The event log cannot be written: %s", why.c_str());
+    return false;
+}
+
+// Every event taken is made durable at the end of a round, and the confirmed
+// ones answered only then.
+void answerAcks() {
+    bool flushed = flushLog();
+    if (gAcks.empty()) return;
+    if (flushed) {
+        QZcOpParmsPair none[] = {{0, nullptr}};
+        for (int32_t id : gAcks)
+            if (gBind >= 0 && QZcEventRsp(gBind, id, none) != 0) qzdLog("An event report could not be answered");
+    }
+    // Unflushed: the senders are not told, they send again.
+    gAcks.clear();
+}
+
+void serveGets() {
+    gServing = false;
+    int budget = kRepliesPerTurn;
+    qzevlog::DecodedEvent d;
+    while (!gGets.empty() && budget > 0) {
+        Get& g = *gGets.front();
+        if (g.next < gLog->firstSeq()) g.next = gLog->firstSeq();
+        while (g.next < g.end && budget > 0) {
+            const qzevlog::LoggedEvent* e = gLog->find(g.next++);
+            budget--;
+            if (!e) continue;
+            if (!d.load(*e)) qzdLog("Logged event %llu no longer decodes whole", static_cast<unsigned long long>(e->seq));
+            if (!qzevlog::passes(g.filter, d)) continue;
+            int32_t k = ++g.linked;
+            QZcOpParmsPair vv[] = {{QZC_KW_LINKED_ID, reinterpret_cast<QZcOpVarType>(&k)},
+                                   {QZC_KW_MANAGED_OBJECT, reinterpret_cast<QZcOpVarType>(g.base)},
+                                   {QZC_KW_ATTR_LIST, reinterpret_cast<QZcOpVarType>(d.list())},
+                                   {0, nullptr}};
+            if (gBind < 0 || QZcGetRsp(gBind, g.reqId, vv) != 0) {
+                g.next = g.end;
+                break;
+            }
+        }
+        if (g.next < g.end) break;
+        QZcOpParmsPair last[] = {{QZC_KW_MANAGED_OBJECT, reinterpret_cast<QZcOpVarType>(g.base)}, {0, nullptr}};
+        if (gBind >= 0 && QZcGetRsp(gBind, g.reqId, last) != 0) qzdLog("A get's last reply could not be sent");
+        gGets.pop_front();
+    }
+    if (!gGets.empty()) {
+        gServing = true;
+        qzdAfter(0, serveGets);
+    }
+}
+
+void onGet(QZcPDUCntl& c, int32_t len) {
+    if (gGets.size() >= kMaxGets) {
+        qzdLog("A get is refused: %zu gets are being answered", gGets.size());
+        return;
+    }
+    auto g = std::make_unique<Get>();
+    g->reqId = c.u.msg.req_id;
+    g->msg.assign(gRecv.begin(), gRecv.begin() + len);
+    int32_t r = qzevlog::decodeGet(g->msg.data(), c, &g->decoded, &g->base, &g->filter);
+    if (r < 0) {
+        qzdLog("A get that does not decode (%d) is dropped", r);
+        return;
+    }
+    if (!qzevlog::isEventLog(g->base)) {
+        qzdLog("A get on another object than the event log is answered empty");
+        g->end = g->next = 0;
+    } else {
+        g->next = gLog->firstSeq();
+        g->end = gLog->nextSeq();
+    }
+    gGets.push_back(std::move(g));
+    if (!gServing) {
+        gServing = true;
+        qzdAfter(0, serveGets);
+    }
+}
+
+void onEventReport(QZcPDUCntl& c) {
+    qzevlog::LoggedEvent e;
+    bool confirmed = false;
+    std::string why;
+    if (!qzevlog::eventFromIndication(gRecv.data(), c, &gDecode, std::time(nullptr), &e, &confirmed, &why) ||
+        !gLog->append(std::move(e), &why)) {
+        qzdLog("An event report is not logged: %s", why.c_str());
+        return;
+    }
+    if (confirmed) gAcks.push_back(c.u.msg.req_id);
+}
+
+// One message off the postmaster link: 0, or -1 when the link is gone. The
+// message is read straight into a room of the largest size taken (a longer
+// one is taken off the link and flagged, then dropped): looking at its length
+// first fails on long messages.
+int takeMessage() {
+    QZcPDUCntl c{};
+    int32_t rc = QZcReceive(gSd, 0, &c, static_cast<int32_t>(gRecv.size()), gRecv.data());
+    if (rc < 0) return -1;
+    if (c.u.msg.error == -99) {
+        qzdLog("A message of %d bytes is dropped", c.u.msg.len_read);
+        return 0;
+    }
+    if (rc == 0 || c.u.msg.primitive != QZC_PRIM_INDICATION || c.u.msg.error != 0) return 0;
+    if (c.u.msg.fu_type == QZC_FU_EVENT) onEventReport(c);
+    else if (c.u.msg.fu_type == QZC_FU_GET) onGet(c, rc);
+    return 0;
+}
+
+void lostPostmaster() {
+    qzdLog("The postmaster link is lost; binding again");
+    qzdUnwatch(gSd);
+    QZcClose(gBind);
+    gBind = -1;
+    gSd = -1;
+    gGets.clear();
+    gAcks.clear();
+    bindPostmaster(500);
+}
+
+void onPostmaster(int fd, short revents) {
+    if (revents & (POLLERR | POLLNVAL)) {
+        lostPostmaster();
+        return;
+    }
+    for (int i = 0; i < kMessagesPerTurn; i++) {
+        if (takeMessage() < 0) {
+            answerAcks();
+            lostPostmaster();
+            return;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) break;
+    }
+    answerAcks();
+}
+
+void bindPostmaster(int waitMs) {
+    QZcRcvHandle sd = -1;
+    int32_t b = QZcOpen(nullptr, kAgentName, nullptr, nullptr, &sd);
+    if (b < 0) {
+        if (waitMs == 500) qzdLog("The postmaster does not take the bind (%d); trying again", b);
+        int next = waitMs < 8000 ? waitMs * 2 : 8000;
+        qzdAfter(waitMs, [next] { bindPostmaster(next); });
+        return;
+    }
+    gBind = b;
+    gSd = sd;
+    qzdLog("Bound to the postmaster as %s", kAgentName);
+    qzdWatch(sd, POLLIN, onPostmaster);
+}
+
+void onTrap(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
+    if (reason == QZSNMP_TRAP && pdu && pdu->command == QZSNMP_TRAP) {
+        qzevlog::LoggedEvent e;
+        std::string why;
+        if (!qzevlog::eventFromTrap(pdu, std::time(nullptr), &e, &why) || !gLog->append(std::move(e), &why))
+            qzdLog("A trap is not logged: %s", why.c_str());
+    }
+    QZsnmpFreePdu(pdu);
+}
+
+void openTraps();
+
+void onTrapsReadable(int fd, short revents) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    QZsnmpErrno = 0;
+    QZsnmpRead(&set);
+    bool lost = QZsnmpErrno == QZSNMPERR_LOST_TRAPD || (revents & (POLLERR | POLLNVAL));
+    // The traps taken are on disk before trapd is told where the log stands.
+    if (flushLog()) QZsnmpTrapResumeSave(gTraps);
+    if (!lost) return;
+    qzdLog("The trap stream of trapd is lost; opening it again");
+    qzdUnwatch(fd);
+    QZsnmpClose(gTraps);
+    gTraps = nullptr;
+    openTraps();
+}
+
+void openTraps() {
+    QZsnmpErrno = 0;
+    gTraps = QZsnmpTrapOpen(onTrap, nullptr);
+    if (!gTraps) {
+        if (!gTrapsLost) qzdLog("trapd's stream cannot be opened yet; trying every second");
+        gTrapsLost = true;
+        qzdAfter(1000, openTraps);
+        return;
+    }
+    gTrapsLost = false;
+    if (QZsnmpTrapResume(gTraps, kTrapState) != 0) qzdLog("trapd's stream cannot be resumed: traps are taken from now");
+    qzdWatch(gTraps->sock_fd, POLLIN, onTrapsReadable);
+    qzdLog("Reading trapd's stream");
+}
+
+int usage() {
+    std::fputs("usage: qzevlogd [-m max-events]\n", stderr);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    umask(027);
+    long bound = 10000;
+    int c;
+    opterr = 0;
+    while ((c = getopt(argc, argv, "m:")) != -1) {
+        if (c != 'm') return usage();
+        char* end = nullptr;
+        errno = 0;
+        bound = std::strtol(optarg, &end, 10);
+        if (errno || !end || *end || bound < 1 || bound > 10000000) {
+            std::fprintf(stderr, "qzevlogd: -m takes a number of events from 1 to 10000000\n");
+            return usage();
+        }
+    }
+    if (optind < argc) return usage();
+
+    QZdDescription d;
+    // Named as its registration names it in the start-up file, where a new
+    // process manager finds it running.
+    d.name = kAgentName;
+    d.pidFile = std::string(kAgentName) + ".pid";
+    d.logFile = "qzevlogd.log";
+    if (qzdInit(d) < 0) return 1;
+    signal(SIGPIPE, SIG_IGN);
+
+    // The operators of group qz may read the log; nobody else.
+    gid_t group = static_cast<gid_t>(-1);
+    if (struct group* g = getgrnam("qz")) group = g->gr_gid;
+    int dir = QZopenDirNoFollow(kDir, true, 0750);
+    if (dir < 0) return qzdFail(std::string(kDir) + ": " + std::strerror(errno));
+    if (group != static_cast<gid_t>(-1)) (void)!fchown(dir, static_cast<uid_t>(-1), group);
+    close(dir);
+    gLog = std::make_unique<qzevlog::EventLog>(kLogFile, static_cast<size_t>(bound), group);
+    std::string why, note;
+    if (!gLog->open(&why, &note)) return qzdFail("The event log cannot be opened: " + why);
+    if (!note.empty()) qzdLog("%s", note.c_str());
+    qzdLog("%zu events in the log (at most %ld kept)", gLog->events().size(), bound);
+
+    qzdOnStartupComplete([] {
+        bindPostmaster(500);
+        openTraps();
+    });
+    qzdOnExit([] {
+        flushLog();
+        if (gTraps) {
+            QZsnmpTrapResumeSave(gTraps);
+            QZsnmpClose(gTraps);
+        }
+        if (gBind >= 0) QZcClose(gBind);
+    });
+    return qzdRun();
+}
