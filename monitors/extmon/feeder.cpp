@@ -22,11 +22,6 @@
 
 namespace {
 
-// Notification connections served at once; more are closed at accept.
-constexpr size_t kMaxNotifyConns = 8;
-// A notification connection that sends nothing is closed after this.
-constexpr int kNotifyDeadlineMs = 5000;
-
 char* mut(const char* s) { return const_cast<char*>(s); }
 
 }  // namespace
@@ -41,6 +36,12 @@ Feeder::Feeder(const std::string& program)
       trace_(program, traceFile_),
       cfgFile_(cfg_, trace_),
       notify_(trace_),
+      notifyServer_(notify_,
+                    [this](int bytes) {
+                        guard([this, bytes] {
+                            if (bytes > 0 && notify_.configChanged()) applyNotification();
+                        });
+                    }),
       fields_(trace_),
       applier_(trace_, fields_),
       agent_(trace_),
@@ -122,7 +123,7 @@ int Feeder::run(const std::string& startLine, int traceSizeOption) {
         if (endStatus_ < 0) endStatus_ = 10;
         qzdStop(10);
     });
-    qzdWatch(notify_.fd(), POLLIN, [this](int, short) { guard([this] { onNotifyReadable(); }); });
+    notifyServer_.start();
     qzdOnStartupComplete([this] {
         started_ = true;
         guard([this] {
@@ -454,38 +455,6 @@ void Feeder::waitDone() {
 
 // ---- notifications ------------------------------------------------------------------
 
-void Feeder::onNotifyReadable() {
-    for (;;) {
-        int conn = notify_.acceptOne();
-        if (conn < 0) return;
-        if (notifyConns_.size() >= kMaxNotifyConns) {
-            close(conn);
-            continue;
-        }
-        // The sender writes after it connects: the message is read once it
-        // is there, or the connection goes at its deadline.
-        QZdTimerId t = qzdAfter(kNotifyDeadlineMs, [this, conn] {
-            notifyConns_.erase(conn);
-            qzdUnwatch(conn);
-            close(conn);
-        });
-        notifyConns_[conn] = t;
-        qzdWatch(conn, POLLIN, [this](int fd, short) { guard([this, fd] { serveNotify(fd); }); });
-    }
-}
-
-void Feeder::serveNotify(int conn) {
-    auto it = notifyConns_.find(conn);
-    if (it != notifyConns_.end()) {
-        qzdCancelTimer(it->second);
-        notifyConns_.erase(it);
-    }
-    qzdUnwatch(conn);
-    int n = notify_.readudsock(conn);
-    close(conn);
-    if (n > 0 && notify_.configChanged()) applyNotification();
-}
-
 void Feeder::applyNotification() {
     cfgFile_.urcvmsg = notify_.urcvmsg;
     readConfig();
@@ -512,13 +481,7 @@ void Feeder::onSignal(int) {
 void Feeder::terminate(int status) {
     trace_.dateLine();
     agent_.close();
-    for (auto& kv : notifyConns_) {
-        qzdCancelTimer(kv.second);
-        qzdUnwatch(kv.first);
-        close(kv.first);
-    }
-    notifyConns_.clear();
-    if (notify_.fd() >= 0) qzdUnwatch(notify_.fd());
+    notifyServer_.stop();
     notify_.close();
     if (fields_.have_qzwdb_init > 0) QZwDone();
     fields_.have_qzwdb_init = 0;

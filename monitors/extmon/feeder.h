@@ -15,6 +15,7 @@
 #include "om_config.h"
 #include "om_fields.h"
 #include "om_notify.h"
+#include "om_notify_loop.h"
 #include "om_record.h"
 #include "om_session.h"
 #include "om_trace.h"
@@ -59,8 +60,6 @@ private:
     void rewait();
     long long waitMs() const;
 
-    void onNotifyReadable();
-    void serveNotify(int conn);
     void applyNotification();
 
     void onSignal(int sig);
@@ -73,6 +72,7 @@ private:
     FeederConfig cfg_;
     FeederConfigFile cfgFile_;
     OmNotifySocket notify_;
+    OmNotifyServer notifyServer_;
     OmFields fields_;
     TopologyApplier applier_;
     AgentLink agent_;
@@ -97,5 +97,4 @@ private:
     bool waiting_ = false;
     std::chrono::steady_clock::time_point waitStart_;
     QZdTimerId waitTimer_ = 0;
-    std::map<int, QZdTimerId> notifyConns_;
 };

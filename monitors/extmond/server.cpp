@@ -52,6 +52,7 @@ Server::Server(const std::string& program, int traceLevel, int traceSize)
       socketFile_("/usr/QZ/sockets/" + program.substr(0, 25) + ".socket"),
       trace_(program, traceFile_),
       notify_(trace_),
+      notifyServer_(notify_, [](int) {}),
       fields_(trace_),
       traceSize_(traceSize) {
     trace_.level = traceSize == 0 ? 0 : traceLevel;
@@ -126,7 +127,8 @@ int Server::run(const std::string& startLine) {
         if (errno == EADDRINUSE) trace_.tracef("%s: socket is already in use\n", program_.c_str());
         return startupFailed(60, extmonMsg(1, 9, "Processing terminated: error encountered"));
     }
-    qzdWatch(notify_.fd(), POLLIN, [this](int, short) { onNotifyReadable(); });
+    // A notification changes nothing here: it is taken, read and traced.
+    notifyServer_.start();
     qzdOnSignal(SIGCHLD, [this](int) {
         for (pid_t p; (p = waitpid(-1, nullptr, WNOHANG)) > 0;) starters_.erase(p);
     });
@@ -310,42 +312,10 @@ void Server::procagtupdseq(Agent& a, const std::string& recline) {
     trace_.tracef("*** Update Sequence ID (%s) has been saved in configuration file (%s)\n", id.c_str(), path.c_str());
 }
 
-// A notification changes nothing here: it is taken, read once it is there
-// and traced; a sender that writes nothing is closed at the deadline.
-void Server::onNotifyReadable() {
-    for (int conn; (conn = notify_.acceptOne()) >= 0;) {
-        if (notifyConns_.size() >= 8) {
-            close(conn);
-            continue;
-        }
-        notifyConns_[conn] = qzdAfter(5000, [this, conn] {
-            notifyConns_.erase(conn);
-            qzdUnwatch(conn);
-            close(conn);
-        });
-        qzdWatch(conn, POLLIN, [this](int fd, short) {
-            auto it = notifyConns_.find(fd);
-            if (it != notifyConns_.end()) {
-                qzdCancelTimer(it->second);
-                notifyConns_.erase(it);
-            }
-            qzdUnwatch(fd);
-            notify_.readudsock(fd);
-            close(fd);
-        });
-    }
-}
-
 void Server::terminate(int status) {
     trace_.dateLine();
     agents_.clear();
-    for (auto& kv : notifyConns_) {
-        qzdCancelTimer(kv.second);
-        qzdUnwatch(kv.first);
-        close(kv.first);
-    }
-    notifyConns_.clear();
-    if (notify_.fd() >= 0) qzdUnwatch(notify_.fd());
+    notifyServer_.stop();
     notify_.close();
     if (fields_.have_qzwdb_init > 0) QZwDone();
     fields_.have_qzwdb_init = 0;

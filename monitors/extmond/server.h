@@ -13,6 +13,7 @@
 #include "om_applier.h"
 #include "om_fields.h"
 #include "om_notify.h"
+#include "om_notify_loop.h"
 #include "om_record.h"
 #include "om_stream.h"
 #include "om_trace.h"
@@ -42,7 +43,6 @@ private:
     // false: the agent's data has ended (an end record).
     bool onRecord(Agent& a, const std::string& recline);
     void procagtupdseq(Agent& a, const std::string& recline);
-    void onNotifyReadable();
     void waiting();
     void terminate(int status);
 
@@ -50,6 +50,7 @@ private:
     std::string traceFile_, backupFile_, socketFile_;
     OmTrace trace_;
     OmNotifySocket notify_;
+    OmNotifyServer notifyServer_;
     OmFields fields_;
     int traceSize_;
     QZwObjectId omobjid_ = 0;
@@ -57,7 +58,6 @@ private:
     int idleMs_ = 15000;
     std::map<uint64_t, std::unique_ptr<Agent>> agents_;
     std::map<pid_t, std::string> starters_;
-    std::map<int, QZdTimerId> notifyConns_;
     bool signalled_ = false;
     int endStatus_ = -1;
 };

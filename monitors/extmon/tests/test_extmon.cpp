@@ -46,20 +46,6 @@ std::string ownAddress() {
     return text;
 }
 
-// The machine's services with extmond on the given port (0: without it).
-std::string servicesWithExtmond(int port) {
-    std::string kept;
-    const std::string all = qztest::readFile("/etc/services");
-    for (size_t at = 0; at < all.size();) {
-        size_t end = all.find('\n', at);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(at, end - at);
-        at = end + 1;
-        if (line.compare(0, 7, "extmond") != 0) kept += line + "\n";
-    }
-    return port > 0 ? kept + "extmond " + std::to_string(port) + "/tcp\n" : kept;
-}
-
 std::string stringField(QZwObjectId obj, const char* name) {
     QZwFieldId fid = QZwDbFieldNameToFieldId(name);
     if (fid == 0) return "<no field>";

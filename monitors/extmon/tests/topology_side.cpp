@@ -5,6 +5,19 @@
 #include "qztest.h"
 #include "qzwdb.h"
 
+std::string servicesWithExtmond(int port) {
+    std::string kept;
+    const std::string all = qztest::readFile("/etc/services");
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, 7, "extmond") != 0) kept += line + "\n";
+    }
+    return port > 0 ? kept + "extmond " + std::to_string(port) + "/tcp\n" : kept;
+}
+
 void TopologySide::start() {
     ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
     qztest::writeFile("/usr/QZ/conf/oid_to_protocol", qztest::readFile(SEED_OID_TO_PROTOCOL));

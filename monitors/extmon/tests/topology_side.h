@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The machine's services with extmond on the given port (0: without it).
+std::string servicesWithExtmond(int port);
+
 class TopologySide {
 public:
     // Fails the calling test when a piece does not come up.

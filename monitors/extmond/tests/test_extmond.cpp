@@ -24,19 +24,6 @@
 
 namespace {
 
-std::string servicesWith(int port) {
-    std::string kept;
-    const std::string all = qztest::readFile("/etc/services");
-    for (size_t at = 0; at < all.size();) {
-        size_t end = all.find('\n', at);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(at, end - at);
-        at = end + 1;
-        if (line.compare(0, 7, "extmond") != 0) kept += line + "\n";
-    }
-    return port > 0 ? kept + "extmond " + std::to_string(port) + "/tcp\n" : kept;
-}
-
 // A TCP connection to the server from the given loopback address.
 int connectFrom(const char* from, uint16_t port) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -104,7 +91,7 @@ protected:
 };
 
 TEST_F(ServerUnderManager, StartsMarkedFeedersAndAppliesWhatListedAgentsPush) {
-    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWith(port_)));
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
     agent_.setScript("load", scriptFromFile(FIXTURES "/load.rec"));
     feederConfig("lan1", "updateinterval  0\nautostart  y\n");
     feederConfig("lan2", "updateinterval  0\nautostart  n\n");
@@ -207,7 +194,7 @@ TEST_F(ServerUnderManager, StartsMarkedFeedersAndAppliesWhatListedAgentsPush) {
 // one more is closed at accept, and a slot comes free when a silent one goes
 // at its deadline.
 TEST_F(ServerUnderManager, ConnectionsAreBoundedAndSilentOnesGo) {
-    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWith(port_)));
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
     feederConfig("lan1", "updateinterval  0\n");
     auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "",
                                 {"EXTMOND_IDLE_DEADLINE_MS=3000", "QZD_MAX_CONNECTIONS=4"}, 60000);
@@ -257,7 +244,7 @@ TEST_F(ServerUnderManager, OptionsAndExits) {
         {{"-T"}, false, 27, "Port number not available for extmond"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWith(c.service ? port_ : 0)));
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(c.service ? port_ : 0)));
         std::vector<std::string> argv = {qztest::binPath("extmond")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         qztest::RunResult r = qztest::runProgram(argv, "", {}, 60000);
