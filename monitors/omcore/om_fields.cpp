@@ -152,6 +152,12 @@ int OmFields::createapplobj(const std::string& name, const std::string& label, Q
     return 0;
 }
 
+int OmFields::createapplobjOnFreshSession(const std::string& name, const std::string& label, QZwObjectId* id) {
+    if (createapplobj(name, label, id) == 0) return 0;
+    vadoDone();
+    return createapplobj(name, label, id);
+}
+
 int OmFields::setvertexstatus(int protocol, const std::string& name, int status) {
     int rc = opentopo();
     if (rc < 0) return rc;

@@ -32,6 +32,9 @@ public:
     QZwObjectId getvertexid(int protocol, const std::string& name);
     // Creates or finds the application graphs and the vertex; 0 or -1.
     int createapplobj(const std::string& name, const std::string& label, QZwObjectId* id);
+    // The same, tried once more on a session opened anew when the first
+    // try fails (dadi's restart leaves the library's session dead).
+    int createapplobjOnFreshSession(const std::string& name, const std::string& label, QZwObjectId* id);
     int setvertexstatus(int protocol, const std::string& name, int status);
     // The nine OM fields from the configuration; a field not set ends the
     // program through fatal (status 55).

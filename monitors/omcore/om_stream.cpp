@@ -7,12 +7,14 @@ void RecordStream::reset() {
     pending_.clear();
     recline.clear();
     prev_ = 0;
+    resuming_ = false;
 }
 
 int RecordStream::readsock() {
     char buf[kReadSize];
     int room = kReadSize - static_cast<int>(pending_.size());
     int n = reader_(buf, room);
+    if (n == kNothingYet) return n;
     if (n <= 0) {
         trace_.tracef("%s: error in socket read call: %s\n", trace_.program().c_str(), strerror(errno));
         return n;
@@ -55,10 +57,16 @@ void RecordStream::tooLong(const std::string& gathered) {
 }
 
 int RecordStream::getnextrec() {
-    recline.clear();
+    if (!resuming_) recline.clear();
+    resuming_ = false;
     for (;;) {
         if (pending_.size() < 2) {
-            if (readsock() < 1) return endOfStream();
+            int n = readsock();
+            if (n == kNothingYet) {
+                resuming_ = true;
+                return kNoRecordYet;
+            }
+            if (n < 1) return endOfStream();
             continue;
         }
         if (recline.empty()) {

@@ -15,6 +15,10 @@ public:
     // end of the connection. The daemon's reader serves its other sockets
     // while it waits.
     using Reader = std::function<int(char* buf, int max)>;
+    // What a reader that never waits answers when nothing has come yet: the
+    // stream keeps what it gathered and getnextrec gives kNoRecordYet.
+    static constexpr int kNothingYet = -1000;
+    static constexpr int kNoRecordYet = -1;
 
     static constexpr size_t kMaxRecord = 14999;
     static constexpr int kReadSize = 300;
@@ -24,8 +28,12 @@ public:
     // Forgets what a previous connection left.
     void reset();
     // The next whole record into recline: its length, or 0 at the end of
-    // the stream (a half-received record is dropped).
+    // the stream (a half-received record is dropped); kNoRecordYet when the
+    // reader had nothing yet (the next call goes on where this one stopped).
     int getnextrec();
+    // Bytes held that a later record may be made of (a daemon's loop calls
+    // getnextrec again while there are, as its socket may stay silent).
+    bool holdsBytes() const { return pending_.size() >= 2; }
 
     std::string recline;
 
@@ -42,4 +50,6 @@ private:
     // The byte before pending_ (0 when none): decides whether a delimiter at
     // its start is escaped.
     char prev_ = 0;
+    // recline holds the part of a record gathered before the reader ran dry.
+    bool resuming_ = false;
 };

@@ -4,6 +4,7 @@
 // tracectl -sp) leaves nothing of the station running.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,7 +179,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
          {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd",
-          "zrpagefront", "QZORS_M", "ems_sieve_agent"})
+          "zrpagefront", "QZORS_M", "ems_sieve_agent", "extmond"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -322,6 +323,32 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
             [&] { return qztest::readFile(log).find("nonipd ready: 1 lines") != std::string::npos; }, 60000))
             << qztest::readFile(log);
         pids["nonipd"] = nonipd;
+    }
+    {
+        SCOPED_TRACE("extmond comes back from a SIGKILL on its port, with the feeders' configurations as they were");
+        ASSERT_TRUE(pids.count("extmond"));
+        const std::string conf = kRoot + "/conf/extmon/wholelan";
+        const std::string lines = "host  127.0.0.1\nport  9\ncommunity  marble\nupdateinterval  15\ntrace  n\n";
+        qztest::writeFile(conf, lines, 0600);
+        const pid_t killed = pids["extmond"];
+        kill(killed, SIGKILL);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const qztest::RunResult st = tool("qzstatus");
+                const std::string mark = "extmond: running, pid ";
+                const size_t at = st.out.find(mark);
+                if (at == std::string::npos) return false;
+                pids["extmond"] = static_cast<pid_t>(std::atoi(st.out.c_str() + at + mark.size()));
+                return pids["extmond"] != killed && alive(pids["extmond"]);
+            },
+            60000))
+            << tool("qzstatus").out;
+        const servent* service = getservbyname("extmond", "tcp");
+        ASSERT_NE(nullptr, service);
+        EXPECT_TRUE(qztest::waitForTcpPort(ntohs(static_cast<uint16_t>(service->s_port)), 60000))
+            << qztest::readFile(kRoot + "/log/extmond.log");
+        EXPECT_EQ(lines, qztest::readFile(conf));
+        unlink(conf.c_str());
     }
     {
         SCOPED_TRACE("qzevlogd logs lasttrap's event and still has it after a SIGKILL and its restart");

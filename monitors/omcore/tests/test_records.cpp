@@ -18,14 +18,17 @@ struct Cut {
     std::string trace;
 };
 
-// Every record of the bytes, read in pieces of at most chunk bytes.
-Cut cutRecords(const std::string& bytes, size_t chunk, int level = 0) {
+// Every record of the bytes, read in pieces of at most chunk bytes. dry: a
+// reader of a daemon's loop, that has nothing yet before every piece.
+Cut cutRecords(const std::string& bytes, size_t chunk, int level = 0, bool dry = false) {
     std::string dir = qztest::makeTempDir("omstream");
     OmTrace trace("OMtest", dir + "/t.atrace");
     trace.level = level;
     size_t at = 0;
+    bool nothingNow = true;
     RecordStream stream(
         [&](char* buf, int max) {
+            if (dry && (nothingNow = !nothingNow) == false) return RecordStream::kNothingYet;
             size_t n = std::min({chunk, static_cast<size_t>(max), bytes.size() - at});
             memcpy(buf, bytes.data() + at, n);
             at += n;
@@ -33,7 +36,8 @@ Cut cutRecords(const std::string& bytes, size_t chunk, int level = 0) {
         },
         trace);
     Cut out;
-    while (stream.getnextrec() > 0) out.records.push_back(stream.recline);
+    for (int rc; (rc = stream.getnextrec()) != 0;)
+        if (rc > 0) out.records.push_back(stream.recline);
     out.trace = qztest::readFile(dir + "/t.atrace");
     return out;
 }
@@ -55,8 +59,10 @@ TEST(RecordStream, RecordsComeOutTheSameWhateverTheReadSize) {
     };
     for (const Case& c : cases) {
         for (size_t chunk = 1; chunk <= c.bytes.size() + 1; ++chunk) {
-            Cut got = cutRecords(c.bytes, chunk);
-            EXPECT_EQ(got.records, c.records) << c.name << ", reads of " << chunk;
+            for (bool dry : {false, true}) {
+                Cut got = cutRecords(c.bytes, chunk, 0, dry);
+                EXPECT_EQ(got.records, c.records) << c.name << ", reads of " << chunk << (dry ? ", dry between" : "");
+            }
         }
     }
 }

@@ -94,7 +94,8 @@ struct State {
     int signalPipe[2] = {-1, -1};
     std::map<int, std::function<void(int)>> signalHandlers;
 
-    std::vector<std::function<void()>> onStartup, onPause, onResume, onExit;
+    std::vector<std::function<void()>> onStartup, onPause, onResume, onExit, onExitCommand;
+    std::string doneText;
     bool paused = false;
     int managerFd = -1;             // the process manager's link, -1 without one
 
@@ -110,6 +111,8 @@ struct State {
 };
 
 State& state();
+// The start-up report's text.
+std::string readyText();
 
 // Of the total, the slots a reserve really keeps: at most a quarter each.
 inline int keptSlots(int wanted, int total) { return std::max(0, std::min(wanted, total / 4)); }

@@ -23,6 +23,11 @@ State& state() {
     return s;
 }
 
+std::string readyText() {
+    const State& s = state();
+    return s.desc.readyText.empty() ? s.desc.name + " ready" : s.desc.readyText;
+}
+
 namespace {
 
 void envCap(const char* name, int& into) {
@@ -184,7 +189,7 @@ int qzdRun() {
            caps.maxConnections, keptSlots(caps.reservedForRoot, caps.maxConnections),
            keptSlots(caps.reservedForLocal, caps.maxConnections), caps.maxPerPeer, caps.inputBudget,
            caps.strangerInputCap);
-    report(SUCCESS, s.desc.name + " ready");
+    report(SUCCESS, readyText());
     s.running = true;
     for (auto& f : s.onStartup) f();
     while (!s.stopRequested) oneRound();
@@ -192,7 +197,7 @@ int qzdRun() {
     for (auto& f : s.onExit) f();
     closeAllConns();
     closeListeners();
-    report(DONE, s.desc.name + " done");
+    report(DONE, s.doneText.empty() ? s.desc.name + " done" : s.doneText);
     unlinkManager();
     removePidFile();
     return s.exitStatus;
@@ -223,3 +228,5 @@ void qzdOnStartupComplete(std::function<void()> f) { state().onStartup.push_back
 void qzdOnPause(std::function<void()> f) { state().onPause.push_back(std::move(f)); }
 void qzdOnResume(std::function<void()> f) { state().onResume.push_back(std::move(f)); }
 void qzdOnExit(std::function<void()> f) { state().onExit.push_back(std::move(f)); }
+void qzdOnExitCommand(std::function<void()> f) { state().onExitCommand.push_back(std::move(f)); }
+void qzdSetDoneText(const std::string& text) { state().doneText = text; }

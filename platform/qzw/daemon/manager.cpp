@@ -137,7 +137,7 @@ void tryLink() {
     if (s.paused)
         report(PAUSE_DONE, "Pause done");
     else
-        report(SUCCESS, s.desc.name + " ready");
+        report(SUCCESS, readyText());
 }
 
 // The link is gone: once the manager it led to has ended (a manager that
@@ -198,6 +198,7 @@ void obey(const char* msg, size_t len) {
     const int32_t code = len >= size_t(kCommandHeader) ? QZgetHostInt32(msg + 4) : NO_CODE;
     switch (code) {
     case EXIT:
+        for (auto& f : s.onExitCommand) f();
         qzdStop(0);
         break;
     case PAUSE:

@@ -127,6 +127,8 @@ struct QZdDescription {
                                   // error go there; empty: left as they are
     std::vector<int> signals;     // delivered to qzdOnSignal handlers (SIGCHLD, SIGHUP, ...)
     bool reportsToManager = true; // link to qzspmd when it is there (started by hand: runs alone)
+    // The start-up report's text (and a new link's); empty: "<name> ready".
+    std::string readyText;
     QZdCaps caps;
 };
 
@@ -290,6 +292,11 @@ void qzdOnStartupComplete(std::function<void()> f);   // after the report, befor
 void qzdOnPause(std::function<void()> f);
 void qzdOnResume(std::function<void()> f);
 void qzdOnExit(std::function<void()> f);              // once, when the loop has ended
+// When the manager's EXIT arrives, before the loop ends (a hook may give the
+// end a status of its own with qzdStop).
+void qzdOnExitCommand(std::function<void()> f);
+// The text of the last report (DONE); empty: "<name> done".
+void qzdSetDoneText(const std::string& text);
 bool qzdPaused();
 bool qzdManaged();                                    // linked to the process manager
 

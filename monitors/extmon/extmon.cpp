@@ -1,0 +1,50 @@
+// extmon: the open-monitor feeder. Each feeder application <name> runs its
+// own copy as OM<name>; it loads its agent's topology, then asks for an
+// update every interval of its configuration file.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "feeder.h"
+#include "om_names.h"
+
+namespace {
+
+int usage(const std::string& program) {
+    fprintf(stderr, "Correct syntax: %s [-tnn]\n", program.c_str());
+    return 19;
+}
+
+// A trace file size option: -t and a positive number of kilobytes.
+int traceSizeOf(const char* arg) {
+    if (strncmp(arg, "-t", 2) != 0 || arg[2] == '\0') return -1;
+    for (const char* p = arg + 2; *p; ++p)
+        if (*p < '0' || *p > '9') return -1;
+    long n = strtol(arg + 2, nullptr, 10);
+    return n > 0 && n <= 9999999 ? static_cast<int>(n) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setlocale(LC_ALL, "");
+    std::string program = argv[0] ? argv[0] : "extmon";
+    if (size_t slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
+    // An argument the feeder does not know is refused before anything is
+    // made, as is a second one.
+    int traceSize = 0;
+    if (argc > 2) return usage(program);
+    if (argc == 2 && (traceSize = traceSizeOf(argv[1])) < 0) return usage(program);
+    if (omConfigNameOf(program).empty()) {
+        fprintf(stderr, "%s: the feeder runs as OM<name> for the application <name> (letters, digits, '.', '_', '-')\n",
+                program.c_str());
+        return usage(program);
+    }
+    std::string startLine = "*** " + program + " started (";
+    for (int i = 1; i < argc; ++i) startLine += std::string(argv[i]) + " ";
+    startLine += ") ***\n";
+    Feeder feeder(program);
+    return feeder.run(startLine, traceSize);
+}

@@ -1,0 +1,257 @@
+// extmond as the station runs it, under the process manager with dadi, xxmd
+// and the object database: the feeders it starts from their configuration
+// files, the records a configured agent pushes, the peers it refuses, the
+// identifier it writes into the feeder's configuration, and its options.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+#include "qzwdb.h"
+#include "scripted_agent.h"
+#include "topology_side.h"
+#include "vado.h"
+
+namespace {
+
+// A TCP connection to the server from the given loopback address.
+int connectFrom(const char* from, uint16_t port) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &me.sin_addr);
+    if (bind(s, reinterpret_cast<sockaddr*>(&me), sizeof me) != 0) return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// Whether the server has closed the connection (read gives its end).
+bool closedByServer(int s, int timeoutMs) {
+    return qztest::eventually(
+        [&] {
+            pollfd p{s, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) return false;
+            char c;
+            return recv(s, &c, 1, MSG_DONTWAIT) <= 0;
+        },
+        timeoutMs);
+}
+
+class ServerUnderManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        topology_.start();
+        if (HasFatalFailure()) return;
+        mkdir("/usr/QZ/conf/extmon", 0700);
+        const std::string dir = qztest::makeTempDir("omserver");
+        std::string suf = "0:extmond:" + qztest::binPath("extmond") + ":QZs_NO_START:::::::\n";
+        for (const char* app : {"OMlan1", "OMlan2"}) {
+            ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), (dir + "/" + app).c_str()));
+            suf += std::string("0:") + app + ":" + dir + "/" + app + ":QZs_NO_START:::::::\n";
+        }
+        qztest::writeFile("/usr/QZ/conf/qzsuf", suf);
+        port_ = qztest::freeLoopbackPort();
+    }
+    void TearDown() override {
+        qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 60000);
+        vadoDone();
+        QZwDone();
+        topology_.stop();
+    }
+    void feederConfig(const std::string& app, const std::string& lines) {
+        qztest::writeFile("/usr/QZ/conf/extmon/" + app,
+                          "host  127.0.0.1\nport  " + std::to_string(agent_.port()) + "\n" + lines, 0600);
+    }
+    std::string pmLog() { return qztest::readFile("/usr/QZ/log/qzspmd.log"); }
+    std::string diagnostics() {
+        return "\n--- qzspmd.log\n" + pmLog() + "\n--- extmond.log\n" + qztest::readFile("/usr/QZ/log/extmond.log") +
+               "\n--- extmond.atrace\n" + qztest::readFile("/usr/QZ/log/extmond.atrace");
+    }
+
+    ScriptedAgent agent_;
+    uint16_t port_ = 0;
+    TopologySide topology_;
+};
+
+TEST_F(ServerUnderManager, StartsMarkedFeedersAndAppliesWhatListedAgentsPush) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
+    agent_.setScript("load", scriptFromFile(FIXTURES "/load.rec"));
+    feederConfig("lan1", "updateinterval  0\nautostart  y\n");
+    feederConfig("lan2", "updateinterval  0\nautostart  n\n");
+    auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "", {"EXTMOND_IDLE_DEADLINE_MS=1500"}, 60000);
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << diagnostics();
+
+    // The feeder marked for automatic start ran its load (and made its
+    // agent's vertex); the other was not started.
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return pmLog().find("OMlan1: reports its end: Processing completed successfully") != std::string::npos; },
+        60000))
+        << diagnostics();
+    EXPECT_EQ(1, agent_.connections());
+    EXPECT_EQ(std::string::npos, pmLog().find("OMlan2")) << diagnostics();
+
+    // An agent that stays silent holds up no other, and goes at the deadline.
+    int silent = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(silent, 0);
+    int pusher = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(pusher, 0);
+    const std::string records =
+        "junk%S01%P0%P1%P1%E%S04%P5%E%S10%P1.3.6.1.4.1.99.13.2%Ppushnet%P1%P0%P0%P0%P0%E"
+        "%S16%P1.3.6.1.4.1.99.13.2%Ppushnet%P6%Ppv1%P0%P0%P0%P1%P0%P1%PSite%P3%P4%Peast%E%SSEQ=pushed7%E";
+    for (char c : records) ASSERT_EQ(1, send(pusher, &c, 1, MSG_NOSIGNAL));
+    ASSERT_EQ(0, vadoInit(nullptr, 1, 1));
+    ASSERT_EQ(0, QZwDbInit());
+    // The vertex, then its attribute group as a field.
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            QZwObjectId pv1 = vadoGetVertexObjectId(6, "pv1");
+            QZwFieldId site = QZwDbFieldNameToFieldId("Site");
+            char* v = pv1 && site ? QZwDbGetFieldStringValue(pv1, site) : nullptr;
+            bool east = v && std::string(v) == "east";
+            free(v);
+            return east;
+        },
+        30000))
+        << diagnostics();
+    // The identifier lands in the configuration of the agent vertex's feeder.
+    ASSERT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/conf/extmon/lan1").find("updatesequence  pushed7\n") != std::string::npos; },
+        30000))
+        << qztest::readFile("/usr/QZ/conf/extmon/lan1") << diagnostics();
+    EXPECT_EQ(std::string::npos, qztest::readFile("/usr/QZ/conf/extmon/lan2").find("pushed7"));
+    struct stat st;
+    ASSERT_EQ(0, stat("/usr/QZ/conf/extmon/lan1", &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    // The end record ends the pusher's connection; the silent one goes at
+    // its deadline.
+    ASSERT_EQ(6, send(pusher, "%S02%E", 6, MSG_NOSIGNAL));
+    EXPECT_TRUE(closedByServer(pusher, 30000));
+    EXPECT_TRUE(closedByServer(silent, 30000));
+    close(pusher);
+    close(silent);
+
+    // A peer that no configuration names is closed at once, and logged.
+    int stranger = connectFrom("127.0.0.2", port_);
+    ASSERT_GE(stranger, 0);
+    EXPECT_TRUE(closedByServer(stranger, 30000));
+    close(stranger);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/extmond.log").find("refused a connection from 127.0.0.2") !=
+                    std::string::npos; },
+        30000))
+        << diagnostics();
+
+    // A notification is taken and traced, and changes nothing.
+    {
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        strncpy(a.sun_path, "/usr/QZ/sockets/extmond.socket", sizeof a.sun_path - 1);
+        ASSERT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        ASSERT_EQ(16, write(s, "configfileupdate", 16));
+        close(s);
+    }
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/extmond.atrace")
+                        .find("extmond: data received on unix socket read call : (configfileupdate)") != std::string::npos; },
+        30000))
+        << diagnostics();
+    int again = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(again, 0);
+    const std::string more = "%S01%P0%P1%P1%E%S50%P6%Ppv1%P2%E%S02%E xxxx";
+    ASSERT_EQ(static_cast<ssize_t>(more.size()), send(again, more.data(), more.size(), MSG_NOSIGNAL));
+    EXPECT_TRUE(closedByServer(again, 30000));
+    close(again);
+    EXPECT_TRUE(qztest::eventually([] { return vadoGetVertexStatus(6, "pv1") == 2; }, 30000)) << diagnostics();
+
+    auto stop = qztest::runProgram({qztest::binPath("qzstop"), "extmond"}, "", {}, 60000);
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return pmLog().find("extmond: reports its end: Processing terminated: QZSTOP command received") !=
+                     std::string::npos; },
+        30000))
+        << diagnostics();
+}
+
+// What agents hold of the daemon is bounded: past the connections it takes,
+// one more is closed at accept, and a slot comes free when a silent one goes
+// at its deadline.
+TEST_F(ServerUnderManager, ConnectionsAreBoundedAndSilentOnesGo) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
+    feederConfig("lan1", "updateinterval  0\n");
+    auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "",
+                                {"EXTMOND_IDLE_DEADLINE_MS=3000", "QZD_MAX_CONNECTIONS=4"}, 60000);
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << diagnostics();
+    // waitForTcpPort's own connection has gone once the daemon says it waits again.
+    std::vector<int> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(connectFrom("127.0.0.1", port_));
+        ASSERT_GE(held.back(), 0);
+    }
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            const std::string t = qztest::readFile("/usr/QZ/log/extmond.atrace");
+            size_t n = 0;
+            for (size_t at = t.find("connection accepted from agent"); at != std::string::npos;
+                 at = t.find("connection accepted from agent", at + 1))
+                ++n;
+            return n >= 4;
+        },
+        30000))
+        << diagnostics();
+    int over = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(over, 0);
+    EXPECT_TRUE(closedByServer(over, 30000));
+    close(over);
+    EXPECT_TRUE(qztest::eventually(
+        [] { return qztest::readFile("/usr/QZ/log/extmond.log").find(": too many connections") != std::string::npos; },
+        30000))
+        << diagnostics();
+    for (int fd : held) {
+        EXPECT_TRUE(closedByServer(fd, 30000));
+        close(fd);
+    }
+}
+
+TEST_F(ServerUnderManager, OptionsAndExits) {
+    struct Case {
+        std::vector<std::string> args;
+        bool service;
+        int status;
+        const char* err;  // on standard error (usage) or in the log
+    } cases[] = {
+        {{"-Q"}, true, 19, "Correct syntax: extmond [-T|-Tx] [-Snn]"},
+        {{"-T", "-Tx", "-S1"}, true, 19, "Correct syntax: extmond [-T|-Tx] [-Snn]"},
+        {{"-Sx"}, true, 20, "invalid value specified for trace file size"},
+        {{"-T"}, false, 27, "Port number not available for extmond"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(c.service ? port_ : 0)));
+        std::vector<std::string> argv = {qztest::binPath("extmond")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        qztest::RunResult r = qztest::runProgram(argv, "", {}, 60000);
+        EXPECT_EQ(c.status, r.exitCode()) << c.args[0] << r.err;
+        EXPECT_NE(std::string::npos, (r.err + qztest::readFile("/usr/QZ/log/extmond.log")).find(c.err))
+            << c.args[0] << r.err << diagnostics();
+    }
+}
+
+}  // namespace
