@@ -93,6 +93,7 @@ void leaveMode() {
     S.bindTimer = 0;
     if (S.pmFd >= 0) qzdUnwatch(S.pmFd);
     S.pmFd = -1;
+    if (S.mode == 1 && G_slaveHooks.leave) G_slaveHooks.leave();
     abort_transactions();
     endHandOver();
     delete G_eb;
@@ -298,4 +299,5 @@ void slaveMain() {
         fatalCleanup(2);
         return;
     }
+    if (G_slaveHooks.start) G_slaveHooks.start();
 }

@@ -111,3 +111,5 @@ bool otherStation(const std::string& host, uint32_t* ip) {
     *ip = *all.begin();
     return true;
 }
+
+std::set<uint32_t> hostAddresses(const std::string& host) { return addressesOf(host); }

@@ -3,6 +3,7 @@
 // so a long run allocates nothing per message.
 #include "pmlink.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@ QZcRcvHandle gSd = -1;
 // The receive buffer (the message in hand), the indication decode buffer,
 // the value decode buffer and the encode buffer.
 std::vector<unsigned char> gRecv, gDecode, gValue, gEncode;
+size_t gInHand = 0;  // the bytes of the message in hand
 
 bool grow(std::vector<unsigned char>& b) {
     size_t n = b.empty() ? 2048 : b.size() * 2;
@@ -101,11 +103,22 @@ int do_QZcReceive(QZcPDUCntl* cntl) {
         }
     }
     QZcPDUCntl peeked = *cntl;
+    gInHand = static_cast<size_t>(m.len_read);
     rc = QZcReceive(gSd, 0, cntl, static_cast<int32_t>(gRecv.size()), gRecv.data());
     if (rc > 0) return 0;
     if (rc == 0 && (confirmation || peeked.u.msg.len_read == 0)) return 0;
     ORS_LOG(ERROR, 16);
     return 1;
+}
+
+void holdMessage(std::vector<unsigned char>* out) {
+    out->assign(gRecv.begin(), gRecv.begin() + static_cast<long>(std::min(gInHand, gRecv.size())));
+}
+
+void restoreMessage(const std::vector<unsigned char>& bytes) {
+    if (gRecv.size() < bytes.size() || gRecv.empty()) gRecv.assign(std::max<size_t>(bytes.size(), 2048), 0);
+    std::copy(bytes.begin(), bytes.end(), gRecv.begin());
+    gInHand = bytes.size();
 }
 
 namespace {
@@ -380,6 +393,49 @@ int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv
     if (rc < 0) ORS_LOG(WARNING, 38, "send_nc_action_request");
     return rc;
 }
+
+int send_cf_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+    QZcActionType type{};
+    type.t = QZC_LOCAL_FORM;
+    type.u.localForm = actionType;
+    QZcRcvHandle fd = -1;
+    int32_t status = 0;
+    int32_t rc = QZcActionReq(gBind, object, 1, &type, vv, &fd, &status);
+    if (rc < 0) ORS_LOG(WARNING, 38, "send_cf_action_request");
+    return rc;
+}
+
+int send_get_request(QZcObject* object, QZcOpParmsPair* vv) {
+    QZcRcvHandle fd = -1;
+    int32_t status = 0;
+    int32_t rc = QZcGetReq(gBind, object, vv, &fd, &status);
+    if (rc < 0) ORS_LOG(WARNING, 38, "send_get_request");
+    return rc;
+}
+
+namespace {
+
+template <typename Decode>
+int decodeConfirm(QZcPDUCntl* cntl, QZcOpParmsPair* vv, Decode decode) {
+    std::vector<QZcOpParmsPair> asked;
+    for (QZcOpParmsPair* p = vv; p->keyword; p++) asked.push_back(*p);
+    for (;;) {
+        for (size_t i = 0; i < asked.size(); i++) vv[i] = asked[i];
+        int32_t rc = gDecode.empty() || gRecv.empty()
+                         ? -5
+                         : decode(gRecv.data(), cntl, gDecode.data(), static_cast<int32_t>(gDecode.size()), vv);
+        if (rc >= 0) return 0;
+        if (!tooSmall(rc) || !grow(gDecode)) {
+            ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "decode_cnf");
+            return 1;
+        }
+    }
+}
+
+}  // namespace
+
+int decode_action_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv) { return decodeConfirm(cntl, vv, QZcActionCnf); }
+int decode_get_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv) { return decodeConfirm(cntl, vv, QZcGetCnf); }
 
 QZcValue textValue(const std::string& s, std::string* keep) {
     keep->assign(s.c_str(), s.size() + 1);

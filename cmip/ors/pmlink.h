@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "qzcerrors.h"
 #include "qzcrecords.h"
@@ -27,6 +28,11 @@ bool pmBound();
 
 // 0 a message is in hand, -1 one was taken and dropped, 1 the link failed.
 int do_QZcReceive(QZcPDUCntl* cntl);
+// The message in hand kept aside (its bytes), and put back in hand later:
+// for an event that waits until the slave is free to apply it.
+void holdMessage(std::vector<unsigned char>* out);
+void restoreMessage(const std::vector<unsigned char>& bytes);
+
 // 0 when the message in hand is an action indication with a local-form
 // action type; otherwise the sender has been answered (when it asked) and
 // the result is 1.
@@ -80,3 +86,11 @@ QZcValue sequenceValue(QZcValue* elems, int n);
 // A non-confirmed action request; the library's result (negative on
 // failure, message 38 logged).
 int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv);
+// A confirmed action request and a get request: the request id the
+// confirm will carry, or a negative code (message 38 logged).
+int send_cf_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv);
+int send_get_request(QZcObject* object, QZcOpParmsPair* vv);
+// The confirm in hand decoded into the decode buffer, the keywords of vv
+// filled: 0, or 1 when it cannot be read.
+int decode_action_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv);
+int decode_get_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv);

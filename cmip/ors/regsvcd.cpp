@@ -17,6 +17,7 @@
 #include "qzdaemon.h"
 #include "qzlookup.h"
 #include "qztl.h"
+#include "slave_mode.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
     if (!G_cache.Create(static_cast<size_t>(G_cacheSize1) * 1024, static_cast<size_t>(G_cacheSize2) * 1024,
                         static_cast<size_t>(G_cacheSize3) * 1024, static_cast<size_t>(G_cacheSize4) * 1024))
         ORS_LOG(ERROR, 50);
+    G_slaveHooks.start = slaveLoopStart;
+    G_slaveHooks.leave = slaveLoopLeave;
     qzdOnExit([] {
         leaveMode();
     });

@@ -37,6 +37,13 @@ void decideMode();
 void cacheMain();
 void masterMain();
 void slaveMain();
+// Slave mode's work, which lives above this library: started once the
+// mode lock is held, and ended when the mode is left.
+struct OrsSlaveHooks {
+    void (*start)() = nullptr;
+    void (*leave)() = nullptr;
+};
+extern OrsSlaveHooks G_slaveHooks;
 // Ends the mode that runs (its descriptors, timers and locks).
 void leaveMode();
 

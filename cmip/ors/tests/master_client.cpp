@@ -21,6 +21,8 @@ const char* kLog = "/usr/QZ/log/regsvcd.log";
 QZcOIdType kMasterArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 2, 19};
 QZcOIdType kOtherArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 2, 17};
 QZcOIdType kNameArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 3, 36};
+QZcOIdType kSlaveArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 2, 18};
+QZcOIdType kSlaveNameArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 3, 35};
 
 struct Pairs {
     std::vector<QZcOpParmsPair> p{QZcOpParmsPair{0, nullptr}};
@@ -205,6 +207,27 @@ QZcObject* objectOf(bool other) {
     return &o[other ? 1 : 0];
 }
 
+// A slave's object: the instance is not looked at.
+QZcObject* slaveObject() {
+    static QZcObjectClass oc{};
+    static QZcRelativeDistinguishedName rdn;
+    static QZcObjectInstance oi;
+    static QZcObject o;
+    static uint8_t name[] = "slave";
+    oc.t = QZC_GLOBAL_FORM;
+    oc.u.globalForm = {11, kSlaveArcs};
+    rdn.n = 1;
+    rdn.ava[0].attributeType = {11, kSlaveNameArcs};
+    rdn.ava[0].attributeValue.t = QZC_VAL_UNIV;
+    rdn.ava[0].attributeValue.u.univ.t = QZC_UNIV_IA5;
+    rdn.ava[0].attributeValue.u.univ.u.string = {5, name};
+    oi.t = QZC_OI_DN;
+    oi.u.dn.n = 1;
+    oi.u.dn.v[0] = &rdn;
+    o = {&oc, &oi};
+    return &o;
+}
+
 bool isMasterObject(const QZcObject* o) {
     return o && o->oc && o->oc->t == QZC_GLOBAL_FORM && o->oc->u.globalForm.length == 11 &&
            std::memcmp(o->oc->u.globalForm.id, kMasterArcs, sizeof kMasterArcs) == 0;
@@ -265,7 +288,7 @@ int MasterTest::send(const Request& r) {
     }
     QZcRcvHandle fd = -1;
     int32_t status = 0;
-    int id = QZcActionReq(bind_, objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);
+    int id = QZcActionReq(bind_, r.slaveObject ? slaveObject() : objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);
     EXPECT_GE(id, 0);
     return id;
 }
@@ -365,6 +388,65 @@ Answer MasterTest::get(const std::vector<int>* ids, int scope) {
         for (int i = 0; i < l->n; i++) a.attributes.push_back(attr(l->v[i]));
     a.time = got.at(7) != nullptr;
     a.object = isMasterObject(static_cast<QZcObject*>(got.at(26)));
+    return a;
+}
+
+Answer MasterTest::getSlave(const std::vector<int>* ids, uint32_t toIp) {
+    Answer a;
+    Pairs vv;
+    std::vector<QZcAttributeId> idv(ids ? ids->size() : 0);
+    QZcAttrIdList list{};
+    if (ids) {
+        for (size_t i = 0; i < ids->size(); i++) {
+            if ((*ids)[i] < 0) {
+                idv[i].t = QZC_GLOBAL_FORM;
+                idv[i].u.globalForm = {11, kSlaveNameArcs};
+            } else {
+                idv[i].t = QZC_LOCAL_FORM;
+                idv[i].u.localForm = (*ids)[i];
+            }
+            list.v[list.n++] = &idv[i];
+        }
+        vv.add(QZC_KW_ATTR_ID_LIST, &list);
+    }
+    QZcAddress to{};
+    if (toIp != 0) {
+        to.t = QZC_ADDR_NETWORK;
+        to.u.network_address.t = QZC_NETADDR_IP;
+        std::memcpy(to.u.network_address.u.ipAddress, &toIp, 4);
+        vv.add(QZC_KW_DEST_ADDRESS, &to);
+    }
+    QZcRcvHandle fd = -1;
+    int32_t status = 0;
+    int id = QZcGetReq(bind_, slaveObject(), vv.p.data(), &fd, &status);
+    if (id < 0) return a;
+    QZcPDUCntl cntl{};
+    std::vector<unsigned char> msg;
+    if (!confirmation(sd_, id, &cntl, &msg, 20000)) return a;
+    a.came = true;
+    Pairs got;
+    for (int kw : {25, 26, 6, 7, 8}) got.add(kw, nullptr);
+    std::vector<unsigned char> dec(1 << 20);
+    EXPECT_GE(QZcGetCnf(msg.data(), &cntl, dec.data(), static_cast<int32_t>(dec.size()), got.p.data()), 0);
+    auto attr = [](const QZcAttribute* at) {
+        int id = at->attributeId.t == QZC_LOCAL_FORM ? at->attributeId.u.localForm : -1;
+        const QZcValue& v = at->attributeValue;
+        if (v.t == QZC_VAL_UNIV && v.u.univ.t == QZC_UNIV_IA5)
+            return std::make_pair(id, std::string(reinterpret_cast<const char*>(v.u.univ.u.string.value),
+                                                  static_cast<size_t>(v.u.univ.u.string.length)));
+        return std::make_pair(id, textOf(&v));
+    };
+    if (auto* e = static_cast<QZcErrors*>(got.at(8))) {
+        a.error = e->t;
+        if (e->t == 7 && e->u.getListError)
+            for (int i = 0; i < e->u.getListError->n; i++) {
+                const QZcGetInfoStatus* st = e->u.getListError->v[i];
+                a.listErrors.push_back(st->t);
+                if (st->t == 1) a.attributes.push_back(attr(st->u.attribute));
+            }
+    }
+    if (auto* l = static_cast<QZcAttrList*>(got.at(6)))
+        for (int i = 0; i < l->n; i++) a.attributes.push_back(attr(l->v[i]));
     return a;
 }
 

@@ -1,0 +1,302 @@
+// A real master here and a real slave regsvcd on a second station (its own
+// host name, /usr/QZ and pmd, which reaches this one's over a link): the
+// slave uploads its own entry, takes the master's database and follows its
+// events; it answers gets, believes "MASTER" and "QZORSUTIL" identities only
+// from the station they name, and follows a change of master.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "master_client.h"
+#include "orsfrw.h"
+#include "pmd_fixture.h"
+#include "qzcsession.h"
+#include "qztest.h"
+#include "require.h"
+#include "station.h"
+
+namespace {
+
+using orstest::Answer;
+using orstest::entryFields;
+using orstest::Request;
+using orstest::Value;
+
+constexpr uint16_t kPmdPort = 17694;  // the fixture's services file
+const char* kLog = "/usr/QZ/log/regsvcd.log";
+const char* kDb = "/usr/QZ/conf/qzors";
+const std::string kSlave = "slave.test";
+const std::string kSlaveInst = "1.3.6.1.4.1.59413.2.2.3.35=";
+
+// The live lines of a database file, sorted.
+std::vector<std::string> liveLines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = text.find('\n');  // past the header
+    while (at != std::string::npos && at + 1 < text.size()) {
+        size_t end = text.find('\n', at + 1);
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at + 1, end - at);
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(line, &e) && e.live) out.push_back(line);
+        at = end;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& l : v) s += l;
+    return s;
+}
+
+class SlaveMode : public orstest::MasterTest {
+protected:
+    void TearDown() override {
+        for (pid_t p : {slaveOrs_, slavePmd_})
+            if (p > 0) qztest::stopProgram(p);
+        slaveOrs_ = slavePmd_ = -1;
+        MasterTest::TearDown();
+    }
+
+    // The master here, knowing the station as slave.test; the station's
+    // pmd; and the station's database naming this node as master.
+    void startPair(const qztest::Station& station, const std::vector<std::string>& slaveEnv = {}) {
+        station_ = &station;
+        qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
+        addHosts(station.address() + " " + kSlave + "\n");
+        startAll({}, {"QZORS_RESYNC_SETTLE=1"});
+        if (HasFatalFailure()) return;
+        inet_pton(AF_INET, station.address().c_str(), &slaveIp_);
+        station.writeFile("/etc/hosts", station.address() + " " + kSlave + "\n" + station.localAddress() + " " + me_ +
+                                            "\n127.0.0.1 localhost\n");
+        station.writeFile("/usr/QZ/conf/pmd.clients", station.localAddress() + "\n", 0644);
+        slavePmd_ = station.start({qztest::binPath("pmd"), "-raw-request-port", "0", "-raw-trap-port", "0"});
+        ASSERT_GT(slavePmd_, 0);
+        ASSERT_TRUE(qztest::waitForTcpAddress(station.address(), kPmdPort, 20000)) << slaveLogs();
+        {
+            ORSfrw db(station.path(kDb).c_str());
+            ASSERT_TRUE(db.IsOpen());
+            ASSERT_EQ(0, db.AddEntry(stamp(), masterEntry(me_)));
+        }
+        std::vector<std::string> env = {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"};
+        env.insert(env.end(), slaveEnv.begin(), slaveEnv.end());
+        slaveOrs_ = station.start({qztest::binPath("regsvcd")}, env);
+        ASSERT_GT(slaveOrs_, 0);
+        ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 33:") != std::string::npos; }, 30000))
+            << slaveLogs();
+    }
+
+    static std::string stamp() {
+        char b[16];
+        std::snprintf(b, sizeof b, "%08lx", static_cast<unsigned long>(std::time(nullptr)));
+        return b;
+    }
+    static QZsOrsEntry masterEntry(const std::string& node) {
+        QZsOrsEntry e;
+        e.objectClass = ORS_MASTER_CLASS;
+        e.objectInstance = "*";
+        e.operations = "YYYYYYYYNNY";
+        e.stack = "QZs_ACMOT";
+        e.qos = "QZs_CMOT_TCP";
+        e.agent = "QZORS_M";
+        e.targetHost = node;
+        e.hostName = node;
+        return e;
+    }
+
+    std::string slaveLog() const { return station_->readFile(kLog); }
+    std::string slaveLogs() const {
+        return "master:\n" + log() + "\nslave:\n" + (station_ ? slaveLog() : "") + "\npmd here:\n" +
+               pmdtest::pmdLog() + "\npmd there:\n" + (station_ ? station_->readFile("/usr/QZ/log/pmd.log") : "");
+    }
+    // The slave's copy holds exactly the master's live lines.
+    bool inStep() const {
+        return liveLines(qztest::readFile(kDb)) == liveLines(station_->readFile(kDb));
+    }
+    void expectInStep(const char* what) {
+        EXPECT_TRUE(qztest::eventually([&] { return inStep(); }, 60000))
+            << what << "\nmaster's:\n"
+            << joined(liveLines(qztest::readFile(kDb))) << "slave's:\n"
+            << joined(liveLines(station_->readFile(kDb))) << slaveLogs();
+    }
+
+    // A request from a client on the station itself to its own slave.
+    int fromStation(const std::function<int()>& body) {
+        QZcClose(bind_);
+        bind_ = -1;
+        int rc = qztest::inChild([&] {
+            if (!station_->join()) return 250;
+            bind_ = QZcOpen(nullptr, "slave-tester", nullptr, nullptr, &sd_);
+            if (bind_ <= 0) return 251;
+            return body();
+        });
+        bind_ = QZcOpen(nullptr, "orstester", nullptr, nullptr, &sd_);
+        return rc;
+    }
+    // The CMIS error (0 none, 200 no answer).
+    int errorOf(const Request& r) {
+        Answer a = act(r);
+        return !a.came ? 200 : a.error < 0 ? 0 : a.error;
+    }
+    // An action on the slave's object.
+    Request toSlave(int action, const std::string& identity, const Value* info, bool remote) {
+        Request r;
+        r.action = action;
+        r.identity = identity;
+        r.info = info;
+        r.slaveObject = true;
+        r.toIp = remote ? slaveIp_ : 0;
+        return r;
+    }
+    // An NE event's information for one line of the file's form.
+    static Value neEvent(const std::string& checksum, const std::string& line) {
+        return orstest::sequence({orstest::text(checksum), orstest::sequence({orstest::text(line)})});
+    }
+    static std::string lineOf(const std::vector<std::string>& fields) {
+        QZsOrsEntry e;
+        std::string* f[9] = {&e.objectClass, &e.objectInstance, &e.operations, &e.stack,   &e.qos,
+                             &e.agent,       &e.password,       &e.targetHost, &e.hostName};
+        for (int i = 0; i < 9; i++) *f[i] = fields[static_cast<size_t>(i)];
+        std::string line;
+        int err = 0;
+        EXPECT_TRUE(ORSfrw::FormatLine('0', stamp(), e, &line, &err));
+        return line;
+    }
+
+    const qztest::Station* station_ = nullptr;
+    pid_t slavePmd_ = -1, slaveOrs_ = -1;
+    uint32_t slaveIp_ = 0;
+};
+
+#define NEED_STATION(var, index)                                                            \
+    std::string why;                                                                        \
+    QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);        \
+    qztest::Station var(index, kSlave);                                                     \
+    QZTEST_REQUIRE(var.ok(), "a second station", var.error())
+
+TEST_F(SlaveMode, TheSlaveUploadsItsEntryTakesTheDatabaseAndFollowsTheEvents) {
+    NEED_STATION(station, 21);
+    startPair(station);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Its own slave entry reaches the master, and its copy becomes the
+    // master's.
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            for (const auto& e : orstest::entriesOf(kDb))
+                if (e.first == "slave" && e.second == kSlave) return true;
+            return false;
+        },
+        60000))
+        << slaveLogs();
+    EXPECT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 30000))
+        << slaveLogs();
+    expectInStep("after the start");
+    {
+        ORSf copy(station.path(kDb).c_str());
+        std::string owner;
+        ASSERT_EQ(0, copy.GetGlobalInfo(nullptr, nullptr, nullptr, &owner));
+        EXPECT_EQ(kSlave, owner) << "the copy is the slave's own file";
+    }
+
+    // Creations and deletions on the master come as events.
+    createOk(entryFields("before=1", me_), "QZADDOBJ" + me_);
+    createOk(entryFields("after=1", me_), "QZADDOBJ" + me_);
+    createOk(entryFields("after=2", me_), "QZADDOBJ" + me_);
+    expectInStep("after two creations");
+    Value gone = orstest::nineTexts(entryFields("before=1", me_));
+    Request del;
+    del.action = 6;
+    del.info = &gone;
+    del.identity = "QZADDOBJ" + me_;
+    ASSERT_EQ(-1, act(del).error) << log();
+    expectInStep("after a deletion");
+
+    // A copy that lost a line and gained a stranger is repaired by a check
+    // the administration tool asks for on the slave's station.
+    qztest::stopProgram(slaveOrs_);
+    slaveOrs_ = -1;
+    {
+        ORSfrw copy(station.path(kDb).c_str());
+        ASSERT_TRUE(copy.IsOpen());
+        std::string line = lineOf(entryFields("stranger=1", me_));
+        ASSERT_GE(copy.AddLine(line, true), 0);
+    }
+    slaveOrs_ = station.start({qztest::binPath("regsvcd")},
+                              {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"});
+    ASSERT_GT(slaveOrs_, 0);
+    expectInStep("after a restart with a wrong copy");
+    EXPECT_EQ(std::string::npos, station.readFile(kDb + std::string("DNLD")).find('\n'))
+        << "no download file is left";
+}
+
+TEST_F(SlaveMode, TheSlaveBelievesIdentitiesOnlyFromTheStationsTheyName) {
+    NEED_STATION(station, 22);
+    startPair(station);
+    ASSERT_FALSE(HasFatalFailure());
+    expectInStep("after the start");
+    ASSERT_FALSE(HasFailure());
+
+    const std::string me = me_;
+    struct Case {
+        const char* what;
+        int action;
+        std::string identity;
+        std::string instance;  // the NE event's entry; empty: no information
+        bool remote;           // sent from the master's station, else from the slave's
+        bool badShape;
+        int error;
+        bool applied;
+    };
+    const std::vector<Case> cases = {
+        {"the master's event", 7, "MASTER" + me, "ne=1", true, false, 0, true},
+        {"the master's name forged on the slave's station", 7, "MASTER" + me, "ne=2", false, false, 2, false},
+        {"another master's event", 7, "MASTERother.test", "ne=3", true, false, 2, false},
+        {"an event of a registrar", 7, "QZADDOBJ" + me, "ne=4", true, false, 2, false},
+        {"an event of the wrong shape", 7, "MASTER" + me, "ne=5", true, true, 15, false},
+        {"an unknown action", 11, "MASTER" + me, "ne=6", true, false, 9, false},
+        {"the tool's resync from its own station", 1, "QZORSUTIL" + kSlave, "", false, false, 0, false},
+        {"the tool's resync from the master's station", 1, "QZORSUTIL" + kSlave, "", true, false, 2, false},
+        {"a resync in another node's name", 1, "QZORSUTIL" + me, "", false, false, 2, false},
+        {"a new master from a forged master", 9, "MASTER" + me, "", false, false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value info = c.instance.empty() ? orstest::text(me)
+                     : c.badShape       ? orstest::sequence({orstest::text(lineOf(entryFields(c.instance, me)))})
+                                        : neEvent("0000", lineOf(entryFields(c.instance, me)));
+        auto send = [&] { return errorOf(toSlave(c.action, c.identity, c.action == 1 ? nullptr : &info, c.remote)); };
+        int got = c.remote ? send() : fromStation(send);
+        EXPECT_EQ(c.error, got) << slaveLogs();
+        bool there = false;
+        for (const auto& e : orstest::entriesOf(station.path(kDb)))
+            there = there || e.first == c.instance;
+        EXPECT_EQ(c.applied, there) << slaveLogs();
+    }
+    // The applied event's checksum was not the master's: the slave repairs
+    // its copy back to the master's.
+    expectInStep("after the events");
+
+    // Its object's attributes, to a get from anywhere.
+    Answer all = getSlave(nullptr, slaveIp_);
+    ASSERT_TRUE(all.came) << slaveLogs();
+    EXPECT_EQ(-1, all.error);
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{5, me}, {-1, kSlave}}), all.attributes);
+    std::vector<int> twice = {5, 5};
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{5, me}, {5, me}}), getSlave(&twice, slaveIp_).attributes);
+    std::vector<int> wrong = {5, 4, -1};
+    Answer refused = getSlave(&wrong, slaveIp_);
+    EXPECT_EQ(7, refused.error);
+    EXPECT_EQ((std::vector<int>{1, 0, 1}), refused.listErrors);
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{{5, me}, {-1, kSlave}}), refused.attributes);
+}
+
+}  // namespace
