@@ -113,3 +113,15 @@ bool otherStation(const std::string& host, uint32_t* ip) {
 }
 
 std::set<uint32_t> hostAddresses(const std::string& host) { return addressesOf(host); }
+
+OrsDestination::OrsDestination(const std::string& host) : name(host) {
+    uint32_t ip = 0;
+    if (otherStation(host, &ip)) {
+        to.t = QZC_ADDR_NETWORK;
+        to.u.network_address.t = QZC_NETADDR_IP;
+        std::memcpy(to.u.network_address.u.ipAddress, &ip, 4);
+    } else {
+        to.t = QZC_ADDR_NODE_NAME;
+        to.u.node_name = &name[0];
+    }
+}

@@ -280,6 +280,43 @@ void refuseClass(const OrsIndication& ind) {
 
 void refuseAccess(const OrsIndication& ind) { sendCode(ind, 2); }
 
+void send_get_list_error(const OrsIndication& ind, const QZcAttrIdList& ids,
+                         const std::function<QZcAttribute*(const QZcAttributeId*)>& find, QZcObject* object,
+                         QZcGenTime* now) {
+    static QZcGetInfoStatus slots[QZC_ATTR_LIST_MAX];
+    static QZcAttributeIdError errs[QZC_ATTR_LIST_MAX];
+    static QZcGetListError gle;
+    gle = QZcGetListError{};
+    gle.m = 0x03 | (now ? 0x04 : 0);
+    gle.moc = object ? object->oc : nullptr;
+    gle.moi = object ? object->oi : nullptr;
+    gle.currentTime = now;
+    for (int i = 0; i < ids.n && i < QZC_ATTR_LIST_MAX; i++) {
+        if (QZcAttribute* a = find(ids.v[i])) {
+            slots[i].t = 1;
+            slots[i].u.attribute = a;
+        } else {
+            errs[i] = QZcAttributeIdError{5, ids.v[i]};
+            slots[i].t = 0;
+            slots[i].u.attributeIdError = &errs[i];
+        }
+        gle.v[gle.n++] = &slots[i];
+    }
+    QZcErrors e{};
+    e.t = 7;
+    e.u.getListError = &gle;
+    send_error_response(ind.cntl, &e);
+}
+
+QZcExternal accessControl(std::string& identity) {
+    QZcExternal ac{};
+    ac.ctxid = 1;
+    ac.encoding = 1;
+    ac.length = static_cast<int32_t>(identity.size() + 1);
+    ac.data = reinterpret_cast<uint8_t*>(&identity[0]);
+    return ac;
+}
+
 void refuseAction(const OrsIndication& ind) {
     if (!ind.confirmed) return;
     QZcNoSuchAction n{};
@@ -329,6 +366,23 @@ void refuseScope(const OrsIndication& ind, QZcScope* s) {
 void refuseResource(const OrsIndication& ind) { sendCode(ind, 104); }
 void refuseOperation(const OrsIndication& ind) { sendCode(ind, 103); }
 void refuseMistyped(const OrsIndication& ind) { sendCode(ind, 102); }
+
+int check_class_scope(const OrsIndication& ind, const QZcOIdType* arcs, const char* who) {
+    const QZcObjectClass* oc = ind.object ? ind.object->oc : nullptr;
+    bool ours = oc && oc->t == QZC_GLOBAL_FORM && oc->u.globalForm.length == 11 && oc->u.globalForm.id &&
+                std::memcmp(oc->u.globalForm.id, arcs, 11 * sizeof(QZcOIdType)) == 0;
+    if (!ours) {
+        refuseClass(ind);
+        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, who);
+        return 1;
+    }
+    if (QZcScope* s = scoped_request(ind.vv)) {
+        refuseScope(ind, s);
+        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, who);
+        return 1;
+    }
+    return 0;
+}
 
 int check_ac_format(const OrsIndication& ind, const QZcExternal* ac) {
     ORS_PROC("check_ac_format");
@@ -383,26 +437,27 @@ bool isSequence(const QZcValue* v, int n, QZcValue** elems) {
     return true;
 }
 
-int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+namespace {
+
+int sendAction(QZcObject* object, int actionType, QZcOpParmsPair* vv, int mode, const char* who) {
     QZcActionType type{};
     type.t = QZC_LOCAL_FORM;
     type.u.localForm = actionType;
     QZcRcvHandle fd = -1;
     int32_t status = 0;
-    int32_t rc = QZcActionReq(gBind, object, 0, &type, vv, &fd, &status);
-    if (rc < 0) ORS_LOG(WARNING, 38, "send_nc_action_request");
+    int32_t rc = QZcActionReq(gBind, object, mode, &type, vv, &fd, &status);
+    if (rc < 0) ORS_LOG(WARNING, 38, who);
     return rc;
 }
 
+}  // namespace
+
+int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+    return sendAction(object, actionType, vv, 0, "send_nc_action_request");
+}
+
 int send_cf_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
-    QZcActionType type{};
-    type.t = QZC_LOCAL_FORM;
-    type.u.localForm = actionType;
-    QZcRcvHandle fd = -1;
-    int32_t status = 0;
-    int32_t rc = QZcActionReq(gBind, object, 1, &type, vv, &fd, &status);
-    if (rc < 0) ORS_LOG(WARNING, 38, "send_cf_action_request");
-    return rc;
+    return sendAction(object, actionType, vv, 1, "send_cf_action_request");
 }
 
 int send_get_request(QZcObject* object, QZcOpParmsPair* vv) {

@@ -3,6 +3,7 @@
 // that only grow, and the replies and error responses.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ int send_action_response(const QZcPDUCntl& cntl, QZcOpParmsPair* vv, int linked 
 int send_get_response(const QZcPDUCntl& cntl, QZcOpParmsPair* vv);
 void send_error_response(const QZcPDUCntl& cntl, QZcErrors* error);
 
+// The get-list error for a get whose list names attributes the object does
+// not have: one entry per asked id, in the order asked, the attribute that
+// find gives or noSuchAttribute (5). now, when given, is the current time.
+void send_get_list_error(const OrsIndication& ind, const QZcAttrIdList& ids,
+                         const std::function<QZcAttribute*(const QZcAttributeId*)>& find, QZcObject* object,
+                         QZcGenTime* now);
+// The access-control parameter whose text is identity (its NUL counted).
+QZcExternal accessControl(std::string& identity);
+
 // The common refusals, each answered only when confirmed.
 void refuseClass(const OrsIndication& ind);                 // 0
 void refuseAccess(const OrsIndication& ind);                // 2
@@ -61,6 +71,11 @@ void refuseScope(const OrsIndication& ind, QZcScope* s);    // 16
 void refuseResource(const OrsIndication& ind);              // 104
 void refuseOperation(const OrsIndication& ind);             // 103
 void refuseMistyped(const OrsIndication& ind);              // 102
+
+// 0 when the indication names the class of these 11 arcs in its global
+// form and no scope but the base object; else 1 after the refusal (who in
+// the trace).
+int check_class_scope(const OrsIndication& ind, const QZcOIdType* arcs, const char* who);
 
 // 0 when the access control has the registration service's form; else the
 // refusal has been sent and the result is 1.

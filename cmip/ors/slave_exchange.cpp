@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 
+#include "master.h"
 #include "master_requests.h"
 #include "orslog.h"
 #include "peers.h"
@@ -66,18 +67,6 @@ ConfirmError errorOf(const QZcOpParmsPair* vv) {
 
 }  // namespace
 
-OrsMasterDestination::OrsMasterDestination(const std::string& master) : name(master) {
-    uint32_t ip = 0;
-    if (otherStation(master, &ip)) {
-        to.t = QZC_ADDR_NETWORK;
-        to.u.network_address.t = QZC_NETADDR_IP;
-        std::memcpy(to.u.network_address.u.ipAddress, &ip, 4);
-    } else {
-        to.t = QZC_ADDR_NODE_NAME;
-        to.u.node_name = &name[0];
-    }
-}
-
 // ---- the upload ------------------------------------------------------------------
 
 int SlaveUpload::RetrySeconds() {
@@ -105,17 +94,11 @@ bool SlaveUpload::AnythingToSend(time_t now) const {
 }
 
 QZsOrsEntry SlaveUpload::ownEntry() const {
-    bool osi = std::string(MastersNetwork) == "OSI";
-    QZsOrsEntry e;
+    // The master entry's form, for this node's slave object.
+    QZsOrsEntry e = masterEntry(G_MyHostName);
     e.live = true;
     e.objectClass = ORS_SLAVE_CLASS;
     e.objectInstance = std::string("1.3.6.1.4.1.59413.2.2.3.35=") + G_MyHostName;
-    e.operations = "YYYYYYYYNNY";
-    e.stack = osi ? "QZs_ACMIP" : "QZs_ACMOT";
-    e.qos = osi ? "QZs_CMIP_EXP" : "QZs_CMOT_TCP";
-    e.agent = "QZORS_M";
-    e.targetHost = G_MyHostName;
-    e.hostName = G_MyHostName;
     return e;
 }
 
@@ -131,12 +114,8 @@ bool SlaveUpload::send(const QZsOrsEntry& e, int action, bool confirmed, int* id
         return false;
     }
     std::string who = std::string("SLAVE") + G_MyHostName;
-    QZcExternal ac{};
-    ac.ctxid = 1;
-    ac.encoding = 1;
-    ac.length = static_cast<int32_t>(who.size() + 1);
-    ac.data = reinterpret_cast<uint8_t*>(&who[0]);
-    OrsMasterDestination dest(G_masterName);
+    QZcExternal ac = accessControl(who);
+    OrsDestination dest(G_masterName);
     QZcOpParmsPair vv[4] = {{QZC_KW_ACCESS_CONTROL, reinterpret_cast<QZcOpVarType>(&ac)},
                             {QZC_KW_ACTION_INFO, reinterpret_cast<QZcOpVarType>(&info)},
                             {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)},
@@ -302,7 +281,7 @@ bool SlaveResync::StartResync(time_t now) {
     ORS_PROC("ORSresync::StartResync");
     if (state_ != 0 || G_masterName.empty()) return false;
     policy_.Started(now);
-    OrsMasterDestination dest(G_masterName);
+    OrsDestination dest(G_masterName);
     QZcOpParmsPair vv[2] = {{QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)}, {0, nullptr}};
     int id = send_get_request(masterObject(), vv);
     if (id < 0) return false;
@@ -318,6 +297,16 @@ void SlaveResync::LastUpdateStatus(bool good, time_t now) {
     policy_.LastUpdateStatus(good, mod, now);
 }
 
+// A confirmed action with its information to the master: the request id,
+// or a negative code.
+int SlaveResync::sendToMaster(int action, QZcAnyType* info) {
+    OrsDestination dest(G_masterName);
+    QZcOpParmsPair vv[3] = {{QZC_KW_ACTION_INFO, reinterpret_cast<QZcOpVarType>(info)},
+                            {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)},
+                            {0, nullptr}};
+    return send_cf_action_request(masterObject(), action, vv);
+}
+
 int SlaveResync::initiateGetRecentUpdates(const std::string& since, time_t now) {
     Texts t;
     QZcValue v = t.text(since);
@@ -327,11 +316,7 @@ int SlaveResync::initiateGetRecentUpdates(const std::string& since, time_t now) 
         state_ = 0;
         return 1;
     }
-    OrsMasterDestination dest(G_masterName);
-    QZcOpParmsPair vv[3] = {{QZC_KW_ACTION_INFO, reinterpret_cast<QZcOpVarType>(&info)},
-                            {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)},
-                            {0, nullptr}};
-    int id = send_cf_action_request(masterObject(), ORS_ACT_GET_UPDATES, vv);
+    int id = sendToMaster(ORS_ACT_GET_UPDATES, &info);
     if (id < 0) {
         state_ = 0;
         return 1;
@@ -361,11 +346,7 @@ int SlaveResync::initiateTCPDownload(time_t now) {
         tcp_.reset();
         return 1;
     }
-    OrsMasterDestination dest(G_masterName);
-    QZcOpParmsPair vv[3] = {{QZC_KW_ACTION_INFO, reinterpret_cast<QZcOpVarType>(&info)},
-                            {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)},
-                            {0, nullptr}};
-    int id = send_cf_action_request(masterObject(), ORS_ACT_DOWNLOAD, vv);
+    int id = sendToMaster(ORS_ACT_DOWNLOAD, &info);
     if (id < 0) {
         tcp_.reset();
         return 1;

@@ -15,14 +15,6 @@
 #include "slave_outstanding.h"
 #include "slave_resync.h"
 
-// The master's registration object as a slave addresses it: its station's
-// address when it is another station, else its name.
-struct OrsMasterDestination {
-    QZcAddress to{};
-    std::string name;
-    explicit OrsMasterDestination(const std::string& master);
-};
-
 class SlaveUpload {
 public:
     // database: the database's path; the upload file is beside it (".ul"),
@@ -91,6 +83,7 @@ private:
     int initiateTCPDownload(time_t now);
     int initiateCMISDownload(time_t now);
     int initiateGetRecentUpdates(const std::string& since, time_t now);
+    int sendToMaster(int action, QZcAnyType* info);
     bool wrapUpCmis();
     void reopen();
     void abortAll();

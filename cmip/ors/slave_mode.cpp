@@ -51,7 +51,7 @@ struct Slave {
     int state = 4;
     bool resyncRequested = false;
     int pmFd = -1;
-    QZdTimerId tick = 0, bindTimer = 0;
+    QZdTimerId tick = 0;
     bool stepQueued = false;
     std::deque<std::pair<QZcPDUCntl, std::vector<unsigned char>>> events;
     size_t eventBytes = 0;
@@ -112,20 +112,15 @@ bool fromOwnTool(const OrsIndication& ind, const QZcExternal* ac) {
 // The slave class in its global form, without a scope: 0; else 1 after the
 // refusal.
 int slave_check_oc_scope(const OrsIndication& ind) {
-    const QZcObjectClass* oc = ind.object ? ind.object->oc : nullptr;
-    bool ok = oc && oc->t == QZC_GLOBAL_FORM && oc->u.globalForm.length == 11 && oc->u.globalForm.id &&
-              std::memcmp(oc->u.globalForm.id, kSlaveClassArcs, sizeof kSlaveClassArcs) == 0;
-    if (!ok) {
-        refuseClass(ind);
-        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "slave_check_oc_scope");
-        return 1;
-    }
-    if (QZcScope* s = scoped_request(ind.vv)) {
-        refuseScope(ind, s);
-        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "slave_check_oc_scope");
-        return 1;
-    }
-    return 0;
+    return check_class_scope(ind, kSlaveClassArcs, "slave_check_oc_scope");
+}
+
+// The class and scope, then the access control and the information decoded:
+// 0, or 1 after the refusal.
+int parseSlaveAction(const OrsIndication& ind, QZcExternal** ac, QZcValue** value) {
+    if (slave_check_oc_scope(ind)) return 1;
+    if (parse_action_vvector(ind, ac, value != nullptr, nullptr, value)) return 1;
+    return check_ac_format(ind, *ac);
 }
 
 void slaveEntryVerify(bool force) {
@@ -144,10 +139,8 @@ void kick();
 
 void do_the_resync(const OrsIndication& ind) {
     ORS_PROC("do_the_resync");
-    if (slave_check_oc_scope(ind)) return;
     QZcExternal* ac = nullptr;
-    if (parse_action_vvector(ind, &ac, false, nullptr, nullptr)) return;
-    if (check_ac_format(ind, ac)) return;
+    if (parseSlaveAction(ind, &ac, nullptr)) return;
     if (!fromOwnTool(ind, ac)) return denied(ind, "do_the_resync");
     X.resyncRequested = true;
     replyEmpty(ind);
@@ -155,11 +148,9 @@ void do_the_resync(const OrsIndication& ind) {
 
 void do_updt_elements(const OrsIndication& ind, int action) {
     ORS_PROC("do_updt_elements");
-    if (slave_check_oc_scope(ind)) return;
     QZcExternal* ac = nullptr;
     QZcValue* value = nullptr;
-    if (parse_action_vvector(ind, &ac, true, nullptr, &value)) return;
-    if (check_ac_format(ind, ac)) return;
+    if (parseSlaveAction(ind, &ac, &value)) return;
     std::string sender;
     // The name after "MASTER" is believed only for the station it resolves
     // to: anybody can write it.
@@ -239,11 +230,9 @@ void rebuildAsMaster(const std::string& when) {
 
 void do_the_new_master(const OrsIndication& ind) {
     ORS_PROC("do_the_new_master");
-    if (slave_check_oc_scope(ind)) return;
     QZcExternal* ac = nullptr;
     QZcValue* value = nullptr;
-    if (parse_action_vvector(ind, &ac, true, nullptr, &value)) return;
-    if (check_ac_format(ind, ac)) return;
+    if (parseSlaveAction(ind, &ac, &value)) return;
     std::string sender;
     if (identity(ac, "QZORSUTIL", &sender)) {
         if (!fromOwnTool(ind, ac)) return denied(ind, "do_the_new_master");
@@ -345,30 +334,14 @@ void handle_get_ind(OrsIndication& ind) {
         send_get_response(ind.cntl, vv);
         return;
     }
-    static QZcGetInfoStatus slots[QZC_ATTR_LIST_MAX];
-    static QZcAttributeIdError errs[QZC_ATTR_LIST_MAX];
-    static QZcGetListError gle;
-    gle = QZcGetListError{};
-    gle.m = 0x03;
-    gle.moc = ind.object ? ind.object->oc : nullptr;
-    gle.moi = ind.object ? ind.object->oi : nullptr;
-    for (int i = 0; i < ids->n && i < QZC_ATTR_LIST_MAX; i++) {
-        int w = which(ids->v[i]);
-        if (w >= 0) {
-            slots[i].t = 1;
-            slots[i].u.attribute = &attrs[w];
-        } else {
-            errs[i] = QZcAttributeIdError{5, ids->v[i]};
-            slots[i].t = 0;
-            slots[i].u.attributeIdError = &errs[i];
-        }
-        gle.v[gle.n++] = &slots[i];
-    }
-    QZcErrors err{};
-    err.t = 7;
-    err.u.getListError = &gle;
     ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "handle_get_ind");
-    send_error_response(ind.cntl, &err);
+    send_get_list_error(
+        ind, *ids,
+        [&](const QZcAttributeId* id) {
+            int w = which(id);
+            return w < 0 ? nullptr : &attrs[w];
+        },
+        ind.object, nullptr);
 }
 
 // The message in hand is an action indication (decoded here).
@@ -536,24 +509,6 @@ void onPostmaster(int, short) {
     kick();
 }
 
-void bindPostmaster(int waitTenths) {
-    X.bindTimer = 0;
-    int fd = -1, code = 0;
-    int rc = open_infrastructure(&fd, &code);
-    if (rc == 0) {
-        X.pmFd = fd;
-        qzdWatch(fd, POLLIN, onPostmaster);
-        kick();
-        return;
-    }
-    if (rc == -2 && waitTenths <= 300) {
-        X.bindTimer = qzdAfter(waitTenths * 100, [waitTenths] { bindPostmaster(waitTenths * 2); });
-        return;
-    }
-    ORS_LOG(DISASTER, 3, "slaveMain");
-    fatalCleanup(code < 0 ? -code : 1);
-}
-
 }  // namespace
 
 int slaveState() { return X.state; }
@@ -601,12 +556,17 @@ void slaveLoopStart() {
         step(false);
         kick();
     });
-    bindPostmaster(5);
+    bindPostmasterThen(
+        [](int fd) {
+            X.pmFd = fd;
+            qzdWatch(fd, POLLIN, onPostmaster);
+            kick();
+        },
+        "slaveMain");
 }
 
 void slaveLoopLeave() {
     if (X.tick) qzdCancelTimer(X.tick);
-    if (X.bindTimer) qzdCancelTimer(X.bindTimer);
     if (X.pmFd >= 0) qzdUnwatch(X.pmFd);
     X.resync.reset();
     X.upload.reset();

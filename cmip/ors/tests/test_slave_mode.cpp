@@ -84,7 +84,7 @@ protected:
         {
             ORSfrw db(station.path(kDb).c_str());
             ASSERT_TRUE(db.IsOpen());
-            ASSERT_EQ(0, db.AddEntry(stamp(), masterEntry(me_)));
+            ASSERT_GE(db.AddLine(masterLine(me_), true), 0);
         }
         std::vector<std::string> env = {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"};
         env.insert(env.end(), slaveEnv.begin(), slaveEnv.end());
@@ -99,17 +99,10 @@ protected:
         std::snprintf(b, sizeof b, "%08lx", static_cast<unsigned long>(std::time(nullptr)));
         return b;
     }
-    static QZsOrsEntry masterEntry(const std::string& node) {
-        QZsOrsEntry e;
-        e.objectClass = ORS_MASTER_CLASS;
-        e.objectInstance = "*";
-        e.operations = "YYYYYYYYNNY";
-        e.stack = "QZs_ACMOT";
-        e.qos = "QZs_CMOT_TCP";
-        e.agent = "QZORS_M";
-        e.targetHost = node;
-        e.hostName = node;
-        return e;
+    // The master entry as master mode writes it.
+    static std::string masterLine(const std::string& node) {
+        return "0:" + stamp() + ":" + ORS_MASTER_CLASS + ":*:YYYYYYYYNNY:QZs_ACMOT:QZs_CMOT_TCP:QZORS_M::" + node + ":" +
+               node + ":\n";
     }
 
     std::string slaveLog() const { return station_->readFile(kLog); }
