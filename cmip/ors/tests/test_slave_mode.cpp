@@ -69,6 +69,11 @@ protected:
     // The master here, knowing the station as slave.test; the station's
     // pmd; and the station's database naming this node as master.
     void startPair(const qztest::Station& station, const std::vector<std::string>& slaveEnv = {}) {
+        startPairWith(station, [] {}, slaveEnv);
+    }
+    // beforeSlave runs once the master serves, before the slave starts.
+    void startPairWith(const qztest::Station& station, const std::function<void()>& beforeSlave,
+                       const std::vector<std::string>& slaveEnv = {}) {
         station_ = &station;
         qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
         addHosts(station.address() + " " + kSlave + "\n");
@@ -86,6 +91,8 @@ protected:
             ASSERT_TRUE(db.IsOpen());
             ASSERT_GE(db.AddLine(masterLine(me_), true), 0);
         }
+        beforeSlave();
+        if (HasFatalFailure()) return;
         std::vector<std::string> env = {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"};
         env.insert(env.end(), slaveEnv.begin(), slaveEnv.end());
         slaveOrs_ = station.start({qztest::binPath("regsvcd")}, env);
@@ -290,6 +297,118 @@ TEST_F(SlaveMode, TheSlaveBelievesIdentitiesOnlyFromTheStationsTheyName) {
     EXPECT_EQ(7, refused.error);
     EXPECT_EQ((std::vector<int>{1, 0, 1}), refused.listErrors);
     EXPECT_EQ((std::vector<std::pair<int, std::string>>{{5, me}, {-1, kSlave}}), refused.attributes);
+}
+
+// Entries a former master left in the upload file go to the master one by
+// one; what it refuses for lack of rights is kept in "qzors.ul.bad", what
+// it refuses as a conflict is dropped, and the file goes once empty.
+TEST_F(SlaveMode, TheUploadFileReachesTheMasterAndItsRefusedEntriesAreKeptAside) {
+    NEED_STATION(station, 23);
+    const std::string ul = "/usr/QZ/conf/qzors.ul";
+    {
+        ORSfrw up(station.path(ul).c_str());
+        ASSERT_TRUE(up.IsOpen());
+        for (const char* inst : {"own=1", "own=2"}) ASSERT_GE(up.AddLine(lineOf(entryFields(inst, kSlave)), true), 0);
+        ASSERT_GE(up.AddLine(lineOf(entryFields("foreign=1", "far.test")), true), 0);
+        ASSERT_GE(up.AddLine(lineOf(entryFields("again=1", kSlave)), true), 0);
+    }
+    // Started once the master holds "again=1" already: a conflict.
+    startPairWith(station, [&] { createOk(entryFields("again=1", kSlave), "QZADDOBJ" + me_); });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(qztest::eventually([&] { return station.readFile(ul).empty(); }, 60000)) << slaveLogs();
+    std::vector<std::string> got;
+    for (const auto& e : orstest::entriesOf(kDb)) got.push_back(e.first);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ((std::vector<std::string>{"again=1", "master", "own=1", "own=2", "slave"}), got) << slaveLogs();
+    std::vector<std::pair<std::string, std::string>> aside = orstest::entriesOf(station.path(ul + ".bad"));
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"foreign=1", "far.test"}}), aside) << slaveLogs();
+    EXPECT_NE(std::string::npos, slaveLog().find("WARNING 52:")) << slaveLogs();
+    expectInStep("after the upload");
+}
+
+// The administration tool on the slave's station names another master:
+// the slave leaves the old one (its slave entry there is deleted), writes
+// the new master entry and comes back in slave mode under it. Naming the
+// current master again changes nothing.
+TEST_F(SlaveMode, TheToolMovesTheSlaveToAnotherMaster) {
+    NEED_STATION(station, 24);
+    startPair(station);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    auto masters = [&] {
+        std::vector<std::string> m;
+        for (const auto& e : orstest::entriesOf(station.path(kDb)))
+            if (e.first == "master") m.push_back(e.second);
+        return m;
+    };
+    Value same = orstest::text(me_);
+    EXPECT_EQ(0, fromStation([&] { return errorOf(toSlave(9, "QZORSUTIL" + kSlave, &same, false)); }));
+    EXPECT_EQ(std::string::npos, slaveLog().find("INFO 25:")) << slaveLogs();
+    EXPECT_EQ(std::vector<std::string>{me_}, masters());
+
+    Value other = orstest::text("other.test");
+    EXPECT_EQ(0, fromStation([&] { return errorOf(toSlave(9, "QZORSUTIL" + kSlave, &other, false)); }));
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            std::string l = slaveLog();
+            size_t left = l.find("INFO 43:");
+            return left != std::string::npos && l.find("INFO 33:", left) != std::string::npos;
+        },
+        30000))
+        << slaveLogs();
+    EXPECT_EQ(std::vector<std::string>{"other.test"}, masters()) << slaveLogs();
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            for (const auto& e : orstest::entriesOf(kDb))
+                if (e.first == "slave") return false;
+            return true;
+        },
+        30000))
+        << "the old master was told to forget the slave\n"
+        << slaveLogs();
+}
+
+// The master role handed to the slave: the slave rebuilds its copy for
+// the role and serves as master, and the old master follows it as a slave,
+// its own slave entry uploaded to the new one.
+TEST_F(SlaveMode, TheMasterRoleMovesToTheSlaveAndTheOldMasterFollowsIt) {
+    NEED_STATION(station, 25);
+    startPair(station);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    createOk(entryFields("kept=1", me_), "QZADDOBJ" + me_);
+    expectInStep("before the hand-over");
+    ASSERT_FALSE(HasFailure());
+    Value to = orstest::text(kSlave);
+    Request h;
+    h.action = 9;
+    h.info = &to;
+    h.identity = "QZORSUTIL" + me_;
+    ASSERT_EQ(-1, act(h).error) << log();
+    EXPECT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 32:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    EXPECT_TRUE(qztest::eventually([&] { return log().find("INFO 33:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            auto all = orstest::entriesOf(station.path(kDb));
+            return std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), me_)) != all.end();
+        },
+        60000))
+        << slaveLogs();
+    {
+        ORSf copy(station.path(kDb).c_str());
+        std::string owner;
+        ASSERT_EQ(0, copy.GetGlobalInfo(nullptr, nullptr, nullptr, &owner));
+        EXPECT_EQ(kSlave, owner);
+    }
+    std::vector<std::string> got;
+    for (const auto& e : orstest::entriesOf(station.path(kDb))) got.push_back(e.first + " " + e.second);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ((std::vector<std::string>{"kept=1 " + me_, "master " + kSlave, "slave " + me_}), got) << slaveLogs();
+    expectInStep("after the hand-over");
 }
 
 }  // namespace
