@@ -4,6 +4,7 @@
 #include "regsvcd.h"
 
 #include <netdb.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "orslog.h"
 #include "qzdaemon.h"
 #include "qzlookup.h"
+#include "qznamecache.h"
 #include "qztl.h"
 #include "slave_mode.h"
 
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
     qzdOnExit([] {
         leaveMode();
     });
+    // The names requests carry are looked up off the loop; their answers
+    // come in here.
+    if (QZnameCacheShared().notifyFd() >= 0)
+        qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) { QZnameCacheShared().collect(); });
     qzdOnStartupComplete([] {
         inLoop = true;
         decideMode();

@@ -195,8 +195,16 @@ bool SlaveUpload::HandleConfirm(QZcPDUCntl& cntl, ORSfrw& db, time_t now) {
         return true;
     }
     if (sendingOwnEntry_) {
-        needSlaveEntry_ = false;
         sendingOwnEntry_ = false;
+        // A refusal for rights may only mean that the master could not
+        // place this station yet (its lookup of the name still under way):
+        // the entry is sent again after the wait. A conflict means the
+        // master holds it already: the check brings it here.
+        if (err.code == 2) {
+            lastFailure_ = now;
+            return true;
+        }
+        needSlaveEntry_ = false;
         if (err.code >= 0) {
             slaveRequestResync();
             return true;

@@ -154,7 +154,14 @@ void do_updt_elements(const OrsIndication& ind, int action) {
     std::string sender;
     // The name after "MASTER" is believed only for the station it resolves
     // to: anybody can write it.
-    if (!identity(ac, "MASTER", &sender) || !senderIs(ind.cntl, sender)) return denied(ind, "do_updt_elements");
+    if (!identity(ac, "MASTER", &sender)) return denied(ind, "do_updt_elements");
+    if (!senderIs(ind.cntl, sender)) {
+        // An event in the known master's name that cannot be placed (a
+        // forgery, or its name not looked up yet) is not applied; the copy
+        // is checked with the master itself instead.
+        if (sender == G_masterName) X.resyncRequested = true;
+        return denied(ind, "do_updt_elements");
+    }
     time_t now = std::time(nullptr);
     if (G_masterName.empty()) {
         // A master nobody here named is taken only from the trusted hosts.
