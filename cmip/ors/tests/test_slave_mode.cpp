@@ -5,6 +5,7 @@
 // from the station they name, and follows a change of master.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "master_client.h"
 #include "orsfrw.h"
 #include "pmd_fixture.h"
+#include "qzcops.h"
 #include "qzcsession.h"
 #include "qztest.h"
 #include "require.h"
@@ -76,9 +78,26 @@ protected:
                        const std::vector<std::string>& slaveEnv = {}) {
         station_ = &station;
         qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
-        addHosts(station.address() + " " + kSlave + "\n");
+        knowSlave(station);
         startAll({}, {"QZORS_RESYNC_SETTLE=1"});
         if (HasFatalFailure()) return;
+        beforeSlave();
+        if (HasFatalFailure()) return;
+        startSlave(station, slaveEnv);
+    }
+
+    // This station's hosts file as the process found it, and the station as
+    // slave.test: a name has one address, not those of earlier tests'
+    // stations.
+    static void knowSlave(const qztest::Station& station) {
+        static const std::string original = qztest::readFile("/etc/hosts");
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", station.address() + " " + kSlave + "\n" + original));
+    }
+
+    // The station's pmd, its database naming this node as master, and the
+    // slave's regsvcd.
+    void startSlave(const qztest::Station& station, const std::vector<std::string>& slaveEnv) {
+        station_ = &station;
         inet_pton(AF_INET, station.address().c_str(), &slaveIp_);
         station.writeFile("/etc/hosts", station.address() + " " + kSlave + "\n" + station.localAddress() + " " + me_ +
                                             "\n127.0.0.1 localhost\n");
@@ -91,8 +110,6 @@ protected:
             ASSERT_TRUE(db.IsOpen());
             ASSERT_GE(db.AddLine(masterLine(me_), true), 0);
         }
-        beforeSlave();
-        if (HasFatalFailure()) return;
         std::vector<std::string> env = {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"};
         env.insert(env.end(), slaveEnv.begin(), slaveEnv.end());
         slaveOrs_ = station.start({qztest::binPath("regsvcd")}, env);
@@ -409,6 +426,92 @@ TEST_F(SlaveMode, TheMasterRoleMovesToTheSlaveAndTheOldMasterFollowsIt) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ((std::vector<std::string>{"kept=1 " + me_, "master " + kSlave, "slave " + me_}), got) << slaveLogs();
     expectInStep("after the hand-over");
+}
+
+// A scripted master: the test itself bound as "QZORS_M" here, the real
+// slave on the station. A check that is never answered is given up at its
+// deadline and made again; the answer to the given-up one, coming late, is
+// dropped; the answer to the new one, naming the slave's own checksum, lets
+// the slave go on to its upload.
+TEST_F(SlaveMode, AnUnansweredCheckIsGivenUpAtItsDeadlineAndItsLateAnswerDropped) {
+    NEED_STATION(station, 26);
+    char host[256] = {};
+    ASSERT_EQ(0, gethostname(host, sizeof host - 1));
+    me_ = host;
+    station_ = &station;
+    qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
+    knowSlave(station);
+    pmdtest::startPmd({"-raw-request-port", "17191", "-raw-trap-port", "17192"}, {}, &pmd_);
+    ASSERT_FALSE(HasFatalFailure());
+    bind_ = QZcOpen(nullptr, "QZORS_M", nullptr, "QZCARPAANY", &sd_);
+    ASSERT_GT(bind_, 0) << pmdtest::pmdLog();
+    ASSERT_NO_FATAL_FAILURE(startSlave(station, {"QZORS_REQUEST_DEADLINE=2"}));
+
+    struct Ind {
+        QZcPDUCntl cntl{};
+        std::vector<unsigned char> msg;
+    };
+    auto next = [&](Ind* in) {
+        pollfd p{sd_, POLLIN, 0};
+        if (poll(&p, 1, 60000) != 1) return false;
+        in->msg.assign(1 << 20, 0);
+        return QZcReceive(sd_, 0, &in->cntl, static_cast<int32_t>(in->msg.size()), in->msg.data()) > 0;
+    };
+    auto answerGet = [&](const Ind& in, const std::string& sum, const std::string& mod) {
+        std::string keep[2] = {sum + '\0', mod + '\0'};
+        QZcAttribute attrs[3]{};
+        for (int i = 0; i < 2; i++) {
+            attrs[i].attributeId.t = QZC_LOCAL_FORM;
+            attrs[i].attributeId.u.localForm = i + 1;
+            attrs[i].attributeValue.t = QZC_VAL_OS;
+            attrs[i].attributeValue.u.os.t = QZC_OS_STRING;
+            attrs[i].attributeValue.u.os.u.string = {static_cast<int32_t>(keep[i].size()),
+                                                     reinterpret_cast<uint8_t*>(&keep[i][0])};
+        }
+        attrs[2].attributeId.t = QZC_LOCAL_FORM;
+        attrs[2].attributeId.u.localForm = 4;
+        attrs[2].attributeValue.t = QZC_VAL_OS;
+        attrs[2].attributeValue.u.os.t = QZC_OS_COUNTER;
+        attrs[2].attributeValue.u.os.u.counter = 1;
+        QZcAttrList list{};
+        for (auto& at : attrs) list.v[list.n++] = &at;
+        QZcOpParmsPair vv[2] = {{QZC_KW_ATTR_LIST, reinterpret_cast<QZcOpVarType>(&list)}, {0, nullptr}};
+        return QZcGetRsp(bind_, in.cntl.u.msg.req_id, vv);
+    };
+    Ind first, second, third;
+    ASSERT_TRUE(next(&first)) << slaveLogs();
+    EXPECT_EQ(QZC_FU_GET, first.cntl.u.msg.fu_type);
+    // Nothing answered: the same check comes again once its deadline passed.
+    ASSERT_TRUE(next(&second)) << slaveLogs();
+    EXPECT_EQ(QZC_FU_GET, second.cntl.u.msg.fu_type);
+    EXPECT_NE(first.cntl.u.msg.req_id, second.cntl.u.msg.req_id);
+    std::string sum, mod;
+    {
+        ORSf copy(station.path(kDb).c_str());
+        ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, &mod, nullptr));
+    }
+    // The late answer names another checksum: taken, it would start a
+    // repair (a recent-updates request would come next). It is dropped,
+    // and the slave waits for the answer of its own request.
+    EXPECT_EQ(0, answerGet(first, sum == "0bad" ? "0bae" : "0bad", mod));
+    EXPECT_EQ(0, answerGet(second, sum, mod));
+    // Current: the slave sends its own slave entry.
+    ASSERT_TRUE(next(&third)) << slaveLogs();
+    EXPECT_EQ(QZC_FU_ACTION, third.cntl.u.msg.fu_type);
+    std::vector<unsigned char> dec(1 << 20);
+    QZcObject* obj = nullptr;
+    bool confirmed = false;
+    QZcActionType* type = nullptr;
+    QZcOpParmsPair vv[3] = {{QZC_KW_ACTION_INFO, nullptr}, {QZC_KW_ACCESS_CONTROL, nullptr}, {0, nullptr}};
+    ASSERT_GE(QZcActionInd(third.msg.data(), &third.cntl, dec.data(), static_cast<int32_t>(dec.size()), &obj,
+                           &confirmed, &type, vv),
+              0);
+    ASSERT_TRUE(type && type->t == QZC_LOCAL_FORM);
+    EXPECT_EQ(10, type->u.localForm);
+    EXPECT_TRUE(confirmed);
+    auto* ac = reinterpret_cast<QZcExternal*>(vv[1].variable);
+    ASSERT_TRUE(ac != nullptr);
+    EXPECT_EQ("SLAVE" + kSlave, std::string(reinterpret_cast<const char*>(ac->data)));
 }
 
 }  // namespace
