@@ -239,6 +239,13 @@ TEST_F(SlaveMode, TheSlaveUploadsItsEntryTakesTheDatabaseAndFollowsTheEvents) {
 
     // A copy that lost a line and gained a stranger is repaired by a check
     // the administration tool asks for on the slave's station.
+    auto refusals = [&] {
+        std::string l = log();
+        size_t n = 0;
+        for (size_t at = l.find("WARNING 22:"); at != std::string::npos; at = l.find("WARNING 22:", at + 1)) n++;
+        return n;
+    };
+    const size_t refusedBefore = refusals();
     qztest::stopProgram(slaveOrs_);
     slaveOrs_ = -1;
     {
@@ -251,6 +258,8 @@ TEST_F(SlaveMode, TheSlaveUploadsItsEntryTakesTheDatabaseAndFollowsTheEvents) {
                               {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"});
     ASSERT_GT(slaveOrs_, 0);
     expectInStep("after a restart with a wrong copy");
+    EXPECT_EQ(refusedBefore, refusals()) << "the master knows the slave now: the download came over TCP\n"
+                                         << slaveLogs();
     EXPECT_EQ(std::string::npos, station.readFile(kDb + std::string("DNLD")).find('\n'))
         << "no download file is left";
 }
@@ -512,6 +521,39 @@ TEST_F(SlaveMode, AnUnansweredCheckIsGivenUpAtItsDeadlineAndItsLateAnswerDropped
     auto* ac = reinterpret_cast<QZcExternal*>(vv[1].variable);
     ASSERT_TRUE(ac != nullptr);
     EXPECT_EQ("SLAVE" + kSlave, std::string(reinterpret_cast<const char*>(ac->data)));
+}
+
+// A copy that differs from the master's before the master knows the slave:
+// the master refuses it the TCP download, and the slave builds the copy
+// over CMIS instead, from the master's live lines alone.
+TEST_F(SlaveMode, ACopyIsRebuiltOverCmisWhenTheMasterRefusesTheTcpDownload) {
+    NEED_STATION(station, 27);
+    startPairWith(station, [&] {
+        createOk(entryFields("on=1", me_), "QZADDOBJ" + me_);
+        createOk(entryFields("gone=1", me_), "QZADDOBJ" + me_);
+        Value gone = orstest::nineTexts(entryFields("gone=1", me_));
+        Request del;
+        del.action = 6;
+        del.info = &gone;
+        del.identity = "QZADDOBJ" + me_;
+        ASSERT_EQ(-1, act(del).error) << log();
+        ORSfrw copy(station.path(kDb).c_str());
+        ASSERT_TRUE(copy.IsOpen());
+        ASSERT_GE(copy.AddLine(lineOf(entryFields("stranger=1", me_)), true), 0);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    expectInStep("after the download over CMIS");
+    EXPECT_NE(std::string::npos, log().find("WARNING 22:")) << "the TCP download was refused\n" << slaveLogs();
+    ORSf copy(station.path(kDb).c_str());
+    std::string owner;
+    ASSERT_EQ(0, copy.GetGlobalInfo(nullptr, nullptr, nullptr, &owner));
+    EXPECT_EQ(kSlave, owner);
+    EXPECT_EQ(std::string(copy.CsumFile()), [&] {
+        std::string sum;
+        copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr);
+        return sum;
+    }()) << "the header agrees with the lines";
+    EXPECT_EQ(std::string::npos, station.readFile(kDb).find("gone=1")) << "no deleted line is copied";
 }
 
 }  // namespace
