@@ -205,6 +205,7 @@ bool SlaveUpload::HandleConfirm(QZcPDUCntl& cntl, ORSfrw& db, time_t now) {
             return true;
         }
         needSlaveEntry_ = false;
+        ownEntryTaken_ = true;
         if (err.code >= 0) {
             slaveRequestResync();
             return true;

@@ -32,6 +32,10 @@ public:
     bool Expired(time_t now);
     // Asks the master, without confirmation, to delete the own slave entry.
     void KillSlaveEntry();
+    // A former master's entries wait in the upload file.
+    bool HoldsUploadFile() const { return uploadDb_ != nullptr; }
+    // The master has the own slave entry (it took it, or held it already).
+    bool OwnEntryTaken() const { return ownEntryTaken_; }
 
     // The wait after a failure (QZORS_UPLOAD_RETRY seconds, default 60).
     static int RetrySeconds();
@@ -45,6 +49,7 @@ private:
     std::unique_ptr<ORSfrw> uploadDb_;
     bool needSlaveEntry_ = false;
     bool sendingOwnEntry_ = false;
+    bool ownEntryTaken_ = false;
     time_t lastFailure_ = 0;
     QZsOrsEntry sent_;
     ORSoutstanding out_;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "eventbuf.h"
 #include "gc.h"
 #include "master.h"
 #include "master_requests.h"
@@ -52,6 +53,7 @@ struct Slave {
     bool resyncRequested = false;
     int pmFd = -1;
     QZdTimerId tick = 0;
+    QZdTimerId handOver = 0;  // the new-master event sent again
     bool stepQueued = false;
     std::deque<std::pair<QZcPDUCntl, std::vector<unsigned char>>> events;
     size_t eventBytes = 0;
@@ -74,6 +76,28 @@ int envSeconds(const char* name, int dflt) {
 
 // The loop's longest sleep (60 s) and the own slave entry's check (1800 s).
 int wakeSeconds() { return envSeconds("QZORS_SLAVE_WAKE", 60); }
+// How often a hand-over cut by a crash is announced again (60 s).
+int handOverSeconds() { return envSeconds("QZORS_HANDOVER_RESEND", 60); }
+
+// A former master that still holds its upload file may have ended before
+// its new master heard of the hand-over: the new-master event goes again to
+// the new master and to the slaves of the old file until the new master has
+// taken this node's slave entry.
+void announceHandOver() {
+    if (!X.running || !X.upload || X.upload->OwnEntryTaken() || G_masterName.empty()) {
+        if (X.handOver) qzdCancelTimer(X.handOver);
+        X.handOver = 0;
+        return;
+    }
+    ORSeventbuf eb(G_eventTimeout, G_eventChunkSize);
+    eb.addNewTarget(G_masterName);
+    QZsOrsEntry e;
+    int rc = X.db->Top();
+    while (rc == 0 && (rc = X.db->Get(&e)) == 0)
+        if (e.objectClass == ORS_SLAVE_CLASS && e.hostName != G_MyHostName && e.hostName != G_masterName)
+            eb.addNewTarget(e.hostName);
+    eb.sendNMevent(G_masterName);
+}
 int verifySeconds() { return envSeconds("QZORS_SLAVE_VERIFY", 1800); }
 
 std::string stamp(time_t t) {
@@ -559,6 +583,10 @@ void slaveLoopStart() {
     if (needSlaveEntry) X.upload->NeedSlaveEntry();
     G_cache.Flush();
     X.state = G_masterName.empty() ? 4 : 0;
+    if (X.upload->HoldsUploadFile() && !G_masterName.empty()) {
+        // From the loop, once bound.
+        X.handOver = qzdEvery(handOverSeconds() * 1000, announceHandOver);
+    }
     X.tick = qzdEvery(wakeSeconds() * 1000, [] {
         step(false);
         kick();
@@ -574,6 +602,7 @@ void slaveLoopStart() {
 
 void slaveLoopLeave() {
     if (X.tick) qzdCancelTimer(X.tick);
+    if (X.handOver) qzdCancelTimer(X.handOver);
     if (X.pmFd >= 0) qzdUnwatch(X.pmFd);
     X.resync.reset();
     X.upload.reset();

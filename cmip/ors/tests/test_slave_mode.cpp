@@ -556,4 +556,50 @@ TEST_F(SlaveMode, ACopyIsRebuiltOverCmisWhenTheMasterRefusesTheTcpDownload) {
     EXPECT_EQ(std::string::npos, station.readFile(kDb).find("gone=1")) << "no deleted line is copied";
 }
 
+// A hand-over cut short: the slave is down when the master hands it the
+// role, so the new-master event is lost. The old master, a slave now with
+// its upload file, announces the hand-over again until the new master has
+// its slave entry: once the slave is back it takes the role.
+TEST_F(SlaveMode, AHandOverTheNewMasterMissedIsAnnouncedAgainUntilItTakesTheRole) {
+    NEED_STATION(station, 28);
+    startPair(station);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    createOk(entryFields("kept=2", me_), "QZADDOBJ" + me_);
+    expectInStep("before the hand-over");
+    ASSERT_FALSE(HasFailure());
+    qztest::stopProgram(slaveOrs_);
+    slaveOrs_ = -1;
+    // The master is restarted with short waits: it gives up waiting for
+    // the new master at once and follows it as a slave.
+    qztest::stopProgram(ors_);
+    ors_ = qztest::startProgram({qztest::binPath("regsvcd")},
+                                {"QZORS_HANDOVER_WAIT=1", "QZORS_HANDOVER_RESEND=1", "QZORS_SLAVE_WAKE=1",
+                                 "QZORS_RESYNC_SETTLE=1", "QZORS_UPLOAD_RETRY=1"});
+    ASSERT_GT(ors_, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return get(nullptr).came; }, 30000)) << slaveLogs();
+    Value to = orstest::text(kSlave);
+    Request h;
+    h.action = 9;
+    h.info = &to;
+    h.identity = "QZORSUTIL" + me_;
+    ASSERT_EQ(-1, act(h).error) << log();
+    EXPECT_TRUE(qztest::eventually([&] { return log().find("INFO 33:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    slaveOrs_ = station.start({qztest::binPath("regsvcd")},
+                              {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"});
+    ASSERT_GT(slaveOrs_, 0);
+    EXPECT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 32:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            auto all = orstest::entriesOf(station.path(kDb));
+            return std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), me_)) != all.end();
+        },
+        60000))
+        << slaveLogs();
+    expectInStep("after the hand-over");
+}
+
 }  // namespace
