@@ -16,6 +16,7 @@
 #include "pmlink.h"
 #include "regsvcd.h"
 #include "slave_mode.h"
+#include "slave_replies.h"
 
 namespace {
 
@@ -491,32 +492,16 @@ int SlaveResync::updates(QZcPDUCntl& cntl, time_t now, bool intoFresh) {
     }
     out_.StillComing(now);
     QZcValue* reply = nullptr;
-    QZcValue* el = nullptr;
-    std::string line;
     auto* any = static_cast<QZcAnyType*>(vvFind(vv, QZC_KW_ACTION_REPLY_INFO));
-    if (!any || decode_any(any, &reply) != 0 || !isSequence(reply, 2, &el) || !isText(&el[0], &line) ||
-        el[1].t != QZC_VAL_UNIV || el[1].u.univ.t != QZC_UNIV_BOOLEAN) {
-        ORS_LOG(WARNING, 37, "ORSresync::HandleConfirm");
-        return kBusy;
-    }
-    const bool live = el[1].u.univ.u.boolVal != 0;
-    if (!line.empty() && line.back() != '\n') line.push_back('\n');
-    QZsOrsEntry parsed;
-    // Only a line of the file's own form is written into it.
-    if (line.find('\n') != line.size() - 1 || !QZsOrsParseLine(line, &parsed)) {
-        ORS_LOG(WARNING, 37, "ORSresync::HandleConfirm");
-        return kBusy;
-    }
-    if (intoFresh) {
-        if (live && parsed.live && fresh_->AddLine(line, true) < 0) ORS_LOG(WARNING, 9, "ORSresync::HandleConfirm");
-        return kBusy;
-    }
-    if (live && parsed.live) {
-        if ((*db_)->AddLine(line, true) >= 0) G_cache.AddedFileEntry(line);
-    } else if (!live) {
-        std::string removed;
-        if ((*db_)->DeleteLine(line, nullptr, &removed) >= 0) G_cache.DeletedFileEntry(removed.empty() ? line : removed);
-    }
+    OrsReply r = !any || decode_any(any, &reply) != 0
+                     ? OrsReply::kMalformed
+                     : applyUpdateReply(reply, intoFresh ? *fresh_ : **db_, intoFresh,
+                                        [intoFresh](const std::string& line, bool deleted) {
+                                            if (intoFresh) return;
+                                            if (deleted) G_cache.DeletedFileEntry(line);
+                                            else G_cache.AddedFileEntry(line);
+                                        });
+    if (r == OrsReply::kMalformed) ORS_LOG(WARNING, 37, "ORSresync::HandleConfirm");
     return kBusy;
 }
 
