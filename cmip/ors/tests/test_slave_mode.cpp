@@ -145,6 +145,35 @@ protected:
             << joined(liveLines(station_->readFile(kDb))) << slaveLogs();
     }
 
+    // The slave has uploaded its own entry, and its copy holds an entry
+    // added since.
+    void slaveFollowsWith(const std::string& instance) {
+        ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
+            << slaveLogs();
+        createOk(entryFields(instance, me_), "QZADDOBJ" + me_);
+        expectInStep("before the hand-over");
+        ASSERT_FALSE(HasFailure());
+    }
+    // The administration tool here hands the master role to the slave.
+    void handOverToSlave() {
+        Value to = orstest::text(kSlave);
+        Request h;
+        h.action = 9;
+        h.info = &to;
+        h.identity = "QZORSUTIL" + me_;
+        ASSERT_EQ(-1, act(h).error) << log();
+    }
+    // The new master's database holds the old master's slave entry.
+    void expectOldMasterFollows() {
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                auto all = orstest::entriesOf(station_->path(kDb));
+                return std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), me_)) != all.end();
+            },
+            60000))
+            << slaveLogs();
+    }
+
     // A request from a client on the station itself to its own slave.
     int fromStation(const std::function<int()>& body) {
         QZcClose(bind_);
@@ -402,28 +431,13 @@ TEST_F(SlaveMode, TheMasterRoleMovesToTheSlaveAndTheOldMasterFollowsIt) {
     NEED_STATION(station, 25);
     startPair(station);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
-        << slaveLogs();
-    createOk(entryFields("kept=1", me_), "QZADDOBJ" + me_);
-    expectInStep("before the hand-over");
-    ASSERT_FALSE(HasFailure());
-    Value to = orstest::text(kSlave);
-    Request h;
-    h.action = 9;
-    h.info = &to;
-    h.identity = "QZORSUTIL" + me_;
-    ASSERT_EQ(-1, act(h).error) << log();
+    ASSERT_NO_FATAL_FAILURE(slaveFollowsWith("kept=1"));
+    ASSERT_NO_FATAL_FAILURE(handOverToSlave());
     EXPECT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 32:") != std::string::npos; }, 60000))
         << slaveLogs();
     EXPECT_TRUE(qztest::eventually([&] { return log().find("INFO 33:") != std::string::npos; }, 60000))
         << slaveLogs();
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            auto all = orstest::entriesOf(station.path(kDb));
-            return std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), me_)) != all.end();
-        },
-        60000))
-        << slaveLogs();
+    expectOldMasterFollows();
     {
         ORSf copy(station.path(kDb).c_str());
         std::string owner;
@@ -564,11 +578,7 @@ TEST_F(SlaveMode, AHandOverTheNewMasterMissedIsAnnouncedAgainUntilItTakesTheRole
     NEED_STATION(station, 28);
     startPair(station);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
-        << slaveLogs();
-    createOk(entryFields("kept=2", me_), "QZADDOBJ" + me_);
-    expectInStep("before the hand-over");
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(slaveFollowsWith("kept=2"));
     qztest::stopProgram(slaveOrs_);
     slaveOrs_ = -1;
     // The master is restarted with short waits: it gives up waiting for
@@ -579,12 +589,7 @@ TEST_F(SlaveMode, AHandOverTheNewMasterMissedIsAnnouncedAgainUntilItTakesTheRole
                                  "QZORS_RESYNC_SETTLE=1", "QZORS_UPLOAD_RETRY=1"});
     ASSERT_GT(ors_, 0);
     ASSERT_TRUE(qztest::eventually([&] { return get(nullptr).came; }, 30000)) << slaveLogs();
-    Value to = orstest::text(kSlave);
-    Request h;
-    h.action = 9;
-    h.info = &to;
-    h.identity = "QZORSUTIL" + me_;
-    ASSERT_EQ(-1, act(h).error) << log();
+    ASSERT_NO_FATAL_FAILURE(handOverToSlave());
     EXPECT_TRUE(qztest::eventually([&] { return log().find("INFO 33:") != std::string::npos; }, 60000))
         << slaveLogs();
     slaveOrs_ = station.start({qztest::binPath("regsvcd")},
@@ -592,13 +597,7 @@ TEST_F(SlaveMode, AHandOverTheNewMasterMissedIsAnnouncedAgainUntilItTakesTheRole
     ASSERT_GT(slaveOrs_, 0);
     EXPECT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 32:") != std::string::npos; }, 60000))
         << slaveLogs();
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            auto all = orstest::entriesOf(station.path(kDb));
-            return std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), me_)) != all.end();
-        },
-        60000))
-        << slaveLogs();
+    expectOldMasterFollows();
     expectInStep("after the hand-over");
 }
 
