@@ -69,11 +69,7 @@ void ORSeventbuf::blastEvent(const QZcValue* value, int actionType) {
         return;
     }
     std::string identity = std::string("MASTER") + G_MyHostName;
-    QZcExternal ac{};
-    ac.ctxid = 1;
-    ac.encoding = 1;
-    ac.length = static_cast<int32_t>(identity.size() + 1);
-    ac.data = reinterpret_cast<uint8_t*>(&identity[0]);
+    QZcExternal ac = accessControl(identity);
     QZcObjectClass oc{};
     oc.t = QZC_GLOBAL_FORM;
     oc.u.globalForm = {11, kSlaveClassArcs};
@@ -91,22 +87,10 @@ void ORSeventbuf::blastEvent(const QZcValue* value, int actionType) {
         oi.u.dn.n = 1;
         oi.u.dn.v[0] = &rdn;
         QZcObject object{&oc, &oi};
-        // No OSI stack here: the destination is the node's address when it
-        // is another station (pmd finds the slave's daemon among that
-        // station's applications), else its name.
-        QZcAddress to{};
-        uint32_t ip = 0;
-        if (otherStation(node, &ip)) {
-            to.t = QZC_ADDR_NETWORK;
-            to.u.network_address.t = QZC_NETADDR_IP;
-            std::memcpy(to.u.network_address.u.ipAddress, &ip, 4);
-        } else {
-            to.t = QZC_ADDR_NODE_NAME;
-            to.u.node_name = &node[0];
-        }
+        OrsDestination dest(node);
         QZcOpParmsPair vv[4] = {{QZC_KW_ACCESS_CONTROL, reinterpret_cast<QZcOpVarType>(&ac)},
                                 {QZC_KW_ACTION_INFO, reinterpret_cast<QZcOpVarType>(&info)},
-                                {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&to)},
+                                {QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)},
                                 {0, nullptr}};
         send_nc_action_request(&object, actionType, vv);
     }

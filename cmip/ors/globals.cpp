@@ -16,3 +16,4 @@ int G_cacheSize1 = 100;
 int G_cacheSize2 = 100;
 int G_cacheSize3 = 100;
 int G_cacheSize4 = 100;
+OrsSlaveHooks G_slaveHooks;

@@ -140,20 +140,7 @@ QZcObject* masterObject() {
 
 int check_oc_scope(const OrsIndication& ind) {
     ORS_PROC("check_oc_scope");
-    const QZcObjectClass* oc = ind.object ? ind.object->oc : nullptr;
-    bool ours = oc && oc->t == QZC_GLOBAL_FORM && oc->u.globalForm.length == 11 && oc->u.globalForm.id &&
-                std::memcmp(oc->u.globalForm.id, kMasterClassArcs, sizeof kMasterClassArcs) == 0;
-    if (!ours) {
-        refuseClass(ind);
-        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "check_oc_scope");
-        return 1;
-    }
-    if (QZcScope* s = scoped_request(ind.vv)) {
-        refuseScope(ind, s);
-        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "check_oc_scope");
-        return 1;
-    }
-    return 0;
+    return check_class_scope(ind, kMasterClassArcs, "check_oc_scope");
 }
 
 void add_del_callback(const std::string& line, const std::string& time, int deleted, ORSfrw* db) {
@@ -375,30 +362,9 @@ void do_the_get(const OrsIndication& ind, ORSfrw& db) {
         send_get_response(ind.cntl, vv);
         return;
     }
-    // One entry per asked item, in the order asked.
-    static QZcGetInfoStatus slots[QZC_ATTR_LIST_MAX];
-    static QZcAttributeIdError errs[QZC_ATTR_LIST_MAX];
-    static QZcGetListError gle;
-    gle = QZcGetListError{};
-    gle.m = 0x03 | 0x04;
-    gle.moc = masterObject()->oc;
-    gle.moi = masterObject()->oi;
-    gle.currentTime = &now;
-    for (int i = 0; i < ids->n && i < QZC_ATTR_LIST_MAX; i++) {
-        if (known(ids->v[i])) {
-            slots[i].t = 1;
-            slots[i].u.attribute = &attrs[ids->v[i]->u.localForm];
-        } else {
-            errs[i] = QZcAttributeIdError{5, ids->v[i]};
-            slots[i].t = 0;
-            slots[i].u.attributeIdError = &errs[i];
-        }
-        gle.v[gle.n++] = &slots[i];
-    }
-    QZcErrors e{};
-    e.t = 7;
-    e.u.getListError = &gle;
-    send_error_response(ind.cntl, &e);
+    send_get_list_error(
+        ind, *ids, [&](const QZcAttributeId* id) { return known(id) ? &attrs[id->u.localForm] : nullptr; },
+        masterObject(), &now);
     ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "do_the_get");
 }
 

@@ -93,6 +93,7 @@ void leaveMode() {
     S.bindTimer = 0;
     if (S.pmFd >= 0) qzdUnwatch(S.pmFd);
     S.pmFd = -1;
+    if (S.mode == 1 && G_slaveHooks.leave) G_slaveHooks.leave();
     abort_transactions();
     endHandOver();
     delete G_eb;
@@ -183,26 +184,24 @@ void onPostmaster(int, short) {
     masterDispatch(ind, *S.db, *S.trust);
 }
 
-// The bind, tried again while the postmaster does not accept it yet: after
-// waits of 0.5, 1, 2, 4, 8 and 16 seconds the daemon gives up.
-void bindPostmaster(int waitTenths) {
+}  // namespace
+
+void bindPostmasterThen(std::function<void(int)> bound, const char* who, int waitTenths) {
     S.bindTimer = 0;
     int fd = -1, code = 0;
     int rc = open_infrastructure(&fd, &code);
     if (rc == 0) {
-        S.pmFd = fd;
-        qzdWatch(fd, POLLIN, onPostmaster);
+        bound(fd);
         return;
     }
     if (rc == -2 && waitTenths <= 300) {
-        S.bindTimer = qzdAfter(waitTenths * 100, [waitTenths] { bindPostmaster(waitTenths * 2); });
+        S.bindTimer =
+            qzdAfter(waitTenths * 100, [bound, who, waitTenths] { bindPostmasterThen(bound, who, waitTenths * 2); });
         return;
     }
-    ORS_LOG(DISASTER, 3, "masterMain");
+    ORS_LOG(DISASTER, 3, who);
     fatalCleanup(1);
 }
-
-}  // namespace
 
 void cacheMain() {
     ORS_PROC("cacheMain");
@@ -277,7 +276,12 @@ void masterMain() {
         ORS_LOG(INFO, 28);
         decideMode();
     });
-    bindPostmaster(5);
+    bindPostmasterThen(
+        [](int fd) {
+            S.pmFd = fd;
+            qzdWatch(fd, POLLIN, onPostmaster);
+        },
+        "masterMain");
     // The automatic collection: looked at once a minute, run when the
     // interval has passed and the garbage is over the threshold.
     S.timer = qzdEvery(60 * 1000, [] {
@@ -298,4 +302,5 @@ void slaveMain() {
         fatalCleanup(2);
         return;
     }
+    if (G_slaveHooks.start) G_slaveHooks.start();
 }

@@ -11,76 +11,60 @@
 
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <set>
 
+#include "qznamecache.h"
 #include "regsvcd.h"
 
 namespace {
 
-// What the resolver said of each name and this station's addresses, kept
-// for a few seconds while /etc/hosts stays as it was: every event to a
-// slave and every request naming a host asks, and a name no resolver knows
-// costs a query each time.
-struct Resolved {
-    std::map<std::string, std::set<uint32_t>> names;
-    std::set<uint32_t> own;
-    bool ownKnown = false;
+// This station's addresses, read again every few seconds.
+struct Own {
+    std::set<uint32_t> addrs;
+    bool known = false;
     time_t at = 0;
-    struct stat hosts {};
 };
 constexpr time_t kKeepSeconds = 5;
-constexpr size_t kMaxNames = 1024;  // whatever names peers send
 
-Resolved& resolved() {
-    static Resolved r;
+Own& own() {
+    static Own o;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    struct stat st {};
-    if (stat("/etc/hosts", &st) != 0) st = {};
-    if (now.tv_sec - r.at >= kKeepSeconds || st.st_ino != r.hosts.st_ino || st.st_dev != r.hosts.st_dev ||
-        st.st_size != r.hosts.st_size || st.st_mtim.tv_sec != r.hosts.st_mtim.tv_sec ||
-        st.st_mtim.tv_nsec != r.hosts.st_mtim.tv_nsec || r.names.size() >= kMaxNames) {
-        r = Resolved();
-        r.at = now.tv_sec;
-        r.hosts = st;
+    if (now.tv_sec - o.at >= kKeepSeconds) {
+        o = Own();
+        o.at = now.tv_sec;
     }
-    return r;
+    return o;
 }
 
-// The IPv4 addresses of the host name (network byte order); empty when it
-// does not resolve.
+// The host name's address (network order) as the process's name cache
+// knows it now: the hosts file at once, else an earlier answer; a name not
+// looked up yet has none until its lookup, on a worker of the cache, is in.
+// Every event to a slave and every request naming a host asks, so no
+// lookup may hold up the loop.
 std::set<uint32_t> addressesOf(const std::string& host) {
     std::set<uint32_t> out;
     if (host.empty() || host.size() > 255) return out;
-    Resolved& r = resolved();
-    auto known = r.names.find(host);
-    if (known != r.names.end()) return known->second;
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) == 0) {
-        for (addrinfo* a = res; a; a = a->ai_next)
-            out.insert(reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
-        freeaddrinfo(res);
-    }
-    r.names[host] = out;
+    std::string official;
+    uint32_t addr = 0;
+    if (QZnameCacheShared().findHost(host, &official, &addr) == QZnameCache::Host::known && addr != 0)
+        out.insert(addr);
     return out;
 }
 
 bool isOwnAddress(uint32_t a) {
     if ((ntohl(a) >> 24) == 127) return true;
-    Resolved& r = resolved();
-    if (!r.ownKnown) {
+    Own& o = own();
+    if (!o.known) {
         ifaddrs* list = nullptr;
         if (getifaddrs(&list) != 0) return false;
         for (ifaddrs* i = list; i; i = i->ifa_next)
             if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET)
-                r.own.insert(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+                o.addrs.insert(reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
         freeifaddrs(list);
-        r.ownKnown = true;
+        o.known = true;
     }
-    return r.own.count(a) != 0;
+    return o.addrs.count(a) != 0;
 }
 
 }  // namespace
@@ -110,4 +94,18 @@ bool otherStation(const std::string& host, uint32_t* ip) {
         if (isOwnAddress(a)) return false;
     *ip = *all.begin();
     return true;
+}
+
+std::set<uint32_t> hostAddresses(const std::string& host) { return addressesOf(host); }
+
+OrsDestination::OrsDestination(const std::string& host) : name(host) {
+    uint32_t ip = 0;
+    if (otherStation(host, &ip)) {
+        to.t = QZC_ADDR_NETWORK;
+        to.u.network_address.t = QZC_NETADDR_IP;
+        std::memcpy(to.u.network_address.u.ipAddress, &ip, 4);
+    } else {
+        to.t = QZC_ADDR_NODE_NAME;
+        to.u.node_name = &name[0];
+    }
 }

@@ -3,6 +3,7 @@
 // so a long run allocates nothing per message.
 #include "pmlink.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@ QZcRcvHandle gSd = -1;
 // The receive buffer (the message in hand), the indication decode buffer,
 // the value decode buffer and the encode buffer.
 std::vector<unsigned char> gRecv, gDecode, gValue, gEncode;
+size_t gInHand = 0;  // the bytes of the message in hand
 
 bool grow(std::vector<unsigned char>& b) {
     size_t n = b.empty() ? 2048 : b.size() * 2;
@@ -101,11 +103,22 @@ int do_QZcReceive(QZcPDUCntl* cntl) {
         }
     }
     QZcPDUCntl peeked = *cntl;
+    gInHand = static_cast<size_t>(m.len_read);
     rc = QZcReceive(gSd, 0, cntl, static_cast<int32_t>(gRecv.size()), gRecv.data());
     if (rc > 0) return 0;
     if (rc == 0 && (confirmation || peeked.u.msg.len_read == 0)) return 0;
     ORS_LOG(ERROR, 16);
     return 1;
+}
+
+void holdMessage(std::vector<unsigned char>* out) {
+    out->assign(gRecv.begin(), gRecv.begin() + static_cast<long>(std::min(gInHand, gRecv.size())));
+}
+
+void restoreMessage(const std::vector<unsigned char>& bytes) {
+    if (gRecv.size() < bytes.size() || gRecv.empty()) gRecv.assign(std::max<size_t>(bytes.size(), 2048), 0);
+    std::copy(bytes.begin(), bytes.end(), gRecv.begin());
+    gInHand = bytes.size();
 }
 
 namespace {
@@ -267,6 +280,43 @@ void refuseClass(const OrsIndication& ind) {
 
 void refuseAccess(const OrsIndication& ind) { sendCode(ind, 2); }
 
+void send_get_list_error(const OrsIndication& ind, const QZcAttrIdList& ids,
+                         const std::function<QZcAttribute*(const QZcAttributeId*)>& find, QZcObject* object,
+                         QZcGenTime* now) {
+    static QZcGetInfoStatus slots[QZC_ATTR_LIST_MAX];
+    static QZcAttributeIdError errs[QZC_ATTR_LIST_MAX];
+    static QZcGetListError gle;
+    gle = QZcGetListError{};
+    gle.m = 0x03 | (now ? 0x04 : 0);
+    gle.moc = object ? object->oc : nullptr;
+    gle.moi = object ? object->oi : nullptr;
+    gle.currentTime = now;
+    for (int i = 0; i < ids.n && i < QZC_ATTR_LIST_MAX; i++) {
+        if (QZcAttribute* a = find(ids.v[i])) {
+            slots[i].t = 1;
+            slots[i].u.attribute = a;
+        } else {
+            errs[i] = QZcAttributeIdError{5, ids.v[i]};
+            slots[i].t = 0;
+            slots[i].u.attributeIdError = &errs[i];
+        }
+        gle.v[gle.n++] = &slots[i];
+    }
+    QZcErrors e{};
+    e.t = 7;
+    e.u.getListError = &gle;
+    send_error_response(ind.cntl, &e);
+}
+
+QZcExternal accessControl(std::string& identity) {
+    QZcExternal ac{};
+    ac.ctxid = 1;
+    ac.encoding = 1;
+    ac.length = static_cast<int32_t>(identity.size() + 1);
+    ac.data = reinterpret_cast<uint8_t*>(&identity[0]);
+    return ac;
+}
+
 void refuseAction(const OrsIndication& ind) {
     if (!ind.confirmed) return;
     QZcNoSuchAction n{};
@@ -316,6 +366,23 @@ void refuseScope(const OrsIndication& ind, QZcScope* s) {
 void refuseResource(const OrsIndication& ind) { sendCode(ind, 104); }
 void refuseOperation(const OrsIndication& ind) { sendCode(ind, 103); }
 void refuseMistyped(const OrsIndication& ind) { sendCode(ind, 102); }
+
+int check_class_scope(const OrsIndication& ind, const QZcOIdType* arcs, const char* who) {
+    const QZcObjectClass* oc = ind.object ? ind.object->oc : nullptr;
+    bool ours = oc && oc->t == QZC_GLOBAL_FORM && oc->u.globalForm.length == 11 && oc->u.globalForm.id &&
+                std::memcmp(oc->u.globalForm.id, arcs, 11 * sizeof(QZcOIdType)) == 0;
+    if (!ours) {
+        refuseClass(ind);
+        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, who);
+        return 1;
+    }
+    if (QZcScope* s = scoped_request(ind.vv)) {
+        refuseScope(ind, s);
+        ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, who);
+        return 1;
+    }
+    return 0;
+}
 
 int check_ac_format(const OrsIndication& ind, const QZcExternal* ac) {
     ORS_PROC("check_ac_format");
@@ -370,16 +437,60 @@ bool isSequence(const QZcValue* v, int n, QZcValue** elems) {
     return true;
 }
 
-int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+namespace {
+
+int sendAction(QZcObject* object, int actionType, QZcOpParmsPair* vv, int mode, const char* who) {
     QZcActionType type{};
     type.t = QZC_LOCAL_FORM;
     type.u.localForm = actionType;
     QZcRcvHandle fd = -1;
     int32_t status = 0;
-    int32_t rc = QZcActionReq(gBind, object, 0, &type, vv, &fd, &status);
-    if (rc < 0) ORS_LOG(WARNING, 38, "send_nc_action_request");
+    int32_t rc = QZcActionReq(gBind, object, mode, &type, vv, &fd, &status);
+    if (rc < 0) ORS_LOG(WARNING, 38, who);
     return rc;
 }
+
+}  // namespace
+
+int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+    return sendAction(object, actionType, vv, 0, "send_nc_action_request");
+}
+
+int send_cf_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv) {
+    return sendAction(object, actionType, vv, 1, "send_cf_action_request");
+}
+
+int send_get_request(QZcObject* object, QZcOpParmsPair* vv) {
+    QZcRcvHandle fd = -1;
+    int32_t status = 0;
+    int32_t rc = QZcGetReq(gBind, object, vv, &fd, &status);
+    if (rc < 0) ORS_LOG(WARNING, 38, "send_get_request");
+    return rc;
+}
+
+namespace {
+
+template <typename Decode>
+int decodeConfirm(QZcPDUCntl* cntl, QZcOpParmsPair* vv, Decode decode) {
+    std::vector<QZcOpParmsPair> asked;
+    for (QZcOpParmsPair* p = vv; p->keyword; p++) asked.push_back(*p);
+    for (;;) {
+        for (size_t i = 0; i < asked.size(); i++) vv[i] = asked[i];
+        int32_t rc = gDecode.empty() || gRecv.empty()
+                         ? -5
+                         : decode(gRecv.data(), cntl, gDecode.data(), static_cast<int32_t>(gDecode.size()), vv);
+        if (rc >= 0) return 0;
+        if (!tooSmall(rc) || !grow(gDecode)) {
+            ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "decode_cnf");
+            return 1;
+        }
+    }
+}
+
+}  // namespace
+
+int decode_action_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv) { return decodeConfirm(cntl, vv, QZcActionCnf); }
+int decode_get_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv) { return decodeConfirm(cntl, vv, QZcGetCnf); }
 
 QZcValue textValue(const std::string& s, std::string* keep) {
     keep->assign(s.c_str(), s.size() + 1);

@@ -3,7 +3,9 @@
 // that only grow, and the replies and error responses.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "qzcerrors.h"
 #include "qzcrecords.h"
@@ -27,6 +29,11 @@ bool pmBound();
 
 // 0 a message is in hand, -1 one was taken and dropped, 1 the link failed.
 int do_QZcReceive(QZcPDUCntl* cntl);
+// The message in hand kept aside (its bytes), and put back in hand later:
+// for an event that waits until the slave is free to apply it.
+void holdMessage(std::vector<unsigned char>* out);
+void restoreMessage(const std::vector<unsigned char>& bytes);
+
 // 0 when the message in hand is an action indication with a local-form
 // action type; otherwise the sender has been answered (when it asked) and
 // the result is 1.
@@ -45,6 +52,15 @@ int send_action_response(const QZcPDUCntl& cntl, QZcOpParmsPair* vv, int linked 
 int send_get_response(const QZcPDUCntl& cntl, QZcOpParmsPair* vv);
 void send_error_response(const QZcPDUCntl& cntl, QZcErrors* error);
 
+// The get-list error for a get whose list names attributes the object does
+// not have: one entry per asked id, in the order asked, the attribute that
+// find gives or noSuchAttribute (5). now, when given, is the current time.
+void send_get_list_error(const OrsIndication& ind, const QZcAttrIdList& ids,
+                         const std::function<QZcAttribute*(const QZcAttributeId*)>& find, QZcObject* object,
+                         QZcGenTime* now);
+// The access-control parameter whose text is identity (its NUL counted).
+QZcExternal accessControl(std::string& identity);
+
 // The common refusals, each answered only when confirmed.
 void refuseClass(const OrsIndication& ind);                 // 0
 void refuseAccess(const OrsIndication& ind);                // 2
@@ -55,6 +71,11 @@ void refuseScope(const OrsIndication& ind, QZcScope* s);    // 16
 void refuseResource(const OrsIndication& ind);              // 104
 void refuseOperation(const OrsIndication& ind);             // 103
 void refuseMistyped(const OrsIndication& ind);              // 102
+
+// 0 when the indication names the class of these 11 arcs in its global
+// form and no scope but the base object; else 1 after the refusal (who in
+// the trace).
+int check_class_scope(const OrsIndication& ind, const QZcOIdType* arcs, const char* who);
 
 // 0 when the access control has the registration service's form; else the
 // refusal has been sent and the result is 1.
@@ -80,3 +101,11 @@ QZcValue sequenceValue(QZcValue* elems, int n);
 // A non-confirmed action request; the library's result (negative on
 // failure, message 38 logged).
 int send_nc_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv);
+// A confirmed action request and a get request: the request id the
+// confirm will carry, or a negative code (message 38 logged).
+int send_cf_action_request(QZcObject* object, int actionType, QZcOpParmsPair* vv);
+int send_get_request(QZcObject* object, QZcOpParmsPair* vv);
+// The confirm in hand decoded into the decode buffer, the keywords of vv
+// filled: 0, or 1 when it cannot be read.
+int decode_action_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv);
+int decode_get_cnf(QZcPDUCntl* cntl, QZcOpParmsPair* vv);

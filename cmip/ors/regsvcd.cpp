@@ -4,6 +4,7 @@
 #include "regsvcd.h"
 
 #include <netdb.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include "orslog.h"
 #include "qzdaemon.h"
 #include "qzlookup.h"
+#include "qznamecache.h"
 #include "qztl.h"
+#include "slave_mode.h"
 
 namespace {
 
@@ -133,9 +136,15 @@ int main(int argc, char** argv) {
     if (!G_cache.Create(static_cast<size_t>(G_cacheSize1) * 1024, static_cast<size_t>(G_cacheSize2) * 1024,
                         static_cast<size_t>(G_cacheSize3) * 1024, static_cast<size_t>(G_cacheSize4) * 1024))
         ORS_LOG(ERROR, 50);
+    G_slaveHooks.start = slaveLoopStart;
+    G_slaveHooks.leave = slaveLoopLeave;
     qzdOnExit([] {
         leaveMode();
     });
+    // The names requests carry are looked up off the loop; their answers
+    // come in here.
+    if (QZnameCacheShared().notifyFd() >= 0)
+        qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) { QZnameCacheShared().collect(); });
     qzdOnStartupComplete([] {
         inLoop = true;
         decideMode();

@@ -1,6 +1,7 @@
 // The registration daemon's process-wide state and its modes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "orsc.h"
@@ -37,6 +38,17 @@ void decideMode();
 void cacheMain();
 void masterMain();
 void slaveMain();
+// Slave mode's work, which lives above this library: started once the
+// mode lock is held, and ended when the mode is left.
+struct OrsSlaveHooks {
+    void (*start)() = nullptr;
+    void (*leave)() = nullptr;
+};
+extern OrsSlaveHooks G_slaveHooks;
+// The bind to the postmaster, tried again while it does not accept it yet:
+// after waits of 0.5, 1, 2, 4, 8 and 16 seconds the daemon gives up
+// (message 3 with who). bound is given the socket.
+void bindPostmasterThen(std::function<void(int)> bound, const char* who, int waitTenths = 5);
 // Ends the mode that runs (its descriptors, timers and locks).
 void leaveMode();
 

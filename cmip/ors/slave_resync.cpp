@@ -14,6 +14,14 @@ bool hex8(const std::string& t) {
 
 long hexValue(const std::string& t) { return std::strtol(t.c_str(), nullptr, 16); }
 
+// How long a master's change may still have its events on the way, and the
+// least time between two checks (QZORS_RESYNC_SETTLE seconds, default 60).
+long settleSeconds() {
+    const char* e = std::getenv("QZORS_RESYNC_SETTLE");
+    long v = e ? std::strtol(e, nullptr, 10) : 0;
+    return v > 0 && v <= 3600 ? v : 60;
+}
+
 }  // namespace
 
 time_t GetGenTime(const QZcGenTime& g) {
@@ -33,7 +41,7 @@ time_t GetGenTime(const QZcGenTime& g) {
 }
 
 bool ORSresyncPolicy::NeedToResync(time_t now) const {
-    if (now - lastStartTime_ <= 59) return false;
+    if (now - lastStartTime_ <= settleSeconds() - 1) return false;
     if ((now - lastConfirmTime_) / 60 > resyncMinutes_) return true;
     if (!lastUpdateOK_) return true;
     if (lastConfirmTime_ > lastTransferTime_ && lastConfirmTime_ > lastTcpActivity_) return false;
@@ -62,7 +70,7 @@ ORSresyncPolicy::Decision ORSresyncPolicy::Check(const OrsMasterState& m, bool o
         lastUpdateTime_ = ownMod.substr(0, 11);
         return kUpToDate;
     }
-    if (m.haveCurrentTime && m.currentTime - hexValue(m.lastUpdate) <= 59 && m.lastUpdate != ownMod)
+    if (m.haveCurrentTime && m.currentTime - hexValue(m.lastUpdate) <= settleSeconds() - 1 && m.lastUpdate != ownMod)
         return kPostponed;
     if (lastTransferTime_ > lastStatusTime_) return kDownload;
     since_ = lastUpdateTime_.empty() ? ownMod : lastUpdateTime_;

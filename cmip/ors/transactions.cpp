@@ -251,12 +251,12 @@ void startDownload(const OrsIndication& ind, ORSfrw& db, const QZcValue* v) {
     // Beside the database: "/usr/QZ/conf/qzorsdnld" for the station's.
     std::string dbPath = db.Filename();
     gSnapshot = dbPath.substr(0, dbPath.rfind('/') + 1) + "qzorsdnld";
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return refuse("ORSdownload");
-    sockaddr_in to = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
-    freeaddrinfo(res);
+    // The sender check has had the name's address from the name cache.
+    std::set<uint32_t> addrs = hostAddresses(host);
+    if (addrs.empty()) return refuse("ORSdownload");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = *addrs.begin();
     to.sin_port = htons(static_cast<uint16_t>(port));
     auto d = std::make_unique<Download>();
     d->sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

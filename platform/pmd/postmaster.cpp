@@ -347,7 +347,7 @@ void Postmaster::request(Registration& from, const Request& rq) {
             std::memcpy(&to.sin_addr, d.v.ipaddress->ip.value, 4);
             to.sin_port = uint16_t(d.v.ipaddress->port);
             if (req.peitype == kPeiSnmp) return relay(from, rq, to);
-            if (local(to.sin_addr.s_addr)) return byObject(from, rq);
+            if (local(to.sin_addr.s_addr)) return byObject(from, rq, 0, true);
             // Another station whose applications are this postmaster's
             // clients over TCP: among them; else to its own pmd.
             if (regs_.anyFrom(to.sin_addr.s_addr)) return byObject(from, rq, to.sin_addr.s_addr);
@@ -355,10 +355,10 @@ void Postmaster::request(Registration& from, const Request& rq) {
         }
         if (d.t == kAddrNodename && d.v.nodename != nullptr) {
             std::string node = text(d.v.nodename->value, d.v.nodename->length);
-            if (out_.isLocalName && out_.isLocalName(node)) return byObject(from, rq);
+            if (out_.isLocalName && out_.isLocalName(node)) return byObject(from, rq, 0, true);
             uint32_t addr = 0;
             if (!out_.stationAddress || !out_.stationAddress(node, &addr)) return fail(from, rq, kNodeNotFound);
-            if (local(addr)) return byObject(from, rq);
+            if (local(addr)) return byObject(from, rq, 0, true);
             if (regs_.anyFrom(addr)) return byObject(from, rq, addr);
             return forward(from, rq, addr, nullptr, kNodeNotFound);
         }
@@ -379,12 +379,19 @@ void Postmaster::request(Registration& from, const Request& rq) {
     byObject(from, rq);
 }
 
-void Postmaster::byObject(Registration& from, const Request& rq, uint32_t station) {
+void Postmaster::byObject(Registration& from, const Request& rq, uint32_t station, bool named) {
     std::string agent, host;
     const PSERVERObjectClass* c = (rq.req->m & 0x10) ? rq.req->objectClass : nullptr;
     const PSERVERObjectInstance* i = (rq.req->m & 0x20) ? rq.req->objectInstance : nullptr;
     const std::string cls = classText(c);
     Registration* to = nullptr;
+    // A request for the registration service that another station sent to
+    // this one is for this station's daemon, whatever master its database
+    // names: a master handing its role over must still hear its slaves.
+    if (named && station == 0 && from.kind == RegKind::Link && (cls == kOrsMasterClass || cls == kOrsSlaveClass)) {
+        to = regs_.byNameFrom("QZORS_M", 0);
+        if (to != nullptr) return deliver(from, *to, rq, rq.req->cancelGetId);
+    }
     if (out_.lookupObjectManager && out_.lookupObjectManager(cls, instanceText(i), &agent, &host)) {
         // An entry whose manager runs on another station: there, by name,
         // unless that station's manager is a client here. A target host

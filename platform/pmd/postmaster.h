@@ -125,7 +125,9 @@ private:
     void broadcastEvent(Registration& from, const Request& rq);
     // To the registration the registration file names for the object, on
     // this station (0) or among another station's registrations here.
-    void byObject(Registration& from, const Request& rq, uint32_t station = 0);
+    // named: the request names this station as its destination (a link's
+    // request for the registration service then goes to this station's).
+    void byObject(Registration& from, const Request& rq, uint32_t station = 0, bool named = false);
     void relay(Registration& from, const Request& rq, const sockaddr_in& to);
     // To the station's pmd over a link (toName: the registration there;
     // cancelGetId: a cancel-get's get by that pmd's id, -1 none).

@@ -21,6 +21,8 @@ const char* kLog = "/usr/QZ/log/regsvcd.log";
 QZcOIdType kMasterArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 2, 19};
 QZcOIdType kOtherArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 2, 17};
 QZcOIdType kNameArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 3, 36};
+QZcOIdType kSlaveArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 2, 18};
+QZcOIdType kSlaveNameArcs[11] = {1, 3, 6, 1, 4, 1, 59413, 2, 2, 3, 35};
 
 struct Pairs {
     std::vector<QZcOpParmsPair> p{QZcOpParmsPair{0, nullptr}};
@@ -182,27 +184,39 @@ void MasterTest::createOk(const std::vector<std::string>& fields, const std::str
 
 namespace {
 
-QZcObject* objectOf(bool other) {
-    static QZcObjectClass oc[2];
-    static QZcRelativeDistinguishedName rdn;
-    static QZcObjectInstance oi;
-    static QZcObject o[2];
-    static uint8_t name[] = "QZORS_M";
-    for (int i = 0; i < 2; i++) {
-        oc[i].t = QZC_GLOBAL_FORM;
-        oc[i].u.globalForm = {11, i ? kOtherArcs : kMasterArcs};
+// A registration object: its class, and the instance of one name.
+struct ObjectParts {
+    QZcObjectClass oc{};
+    QZcRelativeDistinguishedName rdn{};
+    QZcObjectInstance oi{};
+    QZcObject o{};
+    QZcObject* make(QZcOIdType* classArcs, QZcOIdType* nameArcs, uint8_t* name, int32_t length) {
+        oc.t = QZC_GLOBAL_FORM;
+        oc.u.globalForm = {11, classArcs};
+        rdn.n = 1;
+        rdn.ava[0].attributeType = {11, nameArcs};
+        rdn.ava[0].attributeValue.t = QZC_VAL_UNIV;
+        rdn.ava[0].attributeValue.u.univ.t = QZC_UNIV_IA5;
+        rdn.ava[0].attributeValue.u.univ.u.string = {length, name};
+        oi.t = QZC_OI_DN;
+        oi.u.dn.n = 1;
+        oi.u.dn.v[0] = &rdn;
+        o = {&oc, &oi};
+        return &o;
     }
-    rdn.n = 1;
-    rdn.ava[0].attributeType = {11, kNameArcs};
-    rdn.ava[0].attributeValue.t = QZC_VAL_UNIV;
-    rdn.ava[0].attributeValue.u.univ.t = QZC_UNIV_IA5;
-    rdn.ava[0].attributeValue.u.univ.u.string = {7, name};
-    oi.t = QZC_OI_DN;
-    oi.u.dn.n = 1;
-    oi.u.dn.v[0] = &rdn;
-    o[0] = {&oc[0], &oi};
-    o[1] = {&oc[1], &oi};
-    return &o[other ? 1 : 0];
+};
+
+QZcObject* objectOf(bool other) {
+    static ObjectParts parts[2];
+    static uint8_t name[] = "QZORS_M";
+    return parts[other ? 1 : 0].make(other ? kOtherArcs : kMasterArcs, kNameArcs, name, 7);
+}
+
+// A slave's object: the instance is not looked at.
+QZcObject* slaveObject() {
+    static ObjectParts parts;
+    static uint8_t name[] = "slave";
+    return parts.make(kSlaveArcs, kSlaveNameArcs, name, 5);
 }
 
 bool isMasterObject(const QZcObject* o) {
@@ -211,6 +225,7 @@ bool isMasterObject(const QZcObject* o) {
 }
 
 // The confirmation of request id: the next message, waited for by an event.
+
 bool confirmation(short sd, int id, QZcPDUCntl* cntl, std::vector<unsigned char>* msg, int ms) {
     pollfd p{sd, POLLIN, 0};
     if (poll(&p, 1, ms) != 1) return false;
@@ -265,7 +280,7 @@ int MasterTest::send(const Request& r) {
     }
     QZcRcvHandle fd = -1;
     int32_t status = 0;
-    int id = QZcActionReq(bind_, objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);
+    int id = QZcActionReq(bind_, r.slaveObject ? slaveObject() : objectOf(r.otherClass), r.confirmed ? 1 : 0, &type, vv.p.data(), &fd, &status);
     EXPECT_GE(id, 0);
     return id;
 }
@@ -321,38 +336,59 @@ std::vector<Answer> MasterTest::actLinked(const Request& r) {
     return out;
 }
 
-Answer MasterTest::get(const std::vector<int>* ids, int scope) {
+namespace {
+
+// A get on obj, to the station at toIp (0: this one); with slaveNames an id
+// of -1 is the slave-name attribute's global id. Attributes come back as
+// (local id or -1, text).
+Answer getOn(int32_t bind, short sd, QZcObject* obj, const std::vector<int>* ids, int scope, uint32_t toIp,
+             bool slaveNames, Pairs* got) {
     Answer a;
     Pairs vv;
     std::vector<QZcAttributeId> idv(ids ? ids->size() : 0);
     QZcAttrIdList list{};
     if (ids) {
         for (size_t i = 0; i < ids->size(); i++) {
-            idv[i].t = QZC_LOCAL_FORM;
-            idv[i].u.localForm = (*ids)[i];
+            if (slaveNames && (*ids)[i] < 0) {
+                idv[i].t = QZC_GLOBAL_FORM;
+                idv[i].u.globalForm = {11, kSlaveNameArcs};
+            } else {
+                idv[i].t = QZC_LOCAL_FORM;
+                idv[i].u.localForm = (*ids)[i];
+            }
             list.v[list.n++] = &idv[i];
         }
         vv.add(QZC_KW_ATTR_ID_LIST, &list);
     }
     QZcScope sc{QZC_SCOPE_NAMED, scope};
     if (scope >= 0) vv.add(QZC_KW_SCOPE, &sc);
+    QZcAddress to{};
+    if (toIp != 0) {
+        to.t = QZC_ADDR_NETWORK;
+        to.u.network_address.t = QZC_NETADDR_IP;
+        std::memcpy(to.u.network_address.u.ipAddress, &toIp, 4);
+        vv.add(QZC_KW_DEST_ADDRESS, &to);
+    }
     QZcRcvHandle fd = -1;
     int32_t status = 0;
-    int id = QZcGetReq(bind_, objectOf(false), vv.p.data(), &fd, &status);
+    int id = QZcGetReq(bind, obj, vv.p.data(), &fd, &status);
     if (id < 0) return a;
     QZcPDUCntl cntl{};
-    std::vector<unsigned char> msg;
-    if (!confirmation(sd_, id, &cntl, &msg, 20000)) return a;
+    static std::vector<unsigned char> msg, dec;
+    if (!confirmation(sd, id, &cntl, &msg, 20000)) return a;
     a.came = true;
-    Pairs got;
-    for (int kw : {25, 26, 6, 7, 8}) got.add(kw, nullptr);
-    std::vector<unsigned char> dec(1 << 20);
-    EXPECT_GE(QZcGetCnf(msg.data(), &cntl, dec.data(), static_cast<int32_t>(dec.size()), got.p.data()), 0);
+    for (int kw : {25, 26, 6, 7, 8}) got->add(kw, nullptr);
+    dec.assign(1 << 20, 0);
+    EXPECT_GE(QZcGetCnf(msg.data(), &cntl, dec.data(), static_cast<int32_t>(dec.size()), got->p.data()), 0);
     auto attr = [](const QZcAttribute* at) {
         int id = at->attributeId.t == QZC_LOCAL_FORM ? at->attributeId.u.localForm : -1;
-        return std::make_pair(id, textOf(&at->attributeValue));
+        const QZcValue& v = at->attributeValue;
+        if (v.t == QZC_VAL_UNIV && v.u.univ.t == QZC_UNIV_IA5)
+            return std::make_pair(id, std::string(reinterpret_cast<const char*>(v.u.univ.u.string.value),
+                                                  static_cast<size_t>(v.u.univ.u.string.length)));
+        return std::make_pair(id, textOf(&v));
     };
-    if (auto* e = static_cast<QZcErrors*>(got.at(8))) {
+    if (auto* e = static_cast<QZcErrors*>(got->at(8))) {
         a.error = e->t;
         if (e->t == 7 && e->u.getListError)
             for (int i = 0; i < e->u.getListError->n; i++) {
@@ -361,11 +397,24 @@ Answer MasterTest::get(const std::vector<int>* ids, int scope) {
                 if (s->t == 1) a.attributes.push_back(attr(s->u.attribute));
             }
     }
-    if (auto* l = static_cast<QZcAttrList*>(got.at(6)))
+    if (auto* l = static_cast<QZcAttrList*>(got->at(6)))
         for (int i = 0; i < l->n; i++) a.attributes.push_back(attr(l->v[i]));
+    return a;
+}
+
+}  // namespace
+
+Answer MasterTest::get(const std::vector<int>* ids, int scope) {
+    Pairs got;
+    Answer a = getOn(bind_, sd_, objectOf(false), ids, scope, 0, false, &got);
     a.time = got.at(7) != nullptr;
     a.object = isMasterObject(static_cast<QZcObject*>(got.at(26)));
     return a;
+}
+
+Answer MasterTest::getSlave(const std::vector<int>* ids, uint32_t toIp) {
+    Pairs got;
+    return getOn(bind_, sd_, slaveObject(), ids, -1, toIp, true, &got);
 }
 
 }  // namespace orstest

@@ -56,6 +56,7 @@ struct Request {
     bool confirmed = true;
     bool otherClass = false;
     uint32_t toIp = 0;                // the master's station (network order); 0: this one
+    bool slaveObject = false;         // a slave's registration object instead of the master's
 };
 
 class MasterTest : public ::testing::Test {
@@ -73,6 +74,10 @@ protected:
     Answer answer(int id, int ms = 60000);
     // A get of the master's attributes; ids null: no list.
     Answer get(const std::vector<int>* ids, int scope = -1);
+    // A get of a slave's attributes on the station at toIp (0: this one);
+    // ids: local ids, and -1 for the slave-name attribute's global id.
+    // Attributes come back as (local id or -1, text).
+    Answer getSlave(const std::vector<int>* ids, uint32_t toIp);
     std::string log() const;
     // The resolver's hosts file with these lines more.
     void addHosts(const std::string& lines);
