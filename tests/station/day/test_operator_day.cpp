@@ -4,13 +4,15 @@
 // far end of a pseudo-terminal line and a PostgreSQL server. The day in the
 // order it is lived, each step's effect as the operator or a peer sees it,
 // with its time from the fault, in one transcript:
-//   the operator opens the map and sees the LAN's devices by their pictures;
-//   xxmd killed, the LAN's last device still reaches the map;
+//   xxmd killed, the LAN's last device still reaches the map; the operator
+//   opens the LAN and sees its devices by their pictures;
 //   zrcorrd killed, then router1's link flaps: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
 //   the one event and the carrier the page; zrpagefront killed before it;
 //   the trap log and the topology in PostgreSQL, where the SQL tools count
 //   what the station holds.
+//   trapd killed, then a node's disk fills: its agent reports it failed,
+//   and the map shows it red;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
 // Every trap sent is in the trap log at each stage's end.
@@ -105,7 +107,7 @@ protected:
             shot("failed");
             // The logs' ends, to tell where the day stopped.
             const qztest::RunResult logs = qztest::runProgram(
-                {"/bin/sh", "-c", "for f in " + kRoot + "/log/*.log; do echo \"--- $f\"; tail -n 15 \"$f\"; done"});
+                {"/bin/sh", "-c", "for f in " + kRoot + "/log/*.log; do echo \"--- $f\"; tail -n 15 \"$f\"; done; ps -eo pid,args"});
             std::cout << logs.out;
         }
         installed::stopStation();
@@ -115,6 +117,19 @@ protected:
         if (display_.empty()) return;
         const std::string file = qzgui::artifactDir() + "/OperatorDay-" + std::to_string(++shots_) + "-" + step + ".png";
         EXPECT_TRUE(qzgui::screenshotDisplay(display_, file)) << file;
+    }
+    // The daemon killed with SIGKILL and gone; its pid, 0 when it ran not.
+    static pid_t killed(const std::string& daemon) {
+        const pid_t pid = runningPid(daemon);
+        if (pid <= 0 || kill(pid, SIGKILL) != 0) return 0;
+        return qztest::eventually([&] { return !qztest::processAlive(pid); }, 20000) ? pid : 0;
+    }
+    // The daemon running again after its kill: started with qzstart unless
+    // the process manager's watch did so first; its new pid, 0 when none came.
+    static pid_t runningAgain(const std::string& daemon, pid_t before) {
+        if (runningPid(daemon) == 0) tool("qzstart", {daemon});
+        pid_t now = 0;
+        return qztest::eventually([&] { return (now = runningPid(daemon)) > 0 && now != before; }, 60000) ? now : 0;
     }
     // The pass trap from router2, sent again until the console shows it:
     // the console's session for the rule set is in place.
@@ -220,12 +235,34 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
                                        90000))
             << lanSymbol.size() << " green symbols on the root submap";
         day.saw("the root submap shows the LAN's symbol green");
+        SCOPED_TRACE("xxmd killed");
+        day.fault("xxmd killed with SIGKILL; the LAN's last device sends its vertex");
+        const pid_t xxmd = killed("xxmd");
+        ASSERT_GT(xxmd, 0);
+        const TestNetwork::Node& last = *lan.back();
+        EXPECT_TRUE(sendVertexAndMember(net, last, int(lan.size()), objectIds[last.name]));
+        storm_->sent(last, 2);
+        EXPECT_TRUE(qztest::eventually([&] { return rowsOf(vertexTableId) == int(lan.size()); }, 60000))
+            << rowsOf(vertexTableId) << " vertices in dadi";
+        day.saw("dadi holds all " + std::to_string(lan.size()) + " vertices");
+        EXPECT_GT(runningAgain("xxmd", xxmd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        day.saw("xxmd running again, pid " + std::to_string(runningPid("xxmd")));
+        EXPECT_TRUE(qztest::eventually([&] { return mirrored(last.name); }, 60000)) << last.name;
+        // XX Map lost its manager with xxmd and was started again: it draws
+        // the LAN anew.
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, "Root", "green")).size() == 1; },
+                                       90000))
+            << lanSymbol.size() << " green symbols on the root submap";
+        day.saw("the root submap shows the LAN's symbol green again");
+        hands.pastDoubleClick();
         hands.click(lanSymbol[0], 1, 2);
         std::vector<Point> members;
         EXPECT_TRUE(qztest::eventually(
-            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size() - 1; }, 90000))
+            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); }, 90000))
             << members.size() << " green symbols on the LAN 1 submap";
-        day.saw("double-click: the LAN 1 submap shows " + std::to_string(members.size()) + " devices green");
+        EXPECT_EQ(int(lan.size()), membersShowing(lan, kNormal));
+        day.saw("double-click: the LAN 1 submap shows " + std::to_string(members.size()) + " devices green, " +
+                lan.back()->name + " among them");
         // Each device drawn by the picture its system object id has in the
         // installed oid_to_sym.
         const std::string oidToSym = qztest::readFile(kRoot + "/conf/C/oid_to_sym");
@@ -239,47 +276,17 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         }
         shot("lan-opened");
 
-        SCOPED_TRACE("xxmd killed");
-        const pid_t xxmd = runningPid("xxmd");
-        ASSERT_GT(xxmd, 0);
-        day.fault("xxmd killed with SIGKILL; the LAN's last device sends its vertex");
-        ASSERT_EQ(0, kill(xxmd, SIGKILL));
-        const TestNetwork::Node& last = *lan.back();
-        EXPECT_TRUE(sendVertexAndMember(net, last, int(lan.size()), objectIds[last.name]));
-        storm_->sent(last, 2);
-        EXPECT_TRUE(qztest::eventually([&] { return rowsOf(vertexTableId) == int(lan.size()); }, 60000))
-            << rowsOf(vertexTableId) << " vertices in dadi";
-        day.saw("dadi holds all " + std::to_string(lan.size()) + " vertices");
-        if (runningPid("xxmd") == 0) tool("qzstart", {"xxmd"});
-        EXPECT_TRUE(qztest::eventually(
-            [&] {
-                const pid_t now = runningPid("xxmd");
-                return now > 0 && now != xxmd;
-            },
-            60000))
-            << qztest::readFile(kRoot + "/log/qzspmd.log");
-        day.saw("xxmd running again, pid " + std::to_string(runningPid("xxmd")));
-        EXPECT_TRUE(qztest::eventually([&] { return mirrored(last.name); }, 60000)) << last.name;
-        EXPECT_TRUE(
-            qztest::eventually([&] { return patchesOn(hands, "LAN 1", "green").size() == lan.size(); }, 90000))
-            << patchesOn(hands, "LAN 1", "green").size() << " green symbols on the LAN 1 submap";
-        EXPECT_EQ(int(lan.size()), membersShowing(lan, kNormal));
-        day.saw("the LAN 1 submap shows all " + std::to_string(lan.size()) + " devices green, " + last.name +
-                " among them");
-        shot("last-device");
         storm_->everyTrapLogged("after the map's stage");
     }
 
     {
         day.step("a router's link flaps, then goes down alone");
         SCOPED_TRACE("zrcorrd killed");
-        const pid_t zrcorrd = runningPid("zrcorrd");
-        ASSERT_GT(zrcorrd, 0);
         const std::function<bool()> startedAgain = faultloop::zrcorrdStartedAgain("day.rs");
         day.fault("zrcorrd killed with SIGKILL");
-        ASSERT_EQ(0, kill(zrcorrd, SIGKILL));
-        ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(zrcorrd); }, 20000));
-        if (runningPid("zrcorrd") == 0) tool("qzstart", {"zrcorrd"});
+        const pid_t zrcorrd = killed("zrcorrd");
+        ASSERT_GT(zrcorrd, 0);
+        ASSERT_GT(runningAgain("zrcorrd", zrcorrd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
         ASSERT_TRUE(qztest::eventually(startedAgain, 60000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
         ASSERT_TRUE(consoleListens(net)) << consoleEvents();
         day.saw("zrcorrd runs day.rs again; a pass from router2 reaches the event console");
@@ -293,18 +300,10 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
             storm_->sent(router1, 2);
         }
         SCOPED_TRACE("zrpagefront killed");
-        const pid_t front = runningPid("zrpagefront");
+        const pid_t front = killed("zrpagefront");
         ASSERT_GT(front, 0);
-        ASSERT_EQ(0, kill(front, SIGKILL));
-        ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(front); }, 20000));
-        if (runningPid("zrpagefront") == 0) tool("qzstart", {"zrpagefront"});
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                const pid_t now = runningPid("zrpagefront");
-                return now > 0 && now != front && qztest::waitForTcpPort(8850, 2000);
-            },
-            60000))
-            << qztest::readFile(kRoot + "/log/zrpagefront.log");
+        ASSERT_GT(runningAgain("zrpagefront", front), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        ASSERT_TRUE(qztest::waitForTcpPort(8850, 60000)) << qztest::readFile(kRoot + "/log/zrpagefront.log");
         day.saw("zrpagefront killed with SIGKILL and running again");
 
         SCOPED_TRACE("the lone down");
@@ -330,6 +329,43 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         shot("lone-down");
     }
 
+    {
+        day.step("a disk fills on a monitored node");
+        SCOPED_TRACE("trapd killed");
+        day.fault("trapd killed with SIGKILL");
+        const pid_t trapd = killed("trapd");
+        ASSERT_GT(trapd, 0);
+        ASSERT_GT(runningAgain("trapd", trapd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        day.saw("trapd running again, pid " + std::to_string(runningPid("trapd")));
+
+        SCOPED_TRACE("the failing node");
+        const TestNetwork::Node& full = *lanHosts[5];
+        // The station's file-system monitor is a stand-in that watches
+        // nothing: the node's own agent reports the failure by its state.
+        day.fault(full.name + "'s disk fills: its agent reports the node failed");
+        // Sent again until dadi holds it: dadi subscribes at the new trapd.
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                if (sendState(net, full, false).exitCode() != 0) return false;
+                storm_->sent(full);
+                return qztest::eventually([&] { return dadiState(full.name, 1); }, 3000);
+            },
+            60000))
+            << qztest::readFile(kRoot + "/log/dadi.log");
+        day.saw("dadi holds " + full.name + " disabled");
+        EXPECT_TRUE(qztest::eventually([&] { return apiStatus("/LAN 1/" + full.name) == kCritical; }, 60000));
+        day.saw("the map API: " + full.name + " Critical");
+        std::vector<Point> red;
+        EXPECT_TRUE(qztest::eventually([&] { return (red = patchesOn(hands, "LAN 1", "red")).size() == 1; }, 60000))
+            << red.size() << " red symbols on the LAN 1 submap";
+        EXPECT_EQ(size_t(1), red.size());
+        EXPECT_EQ(int(lan.size()) - 1, membersShowing(lan, kNormal));
+        day.saw("the LAN 1 submap shows " + full.name + " red, the other " + std::to_string(lan.size() - 1) +
+                " devices Normal");
+        shot("failed-node");
+        storm_->everyTrapLogged("after the disk filled");
+    }
+
     const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
     {
         day.step("a node is added");
@@ -349,14 +385,13 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
             [] { return qztest::readFile(kRoot + "/log/nonipd.log").find("nonipd ready: 1 lines") != std::string::npos; },
             30000))
             << qztest::readFile(kRoot + "/log/nonipd.log");
-        const pid_t nonipd = runningPid("nonipd");
         day.fault("nonipd killed with SIGKILL; " + newcomer.name + " stored in the topology through qztopmd");
-        ASSERT_EQ(0, kill(nonipd, SIGKILL));
-        ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(nonipd); }, 20000));
+        const pid_t nonipd = killed("nonipd");
+        ASSERT_GT(nonipd, 0);
         const std::string added = operatorday::addNode(newcomer.name, newcomer.address);
         ASSERT_EQ("", added) << qztest::readFile(kRoot + "/log/qztopmd.log");
         day.saw("qztopmd stored " + newcomer.name);
-        if (runningPid("nonipd") == 0) tool("qzstart", {"nonipd"});
+        ASSERT_GT(runningAgain("nonipd", nonipd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
         const std::string run = "<added>\n<" + newcomer.address + ">\n";
         EXPECT_TRUE(qztest::eventually(
             [&] {
