@@ -9,12 +9,12 @@
 //   zrcorrd killed, then router1's link flaps: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
 //   the one event and the carrier the page; zrpagefront killed before it;
-//   the trap log and the topology in PostgreSQL, where the SQL tools count
-//   what the station holds.
 //   trapd killed, then a node's disk fills: its agent reports it failed,
 //   and the map shows it red;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
+//   the trap log and the topology in PostgreSQL, where the SQL tools count
+//   what the station holds.
 // Every trap sent is in the trap log at each stage's end.
 #include <gtest/gtest.h>
 #include <signal.h>
