@@ -48,12 +48,16 @@ inline qztest::RunResult sendLan(const TestNetwork& net, const TestNetwork::Node
 }
 
 // The node's vertex, up, then its membership of the LAN, each from the
-// node itself; whether snmptrap sent both.
-inline bool sendVertexAndMember(const TestNetwork& net, const TestNetwork::Node& node, int index) {
-    qztest::RunResult r = net.trap(node, kTopology, 6, VERTEX_CREATE,
-                                   {column("1.1", 2), "i", std::to_string(kEthernet), column("1.1", 3), "s", node.name,
-                                    column("1.1", 4), "s", node.name, column("1.1", 10), "i", "2", column("1.1", 11),
-                                    "i", "2", column("1.1", 12), "i", "0", column("1.1", 13), "i", "0"});
+// node itself; whether snmptrap sent both. An icon, when given, is the
+// device's system object id, which the map draws by its picture.
+inline bool sendVertexAndMember(const TestNetwork& net, const TestNetwork::Node& node, int index,
+                                const std::string& icon = "") {
+    std::vector<std::string> vertex = {column("1.1", 2), "i", std::to_string(kEthernet), column("1.1", 3), "s",
+                                       node.name, column("1.1", 4), "s", node.name, column("1.1", 10), "i", "2",
+                                       column("1.1", 11), "i", "2", column("1.1", 12), "i", "0", column("1.1", 13),
+                                       "i", "0"};
+    if (!icon.empty()) vertex.insert(vertex.end(), {column("1.1", 9), "o", icon});
+    qztest::RunResult r = net.trap(node, kTopology, 6, VERTEX_CREATE, vertex);
     if (r.exitCode() != 0) return false;
     r = net.trap(node, kTopology, 6, MEMBER_CREATE,
                  {column("4.4", 2), "o", kLanProtocol, column("4.4", 3), "s", "lan1", column("4.4", 4), "i",

@@ -88,6 +88,13 @@ int apiStatus(const std::string& path) {
     return -1;
 }
 
+std::string apiType(const std::string& path) {
+    const std::string mark = "symbol " + path + " type=";
+    for (const std::string& l : shownByXxMap())
+        if (l.compare(0, mark.size(), mark) == 0) return l.substr(mark.size(), l.rfind(" status=") - mark.size());
+    return "";
+}
+
 int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int status) {
     int n = 0;
     for (const qztest::TestNetwork::Node* node : lan) n += apiStatus("/LAN 1/" + node->name) == status ? 1 : 0;

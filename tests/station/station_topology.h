@@ -35,6 +35,9 @@ bool mirrored(const std::string& name);
 // The map API's status of the symbol at the path ("/LAN 1/router1"); -1
 // when XX Map shows none there.
 int apiStatus(const std::string& path);
+// The map API's symbol type (its picture) of the symbol at the path; empty
+// when XX Map shows none there.
+std::string apiType(const std::string& path);
 // The map API's statuses of the LAN's members: how many show the status.
 int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int status);
 // The patches of that colour the submap's drawing shows, its window raised

@@ -30,9 +30,13 @@ constexpr int kHelloTimeoutMs = 5000;
 // What the library keeps per open channel, by descriptor: the record being
 // reassembled (a receive interrupted by a signal or a non-blocking socket
 // keeps its partial record) and the header of the last record handed out.
+// A sending channel also keeps where it was opened, so that a trapd
+// started again after the channel's end is reached again.
 struct Channel {
     QZtrapStreamReader reader;
     trap_headerEMS last{};
+    std::string address;
+    int addressType = 0;
 };
 
 std::mutex gMutex;
@@ -224,6 +228,57 @@ bool helloAcked(int fd, int kind, uint32_t target) {
     }
 }
 
+// A connection to trapd at the address of that kind; -1 with errno set.
+int connectTo(const char* address, int addressType, uint32_t* manager) {
+    switch (addressType) {
+    case QZE_ADDR_SOCKET:
+        if (!address) break;
+        return connectUnix(address);
+    case QZE_ADDR_HOST:
+        return namesThisHost(address) ? connectUnix(QZ_TRAPD_SOCKET) : connectTcp(address, manager);
+    case QZE_ADDR_TCP:
+        if (!address) break;
+        return connectTcp(address, manager);
+    default:
+        break;
+    }
+    errno = EINVAL;
+    return -1;
+}
+
+// The sending channel's trapd has gone (a write found the connection
+// closed): a new connection to where it was opened, greeted as the first
+// was, takes the old one's descriptor number, which callers may hold.
+bool reconnect(event_infoEMS* ei) {
+    std::string address;
+    int addressType = 0;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gChannels.find(ei->sd);
+        if (it == gChannels.end() || it->second->addressType == 0) return false;
+        address = it->second->address;
+        addressType = it->second->addressType;
+    }
+    uint32_t manager = ei->manager;
+    const int fd = connectTo(address.empty() ? nullptr : address.c_str(), addressType, &manager);
+    if (fd < 0) return false;
+    const bool ok = helloAcked(fd, ei->source, ei->target) && dup2(fd, ei->sd) == ei->sd;
+    const int e = errno;
+    forgetChannel(fd);
+    close(fd);
+    if (!ok) {
+        errno = e;
+        return false;
+    }
+    forgetChannel(ei->sd);
+    Channel* ch = channelFor(ei->sd);
+    ch->address = address;
+    ch->addressType = addressType;
+    ei->manager = manager;
+    return true;
+}
+
+
 int sendEvent(event_infoEMS* ei, int eventId, const char* const* strings, int n) {
     if (!ei) {
         errno = EINVAL;
@@ -249,7 +304,13 @@ int sendEvent(event_infoEMS* ei, int eventId, const char* const* strings, int n)
     h.time = static_cast<int32_t>(time(nullptr));
     h.status = QZ_TRAPSTREAM_TRAP;
     h.target = QZ_TRAPSTREAM_NO_CATEGORY;
-    if (!sendAll(ei->sd, &h, sizeof h, msg, static_cast<size_t>(len))) {
+    bool sent = sendAll(ei->sd, &h, sizeof h, msg, static_cast<size_t>(len));
+    // A trapd that ended and was started again since the last event is
+    // reached again for this one; one that does not answer loses it, as
+    // before, with the error.
+    if (!sent && (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN) && reconnect(ei))
+        sent = sendAll(ei->sd, &h, sizeof h, msg, static_cast<size_t>(len));
+    if (!sent) {
         ei->status = errno;
         return -1;
     }
@@ -266,29 +327,7 @@ int open_event(event_infoEMS* ei, int kind, const char* address, int addressType
         return -1;
     }
     uint32_t manager = htonl(INADDR_LOOPBACK);
-    int fd = -1;
-    switch (addressType) {
-    case QZE_ADDR_SOCKET:
-        if (!address) {
-            errno = EINVAL;
-            return -1;
-        }
-        fd = connectUnix(address);
-        break;
-    case QZE_ADDR_HOST:
-        fd = namesThisHost(address) ? connectUnix(QZ_TRAPD_SOCKET) : connectTcp(address, &manager);
-        break;
-    case QZE_ADDR_TCP:
-        if (!address) {
-            errno = EINVAL;
-            return -1;
-        }
-        fd = connectTcp(address, &manager);
-        break;
-    default:
-        errno = EINVAL;
-        return -1;
-    }
+    const int fd = connectTo(address, addressType, &manager);
     if (fd < 0) return -1;
 
     bool receives = kind < 1 || kind > QZE_LAST_SOURCE;
@@ -304,6 +343,11 @@ int open_event(event_infoEMS* ei, int kind, const char* address, int addressType
         close(fd);
         errno = e;
         return -1;
+    }
+    if (!receives) {
+        Channel* ch = channelFor(fd);
+        ch->address = address ? address : "";
+        ch->addressType = addressType;
     }
     ei->sd = fd;
     ei->trans = addressType;

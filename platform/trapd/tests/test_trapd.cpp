@@ -326,3 +326,39 @@ TEST_F(TrapdTest, RelayBindingsAreBelievedOnlyFromTheRelay) {
         }
     }
 }
+
+// A program's sending channel outlives its trapd: killed and started again,
+// the new trapd takes the next event on the same descriptor; while none
+// answers, the event is reported lost.
+TEST_F(TrapdTest, ASendingChannelReachesTrapdStartedAgain) {
+    startTrapd();
+    event_infoEMS tx{};
+    ASSERT_GT(open_event(&tx, 14, QZ_TRAPD_SOCKET, QZE_ADDR_SOCKET), 0);
+    const int sd = tx.sd;
+    auto logged = [&](const std::string& node) {
+        return qztest::eventually(
+            [&] {
+                for (const std::string& l : logLines())
+                    if (l.find(" " + node + " ") != std::string::npos) return true;
+                return false;
+            },
+            20000);
+    };
+    ASSERT_EQ(0, send_event(&tx, 58916864, "before", "Node up", "900000000 12", "qzentrix"));
+    ASSERT_TRUE(logged("before"));
+
+    ASSERT_EQ(0, kill(pid_, SIGKILL));
+    qztest::waitExit(pid_, 20000);
+    pid_ = -1;
+    EXPECT_EQ(-1, send_event(&tx, 58916864, "gone", "Node up", "900000000 12", "qzentrix"));
+
+    startTrapd();
+    ASSERT_EQ(0, send_event(&tx, 58916864, "after", "Node up", "900000000 12", "qzentrix"));
+    EXPECT_TRUE(logged("after"));
+    EXPECT_EQ(sd, tx.sd);
+    // And the one after it, on the new connection as it stands.
+    ASSERT_EQ(0, send_event(&tx, 58916864, "later", "Node up", "900000000 12", "qzentrix"));
+    EXPECT_TRUE(logged("later"));
+    for (const std::string& l : logLines()) EXPECT_EQ(std::string::npos, l.find(" gone ")) << l;
+    close_event(&tx);
+}

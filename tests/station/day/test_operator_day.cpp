@@ -1,0 +1,466 @@
+// One operator's day on the station as "make run" installs it, among a
+// network of fifty agents in namespaces of their own (router1's LAN speaking
+// the topology manager's traps, router2's plain), a paging carrier on the
+// far end of a pseudo-terminal line and a PostgreSQL server. The day in the
+// order it is lived, each step's effect as the operator or a peer sees it,
+// with its time from the fault, in one transcript:
+//   xxmd killed, the LAN's last device still reaches the map; the operator
+//   opens the LAN and sees its devices by their pictures;
+//   zrcorrd killed, then router1's link flaps: correlation holds each down
+//   until its up cancels it, and of a lone down that stays the console shows
+//   the one event and the carrier the page; zrpagefront killed before it;
+//   trapd killed, then a node's disk fills: its agent reports it failed,
+//   and the map shows it red;
+//   nonipd killed, a node stored in the topology meanwhile: nonipd, started
+//   again, runs the administrator's command for it;
+//   the trap log and the topology in PostgreSQL, where the SQL tools count
+//   what the station holds.
+// Every trap sent is in the trap log at each stage's end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "day_node.h"
+#include "day_on_call.h"
+#include "day_transcript.h"
+#include "fault_loop_storm.h"
+#include "installed_station.h"
+#include "lan_traps.h"
+#include "line_fixture.h"
+#include "qzguitest.h"
+#include "qzpgserver.h"
+#include "qztest.h"
+#include "require.h"
+#include "station_topology.h"
+#include "test_network.h"
+
+namespace {
+
+using namespace lantraps;
+using namespace stationtopo;
+using installed::kRoot;
+using installed::kTools;
+using installed::runningPid;
+using installed::tool;
+using operatorday::Transcript;
+using qzwstation::OperatorInput;
+using qzwstation::Point;
+
+// Two routers and 48 hosts: fifty agents.
+constexpr int kHosts = 48;
+// How long correlation holds a link-down for its link-up.
+constexpr int kHold = 15;
+using operatorday::kOnCall;
+using operatorday::kPagerId;
+const char kPageText[] = "router link down";
+// The enterprise of the passes that show the console listens.
+const std::string kPass = "1.3.6.1.4.1.99.77";
+
+// A link-down (generic 2) is held for the window unless a link-up of its
+// agent comes; one that stays is forwarded and pages the operator on call.
+// Enterprise-specific 9 is forwarded at once.
+std::string dayRuleSet() {
+    return "R RuleSet D U P\nday 0\n"
+           "D GenericID H\n2 \"\"\n"
+           "U GenericID H.2\n3 \"\"\n"
+           "P SpecificID F\n9 \"\"\n"
+           "H AttrDelay F G\n\"\" 0 \"\" " +
+           std::to_string(kHold) +
+           " hold 0 0 0 \"Origin Origin 0~\"\n"
+           "F ForwardCorr\nf\n"
+           "G Page\n\"/usr/QZ/bin/pageAction " +
+           kOnCall + " %\"" + kPageText + "%\"\" pager\n";
+}
+
+std::string consoleEvents() { return qztest::readFile(kRoot + "/log/evconsd.events"); }
+
+// The console's correlated events of the day's rule set from the agent, of
+// that generic trap.
+size_t consoleShows(const std::string& agent, int generic) {
+    size_t n = 0;
+    for (const std::string& line : faultloop::linesOf(consoleEvents()))
+        if (line.find(" ruleset=day.rs ") != std::string::npos &&
+            line.find(" origin=" + agent + " ") != std::string::npos &&
+            line.find(" generic=" + std::to_string(generic) + " ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+class OperatorDay : public pagertest::LineFixture<::testing::Test> {
+protected:
+    void SetUp() override {
+        pagertest::LineFixture<::testing::Test>::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(faultloop::prepareRecorder());
+        day_.reset(new Transcript(qzgui::artifactDir() + "/OperatorDay-transcript.txt"));
+    }
+    void TearDown() override {
+        if (day_) std::cout << day_->text();
+        if (HasFailure()) {
+            shot("failed");
+            // The logs' ends, to tell where the day stopped.
+            const qztest::RunResult logs = qztest::runProgram(
+                {"/bin/sh", "-c", "for f in " + kRoot + "/log/*.log; do echo \"--- $f\"; tail -n 15 \"$f\"; done; ps -eo pid,args"});
+            std::cout << logs.out;
+        }
+        installed::stopStation();
+        pagertest::LineFixture<::testing::Test>::TearDown();
+    }
+    void shot(const std::string& step) {
+        if (display_.empty()) return;
+        const std::string file = qzgui::artifactDir() + "/OperatorDay-" + std::to_string(++shots_) + "-" + step + ".png";
+        EXPECT_TRUE(qzgui::screenshotDisplay(display_, file)) << file;
+    }
+    // The daemon killed with SIGKILL and gone; its pid, 0 when it ran not.
+    static pid_t killed(const std::string& daemon) {
+        const pid_t pid = runningPid(daemon);
+        if (pid <= 0 || kill(pid, SIGKILL) != 0) return 0;
+        return qztest::eventually([&] { return !qztest::processAlive(pid); }, 20000) ? pid : 0;
+    }
+    // The daemon running again after its kill: started with qzstart unless
+    // the process manager's watch did so first; its new pid, 0 when none came.
+    static pid_t runningAgain(const std::string& daemon, pid_t before) {
+        if (runningPid(daemon) == 0) tool("qzstart", {daemon});
+        pid_t now = 0;
+        return qztest::eventually([&] { return (now = runningPid(daemon)) > 0 && now != before; }, 60000) ? now : 0;
+    }
+    // The pass trap from router2, sent again until the console shows it:
+    // the console's session for the rule set is in place.
+    bool consoleListens(const TestNetwork& net) {
+        const TestNetwork::Node& from = net.routers()[1];
+        return qztest::eventually(
+            [&] {
+                const size_t before = consoleShows(from.address, 6);
+                if (net.trap(from, kPass, 6, 9, {kPass + ".1", "s", "pass"}).exitCode() != 0) return false;
+                storm_->sent(from);
+                return qztest::eventually([&] { return consoleShows(from.address, 6) > before; }, 3000);
+            },
+            90000);
+    }
+    // The page's block at the carrier, as the carrier logs it.
+    bool paged() const { return transcript().find(std::string("block ") + kPagerId + " " + kPageText) != std::string::npos; }
+
+    std::unique_ptr<Transcript> day_;
+    std::unique_ptr<faultloop::Storm> storm_;
+    std::string display_;
+    int shots_ = 0;
+};
+
+TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
+    Transcript& day = *day_;
+    day.step("the network");
+    TestNetwork net(kHosts);
+    QZTEST_REQUIRE(net.ok(), "the test network (root, unshare, iproute2, snmpd)", net.error());
+    ASSERT_EQ(50u, net.nodes().size());
+    ASSERT_TRUE(faultloop::nameNodes(net));
+    storm_.reset(new faultloop::Storm(net));
+    // Every agent answers for itself, through its router: its sysName and
+    // its system object id, which its topology traps give as its icon.
+    std::map<std::string, std::string> objectIds;
+    for (const TestNetwork::Node* n : net.nodes()) {
+        const qztest::RunResult r =
+            qztest::runProgram({"/usr/bin/snmpget", "-v2c", "-c", n->community, "-Oqvn", "-r", "3", n->address,
+                                "1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.2.0"},
+                               "", net.netSnmpEnv(), 30000);
+        const std::vector<std::string> values = faultloop::linesOf(r.out);
+        if (r.exitCode() == 0 && values.size() >= 2 && values[0].find(n->name) != std::string::npos)
+            objectIds[n->name] = values[1].substr(values[1].find_first_not_of('.'));
+    }
+    EXPECT_EQ(50u, objectIds.size());
+    day.saw(std::to_string(objectIds.size()) + " agents answer snmpget with their sysName and sysObjectID");
+    qztest::PgServer pg;
+    QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
+    ASSERT_TRUE(pg.ok()) << pg.error();
+    day.saw("PostgreSQL answers on " + pg.directory());
+    startPeer("{}");
+    day.saw("the paging carrier waits on the far end of /dev/" + device_);
+
+    day.step("the station from make run's installation");
+    const qztest::RunResult install = qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
+    ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
+    // The line to the carrier, and its pauses scaled down as the pager's own
+    // line tests do: the carrier answers at once.
+    std::string config = qztest::readFile(kRoot + "/conf/zrpager.config");
+    const size_t device = config.find("Default Device: ");
+    ASSERT_NE(std::string::npos, device) << config;
+    config.replace(device, config.find('\n', device) - device, "Default Device: " + device_);
+    qztest::writeFile(kRoot + "/conf/zrpager.config", config, 0644);
+    setenv("ZRPAGER_TIME_SCALE", "5", 1);
+    ASSERT_TRUE(operatorday::saveOnCall());
+    listAgents(net);
+    registerProbe();
+    qztest::writeFile(kRoot + "/conf/rulesets/day.rs", dayRuleSet(), 0644);
+    const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
+    display_ = installed::operatorDisplay(start.out);
+    ASSERT_FALSE(display_.empty()) << start.out;
+    OperatorInput hands(display_);
+    ASSERT_TRUE(hands.ok()) << display_;
+    for (const char* daemon : {"trapd", "dadi", "xxmd", "zrcorrd", "evconsd", "zrpagefront"})
+        EXPECT_GT(runningPid(daemon), 0) << daemon << "\n" << tool("qzstatus").out;
+    day.saw("qzstatus: trapd, dadi, xxmd, zrcorrd, evconsd and zrpagefront running; the map on " + display_);
+    shot("started");
+
+    const TestNetwork::Node& router1 = net.routers()[0];
+    const std::vector<const TestNetwork::Node*> lanHosts = net.hostsOf(1);
+    std::vector<const TestNetwork::Node*> lan{&router1};
+    lan.insert(lan.end(), lanHosts.begin(), lanHosts.end());
+    {
+        day.step("the operator opens the map");
+        SCOPED_TRACE("the LAN on the map");
+        day.fault("router1 sends its LAN's graph, each of its devices its vertex (the last held back)");
+        // dadi subscribes at trapd once both run: the graph's trap is sent
+        // again until dadi holds it.
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                if (sendLan(net, router1).exitCode() != 0) return false;
+                storm_->sent(router1);
+                return rowsOf(graphTableId) == 1;
+            },
+            60000))
+            << qztest::readFile(kRoot + "/log/dadi.log");
+        for (size_t i = 0; i + 1 < lan.size(); ++i) {
+            EXPECT_TRUE(sendVertexAndMember(net, *lan[i], int(i) + 1, objectIds[lan[i]->name])) << lan[i]->name;
+            storm_->sent(*lan[i], 2);
+        }
+        std::vector<Point> lanSymbol;
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, "Root", "green")).size() == 1; },
+                                       90000))
+            << lanSymbol.size() << " green symbols on the root submap";
+        day.saw("the root submap shows the LAN's symbol green");
+        SCOPED_TRACE("xxmd killed");
+        day.fault("xxmd killed with SIGKILL; the LAN's last device sends its vertex");
+        const pid_t xxmd = killed("xxmd");
+        ASSERT_GT(xxmd, 0);
+        const TestNetwork::Node& last = *lan.back();
+        EXPECT_TRUE(sendVertexAndMember(net, last, int(lan.size()), objectIds[last.name]));
+        storm_->sent(last, 2);
+        EXPECT_TRUE(qztest::eventually([&] { return rowsOf(vertexTableId) == int(lan.size()); }, 60000))
+            << rowsOf(vertexTableId) << " vertices in dadi";
+        day.saw("dadi holds all " + std::to_string(lan.size()) + " vertices");
+        EXPECT_GT(runningAgain("xxmd", xxmd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        day.saw("xxmd running again, pid " + std::to_string(runningPid("xxmd")));
+        EXPECT_TRUE(qztest::eventually([&] { return mirrored(last.name); }, 60000)) << last.name;
+        // XX Map lost its manager with xxmd and was started again: it draws
+        // the LAN anew.
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, "Root", "green")).size() == 1; },
+                                       90000))
+            << lanSymbol.size() << " green symbols on the root submap";
+        day.saw("the root submap shows the LAN's symbol green again");
+        hands.pastDoubleClick();
+        hands.click(lanSymbol[0], 1, 2);
+        std::vector<Point> members;
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); }, 90000))
+            << members.size() << " green symbols on the LAN 1 submap";
+        EXPECT_EQ(int(lan.size()), membersShowing(lan, kNormal));
+        day.saw("double-click: the LAN 1 submap shows " + std::to_string(members.size()) + " devices green, " +
+                lan.back()->name + " among them");
+        // Each device drawn by the picture its system object id has in the
+        // installed oid_to_sym.
+        const std::string oidToSym = qztest::readFile(kRoot + "/conf/C/oid_to_sym");
+        for (const TestNetwork::Node* n : {&router1, lanHosts[0]}) {
+            const std::string mark = "\n" + objectIds[n->name] + ":";
+            const size_t at = oidToSym.find(mark);
+            ASSERT_NE(std::string::npos, at) << objectIds[n->name] << " is not in oid_to_sym";
+            const std::string picture = oidToSym.substr(at + mark.size(), oidToSym.find('\n', at + 1) - at - mark.size());
+            EXPECT_EQ(picture, apiType("/LAN 1/" + n->name)) << n->name;
+            day.saw("the map API: " + n->name + " (" + objectIds[n->name] + ") drawn as " + apiType("/LAN 1/" + n->name));
+        }
+        shot("lan-opened");
+
+        storm_->everyTrapLogged("after the map's stage");
+    }
+
+    {
+        day.step("a router's link flaps, then goes down alone");
+        SCOPED_TRACE("zrcorrd killed");
+        const std::function<bool()> startedAgain = faultloop::zrcorrdStartedAgain("day.rs");
+        day.fault("zrcorrd killed with SIGKILL");
+        const pid_t zrcorrd = killed("zrcorrd");
+        ASSERT_GT(zrcorrd, 0);
+        ASSERT_GT(runningAgain("zrcorrd", zrcorrd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        ASSERT_TRUE(qztest::eventually(startedAgain, 60000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        ASSERT_TRUE(consoleListens(net)) << consoleEvents();
+        day.saw("zrcorrd runs day.rs again; a pass from router2 reaches the event console");
+
+        SCOPED_TRACE("the flaps");
+        day.fault("router1's links to three hosts go down and up again, one after the other");
+        for (int flap = 0; flap < 3; ++flap) {
+            const TestNetwork::Node& host = *lanHosts[size_t(flap)];
+            ASSERT_EQ(0, net.flap(host, false).exitCode());
+            ASSERT_EQ(0, net.flap(host, true).exitCode());
+            storm_->sent(router1, 2);
+        }
+        SCOPED_TRACE("zrpagefront killed");
+        const pid_t front = killed("zrpagefront");
+        ASSERT_GT(front, 0);
+        ASSERT_GT(runningAgain("zrpagefront", front), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        ASSERT_TRUE(qztest::waitForTcpPort(8850, 60000)) << qztest::readFile(kRoot + "/log/zrpagefront.log");
+        day.saw("zrpagefront killed with SIGKILL and running again");
+
+        SCOPED_TRACE("the lone down");
+        const TestNetwork::Node& host = *lanHosts[3];
+        day.fault("router1's link to " + host.name + " goes down and stays down");
+        ASSERT_EQ(0, net.flap(host, false).exitCode());
+        storm_->sent(router1);
+        EXPECT_TRUE(qztest::eventually([&] { return consoleShows(router1.address, 2) == 1; }, (kHold + 60) * 1000))
+            << consoleEvents();
+        day.saw("the event console shows router1's link-down, forwarded by day.rs");
+        EXPECT_TRUE(qztest::eventually([&] { return paged(); }, 120000))
+            << transcript() << qztest::readFile(kRoot + "/log/zrpager.log")
+            << qztest::readFile(kRoot + "/log/zrpagefront.log") << qztest::readFile(kRoot + "/log/actionsvr.log");
+        day.saw(std::string("the carrier takes the page: \"") + kPagerId + " " + kPageText + "\"");
+        // The flaps' pairs were suppressed whole: the one down alone.
+        EXPECT_EQ(1u, consoleShows(router1.address, 2)) << consoleEvents();
+        EXPECT_EQ(0u, consoleShows(router1.address, 3)) << consoleEvents();
+        EXPECT_EQ(1u, faultloop::countOf(transcript(), "block ")) << transcript();
+        day.saw("the console shows no event of the three flaps; the carrier took one page");
+        ASSERT_EQ(0, net.flap(host, true).exitCode());
+        storm_->sent(router1);
+        storm_->everyTrapLogged("after the flaps");
+        shot("lone-down");
+    }
+
+    {
+        day.step("a disk fills on a monitored node");
+        SCOPED_TRACE("trapd killed");
+        day.fault("trapd killed with SIGKILL");
+        const pid_t trapd = killed("trapd");
+        ASSERT_GT(trapd, 0);
+        ASSERT_GT(runningAgain("trapd", trapd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        day.saw("trapd running again, pid " + std::to_string(runningPid("trapd")));
+
+        SCOPED_TRACE("the failing node");
+        const TestNetwork::Node& full = *lanHosts[5];
+        // The station's file-system monitor is a stand-in that watches
+        // nothing: the node's own agent reports the failure by its state.
+        day.fault(full.name + "'s disk fills: its agent reports the node failed");
+        // Sent again until dadi holds it: dadi subscribes at the new trapd.
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                if (sendState(net, full, false).exitCode() != 0) return false;
+                storm_->sent(full);
+                return qztest::eventually([&] { return dadiState(full.name, 1); }, 3000);
+            },
+            60000))
+            << qztest::readFile(kRoot + "/log/dadi.log");
+        day.saw("dadi holds " + full.name + " disabled");
+        EXPECT_TRUE(qztest::eventually([&] { return apiStatus("/LAN 1/" + full.name) == kCritical; }, 60000));
+        day.saw("the map API: " + full.name + " Critical");
+        std::vector<Point> red;
+        EXPECT_TRUE(qztest::eventually([&] { return (red = patchesOn(hands, "LAN 1", "red")).size() == 1; }, 60000))
+            << red.size() << " red symbols on the LAN 1 submap";
+        EXPECT_EQ(size_t(1), red.size());
+        EXPECT_EQ(int(lan.size()) - 1, membersShowing(lan, kNormal));
+        day.saw("the LAN 1 submap shows " + full.name + " red, the other " + std::to_string(lan.size() - 1) +
+                " devices Normal");
+        shot("failed-node");
+        storm_->everyTrapLogged("after the disk filled");
+    }
+
+    const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
+    {
+        day.step("a node is added");
+        SCOPED_TRACE("nonipd");
+        // The administrator's command for nodes whose agent answers for
+        // sysObjectID, and the newcomer's community in the SNMP
+        // configuration.
+        qztest::writeFile(kRoot + "/conf/oid_to_command",
+                          "# <object identifier> [<host> :] <command> [| <stop command>]\n"
+                          "1.3.6.1.2.1.1.2.0 " + faultloop::kRecorder + " added\n",
+                          0644);
+        const qztest::RunResult conf = tool("xrdsnmpconf", {"-i"}, newcomer.name + ":" + newcomer.community + "\n");
+        ASSERT_EQ(0, conf.exitCode()) << conf.out << conf.err;
+        ASSERT_EQ(0, tool("qzstart", {"nonipd"}).exitCode());
+        ASSERT_TRUE(qztest::eventually([] { return runningPid("nonipd") > 0; }, 30000)) << tool("qzstatus").out;
+        ASSERT_TRUE(qztest::eventually(
+            [] { return qztest::readFile(kRoot + "/log/nonipd.log").find("nonipd ready: 1 lines") != std::string::npos; },
+            30000))
+            << qztest::readFile(kRoot + "/log/nonipd.log");
+        day.fault("nonipd killed with SIGKILL; " + newcomer.name + " stored in the topology through qztopmd");
+        const pid_t nonipd = killed("nonipd");
+        ASSERT_GT(nonipd, 0);
+        const std::string added = operatorday::addNode(newcomer.name, newcomer.address);
+        ASSERT_EQ("", added) << qztest::readFile(kRoot + "/log/qztopmd.log");
+        day.saw("qztopmd stored " + newcomer.name);
+        ASSERT_GT(runningAgain("nonipd", nonipd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+        const std::string run = "<added>\n<" + newcomer.address + ">\n";
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                for (const std::string& r : faultloop::runs())
+                    if (r.compare(0, run.size(), run) == 0) return true;
+                return false;
+            },
+            90000))
+            << qztest::readFile(kRoot + "/log/nonipd.log");
+        day.saw("nonipd, started again, ran the command for " + newcomer.name + " (" + newcomer.address + ")");
+        EXPECT_EQ(1u, faultloop::runs().size());
+    }
+
+    {
+        day.step("the trap log and the topology to PostgreSQL");
+        SCOPED_TRACE("PostgreSQL");
+        day.fault("the administrator points the station's relational instance at PostgreSQL");
+        std::string qdl = qztest::readFile(kRoot + "/conf/qdl.conf");
+        const std::string instance = faultloop::linesOf(qztest::readFile(kRoot + "/conf/dbconf.dat")).at(3);
+        std::string moved;
+        for (const std::string& line : faultloop::linesOf(qdl))
+            moved += (line.compare(0, instance.size() + 1, instance + " ") == 0 ? instance + " postgresql:" + pg.conninfo()
+                                                                               : line) +
+                     "\n";
+        qztest::writeFile(kRoot + "/conf/qdl.conf", moved, 0640);
+        const qztest::RunResult schema = tool("qztoposchema");
+        ASSERT_EQ(0, schema.exitCode()) << schema.out << schema.err;
+        const qztest::RunResult load = tool("sqltrapload");
+        ASSERT_EQ(0, load.exitCode()) << load.out << load.err;
+        size_t logged = 0;
+        for (const std::string& line : faultloop::linesOf(qztest::readFile(kRoot + "/log/trapd.log")))
+            logged += line.empty() ? 0 : 1;
+        const qztest::RunResult rows = pg.psql("SELECT count(*) FROM trapdlog;");
+        ASSERT_EQ(0, rows.exitCode()) << rows.err;
+        EXPECT_EQ(std::to_string(logged) + "\n", rows.out);
+        day.saw("PostgreSQL's trapdlog holds " + rows.out.substr(0, rows.out.size() - 1) + " rows, the trap log " +
+                std::to_string(logged) + " lines");
+
+        SCOPED_TRACE("the topology");
+        const std::string station = operatorday::topologyCounts();
+        EXPECT_EQ("gateways 0, networks 1, segments 1, nodes 1, interfaces 1", station);
+        // The conversion wants the topology daemon stopped.
+        day.fault("qztopmd stopped, its topology converted into PostgreSQL with qztopoconv -R");
+        ASSERT_EQ(0, tool("qzstop", {"qztopmd"}).exitCode());
+        ASSERT_TRUE(qztest::eventually([] { return runningPid("qztopmd") == 0; }, 30000));
+        const qztest::RunResult conv = tool("qztopoconv", {"-R"});
+        EXPECT_EQ(0, conv.exitCode()) << conv.out << conv.err;
+        const qztest::RunResult count = tool("sqltopocount");
+        EXPECT_EQ(0, count.exitCode()) << count.out << count.err;
+        // sqltopocount's "Gateway Count      : 0" lines, as the station's.
+        std::string counted;
+        for (const std::string& line : faultloop::linesOf(count.out)) {
+            const size_t colon = line.find(" Count");
+            if (colon == std::string::npos || line.find(':') == std::string::npos) continue;
+            std::string kind = line.substr(0, colon);
+            for (char& c : kind) c = char(std::tolower(static_cast<unsigned char>(c)));
+            counted += (counted.empty() ? "" : ", ") + kind + "s " +
+                       line.substr(line.find_first_not_of(' ', line.find(':') + 1));
+        }
+        EXPECT_EQ(station, counted) << count.out;
+        day.saw("sqltopocount counts " + counted + "; the station " + station);
+        const qztest::RunResult named = pg.psql("SELECT count(*) FROM nodeclass;");
+        EXPECT_EQ("1\n", named.out) << named.err;
+        day.saw("PostgreSQL's nodeclass holds " + named.out.substr(0, named.out.find('\n')) + " row");
+        ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
+    }
+    day.later("the feeder loading the outside agent's topology (extmond)");
+    day.later("a CMIP event report into the event log and evlogreport's report (qzevlogd)");
+    day.later("the registration master killed, the slave taking over (regsvcd's slave mode)");
+}
+
+}  // namespace
