@@ -8,7 +8,12 @@
 // do not know or an option without its value, answer the same way before
 // any window or file exists.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -292,6 +297,26 @@ std::string servicesWithoutTheStation() {
     return kept;
 }
 
+// The daemons change the station's stores as they start: extmond makes its
+// vertex once qzstart has returned, and dadi saves its model a second after
+// the last change. What the programs do is compared from when extmond
+// listens (its vertex made) and dadi's journal is empty (the model saved).
+bool startUpWritesDone() {
+    const servent* service = getservbyname("extmond", "tcp");
+    if (service == nullptr) return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = static_cast<in_port_t>(service->s_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    close(fd);
+    struct stat journal {};
+    return listening && (stat((kRoot + "/databases/default/gtmdb/gtmdb.data.journal").c_str(), &journal) != 0 ||
+                         journal.st_size == 0);
+}
+
 class CommandLines : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -324,6 +349,7 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
     // Logged on, the programs that ask the security service get as far as
     // their command line.
     logOn();
+    ASSERT_TRUE(qztest::eventually(startUpWritesDone, 120000)) << "the station's start-up writes never ended";
     std::map<std::string, std::string> before, after;
     snapshot(kRoot, before);
     for (const std::string& name : programs_) {

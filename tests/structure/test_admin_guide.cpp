@@ -107,6 +107,8 @@ const std::vector<Helper>& nameHelpers() {
         {"reread", std::regex(R"re(\breread\s*\(\s*"([^"]+)")re")},
         {"addBuiltin", std::regex(R"re(\baddBuiltin\s*\(\s*this\s*,\s*"([^"]+)")re")},
         {"_SecGetDefName", std::regex(R"re(\b_SecGetDefName\s*\(\s*"([^"]+)")re")},
+        {"envSeconds", std::regex(R"re(\benvSeconds\s*\(\s*"([^"]+)")re")},
+        {"omSettingMs", std::regex(R"re(\bomSettingMs\s*\(\s*"([^"]+)")re")},
     };
     return helpers;
 }
@@ -124,6 +126,8 @@ const std::map<std::string, std::string>& indirectReaders() {
         {"platform/qzw/daemon/life.cpp", ""},
         {"platform/zrsecd/zrsecd.cpp", ""},
         {"cmip/ors/slave_download.cpp", ""},
+        {"cmip/ors/slave_mode.cpp", ""},
+        {"monitors/omcore/om_settings.cpp", ""},
         {"correlation/engine/src/aotlog.cpp", ""},
         {"lib/base/qz/name_cache.cpp", ""},
         {"lib/base/qz/env_setting.cpp", ""},
