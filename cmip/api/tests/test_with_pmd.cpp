@@ -400,12 +400,13 @@ TEST_F(WithPmd, CancelGetReachesTheAgentHoldingTheGet) {
 // small drops that one message and no more.
 TEST_F(WithPmd, ALookAtTheLengthThenTheReadForAnySize) {
   start();
+  // One process on both ends: what the receiver reads is what was sent.
   QZcRcvHandle rsd = -1, ssd = -1;
-  int32_t receiver = QZcOpen(nullptr, "receiver", nullptr, nullptr, &rsd);
-  int32_t sender = QZcOpen(nullptr, "sender", nullptr, nullptr, &ssd);
+  const int32_t receiver = QZcOpen(nullptr, "receiver", nullptr, nullptr, &rsd);
   ASSERT_GT(receiver, 0);
-  ASSERT_GT(sender, 0);
   ADDR_T to = localTo(receiver);
+  const int32_t sender = QZcOpen(nullptr, "sender", nullptr, nullptr, &ssd);
+  ASSERT_GT(sender, 0);
   auto look = [&](QZcPDUCntl* c) { return QZcReceive(rsd, 1, c, 0, nullptr); };
 
   struct Case {
