@@ -185,6 +185,60 @@ void handle_psreq(const PSERVERPsHeader* h, P_OP_RSP* c, int mode) {
   }
 }
 
+// The length octets at p (at most n of them there): the content length and
+// how many octets they take, or false when they are cut short, indefinite
+// or too long to hold.
+bool content_length(const unsigned char* p, int n, long* content, int* lenlen) {
+  if (n < 1 || p[0] == 0x80) return false;
+  int l = (p[0] & 0x80) ? 1 + (p[0] & 0x7f) : 1;
+  if (l > 5 || l > n) return false;
+  long c = l == 1 ? p[0] : 0;
+  for (int i = 1; i < l; i++) c = c * 256 + p[i];
+  *content = c;
+  *lenlen = l;
+  return true;
+}
+
+// A look needs only the description that leads the message, not the PEI
+// operation after it, which may be far longer than can be looked at without
+// taking the message. Of the `have` octets at p (the start of a longer
+// message), keeps the leading elements that are there whole under a
+// SEQUENCE of their own length, in place; the new length, or -1 when not
+// even one element is whole.
+int leading_elements(unsigned char* p, int have) {
+  long outer = 0;
+  int lenlen = 0;
+  if (have < 2 || !content_length(p + 1, have - 1, &outer, &lenlen)) return -1;
+  const int start = 1 + lenlen;
+  int end = start;
+  while (end < have) {
+    // Every tag of the message's description is one octet.
+    if ((p[end] & 0x1f) == 0x1f) break;
+    long c = 0;
+    int l = 0;
+    if (!content_length(p + end + 1, have - end - 1, &c, &l)) break;
+    long next = end + 1L + l + c;
+    if (next > have || next > start + outer) break;
+    end = static_cast<int>(next);
+  }
+  if (end == start) return -1;
+  const int content = end - start;
+  unsigned char head[6];
+  int h = 0;
+  head[h++] = 0x30;
+  if (content < 0x80) {
+    head[h++] = static_cast<unsigned char>(content);
+  } else {
+    int octets = content > 0xffffff ? 4 : content > 0xffff ? 3 : content > 0xff ? 2 : 1;
+    head[h++] = static_cast<unsigned char>(0x80 | octets);
+    for (int i = octets - 1; i >= 0; i--) head[h++] = static_cast<unsigned char>(content >> (8 * i));
+  }
+  // The new length never takes more octets than the one it replaces.
+  std::memmove(p + h, p + start, static_cast<size_t>(content));
+  std::memcpy(p, head, static_cast<size_t>(h));
+  return h + content;
+}
+
 }  // namespace
 
 int getlenlen(const unsigned char* ad) { return (*ad & 0x80) ? 1 + (*ad & 0x7f) : 1; }
@@ -243,9 +297,13 @@ int p_receive(int sd, P_OP_RSP* p_cntl, void* /*objp*/, unsigned char* peip, int
     got = want;
   }
   api_trace(1, sd, got, mode, got, rsp.p, laddr);
+  // The message stays queued whole whatever the look finds, so a read that
+  // follows still takes exactly this message.
+  int whole = got < total ? leading_elements(rsp.p, got) : got;
+  if (whole < 0) return PM_FAIL(PM_DECODERSP, "psrspmsg");
 
   PSERVERMSG msg{};
-  setp(rsp.p, got);
+  setp(rsp.p, whole);
   int ok = 0;
   int rc = aarecover([&] { ok = aPSERVERMSG(&msg); });
   if (rc != 0 || ok != 1 || !msg.nmControlHeader) return PM_FAIL(PM_DECODERSP, "psrspmsg");

@@ -175,8 +175,8 @@ void onEventReport(QZcPDUCntl& c) {
 
 // One message off the postmaster link: 0, or -1 when the link is gone. The
 // message is read straight into a room of the largest size taken (a longer
-// one is taken off the link and flagged, then dropped): looking at its length
-// first fails on long messages.
+// one is taken off the link and flagged, then dropped), so no peer's message
+// grows the daemon beyond it.
 int takeMessage() {
     QZcPDUCntl c{};
     int32_t rc = QZcReceive(gSd, 0, &c, static_cast<int32_t>(gRecv.size()), gRecv.data());

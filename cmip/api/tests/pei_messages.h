@@ -9,9 +9,9 @@ namespace peitest {
 
 using codectest::Bytes;
 
-inline Bytes encodePei(const PEIMSG& m) {
+inline Bytes encodePei(const PEIMSG& m, int room = 4096) {
   Bytes out;
-  if (codectest::encode(&out, 4096, [&] { return fPEIMSG(&m); }) != 0) std::abort();
+  if (codectest::encode(&out, room, [&] { return fPEIMSG(&m); }) != 0) std::abort();
   return out;
 }
 
@@ -26,7 +26,7 @@ inline Bytes getRequest(int cls, const std::string& inst) {
   m.v.cmisGetRequest.baseManagedObjectInstance.t = 0x4003;
   m.v.cmisGetRequest.baseManagedObjectInstance.v.nonSpecificForm =
       octstgv{static_cast<int32_t>(inst.size()), reinterpret_cast<unsigned char*>(const_cast<char*>(inst.data()))};
-  return encodePei(m);
+  return encodePei(m, 4096 + static_cast<int>(inst.size()));
 }
 
 // An event report of object class `cls` with event type `type`.

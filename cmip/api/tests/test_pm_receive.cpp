@@ -322,10 +322,12 @@ TEST(PmReceive, APeekOfAMessageOver32768OctetsLeavesItWhole) {
     }
   });
   P_OP_RSP r{};
-  // A look takes its first 32768 octets only, which do not decode as a
-  // whole message; the message stays whole for the read.
-  EXPECT_EQ(p_receive(p.client, &r, nullptr, nullptr, 0, 1), -107);
+  // A look takes its first 32768 octets only, enough for the description;
+  // the message stays whole for the read.
+  EXPECT_EQ(p_receive(p.client, &r, nullptr, nullptr, 0, 1), 32768);
   p_free();
+  EXPECT_EQ(r.length, 40000);
+  r = P_OP_RSP{};
   static unsigned char pei[40000];
   EXPECT_EQ(p_receive(p.client, &r, nullptr, pei, sizeof pei, 0), static_cast<int>(m.size()));
   p_free();

@@ -394,6 +394,68 @@ TEST_F(WithPmd, CancelGetReachesTheAgentHoldingTheGet) {
   EXPECT_EQ(agent.status(), 0) << log();
 }
 
+// A look at the length first, then a read into a room of that length: the
+// way a daemon reads what it cannot bound beforehand. The look must work for
+// messages longer than can be looked at without taking them, and a room too
+// small drops that one message and no more.
+TEST_F(WithPmd, ALookAtTheLengthThenTheReadForAnySize) {
+  start();
+  // One process on both ends: what the receiver reads is what was sent.
+  QZcRcvHandle rsd = -1, ssd = -1;
+  const int32_t receiver = QZcOpen(nullptr, "receiver", nullptr, nullptr, &rsd);
+  ASSERT_GT(receiver, 0);
+  ADDR_T to = localTo(receiver);
+  const int32_t sender = QZcOpen(nullptr, "sender", nullptr, nullptr, &ssd);
+  ASSERT_GT(sender, 0);
+  auto look = [&](QZcPDUCntl* c) { return QZcReceive(rsd, 1, c, 0, nullptr); };
+
+  struct Case {
+    size_t instance;  // octets of the instance name: the message grows with it
+    bool roomy;       // a room of the length the look gave, or one of 8 octets
+  };
+  const Case cases[] = {{10, true}, {32000, true}, {40000, true}, {300000, true}, {40000, false}, {10, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.instance) + (k.roomy ? " roomy" : " cramped"));
+    Bytes pei = peitest::getRequest(1, std::string(k.instance, 'i'));
+    // A small message behind it shows where the next read starts.
+    Bytes after = peitest::getRequest(7, "after");
+    ASSERT_GE(request(sender, 1, 0, pei, &to), 0) << log();
+    ASSERT_GE(request(sender, 1, 0, after, &to), 0) << log();
+
+    QZcPDUCntl c{};
+    int32_t len = look(&c);
+    ASSERT_EQ(len, static_cast<int32_t>(pei.size())) << log();
+    EXPECT_EQ(c.u.msg.len_read, len);
+    EXPECT_EQ(c.u.msg.fu_type, QZC_FU_SET);
+    EXPECT_EQ(c.u.msg.primitive, QZC_PRIM_INDICATION);
+    EXPECT_EQ(c.u.msg.addr.u.laddr, sender);
+    // A second look sees the same message: the look took nothing.
+    QZcPDUCntl again{};
+    EXPECT_EQ(look(&again), len);
+
+    Bytes room(k.roomy ? static_cast<size_t>(len) : 8u, 0);
+    QZcPDUCntl r{};
+    int32_t got = QZcReceive(rsd, 0, &r, static_cast<int32_t>(room.size()), room.data());
+    if (k.roomy) {
+      ASSERT_EQ(got, len);
+      EXPECT_EQ(r.u.msg.error, 0);
+      EXPECT_EQ(room, pei);
+    } else {
+      EXPECT_EQ(got, 0);
+      EXPECT_EQ(r.u.msg.error, QZC_RCV_TOO_LONG);
+      EXPECT_EQ(r.u.msg.subsysid, 2);
+      EXPECT_EQ(r.u.msg.len_read, len);
+    }
+
+    QZcPDUCntl n{};
+    ASSERT_EQ(look(&n), static_cast<int32_t>(after.size()));
+    Received next = receive(rsd);
+    ASSERT_EQ(next.rc, static_cast<int32_t>(after.size()));
+    EXPECT_EQ(next.pei, after);
+  }
+  EXPECT_FALSE(waiting(rsd, 0));
+}
+
 TEST_F(WithPmd, AnEventReportReachesTheManagers) {
   start();
   QZcRcvHandle s1 = -1, s2 = -1;

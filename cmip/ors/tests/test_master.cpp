@@ -169,6 +169,21 @@ TEST_F(Master, MalformedRequestsAreRefusedWithTheirCodes) {
     EXPECT_EQ(-1, act(base).error);
 }
 
+// A request far longer than any registration is read whole and answered,
+// and the daemon keeps its link for the next one.
+TEST_F(Master, ARequestLongerThanALookIsAnsweredAndTheLinkStays) {
+    const std::string id = "QZADDOBJ" + me_;
+    Value huge = orstest::nineTexts(entryFields("m=" + std::string(40000, 'x'), "m.test"));
+    Request r;
+    r.action = kCreate;
+    r.info = &huge;
+    r.identity = id;
+    Answer a = act(r);
+    ASSERT_TRUE(a.came) << log();
+    createOk(entryFields("m=2", "m.test"), id);
+    EXPECT_EQ(1, count("m=2"));
+}
+
 TEST_F(Master, DeletesAndWildcardDeletes) {
     const std::string id = "QZADDOBJ" + me_;
     const std::string slaveInst = std::string("1.3.6.1.4.1.59413.2.2.3.35=") + kAlias;

@@ -37,6 +37,9 @@ bool timeText(const QZcGenTime& t, bool utcTime, std::string* out) {
         t.mday > 31 || t.mon < 0 || t.mon > 11 || t.year < 0 || t.year > 9999 || t.msec < 0 || t.msec > 999 ||
         t.ofs_hour < -12 || t.ofs_hour > 12 || t.ofs_min < -59 || t.ofs_min > 59)
         return false;
+    // An offset is one signed amount: hours and minutes of opposite signs
+    // are no offset at all.
+    if ((t.ofs_hour < 0 && t.ofs_min > 0) || (t.ofs_hour > 0 && t.ofs_min < 0)) return false;
     // Two digits of year cover 1950 to 2049; a UTCTime has no fraction.
     if (utcTime && (t.year < 1950 || t.year > 2049 || t.msec != 0)) return false;
     char buf[40];
@@ -51,7 +54,9 @@ bool timeText(const QZcGenTime& t, bool utcTime, std::string* out) {
         while (frac.back() == '0') frac.pop_back();
         s += frac;
     }
-    if (t.utc) {
+    // A universal time keeps its offset; one without is Z. A local time is
+    // written with its fields' offset, as it always has been.
+    if (t.utc && t.ofs_hour == 0 && t.ofs_min == 0) {
         s += 'Z';
     } else {
         int total = t.ofs_hour * 60 + t.ofs_min;
@@ -132,6 +137,9 @@ bool parseTime(const char* s, size_t n, bool utcTime, QZcGenTime* out) {
         if (mm > 59) return false;
         t.ofs_hour = static_cast<int16_t>(sign * hh);
         t.ofs_min = static_cast<int16_t>(sign * mm);
+        // An offset names a universal time. "+0000" is how a local time has
+        // always been written, so it still reads as one.
+        t.utc = (hh || mm) ? 1 : 0;
     } else if (utcTime) {
         return false;
     }

@@ -117,13 +117,13 @@ std::vector<Case> cases(Values& v) {
         {"charstring", v.text(QZC_UNIV_CHARSTRING, "hi"), "1d026869", "CHARSTR", "0x6869"},
         {"utctime", v.time(QZC_UNIV_UTCTIME, gt(2024, 1, 29, 23, 59, 58, 0, 0, 0, 1)),
          "170d3234303232393233353935385a", "UTC", "'240229235958Z'"},
-        {"utctime-1950-offset", v.time(QZC_UNIV_UTCTIME, gt(1950, 0, 1, 0, 0, 0, 0, 1, 30, 0)), "",
+        {"utctime-1950-offset", v.time(QZC_UNIV_UTCTIME, gt(1950, 0, 1, 0, 0, 0, 0, 1, 30, 1)), "",
          "UTC", "'500101000000+0130'"},
-        {"gentime-fraction-offset", v.time(QZC_UNIV_GENTIME, gt(1999, 11, 31, 0, 0, 0, 125, -5, -30, 0)), "",
+        {"gentime-fraction-offset", v.time(QZC_UNIV_GENTIME, gt(1999, 11, 31, 0, 0, 0, 125, -5, -30, 1)), "",
          "GEN", "'19991231000000.125-0530'"},
         {"gentime-utc-half", v.time(QZC_UNIV_GENTIME, gt(9999, 11, 31, 23, 59, 59, 500, 0, 0, 1)), "",
          "GEN", "'99991231235959.5Z'"},
-        {"gentime-year-zero", v.time(QZC_UNIV_GENTIME, gt(0, 0, 1, 12, 0, 0, 0, 12, 0, 0)), "",
+        {"gentime-year-zero", v.time(QZC_UNIV_GENTIME, gt(0, 0, 1, 12, 0, 0, 0, 12, 0, 1)), "",
          "GEN", "'00000101120000+1200'"},
     };
 }
@@ -344,6 +344,92 @@ TEST(Codec, NestingIsBounded) {
         deep = w;
     }
     EXPECT_EQ(QZC_MAPI_TOO_DEEP, QZcDecode(deep.data(), static_cast<int>(deep.size()), buf.data(), static_cast<int>(buf.size())));
+}
+
+// A time's zone both ways: a universal time keeps its offset, one without
+// is Z, a local time is written as it always was and reads back as one, and
+// what is no offset is refused in either direction.
+TEST(Codec, TimesKeepTheirZone) {
+    Values v;
+    auto element = [](int form, const std::string& text) {
+        Bytes b = {static_cast<unsigned char>(form == QZC_UNIV_UTCTIME ? 0x17 : 0x18),
+                   static_cast<unsigned char>(text.size())};
+        b.insert(b.end(), text.begin(), text.end());
+        return b;
+    };
+    const int G = QZC_UNIV_GENTIME, U = QZC_UNIV_UTCTIME;
+    struct Encoded {
+        const char* what;
+        int form;
+        QZcGenTime time;
+        const char* text;   // nullptr: refused
+        QZcGenTime back;    // what the text reads as
+    } encoded[] = {
+        {"Z", G, gt(2003, 3, 7, 3, 4, 5, 0, 0, 0, 1), "20030407030405Z", gt(2003, 3, 7, 3, 4, 5, 0, 0, 0, 1)},
+        {"+hhmm", G, gt(2003, 3, 7, 3, 4, 5, 0, 5, 30, 1), "20030407030405+0530", gt(2003, 3, 7, 3, 4, 5, 0, 5, 30, 1)},
+        {"-hhmm", G, gt(2003, 3, 7, 3, 4, 5, 0, -3, -30, 1), "20030407030405-0330",
+         gt(2003, 3, 7, 3, 4, 5, 0, -3, -30, 1)},
+        {"-00mm", G, gt(2003, 3, 7, 3, 4, 5, 0, 0, -45, 1), "20030407030405-0045", gt(2003, 3, 7, 3, 4, 5, 0, 0, -45, 1)},
+        {"+hh00 with a fraction", G, gt(2003, 3, 7, 3, 4, 5, 250, 12, 0, 1), "20030407030405.25+1200",
+         gt(2003, 3, 7, 3, 4, 5, 250, 12, 0, 1)},
+        {"UTCTime +hhmm", U, gt(2003, 3, 7, 3, 4, 5, 0, 1, 0, 1), "030407030405+0100", gt(2003, 3, 7, 3, 4, 5, 0, 1, 0, 1)},
+        {"UTCTime -hhmm", U, gt(2049, 11, 31, 23, 59, 59, 0, -12, 0, 1), "491231235959-1200",
+         gt(2049, 11, 31, 23, 59, 59, 0, -12, 0, 1)},
+        {"local", G, gt(2003, 3, 7, 3, 4, 5, 0, 0, 0, 0), "20030407030405+0000", gt(2003, 3, 7, 3, 4, 5, 0, 0, 0, 0)},
+        {"local with an offset reads as universal", G, gt(2003, 3, 7, 3, 4, 5, 0, 2, 0, 0), "20030407030405+0200",
+         gt(2003, 3, 7, 3, 4, 5, 0, 2, 0, 1)},
+        {"hours and minutes of opposite signs", G, gt(2003, 3, 7, 3, 4, 5, 0, 5, -30, 1), nullptr, {}},
+        {"minutes and hours of opposite signs", G, gt(2003, 3, 7, 3, 4, 5, 0, -5, 30, 1), nullptr, {}},
+        {"13 hours", G, gt(2003, 3, 7, 3, 4, 5, 0, 13, 0, 1), nullptr, {}},
+        {"-13 hours", U, gt(2003, 3, 7, 3, 4, 5, 0, -13, 0, 1), nullptr, {}},
+        {"60 minutes", G, gt(2003, 3, 7, 3, 4, 5, 0, 0, 60, 1), nullptr, {}},
+    };
+    for (const Encoded& e : encoded) {
+        SCOPED_TRACE(e.what);
+        int rc;
+        Bytes out = encode(v.time(e.form, e.time), &rc);
+        if (!e.text) {
+            EXPECT_EQ(QZC_MAPI_BAD_VALUE, rc);
+            continue;
+        }
+        ASSERT_GT(rc, 0);
+        EXPECT_EQ(toHex(element(e.form, e.text)), toHex(out));
+        std::vector<unsigned char> buf(1024);
+        ASSERT_GT(QZcDecode(out.data(), static_cast<int>(out.size()), buf.data(), static_cast<int>(buf.size())), 0);
+        EXPECT_EQ("", differ(v.time(e.form, e.back), *reinterpret_cast<QZcValue*>(buf.data())));
+    }
+
+    // Writings of peers: no zone, a zone of hours alone, and what is no zone.
+    struct Read {
+        const char* what;
+        int form;
+        const char* text;
+        bool ok;
+        QZcGenTime time;
+    } reads[] = {
+        {"none", G, "20030407030405", true, gt(2003, 3, 7, 3, 4, 5, 0, 0, 0, 0)},
+        {"-0000", G, "20030407030405-0000", true, gt(2003, 3, 7, 3, 4, 5, 0, 0, 0, 0)},
+        {"+hh", G, "20030407030405+05", true, gt(2003, 3, 7, 3, 4, 5, 0, 5, 0, 1)},
+        {"UTCTime Z without seconds", U, "0304070304Z", true, gt(2003, 3, 7, 3, 4, 0, 0, 0, 0, 1)},
+        {"UTCTime without a zone", U, "030407030405", false, {}},
+        {"+13 hours", G, "20030407030405+1300", false, {}},
+        {"60 minutes", G, "20030407030405+0560", false, {}},
+        {"one digit", G, "20030407030405+5", false, {}},
+        {"five digits", G, "20030407030405+05300", false, {}},
+        {"letters", G, "20030407030405+ab00", false, {}},
+        {"Z and an offset", G, "20030407030405Z+0100", false, {}},
+        {"a sign alone", U, "030407030405-", false, {}},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        Bytes in = element(r.form, r.text);
+        std::vector<unsigned char> buf(1024);
+        int used = QZcDecode(in.data(), static_cast<int>(in.size()), buf.data(), static_cast<int>(buf.size()));
+        ASSERT_GT(used, 0) << QZcStrErr(0, used);
+        const QZcValue& got = *reinterpret_cast<QZcValue*>(buf.data());
+        // A text that is no time stays the element it came as.
+        EXPECT_EQ("", differ(r.ok ? v.time(r.form, r.time) : v.any(in), got));
+    }
 }
 
 TEST(Codec, RefusesValuesOutsideTheirForms) {

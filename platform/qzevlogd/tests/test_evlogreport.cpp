@@ -1,7 +1,7 @@
 // evlogreport against qzevlogd, all real: traps sent by snmptrap -v1 through
 // trapd, lasttrap's event and the events of a test sender through pmd give
 // the report file "ascii.log" of the golden one (the title of the first
-// entry, the label widths, times in universal and local form, the
+// entry, the label widths, times in universal, local and offset form, the
 // generic trap names, bindings, text and hexadecimal arguments, a missing
 // argument); -f keeps the status-change events; -l prints the logged times;
 // the validation line; and a silent postmaster ends the report after the
@@ -182,20 +182,19 @@ TEST_F(EvlogreportAgainstQzevlogd, TrapsLasttrapAndEventsInTheReportFile) {
     v.u.os.u.number = 7;
     const QZcEventInfo hexInfo{1, QZcEncode(&v, seven, sizeof seven), seven};
     report(local, QZcGenTime{46, 24, 18, 7, 3, 1992, 0, 0, 0, 1}, &textInfo);
-    // (A universal time with an offset does not cross the API's value codec,
-    // which writes a universal time as Z: the offset form is the report
-    // writer's own test's.)
     report(status, QZcGenTime{5, 4, 3, 7, 3, 2003, 0, 0, 0, 1}, &hexInfo);
     // The postmaster's protocol carries tenths of a second.
     report(local, QZcGenTime{9, 8, 7, 7, 3, 2000, 200, 0, 0, 0}, nullptr);
+    // A universal time with its offset keeps it through the log and back.
+    report(local, QZcGenTime{30, 15, 22, 31, 11, 2026, 0, 30, 5, 1}, &textInfo);
 
     qztest::RunResult run;
-    const std::string got = reportOf(8, {"-l"}, &run);
+    const std::string got = reportOf(9, {"-l"}, &run);
     EXPECT_EQ(run.exitCode(), 0) << run.err;
     EXPECT_EQ(run.out.substr(0, 27), "validate_filter returns: 0\n") << run.out;
     EXPECT_NE(run.out.find("get_events returns "), std::string::npos) << run.out;
-    EXPECT_EQ(count(run.out, "LOGGED TIME: \n  GENERALIZED TIME: hour:minute:sec:msec = "), 8) << run.out;
-    EXPECT_EQ(count(run.out, "  LINKED_ID:  "), 9) << run.out;
+    EXPECT_EQ(count(run.out, "LOGGED TIME: \n  GENERALIZED TIME: hour:minute:sec:msec = "), 9) << run.out;
+    EXPECT_EQ(count(run.out, "  LINKED_ID:  "), 10) << run.out;
 
     char host[256] = {0};
     gethostname(host, sizeof host - 1);
