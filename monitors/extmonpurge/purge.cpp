@@ -169,7 +169,8 @@ void ProtocolPurge::deleteVertex(QZwObjectId obj, const std::string& fallback) {
     QZwFieldId fid = QZwDbFieldNameToFieldId(field.c_str());
     if (fid == 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) field Id error from QZwDb: %s\n", trace_.name().c_str(), field.c_str(), dbError().c_str()));
+        trace_.line(omFormat("%s: (%s) field Id error from QZwDb: %s\n", trace_.name().c_str(), field.c_str(),
+                             dbError().c_str()));
         return;
     }
     std::string name = obj ? stringValue(obj, fid) : "";
@@ -189,8 +190,8 @@ void ProtocolPurge::deleteArc(QZwObjectId obj, const std::string& selection) {
     int binding = QZwDbGetFieldIntegerValue(obj, binding_);
     if (binding < 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) get name binding error from QZwDb: %s\n", trace_.name().c_str(), selection.c_str(),
-                             dbError().c_str()));
+        trace_.line(omFormat("%s: (%s) get name binding error from QZwDb: %s\n", trace_.name().c_str(),
+                             selection.c_str(), dbError().c_str()));
         return;
     }
     int index = QZwDbGetFieldIntegerValue(obj, index_);

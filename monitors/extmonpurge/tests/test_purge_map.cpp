@@ -141,7 +141,8 @@ protected:
     }
 
     void shot(const std::string& name) {
-        EXPECT_TRUE(qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/extmonpurge-map-" + name + ".png"));
+        EXPECT_TRUE(
+            qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/extmonpurge-map-" + name + ".png"));
     }
 
     std::unique_ptr<OperatorInput> hands_;
@@ -205,7 +206,8 @@ TEST_F(PurgeBesideMap, SymbolsTheOperatorDeletesTakeTheirTopologyObjects) {
         std::string traced;
         bool connection;
     } steps[] = {
-        {"a vertex by its address", [] {}, {"va", "vb", "vbx"}, 0, 0, "Deleting vertex (10.0.0.1)\n" + me + ": vertex deleted\n", false},
+        {"a vertex by its address", [] {}, {"va", "vb", "vbx"}, 0, 0,
+         "Deleting vertex (10.0.0.1)\n" + me + ": vertex deleted\n", false},
         {"an arc",
          [&] {
              const QZwObjectId arc = apply("%S15" + kGraph + "%P7%P6%Pva%P6%Pvb%P1%P0%P0%P0%P2%E");
@@ -218,7 +220,8 @@ TEST_F(PurgeBesideMap, SymbolsTheOperatorDeletesTakeTheirTopologyObjects) {
              markLan(box, nullptr, "bx");
              ASSERT_GT(static_cast<int>(apply("%S13%P1.3.6.1.2.1.2.2.1.3.6%Pbx%P6%Pinbx%P0%P0%P0%P2%E")), 0);
          },
-         {"va", "vb"}, 0, 0, "Deleting graph (bx)\nDeleting vertex (vbx)\n" + me + ": vertex deleted\n" + me + ": graph deleted\n", false},
+         {"va", "vb"}, 0, 0,
+         "Deleting graph (bx)\nDeleting vertex (vbx)\n" + me + ": vertex deleted\n" + me + ": graph deleted\n", false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
