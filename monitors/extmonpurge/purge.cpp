@@ -21,6 +21,7 @@ std::string dbError() { return QZwErrorMsg(QZwError()); }
 }  // namespace
 
 void PurgeTrace::setProgram(const std::string& program) {
+    name_ = program;
     size_t slash = program.rfind('/');
     program_ = slash == std::string::npos ? program : program.substr(slash + 1);
     path_ = "/usr/QZ/log/" + program_ + ".trace";
@@ -92,7 +93,7 @@ ProtocolPurge::ProtocolPurge(const PurgeOptions& o, PurgeTrace& trace)
     : o_(o), trace_(trace), isField_("is" + o.protocol), graphProtocol_("1.3.6.1.2.1.2.2.1.3." + o.number) {}
 
 int ProtocolPurge::lookUpFields() {
-    const std::string prog = "extmonpurge";
+    const std::string& prog = trace_.name();
     if (QZwDbFieldNameToFieldId(isField_.c_str()) == 0) {
         trace_.on = true;
         const std::string e = dbError();
@@ -134,10 +135,10 @@ int ProtocolPurge::purge(const QZwObjectId* objects, int count) {
     int rc = vadoInit(nullptr, 1, 1);
     if (rc != 0 && rc != 28) {
         trace_.on = true;
-        trace_.line(omFormat("%s: vadoInit failed: %s\n", "extmonpurge", vadoGetErrorMsg(rc)));
+        trace_.line(omFormat("%s: vadoInit failed: %s\n", trace_.name().c_str(), vadoGetErrorMsg(rc)));
         return 255;
     }
-    trace_.line("extmonpurge: connected to VADO\n");
+    trace_.line(omFormat("%s: connected to VADO\n", trace_.name().c_str()));
     for (int i = 0; i < count; ++i) processObject(objects[i]);
     vadoDone();
     return 0;
@@ -147,7 +148,7 @@ void ProtocolPurge::processObject(QZwObjectId obj) {
     char* sel = QZwDbObjectIdToSelectionName(obj);
     if (!sel) {
         trace_.on = true;
-        trace_.line(omFormat("%s: object id (%d) to selection name error from QZwDb: %s\n", "extmonpurge",
+        trace_.line(omFormat("%s: object id (%d) to selection name error from QZwDb: %s\n", trace_.name().c_str(),
                              static_cast<int>(obj), dbError().c_str()));
         return;
     }
@@ -168,7 +169,8 @@ void ProtocolPurge::deleteVertex(QZwObjectId obj, const std::string& fallback) {
     QZwFieldId fid = QZwDbFieldNameToFieldId(field.c_str());
     if (fid == 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) field Id error from QZwDb: %s\n", "extmonpurge", field.c_str(), dbError().c_str()));
+        trace_.line(omFormat("%s: (%s) field Id error from QZwDb: %s\n", trace_.name().c_str(), field.c_str(),
+                             dbError().c_str()));
         return;
     }
     std::string name = obj ? stringValue(obj, fid) : "";
@@ -178,9 +180,9 @@ void ProtocolPurge::deleteVertex(QZwObjectId obj, const std::string& fallback) {
     lastVertex_ = name;
     if (rc != 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: vadoDeleteVertex object failed: %s\n", "extmonpurge", vadoGetErrorMsg(rc)));
+        trace_.line(omFormat("%s: vadoDeleteVertex object failed: %s\n", trace_.name().c_str(), vadoGetErrorMsg(rc)));
     } else {
-        trace_.line("extmonpurge: vertex deleted\n");
+        trace_.line(omFormat("%s: vertex deleted\n", trace_.name().c_str()));
     }
 }
 
@@ -188,21 +190,21 @@ void ProtocolPurge::deleteArc(QZwObjectId obj, const std::string& selection) {
     int binding = QZwDbGetFieldIntegerValue(obj, binding_);
     if (binding < 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) get name binding error from QZwDb: %s\n", "extmonpurge", selection.c_str(),
-                             dbError().c_str()));
+        trace_.line(omFormat("%s: (%s) get name binding error from QZwDb: %s\n", trace_.name().c_str(),
+                             selection.c_str(), dbError().c_str()));
         return;
     }
     int index = QZwDbGetFieldIntegerValue(obj, index_);
     if (index < 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) get Arc index error from QZwDb: %s\n", "extmonpurge", selection.c_str(),
+        trace_.line(omFormat("%s: (%s) get Arc index error from QZwDb: %s\n", trace_.name().c_str(), selection.c_str(),
                              dbError().c_str()));
         return;
     }
     char* a = QZwDbGetFieldStringValue(obj, nameA_);
     if (!a) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) get XX Name A error from QZwDb: %s\n", "extmonpurge", selection.c_str(),
+        trace_.line(omFormat("%s: (%s) get XX Name A error from QZwDb: %s\n", trace_.name().c_str(), selection.c_str(),
                              dbError().c_str()));
         return;
     }
@@ -211,7 +213,7 @@ void ProtocolPurge::deleteArc(QZwObjectId obj, const std::string& selection) {
     char* z = QZwDbGetFieldStringValue(obj, nameZ_);
     if (!z) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) get XX Name Z error from QZwDb: %s\n", "extmonpurge", selection.c_str(),
+        trace_.line(omFormat("%s: (%s) get XX Name Z error from QZwDb: %s\n", trace_.name().c_str(), selection.c_str(),
                              dbError().c_str()));
         return;
     }
@@ -227,10 +229,10 @@ void ProtocolPurge::deleteArc(QZwObjectId obj, const std::string& selection) {
     int rc = vadoDeleteArc(binding, pa, nameA.c_str(), pz, nameZ.c_str(), index);
     if (rc != 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: vadoDeleteArc object(%s) failed: %s\n", "extmonpurge", selection.c_str(),
+        trace_.line(omFormat("%s: vadoDeleteArc object(%s) failed: %s\n", trace_.name().c_str(), selection.c_str(),
                              vadoGetErrorMsg(rc)));
     } else {
-        trace_.line(omFormat("%s: arc (%s) deleted\n", "extmonpurge", selection.c_str()));
+        trace_.line(omFormat("%s: arc (%s) deleted\n", trace_.name().c_str(), selection.c_str()));
     }
 }
 
@@ -240,7 +242,7 @@ void ProtocolPurge::deleteGraph(QZwObjectId obj, const std::string& selection) {
     QZwFieldId fid = QZwDbFieldNameToFieldId(field.c_str());
     if (fid == 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: (%s) Name field Id error from QZwDb: %s\n", "extmonpurge", field.c_str(),
+        trace_.line(omFormat("%s: (%s) Name field Id error from QZwDb: %s\n", trace_.name().c_str(), field.c_str(),
                              dbError().c_str()));
         return;
     }
@@ -254,9 +256,9 @@ void ProtocolPurge::deleteGraph(QZwObjectId obj, const std::string& selection) {
     if (box && "v" + name != lastVertex_) deleteVertex(0, "v" + name);
     if (rc != 0) {
         trace_.on = true;
-        trace_.line(omFormat("%s: vadoDeletegraph object failed: %s\n", "extmonpurge", vadoGetErrorMsg(rc)));
+        trace_.line(omFormat("%s: vadoDeletegraph object failed: %s\n", trace_.name().c_str(), vadoGetErrorMsg(rc)));
     } else {
-        trace_.line("extmonpurge: graph deleted\n");
+        trace_.line(omFormat("%s: graph deleted\n", trace_.name().c_str()));
     }
     lastVertex_.clear();
 }

@@ -22,8 +22,11 @@ public:
     void banner();
     bool on = false;
     const std::string& path() const { return path_; }
+    // The program as it was started (its argv[0]), which every line names.
+    const std::string& name() const { return name_; }
 
 private:
+    std::string name_;
     std::string program_;
     std::string path_;
 };
