@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "installed_station.h"
 #include "lan_traps.h"
@@ -15,7 +17,7 @@ namespace stationtopo {
 
 const char* const kDadiSocket = "/usr/QZ/sockets/gtm.socket";
 
-int rowsOf(tableIds table) {
+int rowsOf(tableIds table, const std::function<bool(const rowType&)>& counted) {
     TopoMgrSessionAppl s(noDataStorageAppl, kDadiSocket, -1, nullptr);
     if (GtmGetError() != 0) return -1;
     TopoTables t(&s);
@@ -25,9 +27,26 @@ int rowsOf(tableIds table) {
     q.setValidAttributes(0);
     EntryLst result;
     int rc = t.queryEntry(q, result, gtmQueryTable);
-    int n = result.length();
+    int n = 0;
+    result.reset();
+    // The list's increment hands out the entry it stands on, then moves on.
+    for (Entry* e = ++result; e != nullptr; e = ++result)
+        if (!counted || counted(e->getRow())) ++n;
     result.freeUp();
     return rc != 0 ? -1 : n;
+}
+
+int lanRowsOf(tableIds table) {
+    if (table == vertexTableId)
+        return rowsOf(table, [](const rowType& r) { return r.vertexEntry.vertexProtocol == lantraps::kEthernet; });
+    const auto lan = [](const OctetString* name) {
+        return name != nullptr && name->getStrPtr() != nullptr &&
+               std::string(name->getStrPtr(), name->getLen()).rfind("lan", 0) == 0;
+    };
+    if (table == graphTableId) return rowsOf(table, [&](const rowType& r) { return lan(r.graphEntry.graphName); });
+    if (table == membersTableId)
+        return rowsOf(table, [&](const rowType& r) { return lan(r.membersEntry.memberName); });
+    return rowsOf(table);
 }
 
 Entry vertexQuery(const std::string& name) {

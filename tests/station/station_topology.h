@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,11 @@ constexpr int kNormal = 2, kCritical = 4;
 
 // dadi's rows of a table, each queried afresh on a session of its own; -1
 // when dadi does not answer.
-int rowsOf(tableIds table);
+int rowsOf(tableIds table, const std::function<bool(const rowType&)>& counted = nullptr);
+// The rows of the LANs the topology traps make ("lan..." graphs, ethernet
+// vertices), not of the applications' graphs and vertices the open
+// monitor's daemon keeps beside them.
+int lanRowsOf(tableIds table);
 // The ethernet vertex of that name as a query (gtmGet).
 Entry vertexQuery(const std::string& name);
 // The vertex's row as dadi holds it, asked on the session; null for none.

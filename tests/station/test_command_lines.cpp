@@ -297,11 +297,16 @@ std::string servicesWithoutTheStation() {
     return kept;
 }
 
-// The daemons change the station's stores as they start: extmond makes its
-// vertex once qzstart has returned, and dadi saves its model a second after
-// the last change. What the programs do is compared from when extmond
-// listens (its vertex made) and dadi's journal is empty (the model saved).
-bool startUpWritesDone() {
+// The daemons change the station's stores as they start: extmond, where it
+// is started with the station, makes its vertex once qzstart has returned,
+// and dadi saves its model a second after the last change. What the
+// programs do is compared from when a started extmond listens (its vertex
+// made) and dadi's journal is empty (the model saved).
+bool startUpWritesDone(bool extmondStarted) {
+    struct stat journal {};
+    const bool saved = stat((kRoot + "/databases/default/gtmdb/gtmdb.data.journal").c_str(), &journal) != 0 ||
+                       journal.st_size == 0;
+    if (!extmondStarted) return saved;
     const servent* service = getservbyname("extmond", "tcp");
     if (service == nullptr) return false;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -312,9 +317,7 @@ bool startUpWritesDone() {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
     close(fd);
-    struct stat journal {};
-    return listening && (stat((kRoot + "/databases/default/gtmdb/gtmdb.data.journal").c_str(), &journal) != 0 ||
-                         journal.st_size == 0);
+    return listening && saved;
 }
 
 class CommandLines : public ::testing::Test {
@@ -349,7 +352,9 @@ TEST_F(CommandLines, AnUnknownOptionGivesTheUsageAndChangesNothing) {
     // Logged on, the programs that ask the security service get as far as
     // their command line.
     logOn();
-    ASSERT_TRUE(qztest::eventually(startUpWritesDone, 120000)) << "the station's start-up writes never ended";
+    const bool extmond = daemons_.count("extmond") != 0;
+    ASSERT_TRUE(qztest::eventually([&] { return startUpWritesDone(extmond); }, 120000))
+        << "the station's start-up writes never ended";
     std::map<std::string, std::string> before, after;
     snapshot(kRoot, before);
     for (const std::string& name : programs_) {

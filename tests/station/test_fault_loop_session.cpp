@@ -201,7 +201,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
             [&] {
                 const bool sent = sendLan(net, router1).exitCode() == 0;
                 if (sent) storm.sent(router1);
-                return sent && rowsOf(graphTableId) == 1;
+                return sent && lanRowsOf(graphTableId) == 1;
             },
             60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
@@ -211,9 +211,9 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
             storm.sent(*n, 2);
         }
         EXPECT_TRUE(qztest::eventually(
-            [&] { return rowsOf(vertexTableId) == int(lan.size()) && rowsOf(membersTableId) == int(lan.size()); },
+            [&] { return lanRowsOf(vertexTableId) == int(lan.size()) && lanRowsOf(membersTableId) == int(lan.size()); },
             60000))
-            << rowsOf(vertexTableId) << " vertices, " << rowsOf(membersTableId) << " members";
+            << lanRowsOf(vertexTableId) << " vertices, " << lanRowsOf(membersTableId) << " members";
         for (const TestNetwork::Node* n : lan)
             EXPECT_TRUE(qztest::eventually([&] { return mirrored(n->name); }, 30000)) << n->name;
         std::vector<Point> lanSymbol;
@@ -397,10 +397,10 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         storm.everyTrapLogged("while dadi is gone");
         const qztest::RunResult again = tool("qzstart", {"dadi"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
-        ASSERT_TRUE(qztest::eventually([] { return rowsOf(graphTableId) == 1; }, 60000))
+        ASSERT_TRUE(qztest::eventually([] { return lanRowsOf(graphTableId) == 1; }, 60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
         EXPECT_EQ(std::vector<std::string>{}, lostOf(confirmed));
-        EXPECT_TRUE(qztest::eventually([&] { return rowsOf(membersTableId) == int(lan.size()); }, 30000));
+        EXPECT_TRUE(qztest::eventually([&] { return lanRowsOf(membersTableId) == int(lan.size()); }, 30000));
         // xxmd, which depends on dadi, was started again with it.
         EXPECT_TRUE(qztest::eventually(
             [&] {
@@ -512,7 +512,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         const std::string collection = tool("zrUtil", {"g", "lan1_hosts"}).out;
         const std::string members = tool("zrUtil", {"l", "lan1_hosts", "%OBJECT ID%\n"}).out;
         EXPECT_EQ(std::vector<std::string>{}, unrecordedChanges()) << audit;
-        const int vertices = rowsOf(vertexTableId);
+        const int vertices = lanRowsOf(vertexTableId);
         desk_.letGo();
         const qztest::RunResult stop = tool("qzstop");
         EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
@@ -536,8 +536,8 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_TRUE(qztest::eventually([] { return runningPid("zrcold") != 0; }, 30000));
         EXPECT_EQ(collection, tool("zrUtil", {"g", "lan1_hosts"}).out);
         EXPECT_EQ(members, tool("zrUtil", {"l", "lan1_hosts", "%OBJECT ID%\n"}).out);
-        EXPECT_TRUE(qztest::eventually([&] { return rowsOf(vertexTableId) == vertices; }, 60000));
-        EXPECT_EQ(int(lan.size()), rowsOf(membersTableId));
+        EXPECT_TRUE(qztest::eventually([&] { return lanRowsOf(vertexTableId) == vertices; }, 60000));
+        EXPECT_EQ(int(lan.size()), lanRowsOf(membersTableId));
         // The operator logs on again and finds the LAN on the map.
         ASSERT_TRUE(qztest::eventually([] { return runningPid("zrsecd") != 0; }, 30000));
         for (pid_t p : mapPrograms()) kill(p, SIGTERM);

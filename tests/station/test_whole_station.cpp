@@ -179,7 +179,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
          {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd",
-          "zrpagefront", "QZORS_M", "ems_sieve_agent", "extmond"})
+          "zrpagefront", "QZORS_M", "ems_sieve_agent"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -326,7 +326,20 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     }
     {
         SCOPED_TRACE("extmond comes back from a SIGKILL on its port, with the feeders' configurations as they were");
-        ASSERT_TRUE(pids.count("extmond"));
+        // Registered, not started with the station: the operator starts it.
+        const qztest::RunResult started = tool("qzstart", {"extmond"});
+        ASSERT_EQ(0, started.exitCode()) << started.out << started.err;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                const qztest::RunResult st = tool("qzstatus");
+                const std::string mark = "extmond: running, pid ";
+                const size_t at = st.out.find(mark);
+                if (at == std::string::npos) return false;
+                pids["extmond"] = static_cast<pid_t>(std::atoi(st.out.c_str() + at + mark.size()));
+                return alive(pids["extmond"]);
+            },
+            60000))
+            << tool("qzstatus").out;
         const std::string conf = kRoot + "/conf/extmon/wholelan";
         const std::string lines = "host  127.0.0.1\nport  9\ncommunity  marble\nupdateinterval  15\ntrace  n\n";
         qztest::writeFile(conf, lines, 0600);

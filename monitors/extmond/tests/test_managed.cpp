@@ -55,7 +55,7 @@ TEST(ExtmondManaged, RegisteredAfterDadiStartedAndRestartedAfterKill) {
     install("79-extmond.sh");
     const std::string suf = qztest::readFile("/usr/QZ/conf/qzsuf");
     const size_t dadi = suf.find("0:dadi:");
-    const size_t line = suf.find("0:extmond:/usr/QZ/bin/extmond:QZs_YES_START:dadi::::::\n");
+    const size_t line = suf.find("0:extmond:/usr/QZ/bin/extmond:QZs_NO_START:dadi::::::\n");
     ASSERT_NE(std::string::npos, line) << suf;
     EXPECT_LT(dadi, line) << suf;
     EXPECT_EQ(line, suf.rfind("0:extmond:")) << "registered once: " << suf;

@@ -222,7 +222,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
             [&] {
                 if (sendLan(net, router1).exitCode() != 0) return false;
                 storm_->sent(router1);
-                return rowsOf(graphTableId) == 1;
+                return lanRowsOf(graphTableId) == 1;
             },
             60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
@@ -242,8 +242,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         const TestNetwork::Node& last = *lan.back();
         EXPECT_TRUE(sendVertexAndMember(net, last, int(lan.size()), objectIds[last.name]));
         storm_->sent(last, 2);
-        EXPECT_TRUE(qztest::eventually([&] { return rowsOf(vertexTableId) == int(lan.size()); }, 60000))
-            << rowsOf(vertexTableId) << " vertices in dadi";
+        EXPECT_TRUE(qztest::eventually([&] { return lanRowsOf(vertexTableId) == int(lan.size()); }, 60000))
+            << lanRowsOf(vertexTableId) << " vertices in dadi";
         day.saw("dadi holds all " + std::to_string(lan.size()) + " vertices");
         EXPECT_GT(runningAgain("xxmd", xxmd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
         day.saw("xxmd running again, pid " + std::to_string(runningPid("xxmd")));
