@@ -151,6 +151,17 @@ bool WidgetProbe::transact(Window shell, uint8_t op, const std::vector<uint8_t>&
 }
 
 bool WidgetProbe::readTree(Window shell, std::vector<RemoteWidget>* out, int timeoutMs) {
+    // The shell may go while it is asked (the operator just closed it): the
+    // error that brings only fails the read, and it is taken before the
+    // handler is given back, as errors come after their requests.
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const bool read = readTreeOf(shell, out, timeoutMs);
+    XSync(dpy_, False);
+    XSetErrorHandler(previous);
+    return read;
+}
+
+bool WidgetProbe::readTreeOf(Window shell, std::vector<RemoteWidget>* out, int timeoutMs) {
     out->clear();
     std::vector<uint8_t> reply;
     if (!transact(shell, kSendWidgetTree, {}, &reply, timeoutMs)) return false;

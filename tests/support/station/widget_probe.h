@@ -34,10 +34,12 @@ public:
     // shell that does not answer in time is left out.
     std::vector<RemoteShell> viewableShells(int timeoutMs = 5000);
 
-    // The tree under the shell's window with every widget's geometry.
+    // The tree under the shell's window with every widget's geometry; a shell
+    // gone meanwhile only fails the read.
     bool readTree(Window shell, std::vector<RemoteWidget>* out, int timeoutMs);
 
 private:
+    bool readTreeOf(Window shell, std::vector<RemoteWidget>* out, int timeoutMs);
     bool transact(Window shell, uint8_t op, const std::vector<uint8_t>& body, std::vector<uint8_t>* reply,
                   int timeoutMs);
 
