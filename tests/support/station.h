@@ -25,13 +25,24 @@ bool privateNetwork(std::string* why = nullptr);
 // address in dotted form).
 bool waitForTcpAddress(const std::string& address, uint16_t port, int timeoutMs);
 
+// What a station has besides its own network, host name and file tree.
+struct StationOptions {
+    // Its own SysV IPC namespace: a process manager of its own (qzstart,
+    // qzspmd and the commands meet on literal semaphore keys).
+    bool ownIpc = false;
+    // A default route through the test's namespace, which forwards between
+    // its links: stations made so reach one another, each from its own
+    // address.
+    bool routed = false;
+};
+
 class Station {
 public:
     // index (1..250) picks the link's addresses: the test's side is
     // 10.99.<index>.1/30, the station's 10.99.<index>.2/30. hostName is the
     // station's gethostname() (letters, digits, '-' and '.'; default
     // "station<index>").
-    explicit Station(int index = 1, const std::string& hostName = "");
+    explicit Station(int index = 1, const std::string& hostName = "", const StationOptions& options = {});
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -69,9 +80,14 @@ private:
 
     int index_;
     std::string hostName_;
+    StationOptions options_;
     pid_t holder_ = -1;
     bool ok_ = false;
     std::string error_;
 };
+
+// The hosts file lines naming each station at its address, then localhost:
+// stations that write it know one another by name.
+std::string hostsOf(const std::vector<const Station*>& stations);
 
 }  // namespace qztest

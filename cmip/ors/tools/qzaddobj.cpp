@@ -167,7 +167,10 @@ void removeOld(const std::string& name) {
         return;
     }
     int r = ORSMgrDelete(name, T.targetHost);
-    if (r == 0) r = ORSMgrDelete(name, T.targetPaddr);
+    // Without a presentation address there is nothing registered under one;
+    // asked for all the same, the master would refuse any node but itself
+    // the removal of "null_host" entries, and no other node could register.
+    if (r == 0 && T.targetPaddr != kNullHost) r = ORSMgrDelete(name, T.targetPaddr);
     if (r == -7) fatal(22);
     if (r == -6) fatal(23);
     if (r != 0) fatal(16);

@@ -1,0 +1,247 @@
+// Three nodes, m.test, s1.test and s2.test, each a station of its own with
+// its process manager, pmd and regsvcd: the operator joins the other two to
+// m.test with qzors, registrations made on any node reach all of them, a
+// slave whose file was lost has it rebuilt, and the master role moves
+// between the nodes and back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "master_client.h"
+#include "orsfrw.h"
+#include "ors_stations.h"
+#include "qztest.h"
+#include "require.h"
+
+namespace {
+
+using orstest::OrsNetwork;
+using orstest::OrsNode;
+
+const std::string kM = "m.test", kS1 = "s1.test", kS2 = "s2.test";
+const std::string kQzors = "/usr/QZ/bin/qzors";
+
+// Short waits for the tests; the live values are minutes.
+const std::vector<std::string> kQuick = {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1",
+                                         "QZORS_HANDOVER_WAIT=5", "QZORS_HANDOVER_RESEND=1",
+                                         "QZORS_DOWNLOAD_IDLE=3", "QZORS_REQUEST_DEADLINE=20"};
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& l : v) s += l;
+    return s;
+}
+
+class ThreeStations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("PSOCKPATH");
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4343));
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "pmd 17694/tcp\n"));
+    }
+
+    // The three nodes, each its own master at first.
+    void startAll(OrsNetwork& net) {
+        for (OrsNode* n : net.nodes()) {
+            std::string why = n->start(kQuick);
+            ASSERT_EQ("", why);
+            ASSERT_TRUE(qztest::eventually([&] { return n->owner() == n->name(); }, 30000)) << n->logs();
+        }
+    }
+
+    // qzors -m on the node, which answers the questions with nothing.
+    void makeMaster(OrsNode& on, const std::string& master) {
+        qztest::RunResult r = on.tool("qzors", {"-m", master});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err << on.logs();
+        EXPECT_NE(std::string::npos, r.out.find(kQzors + ": the change of master node has been requested.\n"))
+            << r.out;
+    }
+
+    // The node follows master: its database names it, and its own slave
+    // entry is in the master's database.
+    void expectFollows(OrsNetwork& net, OrsNode& slave, const std::string& master) {
+        OrsNode& m = net.node(master);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                auto all = m.entries();
+                return slave.master() == master && m.master() == master && slave.count("INFO 44:") > 0 &&
+                       std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), slave.name())) !=
+                           all.end();
+            },
+            90000))
+            << slave.name() << " following " << master << "\n"
+            << net.logs();
+    }
+
+    // Every node holds the master's live lines.
+    void expectInStep(OrsNetwork& net, const std::string& master, const char* what) {
+        OrsNode& m = net.node(master);
+        for (OrsNode* n : net.nodes()) {
+            if (n == &m || !n->running()) continue;
+            EXPECT_TRUE(qztest::eventually([&] { return n->liveLines() == m.liveLines(); }, 90000))
+                << what << ": " << n->name() << "\nmaster's:\n"
+                << joined(m.liveLines()) << n->name() << "'s:\n"
+                << joined(n->liveLines()) << net.logs();
+        }
+    }
+
+    // The node's database made anew as a node told of its master has it:
+    // the master entry alone.
+    static void loseFile(OrsNode& n, const std::string& master) {
+        ASSERT_EQ("", n.stop());
+        ASSERT_EQ(0, unlink(n.databasePath().c_str()));
+        ORSfrw db(n.databasePath().c_str());
+        ASSERT_TRUE(db.IsOpen());
+        ASSERT_GE(db.AddLine("0:00000001:" + std::string(ORS_MASTER_CLASS) +
+                                 ":*:YYYYYYYYNNY:QZs_ACMOT:QZs_CMOT_TCP:QZORS_M::" + master + ":" + master + ":\n",
+                             true),
+                  0);
+    }
+
+    // An LRF on the node registering one object of its own.
+    static std::string registerOn(const OrsNode& n, const std::string& name, const std::string& instance) {
+        const std::string path = "/tmp/" + name + ".lrf";
+        n.station().writeFile(path, name + ":/usr/QZ/bin/" + name + "\nQZs_NO_START\n1.3.6.1.4.1.59413.9.7:" +
+                                        instance + "\n");
+        return path;
+    }
+
+    static std::vector<std::string> hostsOf(const OrsNode& n) {
+        std::vector<std::string> out;
+        for (const auto& e : n.entries())
+            if (e.first != "master" && e.first != "slave") out.push_back(e.first + "@" + e.second);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+#define NEED_NETWORK(var, first)                                                    \
+    OrsNetwork var(first, {kM, kS1, kS2});                                          \
+    QZTEST_REQUIRE(var.ok(), "three stations routed through the test's namespace", \
+                   var.error())
+
+TEST_F(ThreeStations, TheOperatorJoinsTheSlavesAndRegistrationsReachEveryNode) {
+    NEED_NETWORK(net, 61);
+    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
+
+    // Each slave is told its master on its own station; the tool checks
+    // that the master answers before it asks.
+    for (OrsNode* s : {&s1, &s2}) {
+        qztest::RunResult r = s->tool("qzors", {"-m", kM});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err << net.logs();
+        EXPECT_EQ(kQzors + ": trying to contact master node " + kM + ".\n" + kQzors +
+                      ": contact successful, proceeding to request the change.\n" + kQzors +
+                      ": the change of master node has been requested.\n",
+                  r.out);
+        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
+    }
+    expectInStep(net, kM, "after the joins");
+
+    // The hierarchy, the same from every node.
+    const std::string hierarchy = kQzors + ": The database contains the following master/slave heirarchy:\n\n" +
+                                  "\tMaster ORS node is:\n" + kM + "\n\n" +
+                                  "\tThe following nodes are registered as slave ORS entries:\n" + kS1 + "\n" + kS2 +
+                                  "\n\nThe total number of slave entries found is 2.\n";
+    for (OrsNode* n : net.nodes()) {
+        qztest::RunResult h = n->tool("qzors", {"-h"});
+        EXPECT_EQ(0, h.exitCode()) << n->name();
+        EXPECT_EQ(hierarchy, h.out) << n->name();
+        EXPECT_EQ("", h.err) << n->name();
+    }
+    // The state: the master and the slaves say what they are.
+    struct State {
+        OrsNode* node;
+        std::string says;
+    };
+    for (const State& st : std::vector<State>{
+             {&m, "\nThis is the master database node.\n\nThe database was last modified "},
+             {&s1, "\nThis is a slave database node.\nThe master database is located at node " + kM +
+                       ".\n\nThe database was last modified "},
+             {&s2, "\nThis is a slave database node.\nThe master database is located at node " + kM +
+                       ".\n\nThe database was last modified "}}) {
+        qztest::RunResult s = st.node->tool("qzors", {"-s"});
+        EXPECT_EQ(0, s.exitCode()) << st.node->name();
+        EXPECT_EQ(0u, s.out.find(st.says)) << st.node->name() << ":\n" << s.out;
+        EXPECT_EQ("", s.err) << st.node->name();
+    }
+
+    // A registration made on each node lands in every node's database.
+    struct Reg {
+        OrsNode* on;
+        std::string name, instance;
+    };
+    const std::vector<Reg> regs = {{&m, "FeedM", "feed=m"}, {&s1, "FeedS1", "feed=s1"}, {&s2, "FeedS2", "feed=s2"}};
+    for (const Reg& g : regs) {
+        qztest::RunResult r = g.on->tool("qzaddobj", {registerOn(*g.on, g.name, g.instance)});
+        ASSERT_EQ(0, r.exitCode()) << g.on->name() << ": " << r.out << r.err << net.logs();
+    }
+    const std::vector<std::string> want = {"feed=m@" + kM, "feed=s1@" + kS1, "feed=s2@" + kS2};
+    EXPECT_EQ(want, hostsOf(m)) << net.logs();
+    expectInStep(net, kM, "after the registrations");
+    for (OrsNode* n : net.nodes()) EXPECT_EQ(want, hostsOf(*n)) << n->name();
+
+    // The listing of a slave shows them, the password never.
+    qztest::RunResult d = s2.tool("qzors", {"-d"});
+    EXPECT_EQ(0, d.exitCode());
+    for (const Reg& g : regs)
+        EXPECT_NE(std::string::npos, d.out.find("  Object instance:\t" + g.instance + "\n")) << d.out;
+    EXPECT_NE(std::string::npos, d.out.find("Total number of entries found: 6\n")) << d.out;
+
+    // A removal on a slave's station reaches every node as well.
+    qztest::RunResult del = s1.tool("qzdelobj", {registerOn(s1, "FeedS1", "feed=s1")});
+    ASSERT_EQ(0, del.exitCode()) << del.out << del.err << net.logs();
+    expectInStep(net, kM, "after the removal");
+    for (OrsNode* n : net.nodes())
+        EXPECT_EQ((std::vector<std::string>{"feed=m@" + kM, "feed=s2@" + kS2}), hostsOf(*n)) << n->name();
+}
+
+TEST_F(ThreeStations, ASlaveThatLostItsFileHasItRebuiltOverTcpOrOverCmis) {
+    NEED_NETWORK(net, 64);
+    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
+    for (OrsNode* s : {&s1, &s2}) {
+        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
+        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
+    }
+    for (const char* inst : {"kept=1", "kept=2", "gone=1"}) {
+        qztest::RunResult r = m.tool("qzaddobj", {registerOn(m, std::string("Feed") + inst[0] + inst[5], inst)});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    }
+    ASSERT_EQ(0, m.tool("qzdelobj", {registerOn(m, "Feedg1", "gone=1")}).exitCode());
+    expectInStep(net, kM, "before the losses");
+    ASSERT_FALSE(HasFailure());
+
+    struct Case {
+        const char* what;
+        OrsNode* node;
+        bool tcpBlocked;  // the master's connection to the slave's station refused
+        bool overCmis;    // else the master's file came whole, its deleted lines too
+    };
+    for (const Case& c : std::vector<Case>{{"over TCP", &s1, false, false}, {"over CMIS", &s2, true, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(loseFile(*c.node, kM));
+        if (c.tcpBlocked) {
+            // Only the postmasters' links come through from the master.
+            qztest::RunResult nft = c.node->run(
+                {"/usr/sbin/nft", "add table inet qzt; add chain inet qzt in { type filter hook input priority 0; };"
+                                  " add rule inet qzt in ct state established,related accept;"
+                                  " add rule inet qzt in ip saddr " +
+                                      m.station().address() + " tcp dport != 17694 reject with tcp reset"});
+            ASSERT_EQ(0, nft.exitCode()) << nft.err;
+        }
+        ASSERT_EQ("", c.node->start(kQuick));
+        expectInStep(net, kM, c.what);
+        ORSf copy(c.node->databasePath().c_str());
+        std::string owner, sum;
+        ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, &owner));
+        EXPECT_EQ(c.node->name(), owner);
+        EXPECT_EQ(std::string(copy.CsumFile()), sum) << "the header agrees with the lines";
+        EXPECT_EQ(c.overCmis, c.node->database().find("gone=1") == std::string::npos) << c.node->database();
+        if (c.tcpBlocked) c.node->run({"/usr/sbin/nft", "delete table inet qzt"});
+    }
+}
+
+}  // namespace
