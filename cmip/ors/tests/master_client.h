@@ -102,5 +102,7 @@ std::vector<std::pair<std::string, std::string>> liveEntries();
 // The live entries of a database file as (what, host): "master", "slave" or
 // the instance.
 std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path);
+// The live lines of a database file's text, sorted.
+std::vector<std::string> liveLinesOf(const std::string& text);
 
 }  // namespace orstest

@@ -22,21 +22,6 @@ qztest::StationOptions nodeOptions() {
 
 }  // namespace
 
-std::vector<std::string> liveLinesOf(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = text.find('\n');  // past the header
-    while (at != std::string::npos && at + 1 < text.size()) {
-        size_t end = text.find('\n', at + 1);
-        if (end == std::string::npos) break;
-        std::string line = text.substr(at + 1, end - at);
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e) && e.live) out.push_back(line);
-        at = end;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 OrsNode::OrsNode(int index, const std::string& name) : station_(index, name, nodeOptions()) {}
 
 // Each mode's start logs message 32 (master), 33 (slave) or 34 (read-only).

@@ -89,7 +89,4 @@ private:
     std::string error_;
 };
 
-// The live lines of a database file's text, sorted.
-std::vector<std::string> liveLinesOf(const std::string& text);
-
 }  // namespace orstest

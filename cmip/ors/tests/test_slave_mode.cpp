@@ -37,22 +37,6 @@ const char* kDb = "/usr/QZ/conf/qzors";
 const std::string kSlave = "slave.test";
 const std::string kSlaveInst = "1.3.6.1.4.1.59413.2.2.3.35=";
 
-// The live lines of a database file, sorted.
-std::vector<std::string> liveLines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = text.find('\n');  // past the header
-    while (at != std::string::npos && at + 1 < text.size()) {
-        size_t end = text.find('\n', at + 1);
-        if (end == std::string::npos) break;
-        std::string line = text.substr(at + 1, end - at);
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e) && e.live) out.push_back(line);
-        at = end;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& l : v) s += l;
@@ -136,13 +120,13 @@ protected:
     }
     // The slave's copy holds exactly the master's live lines.
     bool inStep() const {
-        return liveLines(qztest::readFile(kDb)) == liveLines(station_->readFile(kDb));
+        return orstest::liveLinesOf(qztest::readFile(kDb)) == orstest::liveLinesOf(station_->readFile(kDb));
     }
     void expectInStep(const char* what) {
         EXPECT_TRUE(qztest::eventually([&] { return inStep(); }, 60000))
             << what << "\nmaster's:\n"
-            << joined(liveLines(qztest::readFile(kDb))) << "slave's:\n"
-            << joined(liveLines(station_->readFile(kDb))) << slaveLogs();
+            << joined(orstest::liveLinesOf(qztest::readFile(kDb))) << "slave's:\n"
+            << joined(orstest::liveLinesOf(station_->readFile(kDb))) << slaveLogs();
     }
 
     // The slave has uploaded its own entry, and its copy holds an entry

@@ -244,4 +244,55 @@ TEST_F(ThreeStations, ASlaveThatLostItsFileHasItRebuiltOverTcpOrOverCmis) {
     }
 }
 
+// The master role handed to a slave and back with qzors on the master; then
+// taken by a slave on its own while the master is stopped. After each move
+// every other node follows the new master, its own slave entry there.
+TEST_F(ThreeStations, TheMasterRoleMovesToASlaveAndBackAndIsTakenWhileTheMasterIsDown) {
+    NEED_NETWORK(net, 67);
+    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
+    for (OrsNode* s : {&s1, &s2}) {
+        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
+        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
+    }
+    ASSERT_EQ(0, m.tool("qzaddobj", {registerOn(m, "FeedM", "feed=m")}).exitCode());
+
+    struct Move {
+        const char* what;
+        OrsNode* by;       // where qzors -m runs
+        std::string to;    // the new master
+        std::string feed;  // registered on the new master's slave afterwards
+    };
+    for (const Move& mv : std::vector<Move>{{"to a slave", &m, kS1, "feed=a"}, {"and back", &s1, kM, "feed=b"}}) {
+        SCOPED_TRACE(mv.what);
+        ASSERT_NO_FATAL_FAILURE(makeMaster(*mv.by, mv.to));
+        OrsNode& master = net.node(mv.to);
+        EXPECT_TRUE(qztest::eventually([&] { return master.master() == mv.to && master.owner() == mv.to; }, 90000))
+            << net.logs();
+        for (OrsNode* n : net.nodes()) {
+            if (n == &master) continue;
+            ASSERT_NO_FATAL_FAILURE(expectFollows(net, *n, mv.to));
+        }
+        ASSERT_EQ(0, s2.tool("qzaddobj", {registerOn(s2, "Feed" + mv.feed.substr(5), mv.feed)}).exitCode())
+            << net.logs();
+        expectInStep(net, mv.to, mv.what);
+        EXPECT_NE(std::string::npos, joined(master.liveLines()).find(mv.feed)) << net.logs();
+    }
+
+    // The master stopped, a slave's operator makes it the master; the other
+    // slave follows it, and so does the old master once it is back and told.
+    ASSERT_EQ("", m.stop());
+    ASSERT_NO_FATAL_FAILURE(makeMaster(s1, kS1));
+    EXPECT_TRUE(qztest::eventually([&] { return s1.master() == kS1 && s1.owner() == kS1; }, 90000)) << net.logs();
+    ASSERT_NO_FATAL_FAILURE(makeMaster(s2, kS1));
+    ASSERT_NO_FATAL_FAILURE(expectFollows(net, s2, kS1));
+    ASSERT_EQ("", m.start(kQuick));
+    ASSERT_NO_FATAL_FAILURE(makeMaster(m, kS1));
+    ASSERT_NO_FATAL_FAILURE(expectFollows(net, m, kS1));
+    ASSERT_EQ(0, m.tool("qzaddobj", {registerOn(m, "FeedC", "feed=c")}).exitCode()) << net.logs();
+    expectInStep(net, kS1, "after the master was taken");
+    const std::vector<std::string> want = {"feed=a@" + kS2, "feed=b@" + kS2, "feed=c@" + kM, "feed=m@" + kM};
+    for (OrsNode* n : net.nodes()) EXPECT_EQ(want, hostsOf(*n)) << n->name();
+}
+
 }  // namespace
