@@ -223,6 +223,14 @@ bool SlaveUpload::HandleConfirm(QZcPDUCntl& cntl, ORSfrw& db, time_t now) {
         if (db.AddEntry(when, ownEntry()) == 0) G_cache.Flush();
         return true;
     }
+    // A former master's upload file holds its own slave entry: once the
+    // master has it (taken, or held already), it is as good as the entry
+    // sent by itself, and the hand-over is complete.
+    if (err.code != 2 && sent_.objectClass == ORS_SLAVE_CLASS && sent_.hostName == G_MyHostName) {
+        needSlaveEntry_ = false;
+        ownEntryTaken_ = true;
+        if (err.code < 0) ORS_LOG(INFO, 44);
+    }
     // Refused for lack of rights: kept aside rather than lost.
     if (err.code == 2) {
         ORS_LOG(WARNING, 52);
@@ -290,6 +298,7 @@ void SlaveResync::reopen() {
 bool SlaveResync::StartResync(time_t now) {
     ORS_PROC("ORSresync::StartResync");
     if (state_ != 0 || G_masterName.empty()) return false;
+    postponed_ = false;
     policy_.Started(now);
     OrsDestination dest(G_masterName);
     QZcOpParmsPair vv[2] = {{QZC_KW_DEST_ADDRESS, reinterpret_cast<QZcOpVarType>(&dest.to)}, {0, nullptr}};
@@ -452,8 +461,10 @@ int SlaveResync::checked(QZcPDUCntl& cntl, time_t now) {
     state_ = 0;
     switch (policy_.Check(m, ownRead, sum, mod, now)) {
         case ORSresyncPolicy::kFailed: return kFailed;
-        case ORSresyncPolicy::kUpToDate:
-        case ORSresyncPolicy::kPostponed: return kIdle;
+        case ORSresyncPolicy::kUpToDate: return kIdle;
+        case ORSresyncPolicy::kPostponed:
+            postponed_ = true;
+            return kIdle;
         case ORSresyncPolicy::kRecentUpdates:
             if (initiateGetRecentUpdates(policy_.SinceTime(), now) != 0) return kFailed;
             state_ = 2;

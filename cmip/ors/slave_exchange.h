@@ -74,6 +74,9 @@ public:
     ~SlaveResync();
 
     bool NeedToResync(time_t now) const { return state_ == 0 && policy_.NeedToResync(now); }
+    // The last check ended postponed: the master had changed too recently
+    // for its copy to be compared.
+    bool Postponed() const { return postponed_; }
     bool StartResync(time_t now);
     int HandleConfirm(QZcPDUCntl& cntl, time_t now);
     int HandleDownloadFD(bool readable, time_t now);
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<ORSfrw>* db_;
     ORSresyncPolicy policy_;
     std::function<void(int, bool)> watch_;
+    bool postponed_ = false;
     int state_ = 0;  // 0 idle, 1 checking, 2 recent updates, 3 TCP asked, 4 TCP transfer, 5 CMIS download
     ORSoutstanding out_;
     std::unique_ptr<ORSdownload> tcp_;

@@ -65,6 +65,11 @@ struct Slave {
     // A check that could not be sent is tried again after a second, not
     // in a loop that spins.
     time_t resyncBlockedUntil = 0;
+    // Named the new master: the copy is levelled with the old master (a
+    // check while that one still serves) before this node takes the role.
+    bool takingOver = false;
+    bool levelStarted = false;
+    time_t takeOverUntil = 0, levelRetryAt = 0;
 };
 Slave X;
 
@@ -99,6 +104,9 @@ void announceHandOver() {
     eb.sendNMevent(G_masterName);
 }
 int verifySeconds() { return envSeconds("QZORS_SLAVE_VERIFY", 1800); }
+// How long a new master tries to level its copy with the old one (240 s,
+// within the 300 s the old master keeps serving for it).
+int levelSeconds() { return envSeconds("QZORS_LEVEL_WAIT", 240); }
 
 std::string stamp(time_t t) {
     char b[16];
@@ -158,6 +166,7 @@ void slaveEntryVerify(bool force) {
 }
 
 void kick();
+void changeMaster(const std::string& name);
 
 // ---- the handlers ----------------------------------------------------------
 
@@ -287,7 +296,33 @@ void do_the_new_master(const OrsIndication& ind) {
     }
     replyEmpty(ind);
     if (name == G_masterName) return;
+    if (X.takingOver) {
+        // Announced again while the copy is being levelled: the change is
+        // under way already.
+        if (name == G_MyHostName) return;
+        X.takingOver = false;
+    }
     ORS_LOG(INFO, 25, name.c_str());
+    if (name == G_MyHostName && G_masterName != G_MyHostName) {
+        // The copy may have missed the old master's last changes (events
+        // lost on their way): taken as it is, the role would bring removed
+        // entries back on every node. The old master serves until this
+        // node's slave entry there goes, so the copy is checked with it
+        // first; the change follows once it is level, or the old master
+        // does not answer.
+        X.takingOver = true;
+        X.levelStarted = false;
+        X.levelRetryAt = 0;
+        X.takeOverUntil = std::time(nullptr) + levelSeconds();
+        return;
+    }
+    changeMaster(name);
+}
+
+// Leaves the old master and writes the new master entry; a node that is
+// the new master rebuilds its database for the role. The slave loop ends.
+void changeMaster(const std::string& name) {
+    X.takingOver = false;
     if (!G_masterName.empty()) X.upload->KillSlaveEntry();
     time_t now = std::time(nullptr);
     const std::string when = stamp(now);
@@ -434,6 +469,29 @@ void afterResync(int r) {
     }
 }
 
+// One step of the levelling before this node takes the master role: a
+// check with the old master, again while it is postponed (the old master
+// changed its file for the hand-over a moment ago); then the change.
+void levelBeforeTakingOver(time_t now) {
+    const bool levelled = X.levelStarted && !X.resync->Postponed();
+    if (levelled || now >= X.takeOverUntil) {
+        changeMaster(G_MyHostName);
+        return;
+    }
+    if (now < X.levelRetryAt) {
+        qzdAfter(1000, kick);
+        return;
+    }
+    if (X.resync->StartResync(now)) {
+        X.levelStarted = true;
+        X.levelRetryAt = now + 1;
+        X.state = 2;
+        return;
+    }
+    // Not sent: the old master is out of reach, and the copy stays as it is.
+    changeMaster(G_MyHostName);
+}
+
 void step(bool downloadReadable) {
     if (!X.running) return;
     time_t now = std::time(nullptr);
@@ -441,6 +499,8 @@ void step(bool downloadReadable) {
         case 0:
             if (!X.events.empty()) {
                 handleQueuedEvent();
+            } else if (X.takingOver) {
+                levelBeforeTakingOver(now);
             } else if (!X.resync->NeedToResync(now) && !X.resyncRequested) {
                 slaveEntryVerify(false);
                 if (X.upload->AnythingToSend(now) && X.upload->SendNextItem(now)) X.state = 1;
@@ -475,6 +535,7 @@ void step(bool downloadReadable) {
 
 bool workWaits() {
     time_t now = std::time(nullptr);
+    if (X.takingOver && X.state == 0) return now >= X.levelRetryAt;
     if (!X.events.empty() && (X.state == 0 || X.state == 4)) return true;
     if (X.events.empty() && X.state == 0 && X.upload->AnythingToSend(now)) return true;
     return X.resyncRequested && X.state == 0 && now >= X.resyncBlockedUntil;

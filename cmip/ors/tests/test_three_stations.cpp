@@ -295,4 +295,49 @@ TEST_F(ThreeStations, TheMasterRoleMovesToASlaveAndBackAndIsTakenWhileTheMasterI
     for (OrsNode* n : net.nodes()) EXPECT_EQ(want, hostsOf(*n)) << n->name();
 }
 
+// The slave named as the new master missed the master's last removals (the
+// events to it lost on their way): it levels its copy with the old master
+// before it takes the role, so the removed entries do not come back on any
+// node.
+TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheRole) {
+    NEED_NETWORK(net, 70);
+    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
+    for (OrsNode* s : {&s1, &s2}) {
+        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
+        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
+    }
+    for (const char* feed : {"FeedK", "FeedG", "FeedH"}) {
+        qztest::RunResult r = m.tool("qzaddobj", {registerOn(m, feed, std::string("at=") + feed)});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    }
+    expectInStep(net, kM, "before the removals");
+    ASSERT_FALSE(HasFailure());
+
+    // What the master's postmaster sends to s1's is cut off (reset), so the
+    // removals' events to it are lost; s1's own requests still come back.
+    qztest::RunResult nft = s1.run(
+        {"/usr/sbin/nft", "add table inet qzt; add chain inet qzt in { type filter hook input priority 0; };"
+                          " add rule inet qzt in ip saddr " +
+                              m.station().address() + " tcp dport 17694 reject with tcp reset"});
+    ASSERT_EQ(0, nft.exitCode()) << nft.err;
+    for (const char* feed : {"FeedG", "FeedH"})
+        ASSERT_EQ(0, m.tool("qzdelobj", {registerOn(m, feed, std::string("at=") + feed)}).exitCode());
+    EXPECT_TRUE(qztest::eventually([&] { return s2.liveLines() == m.liveLines(); }, 90000)) << net.logs();
+    auto holds = [](const OrsNode& n, const std::string& what) {
+        return joined(n.liveLines()).find(what) != std::string::npos;
+    };
+    ASSERT_TRUE(holds(s1, "at=FeedG") && holds(s1, "at=FeedH")) << "the events reached s1\n" << net.logs();
+    ASSERT_EQ(0, s1.run({"/usr/sbin/nft", "delete table inet qzt"}).exitCode());
+
+    ASSERT_NO_FATAL_FAILURE(makeMaster(m, kS1));
+    EXPECT_TRUE(qztest::eventually([&] { return s1.master() == kS1 && s1.owner() == kS1; }, 90000)) << net.logs();
+    for (OrsNode* n : {&m, &s2}) ASSERT_NO_FATAL_FAILURE(expectFollows(net, *n, kS1));
+    expectInStep(net, kS1, "after the hand-over");
+    for (OrsNode* n : net.nodes()) {
+        EXPECT_FALSE(holds(*n, "at=FeedG") || holds(*n, "at=FeedH")) << n->name() << "\n" << net.logs();
+        EXPECT_TRUE(holds(*n, "at=FeedK")) << n->name();
+    }
+}
+
 }  // namespace
