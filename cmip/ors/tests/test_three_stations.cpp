@@ -340,4 +340,48 @@ TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheR
     }
 }
 
+// A registration for another node is the master's to refuse: asked on a
+// slave's station for a node that is neither that station nor trusted by
+// the master, the removal of the old entries is refused and the tool stops
+// with the refusal; once the master trusts the station it goes through.
+TEST_F(ThreeStations, RegistrationsForAnotherNodeAreRefusedUnlessTheMasterTrustsTheSender) {
+    NEED_NETWORK(net, 73);
+    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
+    for (OrsNode* s : {&s1, &s2}) {
+        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
+        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
+    }
+    ASSERT_EQ(0, s2.tool("qzaddobj", {registerOn(s2, "FeedX", "own=s2")}).exitCode()) << net.logs();
+    const std::string refused = "ERROR:  ORS rejected request: insufficient permissions. (QZs 1-23)\n";
+    const std::string banner = " - Static Registration Utility\n";
+
+    struct Case {
+        const char* what;
+        bool trusted;      // s1 in the master's trusted hosts
+        const char* tool;  // run on s1 for s2
+        std::string instance;
+        int status;
+        std::string err;
+        std::vector<std::string> after;  // the registrations afterwards
+    };
+    const std::vector<Case> cases = {
+        {"an addition, untrusted", false, "qzaddobj", "by=s1", 1, refused, {"own=s2@" + kS2}},
+        {"a removal, untrusted", false, "qzdelobj", "own=s2", 1, refused, {"own=s2@" + kS2}},
+        {"an addition, trusted", true, "qzaddobj", "by=s1", 0, "", {"by=s1@" + kS2}},
+        {"a removal, trusted", true, "qzdelobj", "by=s1", 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.station().writeFile("/usr/QZ/conf/orstrhost", c.trusted ? kS1 + "\n" : "", 0644);
+        qztest::RunResult r = s1.tool(c.tool, {registerOn(s1, "FeedX", c.instance), kS2});
+        EXPECT_EQ(c.status, r.exitCode()) << r.out << r.err << net.logs();
+        EXPECT_EQ(c.err, r.err);
+        EXPECT_EQ(c.tool + banner + (c.status == 0 ? "Successful Completion\n" : ""),
+                  r.out);
+        EXPECT_EQ(c.after, hostsOf(m)) << net.logs();
+        expectInStep(net, kM, c.what);
+    }
+}
+
 }  // namespace
