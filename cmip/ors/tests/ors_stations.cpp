@@ -66,6 +66,25 @@ qztest::RunResult OrsNode::tool(const std::string& tool, const std::vector<std::
     return run(argv, input);
 }
 
+std::string OrsNode::filterInput(const std::string& rule) const {
+    const char* table = "qzt";
+    const bool fresh = run({"/usr/sbin/nft", "list", "table", "inet", table}).exitCode() != 0;
+    std::string script;
+    if (fresh)
+        script = std::string("add table inet ") + table + "; add chain inet " + table +
+                 " in { type filter hook input priority 0; }; add rule inet " + table +
+                 " in ct state established,related accept; ";
+    script += std::string("add rule inet ") + table + " in " + rule;
+    qztest::RunResult r = run({"/usr/sbin/nft", script});
+    return r.exitCode() == 0 ? "" : "nft on " + name() + ": " + r.err;
+}
+
+std::string OrsNode::clearFilters() const {
+    if (run({"/usr/sbin/nft", "list", "table", "inet", "qzt"}).exitCode() != 0) return "";
+    qztest::RunResult r = run({"/usr/sbin/nft", "delete table inet qzt"});
+    return r.exitCode() == 0 ? "" : "nft on " + name() + ": " + r.err;
+}
+
 std::string OrsNode::log() const { return station_.readFile(kLog); }
 std::string OrsNode::databasePath() const { return station_.path(kDb); }
 std::string OrsNode::database() const { return station_.readFile(kDb); }

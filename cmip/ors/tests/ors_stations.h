@@ -45,6 +45,14 @@ public:
     qztest::RunResult tool(const std::string& tool, const std::vector<std::string>& args,
                            const std::string& input = "") const;
 
+    // A packet filter rule (nft syntax, "ip saddr 10.99.1.2 tcp dport 17694
+    // reject with tcp reset") on what reaches the node, after the rule that
+    // lets the packets of established connections through: partitions of
+    // either direction. Empty when it holds, else why not.
+    std::string filterInput(const std::string& rule) const;
+    // Every rule of filterInput gone.
+    std::string clearFilters() const;
+
     std::string log() const;  // regsvcd's log
     std::string databasePath() const;
     std::string database() const;

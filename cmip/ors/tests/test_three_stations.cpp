@@ -223,15 +223,9 @@ TEST_F(ThreeStations, ASlaveThatLostItsFileHasItRebuiltOverTcpOrOverCmis) {
     for (const Case& c : std::vector<Case>{{"over TCP", &s1, false, false}, {"over CMIS", &s2, true, true}}) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(loseFile(*c.node, kM));
-        if (c.tcpBlocked) {
-            // Only the postmasters' links come through from the master.
-            qztest::RunResult nft = c.node->run(
-                {"/usr/sbin/nft", "add table inet qzt; add chain inet qzt in { type filter hook input priority 0; };"
-                                  " add rule inet qzt in ct state established,related accept;"
-                                  " add rule inet qzt in ip saddr " +
-                                      m.station().address() + " tcp dport != 17694 reject with tcp reset"});
-            ASSERT_EQ(0, nft.exitCode()) << nft.err;
-        }
+        // Only the postmasters' links come through from the master.
+        const std::string blocked = "ip saddr " + m.station().address() + " tcp dport != 17694 reject with tcp reset";
+        ASSERT_EQ("", c.tcpBlocked ? c.node->filterInput(blocked) : "");
         ASSERT_EQ("", c.node->start(kQuick));
         expectInStep(net, kM, c.what);
         ORSf copy(c.node->databasePath().c_str());
@@ -240,7 +234,7 @@ TEST_F(ThreeStations, ASlaveThatLostItsFileHasItRebuiltOverTcpOrOverCmis) {
         EXPECT_EQ(c.node->name(), owner);
         EXPECT_EQ(std::string(copy.CsumFile()), sum) << "the header agrees with the lines";
         EXPECT_EQ(c.overCmis, c.node->database().find("gone=1") == std::string::npos) << c.node->database();
-        if (c.tcpBlocked) c.node->run({"/usr/sbin/nft", "delete table inet qzt"});
+        EXPECT_EQ("", c.node->clearFilters());
     }
 }
 
@@ -316,11 +310,7 @@ TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheR
 
     // What the master's postmaster sends to s1's is cut off (reset), so the
     // removals' events to it are lost; s1's own requests still come back.
-    qztest::RunResult nft = s1.run(
-        {"/usr/sbin/nft", "add table inet qzt; add chain inet qzt in { type filter hook input priority 0; };"
-                          " add rule inet qzt in ip saddr " +
-                              m.station().address() + " tcp dport 17694 reject with tcp reset"});
-    ASSERT_EQ(0, nft.exitCode()) << nft.err;
+    ASSERT_EQ("", s1.filterInput("ip saddr " + m.station().address() + " tcp dport 17694 reject with tcp reset"));
     for (const char* feed : {"FeedG", "FeedH"})
         ASSERT_EQ(0, m.tool("qzdelobj", {registerOn(m, feed, std::string("at=") + feed)}).exitCode());
     EXPECT_TRUE(qztest::eventually([&] { return s2.liveLines() == m.liveLines(); }, 90000)) << net.logs();
@@ -328,7 +318,7 @@ TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheR
         return joined(n.liveLines()).find(what) != std::string::npos;
     };
     ASSERT_TRUE(holds(s1, "at=FeedG") && holds(s1, "at=FeedH")) << "the events reached s1\n" << net.logs();
-    ASSERT_EQ(0, s1.run({"/usr/sbin/nft", "delete table inet qzt"}).exitCode());
+    ASSERT_EQ("", s1.clearFilters());
 
     ASSERT_NO_FATAL_FAILURE(makeMaster(m, kS1));
     EXPECT_TRUE(qztest::eventually([&] { return s1.master() == kS1 && s1.owner() == kS1; }, 90000)) << net.logs();
