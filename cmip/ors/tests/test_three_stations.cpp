@@ -51,6 +51,15 @@ protected:
         }
     }
 
+    // The three nodes started, s1 and s2 joined to m.
+    void joinAll(OrsNetwork& net) {
+        ASSERT_NO_FATAL_FAILURE(startAll(net));
+        for (const std::string& s : {kS1, kS2}) {
+            ASSERT_NO_FATAL_FAILURE(makeMaster(net.node(s), kM));
+            ASSERT_NO_FATAL_FAILURE(expectFollows(net, net.node(s), kM));
+        }
+    }
+
     // qzors -m on the node, which answers the questions with nothing.
     void makeMaster(OrsNode& on, const std::string& master) {
         qztest::RunResult r = on.tool("qzors", {"-m", master});
@@ -200,12 +209,8 @@ TEST_F(ThreeStations, TheOperatorJoinsTheSlavesAndRegistrationsReachEveryNode) {
 
 TEST_F(ThreeStations, ASlaveThatLostItsFileHasItRebuiltOverTcpOrOverCmis) {
     NEED_NETWORK(net, 64);
-    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    ASSERT_NO_FATAL_FAILURE(joinAll(net));
     OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
-    for (OrsNode* s : {&s1, &s2}) {
-        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
-        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
-    }
     for (const char* inst : {"kept=1", "kept=2", "gone=1"}) {
         qztest::RunResult r = m.tool("qzaddobj", {registerOn(m, std::string("Feed") + inst[0] + inst[5], inst)});
         ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
@@ -243,12 +248,8 @@ TEST_F(ThreeStations, ASlaveThatLostItsFileHasItRebuiltOverTcpOrOverCmis) {
 // every other node follows the new master, its own slave entry there.
 TEST_F(ThreeStations, TheMasterRoleMovesToASlaveAndBackAndIsTakenWhileTheMasterIsDown) {
     NEED_NETWORK(net, 67);
-    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    ASSERT_NO_FATAL_FAILURE(joinAll(net));
     OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
-    for (OrsNode* s : {&s1, &s2}) {
-        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
-        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
-    }
     ASSERT_EQ(0, m.tool("qzaddobj", {registerOn(m, "FeedM", "feed=m")}).exitCode());
 
     struct Move {
@@ -295,12 +296,8 @@ TEST_F(ThreeStations, TheMasterRoleMovesToASlaveAndBackAndIsTakenWhileTheMasterI
 // node.
 TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheRole) {
     NEED_NETWORK(net, 70);
-    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    ASSERT_NO_FATAL_FAILURE(joinAll(net));
     OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
-    for (OrsNode* s : {&s1, &s2}) {
-        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
-        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
-    }
     for (const char* feed : {"FeedK", "FeedG", "FeedH"}) {
         qztest::RunResult r = m.tool("qzaddobj", {registerOn(m, feed, std::string("at=") + feed)});
         ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
@@ -336,12 +333,8 @@ TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheR
 // with the refusal; once the master trusts the station it goes through.
 TEST_F(ThreeStations, RegistrationsForAnotherNodeAreRefusedUnlessTheMasterTrustsTheSender) {
     NEED_NETWORK(net, 73);
-    ASSERT_NO_FATAL_FAILURE(startAll(net));
+    ASSERT_NO_FATAL_FAILURE(joinAll(net));
     OrsNode &m = net.node(kM), &s1 = net.node(kS1), &s2 = net.node(kS2);
-    for (OrsNode* s : {&s1, &s2}) {
-        ASSERT_NO_FATAL_FAILURE(makeMaster(*s, kM));
-        ASSERT_NO_FATAL_FAILURE(expectFollows(net, *s, kM));
-    }
     ASSERT_EQ(0, s2.tool("qzaddobj", {registerOn(s2, "FeedX", "own=s2")}).exitCode()) << net.logs();
     const std::string refused = "ERROR:  ORS rejected request: insufficient permissions. (QZs 1-23)\n";
     const std::string banner = " - Static Registration Utility\n";
