@@ -22,6 +22,7 @@
 #include "eventbuf.h"
 #include "master.h"
 #include "master_requests.h"
+#include "ors_settings.h"
 #include "orslog.h"
 #include "peers.h"
 #include "qzdaemon.h"
@@ -92,11 +93,7 @@ void leave() {
 }
 
 
-int waitSeconds() {
-    const char* e = std::getenv("QZORS_HANDOVER_WAIT");
-    int s = e ? std::atoi(e) : 0;
-    return s > 0 ? s : 300;
-}
+int waitSeconds() { return static_cast<int>(orsSetting(OrsSetting::HandOverWait)); }
 
 }  // namespace
 

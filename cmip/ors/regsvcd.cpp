@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ors_settings.h"
 #include "orslog.h"
 #include "qzdaemon.h"
 #include "qzlookup.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     // The options first: a wrong one is said on the terminal, before the
     // skeleton takes the log and the pid file (a running master keeps both).
     if (parseOpts(&argc, &argv) != 0) return 99;
+    if (!orsCheckSettings()) return 99;
     bool superuser = getuid() == 0 || geteuid() == 0;
     QZdDescription d;
     d.name = "QZORS_M";

@@ -12,16 +12,11 @@
 #include <cstring>
 #include <libgen.h>
 
+#include "ors_settings.h"
 #include "orsfrw.h"
 #include "qzfdio.h"
 
 namespace {
-
-long knob(const char* name, long dflt) {
-    const char* e = std::getenv(name);
-    long v = e ? std::strtol(e, nullptr, 10) : 0;
-    return v > 0 ? v : dflt;
-}
 
 bool syncDirOf(const std::string& path) {
     std::string copy = path;
@@ -34,8 +29,8 @@ bool syncDirOf(const std::string& path) {
 
 }  // namespace
 
-int ORSdownload::IdleSeconds() { return static_cast<int>(knob("QZORS_DOWNLOAD_IDLE", 180)); }
-off_t ORSdownload::MaxBytes() { return static_cast<off_t>(knob("QZORS_DOWNLOAD_MAX", 1L << 30)); }
+int ORSdownload::IdleSeconds() { return static_cast<int>(orsSetting(OrsSetting::DownloadIdle)); }
+off_t ORSdownload::MaxBytes() { return static_cast<off_t>(orsSetting(OrsSetting::DownloadMax)); }
 
 ORSdownload::ORSdownload(const std::string& database, const std::set<uint32_t>& master)
     : db_(database), path_(database + "DNLD"), master_(master) {}

@@ -11,6 +11,7 @@
 
 #include "master.h"
 #include "master_requests.h"
+#include "ors_settings.h"
 #include "orslog.h"
 #include "peers.h"
 #include "pmlink.h"
@@ -70,11 +71,7 @@ ConfirmError errorOf(const QZcOpParmsPair* vv) {
 
 // ---- the upload ------------------------------------------------------------------
 
-int SlaveUpload::RetrySeconds() {
-    const char* e = std::getenv("QZORS_UPLOAD_RETRY");
-    long v = e ? std::strtol(e, nullptr, 10) : 0;
-    return v > 0 && v < 86400 ? static_cast<int>(v) : 60;
-}
+int SlaveUpload::RetrySeconds() { return static_cast<int>(orsSetting(OrsSetting::UploadRetry)); }
 
 SlaveUpload::SlaveUpload(const std::string& database) : path_(database + ".ul"), bad_(database + ".ul.bad") {
     ORS_PROC("ORSupload::ORSupload");

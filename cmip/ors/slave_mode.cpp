@@ -22,6 +22,7 @@
 #include "gc.h"
 #include "master.h"
 #include "master_requests.h"
+#include "ors_settings.h"
 #include "orsfrw.h"
 #include "orslog.h"
 #include "orstrust.h"
@@ -73,16 +74,10 @@ struct Slave {
 };
 Slave X;
 
-int envSeconds(const char* name, int dflt) {
-    const char* e = std::getenv(name);
-    long v = e ? std::strtol(e, nullptr, 10) : 0;
-    return v > 0 && v < 86400 ? static_cast<int>(v) : dflt;
-}
-
 // The loop's longest sleep (60 s) and the own slave entry's check (1800 s).
-int wakeSeconds() { return envSeconds("QZORS_SLAVE_WAKE", 60); }
+int wakeSeconds() { return static_cast<int>(orsSetting(OrsSetting::SlaveWake)); }
 // How often a hand-over cut by a crash is announced again (60 s).
-int handOverSeconds() { return envSeconds("QZORS_HANDOVER_RESEND", 60); }
+int handOverSeconds() { return static_cast<int>(orsSetting(OrsSetting::HandOverResend)); }
 
 // A former master that still holds its upload file may have ended before
 // its new master heard of the hand-over: the new-master event goes again to
@@ -103,10 +98,10 @@ void announceHandOver() {
             eb.addNewTarget(e.hostName);
     eb.sendNMevent(G_masterName);
 }
-int verifySeconds() { return envSeconds("QZORS_SLAVE_VERIFY", 1800); }
+int verifySeconds() { return static_cast<int>(orsSetting(OrsSetting::SlaveVerify)); }
 // How long a new master tries to level its copy with the old one (240 s,
 // within the 300 s the old master keeps serving for it).
-int levelSeconds() { return envSeconds("QZORS_LEVEL_WAIT", 240); }
+int levelSeconds() { return static_cast<int>(orsSetting(OrsSetting::LevelWait)); }
 
 std::string stamp(time_t t) {
     char b[16];

@@ -1,12 +1,8 @@
 #include "slave_outstanding.h"
 
-#include <cstdlib>
+#include "ors_settings.h"
 
-int ORSoutstanding::DeadlineSeconds() {
-    const char* e = std::getenv("QZORS_REQUEST_DEADLINE");
-    long v = e ? std::strtol(e, nullptr, 10) : 0;
-    return v > 0 && v < 86400 ? static_cast<int>(v) : 120;
-}
+int ORSoutstanding::DeadlineSeconds() { return static_cast<int>(orsSetting(OrsSetting::RequestDeadline)); }
 
 void ORSoutstanding::Sent(int requestId, time_t now) {
     waiting_ = true;

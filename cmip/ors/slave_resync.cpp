@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ors_settings.h"
+
 namespace {
 
 bool hex8(const std::string& t) {
@@ -16,11 +18,7 @@ long hexValue(const std::string& t) { return std::strtol(t.c_str(), nullptr, 16)
 
 // How long a master's change may still have its events on the way, and the
 // least time between two checks (QZORS_RESYNC_SETTLE seconds, default 60).
-long settleSeconds() {
-    const char* e = std::getenv("QZORS_RESYNC_SETTLE");
-    long v = e ? std::strtol(e, nullptr, 10) : 0;
-    return v > 0 && v <= 3600 ? v : 60;
-}
+long settleSeconds() { return orsSetting(OrsSetting::ResyncSettle); }
 
 }  // namespace
 

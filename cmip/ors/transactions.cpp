@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "master_requests.h"
+#include "ors_settings.h"
 #include "orslog.h"
 #include "peers.h"
 #include "qzdaemon.h"
@@ -142,11 +143,7 @@ void startUpdate(const OrsIndication& ind, ORSfrw& db, const QZcValue* v) {
 
 // ---- downloads --------------------------------------------------------------
 
-int idleSeconds() {
-    const char* e = std::getenv("QZORS_DOWNLOAD_IDLE");
-    int s = e ? std::atoi(e) : 0;
-    return s > 0 ? s : 180;
-}
+int idleSeconds() { return static_cast<int>(orsSetting(OrsSetting::DownloadIdle)); }
 
 struct Download {
     int sock = -1;

@@ -46,5 +46,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) startLine += std::string(argv[i]) + " ";
     startLine += ") ***\n";
     Feeder feeder(program);
+    if (!feeder.takeSettings(program)) return 19;
     return feeder.run(startLine, traceSize);
 }

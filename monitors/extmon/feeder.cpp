@@ -14,9 +14,9 @@
 #include "extmon_msg.h"
 #include "om_agents.h"
 #include "om_names.h"
-#include "om_settings.h"
 #include "om_text.h"
 #include "qzdaemon.h"
+#include "qzenvsetting.h"
 #include "qzwdb.h"
 #include "vado.h"
 
@@ -50,11 +50,19 @@ Feeder::Feeder(const std::string& program)
     cfgFile_.myfilename = configFile_;
     cfgFile_.report = [](const std::string& text) { qzdReportStatus(1, text); };
     fields_.fatal = [this](int status) { endprog(status); };
-    // Settings: a silent agent must not hold a cycle for ever.
-    agent_.connectDeadlineMs = omSettingMs("EXTMON_CONNECT_DEADLINE_MS", 600000);
-    agent_.idleDeadlineMs = omSettingMs("EXTMON_IDLE_DEADLINE_MS", 600000);
-    // A test knob: the length of the interval's minute.
-    minuteMs_ = omSettingMs("EXTMON_MINUTE_MS", 60000, 1);
+}
+
+bool Feeder::takeSettings(const std::string& program) {
+    // A silent agent must not hold a cycle for ever; the minute is a test knob.
+    long connect = 600000, idle = 600000, minute = 60000;
+    if (!qzEnvSetting(program.c_str(), "EXTMON_CONNECT_DEADLINE_MS", 0, 100000000L, &connect) ||
+        !qzEnvSetting(program.c_str(), "EXTMON_IDLE_DEADLINE_MS", 0, 100000000L, &idle) ||
+        !qzEnvSetting(program.c_str(), "EXTMON_MINUTE_MS", 1, 100000000L, &minute))
+        return false;
+    agent_.connectDeadlineMs = static_cast<int>(connect);
+    agent_.idleDeadlineMs = static_cast<int>(idle);
+    minuteMs_ = static_cast<int>(minute);
+    return true;
 }
 
 void Feeder::guard(const std::function<void()>& f) {

@@ -26,6 +26,9 @@ public:
     // ("/usr/QZ").
     explicit Feeder(const std::string& program);
     // The whole program after its command line was checked; the exit status.
+    // false, after saying which, when a setting in the environment is no
+    // number within its bounds.
+    bool takeSettings(const std::string& program);
     int run(const std::string& startLine, int traceSizeOption);
 
 private:

@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
     }
     startLine += ") ***\n";
     Server server(program, level, size);
+    if (!server.takeSettings(program)) return 19;
     return server.run(startLine);
 }

@@ -20,8 +20,8 @@
 #include "om_config.h"
 #include "om_names.h"
 #include "om_session.h"
-#include "om_settings.h"
 #include "om_text.h"
+#include "qzenvsetting.h"
 #include "qzwdb.h"
 #include "vado.h"
 
@@ -56,12 +56,18 @@ Server::Server(const std::string& program, int traceLevel, int traceSize)
       fields_(trace_),
       traceSize_(traceSize) {
     trace_.level = traceSize == 0 ? 0 : traceLevel;
-    // A setting: how long an agent may stay silent before it is closed.
-    idleMs_ = omSettingMs("EXTMOND_IDLE_DEADLINE_MS", 15000, 1);
     fields_.fatal = [this](int status) {
         endStatus_ = status;
         qzdStop(status);
     };
+}
+
+bool Server::takeSettings(const std::string& program) {
+    // How long an agent may stay silent before it is closed.
+    long idle = 15000;
+    if (!qzEnvSetting(program.c_str(), "EXTMOND_IDLE_DEADLINE_MS", 1, 100000000L, &idle)) return false;
+    idleMs_ = static_cast<int>(idle);
+    return true;
 }
 
 int Server::startupFailed(int status, const char* text) {

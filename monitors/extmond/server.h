@@ -23,6 +23,9 @@ class Server {
 public:
     Server(const std::string& program, int traceLevel, int traceSize);
     // The whole daemon once its command line was read; the exit status.
+    // false, after saying which, when a setting in the environment is no
+    // number within its bounds.
+    bool takeSettings(const std::string& program);
     int run(const std::string& startLine);
 
 private:

@@ -101,14 +101,11 @@ const std::vector<Helper>& nameHelpers() {
         {"qzEnvSetting", std::regex(R"re(\bqzEnvSetting\s*\(\s*"[^"]*"\s*,\s*"([^"]+)")re")},
         {"envCap", std::regex(R"re(\benvCap\s*\(\s*"([^"]+)")re")},
         {"secondsSetting", std::regex(R"re(\bsecondsSetting\s*\(\s*"([^"]+)")re")},
-        {"knob", std::regex(R"re(\bknob\s*\(\s*"([^"]+)")re")},
         {"parseSetting", std::regex(R"re(\bparseSetting\s*\(\s*"([^"]+)")re")},
         {"readInterval", std::regex(R"re(\breadInterval\s*\(\s*"([^"]+)")re")},
         {"reread", std::regex(R"re(\breread\s*\(\s*"([^"]+)")re")},
         {"addBuiltin", std::regex(R"re(\baddBuiltin\s*\(\s*this\s*,\s*"([^"]+)")re")},
         {"_SecGetDefName", std::regex(R"re(\b_SecGetDefName\s*\(\s*"([^"]+)")re")},
-        {"envSeconds", std::regex(R"re(\benvSeconds\s*\(\s*"([^"]+)")re")},
-        {"omSettingMs", std::regex(R"re(\bomSettingMs\s*\(\s*"([^"]+)")re")},
     };
     return helpers;
 }
@@ -125,9 +122,7 @@ const std::map<std::string, std::string>& indirectReaders() {
         {"mapgui/registration/src/loading/BuiltinApps.cpp", ""},
         {"platform/qzw/daemon/life.cpp", ""},
         {"platform/zrsecd/zrsecd.cpp", ""},
-        {"cmip/ors/slave_download.cpp", ""},
-        {"cmip/ors/slave_mode.cpp", ""},
-        {"monitors/omcore/om_settings.cpp", ""},
+        {"cmip/ors/ors_settings.cpp", R"re(\{\s*"(QZORS_[A-Z_]+)")re"},
         {"correlation/engine/src/aotlog.cpp", ""},
         {"lib/base/qz/name_cache.cpp", ""},
         {"lib/base/qz/env_setting.cpp", ""},

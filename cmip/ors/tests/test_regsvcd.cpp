@@ -129,6 +129,27 @@ TEST_F(Regsvcd, BadCommandLinesEndWithStatus99) {
     }
 }
 
+TEST_F(Regsvcd, AWrongWaitInTheEnvironmentIsRefusedAtStart) {
+    // Taken silently for the default, a mistyped wait would leave a test or
+    // an administrator waiting 30 minutes for what they meant as seconds.
+    const struct {
+        const char* setting;
+        const char* said;
+    } cases[] = {
+        {"QZORS_SLAVE_WAKE=10s", "regsvcd: QZORS_SLAVE_WAKE must be 1 to 86399, not \"10s\""},
+        {"QZORS_REQUEST_DEADLINE=0", "regsvcd: QZORS_REQUEST_DEADLINE must be 1 to 86399, not \"0\""},
+        {"QZORS_DOWNLOAD_MAX=", "regsvcd: QZORS_DOWNLOAD_MAX must be 1 to 1099511627776, not \"\""},
+        {"QZORS_RESYNC_SETTLE=3601", "regsvcd: QZORS_RESYNC_SETTLE must be 1 to 3600, not \"3601\""},
+    };
+    for (const auto& c : cases) {
+        unlink(kLog);
+        qztest::RunResult r = qztest::runProgram({qztest::binPath("regsvcd")}, "", {c.setting});
+        EXPECT_EQ(99, r.exitCode()) << c.setting;
+        EXPECT_NE(std::string::npos, r.err.find(c.said)) << r.err;
+        EXPECT_NE(0, access("/usr/QZ/conf/qzors", F_OK)) << "nothing is touched before the settings are good";
+    }
+}
+
 TEST_F(Regsvcd, NotSuperuserEndsWithStatus99) {
     qztest::RunResult r = qztest::runProgram(
         {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", qztest::binPath("regsvcd")});

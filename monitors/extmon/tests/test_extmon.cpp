@@ -524,15 +524,20 @@ TEST(FeederCommandLine, RefusedBeforeAnythingIsMade) {
     struct Case {
         std::vector<std::string> argv;
         const char* err;
+        std::vector<std::string> env = {};
     } cases[] = {
         {{dir + "/OMlan1", "-x"}, "Correct syntax: OMlan1 [-tnn]\n"},
         {{dir + "/OMlan1", "-t"}, "Correct syntax: OMlan1 [-tnn]\n"},
         {{dir + "/OMlan1", "-t0"}, "Correct syntax: OMlan1 [-tnn]\n"},
         {{dir + "/OMlan1", "-t12", "more"}, "Correct syntax: OMlan1 [-tnn]\n"},
         {{qztest::binPath("extmon")}, "Correct syntax: extmon [-tnn]\n"},
+        // A setting that is no number within bounds is not taken for the default.
+        {{dir + "/OMlan1"}, "OMlan1: EXTMON_IDLE_DEADLINE_MS must be 0 to 100000000, not \"10m\"\n",
+         {"EXTMON_IDLE_DEADLINE_MS=10m"}},
+        {{dir + "/OMlan1"}, "OMlan1: EXTMON_MINUTE_MS must be 1 to 100000000, not \"0\"\n", {"EXTMON_MINUTE_MS=0"}},
     };
     for (const Case& c : cases) {
-        qztest::RunResult r = qztest::runProgram(c.argv);
+        qztest::RunResult r = qztest::runProgram(c.argv, "", c.env);
         EXPECT_EQ(19, r.exitCode()) << c.argv.back();
         EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
         struct stat st;

@@ -237,17 +237,20 @@ TEST_F(ServerUnderManager, OptionsAndExits) {
         bool service;
         int status;
         const char* err;  // on standard error (usage) or in the log
+        std::vector<std::string> env = {};
     } cases[] = {
         {{"-Q"}, true, 19, "Correct syntax: extmond [-T|-Tx] [-Snn]"},
         {{"-T", "-Tx", "-S1"}, true, 19, "Correct syntax: extmond [-T|-Tx] [-Snn]"},
         {{"-Sx"}, true, 20, "invalid value specified for trace file size"},
         {{"-T"}, false, 27, "Port number not available for extmond"},
+        {{"-T"}, true, 19, "extmond: EXTMOND_IDLE_DEADLINE_MS must be 1 to 100000000, not \"15s\"",
+         {"EXTMOND_IDLE_DEADLINE_MS=15s"}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(c.service ? port_ : 0)));
         std::vector<std::string> argv = {qztest::binPath("extmond")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        qztest::RunResult r = qztest::runProgram(argv, "", {}, 60000);
+        qztest::RunResult r = qztest::runProgram(argv, "", c.env, 60000);
         EXPECT_EQ(c.status, r.exitCode()) << c.args[0] << r.err;
         EXPECT_NE(std::string::npos, (r.err + qztest::readFile("/usr/QZ/log/extmond.log")).find(c.err))
             << c.args[0] << r.err << diagnostics();
