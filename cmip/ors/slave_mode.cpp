@@ -298,7 +298,7 @@ void do_the_new_master(const OrsIndication& ind) {
         X.takingOver = false;
     }
     ORS_LOG(INFO, 25, name.c_str());
-    if (name == G_MyHostName && G_masterName != G_MyHostName) {
+    if (name == G_MyHostName && !G_masterName.empty() && G_masterName != G_MyHostName) {
         // The copy may have missed the old master's last changes (events
         // lost on their way): taken as it is, the role would bring removed
         // entries back on every node. The old master serves until this
