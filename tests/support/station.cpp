@@ -128,9 +128,9 @@ bool Station::setUp() {
     }
     if (!privateNetwork(&error_)) return false;
     const std::string err = "/tmp/.qz-station" + std::to_string(index_) + ".err";
+    const std::string spaces = std::string("--net --uts --mount ") + (options_.ownIpc ? "--ipc " : "");
     holder_ = startProgram({"/bin/sh", "-c",
-                            "exec 2>" + err + "; exec unshare --net --uts --mount " + (options_.ownIpc ? "--ipc " : "") +
-                                "--propagation private /bin/sh -c '" +
+                            "exec 2>" + err + "; exec unshare " + spaces + "--propagation private /bin/sh -c '" +
                                 std::string(kLayout) + "'"},
                            {"QZ_STATION_NAME=" + hostName_});
     if (holder_ < 0) {

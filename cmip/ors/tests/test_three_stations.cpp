@@ -69,13 +69,14 @@ protected:
     }
 
     // The node follows master: its database names it, and its own slave
-    // entry is in the master's database.
-    void expectFollows(OrsNetwork& net, OrsNode& slave, const std::string& master) {
+    // entry is in the master's database, uploaded since the node's log
+    // told of uploadsBefore uploads.
+    void expectFollows(OrsNetwork& net, OrsNode& slave, const std::string& master, size_t uploadsBefore = 0) {
         OrsNode& m = net.node(master);
         EXPECT_TRUE(qztest::eventually(
             [&] {
                 auto all = m.entries();
-                return slave.master() == master && m.master() == master && slave.count("INFO 44:") > 0 &&
+                return slave.master() == master && m.master() == master && slave.count("INFO 44:") > uploadsBefore &&
                        std::find(all.begin(), all.end(), std::make_pair(std::string("slave"), slave.name())) !=
                            all.end();
             },
@@ -260,13 +261,16 @@ TEST_F(ThreeStations, TheMasterRoleMovesToASlaveAndBackAndIsTakenWhileTheMasterI
     };
     for (const Move& mv : std::vector<Move>{{"to a slave", &m, kS1, "feed=a"}, {"and back", &s1, kM, "feed=b"}}) {
         SCOPED_TRACE(mv.what);
+        std::vector<size_t> uploads;
+        for (OrsNode* n : net.nodes()) uploads.push_back(n->count("INFO 44:"));
         ASSERT_NO_FATAL_FAILURE(makeMaster(*mv.by, mv.to));
         OrsNode& master = net.node(mv.to);
         EXPECT_TRUE(qztest::eventually([&] { return master.master() == mv.to && master.owner() == mv.to; }, 90000))
             << net.logs();
-        for (OrsNode* n : net.nodes()) {
+        for (size_t i = 0; i < net.nodes().size(); i++) {
+            OrsNode* n = net.nodes()[i];
             if (n == &master) continue;
-            ASSERT_NO_FATAL_FAILURE(expectFollows(net, *n, mv.to));
+            ASSERT_NO_FATAL_FAILURE(expectFollows(net, *n, mv.to, uploads[i]));
         }
         ASSERT_EQ(0, s2.tool("qzaddobj", {registerOn(s2, "Feed" + mv.feed.substr(5), mv.feed)}).exitCode())
             << net.logs();
@@ -279,11 +283,13 @@ TEST_F(ThreeStations, TheMasterRoleMovesToASlaveAndBackAndIsTakenWhileTheMasterI
     ASSERT_EQ("", m.stop());
     ASSERT_NO_FATAL_FAILURE(makeMaster(s1, kS1));
     EXPECT_TRUE(qztest::eventually([&] { return s1.master() == kS1 && s1.owner() == kS1; }, 90000)) << net.logs();
+    const size_t s2Uploads = s2.count("INFO 44:");
     ASSERT_NO_FATAL_FAILURE(makeMaster(s2, kS1));
-    ASSERT_NO_FATAL_FAILURE(expectFollows(net, s2, kS1));
+    ASSERT_NO_FATAL_FAILURE(expectFollows(net, s2, kS1, s2Uploads));
+    const size_t mUploads = m.count("INFO 44:");
     ASSERT_EQ("", m.start(kQuick));
     ASSERT_NO_FATAL_FAILURE(makeMaster(m, kS1));
-    ASSERT_NO_FATAL_FAILURE(expectFollows(net, m, kS1));
+    ASSERT_NO_FATAL_FAILURE(expectFollows(net, m, kS1, mUploads));
     ASSERT_EQ(0, m.tool("qzaddobj", {registerOn(m, "FeedC", "feed=c")}).exitCode()) << net.logs();
     expectInStep(net, kS1, "after the master was taken");
     const std::vector<std::string> want = {"feed=a@" + kS2, "feed=b@" + kS2, "feed=c@" + kM, "feed=m@" + kM};
@@ -317,9 +323,11 @@ TEST_F(ThreeStations, ANewMasterThatMissedRemovalsLevelsItsCopyBeforeItTakesTheR
     ASSERT_TRUE(holds(s1, "at=FeedG") && holds(s1, "at=FeedH")) << "the events reached s1\n" << net.logs();
     ASSERT_EQ("", s1.clearFilters());
 
+    const size_t mUploads = m.count("INFO 44:"), s2Uploads = s2.count("INFO 44:");
     ASSERT_NO_FATAL_FAILURE(makeMaster(m, kS1));
     EXPECT_TRUE(qztest::eventually([&] { return s1.master() == kS1 && s1.owner() == kS1; }, 90000)) << net.logs();
-    for (OrsNode* n : {&m, &s2}) ASSERT_NO_FATAL_FAILURE(expectFollows(net, *n, kS1));
+    ASSERT_NO_FATAL_FAILURE(expectFollows(net, m, kS1, mUploads));
+    ASSERT_NO_FATAL_FAILURE(expectFollows(net, s2, kS1, s2Uploads));
     expectInStep(net, kS1, "after the hand-over");
     for (OrsNode* n : net.nodes()) {
         EXPECT_FALSE(holds(*n, "at=FeedG") || holds(*n, "at=FeedH")) << n->name() << "\n" << net.logs();
