@@ -8,7 +8,12 @@
 //     operator on call, and the time runs until the carrier, on the far end
 //     of a pseudo-terminal line, takes the page's block (zrcorrd, the action
 //     server, zrpagefront, zrpagerd and the line, its pauses scaled down as
-//     the day's are).
+//     the day's are);
+//   CMIP event to the event log: lasttrap, started by the benchmark, sends
+//     its event report through pmd, and the time runs from its start until
+//     qzevlogd's log file has grown by the event (the event sieve agent, the
+//     log). No anchor stands beside it: nothing outside the station logs a
+//     CMIP event here.
 //
 // The anchor of each is the same trap into net-snmp's snmptrapd piped into
 // SEC, whose rule writes a line for it: the time until that line is there.
@@ -55,6 +60,7 @@ constexpr uint16_t kAnchorPort = 1162;
 const char kEnterprise[] = "1.3.6.1.4.1.99.77";
 constexpr int kToConsole = 9, kToPager = 11;
 const char kPageText[] = "bench page";
+const std::string kEventLog = kRoot + "/databases/qzevlog/events";
 
 // Specific 9 is forwarded to the console at once; specific 11 pages the
 // operator on call.
@@ -176,6 +182,11 @@ int run(int samples, int rounds) {
     if (system(("rm -rf " + kWork + " && mkdir -p " + kWork).c_str()) != 0) return fail("cannot make " + kWork);
     TestNetwork net;
     if (!net.ok()) return fail("the test network: " + net.error());
+    // lasttrap names this host's address: the station's on the network.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 ||
+        !qztest::overlayFile("/etc/hosts", qztest::readFile("/etc/hosts") + TestNetwork::kStationAddress + " " + host + "\n"))
+        return fail("this host's name not given the station's address");
     // The carriers, the paging protocols and the modems of the pager's own
     // line tests, the carrier "Metro" among them, in place before the
     // installation as the day has them.
@@ -236,7 +247,30 @@ int run(int samples, int rounds) {
                     qztest::readFile(kRoot + "/log/zrpager.log") + qztest::readFile(kRoot + "/log/actionsvr.log"));
     qzbench::reapSenders();
 
-    qzbench::Figure toConsole, toConsoleAnchor, toPage, toPageAnchor;
+    // A CMIP event from lasttrap, started now; the moment it was, or -1.
+    auto sendEvent = [&] {
+        const double t = now();
+        const pid_t sender = qztest::startProgram({kRoot + "/bin/lasttrap", "-l", "7"});
+        if (sender <= 0) return -1.0;
+        qzbench::senders().push_back(sender);
+        return t;
+    };
+    long logMark = 0;
+    auto log0 = [&] { logMark = fileSize(kEventLog); return true; };
+    auto logSeen = [&] { return fileSize(kEventLog) > logMark; };
+    // The event sieve agent and the log take events once a first one is in.
+    if (!qztest::eventually(
+            [&] {
+                log0();
+                const bool sent = sendEvent() >= 0;
+                const bool seen = sent && when(logSeen, 5) >= 0;
+                qzbench::reapSenders();
+                return seen;
+            },
+            120000))
+        return fail("the event log never took lasttrap's event: " + qztest::readFile(kRoot + "/log/qzevlogd.log"));
+
+    qzbench::Figure toConsole, toConsoleAnchor, toPage, toPageAnchor, toEventLog;
     bool lost = false;
     std::string lostWhere;
     auto take = [&](qzbench::Figure& f, double median, const char* where) {
@@ -265,28 +299,38 @@ int run(int samples, int rounds) {
                                                       sec0, secSeen),
                             "SEC's line of the page's trap");
         },
+        [&] {
+            if (!lost) take(toEventLog, sampleRound(samples, 30, sendEvent, log0, logSeen), "the CMIP event in the log");
+        },
     });
+    // Where the anchor stands, for a sample of it that never arrived.
+    const std::string anchorState =
+        qztest::runProgram({"/bin/sh", "-c", "ps -eo pid,args | grep -e snmptrapd -e sec; ss -ulnp"}).out;
     qztest::stopProgram(anchor);
     qztest::runProgram({kRoot + "/bin/qzstop"}, "", {}, 60000);
     qztest::runProgram({kRoot + "/bin/tracectl", "-sp"}, "", {}, 60000);
     if (lost)
         return fail("a sample never arrived: " + lostWhere + "\n" + qztest::readFile(kTranscript) +
-                    qztest::readFile(kSecOut) + qztest::readFile(kRoot + "/log/zrpager.log"));
+                    qztest::readFile(kSecOut) + qztest::readFile(kRoot + "/log/zrpager.log") + anchorState);
 
     printf("the day's fault-to-operator times, %d samples a side and round\n", samples);
     printf("anchor (snmptrapd piped into SEC, the trap to its rule's line): console %s, page %s\n",
            toConsoleAnchor.text("%.1f", " ms").c_str(), toPageAnchor.text("%.1f", " ms").c_str());
     printf("ours, trap to the console's event (trapd, zrcorrd, evconsd): %s\n", toConsole.text("%.1f", " ms").c_str());
+    printf("ours, CMIP event to the event log (lasttrap's start, pmd, the event sieve agent, qzevlogd): %s\n",
+           toEventLog.text("%.1f", " ms").c_str());
     printf("ours, trap to the page at the carrier (trapd, zrcorrd, actionsvr, zrpagefront, zrpagerd, the line): %s\n",
            toPage.text("%.1f", " ms").c_str());
     qzbench::warnIfUntrusted("console anchor", toConsoleAnchor);
     qzbench::warnIfUntrusted("console", toConsole);
     qzbench::warnIfUntrusted("page anchor", toPageAnchor);
     qzbench::warnIfUntrusted("page", toPage);
+    qzbench::warnIfUntrusted("CMIP event", toEventLog);
     qzbench::figureLine("trap to the event console's event", " ms", "%.1f", toConsoleAnchor, toConsole,
                         toConsole.over(toConsoleAnchor));
     qzbench::figureLine("trap to the page at the carrier", " ms", "%.1f", toPageAnchor, toPage,
                         toPage.over(toPageAnchor));
+    qzbench::figureAloneLine("CMIP event to the event log", " ms", "%.1f", toEventLog);
     return 0;
 }
 
