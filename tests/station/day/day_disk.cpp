@@ -40,7 +40,7 @@ std::string failingSubmap(OperatorInput& hands) {
 // top-level windows, for the failure's message.
 int passOver(Display*, XErrorEvent*) { return 0; }
 
-bool noteBox(OperatorInput& hands, Point* centre, std::string* seen = nullptr) {
+bool noteBox(OperatorInput& hands, Point* centre, std::string* seen = nullptr, Window* window = nullptr) {
     Display* dpy = hands.display();
     // A window that goes while it is looked at is passed over.
     XErrorHandler previous = XSetErrorHandler(passOver);
@@ -60,12 +60,31 @@ bool noteBox(OperatorInput& hands, Point* centre, std::string* seen = nullptr) {
         XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 3, &centre->x,
                               &centre->y, &child);
         XRaiseWindow(dpy, w);
+        if (window != nullptr) *window = w;
         found = true;
         break;
     }
     XSync(dpy, False);
     XSetErrorHandler(previous);
     return found;
+}
+
+// Whether the keyboard's focus is in that window or below it.
+bool focusIn(Display* dpy, Window window) {
+    XErrorHandler previous = XSetErrorHandler(passOver);
+    Window w = 0, root = 0, parent = 0, *children = nullptr;
+    int revert = 0;
+    unsigned n = 0;
+    XGetInputFocus(dpy, &w, &revert);
+    bool in = false;
+    while (w != None && w != PointerRoot && !(in = w == window) && XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+        if (children != nullptr) XFree(children);
+        if (parent == root) break;
+        w = parent;
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return in;
 }
 
 }  // namespace
@@ -102,10 +121,17 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     ASSERT_TRUE(qztest::eventually([&] { return seen.clear(), noteBox(hands, &box, &seen); }, 60000))
         << "viewable windows of the classes " << seen;
     day.saw("xrdfault -u on the LAN finds nothing failing yet and says so in its box; the operator presses Return");
-    // A click into the box gives it the keyboard; Return presses its OK.
-    ASSERT_TRUE(hands.managerCaughtUp());
-    hands.click(box);
-    ASSERT_TRUE(hands.managerCaughtUp());
+    // A click into the box gives it the keyboard, once the toolkit has
+    // taken it; Return then presses its OK.
+    Window note = 0;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (!noteBox(hands, &box, nullptr, &note) || !hands.managerCaughtUp()) return false;
+            hands.click(box);
+            return qztest::eventually([&] { return focusIn(hands.display(), note); }, 5000);
+        },
+        60000))
+        << "the box never had the keyboard";
     hands.key(XK_Return);
     ASSERT_TRUE(qztest::eventually([&] { return !noteBox(hands, &box); }, 30000)) << "the box stays";
     EXPECT_EQ("", failingSubmap(hands));
