@@ -143,4 +143,11 @@ inline void figureLine(const char* what, const char* unit, const char* format, c
                 quick() ? " (quick run: not a figure)" : (ratio.trusted() ? "" : " (spread too wide to trust)"));
 }
 
+// The line of a figure that has no anchor and no goal, in the same columns.
+inline void figureAloneLine(const char* what, const char* unit, const char* format, const Figure& ours) {
+    std::printf("figure | %s | no anchor | ours %s | - | spread %.0f%% | no goal stated | -%s\n", what,
+                ours.text(format, unit).c_str(), ours.spread() * 100,
+                quick() ? " (quick run: not a figure)" : (ours.trusted() ? "" : " (spread too wide to trust)"));
+}
+
 }  // namespace qzbench

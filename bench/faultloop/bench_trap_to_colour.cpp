@@ -39,6 +39,7 @@
 #include "qztest.h"
 #include "station/operator_input.h"
 #include "test_network.h"
+#include "station_watch.h"
 #include "trap_bytes.h"
 #include "zrotsession.h"
 
@@ -47,18 +48,18 @@ namespace {
 using lantraps::TestNetwork;
 using qzwstation::OperatorInput;
 using qzwstation::Point;
+using qzbench::fileSize;
+using qzbench::medianOf;
+using qzbench::now;
+using qzbench::sendFrom;
+using qzbench::stationPort;
+using qzbench::when;
 
 const std::string kRoot = "/usr/QZ";
 const std::string kWork = "/tmp/trapcolour";
 const std::string kSecOut = kWork + "/sec.out";
 constexpr uint16_t kTrapdPort = 162;
 constexpr uint16_t kAnchorPort = 1162;
-
-double now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // snmptrapd prints each trap as "trap <enterprise> <generic> <specific>
 // <agent> <bindings>"; the rule writes router1's failing state trap.
@@ -130,14 +131,6 @@ std::string linkTrap(const TestNetwork::Node& host, int generic) {
     return encodeTrap(host, "1.3.6.1.6.3.1.1.5", generic, 0, {integer("1.3.6.1.2.1.2.2.1.1.1", 1)});
 }
 
-sockaddr_in stationPort(uint16_t port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, TestNetwork::kStationAddress, &to.sin_addr);
-    return to;
-}
-
 // In a host's namespace until killed: its link traps to both sides, down
 // and up in turn, at the rate, a millisecond's share at a time.
 int storm(const std::string& down, const std::string& up, double rate) {
@@ -158,56 +151,6 @@ int storm(const std::string& down, const std::string& up, double rate) {
             sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&anchor), sizeof anchor);
         }
     }
-}
-
-// Sends the datagram from the node to the port; the moment it went, or -1.
-// The sender is left for reap(): waiting for its end would delay the watch.
-std::vector<pid_t> g_senders;
-void reap() {
-    for (pid_t p : g_senders) qztest::waitExit(p, 10000);
-    g_senders.clear();
-}
-double sendFrom(const TestNetwork& net, const TestNetwork::Node& node, const std::string& datagram, uint16_t port) {
-    int p[2];
-    if (pipe(p) != 0) return -1;
-    const pid_t child = net.fork(node, [&] {
-        const sockaddr_in to = stationPort(port);
-        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const double t = now();
-        if (fd < 0 || sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
-            return 1;
-        return write(p[1], &t, sizeof t) == sizeof t ? 0 : 1;
-    });
-    close(p[1]);
-    double t = -1;
-    if (child <= 0 || read(p[0], &t, sizeof t) != sizeof t) t = -1;
-    close(p[0]);
-    if (child > 0) g_senders.push_back(child);
-    return t;
-}
-
-long fileSize(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
-}
-
-// Waits, polling, until done() holds; the moment it first did, or -1 after
-// ten seconds.
-template <class Pred>
-double when(Pred done) {
-    const double until = now() + 10;
-    while (now() < until) {
-        if (done()) return now();
-        timespec ts{0, 200000};
-        nanosleep(&ts, nullptr);
-    }
-    return -1;
-}
-
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 std::vector<Point> patchesOn(OperatorInput& hands, const std::string& submap, const std::string& colour) {
@@ -241,18 +184,8 @@ int run(int samples, int rounds, double rate) {
     OperatorInput hands(display);
     if (!hands.ok()) return fail("cannot open " + display);
 
-    // The anchor: snmptrapd's lines into SEC, line by line. SEC sleeps its
-    // poll time-out (0.1 s unless told) whenever its input has no whole
-    // line: a millisecond here, so that the anchor is SEC at its quickest.
-    qztest::writeFile(kWork + "/snmptrapd.conf", "disableAuthorization yes\n");
-    qztest::writeFile(kWork + "/rules.sec", kSecRules);
-    const pid_t anchor = qztest::startProgram(
-        {"/bin/sh", "-c",
-         "/usr/bin/stdbuf -oL /usr/sbin/snmptrapd -f -n -On -C -c " + kWork +
-             "/snmptrapd.conf -F 'trap %N %w %q %A %v\\n' -Lo udp:" + TestNetwork::kStationAddress + ":" +
-             std::to_string(kAnchorPort) + " | /usr/bin/sec --conf=" + kWork +
-             "/rules.sec --input=- --notail --poll-timeout=0.001"},
-        {"SNMP_PERSISTENT_DIR=" + kWork + "/persist"});
+    // The anchor: snmptrapd's lines into SEC, line by line.
+    const pid_t anchor = qzbench::startSecAnchor(kWork, kAnchorPort, kSecRules);
     if (anchor <= 0) return fail("cannot start snmptrapd and SEC");
 
     // The LAN on the map, opened by the operator.
@@ -287,13 +220,13 @@ int run(int samples, int rounds, double rate) {
     if (sendFrom(net, router1, down, kTrapdPort) < 0 ||
         !qztest::eventually([&] { return (symbols = patchesOn(hands, "LAN 1", "red")).size() == 1; }, 30000))
         return fail("router1's symbol never turned red");
-    reap();
+    qzbench::reapSenders();
     const Point router = symbols[0];
     Display* dpy = hands.display();
     auto back = [&] {
         const bool green = sendFrom(net, router1, up, kTrapdPort) >= 0 &&
                            when([&] { return lantraps::squareOf(dpy, router, 4, "green"); }) >= 0;
-        reap();
+        qzbench::reapSenders();
         return green;
     };
     if (!back()) return fail("router1's symbol never turned green again");
@@ -316,7 +249,7 @@ int run(int samples, int rounds, double rate) {
             for (int i = 0; i < samples && !lost; ++i) {
                 const double sent = sendFrom(net, router1, down, kTrapdPort);
                 const double seen = when([&] { return lantraps::squareOf(dpy, router, 4, "red"); });
-                reap();
+                qzbench::reapSenders();
                 if (sent < 0 || seen < 0 || !back()) lost = true;
                 else ms.push_back((seen - sent) * 1000);
             }
@@ -328,7 +261,7 @@ int run(int samples, int rounds, double rate) {
                 const long before = fileSize(kSecOut);
                 const double sent = sendFrom(net, router1, down, kAnchorPort);
                 const double seen = when([&] { return fileSize(kSecOut) > before; });
-                reap();
+                qzbench::reapSenders();
                 if (sent < 0 || seen < 0) lost = true;
                 else ms.push_back((seen - sent) * 1000);
             }

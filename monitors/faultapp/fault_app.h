@@ -41,7 +41,8 @@ const char* lastMapError();
 bool isCriteriaStatus(const submapContext* ctx, int status);
 
 // Builds the context and registers the handlers: the user-submap request
-// with the index, then the submap, map and object events with the context.
+// with the index, then the submap, map, object and symbol status events
+// with the context.
 submapContext* registerCallbacks(const QZwMapInfo* map, zrInfoStructIndex* index, QZwSubmapId submap,
                                  const int32_t* statusValues, int32_t statusCount, int32_t updateDynamically,
                                  int32_t displayed);

@@ -80,6 +80,7 @@ submapContext* registerCallbacks(const QZwMapInfo* map, zrInfoStructIndex* index
         {26, reinterpret_cast<QZwCallbackProc>(statusChangeCB), ctx},
         {27, reinterpret_cast<QZwCallbackProc>(statusChangeCB), ctx},
         {15, reinterpret_cast<QZwCallbackProc>(deleteObjectCB), ctx},
+        {25, reinterpret_cast<QZwCallbackProc>(symbolStatusCB), ctx},
     };
     for (const Registration& r : registrations)
         if (QZwAddCallback(r.event, nullptr, r.proc, r.data) < 0) exitWithMessage(lastMapError(), map);

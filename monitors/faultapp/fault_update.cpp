@@ -14,6 +14,8 @@ const int kNotOnMap = 82;
 const int kAcknowledged = 87;
 const int kNoSubmap = 102;
 const int kNoSymbol = 141;
+// A symbol's status source when it holds a status of its own.
+const int kSymbolSource = 3;
 
 // The catalogue's two halves of the acknowledgement message carry a quote
 // at the outer ends that only delimits them.
@@ -60,48 +62,75 @@ void endRun(submapContext* ctx, const QZwMapInfo* map, bool deleteSubmap, int st
 
 }  // namespace
 
+namespace {
+
+// One resource's new status, as an object or a compound status event or the
+// symbol it was found through brings it.
+void followStatus(submapContext* ctx, QZwMapInfo* map, QZwObjectInfo& entry) {
+    zrInfoStruct* record = findByOldId(ctx->index, entry.object_id);
+    if (record == nullptr) return;
+    bool byCompound = false;
+    bool matched = isCriteriaStatus(ctx, entry.object_status);
+    if (!matched) {
+        matched = isCriteriaStatus(ctx, entry.compound_status);
+        byCompound = matched;
+    }
+    if (ctx->updateDynamically == 0 || matched) {
+        if (QZwSetStatusOnObject(map, record->newObjectID, entry.object_status) == 0) return;
+        const int code = QZwError();
+        if (code == kAcknowledged) {
+            QZwSymbolInfo* resource = QZwGetSymbolInfo(map, record->symbolID);
+            showMessage(acknowledgedMessage(resource != nullptr ? resource->symbol_label : nullptr).c_str());
+            if (resource != nullptr) QZwFreeSymbolInfo(resource);
+        } else if (code == kNotOnMap) {
+            QZwSymbolInfo* resource = QZwGetSymbolInfo(map, record->symbolID);
+            if (resource == nullptr) exitWithMessage(lastMapError(), map);
+            const int status = byCompound ? entry.compound_status : entry.object_status;
+            const QZwSymbolId mine = QZwCreateSymbol(map, ctx->submapId, record->newObjectID, resource->symbol_type,
+                                                     resource->symbol_label, status, 1, nullptr, 0);
+            if (mine == 0) exitSymbolFailure(map, resource->symbol_type);
+            if (ctx->displayed == 0) {
+                ctx->displayed = 1;
+                if (QZwDisplaySubmap(map, ctx->submapId) < 0) exitWithMessage(lastMapError(), map);
+            }
+            record->mySymbolID = mine;
+            QZwFreeSymbolInfo(resource);
+        } else {
+            exitWithMessage(lastMapError(), map);
+        }
+        return;
+    }
+    ctx->inStatusChange = 1;
+    QZwObjectList one{1, &entry};
+    deleteObjectCB(ctx, 15, map, &one);
+}
+
+}  // namespace
+
 void statusChangeCB(void* data, int, QZwMapInfo* map, QZwObjectList* objects) {
     auto* ctx = static_cast<submapContext*>(data);
     ctx->inStatusChange = 0;
-    for (int i = 0; objects != nullptr && i < objects->count; ++i) {
-        QZwObjectInfo& entry = objects->objects[i];
-        zrInfoStruct* record = findByOldId(ctx->index, entry.object_id);
-        if (record == nullptr) continue;
-        bool byCompound = false;
-        bool matched = isCriteriaStatus(ctx, entry.object_status);
-        if (!matched) {
-            matched = isCriteriaStatus(ctx, entry.compound_status);
-            byCompound = matched;
-        }
-        if (ctx->updateDynamically == 0 || matched) {
-            if (QZwSetStatusOnObject(map, record->newObjectID, entry.object_status) == 0) continue;
-            const int code = QZwError();
-            if (code == kAcknowledged) {
-                QZwSymbolInfo* resource = QZwGetSymbolInfo(map, record->symbolID);
-                showMessage(acknowledgedMessage(resource != nullptr ? resource->symbol_label : nullptr).c_str());
-                if (resource != nullptr) QZwFreeSymbolInfo(resource);
-            } else if (code == kNotOnMap) {
-                QZwSymbolInfo* resource = QZwGetSymbolInfo(map, record->symbolID);
-                if (resource == nullptr) exitWithMessage(lastMapError(), map);
-                const int status = byCompound ? entry.compound_status : entry.object_status;
-                const QZwSymbolId mine = QZwCreateSymbol(map, ctx->submapId, record->newObjectID,
-                                                         resource->symbol_type, resource->symbol_label, status, 1,
-                                                         nullptr, 0);
-                if (mine == 0) exitSymbolFailure(map, resource->symbol_type);
-                if (ctx->displayed == 0) {
-                    ctx->displayed = 1;
-                    if (QZwDisplaySubmap(map, ctx->submapId) < 0) exitWithMessage(lastMapError(), map);
-                }
-                record->mySymbolID = mine;
-                QZwFreeSymbolInfo(resource);
-            } else {
-                exitWithMessage(lastMapError(), map);
-            }
-            continue;
-        }
-        ctx->inStatusChange = 1;
-        QZwObjectList one{1, &entry};
-        deleteObjectCB(ctx, 15, map, &one);
+    for (int i = 0; objects != nullptr && i < objects->count; ++i) followStatus(ctx, map, objects->objects[i]);
+}
+
+void symbolStatusCB(void* data, int, QZwMapInfo* map, QZwSymbolList* symbols) {
+    auto* ctx = static_cast<submapContext*>(data);
+    ctx->inStatusChange = 0;
+    for (int i = 0; symbols != nullptr && i < symbols->count; ++i) {
+        const QZwSymbolInfo& symbol = symbols->symbols[i];
+        // A symbol showing its object's or its submap's status changes with
+        // an object or compound status event; one that keeps a status of its
+        // own (as the topology map draws its vertices) changes with no other.
+        if (symbol.status_source != kSymbolSource) continue;
+        const zrInfoStruct* record = findByOldId(ctx->index, symbol.object.object_id);
+        // The search judged the resource by the one symbol it found it
+        // through: that symbol alone speaks for it.
+        if (record == nullptr || record->symbolID != symbol.symbol_id) continue;
+        QZwObjectInfo entry{};
+        entry.object_id = symbol.object.object_id;
+        entry.object_status = symbol.symbol_status;
+        entry.compound_status = symbol.symbol_status;
+        followStatus(ctx, map, entry);
     }
 }
 

@@ -6,7 +6,8 @@
 //
 // The fixture, three submap levels below the object "Site" of the root:
 //   Site:      Campus (a container), hostA, router1 (isRouter), hub1 (isHub),
-//              router2 (isRouter, a container)
+//              router2 (isRouter, a container), hostE (its symbol showing a
+//              status of its own, as the topology map draws its vertices)
 //   router2:   hostD
 //   Campus:    Building (a container), hostB
 //   Building:  hostC, hostB again (its deeper occurrence), and Campus again,
@@ -68,7 +69,7 @@ std::string build() {
     const QZwSubmapId site = childOf("Site");
     ok = ok && place(site, "Campus", box, 2) != 0 && place(site, "hostA", host, 1) != 0 &&
          place(site, "router1", host, 1) != 0 && place(site, "hub1", host, 1) != 0;
-    ok = ok && place(site, "router2", box, 2) != 0;
+    ok = ok && place(site, "router2", box, 2) != 0 && place(site, "hostE", host, 3) != 0;
     ok = ok && setTrue("router1", "isRouter") && setTrue("hub1", "isHub") && setTrue("router2", "isRouter");
     const QZwSubmapId router2 = childOf("router2");
     ok = ok && router2 != 0 && place(router2, "hostD", host, 1) != 0;
@@ -136,6 +137,14 @@ void run(const std::string& line) {
         outcome = build();
     } else if (step == "status") {          // status LABEL N: the resource's own status
         outcome = std::to_string(QZwSetStatusOnObject(map, objects[arg(1)], atoi(arg(2).c_str()))) + " " + code();
+    } else if (step == "symstatus") {       // symstatus LABEL N | SUBMAP NAME: the symbol's own status
+        QZwSymbolId s = 0;
+        objectOn(name, arg(1), &s);
+        QZwSymbolStatus one{s, atoi(arg(2).c_str()), 0};
+        QZwSymbolStatusList l{1, &one};
+        QZwErrorList* answer = QZwSetStatusOnSymbols(map, &l);
+        outcome = std::string(answer != nullptr && answer->result >= 0 ? "0 " : "-1 ") + code();
+        QZwFreeErrorList(answer);
     } else if (step == "statuses") {        // statuses LABEL N LABEL N ...: one request, one event
         std::vector<QZwObjectStatus> all;
         for (size_t i = 1; i + 1 < w.size(); i += 2)

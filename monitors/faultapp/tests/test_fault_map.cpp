@@ -258,6 +258,33 @@ TEST_F(FaultOnTheMap, AnUpdatedMatchByCompoundStatusShowsTheCompoundStatus) {
     EXPECT_TRUE(shows("Live Routers", "symbols=router1/4/1,router2/4/1"));
 }
 
+// hostE's symbol shows a status of its own, set on the symbol as the
+// topology map sets its vertices': no object or compound status event comes
+// for it, and the updated submap follows the symbol.
+TEST_F(FaultOnTheMap, TheUpdatedSubmapFollowsASymbolThatShowsAStatusOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
+    ASSERT_NO_FATAL_FAILURE(start(kCases, "dynamic"));
+    ASSERT_TRUE(shows("Live", "symbols=hostB/3/1,hostA/4/1,router1/4/1"));
+    const std::string others = "symbols=hostB/3/1,hostA/4/1,router1/4/1";
+    struct Case {
+        int status;
+        std::string symbols;
+    } cases[] = {
+        {4, others + ",hostE/4/1"},   // Critical: it joins
+        {3, others + ",hostE/3/1"},   // Marginal: its copy follows
+        {2, others},                  // Normal: it leaves
+        {3, others + ",hostE/3/1"},   // and comes back on a fresh copy
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        ASSERT_EQ("0 err=0", cases_.step("symstatus hostE " + std::to_string(c.status) + " | Site"));
+        EXPECT_TRUE(shows("Live", c.symbols)) << qztest::readFile("/tmp/mapapp/dynamic.out");
+    }
+    // The resource's object status goes on speaking for it as before.
+    ASSERT_EQ("0 err=0", cases_.step("status hostA 2"));
+    EXPECT_TRUE(shows("Live", "symbols=hostB/3/1,router1/4/1,hostE/3/1"));
+}
+
 TEST_F(FaultOnTheMap, WithoutTheUpdateEveryChangeIsMirroredOntoTheCopies) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
     ASSERT_NO_FATAL_FAILURE(start(kCases, "still"));

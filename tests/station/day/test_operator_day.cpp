@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "day_disk.h"
 #include "day_node.h"
 #include "day_on_call.h"
 #include "day_transcript.h"
@@ -329,42 +330,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         shot("lone-down");
     }
 
-    {
-        day.step("a disk fills on a monitored node");
-        SCOPED_TRACE("trapd killed");
-        day.fault("trapd killed with SIGKILL");
-        const pid_t trapd = killed("trapd");
-        ASSERT_GT(trapd, 0);
-        ASSERT_GT(runningAgain("trapd", trapd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
-        day.saw("trapd running again, pid " + std::to_string(runningPid("trapd")));
-
-        SCOPED_TRACE("the failing node");
-        const TestNetwork::Node& full = *lanHosts[5];
-        // The station's file-system monitor is a stand-in that watches
-        // nothing: the node's own agent reports the failure by its state.
-        day.fault(full.name + "'s disk fills: its agent reports the node failed");
-        // Sent again until dadi holds it: dadi subscribes at the new trapd.
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                if (sendState(net, full, false).exitCode() != 0) return false;
-                storm_->sent(full);
-                return qztest::eventually([&] { return dadiState(full.name, 1); }, 3000);
-            },
-            60000))
-            << qztest::readFile(kRoot + "/log/dadi.log");
-        day.saw("dadi holds " + full.name + " disabled");
-        EXPECT_TRUE(qztest::eventually([&] { return apiStatus("/LAN 1/" + full.name) == kCritical; }, 60000));
-        day.saw("the map API: " + full.name + " Critical");
-        std::vector<Point> red;
-        EXPECT_TRUE(qztest::eventually([&] { return (red = patchesOn(hands, "LAN 1", "red")).size() == 1; }, 60000))
-            << red.size() << " red symbols on the LAN 1 submap";
-        EXPECT_EQ(size_t(1), red.size());
-        EXPECT_EQ(int(lan.size()) - 1, membersShowing(lan, kNormal));
-        day.saw("the LAN 1 submap shows " + full.name + " red, the other " + std::to_string(lan.size() - 1) +
-                " devices Normal");
-        shot("failed-node");
-        storm_->everyTrapLogged("after the disk filled");
-    }
+    operatorday::diskFills(day, net, *storm_, hands, lan, killed, runningAgain, [&](const std::string& s) { shot(s); });
 
     const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
     {

@@ -1,0 +1,211 @@
+// Before the X headers, whose None the test framework also names.
+#include <gtest/gtest.h>
+
+#include "day_disk.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "installed_station.h"
+#include "lan_traps.h"
+#include "qztest.h"
+#include "station_topology.h"
+
+namespace operatorday {
+
+namespace {
+
+using qzwstation::FoundWidget;
+using qzwstation::OperatorInput;
+using qzwstation::Point;
+using qztest::TestNetwork;
+
+const std::string kHome = "Root";
+const std::string kLan = "LAN 1";
+// The title xrdfault gives its submap: the selection name and this.
+const std::string kFailingSuffix = " Failing Resources";
+
+// The title of the failing-resources submap's window on the screen, empty
+// while none shows.
+std::string failingSubmap(OperatorInput& hands) {
+    for (const qzwstation::RemoteShell& s : hands.shells())
+        if (s.title.size() > kFailingSuffix.size() &&
+            s.title.compare(s.title.size() - kFailingSuffix.size(), kFailingSuffix.size(), kFailingSuffix) == 0)
+            return s.title;
+    return "";
+}
+
+// xrdfault's message box (qzxnote, of class "XRd", its window untitled),
+// raised; false while none shows. seen: the classes of the viewable
+// top-level windows, for the failure's message.
+int passOver(Display*, XErrorEvent*) { return 0; }
+
+bool noteBox(OperatorInput& hands, Point* centre, std::string* seen = nullptr, Window* window = nullptr) {
+    Display* dpy = hands.display();
+    // A window that goes while it is looked at is passed over.
+    XErrorHandler previous = XSetErrorHandler(passOver);
+    bool found = false;
+    for (Window w : qzwstation::topLevelWindows(dpy)) {
+        XWindowAttributes attrs{};
+        XClassHint hint{};
+        if (XGetWindowAttributes(dpy, w, &attrs) == 0 || attrs.map_state != IsViewable ||
+            XGetClassHint(dpy, w, &hint) == 0)
+            continue;
+        const std::string windowClass = hint.res_class != nullptr ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (seen != nullptr) *seen += windowClass + " ";
+        if (windowClass != "XRd") continue;
+        Window child = 0;
+        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 3, &centre->x,
+                              &centre->y, &child);
+        XRaiseWindow(dpy, w);
+        if (window != nullptr) *window = w;
+        found = true;
+        break;
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
+// Whether the keyboard's focus is in that window or below it.
+bool focusIn(Display* dpy, Window window) {
+    XErrorHandler previous = XSetErrorHandler(passOver);
+    Window w = 0, root = 0, parent = 0, *children = nullptr;
+    int revert = 0;
+    unsigned n = 0;
+    XGetInputFocus(dpy, &w, &revert);
+    bool in = false;
+    while (w != None && w != PointerRoot && !(in = w == window) && XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+        if (children != nullptr) XFree(children);
+        if (parent == root) break;
+        w = parent;
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return in;
+}
+
+}  // namespace
+
+void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm, OperatorInput& hands,
+               const std::vector<const TestNetwork::Node*>& lan, KillDaemon killed, DaemonAgain runningAgain,
+               const std::function<void(const std::string&)>& shot) {
+    using installed::kRoot;
+    using installed::runningPid;
+    day.step("a disk fills on a monitored node");
+    SCOPED_TRACE("the failing resources of the LAN");
+    // The operator goes from the LAN's submap to the root submap (its
+    // popup's Show Root, on the drawing's background), selects the LAN and
+    // asks for its failing resources, kept up to date.
+    FoundWidget lanDrawing;
+    ASSERT_TRUE(qztest::eventually([&] { return hands.submapDrawing(kLan, &lanDrawing); }, 60000));
+    const Point background{lanDrawing.widget.x + 8, lanDrawing.widget.y + lanDrawing.widget.height - 8};
+    ASSERT_TRUE(hands.chooseObjectMenu(kLan, background, "root"));
+    std::vector<Point> lanSymbol;
+    ASSERT_TRUE(
+        qztest::eventually([&] { return (lanSymbol = stationtopo::patchesOn(hands, kHome, "green")).size() == 1; }, 60000))
+        << lanSymbol.size() << " green symbols on the root submap";
+    qzwstation::RemoteShell root;
+    ASSERT_TRUE(hands.mainWindow(kHome, &root));
+    hands.pastDoubleClick();
+    hands.click(lanSymbol[0]);
+    ASSERT_TRUE(hands.clickSettled(root.window));
+    ASSERT_TRUE(hands.chooseMenu(kHome, {qzwstation::menuEntryName("Tools"),
+                                         qzwstation::menuItemName("Failing Resources (Updated)...")}));
+    // Nothing below the LAN fails yet: xrdfault says so in its box and waits
+    // for the operator's OK before it follows the statuses.
+    Point box;
+    std::string seen;
+    ASSERT_TRUE(qztest::eventually([&] { return seen.clear(), noteBox(hands, &box, &seen); }, 60000))
+        << "viewable windows of the classes " << seen;
+    day.saw("xrdfault -u on the LAN finds nothing failing yet and says so in its box; the operator presses Return");
+    // A click into the box gives it the keyboard, once the toolkit has
+    // taken it; Return then presses its OK.
+    Window note = 0;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (!noteBox(hands, &box, nullptr, &note) || !hands.managerCaughtUp()) return false;
+            hands.click(box);
+            return qztest::eventually([&] { return focusIn(hands.display(), note); }, 5000);
+        },
+        60000))
+        << "the box never had the keyboard";
+    hands.key(XK_Return);
+    ASSERT_TRUE(qztest::eventually([&] { return !noteBox(hands, &box); }, 30000)) << "the box stays";
+    EXPECT_EQ("", failingSubmap(hands));
+    // And opens the LAN again, to watch its devices.
+    hands.pastDoubleClick();
+    hands.click(lanSymbol[0], 1, 2);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return stationtopo::patchesOn(hands, kLan, "green").size() == lan.size(); }, 90000));
+
+    SCOPED_TRACE("trapd killed");
+    day.fault("trapd killed with SIGKILL");
+    const pid_t trapd = killed("trapd");
+    ASSERT_GT(trapd, 0);
+    ASSERT_GT(runningAgain("trapd", trapd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
+    day.saw("trapd running again, pid " + std::to_string(runningPid("trapd")));
+
+    SCOPED_TRACE("the failing node");
+    const TestNetwork::Node& full = *lan.at(6);
+    // The station's file-system monitor is a stand-in that watches nothing:
+    // the node's own agent reports the failure by its state.
+    day.fault(full.name + "'s disk fills: its agent reports the node failed");
+    // Sent again until dadi holds it: dadi subscribes at the new trapd.
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            if (lantraps::sendState(net, full, false).exitCode() != 0) return false;
+            storm.sent(full);
+            return qztest::eventually([&] { return stationtopo::dadiState(full.name, 1); }, 3000);
+        },
+        60000))
+        << qztest::readFile(kRoot + "/log/dadi.log");
+    day.saw("dadi holds " + full.name + " disabled");
+    EXPECT_TRUE(qztest::eventually([&] { return stationtopo::apiStatus("/LAN 1/" + full.name) == stationtopo::kCritical; },
+                                   60000));
+    day.saw("the map API: " + full.name + " Critical");
+    // xrdfault puts the node's copy on its submap, which the map shows in
+    // its window: one symbol, red, and nothing else drawn there.
+    std::string failing;
+    std::vector<Point> copies, others;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            if ((failing = failingSubmap(hands)).empty()) return false;
+            copies = stationtopo::patchesOn(hands, failing, "red");
+            others = stationtopo::patchesOn(hands, failing, "green");
+            return copies.size() == 1 && others.empty();
+        },
+        60000))
+        << "the failing submap \"" << failing << "\": " << copies.size() << " red, " << others.size() << " green";
+    day.saw("the failing-resources submap \"" + failing + "\" comes up showing " + full.name + " red, alone");
+    shot("failed-node");
+    // The operator goes back to the LAN by the root submap, where the LAN's
+    // symbol shows its devices' state.
+    FoundWidget failingDrawing;
+    ASSERT_TRUE(hands.submapDrawing(failing, &failingDrawing));
+    const Point corner{failingDrawing.widget.x + 8, failingDrawing.widget.y + failingDrawing.widget.height - 8};
+    ASSERT_TRUE(hands.chooseObjectMenu(failing, corner, "root"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            lanSymbol.clear();
+            for (const char* colour : {"red", "yellow", "green"})
+                for (const Point& p : stationtopo::patchesOn(hands, kHome, colour)) lanSymbol.push_back(p);
+            return lanSymbol.size() == 1;
+        },
+        60000))
+        << lanSymbol.size() << " symbols on the root submap";
+    hands.pastDoubleClick();
+    hands.click(lanSymbol[0], 1, 2);
+    std::vector<Point> red;
+    EXPECT_TRUE(
+        qztest::eventually([&] { return (red = stationtopo::patchesOn(hands, kLan, "red")).size() == 1; }, 60000))
+        << red.size() << " red symbols on the LAN 1 submap";
+    EXPECT_EQ(int(lan.size()) - 1, stationtopo::membersShowing(lan, stationtopo::kNormal));
+    day.saw("back on the LAN 1 submap: " + full.name + " red, the other " + std::to_string(lan.size() - 1) +
+            " devices Normal");
+    storm.everyTrapLogged("after the disk filled");
+}
+
+}  // namespace operatorday
