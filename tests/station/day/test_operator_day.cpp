@@ -9,6 +9,8 @@
 //   zrcorrd killed, then router1's link flaps: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
 //   the one event and the carrier the page; zrpagefront killed before it;
+//   pmd killed, then a CMIP agent on a node of its own reports an event
+//   through its pmd: evlogreport's report shows it, qzevlogd killed after;
 //   trapd killed, then a node's disk fills: its agent reports it failed,
 //   and the map shows it red;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "day_cmip.h"
 #include "day_node.h"
 #include "day_on_call.h"
 #include "day_transcript.h"
@@ -329,6 +332,9 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         shot("lone-down");
     }
 
+    operatorday::cmipEventReport(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
+
     {
         day.step("a disk fills on a monitored node");
         SCOPED_TRACE("trapd killed");
@@ -459,7 +465,6 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
     }
     day.later("the feeder loading the outside agent's topology (extmond)");
-    day.later("a CMIP event report into the event log and evlogreport's report (qzevlogd)");
     day.later("the registration master killed, the slave taking over (regsvcd's slave mode)");
 }
 
