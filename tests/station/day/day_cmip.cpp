@@ -50,7 +50,8 @@ std::string entryOf(const std::string& report, const std::string& node) {
     const std::string rule = "------------------------------------------------------------------------\n";
     for (size_t at = report.find(rule); at != std::string::npos;) {
         const size_t next = report.find(rule, at + rule.size());
-        const std::string entry = report.substr(at + rule.size(), next == std::string::npos ? next : next - at - rule.size());
+        const size_t from = at + rule.size();
+        const std::string entry = report.substr(from, next == std::string::npos ? next : next - from);
         if (entry.find(std::string("Object Class:           ") + kNodeClass + "\n") != std::string::npos &&
             entry.find("Object Instance:        1.3.6.1.2.1.1.5=" + node + "\n") != std::string::npos &&
             entry.find(std::string("Event Type:             ") + kEventType + "\n") != std::string::npos &&
@@ -84,7 +85,8 @@ void cmipEventReport(Transcript& day, const Daemons& daemons) {
     ASSERT_GT(pmd, 0);
     ASSERT_GT(daemons.runningAgain("pmd", pmd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
     ASSERT_TRUE(qztest::waitForTcpAddress(node.localAddress(), kPmdPort, 60000))
-        << qztest::readFile(kRoot + "/log/pmd.log") << qztest::runProgram({"/bin/sh", "-c", "ss -ltn; ip -4 addr; ls -l /usr/QZ/conf/pmd.clients"}).out;
+        << qztest::readFile(kRoot + "/log/pmd.log")
+        << qztest::runProgram({"/bin/sh", "-c", "ss -ltn; ip -4 addr; ls -l /usr/QZ/conf/pmd.clients"}).out;
     day.saw("pmd running again, pid " + std::to_string(runningPid("pmd")) + ", taking stations on " +
             node.localAddress());
     ASSERT_TRUE(qztest::eventually(
@@ -94,7 +96,8 @@ void cmipEventReport(Transcript& day, const Daemons& daemons) {
 
     // The build's own pmd: the installed one's libraries are the station's,
     // under a /usr/QZ the node does not share.
-    const pid_t nodePmd = node.start({std::string(QZ_BUILD_DIR) + "/bin/pmd", "-raw-request-port", "0", "-raw-trap-port", "0"});
+    const pid_t nodePmd =
+        node.start({std::string(QZ_BUILD_DIR) + "/bin/pmd", "-raw-request-port", "0", "-raw-trap-port", "0"});
     ASSERT_GT(nodePmd, 0);
     EXPECT_TRUE(qztest::waitForTcpAddress(node.address(), kPmdPort, 60000)) << node.readFile("/usr/QZ/log/pmd.log");
     day.saw("cmipnode's own pmd listens on " + node.address());

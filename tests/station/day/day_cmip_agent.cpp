@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
         // An error report carries nothing for the buffer (0): it is the
         // answer all the same.
         if (c.u.msg.req_id != id || c.u.msg.fu_type != QZC_FU_EVENT) {
-            std::fprintf(stderr, "day_cmip_agent: passed over: operation %d, primitive %d, id %d (the report's %d), error %d\n",
+            std::fprintf(stderr,
+                         "day_cmip_agent: passed over: operation %d, primitive %d, id %d (the report's %d), error %d\n",
                          c.u.msg.fu_type, c.u.msg.primitive, c.u.msg.req_id, id, c.u.msg.error);
             continue;
         }
