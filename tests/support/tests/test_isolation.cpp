@@ -101,6 +101,19 @@ TEST(IsolatedNetwork, APrivateNetworkAskedForLaterKeepsWhatTheTestStarted) {
     close(fd);
 }
 
+// A test that renames its station renames no other: the host name is the
+// isolation's own.
+TEST(IsolatedNetwork, AHostNameSetByAnotherTestStaysItsOwn) {
+    char before[256] = {0}, after[256] = {0};
+    ASSERT_EQ(0, gethostname(before, sizeof before - 1));
+    const std::string other = std::string(before) == "renamed-by-a-test" ? "renamed-again" : "renamed-by-a-test";
+    const qztest::RunResult r =
+        qztest::runProgram({"/usr/bin/env", "-u", "QZ_ISOLATED", QZ_ISOLATE_PATH, "/bin/hostname", other});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    ASSERT_EQ(0, gethostname(after, sizeof after - 1));
+    EXPECT_STREQ(before, after);
+}
+
 // Two isolated programs hold the same fixed port at the same time: each has
 // bound it before either lets go.
 TEST(IsolatedNetwork, TwoTestsHoldTheSameFixedPortAtOnce) {
