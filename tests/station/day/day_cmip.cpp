@@ -80,6 +80,8 @@ void cmipEventReport(Transcript& day, const Daemons& daemons) {
     // is started again with the node among them, and the event log binds
     // to the new one.
     const size_t bound = logSays("qzevlogd", "Bound to the postmaster as ems_sieve_agent");
+    const std::string registrar = "\"QZORS_M\" (QZCARPAANY, version 2) open";
+    const size_t registered = logSays("pmd", registrar);
     day.fault("pmd killed with SIGKILL");
     const pid_t pmd = daemons.killed("pmd");
     ASSERT_GT(pmd, 0);
@@ -93,6 +95,11 @@ void cmipEventReport(Transcript& day, const Daemons& daemons) {
         [&] { return logSays("qzevlogd", "Bound to the postmaster as ems_sieve_agent") > bound; }, 60000))
         << qztest::readFile(kRoot + "/log/qzevlogd.log");
     day.saw("qzevlogd bound to the new pmd");
+    // The registration service ended with its postmaster: the process
+    // manager starts it again, and it binds to the new one.
+    ASSERT_TRUE(qztest::eventually([&] { return logSays("pmd", registrar) > registered; }, 60000))
+        << qztest::readFile(kRoot + "/log/regsvcd.log") << qztest::readFile(kRoot + "/log/qzspmd.log");
+    day.saw("regsvcd (QZORS_M) started again and bound to the new pmd");
 
     // The build's own pmd: the installed one's libraries are the station's,
     // under a /usr/QZ the node does not share.

@@ -11,6 +11,8 @@
 //   the one event and the carrier the page; zrpagefront killed before it;
 //   pmd killed, then a CMIP agent on a node of its own reports an event
 //   through its pmd: evlogreport's report shows it, qzevlogd killed after;
+//   an outside agent's network loaded by an open-monitor feeder set up as
+//   the administrator would: the map shows its devices, the feeder killed;
 //   trapd killed, then a node's disk fills: its agent reports it failed,
 //   and the map shows it red;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "day_cmip.h"
+#include "day_feeder.h"
 #include "day_node.h"
 #include "day_on_call.h"
 #include "day_transcript.h"
@@ -334,6 +337,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
 
     operatorday::cmipEventReport(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
+    operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
 
     {
         day.step("a disk fills on a monitored node");
@@ -464,7 +469,6 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         day.saw("PostgreSQL's nodeclass holds " + named.out.substr(0, named.out.find('\n')) + " row");
         ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
     }
-    day.later("the feeder loading the outside agent's topology (extmond)");
     day.later("the registration master killed, the slave taking over (regsvcd's slave mode)");
 }
 
