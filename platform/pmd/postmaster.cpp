@@ -347,7 +347,7 @@ void Postmaster::request(Registration& from, const Request& rq) {
             std::memcpy(&to.sin_addr, d.v.ipaddress->ip.value, 4);
             to.sin_port = uint16_t(d.v.ipaddress->port);
             if (req.peitype == kPeiSnmp) return relay(from, rq, to);
-            if (local(to.sin_addr.s_addr)) return byObject(from, rq, 0, true);
+            if (local(to.sin_addr.s_addr)) return atThisStation(from, rq);
             // Another station whose applications are this postmaster's
             // clients over TCP: among them; else to its own pmd.
             if (regs_.anyFrom(to.sin_addr.s_addr)) return byObject(from, rq, to.sin_addr.s_addr);
@@ -355,10 +355,10 @@ void Postmaster::request(Registration& from, const Request& rq) {
         }
         if (d.t == kAddrNodename && d.v.nodename != nullptr) {
             std::string node = text(d.v.nodename->value, d.v.nodename->length);
-            if (out_.isLocalName && out_.isLocalName(node)) return byObject(from, rq, 0, true);
+            if (out_.isLocalName && out_.isLocalName(node)) return atThisStation(from, rq);
             uint32_t addr = 0;
             if (!out_.stationAddress || !out_.stationAddress(node, &addr)) return fail(from, rq, kNodeNotFound);
-            if (local(addr)) return byObject(from, rq, 0, true);
+            if (local(addr)) return atThisStation(from, rq);
             if (regs_.anyFrom(addr)) return byObject(from, rq, addr);
             return forward(from, rq, addr, nullptr, kNodeNotFound);
         }
@@ -377,6 +377,19 @@ void Postmaster::request(Registration& from, const Request& rq) {
         return broadcastEvent(from, rq);
     }
     byObject(from, rq);
+}
+
+void Postmaster::atThisStation(Registration& from, const Request& rq) {
+    // A destination name goes with the station: an event report carries no
+    // object to route by, so one that another station's application sends
+    // here by address reaches its registration by that name alone.
+    const PSERVERPsOperationReq& req = *rq.req;
+    if ((req.m & 0x80) && req.destinationName != nullptr) {
+        Registration* to = regs_.byName(text(req.destinationName->value, req.destinationName->length));
+        if (to == nullptr) return fail(from, rq, kLocalNotFound);
+        return deliver(from, *to, rq, req.cancelGetId);
+    }
+    byObject(from, rq, 0, true);
 }
 
 void Postmaster::byObject(Registration& from, const Request& rq, uint32_t station, bool named) {

@@ -123,6 +123,9 @@ private:
     // confirmed; -1 when the sender or the receiver has too many open.
     int exchangeId(const Registration& from, const Request& rq, uint64_t receiver);
     void broadcastEvent(Registration& from, const Request& rq);
+    // An operation whose destination is this station: to the registration
+    // it names, else by its object.
+    void atThisStation(Registration& from, const Request& rq);
     // To the registration the registration file names for the object, on
     // this station (0) or among another station's registrations here.
     // named: the request names this station as its destination (a link's

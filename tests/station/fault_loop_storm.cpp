@@ -1,6 +1,7 @@
 #include "fault_loop_storm.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -98,7 +99,11 @@ std::map<std::string, std::string> accountFiles() {
 }
 
 bool nameNodes(const TestNetwork& net) {
-    std::string hosts = "127.0.0.1 localhost\n";
+    // The station keeps its own name, at its address on the network: its
+    // registration service places the station by it.
+    char self[256] = {0};
+    if (gethostname(self, sizeof self - 1) != 0) return false;
+    std::string hosts = "127.0.0.1 localhost\n" + std::string(TestNetwork::kStationAddress) + " " + self + "\n";
     for (const TestNetwork::Node* n : net.nodes()) hosts += n->address + " " + n->name + "\n";
     return qztest::overlayFile("/etc/hosts", hosts);
 }

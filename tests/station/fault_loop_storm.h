@@ -45,7 +45,8 @@ std::vector<std::string> runs();
 std::string runOf(const qztest::TestNetwork::Node& router, int linkIndex);
 // The accounts, groups and their applications, file by file.
 std::map<std::string, std::string> accountFiles();
-// The operator's hosts file naming the network's nodes, over /etc/hosts.
+// The operator's hosts file naming the station itself and the network's
+// nodes, over /etc/hosts.
 bool nameNodes(const qztest::TestNetwork& net);
 
 // The traps sent, by node, and the checks against the trap log.

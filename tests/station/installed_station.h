@@ -22,12 +22,13 @@ inline qztest::RunResult tool(const std::string& name, const std::vector<std::st
     return qztest::runProgram(argv, input, {}, 60000);
 }
 
-// The pid qzstatus reports for a daemon, 0 when it runs not.
+// The pid qzstatus reports for a daemon, 0 when it runs not. Its line's
+// own: "qztopmd: ..." ends in the letters of pmd's.
 inline pid_t runningPid(const std::string& name) {
-    const qztest::RunResult status = tool("qzstatus");
-    const std::string mark = name + ": running, pid ";
-    const size_t at = status.out.find(mark);
-    return at == std::string::npos ? 0 : pid_t(std::atoi(status.out.c_str() + at + mark.size()));
+    const std::string status = "\n" + tool("qzstatus").out;
+    const std::string mark = "\n" + name + ": running, pid ";
+    const size_t at = status.find(mark);
+    return at == std::string::npos ? 0 : pid_t(std::atoi(status.c_str() + at + mark.size()));
 }
 
 // Every installed program of the station stopped: qzstop, then the rest.

@@ -88,17 +88,11 @@ bool mirrored(const std::string& name) {
            }) == 1;
 }
 
-namespace {
-
-// What the map API says XX Map shows, as a map application of the map
-// program lists it: "symbol PATH type=T status=S" and "submap PATH ...".
 std::vector<std::string> shownByXxMap() {
     std::vector<std::string> out = mapapp::MapApp("probe", "/tmp/xxmap").step("shown XX Map");
     if (!out.empty()) out.pop_back();
     return out;
 }
-
-}  // namespace
 
 int apiStatus(const std::string& path) {
     const std::string mark = "symbol " + path + " type=";

@@ -37,6 +37,9 @@ bool dadiState(const std::string& name, int operational);
 // Whether xxmd has mirrored the vertex into the object database, read in a
 // process of its own.
 bool mirrored(const std::string& name);
+// What the map API says XX Map shows, as a map application of the map
+// program lists it: "symbol PATH type=T status=S" and "submap PATH ...".
+std::vector<std::string> shownByXxMap();
 // The map API's status of the symbol at the path ("/LAN 1/router1"); -1
 // when XX Map shows none there.
 int apiStatus(const std::string& path);

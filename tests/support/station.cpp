@@ -78,7 +78,10 @@ bool privateNetwork(std::string* why) {
     static int done = 0;  // 0 not tried, 1 ok, -1 refused
     static std::string reason;
     if (done == 0) {
-        if (unshare(CLONE_NEWNET) != 0) {
+        // Under tools/qz-isolate the process has a private network already,
+        // where the test may have started its daemons before it made a
+        // station: a fresh namespace would cut it off from them.
+        if (getenv("QZ_ISOLATED") == nullptr && unshare(CLONE_NEWNET) != 0) {
             reason = std::string("unshare(CLONE_NEWNET): ") + strerror(errno);
             done = -1;
         } else {

@@ -19,6 +19,8 @@ namespace qztest {
 // fresh network namespace with only loopback, up. Done once per process;
 // later calls only report the first result. Needed before a Station is made,
 // so that the test's own daemons do not bind ports of the machine's network.
+// Under tools/qz-isolate the isolation's own network is that namespace: the
+// process stays with the daemons it started before.
 bool privateNetwork(std::string* why = nullptr);
 
 // Waits until something accepts TCP connections on address:port (an IPv4

@@ -198,6 +198,24 @@ TEST_F(Regsvcd, DatabaseDecidesTheMode) {
     }
 }
 
+// The postmaster lost under a running master: the daemon ends with a
+// failure, which the process manager answers by starting it again.
+TEST_F(Regsvcd, ThePostmasterLostEndsItWithAFailure) {
+    start();
+    ASSERT_TRUE(logShows("INFO 32: REGSVCD entering master mode."));
+    ASSERT_TRUE(qztest::eventually(
+        [] { return pmdtest::pmdLog().find("\"QZORS_M\" (QZCARPAANY, version 2) open") != std::string::npos; }, 20000))
+        << pmdtest::pmdLog();
+    kill(pmd_, SIGKILL);
+    qztest::waitExit(pmd_, 20000);
+    pmd_ = -1;
+    const int status = qztest::waitExit(pid_, 30000);
+    ASSERT_NE(-1, status) << "regsvcd still runs without its postmaster\n" << qztest::readFile(kLog);
+    pid_ = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(1, WEXITSTATUS(status)) << qztest::readFile(kLog);
+}
+
 TEST_F(Regsvcd, ReadOnlyModeReturnsWhenTheFileBecomesThisNodes) {
     const std::string me = nodeName();
     qztest::writeFile("/usr/QZ/conf/qzors", database("other.example", {}), 0640);

@@ -65,6 +65,23 @@ TEST_F(Routing, EachDestinationFormReachesItsRegistrationOrGivesItsReason) {
          }), -6},
         {"no destination at all, object in no qzors entry", to([&](Op& o) { o.objectClass = "1.3.6.1.4.1.9999.1"; }),
          -6},
+        // The name another station's application gives with this station's
+        // address or name (an event report has no object to route by).
+        {"this station's address and a destination name", to([&](Op& o) {
+             o.toIp = true;
+             o.ip = inet_addr("127.0.0.1");
+             o.toName = "the-agent";
+             o.objectClass = "1.3.6.1.4.1.9999.1";
+         }), 0},
+        {"this station's name and a destination name", to([&](Op& o) {
+             o.toNode = host;
+             o.toName = "the-agent";
+         }), 0},
+        {"this station's address and a name nobody opened", to([&](Op& o) {
+             o.toIp = true;
+             o.ip = inet_addr("127.0.0.1");
+             o.toName = "no-such-agent";
+         }), -2},
     };
     int tid = 100;
     for (const Case& c : cases) {

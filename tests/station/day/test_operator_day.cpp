@@ -9,6 +9,10 @@
 //   zrcorrd killed, then router1's link flaps: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
 //   the one event and the carrier the page; zrpagefront killed before it;
+//   pmd killed, then a CMIP agent on a node of its own reports an event
+//   through its pmd: evlogreport's report shows it, qzevlogd killed after;
+//   an outside agent's network loaded by an open-monitor feeder set up as
+//   the administrator would: the map shows its devices, the feeder killed;
 //   trapd killed, then a node's disk fills: its agent reports it failed,
 //   and the map shows it red;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
@@ -27,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "day_cmip.h"
 #include "day_disk.h"
+#include "day_feeder.h"
 #include "day_node.h"
 #include "day_on_call.h"
 #include "day_transcript.h"
@@ -330,6 +336,11 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         shot("lone-down");
     }
 
+    operatorday::cmipEventReport(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
+    operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
+
     operatorday::diskFills(day, net, *storm_, hands, lan, killed, runningAgain, [&](const std::string& s) { shot(s); });
 
     const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
@@ -424,8 +435,6 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         day.saw("PostgreSQL's nodeclass holds " + named.out.substr(0, named.out.find('\n')) + " row");
         ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
     }
-    day.later("the feeder loading the outside agent's topology (extmond)");
-    day.later("a CMIP event report into the event log and evlogreport's report (qzevlogd)");
     day.later("the registration master killed, the slave taking over (regsvcd's slave mode)");
 }
 

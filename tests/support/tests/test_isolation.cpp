@@ -6,7 +6,9 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <poll.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "station.h"
 
 namespace {
 
@@ -78,6 +81,37 @@ TEST(IsolatedNetwork, OnlyLoopbackAndItIsUp) {
     freeifaddrs(list);
     EXPECT_EQ(std::set<std::string>{"lo"}, names);
     EXPECT_TRUE(loopbackUp);
+}
+
+// A test that started a daemon and then makes a second station still
+// reaches the daemon: the station's network namespace is the isolation's.
+TEST(IsolatedNetwork, APrivateNetworkAskedForLaterKeepsWhatTheTestStarted) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    ASSERT_EQ(0, listen(fd, 4));
+    ASSERT_EQ(0, getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len));
+    std::string why;
+    ASSERT_TRUE(qztest::privateNetwork(&why)) << why;
+    EXPECT_TRUE(qztest::waitForTcpAddress("127.0.0.1", ntohs(a.sin_port), 5000));
+    close(fd);
+}
+
+// A test that renames its station renames no other: the host name is the
+// isolation's own.
+TEST(IsolatedNetwork, AHostNameSetByAnotherTestStaysItsOwn) {
+    char before[256] = {0}, after[256] = {0};
+    ASSERT_EQ(0, gethostname(before, sizeof before - 1));
+    const std::string other = std::string(before) == "renamed-by-a-test" ? "renamed-again" : "renamed-by-a-test";
+    const qztest::RunResult r =
+        qztest::runProgram({"/usr/bin/env", "-u", "QZ_ISOLATED", QZ_ISOLATE_PATH, "/bin/hostname", other});
+    ASSERT_EQ(0, r.exitCode()) << r.err;
+    ASSERT_EQ(0, gethostname(after, sizeof after - 1));
+    EXPECT_STREQ(before, after);
 }
 
 // Two isolated programs hold the same fixed port at the same time: each has
