@@ -216,13 +216,13 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
             << lanRowsOf(vertexTableId) << " vertices, " << lanRowsOf(membersTableId) << " members";
         for (const TestNetwork::Node* n : lan)
             EXPECT_TRUE(qztest::eventually([&] { return mirrored(n->name); }, 30000)) << n->name;
-        std::vector<Point> lanSymbol;
-        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, kHome, "green")).size() == 1; },
+        Point lanSymbol;
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = symbolOn(hands, kHome, "LAN 1", "green")).x >= 0; },
                                        60000))
-            << lanSymbol.size() << " green symbols on the root submap, " << patchesOn(hands, kHome, "SkyBlue").size()
-            << " unknown";
+            << patchesOn(hands, kHome, "green").size() << " green symbols on the root submap, "
+            << patchesOn(hands, kHome, "SkyBlue").size() << " unknown";
         desk_.shot("lan-on-the-root-submap");
-        hands.click(lanSymbol[0], 1, 2);
+        hands.click(lanSymbol, 1, 2);
         // The map program's window shows the LAN's submap now.
         desk_.showing("LAN 1");
         std::vector<Point> members;
@@ -544,9 +544,8 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_TRUE(qztest::eventually([] { return mapPrograms().empty(); }, 60000));
         ASSERT_NO_FATAL_FAILURE(desk_.operatorLogsOn());
         qzwstation::OperatorInput& again = desk_.hands();
-        std::vector<Point> lanSymbol;
-        EXPECT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(again, kHome, "green")).size() >= 1; },
-                                       60000));
+        EXPECT_TRUE(qztest::eventually([&] { return symbolOn(again, kHome, "LAN 1", "green").x >= 0; }, 60000))
+            << patchesOn(again, kHome, "green").size() << " green symbols on the root submap";
         // The restarted station runs the rule set on a new storm.
         const int before = forwards(kRuleSetName, router1.address);
         storm.flaps(2);
