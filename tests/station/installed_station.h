@@ -2,7 +2,12 @@
 // drive it whole: its programs run by name and the operator's display.
 #pragma once
 
+#include <netdb.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -37,6 +42,30 @@ inline void stopStation() {
     tool("tracectl", {"-sp"});
     for (pid_t pid : qztest::processesRunning([](const std::string& p) { return p.compare(0, 8, "/usr/QZ/") == 0; }))
         kill(pid, SIGTERM);
+}
+
+// The daemons change the station's stores as they start: extmond, where it
+// is started with the station, makes its vertex before it listens, and
+// dadi saves its model a second after the last change. The start-up's
+// writes are done once a started extmond listens and, after that, dadi's
+// journal is empty (the model saved).
+inline bool startUpWritesDone(bool extmondStarted) {
+    if (extmondStarted) {
+        const servent* service = getservbyname("extmond", "tcp");
+        if (service == nullptr) return false;
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = static_cast<in_port_t>(service->s_port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+        close(fd);
+        if (!listening) return false;
+    }
+    struct stat journal {};
+    return stat((kRoot + "/databases/default/gtmdb/gtmdb.data.journal").c_str(), &journal) != 0 ||
+           journal.st_size == 0;
 }
 
 // run-station.sh's output names the Xvfb it started; its authority becomes

@@ -1,8 +1,10 @@
 #include "station_topology.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -121,6 +123,43 @@ std::vector<qzwstation::Point> patchesOn(qzwstation::OperatorInput& hands, const
     XRaiseWindow(hands.display(), drawing.shell.window);
     XSync(hands.display(), False);
     return hands.patches(drawing.widget, colour, minPixels);
+}
+
+namespace {
+
+// The symbols of the objects the map has selected, as the probe
+// application reads them through the map API: "selected LABEL on=SUBMAP";
+// false when the probe did not answer.
+bool selectedSymbols(std::vector<std::string>* out) {
+    *out = mapapp::MapApp("probe", "/tmp/xxmap").step("selectedsymbols");
+    if (out->empty()) return false;
+    out->pop_back();
+    return true;
+}
+
+}  // namespace
+
+qzwstation::Point symbolOn(qzwstation::OperatorInput& hands, const std::string& submap, const std::string& label,
+                           const std::string& colour, int minPixels) {
+    qzwstation::FoundWidget drawing;
+    if (!hands.submapDrawing(submap, &drawing)) return {};
+    const std::string wanted = "selected " + label + " on=" + submap;
+    const auto holds = [&](const std::vector<std::string>& l) { return std::find(l.begin(), l.end(), wanted) != l.end(); };
+    for (const qzwstation::Point& p : patchesOn(hands, submap, colour, minPixels)) {
+        std::vector<std::string> before, now;
+        if (!selectedSymbols(&before)) return {};
+        // A click too soon after the last would make a double click, which
+        // opens the symbol's submap instead.
+        hands.pastDoubleClick();
+        // Ctrl and a click toggles the object's selection, so that the map
+        // API's answer changes whatever was selected before, and a late
+        // answer is never taken for this click's.
+        hands.click(p, 1, 1, {XK_Control_L});
+        if (!hands.clickSettled(drawing.shell.window)) continue;
+        if (!qztest::eventually([&] { return selectedSymbols(&now) && now != before; }, 20000)) continue;
+        if (holds(before) != holds(now)) return p;
+    }
+    return {};
 }
 
 std::vector<std::string> streamThroughKill(pid_t dadi, int count, int killAt) {

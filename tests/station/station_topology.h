@@ -52,6 +52,14 @@ int membersShowing(const std::vector<const qztest::TestNetwork::Node*>& lan, int
 // first; smaller ones than the minimum are left out.
 std::vector<qzwstation::Point> patchesOn(qzwstation::OperatorInput& hands, const std::string& submap,
                                          const std::string& colour, int minPixels = 100);
+// The centre of the symbol of that label on the submap's drawing, drawn in
+// that colour: of the colour's patches, the one whose Ctrl-click selects or
+// deselects, as the map API tells, an object shown by a symbol so labelled
+// on that submap. The operator's clicks have settled when it returns, so
+// that the caller's next click is one of its own. {-1, -1} when no patch is
+// it.
+qzwstation::Point symbolOn(qzwstation::OperatorInput& hands, const std::string& submap, const std::string& label,
+                           const std::string& colour, int minPixels = 100);
 // Vertices "stream0", "stream1"... created one by one on one session, each
 // confirmed by a query on it, with dadi (its pid) killed by SIGKILL before
 // the one numbered killAt; the names confirmed.

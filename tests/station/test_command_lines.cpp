@@ -25,11 +25,14 @@
 #include <vector>
 
 #include "qzguitest.h"
+#include "installed_station.h"
 #include "qztest.h"
 
 #include <X11/Xlib.h>
 
 namespace {
+
+using installed::startUpWritesDone;
 
 const std::string kRoot = "/usr/QZ";
 const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
@@ -295,29 +298,6 @@ std::string servicesWithoutTheStation() {
         if (!kOwn.count(line.substr(0, line.find_first_of(" \t")))) kept += line + "\n";
     }
     return kept;
-}
-
-// The daemons change the station's stores as they start: extmond, where it
-// is started with the station, makes its vertex once qzstart has returned,
-// and dadi saves its model a second after the last change. What the
-// programs do is compared from when a started extmond listens (its vertex
-// made) and dadi's journal is empty (the model saved).
-bool startUpWritesDone(bool extmondStarted) {
-    struct stat journal {};
-    const bool saved = stat((kRoot + "/databases/default/gtmdb/gtmdb.data.journal").c_str(), &journal) != 0 ||
-                       journal.st_size == 0;
-    if (!extmondStarted) return saved;
-    const servent* service = getservbyname("extmond", "tcp");
-    if (service == nullptr) return false;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = static_cast<in_port_t>(service->s_port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    close(fd);
-    return listening && saved;
 }
 
 class CommandLines : public ::testing::Test {

@@ -177,11 +177,11 @@ TEST_F(DeviceGuide, TheChaptersCommandsPutARouterAndTwoHostsOnTheMapAndColourThe
                  qztest::eventually([&] { return showsAll({gw + "2", host1 + "2", host2 + "2"}, &last); }, 60000))
                  << last;
              // The operator opens the LAN: its three members on the screen.
-             std::vector<qzwstation::Point> lan;
+             qzwstation::Point lan;
              ASSERT_TRUE(qztest::eventually(
-                 [&] { return (lan = stationtopo::patchesOn(*hands_, "Root", "green")).size() == 1; }, 60000))
-                 << lan.size() << " green symbols on the root submap";
-             hands_->click(lan[0], 1, 2);
+                 [&] { return (lan = stationtopo::symbolOn(*hands_, "Root", "LAN 1", "green")).x >= 0; }, 60000))
+                 << stationtopo::patchesOn(*hands_, "Root", "green").size() << " green symbols on the root submap";
+             hands_->click(lan, 1, 2);
              // The hosts' squares, and the router's diamond round its picture.
              std::vector<qzwstation::Point> members;
              EXPECT_TRUE(qztest::eventually(

@@ -120,6 +120,11 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         const qztest::RunResult again = tool("qzstart", {"zrcorrd"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
         ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        // The traps logged while it was gone reach the new zrcorrd from
+        // trapd's stream: their three pairs are forwarded, whenever it
+        // started, and only then is the next storm counted.
+        EXPECT_TRUE(qztest::eventually([&] { return forwards("faultloop.rs", router1) == 18; }, 30000))
+            << qztest::readFile(kRoot + "/log/zrcorrd.results");
         // The new zrcorrd starts a window of its own: five link-downs cross
         // the threshold once more, and its pairs are forwarded.
         const int before = forwards("faultloop.rs", router1);

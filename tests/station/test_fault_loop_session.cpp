@@ -216,13 +216,13 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
             << lanRowsOf(vertexTableId) << " vertices, " << lanRowsOf(membersTableId) << " members";
         for (const TestNetwork::Node* n : lan)
             EXPECT_TRUE(qztest::eventually([&] { return mirrored(n->name); }, 30000)) << n->name;
-        std::vector<Point> lanSymbol;
-        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, kHome, "green")).size() == 1; },
+        Point lanSymbol;
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = symbolOn(hands, kHome, "LAN 1", "green")).x >= 0; },
                                        60000))
-            << lanSymbol.size() << " green symbols on the root submap, " << patchesOn(hands, kHome, "SkyBlue").size()
-            << " unknown";
+            << patchesOn(hands, kHome, "green").size() << " green symbols on the root submap, "
+            << patchesOn(hands, kHome, "SkyBlue").size() << " unknown";
         desk_.shot("lan-on-the-root-submap");
-        hands.click(lanSymbol[0], 1, 2);
+        hands.click(lanSymbol, 1, 2);
         // The map program's window shows the LAN's submap now.
         desk_.showing("LAN 1");
         std::vector<Point> members;
@@ -440,9 +440,13 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         const qztest::RunResult again = tool("qzstart", {"zrcorrd"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
         ASSERT_TRUE(qztest::eventually(startedAgain, 30000)) << qztest::readFile(kRoot + "/log/zrcorrd.log");
+        // The traps logged while it was gone reach the new zrcorrd from
+        // trapd's stream: their three pairs are forwarded, whenever it
+        // started, and only then is the next storm counted.
+        EXPECT_TRUE(qztest::eventually([&] { return forwards(kRuleSetName, router1.address) == before + 3; }, 30000))
+            << qztest::readFile(kRoot + "/log/zrcorrd.results");
         // The new zrcorrd starts a window of its own: five link-downs cross
         // the threshold once more, and its pairs are forwarded.
-        (void)before;
         const int after = forwards(kRuleSetName, router1.address);
         storm.flaps(6, withState(false));
         storm.everyTrapLogged("after zrcorrd started again");
@@ -544,9 +548,8 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_TRUE(qztest::eventually([] { return mapPrograms().empty(); }, 60000));
         ASSERT_NO_FATAL_FAILURE(desk_.operatorLogsOn());
         qzwstation::OperatorInput& again = desk_.hands();
-        std::vector<Point> lanSymbol;
-        EXPECT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(again, kHome, "green")).size() >= 1; },
-                                       60000));
+        EXPECT_TRUE(qztest::eventually([&] { return symbolOn(again, kHome, "LAN 1", "green").x >= 0; }, 60000))
+            << patchesOn(again, kHome, "green").size() << " green symbols on the root submap";
         // The restarted station runs the rule set on a new storm.
         const int before = forwards(kRuleSetName, router1.address);
         storm.flaps(2);

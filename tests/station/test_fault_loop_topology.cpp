@@ -70,28 +70,28 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
         SCOPED_TRACE("the LAN's topology reaches dadi, xxmd and the map");
         // dadi subscribes at trapd once both run: the graph's trap is sent
         // again until dadi holds it.
-        ASSERT_TRUE(qztest::eventually([&] { return sendLan(net, router1).exitCode() == 0 && rowsOf(graphTableId) == 1; },
+        ASSERT_TRUE(qztest::eventually([&] { return sendLan(net, router1).exitCode() == 0 && lanRowsOf(graphTableId) == 1; },
                                        60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
         int index = 0;
         for (const TestNetwork::Node* n : lan) EXPECT_TRUE(sendVertexAndMember(net, *n, ++index)) << n->name;
         EXPECT_TRUE(qztest::eventually(
-            [&] { return rowsOf(vertexTableId) == int(lan.size()) && rowsOf(membersTableId) == int(lan.size()); },
+            [&] { return lanRowsOf(vertexTableId) == int(lan.size()) && lanRowsOf(membersTableId) == int(lan.size()); },
             60000))
-            << rowsOf(vertexTableId) << " vertices, " << rowsOf(membersTableId) << " members";
-        EXPECT_EQ(1, rowsOf(graphTableId));
+            << lanRowsOf(vertexTableId) << " vertices, " << lanRowsOf(membersTableId) << " members";
+        EXPECT_EQ(1, lanRowsOf(graphTableId));
         for (const TestNetwork::Node* n : lan)
             EXPECT_TRUE(qztest::eventually([&] { return mirrored(n->name); }, 30000)) << n->name;
         shot("lan-in-dadi");
 
         // XX Map draws the LAN on the root submap; the operator opens it.
-        std::vector<Point> lanSymbol;
-        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, "Root", "green")).size() == 1; },
+        Point lanSymbol;
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = symbolOn(hands, "Root", "LAN 1", "green")).x >= 0; },
                                        60000))
-            << lanSymbol.size() << " green symbols on the root submap, "
+            << patchesOn(hands, "Root", "green").size() << " green symbols on the root submap, "
             << patchesOn(hands, "Root", "SkyBlue").size() << " unknown";
         shot("lan-on-the-root-submap");
-        hands.click(lanSymbol[0], 1, 2);
+        hands.click(lanSymbol, 1, 2);
         std::vector<Point> members;
         EXPECT_TRUE(qztest::eventually([&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); },
                                        60000))
@@ -139,7 +139,7 @@ TEST_F(FaultLoopTopology, TheLanTopologyFollowsItsDevicesAndOutlivesAKillOfDadi)
         EXPECT_GE(confirmed.size(), 1u);
         const qztest::RunResult again = tool("qzstart", {"dadi"});
         EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
-        ASSERT_TRUE(qztest::eventually([] { return rowsOf(graphTableId) == 1; }, 60000))
+        ASSERT_TRUE(qztest::eventually([] { return lanRowsOf(graphTableId) == 1; }, 60000))
             << qztest::readFile(kRoot + "/log/dadi.log");
         EXPECT_EQ(std::vector<std::string>{}, lostOf(confirmed));
         // xxmd, which depends on dadi, was started again with it.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "idlers.h"
+#include "installed_station.h"
 #include "orsfrw.h"
 #include "pmd_wire.h"
 #include "qztest.h"
@@ -27,6 +28,8 @@
 #include "zrsec.h"
 
 namespace {
+
+using installed::startUpWritesDone;
 
 const std::string kRoot = "/usr/QZ";
 const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
@@ -179,7 +182,7 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     const std::vector<std::string> daemons = markedToStart();
     for (const char* expected :
          {"trapd", "zrcold", "zrsecd", "actionsvr", "zrcorrd", "evconsd", "dadi", "zrotd", "xxmd", "pmd",
-          "zrpagefront", "QZORS_M", "ems_sieve_agent"})
+          "zrpagefront", "QZORS_M", "ems_sieve_agent", "extmond"})
         EXPECT_NE(std::find(daemons.begin(), daemons.end(), expected), daemons.end())
             << expected << " is not marked to start:\n" << qztest::readFile(kRoot + "/conf/qzsuf");
     {
@@ -326,20 +329,8 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     }
     {
         SCOPED_TRACE("extmond comes back from a SIGKILL on its port, with the feeders' configurations as they were");
-        // Registered, not started with the station: the operator starts it.
-        const qztest::RunResult started = tool("qzstart", {"extmond"});
-        ASSERT_EQ(0, started.exitCode()) << started.out << started.err;
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                const qztest::RunResult st = tool("qzstatus");
-                const std::string mark = "extmond: running, pid ";
-                const size_t at = st.out.find(mark);
-                if (at == std::string::npos) return false;
-                pids["extmond"] = static_cast<pid_t>(std::atoi(st.out.c_str() + at + mark.size()));
-                return alive(pids["extmond"]);
-            },
-            60000))
-            << tool("qzstatus").out;
+        // Started with the station, as qzstatus listed it above.
+        ASSERT_TRUE(pids.count("extmond"));
         const std::string conf = kRoot + "/conf/extmon/wholelan";
         const std::string lines = "host  127.0.0.1\nport  9\ncommunity  marble\nupdateinterval  15\ntrace  n\n";
         qztest::writeFile(conf, lines, 0600);
@@ -575,6 +566,9 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     // The data an operator made: the object database as installed, a map's
     // file beside it.
     qztest::writeFile(kRoot + "/databases/maps/kept.map", "mine\n", 0660);
+    // dadi's model, saved once the start-up's changes are in.
+    ASSERT_TRUE(qztest::eventually([] { return startUpWritesDone(true); }, 120000))
+        << "the station's start-up writes never ended";
     const std::string data = databaseFiles();
     ASSERT_NE(std::string::npos, data.find(kRoot + "/databases/default")) << data;
     // Another installation's program of the same name runs on.

@@ -1,10 +1,9 @@
 #!/bin/sh
 # The open-monitor server extmond, registered with the process manager
-# after dadi (it applies the topology that agents push through it). It is
-# started by `qzstart extmond` where an outside agent feeds the maps, not
-# with every station: it shows the applications' graph on the root submap
-# beside the LANs. Started, it starts the feeders marked for automatic start
-# and listens on the port of service extmond.
+# after dadi (it applies the topology that agents push through it) and
+# started with the station: it starts the feeders marked for automatic
+# start, shows itself in the applications' graph on the root submap beside
+# the LANs, and listens on the port of service extmond.
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
@@ -13,4 +12,4 @@ prefix=${PREFIX:?}
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-"$prefix/bin/qzsufreg" -f "$conf" "0:extmond:$prefix/bin/extmond:QZs_NO_START:dadi::::::"
+"$prefix/bin/qzsufreg" -f "$conf" "0:extmond:$prefix/bin/extmond:QZs_YES_START:dadi::::::"

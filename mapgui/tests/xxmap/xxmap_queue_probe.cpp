@@ -61,6 +61,9 @@
 //                                (its selection name) on the screen
 //   selected                     the objects selected on the map, by
 //                                their selection names: "selected NAME"
+//   selectedsymbols              the symbols of the objects selected on the
+//                                map: "selected LABEL on=SUBMAP" each, the
+//                                name of the submap it is on
 //   placed APP                   as shown, each icon's line ending with its
 //                                placement "at=P,X,Y obj=OBJECT" and each
 //                                connection's with its ends' labels
@@ -484,6 +487,20 @@ void run(const std::string& line) {
             char* name = QZwDbObjectIdToSelectionName(ids->object_ids[i]);
             say(std::string("selected ") + (name != nullptr ? name : "?"));
             std::free(name);
+        }
+        if (ids != nullptr) QZwDbFreeObjectIdList(ids);
+    } else if (step == "selectedsymbols") {
+        QZwObjectIdList* ids = QZwGetSelections(Map::mapInfo, nullptr);
+        for (int i = 0; ids != nullptr && i < ids->count; ++i) {
+            QZwSymbolList* l = QZwGetSymbolsByObject(Map::mapInfo, ids->object_ids[i]);
+            for (int j = 0; l != nullptr && j < l->count; ++j) {
+                const QZwSymbolInfo& s = l->symbols[j];
+                QZwSubmapInfo* info = QZwGetSubmapInfo(Map::mapInfo, s.submap_id);
+                say(std::string("selected ") + (s.symbol_label ? s.symbol_label : "") +
+                    " on=" + (info != nullptr && info->submap_name ? info->submap_name : "?"));
+                if (info != nullptr) QZwFreeSubmapInfo(info);
+            }
+            if (l != nullptr) QZwFreeSymbolList(l);
         }
         if (ids != nullptr) QZwDbFreeObjectIdList(ids);
     } else if (step == "placed") {

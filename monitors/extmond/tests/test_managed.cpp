@@ -55,7 +55,7 @@ TEST(ExtmondManaged, RegisteredAfterDadiStartedAndRestartedAfterKill) {
     install("79-extmond.sh");
     const std::string suf = qztest::readFile("/usr/QZ/conf/qzsuf");
     const size_t dadi = suf.find("0:dadi:");
-    const size_t line = suf.find("0:extmond:/usr/QZ/bin/extmond:QZs_NO_START:dadi::::::\n");
+    const size_t line = suf.find("0:extmond:/usr/QZ/bin/extmond:QZs_YES_START:dadi::::::\n");
     ASSERT_NE(std::string::npos, line) << suf;
     EXPECT_LT(dadi, line) << suf;
     EXPECT_EQ(line, suf.rfind("0:extmond:")) << "registered once: " << suf;
@@ -63,7 +63,8 @@ TEST(ExtmondManaged, RegisteredAfterDadiStartedAndRestartedAfterKill) {
     const std::string conf = "host  127.0.0.1\nport  9\ncommunity  marble\nupdateinterval  15\ntrace  n\n";
     qztest::writeFile("/usr/QZ/conf/extmon/lan1", conf, 0600);
 
-    auto start = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "", {}, 120000);
+    // The station's start, naming none: extmond is among the marked.
+    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
     ASSERT_EQ(0, start.exitCode()) << start.out << start.err << qztest::readFile("/usr/QZ/log/qzspmd.log");
     pid_t first = 0;
     ASSERT_TRUE(qztest::eventually([&] { return (first = runningPid("extmond")) > 0; }, 60000))

@@ -237,10 +237,10 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
             EXPECT_TRUE(sendVertexAndMember(net, *lan[i], int(i) + 1, objectIds[lan[i]->name])) << lan[i]->name;
             storm_->sent(*lan[i], 2);
         }
-        std::vector<Point> lanSymbol;
-        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, "Root", "green")).size() == 1; },
+        Point lanSymbol;
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = symbolOn(hands, "Root", "LAN 1", "green")).x >= 0; },
                                        90000))
-            << lanSymbol.size() << " green symbols on the root submap";
+            << patchesOn(hands, "Root", "green").size() << " green symbols on the root submap";
         day.saw("the root submap shows the LAN's symbol green");
         SCOPED_TRACE("xxmd killed");
         day.fault("xxmd killed with SIGKILL; the LAN's last device sends its vertex");
@@ -257,12 +257,12 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         EXPECT_TRUE(qztest::eventually([&] { return mirrored(last.name); }, 60000)) << last.name;
         // XX Map lost its manager with xxmd and was started again: it draws
         // the LAN anew.
-        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = patchesOn(hands, "Root", "green")).size() == 1; },
+        ASSERT_TRUE(qztest::eventually([&] { return (lanSymbol = symbolOn(hands, "Root", "LAN 1", "green")).x >= 0; },
                                        90000))
-            << lanSymbol.size() << " green symbols on the root submap";
+            << patchesOn(hands, "Root", "green").size() << " green symbols on the root submap";
         day.saw("the root submap shows the LAN's symbol green again");
         hands.pastDoubleClick();
-        hands.click(lanSymbol[0], 1, 2);
+        hands.click(lanSymbol, 1, 2);
         std::vector<Point> members;
         EXPECT_TRUE(qztest::eventually(
             [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); }, 90000))
