@@ -103,14 +103,16 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     ASSERT_TRUE(qztest::eventually([&] { return hands.submapDrawing(kLan, &lanDrawing); }, 60000));
     const Point background{lanDrawing.widget.x + 8, lanDrawing.widget.y + lanDrawing.widget.height - 8};
     ASSERT_TRUE(hands.chooseObjectMenu(kLan, background, "root"));
-    std::vector<Point> lanSymbol;
-    ASSERT_TRUE(
-        qztest::eventually([&] { return (lanSymbol = stationtopo::patchesOn(hands, kHome, "green")).size() == 1; }, 60000))
-        << lanSymbol.size() << " green symbols on the root submap";
+    // The root submap also shows the open monitor's applications and the
+    // outside agent's network: the LAN is found by its label.
+    Point lanSymbol;
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return (lanSymbol = stationtopo::symbolOn(hands, kHome, kLan, "green")).x >= 0; }, 60000))
+        << stationtopo::patchesOn(hands, kHome, "green").size() << " green symbols on the root submap";
     qzwstation::RemoteShell root;
     ASSERT_TRUE(hands.mainWindow(kHome, &root));
     hands.pastDoubleClick();
-    hands.click(lanSymbol[0]);
+    hands.click(lanSymbol);
     ASSERT_TRUE(hands.clickSettled(root.window));
     ASSERT_TRUE(hands.chooseMenu(kHome, {qzwstation::menuEntryName("Tools"),
                                          qzwstation::menuItemName("Failing Resources (Updated)...")}));
@@ -137,7 +139,7 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     EXPECT_EQ("", failingSubmap(hands));
     // And opens the LAN again, to watch its devices.
     hands.pastDoubleClick();
-    hands.click(lanSymbol[0], 1, 2);
+    hands.click(lanSymbol, 1, 2);
     ASSERT_TRUE(qztest::eventually(
         [&] { return stationtopo::patchesOn(hands, kLan, "green").size() == lan.size(); }, 90000));
 
@@ -189,15 +191,14 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     ASSERT_TRUE(hands.chooseObjectMenu(failing, corner, "root"));
     ASSERT_TRUE(qztest::eventually(
         [&] {
-            lanSymbol.clear();
             for (const char* colour : {"red", "yellow", "green"})
-                for (const Point& p : stationtopo::patchesOn(hands, kHome, colour)) lanSymbol.push_back(p);
-            return lanSymbol.size() == 1;
+                if ((lanSymbol = stationtopo::symbolOn(hands, kHome, kLan, colour)).x >= 0) return true;
+            return false;
         },
         60000))
-        << lanSymbol.size() << " symbols on the root submap";
+        << "no symbol labelled " << kLan << " on the root submap";
     hands.pastDoubleClick();
-    hands.click(lanSymbol[0], 1, 2);
+    hands.click(lanSymbol, 1, 2);
     std::vector<Point> red;
     EXPECT_TRUE(
         qztest::eventually([&] { return (red = stationtopo::patchesOn(hands, kLan, "red")).size() == 1; }, 60000))
