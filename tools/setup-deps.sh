@@ -13,7 +13,7 @@ PACKAGES="
   libsqlite3-dev libpq-dev sqlite3 postgresql
   unixodbc-dev odbc-postgresql libsqliteodbc
   openssl libssl-dev
-  socat util-linux procps iproute2 libc-bin locales strace
+  socat util-linux procps iproute2 libc-bin locales strace nftables
   bison flex peg
   ksh93u+m
   graphviz xtrace

@@ -105,8 +105,10 @@ bool waitForTcpAddress(const std::string& address, uint16_t port, int timeoutMs)
         timeoutMs);
 }
 
-Station::Station(int index, const std::string& hostName)
-    : index_(index), hostName_(hostName.empty() ? "station" + std::to_string(index) : hostName) {
+Station::Station(int index, const std::string& hostName) : Station(index, hostName, Options()) {}
+
+Station::Station(int index, const std::string& hostName, const Options& options)
+    : index_(index), hostName_(hostName.empty() ? "station" + std::to_string(index) : hostName), options_(options) {
     ok_ = setUp();
 }
 
@@ -129,7 +131,8 @@ bool Station::setUp() {
     if (!privateNetwork(&error_)) return false;
     const std::string err = "/tmp/.qz-station" + std::to_string(index_) + ".err";
     holder_ = startProgram({"/bin/sh", "-c",
-                            "exec 2>" + err + "; exec unshare --net --uts --mount --propagation private /bin/sh -c '" +
+                            "exec 2>" + err + "; exec unshare --net --uts --mount " +
+                                std::string(options_.ownIpc ? "--ipc " : "") + "--propagation private /bin/sh -c '" +
                                 std::string(kLayout) + "'"},
                            {"QZ_STATION_NAME=" + hostName_});
     if (holder_ < 0) {
@@ -161,6 +164,19 @@ bool Station::setUp() {
         !runQuiet(enter({"/usr/sbin/ip", "addr", "add", net + "2/30", "dev", there}), &error_) ||
         !runQuiet(enter({"/usr/sbin/ip", "link", "set", there, "up"}), &error_))
         return false;
+    if (options_.routed) {
+        // The other stations' links are the test's: everything not on the
+        // station's own link goes through the test's side, which forwards.
+        if (!runQuiet(enter({"/usr/sbin/ip", "route", "add", "10.99.0.0/16", "via", net + "1"}), &error_))
+            return false;
+        const int fd = open("/proc/sys/net/ipv4/ip_forward", O_WRONLY | O_CLOEXEC);
+        const bool forwards = fd >= 0 && write(fd, "1\n", 2) == 2;
+        if (fd >= 0) close(fd);
+        if (!forwards) {
+            error_ = std::string("cannot forward between the stations: ") + strerror(errno);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -168,7 +184,9 @@ std::string Station::address() const { return "10.99." + std::to_string(index_) 
 std::string Station::localAddress() const { return "10.99." + std::to_string(index_) + ".1"; }
 
 std::vector<std::string> Station::enter(const std::vector<std::string>& argv) const {
-    std::vector<std::string> out = {"/usr/bin/nsenter", "-t", std::to_string(holder_), "-n", "-u", "-m", "--"};
+    std::vector<std::string> out = {"/usr/bin/nsenter", "-t", std::to_string(holder_), "-n", "-u", "-m"};
+    if (options_.ownIpc) out.push_back("-i");
+    out.push_back("--");
     out.insert(out.end(), argv.begin(), argv.end());
     return out;
 }
@@ -184,7 +202,9 @@ RunResult Station::run(const std::vector<std::string>& argv, const std::string& 
 
 bool Station::join() const {
     if (holder_ <= 0) return false;
-    for (const char* ns : {"net", "uts", "mnt"}) {
+    std::vector<const char*> spaces = {"net", "uts", "mnt"};
+    if (options_.ownIpc) spaces.push_back("ipc");
+    for (const char* ns : spaces) {
         const std::string file = "/proc/" + std::to_string(holder_) + "/ns/" + ns;
         const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;

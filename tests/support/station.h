@@ -27,11 +27,22 @@ bool waitForTcpAddress(const std::string& address, uint16_t port, int timeoutMs)
 
 class Station {
 public:
+    struct Options {
+        // Its own SysV IPC namespace: stations that each run a process
+        // manager (whose semaphore set has a fixed key) do not share it.
+        bool ownIpc = false;
+        // Reaches every other routed station through the test's namespace,
+        // which forwards between the links: stations form one network, and
+        // a station's packet filter can cut it off from another.
+        bool routed = false;
+    };
+
     // index (1..250) picks the link's addresses: the test's side is
     // 10.99.<index>.1/30, the station's 10.99.<index>.2/30. hostName is the
     // station's gethostname() (letters, digits, '-' and '.'; default
     // "station<index>").
     explicit Station(int index = 1, const std::string& hostName = "");
+    Station(int index, const std::string& hostName, const Options& options);
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -69,6 +80,7 @@ private:
 
     int index_;
     std::string hostName_;
+    Options options_;
     pid_t holder_ = -1;
     bool ok_ = false;
     std::string error_;
