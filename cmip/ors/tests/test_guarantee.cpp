@@ -136,6 +136,7 @@ protected:
                             kInjectSpec + " ]; then\n  spec=$(cat " + kInjectSpec + ")\n  rm -f " + kInjectSpec +
                             "\n  " + kStrace +
                             " -f -qq -o /usr/QZ/log/guarantee.strace $spec -p $$ &\n"
+                            "  echo $! >/usr/QZ/log/guarantee.strace.pid\n"
                             "  while ! grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$$/status; do :; done\n"
                             "  # The leak check cannot run under a tracer: it would end the\n"
                             "  # daemon's exit with a status of its own.\n"
@@ -192,6 +193,8 @@ protected:
             const std::string l = logOf(i);
             s += "\n--- " + kNames[i] + " regsvcd.log (last part):\n" + l.substr(l.size() > 12000 ? l.size() - 12000 : 0);
             s += "\n--- " + kNames[i] + " qzspmd.log:\n" + st_[i]->readFile(kManagerLog);
+            const std::string db = st_[i]->readFile(kDb);
+            s += "\n--- " + kNames[i] + " header: " + db.substr(0, db.find('\n'));
             s += "\n--- " + kNames[i] + " live lines:\n";
             for (const auto& line : liveLines(st_[i]->readFile(kDb))) s += line;
         }
@@ -534,6 +537,137 @@ TEST_F(Guarantee, ConfirmedChangesSurviveKillsAndPartitions) {
         for (size_t i = 0; i < st_.size(); i++) st_[i]->run({qztest::binPath("qzstop")}, "", {}, 60000);
         st_.clear();
     }
+}
+
+// The slave's own writes, syncs and renames of its database and work
+// files, each in turn made the last thing the slave does: strace kills it
+// at the n-th such call of a kind while it applies events, wraps up a
+// download, marks its upload file's entries and rebuilds its copy as the
+// new master. Whatever it had confirmed or been sent must come back whole
+// once it runs again. QZORS_GUARANTEE_KILLS raises the n tried (3).
+TEST_F(Guarantee, TheSlaveKilledAtEachOfItsWritesSyncsAndRenamesLosesNothing) {
+    ASSERT_EQ(0, access(kStrace, X_OK)) << "strace (" << kStrace << ") is not installed: tools/setup-deps.sh installs it";
+    ASSERT_NO_FATAL_FAILURE(bringUp(60));
+    const char* k = std::getenv("QZORS_GUARANTEE_KILLS");
+    const int most = k && std::atoi(k) > 0 ? std::atoi(k) : 3;
+    const size_t s1 = 1;
+    std::string paths;
+    for (const char* f : {"", ".gc", "DNLD", ".ul", ".ul.bad", ".ul.work"})
+        paths += std::string(" -P ") + kDb + f;
+    std::vector<std::string> scenarios = {"events", "download", "upload", "rebuild"};
+    if (const char* only = std::getenv("QZORS_GUARANTEE_SCENARIO"); only && *only) scenarios = {only};
+    const std::vector<std::string> calls = {"pwrite64", "write", "fsync", "rename"};
+    int uploads = 0;
+    for (const std::string& scenario : scenarios) {
+        for (const std::string& call : calls) {
+            for (int n = 1; n <= most; n++) {
+                SCOPED_TRACE(scenario + ", kill at " + call + " " + std::to_string(n));
+                journal_ << "--- " << scenario << ": kill at " << call << " " << n << "\n";
+                auto stop = st_[s1]->run({qztest::binPath("qzstop"), "QZORS_M"}, "", {}, 60000);
+                ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+                unlink(st_[s1]->path("/usr/QZ/log/guarantee.strace").c_str());
+                unlink(st_[s1]->path("/usr/QZ/log/guarantee.strace.pid").c_str());
+                st_[s1]->writeFile(kInjectSpec, paths + " -e trace=" + call + " -e inject=" + call +
+                                                    ":signal=KILL:when=" + std::to_string(n) + "\n");
+                if (scenario == "download") {
+                    unlink(st_[s1]->path(kDb).c_str());
+                    ORSfrw db(st_[s1]->path(kDb).c_str());
+                    ASSERT_TRUE(db.IsOpen());
+                    ASSERT_GE(db.AddLine(masterLine(kNames[0]), true), 0);
+                } else if (scenario == "upload") {
+                    ORSfrw up(st_[s1]->path(std::string(kDb) + ".ul").c_str());
+                    ASSERT_TRUE(up.IsOpen());
+                    for (int i = 0; i < 2; i++) {
+                        Entry e;
+                        e.instance = "up=" + std::to_string(uploads++);
+                        e.agent = "AGU";
+                        e.host = kNames[s1];
+                        e.create = kConfirmed;
+                        QZsOrsEntry fields;
+                        std::vector<std::string> f = entryFields(e.instance, e.host, e.agent);
+                        std::string* to[9] = {&fields.objectClass, &fields.objectInstance, &fields.operations,
+                                              &fields.stack,       &fields.qos,            &fields.agent,
+                                              &fields.password,    &fields.targetHost,     &fields.hostName};
+                        for (int j = 0; j < 9; j++) *to[j] = f[static_cast<size_t>(j)];
+                        std::string line;
+                        int err = 0;
+                        char stamp[16];
+                        std::snprintf(stamp, sizeof stamp, "%08lx", static_cast<unsigned long>(std::time(nullptr)));
+                        ASSERT_TRUE(ORSfrw::FormatLine('0', stamp, fields, &line, &err));
+                        ASSERT_GE(up.AddLine(line, true), 0);
+                        entries_.push_back(e);
+                    }
+                }
+                ASSERT_NO_FATAL_FAILURE(start(s1));
+                if (scenario == "events") {
+                    for (int i = 0; i < 3; i++) create(0);
+                } else if (scenario == "rebuild") {
+                    ASSERT_TRUE(qztest::eventually([&] { return inStep(); }, 150000)) << everything();
+                    const Value name = orstest::text(kNames[s1]);
+                    note("hand-over to " + kNames[s1], request(0, 9, &name, "QZORSUTIL", -1, 0));
+                }
+                const std::string trace = "/usr/QZ/log/guarantee.strace";
+                auto fired = [&] { return st_[s1]->readFile(trace).find("+++ killed by SIGKILL") != std::string::npos; };
+                if (scenario == "rebuild") {
+                    qztest::eventually([&] { return fired() || (inStep() && agreedMaster() == 1); }, 150000);
+                    master_ = fired() ? master_ : 1;
+                }
+                // Done: every node holds what must be there (the uploaded
+                // entries too, which no node held before).
+                auto done = [&] {
+                    if (!inStep()) return false;
+                    std::set<std::string> there;
+                    for (const auto& e : orstest::entriesOf(st_[0]->path(kDb))) there.insert(e.first);
+                    for (const Entry& e : entries_)
+                        if (e.must() == "present" && !there.count(e.instance)) return false;
+                    return true;
+                };
+                qztest::eventually([&] { return fired() || done(); }, 150000);
+                // The tracer leaves: what follows runs untraced, and a kill
+                // is the scenario's own or none.
+                const pid_t tracer = static_cast<pid_t>(
+                    std::atol(st_[s1]->readFile("/usr/QZ/log/guarantee.strace.pid").c_str()));
+                if (tracer > 0) kill(tracer, SIGTERM);
+                ASSERT_TRUE(qztest::eventually(
+                    [&] {
+                        const pid_t d = runningPid(s1, "QZORS_M");
+                        const std::string status = qztest::readFile("/proc/" + std::to_string(d) + "/status");
+                        return d <= 0 || status.find("TracerPid:\t0\n") != std::string::npos;
+                    },
+                    30000));
+                const bool hit = fired();
+                journal_ << (hit ? "killed there\n" : "not reached\n");
+                if (!hit) journal_ << st_[s1]->readFile(trace);
+                if (scenario == "rebuild") {
+                    // Who holds the role once the killed slave is back.
+                    ASSERT_NO_FATAL_FAILURE(restoreAll());
+                    int agreed = -1;
+                    ASSERT_TRUE(qztest::eventually([&] { return inStep() && (agreed = agreedMaster()) >= 0; }, 150000))
+                        << everything();
+                    master_ = agreed;
+                }
+                ASSERT_NO_FATAL_FAILURE(expectOracle());
+                // The role back to the first station; a hand-over asked of a
+                // node that does not serve as master yet reaches nobody and
+                // is asked again.
+                for (int again = 0; master_ != 0 && again < 5; again++) {
+                    ASSERT_NO_FATAL_FAILURE(restoreAll());
+                    const Value back = orstest::text(kNames[0]);
+                    const size_t m = static_cast<size_t>(master_);
+                    note("hand-over back to " + kNames[0], request(m, 9, &back, "QZORSUTIL", -1, m));
+                    int agreed = -1;
+                    ASSERT_TRUE(qztest::eventually([&] { return inStep() && (agreed = agreedMaster()) >= 0; }, 150000))
+                        << everything();
+                    master_ = agreed;
+                }
+                ASSERT_NO_FATAL_FAILURE(restoreAll());
+                ASSERT_EQ(0, master_) << everything();
+                ASSERT_NO_FATAL_FAILURE(expectOracle());
+                if (!hit) break;
+            }
+        }
+    }
+    std::printf("guarantee: deterministic kills held:\n%s", journal_.str().c_str());
 }
 
 }  // namespace
