@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "orsf.h"
@@ -120,6 +121,21 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& pa
                          : e.objectClass == ORS_SLAVE_CLASS ? "slave"
                                                             : e.objectInstance,
                          e.hostName);
+    return out;
+}
+
+std::vector<std::string> liveLines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = text.find('\n');  // past the header
+    while (at != std::string::npos && at + 1 < text.size()) {
+        size_t end = text.find('\n', at + 1);
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at + 1, end - at);
+        QZsOrsEntry e;
+        if (QZsOrsParseLine(line, &e) && e.live) out.push_back(line);
+        at = end;
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -103,4 +103,7 @@ std::vector<std::pair<std::string, std::string>> liveEntries();
 // the instance.
 std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path);
 
+// The live lines of a database file's text, sorted.
+std::vector<std::string> liveLines(const std::string& text);
+
 }  // namespace orstest

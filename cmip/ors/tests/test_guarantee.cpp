@@ -42,6 +42,7 @@ namespace {
 
 using orstest::Answer;
 using orstest::entryFields;
+using orstest::liveLines;
 using orstest::Request;
 using orstest::Value;
 
@@ -59,20 +60,6 @@ constexpr int kAnswerMs = 20000;
 // The outcome of one request as the client saw it.
 enum Outcome { kConfirmed = 0, kRefused = 1, kInDoubt = 2 };
 
-std::vector<std::string> liveLines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = text.find('\n');
-    while (at != std::string::npos && at + 1 < text.size()) {
-        size_t end = text.find('\n', at + 1);
-        if (end == std::string::npos) break;
-        std::string line = text.substr(at + 1, end - at);
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e) && e.live) out.push_back(line);
-        at = end;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // Every registration the client asked for, and what must be left of it.
 struct Entry {
@@ -420,7 +407,7 @@ std::vector<unsigned> seeds() {
         for (unsigned v; in >> v;) out.push_back(v);
         return out;
     }
-    return {11, 29};
+    return {11, 29, 47};
 }
 
 int steps() {
@@ -509,9 +496,15 @@ TEST_F(Guarantee, ConfirmedChangesSurviveKillsAndPartitions) {
                     const Value name = orstest::text(kNames[to]);
                     Outcome o = request(m, 9, &name, "QZORSUTIL", -1, m);
                     note("hand-over from " + kNames[m] + " to " + kNames[to], o);
+                    // The third node cut off from the new master meanwhile,
+                    // or a daemon killed.
+                    const size_t third = kNames.size() - m - to;
                     const size_t victim = rng_() % kNames.size();
+                    const bool cutThird = rng_() % 2;
                     atMoment(moment);
-                    killDaemon(victim, "QZORS_M");
+                    if (cutThird) cut(third, to, rng_() % 2);
+                    else killDaemon(victim, "QZORS_M");
+                    atMoment(moment * 5);
                     ASSERT_NO_FATAL_FAILURE(restoreAll());
                     int agreed = -1;
                     ASSERT_TRUE(qztest::eventually([&] { return inStep() && (agreed = agreedMaster()) >= 0; }, 150000))

@@ -28,6 +28,7 @@ namespace {
 
 using orstest::Answer;
 using orstest::entryFields;
+using orstest::liveLines;
 using orstest::Request;
 using orstest::Value;
 
@@ -37,21 +38,6 @@ const char* kDb = "/usr/QZ/conf/qzors";
 const std::string kSlave = "slave.test";
 const std::string kSlaveInst = "1.3.6.1.4.1.59413.2.2.3.35=";
 
-// The live lines of a database file, sorted.
-std::vector<std::string> liveLines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = text.find('\n');  // past the header
-    while (at != std::string::npos && at + 1 < text.size()) {
-        size_t end = text.find('\n', at + 1);
-        if (end == std::string::npos) break;
-        std::string line = text.substr(at + 1, end - at);
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e) && e.live) out.push_back(line);
-        at = end;
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string joined(const std::vector<std::string>& v) {
     std::string s;
