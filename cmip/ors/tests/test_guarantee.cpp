@@ -50,6 +50,7 @@ const char* kDb = "/usr/QZ/conf/qzors";
 const char* kOrsLog = "/usr/QZ/log/regsvcd.log";
 const char* kManagerLog = "/usr/QZ/log/qzspmd.log";
 const char* kRunner = "/usr/QZ/bin/regsvcd-guarantee";
+const char* kPmdRunner = "/usr/QZ/bin/pmd-guarantee";
 const char* kInjectSpec = "/usr/QZ/conf/guarantee.inject";
 const char* kNft = "/usr/sbin/nft";
 const char* kStrace = "/usr/bin/strace";
@@ -131,8 +132,12 @@ protected:
                             "fi\n"
                             "exec /usr/QZ/bin/regsvcd -r 1 -G 1 -T 1 -g 1 -t 1\n",
                         0755);
+            // The postmaster gives a link up after two seconds without an
+            // answer: a short partition loses what was on its way.
+            s.writeFile(kPmdRunner,
+                        "#!/bin/sh\nexec /usr/QZ/bin/pmd -link-user-timeout 2000 -link-connect-timeout 2000\n", 0755);
             for (const std::string& line :
-                 {std::string("0:pmd:/usr/QZ/bin/pmd:QZs_YES_START:::::::"),
+                 {std::string("0:pmd:") + kPmdRunner + ":QZs_YES_START:::::::",
                   std::string("0:QZORS_M:") + kRunner + ":QZs_YES_START:pmd::::::"}) {
                 auto r = s.run({qztest::binPath("qzsufreg"), "-f", "/usr/QZ/conf/qzsuf", line});
                 ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
