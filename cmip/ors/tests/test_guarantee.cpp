@@ -40,10 +40,8 @@
 
 namespace {
 
-using orstest::Answer;
 using orstest::entryFields;
 using orstest::liveLines;
-using orstest::Request;
 using orstest::Value;
 
 const char* kDb = "/usr/QZ/conf/qzors";
@@ -223,14 +221,14 @@ protected:
             if (!st_[from]->join()) _exit(kRefused + 10);
             bind_ = QZcOpen(nullptr, "guarantee-client", nullptr, nullptr, &sd_);
             if (bind_ <= 0) _exit(kRefused + 10);
-            Request r;
+            orstest::Request r;
             r.action = action;
             r.info = info;
             r.identity = prefix + kNames[from];
             r.toIp = target == from ? 0 : ip_[target];
             int id = send(r);
             if (id < 0) _exit(kRefused + 10);
-            Answer a = answer(id, kAnswerMs);
+            orstest::Answer a = answer(id, kAnswerMs);
             _exit((!a.came ? kInDoubt : a.error < 0 ? kConfirmed : kRefused) + 10);
         }
         if (killAfterMs >= 0 && qztest::waitExit(child, killAfterMs) == -1) {
