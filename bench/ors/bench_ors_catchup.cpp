@@ -97,11 +97,12 @@ struct Pair {
 bool startPair(int n, Pair* p) {
     qztest::Station& st = *p->station;
     std::string file = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
-    QZsOrsEntry slave = row("slave", 0);
+    // The slave's entry as the slave itself registers it, so that its
+    // upload finds it there and changes nothing.
+    QZsOrsEntry slave;
+    QZsOrsParseLine(masterLine(kSlave), &slave);
     slave.objectClass = ORS_SLAVE_CLASS;
     slave.objectInstance = "1.3.6.1.4.1.59413.2.2.3.35=" + kSlave;
-    slave.agent = "QZORS_M";
-    slave.targetHost = slave.hostName = kSlave;
     file += lineOf(slave);
     for (int i = 0; i < n; i++) file += lineOf(row("pre", i));
     unlink(kLog);
@@ -140,19 +141,17 @@ void stopSlave(Pair* p) {
 // 0 when they never are.
 double timedCatchUp(Pair* p) {
     const std::string copy = p->station->path(kDb);
-    const std::string sum = headerSum(kDb);
-    const std::vector<std::string> want = liveLines(kDb);
     auto t0 = Clock::now();
     startSlave(p);
     for (;;) {
         if (seconds(t0) > 1200) return 0;
-        if (headerSum(copy) != sum) {
+        if (headerSum(copy) != headerSum(kDb)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
         double s = seconds(t0);
         // Sixteen bits can agree by chance: the lines decide.
-        if (liveLines(copy) == want) return s;
+        if (liveLines(copy) == liveLines(kDb)) return s;
     }
 }
 

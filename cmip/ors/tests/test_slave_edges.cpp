@@ -583,6 +583,47 @@ TEST_F(SlaveEdges, AnUploadRefusedIsSentAgainOrSetAsideByItsError) {
     EXPECT_TRUE(found) << slaveLogs();
 }
 
+// A reply to the own entry that is no time of the file's form (a colon and
+// a line end in its eight bytes): the entry is kept with the slave's own
+// time rather than lost from its copy.
+TEST_F(SlaveEdges, TheOwnEntryIsKeptWhenTheMastersTimeIsNoTime) {
+    NEED_STATION(station, 36);
+    ASSERT_NO_FATAL_FAILURE(startScripted(station, {"QZORS_REQUEST_DEADLINE=30"}));
+    const long before = static_cast<long>(std::time(nullptr));
+    SlaveRequest r;
+    for (;;) {
+        ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+        if (r.fu != QZC_FU_GET) break;
+        answerAgreeing(r);
+    }
+    ASSERT_EQ(10, r.action) << r.what();
+    const std::string reply = "1:2\n3:45";
+    ASSERT_EQ(8u, reply.size());
+    ASSERT_EQ(0, master_->answerOk(r, &reply));
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 30000))
+        << slaveLogs();
+    QZsOrsEntry e;
+    bool found = false;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            ORSf copy(station.path(kDb).c_str());
+            copy.Top();
+            while (copy.Get(&e) == 0)
+                if (e.objectClass == ORS_SLAVE_CLASS && e.hostName == kSlave) return found = true;
+            return false;
+        },
+        30000))
+        << slaveLogs();
+    if (found) {
+        EXPECT_LE(before, static_cast<long>(e.time));
+        EXPECT_GE(static_cast<long>(std::time(nullptr)), static_cast<long>(e.time));
+    }
+    ORSf copy(station.path(kDb).c_str());
+    std::string sum;
+    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::string(copy.CsumFile()), sum);
+}
+
 // ---- the master's events and identities ------------------------------------------------
 
 TEST_F(SlaveEdges, EventsAreTakenOnlyFromTheMasterInTheirShape) {
