@@ -436,6 +436,14 @@ TEST_F(SlaveEdges, OnlyAWholeStreamFromTheMasterBecomesTheCopy) {
              close(fd);
          },
          true},
+        {"the whole stream before the confirm",
+         [&](const SlaveRequest& r, int*) {
+             int fd = connectTo(callBackPort(r));
+             EXPECT_TRUE(sendAll(fd, file));
+             close(fd);
+             master_->answerOk(r);
+         },
+         true},
     };
     SlaveRequest r = reachDownload();
     for (const Row& row : rows) {
@@ -471,11 +479,11 @@ TEST_F(SlaveEdges, OnlyAWholeStreamFromTheMasterBecomesTheCopy) {
         struct stat st{};
         ASSERT_EQ(0, stat(station.path(kDb).c_str(), &st));
         EXPECT_EQ(0640u, st.st_mode & 0777u);
+        answerDiffering(r);
+        r = nextRequest();
     }
     // The download over CMIS: only the live lines of the replies, in their
     // order, with this node as owner.
-    answerDiffering(r);
-    r = nextRequest();
     ASSERT_EQ(5, r.action) << r.what() << slaveLogs();
     master_->answerError(r, 104);
     r = nextRequest();
