@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
                     station.readFile(kLog).c_str());
         ok = false;
     };
-    qzbench::inTurns(qzbench::rounds(3), {
+    qzbench::inTurns(qzbench::rounds(5), {
         [&] {
             if (ok) raw.add(rawCopy(p));
             if (ok && raw.median() == 0) fail("the raw copy failed");

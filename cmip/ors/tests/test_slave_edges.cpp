@@ -385,62 +385,58 @@ TEST_F(SlaveEdges, OnlyAWholeStreamFromTheMasterBecomesTheCopy) {
         std::function<void(const SlaveRequest&, int* held)> peer;
         bool replaced;  // the stream became the copy; else the download over CMIS follows
     };
+    // One connection from this station that sends these bytes and closes.
+    auto streamed = [&](const SlaveRequest& r, const std::string& bytes) {
+        int fd = connectTo(callBackPort(r));
+        EXPECT_GE(fd, 0);
+        EXPECT_TRUE(sendAll(fd, bytes));
+        close(fd);
+    };
+    const std::string cut = file.substr(0, lastLineStart);
     const std::vector<Row> rows = {
         {"the download refused", [&](const SlaveRequest& r, int*) { master_->answerError(r, 104); }, false},
         {"a connection closed at once",
          [&](const SlaveRequest& r, int*) {
              master_->answerOk(r);
-             int fd = connectTo(callBackPort(r));
-             EXPECT_GE(fd, 0);
-             close(fd);
+             streamed(r, "");
          },
          false},
         {"a stream cut at a line end",
          [&](const SlaveRequest& r, int*) {
              master_->answerOk(r);
-             int fd = connectTo(callBackPort(r));
-             EXPECT_TRUE(sendAll(fd, file.substr(0, lastLineStart)));
-             close(fd);
+             streamed(r, cut);
          },
          false},
         {"a stream cut within a line",
          [&](const SlaveRequest& r, int*) {
              master_->answerOk(r);
-             int fd = connectTo(callBackPort(r));
-             EXPECT_TRUE(sendAll(fd, file.substr(0, file.size() - 3)));
-             close(fd);
+             streamed(r, file.substr(0, file.size() - 3));
          },
          false},
         {"a stream that stalls",
          [&](const SlaveRequest& r, int* held) {
              master_->answerOk(r);
              *held = connectTo(callBackPort(r));
-             EXPECT_TRUE(sendAll(*held, file.substr(0, lastLineStart)));
+             EXPECT_TRUE(sendAll(*held, cut));
          },
          false},
         {"a master that never connects", [&](const SlaveRequest& r, int*) { master_->answerOk(r); }, false},
         {"lines without a header",
          [&](const SlaveRequest& r, int*) {
              master_->answerOk(r);
-             int fd = connectTo(callBackPort(r));
-             EXPECT_TRUE(sendAll(fd, file.substr(file.find('\n') + 1)));
-             close(fd);
+             streamed(r, file.substr(file.find('\n') + 1));
          },
          false},
         {"a stranger first, then the master's whole stream",
          [&](const SlaveRequest& r, int*) {
              master_->answerOk(r);
              EXPECT_EQ(0, stranger(callBackPort(r)));
-             int fd = connectTo(callBackPort(r));
-             EXPECT_TRUE(sendAll(fd, file));
-             close(fd);
+             streamed(r, file);
          },
          true},
         {"the whole stream before the confirm",
          [&](const SlaveRequest& r, int*) {
-             int fd = connectTo(callBackPort(r));
-             EXPECT_TRUE(sendAll(fd, file));
-             close(fd);
+             streamed(r, file);
              master_->answerOk(r);
          },
          true},
