@@ -110,7 +110,10 @@ protected:
 
     // The station's pmd, its database naming this node as master, and the
     // slave's regsvcd.
-    void startSlave(const qztest::Station& station, const std::vector<std::string>& slaveEnv) {
+    // firstLine: the one line of the station's database; empty: the master
+    // entry naming this node.
+    void startSlave(const qztest::Station& station, const std::vector<std::string>& slaveEnv,
+                    const std::string& firstLine = "") {
         station_ = &station;
         inet_pton(AF_INET, station.address().c_str(), &slaveIp_);
         station.writeFile("/etc/hosts", station.address() + " " + kSlave + "\n" + station.localAddress() + " " + me_ +
@@ -122,7 +125,7 @@ protected:
         {
             ORSfrw db(station.path(kDb).c_str());
             ASSERT_TRUE(db.IsOpen());
-            ASSERT_GE(db.AddLine(masterLine(me_), true), 0);
+            ASSERT_GE(db.AddLine(firstLine.empty() ? masterLine(me_) : firstLine, true), 0);
         }
         std::vector<std::string> env = {"QZORS_RESYNC_SETTLE=1", "QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"};
         env.insert(env.end(), slaveEnv.begin(), slaveEnv.end());

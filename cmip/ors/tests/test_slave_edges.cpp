@@ -48,11 +48,12 @@ protected:
     }
 
     // pmd here with the test bound as the master, and the slave there.
-    void startScripted(const qztest::Station& station, const std::vector<std::string>& env) {
+    void startScripted(const qztest::Station& station, const std::vector<std::string>& env,
+                       const std::string& firstLine = "") {
         bindAsMaster(station);
         if (HasFatalFailure()) return;
         master_.reset(new ScriptedMaster(bind_, sd_));
-        startSlave(station, env);
+        startSlave(station, env, firstLine);
     }
 
     void ownInfo(std::string* sum, std::string* mod) const {
@@ -626,6 +627,61 @@ TEST_F(SlaveEdges, TheOwnEntryIsKeptWhenTheMastersTimeIsNoTime) {
     std::string sum;
     ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
     EXPECT_EQ(std::string(copy.CsumFile()), sum);
+}
+
+// A slave that knows no master (its copy holds only its own slave entry)
+// takes the first "MASTER" that names it in an event as its master only
+// when that node is among its trusted hosts; the event's lines are not
+// applied, and a check with the new master follows.
+TEST_F(SlaveEdges, AMasterUnknownIsTakenOnlyFromTheTrustedHosts) {
+    NEED_STATION(station, 37);
+    std::string own = masterLine(kSlave);
+    own.replace(own.find(ORS_MASTER_CLASS), std::string(ORS_MASTER_CLASS).size(), ORS_SLAVE_CLASS);
+    own.replace(own.find(":*:"), 3, ":" + kSlaveInst + kSlave + ":");
+    ASSERT_NO_FATAL_FAILURE(startScripted(station, {"QZORS_REQUEST_DEADLINE=30"}, own));
+    station.writeFile("/etc/hosts", station.readFile("/etc/hosts") + station.localAddress() + " near.test\n");
+    auto masters = [&] {
+        std::vector<std::string> m;
+        for (const auto& e : orstest::entriesOf(station.path(kDb)))
+            if (e.first == "master") m.push_back(e.second);
+        return m;
+    };
+    struct Row {
+        const char* what;
+        std::string trusted;  // the trusted hosts file; empty: none
+        int action;
+        std::string identity;
+        int error;
+        std::vector<std::string> masters;  // named by the copy afterwards
+    };
+    const std::string me = me_;
+    const std::vector<Row> rows = {
+        {"an event and no trusted hosts", "", 7, "MASTER" + me, 2, {}},
+        {"an event from a node not trusted", "near.test\n", 7, "MASTER" + me, 2, {}},
+        {"a new master from a node not trusted", "near.test\n", 9, "MASTER" + me, 2, {}},
+        {"an event from a trusted node", "near.test\n" + me + "\n", 7, "MASTER" + me, 0, {me}},
+        {"then an event from another trusted node", "near.test\n" + me + "\n", 7, "MASTERnear.test", 2, {me}},
+    };
+    const Value ne = neEvent("0000", lineOf(entryFields("carried=1", me)));
+    const Value nm = orstest::text("near.test");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string trust = station.path("/usr/QZ/conf/orstrhost");
+        if (row.trusted.empty()) unlink(trust.c_str());
+        else station.writeFile("/usr/QZ/conf/orstrhost", row.trusted, 0644);
+        auto sendRow = [&] { return confirmedToSlave(row.action, row.identity, row.action == 9 ? &nm : &ne); };
+        // A name not looked up yet is refused too: sent again until placed.
+        int got = sendRow();
+        if (got != row.error) {
+            qztest::eventually([&] { return (got = sendRow()) == row.error; }, 30000);
+        }
+        EXPECT_EQ(row.error, got) << slaveLogs();
+        EXPECT_EQ(row.masters, masters()) << slaveLogs();
+        for (const auto& e : orstest::entriesOf(station.path(kDb))) EXPECT_NE("carried=1", e.first);
+    }
+    // The new master is asked for its attributes.
+    SlaveRequest r = nextRequest();
+    EXPECT_EQ("get", r.what()) << slaveLogs();
 }
 
 // ---- the master's events and identities ------------------------------------------------
