@@ -26,6 +26,15 @@ std::string hex8(long v) {
     return b;
 }
 
+// A recent-updates reply: a line and whether it is live.
+Value reply(const std::string& line, bool live) {
+    Value b;
+    b.v.t = QZC_VAL_UNIV;
+    b.v.u.univ.t = QZC_UNIV_BOOLEAN;
+    b.v.u.univ.u.boolVal = live ? 1 : 0;
+    return orstest::sequence({orstest::text(line), b});
+}
+
 // A TCP connection to address:port, or -1.
 int connectTcp(const std::string& address, int port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -281,13 +290,6 @@ TEST_F(SlaveEdges, TheRecentUpdatesTakeOnlyWellFormedLines) {
     ASSERT_EQ(4, r.action) << r.what() << slaveLogs();
 
     auto line = [&](const std::string& inst) { return lineOf(entryFields(inst, me_)); };
-    auto reply = [](const std::string& l, bool live) {
-        Value b;
-        b.v.t = QZC_VAL_UNIV;
-        b.v.u.univ.t = QZC_UNIV_BOOLEAN;
-        b.v.u.univ.u.boolVal = live ? 1 : 0;
-        return orstest::sequence({orstest::text(l), b});
-    };
     std::string deleted = line("was=1");
     deleted[0] = '1';
     struct Row {
@@ -485,13 +487,6 @@ TEST_F(SlaveEdges, OnlyAWholeStreamFromTheMasterBecomesTheCopy) {
     master_->answerError(r, 104);
     r = nextRequest();
     ASSERT_EQ("action 4 since 00000000", r.what()) << slaveLogs();
-    auto reply = [](const std::string& l, bool live) {
-        Value b;
-        b.v.t = QZC_VAL_UNIV;
-        b.v.u.univ.t = QZC_UNIV_BOOLEAN;
-        b.v.u.univ.u.boolVal = live ? 1 : 0;
-        return orstest::sequence({orstest::text(l), b});
-    };
     std::string dead = lineOf(entryFields("cm=0", me_));
     dead[0] = '1';
     ASSERT_EQ(0, master_->answerUpdates(r, {reply(masterLine(me_), true), reply(lineOf(entryFields("cm=2", me_)), true),
