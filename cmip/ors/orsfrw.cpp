@@ -549,13 +549,14 @@ bool ORSfrw::scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, 
         long n = readLineAt(at, &line);
         if (n < 0) return false;
         if (n == 0) break;
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e)) {
-            if (e.live) {
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(line.data(), line.size(), &live, &time)) {
+            if (live) {
                 *sum = static_cast<uint16_t>(*sum + ORSf::calc_csum(line));
                 if (liveBody) *liveBody += line;
             }
-            if (maxTime) *maxTime = std::max(*maxTime, e.time);
+            if (maxTime) *maxTime = std::max(*maxTime, time);
         }
         at += n;
     }

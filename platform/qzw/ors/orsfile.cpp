@@ -60,17 +60,21 @@ bool QZsOrsLineForm(const char* p, size_t n, bool* live, uint32_t* time) {
 }
 
 bool QZsOrsParseLine(const std::string& in, QZsOrsEntry* out) {
-    QZsOrsEntry e;
-    if (!QZsOrsLineForm(in.data(), in.size(), &e.live, &e.time)) return false;
-    std::string* fields[] = {&e.objectClass, &e.objectInstance, &e.operations, &e.stack, &e.qos,
-                             &e.agent,       &e.password,       &e.targetHost, &e.hostName};
+    bool live = false;
+    uint32_t time = 0;
+    if (!QZsOrsLineForm(in.data(), in.size(), &live, &time)) return false;
+    // The form is right, so every field is there: they go straight into
+    // out, whose strings a walk over the file reuses line after line.
+    out->live = live;
+    out->time = time;
+    std::string* fields[] = {&out->objectClass, &out->objectInstance, &out->operations, &out->stack, &out->qos,
+                             &out->agent,       &out->password,       &out->targetHost, &out->hostName};
     size_t at = 11;
     for (std::string* f : fields) {
         size_t colon = in.find(':', at);
         f->assign(in, at, colon - at);
         at = colon + 1;
     }
-    *out = std::move(e);
     return true;
 }
 
