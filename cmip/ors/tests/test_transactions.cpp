@@ -220,6 +220,45 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
     EXPECT_EQ(-1, g.error);
 }
 
+TEST_F(Transactions, ALongRunOfUpdatesArrivesWholeInFileOrder) {
+    // Runs longer than the master sends in one turn of its loop, and a short
+    // one, with deletions among them: every line once, in the file's order.
+    writeLargeDatabase(150);
+    startAll();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string id = "QZADDOBJ" + me_;
+    for (int i = 0; i < 70; i++) createOk(entryFields("l=" + std::to_string(i), "l.test"), id);
+    for (int i = 0; i < 70; i += 3) {
+        Value del = orstest::nineTexts(entryFields("l=" + std::to_string(i), "l.test"));
+        Request d;
+        d.action = 6;
+        d.info = &del;
+        d.identity = id;
+        ASSERT_EQ(-1, act(d).error);
+    }
+    const std::vector<std::string> file = lines();
+    const std::string last = file.back().substr(2, 8);
+    for (const std::string& since : {std::string("00000000"), last}) {
+        SCOPED_TRACE(since);
+        std::vector<std::string> changed;
+        for (const std::string& l : file)
+            if (l.substr(2, 8) >= since) changed.push_back(l);
+        Value info = orstest::text(since);
+        Request r;
+        r.action = kUpdates;
+        r.info = &info;
+        std::vector<Answer> got = actLinked(r);
+        ASSERT_EQ(changed.size() + 1, got.size());
+        for (size_t i = 0; i < changed.size(); i++) {
+            ASSERT_TRUE(got[i].more) << i;
+            ASSERT_EQ(changed[i], got[i].replyLine) << i;
+            ASSERT_EQ(changed[i][0] == '0' ? 1 : 0, got[i].replyLive) << i;
+        }
+        EXPECT_FALSE(got.back().more);
+        EXPECT_EQ(-1, got.back().error);
+    }
+}
+
 TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes) {
     // More than the sockets hold, so that the first is still running when
     // the second starts.
