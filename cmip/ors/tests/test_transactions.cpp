@@ -110,6 +110,15 @@ protected:
         }
         qztest::writeFile(kDb, file, 0640);
     }
+    // A confirmed delete of the entry with these fields, by identity.
+    void deleteOk(const std::vector<std::string>& fields, const std::string& identity) {
+        Value del = orstest::nineTexts(fields);
+        Request d;
+        d.action = 6;
+        d.info = &del;
+        d.identity = identity;
+        ASSERT_EQ(-1, act(d).error);
+    }
     // The file's lines after its header, each with its line end.
     static std::vector<std::string> lines() {
         std::vector<std::string> out;
@@ -130,12 +139,8 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
     const std::string id = "QZADDOBJ" + me_;
     createOk(entryFields("u=1", "u.test"), id);
     createOk(entryFields("u=2", "u.test"), id);
-    Value del = orstest::nineTexts(entryFields("u=1", "u.test"));
-    Request d;
-    d.action = 6;
-    d.info = &del;
-    d.identity = id;
-    ASSERT_EQ(-1, act(d).error);
+    deleteOk(entryFields("u=1", "u.test"), id);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> file = lines();
     ASSERT_EQ(3u, file.size()) << "the master entry and two";
 
@@ -229,12 +234,8 @@ TEST_F(Transactions, ALongRunOfUpdatesArrivesWholeInFileOrder) {
     const std::string id = "QZADDOBJ" + me_;
     for (int i = 0; i < 70; i++) createOk(entryFields("l=" + std::to_string(i), "l.test"), id);
     for (int i = 0; i < 70; i += 3) {
-        Value del = orstest::nineTexts(entryFields("l=" + std::to_string(i), "l.test"));
-        Request d;
-        d.action = 6;
-        d.info = &del;
-        d.identity = id;
-        ASSERT_EQ(-1, act(d).error);
+        deleteOk(entryFields("l=" + std::to_string(i), "l.test"), id);
+        ASSERT_FALSE(HasFatalFailure());
     }
     const std::vector<std::string> file = lines();
     const std::string last = file.back().substr(2, 8);
