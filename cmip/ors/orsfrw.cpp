@@ -41,6 +41,14 @@ void shareWithGroup(int fd) {
     if (getgrnam_r("qz", &gr, buf, sizeof buf, &res) == 0 && res) (void)!fchown(fd, 0, res->gr_gid);
 }
 
+// The owner as the header holds it, padded to its 256 characters; false for a
+// name the header cannot hold.
+bool ownerField(const std::string& name, std::string* out) {
+    if (name.size() >= 257 || name.find_first_of(std::string(":\n\0", 3)) != std::string::npos) return false;
+    *out = name + std::string(256 - name.size(), ' ');
+    return true;
+}
+
 bool sameInode(const struct stat& a, ino_t ino) { return a.st_ino == ino; }
 
 }  // namespace
@@ -103,17 +111,42 @@ void ORSfrw::stamp() {
 
 bool ORSfrw::rebuildIndex() {
     index_.clear();
+    added_.clear();
+    body_.clear();
     liveCount_ = 0;
     dropBuffer();
-    std::string line;
-    off_t at = ORS_HEADER_LEN;
-    for (;;) {
-        long n = readLineAt(at, &line);
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return false;
+    // The whole file in one read: the writers are held off by our lock.
+    size_t want = st.st_size > ORS_HEADER_LEN ? static_cast<size_t>(st.st_size - ORS_HEADER_LEN) : 0;
+    body_.resize(want);
+    size_t got = 0;
+    while (got < want) {
+        ssize_t n = pread(fd_, &body_[got], want - got, ORS_HEADER_LEN + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e) && e.live) {
-            index_[line.substr(10)].push_back(at);
+        got += static_cast<size_t>(n);
+    }
+    body_.resize(got);
+    const char* p = body_.data();
+    size_t lines = static_cast<size_t>(std::count(p, p + got, '\n'));
+    index_.reserve(lines);
+    size_t at = 0;
+    while (at < got) {
+        const void* nl = std::memchr(p + at, '\n', got - at);
+        // A last line without its line end is not yet a line; a line longer
+        // than any entry may be is a file that is not ours to change.
+        if (!nl) {
+            if (got - at >= ORS_LINE_BUF) return false;
+            break;
+        }
+        size_t n = static_cast<size_t>(static_cast<const char*>(nl) - (p + at)) + 1;
+        if (n > ORS_LINE_BUF) return false;
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(p + at, n, &live, &time) && live) {
+            index_.emplace(std::string_view(p + at + 10, n - 10), ORS_HEADER_LEN + static_cast<off_t>(at));
             liveCount_++;
         }
         at += n;
@@ -184,13 +217,17 @@ int ORSfrw::adjustHeader(uint16_t add, uint16_t sub, uint32_t time) {
 }
 
 off_t ORSfrw::findLive(const std::string& key, const std::string* exact) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return -1;
-    if (!exact) return it->second.front();
+    auto range = index_.equal_range(key);
+    if (range.first == range.second) return -1;
+    // The first line added of those that share the key, as the file has them.
+    off_t first = -1;
     std::string line;
-    for (off_t off : it->second)
-        if (readLineAt(off, &line) > 0 && line == *exact) return off;
-    return -1;
+    for (auto it = range.first; it != range.second; ++it) {
+        off_t off = it->second;
+        if (exact && !(readLineAt(off, &line) > 0 && line == *exact)) continue;
+        if (first < 0 || off < first) first = off;
+    }
+    return first;
 }
 
 int ORSfrw::AddLine(const std::string& line, bool checkDuplicates) {
@@ -207,7 +244,8 @@ int ORSfrw::AddLine(const std::string& line, bool checkDuplicates) {
     if (rc == 0 && e.live) rc = adjustHeader(ORSf::calc_csum(line), 0, e.time);
     if (rc == 0 && !e.live) rc = adjustHeader(0, 0, e.time);
     if (rc == 0 && e.live) {
-        index_[line.substr(10)].push_back(at);
+        added_.push_back(line.substr(10));
+        index_.emplace(std::string_view(added_.back()), at);
         liveCount_++;
     }
     end();
@@ -256,13 +294,13 @@ int ORSfrw::deleteAt(off_t off, const std::string& time, std::string* lineOut) {
     int rc = adjustHeader(0, ORSf::calc_csum(line), timeOf(time));
     if (rc == 0) rc = writeAt(off, "1:" + time);
     if (rc != 0) return rc;
-    auto it = index_.find(line.substr(10));
-    if (it != index_.end()) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), off), v.end());
-        if (v.empty()) index_.erase(it);
-        liveCount_--;
-    }
+    auto range = index_.equal_range(std::string_view(line).substr(10));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == off) {
+            index_.erase(it);
+            liveCount_--;
+            break;
+        }
     line_ = line;
     if (lineOut) *lineOut = line;
     return 0;
@@ -296,8 +334,8 @@ int ORSfrw::DelMgr(const std::string& agent, const std::string& host, const ORSf
     std::vector<off_t> hits;
     for (const auto& kv : index_) {
         QZsOrsEntry e;
-        if (QZsOrsParseLine("0:00000000" + kv.first, &e) && e.agent == agent && e.hostName == host)
-            hits.insert(hits.end(), kv.second.begin(), kv.second.end());
+        if (QZsOrsParseLine("0:00000000" + std::string(kv.first), &e) && e.agent == agent && e.hostName == host)
+            hits.push_back(kv.second);
     }
     std::sort(hits.begin(), hits.end());
     int count = 0;
@@ -331,11 +369,29 @@ int ORSfrw::SetGCTime(const std::string& time) {
 
 int ORSfrw::SetOwner(const std::string& name) {
     if (error_) return ORS_NOT_OPEN;
-    if (name.size() >= 257 || name.find_first_of(std::string(":\n\0", 3)) != std::string::npos) return ORS_BAD_ARG;
+    std::string field;
+    if (!ownerField(name, &field)) return ORS_BAD_ARG;
     if (!begin()) return ORS_IO_ERROR;
-    int rc = writeAt(23, name + std::string(256 - name.size(), ' '));
+    int rc = writeAt(23, field);
     end();
     return rc;
+}
+
+int ORSfrw::StampHeader(int fd, const std::string& gcTime, const std::string& owner) {
+    std::string field;
+    if (gcTime.size() != 8 || !ownerField(owner, &field)) return ORS_BAD_ARG;
+    std::string header;
+    header.resize(ORS_HEADER_LEN);
+    ssize_t n;
+    do n = pread(fd, &header[0], header.size(), 0);
+    while (n < 0 && errno == EINTR);
+    if (n != ORS_HEADER_LEN || header[4] != ':' || header[13] != ':' || header[22] != ':' || header[279] != ':')
+        return ORS_IO_ERROR;
+    header.replace(5, 8, gcTime);
+    header.replace(23, 256, field);
+    do n = pwrite(fd, header.data(), header.size(), 0);
+    while (n < 0 && errno == EINTR);
+    return n == ORS_HEADER_LEN ? 0 : ORS_IO_ERROR;
 }
 
 int ORSfrw::ClaimOwner(const std::string& name) {
@@ -493,13 +549,14 @@ bool ORSfrw::scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, 
         long n = readLineAt(at, &line);
         if (n < 0) return false;
         if (n == 0) break;
-        QZsOrsEntry e;
-        if (QZsOrsParseLine(line, &e)) {
-            if (e.live) {
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(line.data(), line.size(), &live, &time)) {
+            if (live) {
                 *sum = static_cast<uint16_t>(*sum + ORSf::calc_csum(line));
                 if (liveBody) *liveBody += line;
             }
-            if (maxTime) *maxTime = std::max(*maxTime, e.time);
+            if (maxTime) *maxTime = std::max(*maxTime, time);
         }
         at += n;
     }

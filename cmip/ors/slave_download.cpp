@@ -141,11 +141,9 @@ ORSdownload::Step ORSdownload::finish(const std::string& owner) {
             return fail("the stream holds no database header");
         if (check.CsumFile().str() != sum) return fail("the header does not agree with the lines");
     }
-    {
-        ORSfrw fresh(path_.c_str());
-        if (!fresh.IsOpen() || fresh.SetGCTime("00000000") != 0 || fresh.SetOwner(owner) != 0)
-            return fail("cannot write the new file's header");
-    }
+    // The header is written in place: the daemon indexes the file once,
+    // when it takes it up after the rename.
+    if (ORSfrw::StampHeader(fileFd_, "00000000", owner) != 0) return fail("cannot write the new file's header");
     if (fsync(fileFd_) != 0) return fail(std::string("fsync: ") + std::strerror(errno));
     close(fileFd_);
     fileFd_ = -1;

@@ -20,13 +20,6 @@ bool sequence(const QZcValue* v, int32_t* n, const QZcValue** el) {
     return true;
 }
 
-bool timeText(const std::string& t) {
-    if (t.size() != 8) return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
-
 // A line as the file holds it: one live entry and its line end.
 bool liveLine(std::string* line) {
     if (!line->empty() && line->back() != '\n') line->push_back('\n');
@@ -35,6 +28,13 @@ bool liveLine(std::string* line) {
 }
 
 }  // namespace
+
+bool orsTimeText(const std::string& t) {
+    if (t.size() != 8) return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
 
 OrsEventResult applyUpdateEvent(int action, const QZcValue* info, ORSfrw& db,
                                 const std::function<void(const std::string&, bool)>& changed) {
@@ -64,7 +64,7 @@ OrsEventResult applyUpdateEvent(int action, const QZcValue* info, ORSfrw& db,
             int32_t m = 0;
             const QZcValue* pair = nullptr;
             if (!sequence(&el[i], &m, &pair) || m != 2 || !text(&pair[0], &line) || !text(&pair[1], &time) ||
-                !timeText(time) || !liveLine(&line)) {
+                !orsTimeText(time) || !liveLine(&line)) {
                 r.skipped++;
                 continue;
             }

@@ -24,3 +24,7 @@ struct OrsEventResult {
 // changed the database (for the registration cache).
 OrsEventResult applyUpdateEvent(int action, const QZcValue* info, ORSfrw& db,
                                 const std::function<void(const std::string&, bool)>& changed);
+
+// A time as the master writes it into a line: eight lower-case hexadecimal
+// digits.
+bool orsTimeText(const std::string& t);

@@ -16,6 +16,7 @@
 #include "peers.h"
 #include "pmlink.h"
 #include "regsvcd.h"
+#include "slave_events.h"
 #include "slave_mode.h"
 #include "slave_replies.h"
 
@@ -216,7 +217,9 @@ bool SlaveUpload::HandleConfirm(QZcPDUCntl& cntl, ORSfrw& db, time_t now) {
             ORS_LOG(WARNING, 37, "ORSupload::HandleConfirm");
             return true;
         }
-        if (when.size() != 8) when = stamp(now);
+        // The master's time goes into a line of the file: anything but
+        // eight hexadecimal digits would lose the entry from the copy.
+        if (!orsTimeText(when)) when = stamp(now);
         if (db.AddEntry(when, ownEntry()) == 0) G_cache.Flush();
         return true;
     }

@@ -3,7 +3,8 @@
 // Updates: the lines changed since the asked time are taken in one pass
 // under the database's shared lock (a line changed in that very second is
 // sent again: applying it twice changes nothing), then sent one linked
-// reply per turn of the loop, and closed by a response without reply.
+// reply a line, a few lines per turn of the loop, and closed by a response
+// without reply.
 //
 // Downloads: the first of overlapping downloads writes a snapshot of the
 // database whole beside it; each download streams it over a non-blocking
@@ -64,36 +65,44 @@ void closeUpdate(Update& u) {
     send_action_response(u.cntl, vv);
 }
 
-// One line of each running update per turn, so the updates take turns with
-// each other and with the requests.
+// A few lines of each running update per turn, so the updates take turns
+// with each other and with the requests, and a long one is not held to one
+// line for every wait of the loop.
+constexpr size_t kLinesPerTurn = 32;
+
+// Sends the update's next line as a linked reply.
+void sendNextLine(Update& u) {
+    std::string keepLine;
+    QZcValue elems[2] = {textValue(u.lines[u.next].first, &keepLine), QZcValue{}};
+    elems[1].t = QZC_VAL_UNIV;
+    elems[1].u.univ.t = QZC_UNIV_BOOLEAN;
+    elems[1].u.univ.u.boolVal = u.lines[u.next].second ? 1 : 0;
+    QZcValue seq = sequenceValue(elems, 2);
+    u.next++;
+    QZcAnyType reply{};
+    if (encode_any(&reply, &seq) != 0) {
+        ORS_LOG(WARNING, 20, "ORSupdate::make_progress");
+        u.next = u.lines.size();
+        return;
+    }
+    int more = 1;
+    QZcActionType type{};
+    type.t = QZC_LOCAL_FORM;
+    type.u.localForm = ORS_ACT_GET_UPDATES;
+    QZcOpParmsPair vv[5] = {{QZC_KW_LINKED_ID, reinterpret_cast<QZcOpVarType>(&more)},
+                            {QZC_KW_ACTION_TYPE_REPLY, reinterpret_cast<QZcOpVarType>(&type)},
+                            {QZC_KW_ACTION_REPLY_INFO, reinterpret_cast<QZcOpVarType>(&reply)},
+                            {QZC_KW_MANAGED_OBJECT, reinterpret_cast<QZcOpVarType>(masterObject())},
+                            {0, nullptr}};
+    send_action_response(u.cntl, vv);
+}
+
 void updateStep() {
     gUpdateTimer = 0;
     for (auto it = gUpdates.begin(); it != gUpdates.end();) {
         Update& u = **it;
         if (u.next < u.lines.size()) {
-            std::string keepLine;
-            QZcValue elems[2] = {textValue(u.lines[u.next].first, &keepLine), QZcValue{}};
-            elems[1].t = QZC_VAL_UNIV;
-            elems[1].u.univ.t = QZC_UNIV_BOOLEAN;
-            elems[1].u.univ.u.boolVal = u.lines[u.next].second ? 1 : 0;
-            QZcValue seq = sequenceValue(elems, 2);
-            u.next++;
-            QZcAnyType reply{};
-            if (encode_any(&reply, &seq) != 0) {
-                ORS_LOG(WARNING, 20, "ORSupdate::make_progress");
-                u.next = u.lines.size();
-            } else {
-                int more = 1;
-                QZcActionType type{};
-                type.t = QZC_LOCAL_FORM;
-                type.u.localForm = ORS_ACT_GET_UPDATES;
-                QZcOpParmsPair vv[5] = {{QZC_KW_LINKED_ID, reinterpret_cast<QZcOpVarType>(&more)},
-                                        {QZC_KW_ACTION_TYPE_REPLY, reinterpret_cast<QZcOpVarType>(&type)},
-                                        {QZC_KW_ACTION_REPLY_INFO, reinterpret_cast<QZcOpVarType>(&reply)},
-                                        {QZC_KW_MANAGED_OBJECT, reinterpret_cast<QZcOpVarType>(masterObject())},
-                                        {0, nullptr}};
-                send_action_response(u.cntl, vv);
-            }
+            for (size_t n = 0; n < kLinesPerTurn && u.next < u.lines.size(); n++) sendNextLine(u);
             ++it;
             continue;
         }

@@ -11,8 +11,10 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +70,11 @@ public:
     // over path, the directory synced; mode 0640. 0 or -9.
     static int WriteWhole(const std::string& path, const std::string& suffix, const std::string& text);
 
+    // Writes the collection time and the owner into the header of the file
+    // open at fd, as SetGCTime and SetOwner do, for a file no writer holds
+    // yet (a download before it is renamed in). 0, -3 or -9.
+    static int StampHeader(int fd, const std::string& gcTime, const std::string& owner);
+
     // The number of live entries.
     size_t LiveCount() const { return liveCount_; }
 
@@ -88,7 +95,13 @@ private:
     // largest time, where the last whole line ends. False on a read error.
     bool scanLines(std::string* liveBody, uint16_t* sum, uint32_t* maxTime, off_t* end);
 
-    std::unordered_map<std::string, std::vector<off_t>> index_;  // key: the line from position 10 on
+    // Where the live lines are, by the line from position 10 on. The keys
+    // point into the file's lines as the index was built from them (body_),
+    // or into the lines added since (added_): a rebuild costs one read of
+    // the file and one node per line, not a copy of every line.
+    std::unordered_multimap<std::string_view, off_t> index_;
+    std::string body_;
+    std::deque<std::string> added_;
     size_t liveCount_ = 0;
     off_t size_ = 0;
     struct timespec mtime_ {};

@@ -3,6 +3,7 @@
 // before anything is, a file left torn by a killed writer mended on open, and
 // an index that follows changes made by another writer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -291,6 +292,142 @@ TEST_F(OrsDb, WritersInTwoObjectsSeeEachOthersChanges) {
     ASSERT_EQ(0, a.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
     EXPECT_EQ("0000", sum);
     EXPECT_EQ(sum, std::string(a.CsumFile().c_str()));
+}
+
+TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
+    std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    std::string a = line('0', "5e000001", entry("a=1"));
+    std::string twin = line('0', "5e000009", entry("a=1"));
+    std::string upper = line('0', "5e0000ab", entry("u=1"));
+    upper.replace(2, 8, "5E0000AB");
+    std::string dead = line('1', "5e000003", entry("d=1"));
+    std::string noColon = line('0', "5e000004", entry("n=1"));
+    noColon.erase(noColon.size() - 2, 1);
+    std::string extraField = line('0', "5e000005", entry("e=1"));
+    extraField.insert(extraField.size() - 1, "x:");
+    std::string badTime = line('0', "5e000000", entry("g=1"));
+    badTime[9] = 'g';
+    std::string badStatus = line('0', "5e000006", entry("s=1"));
+    badStatus[0] = '2';
+    std::string tooLong = "0:5e000007:" + std::string(ORS_LINE_BUF, 'l') + ":\n";
+    struct Case {
+        const char* what;
+        const std::string& text;
+        const char* instance;
+        bool indexed;
+    } cases[] = {
+        {"live line", a, "a=1", true},
+        {"time in capitals", upper, "u=1", true},
+        {"deleted line", dead, "d=1", false},
+        {"last field without its colon", noColon, "n=1", false},
+        {"a tenth field", extraField, "e=1", false},
+        {"time that is not hex", badTime, "g=1", false},
+        {"status neither 0 nor 1", badStatus, "s=1", false},
+    };
+    std::string file = h;
+    size_t live = 0;
+    for (const Case& c : cases) {
+        file += c.text;
+        live += c.indexed;
+    }
+    // The same nine fields live twice, and a last line still being written.
+    file += twin + line('0', "5e000008", entry("torn=1")).substr(0, 30);
+    write(file);
+    {
+        ORSfrw db(path_.c_str());
+        ASSERT_TRUE(db.IsOpen());
+        EXPECT_EQ(live + 1, db.LiveCount());
+        for (const Case& c : cases)
+            EXPECT_EQ(c.indexed ? ORS_DUPLICATE : 0, db.Conflict(entry(c.instance))) << c.what;
+        EXPECT_EQ(0, db.Conflict(entry("torn=1"))) << "a line without its end is no entry";
+        // Twins go in the file's order, each once.
+        ASSERT_EQ(0, db.DeleteLine(twin, "5e000020"));
+        EXPECT_NE(std::string::npos, read().find("1:5e000020" + a.substr(10)));
+        EXPECT_NE(std::string::npos, read().find(twin)) << "the later twin is still live";
+        ASSERT_EQ(0, db.DeleteLine(twin, "5e000021"));
+        EXPECT_EQ(ORS_NOT_FOUND, db.DeleteLine(twin, "5e000022"));
+        EXPECT_EQ(live - 1, db.LiveCount());
+    }
+    // A line longer than any entry can be is not a file this writer may change.
+    write(h + tooLong);
+    ORSfrw refused(path_.c_str());
+    EXPECT_FALSE(refused.IsOpen());
+}
+
+TEST_F(OrsDb, EntriesAddedAfterTheIndexIsBuiltAreFoundUntilAnotherWriterChangesTheFile) {
+    ORSfrw a(path_.c_str());
+    ORSfrw b(path_.c_str());
+    // Short and long instances: keys kept in place and keys of their own.
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; i++) names.push_back("i=" + std::string(i % 2 ? 60 : 1, 'k') + std::to_string(i));
+    for (const std::string& n : names) ASSERT_EQ(0, a.AddEntry("5e000001", entry(n)));
+    EXPECT_EQ(names.size(), a.LiveCount());
+    for (size_t i = 0; i < names.size(); i += 2)
+        ASSERT_EQ(0, a.DeleteLine(line('0', "5e000001", entry(names[i])), "5e000002")) << names[i];
+    // b takes the file up afresh, a goes on with its own index.
+    for (size_t i = 1; i < names.size(); i += 4)
+        ASSERT_EQ(0, b.DeleteLine(line('0', "5e000001", entry(names[i])), "5e000003")) << names[i];
+    for (size_t i = 0; i < names.size(); i++) {
+        int want = i % 2 == 0 || i % 4 == 1 ? 0 : ORS_DUPLICATE;
+        EXPECT_EQ(want, a.Conflict(entry(names[i]))) << names[i];
+    }
+    EXPECT_EQ(names.size() / 4, a.LiveCount());
+    std::string sum;
+    ASSERT_EQ(0, a.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+    EXPECT_EQ(sum, std::string(a.CsumFile().c_str()));
+}
+
+TEST_F(OrsDb, HeaderStampedInPlaceKeepsTheLines) {
+    std::string body;
+    {
+        ORSfrw db(path_.c_str());
+        ASSERT_EQ(0, db.AddEntry("5e000001", entry("a=1")));
+        ASSERT_EQ(0, db.SetGCTime("5e0000ff"));
+        ASSERT_EQ(0, db.SetOwner("old"));
+        body = read();
+    }
+    struct Case {
+        const char* what;
+        std::string gc, owner;
+        int rc;
+    } cases[] = {
+        {"owner with a colon", "00000000", "a:b", ORS_BAD_ARG},
+        {"owner with a line end", "00000000", "a\nb", ORS_BAD_ARG},
+        {"owner too long", "00000000", std::string(257, 'o'), ORS_BAD_ARG},
+        {"time too short", "0000000", "node", ORS_BAD_ARG},
+        {"longest owner", "00000000", std::string(256, 'o'), 0},
+        {"no owner", "5e000010", "", 0},
+        {"owner", "00000000", "nodeM", 0},
+    };
+    for (const Case& c : cases) {
+        write(body);
+        int fd = open(path_.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(c.rc, ORSfrw::StampHeader(fd, c.gc, c.owner)) << c.what;
+        close(fd);
+        std::string now = read();
+        EXPECT_EQ(body.substr(ORS_HEADER_LEN), now.substr(ORS_HEADER_LEN)) << c.what;
+        if (c.rc != 0) {
+            EXPECT_EQ(body, now) << c.what << ": a refused stamp changes nothing";
+            continue;
+        }
+        ORSf check(path_.c_str());
+        std::string sum, gc, mod, owner;
+        ASSERT_EQ(0, check.GetGlobalInfo(&sum, &gc, &mod, &owner)) << c.what;
+        EXPECT_EQ(c.gc, gc) << c.what;
+        EXPECT_EQ(c.owner, owner) << c.what;
+        EXPECT_EQ(body.substr(0, 4), sum) << c.what;
+        EXPECT_EQ(body.substr(14, 8), mod) << c.what;
+    }
+    // A file whose first line is no header is left as it is.
+    std::string noHeader = line('0', "5e000001", entry("a=1"));
+    noHeader += std::string(ORS_HEADER_LEN, 'x') + "\n";
+    write(noHeader);
+    int fd = open(path_.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ORS_IO_ERROR, ORSfrw::StampHeader(fd, "00000000", "nodeM"));
+    close(fd);
+    EXPECT_EQ(noHeader, read());
 }
 
 TEST_F(OrsDb, DelMgrDeletesOneAgentsEntriesOfOneHost) {

@@ -110,6 +110,15 @@ protected:
         }
         qztest::writeFile(kDb, file, 0640);
     }
+    // A confirmed delete of the entry with these fields, by identity.
+    void deleteOk(const std::vector<std::string>& fields, const std::string& identity) {
+        Value del = orstest::nineTexts(fields);
+        Request d;
+        d.action = 6;
+        d.info = &del;
+        d.identity = identity;
+        ASSERT_EQ(-1, act(d).error);
+    }
     // The file's lines after its header, each with its line end.
     static std::vector<std::string> lines() {
         std::vector<std::string> out;
@@ -130,12 +139,8 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
     const std::string id = "QZADDOBJ" + me_;
     createOk(entryFields("u=1", "u.test"), id);
     createOk(entryFields("u=2", "u.test"), id);
-    Value del = orstest::nineTexts(entryFields("u=1", "u.test"));
-    Request d;
-    d.action = 6;
-    d.info = &del;
-    d.identity = id;
-    ASSERT_EQ(-1, act(d).error);
+    deleteOk(entryFields("u=1", "u.test"), id);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> file = lines();
     ASSERT_EQ(3u, file.size()) << "the master entry and two";
 
@@ -218,6 +223,41 @@ TEST_F(Transactions, UpdatesAreOneLinkedReplyPerLineThenTheClose) {
     Answer g = get(nullptr);
     EXPECT_TRUE(g.came);
     EXPECT_EQ(-1, g.error);
+}
+
+TEST_F(Transactions, ALongRunOfUpdatesArrivesWholeInFileOrder) {
+    // Runs longer than the master sends in one turn of its loop, and a short
+    // one, with deletions among them: every line once, in the file's order.
+    writeLargeDatabase(150);
+    startAll();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string id = "QZADDOBJ" + me_;
+    for (int i = 0; i < 70; i++) createOk(entryFields("l=" + std::to_string(i), "l.test"), id);
+    for (int i = 0; i < 70; i += 3) {
+        deleteOk(entryFields("l=" + std::to_string(i), "l.test"), id);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const std::vector<std::string> file = lines();
+    const std::string last = file.back().substr(2, 8);
+    for (const std::string& since : {std::string("00000000"), last}) {
+        SCOPED_TRACE(since);
+        std::vector<std::string> changed;
+        for (const std::string& l : file)
+            if (l.substr(2, 8) >= since) changed.push_back(l);
+        Value info = orstest::text(since);
+        Request r;
+        r.action = kUpdates;
+        r.info = &info;
+        std::vector<Answer> got = actLinked(r);
+        ASSERT_EQ(changed.size() + 1, got.size());
+        for (size_t i = 0; i < changed.size(); i++) {
+            ASSERT_TRUE(got[i].more) << i;
+            ASSERT_EQ(changed[i], got[i].replyLine) << i;
+            ASSERT_EQ(changed[i][0] == '0' ? 1 : 0, got[i].replyLive) << i;
+        }
+        EXPECT_FALSE(got.back().more);
+        EXPECT_EQ(-1, got.back().error);
+    }
 }
 
 TEST_F(Transactions, DownloadsEqualTheSnapshotAndOverlappingOnesSendTheSameBytes) {

@@ -99,7 +99,9 @@ protected:
     bool inPass_ = false;
 
 private:
-    int nextLine(QZsOrsEntry* out, bool liveOnly);
+    // The next entry line: its fields into out, its status and time into
+    // liveOut and timeOut (each may be null).
+    int nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut = nullptr, uint32_t* timeOut = nullptr);
     std::string buf_;
     off_t bufStart_ = 0;
     size_t bufLen_ = 0;

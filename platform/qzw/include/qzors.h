@@ -50,6 +50,11 @@ int QZsOrsRead(const char* path, QZsOrsFile* out);
 // Parses one entry line (its line end optional); false when it is not one.
 bool QZsOrsParseLine(const std::string& line, QZsOrsEntry* out);
 
+// The same test of a line's form without taking its fields apart: true when
+// the n characters at p (a line end optional) are an entry line, with its
+// status and time in *live and *time.
+bool QZsOrsLineForm(const char* p, size_t n, bool* live, uint32_t* time);
+
 // The first live entry for the object class whose instance equals instance or
 // is "*"; null when none.
 const QZsOrsEntry* QZsOrsFindObject(const QZsOrsFile& file, const std::string& objectClass,

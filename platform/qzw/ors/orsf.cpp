@@ -113,7 +113,7 @@ void ORSf::EndPass() {
     lock_.ReleaseShared();
 }
 
-int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly) {
+int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut, uint32_t* timeOut) {
     if (error_) return ORS_NOT_OPEN;
     for (;;) {
         long n = readLineAt(next_, &line_);
@@ -124,11 +124,15 @@ int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly) {
         }
         cur_ = next_;
         next_ += n;
-        QZsOrsEntry e;
         // A line that is not an entry is passed over, as every reader does.
-        if (!QZsOrsParseLine(line_, &e)) continue;
-        if (liveOnly && !e.live) continue;
-        if (out) *out = std::move(e);
+        // Its fields are taken apart only for a caller that wants them.
+        bool live = false;
+        uint32_t t = 0;
+        if (!QZsOrsLineForm(line_.data(), line_.size(), &live, &t)) continue;
+        if (liveOnly && !live) continue;
+        if (out && !QZsOrsParseLine(line_, out)) continue;
+        if (liveOut) *liveOut = live;
+        if (timeOut) *timeOut = t;
         return static_cast<int>(n);
     }
 }
@@ -148,15 +152,16 @@ int ORSf::GetRaw(std::string* line, const char* since) {
     errno = 0;
     unsigned long t = std::strtoul(since, &end, 16);
     if (len == 0 || *end || errno || since[0] == '-' || since[0] == '+' || t > 0xffffffffUL) return ORS_BAD_ARG;
-    QZsOrsEntry e;
     for (;;) {
-        int n = nextLine(&e, false);
+        bool live = false;
+        uint32_t time = 0;
+        int n = nextLine(nullptr, false, &live, &time);
         if (n < 0) return n;
         // A change in the same second as the since-time is sent again:
         // applying an entry twice changes nothing.
-        if (e.time >= t) {
+        if (time >= t) {
             *line = line_;
-            return e.live ? 0 : 1;
+            return live ? 0 : 1;
         }
     }
 }
@@ -203,8 +208,7 @@ charstr ORSf::CsumFile() {
     if (Top() != 0) return charstr();
     uint16_t sum = 0;
     int n;
-    QZsOrsEntry e;
-    while ((n = nextLine(&e, true)) > 0) sum = static_cast<uint16_t>(sum + calc_csum(line_));
+    while ((n = nextLine(nullptr, true)) > 0) sum = static_cast<uint16_t>(sum + calc_csum(line_));
     if (!wasInPass) EndPass();
     cur_ = keepCur;
     next_ = keepNext;

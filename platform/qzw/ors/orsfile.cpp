@@ -11,11 +11,10 @@
 
 namespace {
 
-bool hex8(const std::string& s, size_t at, uint32_t* out) {
-    if (s.size() < at + 8) return false;
+bool hex8(const char* p, uint32_t* out) {
     uint32_t v = 0;
-    for (size_t i = at; i < at + 8; i++) {
-        char c = s[i];
+    for (int i = 0; i < 8; i++) {
+        char c = p[i];
         int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (d < 0) return false;
         v = v << 4 | static_cast<uint32_t>(d);
@@ -23,6 +22,8 @@ bool hex8(const std::string& s, size_t at, uint32_t* out) {
     *out = v;
     return true;
 }
+
+bool hex8(const std::string& s, size_t at, uint32_t* out) { return s.size() >= at + 8 && hex8(s.data() + at, out); }
 
 // The header: "cccc:gggggggg:mmmmmmmm:" 256 characters of owner ':'.
 bool parseHeader(const std::string& line, QZsOrsFile* f) {
@@ -39,26 +40,41 @@ bool parseHeader(const std::string& line, QZsOrsFile* f) {
 
 }  // namespace
 
-bool QZsOrsParseLine(const std::string& in, QZsOrsEntry* out) {
-    std::string line = in;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (line.size() + 1 > QZS_ORS_MAX_LINE) return false;
-    if (line.size() < 11 || (line[0] != '0' && line[0] != '1') || line[1] != ':' || line[10] != ':') return false;
-    QZsOrsEntry e;
-    e.live = line[0] == '0';
-    if (!hex8(line, 2, &e.time)) return false;
+bool QZsOrsLineForm(const char* p, size_t n, bool* live, uint32_t* time) {
+    if (n > 0 && p[n - 1] == '\n') n--;
+    if (n + 1 > QZS_ORS_MAX_LINE) return false;
+    if (n < 11 || (p[0] != '0' && p[0] != '1') || p[1] != ':' || p[10] != ':') return false;
+    uint32_t v = 0;
+    if (!hex8(p + 2, &v)) return false;
     // Nine fields, each ended by ':', and nothing after the last.
-    std::string* fields[] = {&e.objectClass, &e.objectInstance, &e.operations, &e.stack, &e.qos,
-                             &e.agent,       &e.password,       &e.targetHost, &e.hostName};
+    size_t at = 11;
+    for (int f = 0; f < 9; f++) {
+        const void* colon = at < n ? std::memchr(p + at, ':', n - at) : nullptr;
+        if (!colon) return false;
+        at = static_cast<size_t>(static_cast<const char*>(colon) - p) + 1;
+    }
+    if (at != n) return false;
+    *live = p[0] == '0';
+    *time = v;
+    return true;
+}
+
+bool QZsOrsParseLine(const std::string& in, QZsOrsEntry* out) {
+    bool live = false;
+    uint32_t time = 0;
+    if (!QZsOrsLineForm(in.data(), in.size(), &live, &time)) return false;
+    // The form is right, so every field is there: they go straight into
+    // out, whose strings a walk over the file reuses line after line.
+    out->live = live;
+    out->time = time;
+    std::string* fields[] = {&out->objectClass, &out->objectInstance, &out->operations, &out->stack, &out->qos,
+                             &out->agent,       &out->password,       &out->targetHost, &out->hostName};
     size_t at = 11;
     for (std::string* f : fields) {
-        size_t colon = line.find(':', at);
-        if (colon == std::string::npos) return false;
-        f->assign(line, at, colon - at);
+        size_t colon = in.find(':', at);
+        f->assign(in, at, colon - at);
         at = colon + 1;
     }
-    if (at != line.size()) return false;
-    *out = std::move(e);
     return true;
 }
 
