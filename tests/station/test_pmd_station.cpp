@@ -126,6 +126,24 @@ TEST(StationPmd, KilledUnderLoadIsStartedAgainAndLeavesNoExchangeHanging) {
     const pid_t first = runningPid("pmd");
     ASSERT_GT(first, 0) << tool("qzstatus").out;
     ASSERT_TRUE(qztest::waitForUnixSocket(kSocket, 20000));
+    // What registers with pmd besides the load: an asker and the station's
+    // own daemons (the registration service, the event log agent), which
+    // bind again to a new pmd.
+    for (const char* daemon : {"\"QZORS_M\" (", "\"ems_sieve_agent\" ("})
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile(kRoot + "/log/pmd.log").find(daemon) != std::string::npos; }, 60000))
+            << daemon << " never registered\n" << qztest::readFile(kRoot + "/log/pmd.log");
+    int registered = 0;
+    {
+        Link l = Link::unix(kSocket);
+        int me = l.open("asker");
+        ASSERT_GT(me, 0);
+        l.send(pmdwire::controlReq(me, 1));
+        pmdwire::ControlRsp r;
+        ASSERT_TRUE(pmdwire::decode(l.receive(), &r));
+        registered = r.value;
+        ASSERT_GE(registered, 1);
+    }
 
     constexpr int kChildren = 4;
     std::vector<Pipe> ready(kChildren), stop(kChildren);
@@ -155,17 +173,20 @@ TEST(StationPmd, KilledUnderLoadIsStartedAgainAndLeavesNoExchangeHanging) {
         EXPECT_TRUE(WIFEXITED(st)) << st;
         EXPECT_EQ(kDone, WEXITSTATUS(st)) << "load child " << c << "\n" << qztest::readFile(kRoot + "/log/pmd.log");
     }
-    // The new pmd holds nothing of the old one's: only what registered anew.
+    // The new pmd holds nothing of the old one's: only what registered anew,
+    // the asker and the station's daemons, none of the load's.
     Link l = Link::unix(kSocket);
     int me = l.open("asker");
     ASSERT_GT(me, 0);
+    int now = 0;
     EXPECT_TRUE(qztest::eventually(
         [&] {
             l.send(pmdwire::controlReq(me, 1));
             pmdwire::ControlRsp r;
-            return pmdwire::decode(l.receive(), &r) && r.value == 1;
+            return pmdwire::decode(l.receive(), &r) && (now = r.value) == registered;
         },
-        20000));
+        60000))
+        << now << " registered, " << registered << " before the load\n" << qztest::readFile(kRoot + "/log/pmd.log");
     installed::stopStation();
 }
 
