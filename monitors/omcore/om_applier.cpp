@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "om_arcs.h"
 #include "om_text.h"
 #include "vado.h"
 
@@ -109,7 +110,7 @@ int TopologyApplier::withRetry(Call call, const char* failLine, int alsoOk) {
 int TopologyApplier::zrotreconnect(int code) {
     if ((code == 29 || code == 24) && zrotinit_done == 1) {
         trace_.tracef("%s: VADO connection lost (%d) - will retry\n", trace_.program().c_str(), code);
-        vadoInit(nullptr, arcDirect, zrotcheckon);
+        omVadoInit(arcDirect, zrotcheckon);
         int e = static_cast<int>(vadoGetError());
         if (e != 0 && e != 28) {
             trace_.tracef("%s: re-vadoInit failed: %s\n", trace_.program().c_str(), vadoGetErrorMsg(e));
@@ -161,6 +162,9 @@ int TopologyApplier::sendgraphdetails(const char* protocol, const std::string& n
 
 int TopologyApplier::sendarcdetails(int binding, vadoProtocolType a, const std::string& aName, vadoProtocolType z,
                                     const std::string& zName, int arcNumber) {
+    // The arc as the graph API keeps it: the handler takes its ends as given.
+    std::string an = aName, zn = zName;
+    if (omArcDirectionOn()) omCanonicalArcEnds(binding, a, an, z, zn);
     vadoArc arc;
     memset(&arc, 0, sizeof arc);
     arc.operation = AVC_OPERATION;
@@ -168,9 +172,9 @@ int TopologyApplier::sendarcdetails(int binding, vadoProtocolType a, const std::
                           ARCINDEXID_ATTR | ARCMANAGEMENTADDR_ATTR;
     arc.nameBinding = binding;
     arc.arcAttr.aEndpointProtocol = a;
-    arc.arcAttr.aEndpointName = const_cast<char*>(aName.c_str());
+    arc.arcAttr.aEndpointName = const_cast<char*>(an.c_str());
     arc.arcAttr.zEndpointProtocol = z;
-    arc.arcAttr.zEndpointName = const_cast<char*>(zName.c_str());
+    arc.arcAttr.zEndpointName = const_cast<char*>(zn.c_str());
     arc.arcAttr.arcIndexId = arcNumber;
     arc.arcAttr.arcManagementAddr = &gdetails_;
     return static_cast<int>(vadoArcHandler(&arc));
@@ -255,7 +259,7 @@ int TopologyApplier::zrotcall(const ParsedRecord& record, const std::string& rec
         arcDirect = leadingInt(rec.inparm[2]);
         zrotcheckon = leadingInt(rec.inparm[3]);
         if (zrotinit_done == 1) return 0;
-        int rc = withRetry([&] { return vadoInit(nullptr, arcDirect, zrotcheckon); }, "%s: vadoInit failed: %s\n", 28);
+        int rc = withRetry([&] { return omVadoInit(arcDirect, zrotcheckon); }, "%s: vadoInit failed: %s\n", 28);
         if (rc >= 0) zrotinit_done = 1;
         return rc;
     }
@@ -443,7 +447,11 @@ int TopologyApplier::zrotcall(const ParsedRecord& record, const std::string& rec
             [&] { return vadoChangeArcDetails(binding, a, p.text(3), z, p.text(5), arcNumber, det); },
             "%s: vadoChangeADet failed: %s\n");
         if (rc < 0 || pi < 8) return rc;
-        topoObjectId = vadoGetArcObjectId(binding, a, p.text(3), z, p.text(5), arcNumber);
+        // Looked up under the ends the graph API keeps it by.
+        std::string an = rec.inparm[3], zn = rec.inparm[5];
+        int b = binding;
+        if (omArcDirectionOn()) omCanonicalArcEnds(b, a, an, z, zn);
+        topoObjectId = vadoGetArcObjectId(b, a, an.c_str(), z, zn.c_str(), arcNumber);
         if (topoObjectId != 0 && procattrs(topoObjectId, nparms, rec.inparm, 8) < 0) return kRefused;
         return rc;
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "om_arcs.h"
 #include "vado.h"
 
 const char* const kOmAppProtocol = "1.3.6.1.2.1.2.2.1.3.1";
@@ -105,7 +106,7 @@ int OmFields::putfieldvalue(QZwObjectId obj, QZwFieldId fid, const std::string& 
 }
 
 int OmFields::opentopo() {
-    vadoInit(nullptr, 1, 1);
+    omVadoInit(1, 1);
     vadoReturnCode e = vadoGetError();
     if (e != 0 && e != 28) {
         trace_.tracef("*** vadoInit failed: %s\n", vadoGetErrorMsg(e));

@@ -48,6 +48,7 @@ int omSequenceOf(const std::string& recline, std::string* id) {
 
 int OmLoadFile::create(const std::string& path) {
     close();
+    pendingOut_.clear();
     path_ = path;
     out_ = QZopenNoFollow(path.c_str(), QZ_SAFE_TRUNCATE, 0640);
     if (out_ < 0) {
@@ -58,23 +59,37 @@ int OmLoadFile::create(const std::string& path) {
 }
 
 int OmLoadFile::writeloadrec(const std::string& recline) {
-    std::string line = recline + "\n";
+    if (out_ < 0) {
+        trace_.tracef("Write error on file (%s) : %s\n", path_.c_str(), strerror(EBADF));
+        return -1;
+    }
+    pendingOut_ += recline;
+    pendingOut_ += '\n';
+    return pendingOut_.size() >= kWriteBlock ? flush() : 0;
+}
+
+int OmLoadFile::flush() {
     size_t done = 0;
-    while (done < line.size()) {
-        ssize_t n = out_ < 0 ? -1 : ::write(out_, line.data() + done, line.size() - done);
+    int rc = 0;
+    while (done < pendingOut_.size()) {
+        ssize_t n = out_ < 0 ? -1 : ::write(out_, pendingOut_.data() + done, pendingOut_.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             trace_.tracef("Write error on file (%s) : %s\n", path_.c_str(), strerror(out_ < 0 ? EBADF : errno));
-            return -1;
+            rc = -1;
+            break;
         }
         done += static_cast<size_t>(n);
     }
-    return 0;
+    pendingOut_.clear();
+    return rc;
 }
 
 int OmLoadFile::rewindForReading() {
+    const int flushed = flush();
     if (out_ >= 0) ::close(out_);
     out_ = -1;
+    if (flushed != 0) return -1;
     int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || !(in_ = fdopen(fd, "r"))) {
         trace_.tracef("Open error on file (%s) : %s\n", path_.c_str(), strerror(errno));
@@ -98,6 +113,8 @@ int OmLoadFile::getloadrec(std::string* recline) {
 }
 
 void OmLoadFile::close() {
+    if (out_ >= 0) flush();
+    pendingOut_.clear();
     if (out_ >= 0) ::close(out_);
     out_ = -1;
     if (in_) fclose(in_);

@@ -32,9 +32,13 @@ public:
 
     // Made or emptied (never through a link), open for appending. 0 or -1.
     int create(const std::string& path);
-    // recline and a newline; 0 or -1.
+    // recline and a newline; 0 or -1. The lines go out in blocks: a failed
+    // write is told by the call that sends its block out, or by
+    // rewindForReading.
     int writeloadrec(const std::string& recline);
-    // Closed and opened again for reading; 0 or -1.
+    // What is held written out; 0 or -1.
+    int flush();
+    // Written out, closed and opened again for reading; 0 or -1.
     int rewindForReading();
     // Takes over an open stream for reading (the fuzz target).
     void adopt(FILE* f) { close(); in_ = f; }
@@ -47,6 +51,8 @@ public:
 private:
     OmTrace& trace_;
     std::string path_;
+    static constexpr size_t kWriteBlock = 64 * 1024;
     int out_ = -1;
+    std::string pendingOut_;
     FILE* in_ = nullptr;
 };

@@ -1,55 +1,66 @@
 #include "om_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 void RecordStream::reset() {
-    pending_.clear();
+    at_ = end_ = 0;
     recline.clear();
     prev_ = 0;
     resuming_ = false;
 }
 
 int RecordStream::readsock() {
-    char buf[kReadSize];
-    int room = kReadSize - static_cast<int>(pending_.size());
-    int n = reader_(buf, room);
+    // One block, made once: a read fills it in place. What is left (at most
+    // one byte) moves to the front and the read lands behind it.
+    if (buf_.empty()) buf_.resize(static_cast<size_t>(kReadSize) + 1);
+    const size_t kept = held();
+    if (kept > 0 && at_ > 0) memmove(&buf_[0], &buf_[at_], kept);
+    at_ = 0;
+    end_ = kept;
+    int room = kReadSize - static_cast<int>(kept);
+    int n = reader_(&buf_[kept], room);
+    if (n > room) n = room;
+    if (n > 0) end_ = kept + static_cast<size_t>(n);
+    buf_[end_] = '\0';
     if (n == kNothingYet) return n;
     if (n <= 0) {
         trace_.tracef("%s: error in socket read call: %s\n", trace_.program().c_str(), strerror(errno));
         return n;
     }
-    if (n > room) n = room;
-    pending_.append(buf, static_cast<size_t>(n));
     if (trace_.level == 99) {
         trace_.tracef("Readrc (%d)\n", n);
-        trace_.tracef("Input len(%d) bufin=(%s)\n", static_cast<int>(pending_.size()), pending_.c_str());
+        trace_.tracef("Input len(%d) bufin=(%s)\n", static_cast<int>(end_), buf_.data());
     }
-    return static_cast<int>(pending_.size());
+    return static_cast<int>(end_);
 }
 
 int RecordStream::endOfStream() {
-    pending_.clear();
+    at_ = end_ = 0;
     recline.clear();
     if (trace_.level >= 1) trace_.writetrace("No more topology data from socket\n");
     return 0;
 }
 
 size_t RecordStream::find(const char* delim) const {
-    size_t at = 0;
-    while ((at = pending_.find(delim, at)) != std::string::npos) {
-        char before = at == 0 ? prev_ : pending_[at - 1];
-        if (before != '\\') return at;
-        ++at;
+    const std::string_view bytes(buf_.data(), end_);
+    size_t from = at_;
+    while ((from = bytes.find(delim, from)) != std::string_view::npos) {
+        char before = from == at_ ? prev_ : bytes[from - 1];
+        if (before != '\\') return from - at_;
+        ++from;
     }
     return std::string::npos;
 }
 
 void RecordStream::consume(size_t n) {
     if (n == 0) return;
-    prev_ = pending_[n - 1];
-    pending_.erase(0, n);
+    prev_ = buf_[at_ + n - 1];
+    at_ += n;
 }
+
+std::string RecordStream::slice(size_t n) const { return std::string(buf_.data() + at_, n); }
 
 void RecordStream::tooLong(const std::string& gathered) {
     trace_.tracef("current topo record exceeds max length (%d) (", static_cast<int>(kMaxRecord + 1));
@@ -60,7 +71,7 @@ int RecordStream::getnextrec() {
     if (!resuming_) recline.clear();
     resuming_ = false;
     for (;;) {
-        if (pending_.size() < 2) {
+        if (held() < 2) {
             int n = readsock();
             if (n == kNothingYet) {
                 resuming_ = true;
@@ -73,34 +84,33 @@ int RecordStream::getnextrec() {
             size_t s = find("%S");
             if (s == std::string::npos) {
                 // A "%" at the end may begin the "%S" of the next read.
-                consume(pending_.back() == '%' ? pending_.size() - 1 : pending_.size());
+                consume(back() == '%' ? held() - 1 : held());
                 continue;
             }
             consume(s);
-            if (pending_.size() < 2) continue;
+            if (held() < 2) continue;
         }
         size_t e = find("%E");
         if (e != std::string::npos) {
-            std::string piece = pending_.substr(0, e + 2);
-            if (recline.size() + piece.size() <= kMaxRecord) {
-                recline += piece;
+            if (recline.size() + e + 2 <= kMaxRecord) {
+                recline.append(buf_.data() + at_, e + 2);
                 consume(e + 2);
                 return static_cast<int>(recline.size());
             }
-            tooLong(recline + piece);
+            tooLong(recline + slice(std::min<size_t>(e + 2, 100)));
             recline.clear();
             consume(e + 2);
             continue;
         }
-        size_t take = pending_.size() - (pending_.back() == '%' ? 1 : 0);
+        size_t take = held() - (back() == '%' ? 1 : 0);
         if (recline.size() + take > kMaxRecord) {
-            tooLong(recline + pending_.substr(0, take));
+            tooLong(recline + slice(std::min<size_t>(take, 100)));
             recline.clear();
             // The rest of the dropped record is skipped up to the next "%S".
             consume(take);
             continue;
         }
-        recline += pending_.substr(0, take);
+        recline.append(buf_.data() + at_, take);
         consume(take);
     }
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -516,6 +517,270 @@ TEST_F(FeederUnderManager, TraceSwitchesAtItsSizeAndFollowsItsOption) {
     const size_t last = now.rfind("requesting topology update");
     ASSERT_NE(std::string::npos, last);
     EXPECT_EQ(std::string::npos, now.find("*** input record =", last)) << now.substr(last);
+}
+
+// Every record type the agent may send, through the feeder as it runs: each
+// record's reply, then what it made, changed or removed as topodump, the
+// graph API's lists and the object database show it. The attribute groups'
+// edge cases ride on the creations and the changes of details.
+namespace records {
+
+char kG[] = "1.3.6.1.4.1.99.13.2";
+char kB[] = "1.3.6.1.4.1.99.13.5";
+
+std::string fieldOf(QZwObjectId obj, const char* name) { return obj == 0 ? "<no object>" : stringField(obj, name); }
+int intOf(QZwObjectId obj, const char* name) {
+    QZwFieldId fid = QZwDbFieldNameToFieldId(name);
+    return fid == 0 || obj == 0 ? -1000 : QZwDbGetFieldIntegerValue(obj, fid);
+}
+int boolOf(QZwObjectId obj, const char* name) {
+    QZwFieldId fid = QZwDbFieldNameToFieldId(name);
+    return fid == 0 || obj == 0 ? -1000 : QZwDbGetFieldBooleanValue(obj, fid);
+}
+// The field's type and flags as the database made it ("" when it was not made).
+std::string fieldKind(const char* name) {
+    QZwFieldId fid = QZwDbFieldNameToFieldId(name);
+    if (fid == 0) return "";
+    QZwFieldInfo* info = QZwDbGetFieldInfo(fid);
+    if (!info) return "";
+    const char* type = info->field_type == qzwStringField    ? "string"
+                       : info->field_type == qzwBooleanField ? "boolean"
+                       : info->field_type == qzwIntField ? "integer"
+                                                             : "other";
+    char text[64];
+    snprintf(text, sizeof text, "%s 0x%02X", type, static_cast<unsigned>(info->field_flags));
+    QZwDbFreeFieldInfo(info);
+    return text;
+}
+std::string octets(const vadoOctetString* o) {
+    return o && o->octetString ? std::string(o->octetString, static_cast<size_t>(o->octetLength)) : "";
+}
+
+vadoProtocolType vp(int p) {
+    vadoProtocolType t;
+    t.vertexProtocol = p;
+    return t;
+}
+QZwObjectId arcId(int number, const char* a, const char* z) { return vadoGetArcObjectId(7, vp(6), a, vp(6), z, number); }
+
+// A vertex or an arc as the graph API lists it.
+struct Listed {
+    bool found = false;
+    std::string addr, details;
+    int availability = -1, alarm = -1;
+};
+Listed listed(const vadoOctetString* addr, const vadoOctetString* details, int availability, int alarm) {
+    return Listed{true, octets(addr), octets(details), availability, alarm};
+}
+// A vertex of a graph or a box.
+Listed member(bool box, const char* in, const char* name) {
+    vadoVertexList* l = box ? vadoGetVerticesInBox(kB, in) : vadoGetVerticesInGraph(kG, in);
+    Listed out;
+    for (int i = 0; l && i < l->count; ++i) {
+        const vadoVertexAttrType& v = l->vertex[i].vertexAttr;
+        if (strcmp(v.vertexName, name) == 0)
+            out = listed(v.vertexManagementAddr, v.vertexManagementExtension, v.vertexAvailabilityStatus,
+                         v.vertexAlarmStatus);
+    }
+    if (l) vadoFreeVertexList(l);
+    return out;
+}
+// The arcs of graph "recnet" as "number:A-Z ", and the first one.
+struct NetArcs {
+    std::string ends;
+    Listed first;
+};
+NetArcs arcsOfNet() {
+    vadoArcList* l = vadoGetArcsInGraph(kG, "recnet");
+    NetArcs out;
+    for (int i = 0; l && i < l->count; ++i) {
+        const vadoArcAttrType& a = l->arc[i].arcAttr;
+        out.ends += std::to_string(a.arcIndexId) + ":" + a.aEndpointName + "-" + a.zEndpointName + " ";
+        if (i == 0)
+            out.first = listed(a.arcManagementAddr, a.arcManagementExtension, a.arcAvailabilityStatus, a.arcAlarmStatus);
+    }
+    if (l) vadoFreeArcList(l);
+    return out;
+}
+// A list's entries as "name name ", the list released.
+template <class List, class Name>
+std::string joined(List* l, Name name, vadoReturnCode (*release)(List*)) {
+    std::string out;
+    for (int i = 0; l && i < l->count; ++i) out += name(*l, i) + " ";
+    if (l) release(l);
+    return out;
+}
+std::string graphsIn(const char* parent) {
+    return joined(vadoGetGraphsInGraph(kG, parent),
+                  [](const vadoGraphList& l, int i) { return std::string(l.graph[i].graphAttr.graphName); },
+                  vadoFreeGraphList);
+}
+std::string boxesIn(const char* parent) {
+    return joined(vadoGetBoxesInGraph(kG, parent),
+                  [](const vadoBoxList& l, int i) { return std::string(l.box[i].boxAttr.graphName); },
+                  vadoFreeBoxList);
+}
+std::string sapsOn(const char* vertex) {
+    return joined(vadoGetSapsOnVertex(6, vertex),
+                  [](const vadoSapList& l, int i) {
+                      return std::to_string(l.sap[i].sapAttr.sapProtocol) + ":" + l.sap[i].sapAttr.sapAddress;
+                  },
+                  vadoFreeSapList);
+}
+
+enum class Reply { Id, Zero, Made, Refused, Failed };
+
+struct Step {
+    const char* what;
+    std::string record;
+    Reply reply;
+};
+
+const std::string G = kG, B = kB;
+const std::string kLong(300, 'L');
+
+const Step kSteps[] = {
+    {"open the session (the feeder's own is open)", "%S01%P0%P1%P1%E", Reply::Made},
+    {"synchronous creation", "%S04%P5%E", Reply::Zero},
+    {"root graph with an address and an attribute", "%S10%P" + G + "%Precnet%P1%P0%P0%Prec net%Pnet details%P10.9.9.9%P1%PomRec Graph%P3%P4%Proot%E", Reply::Id},
+    {"root graph again counts as made", "%S10%P" + G + "%Precnet%P1%P0%P0%P0%P0%E", Reply::Made},
+    {"graph in graph with an Integer attribute", "%S11%P" + G + "%Precnet%P" + G + "%Precsub%P1%P0%P0%P0%P0%P0%P1%PomRec Count%P1%P3%P-42%E", Reply::Id},
+    {"box in graph, type 4 makes a String field", "%S12%P" + G + "%Precnet%P" + B + "%Precbox%P1%P0%P0%P0%P0%P0%P1%PomRec Colour%P4%P4%Pblue%E", Reply::Id},
+    {"vertex in box with a Boolean attribute", "%S13%P" + B + "%Precbox%P6%Precvb%P0%P0%P0%P1%P0%P1%PomRec Flag%P2%P1%P1%E", Reply::Id},
+    {"vertex in graph: address, a text, a long value, one kept", "%S16%P" + G + "%Precnet%P6%Precv1%P0%Pvee one%Pvertex details%P1%P10.9.9.1%P3%PomRec Text%P3%P5%Phello%PomRec Long%P3%P300%P" + kLong + "%PomRec Keep%P3%P4%Pkept%E", Reply::Id},
+    {"second vertex, its flag true", "%S16%P" + G + "%Precnet%P6%Precv2%P0%P0%P0%P1%P0%P1%PomRec Flag2%P2%P1%P1%E", Reply::Id},
+    {"third vertex", "%S16%P" + G + "%Precnet%P6%Precv3%P0%P0%P0%P1%E", Reply::Id},
+    {"arc with an address and an attribute", "%S15%P" + G + "%Precnet%P7%P6%Precv1%P6%Precv2%P1%P0%P0%Parc details%P1%P10.9.9.2%P1%PomRec Medium%P3%P6%Pcopper%E", Reply::Id},
+    {"arc to be deleted", "%S15%P" + G + "%Precnet%P7%P6%Precv2%P6%Precv3%P2%P0%P0%P0%P1%E", Reply::Id},
+    {"arc to be deleted from its graph", "%S15%P" + G + "%Precnet%P7%P6%Precv1%P6%Precv3%P3%P0%P0%P0%P1%E", Reply::Id},
+    {"vertex uses a SAP", "%S14%P6%Precv1%P56%Precsap%E", Reply::Zero},
+    {"a SAP to be given up", "%S14%P6%Precv2%P57%Precsapgone%E", Reply::Zero},
+    {"vertex status by its leading digits", "%S50%P6%Precv1%P2x%E", Reply::Zero},
+    {"arc status", "%S51%P7%P6%Precv1%P6%Precv2%P1%P2%E", Reply::Zero},
+    {"vertex details: length 0 clears, type 7 on a field that exists is no change",
+     "%S52%P6%Precv1%Pnew details%P2%PomRec Text%P3%P0%Pignored%PomRec Keep%P7%P3%Pnew%E", Reply::Zero},
+    {"vertex details: a non-numeric Boolean is false", "%S52%P6%Precv2%P0%P1%PomRec Flag2%P2%P3%Pyes%E", Reply::Zero},
+    {"vertex details: type 7 for a new field refuses the record", "%S52%P6%Precv2%P0%P1%PomRec Never%P7%P1%Px%E", Reply::Refused},
+    {"box details with an attribute", "%S53%P" + B + "%Precbox%Pbox details%P1%PomRec Box%P3%P7%Pchanged%E", Reply::Zero},
+    {"graph details with an attribute", "%S54%P" + G + "%Precsub%Pgraph details%P1%PomRec Sub%P3%P3%Psub%E", Reply::Zero},
+    {"arc details with an attribute", "%S55%P7%P6%Precv1%P6%Precv2%P1%Pnew arc details%P1%PomRec Speed%P1%P3%P100%E", Reply::Zero},
+    {"vertex to be deleted", "%S16%P" + G + "%Precnet%P6%Precdelvtx%P0%P0%P0%P1%E", Reply::Id},
+    {"vertex to leave its graph", "%S16%P" + G + "%Precnet%P6%Precleaveg%P0%P0%P0%P1%E", Reply::Id},
+    {"vertex to leave its box", "%S13%P" + B + "%Precbox%P6%Precleaveb%P0%P0%P0%P1%E", Reply::Id},
+    {"graph to leave its parent", "%S11%P" + G + "%Precnet%P" + G + "%Precgleave%P1%P0%P0%P0%P0%E", Reply::Id},
+    {"box to leave its graph", "%S12%P" + G + "%Precnet%P" + B + "%Precbleave%P1%P0%P0%P0%P0%E", Reply::Id},
+    {"box to be deleted", "%S12%P" + G + "%Precnet%P" + B + "%Precbdel%P1%P0%P0%P0%P0%E", Reply::Id},
+    {"root graph to be deleted", "%S10%P" + G + "%Precgdel%P1%P0%P0%P0%P0%E", Reply::Id},
+    {"delete a graph", "%S30%P" + G + "%Precgdel%E", Reply::Zero},
+    {"delete a graph from a graph", "%S31%P" + G + "%Precnet%P" + G + "%Precgleave%E", Reply::Zero},
+    {"delete a box from a graph", "%S32%P" + G + "%Precnet%P" + B + "%Precbleave%E", Reply::Zero},
+    {"delete a box", "%S33%P" + B + "%Precbdel%E", Reply::Zero},
+    {"delete a vertex from a box", "%S34%P" + B + "%Precbox%P6%Precleaveb%E", Reply::Zero},
+    {"delete a vertex from a graph", "%S35%P" + G + "%Precnet%P6%Precleaveg%E", Reply::Zero},
+    {"delete a vertex", "%S36%P6%Precdelvtx%E", Reply::Zero},
+    {"delete an arc", "%S37%P7%P6%Precv2%P6%Precv3%P2%E", Reply::Zero},
+    {"delete an arc from a graph", "%S38%P" + G + "%Precnet%P7%P6%Precv1%P6%Precv3%P3%E", Reply::Zero},
+    {"give up a SAP", "%S39%P6%Precv2%P57%Precsapgone%E", Reply::Zero},
+    {"a graph and a vertex that do not exist are the graph API's failure", "%S35%P" + G + "%Precnowhere%P6%Precnowhere%E", Reply::Failed},
+    {"creation not synchronous", "%S04%P0%E", Reply::Zero},
+    {"a vertex made meanwhile", "%S16%P" + G + "%Precnet%P6%Precasync%P0%P0%P0%P1%E", Reply::Made},
+    {"synchronous again", "%S04%P5%E", Reply::Zero},
+    {"a graph protocol over 29 characters", "%S10%P" + G + ".1.2.3.4.5.6.7%Precbig%P1%P0%P0%P0%P0%E", Reply::Refused},
+    {"an empty parameter", "%S16%P" + G + "%Precnet%P6%P%P0%P0%P0%P1%E", Reply::Refused},
+    {"a record type of none", "%S77%Precnet%E", Reply::Refused},
+    {"the end", "%S02%E", Reply::Zero},
+};
+
+}  // namespace records
+
+TEST_F(FeederUnderManager, EveryRecordTypeIsAppliedAndAnswered) {
+    using namespace records;
+    AgentScript script;
+    for (const Step& s : kSteps) script.records.push_back(s.record);
+    agent_.setScript("load", script);
+    writeConfig("updateinterval  0\ntrace  y\n");
+    ASSERT_EQ(0, start().exitCode()) << diagnostics();
+    ASSERT_TRUE(endedWith(0)) << diagnostics();
+
+    const std::vector<std::string> replies = agent_.replies();
+    ASSERT_EQ(sizeof kSteps / sizeof kSteps[0], replies.size()) << diagnostics();
+    for (size_t i = 0; i < replies.size(); ++i) {
+        const Step& s = kSteps[i];
+        ASSERT_EQ("%S", replies[i].substr(0, 2)) << s.what;
+        const int value = atoi(replies[i].c_str() + 2);
+        switch (s.reply) {
+        case Reply::Id: EXPECT_GT(value, 0) << s.what << ": " << replies[i]; break;
+        case Reply::Zero: EXPECT_EQ(0, value) << s.what << ": " << replies[i]; break;
+        case Reply::Made: EXPECT_GE(value, 0) << s.what << ": " << replies[i]; break;
+        case Reply::Refused: EXPECT_EQ(-999, value) << s.what << ": " << replies[i]; break;
+        case Reply::Failed:
+            EXPECT_LT(value, 0) << s.what << ": " << replies[i];
+            EXPECT_NE(-999, value) << s.what;
+            break;
+        }
+    }
+
+    // The topology as the station's dump shows it.
+    const std::string dump = qztest::runProgram({qztest::binPath("topodump")}).out;
+    for (const char* shown : {"recnet", "recsub", "recbox", "recvb", "recv1", "recv2", "recv3", "recsap", "recasync"})
+        EXPECT_NE(std::string::npos, dump.find(shown)) << shown;
+    for (const char* gone : {"recgdel", "recgleave", "recbleave", "recbdel", "recleaveb", "recleaveg", "recdelvtx", "recsapgone", "recbig", "recnowhere"})
+        EXPECT_EQ(std::string::npos, dump.find(gone)) << gone;
+
+    // The same through the graph API's lists, with details and addresses.
+    ASSERT_EQ(0, vadoInit(nullptr, 1, 1));
+    EXPECT_EQ("recsub ", graphsIn("recnet"));
+    EXPECT_EQ("recbox ", boxesIn("recnet"));
+    // The session's arc direction is on: the ends are kept greater name first.
+    const NetArcs arcs = arcsOfNet();
+    EXPECT_EQ("1:recv2-recv1 ", arcs.ends);
+    EXPECT_EQ("10.9.9.2", arcs.first.addr) << "the address goes to the arc made";
+    EXPECT_EQ("new arc details", arcs.first.details);
+    EXPECT_EQ("56:recsap ", sapsOn("recv1"));
+    EXPECT_EQ("", sapsOn("recv2"));
+    EXPECT_TRUE(member(true, "recbox", "recvb").found);
+    EXPECT_FALSE(member(true, "recbox", "recleaveb").found);
+    EXPECT_FALSE(member(false, "recnet", "recleaveg").found);
+    const Listed v1 = member(false, "recnet", "recv1");
+    ASSERT_TRUE(v1.found);
+    EXPECT_EQ("10.9.9.1", v1.addr) << "the address";
+    EXPECT_EQ("new details", v1.details) << "the details, changed";
+    EXPECT_EQ(2, vadoGetVertexStatus(6, "recv1"));
+    // Status 2 as the topology keeps it, on the arc as on the vertex.
+    EXPECT_EQ(v1.availability, arcs.first.availability);
+    EXPECT_EQ(v1.alarm, arcs.first.alarm);
+    EXPECT_NE(member(false, "recnet", "recv3").alarm, arcs.first.alarm) << "status 1 differs";
+
+    // The attribute groups as fields of the objects.
+    ASSERT_EQ(0, QZwDbInit());
+    const QZwObjectId net = vadoGetGraphObjectId(kG, "recnet"), sub = vadoGetGraphObjectId(kG, "recsub");
+    const QZwObjectId box = vadoGetBoxObjectId(kB, "recbox"), vb = vadoGetVertexObjectId(6, "recvb");
+    const QZwObjectId v1id = vadoGetVertexObjectId(6, "recv1"), v2 = vadoGetVertexObjectId(6, "recv2");
+    // The arc by the ends the graph API keeps it under (the greater name
+    // first, the session's arc direction being on).
+    const QZwObjectId arc = arcId(1, "recv2", "recv1");
+    EXPECT_EQ("root", fieldOf(net, "omRec Graph"));
+    EXPECT_EQ(-42, intOf(sub, "omRec Count"));
+    EXPECT_EQ("integer 0x10", fieldKind("omRec Count"));
+    EXPECT_EQ("sub", fieldOf(sub, "omRec Sub"));
+    EXPECT_EQ("blue", fieldOf(box, "omRec Colour"));
+    EXPECT_EQ("string 0x10", fieldKind("omRec Colour")) << "type 4 is a String";
+    EXPECT_EQ("changed", fieldOf(box, "omRec Box"));
+    EXPECT_EQ(1, boolOf(vb, "omRec Flag"));
+    EXPECT_EQ("boolean 0x1C", fieldKind("omRec Flag"));
+    EXPECT_EQ(0, boolOf(v2, "omRec Flag2")) << "a non-numeric Boolean";
+    EXPECT_EQ("", fieldOf(v1id, "omRec Text")) << "length 0 clears";
+    EXPECT_EQ(std::string(254, 'L'), fieldOf(v1id, "omRec Long"));
+    EXPECT_EQ("kept", fieldOf(v1id, "omRec Keep")) << "type 7 on a field that exists";
+    EXPECT_EQ("", fieldKind("omRec Never")) << "type 7 makes no field";
+    EXPECT_EQ("copper", fieldOf(arc, "omRec Medium"));
+    EXPECT_EQ(100, intOf(arc, "omRec Speed"));
+
+    // Refused records are in the trace whole; the failure once, with its call.
+    const std::string t = trace();
+    EXPECT_NE(std::string::npos, t.find("*** start of invalid topo record ***\n%S77%Precnet%E\n")) << t;
+    EXPECT_NE(std::string::npos, t.find("OMlan1: vadoDeleteVFG failed: ")) << t;
+    EXPECT_NE(std::string::npos, t.find("*** vadoSetSyn value is Zero. Attribute data will not be processed\n")) << t;
 }
 
 TEST(FeederCommandLine, RefusedBeforeAnythingIsMade) {

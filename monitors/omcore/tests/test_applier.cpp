@@ -276,6 +276,35 @@ TEST_F(Applier, AttributeGroupsBecomeFields) {
     EXPECT_EQ(QZwDbFieldNameToFieldId("omTest Never"), 0u);
 }
 
+// With the session's arc direction on, the graph API keeps an arc under
+// its ends in canonical order: the arc's address and the attributes of a
+// change of its details reach that arc whichever order the record names.
+TEST_F(Applier, ArcsAreNamedByTheEndsTheyAreKeptUnder) {
+    openSession();
+    for (const char* v : {"alpha", "omega"})
+        ASSERT_GT(apply(std::string("%S16%P1.3.6.1.4.1.99.13.2%Pnet1%P6%P") + v + "%P0%P0%P0%P1%E"), 0) << traceText();
+    const QZwObjectId made =
+        static_cast<QZwObjectId>(apply("%S15%P1.3.6.1.4.1.99.13.2%Pnet1%P7%P6%Palpha%P6%Pomega%P4%P0%P0%P0%P1"
+                                       "%P10.2.2.2%P1%PomTest Made%P3%P4%Pmade%E"));
+    ASSERT_GT(made, 0u) << traceText();
+    EXPECT_EQ(apply("%S55%P7%P6%Palpha%P6%Pomega%P4%Pdetails%P1%PomTest Changed%P3%P7%Pchanged%E"), 0) << traceText();
+    vadoArcList* l = vadoGetArcsInGraph(kNet, "net1");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->count, 1);
+    const vadoArcAttrType& a = l->arc[0].arcAttr;
+    const vadoOctetString* addr = a.arcManagementAddr;
+    EXPECT_EQ(std::string(a.aEndpointName) + "-" + a.zEndpointName, "omega-alpha");
+    EXPECT_EQ(addr && addr->octetString ? std::string(addr->octetString, static_cast<size_t>(addr->octetLength)) : "",
+              "10.2.2.2");
+    vadoProtocolType end;
+    end.vertexProtocol = 6;
+    const QZwObjectId kept = vadoGetArcObjectId(7, end, a.aEndpointName, end, a.zEndpointName, 4);
+    vadoFreeArcList(l);
+    EXPECT_EQ(kept, made);
+    EXPECT_EQ(stringField(kept, "omTest Made"), "made");
+    EXPECT_EQ(stringField(kept, "omTest Changed"), "changed");
+}
+
 TEST_F(Applier, LostSessionIsOpenedAgainAfterDadiRestarts) {
     openSession();
     qztest::stopProgram(pid_);

@@ -71,7 +71,8 @@ TEST(RecordStream, RecordOverTheLimitIsDroppedAndTheNextRead) {
     // 14999 bytes with the delimiters is the largest record; one more drops it.
     std::string fits = "%S" + std::string(14999 - 4, 'a') + "%E";
     std::string over = "%S" + std::string(14999 - 3, 'b') + "%E";
-    for (size_t chunk : {size_t{1}, size_t{7}, size_t{300}}) {
+    // Up to reads that hold the whole stream, the record over the limit with it.
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{300}, static_cast<size_t>(RecordStream::kReadSize)}) {
         Cut got = cutRecords(fits + over + "%S02%E", chunk);
         ASSERT_EQ(got.records.size(), 2u) << chunk;
         EXPECT_EQ(got.records[0], fits);

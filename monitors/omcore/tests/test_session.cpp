@@ -2,7 +2,10 @@
 // bulk load file it keeps bulk data in.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -97,6 +100,46 @@ TEST(FeederLoadFile, RecordsLineByLineAndCommentsSkipped) {
     got.clear();
     while (r.getloadrec(&line) > 0) got.push_back(line);
     EXPECT_EQ(got, (std::vector<std::string>{"%Sa%E", "%Sc%E"}));
+}
+
+// The lines go out in blocks: a write the file refuses is still told, by
+// the line whose block it was or, for the last block, when the file is
+// read back; never a load taken for whole that is not.
+TEST(FeederLoadFile, AWriteTheFileRefusesIsTold) {
+    struct Case {
+        const char* what;
+        size_t lines;
+        bool toldByALine;
+    } cases[] = {
+        {"a full block", 2000, true},
+        {"the last block", 20, false},
+    };
+    const std::string line = "%S16%P" + std::string(60, 'x') + "%E";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = qztest::makeTempDir("omload");
+        OmTrace trace("OMlan1", dir + "/t.atrace");
+        OmLoadFile f(trace);
+        ASSERT_EQ(f.create(dir + "/OMlan1.load"), 0);
+        // Files of this process may hold 1000 bytes, the trace included.
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 1000;
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool lineTold = false;
+        for (size_t i = 0; i < c.lines && !lineTold; ++i) lineTold = f.writeloadrec(line) != 0;
+        const int rewound = f.rewindForReading();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(lineTold, c.toldByALine);
+        if (!c.toldByALine) {
+            EXPECT_EQ(rewound, -1);
+        }
+        EXPECT_NE(qztest::readFile(dir + "/t.atrace").find("Write error on file (" + dir + "/OMlan1.load) : "),
+                  std::string::npos);
+    }
 }
 
 TEST(FeederLoadFile, ALinkIsNotFollowed) {
