@@ -10,17 +10,23 @@
 VadoDbChanges::~VadoDbChanges() { close(); }
 
 bool VadoDbChanges::watch(const char* dir) {
-    close();
     if (dir == nullptr) return false;
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0) fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return false;
     // A commit writes the write-ahead log or the file itself; a checkpoint
     // or a rollback journal closes or replaces them.
-    if (inotify_add_watch(fd_, dir, IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
+    wd_ = inotify_add_watch(fd_, dir, IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE);
+    if (wd_ < 0) {
         close();
         return false;
     }
     return true;
+}
+
+void VadoDbChanges::unwatch() {
+    if (fd_ >= 0 && wd_ >= 0) inotify_rm_watch(fd_, wd_);
+    wd_ = -1;
+    drain();
 }
 
 void VadoDbChanges::drain() {
@@ -46,4 +52,5 @@ bool VadoDbChanges::wait(unsigned ms) {
 void VadoDbChanges::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    wd_ = -1;
 }

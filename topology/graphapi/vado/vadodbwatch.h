@@ -14,6 +14,10 @@ public:
     // Watches the directory (the database's own files are in it) from now
     // on; false when it cannot, and then wait() sleeps its whole time.
     bool watch(const char* dir);
+    // Every write of the database costs its writer an event while it is
+    // watched: unwatch() between waits spares the writers, watch() again
+    // before the first look of the next.
+    void unwatch();
     // Forgets the changes seen so far: the next look at the database shows
     // them already. Call it before that look, so nothing written after it
     // goes unseen.
@@ -25,4 +29,5 @@ public:
 
 private:
     int fd_ = -1;
+    int wd_ = -1;
 };

@@ -181,9 +181,19 @@ vadoReturnCode GetFieldNameAndValue(vadoProtocolType aprotocol, const char* aNam
 
 namespace {
 
-// The database's changes, watched from the first wait to vadoDone.
+// The database's changes, watched while a wait lasts.
 VadoDbChanges dbChanges;
-bool dbWatched = false;
+
+// Watched from before the first look to the end of the wait.
+class Watching {
+public:
+    Watching() {
+        const char* dir = _QZwDbBuildDbPath(nullptr, nullptr);
+        std::string own = dir != nullptr ? dir : "";
+        if (!own.empty()) dbChanges.watch(own.c_str());
+    }
+    ~Watching() { dbChanges.unwatch(); }
+};
 
 uint64_t nowUs() {
     return static_cast<uint64_t>(
@@ -196,12 +206,7 @@ uint64_t nowUs() {
 // object database is written, and counts for the time it lasted.
 template <typename F>
 unsigned int poll(F ask) {
-    if (!dbWatched) {
-        const char* dir = _QZwDbBuildDbPath(nullptr, nullptr);
-        std::string own = dir != nullptr ? dir : "";
-        dbWatched = true;
-        if (!own.empty()) dbChanges.watch(own.c_str());
-    }
+    Watching watching;
     uint64_t interval = _qzwDbSleepTime;
     uint64_t sleptUs = 0;
     // Computed in 64 bits: a large time-out times 1000 does not wrap.
@@ -230,7 +235,6 @@ unsigned int poll(F ask) {
 
 void vadoForgetDbChanges() {
     dbChanges.close();
-    dbWatched = false;
 }
 
 QZwFieldId WaitingForFieldId(const char* name) {

@@ -641,8 +641,8 @@ TEST_F(SyncCreation, AnObjectMadeDuringTheWaitEndsIt) {
 }
 
 // The watch under those waits: a write of the object database after the
-// drain wakes it, one before the drain does not, and without a watch the
-// wait sleeps as it always did.
+// drain wakes it, one before the drain does not, one after the watch ends
+// does not, and without a watch the wait sleeps as it always did.
 TEST_F(SyncCreation, TheDatabasesWritesWakeTheWatch) {
     init();
     const std::string dir = _QZwDbBuildDbPath("default", nullptr);
@@ -651,13 +651,15 @@ TEST_F(SyncCreation, TheDatabasesWritesWakeTheWatch) {
         bool watched;
         bool writeBeforeDrain;
         bool writeAfterDrain;
+        bool unwatched;
         bool woken;
     };
     const Case cases[] = {
-        {"a commit after the drain", true, false, true, true},
-        {"a commit before the drain only", true, true, false, false},
-        {"no commit", true, false, false, false},
-        {"no watch", false, false, true, false},
+        {"a commit after the drain", true, false, true, false, true},
+        {"a commit before the drain only", true, true, false, false, false},
+        {"no commit", true, false, false, false, false},
+        {"a commit after the watch ended", true, false, true, true, false},
+        {"no watch", false, false, true, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -666,6 +668,7 @@ TEST_F(SyncCreation, TheDatabasesWritesWakeTheWatch) {
         std::string name = "n" + std::to_string(n++);
         if (c.writeBeforeDrain) makeObject("IP Network Name", (name + "a").c_str());
         changes.drain();
+        if (c.unwatched) changes.unwatch();
         if (c.writeAfterDrain) makeObject("IP Network Name", (name + "b").c_str());
         // A wake is at once; the long wait is what a missed one costs.
         EXPECT_EQ(c.woken, changes.wait(c.woken ? 30000 : 50)) << c.what;
