@@ -8,10 +8,12 @@
 // before its first read; its applying from there to the end of the load.
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../figures.h"
@@ -104,15 +107,65 @@ private:
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// The moment the text is in the file (looked at every millisecond).
-Clock::time_point whenInFile(const std::string& path, const std::string& text, int timeoutS) {
-    const auto until = Clock::now() + std::chrono::seconds(timeoutS);
-    while (Clock::now() < until) {
-        if (qztest::readFile(path).find(text) != std::string::npos) return Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The moments lines reach a file that its writer appends to, told by
+// inotify: every change of the file's directory wakes the reader, which
+// takes what was added and notes when it came. Made before the writer
+// starts, so that no line is missed or seen late.
+class FileLines {
+public:
+    FileLines(const std::string& dir, const std::string& name) : path_(dir + "/" + name) {
+        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ >= 0) inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE);
     }
-    return Clock::time_point{};
-}
+    ~FileLines() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    // When the text was first in the file; the zero time point when it was
+    // not there within the time-out.
+    Clock::time_point when(const std::string& text, int timeoutS) {
+        const auto until = Clock::now() + std::chrono::seconds(timeoutS);
+        for (;;) {
+            takeNew();
+            size_t at = content_.find(text);
+            if (at != std::string::npos) {
+                for (const auto& c : chunks_)
+                    if (c.first >= at + text.size()) return c.second;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0) return Clock::time_point{};
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000))) > 0) {
+                char events[4096];
+                while (read(fd_, events, sizeof events) > 0) {
+                }
+            }
+        }
+    }
+
+private:
+    // The bytes added since the last look, with the moment they were seen.
+    void takeNew() {
+        FILE* f = fopen(path_.c_str(), "r");
+        if (!f) return;
+        if (fseek(f, static_cast<long>(content_.size()), SEEK_SET) == 0) {
+            char buf[65536];
+            size_t n;
+            bool grew = false;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+                content_.append(buf, n);
+                grew = true;
+            }
+            if (grew) chunks_.push_back({content_.size(), Clock::now()});
+        }
+        fclose(f);
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    std::string content_;
+    std::vector<std::pair<size_t, Clock::time_point>> chunks_;
+};
 
 // The same graph API calls and field sets as the feeder's applier makes for
 // the records, with the field ids looked up once.
@@ -221,11 +274,15 @@ int main(int argc, char** argv) {
                               "host  127.0.0.1\nport  " + std::to_string(agent.port()) + "\nupdateinterval  0\ntrace  n\n",
                               0600);
             unlink("/usr/QZ/log/OMbench.atrace");
+            FileLines trace("/usr/QZ/log", "OMbench.atrace");
+            if (!trace.ok()) {
+                failed = true;
+                return;
+            }
             agent.serveOne(bytes);
             pid_t p = qztest::startProgram({feeder});
-            const std::string trace = "/usr/QZ/log/OMbench.atrace";
-            Clock::time_point received = whenInFile(trace, "Processing topology bulk data file", 3600);
-            Clock::time_point applied = whenInFile(trace, "topology load processing completed", 3600);
+            Clock::time_point received = trace.when("Processing topology bulk data file", 3600);
+            Clock::time_point applied = trace.when("topology load processing completed", 3600);
             qztest::waitExit(p, 600000);
             agent.join();
             if (received == Clock::time_point{} || applied == Clock::time_point{}) {

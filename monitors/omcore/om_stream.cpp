@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 void RecordStream::reset() {
     at_ = end_ = 0;

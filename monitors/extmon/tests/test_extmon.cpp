@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -585,19 +586,14 @@ Listed member(bool box, const char* in, const char* name) {
     if (l) vadoFreeVertexList(l);
     return out;
 }
-// The arcs of graph "recnet" as "number:A-Z ", and the first one.
-struct NetArcs {
-    std::string ends;
-    Listed first;
-};
-NetArcs arcsOfNet() {
+// The arcs of graph "recnet" by "number:A-Z".
+std::map<std::string, Listed> arcsOfNet() {
     vadoArcList* l = vadoGetArcsInGraph(kG, "recnet");
-    NetArcs out;
+    std::map<std::string, Listed> out;
     for (int i = 0; l && i < l->count; ++i) {
         const vadoArcAttrType& a = l->arc[i].arcAttr;
-        out.ends += std::to_string(a.arcIndexId) + ":" + a.aEndpointName + "-" + a.zEndpointName + " ";
-        if (i == 0)
-            out.first = listed(a.arcManagementAddr, a.arcManagementExtension, a.arcAvailabilityStatus, a.arcAlarmStatus);
+        out[std::to_string(a.arcIndexId) + ":" + a.aEndpointName + "-" + a.zEndpointName] =
+            listed(a.arcManagementAddr, a.arcManagementExtension, a.arcAvailabilityStatus, a.arcAlarmStatus);
     }
     if (l) vadoFreeArcList(l);
     return out;
@@ -651,6 +647,7 @@ const Step kSteps[] = {
     {"second vertex, its flag true", "%S16%P" + G + "%Precnet%P6%Precv2%P0%P0%P0%P1%P0%P1%PomRec Flag2%P2%P1%P1%E", Reply::Id},
     {"third vertex", "%S16%P" + G + "%Precnet%P6%Precv3%P0%P0%P0%P1%E", Reply::Id},
     {"arc with an address and an attribute", "%S15%P" + G + "%Precnet%P7%P6%Precv1%P6%Precv2%P1%P0%P0%Parc details%P1%P10.9.9.2%P1%PomRec Medium%P3%P6%Pcopper%E", Reply::Id},
+    {"arc from a graph to a vertex, with an address and an attribute", "%S15%P" + G + "%Precnet%P5%P" + G + "%Precsub%P6%Precv3%P4%P0%P0%P0%P1%P10.9.9.5%P1%PomRec Hop%P3%P4%Pnext%E", Reply::Id},
     {"arc to be deleted", "%S15%P" + G + "%Precnet%P7%P6%Precv2%P6%Precv3%P2%P0%P0%P0%P1%E", Reply::Id},
     {"arc to be deleted from its graph", "%S15%P" + G + "%Precnet%P7%P6%Precv1%P6%Precv3%P3%P0%P0%P0%P1%E", Reply::Id},
     {"vertex uses a SAP", "%S14%P6%Precv1%P56%Precsap%E", Reply::Zero},
@@ -732,10 +729,14 @@ TEST_F(FeederUnderManager, EveryRecordTypeIsAppliedAndAnswered) {
     EXPECT_EQ("recsub ", graphsIn("recnet"));
     EXPECT_EQ("recbox ", boxesIn("recnet"));
     // The session's arc direction is on: the ends are kept greater name first.
-    const NetArcs arcs = arcsOfNet();
-    EXPECT_EQ("1:recv2-recv1 ", arcs.ends);
-    EXPECT_EQ("10.9.9.2", arcs.first.addr) << "the address goes to the arc made";
-    EXPECT_EQ("new arc details", arcs.first.details);
+    std::map<std::string, Listed> arcs = arcsOfNet();
+    std::string ends;
+    for (const auto& kv : arcs) ends += kv.first + " ";
+    EXPECT_EQ("1:recv2-recv1 4:recv3-recsub ", ends);
+    const Listed arc1 = arcs["1:recv2-recv1"];
+    EXPECT_EQ("10.9.9.2", arc1.addr) << "the address goes to the arc made";
+    EXPECT_EQ("new arc details", arc1.details);
+    EXPECT_EQ("10.9.9.5", arcs["4:recv3-recsub"].addr) << "the ends swapped, the binding with them";
     EXPECT_EQ("56:recsap ", sapsOn("recv1"));
     EXPECT_EQ("", sapsOn("recv2"));
     EXPECT_TRUE(member(true, "recbox", "recvb").found);
@@ -747,9 +748,9 @@ TEST_F(FeederUnderManager, EveryRecordTypeIsAppliedAndAnswered) {
     EXPECT_EQ("new details", v1.details) << "the details, changed";
     EXPECT_EQ(2, vadoGetVertexStatus(6, "recv1"));
     // Status 2 as the topology keeps it, on the arc as on the vertex.
-    EXPECT_EQ(v1.availability, arcs.first.availability);
-    EXPECT_EQ(v1.alarm, arcs.first.alarm);
-    EXPECT_NE(member(false, "recnet", "recv3").alarm, arcs.first.alarm) << "status 1 differs";
+    EXPECT_EQ(v1.availability, arc1.availability);
+    EXPECT_EQ(v1.alarm, arc1.alarm);
+    EXPECT_NE(member(false, "recnet", "recv3").alarm, arc1.alarm) << "status 1 differs";
 
     // The attribute groups as fields of the objects.
     ASSERT_EQ(0, QZwDbInit());
@@ -774,6 +775,9 @@ TEST_F(FeederUnderManager, EveryRecordTypeIsAppliedAndAnswered) {
     EXPECT_EQ("kept", fieldOf(v1id, "omRec Keep")) << "type 7 on a field that exists";
     EXPECT_EQ("", fieldKind("omRec Never")) << "type 7 makes no field";
     EXPECT_EQ("copper", fieldOf(arc, "omRec Medium"));
+    vadoProtocolType graphEnd;
+    graphEnd.graphProtocol = kG;
+    EXPECT_EQ("next", fieldOf(vadoGetArcObjectId(6, vp(6), "recv3", graphEnd, "recsub", 4), "omRec Hop"));
     EXPECT_EQ(100, intOf(arc, "omRec Speed"));
 
     // Refused records are in the trace whole; the failure once, with its call.
