@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +38,30 @@ const char kSchema[] =
     "CREATE UNIQUE INDEX vals_names ON vals(field_id, sval) WHERE is_name = 1;";
 
 const int kBusyTimeoutMs = 15000;
+
+// Another process's write transaction is a matter of microseconds (a row or
+// two of a mirror, a field set): the waits for its end start that short and
+// grow to 10 ms, where SQLite's own busy timeout starts at a whole
+// millisecond. The time-out is that of the sleeps added up, as there.
+const int kBusyDelaysUs[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+
+int waitWhileBusy(void* limitMs, int count) {
+    const int n = static_cast<int>(sizeof kBusyDelaysUs / sizeof kBusyDelaysUs[0]);
+    const long long limitUs = static_cast<long long>(reinterpret_cast<intptr_t>(limitMs)) * 1000;
+    long long sleptUs = 0;
+    for (int i = 0; i < count && i < n; ++i) sleptUs += kBusyDelaysUs[i];
+    if (count > n) sleptUs += static_cast<long long>(count - n) * kBusyDelaysUs[n - 1];
+    if (sleptUs >= limitUs) return 0;
+    int delay = kBusyDelaysUs[count < n ? count : n - 1];
+    if (sleptUs + delay > limitUs) delay = static_cast<int>(limitUs - sleptUs);
+    struct timespec ts = {0, static_cast<long>(delay) * 1000};
+    nanosleep(&ts, nullptr);
+    return 1;
+}
+
+void setBusyWait(sqlite3* db, int limitMs) {
+    sqlite3_busy_handler(db, waitWhileBusy, reinterpret_cast<void*>(static_cast<intptr_t>(limitMs)));
+}
 
 gid_t groupQz(bool& found) {
     struct group gr;
@@ -307,7 +332,7 @@ Conn* connFor(QZwDatabaseVersion v, bool strict) {
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    setBusyWait(db, kBusyTimeoutMs);
     auto conn = std::make_unique<Conn>(db, true);
     Conn* raw = conn.get();
     s.snaps.emplace(v, std::move(conn));
@@ -390,7 +415,7 @@ std::unique_ptr<Conn> openDatabase(const std::string& dir, bool create) {
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    setBusyWait(db, kBusyTimeoutMs);
     auto conn = std::make_unique<Conn>(db, false);
 
     {

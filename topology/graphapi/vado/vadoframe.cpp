@@ -193,6 +193,7 @@ vadoReturnCode vadoDone() {
     _isParsed = false;
     _qzwConnected = 0;
     vadoFreeProtocols();
+    vadoForgetDbChanges();
     return 0;
 }
 

@@ -47,6 +47,8 @@ vadoReturnCode GetFromGtm(Entry& entry, EntryLst& entryLst);
 // Loads the protocol table (oid_to_protocol) into _oidnode and _protocolNames.
 void vadoLoadProtocols();
 void vadoFreeProtocols();
+// Stops watching the object database for the waits of synchronous creation.
+void vadoForgetDbChanges();
 // A new text of the "%s..." kind, or null when memory runs out.
 char* vadoFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

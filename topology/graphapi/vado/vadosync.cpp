@@ -1,17 +1,19 @@
 // Synchronous creation: the creating calls wait until the map's object
 // database holds the new object, found by the naming field that its
 // protocol's name gives, and return its object id.
-#include <sys/select.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "qzlookup.h"
 #include <cstdio>
 #include "vadodebug.h"
 #include "qzwdb.h"
 #include "qzwoidfile.h"
+#include "vadodbwatch.h"
 #include "vadoint.h"
 
 unsigned int _syncCreation = 0;
@@ -179,36 +181,61 @@ vadoReturnCode GetFieldNameAndValue(vadoProtocolType aprotocol, const char* aNam
 
 namespace {
 
-void sleepMs(unsigned int ms) {
-    struct timeval tv;
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-    select(0, nullptr, nullptr, nullptr, &tv);
+// The database's changes, watched while a wait lasts.
+VadoDbChanges dbChanges;
+
+// Watched from before the first look to the end of the wait.
+class Watching {
+public:
+    Watching() {
+        const char* dir = _QZwDbBuildDbPath(nullptr, nullptr);
+        std::string own = dir != nullptr ? dir : "";
+        if (!own.empty()) dbChanges.watch(own.c_str());
+    }
+    ~Watching() { dbChanges.unwatch(); }
+};
+
+uint64_t nowUs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // Polls until ask gives non-zero or more than the time-out has been slept;
-// the interval grows tenfold after nine tries.
+// the interval grows tenfold after nine tries. A sleep ends early when the
+// object database is written, and counts for the time it lasted.
 template <typename F>
 unsigned int poll(F ask) {
+    Watching watching;
     uint64_t interval = _qzwDbSleepTime;
-    uint64_t slept = 0;
+    uint64_t sleptUs = 0;
     // Computed in 64 bits: a large time-out times 1000 does not wrap.
-    const uint64_t limit = static_cast<uint64_t>(_timeOut) * 1000u;
+    const uint64_t limitUs = static_cast<uint64_t>(_timeOut) * 1000000u;
     unsigned int found = 0;
     int attempts = 0;
-    while (found == 0 && slept <= limit) {
+    while (found == 0 && sleptUs <= limitUs) {
         if (++attempts == 10) interval *= 10;
+        // What was written before this look, the look sees.
+        dbChanges.drain();
         found = ask();
         if (found == 0) {
-            slept += interval;
-            sleepMs(static_cast<unsigned int>(interval));
+            uint64_t ms = interval;
+            uint64_t t0 = nowUs();
+            bool changed = dbChanges.wait(static_cast<unsigned int>(std::min<uint64_t>(ms, 2147483647u)));
+            uint64_t took = nowUs() - t0;
+            // A sleep cut short by a signal still counts whole, as it did.
+            sleptUs += changed ? took : std::max<uint64_t>(took, ms * 1000);
         }
     }
-    if (found == 0 && slept > limit) vadoErrno = VADO_QZW_TIMEOUT;
+    if (found == 0 && sleptUs > limitUs) vadoErrno = VADO_QZW_TIMEOUT;
     return found;
 }
 
 }  // namespace
+
+void vadoForgetDbChanges() {
+    dbChanges.close();
+}
 
 QZwFieldId WaitingForFieldId(const char* name) {
     return poll([name]() { return QZwDbFieldNameToFieldId(name); });

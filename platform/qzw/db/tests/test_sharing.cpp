@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -72,6 +74,38 @@ TEST_F(ObjDb, TwoProcessesWritingAtOnceLoseNothing) {
         EXPECT_NE(QZwDbSelectionNameToObjectId(contested.c_str()), 0u) << contested;
     }
     EXPECT_EQ(allObjects().size(), static_cast<size_t>(1 + 3 * kRounds));
+}
+
+// A write that finds another process inside a write transaction waits for
+// its end, however long it holds within the time-out, and then is made; its
+// waits start short, and must not give up with them.
+TEST_F(ObjDb, AWriteWaitsOutAnotherProcesssTransaction) {
+    QZwFieldId f = field("held", qzwIntField);
+    QZwObjectId o = object("o");
+    const std::string file = "/usr/QZ/databases/default/objects.db";
+    for (int holdMs : {300, 1500}) {
+        int held[2];
+        ASSERT_EQ(pipe(held), 0);
+        pid_t holder = inChild([&]() -> int {
+            close(held[0]);
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 20;
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 21;
+            if (write(held[1], "h", 1) != 1) return 22;
+            // The other process's transaction, held this long.
+            usleep(static_cast<useconds_t>(holdMs) * 1000);
+            int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 23;
+            sqlite3_close(db);
+            return rc;
+        });
+        close(held[1]);
+        char c = 0;
+        ASSERT_EQ(read(held[0], &c, 1), 1) << "the holder did not take the write lock";
+        close(held[0]);
+        EXPECT_EQ(QZwDbSetFieldIntegerValue(o, f, holdMs), 0) << "held " << holdMs << " ms: " << QZwError();
+        ASSERT_EQ(exitCode(holder), 0);
+        EXPECT_EQ(QZwDbGetFieldIntegerValue(o, f), holdMs);
+    }
 }
 
 TEST_F(ObjDb, ASnapshotKeepsTheOldValuesWhileTheLiveDatabaseChanges) {

@@ -3,6 +3,7 @@
 // refusals; the session's states; synchronous creation.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "qztest.h"
 #include "qzwdb.h"
+#include "vadodbwatch.h"
 #include "vadoint.h"
 
 namespace {
@@ -610,6 +612,67 @@ TEST_F(SyncCreation, WithoutTheMapObjectTheWaitTimesOut) {
     EXPECT_EQ(0u, vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr,
                                       nullptr));
     EXPECT_EQ(26u, vadoErrno);
+}
+
+// An object that lands after the first look is found then, not at the end
+// of the interval: with an interval of ten minutes and a time-out of 20 s, a
+// wait that only slept would give up with "QZW time out".
+TEST_F(SyncCreation, AnObjectMadeDuringTheWaitEndsIt) {
+    init();
+    vadoSetSynchronousCreation(20);
+    vadoSetQZwDbSleepTime(600000);
+    const std::string journal = std::string(_QZwDbBuildDbPath("default", "gtmdb")) + "/gtmdb.data.journal";
+    std::thread helper([journal] {
+        // dadi journals the graph before it answers: the creation waits
+        // from then on.
+        qztest::eventually(
+            [&] {
+                struct stat st;
+                return stat(journal.c_str(), &st) == 0 && st.st_size > 0;
+            },
+            20000);
+        makeObject("IP Network Name", "net");
+    });
+    QZwObjectId g = vadoCreateRootGraph(const_cast<char*>(kNet), "net", NONE_LAYOUT, nullptr, nullptr, nullptr,
+                                        nullptr);
+    helper.join();
+    EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    EXPECT_NE(0u, g);
+}
+
+// The watch under those waits: a write of the object database after the
+// drain wakes it, one before the drain does not, one after the watch ends
+// does not, and without a watch the wait sleeps as it always did.
+TEST_F(SyncCreation, TheDatabasesWritesWakeTheWatch) {
+    init();
+    const std::string dir = _QZwDbBuildDbPath("default", nullptr);
+    struct Case {
+        const char* what;
+        bool watched;
+        bool writeBeforeDrain;
+        bool writeAfterDrain;
+        bool unwatched;
+        bool woken;
+    };
+    const Case cases[] = {
+        {"a commit after the drain", true, false, true, false, true},
+        {"a commit before the drain only", true, true, false, false, false},
+        {"no commit", true, false, false, false, false},
+        {"a commit after the watch ended", true, false, true, true, false},
+        {"no watch", false, false, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        VadoDbChanges changes;
+        ASSERT_EQ(c.watched, changes.watch(c.watched ? dir.c_str() : "/nonexistent/dir")) << c.what;
+        std::string name = "n" + std::to_string(n++);
+        if (c.writeBeforeDrain) makeObject("IP Network Name", (name + "a").c_str());
+        changes.drain();
+        if (c.unwatched) changes.unwatch();
+        if (c.writeAfterDrain) makeObject("IP Network Name", (name + "b").c_str());
+        // A wake is at once; the long wait is what a missed one costs.
+        EXPECT_EQ(c.woken, changes.wait(c.woken ? 30000 : 50)) << c.what;
+    }
 }
 
 TEST_F(SyncCreation, UnregisteredProtocolsAreRefused) {
