@@ -378,14 +378,30 @@ protected:
             ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr)) << kNames[i];
             EXPECT_EQ(std::string(db.CsumFile()), sum) << "seed " << seed_ << ": " << kNames[i]
                                                        << "'s header disagrees with its lines";
+            // A regsvcd whose pmd was killed under it ends with 1 (so that it
+            // is started again to bind to the new one) after saying so; any
+            // other end but a clean one is a fault.
+            const std::string orsLog = st_[i]->readFile(kOrsLog);
+            size_t postmasterLost = 0;
+            for (size_t at = orsLog.find("can not talk to postmaster"); at != std::string::npos;
+                 at = orsLog.find("can not talk to postmaster", at + 1))
+                postmasterLost++;
+            size_t endsOfOne = 0;
             std::istringstream manager(st_[i]->readFile(kManagerLog));
             for (std::string line; std::getline(manager, line);) {
                 if (line.find("QZORS_M: pid") == std::string::npos || line.find("exit status") == std::string::npos)
                     continue;
+                if (line.find("exit status 1") != std::string::npos && line.find("exit status 1") + 13 == line.size()) {
+                    endsOfOne++;
+                    continue;
+                }
                 EXPECT_NE(std::string::npos, line.find("exit status 0"))
                     << "seed " << seed_ << ": " << kNames[i] << ": " << line << "\n"
                     << everything();
             }
+            EXPECT_LE(endsOfOne, postmasterLost) << "seed " << seed_ << ": " << kNames[i]
+                                                 << ": ends with status 1 beyond the postmasters lost\n"
+                                                 << everything();
         }
     }
 
