@@ -83,6 +83,50 @@ Announced announced(const std::string& output, const std::string& what) {
     return a;
 }
 
+// The centres of the patches a submap's drawing shows: each connected run of
+// one colour other than the drawing's background, of 100 pixels or more (a
+// symbol's fill; its outline or shadow where they are as large). The root
+// submap shows more than the operator's object (the applications' graphs),
+// so a symbol is told by where it stands, not by being the only one.
+std::vector<Point> symbolCentres(Display* dpy, const RemoteWidget& drawing) {
+    std::vector<Point> out;
+    XImage* image = XGetImage(dpy, drawing.window, 0, 0, static_cast<unsigned>(drawing.width),
+                              static_cast<unsigned>(drawing.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    const int w = drawing.width, h = drawing.height;
+    const unsigned long background = XGetPixel(image, 2, 2);
+    std::vector<unsigned long> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels[size_t(y) * size_t(w) + size_t(x)] = XGetPixel(image, x, y);
+    XDestroyImage(image);
+    std::vector<bool> seen(pixels.size(), false);
+    std::vector<size_t> todo;
+    for (size_t start = 0; start < pixels.size(); ++start) {
+        if (seen[start] || pixels[start] == background) continue;
+        const unsigned long colour = pixels[start];
+        int left = w, right = -1, top = h, bottom = -1, count = 0;
+        seen[start] = true;
+        todo.assign(1, start);
+        while (!todo.empty()) {
+            const size_t at = todo.back();
+            todo.pop_back();
+            const int x = int(at % size_t(w)), y = int(at / size_t(w));
+            ++count;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; ++k) {
+                const int nx = x + dx[k], ny = y + dy[k];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const size_t next = size_t(ny) * size_t(w) + size_t(nx);
+                if (!seen[next] && pixels[next] == colour) seen[next] = true, todo.push_back(next);
+            }
+        }
+        if (count >= 100) out.push_back({drawing.x + (left + right) / 2, drawing.y + (top + bottom) / 2});
+    }
+    return out;
+}
+
 // The centre of the one symbol a submap's drawing shows: the bounding box of
 // the commonest colour other than the drawing's background (the symbol's
 // fill; its label, outline and shadow take fewer pixels).
@@ -657,9 +701,17 @@ TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
     ASSERT_TRUE(answerOk("WARNING"));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Available Maps"); }, 60000));
     ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
-    Point reopened;
-    ASSERT_TRUE(qztest::eventually([&] { return symbolCentre(h.display(), drawing.widget, &reopened); }, 30000));
-    EXPECT_EQ(placed, reopened) << "the object's symbol moved";
+    std::vector<Point> reopened;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            reopened = symbolCentres(h.display(), drawing.widget);
+            return std::any_of(reopened.begin(), reopened.end(), [&](const Point& p) {
+                return std::abs(p.x - placed.x) <= 2 && std::abs(p.y - placed.y) <= 2;
+            });
+        },
+        30000))
+        << "the object's symbol moved: no patch centred at " << placed.x << "," << placed.y << " of "
+        << reopened.size();
     locate("reopened_locate", true);
     if (HasFatalFailure()) return;
 
