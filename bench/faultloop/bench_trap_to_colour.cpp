@@ -176,6 +176,19 @@ int run(int samples, int rounds, double rate) {
     // dadi applies the topology traps of the devices the administrator
     // listed, read at its start.
     lantraps::listAgents(net);
+    // The open monitor's server, started with the station, shows its
+    // applications' graph on the root submap, where this benchmark opens the
+    // LAN by its one green symbol; it plays no part in a trap's way to the
+    // map, so the benchmark's station runs without it.
+    {
+        std::string suf = qztest::readFile(kRoot + "/conf/qzsuf");
+        const size_t line = suf.find("0:extmond:");
+        const size_t start = line == std::string::npos ? line : suf.find(":QZs_YES_START:", line);
+        if (start == std::string::npos || start > suf.find('\n', line))
+            return fail("no start-up line of extmond in " + kRoot + "/conf/qzsuf");
+        suf.replace(start, 15, ":QZs_NO_START:");
+        qztest::writeFile(kRoot + "/conf/qzsuf", suf, 0644);
+    }
     r = qztest::runScript(tools + "run-station.sh", {kRoot}, {}, 300000);
     const size_t at = r.out.find("Xvfb :");
     if (r.exitCode() != 0 || at == std::string::npos) return fail("start: " + r.out + r.err);
@@ -201,7 +214,15 @@ int run(int samples, int rounds, double rate) {
         q.setNotifId(gtmGet);
         EntryLst result;
         int rc = t.queryEntry(q, result, gtmQueryTable);
-        int n = result.length();
+        // The LAN's graph alone, whatever else the station keeps.
+        int n = 0;
+        result.reset();
+        for (Entry* e = ++result; e; e = ++result) {
+            const OctetString* name = e->getRow().graphEntry.graphName;
+            if (name != nullptr && name->getStrPtr() != nullptr &&
+                std::string(name->getStrPtr(), name->getLen()).rfind("lan", 0) == 0)
+                n++;
+        }
         result.freeUp();
         return rc != 0 ? -1 : n;
     };

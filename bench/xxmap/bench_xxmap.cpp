@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,14 +144,18 @@ private:
     Clock::time_point last_;
 };
 
-// The child submap of XX Map's one symbol on the root submap, once it has one.
+// The child submap of the bench graph's symbol on the root submap (labelled
+// "Bench"; the station's open monitor keeps its applications' graph beside
+// it), once it has one.
 QZwSubmapId graphSubmap(QZwMapInfo* map, int waitSeconds) {
     const auto start = Clock::now();
     while (secondsSince(start) < waitSeconds) {
         QZwSubmapId found = 0;
         if (QZwSymbolList* l = QZwListSymbols(map, map->root_submap_id, 7, "XX Map")) {
             for (int i = 0; i < l->count && found == 0; ++i)
-                if (QZwObjectInfo* o = QZwGetObjectInfo(map, l->symbols[i].object.object_id)) {
+                if (l->symbols[i].symbol_label == nullptr || strcasecmp(l->symbols[i].symbol_label, "bench") != 0)
+                    continue;
+                else if (QZwObjectInfo* o = QZwGetObjectInfo(map, l->symbols[i].object.object_id)) {
                     found = o->child_submap_id;
                     QZwFreeObjectInfo(o);
                 }

@@ -305,8 +305,17 @@ TEST_F(SnmpServices, AnXmpTrapIsLoggedBySnmptrapdAsSnmptrapsOwnIs) {
     EXPECT_EQ(completion, MP_T_NOTHING);
     ASSERT_TRUE(qztest::eventually([&] { return lines().size() > before; }, 20000))
         << qztest::readFile(log) << pmdtest::pmdLog();
+    // snmptrapd writes each trap with the second it came in (the fourth
+    // field): the rest of the line is the trap's own.
+    const auto withoutTime = [](const std::string& line) {
+        std::istringstream in(line);
+        std::string out, word;
+        for (int n = 0; in >> word; ++n)
+            if (n != 3) out += word + " ";
+        return out;
+    };
     std::vector<std::string> all = lines();
-    EXPECT_EQ(all.back(), all.front());
+    EXPECT_EQ(withoutTime(all.back()), withoutTime(all.front())) << all.back() << "\n" << all.front();
     qztest::stopProgram(trapd);
     om_delete(arg);
 }
