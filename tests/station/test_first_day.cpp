@@ -293,6 +293,10 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              // The page logged as queued (the block's grep); pagestatus
              // names the pager daemon's state and the pages waiting.
              EXPECT_NE(std::string::npos, out.find("Pager daemon zrpagerd: ")) << out;
+             // The page is one a numeric pager takes: not failed as
+             // letters for a number.
+             EXPECT_EQ(std::string::npos, qztest::readFile(kRoot + "/log/zrpager.log").find("FAILED"))
+                 << qztest::readFile(kRoot + "/log/zrpager.log");
              EXPECT_NE(std::string::npos, out.find("Pages queued: "))
                  << out << qztest::readFile(kRoot + "/log/zrpager.log") << qztest::readFile(kRoot + "/log/zrpagefront.log");
          }},
