@@ -1,0 +1,377 @@
+// The operator's guide's first day, run as written: every shell block of
+// the chapter, line by line and in order, on a station installed and
+// started as "make run" does it, and the map actions between them done
+// with the operator's hands. After each block the station shows what the
+// text says it shows: the daemons qzstatus lists, the map's Root submap,
+// the LAN and its three devices with their pictures, gw1 red on its
+// linkDown with its page queued and green on its linkUp, gw1's events,
+// the LAN's failing resources following gw1, nonipd ready, the trap log
+// and the topology in SQL with the topology's counts, the log-off ending
+// the map program. A screenshot of the operator's display per step.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "day/day_node.h"
+#include "installed_station.h"
+#include "qzguitest.h"
+#include "qztest.h"
+#include "require.h"
+#include "station_topology.h"
+
+namespace {
+
+using installed::kRoot;
+using installed::kTools;
+using installed::runningPid;
+using installed::tool;
+using stationtopo::apiStatus;
+using stationtopo::apiType;
+using stationtopo::kCritical;
+using stationtopo::kNormal;
+
+const std::string kChapter = "## First day";
+const std::string kHome = "Root";
+const std::string kLan = "LAN 1";
+constexpr int kSmallPatch = 10;
+
+struct Block {
+    std::string step;  // its first line, a comment naming the step
+    std::vector<std::string> commands;
+};
+
+// A block's commands, as the operator types them: each line on its own,
+// a here-document with the lines up to its end word, comments left out.
+std::vector<std::string> commandsOf(const std::string& text) {
+    std::vector<std::string> commands;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t here = line.find("<<");
+        if (here != std::string::npos) {
+            std::string word = line.substr(here + 2);
+            word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '\'' || c == '"' || c == ' '; }),
+                       word.end());
+            for (std::string body; std::getline(in, body);) {
+                line += "\n" + body;
+                if (body == word) break;
+            }
+        }
+        commands.push_back(line);
+    }
+    return commands;
+}
+
+// The chapter's shell blocks ("```sh" ... "```"), up to the next chapter.
+std::vector<Block> chapterBlocks(const std::string& guide) {
+    std::vector<Block> blocks;
+    const size_t at = guide.find("\n" + kChapter + "\n");
+    if (at == std::string::npos) return blocks;
+    const size_t end = guide.find("\n## ", at + kChapter.size() + 1);
+    const std::string chapter = guide.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    for (size_t open = chapter.find("\n```sh\n"); open != std::string::npos;
+         open = chapter.find("\n```sh\n", open + 1)) {
+        const size_t body = open + 7;
+        const size_t close = chapter.find("\n```\n", body);
+        if (close == std::string::npos) break;
+        const std::string text = chapter.substr(body, close - body + 1);
+        blocks.push_back({text.substr(0, text.find('\n')), commandsOf(text)});
+    }
+    return blocks;
+}
+
+// A shell variable the chapter sets for the lines after it ("T=...").
+bool isAssignment(const std::string& command) {
+    const size_t eq = command.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    return std::all_of(command.begin(), command.begin() + long(eq),
+                       [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// A line that looks into a log for what a daemon wrote: the operator looks
+// again until it is there.
+bool looksIntoALog(const std::string& command) {
+    return command.compare(0, 5, "grep ") == 0 && command.find(" -c ") == std::string::npos &&
+           command.find("/log/") != std::string::npos;
+}
+
+class FirstDay : public ::testing::Test {
+protected:
+    void TearDown() override {
+        hands_.reset();
+        installed::stopStation();
+    }
+
+    // "make run" as the station tests do it: installed, then started.
+    qztest::RunResult makeRun() {
+        const qztest::RunResult install =
+            qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
+        EXPECT_EQ(0, install.exitCode()) << install.out << install.err;
+        if (install.exitCode() != 0) return install;
+        stationtopo::registerProbe();
+        const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
+        display_ = installed::operatorDisplay(start.out);
+        if (!display_.empty()) hands_.reset(new qzwstation::OperatorInput(display_));
+        return start;
+    }
+
+    // One line of the chapter: run in a shell with the variables set so
+    // far; "make run" by the harness; the exit statuses the text allows.
+    qztest::RunResult run(const std::string& command, const std::set<int>& allowed) {
+        if (command == "make run") return makeRun();
+        std::string line = command;
+        // The chapter's display is the first one; the isolated station's
+        // may be another.
+        if (!display_.empty() && display_ != ":0") {
+            const size_t at = line.find("-display :0");
+            if (at != std::string::npos) line.replace(at, 11, "-display " + display_);
+        }
+        const std::string script = variables_ + line;
+        qztest::RunResult r;
+        const auto once = [&] {
+            r = qztest::runProgram({"/bin/sh", "-e", "-c", script}, "", {}, 60000);
+            return allowed.count(r.exitCode()) > 0;
+        };
+        if (looksIntoALog(command))
+            EXPECT_TRUE(qztest::eventually(once, 60000)) << command << "\n" << r.out << r.err;
+        else
+            EXPECT_TRUE(once()) << command << "\nexit " << r.exitCode() << "\n" << r.out << r.err;
+        if (isAssignment(command)) variables_ += command + "\n";
+        return r;
+    }
+
+    void shot(int n, const std::string& step) {
+        if (display_.empty()) return;
+        std::string name;
+        for (char c : step) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+        EXPECT_TRUE(
+            qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/FirstDay-" + std::to_string(n) + name + ".png"));
+    }
+
+    // gw1's status as the map API gives it and, on the LAN's submap, red
+    // while it is critical and only then.
+    void gw1Is(int status) {
+        EXPECT_TRUE(qztest::eventually([&] { return apiStatus("/LAN 1/gw1") == status; }, 60000))
+            << apiStatus("/LAN 1/gw1") << "\n" << qztest::readFile(kRoot + "/log/dadi.log");
+        if (hands_ == nullptr) return;
+        size_t red = 0;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                red = stationtopo::patchesOn(*hands_, kLan, "red", kSmallPatch).size();
+                return (red > 0) == (status == kCritical);
+            },
+            30000))
+            << red << " red patches on the LAN 1 submap";
+    }
+
+    // The LAN selected on the Root submap (reached by the LAN submap's
+    // popup, Show Root), gw1 failed, Tools, Failing Resources (Updated)...:
+    // gw1 alone, red, on a submap of its own; gw1's linkUp takes it off.
+    void failingResources() {
+        qzwstation::OperatorInput& hands = *hands_;
+        qzwstation::FoundWidget lanDrawing;
+        ASSERT_TRUE(qztest::eventually([&] { return hands.submapDrawing(kLan, &lanDrawing); }, 60000));
+        const qzwstation::Point background{lanDrawing.widget.x + 8, lanDrawing.widget.y + lanDrawing.widget.height - 8};
+        ASSERT_TRUE(hands.chooseObjectMenu(kLan, background, "root"));
+        qzwstation::Point lan;
+        ASSERT_TRUE(qztest::eventually([&] { return (lan = stationtopo::symbolOn(hands, kHome, kLan, "green")).x >= 0; },
+                                       60000));
+        qzwstation::RemoteShell root;
+        ASSERT_TRUE(hands.mainWindow(kHome, &root));
+        hands.pastDoubleClick();
+        hands.click(lan);
+        ASSERT_TRUE(hands.clickSettled(root.window));
+        // Step 4's linkDown, as the chapter has it.
+        ASSERT_EQ(0, run("snmptrap -v1 -c public localhost 1.3.6.1.6.3.1.1.5 10.1.1.1 2 0 \"\"", {0}).exitCode());
+        ASSERT_TRUE(qztest::eventually([] { return apiStatus("/LAN 1/gw1") == kCritical; }, 60000));
+        ASSERT_TRUE(hands.chooseMenu(kHome, {qzwstation::menuEntryName("Tools"),
+                                             qzwstation::menuItemName("Failing Resources (Updated)...")}));
+        // Its title: the LAN's selection name, then this.
+        const std::string suffix = " Failing Resources";
+        std::string failing;
+        std::vector<qzwstation::Point> red, green;
+        std::string titles;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                titles.clear();
+                failing.clear();
+                for (const qzwstation::RemoteShell& s : hands.shells()) {
+                    titles += "\"" + s.title + "\" ";
+                    if (s.title.size() > suffix.size() &&
+                        s.title.compare(s.title.size() - suffix.size(), suffix.size(), suffix) == 0)
+                        failing = s.title;
+                }
+                if (failing.empty()) return false;
+                red = stationtopo::patchesOn(hands, failing, "red", kSmallPatch);
+                green = stationtopo::patchesOn(hands, failing, "green", kSmallPatch);
+                return !red.empty() && green.empty();
+            },
+            60000))
+            << "windows " << titles << "; " << red.size() << " red, " << green.size() << " green";
+        shot(60, "failing-resources");
+        ASSERT_EQ(0, run("snmptrap -v1 -c public localhost 1.3.6.1.6.3.1.1.5 10.1.1.1 3 0 \"\"", {0}).exitCode());
+        EXPECT_TRUE(qztest::eventually([] { return apiStatus("/LAN 1/gw1") == kNormal; }, 60000));
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return stationtopo::patchesOn(hands, failing, "red", kSmallPatch).empty(); }, 60000))
+            << "gw1 stays on " << failing;
+        shot(61, "failing-resources-left");
+    }
+
+    std::string display_;
+    pid_t mapPid_ = 0;
+    std::string variables_;
+    std::unique_ptr<qzwstation::OperatorInput> hands_;
+};
+
+TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
+    const std::vector<Block> blocks = chapterBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/operator.md"));
+    ASSERT_FALSE(blocks.empty()) << "no shell block in the chapter \"" << kChapter << "\"";
+    for (const char* need : {"/usr/bin/snmptrap", "/usr/bin/xwd"})
+        QZTEST_REQUIRE(access(need, X_OK) == 0, need, "the chapter runs it");
+
+    // What the station shows after each step of the chapter, by the step's
+    // comment; a step the table does not know fails, so that the test
+    // follows the guide.
+    const std::map<std::string, std::function<void(const std::string&)>> after = {
+        {"# start the station",
+         [&](const std::string& out) {
+             const std::string said = "map program on " + display_ + ", pid ";
+             const size_t at = out.find(said);
+             ASSERT_NE(std::string::npos, at) << out;
+             mapPid_ = pid_t(std::atoi(out.c_str() + at + said.size()));
+             const std::string status = tool("qzstatus").out;
+             for (const char* d : {"trapd", "zrcorrd", "actionsvr", "evconsd", "zrcold", "zrsecd", "dadi", "xxmd",
+                                   "zrotd", "zrlockd", "qztopmd", "pmd", "QZORS_M", "zrpagefront"})
+                 EXPECT_GT(runningPid(d), 0) << d << "\n" << status;
+             ASSERT_NE(nullptr, hands_) << out;
+             qzwstation::RemoteShell root;
+             EXPECT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kHome, &root); }, 60000));
+         }},
+        {"# a picture of the display",
+         [](const std::string&) {
+             EXPECT_GT(qztest::readFile("/tmp/day-1.png").size(), 100u) << "no picture in /tmp/day-1.png";
+         }},
+        {"# log on", [](const std::string&) {}},
+        {"# announce the LAN, gw1, host1 and host2",
+         [&](const std::string& out) {
+             for (const char* said : {"gw1", "host1", "host2", "LAN 1", "extmond"})
+                 EXPECT_NE(std::string::npos, out.find(said)) << "topodump does not name " << said << ":\n" << out;
+             // As the scripted day: each device Normal with its picture.
+             for (const std::pair<const char*, const char*>& d :
+                  {std::make_pair("gw1", "Connector:Router"), std::make_pair("host1", "Computer:Workstation"),
+                   std::make_pair("host2", "Computer:Workstation")}) {
+                 const std::string path = std::string("/LAN 1/") + d.first;
+                 EXPECT_TRUE(qztest::eventually([&] { return apiStatus(path) == kNormal; }, 60000)) << path;
+                 EXPECT_EQ(d.second, apiType(path)) << path;
+             }
+             qzwstation::Point lan;
+             ASSERT_TRUE(qztest::eventually(
+                 [&] { return (lan = stationtopo::symbolOn(*hands_, kHome, kLan, "green")).x >= 0; }, 60000))
+                 << stationtopo::patchesOn(*hands_, kHome, "green").size() << " green symbols on the root submap";
+             hands_->click(lan, 1, 2);
+             std::vector<qzwstation::Point> members;
+             EXPECT_TRUE(qztest::eventually(
+                 [&] { return (members = stationtopo::patchesOn(*hands_, kLan, "green", kSmallPatch)).size() >= 3; },
+                 60000))
+                 << members.size() << " green patches on the LAN 1 submap";
+         }},
+        {"# a rule set that colours and pages, then gw1's link goes down",
+         [&](const std::string& out) {
+             gw1Is(kCritical);
+             // The page logged as queued (the block's grep); pagestatus
+             // names the pager daemon's state and the pages waiting.
+             EXPECT_NE(std::string::npos, out.find("Pager daemon zrpagerd: ")) << out;
+             // The page is one a numeric pager takes: not failed as
+             // letters for a number.
+             EXPECT_EQ(std::string::npos, qztest::readFile(kRoot + "/log/zrpager.log").find("FAILED"))
+                 << qztest::readFile(kRoot + "/log/zrpager.log");
+             EXPECT_NE(std::string::npos, out.find("Pages queued: "))
+                 << out << qztest::readFile(kRoot + "/log/zrpager.log") << qztest::readFile(kRoot + "/log/zrpagefront.log");
+         }},
+        {"# gw1's link is up again", [&](const std::string&) { gw1Is(kNormal); }},
+        {"# gw1's events",
+         [&](const std::string&) {
+             // Its linkDown and its linkUp, a line each.
+             const std::string events = qztest::readFile("/tmp/gw1.events");
+             size_t lines = 0;
+             std::istringstream in(events);
+             for (std::string line; std::getline(in, line);) lines += line.find("10.1.1.1") != std::string::npos;
+             EXPECT_EQ(2u, lines) << events;
+             failingResources();
+         }},
+        {"# a command for new nodes",
+         [](const std::string& out) {
+             EXPECT_NE(std::string::npos, qztest::readFile(kRoot + "/log/nonipd.log").find("nonipd ready: 1 lines"));
+             EXPECT_NE(std::string::npos, out.find("nonipd: running, pid ")) << out;
+         }},
+        {"# the trap log and the topology into SQL",
+         [](const std::string& out) {
+             EXPECT_NE(std::string::npos, out.find("10.1.1.1")) << out;
+             // As the scripted day: sqltopocount counts what the
+             // topology daemon's summary counts.
+             std::string counted;
+             std::istringstream lines(out);
+             for (std::string line; std::getline(lines, line);) {
+                 const size_t count = line.find(" Count");
+                 if (count == std::string::npos || line.find(':') == std::string::npos) continue;
+                 std::string kind = line.substr(0, count);
+                 for (char& c : kind) c = char(std::tolower(static_cast<unsigned char>(c)));
+                 counted += (counted.empty() ? "" : ", ") + kind + "s " +
+                            line.substr(line.find_first_not_of(' ', line.find(':') + 1));
+             }
+             // qztopmd, started again by the block's last line but one,
+             // answers once it has read its store.
+             std::string station;
+             EXPECT_TRUE(qztest::eventually([&] { return (station = operatorday::topologyCounts()) == counted; },
+                                            60000))
+                 << station << "\n" << out;
+         }},
+        {"# log off",
+         [&](const std::string&) {
+             ASSERT_GT(mapPid_, 0);
+             const pid_t map = mapPid_;
+             EXPECT_TRUE(qztest::eventually([&] { return map <= 0 || kill(map, 0) != 0; }, 60000)) << map;
+         }},
+    };
+    // Lines whose other exit statuses the chapter gives as fine.
+    const std::map<std::string, std::set<int>> allowed = {{"/usr/QZ/bin/qztopoconv -R", {0, 1}}};
+    // A step whose premise is done by hand in a window this test does not
+    // drive: composing and sending in opmail.
+    const std::set<std::string> byHand = {"# the packets delivered to oper2"};
+
+    int n = 0;
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(b.step);
+        ++n;
+        if (byHand.count(b.step) > 0) continue;
+        const auto check = after.find(b.step);
+        ASSERT_NE(after.end(), check) << "a step of the chapter this test does not know: " << b.step;
+        std::string out;
+        for (const std::string& command : b.commands) {
+            const auto codes = allowed.find(command);
+            const qztest::RunResult r = run(command, codes == allowed.end() ? std::set<int>{0} : codes->second);
+            out += r.out;
+            if (HasFailure()) break;
+        }
+        if (HasFailure()) break;
+        check->second(out);
+        shot(n, b.step);
+        if (HasFailure()) break;
+    }
+    if (HasFailure()) return;
+    EXPECT_EQ(after.size() + byHand.size(), blocks.size()) << "every step of the table is in the chapter";
+}
+
+}  // namespace
