@@ -11,6 +11,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -186,6 +187,31 @@ TEST_F(OpmailProgram, UnknownOptionsAndARefusedUserGetNoWindow) {
     EXPECT_EQ(0u, r.err.find("zrs_isClientAuthorized(): permission denied for \"opmail\".\n")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find(" authorized=0, status=")) << r.err;
     EXPECT_TRUE(qzwstation::viewableTitles(server().display()).empty());
+}
+
+// Without USER (a session a service manager started has none) the folder is
+// the login's of the user it runs as, not the mail directory itself; a name
+// that would lead out of the mail directory is refused before any window.
+TEST_F(OpmailProgram, WithoutUserTheFolderIsTheLoginsAndNeverOutsideTheMailDirectory) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(nullptr, pw);
+    const std::string login = pw->pw_name;
+    for (const char* user : {"..", "../etc", "."}) {
+        qztest::RunResult r = qztest::runProgram({qztest::binPath("opmail")}, "", env(user), 30000);
+        EXPECT_EQ(1, r.exitCode()) << user;
+        EXPECT_EQ("opmail: no user name for the mail folder (USER)\n", r.err) << user;
+    }
+    EXPECT_TRUE(qzwstation::viewableTitles(server().display()).empty());
+    startSecurity();
+    qztest::writeFile("/var/mail/" + login, kFolder, 0600);
+    pid_t pid = start("");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title(login)));
+    FoundWidget list;
+    ASSERT_TRUE(op.find(title(login), {}, "messageList", &list));
+    ASSERT_TRUE(choose(op, title(login), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
 }
 
 // The folder's text messages listed (the packet hidden, the lines before the

@@ -4,7 +4,9 @@
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <Xm/Xm.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -64,6 +66,16 @@ const unsigned char kIconBits[] = {
 #include "opmail_icon.xbm.inc"
 };
 
+// The user whose folder is read: USER, or without it (a session started by
+// a service manager has none) the login of the real user, rather than the
+// mail directory itself. Empty when neither names one.
+std::string folderUser() {
+    const char* user = getenv("USER");
+    if (user != nullptr && *user != '\0') return std::string(user).substr(0, 19);
+    const passwd* pw = getpwuid(getuid());
+    return pw != nullptr && pw->pw_name != nullptr ? std::string(pw->pw_name).substr(0, 19) : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,8 +85,11 @@ int main(int argc, char** argv) {
         fputs("usage: opmail [X toolkit options]\n", stderr);
         return 2;
     }
-    const char* user = getenv("USER");
-    userName = std::string(user ? user : "").substr(0, 19);
+    userName = folderUser();
+    if (userName.empty() || userName.find('/') != std::string::npos || userName == "." || userName == "..") {
+        fputs("opmail: no user name for the mail folder (USER)\n", stderr);
+        return 1;
+    }
     mailFile = "/var/mail/" + userName;
 
     XtToolkitInitialize();

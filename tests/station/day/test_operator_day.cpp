@@ -15,6 +15,8 @@
 //   the administrator would: the map shows its devices, the feeder killed;
 //   trapd killed, then a node's disk fills: its agent reports it failed,
 //   and the map shows it red;
+//   the failing resources shown again from the submap list; zrsecd killed,
+//   then the mail tool, started from the map, shows the operator's folder;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
 //   the trap log and the topology in PostgreSQL, where the SQL tools count
@@ -34,6 +36,7 @@
 #include "day_cmip.h"
 #include "day_disk.h"
 #include "day_feeder.h"
+#include "day_mail.h"
 #include "day_node.h"
 #include "day_on_call.h"
 #include "day_transcript.h"
@@ -342,6 +345,10 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     if (HasFatalFailure()) return;
 
     operatorday::diskFills(day, net, *storm_, hands, lan, killed, runningAgain, [&](const std::string& s) { shot(s); });
+    if (HasFatalFailure()) return;
+    operatorday::failingSubmapMailed(day, *storm_, hands, "LAN 1 Failing Resources",
+                                     {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
 
     const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
     {
