@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "orsfrw.h"
 #include "orstrust.h"
@@ -46,9 +47,21 @@ constexpr int kReadOnlyCheckMs = 60 * 1000;
 
 }  // namespace
 
+namespace {
+
+// The database as findMode opened and indexed it, kept for the slave mode
+// so that a start reads and indexes the file once.
+std::unique_ptr<ORSfrw> G_foundDb;
+
+}  // namespace
+
+std::unique_ptr<ORSfrw> takeFoundDatabase() { return std::move(G_foundDb); }
+
 int findMode() {
+    G_foundDb.reset();
     std::string path = orsDatabasePath();
-    ORSfrw db(path.c_str());
+    auto owned = std::make_unique<ORSfrw>(path.c_str());
+    ORSfrw& db = *owned;
     ORS_PROC("findMode");
     if (!db.IsOpen()) {
         ORS_LOG(DISASTER, 2, "findMode");
@@ -63,21 +76,23 @@ int findMode() {
         return -1;
     }
     int slaves = 0;
-    QZsOrsEntry e;
-    if (db.Top() != 0) rc = ORS_IO_ERROR;
-    while (rc == 0 && (rc = db.Get(&e)) == 0) {
+    std::vector<QZsOrsEntry> roles;
+    rc = db.LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &roles);
+    // The entries read before a failure still decide, as a walk would.
+    for (const QZsOrsEntry& e : roles) {
         bool mine = namesThisNode(e.hostName);
         if (e.objectClass == ORS_MASTER_CLASS) {
-            db.EndPass();
+            if (!mine) G_foundDb = std::move(owned);
             return mine ? 0 : 1;
         }
-        if (e.objectClass == ORS_SLAVE_CLASS && mine) slaves++;
+        if (mine) slaves++;
     }
-    if (rc != ORS_NOT_FOUND) {
+    if (rc != 0) {
         ORS_LOG(DISASTER, 2, "findMode");
         fatalCleanup(2);
         return -1;
     }
+    if (slaves) G_foundDb = std::move(owned);
     return slaves ? 1 : 0;
 }
 

@@ -51,6 +51,12 @@ bool ownerField(const std::string& name, std::string* out) {
 
 bool sameInode(const struct stat& a, ino_t ino) { return a.st_ino == ino; }
 
+const char* const kRoleClasses[] = {ORS_MASTER_CLASS, ORS_SLAVE_CLASS, nullptr};
+
+bool isRole(const char* line, size_t n) { return ORSf::LineOfClass(line, n, kRoleClasses); }
+
+bool isRoleClass(const char* c) { return c && (!std::strcmp(c, ORS_MASTER_CLASS) || !std::strcmp(c, ORS_SLAVE_CLASS)); }
+
 }  // namespace
 
 ORSfrw::ORSfrw(const char* path) {
@@ -111,9 +117,11 @@ void ORSfrw::stamp() {
 
 bool ORSfrw::rebuildIndex() {
     index_.clear();
+    roles_.clear();
     added_.clear();
     body_.clear();
     liveCount_ = 0;
+    scan_ = Scan();
     dropBuffer();
     struct stat st {};
     if (fstat(fd_, &st) != 0) return false;
@@ -133,6 +141,8 @@ bool ORSfrw::rebuildIndex() {
     size_t lines = static_cast<size_t>(std::count(p, p + got, '\n'));
     index_.reserve(lines);
     size_t at = 0;
+    uint16_t sum = 0;
+    uint32_t maxTime = 0;
     while (at < got) {
         const void* nl = std::memchr(p + at, '\n', got - at);
         // A last line without its line end is not yet a line; a line longer
@@ -145,12 +155,21 @@ bool ORSfrw::rebuildIndex() {
         if (n > ORS_LINE_BUF) return false;
         bool live = false;
         uint32_t time = 0;
-        if (QZsOrsLineForm(p + at, n, &live, &time) && live) {
-            index_.emplace(std::string_view(p + at + 10, n - 10), ORS_HEADER_LEN + static_cast<off_t>(at));
-            liveCount_++;
+        if (QZsOrsLineForm(p + at, n, &live, &time)) {
+            if (live) {
+                index_.emplace(std::string_view(p + at + 10, n - 10), ORS_HEADER_LEN + static_cast<off_t>(at));
+                liveCount_++;
+                sum = static_cast<uint16_t>(sum + ORSf::calc_csum(p + at, n));
+                if (isRole(p + at, n)) roles_.push_back(ORS_HEADER_LEN + static_cast<off_t>(at));
+            }
+            maxTime = std::max(maxTime, time);
         }
         at += n;
     }
+    scan_.valid = true;
+    scan_.sum = sum;
+    scan_.maxTime = maxTime;
+    scan_.end = ORS_HEADER_LEN + static_cast<off_t>(at);
     stamp();
     return true;
 }
@@ -190,6 +209,7 @@ void ORSfrw::end() {
 
 int ORSfrw::writeAt(off_t off, const std::string& text) {
     dropBuffer();
+    if (off + static_cast<off_t>(text.size()) > ORS_HEADER_LEN) scan_.valid = false;
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = pwrite(fd_, text.data() + done, text.size() - done, off + static_cast<off_t>(done));
@@ -247,6 +267,7 @@ int ORSfrw::AddLine(const std::string& line, bool checkDuplicates) {
         added_.push_back(line.substr(10));
         index_.emplace(std::string_view(added_.back()), at);
         liveCount_++;
+        if (isRole(line.data(), line.size())) roles_.push_back(at);
     }
     end();
     return rc;
@@ -270,6 +291,26 @@ int ORSfrw::Conflict(const QZsOrsEntry& fields) {
     bool found = index_.count(line.substr(10)) != 0;
     end();
     return found ? ORS_DUPLICATE : 0;
+}
+
+int ORSfrw::LiveOfClasses(const char* a, const char* b, std::vector<QZsOrsEntry>* out) {
+    if (!isRoleClass(a) || (b && !isRoleClass(b))) return ORSf::LiveOfClasses(a, b, out);
+    out->clear();
+    if (error_) return ORS_NOT_OPEN;
+    if (!begin()) return ORS_IO_ERROR;
+    const char* classes[] = {a, b, nullptr};
+    std::string line;
+    QZsOrsEntry e;
+    int rc = 0;
+    for (off_t off : roles_) {
+        if (readLineAt(off, &line) <= 0) {
+            rc = ORS_IO_ERROR;
+            break;
+        }
+        if (QZsOrsParseLine(line, &e) && e.live && LineOfClass(line.data(), line.size(), classes)) out->push_back(e);
+    }
+    end();
+    return rc;
 }
 
 int ORSfrw::CreateEntry(const QZsOrsEntry& fields, const ORSfrwCallback& cb) {
@@ -301,6 +342,7 @@ int ORSfrw::deleteAt(off_t off, const std::string& time, std::string* lineOut) {
             liveCount_--;
             break;
         }
+    roles_.erase(std::remove(roles_.begin(), roles_.end(), off), roles_.end());
     line_ = line;
     if (lineOut) *lineOut = line;
     return 0;
@@ -433,10 +475,12 @@ int ORSfrw::Repair() {
         end();
         return ORS_IO_ERROR;
     }
-    uint16_t sum = 0;
-    uint32_t maxTime = 0;
-    off_t at = 0;
-    if (!scanLines(nullptr, &sum, &maxTime, &at)) {
+    uint16_t sum = scan_.sum;
+    uint32_t maxTime = scan_.maxTime;
+    off_t at = scan_.end;
+    // A start opens the file and repairs it at once: the index's own pass
+    // has read every line, so the file is read once.
+    if (!scan_.valid && !scanLines(nullptr, &sum, &maxTime, &at)) {
         end();
         return ORS_IO_ERROR;
     }

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "orsc.h"
+
+class ORSfrw;
 
 extern char G_MyHostName[257];
 extern char MastersNetwork[10];
@@ -32,6 +35,9 @@ std::string orsDatabasePath();
 
 // 0 master, 1 slave, 2 read-only.
 int findMode();
+// The database findMode opened when it chose the slave mode (null once
+// taken, or after another choice): the slave starts from its index.
+std::unique_ptr<ORSfrw> takeFoundDatabase();
 // Starts the mode findMode chose; a mode that ends asks for the decision
 // again through decideMode.
 void decideMode();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "master.h"
 #include "orslog.h"
@@ -18,29 +19,23 @@ int slaveParseFile(ORSf& db, std::string* master, bool* needSlaveEntry) {
     master->clear();
     *needSlaveEntry = false;
     bool seenOwn = false;
-    QZsOrsEntry e;
-    int rc = db.Top();
-    if (rc == 0) {
-        while ((rc = db.Get(&e)) == 0) {
-            if (master->empty() && e.objectClass == ORS_MASTER_CLASS) {
-                if (e.hostName == G_MyHostName) {
-                    db.EndPass();
-                    ORS_LOG(WARNING, 21, "slaveParseFile");
-                    return 0;
-                }
-                // An empty name leaves the master to a later master entry.
-                *master = e.hostName;
-            } else if (!seenOwn && ownSlave(e)) {
-                seenOwn = true;
+    std::vector<QZsOrsEntry> roles;
+    int rc = db.LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &roles);
+    for (const QZsOrsEntry& e : roles) {
+        if (master->empty() && e.objectClass == ORS_MASTER_CLASS) {
+            if (e.hostName == G_MyHostName) {
+                ORS_LOG(WARNING, 21, "slaveParseFile");
+                return 0;
             }
-            if (!master->empty() && seenOwn) {
-                db.EndPass();
-                return 1;
-            }
+            // An empty name leaves the master to a later master entry.
+            *master = e.hostName;
+        } else if (!seenOwn && ownSlave(e)) {
+            seenOwn = true;
         }
+        if (!master->empty() && seenOwn) return 1;
     }
     // A read that failed leaves the slave running: its checks repair the copy.
-    if (rc != ORS_NOT_FOUND) return 1;
+    if (rc != 0) return 1;
     if (!master->empty()) {
         *needSlaveEntry = true;
         return 1;
@@ -54,14 +49,10 @@ int slaveParseFile(ORSf& db, std::string* master, bool* needSlaveEntry) {
 }
 
 bool ownSlaveEntryPresent(ORSf& db) {
-    QZsOrsEntry e;
-    if (db.Top() != 0) return false;
-    while (db.Get(&e) == 0) {
-        if (ownSlave(e)) {
-            db.EndPass();
-            return true;
-        }
-    }
+    std::vector<QZsOrsEntry> slaves;
+    if (db.LiveOfClasses(ORS_SLAVE_CLASS, nullptr, &slaves) != 0) return false;
+    for (const QZsOrsEntry& e : slaves)
+        if (ownSlave(e)) return true;
     return false;
 }
 

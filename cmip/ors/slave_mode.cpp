@@ -611,7 +611,8 @@ void slaveLoopStart() {
     X = Slave();
     G_masterName.clear();
     std::string path = orsDatabasePath();
-    X.db.reset(new ORSfrw(path.c_str()));
+    X.db = takeFoundDatabase();
+    if (!X.db) X.db.reset(new ORSfrw(path.c_str()));
     if (!X.db->IsOpen()) {
         ORS_LOG(DISASTER, 4, "slaveMain");
         fatalCleanup(99);

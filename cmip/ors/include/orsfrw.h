@@ -52,6 +52,9 @@ public:
     int ClaimOwner(const std::string& name);
     int Abandon();
     int Conflict(const QZsOrsEntry& fields) override;
+    // From the index for the master and slave classes (the nodes' own
+    // entries, a handful among the rest); other classes walk the file.
+    int LiveOfClasses(const char* a, const char* b, std::vector<QZsOrsEntry>* out) override;
 
     // Mends what a writer killed half-way leaves: a last line without its
     // line end is cut off, and a header whose checksum or time disagrees
@@ -100,6 +103,16 @@ private:
     // or into the lines added since (added_): a rebuild costs one read of
     // the file and one node per line, not a copy of every line.
     std::unordered_multimap<std::string_view, off_t> index_;
+    // Where the live master and slave entries are, in the file's order.
+    std::vector<off_t> roles_;
+    // What scanLines would find, taken while the index was built; good
+    // until a line is written or the index is built again.
+    struct Scan {
+        bool valid = false;
+        uint16_t sum = 0;
+        uint32_t maxTime = 0;
+        off_t end = 0;
+    } scan_;
     std::string body_;
     std::deque<std::string> added_;
     size_t liveCount_ = 0;

@@ -597,3 +597,157 @@ TEST_F(OrsDb, CollectionKeepsLiveLinesAndReplacesTheFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+QZsOrsEntry nodeEntry(const std::string& objectClass, const std::string& host) {
+    QZsOrsEntry e;
+    e.objectClass = objectClass;
+    e.objectInstance = "1.3.6.1.4.1.59413.2.2.3.35=" + host;
+    e.operations = "YYYYYYYYNNY";
+    e.stack = "QZs_ACMOT";
+    e.qos = "QZs_CMOT_TCP";
+    e.agent = "QZORS_M";
+    e.targetHost = e.hostName = host;
+    return e;
+}
+
+std::string textOf(const std::vector<QZsOrsEntry>& entries) {
+    std::string out;
+    for (const QZsOrsEntry& e : entries) {
+        std::string l;
+        int err = 0;
+        if (!ORSfrw::FormatLine(e.live ? '0' : '1', "00000000", e, &l, &err)) l = "(unwritable)\n";
+        out += l;
+    }
+    return out;
+}
+
+// The live entries of the classes, as a plain walk over every entry finds them.
+std::string walked(const std::string& path, const char* a, const char* b) {
+    ORSf reader(path.c_str());
+    std::vector<QZsOrsEntry> found;
+    QZsOrsEntry e;
+    if (reader.Top() != 0) return "(unreadable)";
+    while (reader.Get(&e) == 0)
+        if (e.objectClass == a || (b && e.objectClass == b)) found.push_back(e);
+    return textOf(found);
+}
+
+}  // namespace
+
+TEST_F(OrsDb, NodesEntriesFromTheIndexAreThoseAWalkFindsThroughEveryChange) {
+    const std::string M = ORS_MASTER_CLASS, S = ORS_SLAVE_CLASS;
+    std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    std::string tenth = line('0', "5e000004", nodeEntry(S, "ten"));
+    tenth.insert(tenth.size() - 1, "x:");
+    // Classes that share the node classes' first characters are no node's.
+    write(h + line('0', "5e000001", nodeEntry(M, "m1")) + line('0', "5e000001", entry("a=1")) +
+          line('0', "5e000001", nodeEntry(S, "s1")) + line('1', "5e000002", nodeEntry(S, "gone")) +
+          line('0', "5e000003", nodeEntry(S.substr(0, S.size() - 1), "shorter")) +
+          line('0', "5e000003", nodeEntry(S + "0", "longer")) + tenth + line('0', "5e000005", nodeEntry(S, "s2")));
+    ORSfrw w(path_.c_str());
+    ORSfrw other(path_.c_str());
+    ASSERT_TRUE(w.IsOpen() && other.IsOpen());
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        size_t nodes;  // live master and slave entries after it
+    };
+    const std::vector<Step> steps = {
+        {"the file as found", [] {}, 3},
+        {"added by this writer", [&] {
+             ASSERT_EQ(0, w.AddEntry("5e000010", nodeEntry(M, "m2")));
+             ASSERT_EQ(0, w.AddEntry("5e000010", entry("b=1")));
+             ASSERT_EQ(0, w.AddEntry("5e000010", nodeEntry(S, "s3")));
+         }, 5},
+        {"deleted by this writer", [&] {
+             ASSERT_EQ(0, w.DeleteLine(line('0', "5e000001", nodeEntry(S, "s1")), "5e000011"));
+         }, 4},
+        {"the same entry twice, one deleted", [&] {
+             ASSERT_EQ(0, w.AddEntry("5e000012", nodeEntry(S, "s2")));
+             ASSERT_EQ(0, w.DeleteLine(line('0', "5e000005", nodeEntry(S, "s2")), "5e000013"));
+         }, 4},
+        {"added and deleted by another writer", [&] {
+             ASSERT_EQ(0, other.AddEntry("5e000014", nodeEntry(S, "s4")));
+             ASSERT_EQ(0, other.DeleteLine(line('0', "5e000001", nodeEntry(M, "m1")), "5e000015"));
+         }, 4},
+        {"one host's entries deleted by this writer", [&] { EXPECT_EQ(1, w.DelMgr("QZORS_M", "s3", nullptr)); }, 3},
+        {"a new file renamed in", [&] {
+             const std::string fresh = dir_ + "/qzors.new";
+             {
+                 ORSfrw n(fresh.c_str());
+                 ASSERT_EQ(0, n.AddEntry("5e000020", nodeEntry(S, "s9")));
+                 ASSERT_EQ(0, n.AddEntry("5e000020", nodeEntry(M, "m9")));
+             }
+             ASSERT_EQ(0, rename(fresh.c_str(), path_.c_str()));
+         }, 2},
+    };
+    const std::vector<std::pair<const char*, const char*>> asked = {
+        {ORS_MASTER_CLASS, ORS_SLAVE_CLASS}, {ORS_SLAVE_CLASS, ORS_MASTER_CLASS}, {ORS_SLAVE_CLASS, nullptr},
+        {ORS_MASTER_CLASS, nullptr}, {"1.2.3", nullptr}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        for (const auto& q : asked) {
+            SCOPED_TRACE(std::string(q.first) + (q.second ? std::string(" ") + q.second : ""));
+            const std::string want = walked(path_, q.first, q.second);
+            std::vector<QZsOrsEntry> got;
+            EXPECT_EQ(0, w.LiveOfClasses(q.first, q.second, &got));
+            EXPECT_EQ(want, textOf(got)) << "the writer's index";
+            ORSf reader(path_.c_str());
+            EXPECT_EQ(0, reader.LiveOfClasses(q.first, q.second, &got));
+            EXPECT_EQ(want, textOf(got)) << "a reader's walk";
+        }
+        std::vector<QZsOrsEntry> nodes;
+        EXPECT_EQ(0, w.LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &nodes));
+        EXPECT_EQ(s.nodes, nodes.size());
+    }
+}
+
+TEST_F(OrsDb, RepairAfterChangesGoesByTheLinesAsTheyAreNow) {
+    struct Case {
+        const char* what;
+        std::function<void(ORSfrw&)> change;
+        int rc;  // of the Repair that follows
+    };
+    const std::string kept = line('0', "5e000001", entry("k=1"));
+    const std::vector<Case> cases = {
+        {"nothing", [](ORSfrw&) {}, 0},
+        {"an entry added", [](ORSfrw& db) { ASSERT_EQ(0, db.AddEntry("5e000009", entry("n=1"))); }, 0},
+        {"an entry deleted", [&](ORSfrw& db) { ASSERT_EQ(0, db.DeleteLine(kept, "5e000009")); }, 0},
+        {"one host's entries deleted", [](ORSfrw& db) { EXPECT_EQ(1, db.DelMgr("AGENT", "hostB", nullptr)); }, 0},
+        {"owner and collection time", [](ORSfrw& db) {
+             ASSERT_EQ(0, db.SetOwner("someone"));
+             ASSERT_EQ(0, db.SetGCTime("5e000009"));
+         }, 0},
+        {"a line appended by another program", [&](ORSfrw&) {
+             std::ofstream f(path_, std::ios::binary | std::ios::app);
+             f << line('0', "5e00000a", entry("o=1"));
+         }, 1},
+        {"the sum overwritten by another program", [&](ORSfrw&) {
+             int fd = open(path_.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(4, pwrite(fd, "beef", 4, 0));
+             close(fd);
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(path_.c_str());
+        {
+            ORSfrw seed(path_.c_str());
+            ASSERT_EQ(0, seed.AddLine(kept, false));
+            ASSERT_EQ(0, seed.AddEntry("5e000002", entry("b=1", "AGENT", "hostB")));
+        }
+        ORSfrw db(path_.c_str());
+        ASSERT_TRUE(db.IsOpen());
+        c.change(db);
+        EXPECT_EQ(c.rc, db.Repair());
+        std::string sum, mod;
+        ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, &mod, nullptr));
+        EXPECT_EQ(std::string(db.CsumFile().c_str()), sum);
+        EXPECT_GE(mod, std::string("5e000002"));
+        EXPECT_EQ(0, db.Repair()) << "once mended, nothing more";
+    }
+}

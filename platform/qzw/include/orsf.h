@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "charstr.h"
 #include "orslock.h"
@@ -50,6 +51,12 @@ public:
     // The next live entry: 0, -1 after the last, -9 on a read error, -5 when
     // not open. The entry's line becomes the current line.
     int Get(QZsOrsEntry* out);
+    // The live entries of class a or b (b may be null), in the file's order,
+    // into *out: 0, -9 on a read error (*out holds those read before it), -5
+    // when not open. The class is
+    // compared on the line, so other entries' fields are never taken apart;
+    // the writer answers from its index.
+    virtual int LiveOfClasses(const char* a, const char* b, std::vector<QZsOrsEntry>* out);
     // The next entry line, live or deleted: its length, -1 after the last.
     int GetAll(QZsOrsEntry* out);
     // The next whole line whose time is the since-time (up to eight hex
@@ -67,6 +74,9 @@ public:
     // a line missing from a file always changes the sum.
     static uint16_t calc_csum(const char* line, size_t len);
     static uint16_t calc_csum(const std::string& line) { return calc_csum(line.data(), line.size()); }
+    // The line (of the entry's form) holds an entry of one of classes
+    // (null-ended).
+    static bool LineOfClass(const char* line, size_t n, const char* const* classes);
     // 0 when the entry may be added; -6 when a live entry has the same nine
     // fields; another negative value when the file cannot be read.
     virtual int Conflict(const QZsOrsEntry& fields);
@@ -101,7 +111,10 @@ protected:
 private:
     // The next entry line: its fields into out, its status and time into
     // liveOut and timeOut (each may be null).
-    int nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut = nullptr, uint32_t* timeOut = nullptr);
+    // Lines of other classes than those in classes (null-ended; null for
+    // any class) are passed over.
+    int nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut = nullptr, uint32_t* timeOut = nullptr,
+                 const char* const* classes = nullptr);
     std::string buf_;
     off_t bufStart_ = 0;
     size_t bufLen_ = 0;

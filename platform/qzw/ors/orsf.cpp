@@ -113,7 +113,7 @@ void ORSf::EndPass() {
     lock_.ReleaseShared();
 }
 
-int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut, uint32_t* timeOut) {
+int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut, uint32_t* timeOut, const char* const* classes) {
     if (error_) return ORS_NOT_OPEN;
     for (;;) {
         long n = readLineAt(next_, &line_);
@@ -130,6 +130,7 @@ int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut, uint32_t* tim
         uint32_t t = 0;
         if (!QZsOrsLineForm(line_.data(), line_.size(), &live, &t)) continue;
         if (liveOnly && !live) continue;
+        if (classes && !LineOfClass(line_.data(), line_.size(), classes)) continue;
         if (out && !QZsOrsParseLine(line_, out)) continue;
         if (liveOut) *liveOut = live;
         if (timeOut) *timeOut = t;
@@ -140,6 +141,28 @@ int ORSf::nextLine(QZsOrsEntry* out, bool liveOnly, bool* liveOut, uint32_t* tim
 int ORSf::Get(QZsOrsEntry* out) {
     int n = nextLine(out, true);
     return n > 0 ? 0 : n;
+}
+
+bool ORSf::LineOfClass(const char* line, size_t n, const char* const* classes) {
+    for (const char* const* c = classes; *c; c++) {
+        size_t k = std::strlen(*c);
+        if (n > 11 + k && std::memcmp(line + 11, *c, k) == 0 && line[11 + k] == ':') return true;
+    }
+    return false;
+}
+
+int ORSf::LiveOfClasses(const char* a, const char* b, std::vector<QZsOrsEntry>* out) {
+    out->clear();
+    const char* classes[] = {a, b, nullptr};
+    int rc = Top();
+    QZsOrsEntry e;
+    while (rc == 0 && (rc = nextLine(&e, true, nullptr, nullptr, classes)) > 0) {
+        out->push_back(e);
+        rc = 0;
+    }
+    if (rc == ORS_NOT_FOUND) return 0;
+    EndPass();
+    return rc;
 }
 
 int ORSf::GetAll(QZsOrsEntry* out) { return nextLine(out, false); }
@@ -238,5 +261,7 @@ int ORSf::Conflict(const QZsOrsEntry& f) {
     cur_ = keepCur;
     next_ = keepNext;
     if (result) return result;
-    return rc == ORS_NOT_FOUND ? 0 : rc;
+    if (rc == ORS_NOT_FOUND) return 0;
+    EndPass();
+    return rc;
 }
