@@ -62,6 +62,12 @@ constexpr int kFirstRestartDelaySeconds = 1;
 constexpr int kMaxRestartDelaySeconds = 60;
 constexpr int kFailuresToGiveUp = 5;
 constexpr auto kFailureWindow = std::chrono::minutes(10);
+// A process that has ended is taken as ended once what it sent on its link
+// has been read to the link's close; a link kept open by a process it left
+// behind (or a connection that never comes) is waited for this long.
+constexpr auto kLinkAfterEnd = std::chrono::seconds(2);
+// However busy its link or the management socket stays after its end.
+constexpr auto kLinkAfterEndAtMost = std::chrono::seconds(10);
 enum { kRequestListener = 1, kManagementListener = 2 };
 
 std::string startupPath = kStartupFile;
@@ -143,6 +149,12 @@ struct Daemon {
     State state = State::Stopped;
     bool ended = false;
     int endStatus = 0;
+    // Its process has ended (reaped, or its pidfd said so), its link not yet
+    // read to its close: no signal goes to the pid any more.
+    bool endSeen = false;
+    int seenStatus = 0;
+    Clk::time_point linkWaitUntil{};
+    Clk::time_point linkWaitAtMost{};
     std::string report;       // text of its last report
     Clk::time_point killAt{}; // SIGKILL due for a process that was told to go
     bool killPending = false;
@@ -191,10 +203,16 @@ std::vector<std::string> knownNames() {
     return names;
 }
 
+// A live process first: an ended one keeps its pid until its link is read,
+// and the kernel may have given that pid to another process since.
 Daemon* byPid(pid_t pid) {
+    Daemon* ended = nullptr;
     for (auto& kv : daemons)
-        if (kv.second.pid == pid && pid > 0) return &kv.second;
-    return nullptr;
+        if (kv.second.pid == pid && pid > 0) {
+            if (!kv.second.endSeen) return &kv.second;
+            ended = &kv.second;
+        }
+    return ended;
 }
 
 Daemon* byLink(uint64_t id) {
@@ -211,10 +229,15 @@ bool sendBytes(uint64_t conn, const char* bytes, uint32_t n) {
 
 bool alive(const Daemon& d) { return d.pid > 0; }
 
+// Never to a process already reaped: its pid may be another's by now.
+void signalDaemon(const Daemon& d, int sig) {
+    if (alive(d) && !d.endSeen) kill(d.pid, sig);
+}
+
 // SIGTERM now, SIGKILL after the grace period unless it has ended by then.
 void terminate(Daemon& d) {
     if (!alive(d)) return;
-    kill(d.pid, SIGTERM);
+    signalDaemon(d, SIGTERM);
     d.asked = true;
     d.killPending = true;
     d.killAt = Clk::now() + std::chrono::seconds(kGraceSeconds);
@@ -469,13 +492,13 @@ void stepStop() {
             switch (job->phase) {
             case Phase::AwaitDone:
             case Phase::AwaitExit:
-                kill(d->pid, SIGTERM);
+                signalDaemon(*d, SIGTERM);
                 job->how = " by SIGTERM";
                 job->phase = Phase::AwaitTerm;
                 job->deadline = Clk::now() + std::chrono::seconds(kGraceSeconds);
                 return;
             case Phase::AwaitTerm:
-                kill(d->pid, SIGKILL);
+                signalDaemon(*d, SIGKILL);
                 job->how = " by SIGKILL";
                 job->phase = Phase::AwaitKill;
                 job->deadline = Clk::now() + std::chrono::seconds(kGraceSeconds);
@@ -510,7 +533,7 @@ void stepStop() {
             job->phase = Phase::AwaitDone;
             job->deadline = Clk::now() + std::chrono::seconds(kExitWaitSeconds);
         } else {
-            kill(cur.pid, SIGTERM);
+            signalDaemon(cur, SIGTERM);
             job->how = " by SIGTERM";
             job->phase = Phase::AwaitTerm;
             job->deadline = Clk::now() + std::chrono::seconds(kGraceSeconds);
@@ -714,7 +737,7 @@ void holdDependants(const Daemon& d, const std::string& root) {
             qzdLog("%s: stopping pid %d while %s restarts", n.c_str(), static_cast<int>(x.pid), root.c_str());
             x.state = State::Stopping;
             x.asked = true;
-            if (!sendToDaemon(x, EXIT)) kill(x.pid, SIGTERM);
+            if (!sendToDaemon(x, EXIT)) signalDaemon(x, SIGTERM);
             x.killPending = true;
             x.killAt = Clk::now() + std::chrono::seconds(kExitWaitSeconds);
         } else if (!alive(x) && x.restartDue) {
@@ -772,6 +795,7 @@ void daemonEnded(Daemon* d, int status) {
         d->pidfd = -1;
     }
     d->pid = -1;
+    d->endSeen = false;
     d->state = State::Stopped;
     d->ended = true;
     d->endStatus = status;
@@ -794,8 +818,46 @@ void daemonEnded(Daemon* d, int status) {
     }
 }
 
+int managementFd = -1;
+
+bool readableNow(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return fd >= 0 && poll(&p, 1, 0) > 0;
+}
+
+// Its end is taken once nothing it sent can still be read: its link closed,
+// or, without a link, no connection waiting on the management socket (the
+// one it made before it ended may be among them). Past the short wait a link
+// left open is not read to its close; only what is already there is.
+bool linkDone(const Daemon& d, Clk::time_point now) {
+    if (now >= d.linkWaitAtMost) return true;
+    QZdConn* c = d.link ? qzdFindConn(d.link) : nullptr;
+    if (c) return now >= d.linkWaitUntil && !readableNow(qzdFd(c));
+    return !readableNow(managementFd) || now >= d.linkWaitUntil;
+}
+
+// The process has ended: whatever it sent before (its start-up report, a
+// status text, its DONE) is read first, so that its end comes after them.
+void processEnded(Daemon* d, int status) {
+    if (d->endSeen) return;
+    auto now = Clk::now();
+    d->endSeen = true;
+    d->seenStatus = status;
+    d->killPending = false;
+    d->linkWaitUntil = now + kLinkAfterEnd;
+    d->linkWaitAtMost = now + kLinkAfterEndAtMost;
+    if (d->pidfd >= 0) qzdUnwatch(d->pidfd);  // readable from now on
+    if (linkDone(*d, now)) daemonEnded(d, status);
+}
+
+void takeDueEnds() {
+    auto now = Clk::now();
+    for (auto& kv : daemons)
+        if (kv.second.endSeen && linkDone(kv.second, now)) daemonEnded(&kv.second, kv.second.seenStatus);
+}
+
 void onChildEnded(pid_t pid, int status) {
-    if (Daemon* d = byPid(pid)) daemonEnded(d, status);
+    if (Daemon* d = byPid(pid)) processEnded(d, status);
 }
 
 void reapChildren() {
@@ -905,14 +967,16 @@ void onLinkEnded(QZdConn* c) {
     if (!d) return;
     d->link = 0;
     qzdLog("%s: management connection closed", d->entry.name.c_str());
-    if (!job) return;
-    if (job->op == STOP && job->current == d->entry.name && job->phase == Phase::AwaitDone) {
-        job->phase = Phase::AwaitExit;
-        job->deadline = Clk::now() + std::chrono::seconds(kGraceSeconds);
-    } else if ((job->op == PAUSE_REQUEST || job->op == RESUME_REQUEST) && job->waiting.erase(d->entry.name)) {
-        reply(FAILURE, d->entry.name + ": management connection closed\n");
-        job->failed++;
+    if (job) {
+        if (job->op == STOP && job->current == d->entry.name && job->phase == Phase::AwaitDone) {
+            job->phase = Phase::AwaitExit;
+            job->deadline = Clk::now() + std::chrono::seconds(kGraceSeconds);
+        } else if ((job->op == PAUSE_REQUEST || job->op == RESUME_REQUEST) && job->waiting.erase(d->entry.name)) {
+            reply(FAILURE, d->entry.name + ": management connection closed\n");
+            job->failed++;
+        }
     }
+    if (d->endSeen) daemonEnded(d, d->seenStatus);
 }
 
 void enforceKills() {
@@ -920,7 +984,7 @@ void enforceKills() {
     for (auto& kv : daemons) {
         Daemon& d = kv.second;
         if (d.killPending && alive(d) && now >= d.killAt) {
-            kill(d.pid, SIGKILL);
+            signalDaemon(d, SIGKILL);
             d.killPending = false;
         }
     }
@@ -958,6 +1022,9 @@ void armTick() {
     for (auto& kv : daemons) {
         if (kv.second.killPending) until = std::min(until, kv.second.killAt);
         if (kv.second.restartDue) until = std::min(until, kv.second.restartAt);
+        // Past the short wait, a link still being read is looked at again soon.
+        if (kv.second.endSeen)
+            until = std::min(until, std::min(std::max(kv.second.linkWaitUntil, now + Ms(50)), kv.second.linkWaitAtMost));
     }
     long ms = std::max<long>(0, std::chrono::duration_cast<Ms>(until - now).count() + 1);
     qzdCancelTimer(tickTimer);
@@ -1051,7 +1118,7 @@ void adoptRunning() {
         qzdLog("%s: adopted pid %d, running %s", name.c_str(), static_cast<int>(pid), d.entry.path.c_str());
         qzdWatch(pidfd, POLLIN, [name](int, short) {
             Daemon& a = daemons[name];
-            if (a.pidfd >= 0) daemonEnded(&a, -1);
+            if (a.pidfd >= 0) processEnded(&a, -1);
             tick();
         });
     }
@@ -1084,6 +1151,7 @@ void beginRestarts() {
 
 // Advances whatever waits on a time limit or on an event just handled.
 void tick() {
+    takeDueEnds();
     enforceKills();
     stepJob();
     if (!job) beginWaitingRequest();
@@ -1223,7 +1291,9 @@ bool listenOn(int tag, const char* path) {
         };
         l.onClose = onManagementClosed;
     }
-    if (qzdListen(l) >= 0) return true;
+    int fd = qzdListen(l);
+    if (tag == kManagementListener) managementFd = fd;
+    if (fd >= 0) return true;
     qzdLog("cannot listen on %s: %s", path, strerror(errno));
     return false;
 }

@@ -103,6 +103,13 @@ std::vector<std::pair<uint32_t, std::string>> responses(const std::string& bytes
     return out;
 }
 
+// A process that has ended and waits for its parent to take its end.
+bool zombie(pid_t pid) {
+    const std::string stat = qztest::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t at = stat.rfind(')');
+    return at != std::string::npos && at + 2 < stat.size() && stat[at + 2] == 'Z';
+}
+
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,6 +120,7 @@ protected:
 
     void TearDown() override {
         pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+        if (manager > 0) kill(manager, SIGCONT);  // left stopped by a test daemon that failed
         if (manager > 0 && kill(manager, SIGTERM) == 0)
             qztest::eventually([&] { return kill(manager, 0) < 0; }, 30000);
         for (const std::string& n : daemons_) {
@@ -313,6 +321,86 @@ TEST_F(Manager, FurtherStatusTextsOfARunningDaemonAreLoggedEscaped) {
     pid_t pid = daemonPid("skst");
     EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "skst"}).out.find("skst: running, pid " +
                                                                                     std::to_string(pid)));
+}
+
+TEST_F(Manager, WhatADaemonSentJustBeforeItsEndIsLoggedInOrderBeforeTheEnd) {
+    // Each daemon stops the manager, sends its texts and ends: the manager,
+    // continued once the daemon is gone, finds its end beside the texts.
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool byCommand;  // started by a start request, else running and told by SIGUSR2
+    } cases[] = {
+        {"skhurry", "hurried", true},    // its link not yet taken, its start-up report unread
+        {"sklast", "lastwords", false},  // a further text on a link long made
+    };
+    std::string lines;
+    for (const Case& c : cases)
+        lines += daemon(c.name, c.byCommand ? "QZs_NO_START" : "QZs_YES_START", c.mode, "qzspmd_helper_skeletond");
+    startStation(lines);
+    const pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
+    ASSERT_GT(manager, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        int fd = -1;
+        if (c.byCommand) {
+            fd = hold(connectTo(QZS_PMD_REQ_SOCKET));
+            ASSERT_GE(fd, 0);
+            const std::string req = requestBytes(START, name);
+            ASSERT_EQ(ssize_t(req.size()), send(fd, req.data(), req.size(), MSG_NOSIGNAL));
+            ASSERT_TRUE(qztest::eventually([&] { return recorded("exec " + name); }, 30000));
+        } else {
+            ASSERT_TRUE(recorded("ready " + name));
+            ASSERT_EQ(0, kill(daemonPid(name), SIGUSR2));
+        }
+        pid_t pid = 0;
+        ASSERT_TRUE(qztest::eventually([&] { return (pid = daemonPid(name)) > 0 && zombie(pid); }, 30000))
+            << "the daemon has not ended";
+        ASSERT_EQ(0, kill(manager, SIGCONT));
+        const std::string ended = name + ": pid " + std::to_string(pid) + " ended, exit status 0";
+        std::string log;
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return (log = qztest::readFile("/usr/QZ/log/qzspmd.log")).find(ended) != std::string::npos; },
+            30000))
+            << log;
+        size_t at = 0;
+        for (const std::string& line : {name + ": running", name + ": status: Last words of " + name,
+                                        name + ": reports its end: " + name + " done", ended}) {
+            const size_t found = log.find(line, at);
+            EXPECT_NE(std::string::npos, found) << "missing or out of order: " << line << "\n" << log;
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_EQ(std::string::npos, log.find(name + ": ended before its start-up report")) << log;
+        if (c.byCommand) {
+            bool closed = false;
+            auto got = responses(readToEnd(fd, 30000, &closed));
+            EXPECT_TRUE(closed);
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(SUCCESS, got[0].first);
+            EXPECT_EQ(name + ": started (pid " + std::to_string(pid) + ")\n", got[0].second);
+        }
+        // A clean end of its own: not brought back.
+        EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), name}).out.find(name + ": not running"));
+    }
+}
+
+TEST_F(Manager, TheEndOfADaemonWhoseLinkAnotherProcessHoldsOpenIsTakenAllTheSame) {
+    startStation(daemon("skhold", "QZs_YES_START", "holder", "qzspmd_helper_skeletond"));
+    daemons_.push_back("skhold-holder");
+    pid_t holder = 0;
+    ASSERT_TRUE(qztest::eventually([&] { return (holder = daemonPid("skhold-holder")) > 0; }, 30000));
+    pid_t pid = daemonPid("skhold");
+    std::string log;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            log = qztest::readFile("/usr/QZ/log/qzspmd.log");
+            return log.find("skhold: pid " + std::to_string(pid) + " ended, exit status 0") != std::string::npos;
+        },
+        30000))
+        << log;
+    EXPECT_EQ(0, kill(holder, 0)) << "the link's holder had gone: its close, not the wait, ended the wait";
+    EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "skhold"}).out.find("skhold: not running"));
 }
 
 TEST_F(Manager, DaemonsOnTheSkeletonReportTheirStartPauseResumeAndEnd) {
