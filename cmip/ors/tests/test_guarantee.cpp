@@ -49,7 +49,7 @@ const char* kOrsLog = "/usr/QZ/log/regsvcd.log";
 const char* kManagerLog = "/usr/QZ/log/qzspmd.log";
 const char* kRunner = "/usr/QZ/bin/regsvcd-guarantee";
 const char* kPmdRunner = "/usr/QZ/bin/pmd-guarantee";
-const char* kInjectSpec = "/usr/QZ/conf/guarantee.inject";
+const char* kInjectPlan = "/usr/QZ/conf/guarantee.inject";
 const char* kNft = "/usr/sbin/nft";
 const char* kStrace = "/usr/bin/strace";
 const std::vector<std::string> kNames = {"m.test", "s1.test", "s2.test"};
@@ -119,9 +119,9 @@ protected:
                                     "export QZORS_HANDOVER_RESEND=1 QZORS_HANDOVER_WAIT=20 QZORS_REQUEST_DEADLINE=10\n"
                                     "export QZORS_DOWNLOAD_IDLE=10 QZORS_SLAVE_VERIFY=5\n"
                                     "if [ -f ") +
-                            kInjectSpec + " ]; then\n  spec=$(cat " + kInjectSpec + ")\n  rm -f " + kInjectSpec +
+                            kInjectPlan + " ]; then\n  plan=$(cat " + kInjectPlan + ")\n  rm -f " + kInjectPlan +
                             "\n  " + kStrace +
-                            " -f -qq -o /usr/QZ/log/guarantee.strace $spec -p $$ &\n"
+                            " -f -qq -o /usr/QZ/log/guarantee.strace $plan -p $$ &\n"
                             "  echo $! >/usr/QZ/log/guarantee.strace.pid\n"
                             "  while ! grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$$/status; do :; done\n"
                             "  # The leak check cannot run under a tracer: it would end the\n"
@@ -579,7 +579,7 @@ TEST_F(Guarantee, TheSlaveKilledAtEachOfItsWritesSyncsAndRenamesLosesNothing) {
                 ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err;
                 unlink(st_[s1]->path("/usr/QZ/log/guarantee.strace").c_str());
                 unlink(st_[s1]->path("/usr/QZ/log/guarantee.strace.pid").c_str());
-                st_[s1]->writeFile(kInjectSpec, paths + " -e trace=" + call + " -e inject=" + call +
+                st_[s1]->writeFile(kInjectPlan, paths + " -e trace=" + call + " -e inject=" + call +
                                                     ":signal=KILL:when=" + std::to_string(n) + "\n");
                 if (scenario == "download") {
                     unlink(st_[s1]->path(kDb).c_str());
