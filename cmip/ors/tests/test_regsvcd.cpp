@@ -295,10 +295,11 @@ TEST_F(Regsvcd, MasterStartLeavesOneOwnMasterEntry) {
             continue;
         }
         ASSERT_TRUE(logShows("INFO 32:"));
-        // The verification is done before the first request: the next
-        // pass of the loop finds the file as it leaves it.
-        EXPECT_TRUE(qztest::eventually([&] { return liveOf(ORS_MASTER_CLASS) == c.masters; }, 20000));
-        EXPECT_EQ(c.slaves, liveOf(ORS_SLAVE_CLASS));
+        // "INFO 32" is said before the verification: where the master
+        // entries are right from the start, only the slaves' show it done.
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return liveOf(ORS_MASTER_CLASS) == c.masters && liveOf(ORS_SLAVE_CLASS) == c.slaves; }, 20000))
+            << testing::PrintToString(liveOf(ORS_MASTER_CLASS)) << " " << testing::PrintToString(liveOf(ORS_SLAVE_CLASS));
         qztest::stopProgram(pid_);
         pid_ = -1;
         ORSf db("/usr/QZ/conf/qzors");
