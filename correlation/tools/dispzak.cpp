@@ -1,8 +1,8 @@
 // dispzak: a map application that shows the event console's latest events
 // for the nodes selected on a map. For each node it takes the address of the
-// first interface (the node's own when it has none), asks the console's dump
-// command for the events from those origins, and shows the result in the
-// application monitor's window.
+// first interface (a vertex's IPv4 address, or the node's own, when it has
+// none), asks the console's dump command for the events from those origins,
+// and shows the result in the application monitor's window.
 //
 // The result file is this process's own, in a directory only it can enter,
 // so operators never share one and a link planted by someone else is never
@@ -147,16 +147,38 @@ std::string objectIpAddress(QZwObjectId object) {
     return out;
 }
 
-// The origin of a selected object: the address of its first interface, or
-// for an object without the IP map's interfaces (a device's vertex that its
-// topology trap made) the address it carries itself.
+// A vertex's addresses on its protocols ("XXMAP Protocol List", then each
+// protocol's "<protocol> Address"), in the list's order.
+std::vector<std::string> vertexAddresses(QZwObjectId object) {
+    std::vector<std::string> addresses;
+    QZwFieldId list = QZwDbFieldNameToFieldId("XXMAP Protocol List");
+    if (!list) return addresses;
+    QZwFieldValue* value = QZwDbGetFieldValue(object, list);
+    if (!value) return addresses;
+    if (value->is_list && value->un.list_val) {
+        for (int i = 0; i < value->un.list_val->count; ++i) {
+            const char* protocol = value->un.list_val->list[i].un.string_val;
+            if (!protocol) continue;
+            QZwFieldId field = QZwDbFieldNameToFieldId((std::string(protocol) + " Address").c_str());
+            char* address = field ? QZwDbGetFieldStringValue(object, field) : nullptr;
+            if (address) addresses.push_back(address);
+            std::free(address);
+        }
+    }
+    QZwDbFreeFieldValue(value);
+    return addresses;
+}
+
+// The origin of a selected object (zakOrigin): its first interface's
+// address, its vertex's IPv4 address, or the address it carries itself (a
+// device's vertex that its topology trap made carries the trap's agent).
 std::string selectionOriginAddress(QZwObjectId object) {
     std::string address;
     if (char* host = QZwDbObjectIdToHostname(object)) {
         address = hostToOriginAddress(host);
         std::free(host);
     }
-    return address.empty() ? objectIpAddress(object) : address;
+    return zakOrigin(address, vertexAddresses(object), objectIpAddress(object));
 }
 
 bool resultExists() { return access(ZAK_OUT_FILE.c_str(), R_OK) == 0; }

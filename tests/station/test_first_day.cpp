@@ -2,12 +2,14 @@
 // the chapter, line by line and in order, on a station installed and
 // started as "make run" does it, and the map actions between them done
 // with the operator's hands. After each block the station shows what the
-// text says it shows: the daemons qzstatus lists, the map's Root submap,
-// the LAN and its three devices with their pictures, gw1 red on its
-// linkDown with its page queued and green on its linkUp, gw1's events,
-// the LAN's failing resources following gw1, nonipd ready, the trap log
-// and the topology in SQL with the topology's counts, the log-off ending
-// the map program. A screenshot of the operator's display per step.
+// text says it shows: the daemons qzstatus lists, the map's Root submap
+// with the map and its mode in its status area, the LAN and its three
+// devices with their pictures, gw1 red on its linkDown with its page
+// queued and green on its linkUp, gw1's events in a file and in the event
+// console's window, a box for a node without any, the LAN's failing
+// resources following gw1, nonipd ready, the trap log and the topology in
+// SQL with the topology's counts, the log-off ending the map program. A
+// screenshot of the operator's display per step.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "day/day_node.h"
 #include "installed_station.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "require.h"
 #include "station_topology.h"
@@ -41,11 +44,23 @@ using stationtopo::apiStatus;
 using stationtopo::apiType;
 using stationtopo::kCritical;
 using stationtopo::kNormal;
+using qzwstation::menuEntryName;
+using qzwstation::menuItemName;
 
 const std::string kChapter = "## First day";
 const std::string kHome = "Root";
 const std::string kLan = "LAN 1";
 constexpr int kSmallPatch = 10;
+const std::string kConsoleWindow = "showZakEvents";
+const std::string kNoEvents = "dispzak: No events available for the selected resources";
+
+// The text's lines, an empty last one left out.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 struct Block {
     std::string step;  // its first line, a comment naming the step
@@ -121,7 +136,10 @@ protected:
         EXPECT_EQ(0, install.exitCode()) << install.out << install.err;
         if (install.exitCode() != 0) return install;
         stationtopo::registerProbe();
-        const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
+        // The map program and the programs it starts carry the label
+        // probe, through which the test reads what their labels say.
+        const qztest::RunResult start =
+            qztest::runScript(kTools + "run-station.sh", {kRoot}, qzgui::labelProbeEnv(), 180000);
         display_ = installed::operatorDisplay(start.out);
         if (!display_.empty()) hands_.reset(new qzwstation::OperatorInput(display_));
         return start;
@@ -158,6 +176,137 @@ protected:
         for (char c : step) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
         EXPECT_TRUE(
             qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/FirstDay-" + std::to_string(n) + name + ".png"));
+    }
+
+    // The labels of the program's shell of that title (its first), read
+    // inside the program; empty when none shows or none answers.
+    std::vector<qzgui::LabelBox> labelsOf(const std::string& title) {
+        std::vector<qzgui::LabelBox> labels;
+        for (const qzgui::TopLevel& w : qzgui::topLevelWindows(hands_->display()))
+            if (w.title == title && qzgui::labelsOf(hands_->display(), w.client, &labels, 5000)) break;
+        return labels;
+    }
+
+    // The map window's status area along its bottom, under the submap's
+    // drawing: its left line names the map, its right line the map's mode.
+    void statusArea() {
+        qzwstation::OperatorInput& hands = *hands_;
+        std::string left, right;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                left.clear();
+                right.clear();
+                for (const qzgui::LabelBox& l : labelsOf(kHome)) {
+                    const auto endsWith = [&](const std::string& name) {
+                        return l.path.size() > name.size() &&
+                               l.path.compare(l.path.size() - name.size() - 1, std::string::npos, "." + name) == 0;
+                    };
+                    if (endsWith("status1")) left = l.text;
+                    if (endsWith("status2")) right = l.text;
+                }
+                return left == "Map: default" && right == "Read-Write";
+            },
+            60000))
+            << "the status area says \"" << left << "\" and \"" << right << "\"";
+        qzwstation::FoundWidget drawing, status1, status2;
+        ASSERT_TRUE(hands.submapDrawing(kHome, &drawing));
+        ASSERT_TRUE(hands.find(kHome, {"frameStatus1"}, "status1", &status1));
+        ASSERT_TRUE(hands.find(kHome, {"frameStatus2"}, "status2", &status2));
+        const qzwstation::RemoteWidget& map = drawing.widget;
+        for (const qzwstation::RemoteWidget* line : {&status1.widget, &status2.widget})
+            EXPECT_GE(line->y, map.y + map.height) << line->name << " at " << line->x << "," << line->y
+                                                   << ", the drawing down to " << map.y + map.height;
+        EXPECT_GE(status2.widget.x, status1.widget.x + status1.widget.width)
+            << "status2 at " << status2.widget.x << ", status1 from " << status1.widget.x << " wide "
+            << status1.widget.width;
+    }
+
+    // The one symbol of that label on the LAN's submap selected, by a click
+    // on its picture.
+    void selectAlone(const std::string& label) {
+        qzwstation::OperatorInput& hands = *hands_;
+        qzwstation::Point at;
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return (at = stationtopo::symbolOn(hands, kLan, label, "green", kSmallPatch)).x >= 0; }, 60000))
+            << label << " on " << kLan;
+        qzwstation::FoundWidget drawing;
+        ASSERT_TRUE(hands.submapDrawing(kLan, &drawing));
+        hands.pastDoubleClick();
+        hands.click(at);
+        ASSERT_TRUE(hands.clickSettled(drawing.shell.window));
+    }
+
+    // Events, Console Events... with gw1 selected on the LAN's submap: the
+    // event console's window lists what the block's file lists; with host1,
+    // which no trap came from, a box says there is none, and OK ends it.
+    void consoleEvents() {
+        qzwstation::OperatorInput& hands = *hands_;
+        const std::vector<std::string> listed = linesOf(qztest::readFile("/tmp/gw1.events"));
+        ASSERT_NO_FATAL_FAILURE(selectAlone("gw1"));
+        ASSERT_TRUE(hands.chooseMenu(kLan, {menuEntryName("Events"), menuItemName("Console Events...")}));
+        qzwstation::FoundWidget output;
+        ASSERT_TRUE(hands.find(kConsoleWindow, {}, "output", &output, 60000))
+            << qztest::readFile(kRoot + "/log/dispzak.log");
+        EXPECT_NE(std::string::npos,
+                  qztest::readFile(kRoot + "/log/dispzak.log").find("origin in ('10.1.1.1') -d"))
+            << qztest::readFile(kRoot + "/log/dispzak.log");
+        std::string shown;
+        EXPECT_TRUE(qztest::eventually([&] { return hands.readText(output, &shown) && linesOf(shown) == listed; },
+                                       30000))
+            << "the console's window:\n" << shown << "\nthe file:\n" << qztest::readFile("/tmp/gw1.events");
+        shot(50, "console-events-gw1");
+        ASSERT_TRUE(hands.clickWidget(kConsoleWindow, {}, "OK"));
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const std::vector<std::string> titles = qzwstation::viewableTitles(display_);
+                return std::find(titles.begin(), titles.end(), kConsoleWindow) == titles.end();
+            },
+            30000));
+
+        ASSERT_NO_FATAL_FAILURE(selectAlone("host1"));
+        ASSERT_TRUE(hands.chooseMenu(kLan, {menuEntryName("Events"), menuItemName("Console Events...")}));
+        // The box's toolkit tree hangs under its program's unmapped top
+        // level, where the widget probe does not look: its OK is found by
+        // its label.
+        std::string box;
+        qzwstation::Point ok;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                for (const qzgui::TopLevel& w : qzgui::topLevelWindows(hands.display())) {
+                    std::vector<qzgui::LabelBox> labels;
+                    if (w.title == kHome || w.title == kLan ||
+                        !qzgui::labelsOf(hands.display(), w.client, &labels, 5000))
+                        continue;
+                    bool says = false;
+                    for (const qzgui::LabelBox& l : labels) says = says || l.text.find(kNoEvents) != std::string::npos;
+                    for (const qzgui::LabelBox& l : labels) {
+                        Window child = 0;
+                        if (says && l.text == "OK" &&
+                            XTranslateCoordinates(hands.display(), w.client, DefaultRootWindow(hands.display()),
+                                                  l.drawn.x + l.drawn.width / 2, l.drawn.y + l.drawn.height / 2,
+                                                  &ok.x, &ok.y, &child))
+                            box = w.title;
+                    }
+                }
+                return !box.empty();
+            },
+            60000))
+            << "no box says \"" << kNoEvents << "\"\n" << qztest::readFile(kRoot + "/log/dispzak.log");
+        // Asked for by host1's address, not left out for want of one.
+        const std::string log = qztest::readFile(kRoot + "/log/dispzak.log");
+        EXPECT_NE(std::string::npos, log.find("origin in ('10.1.1.11') -d")) << log;
+        const std::vector<std::string> titles = qzwstation::viewableTitles(display_);
+        EXPECT_EQ(titles.end(), std::find(titles.begin(), titles.end(), kConsoleWindow))
+            << "the console's window opened for host1";
+        shot(51, "console-events-none");
+        hands.click(ok);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const std::vector<std::string> now = qzwstation::viewableTitles(display_);
+                return std::find(now.begin(), now.end(), box) == now.end();
+            },
+            30000))
+            << box << " stays after OK";
     }
 
     // gw1's status as the map API gives it and, on the LAN's submap, red
@@ -257,7 +406,8 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                  EXPECT_GT(runningPid(d), 0) << d << "\n" << status;
              ASSERT_NE(nullptr, hands_) << out;
              qzwstation::RemoteShell root;
-             EXPECT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kHome, &root); }, 60000));
+             ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kHome, &root); }, 60000));
+             statusArea();
          }},
         {"# a picture of the display",
          [](const std::string&) {
@@ -309,6 +459,8 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              std::istringstream in(events);
              for (std::string line; std::getline(in, line);) lines += line.find("10.1.1.1") != std::string::npos;
              EXPECT_EQ(2u, lines) << events;
+             consoleEvents();
+             if (HasFatalFailure()) return;
              failingResources();
          }},
         {"# a command for new nodes",

@@ -1,5 +1,7 @@
 #include "zak_query.h"
 
+#include <arpa/inet.h>
+
 std::string zakOriginList(const std::vector<std::string>& addresses) {
     std::string list;
     for (size_t i = 0; i < addresses.size(); ++i) {
@@ -26,4 +28,14 @@ std::vector<std::string> zakDumpCommand(const std::string& server, const std::st
 std::string zakInterfaceName(const std::string& host, const std::string& firstEntry) {
     if (firstEntry.empty()) return host;
     return host + ":" + firstEntry.substr(0, firstEntry.find(' '));
+}
+
+std::string zakOrigin(const std::string& interfaceAddress, const std::vector<std::string>& vertexAddresses,
+                      const std::string& ownAddress) {
+    if (!interfaceAddress.empty()) return interfaceAddress;
+    for (const std::string& a : vertexAddresses) {
+        in_addr dotted{};
+        if (inet_pton(AF_INET, a.c_str(), &dotted) == 1) return a;
+    }
+    return ownAddress;
 }

@@ -18,3 +18,11 @@ std::vector<std::string> zakDumpCommand(const std::string& server, const std::st
 // name, ":" and the entry up to its first blank; the host name alone for an
 // empty entry.
 std::string zakInterfaceName(const std::string& host, const std::string& firstEntry);
+
+// The origin a selected node's events come under: the address of its first
+// interface; else, for a vertex of the topology, the first of its addresses
+// on its protocols that is an IPv4 address, the agent its own traps name (a
+// rule set finds the vertex by it too); else the object's own address. ""
+// when it has none.
+std::string zakOrigin(const std::string& interfaceAddress, const std::vector<std::string>& vertexAddresses,
+                      const std::string& ownAddress);

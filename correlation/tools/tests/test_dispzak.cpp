@@ -1,5 +1,5 @@
-// dispzak's query without the map (the origin list and the dump command's
-// arguments as a table), the event console's stand-ins it runs (fwevdump
+// dispzak's query without the map (the origin list, a node's origin and the
+// dump command's arguments as tables), the event console's stand-ins it runs (fwevdump
 // answering from a trap log, xrdappmon showing a command's output on the
 // test's X server), and dispzak refusing to start without a map session,
 // its message shown by the real qzxnote.
@@ -44,6 +44,32 @@ TEST(ZakQuery, OriginListsAndDumpCommands) {
     EXPECT_EQ(zakInterfaceName("gw1", "le0 Ethernet"), "gw1:le0");
     EXPECT_EQ(zakInterfaceName("gw1", "le0"), "gw1:le0");  // no blank: the whole entry
     EXPECT_EQ(zakInterfaceName("gw1", ""), "gw1");
+}
+
+TEST(ZakQuery, TheOriginOfANode) {
+    const struct {
+        std::string interfaceAddress;
+        std::vector<std::string> vertexAddresses;
+        std::string ownAddress;
+        std::string origin;
+    } cases[] = {
+        // A node of the IP map: its first interface, whatever else it has.
+        {"10.1.2.3", {"10.1.2.9"}, "10.9.9.9", "10.1.2.3"},
+        // A device's vertex announced by another host on its behalf: the
+        // vertex's address, the agent its own traps name, not the
+        // announcer's address it carries as its own.
+        {"", {"10.1.1.1"}, "192.168.0.7", "10.1.1.1"},
+        {"", {"10.1.1.1"}, "", "10.1.1.1"},
+        // An address on a protocol that is no IPv4 address is no origin.
+        {"", {"08:00:20:01:02:03", "10.1.1.2"}, "192.168.0.7", "10.1.1.2"},
+        {"", {"08:00:20:01:02:03"}, "10.1.2.5", "10.1.2.5"},
+        {"", {"10.1.1"}, "10.1.2.5", "10.1.2.5"},
+        {"", {}, "10.1.2.5", "10.1.2.5"},
+        {"", {}, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zakOrigin(c.interfaceAddress, c.vertexAddresses, c.ownAddress), c.origin)
+            << c.interfaceAddress << " " << joined(c.vertexAddresses) << " " << c.ownAddress;
 }
 
 std::string logLine(long long when, const std::string& host, const std::string& text) {

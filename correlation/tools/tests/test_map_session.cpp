@@ -3,8 +3,9 @@
 // entries, the nodes made and highlighted on the real map by a small map
 // application and selected through the Edit menu. dispzak asks the event
 // console's dump command (the stand-in, answering from the trap log) for the
-// events of the selected nodes' first interfaces (a node's own address when
-// it has no interface list, a node with neither left out), and shows them
+// events of the selected nodes' first interfaces (a vertex's address on its
+// protocol, else a node's own address, when it has no interface list, a
+// node with none left out), and shows them
 // in the application monitor (the stand-in); corrstatshow shows the
 // selected node's correlation state in the real xnote. The session's end
 // ends dispzak and removes its result.
@@ -63,7 +64,7 @@ protected:
         if (HasFatalFailure()) return;
         // The tools find the console's commands where the station keeps them.
         setenv("PATH", ("/usr/QZ/bin:" + std::string(getenv("PATH"))).c_str(), 1);
-        for (const char* script : {"58-correlation-fields.sh", "59-filter-editor.sh"}) {
+        for (const char* script : {"47-xxmap-fields.sh", "58-correlation-fields.sh", "59-filter-editor.sh"}) {
             qztest::RunResult r = qztest::runProgram(
                 {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/" + script}, "", {"PREFIX=/usr/QZ"});
             ASSERT_EQ(0, r.exitCode()) << script << r.out << r.err;
@@ -72,7 +73,9 @@ protected:
         qztest::writeFile("/usr/QZ/log/trapd.log", logLine(1, "10.1.2.3", "gw1 went down") + "\n" +
                                                        logLine(2, "10.9.9.9", "another node") + "\n" +
                                                        logLine(3, "10.1.2.4", "router2 came back") + "\n" +
-                                                       logLine(4, "10.1.2.5", "sw3 port 2 down") + "\n");
+                                                       logLine(4, "10.1.2.5", "sw3 port 2 down") + "\n" +
+                                                       logLine(5, "10.1.2.6", "gw4 link down") + "\n" +
+                                                       logLine(6, "192.168.0.7", "announced gw4") + "\n");
         qztest::writeFile(kRegDir + "corrtoolshosts",
                           "Application \"Tools Test Hosts\"\n{\n    Version \"1.0\";\n    Command -Initial \"" +
                               std::string(CORRTOOLS_MAP_HOSTS) + " " + kHostsLog + " " + objects() + "\";\n}\n");
@@ -90,8 +93,11 @@ protected:
 class DispzakOnTheMap : public ToolsOnTheMap {
     std::string objects() const override {
         // sw3 has no interfaces, only an address of its own, as a device's
-        // vertex that its topology trap made.
-        return "+gw1/if=le0 =gw1:le0/ip=10.1.2.3 +router2/if=qe0 =router2:qe0/ip=10.1.2.4 +bare +sw3/ip=10.1.2.5";
+        // vertex that its topology trap made. gw4 is a vertex that another
+        // host announced, carrying that host's address as its own beside
+        // its address on its protocol, the agent of its own traps.
+        return "+gw1/if=le0 =gw1:le0/ip=10.1.2.3 +router2/if=qe0 =router2:qe0/ip=10.1.2.4 +bare +sw3/ip=10.1.2.5 "
+               "+gw4/ip=192.168.0.7/vertex=ethernet-csmacd:10.1.2.6";
     }
 };
 
@@ -105,17 +111,19 @@ TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndTheSessionsEndEndsIt) {
     EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
     EXPECT_NE(shown.find("router2 came back"), std::string::npos) << shown;
     EXPECT_NE(shown.find("sw3 port 2 down"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("gw4 link down"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("announced gw4"), std::string::npos) << shown;
     // dispzak's window opens over the map's window, not at the screen's corner.
     EXPECT_EQ(qzgui::placedOverFaults(input_, "showZakEvents", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
                                       DisplayHeight(input_, DefaultScreen(input_))),
               std::vector<std::string>{});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-from-map.png");
     // The node without interface list or address is left out of the query;
-    // the one with an address of its own is asked for by it; no server, no
-    // -S.
+    // the one with an address of its own is asked for by it, the vertex by
+    // its address on its protocol; no server, no -S.
     const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
-    EXPECT_NE(log.find("origin in ('10.1.2.3','10.1.2.4','10.1.2.5') -d"), std::string::npos) << log;
+    EXPECT_NE(log.find("origin in ('10.1.2.3','10.1.2.4','10.1.2.5','10.1.2.6') -d"), std::string::npos) << log;
     EXPECT_EQ(log.find(" -S "), std::string::npos) << log;
     ASSERT_TRUE(hands_->clickWidget("showZakEvents", {}, "OK"));
 

@@ -7,7 +7,9 @@
 // An object: [+][=]NAME[/KEY=VALUE]... "+" highlights it; "=" makes it by
 // its selection name and leaves it off the map (an interface); otherwise it
 // is a host, made by its host name. KEY: ip "IP Address", if the one entry of
-// "TopM Interface List", corr "CorrStat1".
+// "TopM Interface List", corr "CorrStat1", vertex PROTOCOL:ADDRESS the
+// address of a topology vertex on that protocol ("PROTOCOL Address", made
+// when the database has none, and the protocol in "XXMAP Protocol List").
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,21 +24,40 @@
 
 namespace {
 
+// A list field of one string entry.
+int setOneEntry(QZwObjectId id, QZwFieldId field, const std::string& value) {
+    QZwListFieldEntry entry{};
+    entry.un.string_val = const_cast<char*>(value.c_str());
+    QZwListFieldValue list{1, &entry};
+    QZwFieldValue v{};
+    v.is_list = 1;
+    v.field_type = qzwStringField;
+    v.un.list_val = &list;
+    return QZwDbSetFieldValue(id, field, &v);
+}
+
+// A vertex's address on one protocol, as the topology's mirror keeps it.
+int setVertexAddress(QZwObjectId id, const std::string& value) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return -1;
+    const std::string protocol = value.substr(0, colon), field = protocol + " Address";
+    QZwFieldId list = QZwDbFieldNameToFieldId("XXMAP Protocol List");
+    QZwFieldId address = QZwDbFieldNameToFieldId(field.c_str());
+    if (!address) address = QZwDbCreateField(field.c_str(), qzwStringField, QZW_LOCATE_FIELD);
+    if (!list || !address || setOneEntry(id, list, protocol) < 0) return -1;
+    return QZwDbSetFieldStringValue(id, address, value.c_str() + colon + 1);
+}
+
 void setField(FILE* log, QZwObjectId id, const std::string& key, const std::string& value) {
     static const std::map<std::string, const char*> names = {
         {"ip", "IP Address"}, {"if", "TopM Interface List"}, {"corr", "CorrStat1"}};
     auto name = names.find(key);
     QZwFieldId field = name == names.end() ? 0 : QZwDbFieldNameToFieldId(name->second);
     int rc = -1;
-    if (field && key == "if") {
-        QZwListFieldEntry entry{};
-        entry.un.string_val = const_cast<char*>(value.c_str());
-        QZwListFieldValue list{1, &entry};
-        QZwFieldValue v{};
-        v.is_list = 1;
-        v.field_type = qzwStringField;
-        v.un.list_val = &list;
-        rc = QZwDbSetFieldValue(id, field, &v);
+    if (key == "vertex") {
+        rc = setVertexAddress(id, value);
+    } else if (field && key == "if") {
+        rc = setOneEntry(id, field, value);
     } else if (field) {
         rc = QZwDbSetFieldStringValue(id, field, value.c_str());
     }
