@@ -153,6 +153,7 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
     day.fault("JQZwServer killed with SIGKILL");
     const size_t logged = qztest::readFile(kLog).size();
     mark = linesSaid(out);
+    const pid_t map = qztest::parentOf(server);
     ASSERT_EQ(0, kill(server, SIGKILL));
     pid_t again = 0;
     ASSERT_TRUE(qztest::eventually(
@@ -162,6 +163,7 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
         },
         90000))
         << client();
+    EXPECT_EQ(map, qztest::parentOf(again)) << "JQZwServer's starter";
     const std::string now = qztest::readFile(kLog);
     EXPECT_EQ(port, std::to_string(std::atoi(now.c_str() + now.rfind(kBound) + kBound.size())))
         << "the server came back on another port: its clients know the service's";
