@@ -63,7 +63,8 @@ std::string symbolInfoText(const QZwSymbolInfo& s) {
     return num(long(s.symbol_id)) + "|" + num(long(s.submap_id)) + "|" + objectInfoText(s.object) + "|" +
            orEmpty(s.symbol_label) + "|" + num(s.status_source) + "|" + num(long(s.plane)) + "|" + num(s.hidden) +
            "|" + orEmpty(s.symbol_type) + "|" + positionText(s.var_un.position) + "|" + num(long(c.endpoint1_id)) +
-           "|" + num(long(c.endpoint2_id)) + "|" + num(c.is_meta_conn) + "|" + num(s.behavior) + "|" + apps;
+           "|" + num(long(c.endpoint2_id)) + "|" + num(c.is_meta_conn) + "|" + num(s.behavior) + "|" + apps + "|" +
+           num(s.symbol_status);
 }
 
 std::string symbolTypeListText(const QZwSymbolTypeList& l) {

@@ -21,6 +21,8 @@ std::string mapInfoText(const QZwMapInfo& m);
 std::string submapInfoText(const QZwSubmapInfo& s);
 std::string objectInfoText(const QZwObjectInfo& o);
 std::string positionText(const QZwSymbolPosition& p);
+// Its last field is the status the symbol shows: for a symbol that is its
+// own status source the object's statuses before it do not tell it.
 std::string symbolInfoText(const QZwSymbolInfo& s);
 std::string symbolTypeListText(const QZwSymbolTypeList& l);
 std::string fieldInfoText(const QZwFieldInfo& f);

@@ -635,6 +635,50 @@ TEST_F(JavaClients, StatusSelectionHighlightAndActionRequests) {
     EXPECT_NE(std::string::npos, out[11].find("|" + o + "|")) << out[11];
 }
 
+// A symbol that is its own status source: the status it shows, which its
+// object's statuses do not tell, is the last field of its text, read back
+// by request 310 and in the symbol-status event (kind 25) that its change
+// sends the subscriber.
+TEST_F(JavaClients, ASymbolsOwnStatusReachesTheClient) {
+    ASSERT_TRUE(startOnTheMap());
+    const std::string& map = map_;
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("own-status-node");
+    ASSERT_NE(0u, obj);
+    // Request 71 with status 1 from the symbol itself (source 3).
+    std::string own = icon71(obj, "own-status");
+    own.replace(own.find(" 1 1 0 Computer"), 7, " 1 3 0 ");
+    std::vector<std::string> made = probe({"connect a JavaProbe", "call a " + own});
+    ASSERT_EQ(2u, made.size());
+    const std::string sym = made[1].substr(std::strlen("a int "));
+    ASSERT_NE("0", sym) << serverLog();
+
+    const std::string out = "/tmp/own-status-probe.out";
+    const pid_t jvm = probeInBackground(
+        {"connect a JavaProbe", "subscribe a " + flagsOf({25}), "accept a 30000", "call a 1", "until a 25, 90000"},
+        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "a int 0")) << qztest::readFile(out);
+    ASSERT_TRUE(qztest::eventually([&] { return serverLog().find("is given its events") != std::string::npos; }, 60000))
+        << serverLog();
+    // Critical (4), set by a second client: the map tells every application
+    // that asked for the kind.
+    EXPECT_EQ((std::vector<std::string>{"b admission 0", "b int 0"}),
+              probe({"connect b JavaProbe", "call b 5500 " + sym + " 4 " + map}))
+        << serverLog();
+    EXPECT_TRUE(saidEventually(out, "a line 25,25,")) << qztest::readFile(out);
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 60000)));
+    std::string line;
+    for (const std::string& l : mapapp::linesOf(qztest::readFile(out)))
+        if (l.rfind("a line 25,", 0) == 0) line = l;
+    EXPECT_NE(std::string::npos, line.find("|own-status|3|")) << line;
+    EXPECT_EQ("|4|", line.substr(line.size() - 3)) << "the list's one symbol ends with its status: " << line;
+
+    std::vector<std::string> back = probe({"connect b JavaProbe", "send b 310 " + sym + " " + map, "int b", "text b"});
+    ASSERT_EQ(3u, back.size());
+    EXPECT_EQ("b int 1", back[1]);
+    EXPECT_EQ("|4", back[2].substr(back[2].size() - 2)) << back[2];
+}
+
 // What the operator does on the map reaches the clients subscribed to its
 // kinds: a selection (kind 2) both subscribers of kind 2 and not a third,
 // an unmanaged object's status and the deletion of its symbol.

@@ -269,6 +269,59 @@ TEST(JqzwRecords, FieldListsComeInChunks) {
     EXPECT_EQ("2| 1| 3| 0| " + names[0] + "| 2| 3| 0| " + names[1], chunks[0]);
 }
 
+// The status a symbol shows ends its text, after its applications however
+// many, whatever its source: a client reading a list takes each symbol's
+// applications by their count and then its status, and the next symbol
+// begins after it.
+TEST(JqzwRecords, SymbolTextsEndWithTheStatusTheSymbolShows) {
+    char app1[] = "XX Map", app2[] = "JQZwServer";
+    char* apps[] = {app1, app2};
+    char label[] = "host07", type[] = "Computer:Workstation";
+    struct Case {
+        const char* what;
+        int source, objectStatus, symbolStatus, appCount;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"its own source, no application", 3, 1, 4, 0, "|0|0|0|0|4"},
+        {"its own source, two applications", 3, 1, 2, 2, "|0|0|0|2|XX Map|JQZwServer|2"},
+        {"from its object", 1, 4, 4, 1, "|0|0|0|1|XX Map|4"},
+        {"compound", 2, 0, 3, 0, "|0|0|0|0|3"},
+    };
+    for (const Case& c : cases) {
+        QZwSymbolInfo s{};
+        s.symbol_id = 12;
+        s.submap_id = 4;
+        s.object.object_id = 13;
+        s.object.object_status = c.objectStatus;
+        s.symbol_label = label;
+        s.symbol_type = type;
+        s.status_source = c.source;
+        s.symbol_status = c.symbolStatus;
+        s.apps.count = c.appCount;
+        s.apps.names = apps;
+        const std::string text = symbolInfoText(s);
+        EXPECT_EQ(0u, text.find("12|4|13|0|0|" + std::to_string(c.objectStatus) + "|0|0|host07|" +
+                                std::to_string(c.source) + "|"))
+            << c.what << ": " << text;
+        ASSERT_GE(text.size(), c.tail.size()) << c.what;
+        EXPECT_EQ(c.tail, text.substr(text.size() - c.tail.size())) << c.what << ": " << text;
+    }
+    QZwSymbolInfo two[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        two[i].symbol_id = QZwSymbolId(20 + i);
+        two[i].status_source = 3;
+        two[i].symbol_status = 2 + 2 * i;
+        two[i].apps.count = 1 - i;
+        two[i].apps.names = apps;
+    }
+    QZwSymbolList l{2, two};
+    const std::string list = symbolListText(&l);
+    EXPECT_EQ("2|", list.substr(0, 2));
+    EXPECT_NE(std::string::npos, list.find("|1|XX Map|2|21|")) << list;
+    EXPECT_EQ("|0|4|", list.substr(list.size() - 5)) << list;
+}
+
 TEST(JqzwRecords, ListTextsOfEventLines) {
     QZwObjectId ids[] = {4, 5};
     QZwObjectIdList l{2, ids};

@@ -36,6 +36,7 @@
 #include "day_cmip.h"
 #include "day_disk.h"
 #include "day_feeder.h"
+#include "day_java.h"
 #include "day_mail.h"
 #include "day_node.h"
 #include "day_on_call.h"
@@ -348,6 +349,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     if (HasFatalFailure()) return;
     operatorday::failingSubmapMailed(day, *storm_, hands, "LAN 1 Failing Resources",
                                      {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
+    operatorday::javaClientFollowsTheMap(day, net, *storm_, lan);
     if (HasFatalFailure()) return;
 
     const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
