@@ -583,6 +583,88 @@ TEST_F(SlaveEdges, AnUploadRefusedIsSentAgainOrSetAsideByItsError) {
     EXPECT_TRUE(found) << slaveLogs();
 }
 
+// A former master, a slave now, still holds its own slave entry with the
+// time it gave it as master; the master's line of it has the master's
+// time. When the master takes it from the upload file, the copy takes the
+// time the reply names; when the master held it already, or names no time,
+// a check follows at once, not at the end of the resynchronisation period.
+TEST_F(SlaveEdges, AFormerMastersOwnEntryTakesTheMastersTimeOrACheckFollows) {
+    NEED_STATION(station, 38);
+    const std::string ul = "/usr/QZ/conf/qzors.ul";
+    const std::string own = kSlaveInst + kSlave;
+    const std::vector<std::string> ownFields = {ORS_SLAVE_CLASS, own,   "YYYYYYYYNNY", "QZs_ACMOT", "QZs_CMOT_TCP",
+                                                "QZORS_M",       "",    kSlave,        kSlave};
+    auto ownLine = [&](const std::string& time) {
+        std::string l = lineOf(ownFields);
+        return l.replace(2, 8, time);
+    };
+    struct Row {
+        const char* what;
+        const char* fileTime;  // the time of the entry in the upload file
+        int error;             // -1: taken
+        bool withInfo;
+        const char* reply;     // the create's reply; nullptr: none
+        bool checkFollows;
+    };
+    const std::vector<Row> rows = {
+        {"held by the master already", "00001000", 15, true, nullptr, true},
+        {"taken, the reply without a time", "00002000", -1, false, nullptr, true},
+        {"taken, the reply naming the master's time", "00003000", -1, false, "0000abcd", false},
+    };
+    {
+        ORSfrw up(station.path(ul).c_str());
+        ASSERT_TRUE(up.IsOpen());
+        for (const Row& row : rows) ASSERT_GE(up.AddLine(ownLine(row.fileTime), true), 0);
+        ORSfrw copy(station.path(kDb).c_str());
+        ASSERT_TRUE(copy.IsOpen());
+        ASSERT_GE(copy.AddLine(ownLine("00001000"), true), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(startScripted(station, {"QZORS_REQUEST_DEADLINE=30", "QZORS_HANDOVER_RESEND=3600"}));
+    SlaveRequest r;
+    ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+    ASSERT_EQ("get", r.what());
+    answerAgreeing(r);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+        ASSERT_EQ(10, r.action) << r.what() << slaveLogs();
+        ASSERT_EQ(9u, r.fields.size());
+        EXPECT_EQ(own, r.fields[1]);
+        if (row.error >= 0) {
+            ASSERT_EQ(0, master_->answerError(r, row.error, row.withInfo));
+        } else {
+            const std::string reply = row.reply ? row.reply : "";
+            ASSERT_EQ(0, master_->answerOk(r, row.reply ? &reply : nullptr));
+        }
+        if (row.checkFollows) {
+            ASSERT_TRUE(master_->next(&r)) << "no check came\n" << slaveLogs();
+            ASSERT_EQ("get", r.what()) << slaveLogs();
+            answerAgreeing(r);
+        }
+    }
+    EXPECT_TRUE(qztest::eventually([&] { return station.readFile(ul).empty(); }, 30000)) << slaveLogs();
+    // One own slave entry in the copy, with the master's time, and a header
+    // that agrees with the lines.
+    std::vector<long> times;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            times.clear();
+            ORSf copy(station.path(kDb).c_str());
+            QZsOrsEntry e;
+            copy.Top();
+            while (copy.Get(&e) == 0)
+                if (e.objectClass == ORS_SLAVE_CLASS && e.hostName == kSlave) times.push_back(static_cast<long>(e.time));
+            return times == std::vector<long>{0xabcd};
+        },
+        30000))
+        << times.size() << " own entries, the first at " << (times.empty() ? 0 : times[0]) << "\n"
+        << slaveLogs();
+    ORSf copy(station.path(kDb).c_str());
+    std::string sum;
+    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::string(copy.CsumFile()), sum);
+}
+
 // A reply to the own entry that is no time of the file's form (a colon and
 // a line end in its eight bytes): the entry is kept with the slave's own
 // time rather than lost from its copy.
