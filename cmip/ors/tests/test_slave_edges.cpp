@@ -665,6 +665,52 @@ TEST_F(SlaveEdges, AFormerMastersOwnEntryTakesTheMastersTimeOrACheckFollows) {
     EXPECT_EQ(std::string(copy.CsumFile()), sum);
 }
 
+// Named the new master, the slave levels its copy with the old master
+// first; the master entry for itself that the old master wrote when it gave
+// the role away comes with the changes, and it stays as the old master
+// wrote it, its time included: the old master's copy holds the same line,
+// so the two copies agree however late in the second the role moved.
+TEST_F(SlaveEdges, TheNewMasterKeepsTheMasterEntryTheOldMasterWrote) {
+    NEED_STATION(station, 39);
+    ASSERT_NO_FATAL_FAILURE(startScripted(station, {"QZORS_REQUEST_DEADLINE=30", "QZORS_LEVEL_WAIT=120"}));
+    SlaveRequest r = nextRequest();
+    ASSERT_EQ("get", r.what());
+    answerAgreeing(r);
+    ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+    ASSERT_EQ(10, r.action) << r.what() << slaveLogs();
+    const std::string taken = "00004000";
+    ASSERT_EQ(0, master_->answerOk(r, &taken));
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 30000))
+        << slaveLogs();
+    std::string oldMaster;
+    for (const std::string& l : orstest::liveLinesOf(station.readFile(kDb)))
+        if (l.find(ORS_MASTER_CLASS) != std::string::npos) oldMaster = l;
+    ASSERT_NE(std::string::npos, oldMaster.find(":" + me_ + ":\n")) << oldMaster;
+    std::string handedOver = masterLine(kSlave).replace(2, 8, "00005000");
+    sendEvent(9, "MASTER" + me_, orstest::text(kSlave));
+    // The levelling: a check, the old master's changes since.
+    r = nextRequest();
+    ASSERT_EQ("get", r.what()) << slaveLogs();
+    answerDiffering(r);
+    r = nextRequest();
+    ASSERT_EQ(4, r.action) << r.what() << slaveLogs();
+    ASSERT_EQ(0, master_->answerUpdates(r, {reply(handedOver, true), reply(oldMaster, false)}));
+    // Level: the slave leaves the old master and takes the role.
+    r = nextRequest();
+    EXPECT_EQ(6, r.action) << r.what() << slaveLogs();
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 32:") != std::string::npos; }, 30000))
+        << slaveLogs();
+    std::vector<std::string> masters;
+    for (const std::string& l : orstest::liveLinesOf(station.readFile(kDb)))
+        if (l.find(ORS_MASTER_CLASS) != std::string::npos) masters.push_back(l);
+    EXPECT_EQ(std::vector<std::string>{handedOver}, masters) << slaveLogs();
+    ORSf copy(station.path(kDb).c_str());
+    std::string sum, owner;
+    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, &owner));
+    EXPECT_EQ(std::string(copy.CsumFile()), sum);
+    EXPECT_EQ(kSlave, owner);
+}
+
 // A reply to the own entry that is no time of the file's form (a colon and
 // a line end in its eight bytes): the entry is kept with the slave's own
 // time rather than lost from its copy.
