@@ -69,6 +69,14 @@ protected:
         ORSf copy(station_->path(kDb).c_str());
         ASSERT_EQ(0, copy.GetGlobalInfo(sum, nullptr, mod, nullptr));
     }
+    // The copy's header agrees with its lines; its owner.
+    std::string expectHeaderAgrees() const {
+        ORSf copy(station_->path(kDb).c_str());
+        std::string sum, owner;
+        EXPECT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, &owner));
+        EXPECT_EQ(std::string(copy.CsumFile()), sum);
+        return owner;
+    }
     std::string ownSum() const {
         std::string s, m;
         ownInfo(&s, &m);
@@ -659,10 +667,7 @@ TEST_F(SlaveEdges, AFormerMastersOwnEntryTakesTheMastersTimeOrACheckFollows) {
         30000))
         << times.size() << " own entries, the first at " << (times.empty() ? 0 : times[0]) << "\n"
         << slaveLogs();
-    ORSf copy(station.path(kDb).c_str());
-    std::string sum;
-    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
-    EXPECT_EQ(std::string(copy.CsumFile()), sum);
+    expectHeaderAgrees();
 }
 
 // Named the new master, the slave levels its copy with the old master
@@ -704,11 +709,7 @@ TEST_F(SlaveEdges, TheNewMasterKeepsTheMasterEntryTheOldMasterWrote) {
     for (const std::string& l : orstest::liveLinesOf(station.readFile(kDb)))
         if (l.find(ORS_MASTER_CLASS) != std::string::npos) masters.push_back(l);
     EXPECT_EQ(std::vector<std::string>{handedOver}, masters) << slaveLogs();
-    ORSf copy(station.path(kDb).c_str());
-    std::string sum, owner;
-    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, &owner));
-    EXPECT_EQ(std::string(copy.CsumFile()), sum);
-    EXPECT_EQ(kSlave, owner);
+    EXPECT_EQ(kSlave, expectHeaderAgrees());
 }
 
 // A reply to the own entry that is no time of the file's form (a colon and
@@ -746,10 +747,7 @@ TEST_F(SlaveEdges, TheOwnEntryIsKeptWhenTheMastersTimeIsNoTime) {
         EXPECT_LE(before, static_cast<long>(e.time));
         EXPECT_GE(static_cast<long>(std::time(nullptr)), static_cast<long>(e.time));
     }
-    ORSf copy(station.path(kDb).c_str());
-    std::string sum;
-    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
-    EXPECT_EQ(std::string(copy.CsumFile()), sum);
+    expectHeaderAgrees();
 }
 
 // A slave that knows no master (its copy holds only its own slave entry)
