@@ -211,25 +211,28 @@ bool SlaveUpload::HandleConfirm(QZcPDUCntl& cntl, ORSfrw& db, time_t now) {
         }
         ORS_LOG(INFO, 44);
         std::string when;
-        QZcValue* reply = nullptr;
-        auto* any = static_cast<QZcAnyType*>(vvFind(vv, QZC_KW_ACTION_REPLY_INFO));
-        if (any && (decode_any(any, &reply) != 0 || !isText(reply, &when))) {
-            ORS_LOG(WARNING, 37, "ORSupload::HandleConfirm");
-            return true;
-        }
+        if (!mastersTime(vv, &when)) return true;
         // The master's time goes into a line of the file: anything but
         // eight hexadecimal digits would lose the entry from the copy.
         if (!orsTimeText(when)) when = stamp(now);
-        if (db.AddEntry(when, ownEntry()) == 0) G_cache.Flush();
+        takeOwnEntry(db, when);
         return true;
     }
     // A former master's upload file holds its own slave entry: once the
     // master has it (taken, or held already), it is as good as the entry
-    // sent by itself, and the hand-over is complete.
+    // sent by itself, and the hand-over is complete. The copy still holds
+    // the entry with the time this node gave it as master; the master's
+    // line has the master's time (taken now, or whenever it came there
+    // first). Copies equal but for that time stay apart until a check, so
+    // the copy takes the master's time when the reply names it, and a
+    // check follows when it does not.
     if (err.code != 2 && sent_.objectClass == ORS_SLAVE_CLASS && sent_.hostName == G_MyHostName) {
         needSlaveEntry_ = false;
         ownEntryTaken_ = true;
+        std::string when;
         if (err.code < 0) ORS_LOG(INFO, 44);
+        if (err.code < 0 && mastersTime(vv, &when) && orsTimeText(when)) takeOwnEntry(db, when);
+        else slaveRequestResync();
     }
     // Refused for lack of rights: kept aside rather than lost.
     if (err.code == 2) {
@@ -247,6 +250,30 @@ bool SlaveUpload::HandleConfirm(QZcPDUCntl& cntl, ORSfrw& db, time_t now) {
             }
     }
     return true;
+}
+
+bool SlaveUpload::mastersTime(const QZcOpParmsPair* vv, std::string* when) {
+    when->clear();
+    QZcValue* reply = nullptr;
+    auto* any = static_cast<QZcAnyType*>(vvFind(vv, QZC_KW_ACTION_REPLY_INFO));
+    if (any && (decode_any(any, &reply) != 0 || !isText(reply, when))) {
+        ORS_LOG(WARNING, 37, "ORSupload::HandleConfirm");
+        return false;
+    }
+    return true;
+}
+
+void SlaveUpload::takeOwnEntry(ORSfrw& db, const std::string& when) {
+    // One own slave entry, with the master's time: an older line of it (a
+    // former master's, or one a download brought) goes first. Killed in
+    // between, the copy lacks the entry, and the next start sends it again.
+    std::string line;
+    int err = 0;
+    if (!ORSfrw::FormatLine('0', when, ownEntry(), &line, &err)) return;
+    std::string removed;
+    while (db.DeleteLine(line, when.c_str(), &removed) == 0) G_cache.DeletedFileEntry(removed);
+    if (db.AddLine(line, false) == 0) G_cache.AddedFileEntry(line);
+    else ORS_LOG(WARNING, 9, "ORSupload::HandleConfirm");
 }
 
 void SlaveUpload::KillSlaveEntry() {

@@ -44,6 +44,12 @@ private:
     QZsOrsEntry ownEntry() const;
     bool send(const QZsOrsEntry& e, int action, bool confirmed, int* id);
     void putAside(const QZsOrsEntry& e);
+    // The Text of a create's reply (empty without one); false, logged, for
+    // a reply of another shape.
+    static bool mastersTime(const QZcOpParmsPair* vv, std::string* when);
+    // The own slave entry in the copy with the master's time, in place of
+    // any line of it with another time.
+    void takeOwnEntry(ORSfrw& db, const std::string& when);
 
     std::string path_, bad_;
     std::unique_ptr<ORSfrw> uploadDb_;

@@ -163,6 +163,13 @@ void slaveEntryVerify(bool force) {
 void kick();
 void changeMaster(const std::string& name);
 
+// The nine fields, the time aside.
+bool sameFields(const QZsOrsEntry& a, const QZsOrsEntry& b) {
+    return a.objectClass == b.objectClass && a.objectInstance == b.objectInstance && a.operations == b.operations &&
+           a.stack == b.stack && a.qos == b.qos && a.agent == b.agent && a.password == b.password &&
+           a.targetHost == b.targetHost && a.hostName == b.hostName;
+}
+
 // ---- the handlers ----------------------------------------------------------
 
 void do_the_resync(const OrsIndication& ind) {
@@ -323,10 +330,23 @@ void changeMaster(const std::string& name) {
     const std::string when = stamp(now);
     QZsOrsEntry e;
     std::vector<QZsOrsEntry> gone;
+    // A master entry for the new master that the copy holds already came
+    // from the old master's file (it wrote it when it gave the role away,
+    // and the levelling brought it here): it stays as it is, its time
+    // included. Written again here, a second later, it would leave the old
+    // master's copy and this one equal but for that time.
+    bool kept = false;
     int rc = X.db->Top();
-    while (rc == 0 && (rc = X.db->Get(&e)) == 0)
+    while (rc == 0 && (rc = X.db->Get(&e)) == 0) {
+        // (A second line of the same fields cannot be told from it by a
+        // deletion; it is left to the master rebuild or to a check.)
+        if (e.objectClass == ORS_MASTER_CLASS && sameFields(e, masterEntry(name))) {
+            kept = true;
+            continue;
+        }
         if (e.objectClass == ORS_MASTER_CLASS || (e.objectClass == ORS_SLAVE_CLASS && e.hostName == G_MyHostName))
             gone.push_back(e);
+    }
     for (const QZsOrsEntry& g : gone) {
         std::string line, removed;
         int err = 0;
@@ -336,7 +356,10 @@ void changeMaster(const std::string& name) {
         else
             G_cache.DeletedFileEntry(removed.empty() ? line : removed);
     }
-    if (!adoptNewMaster(*X.db, name, &G_masterName)) {
+    if (kept) {
+        G_cache.Flush();
+        G_masterName = name;
+    } else if (!adoptNewMaster(*X.db, name, &G_masterName)) {
         G_cache.Flush();
         ORS_LOG(DISASTER, 2, "do_the_new_master");
         fatalCleanup(75);

@@ -56,16 +56,20 @@ protected:
 
     // The master here, knowing the station as slave.test; the station's
     // pmd; and the station's database naming this node as master.
-    void startPair(const qztest::Station& station, const std::vector<std::string>& slaveEnv = {}) {
-        startPairWith(station, [] {}, slaveEnv);
+    // masterEnv: more settings of the master here.
+    void startPair(const qztest::Station& station, const std::vector<std::string>& slaveEnv = {},
+                   const std::vector<std::string>& masterEnv = {}) {
+        startPairWith(station, [] {}, slaveEnv, masterEnv);
     }
     // beforeSlave runs once the master serves, before the slave starts.
     void startPairWith(const qztest::Station& station, const std::function<void()>& beforeSlave,
-                       const std::vector<std::string>& slaveEnv = {}) {
+                       const std::vector<std::string>& slaveEnv = {}, const std::vector<std::string>& masterEnv = {}) {
         station_ = &station;
         qztest::writeFile("/usr/QZ/conf/pmd.clients", station.address() + "\n", 0644);
         knowSlave(station);
-        startAll({}, {"QZORS_RESYNC_SETTLE=1"});
+        std::vector<std::string> env = {"QZORS_RESYNC_SETTLE=1"};
+        env.insert(env.end(), masterEnv.begin(), masterEnv.end());
+        startAll({}, env);
         if (HasFatalFailure()) return;
         beforeSlave();
         if (HasFatalFailure()) return;

@@ -69,6 +69,14 @@ protected:
         ORSf copy(station_->path(kDb).c_str());
         ASSERT_EQ(0, copy.GetGlobalInfo(sum, nullptr, mod, nullptr));
     }
+    // The copy's header agrees with its lines; its owner.
+    std::string expectHeaderAgrees() const {
+        ORSf copy(station_->path(kDb).c_str());
+        std::string sum, owner;
+        EXPECT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, &owner));
+        EXPECT_EQ(std::string(copy.CsumFile()), sum);
+        return owner;
+    }
     std::string ownSum() const {
         std::string s, m;
         ownInfo(&s, &m);
@@ -583,6 +591,127 @@ TEST_F(SlaveEdges, AnUploadRefusedIsSentAgainOrSetAsideByItsError) {
     EXPECT_TRUE(found) << slaveLogs();
 }
 
+// A former master, a slave now, still holds its own slave entry with the
+// time it gave it as master; the master's line of it has the master's
+// time. When the master takes it from the upload file, the copy takes the
+// time the reply names; when the master held it already, or names no time,
+// a check follows at once, not at the end of the resynchronisation period.
+TEST_F(SlaveEdges, AFormerMastersOwnEntryTakesTheMastersTimeOrACheckFollows) {
+    NEED_STATION(station, 38);
+    const std::string ul = "/usr/QZ/conf/qzors.ul";
+    const std::string own = kSlaveInst + kSlave;
+    const std::vector<std::string> ownFields = {ORS_SLAVE_CLASS, own,   "YYYYYYYYNNY", "QZs_ACMOT", "QZs_CMOT_TCP",
+                                                "QZORS_M",       "",    kSlave,        kSlave};
+    auto ownLine = [&](const std::string& time) {
+        std::string l = lineOf(ownFields);
+        return l.replace(2, 8, time);
+    };
+    struct Row {
+        const char* what;
+        const char* fileTime;  // the time of the entry in the upload file
+        int error;             // -1: taken
+        bool withInfo;
+        const char* reply;     // the create's reply; nullptr: none
+        bool checkFollows;
+    };
+    const std::vector<Row> rows = {
+        {"held by the master already", "00001000", 15, true, nullptr, true},
+        {"taken, the reply without a time", "00002000", -1, false, nullptr, true},
+        {"taken, the reply naming the master's time", "00003000", -1, false, "0000abcd", false},
+    };
+    {
+        ORSfrw up(station.path(ul).c_str());
+        ASSERT_TRUE(up.IsOpen());
+        for (const Row& row : rows) ASSERT_GE(up.AddLine(ownLine(row.fileTime), true), 0);
+        ORSfrw copy(station.path(kDb).c_str());
+        ASSERT_TRUE(copy.IsOpen());
+        ASSERT_GE(copy.AddLine(ownLine("00001000"), true), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(startScripted(station, {"QZORS_REQUEST_DEADLINE=30", "QZORS_HANDOVER_RESEND=3600"}));
+    SlaveRequest r;
+    ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+    ASSERT_EQ("get", r.what());
+    answerAgreeing(r);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+        ASSERT_EQ(10, r.action) << r.what() << slaveLogs();
+        ASSERT_EQ(9u, r.fields.size());
+        EXPECT_EQ(own, r.fields[1]);
+        if (row.error >= 0) {
+            ASSERT_EQ(0, master_->answerError(r, row.error, row.withInfo));
+        } else {
+            const std::string reply = row.reply ? row.reply : "";
+            ASSERT_EQ(0, master_->answerOk(r, row.reply ? &reply : nullptr));
+        }
+        if (row.checkFollows) {
+            ASSERT_TRUE(master_->next(&r)) << "no check came\n" << slaveLogs();
+            ASSERT_EQ("get", r.what()) << slaveLogs();
+            answerAgreeing(r);
+        }
+    }
+    EXPECT_TRUE(qztest::eventually([&] { return station.readFile(ul).empty(); }, 30000)) << slaveLogs();
+    // One own slave entry in the copy, with the master's time, and a header
+    // that agrees with the lines.
+    std::vector<long> times;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            times.clear();
+            ORSf copy(station.path(kDb).c_str());
+            QZsOrsEntry e;
+            copy.Top();
+            while (copy.Get(&e) == 0)
+                if (e.objectClass == ORS_SLAVE_CLASS && e.hostName == kSlave) times.push_back(static_cast<long>(e.time));
+            return times == std::vector<long>{0xabcd};
+        },
+        30000))
+        << times.size() << " own entries, the first at " << (times.empty() ? 0 : times[0]) << "\n"
+        << slaveLogs();
+    expectHeaderAgrees();
+}
+
+// Named the new master, the slave levels its copy with the old master
+// first; the master entry for itself that the old master wrote when it gave
+// the role away comes with the changes, and it stays as the old master
+// wrote it, its time included: the old master's copy holds the same line,
+// so the two copies agree however late in the second the role moved.
+TEST_F(SlaveEdges, TheNewMasterKeepsTheMasterEntryTheOldMasterWrote) {
+    NEED_STATION(station, 39);
+    ASSERT_NO_FATAL_FAILURE(startScripted(station, {"QZORS_REQUEST_DEADLINE=30", "QZORS_LEVEL_WAIT=120"}));
+    SlaveRequest r = nextRequest();
+    ASSERT_EQ("get", r.what());
+    answerAgreeing(r);
+    ASSERT_TRUE(master_->next(&r)) << slaveLogs();
+    ASSERT_EQ(10, r.action) << r.what() << slaveLogs();
+    const std::string taken = "00004000";
+    ASSERT_EQ(0, master_->answerOk(r, &taken));
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 30000))
+        << slaveLogs();
+    std::string oldMaster;
+    for (const std::string& l : orstest::liveLinesOf(station.readFile(kDb)))
+        if (l.find(ORS_MASTER_CLASS) != std::string::npos) oldMaster = l;
+    ASSERT_NE(std::string::npos, oldMaster.find(":" + me_ + ":\n")) << oldMaster;
+    std::string handedOver = masterLine(kSlave).replace(2, 8, "00005000");
+    sendEvent(9, "MASTER" + me_, orstest::text(kSlave));
+    // The levelling: a check, the old master's changes since.
+    r = nextRequest();
+    ASSERT_EQ("get", r.what()) << slaveLogs();
+    answerDiffering(r);
+    r = nextRequest();
+    ASSERT_EQ(4, r.action) << r.what() << slaveLogs();
+    ASSERT_EQ(0, master_->answerUpdates(r, {reply(handedOver, true), reply(oldMaster, false)}));
+    // Level: the slave leaves the old master and takes the role.
+    r = nextRequest();
+    EXPECT_EQ(6, r.action) << r.what() << slaveLogs();
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 32:") != std::string::npos; }, 30000))
+        << slaveLogs();
+    std::vector<std::string> masters;
+    for (const std::string& l : orstest::liveLinesOf(station.readFile(kDb)))
+        if (l.find(ORS_MASTER_CLASS) != std::string::npos) masters.push_back(l);
+    EXPECT_EQ(std::vector<std::string>{handedOver}, masters) << slaveLogs();
+    EXPECT_EQ(kSlave, expectHeaderAgrees());
+}
+
 // A reply to the own entry that is no time of the file's form (a colon and
 // a line end in its eight bytes): the entry is kept with the slave's own
 // time rather than lost from its copy.
@@ -618,10 +747,7 @@ TEST_F(SlaveEdges, TheOwnEntryIsKeptWhenTheMastersTimeIsNoTime) {
         EXPECT_LE(before, static_cast<long>(e.time));
         EXPECT_GE(static_cast<long>(std::time(nullptr)), static_cast<long>(e.time));
     }
-    ORSf copy(station.path(kDb).c_str());
-    std::string sum;
-    ASSERT_EQ(0, copy.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
-    EXPECT_EQ(std::string(copy.CsumFile()), sum);
+    expectHeaderAgrees();
 }
 
 // A slave that knows no master (its copy holds only its own slave entry)

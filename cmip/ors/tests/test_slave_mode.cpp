@@ -211,7 +211,10 @@ TEST_F(SlaveMode, TheToolMovesTheSlaveToAnotherMaster) {
 // its own slave entry uploaded to the new one.
 TEST_F(SlaveMode, TheMasterRoleMovesToTheSlaveAndTheOldMasterFollowsIt) {
     NEED_STATION(station, 25);
-    startPair(station);
+    // The old master follows with the slave's short waits: a check or an
+    // upload that reaches the new master before it serves is made again a
+    // second later rather than a minute.
+    startPair(station, {}, {"QZORS_SLAVE_WAKE=1", "QZORS_UPLOAD_RETRY=1"});
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(slaveFollowsWith("kept=1"));
     ASSERT_NO_FATAL_FAILURE(handOverToSlave());
