@@ -4,11 +4,26 @@
 //   trap to console event: router1 sends, from its own namespace, a trap
 //     that the rule set forwards at once, and the time runs until the event
 //     console's log has its event;
-//   trap to page at the carrier: router1 sends a trap whose rule pages the
-//     operator on call, and the time runs until the carrier, on the far end
-//     of a pseudo-terminal line, takes the page's block (zrcorrd, the action
-//     server, zrpagefront, zrpagerd and the line, its pauses scaled down as
-//     the day's are);
+//   trap to the page in the queue: router1 sends a trap whose rule pages
+//     the operator on call, and the time runs until zrpagefront's log has
+//     the page queued (zrcorrd, the action server, pageAction, the front);
+//   trap to page at the carrier: the same trap, and the time runs until the
+//     carrier, on the far end of a pseudo-terminal line, takes the page's
+//     block (on from the queue: zrpagerd and the line, its pauses scaled
+//     down as the day's are). It is taken twice:
+//     - the line idle: each trap waits until no zrpagerd runs, so every
+//       page is a call of its own from the daemon's start. Most of it is
+//       the pauses the line's dialogue requires before the first block
+//       (kCallPausesTenths, scaled); they are shown, and the rest, which
+//       is the station's own, is set beside the anchor;
+//     - pages back to back: each trap follows the last page's block at
+//       once, as a flapping link's would. The daemon is then still in its
+//       call: a page that comes within the pause after an accepted block
+//       goes out in the same call (about that pause), but the carrier takes
+//       only so many pages a call ("Max. transactions/call", 2 for Metro),
+//       and the next waits for the end of the call (a pause, dropped DTR)
+//       and the pauses of a new one. The samples so fall in two groups, and
+//       a round's median in either.
 //   CMIP event to the event log: lasttrap, started by the benchmark, sends
 //     its event report through pmd, and the time runs from its start until
 //     qzevlogd's log file has grown by the event (the event sieve agent, the
@@ -61,6 +76,14 @@ const char kEnterprise[] = "1.3.6.1.4.1.99.77";
 constexpr int kToConsole = 9, kToPager = 11;
 const char kPageText[] = "bench page";
 const std::string kEventLog = kRoot + "/databases/qzevlog/events";
+const std::string kFrontLog = kRoot + "/log/zrpagefront.log";
+// The line's pauses, in percent of a real line's, as the day has them.
+const char kTimeScale[] = "5";
+// The pauses of a call before its first block, in tenths of a second: the
+// modem's second after opening, then two seconds each after opening,
+// setting the line, initialising and connecting, after the carrier's
+// logon prompt and after the logon.
+constexpr long kCallPausesTenths = 10 + 6 * 20;
 
 // Specific 9 is forwarded to the console at once; specific 11 pages the
 // operator on call.
@@ -126,6 +149,13 @@ size_t consoleEvents(const std::string& agent) {
     return n;
 }
 
+// The pages zrpagefront has queued.
+size_t pagesQueued() { return countOf(qztest::readFile(kFrontLog), " queued\n"); }
+
+bool pagerDaemonRuns() {
+    return !qztest::programsRunning([](const std::string& p) { return p == kRoot + "/bin/zrpagerd"; }).empty();
+}
+
 size_t pagesTaken() {
     return countOf(qztest::readFile(kTranscript), std::string("block ") + operatorday::kPagerId + " " + kPageText);
 }
@@ -168,7 +198,7 @@ double sampleRound(int samples, double timeout, const std::function<double()>& s
                    const std::function<bool()>& before, const std::function<bool()>& seen) {
     std::vector<double> ms;
     for (int i = 0; i < samples; ++i) {
-        before();
+        if (!before()) return -1;
         const double sent = send();
         const double at = when(seen, timeout);
         qzbench::reapSenders();
@@ -207,7 +237,7 @@ int run(int samples, int rounds) {
     qztest::writeFile(kRoot + "/conf/zrpager.config", config, 0644);
     // The line's pauses scaled down as the day's are: the carrier answers at
     // once.
-    setenv("ZRPAGER_TIME_SCALE", "5", 1);
+    setenv("ZRPAGER_TIME_SCALE", kTimeScale, 1);
     if (!operatorday::saveOnCall()) return fail("the operator on call not saved");
     lantraps::listAgents(net);
     qztest::writeFile(kRoot + "/conf/rulesets/bench.rs", ruleSet(), 0644);
@@ -237,6 +267,16 @@ int run(int samples, int rounds) {
     auto consoleSeen = [&] { return consoleEvents(router1.address) > mark; };
     auto page0 = [&] { mark = pagesTaken(); return true; };
     auto pageSeen = [&] { return pagesTaken() > mark; };
+    // The line idle: the last daemon has ended (the pages it delivered are
+    // taken, so it ends within its call's last pauses).
+    auto idle0 = [&] {
+        if (when([] { return !pagerDaemonRuns(); }, 60) < 0) return false;
+        mark = pagesTaken();
+        return true;
+    };
+    size_t queuedMark = 0;
+    auto queued0 = [&] { queuedMark = pagesQueued(); return true; };
+    auto queuedSeen = [&] { return pagesQueued() > queuedMark; };
     auto sec0 = [&] { secMark = fileSize(kSecOut); return true; };
     auto secSeen = [&] { return fileSize(kSecOut) > secMark; };
     // A first page goes through the whole chain before the rounds: the line
@@ -270,7 +310,8 @@ int run(int samples, int rounds) {
             120000))
         return fail("the event log never took lasttrap's event: " + qztest::readFile(kRoot + "/log/qzevlogd.log"));
 
-    qzbench::Figure toConsole, toConsoleAnchor, toPage, toPageAnchor, toEventLog;
+    qzbench::Figure toConsole, toConsoleAnchor, toPage, toPageAnchor, toEventLog, toQueue, toIdlePage, idleOwn;
+    const double callPausesMs = kCallPausesTenths * 100.0 * atof(kTimeScale) / 100.0;
     bool lost = false;
     std::string lostWhere;
     auto take = [&](qzbench::Figure& f, double median, const char* where) {
@@ -293,6 +334,18 @@ int run(int samples, int rounds) {
             if (!lost) take(toPage, sampleRound(samples, 180, [&] { return sendFrom(net, router1, page, kTrapdPort); },
                                                 page0, pageSeen),
                             "the page at the carrier");
+        },
+        [&] {
+            if (!lost) take(toQueue, sampleRound(samples, 30, [&] { return sendFrom(net, router1, page, kTrapdPort); },
+                                                 queued0, queuedSeen),
+                            "the page in the queue");
+        },
+        [&] {
+            if (lost) return;
+            const double ms = sampleRound(samples, 180, [&] { return sendFrom(net, router1, page, kTrapdPort); },
+                                          idle0, pageSeen);
+            take(toIdlePage, ms, "the page at the carrier, the line idle");
+            if (ms >= 0) idleOwn.add(ms - callPausesMs);
         },
         [&] {
             if (!lost) take(toPageAnchor, sampleRound(samples, 30, [&] { return sendFrom(net, router1, page, kAnchorPort); },
@@ -319,16 +372,31 @@ int run(int samples, int rounds) {
     printf("ours, trap to the console's event (trapd, zrcorrd, evconsd): %s\n", toConsole.text("%.1f", " ms").c_str());
     printf("ours, CMIP event to the event log (lasttrap's start, pmd, the event sieve agent, qzevlogd): %s\n",
            toEventLog.text("%.1f", " ms").c_str());
-    printf("ours, trap to the page at the carrier (trapd, zrcorrd, actionsvr, zrpagefront, zrpagerd, the line): %s\n",
+    printf("ours, trap to the page in the queue (trapd, zrcorrd, actionsvr, pageAction, zrpagefront): %s\n",
+           toQueue.text("%.1f", " ms").c_str());
+    printf("ours, trap to the page at the carrier, the line idle (as above, then zrpagerd's start and a call): %s\n",
+           toIdlePage.text("%.1f", " ms").c_str());
+    printf("  of which the pauses the line's dialogue requires before the first block (%ld tenths of a second at "
+           "%s%%): %.1f ms; the rest, the station's own: %s\n",
+           kCallPausesTenths, kTimeScale, callPausesMs, idleOwn.text("%.1f", " ms").c_str());
+    printf("ours, trap to the page at the carrier, pages back to back (the last page's call goes on or ends first): "
+           "%s\n",
            toPage.text("%.1f", " ms").c_str());
     qzbench::warnIfUntrusted("console anchor", toConsoleAnchor);
     qzbench::warnIfUntrusted("console", toConsole);
     qzbench::warnIfUntrusted("page anchor", toPageAnchor);
-    qzbench::warnIfUntrusted("page", toPage);
+    qzbench::warnIfUntrusted("page in the queue", toQueue);
+    qzbench::warnIfUntrusted("page, the line idle", toIdlePage);
+    qzbench::warnIfUntrusted("page back to back", toPage);
     qzbench::warnIfUntrusted("CMIP event", toEventLog);
     qzbench::figureLine("trap to the event console's event", " ms", "%.1f", toConsoleAnchor, toConsole,
                         toConsole.over(toConsoleAnchor));
-    qzbench::figureLine("trap to the page at the carrier", " ms", "%.1f", toPageAnchor, toPage,
+    qzbench::figureLine("trap to the page in the queue", " ms", "%.1f", toPageAnchor, toQueue,
+                        toQueue.over(toPageAnchor));
+    qzbench::figureLine("trap to the page at the carrier, the line idle, less the line's required pauses", " ms",
+                        "%.1f", toPageAnchor, idleOwn, idleOwn.over(toPageAnchor));
+    qzbench::figureAloneLine("trap to the page at the carrier, the line idle", " ms", "%.1f", toIdlePage);
+    qzbench::figureLine("trap to the page at the carrier, pages back to back", " ms", "%.1f", toPageAnchor, toPage,
                         toPage.over(toPageAnchor));
     qzbench::figureAloneLine("CMIP event to the event log", " ms", "%.1f", toEventLog);
     return 0;
