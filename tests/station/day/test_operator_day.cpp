@@ -40,6 +40,7 @@
 #include "day_mail.h"
 #include "day_node.h"
 #include "day_on_call.h"
+#include "day_registration.h"
 #include "day_transcript.h"
 #include "fault_loop_storm.h"
 #include "installed_station.h"
@@ -344,6 +345,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     if (HasFatalFailure()) return;
     operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
+    operatorday::registrationMasterTakenOver(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    if (HasFatalFailure()) return;
 
     operatorday::diskFills(day, net, *storm_, hands, lan, killed, runningAgain, [&](const std::string& s) { shot(s); });
     if (HasFatalFailure()) return;
@@ -445,7 +448,6 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         day.saw("PostgreSQL's nodeclass holds " + named.out.substr(0, named.out.find('\n')) + " row");
         ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
     }
-    day.later("the registration master killed, the slave taking over (regsvcd's slave mode)");
 }
 
 }  // namespace
