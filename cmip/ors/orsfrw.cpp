@@ -118,6 +118,7 @@ void ORSfrw::stamp() {
 bool ORSfrw::rebuildIndex() {
     index_.clear();
     roles_.clear();
+    stamps_.clear();
     added_.clear();
     body_.clear();
     liveCount_ = 0;
@@ -140,9 +141,16 @@ bool ORSfrw::rebuildIndex() {
     const char* p = body_.data();
     size_t lines = static_cast<size_t>(std::count(p, p + got, '\n'));
     index_.reserve(lines);
+    stamps_.reserve(lines);
     size_t at = 0;
     uint16_t sum = 0;
     uint32_t maxTime = 0;
+    // The live lines are summed and indexed a batch at a time (SumOfLines,
+    // insertMany).
+    constexpr size_t kBatch = 64;
+    std::string_view batch[kBatch], keys[kBatch];
+    off_t offs[kBatch];
+    size_t held = 0;
     while (at < got) {
         const void* nl = std::memchr(p + at, '\n', got - at);
         // A last line without its line end is not yet a line; a line longer
@@ -157,15 +165,24 @@ bool ORSfrw::rebuildIndex() {
         uint32_t time = 0;
         if (QZsOrsLineForm(p + at, n, &live, &time)) {
             if (live) {
-                index_.emplace(std::string_view(p + at + 10, n - 10), ORS_HEADER_LEN + static_cast<off_t>(at));
                 liveCount_++;
-                sum = static_cast<uint16_t>(sum + ORSf::calc_csum(p + at, n));
+                keys[held] = std::string_view(p + at + 10, n - 10);
+                offs[held] = ORS_HEADER_LEN + static_cast<off_t>(at);
+                batch[held++] = std::string_view(p + at, n);
+                if (held == kBatch) {
+                    sum = static_cast<uint16_t>(sum + ORSf::SumOfLines(batch, held));
+                    index_.insertMany(keys, offs, held);
+                    held = 0;
+                }
                 if (isRole(p + at, n)) roles_.push_back(ORS_HEADER_LEN + static_cast<off_t>(at));
             }
             maxTime = std::max(maxTime, time);
+            stamps_.push_back(Stamp{ORS_HEADER_LEN + static_cast<off_t>(at), time});
         }
         at += n;
     }
+    sum = static_cast<uint16_t>(sum + ORSf::SumOfLines(batch, held));
+    index_.insertMany(keys, offs, held);
     scan_.valid = true;
     scan_.sum = sum;
     scan_.maxTime = maxTime;
@@ -237,16 +254,13 @@ int ORSfrw::adjustHeader(uint16_t add, uint16_t sub, uint32_t time) {
 }
 
 off_t ORSfrw::findLive(const std::string& key, const std::string* exact) {
-    auto range = index_.equal_range(key);
-    if (range.first == range.second) return -1;
     // The first line added of those that share the key, as the file has them.
     off_t first = -1;
     std::string line;
-    for (auto it = range.first; it != range.second; ++it) {
-        off_t off = it->second;
-        if (exact && !(readLineAt(off, &line) > 0 && line == *exact)) continue;
+    index_.forEach(key, [&](off_t off) {
+        if (exact && !(readLineAt(off, &line) > 0 && line == *exact)) return;
         if (first < 0 || off < first) first = off;
-    }
+    });
     return first;
 }
 
@@ -261,11 +275,12 @@ int ORSfrw::AddLine(const std::string& line, bool checkDuplicates) {
     }
     off_t at = size_;
     int rc = writeAt(at, line);
+    if (rc == 0) stamps_.push_back(Stamp{at, e.time});
     if (rc == 0 && e.live) rc = adjustHeader(ORSf::calc_csum(line), 0, e.time);
     if (rc == 0 && !e.live) rc = adjustHeader(0, 0, e.time);
     if (rc == 0 && e.live) {
         added_.push_back(line.substr(10));
-        index_.emplace(std::string_view(added_.back()), at);
+        index_.insert(std::string_view(added_.back()), at);
         liveCount_++;
         if (isRole(line.data(), line.size())) roles_.push_back(at);
     }
@@ -288,7 +303,7 @@ int ORSfrw::Conflict(const QZsOrsEntry& fields) {
     std::string line;
     if (!FormatLine('0', "00000000", fields, &line, &err)) return err;
     if (!begin()) return ORS_IO_ERROR;
-    bool found = index_.count(line.substr(10)) != 0;
+    bool found = index_.contains(std::string_view(line).substr(10));
     end();
     return found ? ORS_DUPLICATE : 0;
 }
@@ -321,7 +336,7 @@ int ORSfrw::CreateEntry(const QZsOrsEntry& fields, const ORSfrwCallback& cb) {
     // The check and the append under one hold, so two writers cannot both
     // add the same entry.
     if (!begin()) return ORS_IO_ERROR;
-    int rc = index_.count(line.substr(10)) ? ORS_DUPLICATE : AddLine(line, false);
+    int rc = index_.contains(std::string_view(line).substr(10)) ? ORS_DUPLICATE : AddLine(line, false);
     end();
     if (rc == 0 && cb) cb(line, time, 0, this);
     return rc;
@@ -335,13 +350,10 @@ int ORSfrw::deleteAt(off_t off, const std::string& time, std::string* lineOut) {
     int rc = adjustHeader(0, ORSf::calc_csum(line), timeOf(time));
     if (rc == 0) rc = writeAt(off, "1:" + time);
     if (rc != 0) return rc;
-    auto range = index_.equal_range(std::string_view(line).substr(10));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == off) {
-            index_.erase(it);
-            liveCount_--;
-            break;
-        }
+    auto st = std::lower_bound(stamps_.begin(), stamps_.end(), off,
+                               [](const Stamp& a, off_t b) { return a.off < b; });
+    if (st != stamps_.end() && st->off == off) st->time = timeOf(time);
+    if (index_.erase(std::string_view(line).substr(10), off)) liveCount_--;
     roles_.erase(std::remove(roles_.begin(), roles_.end(), off), roles_.end());
     line_ = line;
     if (lineOut) *lineOut = line;
@@ -374,11 +386,11 @@ int ORSfrw::DelMgr(const std::string& agent, const std::string& host, const ORSf
     if (error_) return ORS_NOT_OPEN;
     if (!begin()) return ORS_IO_ERROR;
     std::vector<off_t> hits;
-    for (const auto& kv : index_) {
+    index_.forAll([&](std::string_view key, off_t off) {
         QZsOrsEntry e;
-        if (QZsOrsParseLine("0:00000000" + std::string(kv.first), &e) && e.agent == agent && e.hostName == host)
-            hits.push_back(kv.second);
-    }
+        if (QZsOrsParseLine("0:00000000" + std::string(key), &e) && e.agent == agent && e.hostName == host)
+            hits.push_back(off);
+    });
     std::sort(hits.begin(), hits.end());
     int count = 0;
     std::vector<std::pair<std::string, std::string>> done;
@@ -398,6 +410,29 @@ int ORSfrw::DelMgr(const std::string& agent, const std::string& host, const ORSf
     if (cb)
         for (const auto& d : done) cb(d.first, d.second, 1, this);
     return count;
+}
+
+int ORSfrw::ChangedSince(const char* since, std::vector<std::pair<std::string, bool>>* out) {
+    out->clear();
+    if (error_) return ORS_NOT_OPEN;
+    uint32_t t = 0;
+    if (!SinceTime(since, &t)) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    std::string line;
+    int rc = 0;
+    for (const Stamp& s : stamps_) {
+        if (s.time < t) continue;
+        // The line as the file holds it decides; the time only found it.
+        if (readLineAt(s.off, &line) <= 0) {
+            rc = ORS_IO_ERROR;
+            break;
+        }
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(line.data(), line.size(), &live, &time) && time >= t) out->emplace_back(line, live);
+    }
+    end();
+    return rc;
 }
 
 int ORSfrw::SetGCTime(const std::string& time) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "orsfrw.h"
+#include "orsstreamsum.h"
 #include "qztest.h"
 
 namespace {
@@ -477,6 +479,90 @@ TEST_F(OrsDb, RecentLinesIncludeTheSinceSecond) {
         db.EndPass();
         EXPECT_EQ(c.kinds, kinds) << c.since;
         EXPECT_EQ(c.end, rc) << c.since;
+    }
+}
+
+// The writer's answer from its times is the reader's pass over the file, in
+// every phase of a file's life: lines from the file, lines added and deleted
+// by this writer (a deletion moves a line's time, later or earlier), changes
+// by another writer, lines that are no entries and a torn last line, a
+// collection.
+TEST_F(OrsDb, ChangedLinesFromTheTimesAreThoseAPassOverTheFileFinds) {
+    using Lines = std::vector<std::pair<std::string, bool>>;
+    write("0000:00000000:00000000:" + std::string(256, ' ') + ":\n" + line('0', "00000010", entry("t=1")) +
+          "not an entry line\n" + line('1', "00000040", entry("t=2")) + line('0', "00000020", entry("t=3")));
+    ORSfrw db(path_.c_str());
+    ORSfrw other(path_.c_str());
+    const char* sinces[] = {"0", "10", "11", "20", "21", "30", "40", "41", "50", "51", "60", "ffffffff"};
+    auto pass = [&](const char* since) {
+        ORSf reader(path_.c_str());
+        Lines out;
+        std::string l;
+        EXPECT_EQ(0, reader.Top());
+        int rc;
+        while ((rc = reader.GetRaw(&l, since)) >= 0) out.emplace_back(l, rc == 0);
+        EXPECT_EQ(ORS_NOT_FOUND, rc) << since;
+        return out;
+    };
+    auto expectAgree = [&](const char* phase) {
+        for (const char* since : sinces) {
+            Lines got;
+            ASSERT_EQ(0, db.ChangedSince(since, &got)) << phase << ", since " << since;
+            EXPECT_EQ(pass(since), got) << phase << ", since " << since;
+        }
+    };
+    expectAgree("as the file was opened");
+    ASSERT_EQ(0, db.AddEntry("00000050", entry("t=4")));
+    ASSERT_EQ(0, db.AddEntry("00000030", entry("t=5")));
+    expectAgree("after appends");
+    ASSERT_EQ(0, db.DeleteLine(line('0', "00000010", entry("t=1")), "00000060"));
+    ASSERT_EQ(0, db.DeleteLine(line('0', "00000050", entry("t=4")), "00000020"));
+    expectAgree("after deletions");
+    ASSERT_EQ(0, other.AddEntry("00000041", entry("t=6")));
+    ASSERT_EQ(0, other.DeleteLine(line('0', "00000030", entry("t=5")), "00000051"));
+    expectAgree("after another writer's changes");
+    {
+        std::ofstream torn(path_, std::ios::binary | std::ios::app);
+        torn << line('0', "00000060", entry("t=7")).substr(0, 30);
+    }
+    expectAgree("with a torn last line");
+    ASSERT_EQ(1, db.Repair());
+    ASSERT_EQ(0, db.CollectGarbage("me", "00000070"));
+    expectAgree("after a collection");
+    Lines none;
+    for (const char* bad : {"", "zz", "-1", "000000000030"}) EXPECT_EQ(ORS_BAD_ARG, db.ChangedSince(bad, &none)) << bad;
+}
+
+// A download checks its header against the sum taken from the bytes as they
+// came: for any cut of the stream into blocks it is the sum a reader of the
+// finished file computes, and empty where that reader gives nothing.
+TEST_F(OrsDb, SumOfTheArrivingBytesIsTheFilesChecksumForEveryCutIntoBlocks) {
+    const std::string header = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    std::string many;
+    for (int i = 0; i < 300; i++) many += line(i % 3 ? '0' : '1', "00000010", entry("s=" + std::to_string(i)));
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"no lines", ""},
+        {"live and deleted lines", many},
+        {"lines that are no entries", "junk\n" + many.substr(0, 2000) + "\n:\n" + many.substr(2000)},
+        {"a torn last line", many + line('0', "00000010", entry("torn")).substr(0, 40)},
+        {"a line longer than any entry", many + std::string(4000, 'x') + "\n" + many},
+        {"a long line without its end", many + std::string(4000, 'x')},
+    };
+    for (const Case& c : cases) {
+        write(header + c.body);
+        ORSf reader(path_.c_str());
+        const std::string want = reader.CsumFile().str();
+        const std::string all = header + c.body;
+        for (size_t block : {size_t(1), size_t(7), size_t(100), size_t(281), size_t(8192), all.size() + 1}) {
+            ORSstreamSum sum;
+            for (size_t at = 0; at < all.size(); at += block)
+                sum.Feed(reinterpret_cast<const unsigned char*>(all.data()) + at, std::min(block, all.size() - at));
+            EXPECT_EQ(want, sum.Sum()) << c.what << ", blocks of " << block;
+        }
     }
 }
 

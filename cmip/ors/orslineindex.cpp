@@ -1,0 +1,99 @@
+// The writer's index of live lines (orslineindex.h).
+#include "orslineindex.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A table at most half full keeps probes short; removals count until the
+// table is built again.
+size_t capacityFor(size_t keys) {
+    size_t c = 16;
+    while (c < keys * 2) c <<= 1;
+    return c;
+}
+
+}  // namespace
+
+uint32_t ORSlineIndex::hashOf(std::string_view key) {
+    size_t h = std::hash<std::string_view>()(key);
+    uint32_t v = static_cast<uint32_t>(h ^ (h >> 32));
+    return v < kFirstHash ? v + kFirstHash : v;
+}
+
+void ORSlineIndex::clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    mask_ = live_ = filled_ = 0;
+}
+
+void ORSlineIndex::reserve(size_t n) {
+    if (capacityFor(n) > slots_.size()) rehash(capacityFor(n));
+}
+
+void ORSlineIndex::rehash(size_t capacity) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(capacity, Slot{kEmpty, 0, nullptr, 0});
+    mask_ = capacity - 1;
+    live_ = filled_ = 0;
+    for (const Slot& s : old) {
+        if (s.hash < kFirstHash) continue;
+        size_t i = s.hash & mask_;
+        while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
+        slots_[i] = s;
+        live_++;
+        filled_++;
+    }
+}
+
+void ORSlineIndex::insert(std::string_view key, off_t off) {
+    if ((filled_ + 1) * 2 > slots_.size()) rehash(capacityFor(live_ + 1));
+    const uint32_t h = hashOf(key);
+    size_t i = h & mask_;
+    while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
+    slots_[i] = Slot{h, static_cast<uint32_t>(key.size()), key.data(), off};
+    live_++;
+    filled_++;
+}
+
+void ORSlineIndex::insertMany(const std::string_view* keys, const off_t* offs, size_t n) {
+    if ((filled_ + n) * 2 > slots_.size()) rehash(capacityFor(live_ + n));
+    constexpr size_t kAhead = 64;
+    uint32_t hashes[kAhead];
+    for (size_t at = 0; at < n; at += kAhead) {
+        size_t m = std::min(kAhead, n - at);
+        for (size_t k = 0; k < m; k++) {
+            hashes[k] = hashOf(keys[at + k]);
+            __builtin_prefetch(&slots_[hashes[k] & mask_], 1);
+        }
+        for (size_t k = 0; k < m; k++) {
+            size_t i = hashes[k] & mask_;
+            while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
+            slots_[i] = Slot{hashes[k], static_cast<uint32_t>(keys[at + k].size()), keys[at + k].data(), offs[at + k]};
+        }
+        live_ += m;
+        filled_ += m;
+    }
+}
+
+bool ORSlineIndex::erase(std::string_view key, off_t off) {
+    if (slots_.empty()) return false;
+    const uint32_t h = hashOf(key);
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+        Slot& s = slots_[i];
+        if (s.hash == kEmpty) return false;
+        if (s.hash == h && s.off == off && same(s, key)) {
+            s.hash = kRemoved;
+            live_--;
+            return true;
+        }
+    }
+}
+
+bool ORSlineIndex::contains(std::string_view key) const {
+    bool found = false;
+    forEach(key, [&](off_t) { found = true; });
+    return found;
+}
