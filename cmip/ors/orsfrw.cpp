@@ -12,6 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <libgen.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
 
 namespace {
 
@@ -115,12 +119,78 @@ void ORSfrw::stamp() {
     ino_ = st.st_ino;
 }
 
+// What one part of the file's lines gives to the index; the parts are read
+// side by side and put together in the file's order.
+struct ORSfrw::Part {
+    size_t from = 0, to = 0;  // the part's bytes in the body; from is a line's start
+    std::vector<uint32_t> hashes;
+    std::vector<std::string_view> keys;
+    std::vector<off_t> offs, roles;
+    std::vector<Stamp> stamps;
+    uint16_t sum = 0;
+    uint32_t maxTime = 0;
+    size_t end = 0;  // where its last whole line ends
+    bool ok = true;
+};
+
+void ORSfrw::readPart(const char* p, Part* part) {
+    // The live lines are summed a batch at a time (SumOfLines).
+    constexpr size_t kBatch = 64;
+    std::string_view batch[kBatch];
+    size_t held = 0;
+    size_t at = part->from;
+    const size_t to = part->to;
+    // Room for lines of about the usual length, so the lists do not move
+    // while they grow.
+    const size_t guess = (to - at) / 80 + 16;
+    part->hashes.reserve(guess);
+    part->keys.reserve(guess);
+    part->offs.reserve(guess);
+    part->stamps.reserve(guess);
+    while (at < to) {
+        const void* nl = std::memchr(p + at, '\n', to - at);
+        // A last line without its line end is not yet a line; a line longer
+        // than any entry may be is a file that is not ours to change.
+        if (!nl) {
+            if (to - at >= ORS_LINE_BUF) part->ok = false;
+            break;
+        }
+        size_t n = static_cast<size_t>(static_cast<const char*>(nl) - (p + at)) + 1;
+        if (n > ORS_LINE_BUF) {
+            part->ok = false;
+            break;
+        }
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(p + at, n, &live, &time)) {
+            const off_t off = ORS_HEADER_LEN + static_cast<off_t>(at);
+            if (live) {
+                std::string_view key(p + at + 10, n - 10);
+                part->keys.push_back(key);
+                part->hashes.push_back(ORSlineIndex::HashOf(key));
+                part->offs.push_back(off);
+                batch[held++] = std::string_view(p + at, n);
+                if (held == kBatch) {
+                    part->sum = static_cast<uint16_t>(part->sum + ORSf::SumOfLines(batch, held));
+                    held = 0;
+                }
+                if (isRole(p + at, n)) part->roles.push_back(off);
+            }
+            part->maxTime = std::max(part->maxTime, time);
+            part->stamps.push_back(Stamp{off, time});
+        }
+        at += n;
+    }
+    part->sum = static_cast<uint16_t>(part->sum + ORSf::SumOfLines(batch, held));
+    part->end = at;
+}
+
 bool ORSfrw::rebuildIndex() {
     index_.clear();
     roles_.clear();
     stamps_.clear();
     added_.clear();
-    body_.clear();
+    body_.reset();
     liveCount_ = 0;
     scan_ = Scan();
     dropBuffer();
@@ -128,61 +198,69 @@ bool ORSfrw::rebuildIndex() {
     if (fstat(fd_, &st) != 0) return false;
     // The whole file in one read: the writers are held off by our lock.
     size_t want = st.st_size > ORS_HEADER_LEN ? static_cast<size_t>(st.st_size - ORS_HEADER_LEN) : 0;
-    body_.resize(want);
+    body_.reset(new char[want ? want : 1]);
     size_t got = 0;
     while (got < want) {
-        ssize_t n = pread(fd_, &body_[got], want - got, ORS_HEADER_LEN + static_cast<off_t>(got));
+        ssize_t n = pread(fd_, body_.get() + got, want - got, ORS_HEADER_LEN + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
-    body_.resize(got);
-    const char* p = body_.data();
-    size_t lines = static_cast<size_t>(std::count(p, p + got, '\n'));
-    index_.reserve(lines);
-    stamps_.reserve(lines);
-    size_t at = 0;
+    const char* p = body_.get();
+    // A large file is read in parts side by side, each from a line's start
+    // on; a small one in one.
+    constexpr size_t kPartBytes = 4u << 20;
+    size_t parts = std::min<size_t>(std::max<unsigned>(1, std::thread::hardware_concurrency()), 4);
+    parts = std::max<size_t>(1, std::min(parts, got / kPartBytes));
+    std::vector<Part> part(parts);
+    size_t from = 0;
+    for (size_t i = 0; i < parts; i++) {
+        part[i].from = from;
+        size_t to = i + 1 == parts ? got : std::max(from, got / parts * (i + 1));
+        if (i + 1 < parts) {
+            const void* nl = to < got ? std::memchr(p + to, '\n', got - to) : nullptr;
+            to = nl ? static_cast<size_t>(static_cast<const char*>(nl) - p) + 1 : got;
+        }
+        part[i].to = to;
+        from = to;
+    }
+    if (parts == 1) {
+        readPart(p, &part[0]);
+    } else {
+        // The helpers take no signal: those stay with the daemon's loop.
+        sigset_t all, was;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &was);
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < parts; i++) helpers.emplace_back([p, &part, i] { readPart(p, &part[i]); });
+        pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        readPart(p, &part[0]);
+        for (std::thread& t : helpers) t.join();
+    }
+    size_t live = 0, stamps = 0;
+    for (const Part& pt : part) {
+        live += pt.keys.size();
+        stamps += pt.stamps.size();
+    }
+    index_.reserve(live);
+    stamps_.reserve(stamps);
     uint16_t sum = 0;
     uint32_t maxTime = 0;
-    // The live lines are summed and indexed a batch at a time (SumOfLines,
-    // insertMany).
-    constexpr size_t kBatch = 64;
-    std::string_view batch[kBatch], keys[kBatch];
-    off_t offs[kBatch];
-    size_t held = 0;
-    while (at < got) {
-        const void* nl = std::memchr(p + at, '\n', got - at);
-        // A last line without its line end is not yet a line; a line longer
-        // than any entry may be is a file that is not ours to change.
-        if (!nl) {
-            if (got - at >= ORS_LINE_BUF) return false;
-            break;
-        }
-        size_t n = static_cast<size_t>(static_cast<const char*>(nl) - (p + at)) + 1;
-        if (n > ORS_LINE_BUF) return false;
-        bool live = false;
-        uint32_t time = 0;
-        if (QZsOrsLineForm(p + at, n, &live, &time)) {
-            if (live) {
-                liveCount_++;
-                keys[held] = std::string_view(p + at + 10, n - 10);
-                offs[held] = ORS_HEADER_LEN + static_cast<off_t>(at);
-                batch[held++] = std::string_view(p + at, n);
-                if (held == kBatch) {
-                    sum = static_cast<uint16_t>(sum + ORSf::SumOfLines(batch, held));
-                    index_.insertMany(keys, offs, held);
-                    held = 0;
-                }
-                if (isRole(p + at, n)) roles_.push_back(ORS_HEADER_LEN + static_cast<off_t>(at));
-            }
-            maxTime = std::max(maxTime, time);
-            stamps_.push_back(Stamp{ORS_HEADER_LEN + static_cast<off_t>(at), time});
-        }
-        at += n;
+    size_t at = 0;
+    for (Part& pt : part) {
+        // A part that stopped short (a line too long, or the last line
+        // without its end) ends the lines there.
+        index_.insertHashed(pt.hashes.data(), pt.keys.data(), pt.offs.data(), pt.keys.size());
+        liveCount_ += pt.keys.size();
+        roles_.insert(roles_.end(), pt.roles.begin(), pt.roles.end());
+        stamps_.insert(stamps_.end(), pt.stamps.begin(), pt.stamps.end());
+        sum = static_cast<uint16_t>(sum + pt.sum);
+        maxTime = std::max(maxTime, pt.maxTime);
+        at = pt.end;
+        if (!pt.ok) return false;
+        if (pt.end < pt.to) break;
     }
-    sum = static_cast<uint16_t>(sum + ORSf::SumOfLines(batch, held));
-    index_.insertMany(keys, offs, held);
     scan_.valid = true;
     scan_.sum = sum;
     scan_.maxTime = maxTime;

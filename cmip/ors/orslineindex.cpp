@@ -16,7 +16,7 @@ size_t capacityFor(size_t keys) {
 
 }  // namespace
 
-uint32_t ORSlineIndex::hashOf(std::string_view key) {
+uint32_t ORSlineIndex::HashOf(std::string_view key) {
     size_t h = std::hash<std::string_view>()(key);
     uint32_t v = static_cast<uint32_t>(h ^ (h >> 32));
     return v < kFirstHash ? v + kFirstHash : v;
@@ -50,7 +50,7 @@ void ORSlineIndex::rehash(size_t capacity) {
 
 void ORSlineIndex::insert(std::string_view key, off_t off) {
     if ((filled_ + 1) * 2 > slots_.size()) rehash(capacityFor(live_ + 1));
-    const uint32_t h = hashOf(key);
+    const uint32_t h = HashOf(key);
     size_t i = h & mask_;
     while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
     slots_[i] = Slot{h, static_cast<uint32_t>(key.size()), key.data(), off};
@@ -59,28 +59,34 @@ void ORSlineIndex::insert(std::string_view key, off_t off) {
 }
 
 void ORSlineIndex::insertMany(const std::string_view* keys, const off_t* offs, size_t n) {
-    if ((filled_ + n) * 2 > slots_.size()) rehash(capacityFor(live_ + n));
     constexpr size_t kAhead = 64;
     uint32_t hashes[kAhead];
     for (size_t at = 0; at < n; at += kAhead) {
         size_t m = std::min(kAhead, n - at);
-        for (size_t k = 0; k < m; k++) {
-            hashes[k] = hashOf(keys[at + k]);
-            __builtin_prefetch(&slots_[hashes[k] & mask_], 1);
-        }
-        for (size_t k = 0; k < m; k++) {
-            size_t i = hashes[k] & mask_;
-            while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
-            slots_[i] = Slot{hashes[k], static_cast<uint32_t>(keys[at + k].size()), keys[at + k].data(), offs[at + k]};
-        }
-        live_ += m;
-        filled_ += m;
+        for (size_t k = 0; k < m; k++) hashes[k] = HashOf(keys[at + k]);
+        insertHashed(hashes, keys + at, offs + at, m);
     }
+}
+
+void ORSlineIndex::insertHashed(const uint32_t* hashes, const std::string_view* keys, const off_t* offs, size_t n) {
+    if ((filled_ + n) * 2 > slots_.size()) rehash(capacityFor(live_ + n));
+    // The slots of a group are asked of the memory before the first is
+    // written.
+    constexpr size_t kAhead = 32;
+    for (size_t k = 0; k < std::min(kAhead, n); k++) __builtin_prefetch(&slots_[hashes[k] & mask_], 1);
+    for (size_t k = 0; k < n; k++) {
+        if (k + kAhead < n) __builtin_prefetch(&slots_[hashes[k + kAhead] & mask_], 1);
+        size_t i = hashes[k] & mask_;
+        while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
+        slots_[i] = Slot{hashes[k], static_cast<uint32_t>(keys[k].size()), keys[k].data(), offs[k]};
+    }
+    live_ += n;
+    filled_ += n;
 }
 
 bool ORSlineIndex::erase(std::string_view key, off_t off) {
     if (slots_.empty()) return false;
-    const uint32_t h = hashOf(key);
+    const uint32_t h = HashOf(key);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
         Slot& s = slots_[i];
         if (s.hash == kEmpty) return false;

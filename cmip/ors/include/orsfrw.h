@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,8 @@ private:
     bool begin();  // the exclusive lock, and the index brought up to date
     void end();
     bool rebuildIndex();
+    struct Part;
+    static void readPart(const char* body, Part* part);
     void stamp();
     int writeAt(off_t off, const std::string& text);
     int adjustHeader(uint16_t add, uint16_t sub, uint32_t time);
@@ -128,7 +131,7 @@ private:
         uint32_t maxTime = 0;
         off_t end = 0;
     } scan_;
-    std::string body_;
+    std::unique_ptr<char[]> body_;
     std::deque<std::string> added_;
     size_t liveCount_ = 0;
     off_t size_ = 0;

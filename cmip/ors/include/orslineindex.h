@@ -25,6 +25,10 @@ public:
     // before any is written, so a large table is filled at the pace of its
     // memory, not of one miss after another.
     void insertMany(const std::string_view* keys, const off_t* offs, size_t n);
+    // The same with each key's HashOf taken already (by helpers that read
+    // parts of a file side by side).
+    void insertHashed(const uint32_t* hashes, const std::string_view* keys, const off_t* offs, size_t n);
+    static uint32_t HashOf(std::string_view key);
     // The line at off under key taken out; false when it was not there.
     bool erase(std::string_view key, off_t off);
     bool contains(std::string_view key) const;
@@ -34,7 +38,7 @@ public:
     template <class F>
     void forEach(std::string_view key, F f) const {
         if (slots_.empty()) return;
-        const uint32_t h = hashOf(key);
+        const uint32_t h = HashOf(key);
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.hash == kEmpty) return;
@@ -57,7 +61,6 @@ private:
         const char* key;
         off_t off;
     };
-    static uint32_t hashOf(std::string_view key);
     static bool same(const Slot& s, std::string_view key) {
         return s.len == key.size() && std::memcmp(s.key, key.data(), key.size()) == 0;
     }

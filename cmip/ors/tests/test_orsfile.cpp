@@ -356,6 +356,84 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
     EXPECT_FALSE(refused.IsOpen());
 }
 
+// A file of many megabytes is read in parts side by side: what it gives is
+// what one reading of it gives, wherever the parts' edges fall. Lines of
+// every kind are strewn over the whole file, twins sit far apart, the nodes'
+// own entries lie in different parts.
+TEST_F(OrsDb, LargeFileReadInPartsIsIndexedAsOneReadingWould) {
+    const std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    constexpr int kLines = 200000;  // about 20 MB
+    auto role = [&](const char* cls, const std::string& host) {
+        QZsOrsEntry e = entry("role=" + host, "AGENT", host);
+        e.objectClass = cls;
+        return e;
+    };
+    std::string body;
+    std::vector<int> live;
+    std::string oneTwin = line('0', "00000100", entry("twin"));
+    for (int i = 0; i < kLines; i++) {
+        if (i % 50000 == 17) {
+            body += line('0', "00000100", role(i % 100000 == 17 ? ORS_MASTER_CLASS : ORS_SLAVE_CLASS, "n" + std::to_string(i)));
+        } else if (i % 70001 == 3) {
+            body += oneTwin;
+        } else if (i % 9 == 4) {
+            body += line('1', "00000200", entry("x=" + std::to_string(i)));
+        } else if (i % 1001 == 5) {
+            body += "not an entry " + std::to_string(i) + "\n";
+        } else {
+            body += line('0', "000001" + std::string(i % 2 ? "10" : "20"), entry("x=" + std::to_string(i)));
+            live.push_back(i);
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string tail;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"whole lines", "", true},
+        {"a torn last line", line('0', "00000300", entry("torn")).substr(0, 50), true},
+        {"a line longer than any entry in the middle", std::string(ORS_LINE_BUF + 10, 'l') + "\n" + body, false},
+    };
+    for (const Case& c : cases) {
+        write(h + body + c.tail);
+        ORSfrw db(path_.c_str());
+        ASSERT_EQ(c.opens, db.IsOpen()) << c.what;
+        if (!c.opens) continue;
+        ORSf reader(path_.c_str());
+        // The sums and the end of the lines as one reading takes them: the
+        // header is mended to what a reader computes, and a torn line cut.
+        ASSERT_GE(db.Repair(), 0) << c.what;
+        EXPECT_EQ(reader.CsumFile().str(), header().substr(0, 4)) << c.what;
+        EXPECT_EQ(h.size() + body.size(), read().size()) << c.what;
+        EXPECT_EQ(0, db.Repair()) << c.what << ": nothing left to mend";
+        size_t want = live.size() + 3 + 4;  // three twins and the nodes' entries
+        EXPECT_EQ(want, db.LiveCount()) << c.what;
+        for (int i : {live.front(), live[live.size() / 3], live[live.size() / 2], live.back()})
+            EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("x=" + std::to_string(i)))) << c.what << ": " << i;
+        EXPECT_EQ(0, db.Conflict(entry("x=4"))) << c.what << ": a deleted line";
+        // The nodes' entries in the file's order, as a walk finds them.
+        std::vector<QZsOrsEntry> fromIndex, fromWalk;
+        ASSERT_EQ(0, db.LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &fromIndex));
+        ASSERT_EQ(0, reader.ORSf::LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &fromWalk));
+        ASSERT_EQ(fromWalk.size(), fromIndex.size()) << c.what;
+        for (size_t k = 0; k < fromWalk.size(); k++) EXPECT_EQ(fromWalk[k].hostName, fromIndex[k].hostName) << c.what;
+        // Twins far apart go in the file's order.
+        std::string removed;
+        ASSERT_EQ(0, db.DeleteLine(oneTwin, "00000400", &removed)) << c.what;
+        EXPECT_EQ("1:00000400" + oneTwin.substr(10), read().substr(h.size() + body.find(oneTwin), oneTwin.size()))
+            << c.what << ": the first twin goes first";
+        // The changed lines from the times, as a pass finds them.
+        std::vector<std::pair<std::string, bool>> changed;
+        ASSERT_EQ(0, db.ChangedSince("120", &changed));
+        size_t passCount = 0;
+        std::string l;
+        ASSERT_EQ(0, reader.Top());
+        while (reader.GetRaw(&l, "120") >= 0) passCount++;
+        EXPECT_EQ(passCount, changed.size()) << c.what;
+    }
+}
+
 TEST_F(OrsDb, EntriesAddedAfterTheIndexIsBuiltAreFoundUntilAnotherWriterChangesTheFile) {
     ORSfrw a(path_.c_str());
     ORSfrw b(path_.c_str());
