@@ -659,6 +659,59 @@ int ORSfrw::WriteWhole(const std::string& path, const std::string& suffix, const
     return 0;
 }
 
+int ORSfrw::CopyTo(const std::string& path) {
+    if (error_) return ORS_NOT_OPEN;
+    if (!begin()) return ORS_IO_ERROR;
+    ::unlink(path.c_str());
+    int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    bool ok = out >= 0;
+    if (ok) shareWithGroup(out);
+    struct stat st {};
+    ok = ok && fstat(fd_, &st) == 0;
+    // In the kernel where it can (no copy through this process); by reads
+    // and writes where the file system cannot.
+    off_t in = 0, outAt = 0;
+    bool kernel = true;
+    char buf[1 << 16];
+    while (ok && in < st.st_size) {
+        if (kernel) {
+            ssize_t n = copy_file_range(fd_, &in, out, &outAt, static_cast<size_t>(st.st_size - in), 0);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                kernel = false;
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        ssize_t n = pread(fd_, buf, std::min<off_t>(sizeof buf, st.st_size - in), in);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;  // the file ends earlier than it did: the copy ends there too
+            break;
+        }
+        size_t done = 0;
+        while (ok && done < static_cast<size_t>(n)) {
+            ssize_t w = pwrite(out, buf + done, static_cast<size_t>(n) - done, outAt);
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (ok) {
+                done += static_cast<size_t>(w);
+                outAt += w;
+            }
+        }
+        in += n;
+    }
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    end();
+    if (!ok) {
+        ::unlink(path.c_str());
+        return ORS_IO_ERROR;
+    }
+    return 0;
+}
+
 int ORSfrw::CollectGarbage(const std::string& owner, const std::string& gcTime) {
     if (error_) return ORS_NOT_OPEN;
     if (!isTime(gcTime) || owner.size() >= 257 || owner.find_first_of(std::string(":\n\0", 3)) != std::string::npos)

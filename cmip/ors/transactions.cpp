@@ -26,10 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <list>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "master_requests.h"
@@ -215,18 +213,8 @@ void checkIdle() {
     }
 }
 
-// The database copied whole into the snapshot, under the shared lock.
-bool writeSnapshot(ORSfrw& db) {
-    ORSf reader(db.Filename());
-    if (!reader.IsOpen() || reader.Top() != 0) return false;
-    std::ifstream in(db.Filename(), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    bool ok = !in.bad();
-    reader.EndPass();
-    return ok && ORSfrw::WriteWhole(snapshotPath(), ".tmp", all.str()) == 0;
-}
-
+// The database copied whole into the snapshot, the writers held off.
+bool writeSnapshot(ORSfrw& db) { return db.CopyTo(snapshotPath()) == 0; }
 
 void startDownload(const OrsIndication& ind, ORSfrw& db, const QZcValue* v) {
     QZcValue* el = nullptr;

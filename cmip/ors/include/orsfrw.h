@@ -74,6 +74,12 @@ public:
     // over path, the directory synced; mode 0640. 0 or -9.
     static int WriteWhole(const std::string& path, const std::string& suffix, const std::string& text);
 
+    // Copies the file as it is now to path (replaced; mode 0640), the
+    // writers held off meanwhile. Not synced: a copy that serves this
+    // process's own reads only, made again when it is needed again. 0 or -9
+    // (nothing left at path).
+    int CopyTo(const std::string& path);
+
     // Writes the collection time and the owner into the header of the file
     // open at fd, as SetGCTime and SetOwner do, for a file no writer holds
     // yet (a download before it is renamed in). 0, -3 or -9.

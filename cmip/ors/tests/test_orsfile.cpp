@@ -644,6 +644,58 @@ TEST_F(OrsDb, SumOfTheArrivingBytesIsTheFilesChecksumForEveryCutIntoBlocks) {
     }
 }
 
+// The master's download snapshot: the file's bytes as they are at the call,
+// whatever stood at the path before (a stale copy, a link that is not
+// followed), readable by the station's group only; changes after it do not
+// reach it, and the writer goes on with its own file.
+TEST_F(OrsDb, CopyIsTheFileAsItWasAndReplacesWhateverStoodAtItsPath) {
+    const std::string copy = dir_ + "/qzorsdnld";
+    const std::string elsewhere = dir_ + "/elsewhere";
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"nothing at the path", [] {}},
+        {"a stale copy", [&] { std::ofstream(copy) << std::string(100000, 's'); }},
+        {"a link to another file", [&] {
+             std::ofstream(elsewhere) << "keep";
+             ASSERT_EQ(0, symlink(elsewhere.c_str(), copy.c_str()));
+         }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        unlink(copy.c_str());
+        unlink(elsewhere.c_str());
+        ORSfrw db(path_.c_str());
+        for (int i = 0; i < 2000; i++) ASSERT_EQ(0, db.AddEntry("00000010", entry("c" + std::to_string(round) + "=" + std::to_string(i))));
+        round++;
+        c.before();
+        const std::string was = read();
+        ASSERT_EQ(0, db.CopyTo(copy)) << c.what;
+        std::ifstream in(copy, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        EXPECT_EQ(was, got.str()) << c.what;
+        struct stat st {};
+        ASSERT_EQ(0, lstat(copy.c_str(), &st)) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(0640u, st.st_mode & 07777) << c.what;
+        if (std::string(c.what) == "a link to another file") {
+            EXPECT_EQ("keep", qztest::readFile(elsewhere)) << c.what;
+        }
+        ASSERT_EQ(0, db.AddEntry("00000020", entry("after")));
+        ASSERT_EQ(0, db.DeleteLine(line('0', "00000010", entry("c" + std::to_string(round - 1) + "=0")), "00000030"));
+        std::ifstream again(copy, std::ios::binary);
+        std::stringstream still;
+        still << again.rdbuf();
+        EXPECT_EQ(was, still.str()) << c.what << ": later changes stay out of the copy";
+        EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("after"))) << c.what;
+        ORSf reader(path_.c_str());
+        EXPECT_EQ(reader.CsumFile().str(), header().substr(0, 4)) << c.what;
+    }
+}
+
 TEST_F(OrsDb, PassHoldsOffWritersOfOtherObjects) {
     ORSfrw db(path_.c_str());
     ASSERT_EQ(0, db.AddEntry("00000010", entry("l=1")));
