@@ -199,19 +199,56 @@ bool ORSfrw::rebuildIndex() {
     // The whole file in one read: the writers are held off by our lock.
     size_t want = st.st_size > ORS_HEADER_LEN ? static_cast<size_t>(st.st_size - ORS_HEADER_LEN) : 0;
     body_.reset(new char[want ? want : 1]);
-    size_t got = 0;
-    while (got < want) {
-        ssize_t n = pread(fd_, body_.get() + got, want - got, ORS_HEADER_LEN + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    const char* p = body_.get();
-    // A large file is read in parts side by side, each from a line's start
-    // on; a small one in one.
+    // A large file is read and its lines taken in parts side by side (the
+    // lines' parts each from a line's start on); a small one in one.
     constexpr size_t kPartBytes = 4u << 20;
     size_t parts = std::min<size_t>(std::max<unsigned>(1, std::thread::hardware_concurrency()), 4);
+    parts = std::max<size_t>(1, std::min(parts, want / kPartBytes));
+    // The bytes [from, to) of the body: how many came (fewer where the file
+    // ends sooner), or -1 on a read error.
+    auto readBytes = [this](size_t from, size_t to) -> long {
+        size_t got = from;
+        while (got < to) {
+            ssize_t n = pread(fd_, body_.get() + got, to - got, ORS_HEADER_LEN + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<long>(got - from);
+    };
+    // Signals stay with the daemon's loop, not with the helpers.
+    auto sideBySide = [&parts](const std::function<void(size_t)>& work) {
+        sigset_t all, was;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &was);
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < parts; i++) helpers.emplace_back(work, i);
+        pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        work(0);
+        for (std::thread& t : helpers) t.join();
+    };
+    size_t got = 0;
+    if (parts == 1) {
+        long n = readBytes(0, want);
+        if (n < 0) return false;
+        got = static_cast<size_t>(n);
+    } else {
+        std::vector<long> came(parts);
+        sideBySide([&](size_t i) { came[i] = readBytes(want / parts * i, i + 1 == parts ? want : want / parts * (i + 1)); });
+        got = want;
+        for (size_t i = 0; i < parts; i++) {
+            if (came[i] < 0) return false;
+            size_t from = want / parts * i, to = i + 1 == parts ? want : want / parts * (i + 1);
+            // A file cut short meanwhile (by someone who ignores the lock)
+            // ends where the first part came short.
+            if (from + static_cast<size_t>(came[i]) < to) {
+                got = from + static_cast<size_t>(came[i]);
+                break;
+            }
+        }
+    }
+    const char* p = body_.get();
     parts = std::max<size_t>(1, std::min(parts, got / kPartBytes));
     std::vector<Part> part(parts);
     size_t from = 0;
@@ -225,19 +262,8 @@ bool ORSfrw::rebuildIndex() {
         part[i].to = to;
         from = to;
     }
-    if (parts == 1) {
-        readPart(p, &part[0]);
-    } else {
-        // The helpers take no signal: those stay with the daemon's loop.
-        sigset_t all, was;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &was);
-        std::vector<std::thread> helpers;
-        for (size_t i = 1; i < parts; i++) helpers.emplace_back([p, &part, i] { readPart(p, &part[i]); });
-        pthread_sigmask(SIG_SETMASK, &was, nullptr);
-        readPart(p, &part[0]);
-        for (std::thread& t : helpers) t.join();
-    }
+    if (parts == 1) readPart(p, &part[0]);
+    else sideBySide([&](size_t i) { readPart(p, &part[i]); });
     size_t live = 0, stamps = 0;
     for (const Part& pt : part) {
         live += pt.keys.size();

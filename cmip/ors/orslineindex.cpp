@@ -2,7 +2,9 @@
 #include "orslineindex.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -22,23 +24,30 @@ uint32_t ORSlineIndex::HashOf(std::string_view key) {
     return v < kFirstHash ? v + kFirstHash : v;
 }
 
+ORSlineIndex::~ORSlineIndex() { std::free(slots_); }
+
 void ORSlineIndex::clear() {
-    slots_.clear();
-    slots_.shrink_to_fit();
-    mask_ = live_ = filled_ = 0;
+    std::free(slots_);
+    slots_ = nullptr;
+    capacity_ = mask_ = live_ = filled_ = 0;
 }
 
 void ORSlineIndex::reserve(size_t n) {
-    if (capacityFor(n) > slots_.size()) rehash(capacityFor(n));
+    if (capacityFor(n) > capacity_) rehash(capacityFor(n));
 }
 
 void ORSlineIndex::rehash(size_t capacity) {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(capacity, Slot{kEmpty, 0, nullptr, 0});
+    static_assert(kEmpty == 0, "a zeroed slot is empty");
+    Slot* fresh = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+    if (!fresh) throw std::bad_alloc();
+    Slot* old = slots_;
+    size_t oldCapacity = capacity_;
+    slots_ = fresh;
+    capacity_ = capacity;
     mask_ = capacity - 1;
     live_ = filled_ = 0;
-    for (const Slot& s : old) {
+    for (size_t k = 0; k < oldCapacity; k++) {
+        const Slot& s = old[k];
         if (s.hash < kFirstHash) continue;
         size_t i = s.hash & mask_;
         while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
@@ -46,10 +55,11 @@ void ORSlineIndex::rehash(size_t capacity) {
         live_++;
         filled_++;
     }
+    std::free(old);
 }
 
 void ORSlineIndex::insert(std::string_view key, off_t off) {
-    if ((filled_ + 1) * 2 > slots_.size()) rehash(capacityFor(live_ + 1));
+    if ((filled_ + 1) * 2 > capacity_) rehash(capacityFor(live_ + 1));
     const uint32_t h = HashOf(key);
     size_t i = h & mask_;
     while (slots_[i].hash != kEmpty) i = (i + 1) & mask_;
@@ -69,7 +79,7 @@ void ORSlineIndex::insertMany(const std::string_view* keys, const off_t* offs, s
 }
 
 void ORSlineIndex::insertHashed(const uint32_t* hashes, const std::string_view* keys, const off_t* offs, size_t n) {
-    if ((filled_ + n) * 2 > slots_.size()) rehash(capacityFor(live_ + n));
+    if ((filled_ + n) * 2 > capacity_) rehash(capacityFor(live_ + n));
     // The slots of a group are asked of the memory before the first is
     // written.
     constexpr size_t kAhead = 32;
@@ -85,7 +95,7 @@ void ORSlineIndex::insertHashed(const uint32_t* hashes, const std::string_view* 
 }
 
 bool ORSlineIndex::erase(std::string_view key, off_t off) {
-    if (slots_.empty()) return false;
+    if (!slots_) return false;
     const uint32_t h = HashOf(key);
     for (size_t i = h & mask_;; i = (i + 1) & mask_) {
         Slot& s = slots_[i];

@@ -13,10 +13,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 class ORSlineIndex {
 public:
+    ORSlineIndex() = default;
+    ~ORSlineIndex();
+    ORSlineIndex(const ORSlineIndex&) = delete;
+    ORSlineIndex& operator=(const ORSlineIndex&) = delete;
+
     void clear();
     // Room for n keys without growing.
     void reserve(size_t n);
@@ -37,7 +41,7 @@ public:
     // f(off) for every line under key.
     template <class F>
     void forEach(std::string_view key, F f) const {
-        if (slots_.empty()) return;
+        if (!slots_) return;
         const uint32_t h = HashOf(key);
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
@@ -48,8 +52,8 @@ public:
     // f(key, off) for every line, in no particular order.
     template <class F>
     void forAll(F f) const {
-        for (const Slot& s : slots_)
-            if (s.hash >= kFirstHash) f(std::string_view(s.key, s.len), s.off);
+        for (size_t i = 0; i < capacity_; i++)
+            if (slots_[i].hash >= kFirstHash) f(std::string_view(slots_[i].key, slots_[i].len), slots_[i].off);
     }
 
 private:
@@ -65,7 +69,10 @@ private:
         return s.len == key.size() && std::memcmp(s.key, key.data(), key.size()) == 0;
     }
     void rehash(size_t capacity);
-    std::vector<Slot> slots_;
+    // Taken zeroed from the system (an empty slot is all zeros), so a large
+    // table is not written once over before it is filled.
+    Slot* slots_ = nullptr;
+    size_t capacity_ = 0;
     size_t mask_ = 0;
     size_t live_ = 0;
     size_t filled_ = 0;  // live and removed slots: what ends a probe
