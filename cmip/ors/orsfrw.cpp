@@ -12,6 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <libgen.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
 
 namespace {
 
@@ -115,11 +119,78 @@ void ORSfrw::stamp() {
     ino_ = st.st_ino;
 }
 
+// What one part of the file's lines gives to the index; the parts are read
+// side by side and put together in the file's order.
+struct ORSfrw::Part {
+    size_t from = 0, to = 0;  // the part's bytes in the body; from is a line's start
+    std::vector<uint32_t> hashes;
+    std::vector<std::string_view> keys;
+    std::vector<off_t> offs, roles;
+    std::vector<Stamp> stamps;
+    uint16_t sum = 0;
+    uint32_t maxTime = 0;
+    size_t end = 0;  // where its last whole line ends
+    bool ok = true;
+};
+
+void ORSfrw::readPart(const char* p, Part* part) {
+    // The live lines are summed a batch at a time (SumOfLines).
+    constexpr size_t kBatch = 64;
+    std::string_view batch[kBatch];
+    size_t held = 0;
+    size_t at = part->from;
+    const size_t to = part->to;
+    // Room for lines of about the usual length, so the lists do not move
+    // while they grow.
+    const size_t guess = (to - at) / 80 + 16;
+    part->hashes.reserve(guess);
+    part->keys.reserve(guess);
+    part->offs.reserve(guess);
+    part->stamps.reserve(guess);
+    while (at < to) {
+        const void* nl = std::memchr(p + at, '\n', to - at);
+        // A last line without its line end is not yet a line; a line longer
+        // than any entry may be is a file that is not ours to change.
+        if (!nl) {
+            if (to - at >= ORS_LINE_BUF) part->ok = false;
+            break;
+        }
+        size_t n = static_cast<size_t>(static_cast<const char*>(nl) - (p + at)) + 1;
+        if (n > ORS_LINE_BUF) {
+            part->ok = false;
+            break;
+        }
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(p + at, n, &live, &time)) {
+            const off_t off = ORS_HEADER_LEN + static_cast<off_t>(at);
+            if (live) {
+                std::string_view key(p + at + 10, n - 10);
+                part->keys.push_back(key);
+                part->hashes.push_back(ORSlineIndex::HashOf(key));
+                part->offs.push_back(off);
+                batch[held++] = std::string_view(p + at, n);
+                if (held == kBatch) {
+                    part->sum = static_cast<uint16_t>(part->sum + ORSf::SumOfLines(batch, held));
+                    held = 0;
+                }
+                if (isRole(p + at, n)) part->roles.push_back(off);
+            }
+            part->maxTime = std::max(part->maxTime, time);
+            part->stamps.push_back(Stamp{off, time});
+        }
+        at += n;
+    }
+    part->sum = static_cast<uint16_t>(part->sum + ORSf::SumOfLines(batch, held));
+    part->end = at;
+}
+
 bool ORSfrw::rebuildIndex() {
     index_.clear();
     roles_.clear();
+    stamps_.clear();
     added_.clear();
-    body_.clear();
+    body_.reset();
     liveCount_ = 0;
     scan_ = Scan();
     dropBuffer();
@@ -127,44 +198,94 @@ bool ORSfrw::rebuildIndex() {
     if (fstat(fd_, &st) != 0) return false;
     // The whole file in one read: the writers are held off by our lock.
     size_t want = st.st_size > ORS_HEADER_LEN ? static_cast<size_t>(st.st_size - ORS_HEADER_LEN) : 0;
-    body_.resize(want);
+    body_.reset(new char[want ? want : 1]);
+    // A large file is read and its lines taken in parts side by side (the
+    // lines' parts each from a line's start on); a small one in one.
+    constexpr size_t kPartBytes = 4u << 20;
+    size_t parts = std::min<size_t>(std::max<unsigned>(1, std::thread::hardware_concurrency()), 4);
+    parts = std::max<size_t>(1, std::min(parts, want / kPartBytes));
+    // The bytes [from, to) of the body: how many came (fewer where the file
+    // ends sooner), or -1 on a read error.
+    auto readBytes = [this](size_t from, size_t to) -> long {
+        size_t got = from;
+        while (got < to) {
+            ssize_t n = pread(fd_, body_.get() + got, to - got, ORS_HEADER_LEN + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return static_cast<long>(got - from);
+    };
+    // Signals stay with the daemon's loop, not with the helpers.
+    auto sideBySide = [&parts](const std::function<void(size_t)>& work) {
+        sigset_t all, was;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &was);
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < parts; i++) helpers.emplace_back(work, i);
+        pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        work(0);
+        for (std::thread& t : helpers) t.join();
+    };
     size_t got = 0;
-    while (got < want) {
-        ssize_t n = pread(fd_, &body_[got], want - got, ORS_HEADER_LEN + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
+    if (parts == 1) {
+        long n = readBytes(0, want);
         if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+        got = static_cast<size_t>(n);
+    } else {
+        std::vector<long> came(parts);
+        sideBySide([&](size_t i) { came[i] = readBytes(want / parts * i, i + 1 == parts ? want : want / parts * (i + 1)); });
+        got = want;
+        for (size_t i = 0; i < parts; i++) {
+            if (came[i] < 0) return false;
+            size_t from = want / parts * i, to = i + 1 == parts ? want : want / parts * (i + 1);
+            // A file cut short meanwhile (by someone who ignores the lock)
+            // ends where the first part came short.
+            if (from + static_cast<size_t>(came[i]) < to) {
+                got = from + static_cast<size_t>(came[i]);
+                break;
+            }
+        }
     }
-    body_.resize(got);
-    const char* p = body_.data();
-    size_t lines = static_cast<size_t>(std::count(p, p + got, '\n'));
-    index_.reserve(lines);
-    size_t at = 0;
+    const char* p = body_.get();
+    parts = std::max<size_t>(1, std::min(parts, got / kPartBytes));
+    std::vector<Part> part(parts);
+    size_t from = 0;
+    for (size_t i = 0; i < parts; i++) {
+        part[i].from = from;
+        size_t to = i + 1 == parts ? got : std::max(from, got / parts * (i + 1));
+        if (i + 1 < parts) {
+            const void* nl = to < got ? std::memchr(p + to, '\n', got - to) : nullptr;
+            to = nl ? static_cast<size_t>(static_cast<const char*>(nl) - p) + 1 : got;
+        }
+        part[i].to = to;
+        from = to;
+    }
+    if (parts == 1) readPart(p, &part[0]);
+    else sideBySide([&](size_t i) { readPart(p, &part[i]); });
+    size_t live = 0, stamps = 0;
+    for (const Part& pt : part) {
+        live += pt.keys.size();
+        stamps += pt.stamps.size();
+    }
+    index_.reserve(live);
+    stamps_.reserve(stamps);
     uint16_t sum = 0;
     uint32_t maxTime = 0;
-    while (at < got) {
-        const void* nl = std::memchr(p + at, '\n', got - at);
-        // A last line without its line end is not yet a line; a line longer
-        // than any entry may be is a file that is not ours to change.
-        if (!nl) {
-            if (got - at >= ORS_LINE_BUF) return false;
-            break;
-        }
-        size_t n = static_cast<size_t>(static_cast<const char*>(nl) - (p + at)) + 1;
-        if (n > ORS_LINE_BUF) return false;
-        bool live = false;
-        uint32_t time = 0;
-        if (QZsOrsLineForm(p + at, n, &live, &time)) {
-            if (live) {
-                index_.emplace(std::string_view(p + at + 10, n - 10), ORS_HEADER_LEN + static_cast<off_t>(at));
-                liveCount_++;
-                sum = static_cast<uint16_t>(sum + ORSf::calc_csum(p + at, n));
-                if (isRole(p + at, n)) roles_.push_back(ORS_HEADER_LEN + static_cast<off_t>(at));
-            }
-            maxTime = std::max(maxTime, time);
-        }
-        at += n;
+    size_t at = 0;
+    for (Part& pt : part) {
+        // A part that stopped short (a line too long, or the last line
+        // without its end) ends the lines there.
+        index_.insertHashed(pt.hashes.data(), pt.keys.data(), pt.offs.data(), pt.keys.size());
+        liveCount_ += pt.keys.size();
+        roles_.insert(roles_.end(), pt.roles.begin(), pt.roles.end());
+        stamps_.insert(stamps_.end(), pt.stamps.begin(), pt.stamps.end());
+        sum = static_cast<uint16_t>(sum + pt.sum);
+        maxTime = std::max(maxTime, pt.maxTime);
+        at = pt.end;
+        if (!pt.ok) return false;
+        if (pt.end < pt.to) break;
     }
     scan_.valid = true;
     scan_.sum = sum;
@@ -237,16 +358,13 @@ int ORSfrw::adjustHeader(uint16_t add, uint16_t sub, uint32_t time) {
 }
 
 off_t ORSfrw::findLive(const std::string& key, const std::string* exact) {
-    auto range = index_.equal_range(key);
-    if (range.first == range.second) return -1;
     // The first line added of those that share the key, as the file has them.
     off_t first = -1;
     std::string line;
-    for (auto it = range.first; it != range.second; ++it) {
-        off_t off = it->second;
-        if (exact && !(readLineAt(off, &line) > 0 && line == *exact)) continue;
+    index_.forEach(key, [&](off_t off) {
+        if (exact && !(readLineAt(off, &line) > 0 && line == *exact)) return;
         if (first < 0 || off < first) first = off;
-    }
+    });
     return first;
 }
 
@@ -261,11 +379,12 @@ int ORSfrw::AddLine(const std::string& line, bool checkDuplicates) {
     }
     off_t at = size_;
     int rc = writeAt(at, line);
+    if (rc == 0) stamps_.push_back(Stamp{at, e.time});
     if (rc == 0 && e.live) rc = adjustHeader(ORSf::calc_csum(line), 0, e.time);
     if (rc == 0 && !e.live) rc = adjustHeader(0, 0, e.time);
     if (rc == 0 && e.live) {
         added_.push_back(line.substr(10));
-        index_.emplace(std::string_view(added_.back()), at);
+        index_.insert(std::string_view(added_.back()), at);
         liveCount_++;
         if (isRole(line.data(), line.size())) roles_.push_back(at);
     }
@@ -288,7 +407,7 @@ int ORSfrw::Conflict(const QZsOrsEntry& fields) {
     std::string line;
     if (!FormatLine('0', "00000000", fields, &line, &err)) return err;
     if (!begin()) return ORS_IO_ERROR;
-    bool found = index_.count(line.substr(10)) != 0;
+    bool found = index_.contains(std::string_view(line).substr(10));
     end();
     return found ? ORS_DUPLICATE : 0;
 }
@@ -321,7 +440,7 @@ int ORSfrw::CreateEntry(const QZsOrsEntry& fields, const ORSfrwCallback& cb) {
     // The check and the append under one hold, so two writers cannot both
     // add the same entry.
     if (!begin()) return ORS_IO_ERROR;
-    int rc = index_.count(line.substr(10)) ? ORS_DUPLICATE : AddLine(line, false);
+    int rc = index_.contains(std::string_view(line).substr(10)) ? ORS_DUPLICATE : AddLine(line, false);
     end();
     if (rc == 0 && cb) cb(line, time, 0, this);
     return rc;
@@ -335,13 +454,10 @@ int ORSfrw::deleteAt(off_t off, const std::string& time, std::string* lineOut) {
     int rc = adjustHeader(0, ORSf::calc_csum(line), timeOf(time));
     if (rc == 0) rc = writeAt(off, "1:" + time);
     if (rc != 0) return rc;
-    auto range = index_.equal_range(std::string_view(line).substr(10));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == off) {
-            index_.erase(it);
-            liveCount_--;
-            break;
-        }
+    auto st = std::lower_bound(stamps_.begin(), stamps_.end(), off,
+                               [](const Stamp& a, off_t b) { return a.off < b; });
+    if (st != stamps_.end() && st->off == off) st->time = timeOf(time);
+    if (index_.erase(std::string_view(line).substr(10), off)) liveCount_--;
     roles_.erase(std::remove(roles_.begin(), roles_.end(), off), roles_.end());
     line_ = line;
     if (lineOut) *lineOut = line;
@@ -374,11 +490,11 @@ int ORSfrw::DelMgr(const std::string& agent, const std::string& host, const ORSf
     if (error_) return ORS_NOT_OPEN;
     if (!begin()) return ORS_IO_ERROR;
     std::vector<off_t> hits;
-    for (const auto& kv : index_) {
+    index_.forAll([&](std::string_view key, off_t off) {
         QZsOrsEntry e;
-        if (QZsOrsParseLine("0:00000000" + std::string(kv.first), &e) && e.agent == agent && e.hostName == host)
-            hits.push_back(kv.second);
-    }
+        if (QZsOrsParseLine("0:00000000" + std::string(key), &e) && e.agent == agent && e.hostName == host)
+            hits.push_back(off);
+    });
     std::sort(hits.begin(), hits.end());
     int count = 0;
     std::vector<std::pair<std::string, std::string>> done;
@@ -398,6 +514,29 @@ int ORSfrw::DelMgr(const std::string& agent, const std::string& host, const ORSf
     if (cb)
         for (const auto& d : done) cb(d.first, d.second, 1, this);
     return count;
+}
+
+int ORSfrw::ChangedSince(const char* since, std::vector<std::pair<std::string, bool>>* out) {
+    out->clear();
+    if (error_) return ORS_NOT_OPEN;
+    uint32_t t = 0;
+    if (!SinceTime(since, &t)) return ORS_BAD_ARG;
+    if (!begin()) return ORS_IO_ERROR;
+    std::string line;
+    int rc = 0;
+    for (const Stamp& s : stamps_) {
+        if (s.time < t) continue;
+        // The line as the file holds it decides; the time only found it.
+        if (readLineAt(s.off, &line) <= 0) {
+            rc = ORS_IO_ERROR;
+            break;
+        }
+        bool live = false;
+        uint32_t time = 0;
+        if (QZsOrsLineForm(line.data(), line.size(), &live, &time) && time >= t) out->emplace_back(line, live);
+    }
+    end();
+    return rc;
 }
 
 int ORSfrw::SetGCTime(const std::string& time) {
@@ -542,6 +681,59 @@ int ORSfrw::WriteWhole(const std::string& path, const std::string& suffix, const
     if (dfd >= 0) {
         fsync(dfd);
         ::close(dfd);
+    }
+    return 0;
+}
+
+int ORSfrw::CopyTo(const std::string& path) {
+    if (error_) return ORS_NOT_OPEN;
+    if (!begin()) return ORS_IO_ERROR;
+    ::unlink(path.c_str());
+    int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    bool ok = out >= 0;
+    if (ok) shareWithGroup(out);
+    struct stat st {};
+    ok = ok && fstat(fd_, &st) == 0;
+    // In the kernel where it can (no copy through this process); by reads
+    // and writes where the file system cannot.
+    off_t in = 0, outAt = 0;
+    bool kernel = true;
+    char buf[1 << 16];
+    while (ok && in < st.st_size) {
+        if (kernel) {
+            ssize_t n = copy_file_range(fd_, &in, out, &outAt, static_cast<size_t>(st.st_size - in), 0);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                kernel = false;
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        ssize_t n = pread(fd_, buf, std::min<off_t>(sizeof buf, st.st_size - in), in);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;  // the file ends earlier than it did: the copy ends there too
+            break;
+        }
+        size_t done = 0;
+        while (ok && done < static_cast<size_t>(n)) {
+            ssize_t w = pwrite(out, buf + done, static_cast<size_t>(n) - done, outAt);
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (ok) {
+                done += static_cast<size_t>(w);
+                outAt += w;
+            }
+        }
+        in += n;
+    }
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    end();
+    if (!ok) {
+        ::unlink(path.c_str());
+        return ORS_IO_ERROR;
     }
     return 0;
 }

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kBlocksPerStep = 32;
+
 bool syncDirOf(const std::string& path) {
     std::string copy = path;
     int d = open(dirname(&copy[0]), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -58,6 +60,7 @@ bool ORSdownload::Start() {
     listening_ = true;
     lastByte_ = 0;
     written_ = 0;
+    sum_ = ORSstreamSum();
     lastActivity_ = std::time(nullptr);
     return true;
 }
@@ -106,23 +109,30 @@ ORSdownload::Step ORSdownload::HandleDownloadFD(bool readable, const std::string
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
             return fail(std::string("accept: ") + std::strerror(errno));
     } else if (readable) {
+        // What has arrived, block by block, up to kBlocksPerStep blocks: the
+        // loop takes in its other messages between steps, and a stream is
+        // not held to one block for every wake-up of the loop.
         unsigned char buf[8192];
-        ssize_t n = read(sock_, buf, sizeof buf);
-        if (n > 0) {
-            lastActivity_ = now;
-            if (written_ + n > MaxBytes()) return fail("the stream is larger than any database taken");
-            if (!QZwriteFull(fileFd_, buf, static_cast<size_t>(n)))
-                return fail(std::string("write: ") + std::strerror(errno));
-            written_ += n;
-            lastByte_ = buf[n - 1];
-            return kGoingOn;
+        for (int blocks = 0; blocks < kBlocksPerStep; blocks++) {
+            ssize_t n = read(sock_, buf, sizeof buf);
+            if (n > 0) {
+                lastActivity_ = now;
+                if (written_ + n > MaxBytes()) return fail("the stream is larger than any database taken");
+                if (!QZwriteFull(fileFd_, buf, static_cast<size_t>(n)))
+                    return fail(std::string("write: ") + std::strerror(errno));
+                sum_.Feed(buf, static_cast<size_t>(n));
+                written_ += n;
+                lastByte_ = buf[n - 1];
+                continue;
+            }
+            if (n == 0) {
+                if (lastByte_ != '\n') return fail("the stream did not end at a line end");
+                return finish(owner);
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return fail(std::string("read: ") + std::strerror(errno));
+            break;
         }
-        if (n == 0) {
-            if (lastByte_ != '\n') return fail("the stream did not end at a line end");
-            return finish(owner);
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return fail(std::string("read: ") + std::strerror(errno));
     }
     if (now - lastActivity_ < IdleSeconds()) return kGoingOn;
     return fail("no download activity for too long");
@@ -134,12 +144,13 @@ ORSdownload::Step ORSdownload::finish(const std::string& owner) {
     if (fsync(fileFd_) != 0) return fail(std::string("fsync: ") + std::strerror(errno));
     {
         // A stream cut at a line end reads as a smaller database: its
-        // header still counts the lines that did not come.
+        // header still counts the lines that did not come. The lines' sum
+        // was taken as they arrived; the file is not read again for it.
         ORSf check(path_.c_str());
         std::string sum;
         if (!check.IsOpen() || check.GetGlobalInfo(&sum, nullptr, nullptr, nullptr) != 0)
             return fail("the stream holds no database header");
-        if (check.CsumFile().str() != sum) return fail("the header does not agree with the lines");
+        if (sum_.Sum() != sum) return fail("the header does not agree with the lines");
     }
     // The header is written in place: the daemon indexes the file once,
     // when it takes it up after the rename.

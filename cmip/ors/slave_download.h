@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+#include "orsstreamsum.h"
+
 class ORSdownload {
 public:
     enum Step {
@@ -63,6 +65,7 @@ private:
     uint16_t port_ = 0;
     unsigned char lastByte_ = 0;
     off_t written_ = 0;
+    ORSstreamSum sum_;  // the lines' checksum, taken as they come
     time_t lastActivity_ = 0;
     std::string why_;
 };

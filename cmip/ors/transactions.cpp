@@ -1,10 +1,10 @@
 // The recent updates and the downloads of the master.
 //
-// Updates: the lines changed since the asked time are taken in one pass
-// under the database's shared lock (a line changed in that very second is
-// sent again: applying it twice changes nothing), then sent one linked
-// reply a line, a few lines per turn of the loop, and closed by a response
-// without reply.
+// Updates: the lines changed since the asked time are taken at once under
+// the database's lock, from the times the writer keeps of its lines (a line
+// changed in that very second is sent again: applying it twice changes
+// nothing), then sent one linked reply a line, a few lines per turn of the
+// loop, and closed by a response without reply.
 //
 // Downloads: the first of overlapping downloads writes a snapshot of the
 // database whole beside it; each download streams it over a non-blocking
@@ -26,10 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <list>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "master_requests.h"
@@ -44,6 +42,7 @@ namespace {
 constexpr size_t kMaxUpdates = 16;
 constexpr size_t kMaxDownloads = 8;
 constexpr size_t kBlock = 8192;
+constexpr size_t kBlocksPerStep = 32;
 
 struct Update {
     QZcPDUCntl cntl{};
@@ -126,23 +125,14 @@ void startUpdate(const OrsIndication& ind, ORSfrw& db, const QZcValue* v) {
     }
     auto u = std::make_unique<Update>();
     u->cntl = ind.cntl;
-    ORSf reader(db.Filename());
-    std::string line;
-    int rc = reader.IsOpen() ? 0 : ORS_NOT_OPEN;
-    if (rc == 0) rc = reader.Top();
-    while (rc == 0) {
-        rc = reader.GetRaw(&line, since.c_str());
-        if (rc == 0 || rc == 1) {
-            u->lines.emplace_back(line, rc == 0);
-            rc = 0;
-        }
-    }
+    // From the writer's times of its lines: a few changes of a large
+    // database are found without reading all of it.
+    int rc = db.ChangedSince(since.c_str(), &u->lines);
     if (rc == ORS_BAD_ARG) {
-        reader.EndPass();
         refuseValue(ind, true);
         return;
     }
-    if (rc != ORS_NOT_FOUND) {
+    if (rc != 0) {
         // What was read goes; the closing response always follows.
         ORS_LOG(WARNING, 9, "ORSupdate::make_progress");
     }
@@ -190,18 +180,25 @@ void onWritable(Download* d) {
         }
         d->connected = true;
     }
+    // Blocks while the socket takes them whole, up to kBlocksPerStep: the
+    // loop serves its other work between steps, and a download is not held
+    // to one block for every wake-up of the loop.
     char buf[kBlock];
-    ssize_t n = pread(d->snap, buf, sizeof buf, d->at);
-    if (n <= 0) return endDownload(d);  // the whole snapshot went, or it cannot be read
-    ssize_t w = send(d->sock, buf, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (w < 0) {
-        ORSTrace(ORSTERROR, __FILE__, __LINE__, 40, "ORSdownload::make_progress");
-        return endDownload(d);
+    for (size_t blocks = 0; blocks < kBlocksPerStep; blocks++) {
+        ssize_t n = pread(d->snap, buf, sizeof buf, d->at);
+        if (n <= 0) return endDownload(d);  // the whole snapshot went, or it cannot be read
+        ssize_t w = send(d->sock, buf, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        if (w < 0) {
+            ORSTrace(ORSTERROR, __FILE__, __LINE__, 40, "ORSdownload::make_progress");
+            return endDownload(d);
+        }
+        // A part written: the rest is sent from where it stopped, when the
+        // socket has room again.
+        d->at += w;
+        d->lastProgress = std::time(nullptr);
+        if (w < n) return;
     }
-    // A part written: the rest is sent from where it stopped.
-    d->at += w;
-    d->lastProgress = std::time(nullptr);
 }
 
 void checkIdle() {
@@ -216,18 +213,8 @@ void checkIdle() {
     }
 }
 
-// The database copied whole into the snapshot, under the shared lock.
-bool writeSnapshot(ORSfrw& db) {
-    ORSf reader(db.Filename());
-    if (!reader.IsOpen() || reader.Top() != 0) return false;
-    std::ifstream in(db.Filename(), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    bool ok = !in.bad();
-    reader.EndPass();
-    return ok && ORSfrw::WriteWhole(snapshotPath(), ".tmp", all.str()) == 0;
-}
-
+// The database copied whole into the snapshot, the writers held off.
+bool writeSnapshot(ORSfrw& db) { return db.CopyTo(snapshotPath()) == 0; }
 
 void startDownload(const OrsIndication& ind, ORSfrw& db, const QZcValue* v) {
     QZcValue* el = nullptr;

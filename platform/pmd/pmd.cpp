@@ -230,6 +230,13 @@ QZdListener listener(int tag) {
         uint32_t remote = 0;
         if (peer.kind == QZdPeerKind::Tcp && !peer.loopback && peer.address.ss_family == AF_INET)
             remote = reinterpret_cast<const sockaddr_in*>(&peer.address)->sin_addr.s_addr;
+        // As on the links this station opens: a message goes when it is
+        // written, not after the peer's acknowledgement of the one before
+        // (a series of short replies would wait for each).
+        if (peer.kind == QZdPeerKind::Tcp) {
+            int one = 1;
+            setsockopt(qzdFd(c), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
         postmaster->onConnect(qzdConnId(c), peer.describe(), remote);
         return true;
     };

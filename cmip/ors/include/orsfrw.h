@@ -13,12 +13,13 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "orsf.h"
+#include "orslineindex.h"
 
 class ORSfrw;
 
@@ -73,10 +74,23 @@ public:
     // over path, the directory synced; mode 0640. 0 or -9.
     static int WriteWhole(const std::string& path, const std::string& suffix, const std::string& text);
 
+    // Copies the file as it is now to path (replaced; mode 0640), the
+    // writers held off meanwhile. Not synced: a copy that serves this
+    // process's own reads only, made again when it is needed again. 0 or -9
+    // (nothing left at path).
+    int CopyTo(const std::string& path);
+
     // Writes the collection time and the owner into the header of the file
     // open at fd, as SetGCTime and SetOwner do, for a file no writer holds
     // yet (a download before it is renamed in). 0, -3 or -9.
     static int StampHeader(int fd, const std::string& gcTime, const std::string& owner);
+
+    // The lines whose time is the since-time (as GetRaw takes it) or later,
+    // live or deleted, in the file's order, each with whether it is live:
+    // what a GetRaw pass over the whole file finds, taken from the times the
+    // writer keeps beside its index. 0, -3 for a since-time GetRaw refuses,
+    // -9 on a read error (*out holds the lines read before it).
+    int ChangedSince(const char* since, std::vector<std::pair<std::string, bool>>* out);
 
     // The number of live entries.
     size_t LiveCount() const { return liveCount_; }
@@ -89,6 +103,8 @@ private:
     bool begin();  // the exclusive lock, and the index brought up to date
     void end();
     bool rebuildIndex();
+    struct Part;
+    static void readPart(const char* body, Part* part);
     void stamp();
     int writeAt(off_t off, const std::string& text);
     int adjustHeader(uint16_t add, uint16_t sub, uint32_t time);
@@ -102,9 +118,17 @@ private:
     // point into the file's lines as the index was built from them (body_),
     // or into the lines added since (added_): a rebuild costs one read of
     // the file and one node per line, not a copy of every line.
-    std::unordered_multimap<std::string_view, off_t> index_;
+    ORSlineIndex index_;
     // Where the live master and slave entries are, in the file's order.
     std::vector<off_t> roles_;
+    // Every entry line, live or deleted, with its time as the file has it
+    // now, in the file's order (so by offset): the lines changed since a
+    // time are found without a pass over the file.
+    struct Stamp {
+        off_t off;
+        uint32_t time;
+    };
+    std::vector<Stamp> stamps_;
     // What scanLines would find, taken while the index was built; good
     // until a line is written or the index is built again.
     struct Scan {
@@ -113,7 +137,7 @@ private:
         uint32_t maxTime = 0;
         off_t end = 0;
     } scan_;
-    std::string body_;
+    std::unique_ptr<char[]> body_;
     std::deque<std::string> added_;
     size_t liveCount_ = 0;
     off_t size_ = 0;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "orsfrw.h"
+#include "orsstreamsum.h"
 #include "qztest.h"
 
 namespace {
@@ -354,6 +356,84 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
     EXPECT_FALSE(refused.IsOpen());
 }
 
+// A file of many megabytes is read in parts side by side: what it gives is
+// what one reading of it gives, wherever the parts' edges fall. Lines of
+// every kind are strewn over the whole file, twins sit far apart, the nodes'
+// own entries lie in different parts.
+TEST_F(OrsDb, LargeFileReadInPartsIsIndexedAsOneReadingWould) {
+    const std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    constexpr int kLines = 200000;  // about 20 MB
+    auto role = [&](const char* cls, const std::string& host) {
+        QZsOrsEntry e = entry("role=" + host, "AGENT", host);
+        e.objectClass = cls;
+        return e;
+    };
+    std::string body;
+    std::vector<int> live;
+    std::string oneTwin = line('0', "00000100", entry("twin"));
+    for (int i = 0; i < kLines; i++) {
+        if (i % 50000 == 17) {
+            body += line('0', "00000100", role(i % 100000 == 17 ? ORS_MASTER_CLASS : ORS_SLAVE_CLASS, "n" + std::to_string(i)));
+        } else if (i % 70001 == 3) {
+            body += oneTwin;
+        } else if (i % 9 == 4) {
+            body += line('1', "00000200", entry("x=" + std::to_string(i)));
+        } else if (i % 1001 == 5) {
+            body += "not an entry " + std::to_string(i) + "\n";
+        } else {
+            body += line('0', "000001" + std::string(i % 2 ? "10" : "20"), entry("x=" + std::to_string(i)));
+            live.push_back(i);
+        }
+    }
+    struct Case {
+        const char* what;
+        std::string tail;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"whole lines", "", true},
+        {"a torn last line", line('0', "00000300", entry("torn")).substr(0, 50), true},
+        {"a line longer than any entry in the middle", std::string(ORS_LINE_BUF + 10, 'l') + "\n" + body, false},
+    };
+    for (const Case& c : cases) {
+        write(h + body + c.tail);
+        ORSfrw db(path_.c_str());
+        ASSERT_EQ(c.opens, db.IsOpen()) << c.what;
+        if (!c.opens) continue;
+        ORSf reader(path_.c_str());
+        // The sums and the end of the lines as one reading takes them: the
+        // header is mended to what a reader computes, and a torn line cut.
+        ASSERT_GE(db.Repair(), 0) << c.what;
+        EXPECT_EQ(reader.CsumFile().str(), header().substr(0, 4)) << c.what;
+        EXPECT_EQ(h.size() + body.size(), read().size()) << c.what;
+        EXPECT_EQ(0, db.Repair()) << c.what << ": nothing left to mend";
+        size_t want = live.size() + 3 + 4;  // three twins and the nodes' entries
+        EXPECT_EQ(want, db.LiveCount()) << c.what;
+        for (int i : {live.front(), live[live.size() / 3], live[live.size() / 2], live.back()})
+            EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("x=" + std::to_string(i)))) << c.what << ": " << i;
+        EXPECT_EQ(0, db.Conflict(entry("x=4"))) << c.what << ": a deleted line";
+        // The nodes' entries in the file's order, as a walk finds them.
+        std::vector<QZsOrsEntry> fromIndex, fromWalk;
+        ASSERT_EQ(0, db.LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &fromIndex));
+        ASSERT_EQ(0, reader.ORSf::LiveOfClasses(ORS_MASTER_CLASS, ORS_SLAVE_CLASS, &fromWalk));
+        ASSERT_EQ(fromWalk.size(), fromIndex.size()) << c.what;
+        for (size_t k = 0; k < fromWalk.size(); k++) EXPECT_EQ(fromWalk[k].hostName, fromIndex[k].hostName) << c.what;
+        // Twins far apart go in the file's order.
+        std::string removed;
+        ASSERT_EQ(0, db.DeleteLine(oneTwin, "00000400", &removed)) << c.what;
+        EXPECT_EQ("1:00000400" + oneTwin.substr(10), read().substr(h.size() + body.find(oneTwin), oneTwin.size()))
+            << c.what << ": the first twin goes first";
+        // The changed lines from the times, as a pass finds them.
+        std::vector<std::pair<std::string, bool>> changed;
+        ASSERT_EQ(0, db.ChangedSince("120", &changed));
+        size_t passCount = 0;
+        std::string l;
+        ASSERT_EQ(0, reader.Top());
+        while (reader.GetRaw(&l, "120") >= 0) passCount++;
+        EXPECT_EQ(passCount, changed.size()) << c.what;
+    }
+}
+
 TEST_F(OrsDb, EntriesAddedAfterTheIndexIsBuiltAreFoundUntilAnotherWriterChangesTheFile) {
     ORSfrw a(path_.c_str());
     ORSfrw b(path_.c_str());
@@ -477,6 +557,142 @@ TEST_F(OrsDb, RecentLinesIncludeTheSinceSecond) {
         db.EndPass();
         EXPECT_EQ(c.kinds, kinds) << c.since;
         EXPECT_EQ(c.end, rc) << c.since;
+    }
+}
+
+// The writer's answer from its times is the reader's pass over the file, in
+// every phase of a file's life: lines from the file, lines added and deleted
+// by this writer (a deletion moves a line's time, later or earlier), changes
+// by another writer, lines that are no entries and a torn last line, a
+// collection.
+TEST_F(OrsDb, ChangedLinesFromTheTimesAreThoseAPassOverTheFileFinds) {
+    using Lines = std::vector<std::pair<std::string, bool>>;
+    write("0000:00000000:00000000:" + std::string(256, ' ') + ":\n" + line('0', "00000010", entry("t=1")) +
+          "not an entry line\n" + line('1', "00000040", entry("t=2")) + line('0', "00000020", entry("t=3")));
+    ORSfrw db(path_.c_str());
+    ORSfrw other(path_.c_str());
+    const char* sinces[] = {"0", "10", "11", "20", "21", "30", "40", "41", "50", "51", "60", "ffffffff"};
+    auto pass = [&](const char* since) {
+        ORSf reader(path_.c_str());
+        Lines out;
+        std::string l;
+        EXPECT_EQ(0, reader.Top());
+        int rc;
+        while ((rc = reader.GetRaw(&l, since)) >= 0) out.emplace_back(l, rc == 0);
+        EXPECT_EQ(ORS_NOT_FOUND, rc) << since;
+        return out;
+    };
+    auto expectAgree = [&](const char* phase) {
+        for (const char* since : sinces) {
+            Lines got;
+            ASSERT_EQ(0, db.ChangedSince(since, &got)) << phase << ", since " << since;
+            EXPECT_EQ(pass(since), got) << phase << ", since " << since;
+        }
+    };
+    expectAgree("as the file was opened");
+    ASSERT_EQ(0, db.AddEntry("00000050", entry("t=4")));
+    ASSERT_EQ(0, db.AddEntry("00000030", entry("t=5")));
+    expectAgree("after appends");
+    ASSERT_EQ(0, db.DeleteLine(line('0', "00000010", entry("t=1")), "00000060"));
+    ASSERT_EQ(0, db.DeleteLine(line('0', "00000050", entry("t=4")), "00000020"));
+    expectAgree("after deletions");
+    ASSERT_EQ(0, other.AddEntry("00000041", entry("t=6")));
+    ASSERT_EQ(0, other.DeleteLine(line('0', "00000030", entry("t=5")), "00000051"));
+    expectAgree("after another writer's changes");
+    {
+        std::ofstream torn(path_, std::ios::binary | std::ios::app);
+        torn << line('0', "00000060", entry("t=7")).substr(0, 30);
+    }
+    expectAgree("with a torn last line");
+    ASSERT_EQ(1, db.Repair());
+    ASSERT_EQ(0, db.CollectGarbage("me", "00000070"));
+    expectAgree("after a collection");
+    Lines none;
+    for (const char* bad : {"", "zz", "-1", "000000000030"}) EXPECT_EQ(ORS_BAD_ARG, db.ChangedSince(bad, &none)) << bad;
+}
+
+// A download checks its header against the sum taken from the bytes as they
+// came: for any cut of the stream into blocks it is the sum a reader of the
+// finished file computes, and empty where that reader gives nothing.
+TEST_F(OrsDb, SumOfTheArrivingBytesIsTheFilesChecksumForEveryCutIntoBlocks) {
+    const std::string header = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    std::string many;
+    for (int i = 0; i < 300; i++) many += line(i % 3 ? '0' : '1', "00000010", entry("s=" + std::to_string(i)));
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"no lines", ""},
+        {"live and deleted lines", many},
+        {"lines that are no entries", "junk\n" + many.substr(0, 2000) + "\n:\n" + many.substr(2000)},
+        {"a torn last line", many + line('0', "00000010", entry("torn")).substr(0, 40)},
+        {"a line longer than any entry", many + std::string(4000, 'x') + "\n" + many},
+        {"a long line without its end", many + std::string(4000, 'x')},
+    };
+    for (const Case& c : cases) {
+        write(header + c.body);
+        ORSf reader(path_.c_str());
+        const std::string want = reader.CsumFile().str();
+        const std::string all = header + c.body;
+        for (size_t block : {size_t(1), size_t(7), size_t(100), size_t(281), size_t(8192), all.size() + 1}) {
+            ORSstreamSum sum;
+            for (size_t at = 0; at < all.size(); at += block)
+                sum.Feed(reinterpret_cast<const unsigned char*>(all.data()) + at, std::min(block, all.size() - at));
+            EXPECT_EQ(want, sum.Sum()) << c.what << ", blocks of " << block;
+        }
+    }
+}
+
+// The master's download snapshot: the file's bytes as they are at the call,
+// whatever stood at the path before (a stale copy, a link that is not
+// followed), readable by the station's group only; changes after it do not
+// reach it, and the writer goes on with its own file.
+TEST_F(OrsDb, CopyIsTheFileAsItWasAndReplacesWhateverStoodAtItsPath) {
+    const std::string copy = dir_ + "/qzorsdnld";
+    const std::string elsewhere = dir_ + "/elsewhere";
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"nothing at the path", [] {}},
+        {"a stale copy", [&] { std::ofstream(copy) << std::string(100000, 's'); }},
+        {"a link to another file", [&] {
+             std::ofstream(elsewhere) << "keep";
+             ASSERT_EQ(0, symlink(elsewhere.c_str(), copy.c_str()));
+         }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        unlink(copy.c_str());
+        unlink(elsewhere.c_str());
+        ORSfrw db(path_.c_str());
+        for (int i = 0; i < 2000; i++) ASSERT_EQ(0, db.AddEntry("00000010", entry("c" + std::to_string(round) + "=" + std::to_string(i))));
+        round++;
+        c.before();
+        const std::string was = read();
+        ASSERT_EQ(0, db.CopyTo(copy)) << c.what;
+        std::ifstream in(copy, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        EXPECT_EQ(was, got.str()) << c.what;
+        struct stat st {};
+        ASSERT_EQ(0, lstat(copy.c_str(), &st)) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(0640u, st.st_mode & 07777) << c.what;
+        if (std::string(c.what) == "a link to another file") {
+            EXPECT_EQ("keep", qztest::readFile(elsewhere)) << c.what;
+        }
+        ASSERT_EQ(0, db.AddEntry("00000020", entry("after")));
+        ASSERT_EQ(0, db.DeleteLine(line('0', "00000010", entry("c" + std::to_string(round - 1) + "=0")), "00000030"));
+        std::ifstream again(copy, std::ios::binary);
+        std::stringstream still;
+        still << again.rdbuf();
+        EXPECT_EQ(was, still.str()) << c.what << ": later changes stay out of the copy";
+        EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("after"))) << c.what;
+        ORSf reader(path_.c_str());
+        EXPECT_EQ(reader.CsumFile().str(), header().substr(0, 4)) << c.what;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charstr.h"
@@ -63,6 +64,8 @@ public:
     // digits, or its text longer than 11 characters is refused with -3) or
     // later: 0 for a live line, 1 for a deleted one, -1 after the last.
     int GetRaw(std::string* line, const char* since);
+    // The since-time of GetRaw as a number; false for a text GetRaw refuses.
+    static bool SinceTime(const char* since, uint32_t* t);
 
     // The header's fields as texts, the owner without its padding; any
     // output may be null. 0, -5 not open, -9 unreadable or not a header.
@@ -74,6 +77,10 @@ public:
     // a line missing from a file always changes the sum.
     static uint16_t calc_csum(const char* line, size_t len);
     static uint16_t calc_csum(const std::string& line) { return calc_csum(line.data(), line.size()); }
+    // The sum (mod 2^16) of calc_csum over n lines. The lines are hashed
+    // side by side, so the multiplications of one do not wait for those of
+    // the line before: a whole file's sum costs a fraction of line by line.
+    static uint16_t SumOfLines(const std::string_view* lines, size_t n);
     // The line (of the entry's form) holds an entry of one of classes
     // (null-ended).
     static bool LineOfClass(const char* line, size_t n, const char* const* classes);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -167,14 +168,21 @@ int ORSf::LiveOfClasses(const char* a, const char* b, std::vector<QZsOrsEntry>* 
 
 int ORSf::GetAll(QZsOrsEntry* out) { return nextLine(out, false); }
 
-int ORSf::GetRaw(std::string* line, const char* since) {
-    if (!since) return ORS_BAD_ARG;
+bool ORSf::SinceTime(const char* since, uint32_t* out) {
+    if (!since) return false;
     size_t len = std::strlen(since);
-    if (len > 11) return ORS_BAD_ARG;
+    if (len > 11) return false;
     char* end = nullptr;
     errno = 0;
     unsigned long t = std::strtoul(since, &end, 16);
-    if (len == 0 || *end || errno || since[0] == '-' || since[0] == '+' || t > 0xffffffffUL) return ORS_BAD_ARG;
+    if (len == 0 || *end || errno || since[0] == '-' || since[0] == '+' || t > 0xffffffffUL) return false;
+    *out = static_cast<uint32_t>(t);
+    return true;
+}
+
+int ORSf::GetRaw(std::string* line, const char* since) {
+    uint32_t t = 0;
+    if (!SinceTime(since, &t)) return ORS_BAD_ARG;
     for (;;) {
         bool live = false;
         uint32_t time = 0;
@@ -223,6 +231,34 @@ uint16_t ORSf::calc_csum(const char* line, size_t len) {
     return v ? v : 1;
 }
 
+uint16_t ORSf::SumOfLines(const std::string_view* lines, size_t n) {
+    constexpr size_t kLanes = 8;
+    uint16_t sum = 0;
+    size_t at = 0;
+    for (; at + kLanes <= n; at += kLanes) {
+        const std::string_view* l = lines + at;
+        size_t common = l[0].size();
+        for (size_t k = 1; k < kLanes; k++) common = std::min(common, l[k].size());
+        uint32_t h[kLanes];
+        for (size_t k = 0; k < kLanes; k++) h[k] = 2166136261u;
+        for (size_t i = 0; i < common; i++)
+            for (size_t k = 0; k < kLanes; k++) {
+                h[k] ^= static_cast<unsigned char>(l[k][i]);
+                h[k] *= 16777619u;
+            }
+        for (size_t k = 0; k < kLanes; k++) {
+            for (size_t i = common; i < l[k].size(); i++) {
+                h[k] ^= static_cast<unsigned char>(l[k][i]);
+                h[k] *= 16777619u;
+            }
+            uint16_t v = static_cast<uint16_t>(h[k] ^ (h[k] >> 16));
+            sum = static_cast<uint16_t>(sum + (v ? v : 1));
+        }
+    }
+    for (; at < n; at++) sum = static_cast<uint16_t>(sum + calc_csum(lines[at].data(), lines[at].size()));
+    return sum;
+}
+
 charstr ORSf::CsumFile() {
     if (error_) return charstr();
     off_t keepCur = cur_, keepNext = next_;
@@ -231,7 +267,20 @@ charstr ORSf::CsumFile() {
     if (Top() != 0) return charstr();
     uint16_t sum = 0;
     int n;
-    while ((n = nextLine(nullptr, true)) > 0) sum = static_cast<uint16_t>(sum + calc_csum(line_));
+    // The lines in batches, for SumOfLines to hash side by side.
+    constexpr size_t kBatch = 64;
+    std::vector<std::string> batch(kBatch);
+    std::string_view views[kBatch];
+    size_t held = 0;
+    while ((n = nextLine(nullptr, true)) > 0) {
+        batch[held].swap(line_);
+        views[held] = batch[held];
+        if (++held == kBatch) {
+            sum = static_cast<uint16_t>(sum + SumOfLines(views, held));
+            held = 0;
+        }
+    }
+    sum = static_cast<uint16_t>(sum + SumOfLines(views, held));
     if (!wasInPass) EndPass();
     cur_ = keepCur;
     next_ = keepNext;
