@@ -97,6 +97,18 @@ bool mailWindow(Display* d, Window* out, std::string* title) {
     return found;
 }
 
+// The window of the root's that holds w (its frame under a window manager).
+Window topLevelOf(Display* d, Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &count) == 0) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
 // The titles of the shells on the screen, to tell what shows instead.
 std::string titlesShown(OperatorInput& hands) {
     std::string out;
@@ -185,14 +197,11 @@ void failingSubmapMailed(Transcript& day, faultloop::Storm& storm, OperatorInput
     // The station's session has no USER: the folder is still the operator's.
     EXPECT_NE(kFolders, mailMain) << "the mail tool names no folder";
     day.saw("the mail tool shows the operator's folder \"" + mailMain + "\" in the map's window");
-    // The failing submap's window stays on the screen beside the tool.
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            RemoteShell shown;
-            return hands.mainWindow(failingSubmap, &shown);
-        },
-        20000))
-        << titlesShown(hands);
+    // The tool is in the Control Desk of the window it was chosen from, the
+    // failing submap's, not in another one brought up over it.
+    RemoteShell chosenFrom;
+    ASSERT_TRUE(hands.mainWindow(failingSubmap, &chosenFrom)) << titlesShown(hands);
+    EXPECT_EQ(topLevelOf(d, chosenFrom.window), topLevelOf(d, mail)) << titlesShown(hands);
     storm.everyTrapLogged("after the mail tool");
 
     SCOPED_TRACE("the picture composed");
