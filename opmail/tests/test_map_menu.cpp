@@ -10,7 +10,13 @@
 
 #include <sys/mount.h>
 
+#include "AdminScreen.h"
+#include "mail_drop.h"
+#include "require.h"
 #include "secprofiles.h"
+#include "station/screen_state.h"
+
+#include <X11/cursorfont.h>
 
 namespace {
 
@@ -22,8 +28,9 @@ const std::string kMail = "Mail: /var/mail/alice";
 
 class MailToolStation : public MenuStation {
 protected:
-    explicit MailToolStation(std::vector<secpeer::DomainElement> grants = {{"qzw_binary", "x"}, {"opmail", "x"}})
-        : grants_(std::move(grants)) {}
+    explicit MailToolStation(std::vector<secpeer::DomainElement> grants = {{"qzw_binary", "x"}, {"opmail", "x"}},
+                             bool folder = true)
+        : grants_(std::move(grants)), folder_(folder) {}
 
     void SetUp() override {
         MenuStation::SetUp();
@@ -32,10 +39,14 @@ protected:
         zrsecd_ = -1;
         ASSERT_TRUE(secpeer::writeDomain("ops", "maps", grants_));
         ASSERT_TRUE(secpeer::startZrsecd(&zrsecd_, {}));
-        // alice's folder, in this test's own /var/mail.
-        ASSERT_EQ(0, mount("tmpfs", "/var/mail", "tmpfs", 0, "mode=1777"));
+        // alice's folder, in this test's own mail drop, which bob's mail
+        // reaches through the machine's mail command.
+        QZTEST_REQUIRE(qztest::mailCommandInstalled(), "the mail command Mail and a mail transport",
+                       "the tool sends through them");
+        ASSERT_EQ("", qztest::privateMailDrop({"bob"}));
         setenv("USER", "alice", 1);
-        qztest::writeFile("/var/mail/alice",
+        if (folder_)
+            qztest::writeFile("/var/mail/alice",
                           "From bob Thu Dec 31 11:00:00 2026\nFrom: bob\nTo: alice\nSubject: Link down\n"
                           "Date: Thu, 31 Dec 2026 11:00:44 +0000\n\nThe link to site B went down.\n\n",
                           0600);
@@ -85,6 +96,7 @@ protected:
 
     const std::vector<std::string> kPath = {menuEntryName("Tools"), menuItemName("Mail...")};
     std::vector<secpeer::DomainElement> grants_;
+    bool folder_;
     Window held_ = 0;   // the window holderOf found last
 };
 
@@ -113,6 +125,101 @@ TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
     // The map session's end takes the tool with it.
     endRun();
     EXPECT_TRUE(qztest::eventually([&] { return holderOf(kMail).empty(); }, 20000));
+}
+
+// Held in the map's control desk, the tool's own menus open under the
+// operator's click and its compose window, a dialog of its own on the
+// screen, captures the map's window (a click of button 1 on it) and sends
+// it: the text and the picture's packets reach bob's folder.
+TEST_F(MailToolStation, HeldInTheMapsWindowItsMenusOpenAndItSends) {
+    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    hands_->readHeld(kMail);
+    RemoteShell mail;
+    ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
+        << describeShells(shells(), {});
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
+        << describeShells(hands_->shells(), {});
+    const std::string compose = "Mail Tool - Compose";
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(compose).empty(); }, 20000));
+    ASSERT_TRUE(hands_->typeInto(compose, {}, "destination", "bob"));
+    ASSERT_TRUE(hands_->typeInto(compose, {}, "subject", "From the map"));
+    ASSERT_TRUE(hands_->typeInto(compose, {}, "composeText", "The map holds me."));
+    ASSERT_TRUE(hands_->moveAside(compose));
+    FoundWidget drawing;
+    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
+    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
+    ASSERT_TRUE(zrsadmin_test::choose(*hands_, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+    ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(input_, hand); }, 30000));
+    hands_->click({drawing.widget.x + 20, drawing.widget.y + 20}, 1);
+    ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(input_); }, 30000));
+    FoundWidget attached;
+    ASSERT_TRUE(hands_->find(compose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
+    EXPECT_GT(attached.widget.width, drawing.widget.width) << "not the map's whole window";
+    // Its menu bar is the dialog's own, under the window's.
+    ASSERT_TRUE(zrsadmin_test::choose(*hands_, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(compose).empty(); }, 20000));
+    std::string folder;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            folder = qztest::readFile("/var/mail/bob");
+            return folder.find("The map holds me.") != std::string::npos;
+        },
+        30000))
+        << folder;
+    EXPECT_NE(std::string::npos, folder.find("\nSubject: From the map\n")) << folder;
+    // The picture's packets, as many as the text's trailer announces.
+    const size_t trailer = folder.find("--- End of Text ---\n");
+    ASSERT_NE(std::string::npos, trailer) << folder;
+    const int packets = std::atoi(folder.c_str() + trailer + 20);
+    ASSERT_GT(packets, 0) << folder;
+    const std::string last = "\nSubject: ZRI " + std::to_string(packets) + " of " + std::to_string(packets) + ", ";
+    EXPECT_TRUE(qztest::eventually([&] { return qztest::readFile("/var/mail/bob").find(last) != std::string::npos; },
+                                   60000))
+        << qztest::readFile("/var/mail/bob");
+    // The map still shows its submap, the tool beside it.
+    RemoteShell map;
+    EXPECT_TRUE(hands_->mainWindow(kHome, &map));
+    EXPECT_EQ(kHome, holderOf(kMail));
+}
+
+// alice has no mail yet: the tool says so in its box, which stays over the
+// map's window that holds the tool, also when the operator's click raises
+// that window; the box answered, the tool's menus open.
+class MailToolWithoutFolder : public MailToolStation {
+protected:
+    MailToolWithoutFolder() : MailToolStation({{"qzw_binary", "x"}, {"opmail", "x"}}, false) {}
+};
+
+TEST_F(MailToolWithoutFolder, ItsBoxStaysOverTheMapsWindowAndItsAnswerFreesTheTool) {
+    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    const std::string box = "Error";
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(box).empty(); }, 60000)) << describeShells(shells(), {});
+    // The operator's click on the map's own drawing raises the map's window.
+    FoundWidget drawing;
+    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
+    hands_->pastDoubleClick();
+    hands_->click({drawing.widget.x + 8, drawing.widget.y + 8});
+    ASSERT_TRUE(hands_->clickSettled(drawing.shell.window));
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    RemoteShell shown;
+    shown.window = windowsTitled(box).at(0);
+    XWindowAttributes a{};
+    ASSERT_NE(0, XGetWindowAttributes(input_, shown.window, &a));
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(input_, shown.window, DefaultRootWindow(input_), a.width / 2, a.height / 2, &x, &y, &child);
+    EXPECT_TRUE(hands_->onTopAt(shown, {x, y})) << "the box is under another window";
+    // The operator's click on the box, then Return for its OK.
+    hands_->click({x, y});
+    ASSERT_TRUE(hands_->caughtUp(shown.window));
+    hands_->key(XK_Return);
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(box).empty(); }, 20000));
+    hands_->readHeld(kMail);
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
+        << describeShells(hands_->shells(), {});
+    EXPECT_TRUE(qztest::eventually([&] { return !windowsTitled("Mail Tool - Compose").empty(); }, 20000));
 }
 
 // The group's domain grants the map program and not the mail tool.

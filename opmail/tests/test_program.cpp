@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <pwd.h>
 #include <sys/mount.h>
@@ -32,6 +31,7 @@
 #include "security_off.h"
 #include "station/help_pages.h"
 #include "station/operator_input.h"
+#include "station/screen_state.h"
 
 namespace {
 
@@ -410,25 +410,6 @@ std::vector<unsigned long> rgbOf(const IndexedPicture& pic) {
     return out;
 }
 
-// What the screen shows at a rectangle, as 0xRRGGBB.
-std::vector<unsigned long> screenPixels(Display* d, int x, int y, int w, int h) {
-    std::vector<unsigned long> out;
-    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                            AllPlanes, ZPixmap);
-    if (!img) return out;
-    XColor c;
-    Colormap cmap = DefaultColormap(d, DefaultScreen(d));
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            c.pixel = XGetPixel(img, i, j);
-            XQueryColor(d, cmap, &c);
-            out.push_back(static_cast<unsigned long>(c.red >> 8) << 16 | static_cast<unsigned long>(c.green >> 8) << 8 |
-                          (c.blue >> 8));
-        }
-    XDestroyImage(img);
-    return out;
-}
-
 // A plain window of four coloured quarters for the capture to take.
 Window openTarget(Display* d, int x, int y, int w, int h) {
     Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
@@ -490,56 +471,6 @@ struct Target {
     return ::testing::AssertionSuccess();
 }
 
-bool pointerGrabbedElsewhere(Display* d) {
-    int rc = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                          CurrentTime);
-    if (rc == GrabSuccess) XUngrabPointer(d, CurrentTime);
-    XSync(d, False);
-    return rc == AlreadyGrabbed;
-}
-
-// The pointer's shape as the server shows it now.
-std::vector<unsigned long> cursorNow(Display* d) {
-    std::vector<unsigned long> out;
-    if (XFixesCursorImage* c = XFixesGetCursorImage(d)) {
-        out.assign(c->pixels, c->pixels + c->width * c->height);
-        out.push_back(c->width);
-        out.push_back(c->height);
-        XFree(c);
-    }
-    return out;
-}
-
-// The capture's hand, as the server draws it: shown on a window of the
-// test's own under the pointer, then the pointer put back.
-std::vector<unsigned long> captureHand(Display* d) {
-    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 20, 20, 0, 0, 0);
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
-    Cursor hand = XCreateFontCursor(d, XC_hand2);
-    XDefineCursor(d, w, hand);
-    XMapRaised(d, w);
-    Window root = 0, child = 0;
-    int x = 0, y = 0, wx = 0, wy = 0;
-    unsigned mask = 0;
-    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
-    XWarpPointer(d, None, w, 0, 0, 0, 0, 10, 10);
-    std::vector<unsigned long> shape;
-    qztest::eventually([&] { return !(shape = cursorNow(d)).empty() && shape == cursorNow(d); }, 5000);
-    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
-    XDestroyWindow(d, w);
-    XFreeCursor(d, hand);
-    XSync(d, False);
-    return shape;
-}
-
-// The capture holds the pointer: its hand shows (a menu's own hold of the
-// pointer, before the capture begins, shows the menu's arrow).
-bool captureHolds(Display* d, const std::vector<unsigned long>& hand) {
-    return pointerGrabbedElsewhere(d) && cursorNow(d) == hand;
-}
-
 // On each screen: a rubber band drawn with button 2 inside a window and ended with button 1
 // is captured, mailed in packets by the image sender and rebuilt by the
 // recipient's opmail: its pixels are the screen's under the band.
@@ -561,21 +492,21 @@ void OpmailProgram::captureAndReceive() {
     ASSERT_TRUE(zrsadmin_test::shown(op, compose));
     ASSERT_TRUE(op.typeInto(compose, {}, "destination", "bob"));
     ASSERT_TRUE(op.typeInto(compose, {}, "subject", "Picture"));
-    const std::vector<unsigned long> hand = captureHand(d);
+    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(d, XC_hand2);
     ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
-    ASSERT_TRUE(qztest::eventually([&] { return captureHolds(d, hand); }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(d, hand); }, 20000));
     // The band drawn from inside the red quarter past the window's right
     // edge stops at the edge of the window's frame; taken by its middle it
     // moves 30 to the left and 5 down, keeping its size.
     const int edge = fa.x + fa.width + 2 * fa.border_width - 1;
     const int w = edge - (tx + 50), h = 50;
     // What the band ends up over, read before the band is drawn on it.
-    const std::vector<unsigned long> before = screenPixels(d, tx + 20, ty + 35, w, h);
+    const std::vector<unsigned long> before = qzwstation::screenPixels(d, tx + 20, ty + 35, w, h);
     drag(tx + 50, ty + 30, tx + 200, ty + 80, 2);
     const int cx = tx + 50 + w / 2, cy = ty + 30 + h / 2;
     drag(cx, cy, cx - 30, cy + 5, 2);
     click(tx + 60, ty + 60, 1);
-    ASSERT_TRUE(qztest::eventually([&] { return !pointerGrabbedElsewhere(d); }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(d); }, 20000));
     FoundWidget image;
     ASSERT_TRUE(op.find(compose, {}, "composeImage", &image));
     EXPECT_EQ(w, image.widget.width);
@@ -610,7 +541,7 @@ void OpmailProgram::captureAndReceive() {
     ASSERT_EQ(h, shown.widget.height);
     ASSERT_TRUE(op.caughtUp());
     screenshot("opmail-received");
-    EXPECT_TRUE(screenPixels(d, shown.widget.x, shown.widget.y, w, h) == before);
+    EXPECT_TRUE(qzwstation::screenPixels(d, shown.widget.x, shown.widget.y, w, h) == before);
     ASSERT_TRUE(choose(op, title("bob"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(receiver));
 }
@@ -648,7 +579,7 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
     const std::string compose = "Mail Tool - Compose";
     ASSERT_TRUE(zrsadmin_test::shown(op, compose));
-    const std::vector<unsigned long> hand = captureHand(d);
+    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(d, XC_hand2);
     ASSERT_FALSE(hand.empty());
     // Every band starts as the same 60 x 50 one.
     const auto band = [&] { drag(tx + 20, ty + 20, tx + 80, ty + 70, 2); };
@@ -683,11 +614,11 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<unsigned long> before =
-            c.width ? screenPixels(d, c.x, c.y, c.width, c.height) : std::vector<unsigned long>();
+            c.width ? qzwstation::screenPixels(d, c.x, c.y, c.width, c.height) : std::vector<unsigned long>();
         ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
-        ASSERT_TRUE(qztest::eventually([&] { return captureHolds(d, hand); }, 20000));
+        ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(d, hand); }, 20000));
         c.hands();
-        ASSERT_TRUE(qztest::eventually([&] { return !pointerGrabbedElsewhere(d); }, 20000));
+        ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(d); }, 20000));
         ASSERT_TRUE(op.caughtUp());
         FoundWidget image;
         if (!c.width) {
@@ -699,7 +630,7 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
         EXPECT_EQ(c.width, image.widget.width);
         EXPECT_EQ(c.height, image.widget.height);
         screenshot(std::string("opmail-capture-") + c.what);
-        EXPECT_TRUE(screenPixels(d, image.widget.x, image.widget.y, c.width, c.height) == before);
+        EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x, image.widget.y, c.width, c.height) == before);
         ASSERT_TRUE(choose(op, compose, "menuBar_Clear_p", "menuBar_Clear_b", "menuBar_Image_i"));
         ASSERT_TRUE(qztest::eventually([&] { return !op.find(compose, {}, "composeImage", &image, 200); }, 20000));
     }
@@ -719,7 +650,7 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     ASSERT_EQ(pic.width, image.widget.width);
     ASSERT_EQ(pic.height, image.widget.height);
     ASSERT_TRUE(op.caughtUp());
-    EXPECT_TRUE(screenPixels(d, image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
+    EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
 }
 
 // Packets that arrive late: two of three (out of order) reported with the
@@ -774,7 +705,7 @@ TEST_F(OpmailProgram, APictureWhosePacketsArriveLateIsReportedThenLostThenBuilt)
     ASSERT_EQ(pic.height, image.widget.height);
     ASSERT_TRUE(op.caughtUp());
     screenshot("opmail-late-built");
-    EXPECT_TRUE(screenPixels(op.display(), image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
+    EXPECT_TRUE(qzwstation::screenPixels(op.display(), image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
     ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(pid));
     // Viewed: the message and its packets are read.

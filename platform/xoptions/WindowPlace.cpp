@@ -267,6 +267,67 @@ void watchHands(Widget shell) {
     watched = app;
 }
 
+// Whether the window manager manages the window (it gives it WM_STATE).
+bool managed(Display* dpy, Window w) {
+    const Atom state = XInternAtom(dpy, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(dpy, w, state, 0, 0, False, AnyPropertyType, &type, &format, &n, &after,
+                                        &data) == Success &&
+                     type != None;
+    if (data) XFree(data);
+    return has;
+}
+
+// The managed window in or under a top-level window (the window manager
+// puts the client a level or two under its frame); 0 when none is.
+Window managedUnder(Display* dpy, Window w, int depth) {
+    if (managed(dpy, w)) return w;
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = managedUnder(dpy, children[i], depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+// A dialog of a window that another program holds in its own (the map
+// program takes a map application's main window into its control desk) is
+// made the window manager's transient of that program's window, the one the
+// window manager knows: else the dialog, a transient of a window it does
+// not manage, goes under the map's window each time that one is raised, and
+// a modal box there holds the application's window without being seen.
+void keepOverHolder(Widget shell, Widget parent) {
+    if (!parent || !XtIsRealized(parent) || !XtIsRealized(shell)) return;
+    Display* dpy = XtDisplay(shell);
+    const Window own = XtWindow(parent);
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    Window top = own, holder = 0;
+    for (;;) {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, top, &root, &up, &children, &n)) {
+            top = 0;
+            break;
+        }
+        if (children) XFree(children);
+        if (up == root || up == 0) break;
+        top = up;
+    }
+    if (top && top != own) holder = managedUnder(dpy, top, 3);
+    if (holder && holder != own) {
+        XSetTransientForHint(dpy, XtWindow(shell), holder);
+        XRaiseWindow(dpy, XtWindow(shell));
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+}
+
 // Over the window the dialog belongs to while that one is on the screen;
 // else (a box before the main window shows, or with it hidden) where a main
 // window goes.
@@ -291,6 +352,7 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
 // move), and on the change of size that follows at once.
 void placeOn(Widget shell, Widget over, XEvent* event) {
     if (event->type == MapNotify) {
+        keepOverHolder(shell, wmShellOf(over));
         placeDialog(shell, over);
     } else if (event->type == ConfigureNotify && shell == lastPlaced.shell && !lastPlaced.settled &&
                // A window manager that resizes a window it manages may tell

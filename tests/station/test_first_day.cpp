@@ -7,13 +7,16 @@
 // devices with their pictures, gw1 red on its linkDown with its page
 // queued and green on its linkUp, gw1's events in a file and in the event
 // console's window, a box for a node without any, the LAN's failing
-// resources following gw1, nonipd ready, the trap log and the topology in
-// SQL with the topology's counts, the log-off ending the map program. A
-// screenshot of the operator's display per step.
+// resources following gw1, nonipd ready, the failing submap's picture
+// mailed from the mail tool to oper2 and its packets counted in oper2's
+// folder, the trap log and the topology in SQL with the topology's counts,
+// the log-off ending the map program. A screenshot of the operator's
+// display per step.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -28,10 +31,12 @@
 
 #include "day/day_node.h"
 #include "installed_station.h"
+#include "mail_drop.h"
 #include "qzguitest.h"
 #include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "require.h"
+#include "station/screen_state.h"
 #include "station_topology.h"
 
 namespace {
@@ -378,8 +383,98 @@ protected:
         shot(61, "failing-resources-left");
     }
 
+    // Step 8 as the chapter has it, on the map: Tools, Mail... from the
+    // failing-resources submap's window; the tool's box about the operator's
+    // empty folder answered; Compose, New... to oper2, the submap's window
+    // captured with a click, Deliver, Send; the operator waits for the
+    // packets in oper2's folder. Their count, from the text's trailer.
+    int mailedPicture() {
+        qzwstation::OperatorInput& hands = *hands_;
+        Display* d = hands.display();
+        const std::string drop = qztest::privateMailDrop({"oper2"});
+        EXPECT_EQ("", drop);
+        if (!drop.empty()) return 0;
+        const std::string suffix = " Failing Resources";
+        std::string failing;
+        for (const qzwstation::RemoteShell& s : hands.shells())
+            if (s.title.size() > suffix.size() && s.title.compare(s.title.size() - suffix.size(), suffix.size(), suffix) == 0)
+                failing = s.title;
+        EXPECT_FALSE(failing.empty()) << "no failing-resources submap on the screen";
+        if (failing.empty()) return 0;
+        EXPECT_TRUE(hands.chooseMenu(failing, {qzwstation::menuEntryName("Tools"), qzwstation::menuItemName("Mail...")}));
+        const std::string mail = "Mail: /var/mail/root", compose = "Mail Tool - Compose";
+        // The tool's window is in the map's: its widgets are read there.
+        hands.readHeld(mail);
+        qzwstation::RemoteShell tool;
+        EXPECT_TRUE(qztest::eventually([&] { return hands.mainWindow(mail, &tool); }, 60000));
+        // Having answered, the tool has shown its box on the empty folder.
+        EXPECT_TRUE(hands.managerCaughtUp());
+        for (Window box : qzwstation::topLevelWindows(d)) {
+            char* name = nullptr;
+            const bool isBox = XFetchName(d, box, &name) != 0 && name != nullptr && std::string(name) == "Error";
+            if (name != nullptr) XFree(name);
+            XWindowAttributes a{};
+            if (!isBox || XGetWindowAttributes(d, box, &a) == 0 || a.map_state != IsViewable) continue;
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(d, box, DefaultRootWindow(d), a.width / 2, a.height / 2, &x, &y, &child);
+            hands.click({x, y});
+            EXPECT_TRUE(hands.caughtUp(box));
+            hands.key(XK_Return);
+        }
+        EXPECT_TRUE(hands.chooseMenu(mail, {qzwstation::menuEntryName("Compose"), qzwstation::menuItemName("New...")}));
+        qzwstation::FoundWidget at;
+        EXPECT_TRUE(hands.typeInto(compose, {}, "destination", "oper2"));
+        EXPECT_TRUE(hands.typeInto(compose, {}, "subject", failing));
+        EXPECT_TRUE(hands.moveAside(compose));
+        qzwstation::FoundWidget drawing;
+        qzwstation::RemoteShell window;
+        const auto onTop = [&] {
+            return hands.submapDrawing(failing, &drawing) && hands.mainWindow(failing, &window) &&
+                   hands.onTopAt(window, {drawing.widget.x + 8, drawing.widget.y + 8});
+        };
+        // The tool's window came up over it: the operator clicks on the
+        // submap's window to have it on top again.
+        EXPECT_TRUE(hands.submapDrawing(failing, &drawing));
+        hands.pastDoubleClick();
+        hands.clickWidget(drawing);
+        EXPECT_TRUE(hands.clickSettled(drawing.shell.window));
+        EXPECT_TRUE(qztest::eventually(onTop, 30000)) << failing << " is under another window";
+        // The menus of the compose window's own menu bar.
+        const auto choose = [&](const std::string& pane, const std::string& entry, const std::string& item) {
+            qzwstation::FoundWidget button, chosen;
+            if (!hands.find(compose, {}, entry, &button)) return false;
+            hands.clickWidget(button);
+            if (!hands.find(compose, {pane}, item, &chosen) || !chosen.widget.mapped) return false;
+            hands.choose(chosen.widget);
+            return true;
+        };
+        const std::vector<unsigned long> hand = qzwstation::fontCursorShape(d, XC_hand2);
+        EXPECT_TRUE(choose("menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+        EXPECT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(d, hand); }, 30000)) << "no capture";
+        hands.click({drawing.widget.x + 8, drawing.widget.y + 8}, 1);
+        EXPECT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(d); }, 30000));
+        EXPECT_TRUE(hands.find(compose, {}, "composeImage", &at, 30000)) << "no picture captured";
+        EXPECT_TRUE(choose("menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+        // The text's trailer names the packets, which come as mails of their own.
+        int packets = 0;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                const std::string folder = qztest::readFile("/var/mail/oper2");
+                const size_t trailer = folder.find("--- End of Text ---\n");
+                if (trailer == std::string::npos) return false;
+                packets = std::atoi(folder.c_str() + trailer + 20);
+                return packets > 0 && folder.find("\nSubject: ZRI " + std::to_string(packets) + " of " +
+                                                  std::to_string(packets) + ", ") != std::string::npos;
+            },
+            90000))
+            << qztest::readFile("/var/mail/oper2");
+        return packets;
+    }
+
     std::string display_;
     pid_t mapPid_ = 0;
+    int packets_ = 0;   // the picture's packets step 8 mailed
     std::string variables_;
     std::unique_ptr<qzwstation::OperatorInput> hands_;
 };
@@ -490,6 +585,11 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                                             60000))
                  << station << "\n" << out;
          }},
+        {"# the packets delivered to oper2",
+         [&](const std::string& out) {
+             EXPECT_GT(packets_, 0);
+             EXPECT_EQ(std::to_string(packets_) + "\n", out);
+         }},
         {"# log off",
          [&](const std::string&) {
              ASSERT_GT(mapPid_, 0);
@@ -500,8 +600,12 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
     // Lines whose other exit statuses the chapter gives as fine.
     const std::map<std::string, std::set<int>> allowed = {{"/usr/QZ/bin/qztopoconv -R", {0, 1}}};
     // A step whose premise is done by hand in a window this test does not
-    // drive: composing and sending in opmail.
-    const std::set<std::string> byHand = {"# the packets delivered to oper2"};
+    // drive.
+    const std::set<std::string> byHand = {};
+    // What the operator's hands do on the map before a step's block.
+    const std::map<std::string, std::function<void()>> before = {
+        {"# the packets delivered to oper2", [&] { packets_ = mailedPicture(); }},
+    };
 
     int n = 0;
     for (const Block& b : blocks) {
@@ -510,6 +614,8 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
         if (byHand.count(b.step) > 0) continue;
         const auto check = after.find(b.step);
         ASSERT_NE(after.end(), check) << "a step of the chapter this test does not know: " << b.step;
+        if (const auto hands = before.find(b.step); hands != before.end()) hands->second();
+        if (HasFailure()) break;
         std::string out;
         for (const std::string& command : b.commands) {
             const auto codes = allowed.find(command);

@@ -17,6 +17,8 @@
 //   and the map shows it red;
 //   the failing resources shown again from the submap list; zrsecd killed,
 //   then the mail tool, started from the map, shows the operator's folder;
+//   the operator mails the failing submap's picture to oper2: the text and
+//   its packets reach oper2's folder, and oper2's opmail shows the picture;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
 //   the trap log and the topology in PostgreSQL, where the SQL tools count

@@ -132,8 +132,50 @@ OperatorInput::~OperatorInput() {
     XCloseDisplay(dpy_);
 }
 
+namespace {
+
+// The windows of those titles below w (w left out), in the server's order.
+void heldUnder(Display* dpy, Window w, const std::vector<std::string>& titles, std::vector<RemoteShell>* out) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) == 0) return;
+    for (unsigned i = 0; i < count; ++i) {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(dpy, children[i], &name) != 0 && name != nullptr) title = name;
+        if (name != nullptr) XFree(name);
+        if (std::find(titles.begin(), titles.end(), title) != titles.end()) {
+            RemoteShell s;
+            s.window = children[i];
+            s.title = title;
+            out->push_back(s);
+            continue;
+        }
+        heldUnder(dpy, children[i], titles, out);
+    }
+    if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
 std::vector<RemoteShell> OperatorInput::shells() {
     std::vector<RemoteShell> all = probe_.viewableShells();
+    if (!held_.empty()) {
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        std::vector<RemoteShell> held;
+        for (Window top : topLevelWindows(dpy_)) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(dpy_, top, &attrs) == 0 || attrs.map_state != IsViewable) continue;
+            heldUnder(dpy_, top, held_, &held);
+        }
+        XSync(dpy_, False);
+        XSetErrorHandler(previous);
+        for (RemoteShell& s : held) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(dpy_, s.window, &attrs) == 0 || attrs.map_state != IsViewable) continue;
+            if (probe_.readTree(s.window, &s.widgets, 5000)) all.push_back(s);
+        }
+    }
     all.erase(std::remove_if(all.begin(), all.end(),
                              [&](const RemoteShell& s) {
                                  return std::find(ignored_.begin(), ignored_.end(), s.title) != ignored_.end();

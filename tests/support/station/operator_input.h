@@ -65,6 +65,11 @@ public:
     // Shells of these titles are left out of every read (a window that goes
     // by itself, such as the product information).
     void ignoreShell(const std::string& title) { ignored_.push_back(title); }
+    // Shells of these titles are also looked for inside the other programs'
+    // windows, where a program that embeds another's window holds them (a
+    // map application's window in the map program's control desk), and
+    // read as shells of their own; they come after the top-level ones.
+    void readHeld(const std::string& title) { held_.push_back(title); }
 
     // The viewable shells with their trees, read now.
     std::vector<RemoteShell> shells();
@@ -195,6 +200,7 @@ private:
     bool programCaughtUp(Window window, int timeoutMs);
     WidgetProbe probe_;
     std::vector<std::string> ignored_;
+    std::vector<std::string> held_;
 };
 
 }  // namespace qzwstation

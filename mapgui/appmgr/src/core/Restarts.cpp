@@ -20,10 +20,15 @@ bool selectedAtStart(AppManager* m, Command* c) {
     return !(m->flags & appmgrDaemonMode) || (c->flags & commandRestart);
 }
 
+// The main window a widget of it belongs to, found through the X window
+// of its shell (the display shell knows its main windows by their shells'
+// windows, not by their widgets'); the manager's own for none.
 MainWindow* windowFor(AppManager* m, Widget window) {
     if (window == kDefaultWindow || !window) return m->mainWindow();
-    if (_displayShellPtr && XtIsRealized(window)) {
-        if (MainWindow* w = _displayShellPtr->findMainWindowByWindow(XtWindow(window))) return w;
+    Widget shell = window;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (_displayShellPtr && shell && XtIsRealized(shell)) {
+        if (MainWindow* w = _displayShellPtr->findMainWindowByWindow(XtWindow(shell))) return w;
     }
     return m->mainWindow();
 }
