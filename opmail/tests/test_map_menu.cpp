@@ -94,6 +94,33 @@ protected:
         return inside;
     }
 
+    // Chooses Send in the compose window (its menu bar is the dialog's own,
+    // under the window's): the text and the picture's packets, as many as
+    // the text's trailer announces, reach bob's folder.
+    void sendAndExpect(const std::string& compose, const std::string& subject, const std::string& text) {
+        ASSERT_TRUE(
+            zrsadmin_test::choose(*hands_, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+        ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(compose).empty(); }, 20000));
+        std::string folder;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                folder = qztest::readFile("/var/mail/bob");
+                return folder.find(text) != std::string::npos;
+            },
+            30000))
+            << folder;
+        EXPECT_NE(std::string::npos, folder.find("\nSubject: " + subject + "\n")) << folder;
+        const size_t trailer = folder.find("--- End of Text ---\n");
+        ASSERT_NE(std::string::npos, trailer) << folder;
+        const int packets = std::atoi(folder.c_str() + trailer + 20);
+        ASSERT_GT(packets, 0) << folder;
+        const std::string last =
+            "\nSubject: ZRI " + std::to_string(packets) + " of " + std::to_string(packets) + ", ";
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile("/var/mail/bob").find(last) != std::string::npos; }, 60000))
+            << qztest::readFile("/var/mail/bob");
+    }
+
     const std::vector<std::string> kPath = {menuEntryName("Tools"), menuItemName("Mail...")};
     std::vector<secpeer::DomainElement> grants_;
     bool folder_;
@@ -156,30 +183,50 @@ TEST_F(MailToolStation, HeldInTheMapsWindowItsMenusOpenAndItSends) {
     FoundWidget attached;
     ASSERT_TRUE(hands_->find(compose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
     EXPECT_GT(attached.widget.width, drawing.widget.width) << "not the map's whole window";
-    // Its menu bar is the dialog's own, under the window's.
-    ASSERT_TRUE(zrsadmin_test::choose(*hands_, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
-    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(compose).empty(); }, 20000));
-    std::string folder;
-    EXPECT_TRUE(qztest::eventually(
-        [&] {
-            folder = qztest::readFile("/var/mail/bob");
-            return folder.find("The map holds me.") != std::string::npos;
-        },
-        30000))
-        << folder;
-    EXPECT_NE(std::string::npos, folder.find("\nSubject: From the map\n")) << folder;
-    // The picture's packets, as many as the text's trailer announces.
-    const size_t trailer = folder.find("--- End of Text ---\n");
-    ASSERT_NE(std::string::npos, trailer) << folder;
-    const int packets = std::atoi(folder.c_str() + trailer + 20);
-    ASSERT_GT(packets, 0) << folder;
-    const std::string last = "\nSubject: ZRI " + std::to_string(packets) + " of " + std::to_string(packets) + ", ";
-    EXPECT_TRUE(qztest::eventually([&] { return qztest::readFile("/var/mail/bob").find(last) != std::string::npos; },
-                                   60000))
-        << qztest::readFile("/var/mail/bob");
+    ASSERT_NO_FATAL_FAILURE(sendAndExpect(compose, "From the map", "The map holds me."));
     // The map still shows its submap, the tool beside it.
     RemoteShell map;
     EXPECT_TRUE(hands_->mainWindow(kHome, &map));
+    EXPECT_EQ(kHome, holderOf(kMail));
+}
+
+// The same held tool captures an area of the map's drawing: button 2
+// draws the band from one corner to the other, button 1 takes it. The
+// tool answers the operator afterwards: the picture is the area's, its
+// window's menus open, its fields take keys, and the mail goes.
+TEST_F(MailToolStation, HeldInTheMapsWindowItCapturesAnAreaAndStillAnswers) {
+    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    hands_->readHeld(kMail);
+    RemoteShell mail;
+    ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
+        << describeShells(shells(), {});
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
+        << describeShells(hands_->shells(), {});
+    const std::string compose = "Mail Tool - Compose";
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(compose).empty(); }, 20000));
+    ASSERT_TRUE(hands_->typeInto(compose, {}, "destination", "bob"));
+    ASSERT_TRUE(hands_->moveAside(compose));
+    FoundWidget drawing;
+    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
+    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
+    ASSERT_TRUE(zrsadmin_test::choose(*hands_, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+    ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(input_, hand); }, 30000));
+    const qzwstation::Point from{drawing.widget.x + 20, drawing.widget.y + 20};
+    const qzwstation::Point to{from.x + drawing.widget.width / 3, from.y + drawing.widget.height / 3};
+    hands_->drag(from, to, 2, {});
+    // The band drawn, button 1 takes it.
+    hands_->click(to, 1);
+    ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(input_); }, 30000));
+    FoundWidget attached;
+    ASSERT_TRUE(hands_->find(compose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
+    EXPECT_LT(attached.widget.width, drawing.widget.width) << "the whole window, not the area";
+    // The held window's own menu opens under the operator's click.
+    EXPECT_FALSE(hands_->openMenu(kMail, menuEntryName("View")).empty()) << describeShells(hands_->shells(), {});
+    hands_->closeMenus();
+    ASSERT_TRUE(hands_->typeInto(compose, {}, "subject", "An area of the map"));
+    ASSERT_TRUE(hands_->typeInto(compose, {}, "composeText", "The map's corner."));
+    ASSERT_NO_FATAL_FAILURE(sendAndExpect(compose, "An area of the map", "The map's corner."));
     EXPECT_EQ(kHome, holderOf(kMail));
 }
 

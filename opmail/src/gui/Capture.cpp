@@ -101,6 +101,14 @@ void getWindowRectangle(Display* dpy, Window w, Rect* r) {
 
 int clampTo(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// The selection reads only the grabbed pointer's events. Everything else
+// that comes meanwhile stays queued for the toolkit: a selection lost to
+// another client, the focus moving, the pointer crossing windows as the
+// grab starts and ends. Taken here and dropped, the toolkit would go on
+// believing it owns a selection it has lost (and answer its own old data
+// to a peer's request from then on) or that its window has no focus.
+const long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
 // The interactive selection; none when cancelled or nothing was picked.
 Window selectWindowOrArea(Display* dpy, Rect* rect) {
     Window root = DefaultRootWindow(dpy);
@@ -124,12 +132,11 @@ Window selectWindowOrArea(Display* dpy, Rect* rect) {
             haveHeld = false;
         } else {
             XAllowEvents(dpy, SyncPointer, CurrentTime);
-            XNextEvent(dpy, &e);
+            XMaskEvent(dpy, kPointerEvents, &e);
             if (e.type == MotionNotify) {
-                while (XPending(dpy)) {
+                XEvent next;
+                while (XCheckMaskEvent(dpy, kPointerEvents, &next)) {
                     XAllowEvents(dpy, SyncPointer, CurrentTime);
-                    XEvent next;
-                    XNextEvent(dpy, &next);
                     if (next.type == MotionNotify) {
                         e = next;
                     } else {
