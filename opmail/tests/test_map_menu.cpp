@@ -25,6 +25,7 @@ using qzwstation::FoundWidget;
 
 const std::string kHome = "Root";
 const std::string kMail = "Mail: /var/mail/alice";
+const std::string kCompose = "Mail Tool - Compose";
 
 class MailToolStation : public MenuStation {
 protected:
@@ -94,13 +95,35 @@ protected:
         return inside;
     }
 
+    // From the map's menu the tool held in its window, its compose window
+    // open with those fields typed, moved aside, and its capture started
+    // from there: the pointer is the tool's, the map's drawing under it.
+    void startCapture(const std::vector<std::pair<std::string, std::string>>& fields, FoundWidget* drawing) {
+        ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+        ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+        hands_->readHeld(kMail);
+        RemoteShell mail;
+        ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
+            << describeShells(shells(), {});
+        ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
+            << describeShells(hands_->shells(), {});
+        ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
+        for (const auto& field : fields) ASSERT_TRUE(hands_->typeInto(kCompose, {}, field.first, field.second));
+        ASSERT_TRUE(hands_->moveAside(kCompose));
+        ASSERT_TRUE(hands_->submapDrawing(kHome, drawing));
+        const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
+        ASSERT_TRUE(
+            zrsadmin_test::choose(*hands_, kCompose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+        ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(input_, hand); }, 30000));
+    }
+
     // Chooses Send in the compose window (its menu bar is the dialog's own,
     // under the window's): the text and the picture's packets, as many as
     // the text's trailer announces, reach bob's folder.
-    void sendAndExpect(const std::string& compose, const std::string& subject, const std::string& text) {
+    void sendAndExpect(const std::string& subject, const std::string& text) {
         ASSERT_TRUE(
-            zrsadmin_test::choose(*hands_, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
-        ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(compose).empty(); }, 20000));
+            zrsadmin_test::choose(*hands_, kCompose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
+        ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kCompose).empty(); }, 20000));
         std::string folder;
         EXPECT_TRUE(qztest::eventually(
             [&] {
@@ -159,31 +182,16 @@ TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
 // screen, captures the map's window (a click of button 1 on it) and sends
 // it: the text and the picture's packets reach bob's folder.
 TEST_F(MailToolStation, HeldInTheMapsWindowItsMenusOpenAndItSends) {
-    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
-    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
-    hands_->readHeld(kMail);
-    RemoteShell mail;
-    ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
-        << describeShells(shells(), {});
-    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
-        << describeShells(hands_->shells(), {});
-    const std::string compose = "Mail Tool - Compose";
-    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(compose).empty(); }, 20000));
-    ASSERT_TRUE(hands_->typeInto(compose, {}, "destination", "bob"));
-    ASSERT_TRUE(hands_->typeInto(compose, {}, "subject", "From the map"));
-    ASSERT_TRUE(hands_->typeInto(compose, {}, "composeText", "The map holds me."));
-    ASSERT_TRUE(hands_->moveAside(compose));
     FoundWidget drawing;
-    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
-    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
-    ASSERT_TRUE(zrsadmin_test::choose(*hands_, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
-    ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(input_, hand); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(startCapture({{"destination", "bob"}, {"subject", "From the map"},
+                                          {"composeText", "The map holds me."}},
+                                         &drawing));
     hands_->click({drawing.widget.x + 20, drawing.widget.y + 20}, 1);
     ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(input_); }, 30000));
     FoundWidget attached;
-    ASSERT_TRUE(hands_->find(compose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
+    ASSERT_TRUE(hands_->find(kCompose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
     EXPECT_GT(attached.widget.width, drawing.widget.width) << "not the map's whole window";
-    ASSERT_NO_FATAL_FAILURE(sendAndExpect(compose, "From the map", "The map holds me."));
+    ASSERT_NO_FATAL_FAILURE(sendAndExpect("From the map", "The map holds me."));
     // The map still shows its submap, the tool beside it.
     RemoteShell map;
     EXPECT_TRUE(hands_->mainWindow(kHome, &map));
@@ -195,23 +203,8 @@ TEST_F(MailToolStation, HeldInTheMapsWindowItsMenusOpenAndItSends) {
 // tool answers the operator afterwards: the picture is the area's, its
 // window's menus open, its fields take keys, and the mail goes.
 TEST_F(MailToolStation, HeldInTheMapsWindowItCapturesAnAreaAndStillAnswers) {
-    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
-    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
-    hands_->readHeld(kMail);
-    RemoteShell mail;
-    ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
-        << describeShells(shells(), {});
-    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
-        << describeShells(hands_->shells(), {});
-    const std::string compose = "Mail Tool - Compose";
-    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(compose).empty(); }, 20000));
-    ASSERT_TRUE(hands_->typeInto(compose, {}, "destination", "bob"));
-    ASSERT_TRUE(hands_->moveAside(compose));
     FoundWidget drawing;
-    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
-    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
-    ASSERT_TRUE(zrsadmin_test::choose(*hands_, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
-    ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(input_, hand); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(startCapture({{"destination", "bob"}}, &drawing));
     const qzwstation::Point from{drawing.widget.x + 20, drawing.widget.y + 20};
     const qzwstation::Point to{from.x + drawing.widget.width / 3, from.y + drawing.widget.height / 3};
     hands_->drag(from, to, 2, {});
@@ -219,14 +212,14 @@ TEST_F(MailToolStation, HeldInTheMapsWindowItCapturesAnAreaAndStillAnswers) {
     hands_->click(to, 1);
     ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(input_); }, 30000));
     FoundWidget attached;
-    ASSERT_TRUE(hands_->find(compose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
+    ASSERT_TRUE(hands_->find(kCompose, {}, "composeImage", &attached, 30000)) << describeShells(hands_->shells(), {});
     EXPECT_LT(attached.widget.width, drawing.widget.width) << "the whole window, not the area";
     // The held window's own menu opens under the operator's click.
     EXPECT_FALSE(hands_->openMenu(kMail, menuEntryName("View")).empty()) << describeShells(hands_->shells(), {});
     hands_->closeMenus();
-    ASSERT_TRUE(hands_->typeInto(compose, {}, "subject", "An area of the map"));
-    ASSERT_TRUE(hands_->typeInto(compose, {}, "composeText", "The map's corner."));
-    ASSERT_NO_FATAL_FAILURE(sendAndExpect(compose, "An area of the map", "The map's corner."));
+    ASSERT_TRUE(hands_->typeInto(kCompose, {}, "subject", "An area of the map"));
+    ASSERT_TRUE(hands_->typeInto(kCompose, {}, "composeText", "The map's corner."));
+    ASSERT_NO_FATAL_FAILURE(sendAndExpect("An area of the map", "The map's corner."));
     EXPECT_EQ(kHome, holderOf(kMail));
 }
 
@@ -266,7 +259,7 @@ TEST_F(MailToolWithoutFolder, ItsBoxStaysOverTheMapsWindowAndItsAnswerFreesTheTo
     hands_->readHeld(kMail);
     ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
         << describeShells(hands_->shells(), {});
-    EXPECT_TRUE(qztest::eventually([&] { return !windowsTitled("Mail Tool - Compose").empty(); }, 20000));
+    EXPECT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
 }
 
 // The group's domain grants the map program and not the mail tool.
