@@ -15,6 +15,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -217,15 +218,24 @@ bool ORSfrw::rebuildIndex() {
         }
         return static_cast<long>(got - from);
     };
-    // Signals stay with the daemon's loop, not with the helpers.
+    // Signals stay with the daemon's loop, not with the helpers. A helper
+    // the system refuses (a process limit, no memory) leaves its part to
+    // this thread: slower, never a daemon ended by the exception.
     auto sideBySide = [&parts](const std::function<void(size_t)>& work) {
         sigset_t all, was;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &was);
         std::vector<std::thread> helpers;
-        for (size_t i = 1; i < parts; i++) helpers.emplace_back(work, i);
+        std::vector<size_t> mine = {0};
+        for (size_t i = 1; i < parts; i++) {
+            try {
+                helpers.emplace_back(work, i);
+            } catch (const std::system_error&) {
+                mine.push_back(i);
+            }
+        }
         pthread_sigmask(SIG_SETMASK, &was, nullptr);
-        work(0);
+        for (size_t i : mine) work(i);
         for (std::thread& t : helpers) t.join();
     };
     size_t got = 0;
