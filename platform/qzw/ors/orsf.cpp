@@ -221,14 +221,26 @@ charstr ORSf::MasterName() {
     return charstr(owner);
 }
 
-uint16_t ORSf::calc_csum(const char* line, size_t len) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < len; i++) {
-        h ^= static_cast<unsigned char>(line[i]);
-        h *= 16777619u;
-    }
+namespace {
+
+// A line's checksum: the 32-bit FNV-1a hash of its bytes folded to 16 bits,
+// never 0. One place for the seed, the step and the fold, which the file's
+// headers depend on, for the line-by-line sum and the side-by-side one.
+constexpr uint32_t kLineSeed = 2166136261u;
+
+inline uint32_t lineStep(uint32_t h, char c) { return (h ^ static_cast<unsigned char>(c)) * 16777619u; }
+
+inline uint16_t lineFold(uint32_t h) {
     uint16_t v = static_cast<uint16_t>(h ^ (h >> 16));
     return v ? v : 1;
+}
+
+}  // namespace
+
+uint16_t ORSf::calc_csum(const char* line, size_t len) {
+    uint32_t h = kLineSeed;
+    for (size_t i = 0; i < len; i++) h = lineStep(h, line[i]);
+    return lineFold(h);
 }
 
 uint16_t ORSf::SumOfLines(const std::string_view* lines, size_t n) {
@@ -240,19 +252,12 @@ uint16_t ORSf::SumOfLines(const std::string_view* lines, size_t n) {
         size_t common = l[0].size();
         for (size_t k = 1; k < kLanes; k++) common = std::min(common, l[k].size());
         uint32_t h[kLanes];
-        for (size_t k = 0; k < kLanes; k++) h[k] = 2166136261u;
+        for (size_t k = 0; k < kLanes; k++) h[k] = kLineSeed;
         for (size_t i = 0; i < common; i++)
-            for (size_t k = 0; k < kLanes; k++) {
-                h[k] ^= static_cast<unsigned char>(l[k][i]);
-                h[k] *= 16777619u;
-            }
+            for (size_t k = 0; k < kLanes; k++) h[k] = lineStep(h[k], l[k][i]);
         for (size_t k = 0; k < kLanes; k++) {
-            for (size_t i = common; i < l[k].size(); i++) {
-                h[k] ^= static_cast<unsigned char>(l[k][i]);
-                h[k] *= 16777619u;
-            }
-            uint16_t v = static_cast<uint16_t>(h[k] ^ (h[k] >> 16));
-            sum = static_cast<uint16_t>(sum + (v ? v : 1));
+            for (size_t i = common; i < l[k].size(); i++) h[k] = lineStep(h[k], l[k][i]);
+            sum = static_cast<uint16_t>(sum + lineFold(h[k]));
         }
     }
     for (; at < n; at++) sum = static_cast<uint16_t>(sum + calc_csum(lines[at].data(), lines[at].size()));
