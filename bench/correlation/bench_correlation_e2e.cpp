@@ -194,17 +194,23 @@ int main(int argc, char** argv) {
     // The sample, from snmptrap itself and from the sender, reaches both.
     const std::string sample = trapBytes("link down on port 7");
     for (Side& s : sides) {
-        auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(s.port),
-                                     "1.3.6.1.4.1.4242", "10.1.2.3", "6", "17", "12345", "1.3.6.1.2.1.1.5.0", "s",
-                                     "link down on port 7"},
-                                    "", kNetSnmpEnv);
-        if (r.exitCode() != 0) {
-            std::fprintf(stderr, "bench_correlation_e2e: snmptrap failed: %s\n", r.err.c_str());
-            return 1;
+        // Sent again until it comes through: a trap sent before snmptrapd
+        // has bound its port is lost, and SEC, a Perl program, takes a
+        // while to start on a loaded machine.
+        bool through = false;
+        for (int tries = 0; !through && tries < 18; ++tries) {
+            auto r = qztest::runProgram({"/usr/bin/snmptrap", "-v1", "-c", "public",
+                                         "127.0.0.1:" + std::to_string(s.port), "1.3.6.1.4.1.4242", "10.1.2.3", "6",
+                                         "17", "12345", "1.3.6.1.2.1.1.5.0", "s", "link down on port 7"},
+                                        "", kNetSnmpEnv);
+            if (r.exitCode() != 0) {
+                std::fprintf(stderr, "bench_correlation_e2e: snmptrap failed: %s\n", r.err.c_str());
+                return 1;
+            }
+            sendPaced(s.port, sample, 1, 1);
+            through = qztest::eventually([&] { return s.counter.count() >= 2; }, 5000);
         }
-        sendPaced(s.port, sample, 1, 1);
-        // SEC is a Perl program: on a loaded machine it takes a while to start.
-        if (!qztest::eventually([&] { return s.counter.count() >= 2; }, 90000)) {
+        if (!through) {
             std::fprintf(stderr, "bench_correlation_e2e: %s did not pass the sample traps on (snmptrapd, stdbuf and sec "
                                  "come with tools/setup-deps.sh)\n", s.name);
             return 1;
