@@ -213,6 +213,16 @@ std::string executableOf(pid_t pid) {
     return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
 }
 
+std::string commandLineOf(pid_t pid) {
+    // Through readFile's plain read(2): a stream reading a process that ends
+    // meanwhile throws ESRCH out of its iterator.
+    std::string all = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    while (!all.empty() && all.back() == '\0') all.pop_back();
+    for (char& c : all)
+        if (c == '\0') c = ' ';
+    return all;
+}
+
 std::vector<pid_t> processesRunning(const std::function<bool(const std::string& program)>& wanted) {
     std::vector<pid_t> found;
     DIR* d = opendir("/proc");

@@ -50,6 +50,10 @@ bool processAlive(pid_t pid);
 // The program a process runs ("" when it is gone).
 std::string executableOf(pid_t pid);
 
+// A process's arguments joined by single blanks ("" when it is gone, even
+// while its command line is read).
+std::string commandLineOf(pid_t pid);
+
 // The live processes of this namespace whose program satisfies the test (a
 // path such as "/usr/QZ/bin/qzw_binary").
 std::vector<pid_t> processesRunning(const std::function<bool(const std::string& program)>& wanted);

@@ -41,16 +41,6 @@ pid_t childOf(pid_t parent) {
     return found;
 }
 
-// A process's arguments joined by single blanks.
-std::string commandLine(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!all.empty() && all.back() == '\0') all.pop_back();
-    for (char& c : all)
-        if (c == '\0') c = ' ';
-    return all;
-}
-
 struct CorrStatShow : qzgui::ProgramTest {
     void SetUp() override {
         ProgramTest::SetUp();
@@ -127,10 +117,10 @@ TEST_F(CorrStatShow, ShowsTheNewestStateInXnote) {
         ASSERT_TRUE(qztest::eventually(
             [&] {
                 note = childOf(pid_);
-                return note > 0 && commandLine(note).find("/usr/QZ/bin/xnote") == 0;
+                return note > 0 && qztest::commandLineOf(note).find("/usr/QZ/bin/xnote") == 0;
             },
             20000));
-        EXPECT_EQ(commandLine(note), std::string("/usr/QZ/bin/xnote -bg skyblue ") + c.note);
+        EXPECT_EQ(qztest::commandLineOf(note), std::string("/usr/QZ/bin/xnote -bg skyblue ") + c.note);
         std::string out;
         ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", "XRd"}, &out));
         std::istringstream ids(out);

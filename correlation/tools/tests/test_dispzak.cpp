@@ -126,15 +126,6 @@ pid_t childOf(pid_t parent) {
     return -1;
 }
 
-std::string commandLine(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    while (!all.empty() && all.back() == '\0') all.pop_back();
-    for (char& c : all)
-        if (c == '\0') c = ' ';
-    return all;
-}
-
 struct ConsoleWindows : qzgui::ProgramTest {
     void TearDown() override {
         if (pid_ > 0) qztest::stopProgram(pid_, 9, 1000);
@@ -179,11 +170,11 @@ TEST_F(ConsoleWindows, DispzakWithoutAMapSessionSaysSoAndEndsWithOne) {
     ASSERT_TRUE(qztest::eventually(
         [&] {
             note = childOf(pid_);
-            return note > 0 && commandLine(note).find("/usr/QZ/bin/qzxnote") == 0;
+            return note > 0 && qztest::commandLineOf(note).find("/usr/QZ/bin/qzxnote") == 0;
         },
         20000));
-    EXPECT_EQ(commandLine(note).find("/usr/QZ/bin/qzxnote " + qztest::binPath("dispzak") + ": QZwInit failed: "), 0u)
-        << commandLine(note);
+    EXPECT_EQ(qztest::commandLineOf(note).find("/usr/QZ/bin/qzxnote " + qztest::binPath("dispzak") + ": QZwInit failed: "), 0u)
+        << qztest::commandLineOf(note);
     std::string out;
     ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", "XRd"}, &out));
     std::string id = out.substr(0, out.find('\n'));

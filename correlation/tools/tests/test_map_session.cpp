@@ -14,8 +14,6 @@
 
 #include <dirent.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -38,11 +36,7 @@ std::vector<std::pair<pid_t, std::string>> processes() {
     while (dirent* e = d ? readdir(d) : nullptr) {
         const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
         if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline");
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        while (!all.empty() && all.back() == '\0') all.pop_back();
-        for (char& c : all)
-            if (c == '\0') c = ' ';
+        const std::string all = qztest::commandLineOf(pid);
         if (!all.empty()) out.emplace_back(pid, all);
     }
     if (d) closedir(d);
