@@ -65,6 +65,9 @@ bool admitPeer(QZdConn* c) {
             return false;
         }
         cl.readWrite = s->readWrite;
+        // Who came from the network stands in the log as those refused do.
+        qzdLog("admitted %s, a %s station of %s", cl.peerHost.c_str(), cl.readWrite ? "read-write" : "read-only",
+               kStationFile);
     }
     clients()[cl.conn] = cl;
     return true;

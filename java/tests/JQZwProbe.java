@@ -32,6 +32,9 @@ import java.util.Map;
  *   subscribe C FLAGS...   request 4242 on a new listening port (FLAGS as sent)
  *   accept C MS            "C accepted" or "C no back-connection"
  *   stall C FLAGS...       as subscribe, on a port that takes little unread
+ *   spoofed C FLAGS...     as subscribe, a connection from this program to
+ *                          the new port made first, with an event line of
+ *                          its own ("17,17,spoofed") waiting on it
  *   line C MS              "C line <line>" or "C no line"
  *   until C PREFIX MS      lines until one begins with PREFIX, each as "line"
  *                          prints it; "C no line" when none came in time
@@ -114,10 +117,17 @@ public final class JQZwProbe {
                                                          Integer.parseInt(w[2])) ? " closed" : " open"));
                     break;
                 case "subscribe":
-                case "stall": {
-                    JQZwEvents ev = op.equals("stall") ? new JQZwEvents(4096) : new JQZwEvents();
+                case "stall":
+                case "spoofed": {
+                    JQZwEvents ev = new JQZwEvents(conns.get(c), op.equals("stall") ? 4096 : 0);
                     JQZwEvents old = events.put(c, ev);
                     if (old != null) replaced.put(c, old);
+                    if (op.equals("spoofed")) {
+                        java.net.Socket so = new java.net.Socket(conns.get(c).socket().getLocalAddress(), ev.port());
+                        so.getOutputStream().write("17,17,spoofed\n".getBytes(StandardCharsets.UTF_8));
+                        so.getOutputStream().flush();
+                        silent.put(c + "-spoofer", so);
+                    }
                     String flags = step.substring((op + " " + c + " ").length());
                     conns.get(c).send(4242, ev.port() + " " + flags);
                     break;

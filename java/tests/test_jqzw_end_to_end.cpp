@@ -1080,6 +1080,36 @@ TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything)
     EXPECT_NE(std::string::npos, serverLog().find("refused request 2135 of read-only station 10.99.1.2"))
         << serverLog();
     EXPECT_NE(std::string::npos, serverLog().find("refused 10.99.2.2")) << serverLog();
+    // Each station admitted is logged with its mode, as the refused one is.
+    auto admitted = [&](const std::string& station) {
+        for (const std::string& line : mapapp::linesOf(serverLog()))
+            if (line.find("admitted " + station + " port ") != std::string::npos)
+                return line.substr(line.find(", a ") + 4);
+        return std::string();
+    };
+    EXPECT_EQ("read-only station of /usr/QZ/conf/JQZwServer.clients", admitted("10.99.1.2")) << serverLog();
+    EXPECT_EQ("read-write station of /usr/QZ/conf/JQZwServer.clients", admitted("10.99.3.2")) << serverLog();
+    EXPECT_EQ("", admitted("10.99.2.2")) << serverLog();
+}
+
+// The server connects back to the station the subscription came from, on
+// the client's own end of its connection, and the station's client reads
+// its events there, from the server alone: a connection from elsewhere that
+// came first, with a line of its own, is not taken for the server's.
+TEST_F(JavaStations, AStationsSubscriberGetsItsEventsBackAcrossTheLink) {
+    ASSERT_TRUE(startOnTheMap());
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("remote-icon");
+    ASSERT_NE(0u, obj);
+    std::string flags;
+    for (int k = 0; k <= 40; ++k) flags += (k == 17 ? "1 " : "0 ");
+    const std::vector<std::string> out = fromStation(
+        3, {"connect a JavaProbe", "spoofed a " + flags, "accept a 60000", "connect b JavaProbe",
+            "call b " + icon71(obj, "remote-icon"), "line a 60000"});
+    ASSERT_EQ(5u, out.size()) << serverLog();
+    EXPECT_EQ("a accepted", out[1]) << serverLog();
+    EXPECT_EQ(0u, out[3].find("b int ")) << out[3];
+    EXPECT_EQ(0u, out[4].find("a line 17,17," + map_ + ",1|")) << out[4];
+    EXPECT_NE(std::string::npos, out[4].find("|remote-icon|")) << out[4];
 }
 
 TEST_F(JavaClients, KilledItIsStartedAgainAndKeepsWhatItAcknowledged) {

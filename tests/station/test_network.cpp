@@ -1,8 +1,9 @@
 // The test network the end-to-end tests and benchmarks run among: every
 // agent answers with its own name and interfaces, through its router only,
 // to its own community; a host's link taken down at its router cuts it off;
-// traps leave each node from its own address; and nothing of it is left
-// once it is torn down.
+// traps leave each node from its own address; a station added to a LAN runs
+// nothing and is reached through its router; and nothing of it is left once
+// it is torn down.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qztest.h"
@@ -118,6 +120,37 @@ TEST(TestNetwork, AgentsAnswerThroughTheirRoutersTrapsLeaveFromTheirSendersAndNo
             EXPECT_NE(std::string::npos, bytes.find(n->community));
             EXPECT_NE(std::string::npos, bytes.find(agentField(n->address)));
             EXPECT_NE(std::string::npos, bytes.find("from " + n->name));
+        }
+
+        {
+            SCOPED_TRACE("a station without an agent on router2's LAN, reached through router2");
+            const TestNetwork::Node* station = net.addStation("client1", 2);
+            ASSERT_NE(nullptr, station) << net.error();
+            EXPECT_EQ("10.77.2.201", station->address);
+            EXPECT_EQ(station, &net.stations().front());
+            EXPECT_EQ(22u, net.nodes().size()) << "a station is no agent of nodes()";
+            const qztest::RunResult route =
+                qztest::runProgram({"/usr/sbin/ip", "-o", "route", "get", station->address});
+            EXPECT_NE(std::string::npos, route.out.find("via " + net.routers()[1].address + " dev qznet0"))
+                << route.out;
+            EXPECT_EQ("client1\n", net.run(*station, {"/bin/hostname"}).out);
+            const qztest::RunResult sent = net.trap(*station, "1.3.6.1.4.1.99.70", 6, 4, {}, listener.to());
+            ASSERT_EQ(0, sent.exitCode()) << sent.err;
+            ASSERT_TRUE(listener.next(&bytes, &from));
+            EXPECT_EQ(station->address, from);
+            EXPECT_NE(0, snmpget(net, station->address, "public", {"1.3.6.1.2.1.1.5.0"}, "0.3").exitCode())
+                << "nothing answers SNMP on a station";
+            const TestNetwork::Node* next = net.addStation("client2", 2);
+            ASSERT_NE(nullptr, next) << net.error();
+            EXPECT_EQ("10.77.2.202", next->address);
+            EXPECT_EQ(station, &net.stations().front()) << "a station stays where it was made";
+            for (const auto& bad : {std::make_pair(std::string("host03"), 1), std::make_pair(std::string("client1"), 1),
+                                    std::make_pair(std::string("client3"), 3),
+                                    std::make_pair(std::string("a-name-far-too-long"), 1)}) {
+                EXPECT_EQ(nullptr, net.addStation(bad.first, bad.second)) << bad.first << " on " << bad.second;
+                EXPECT_FALSE(net.error().empty());
+            }
+            EXPECT_EQ(2u, net.stations().size());
         }
 
         SCOPED_TRACE("a host's link down at its router cuts it off, and the router says so");

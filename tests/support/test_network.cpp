@@ -86,6 +86,52 @@ std::vector<const TestNetwork::Node*> TestNetwork::hostsOf(int router) const {
     return mine;
 }
 
+const TestNetwork::Node* TestNetwork::addStation(const std::string& name, int router) {
+    if (!ok_ || router < 1 || router > int(routers_.size())) {
+        error_ = "a station joins a test network that is up, on one of its routers' LANs";
+        return nullptr;
+    }
+    // The name is the router's link to it as well.
+    bool taken = find(name) != nullptr;
+    int before = 0;
+    for (const Node& s : stations_) {
+        taken = taken || s.name == name;
+        before += s.router == router ? 1 : 0;
+    }
+    if (name.empty() || name.size() > 15 || name.find_first_of("/ ") != std::string::npos || taken || before >= 50) {
+        error_ = "no station \"" + name + "\": a new name of at most 15 characters, at most 50 stations a LAN";
+        return nullptr;
+    }
+    Node n;
+    n.name = name;
+    n.router = router;
+    n.address = "10.77." + std::to_string(router) + "." + std::to_string(201 + before);
+    n.link = name;
+    if (!startHolder(n, false)) return nullptr;
+    // Held from here, so that tearDown ends it however the rest goes.
+    stations_.push_back(n);
+    Node& station = stations_.back();
+    bool gone = false;
+    if (!eventually(
+            [&] {
+                gone = !processAlive(station.holder);
+                return gone || access((dir_ + "/" + name + "/ready").c_str(), F_OK) == 0;
+            },
+            20000) ||
+        gone) {
+        error_ = "the namespaces of " + name + " could not be made (unshare --net --uts)";
+        return nullptr;
+    }
+    const std::string gateway = "10.77." + std::to_string(router) + ".1";
+    if (!batch(&routers_[size_t(router - 1)], "link add " + name + " type veth peer name eth0 netns " +
+                                                  std::to_string(station.holder) + "\nlink set " + name +
+                                                  " master lan\nlink set " + name + " up\n") ||
+        !batch(&station, "addr add " + station.address + "/24 dev eth0\nlink set eth0 up\nroute add default via " +
+                             gateway + "\n"))
+        return nullptr;
+    return &station;
+}
+
 std::vector<std::string> TestNetwork::netSnmpEnv(const std::string& dir) const {
     return {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=" + (dir.empty() ? dir_ : dir)};
 }
@@ -308,6 +354,7 @@ void TestNetwork::tearDown() {
             stopProgram(n->snmpd, SIGTERM, 3000);
             n->snmpd = -1;
         }
+    for (Node& n : stations_) all.push_back(&n);
     for (Node* n : all)
         if (n->holder > 0) {
             stopProgram(n->holder, SIGKILL, 0);
@@ -325,6 +372,7 @@ void TestNetwork::tearDown() {
     }
     routers_.clear();
     hosts_.clear();
+    stations_.clear();
     ok_ = false;
 }
 

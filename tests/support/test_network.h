@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ public:
     // A router's hosts, in order.
     std::vector<const Node*> hostsOf(int router) const;
 
+    // A station of the network that runs no agent (a client station: a
+    // network and host-name namespace of its own and nothing started in
+    // it), on the router's LAN at 10.77.<router>.<201 + the LAN's stations
+    // before it>, reached through that router as its hosts are. It is none
+    // of nodes(). Null when it could not be set up; error() says why.
+    const Node* addStation(const std::string& name, int router);
+    const std::deque<Node>& stations() const { return stations_; }
+
     // A program inside the node's network and host-name namespaces; the pid
     // is the program's own (stop it with stopProgram).
     pid_t start(const Node& node, const std::vector<std::string>& argv,
@@ -99,6 +108,8 @@ private:
 
     std::string dir_;
     std::vector<Node> routers_, hosts_;
+    // Kept where they were made: callers hold pointers to them.
+    std::deque<Node> stations_;
     bool ok_ = false;
     bool bridgeMade_ = false;
     std::string error_;

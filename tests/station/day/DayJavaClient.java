@@ -11,13 +11,15 @@ import java.util.Set;
 
 /**
  * A Java client of the station's map, as an operator's or a developer's
- * program would be one: it lists what the open map shows, notes a remark in
- * the object database on one device, and then follows the statuses the
- * symbols it listed show, coming back by itself when the server it speaks
- * to goes.
+ * program on a client station would be one: it lists what the open map
+ * shows, notes a remark in the object database on one device, and then
+ * follows the statuses the symbols it listed show, coming back by itself
+ * when the server it speaks to goes. Its events come back to it on its own
+ * end of its connection to the server.
  *
- *   java DayJavaClient PORT APP PATH NOTE
+ *   java DayJavaClient HOST PORT APP PATH NOTE
  *
+ * HOST is the station's address, where its JQZwServer listens on PORT.
  * PATH names the device the note is for ("/LAN 1/host7"); APP is the
  * client's registered application. What it prints, one line each:
  *   symbol PATH type=TYPE status=S   each symbol of the root submap and of
@@ -42,7 +44,7 @@ public final class DayJavaClient {
     // How long the client keeps trying to get back to a server that went.
     private static final long COMEBACK_MS = 180000;
 
-    private final String host = "127.0.0.1";
+    private final String host;
     private final int port;
     private final String app;
     private JQZwClient client;
@@ -53,21 +55,23 @@ public final class DayJavaClient {
     private final Map<Long, Long> objects = new HashMap<>();
     private final Map<Long, Integer> statuses = new HashMap<>();
 
-    private DayJavaClient(int port, String app) {
+    private DayJavaClient(String host, int port, String app) {
+        this.host = host;
         this.port = port;
         this.app = app;
     }
 
     public static void main(String[] argv) {
-        if (argv.length != 4) {
-            System.err.println("usage: DayJavaClient PORT APP PATH NOTE");
+        if (argv.length != 5) {
+            System.err.println("usage: DayJavaClient HOST PORT APP PATH NOTE");
             System.exit(2);
         }
-        DayJavaClient c = new DayJavaClient(Integer.parseInt(argv[0]), argv[1]);
+        DayJavaClient c = new DayJavaClient(argv[0], Integer.parseInt(argv[1]), argv[2]);
         try {
-            c.run(argv[2], argv[3]);
+            c.run(argv[3], argv[4]);
         } catch (IOException e) {
-            say("failed " + e.getMessage());
+            // A server that closed at once gives no message of its own.
+            say("failed " + (e.getMessage() != null ? e.getMessage() : e.toString()));
             System.exit(1);
         }
     }
@@ -148,7 +152,7 @@ public final class DayJavaClient {
     }
 
     private void subscribe() throws IOException {
-        events = new JQZwEvents();
+        events = new JQZwEvents(client);
         int[] flags = new int[41];
         flags[SYMBOL_STATUS] = 1;
         events.subscribe(client, flags);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ using qztest::TestNetwork;
 
 const std::string kApp = "DayJavaClient";
 const std::string kLog = kRoot + "/log/JQZwServer.log";
+// The stations JQZwServer takes clients from, as the administrator lists them.
+const std::string kStations = kRoot + "/conf/JQZwServer.clients";
 const std::string kBound = "Server successfully bound to port ";
 const std::string kGiven = " is given its events";
 // The outside agent's network, as the feeder loaded it.
@@ -48,6 +51,20 @@ std::string saidFrom(const std::string& out, const std::string& prefix, size_t a
 
 size_t linesSaid(const std::string& out) { return linesOf(qztest::readFile(out)).size(); }
 
+// The server's log line, past `from` bytes, that holds both texts; "" when none.
+std::string loggedLine(const std::string& what, const std::string& andWhat, size_t from = 0) {
+    const std::string log = qztest::readFile(kLog);
+    for (const std::string& l : linesOf(log.substr(std::min(from, log.size()))))
+        if (l.find(what) != std::string::npos && l.find(andWhat) != std::string::npos) return l;
+    return "";
+}
+
+// The log line's text after the daemon's time and name ("refused ...").
+std::string toldIn(const std::string& line, const std::string& from) {
+    const size_t at = line.find(from);
+    return at == std::string::npos ? line : line.substr(at);
+}
+
 // "symbol PATH type=T status=S" lines (the client's and the map API's, as
 // XX Map's probe lists them): "type=T status=S" by the path.
 std::map<std::string, std::string> symbolsListed(const std::vector<std::string>& lines) {
@@ -62,9 +79,16 @@ std::map<std::string, std::string> symbolsListed(const std::vector<std::string>&
 
 }  // namespace
 
+void listClientStation(const TestNetwork::Node& clientStation) {
+    qztest::writeFile(kStations,
+                      "# the stations whose Java clients JQZwServer serves: address [read-only|read-write]\n" +
+                          clientStation.address + " read-write\n",
+                      0644);
+}
+
 void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
-                             const std::vector<const TestNetwork::Node*>& lan) {
-    day.step("a Java client on the station");
+                             const std::vector<const TestNetwork::Node*>& lan, const TestNetwork::Node& clientStation) {
+    day.step("a Java client on a client station");
     SCOPED_TRACE("the Java client");
     ASSERT_NE(std::string(), std::string(DAY_JAVA))
         << "the day's Java client needs a JDK 17 (tools/setup-deps.sh installs openjdk-17-jdk-headless)";
@@ -75,6 +99,12 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
     const std::string port = std::to_string(std::atoi(said.c_str() + said.rfind(kBound) + kBound.size()));
     const pid_t server = jqzwServer();
     ASSERT_GT(server, 0) << said;
+    // The listed station takes the server off loopback alone.
+    EXPECT_EQ(std::set<std::string>{"00000000"}, qztest::listeningAddresses(uint16_t(std::atoi(port.c_str()))))
+        << "JQZwServer's listening addresses\n" << said;
+    ASSERT_NE(std::string::npos, qztest::readFile(kStations).find("\n" + clientStation.address + " read-write\n"));
+    day.saw("JQZwServer listens on every address, port " + port + ": " + kStations + " lists the client station " +
+            clientStation.name + " at " + clientStation.address + " read-write");
     // The developer's registration of the client's application.
     qztest::writeFile(kRoot + "/registration/C/" + kApp + ".reg",
                       "Application \"" + kApp + "\"\n{\n    Version \"1.0\";\n}\n", 0644);
@@ -82,12 +112,40 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
     const TestNetwork::Node& watched = *lan.at(7);
     const std::string path = "/LAN 1/" + watched.name;
     const std::string note = "watched from the Java client";
+    const std::string station = TestNetwork::kStationAddress;
+
+    SCOPED_TRACE("a client from a node not listed");
+    // One of router2's agents, whose node is no station of the file.
+    const TestNetwork::Node& stranger = *net.hostsOf(2).front();
+    day.fault("the Java client started on " + stranger.name + " (" + stranger.address + "), not listed, against " +
+              station + " port " + port);
+    const size_t before = qztest::readFile(kLog).size();
+    const qztest::RunResult refused = net.run(
+        stranger, {DAY_JAVA, "-cp", DAY_JAVA_CLASSPATH, kApp, station, port, kApp, path, note}, "", {"HOME=/tmp"},
+        120000);
+    EXPECT_EQ(1, refused.exitCode()) << refused.out << refused.err;
+    EXPECT_EQ(0u, refused.out.find("failed ")) << refused.out << refused.err;
+    const std::string notListed = ": not a station of " + kStations;
+    std::string refusal;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return !(refusal = loggedLine("refused " + stranger.address + " port ", notListed, before)).empty(); },
+        30000))
+        << qztest::readFile(kLog);
+    EXPECT_EQ("", loggedLine("admitted " + stranger.address + " ", "", before));
+    const std::vector<std::string> told = linesOf(refused.out);
+    day.saw("JQZwServer.log: \"" + toldIn(refusal, "refused ") + "\"; the client ended with \"" +
+            (told.empty() ? "" : told[0]) + "\"");
+
+    SCOPED_TRACE("the client station's client");
     const std::string out = qztest::makeTempDir("day-java") + "/client.out";
-    day.fault("the Java client " + kApp + " started against JQZwServer on port " + port);
+    day.fault("the Java client " + kApp + " started on the client station " + clientStation.name + " (" +
+              clientStation.address + ") against JQZwServer at " + station + " port " + port);
     const size_t givenBefore = countOf(qztest::readFile(kLog), kGiven);
-    const pid_t jvm = qztest::startProgram({"/bin/sh", "-c", "exec \"$@\" > \"$0\" 2>&1", out, DAY_JAVA, "-cp",
-                                            DAY_JAVA_CLASSPATH, kApp, port, kApp, path, note},
-                                           {"HOME=/tmp"});
+    const size_t admittedFrom = qztest::readFile(kLog).size();
+    const pid_t jvm = net.start(clientStation,
+                                {"/bin/sh", "-c", "exec \"$@\" > \"$0\" 2>&1", out, DAY_JAVA, "-cp",
+                                 DAY_JAVA_CLASSPATH, kApp, station, port, kApp, path, note},
+                                {"HOME=/tmp"});
     ASSERT_GT(jvm, 0);
     struct Stop {
         pid_t pid;
@@ -104,6 +162,10 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
         },
         120000))
         << client();
+    const std::string admission = loggedLine("admitted " + clientStation.address + " port ", "", admittedFrom);
+    EXPECT_NE("", admission) << qztest::readFile(kLog);
+    day.saw("JQZwServer.log: \"" + toldIn(admission, "admitted ") + "\"; its events connected back to " +
+            clientStation.address);
     const std::vector<std::string> listing = linesOf(qztest::readFile(out));
     const std::map<std::string, std::string> listed = symbolsListed(listing);
     day.saw("the client lists " + std::to_string(listed.size()) + " symbols; " + saidFrom(out, "noted") +
@@ -176,6 +238,7 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
         120000))
         << client();
     EXPECT_NE("", saidFrom(out, "gone", mark)) << client();
+    EXPECT_NE("", loggedLine("admitted " + clientStation.address + " port ", "", logged)) << "the restarted server's";
     // What the server acknowledged before its kill is there after it.
     const std::string readBack = saidFrom(out, "note ", mark);
     EXPECT_EQ("note " + note, readBack) << client();

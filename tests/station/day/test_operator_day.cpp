@@ -19,6 +19,10 @@
 //   then the mail tool, started from the map, shows the operator's folder;
 //   the operator mails the failing submap's picture to oper2: the text and
 //   its packets reach oper2's folder, and oper2's opmail shows the picture;
+//   a Java client on a client station of the network (listed in
+//   JQZwServer's station file before the map started it) follows the map,
+//   its events coming back across the network, JQZwServer killed under it;
+//   a client from a node not listed is refused;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
 //   the trap log and the topology in PostgreSQL, where the SQL tools count
@@ -189,6 +193,12 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     }
     EXPECT_EQ(50u, objectIds.size());
     day.saw(std::to_string(objectIds.size()) + " agents answer snmpget with their sysName and sysObjectID");
+    // A client station on router2's LAN: no agent, no station daemon; the
+    // Java step runs its client there.
+    const TestNetwork::Node* clientStation = net.addStation("client1", 2);
+    ASSERT_NE(nullptr, clientStation) << net.error();
+    day.saw("the client station " + clientStation->name + " at " + clientStation->address + ", behind " +
+            net.routers()[1].name);
     qztest::PgServer pg;
     QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
     ASSERT_TRUE(pg.ok()) << pg.error();
@@ -211,6 +221,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     listAgents(net);
     registerProbe();
     qztest::writeFile(kRoot + "/conf/rulesets/day.rs", dayRuleSet(), 0644);
+    operatorday::listClientStation(*clientStation);
     const qztest::RunResult start = qztest::runScript(kTools + "run-station.sh", {kRoot}, {}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
     display_ = installed::operatorDisplay(start.out);
@@ -355,7 +366,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     operatorday::failingSubmapMailed(day, *storm_, hands, "LAN 1 Failing Resources",
                                      {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
-    operatorday::javaClientFollowsTheMap(day, net, *storm_, lan);
+    operatorday::javaClientFollowsTheMap(day, net, *storm_, lan, *clientStation);
     if (HasFatalFailure()) return;
 
     const TestNetwork::Node& newcomer = *net.hostsOf(2).back();
