@@ -24,7 +24,6 @@ public:
     ~ScratchXvfb() { stop(); }
 
     // The display's name (":N") once a client can open it, or "" when the
-<<<<<<< Updated upstream
     // server could not start in three tries (its own words then on standard
     // error): on a loaded machine a start has been seen to fail alone.
     std::string start(const char* screen) {
@@ -39,10 +38,6 @@ public:
 
 private:
     std::string startOnce(const char* screen) {
-=======
-    // server could not start (its own words then on standard error).
-    std::string start(const char* screen) {
->>>>>>> Stashed changes
         char log[] = "/tmp/bench-xvfb.XXXXXX";
         const int logFd = mkstemp(log);
         if (logFd >= 0) unlink(log);
@@ -65,7 +60,6 @@ private:
         // display number").
         readEnd_ = fds[0];
         char buf[32] = {};
-<<<<<<< Updated upstream
         size_t got = 0;
         while (pid_ > 0 && got < sizeof buf - 1 && (got == 0 || buf[got - 1] != '\n')) {
             const ssize_t n = read(readEnd_, buf + got, sizeof buf - 1 - got);
@@ -77,11 +71,6 @@ private:
             got += size_t(n);
         }
         std::string display = got > 0 && buf[got - 1] == '\n' ? ":" + std::to_string(atoi(buf)) : "";
-=======
-        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-        close(fds[0]);
-        std::string display = n > 0 ? ":" + std::to_string(atoi(buf)) : "";
->>>>>>> Stashed changes
         // The number comes once the server listens; a client is taken once
         // it has set itself up, which a loaded machine can delay. The probe's
         // close must not reset the server (-noreset), or the benchmark's own
