@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,31 @@ void ORSfrw::readPart(const char* p, Part* part) {
     part->end = at;
 }
 
+bool ORSfrw::Body::map(int fd, off_t size) {
+    reset();
+    if (size <= ORS_HEADER_LEN) return false;
+    void* m = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (m == MAP_FAILED) return false;
+    map_ = m;
+    mapLen_ = static_cast<size_t>(size);
+    text_ = static_cast<char*>(m) + ORS_HEADER_LEN;
+    return true;
+}
+
+void ORSfrw::Body::copy(size_t n) {
+    reset();
+    copy_.reset(new char[n ? n : 1]);
+    text_ = copy_.get();
+}
+
+void ORSfrw::Body::reset() {
+    if (map_) munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+    copy_.reset();
+    text_ = nullptr;
+}
+
 bool ORSfrw::rebuildIndex() {
     index_.clear();
     roles_.clear();
@@ -197,9 +223,8 @@ bool ORSfrw::rebuildIndex() {
     dropBuffer();
     struct stat st {};
     if (fstat(fd_, &st) != 0) return false;
-    // The whole file in one read: the writers are held off by our lock.
+    // The whole file at once: the writers are held off by our lock.
     size_t want = st.st_size > ORS_HEADER_LEN ? static_cast<size_t>(st.st_size - ORS_HEADER_LEN) : 0;
-    body_.reset(new char[want ? want : 1]);
     // A large file is read and its lines taken in parts side by side (the
     // lines' parts each from a line's start on); a small one in one.
     constexpr size_t kPartBytes = 4u << 20;
@@ -239,7 +264,9 @@ bool ORSfrw::rebuildIndex() {
         for (std::thread& t : helpers) t.join();
     };
     size_t got = 0;
-    if (parts == 1) {
+    if (body_.map(fd_, st.st_size)) {
+        got = want;
+    } else if (body_.copy(want); parts == 1) {
         long n = readBytes(0, want);
         if (n < 0) return false;
         got = static_cast<size_t>(n);
@@ -274,28 +301,43 @@ bool ORSfrw::rebuildIndex() {
     }
     if (parts == 1) readPart(p, &part[0]);
     else sideBySide([&](size_t i) { readPart(p, &part[i]); });
-    size_t live = 0, stamps = 0;
-    for (const Part& pt : part) {
+    // A part that stopped short (a line too long, or the last line without
+    // its end) ends the lines there: the parts after it do not count.
+    size_t used = 0, live = 0, stamps = 0;
+    while (used < parts) {
+        const Part& pt = part[used++];
+        if (!pt.ok) return false;
         live += pt.keys.size();
         stamps += pt.stamps.size();
+        if (pt.end < pt.to) break;
     }
     index_.reserve(live);
-    stamps_.reserve(stamps);
+    // Room for the lines a slave takes in after its start, so that the
+    // first of them does not move the whole list.
+    stamps_.reserve(stamps + stamps / 8 + 1024);
+    // The keys go into the table side by side too: each is a miss in a
+    // table of a million slots, and a fresh table a page fault every 170.
+    parts = used;
+    if (parts == 1) {
+        index_.insertHashed(part[0].hashes.data(), part[0].keys.data(), part[0].offs.data(), part[0].keys.size());
+    } else {
+        sideBySide([&](size_t i) {
+            index_.insertSideBySide(part[i].hashes.data(), part[i].keys.data(), part[i].offs.data(),
+                                    part[i].keys.size());
+        });
+        index_.Counted(live);
+    }
     uint16_t sum = 0;
     uint32_t maxTime = 0;
     size_t at = 0;
-    for (Part& pt : part) {
-        // A part that stopped short (a line too long, or the last line
-        // without its end) ends the lines there.
-        index_.insertHashed(pt.hashes.data(), pt.keys.data(), pt.offs.data(), pt.keys.size());
+    for (size_t i = 0; i < used; i++) {
+        const Part& pt = part[i];
         liveCount_ += pt.keys.size();
         roles_.insert(roles_.end(), pt.roles.begin(), pt.roles.end());
         stamps_.insert(stamps_.end(), pt.stamps.begin(), pt.stamps.end());
         sum = static_cast<uint16_t>(sum + pt.sum);
         maxTime = std::max(maxTime, pt.maxTime);
         at = pt.end;
-        if (!pt.ok) return false;
-        if (pt.end < pt.to) break;
     }
     scan_.valid = true;
     scan_.sum = sum;

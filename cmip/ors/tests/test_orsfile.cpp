@@ -457,6 +457,52 @@ TEST_F(OrsDb, EntriesAddedAfterTheIndexIsBuiltAreFoundUntilAnotherWriterChangesT
     EXPECT_EQ(sum, std::string(a.CsumFile().c_str()));
 }
 
+// The index's keys are the lines as the file held them when it was taken
+// up: its own deletions, which rewrite lines in place, lines it appends past
+// that end, its repair of a torn end and a new file renamed in by another
+// writer leave every answer what a fresh reading of the file gives.
+TEST_F(OrsDb, IndexTakenFromTheFileFollowsChangesInPlaceAndNewFiles) {
+    const std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    constexpr int kLines = 3000;
+    std::string body;
+    for (int i = 0; i < kLines; i++) body += line('0', "5e000001", entry("m=" + std::to_string(i)));
+    write(h + body + line('0', "5e000001", entry("torn")).substr(0, 40));
+    ORSfrw db(path_.c_str());
+    ASSERT_TRUE(db.IsOpen());
+    ASSERT_EQ(1, db.Repair()) << "the torn end is cut, the header mended";
+    std::vector<int> want(kLines, ORS_DUPLICATE);
+    for (int i = 0; i < kLines; i += 3) {
+        ASSERT_EQ(0, db.DeleteLine(line('0', "5e000001", entry("m=" + std::to_string(i))), "5e000002")) << i;
+        want[i] = 0;
+    }
+    for (int i = 0; i < 50; i++) ASSERT_EQ(0, db.AddEntry("5e000003", entry("m=" + std::to_string(i)))) << i;
+    for (int i = 0; i < 50; i++) want[i] = ORS_DUPLICATE;
+    auto agrees = [&](ORSfrw& w, const char* when) {
+        for (int i = 0; i < kLines; i++)
+            ASSERT_EQ(want[i], w.Conflict(entry("m=" + std::to_string(i)))) << when << ": m=" << i;
+        EXPECT_EQ(0, w.Conflict(entry("torn"))) << when;
+        std::string sum;
+        ASSERT_EQ(0, w.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+        EXPECT_EQ(sum, std::string(w.CsumFile().c_str())) << when;
+        ORSfrw fresh(path_.c_str());
+        EXPECT_EQ(fresh.LiveCount(), w.LiveCount()) << when;
+    };
+    agrees(db, "after changes in place");
+    // Twins: the line added again is the later one, the first goes first.
+    ASSERT_EQ(0, db.DeleteLine(line('0', "5e000001", entry("m=1")), "5e000004"));
+    EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("m=1"))) << "the line added later is still live";
+    ASSERT_EQ(0, db.AddEntry("5e000004", entry("m=1")));
+    // Another writer collects the garbage: a new file under the same name.
+    {
+        ORSfrw other(path_.c_str());
+        ASSERT_EQ(0, other.CollectGarbage("hostA", "5e000005"));
+    }
+    agrees(db, "after a collection elsewhere");
+    ASSERT_EQ(0, db.DeleteLine(line('0', "5e000001", entry("m=100")), "5e000006"));
+    want[100] = 0;
+    agrees(db, "after a deletion in the collected file");
+}
+
 TEST_F(OrsDb, HeaderStampedInPlaceKeepsTheLines) {
     std::string body;
     {
