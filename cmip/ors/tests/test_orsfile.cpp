@@ -311,6 +311,13 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
     badTime[9] = 'g';
     std::string badStatus = line('0', "5e000006", entry("s=1"));
     badStatus[0] = '2';
+    std::string colonInTime = line('0', "5e000010", entry("c=1"));
+    colonInTime[6] = ':';
+    std::string noColonAfterStatus = line('0', "5e000011", entry("k=1"));
+    noColonAfterStatus[1] = ';';
+    std::string fieldsMoved = line('0', "5e000012", entry("f=1"));
+    fieldsMoved[fieldsMoved.size() - 2] = 'x';
+    fieldsMoved.insert(fieldsMoved.find("f=1") + 1, ":");
     std::string tooLong = "0:5e000007:" + std::string(ORS_LINE_BUF, 'l') + ":\n";
     struct Case {
         const char* what;
@@ -325,6 +332,9 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
         {"a tenth field", extraField, "e=1", false},
         {"time that is not hex", badTime, "g=1", false},
         {"status neither 0 nor 1", badStatus, "s=1", false},
+        {"a colon among the time's digits", colonInTime, "c=1", false},
+        {"no colon after the status", noColonAfterStatus, "k=1", false},
+        {"eleven colons, the last not before the line end", fieldsMoved, "f=1", false},
     };
     std::string file = h;
     size_t live = 0;
