@@ -3,10 +3,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +61,62 @@ bool ownerField(const std::string& name, std::string* out) {
 }
 
 bool sameInode(const struct stat& a, ino_t ino) { return a.st_ino == ino; }
+
+// Where the line from p on ends (its length with the line end; 0 when no line
+// end comes within limit bytes) and the colons before its line end, in one
+// pass of 16 bytes a step: a search for the line end and one for every field
+// were the larger part of indexing a file.
+size_t lineEnd(const char* p, size_t limit, unsigned* colons) {
+    unsigned c = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i nl = _mm_set1_epi8('\n'), colon = _mm_set1_epi8(':');
+    for (; i + 16 <= limit; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+        unsigned cs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, colon)));
+        if (ends) {
+            unsigned at = static_cast<unsigned>(__builtin_ctz(ends));
+            *colons = c + static_cast<unsigned>(__builtin_popcount(cs & ((1u << at) - 1)));
+            return i + at + 1;
+        }
+        c += static_cast<unsigned>(__builtin_popcount(cs));
+    }
+#endif
+    for (; i < limit; i++) {
+        if (p[i] == '\n') {
+            *colons = c;
+            return i + 1;
+        }
+        c += p[i] == ':';
+    }
+    return 0;
+}
+
+// QZsOrsLineForm for a line of n bytes, its line end included, whose colons
+// before the line end are counted: status, ':', eight hexadecimal digits and
+// ':' (two colons, the digits hold none), then nine fields each ended by ':'
+// and nothing after the last, which makes eleven colons in all and one right
+// before the line end.
+bool entryForm(const char* p, size_t n, unsigned colons, bool* live, uint32_t* time) {
+    const size_t text = n - 1;
+    if (text + 1 > QZS_ORS_MAX_LINE || text < 11) return false;
+    if ((p[0] != '0' && p[0] != '1') || p[1] != ':' || p[10] != ':') return false;
+    uint32_t v = 0;
+    for (size_t i = 2; i < 10; i++) {
+        const char c = p[i];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return false;
+        v = v << 4 | static_cast<uint32_t>(d);
+    }
+    if (colons != 11 || p[text - 1] != ':') return false;
+    *live = p[0] == '0';
+    *time = v;
+    return true;
+}
 
 const char* const kRoleClasses[] = {ORS_MASTER_CLASS, ORS_SLAVE_CLASS, nullptr};
 
@@ -149,21 +211,25 @@ void ORSfrw::readPart(const char* p, Part* part) {
     part->offs.reserve(guess);
     part->stamps.reserve(guess);
     while (at < to) {
-        const void* nl = std::memchr(p + at, '\n', to - at);
+        unsigned colons = 0;
+        const size_t n = lineEnd(p + at, std::min<size_t>(to - at, ORS_LINE_BUF), &colons);
         // A last line without its line end is not yet a line; a line longer
         // than any entry may be is a file that is not ours to change.
-        if (!nl) {
+        if (n == 0) {
             if (to - at >= ORS_LINE_BUF) part->ok = false;
-            break;
-        }
-        size_t n = static_cast<size_t>(static_cast<const char*>(nl) - (p + at)) + 1;
-        if (n > ORS_LINE_BUF) {
-            part->ok = false;
             break;
         }
         bool live = false;
         uint32_t time = 0;
-        if (QZsOrsLineForm(p + at, n, &live, &time)) {
+        const bool form = entryForm(p + at, n, colons, &live, &time);
+#ifndef NDEBUG
+        {
+            bool l = false;
+            uint32_t t = 0;
+            assert(form == QZsOrsLineForm(p + at, n, &l, &t) && (!form || (l == live && t == time)));
+        }
+#endif
+        if (form) {
             const off_t off = ORS_HEADER_LEN + static_cast<off_t>(at);
             if (live) {
                 std::string_view key(p + at + 10, n - 10);
@@ -186,6 +252,31 @@ void ORSfrw::readPart(const char* p, Part* part) {
     part->end = at;
 }
 
+bool ORSfrw::Body::map(int fd, off_t size) {
+    reset();
+    if (size <= ORS_HEADER_LEN) return false;
+    void* m = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (m == MAP_FAILED) return false;
+    map_ = m;
+    mapLen_ = static_cast<size_t>(size);
+    text_ = static_cast<char*>(m) + ORS_HEADER_LEN;
+    return true;
+}
+
+void ORSfrw::Body::copy(size_t n) {
+    reset();
+    copy_.reset(new char[n ? n : 1]);
+    text_ = copy_.get();
+}
+
+void ORSfrw::Body::reset() {
+    if (map_) munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+    copy_.reset();
+    text_ = nullptr;
+}
+
 bool ORSfrw::rebuildIndex() {
     index_.clear();
     roles_.clear();
@@ -197,13 +288,12 @@ bool ORSfrw::rebuildIndex() {
     dropBuffer();
     struct stat st {};
     if (fstat(fd_, &st) != 0) return false;
-    // The whole file in one read: the writers are held off by our lock.
+    // The whole file at once: the writers are held off by our lock.
     size_t want = st.st_size > ORS_HEADER_LEN ? static_cast<size_t>(st.st_size - ORS_HEADER_LEN) : 0;
-    body_.reset(new char[want ? want : 1]);
     // A large file is read and its lines taken in parts side by side (the
     // lines' parts each from a line's start on); a small one in one.
     constexpr size_t kPartBytes = 4u << 20;
-    size_t parts = std::min<size_t>(std::max<unsigned>(1, std::thread::hardware_concurrency()), 4);
+    size_t parts = std::min<size_t>(std::max<unsigned>(1, std::thread::hardware_concurrency()), 8);
     parts = std::max<size_t>(1, std::min(parts, want / kPartBytes));
     // The bytes [from, to) of the body: how many came (fewer where the file
     // ends sooner), or -1 on a read error.
@@ -239,7 +329,9 @@ bool ORSfrw::rebuildIndex() {
         for (std::thread& t : helpers) t.join();
     };
     size_t got = 0;
-    if (parts == 1) {
+    if (body_.map(fd_, st.st_size)) {
+        got = want;
+    } else if (body_.copy(want); parts == 1) {
         long n = readBytes(0, want);
         if (n < 0) return false;
         got = static_cast<size_t>(n);
@@ -274,28 +366,43 @@ bool ORSfrw::rebuildIndex() {
     }
     if (parts == 1) readPart(p, &part[0]);
     else sideBySide([&](size_t i) { readPart(p, &part[i]); });
-    size_t live = 0, stamps = 0;
-    for (const Part& pt : part) {
+    // A part that stopped short (a line too long, or the last line without
+    // its end) ends the lines there: the parts after it do not count.
+    size_t used = 0, live = 0, stamps = 0;
+    while (used < parts) {
+        const Part& pt = part[used++];
+        if (!pt.ok) return false;
         live += pt.keys.size();
         stamps += pt.stamps.size();
+        if (pt.end < pt.to) break;
     }
     index_.reserve(live);
-    stamps_.reserve(stamps);
+    // Room for the lines a slave takes in after its start, so that the
+    // first of them does not move the whole list.
+    stamps_.reserve(stamps + stamps / 8 + 1024);
+    // The keys go into the table side by side too: each is a miss in a
+    // table of a million slots, and a fresh table a page fault every 170.
+    parts = used;
+    if (parts == 1) {
+        index_.insertHashed(part[0].hashes.data(), part[0].keys.data(), part[0].offs.data(), part[0].keys.size());
+    } else {
+        sideBySide([&](size_t i) {
+            index_.insertSideBySide(part[i].hashes.data(), part[i].keys.data(), part[i].offs.data(),
+                                    part[i].keys.size());
+        });
+        index_.Counted(live);
+    }
     uint16_t sum = 0;
     uint32_t maxTime = 0;
     size_t at = 0;
-    for (Part& pt : part) {
-        // A part that stopped short (a line too long, or the last line
-        // without its end) ends the lines there.
-        index_.insertHashed(pt.hashes.data(), pt.keys.data(), pt.offs.data(), pt.keys.size());
+    for (size_t i = 0; i < used; i++) {
+        const Part& pt = part[i];
         liveCount_ += pt.keys.size();
         roles_.insert(roles_.end(), pt.roles.begin(), pt.roles.end());
         stamps_.insert(stamps_.end(), pt.stamps.begin(), pt.stamps.end());
         sum = static_cast<uint16_t>(sum + pt.sum);
         maxTime = std::max(maxTime, pt.maxTime);
         at = pt.end;
-        if (!pt.ok) return false;
-        if (pt.end < pt.to) break;
     }
     scan_.valid = true;
     scan_.sum = sum;

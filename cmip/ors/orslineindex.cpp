@@ -94,6 +94,30 @@ void ORSlineIndex::insertHashed(const uint32_t* hashes, const std::string_view* 
     filled_ += n;
 }
 
+void ORSlineIndex::insertSideBySide(const uint32_t* hashes, const std::string_view* keys, const off_t* offs,
+                                    size_t n) {
+    // A slot is claimed by setting its hash from empty, which one thread
+    // alone can do; its other fields are then this thread's to write, and
+    // the other threads only ever look at the hashes. The claim is the
+    // first touch of a slot (no look before it), so a fresh page of the
+    // table is faulted in once, for writing.
+    constexpr size_t kAhead = 32;
+    for (size_t k = 0; k < std::min(kAhead, n); k++) __builtin_prefetch(&slots_[hashes[k] & mask_], 1);
+    for (size_t k = 0; k < n; k++) {
+        if (k + kAhead < n) __builtin_prefetch(&slots_[hashes[k + kAhead] & mask_], 1);
+        size_t i = hashes[k] & mask_;
+        for (;; i = (i + 1) & mask_) {
+            uint32_t empty = kEmpty;
+            if (__atomic_compare_exchange_n(&slots_[i].hash, &empty, hashes[k], false, __ATOMIC_ACQ_REL,
+                                            __ATOMIC_RELAXED))
+                break;
+        }
+        slots_[i].len = static_cast<uint32_t>(keys[k].size());
+        slots_[i].key = keys[k].data();
+        slots_[i].off = offs[k];
+    }
+}
+
 bool ORSlineIndex::erase(std::string_view key, off_t off) {
     if (!slots_) return false;
     const uint32_t h = HashOf(key);

@@ -137,7 +137,34 @@ private:
         uint32_t maxTime = 0;
         off_t end = 0;
     } scan_;
-    std::unique_ptr<char[]> body_;
+    // The lines the index was built from: the file mapped read-only (its
+    // pages are the system's cache of it, so a fresh process neither
+    // copies 50 MB nor takes a zeroed page for every 4 KB of them), or a
+    // copy read in where the file cannot be mapped. The keys lie from a
+    // line's tenth character on, which no change in place writes: a
+    // deletion rewrites the status and the time, the header is before the
+    // lines, and lines added later are kept in added_. Nothing of it is
+    // read but under the lock, once begin() has seen the file unchanged.
+    class Body {
+    public:
+        Body() = default;
+        ~Body() { reset(); }
+        Body(const Body&) = delete;
+        Body& operator=(const Body&) = delete;
+        // The file's bytes after its header of size bytes in all; false when
+        // it cannot be mapped.
+        bool map(int fd, off_t size);
+        // Room for a copy of n bytes.
+        void copy(size_t n);
+        void reset();
+        char* get() const { return text_; }
+
+    private:
+        void* map_ = nullptr;
+        size_t mapLen_ = 0;
+        std::unique_ptr<char[]> copy_;
+        char* text_ = nullptr;
+    } body_;
     std::deque<std::string> added_;
     size_t liveCount_ = 0;
     off_t size_ = 0;

@@ -32,6 +32,15 @@ public:
     // The same with each key's HashOf taken already (by helpers that read
     // parts of a file side by side).
     void insertHashed(const uint32_t* hashes, const std::string_view* keys, const off_t* offs, size_t n);
+    // The same from several threads at once, each with keys of its own:
+    // the room for all of them taken first (reserve), nothing else done with
+    // the index until every thread has returned, and then Counted with the
+    // number of keys they inserted together.
+    void insertSideBySide(const uint32_t* hashes, const std::string_view* keys, const off_t* offs, size_t n);
+    void Counted(size_t n) {
+        live_ += n;
+        filled_ += n;
+    }
     static uint32_t HashOf(std::string_view key);
     // The line at off under key taken out; false when it was not there.
     bool erase(std::string_view key, off_t off);

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orsf.h"
@@ -105,6 +106,56 @@ TEST(OrsLineIndex, AnswersAsAPlainMultimapThroughInsertsRemovalsAndGrowth) {
     ix.insert(keys[0], 281);
     m.emplace(keys[0], 281);
     expectSame(ix, m, distinct, "after an insert into a cleared index");
+}
+
+// Threads that fill one table side by side, with keys that collide in the
+// probes and keys shared across threads, leave the index the model's; it
+// then goes on through removals and single inserts as any other.
+TEST(OrsLineIndex, KeysInsertedSideBySideAreThoseOfTheModel) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40000; i++) keys.push_back(":1.2.3:inst=" + std::to_string(i % 23000) + ":");
+    std::vector<std::string> distinct(keys);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    distinct.push_back(":never added:");
+    constexpr size_t kThreads = 4;
+    struct Share {
+        std::vector<uint32_t> hashes;
+        std::vector<std::string_view> views;
+        std::vector<off_t> offs;
+    } share[kThreads];
+    Model m;
+    for (size_t i = 0; i < keys.size(); i++) {
+        Share& s = share[i % kThreads];
+        s.hashes.push_back(ORSlineIndex::HashOf(keys[i]));
+        s.views.push_back(keys[i]);
+        s.offs.push_back(281 + static_cast<off_t>(i) * 100);
+        m.emplace(keys[i], 281 + static_cast<off_t>(i) * 100);
+    }
+    for (size_t room : {keys.size(), keys.size() / 2 * 3}) {
+        ORSlineIndex ix;
+        ix.reserve(room);
+        std::vector<std::thread> threads;
+        for (Share& s : share)
+            threads.emplace_back([&ix, &s] { ix.insertSideBySide(s.hashes.data(), s.views.data(), s.offs.data(), s.views.size()); });
+        for (std::thread& t : threads) t.join();
+        ix.Counted(keys.size());
+        Model here = m;
+        expectSame(ix, here, distinct, "after the threads");
+        std::mt19937 rng(static_cast<unsigned>(room));
+        for (int round = 0; round < 3000; round++) {
+            auto it = here.begin();
+            std::advance(it, static_cast<long>(rng() % here.size()));
+            EXPECT_TRUE(ix.erase(it->first, it->second));
+            here.erase(it);
+        }
+        for (int i = 0; i < 3000; i++) {
+            const std::string& k = keys[rng() % keys.size()];
+            ix.insert(k, 10000000 + i);
+            here.emplace(k, 10000000 + i);
+        }
+        expectSame(ix, here, distinct, "after removals and inserts");
+    }
 }
 
 uint16_t oneByOne(const std::vector<std::string>& lines) {

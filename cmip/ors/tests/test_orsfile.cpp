@@ -311,6 +311,13 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
     badTime[9] = 'g';
     std::string badStatus = line('0', "5e000006", entry("s=1"));
     badStatus[0] = '2';
+    std::string colonInTime = line('0', "5e000010", entry("c=1"));
+    colonInTime[6] = ':';
+    std::string noColonAfterStatus = line('0', "5e000011", entry("k=1"));
+    noColonAfterStatus[1] = ';';
+    std::string fieldsMoved = line('0', "5e000012", entry("f=1"));
+    fieldsMoved[fieldsMoved.size() - 2] = 'x';
+    fieldsMoved.insert(fieldsMoved.find("f=1") + 1, ":");
     std::string tooLong = "0:5e000007:" + std::string(ORS_LINE_BUF, 'l') + ":\n";
     struct Case {
         const char* what;
@@ -325,6 +332,9 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
         {"a tenth field", extraField, "e=1", false},
         {"time that is not hex", badTime, "g=1", false},
         {"status neither 0 nor 1", badStatus, "s=1", false},
+        {"a colon among the time's digits", colonInTime, "c=1", false},
+        {"no colon after the status", noColonAfterStatus, "k=1", false},
+        {"eleven colons, the last not before the line end", fieldsMoved, "f=1", false},
     };
     std::string file = h;
     size_t live = 0;
@@ -455,6 +465,52 @@ TEST_F(OrsDb, EntriesAddedAfterTheIndexIsBuiltAreFoundUntilAnotherWriterChangesT
     std::string sum;
     ASSERT_EQ(0, a.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
     EXPECT_EQ(sum, std::string(a.CsumFile().c_str()));
+}
+
+// The index's keys are the lines as the file held them when it was taken
+// up: its own deletions, which rewrite lines in place, lines it appends past
+// that end, its repair of a torn end and a new file renamed in by another
+// writer leave every answer what a fresh reading of the file gives.
+TEST_F(OrsDb, IndexTakenFromTheFileFollowsChangesInPlaceAndNewFiles) {
+    const std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    constexpr int kLines = 3000;
+    std::string body;
+    for (int i = 0; i < kLines; i++) body += line('0', "5e000001", entry("m=" + std::to_string(i)));
+    write(h + body + line('0', "5e000001", entry("torn")).substr(0, 40));
+    ORSfrw db(path_.c_str());
+    ASSERT_TRUE(db.IsOpen());
+    ASSERT_EQ(1, db.Repair()) << "the torn end is cut, the header mended";
+    std::vector<int> want(kLines, ORS_DUPLICATE);
+    for (int i = 0; i < kLines; i += 3) {
+        ASSERT_EQ(0, db.DeleteLine(line('0', "5e000001", entry("m=" + std::to_string(i))), "5e000002")) << i;
+        want[i] = 0;
+    }
+    for (int i = 0; i < 50; i++) ASSERT_EQ(0, db.AddEntry("5e000003", entry("m=" + std::to_string(i)))) << i;
+    for (int i = 0; i < 50; i++) want[i] = ORS_DUPLICATE;
+    auto agrees = [&](ORSfrw& w, const char* when) {
+        for (int i = 0; i < kLines; i++)
+            ASSERT_EQ(want[i], w.Conflict(entry("m=" + std::to_string(i)))) << when << ": m=" << i;
+        EXPECT_EQ(0, w.Conflict(entry("torn"))) << when;
+        std::string sum;
+        ASSERT_EQ(0, w.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+        EXPECT_EQ(sum, std::string(w.CsumFile().c_str())) << when;
+        ORSfrw fresh(path_.c_str());
+        EXPECT_EQ(fresh.LiveCount(), w.LiveCount()) << when;
+    };
+    agrees(db, "after changes in place");
+    // Twins: the line added again is the later one, the first goes first.
+    ASSERT_EQ(0, db.DeleteLine(line('0', "5e000001", entry("m=1")), "5e000004"));
+    EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("m=1"))) << "the line added later is still live";
+    ASSERT_EQ(0, db.AddEntry("5e000004", entry("m=1")));
+    // Another writer collects the garbage: a new file under the same name.
+    {
+        ORSfrw other(path_.c_str());
+        ASSERT_EQ(0, other.CollectGarbage("hostA", "5e000005"));
+    }
+    agrees(db, "after a collection elsewhere");
+    ASSERT_EQ(0, db.DeleteLine(line('0', "5e000001", entry("m=100")), "5e000006"));
+    want[100] = 0;
+    agrees(db, "after a deletion in the collected file");
 }
 
 TEST_F(OrsDb, HeaderStampedInPlaceKeepsTheLines) {
