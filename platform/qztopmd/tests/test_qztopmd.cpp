@@ -501,10 +501,13 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
         setString(&change->node_syslocation, room);
         return change;
     };
-    auto writeDirectly = [&](const char* room) {
+    // A write stamps the node with the writer's modification time: keepTime
+    // gives it the time the node holds, for a write that is to change nothing.
+    auto writeDirectly = [&](const char* room, const TimeStamp* keepTime = nullptr) {
         TopoHandle local = openTopologyNdbm("default", nullptr);
         ASSERT_NE(nullptr, local) << topoErrorText(nullptr);
         NodeInfo change = locationChange(room);
+        if (keepTime) change->node_obj.obj_mtime = *keepTime;
         EXPECT_EQ(0, updateNodeDbFields(local, change)) << topoErrorText(local);
         freeNode(change);
         closeTopologyHandle(local);
@@ -517,10 +520,11 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
     ASSERT_NE(nullptr, fromMemory) << topoErrorText(th);
     ASSERT_NE(nullptr, fromMemory->node_ifs);
 
-    // Writing the same location again (none) changes no field, but the
-    // files: the next get reads the store, and must answer byte for byte
-    // alike.
-    ASSERT_NO_FATAL_FAILURE(writeDirectly(fromMemory->node_syslocation));
+    // Writing the same location again (none) at the time the node holds
+    // changes no field, but the files: the next get reads the store, and
+    // must answer byte for byte alike, whatever second it is now.
+    const TimeStamp held = fromMemory->node_obj.obj_mtime;
+    ASSERT_NO_FATAL_FAILURE(writeDirectly(fromMemory->node_syslocation, &held));
     NodeInfo fromStore = sw->getNodeInfo(th, R(301));
     ASSERT_NE(nullptr, fromStore) << topoErrorText(th);
     EXPECT_EQ(encoded(fromStore), encoded(fromMemory));
