@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -426,11 +427,34 @@ std::string currentTestFileName() {
 }
 
 bool screenshotDisplay(const std::string& display, const std::string& pngPath) {
-    std::string xwdPath = pngPath + ".xwd";
-    qztest::RunResult r = qztest::runProgram({findProgram("xwd"), "-root", "-silent", "-display", display, "-out", xwdPath});
-    bool ok = r.exitCode() == 0;
-    if (ok) ok = qztest::runProgram({findProgram("convert"), "xwd:" + xwdPath, "png:" + pngPath}).exitCode() == 0;
-    unlink(xwdPath.c_str());
+    // Tests running side by side can take a shot under the same name, and
+    // each runs in a pid namespace of its own: each works on files made
+    // unique by the file system and renames the picture into place, so one
+    // never converts or deletes another's half-written dump.
+    auto ownFile = [&](const char* suffix) {
+        std::string name = pngPath + ".XXXXXX" + suffix;
+        const int fd = mkstemps(&name[0], static_cast<int>(strlen(suffix)));
+        if (fd < 0) return std::string();
+        fchmod(fd, 0644);   // kept as an artefact, read by whoever looks at the run
+        close(fd);
+        return name;
+    };
+    const std::string xwdPath = ownFile(".xwd");
+    const std::string partPath = ownFile(".part");
+    bool ok = !xwdPath.empty() && !partPath.empty();
+    qztest::RunResult r;
+    if (ok) {
+        r = qztest::runProgram({findProgram("xwd"), "-root", "-silent", "-display", display, "-out", xwdPath});
+        ok = r.exitCode() == 0;
+    }
+    if (ok) ok = (r = qztest::runProgram({findProgram("convert"), "xwd:" + xwdPath, "png:" + partPath})).exitCode() == 0;
+    if (!ok) fprintf(stderr, "no screenshot %s: exit %d: %s\n", pngPath.c_str(), r.exitCode(), r.err.c_str());
+    if (ok && rename(partPath.c_str(), pngPath.c_str()) != 0) {
+        fprintf(stderr, "no screenshot %s: %s\n", pngPath.c_str(), strerror(errno));
+        ok = false;
+    }
+    if (!xwdPath.empty()) unlink(xwdPath.c_str());
+    if (!partPath.empty()) unlink(partPath.c_str());
     return ok;
 }
 

@@ -3,6 +3,7 @@
 // files, and screenshots of passing and failing tests.
 #include "qzguitest.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,10 @@
 #include <Xm/ToggleB.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qztest.h"
@@ -349,6 +353,34 @@ TEST_F(Harness, AScreenshotOnRequestIsAPngInTheArtifactDirectory) {
     EXPECT_EQ(qzgui::artifactDir() + "/Harness.AScreenshotOnRequestIsAPngInTheArtifactDirectory.png", path);
     EXPECT_TRUE(isFile(path));
     EXPECT_TRUE(isPng(path));
+}
+
+// Tests running side by side take shots of the same name into the one
+// artefact directory: neither may lose its shot to the other's files.
+TEST_F(Harness, ShotsOfOneNameTakenSideBySideAreEachWhole) {
+    Widget l = XmCreateLabel(topLevel(), const_cast<char*>("shot"), nullptr, 0);
+    XtManageChild(l);
+    ASSERT_TRUE(waitViewable(l));
+    const std::string dir = qztest::makeTempDir("shots");
+    const std::string path = dir + "/same.png";
+    std::vector<std::thread> takers;
+    std::atomic<int> taken{0};
+    for (int i = 0; i < 4; ++i)
+        takers.emplace_back([&] {
+            for (int round = 0; round < 3; ++round)
+                if (qzgui::screenshotDisplay(server().display(), path)) ++taken;
+        });
+    for (std::thread& t : takers) t.join();
+    EXPECT_EQ(12, taken.load());
+    EXPECT_TRUE(isPng(path));
+    std::string left;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 && strcmp(e->d_name, "same.png") != 0)
+                left += std::string(" ") + e->d_name;
+        closedir(d);
+    }
+    EXPECT_EQ("", left) << "files left beside the shot";
 }
 
 TEST(FailedGuiTest, LeavesItsScreenshotInTheArtifactDirectory) {
