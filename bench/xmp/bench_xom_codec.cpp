@@ -19,10 +19,12 @@
 #include <chrono>
 #include <memory>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../figures.h"
+#include "../reexec_isolated.h"
 #include "xmp_tables.h"
 
 namespace {
@@ -154,7 +156,11 @@ struct PeiMessage {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The workspace reads the station's XMP configuration and loads its
+    // packages from /usr/QZ: the machine's own installation, if any, is not
+    // what this build measures.
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     OM_workspace first = mp_initialize();
     OM_object_identifier pkg{8, const_cast<OM_uint8*>(kPkg)};
     if (!first || !_mp_package_feature_add(&pkg, "BENCH", &kPackage)) {

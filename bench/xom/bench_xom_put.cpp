@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../reexec_isolated.h"
 #include "xmp_tables.h"
 
 namespace {
@@ -115,7 +116,11 @@ struct Count {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // The workspace reads the station's XMP configuration and loads its
+    // packages from /usr/QZ: the machine's own installation, if any, is not
+    // what this build measures.
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     // The package is registered once, before the workspace that is measured.
     OM_workspace first = mp_initialize();
     OM_object_identifier pkg{9, const_cast<OM_uint8*>(kPkgOid)};
