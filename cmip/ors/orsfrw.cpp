@@ -12,7 +12,6 @@
 #endif
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,31 +90,6 @@ size_t lineEnd(const char* p, size_t limit, unsigned* colons) {
         c += p[i] == ':';
     }
     return 0;
-}
-
-// QZsOrsLineForm for a line of n bytes, its line end included, whose colons
-// before the line end are counted: status, ':', eight hexadecimal digits and
-// ':' (two colons, the digits hold none), then nine fields each ended by ':'
-// and nothing after the last, which makes eleven colons in all and one right
-// before the line end.
-bool entryForm(const char* p, size_t n, unsigned colons, bool* live, uint32_t* time) {
-    const size_t text = n - 1;
-    if (text + 1 > QZS_ORS_MAX_LINE || text < 11) return false;
-    if ((p[0] != '0' && p[0] != '1') || p[1] != ':' || p[10] != ':') return false;
-    uint32_t v = 0;
-    for (size_t i = 2; i < 10; i++) {
-        const char c = p[i];
-        const int d = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (d < 0) return false;
-        v = v << 4 | static_cast<uint32_t>(d);
-    }
-    if (colons != 11 || p[text - 1] != ':') return false;
-    *live = p[0] == '0';
-    *time = v;
-    return true;
 }
 
 const char* const kRoleClasses[] = {ORS_MASTER_CLASS, ORS_SLAVE_CLASS, nullptr};
@@ -221,15 +195,7 @@ void ORSfrw::readPart(const char* p, Part* part) {
         }
         bool live = false;
         uint32_t time = 0;
-        const bool form = entryForm(p + at, n, colons, &live, &time);
-#ifndef NDEBUG
-        {
-            bool l = false;
-            uint32_t t = 0;
-            assert(form == QZsOrsLineForm(p + at, n, &l, &t) && (!form || (l == live && t == time)));
-        }
-#endif
-        if (form) {
+        if (QZsOrsLineFormCounted(p + at, n, colons, &live, &time)) {
             const off_t off = ORS_HEADER_LEN + static_cast<off_t>(at);
             if (live) {
                 std::string_view key(p + at + 10, n - 10);

@@ -14,7 +14,6 @@
 
 #include <dirent.h>
 
-
 namespace {
 
 using namespace menustage;

@@ -55,6 +55,10 @@ bool QZsOrsParseLine(const std::string& line, QZsOrsEntry* out);
 // status and time in *live and *time.
 bool QZsOrsLineForm(const char* p, size_t n, bool* live, uint32_t* time);
 
+// QZsOrsLineForm for a reader that counted the line's colons (those before
+// its line end) as it looked for the line end.
+bool QZsOrsLineFormCounted(const char* p, size_t n, unsigned colons, bool* live, uint32_t* time);
+
 // The first live entry for the object class whose instance equals instance or
 // is "*"; null when none.
 const QZsOrsEntry* QZsOrsFindObject(const QZsOrsFile& file, const std::string& objectClass,

@@ -1,6 +1,7 @@
 // The reader of the object registration file (qzors.h).
 #include "qzors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,23 +41,24 @@ bool parseHeader(const std::string& line, QZsOrsFile* f) {
 
 }  // namespace
 
-bool QZsOrsLineForm(const char* p, size_t n, bool* live, uint32_t* time) {
+bool QZsOrsLineFormCounted(const char* p, size_t n, unsigned colons, bool* live, uint32_t* time) {
     if (n > 0 && p[n - 1] == '\n') n--;
     if (n + 1 > QZS_ORS_MAX_LINE) return false;
     if (n < 11 || (p[0] != '0' && p[0] != '1') || p[1] != ':' || p[10] != ':') return false;
     uint32_t v = 0;
     if (!hex8(p + 2, &v)) return false;
-    // Nine fields, each ended by ':', and nothing after the last.
-    size_t at = 11;
-    for (int f = 0; f < 9; f++) {
-        const void* colon = at < n ? std::memchr(p + at, ':', n - at) : nullptr;
-        if (!colon) return false;
-        at = static_cast<size_t>(static_cast<const char*>(colon) - p) + 1;
-    }
-    if (at != n) return false;
+    // The status and the time hold two colons (its digits none), then nine
+    // fields each ended by ':' and nothing after the last: eleven in all, the
+    // last the line's last character.
+    if (colons != 11 || p[n - 1] != ':') return false;
     *live = p[0] == '0';
     *time = v;
     return true;
+}
+
+bool QZsOrsLineForm(const char* p, size_t n, bool* live, uint32_t* time) {
+    const size_t text = n > 0 && p[n - 1] == '\n' ? n - 1 : n;
+    return QZsOrsLineFormCounted(p, n, static_cast<unsigned>(std::count(p, p + text, ':')), live, time);
 }
 
 bool QZsOrsParseLine(const std::string& in, QZsOrsEntry* out) {
