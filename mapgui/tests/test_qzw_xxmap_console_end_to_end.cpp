@@ -35,7 +35,7 @@ protected:
         for (const char* d : {"/usr/QZ", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/log"}) mkdir(d, 0755);
         qztest::writeFile("/usr/QZ/conf/dadi.agents", device_->address() + " public\n", 0644);
         qztest::writeFile("/usr/QZ/conf/C/trapd.conf",
-                          qztest::readFile(std::string(QZ_SOURCE_DIR) + "/platform/trapd/trapd.conf"));
+                          qztest::readFile(std::string(QZ_SOURCE_DIR) + "/admin/trapd/trapd.conf"));
         XxmapStation::SetUp();
         if (HasFatalFailure()) return;
         trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(kTrapPort), "-t", "0"});

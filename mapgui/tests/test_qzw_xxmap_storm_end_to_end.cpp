@@ -53,7 +53,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(agents_.add(kAgents, &why)) << why;
         mkdir("/usr/QZ/conf/C", 0755);
-        const std::string conf = qztest::readFile(std::string(QZ_SOURCE_DIR) + "/platform/trapd/trapd.conf");
+        const std::string conf = qztest::readFile(std::string(QZ_SOURCE_DIR) + "/admin/trapd/trapd.conf");
         ASSERT_FALSE(conf.empty());
         qztest::writeFile("/usr/QZ/conf/C/trapd.conf", conf);
         trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(kTrapPort), "-b", "127.0.0.1",

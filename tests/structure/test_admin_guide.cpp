@@ -116,12 +116,12 @@ const std::vector<Helper>& nameHelpers() {
 // helper's argument, found at the helper's calls, or the operator's own).
 const std::map<std::string, std::string>& indirectReaders() {
     static const std::map<std::string, std::string> files = {
-        {"platform/trapd/trapd.cpp", R"re(\{\s*"(TRAPD_[A-Z_]+)")re"},
+        {"admin/trapd/trapd.cpp", R"re(\{\s*"(TRAPD_[A-Z_]+)")re"},
         {"mapgui/appmgr/src/PathManager.cpp", R"re("(QZw[A-Za-z]+Dir)")re"},
         {"mapgui/model/src/start/Options.cpp", ""},
         {"mapgui/registration/src/loading/BuiltinApps.cpp", ""},
         {"platform/qzw/daemon/life.cpp", ""},
-        {"platform/zrsecd/zrsecd.cpp", ""},
+        {"security/zrsecd/zrsecd.cpp", ""},
         {"cmip/ors/ors_settings.cpp", R"re(\{\s*"(QZORS_[A-Z_]+)")re"},
         {"correlation/engine/src/aotlog.cpp", ""},
         {"lib/base/qz/name_cache.cpp", ""},

@@ -1,4 +1,4 @@
-// What a recording stand-in (platform/helpviewer/record-argv.sh) noted of
+// What a recording stand-in (mapgui/helpviewer/record-argv.sh) noted of
 // its start: the line "program [word] [word] ...".
 #pragma once
 

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 
 install -d -m 0755 "$prefix/conf/C"
 if [ ! -e "$prefix/conf/C/trapd.conf" ]; then
-    install -m 0644 "$here/platform/trapd/trapd.conf" "$prefix/conf/C/trapd.conf"
+    install -m 0644 "$here/admin/trapd/trapd.conf" "$prefix/conf/C/trapd.conf"
 fi
 
 conf="$prefix/conf/qzsuf"

@@ -12,7 +12,7 @@ set -eu
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")" && pwd)
 root="$here/../.."
-stub="$root/platform/helpviewer/record-argv.sh"
+stub="$root/mapgui/helpviewer/record-argv.sh"
 viewer="$prefix/lib/helpviewer/qzhelp"
 install -d -m 0755 "$prefix/bin"
 
@@ -29,7 +29,7 @@ for prog in qzhelp netscapeRemote; do
     if [ "$prog" = qzhelp ] && [ -x "$viewer" ]; then
         install -m 0755 "$viewer" "$prefix/bin/$prog"
         install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-        install -m 0644 "$root/platform/helpviewer/helpviewer.reg" "$prefix/registration/C/helpviewer"
+        install -m 0644 "$root/mapgui/helpviewer/helpviewer.reg" "$prefix/registration/C/helpviewer"
         echo "help programs: viewer $prefix/bin/$prog"
         continue
     fi

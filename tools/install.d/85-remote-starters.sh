@@ -10,7 +10,7 @@
 set -eu
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")" && pwd)
-stub="$here/../../platform/helpviewer/record-argv.sh"
+stub="$here/../../mapgui/helpviewer/record-argv.sh"
 install -d -m 0755 "$prefix/bin"
 for prog in rsam xrdbrowser; do
     if [ -e "$prefix/bin/$prog" ] && ! grep -q "Stand-in for an outside program" "$prefix/bin/$prog" 2>/dev/null; then

@@ -22,6 +22,6 @@ endforeach()
 # The acknowledgement reaches trapd's stream.
 if(TARGET mapgui_model_test_object_status)
   target_compile_definitions(mapgui_model_test_object_status PRIVATE
-    TRAPD_CONF="${PROJECT_SOURCE_DIR}/platform/trapd/trapd.conf")
+    TRAPD_CONF="${PROJECT_SOURCE_DIR}/admin/trapd/trapd.conf")
   add_dependencies(mapgui_model_test_object_status trapd)
 endif()
