@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
         row.trapSource = std::move(t.trapSource);
         row.description = std::move(t.description);
         if (zrInsertTrapDb(&g_db, &row) != 0) {
+            checkSignal();  // an interrupt ended the insert: clean up as for any signal
             if (g_db.errorNumber == 51) {
                 fputs(" Database Server is not present; or not enough disk space for log files, temp files and "
                       "rollback segment; or table does not exist in the database.\n",
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     checkSignal();
 
     if (zrCommitDb(&g_db) != 0) {
+        checkSignal();
         reportError(&g_db, " %1$s\n", " %1$s\n");
         trace("Could not commit transaction. \n");
         cleanUp(-1);
