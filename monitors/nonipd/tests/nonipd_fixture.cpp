@@ -68,7 +68,7 @@ void NonipdTest::SetUp() {
     for (const char* name : {"add", "stop", "fail", "ssh"}) qztest::writeFile(std::string("/tmp/rec/bin/") + name, kRecorder, 0755);
     // The node's own community; every other node has the station's default
     // alone.
-    configureSnmp(snmpConfLine("*.*.*.*", kDefaultCommunity) + snmpConfLine(kNode, kNodeCommunity));
+    configureSnmp(snmpConfLine("*.*.*.*", kDefaultCommunity) + snmpConfLine(nodeEntry_, kNodeCommunity));
     if (HasFatalFailure()) return;
     startTrapd();
     if (HasFatalFailure()) return;

@@ -64,6 +64,7 @@ protected:
     std::vector<std::string> env() const;
 
     std::string trapdBind_ = "127.0.0.1";  // where SetUp's trapd takes traps
+    std::string nodeEntry_ = kNode;        // the name of the node's own SNMP configuration entry
     pid_t trapd_ = -1;
     std::vector<pid_t> agents_;
     pid_t nonipd_ = -1;
