@@ -47,9 +47,9 @@ namespace {
 const char* const kTrapState = "/usr/QZ/conf/nonipd.trapseq";
 const char* const kTrapFilter = "SNMP_TRAP = 6 && SNMP_SPECIFIC = 58785794";
 constexpr int32_t kNodeAdded = 58785794;
-// Nodes waiting for a worker, of them from one sender, and workers at
-// once: what the topology sends in a burst is bounded, and one sender's
-// burst leaves room for the others'.
+// Nodes waiting for a worker (at most half of them from one sender), and
+// workers at once: what the topology sends in a burst is bounded, and one
+// sender's burst leaves room for the others'.
 constexpr size_t kMaxWaitingNodes = 1024;
 constexpr size_t kMaxWaitingPerSender = 512;
 constexpr size_t kMaxWorkers = 8;
