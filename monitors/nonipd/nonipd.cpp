@@ -39,7 +39,7 @@
 #include "qzsnmp_trapresume.h"
 #include "qzsnmp_trapstream.h"
 #include "qztl.h"
-#include "refusal_log.h"
+#include "qzdrefusals.h"
 #include "zrsnmp_trapfilter.h"
 
 namespace {
@@ -66,7 +66,10 @@ long tableOffset = 0;
 int tableLines = 0;
 std::map<pid_t, std::string> workers;  // each with the node it queries
 NodeQueue nodes(kMaxWaitingNodes, kMaxWaitingPerSender);
-RefusalLog refusals(nonipdLog);
+QZdRefusals refusals(nonipdLog, [](const std::string& kind, unsigned long long more) {
+    return std::to_string(more) + " more node-added events " + (kind.empty() ? "of other kinds" : kind) +
+           " were ignored";
+});
 QZsnmpSession* trapSession = nullptr;
 bool trapLost = false;
 

@@ -1,12 +1,11 @@
 // The nodes waiting for a worker: once each, bounded whole and per sender,
-// the senders in turn; and the refusals said once an interval.
+// the senders in turn.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "node_queue.h"
-#include "refusal_log.h"
 
 namespace {
 
@@ -73,23 +72,6 @@ TEST(NodeQueue, SendersTakeTurns) {
     EXPECT_EQ((std::vector<std::string>{"f1", "t1", "f2", "t2", "f3", "f4", "f5"}), order);
     EXPECT_EQ(0u, q.senders());
     EXPECT_EQ(7u, q.held());
-}
-
-TEST(RefusalLog, FirstOfEachKindAtOnceTheRestAsOneCount) {
-    std::vector<std::string> lines;
-    RefusalLog r([&](const std::string& s) { lines.push_back(s); });
-    r.note("from elsewhere", "first from elsewhere");
-    r.note("from elsewhere", "second from elsewhere");
-    r.note("twice", "first twice");
-    r.note("from elsewhere", "third from elsewhere");
-    r.report();
-    // An interval with one of a kind has no count; the next starts afresh.
-    r.note("twice", "again twice");
-    r.report();
-    r.report();
-    EXPECT_EQ((std::vector<std::string>{"first from elsewhere", "first twice",
-                                        "2 more node-added events from elsewhere were ignored", "again twice"}),
-              lines);
 }
 
 }  // namespace
