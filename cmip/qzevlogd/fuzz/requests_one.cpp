@@ -103,9 +103,10 @@ int qzevlogRequestsOne(const uint8_t* data, size_t size) {
         }
         case 1: {
             qzevlog::LoggedEvent e;
-            bool confirmed = false;
+            bool confirmed = false, undecodable = false;
             std::string why;
-            if (!qzevlog::eventFromIndication(msg.data(), cntlFor(QZC_FU_EVENT, len), &room, 0, &e, &confirmed, &why))
+            if (!qzevlog::eventFromIndication(msg.data(), cntlFor(QZC_FU_EVENT, len), &room, 0, &e, &confirmed,
+                                              &undecodable, &why))
                 return 1;
             e.seq = 1;
             const std::string record = qzevlog::EventLog::encodeRecord(e);
