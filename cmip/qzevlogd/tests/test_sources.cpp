@@ -126,13 +126,14 @@ protected:
         if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
-    // Sends a datagram to trapd from this station's loopback.
-    void fromHere(const std::string& datagram) {
+    // Sends a datagram to trapd at one of this station's addresses, from
+    // this station (the address is its source too).
+    void fromHere(const std::string& to, const std::string& datagram) {
         int fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(trapPort_);
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_addr.s_addr = inet_addr(to.c_str());
         ASSERT_EQ(sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
                   ssize_t(datagram.size()));
         close(fd);
@@ -194,10 +195,15 @@ TEST_F(QzevlogdFromTheNetwork, AFloodOfSmallRemoteTrapsLeavesTheStationsEvents) 
     qztest::writeFile(kAgentsFile, "# the backbone\n" + listed.address() + "\n", 0644);
     startReading({"-m", "40"});
     ASSERT_EQ(answerError(report("mine 1", kOther, 2001, true)), 0);
-    fromHere(v1TrapDatagram(77, 501, "local"));
-    ASSERT_EQ(fromStation(listed, {v1TrapDatagram(77, 502, "listed")}), 0);
+    fromHere("127.0.0.1", v1TrapDatagram(77, 501, "local"));
+    getOnceItHas("trap 501");
+    fromHere(remote_->localAddress(), v1TrapDatagram(77, 502, "from an address of the station's own"));
     getOnceItHas("trap 502");
+    ASSERT_EQ(fromStation(listed, {v1TrapDatagram(77, 503, "listed")}), 0);
+    getOnceItHas("trap 503");
     ASSERT_EQ(answerError(report("mine 2", kOther, 2001, true)), 0);
+    // None of them went to the network's part: its file holds its header alone.
+    EXPECT_EQ(fileSize(kNetworkFile), 8);
 
     // Four times the bound of small traps from the network, in bursts
     // trapd's socket takes whole.
@@ -208,12 +214,12 @@ TEST_F(QzevlogdFromTheNetwork, AFloodOfSmallRemoteTrapsLeavesTheStationsEvents) 
         getOnceItHas("trap " + std::to_string(1000 + burst * 20 + 19));
     }
     const std::vector<std::string> got = get();
-    const std::vector<std::string> station(got.begin(), got.begin() + std::min<size_t>(4, got.size()));
-    EXPECT_EQ(station, (std::vector<std::string>{"mine 1", "trap 501", "trap 502", "mine 2"}));
+    const std::vector<std::string> station(got.begin(), got.begin() + std::min<size_t>(5, got.size()));
+    EXPECT_EQ(station, (std::vector<std::string>{"mine 1", "trap 501", "trap 502", "trap 503", "mine 2"}));
     // The network's part keeps its own latest, as many as the bound.
     std::vector<std::string> latest;
     for (int i = 1159 - 39; i <= 1159; i++) latest.push_back("trap " + std::to_string(i));
-    EXPECT_EQ(std::vector<std::string>(got.begin() + std::min<size_t>(4, got.size()), got.end()), latest);
+    EXPECT_EQ(std::vector<std::string>(got.begin() + std::min<size_t>(5, got.size()), got.end()), latest);
 }
 
 TEST(QzevlogdSettings, AByteBoundOutsideItsRangeIsRefused) {
