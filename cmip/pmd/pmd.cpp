@@ -22,6 +22,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <poll.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -218,6 +219,24 @@ int udpSocket(uint32_t addr, uint16_t port) {
     return fd;
 }
 
+// The login name of a uid, looked up once per connection as its admission
+// did; empty when the password file has none.
+std::string accountName(uid_t uid) {
+    passwd pw{};
+    passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || found == nullptr || found->pw_name == nullptr) return "";
+    return found->pw_name;
+}
+
+// A peer gone, though its connection's end has not been read yet.
+bool hungUp(uint64_t conn) {
+    QZdConn* c = qzdFindConn(conn);
+    if (c == nullptr) return true;
+    pollfd p{qzdFd(c), POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 QZdListener listener(int tag) {
     QZdListener l;
     l.tag = tag;
@@ -237,7 +256,13 @@ QZdListener listener(int tag) {
             int one = 1;
             setsockopt(qzdFd(c), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         }
-        postmaster->onConnect(qzdConnId(c), peer.describe(), remote);
+        pmd::PeerUser user;
+        if (remote == 0 && peer.userKnown) {
+            user.known = true;
+            user.uid = peer.uid;
+            user.account = accountName(peer.uid);
+        }
+        postmaster->onConnect(qzdConnId(c), peer.describe(), remote, user);
         return true;
     };
     l.onMessage = [](QZdConn* c, const char* msg, size_t len) {
@@ -327,6 +352,7 @@ int main(int argc, char** argv) {
                                  std::string* host) { return pmd::lookupObjectManager(c, i, agent, host); };
     out.stationAddress = stationAddress;
     out.connectStation = connectStation;
+    out.hungUp = hungUp;
     pmd::Postmaster pm(out, settings);
     postmaster = &pm;
 
