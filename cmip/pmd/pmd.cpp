@@ -7,7 +7,10 @@
 // root or members of qz) and the TCP service "pmd", on loopback unless
 // /usr/QZ/conf/pmd.clients lists stations. A message is one universal
 // SEQUENCE of definite length, at most four length octets and 16 MiB;
-// anything else closes that connection and no other.
+// anything else closes that connection and no other. A local peer's user
+// is the kernel's (SO_PEERCRED, or the socket table for loopback TCP): the
+// names of the station's own daemons are opened only under root's, and a
+// local receiver is told it with what a sender of this station sends.
 //
 // A destination on another station listed in pmd.clients goes to that
 // station's pmd over its TCP service, on a link this pmd opens there as a
