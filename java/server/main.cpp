@@ -166,18 +166,29 @@ void serveRequest(QZdConn* c, Client& cl, const std::string& text) {
 }
 
 // A name or request begun and not whole in time closes its connection;
-// each unit gets its own deadline, from the first of its bytes seen.
+// each unit gets its own deadline, from the first of its bytes seen. One
+// timer a client at most, however many units it sends.
+void checkDeadline(uint64_t id);
 void armDeadline(Client& cl) {
-    if (!cl.input.partial() || cl.deadlineFor == cl.unitsTaken) return;
-    cl.deadlineFor = cl.unitsTaken;
-    const uint64_t id = cl.conn, unit = cl.unitsTaken;
-    qzdAfter(kWholeWithinMs, [id, unit] {
-        Client* now = clientOf(id);
-        if (!now || now->unitsTaken != unit || !now->input.partial()) return;
-        qzdLog("closing %s: what it began to send was not whole within %d ms", now->peerHost.c_str(),
-               kWholeWithinMs);
-        removeClient(id);
-    });
+    if (!cl.input.partial()) return;
+    if (cl.deadlineFor != cl.unitsTaken) {
+        cl.deadlineFor = cl.unitsTaken;
+        cl.partialSinceMs = nowMs();
+    }
+    if (cl.deadlineArmed) return;
+    cl.deadlineArmed = true;
+    const uint64_t id = cl.conn;
+    qzdAfter(int(cl.partialSinceMs + kWholeWithinMs - nowMs()) + 1, [id] { checkDeadline(id); });
+}
+
+void checkDeadline(uint64_t id) {
+    Client* cl = clientOf(id);
+    if (!cl) return;
+    cl->deadlineArmed = false;
+    if (!cl->input.partial() || cl->deadlineFor != cl->unitsTaken) return;
+    if (nowMs() - cl->partialSinceMs < kWholeWithinMs) return armDeadline(*cl);
+    qzdLog("closing %s: what it began to send was not whole within %d ms", cl->peerHost.c_str(), kWholeWithinMs);
+    removeClient(id);
 }
 
 // The skeleton hands over what came; the client's framer tells its name and

@@ -28,7 +28,9 @@ struct Client {
     bool root = false;          // a local peer the kernel says is root
     InputFramer input;          // the name, then requests
     uint64_t unitsTaken = 0;    // names and requests handed out so far
-    uint64_t deadlineFor = ~uint64_t(0);   // the unit whose deadline is armed
+    uint64_t deadlineFor = ~uint64_t(0);   // the unit the deadline runs for
+    int64_t partialSinceMs = 0;  // when that unit's first bytes came
+    bool deadlineArmed = false;
     int64_t lastInputMs = 0;    // when it last sent (the loop's clock)
 };
 
