@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "require.h"
@@ -939,34 +940,58 @@ int holdPort(uint16_t port) {
     return fd;
 }
 
+// A child of this process run as nobody that does its part (true when it
+// did), says so, and keeps what it holds (its sockets) until it is let go.
+class AsNobody {
+public:
+    explicit AsNobody(const std::function<bool()>& part) {
+        // Not inherited by the programs started meanwhile, so the end of
+        // done is this process's alone.
+        if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0) return;
+        fflush(stdout);
+        fflush(stderr);
+        pid_ = fork();
+        if (pid_ != 0) return;
+        close(ready_[0]);
+        close(done_[1]);
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(90);
+        if (!part() || write(ready_[1], "r", 1) != 1) _exit(91);
+        char b;
+        _exit(read(done_[0], &b, 1) >= 0 ? 0 : 92);
+    }
+    ~AsNobody() { letGo(); }
+    // Whether its part is done (false: it failed).
+    bool done() {
+        if (pid_ <= 0) return false;
+        close(ready_[1]);
+        close(done_[0]);
+        char r = 0;
+        const bool said = read(ready_[0], &r, 1) == 1;
+        close(ready_[0]);
+        return said;
+    }
+    // Ends it; whether it ended well.
+    bool letGo() {
+        if (pid_ <= 0) return false;
+        close(done_[1]);
+        int status = 0;
+        const bool ok = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return ok;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
 // Another local user holds the service's port as the server starts: the
 // server does not move to another port, where root's clients would not look
 // for it while they reach that user's listener; it says why and ends.
 TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) {
-    // Not inherited by the programs started meanwhile, so the end of done
-    // is this process's alone.
-    int ready[2], done[2];
-    ASSERT_EQ(0, pipe2(ready, O_CLOEXEC));
-    ASSERT_EQ(0, pipe2(done, O_CLOEXEC));
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        close(ready[0]);
-        close(done[1]);
-        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
-            _exit(90);
-        const int fd = holdPort(7000);
-        if (fd < 0 || write(ready[1], "r", 1) != 1) _exit(91);
-        char b;
-        _exit(read(done[0], &b, 1) >= 0 ? 0 : 92);
-    }
-    close(ready[1]);
-    close(done[0]);
-    char r = 0;
-    ASSERT_EQ(1, read(ready[0], &r, 1)) << "nobody could not listen on port 7000";
-    close(ready[0]);
+    AsNobody holder([] { return holdPort(7000) >= 0; });
+    ASSERT_TRUE(holder.done()) << "nobody could not listen on port 7000";
     ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources}));
     EXPECT_TRUE(qztest::eventually(
         [&] { return serverLog().find("port 7000 is in use by another program: not starting") != std::string::npos; },
@@ -980,10 +1005,7 @@ TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) 
     const std::vector<std::string> out = probe({"connect a JavaProbe"});
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(0u, out[0].find("a failed")) << out[0];
-    close(done[1]);
-    int status = 0;
-    ASSERT_EQ(holder, waitpid(holder, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(holder.letGo());
 }
 
 // A connection that never names its application is dropped at the
@@ -1065,40 +1087,17 @@ TEST_F(JavaClients, AnotherUsersConnectionsToTheEventPortAreNotTakenForTheServer
     const std::string said = qztest::readFile(out);
     const int port = atoi(said.c_str() + said.find("a port ") + 7);
     ASSERT_GT(port, 0);
-    // Not inherited by the programs started meanwhile, so the end of done
-    // is this process's alone.
-    int ready[2], done[2];
-    ASSERT_EQ(0, pipe2(ready, O_CLOEXEC));
-    ASSERT_EQ(0, pipe2(done, O_CLOEXEC));
-    fflush(stdout);
-    fflush(stderr);
-    const pid_t forger = fork();
-    ASSERT_GE(forger, 0);
-    if (forger == 0) {
-        close(ready[0]);
-        close(done[1]);
-        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
-            _exit(90);
+    AsNobody forger([port] {
         const int silent = connectToServer(port);
         const int forged = connectToServer(port);
         const std::string line = "17,17,forged\n";
-        if (silent < 0 || forged < 0 || send(forged, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size()))
-            _exit(91);
-        if (write(ready[1], "r", 1) != 1) _exit(92);
-        char b;
-        _exit(read(done[0], &b, 1) >= 0 ? 0 : 93);
-    }
-    close(ready[1]);
-    close(done[0]);
-    char r = 0;
-    ASSERT_EQ(1, read(ready[0], &r, 1)) << "nobody could not connect to port " << port;
-    close(ready[0]);
+        return silent >= 0 && forged >= 0 &&
+               send(forged, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+    });
+    ASSERT_TRUE(forger.done()) << "nobody could not connect to port " << port;
     qztest::writeFile(placed, "");
     EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 120000)));
-    close(done[1]);
-    int status = 0;
-    ASSERT_EQ(forger, waitpid(forger, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(forger.letGo());
     const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
     ASSERT_EQ(7u, lines.size()) << qztest::readFile(out) << serverLog();
     EXPECT_EQ("a accepted", lines[4]);
