@@ -1,8 +1,10 @@
 // JQZwServer: a map application that serves the map API to Java programs
 // over TCP. Started by the map program from its registration file, it joins
 // the map session, listens on the service "zrlibqzw" (7000 when the services
-// database does not name it; the next port up while a port is in use) and
-// turns each client's text requests into map-library calls.
+// database does not name it) and turns each client's text requests into
+// map-library calls. A port in use is no reason to take another: clients
+// know the service's port alone and whoever holds it would get them, so the
+// server ends saying so, and the map starts it again later.
 //
 // Who may connect is what the kernel says: a loopback peer must run as this
 // server's user or as root (the owner of its socket, from the socket table);
