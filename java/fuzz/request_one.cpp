@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framer.h"
 #include "records.h"
 
 int jqzwRequestOne(const uint8_t* data, size_t size) {

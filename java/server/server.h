@@ -10,7 +10,7 @@
 
 #include "qzdaemon.h"
 #include "qzwapi.h"
-#include "wire.h"
+#include "framer.h"
 
 namespace jqzw {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framer.h"
 #include "records.h"
 
 namespace {
