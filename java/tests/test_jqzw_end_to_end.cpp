@@ -1194,6 +1194,15 @@ TEST_F(JavaStations, AStationHoldsNoMoreThanItsShareOfConnections) {
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
 }
 
+// A listed station's empty name and its length word of 16 MiB are answered
+// -1 at once, as a local client's are.
+TEST_F(JavaStations, AStationsEmptyNameAndHugeLengthWordAreAnsweredAtOnce) {
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ((std::vector<std::string>{"f admission -1", "g admission 0", "g int -1", "g closed"}),
+              fromStation(3, {"connect f", "connect g JavaProbe", "raw g 01000000", "int g", "closed g 30000"}))
+        << serverLog();
+}
+
 TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything) {
     const QZwObjectId kept = QZwDbCreateObjectBySelectionName("kept-node");
     const QZwObjectId gone = QZwDbCreateObjectBySelectionName("gone-node");
