@@ -142,6 +142,8 @@ protected:
     long root_ = 0;
 
     void TearDown() override {
+        // The server's standard error is its log: what the sanitizers found is there.
+        EXPECT_TRUE(secpeer::noSanitizerReport(serverLog()));
         if (HasFailure()) std::fprintf(stderr, "--- %s\n%s", kServerLog.c_str(), serverLog().c_str());
         Operator::TearDown();
     }
