@@ -26,12 +26,11 @@ namespace {
 
 bool inLoop = false;
 
-void reportBadArgs() {
-    ORS_LOG(DISASTER, 6);
-    std::fputs("usage: regsvcd [-e secs] [-s size] [-G mins] [-T percent] [-g mins] [-t percent] [-r mins] [-i kbytes]"
-               " [-p kbytes] [-o kbytes]\n",
-               stderr);
-}
+// A wrong command line is read before the skeleton holds the log and the
+// manager's link, and said once it does (main), never on the terminal.
+bool badArgs = false;
+
+void reportBadArgs() { badArgs = true; }
 
 long atLeast(long v, long low) { return v < low ? low : v; }
 long within(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
@@ -109,17 +108,17 @@ int main(int argc, char** argv) {
     if (QZuTLInit(argc, argv) == 0) ORS_LOG(ERROR, 13);
     ORS_PROC("main");
 
-    // The options first: a wrong one is said on the terminal, before the
-    // skeleton takes the log and the pid file (a running master keeps both).
-    if (parseOpts(&argc, &argv) != 0) return 99;
-    if (!orsCheckSettings()) return 99;
+    // The superuser first, then the options, each told to the process
+    // manager when it ends the start. A wrong command line takes no pid
+    // file: a running master keeps its own.
     bool superuser = getuid() == 0 || geteuid() == 0;
+    const bool argsOk = parseOpts(&argc, &argv) == 0;
     QZdDescription d;
     d.name = "QZORS_M";
     if (superuser) {
         // Named as the start-up file names it: where a new process manager
         // finds it running.
-        d.pidFile = "QZORS_M.pid";
+        if (argsOk) d.pidFile = "QZORS_M.pid";
         d.logFile = "regsvcd.log";
     }
     d.signals = {SIGHUP, SIGQUIT};
@@ -132,6 +131,12 @@ int main(int argc, char** argv) {
     if (!superuser) {
         ORS_LOG(DISASTER, 7);
         qzdFail("regsvcd failed: not superuser");
+        return 99;
+    }
+    if (badArgs) ORS_LOG(DISASTER, 6);
+    // A wrong setting is said in the log, as a wrong option is.
+    if (!argsOk || !orsCheckSettings()) {
+        qzdFail("regsvcd failed to initialize");
         return 99;
     }
     setMyHostName();
