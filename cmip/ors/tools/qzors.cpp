@@ -463,6 +463,9 @@ int main(int argc, char** argv) {
         hierarchy(db);
         return 0;
     }
+    // An action for the superuser alone is refused as such whether or not
+    // the caller may read the database (it is group qz's, 0640).
+    if (std::strchr("grfm", action) && !superuser()) fail(46, 1, {prog});
     if (!db.IsOpen()) fail(23, 2, {prog});
     NodeState s = nodeState(db);
     switch (action) {
