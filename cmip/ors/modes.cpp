@@ -196,6 +196,7 @@ void onPostmaster(int, short) {
     }
     if (rc != 0) return;
     if (ind.cntl.u.msg.primitive != QZC_PRIM_INDICATION) return;
+    if (isEventReport(ind)) return;
     masterDispatch(ind, *S.db, *S.trust);
 }
 

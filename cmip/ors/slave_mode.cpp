@@ -590,6 +590,10 @@ void onPostmaster(int, short) {
     }
     if (rc != 0) return;
     auto& m = ind.cntl.u.msg;
+    if (m.primitive == QZC_PRIM_INDICATION && isEventReport(ind)) {
+        kick();
+        return;
+    }
     if (m.primitive == QZC_PRIM_CONFIRMATION) {
         onConfirm(ind.cntl);
     } else if (m.primitive == QZC_PRIM_INDICATION && m.cnfmode == 1) {
