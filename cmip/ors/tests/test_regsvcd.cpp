@@ -281,6 +281,33 @@ TEST_F(Regsvcd, TornDatabaseIsMendedAtMasterStart) {
         << "the whole line stays, the torn one goes";
 }
 
+// A line longer than any entry (a hand edit) is passed over as any other
+// line that is no entry: the daemon starts over it and serves.
+TEST_F(Regsvcd, ALineLongerThanAnyEntryDoesNotStopTheStart) {
+    const std::string me = nodeName();
+    std::string longLine = entryLine("1.2.3", me, "long=1");
+    longLine.insert(longLine.size() - 1, std::string(4000, 'x'));
+    const std::string kept = entryLine("1.2.3", me, "kept=1");
+    qztest::writeFile("/usr/QZ/conf/qzors", database(me, {entryLine(ORS_MASTER_CLASS, me, "*"), kept}) + longLine, 0640);
+    start();
+    ASSERT_TRUE(logShows("INFO 32:")) << qztest::readFile(kLog);
+    // Started and serving: its start's work done over the file.
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            ORSf db("/usr/QZ/conf/qzors");
+            std::string sum;
+            return db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr) == 0 && sum == db.CsumFile().str();
+        },
+        20000));
+    EXPECT_TRUE(qztest::processAlive(pid_)) << qztest::readFile(kLog);
+    EXPECT_EQ(std::string::npos, qztest::readFile(kLog).find("DISASTER")) << qztest::readFile(kLog);
+    QZsOrsFile f;
+    ASSERT_EQ(0, QZsOrsRead("/usr/QZ/conf/qzors", &f));
+    bool found = false;
+    for (const QZsOrsEntry& e : f.entries) found = found || (e.live && e.objectInstance == "kept=1");
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Regsvcd, MasterStartLeavesOneOwnMasterEntry) {
     const std::string me = nodeName();
     auto liveOf = [](const std::string& oc) {
