@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
         return 99;
     }
     setMyHostName();
+    // The cache's flushes reach every process's cache of this database.
+    G_cache.SetDatabase(orsDatabasePath());
     if (!G_cache.Create(static_cast<size_t>(G_cacheSize1) * 1024, static_cast<size_t>(G_cacheSize2) * 1024,
                         static_cast<size_t>(G_cacheSize3) * 1024, static_cast<size_t>(G_cacheSize4) * 1024))
         ORS_LOG(ERROR, 50);

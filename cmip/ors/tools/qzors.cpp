@@ -486,7 +486,9 @@ int main(int argc, char** argv) {
             return 0;
         case 'f': {
             if (!superuser()) fail(46, 1, {prog});
+            // Every process's cache of the database forgets at its next use.
             ORSc cache;
+            cache.SetDatabase(dbPath);
             cache.Flush();
             out(78, {prog});
             return 0;
