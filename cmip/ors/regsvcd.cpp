@@ -18,6 +18,7 @@
 #include "orslog.h"
 #include "qzdaemon.h"
 #include "qzlookup.h"
+#include "qzshost.h"
 #include "qznamecache.h"
 #include "qztl.h"
 #include "slave_mode.h"
@@ -65,22 +66,18 @@ int parseOpts(int* argc, char*** argv) {
 
 void setMyHostName() {
     ORS_PROC("setMyHostName");
-    char name[257] = {};
-    if (gethostname(name, 256) != 0) name[0] = '\0';
-    name[256] = '\0';
-    std::snprintf(G_MyHostName, sizeof G_MyHostName, "%s", name);
-    // No OSI stack here: the node is a TCP/IP node by its host name.
-    std::strcpy(MastersNetwork, "TCP");
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_flags = AI_CANONNAME;
-    hints.ai_family = AF_UNSPEC;
-    if (name[0] && getaddrinfo(name, nullptr, &hints, &res) == 0 && res && res->ai_canonname) {
-        std::snprintf(G_MyHostName, sizeof G_MyHostName, "%s", res->ai_canonname);
+    QZs_GetHostname(G_MyHostName, 256, G_MyHostName, MastersNetwork);
+    struct hostent* local_hentry = nullptr;
+    QZs_GetHostByName(G_MyHostName, G_MyHostName, MastersNetwork, &local_hentry);
+    if (local_hentry && local_hentry->h_name) {
+        char official[257];
+        std::snprintf(official, sizeof official, "%s", local_hentry->h_name);
+        std::memcpy(G_MyHostName, official, sizeof official);
+        G_MyHostName[256] = '\0';
         ORS_LOG(INFO, 30, G_MyHostName);
     } else {
         ORS_LOG(WARNING, 31, G_MyHostName);
     }
-    if (res) freeaddrinfo(res);
 }
 
 bool namesThisNode(const std::string& value) { return value == G_MyHostName; }
