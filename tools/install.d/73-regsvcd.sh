@@ -12,7 +12,6 @@ prefix=${PREFIX:?}
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-line="0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:pmd::::::"
 # A station installed before the dependency was named keeps the line as
 # this step wrote it then: that line is marked deleted (as qzaddobj marks
 # a registration it replaces) so that the one below takes its place.
@@ -25,4 +24,4 @@ if [ ! -L "$conf" ] && grep -qxF "$old" "$conf"; then
 fi
 # Written aside and read back with the manager's own reader before it goes
 # into place; a name registered already is left as it is.
-"$prefix/bin/qzsufreg" -f "$conf" "$line"
+"$prefix/bin/qzsufreg" -f "$conf" "0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:pmd::::::"
