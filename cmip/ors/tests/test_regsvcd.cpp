@@ -215,37 +215,55 @@ TEST_F(Regsvcd, DatabaseDecidesTheMode) {
 // its own for a restart of another (the process manager's count of its
 // failures would leave it stopped after a few).
 TEST_F(Regsvcd, ThePostmasterLostIsWaitedForAndBoundAgain) {
-    start();
-    ASSERT_TRUE(logShows("INFO 32: REGSVCD entering master mode."));
+    const std::string me = nodeName();
+    const struct {
+        const char* mode;
+        std::string file;  // empty: none
+        const char* entered;
+    } cases[] = {
+        {"masterMain", "", "INFO 32: REGSVCD entering master mode."},
+        {"slaveMain", database(me, {entryLine(ORS_MASTER_CLASS, "other.example")}), "INFO 33: REGSVCD entering slave mode."},
+    };
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+        return n;
+    };
     const std::string opened = "\"QZORS_M\" (QZCARPAANY, version 2) open";
-    ASSERT_TRUE(qztest::eventually([&] { return pmdtest::pmdLog().find(opened) != std::string::npos; }, 20000))
-        << pmdtest::pmdLog();
-    for (int round = 1; round <= 2; round++) {
-        SCOPED_TRACE(round);
-        kill(pmd_, SIGKILL);
-        qztest::waitExit(pmd_, 20000);
-        pmd_ = -1;
-        auto count = [](const std::string& text, const std::string& what) {
-            size_t n = 0;
-            for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-            return n;
-        };
-        ASSERT_TRUE(qztest::eventually(
-            [&] { return count(qztest::readFile(kLog), "the postmaster is gone") == static_cast<size_t>(round); },
-            30000))
-            << qztest::readFile(kLog);
-        EXPECT_TRUE(qztest::processAlive(pid_)) << qztest::readFile(kLog);
-        pmdtest::startPmd({"-raw-request-port", "17196", "-raw-trap-port", "17197"}, {}, &pmd_);
-        ASSERT_TRUE(qztest::eventually(
-            [&] {
-                return count(qztest::readFile(kLog), "masterMain: bound to the postmaster again") ==
-                       static_cast<size_t>(round);
-            },
-            60000))
-            << pmdtest::pmdLog() << qztest::readFile(kLog);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        unlink(kLog);
+        unlink("/usr/QZ/conf/qzors");
+        if (!c.file.empty()) qztest::writeFile("/usr/QZ/conf/qzors", c.file, 0640);
+        const size_t opens = count(pmdtest::pmdLog(), opened);
+        start();
+        ASSERT_TRUE(logShows(c.entered));
+        ASSERT_TRUE(qztest::eventually([&] { return count(pmdtest::pmdLog(), opened) > opens; }, 20000))
+            << pmdtest::pmdLog();
+        for (size_t round = 1; round <= 2; round++) {
+            SCOPED_TRACE(round);
+            kill(pmd_, SIGKILL);
+            qztest::waitExit(pmd_, 20000);
+            pmd_ = -1;
+            ASSERT_TRUE(qztest::eventually(
+                [&] { return count(qztest::readFile(kLog), std::string(c.mode) + ": the postmaster is gone") == round; },
+                30000))
+                << qztest::readFile(kLog);
+            EXPECT_TRUE(qztest::processAlive(pid_)) << qztest::readFile(kLog);
+            pmdtest::startPmd({"-raw-request-port", "17196", "-raw-trap-port", "17197"}, {}, &pmd_);
+            ASSERT_TRUE(qztest::eventually(
+                [&] {
+                    return count(qztest::readFile(kLog), std::string(c.mode) + ": bound to the postmaster again") ==
+                           round;
+                },
+                60000))
+                << pmdtest::pmdLog() << qztest::readFile(kLog);
+            EXPECT_TRUE(qztest::processAlive(pid_));
+            EXPECT_EQ(std::string::npos, qztest::readFile(kLog).find("DISASTER 3")) << qztest::readFile(kLog);
+        }
         EXPECT_NE(std::string::npos, pmdtest::pmdLog().find(opened)) << pmdtest::pmdLog();
-        EXPECT_TRUE(qztest::processAlive(pid_));
-        EXPECT_EQ(std::string::npos, qztest::readFile(kLog).find("DISASTER 3")) << qztest::readFile(kLog);
+        qztest::stopProgram(pid_);
+        pid_ = -1;
     }
 }
 
