@@ -22,7 +22,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -331,7 +330,10 @@ int main(int argc, char**) {
     uint64_t saved = QZ_TRAPSTREAM_FROM_NOW;
     if (!QZtrapResumeLoad(kState, &saved, &why)) qzdLog("%s", why.c_str());
     lastSaved = saved == QZ_TRAPSTREAM_FROM_NOW ? 0 : saved;
-    lastKept = std::max(lastSaved, lastInEvents());
+    // The file's own number is exact (written with the line); the state
+    // file, a second behind at most, stands in for a file moved aside.
+    lastKept = lastInEvents();
+    if (lastKept == 0) lastKept = lastSaved;
     if (QZnameCacheShared().notifyFd() >= 0)
         qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) { QZnameCacheShared().collect(); });
     qzdOnSignal(SIGHUP, [](int) {
