@@ -155,14 +155,20 @@ std::string numberedResult(uint64_t seq, const std::string& ruleSet, _ESEMsg& m)
 bool backlogFailureLogged = false;
 
 // Numbered and kept before anyone is sent it, so that whatever a client
-// was given is there to be given again.
-void keepNumbered(const std::string& ruleSet, _ESEMsg& m) {
+// was given is there to be given again. The results file's line is written
+// right after, with nothing made in between, so that a kill finds both
+// written or neither (but for that instant).
+void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& resultLine) {
     const uint64_t seq = nextResultNo++;
     const std::string bytes = numberedResult(seq, ruleSet, m);
-    if (backlog == nullptr || !backlog->append(seq, bytes)) {
+    const bool kept = backlog != nullptr && backlog->append(seq, bytes);
+    const int keptErrno = errno;
+    if (!resultLine.empty() && !results->write(resultLine))
+        qzdLog("cannot write %s: %s", kResults, strerror(errno));
+    if (!kept) {
         if (!backlogFailureLogged)
             qzdLog("cannot keep result %llu for the clients that resume: %s", static_cast<unsigned long long>(seq),
-                   backlog ? strerror(errno) : "no backlog");
+                   backlog ? strerror(keptErrno) : "no backlog");
         backlogFailureLogged = true;
     } else {
         backlogFailureLogged = false;
@@ -185,8 +191,8 @@ std::string oidText(const ObjectID* oid, uint32_t n) {
 // One line per result: time, rule set, kind, CID, severity, status, and the
 // trap's enterprise, numbers and agent wherever the result carries its trap
 // (forwards, resolves and overrides do).
-void writeResult(const std::string& ruleSet, _ESEMsg& m) {
-    if (results == nullptr || !results->isOpen()) return;
+std::string resultLine(const std::string& ruleSet, _ESEMsg& m) {
+    if (results == nullptr || !results->isOpen()) return "";
     int kind = 0, severity = 0, status = 0;
     unsigned long cid = 0;
     EseBlock pdu{0, nullptr};
@@ -217,7 +223,7 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
         QZsnmpFreePdu(p);
     }
     line += "\n";
-    if (!results->write(line)) qzdLog("cannot write %s: %s", kResults, strerror(errno));
+    return line;
 }
 
 // A running rule set: its results go to the clients registered for it.
@@ -227,8 +233,7 @@ public:
         correlationDefName(name.c_str());
     }
     void deliver(_ESEMsg& m) override {
-        keepNumbered(name_, m);
-        writeResult(name_, m);
+        keepNumbered(name_, m, resultLine(name_, m));
         std::vector<uint64_t> to;
         for (const auto& [id, names] : clients)
             if (names.count(name_)) to.push_back(id);
