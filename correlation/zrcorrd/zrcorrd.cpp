@@ -18,9 +18,11 @@
 // goes on; one that stands takes over the held events of the old one.
 //
 // What the rule sets hold (delays, joins, thresholds) is bounded by one cap
-// for the daemon, is written when the daemon ends (SIGTERM, qzstop) into
-// /usr/QZ/spool/zrcorrd, root's alone, and is read back at the next start
-// before any trap, with the correlation ids going on from the last. The
+// for the daemon, is written into /usr/QZ/spool/zrcorrd, root's alone, as it
+// changes and when the daemon ends, and is read back at the next start
+// before any trap, with the correlation ids going on from the last; a crash
+// loses none of it (see keepHeld). Every result is numbered and kept there
+// too, for the clients that resume after an absence (resultbacklog.h). The
 // trap configuration that gives events their category, severity and source
 // is read as trapd reads it (trapconfreader.h). User exits waited for,
 // route searches and MIB compares run in processes of their own beside the
@@ -374,6 +376,7 @@ std::string heldKept;
 // Written at most this often when writing it takes long (many held events).
 long long heldNotBeforeMs = 0;
 bool heldWaiting = false;
+bool heldFailing = false;
 
 long long monotonicMs() {
     timespec ts{};
@@ -400,7 +403,10 @@ bool writeHeld(const std::string& text, bool durable) {
         std::string file;
         if (trap != QZ_TRAPSTREAM_FROM_NOW) file = kAfterTrap + std::to_string(trap) + "\n";
         ok = heldEvents.save(file + text, &why, durable);
-        if (!ok) qzdLog("cannot keep the held events: %s", why.c_str());
+        // Said once until it works again: it is tried after every round.
+        if (!ok && (!heldFailing || durable))
+            qzdLog("cannot keep the held events (zrcorrd's place in trapd's stream waits for them): %s", why.c_str());
+        heldFailing = !ok;
     }
     if (ok) heldKept = text;
     return ok;
