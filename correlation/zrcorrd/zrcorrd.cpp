@@ -456,12 +456,19 @@ void readHeldEvents() {
         const std::string number = text.substr(std::strlen(kAfterTrap), eol - std::strlen(kAfterTrap));
         text.erase(0, eol == std::string::npos ? text.size() : eol + 1);
         // Killed after the held state was written and before the place in
-        // the stream was: the traps it holds are not taken twice.
+        // the stream was: the traps it holds are not taken twice. Only a
+        // held file newer than the place counts (a trapd started afresh
+        // numbers from 1 again, and a place written since is of its stream).
         char* end = nullptr;
         const unsigned long long after = std::strtoull(number.c_str(), &end, 10);
         uint64_t standing = QZ_TRAPSTREAM_FROM_NOW;
         std::string whyNot;
-        if (end != number.c_str() && *end == '\0' && QZtrapResumeLoad(kTrapState, &standing, &whyNot) &&
+        struct stat held {}, place {};
+        const bool placeThere = lstat(kTrapState, &place) == 0;
+        const bool newer = lstat(heldEvents.path().c_str(), &held) == 0 &&
+                           (!placeThere || held.st_mtim.tv_sec > place.st_mtim.tv_sec ||
+                            (held.st_mtim.tv_sec == place.st_mtim.tv_sec && held.st_mtim.tv_nsec > place.st_mtim.tv_nsec));
+        if (newer && end != number.c_str() && *end == '\0' && QZtrapResumeLoad(kTrapState, &standing, &whyNot) &&
             (standing == QZ_TRAPSTREAM_FROM_NOW || standing < after) &&
             !QZtrapResumeSave(kTrapState, after, &whyNot))
             qzdLog("cannot keep the place in trapd's stream: %s", whyNot.c_str());
