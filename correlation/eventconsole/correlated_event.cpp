@@ -59,8 +59,9 @@ uint64_t correlatedLineResult(const std::string& line) {
     uint64_t n = 0;
     size_t i = at + key.size();
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-        if (n > (~uint64_t(0) - 9) / 10) return 0;
-        n = n * 10 + uint64_t(line[i] - '0');
+        const uint64_t digit = uint64_t(line[i] - '0');
+        if (n > (~uint64_t(0) - digit) / 10) return 0;
+        n = n * 10 + digit;
     }
     const bool ends = i == line.size() || line[i] == '\n';
     return ends && i > at + key.size() ? n : 0;
