@@ -1,6 +1,6 @@
 // The event console's side of correlation with the real daemons: snmptrap
 // sends v1 traps to trapd, zrcorrd runs the rule set on them, evconsd (a
-// registered client of zrcorrd, as any application) keeps each forward,
+// client of zrcorrd that resumes after the last result it kept) keeps each forward,
 // override and resolve beside the trap log, and the dump command that
 // dispzak runs (with dispzak's own arguments) shows a node's raw trap and
 // what the rule set decided on it, also when the console never saw the

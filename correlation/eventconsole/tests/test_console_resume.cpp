@@ -136,8 +136,14 @@ protected:
             for (int i = 0; i < n && stream_; ++i) {
                 send(kFirst + i);
                 if (i % 100 == 99)
-                    while (stream_ && count(qztest::readFile("/usr/QZ/log/trapd.log"), "\n") < trapLogAtStart_ + i)
-                        usleep(1000);
+                    (void)qztest::eventually(
+                        [&] {
+                            return !stream_ ||
+                                   count(qztest::readFile("/usr/QZ/log/trapd.log"), "\n") >= trapLogAtStart_ + i;
+                        },
+                        20000);
+                // The stream's pace, a trap every two milliseconds: the kill
+                // comes while it flows.
                 usleep(2000);
             }
         });
