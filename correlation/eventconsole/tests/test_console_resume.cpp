@@ -79,10 +79,12 @@ protected:
         if (console_ > 0) {
             EXPECT_TRUE(WIFEXITED(qztest::stopProgram(console_)));
         }
-        const std::string log = qztest::readFile(kConsoleLog);
-        EXPECT_EQ(std::string::npos, log.find("Sanitizer")) << log;
-        EXPECT_EQ(std::string::npos, log.find("runtime error")) << log;
         LiveChain::TearDown();
+        // A sanitizer's report goes to each daemon's log (its standard error).
+        for (const std::string& log : {qztest::readFile(kConsoleLog), daemonLog()}) {
+            EXPECT_EQ(std::string::npos, log.find("Sanitizer")) << log;
+            EXPECT_EQ(std::string::npos, log.find("runtime error")) << log;
+        }
     }
     std::map<std::string, std::string> ruleSets() override { return {{"stream.rs", kRuleSet}}; }
     std::vector<std::string> env() override { return zrcorrdEnv_; }
