@@ -174,7 +174,22 @@ void display();
 
 // ---- decoder pool ----------------------------------------------------------
 
+// What one decode may take from the pool: QZC_DECODE_FACTOR times the
+// octets setp was given, and never less than QZC_DECODE_FLOOR (a small
+// message still gets its records: a filter of 64 items alone takes a third
+// of a megabyte, each item's record having room for any of its forms, and
+// a request with every list at its limit about one megabyte). A
+// decode that
+// wants more ends with codec error 18, as when malloc fails. Counted is what
+// malloc takes for each block, its header and the link word included.
+enum { QZC_DECODE_FACTOR = 8, QZC_DECODE_FLOOR = 2 * 1024 * 1024 };
+
 void* aamalloc(int size);
+// Starts the count of a new decode of `octets` input octets (setp does).
+void aabudget(long octets);
+// What the pool has taken since the current decode began, and its budget.
+size_t aaspent();
+size_t aabudgetleft();
 void* aagetlist();
 void* aagetplist();
 void aafreeall(void* list);

@@ -158,6 +158,7 @@ int setp(unsigned char* a, int i) {
   d.eop[0] = a + (i > 0 ? i : 0);
   d.lim[0] = d.eop[0];
   d.cons = 0;
+  aabudget(i);
   return 0;
 }
 
