@@ -19,6 +19,7 @@
 #include "qzcsession.h"
 #include "qzcsnmp.h"
 #include "xmp.h"
+#include "xmp_at.h"
 #include "xom.h"
 
 static int passed, failed;
@@ -102,6 +103,20 @@ static void workspace(void) {
         CHECK(total > 0);
         if (copy != NULL) om_delete(copy);
         CHECK(om_delete(context) == OM_SUCCESS);
+    }
+    /* The conversions for applications: dotted text both ways, a label of
+     * the package tables. */
+    {
+        OM_object_identifier oid = {0, NULL}, labelled = {0, NULL};
+        char* text = NULL;
+        CHECK(at_str_to_oid("1.3.6.1.4.1.59413", &oid) == OM_SUCCESS);
+        CHECK(at_oid_to_str(oid, &text) == OM_SUCCESS);
+        CHECK(text != NULL && strcmp(text, "1.3.6.1.4.1.59413") == 0);
+        CHECK(at_label_to_oid(ws, "LQN", "OMP_O_C_LQN_COMMAND_OUTPUT", 3, &labelled) == OM_SUCCESS);
+        CHECK(labelled.length > 0 && at_get_om_class_desc(ws, &labelled) != NULL);
+        at_free(text);
+        at_free(oid.elements);
+        at_free(labelled.elements);
     }
     CHECK(mp_shutdown(ws) == MP_SUCCESS);
 }
