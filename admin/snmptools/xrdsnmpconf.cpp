@@ -59,6 +59,8 @@ bool slurp(const char* file, std::string* text) {
 // stored. A short line is an entry: its missing fields are unset, as the
 // station's own writer reads them back, so only what the parser refuses
 // is refused here.
+const char kNoField[] = "no colon: an entry is the node's name and then its fields, each after a colon";
+
 bool linesParse(const std::string& text) {
     if (text.empty()) return true;
     FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
@@ -79,6 +81,13 @@ bool linesParse(const std::string& text) {
             break;
         }
         const std::string shown = line;
+        // A word alone is a slip, not a node: an entry names its node and
+        // then its fields, each after a colon.
+        if (shown.find(':') == std::string::npos) {
+            fprintf(stderr, "%s: line %ld: \"%s\": %s.\n", kProgram, number, shown.c_str(), kNoField);
+            ok = false;
+            break;
+        }
         QZsnmpConfEntry* e = QZsnmpConfParseEntry(line);
         if (!e) {
             fprintf(stderr, "%s: line %ld: \"%s\": %s.\n", kProgram, number, shown.c_str(),

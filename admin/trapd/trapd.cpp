@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "qzdaemon.h"
+#include "qzdrefusals.h"
 #include "qzenvsetting.h"
 #include "qzescape.h"
 #include "qznamecache.h"
@@ -636,13 +637,24 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     }
 }
 
-// A datagram trapd cannot read is never dropped without a word: the log
-// names its sender and how many there have been.
+// A datagram trapd cannot read is never dropped without a word, nor with a
+// line each: anyone who reaches the trap port could fill the shared log. The
+// first of each reason in an interval names its sender; the rest are counted.
+constexpr int kUnreadableReportMs = 10000;
 unsigned long long gUnreadable = 0;
+QZdRefusals gUnreadableLog([](const std::string& line) { qzdLog("%s", line.c_str()); },
+                           [](const std::string& why, unsigned long long more) {
+                               return "dropped " + std::to_string(more) + " more unreadable in " +
+                                      std::to_string(kUnreadableReportMs / 1000) + " s" +
+                                      (why.empty() ? std::string(" for other reasons") : ": " + why) + " (" +
+                                      std::to_string(gUnreadable) + " unreadable so far)";
+                           });
 void unreadable(const char* what, const std::string& source, const char* why) {
     ++gUnreadable;
-    qzdLog("dropped %s from %s (%llu unreadable so far): %s", what, QZescapeText(source.c_str()).c_str(),
-           gUnreadable, why);
+    char line[512];
+    snprintf(line, sizeof line, "dropped %s from %s (%llu unreadable so far): %s", what,
+             QZescapeText(source.c_str()).c_str(), gUnreadable, why);
+    gUnreadableLog.note(why, line);
 }
 void unreadable(const sockaddr_in& from, const char* why) {
     unreadable("a datagram", std::string(inet_ntoa(from.sin_addr)) + ":" + std::to_string(ntohs(from.sin_port)),
@@ -898,7 +910,9 @@ int main(int argc, char** argv) {
         loadStations();
         openLog();
     });
+    qzdEvery(kUnreadableReportMs, [] { gUnreadableLog.report(); });
     qzdOnExit([udpFd] {
+        gUnreadableLog.report();
         if (udpFd >= 0) close(udpFd);
         if (gLog) fclose(gLog);
         gLog = nullptr;

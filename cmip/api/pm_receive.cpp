@@ -176,6 +176,10 @@ void handle_psreq(const PSERVERPsHeader* h, P_OP_RSP* c, int mode) {
   }
   c->linked = map_linked(r.link);
   c->cancelGetId = r.cancelGetId;
+  if (r.m & 0x800) {
+    c->sender_uid_supplied = 1;
+    c->sender_uid = static_cast<uint32_t>(r.senderUid);
+  }
   if (r.protofu.mode == 4) {
     // The last reply of a confirmation ends the exchange; a look at the
     // message (mode 1) leaves the id to the read that takes it.

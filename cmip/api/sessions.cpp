@@ -161,6 +161,11 @@ int32_t QZcReceive(QZcRcvHandle handle, int mode, QZcPDUCntl* cntl, int32_t len,
   }
   int a = QZc_cp2usr_destaddr(&r.source_address, &m.addr);
   if (a < 0) return fail(a);
+  // Only a local source has a user here; pmd gives none with another.
+  if (r.sender_uid_supplied && m.addr.t == QZC_ADDR_LOCAL) {
+    m.reserved[1] = 1;
+    m.reserved[2] = static_cast<int32_t>(r.sender_uid);
+  }
   m.req_id = QZc_generate_reqid_from_handle(handle, r.transactid);
   if (m.req_id < 0) return fail(m.req_id);
   if (mode == 0 && len < m.len_read) {
@@ -169,6 +174,12 @@ int32_t QZcReceive(QZcRcvHandle handle, int mode, QZcPDUCntl* cntl, int32_t len,
     return 0;
   }
   return m.len_read;
+}
+
+bool QZcSenderUid(const QZcPDUCntl* cntl, uint32_t* uid) {
+  if (!cntl || cntl->u.msg.reserved[1] != 1 || cntl->u.msg.addr.t != QZC_ADDR_LOCAL) return false;
+  if (uid) *uid = static_cast<uint32_t>(cntl->u.msg.reserved[2]);
+  return true;
 }
 
 char* i_find(char* cp, int el) {

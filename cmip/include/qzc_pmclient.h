@@ -111,6 +111,9 @@ typedef struct P_OP_RSP {
   int cancelGetId;
   Pei_types pei_type;
   Snmpinfo snmp_info;
+  // A sender of this station: its user as the postmaster verified it.
+  int sender_uid_supplied;
+  uint32_t sender_uid;
 } P_OP_RSP;
 
 // The argument of the one control request built (kind 5, special). The first

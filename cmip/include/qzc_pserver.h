@@ -401,6 +401,10 @@ typedef struct PSERVERPsReadRsp {
   PSERVERPsSnmpInfo snmpinfo;
   int32_t cancelGetId;
   PSERVERAsyncError* error;
+  // The user of a sender on the receiver's own station, as its postmaster
+  // took it from the kernel when the sender connected (bit 0x800); never
+  // sent to another station.
+  int32_t senderUid;
 } PSERVERPsReadRsp;
 
 typedef struct PSERVERPsHeader_psreq {

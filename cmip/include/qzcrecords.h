@@ -390,7 +390,10 @@ typedef struct {
             int32_t subsysid;   // where a reported error arose, 0 when none
             int32_t error;      // its reason code, 0 when none
             int32_t log_instance;  // -1 when none
-            int32_t reserved[4];   // [0]: the cancel-get id of a cancel-get
+            // [0]: the cancel-get id of a cancel-get; [1] 1 when [2] holds
+            // the uid of a sender of this station as the postmaster took it
+            // from the kernel (QZcSenderUid reads them), else 0.
+            int32_t reserved[4];
         } msg;
     } u;
 } QZcPDUCntl;

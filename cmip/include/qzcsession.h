@@ -9,6 +9,7 @@
 // (mode 1, which reports len_read) and then read it with room enough.
 #pragma once
 
+#include <stdbool.h>
 #include <stddef.h>
 
 #include "qzc_pmclient.h"
@@ -22,6 +23,10 @@ int32_t QZcOpen(const char* node_name, const char* appl_name, const char* passwd
                 QZcRcvHandle* sd);
 int32_t QZcClose(int32_t bind_id);
 int32_t QZcReceive(QZcRcvHandle handle, int mode, QZcPDUCntl* cntl, int32_t len, unsigned char* msgbuff);
+// Whether the message QZcReceive took came from a sender of this station
+// whose user the postmaster verified, with that uid in *uid. A sender of
+// another station, or a message without it, is no user of this station.
+bool QZcSenderUid(const QZcPDUCntl* cntl, uint32_t* uid);
 int32_t QZcRcvCleanup(int32_t retcode, QZcRcvHandle handle, int mode, QZcPDUCntl* cntl, int32_t len,
                       unsigned char* msgbuff, int cntl_valid);
 

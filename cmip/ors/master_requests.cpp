@@ -2,7 +2,8 @@
 // entries, the get of the database's four attributes, and the collection
 // the administration tool asks for. Who may change what is decided by the
 // access identity, and the host it names is believed only when it is the
-// station the postmaster says the request came from.
+// station the postmaster says the request came from: for this station, a
+// registration of root's.
 #include "master_requests.h"
 
 #include <cstdio>

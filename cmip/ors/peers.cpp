@@ -1,6 +1,9 @@
 // Whom a request came from: the postmaster names the sending station (this
 // one for a local sender, the link's peer for a relayed one); the host a
 // request names after its prefix is believed only when it is that station.
+// A sender of this station speaks for it only when the postmaster verified
+// it is root's: any user of group qz may reach the postmaster, and what
+// this station may change is root's alone to ask.
 #include "peers.h"
 
 #include <arpa/inet.h>
@@ -13,6 +16,7 @@
 #include <ctime>
 #include <set>
 
+#include "qzcsession.h"
 #include "qznamecache.h"
 #include "regsvcd.h"
 
@@ -72,6 +76,8 @@ bool isOwnAddress(uint32_t a) {
 bool senderIs(const QZcPDUCntl& cntl, const std::string& host) {
     const QZcAddress& from = cntl.u.msg.addr;
     if (from.t == QZC_ADDR_LOCAL) {
+        uint32_t uid = 0;
+        if (!QZcSenderUid(&cntl, &uid) || uid != 0) return false;
         if (host == G_MyHostName) return true;
         for (uint32_t a : addressesOf(host))
             if (isOwnAddress(a)) return true;

@@ -8,7 +8,8 @@
 #include "qzcrecords.h"
 
 // True when host resolves to the station the postmaster says the message
-// came from.
+// came from; a sender of this station only when the postmaster verified it
+// is root's.
 bool senderIs(const QZcPDUCntl& cntl, const std::string& host);
 
 // True with its first IPv4 address (network order) when host names another

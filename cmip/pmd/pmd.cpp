@@ -7,7 +7,10 @@
 // root or members of qz) and the TCP service "pmd", on loopback unless
 // /usr/QZ/conf/pmd.clients lists stations. A message is one universal
 // SEQUENCE of definite length, at most four length octets and 16 MiB;
-// anything else closes that connection and no other.
+// anything else closes that connection and no other. A local peer's user
+// is the kernel's (SO_PEERCRED, or the socket table for loopback TCP): the
+// names of the station's own daemons are opened only under root's, and a
+// local receiver is told it with what a sender of this station sends.
 //
 // A destination on another station listed in pmd.clients goes to that
 // station's pmd over its TCP service, on a link this pmd opens there as a
@@ -22,6 +25,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <poll.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -218,6 +222,24 @@ int udpSocket(uint32_t addr, uint16_t port) {
     return fd;
 }
 
+// The login name of a uid, looked up once per connection as its admission
+// did; empty when the password file has none.
+std::string accountName(uid_t uid) {
+    passwd pw{};
+    passwd* found = nullptr;
+    char buf[4096];
+    if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) != 0 || found == nullptr || found->pw_name == nullptr) return "";
+    return found->pw_name;
+}
+
+// A peer gone, though its connection's end has not been read yet.
+bool hungUp(uint64_t conn) {
+    QZdConn* c = qzdFindConn(conn);
+    if (c == nullptr) return true;
+    pollfd p{qzdFd(c), POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 QZdListener listener(int tag) {
     QZdListener l;
     l.tag = tag;
@@ -237,7 +259,13 @@ QZdListener listener(int tag) {
             int one = 1;
             setsockopt(qzdFd(c), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         }
-        postmaster->onConnect(qzdConnId(c), peer.describe(), remote);
+        pmd::PeerUser user;
+        if (remote == 0 && peer.userKnown) {
+            user.known = true;
+            user.uid = peer.uid;
+            user.account = accountName(peer.uid);
+        }
+        postmaster->onConnect(qzdConnId(c), peer.describe(), remote, user);
         return true;
     };
     l.onMessage = [](QZdConn* c, const char* msg, size_t len) {
@@ -327,6 +355,7 @@ int main(int argc, char** argv) {
                                  std::string* host) { return pmd::lookupObjectManager(c, i, agent, host); };
     out.stationAddress = stationAddress;
     out.connectStation = connectStation;
+    out.hungUp = hungUp;
     pmd::Postmaster pm(out, settings);
     postmaster = &pm;
 

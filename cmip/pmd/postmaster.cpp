@@ -66,12 +66,18 @@ std::string instanceText(const PSERVERObjectInstance* inst) {
 }
 
 // The source a receiver is told: the sending station as its socket named
-// it. A registration of this station is its local address; one that came
+// it. A registration of this station is its local address, and to a
+// receiver of this station its user as the kernel told it; one that came
 // over TCP from another station is that station's address, never anything
 // a message of it claims.
-void sourceOf(const Registration& from, ReadRsp* r) {
+void sourceOf(const Registration& from, const Registration& to, ReadRsp* r) {
     r->sourceAppId = from.appId;
-    if (from.remoteIp == 0) return;
+    if (from.remoteIp == 0) {
+        // Another station has no use for this one's users.
+        r->hasSenderUid = from.userKnown && to.remoteIp == 0;
+        r->senderUid = from.uid;
+        return;
+    }
     r->sourceIsIp = true;
     r->sourceIp = sockaddr_in{};
     r->sourceIp.sin_family = AF_INET;
@@ -127,6 +133,12 @@ void passSnmpInfo(const PSERVERPsOperationReq& req, ReadRsp* r) {
     }
 }
 
+// "root (uid 0)", or the uid alone when the password file names none.
+std::string accountText(const PeerUser& u) {
+    const std::string uid = "uid " + std::to_string(u.uid);
+    return u.account.empty() ? uid + " (no name)" : u.account + " (" + uid + ")";
+}
+
 }  // namespace
 
 struct Postmaster::Request {
@@ -142,9 +154,10 @@ struct Postmaster::Request {
     bool confirmed() const { return conf == kConfirmed; }
 };
 
-void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp) {
+void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp, const PeerUser& user) {
     peers_[conn] = peer;
     if (remoteIp) remoteIps_[conn] = remoteIp;
+    else if (user.known) users_[conn] = user;
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
@@ -206,18 +219,43 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
     r.remoteIp = ip == remoteIps_.end() ? 0 : ip->second;
     // Only another station's pmd comes by TCP as a link.
     if (r.commChar == kLinkName && r.remoteIp != 0) r.kind = RegKind::Link;
+    auto user = users_.find(conn);
+    if (user != users_.end()) {
+        r.userKnown = true;
+        r.uid = user->second.uid;
+    }
     // The credential text is "user@host%password": its user is only
-    // noted, the password never leaves this function.
+    // noted, as what it is, a claim; the password never leaves this
+    // function.
     std::string cred = text(req->passwd.value, req->passwd.length);
     std::string claimed = cred.substr(0, cred.find('%'));
-    Registration* got = regs_.open(r);
-    if (got == nullptr) {
-        log(r.peer + ": open of \"" + r.name + "\" refused (a second open, or every id in use)");
+    const std::string who = user != users_.end() ? "account " + accountText(user->second)
+                            : r.remoteIp != 0    ? std::string("another station (no account of this one)")
+                                                 : std::string("no known account");
+    auto refuse = [&](const std::string& why) {
+        log(r.peer + ": open of \"" + r.name + "\" by " + who + " refused (" + why + ")");
         if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
-        return;
+    };
+    if (isStationDaemonName(r.name)) {
+        // What root's tools send such a name only root may read; a second
+        // holder would leave the earliest to take it.
+        if (r.remoteIp == 0 && !(r.userKnown && r.uid == 0)) return refuse("the name of a daemon of root's");
+        Registration* held = regs_.byNameFrom(r.name, r.remoteIp);
+        // A daemon started again may come before its old connection's end
+        // has been read.
+        if (held != nullptr && held->conn != conn && out_.hungUp && out_.hungUp(held->conn)) {
+            const uint64_t gone = held->conn;
+            closeRegistration(gone);
+            out_.close(gone);
+            held = regs_.byNameFrom(r.name, r.remoteIp);
+        }
+        if (held != nullptr && held->conn != conn)
+            return refuse("the name is held by registration " + std::to_string(held->appId));
     }
-    log(r.peer + ": \"" + r.name + "\" (" + r.commChar + ", version " + std::to_string(r.version) +
-        ") open as " + std::to_string(got->appId) + "; its credential names " + claimed);
+    Registration* got = regs_.open(r);
+    if (got == nullptr) return refuse("a second open, or every id in use");
+    log(r.peer + ": \"" + r.name + "\" (" + r.commChar + ", version " + std::to_string(r.version) + ") open as " +
+        std::to_string(got->appId) + " by " + who + "; its credential claims \"" + claimed + "\" (not verified)");
     if (out_.registered) out_.registered(conn);
     if (encodeOpenRsp(got->appId, 0, &rsp)) out_.send(conn, rsp.data(), rsp.size());
 }
@@ -259,6 +297,7 @@ void Postmaster::onClose(uint64_t conn) {
     closeRegistration(conn);
     peers_.erase(conn);
     remoteIps_.erase(conn);
+    users_.erase(conn);
 }
 
 void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
@@ -365,7 +404,7 @@ void Postmaster::request(Registration& from, const Request& rq) {
         return fail(from, rq, kUnknownAddress);
     }
     if ((req.m & 0x80) && req.destinationName != nullptr) {
-        Registration* to = regs_.byName(text(req.destinationName->value, req.destinationName->length));
+        Registration* to = regs_.byNameHereFirst(text(req.destinationName->value, req.destinationName->length));
         if (to == nullptr) return fail(from, rq, kLocalNotFound);
         return deliver(from, *to, rq, req.cancelGetId);
     }
@@ -385,7 +424,7 @@ void Postmaster::atThisStation(Registration& from, const Request& rq) {
     // here by address reaches its registration by that name alone.
     const PSERVERPsOperationReq& req = *rq.req;
     if ((req.m & 0x80) && req.destinationName != nullptr) {
-        Registration* to = regs_.byName(text(req.destinationName->value, req.destinationName->length));
+        Registration* to = regs_.byNameHereFirst(text(req.destinationName->value, req.destinationName->length));
         if (to == nullptr) return fail(from, rq, kLocalNotFound);
         return deliver(from, *to, rq, req.cancelGetId);
     }
@@ -421,8 +460,7 @@ void Postmaster::byObject(Registration& from, const Request& rq, uint32_t statio
         }
         // This station's own registration of the name before another
         // station's that happens to bear it.
-        to = regs_.byNameFrom(agent, station);
-        if (to == nullptr && station == 0) to = regs_.byName(agent);
+        to = station == 0 ? regs_.byNameHereFirst(agent) : regs_.byNameFrom(agent, station);
     }
     // The registration service's own objects are its daemon's, registered
     // as "QZORS_M", when no entry names another.
@@ -466,7 +504,7 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     r.mode = kModeIndication;
     r.conf = rq.conf;
     r.op = rq.op;
-    sourceOf(from, &r);
+    sourceOf(from, to, &r);
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to.peiType();
     passSnmpInfo(req, &r);
     r.cancelGetId = cancelGetId;
@@ -500,7 +538,7 @@ void Postmaster::response(Registration& from, const Request& rq) {
     r.mode = kModeConfirmation;
     r.conf = kConfirmed;
     r.op = rq.op;
-    sourceOf(from, &r);
+    sourceOf(from, *to, &r);
     r.peiType = req.peitype == kPeiSnmp ? kPeiSnmp : to->peiType();
     passSnmpInfo(req, &r);
     r.cancelGetId = req.cancelGetId;

@@ -49,6 +49,16 @@ struct Outlet {
     // back through Postmaster::onStationLink under key. False when the
     // station is none pmd may reach (not listed in pmd.clients).
     std::function<bool(uint64_t key, uint32_t addr)> connectStation;
+    // Whether the connection's peer has closed its end (its end not read
+    // yet); null: never.
+    std::function<bool(uint64_t conn)> hungUp;
+};
+
+// A local peer's user as the kernel told it when the connection was taken.
+struct PeerUser {
+    bool known = false;
+    uint32_t uid = 0;
+    std::string account;  // its name in the password file, empty when none
 };
 
 struct Settings {
@@ -66,8 +76,9 @@ public:
     Postmaster(Outlet out, Settings s) : out_(std::move(out)), set_(s) {}
 
     // remoteIp: another station's IPv4 address (network order) for a TCP
-    // connection from there, 0 for this station's own.
-    void onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp = 0);
+    // connection from there, 0 for this station's own, whose user the
+    // kernel gives (user).
+    void onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp = 0, const PeerUser& user = {});
     // One whole message (as frameMessage cut it).
     void onMessage(uint64_t conn, const uint8_t* bytes, size_t len);
     void onClose(uint64_t conn);
@@ -153,6 +164,7 @@ private:
     Transactions tx_;
     std::map<uint64_t, std::string> peers_;
     std::map<uint64_t, uint32_t> remoteIps_;
+    std::map<uint64_t, PeerUser> users_;
     std::map<int32_t, Relay> relays_;
     int32_t nextRelayId_ = 1;
     size_t relayBytes_ = 0;

@@ -171,6 +171,10 @@ auto withReadRsp(const ReadRsp& r, F&& f) {
         }
     }
     rsp.cancelGetId = r.cancelGetId;
+    if (r.hasSenderUid) {
+        rsp.m |= 0x800;
+        rsp.senderUid = int32_t(r.senderUid);
+    }
     PSERVERAsyncError err{};
     if (r.error) {
         rsp.m |= 0x400;

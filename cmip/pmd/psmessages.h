@@ -51,6 +51,8 @@ struct ReadRsp {
     bool error = false;
     int errorReason = 0;
     int assocId = 0;           // the fourth arc of the operation's direct reference
+    bool hasSenderUid = false; // a local sender's user, for a local receiver
+    uint32_t senderUid = 0;
     const uint8_t* contents = nullptr;
     size_t contentsLen = 0;
     bool hasContents = false;

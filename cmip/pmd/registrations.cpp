@@ -2,6 +2,8 @@
 
 namespace pmd {
 
+bool isStationDaemonName(const std::string& name) { return name == "QZORS_M" || name == "ems_sieve_agent"; }
+
 Registration* Registrations::open(Registration r) {
     if (byConn_.count(r.conn) != 0 || byId_.size() >= size_t(kMaxAppId)) return nullptr;
     int id = next_;
@@ -34,6 +36,12 @@ Registration* Registrations::byName(const std::string& name) {
     for (auto& [id, r] : byId_)
         if (r.name == name && (best == nullptr || r.conn < best->conn)) best = &r;
     return best;
+}
+
+Registration* Registrations::byNameHereFirst(const std::string& name) {
+    Registration* here = byNameFrom(name, 0);
+    if (here != nullptr || isStationDaemonName(name)) return here;
+    return byName(name);
 }
 
 Registration* Registrations::byNameFrom(const std::string& name, uint32_t remoteIp) {

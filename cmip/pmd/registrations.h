@@ -22,9 +22,19 @@ struct Registration {
     // Another station's address (network order) when it came over TCP from
     // there; 0 for this station's own.
     uint32_t remoteIp = 0;
+    // The peer's user as the kernel told it at accept (SO_PEERCRED, or the
+    // socket table for loopback TCP); unknown for another station's.
+    bool userKnown = false;
+    uint32_t uid = 0;
     // The PEI type this registration reads its CMIS messages as.
     int peiType() const { return version == 3 ? 3 : 1; }
 };
+
+// The names this station's own daemons register under (the registration
+// service, the event log): root's processes of this station alone may hold
+// them, one registration each, as root's tools send them what only root may
+// ask.
+bool isStationDaemonName(const std::string& name);
 
 class Registrations {
 public:
@@ -38,6 +48,9 @@ public:
     Registration* byAppId(int appId);
     // The earliest open registration under the name, or null.
     Registration* byName(const std::string& name);
+    // This station's earliest registration of the name, else the earliest
+    // of any; for a daemon's name this station's alone.
+    Registration* byNameHereFirst(const std::string& name);
     // The earliest registration of that name from the station (0: this one).
     Registration* byNameFrom(const std::string& name, uint32_t remoteIp);
     // Whether an application of that station registered here.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,7 +18,9 @@ namespace {
 const char kHeader[8] = {'Q', 'Z', 'E', 'V', 'L', 'O', 'G', '1'};
 constexpr uint32_t kMagic = 0x45564c52;  // "EVLR"
 constexpr size_t kFrame = 12;            // magic, length, checksum
-constexpr size_t kMaxPayload = 8 + kAttributeCount * (4 + kMaxValueBytes);
+constexpr size_t kMaxPayload = kMaxRecordBytes - kFrame;
+// What the file is read and written in at once.
+constexpr size_t kChunk = 1u << 20;
 
 uint32_t checksum(const char* p, size_t n) {
     uint32_t h = 2166136261u;
@@ -32,10 +35,10 @@ uint32_t get32(const char* p) {
     return v;
 }
 
-bool writeAll(int fd, const std::string& s) {
+bool writeAll(int fd, const std::string& s, uint64_t at) {
     size_t done = 0;
     while (done < s.size()) {
-        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        ssize_t n = pwrite(fd, s.data() + done, s.size() - done, static_cast<off_t>(at + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -43,12 +46,53 @@ bool writeAll(int fd, const std::string& s) {
     return true;
 }
 
+bool readAll(int fd, char* to, size_t n, uint64_t at) {
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = pread(fd, to + got, n - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
 std::string err(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The file read front to back in chunks, so that opening a large log never
+// holds more than a chunk and a record of it.
+class ChunkReader {
+public:
+    ChunkReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    // The n bytes at `at`, or null when the file ends before them (*failed
+    // when it could not be read).
+    const char* view(uint64_t at, size_t n, bool* failed) {
+        if (at + n > size_) return nullptr;
+        if (at < start_ || at + n > start_ + buf_.size()) {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(n, kChunk), size_ - at));
+            buf_.resize(want);
+            if (!readAll(fd_, buf_.data(), want, at)) {
+                *failed = true;
+                return nullptr;
+            }
+            start_ = at;
+        }
+        return buf_.data() + (at - start_);
+    }
+    // How much of the file from `at` there is, at most n.
+    size_t avail(uint64_t at, size_t n) const { return at >= size_ ? 0 : static_cast<size_t>(std::min<uint64_t>(n, size_ - at)); }
+
+private:
+    int fd_;
+    uint64_t size_;
+    uint64_t start_ = 0;
+    std::vector<char> buf_;
+};
 
 }  // namespace
 
-EventLog::EventLog(std::string path, size_t bound, gid_t group)
-    : path_(std::move(path)), bound_(bound ? bound : 1), group_(group) {}
+EventLog::EventLog(std::string path, size_t bound, gid_t group, uint64_t byteBound)
+    : path_(std::move(path)), bound_(bound ? bound : 1), group_(group), byteBound_(byteBound) {}
 
 EventLog::~EventLog() {
     if (fd_ >= 0) close(fd_);
@@ -92,6 +136,49 @@ long EventLog::decodeRecord(const char* data, size_t have, LoggedEvent* out) {
     return static_cast<long>(kFrame + len);
 }
 
+void EventLog::keep(const Entry& e) {
+    index_.push_back(e);
+    keptBytes_ += e.size;
+    while (index_.size() > 1 && (index_.size() > bound_ || keptBytes_ > byteBound_)) {
+        keptBytes_ -= index_.front().size;
+        index_.pop_front();
+    }
+}
+
+// Indexes the records of a file of `size` bytes; *whole is where the last
+// whole one ends.
+bool EventLog::readIndex(uint64_t size, std::string* why, uint64_t* whole) {
+    ChunkReader in(fd_, size);
+    bool failed = false;
+    const char* header = in.view(0, sizeof kHeader, &failed);
+    if (!header || std::memcmp(header, kHeader, sizeof kHeader) != 0) {
+        *why = failed ? err(path_) : path_ + ": not an event log";
+        return false;
+    }
+    uint64_t at = sizeof kHeader;
+    LoggedEvent e;
+    while (at < size) {
+        const char* frame = in.view(at, kFrame, &failed);
+        if (!frame) break;
+        const uint32_t len = get32(frame + 4);
+        const size_t have = in.avail(at, kFrame + std::min<size_t>(len, kMaxPayload));
+        const char* record = in.view(at, have, &failed);
+        if (!record) break;
+        long n = decodeRecord(record, have, &e);
+        if (n <= 0 || e.seq < next_) break;
+        next_ = e.seq + 1;
+        keep(Entry{e.seq, at, static_cast<uint32_t>(n)});
+        onFile_++;
+        at += static_cast<uint64_t>(n);
+    }
+    if (failed) {
+        *why = err(path_);
+        return false;
+    }
+    *whole = at;
+    return true;
+}
+
 bool EventLog::open(std::string* why, std::string* note) {
     bool created = false;
     fd_ = QZopenDbNoFollow(path_.c_str(), O_RDWR | O_CREAT, 0640, &created);
@@ -105,10 +192,11 @@ bool EventLog::open(std::string* why, std::string* note) {
             return false;
         }
         fchmod(fd_, 0640);
-        if (!writeAll(fd_, std::string(kHeader, sizeof kHeader)) || fsync(fd_) != 0) {
+        if (!writeAll(fd_, std::string(kHeader, sizeof kHeader), 0) || fsync(fd_) != 0) {
             *why = err(path_);
             return false;
         }
+        end_ = sizeof kHeader;
         return true;
     }
     struct stat st {};
@@ -116,53 +204,48 @@ bool EventLog::open(std::string* why, std::string* note) {
         *why = err(path_);
         return false;
     }
-    std::vector<char> all(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < all.size()) {
-        ssize_t n = pread(fd_, all.data() + got, all.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    if (got != all.size()) {
-        *why = err(path_);
-        return false;
-    }
-    if (all.size() < sizeof kHeader || std::memcmp(all.data(), kHeader, sizeof kHeader) != 0) {
-        *why = path_ + ": not an event log";
-        return false;
-    }
-    size_t at = sizeof kHeader;
-    while (at < all.size()) {
-        LoggedEvent e;
-        long n = decodeRecord(all.data() + at, all.size() - at, &e);
-        if (n <= 0 || e.seq < next_) break;
-        next_ = e.seq + 1;
-        events_.push_back(std::move(e));
-        if (events_.size() > bound_) events_.pop_front();
-        onFile_++;
-        at += static_cast<size_t>(n);
-    }
-    if (at < all.size()) {
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint64_t at = 0;
+    if (!readIndex(size, why, &at)) return false;
+    if (at < size) {
         // Whatever follows the last whole record is what a crash left half
         // written, or damage: nothing after it can be trusted to be framed.
-        *note = path_ + ": " + std::to_string(all.size() - at) + " bytes after the last whole event cut off";
+        *note = path_ + ": " + std::to_string(size - at) + " bytes after the last whole event cut off";
         if (ftruncate(fd_, static_cast<off_t>(at)) != 0 || fsync(fd_) != 0) {
             *why = err(path_);
             return false;
         }
     }
-    if (lseek(fd_, 0, SEEK_END) < 0) {
-        *why = err(path_);
-        return false;
-    }
+    end_ = at;
     return true;
 }
 
-const LoggedEvent* EventLog::find(uint64_t seq) const {
-    if (events_.empty() || seq < events_.front().seq || seq > events_.back().seq) return nullptr;
-    const LoggedEvent& e = events_[static_cast<size_t>(seq - events_.front().seq)];
-    return e.seq == seq ? &e : nullptr;
+const EventLog::Entry* EventLog::atOrAfter(uint64_t seq) const {
+    auto it = std::lower_bound(index_.begin(), index_.end(), seq,
+                               [](const Entry& e, uint64_t s) { return e.seq < s; });
+    return it == index_.end() ? nullptr : &*it;
+}
+
+bool EventLog::load(uint64_t seq, LoggedEvent* out, std::string* why) const {
+    const Entry* e = atOrAfter(seq);
+    if (!e || e->seq != seq) {
+        *why = "event " + std::to_string(seq) + " is not in the log";
+        return false;
+    }
+    return load(*e, out, why);
+}
+
+bool EventLog::load(const Entry& at, LoggedEvent* out, std::string* why) const {
+    scratch_.resize(at.size);
+    if (!readAll(fd_, scratch_.data(), at.size, at.offset)) {
+        *why = err(path_);
+        return false;
+    }
+    if (decodeRecord(scratch_.data(), at.size, out) != static_cast<long>(at.size) || out->seq != at.seq) {
+        *why = path_ + ": event " + std::to_string(at.seq) + " no longer reads whole";
+        return false;
+    }
+    return true;
 }
 
 bool EventLog::append(LoggedEvent e, std::string* why) {
@@ -171,16 +254,20 @@ bool EventLog::append(LoggedEvent e, std::string* why) {
             *why = "an attribute value of " + std::to_string(v.size()) + " bytes";
             return false;
         }
-    e.seq = next_;
-    if (!writeAll(fd_, encodeRecord(e))) {
+    if (e.seq < next_) e.seq = next_;
+    const std::string record = encodeRecord(e);
+    if (!writeAll(fd_, record, end_)) {
         *why = err(path_);
+        // A record half written would hide every later one at the next
+        // start: the file ends where it did.
+        (void)!ftruncate(fd_, static_cast<off_t>(end_));
         return false;
     }
-    next_++;
+    next_ = e.seq + 1;
     onFile_++;
     dirty_ = true;
-    events_.push_back(std::move(e));
-    if (events_.size() > bound_) events_.pop_front();
+    keep(Entry{e.seq, end_, static_cast<uint32_t>(record.size())});
+    end_ += record.size();
     return true;
 }
 
@@ -191,7 +278,8 @@ bool EventLog::flush(std::string* why) {
         return false;
     }
     dirty_ = false;
-    if (onFile_ >= 2 * bound_) return rewrite(why);
+    const uint64_t gone = end_ - sizeof kHeader - keptBytes_;
+    if (onFile_ >= 2 * bound_ || gone >= byteBound_) return rewrite(why);
     return true;
 }
 
@@ -205,22 +293,32 @@ bool EventLog::rewrite(std::string* why) {
     }
     if (group_ != static_cast<gid_t>(-1)) (void)!fchown(fd, static_cast<uid_t>(-1), group_);
     fchmod(fd, 0640);
+    // The kept records are copied as the file holds them, a chunk at a time.
     std::string out(kHeader, sizeof kHeader);
+    std::vector<uint64_t> moved;
+    moved.reserve(index_.size());
+    uint64_t written = 0;
     bool ok = true;
-    for (const LoggedEvent& e : events_) {
-        out += encodeRecord(e);
-        if (out.size() > (1u << 20)) {
-            ok = ok && writeAll(fd, out);
+    for (const Entry& e : index_) {
+        moved.push_back(written + out.size());
+        const size_t at = out.size();
+        out.resize(at + e.size);
+        ok = ok && readAll(fd_, &out[at], e.size, e.offset);
+        if (ok && out.size() > kChunk) {
+            ok = writeAll(fd, out, written);
+            written += out.size();
             out.clear();
         }
+        if (!ok) break;
     }
-    ok = ok && writeAll(fd, out) && fsync(fd) == 0 && rename(fresh.c_str(), path_.c_str()) == 0;
+    ok = ok && writeAll(fd, out, written) && fsync(fd) == 0 && rename(fresh.c_str(), path_.c_str()) == 0;
     if (!ok) {
         *why = err(fresh);
         close(fd);
         unlink(fresh.c_str());
         return false;
     }
+    written += out.size();
     // The directory entry too, so the rename itself survives a crash.
     const std::string dir = path_.substr(0, path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/'));
     int d = QZopenDirNoFollow(dir.empty() ? "." : dir.c_str());
@@ -230,8 +328,9 @@ bool EventLog::rewrite(std::string* why) {
     }
     close(fd_);
     fd_ = fd;
-    lseek(fd_, 0, SEEK_END);
-    onFile_ = events_.size();
+    for (size_t i = 0; i < index_.size(); i++) index_[i].offset = moved[i];
+    end_ = written;
+    onFile_ = index_.size();
     return true;
 }
 

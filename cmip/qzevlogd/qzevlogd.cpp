@@ -4,12 +4,18 @@
 // on the event log object with one linked reply per logged event that
 // passes the get's filter, then the last reply.
 //
-// The log is kept in /usr/QZ/databases/qzevlog/events (group qz, 0640)
-// and bounded (-m, default 10000 events: the oldest go first). A confirmed
-// event report is answered only once its event is on disk, and trapd is told
-// the place in its stream only after the traps taken are: a daemon killed at
-// any moment and started again has lost nothing it acknowledged (a trap may
-// be logged twice, never not at all).
+// The log is kept in /usr/QZ/databases/qzevlog (group qz, 0640) in two
+// parts: "events", the station's own (event reports, and traps from this
+// station or an agent listed in /usr/QZ/conf/qzevlogd.agents), and
+// "network", the traps of every other sender, so that no host of the network
+// pushes the station's events out. Each part keeps at most -m events
+// (default 10000) and QZEVLOGD_EVENTS_BYTES bytes of records (16 MiB), the
+// oldest going first; the values stay on disk, memory holds their index. A
+// confirmed event report is answered only once its event is on disk (one
+// that cannot be logged is answered with the error), and trapd is told the
+// place in its stream only after the traps taken are: a daemon killed at any
+// moment and started again has lost nothing it acknowledged (a trap may be
+// logged twice, never not at all).
 //
 // usage: qzevlogd [-m max-events]
 #include <grp.h>
@@ -29,12 +35,14 @@
 #include <vector>
 
 #include "eventfilter.h"
-#include "eventlog.h"
+#include "eventstore.h"
 #include "eventvalues.h"
 #include "requests.h"
+#include "sources.h"
 #include "qzcops.h"
 #include "qzcsession.h"
 #include "qzdaemon.h"
+#include "qzenvsetting.h"
 #include "qzsafefile.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_trapresume.h"
@@ -43,6 +51,8 @@ namespace {
 
 const char kDir[] = "/usr/QZ/databases/qzevlog";
 const char kLogFile[] = "/usr/QZ/databases/qzevlog/events";
+const char kNetworkFile[] = "/usr/QZ/databases/qzevlog/network";
+const char kAgentsFile[] = "/usr/QZ/conf/qzevlogd.agents";
 const char kTrapState[] = "/usr/QZ/databases/qzevlog/trapstream";
 const char kAgentName[] = "ems_sieve_agent";
 
@@ -55,8 +65,12 @@ constexpr size_t kMaxGets = 16;
 constexpr int kRepliesPerTurn = 128;
 // Messages taken per wake-up before the log is flushed and the senders told.
 constexpr int kMessagesPerTurn = 64;
+// The CMIS errors a refused request is answered with.
+constexpr int32_t kMistypedArgument = 102;
+constexpr int32_t kResourceLimitation = 104;
 
-std::unique_ptr<qzevlog::EventLog> gLog;
+std::unique_ptr<qzevlog::EventStore> gLog;
+qzevlog::TrapSources gSources;
 int32_t gBind = -1;
 QZcRcvHandle gSd = -1;
 QZsnmpSession* gTraps = nullptr;
@@ -86,6 +100,17 @@ bool flushLog() {
     return false;
 }
 
+// A request that is not taken answered with the error, so that its sender
+// is not left waiting for an answer that never comes.
+void refuse(int32_t fu, int32_t reqId, int32_t code) {
+    if (gBind < 0) return;
+    QZcErrors e{};
+    e.t = code;
+    QZcOpParmsPair vv[] = {{QZC_KW_ERROR, reinterpret_cast<QZcOpVarType>(&e)}, {0, nullptr}};
+    int32_t rc = fu == QZC_FU_GET ? QZcGetRsp(gBind, reqId, vv) : QZcEventRsp(gBind, reqId, vv);
+    if (rc != 0) qzdLog("A refusal could not be sent (%d)", rc);
+}
+
 // Every event taken is made durable at the end of a round, and the confirmed
 // ones answered only then.
 void answerAcks() {
@@ -104,14 +129,24 @@ void serveGets() {
     gServing = false;
     int budget = kRepliesPerTurn;
     qzevlog::DecodedEvent d;
+    qzevlog::LoggedEvent e;
+    std::string why;
     while (!gGets.empty() && budget > 0) {
         Get& g = *gGets.front();
-        if (g.next < gLog->firstSeq()) g.next = gLog->firstSeq();
         while (g.next < g.end && budget > 0) {
-            const qzevlog::LoggedEvent* e = gLog->find(g.next++);
+            qzevlog::Part part;
+            const qzevlog::EventLog::Entry* at = nullptr;
+            if (!gLog->atOrAfter(g.next, &part, &at) || at->seq >= g.end) {
+                g.next = g.end;
+                break;
+            }
+            g.next = at->seq + 1;
             budget--;
-            if (!e) continue;
-            if (!d.load(*e)) qzdLog("Logged event %llu no longer decodes whole", static_cast<unsigned long long>(e->seq));
+            if (!gLog->load(part, *at, &e, &why)) {
+                qzdLog("A logged event is left out: %s", why.c_str());
+                continue;
+            }
+            if (!d.load(e)) qzdLog("Logged event %llu no longer decodes whole", static_cast<unsigned long long>(e.seq));
             if (!qzevlog::passes(g.filter, d)) continue;
             int32_t k = ++g.linked;
             QZcOpParmsPair vv[] = {{QZC_KW_LINKED_ID, reinterpret_cast<QZcOpVarType>(&k)},
@@ -137,6 +172,7 @@ void serveGets() {
 void onGet(QZcPDUCntl& c, int32_t len) {
     if (gGets.size() >= kMaxGets) {
         qzdLog("A get is refused: %zu gets are being answered", gGets.size());
+        refuse(QZC_FU_GET, c.u.msg.req_id, kResourceLimitation);
         return;
     }
     auto g = std::make_unique<Get>();
@@ -144,7 +180,8 @@ void onGet(QZcPDUCntl& c, int32_t len) {
     g->msg.assign(gRecv.begin(), gRecv.begin() + len);
     int32_t r = qzevlog::decodeGet(g->msg.data(), c, &g->decoded, &g->base, &g->filter);
     if (r < 0) {
-        qzdLog("A get that does not decode (%d) is dropped", r);
+        qzdLog("A get that does not decode (%d) is refused", r);
+        refuse(QZC_FU_GET, c.u.msg.req_id, kMistypedArgument);
         return;
     }
     if (!qzevlog::isEventLog(g->base)) {
@@ -163,14 +200,20 @@ void onGet(QZcPDUCntl& c, int32_t len) {
 
 void onEventReport(QZcPDUCntl& c) {
     qzevlog::LoggedEvent e;
-    bool confirmed = false;
+    bool confirmed = false, undecodable = false;
     std::string why;
-    if (!qzevlog::eventFromIndication(gRecv.data(), c, &gDecode, std::time(nullptr), &e, &confirmed, &why) ||
-        !gLog->append(std::move(e), &why)) {
+    // The postmaster's own view of the report says whether it waits for an
+    // answer, whether or not the report decodes.
+    const bool waits = c.u.msg.cnfmode == 1;
+    const int32_t reqId = c.u.msg.req_id;
+    if (!qzevlog::eventFromIndication(gRecv.data(), c, &gDecode, std::time(nullptr), &e, &confirmed, &undecodable,
+                                      &why) ||
+        !gLog->append(qzevlog::kStationPart, std::move(e), &why)) {
         qzdLog("An event report is not logged: %s", why.c_str());
+        if (waits) refuse(QZC_FU_EVENT, reqId, undecodable ? kMistypedArgument : kResourceLimitation);
         return;
     }
-    if (confirmed) gAcks.push_back(c.u.msg.req_id);
+    if (confirmed) gAcks.push_back(reqId);
 }
 
 // One message off the postmaster link: 0, or -1 when the link is gone. The
@@ -183,6 +226,9 @@ int takeMessage() {
     if (rc < 0) return -1;
     if (c.u.msg.error == -99) {
         qzdLog("A message of %d bytes is dropped", c.u.msg.len_read);
+        if (c.u.msg.primitive == QZC_PRIM_INDICATION &&
+            ((c.u.msg.fu_type == QZC_FU_EVENT && c.u.msg.cnfmode == 1) || c.u.msg.fu_type == QZC_FU_GET))
+            refuse(c.u.msg.fu_type, c.u.msg.req_id, kResourceLimitation);
         return 0;
     }
     if (rc == 0 || c.u.msg.primitive != QZC_PRIM_INDICATION || c.u.msg.error != 0) return 0;
@@ -238,7 +284,10 @@ void onTrap(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
     if (reason == QZSNMP_TRAP && pdu && pdu->command == QZSNMP_TRAP) {
         qzevlog::LoggedEvent e;
         std::string why;
-        if (!qzevlog::eventFromTrap(pdu, std::time(nullptr), &e, &why) || !gLog->append(std::move(e), &why))
+        sockaddr_in from{};
+        const std::time_t now = std::time(nullptr);
+        const qzevlog::Part part = gSources.partOf(QZsnmpTrapSender(gTraps, &from) ? &from : nullptr, now);
+        if (!qzevlog::eventFromTrap(pdu, now, &e, &why) || !gLog->append(part, std::move(e), &why))
             qzdLog("A trap is not logged: %s", why.c_str());
     }
     QZsnmpFreePdu(pdu);
@@ -301,6 +350,9 @@ int main(int argc, char** argv) {
         }
     }
     if (optind < argc) return usage();
+    // Bytes of records each part keeps: at least room for the largest events.
+    long bytes = 16L << 20;
+    if (!qzEnvSetting("qzevlogd", "QZEVLOGD_EVENTS_BYTES", 1L << 20, 1L << 40, &bytes)) return 1;
 
     QZdDescription d;
     // Named as its registration names it in the start-up file, where a new
@@ -318,11 +370,18 @@ int main(int argc, char** argv) {
     if (dir < 0) return qzdFail(std::string(kDir) + ": " + std::strerror(errno));
     if (group != static_cast<gid_t>(-1)) (void)!fchown(dir, static_cast<uid_t>(-1), group);
     close(dir);
-    gLog = std::make_unique<qzevlog::EventLog>(kLogFile, static_cast<size_t>(bound), group);
-    std::string why, note;
-    if (!gLog->open(&why, &note)) return qzdFail("The event log cannot be opened: " + why);
-    if (!note.empty()) qzdLog("%s", note.c_str());
-    qzdLog("%zu events in the log (at most %ld kept)", gLog->events().size(), bound);
+    gLog = std::make_unique<qzevlog::EventStore>(kLogFile, kNetworkFile, static_cast<size_t>(bound),
+                                                 static_cast<uint64_t>(bytes), group);
+    std::string why;
+    std::vector<std::string> notes;
+    if (!gLog->open(&why, &notes)) return qzdFail("The event log cannot be opened: " + why);
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
+    notes.clear();
+    // Which agents count as the station's is root's to say, read once at start.
+    if (!gSources.load(kAgentsFile, &why, &notes)) qzdLog("No agent is listed: %s", why.c_str());
+    for (const std::string& n : notes) qzdLog("%s", n.c_str());
+    qzdLog("%zu events of the station and %zu of the network in the log (each at most %ld events and %ld bytes kept)",
+           gLog->part(qzevlog::kStationPart).size(), gLog->part(qzevlog::kNetworkPart).size(), bound, bytes);
 
     qzdOnStartupComplete([] {
         bindPostmaster(500);

@@ -44,7 +44,8 @@ bool isEventLog(const QZcObject* o) {
 }
 
 bool eventFromIndication(unsigned char* msg, const QZcPDUCntl& cntl, std::vector<unsigned char>* room, std::time_t now,
-                         LoggedEvent* out, bool* confirmed, std::string* why) {
+                         LoggedEvent* out, bool* confirmed, bool* undecodable, std::string* why) {
+    *undecodable = false;
     if (room->empty()) grow(room);
     QZcObject* object = nullptr;
     QZcEventType* type = nullptr;
@@ -58,6 +59,7 @@ bool eventFromIndication(unsigned char* msg, const QZcPDUCntl& cntl, std::vector
         break;
     }
     if (r < 0) {
+        *undecodable = true;
         *why = "it does not decode (" + std::to_string(r) + ")";
         return false;
     }

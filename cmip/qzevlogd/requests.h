@@ -22,8 +22,9 @@ int decodeGet(unsigned char* msg, const QZcPDUCntl& cntl, std::vector<unsigned c
 // True when the object is the event log object.
 bool isEventLog(const QZcObject* o);
 // An event report indication as the event to log (logged at now), and
-// whether it was confirmed; false with *why.
+// whether it was confirmed; false with *why (and *undecodable when the
+// message itself does not decode, rather than a value that cannot be kept).
 bool eventFromIndication(unsigned char* msg, const QZcPDUCntl& cntl, std::vector<unsigned char>* room, std::time_t now,
-                         LoggedEvent* out, bool* confirmed, std::string* why);
+                         LoggedEvent* out, bool* confirmed, bool* undecodable, std::string* why);
 
 }  // namespace qzevlog

@@ -89,8 +89,16 @@ void logClass(FILE* log) {
 }
 
 void writeTable() {
-    if (run.tableIncomplete) {
-        fprintf(stderr, "Internal MIB file %s not written: it could not be read whole.\n", run.oidfilename.c_str());
+    if (run.tableIncomplete && !run.table.writable()) {
+        if (!run.table.damaged().empty()) {
+            const char* name = run.table.damaged().front()->name;
+            fprintf(stderr,
+                    "Internal MIB file %s not written: its object class %s is damaged; delete it with mocutil -d %s "
+                    "and define it again.\n",
+                    run.oidfilename.c_str(), name, name);
+        } else {
+            fprintf(stderr, "Internal MIB file %s not written: it could not be read whole.\n", run.oidfilename.c_str());
+        }
         finishWith(1);
     }
     std::string why;

@@ -4,7 +4,7 @@ namespace {
 
 void listOid(FILE* out, const oid_value& o) {
     fputs(" {", out);
-    for (int i = 0; i < o.count; ++i) fprintf(out, i ? " %d" : "%d", o.ids[i]);
+    for (int i = 0; i < o.count; ++i) fprintf(out, i ? " %u" : "%u", static_cast<unsigned>(o.ids[i]));
     fputs("} ", out);
 }
 
@@ -50,7 +50,7 @@ void oc_list_class(FILE* out, const oc_template* rec) {
         fputs("  SNMP DISTINGUISHING ATTRIBUTES ", out);
         for (int i = 0; i < rec->snmp_da_count; ++i) {
             if (i) fprintf(out, "%17s", "");
-            fprintf(out, " {%d }", rec->snmp_das[i].id);
+            fprintf(out, " {%u }", static_cast<unsigned>(rec->snmp_das[i].id));
             fputs(listedSyntax(rec->snmp_das[i].syntax), out);
             fputs(i + 1 < rec->snmp_da_count ? ",\n" : ";\n", out);
         }

@@ -45,8 +45,16 @@ bool allDigits(const char* w) {
     return true;
 }
 
-// As the platform's decimal conversion does: a number beyond 32 bits wraps.
-int decimal(const char* w) { return static_cast<int>(static_cast<unsigned int>(strtoull(w, nullptr, 10))); }
+// An arc of digits alone; false when it is wider than 32 bits, which mib.odi
+// cannot hold (a wrapped number would be another identifier).
+bool arc(const char* w, uint32_t* value) {
+    while (*w == '0' && w[1]) ++w;
+    if (strlen(w) > 10) return false;
+    unsigned long long v = strtoull(w, nullptr, 10);
+    if (v > 0xffffffffULL) return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
 
 }  // namespace
 
@@ -328,7 +336,11 @@ int OcParser::parse_value(char* pos, char** next, oid_value* oid, int* syntax) {
                 message(" objid has more than %d numbers ", OC_MAX_COMPONENTS);
                 return -1;
             }
-            oid->ids[oid->count++] = decimal(word);
+            if (!arc(word, &oid->ids[oid->count])) {
+                message(" objid number %s is larger than 4294967295 ", word);
+                return -1;
+            }
+            ++oid->count;
         }
         if (closes) break;
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,10 +46,15 @@ int OcTable::oc_replace(oc_template* rec) {
         if (before) before->next = rec;
         else head_ = rec;
         if (tail_ == c) tail_ = rec;
+        forgetDamage(c);
         return 2;
     }
     oc_append(rec);
     return 1;
+}
+
+void OcTable::forgetDamage(const oc_template* rec) {
+    damaged_.erase(std::remove(damaged_.begin(), damaged_.end(), rec), damaged_.end());
 }
 
 int OcTable::oc_delete(const oc_template* rec) {
@@ -58,6 +64,7 @@ int OcTable::oc_delete(const oc_template* rec) {
         if (before) before->next = c->next;
         else head_ = c->next;
         if (tail_ == c) tail_ = before;
+        forgetDamage(c);
         return 2;
     }
     return 1;
@@ -89,11 +96,19 @@ public:
         p_ = end;
         return true;
     }
-    bool digits(int* value) {
-        if (*p_ < '0' || *p_ > '9') return false;
-        long v;
-        if (!number(&v)) return false;
-        *value = static_cast<int>(v);
+    // An arc: up to 2^32-1. A negative number is what this file held for an
+    // arc of 2^31 or more before arcs were kept unsigned (4294967295 stood as
+    // -1): it is read back as the arc it stood for, so such a file loads.
+    bool arc(uint32_t* value) {
+        bool negative = *p_ == '-';
+        const char* start = negative ? p_ + 1 : p_;
+        if (*start < '0' || *start > '9') return false;
+        char* end;
+        errno = 0;
+        unsigned long long v = strtoull(start, &end, 10);
+        if (errno == ERANGE || v > (negative ? 0x80000000ULL : 0xffffffffULL)) return false;
+        *value = negative ? static_cast<uint32_t>(0x100000000ULL - v) : static_cast<uint32_t>(v);
+        p_ = end;
         return true;
     }
     // Skips one character of the line, whatever it is; false past its end.
@@ -113,7 +128,7 @@ public:
         if (!number(&count) || count < 1 || count > OC_MAX_COMPONENTS || !skip()) return false;
         o->count = static_cast<int>(count);
         for (int i = 0; i < o->count; ++i) {
-            if (!digits(&o->ids[i])) return false;
+            if (!arc(&o->ids[i])) return false;
             if (i + 1 < o->count && !skip()) return false;
         }
         return true;
@@ -138,17 +153,24 @@ bool countLine(MibLine& line, long* count, bool* damaged) {
     return true;
 }
 
+// A value a whole row holds that the table cannot take (an identifier of 0
+// where none may be 0) leaves the row's lines in step: the row is kept,
+// marked, so that it can be deleted by name, and the table is not written
+// while it holds one.
+
 void writeOid(FILE* out, const oid_value& o) {
     fprintf(out, "%d ", o.count);
-    for (int i = 0; i < o.count; ++i) fprintf(out, i ? ".%d" : "%d", o.ids[i]);
+    for (int i = 0; i < o.count; ++i) fprintf(out, i ? ".%u" : "%u", static_cast<unsigned>(o.ids[i]));
 }
 
 }  // namespace
 
 int OcTable::load(FILE* in) {
     MibLine line(in);
-    bool damaged = false;
+    readWhole_ = false;
+    damaged_.clear();
     for (;;) {
+        bool rowDamaged = false;
         if (!line.read()) break;
         oc_template* rec = oc_new<oc_template>();
         if (!rec) {
@@ -169,7 +191,7 @@ int OcTable::load(FILE* in) {
         }
 
         long count;
-        if (!countLine(line, &count, &damaged)) {
+        if (!countLine(line, &count, &rowDamaged)) {
             corrupted();
             return -1;
         }
@@ -199,7 +221,7 @@ int OcTable::load(FILE* in) {
             last = node;
         }
 
-        if (!countLine(line, &count, &damaged)) {
+        if (!countLine(line, &count, &rowDamaged)) {
             corrupted();
             return -1;
         }
@@ -220,18 +242,22 @@ int OcTable::load(FILE* in) {
             last = node;
         }
 
-        if (!countLine(line, &count, &damaged) || count > OC_MAX_SNMP_DAS) {
+        if (!countLine(line, &count, &rowDamaged) || count > OC_MAX_SNMP_DAS) {
             corrupted();
             return -1;
         }
         rec->snmp_da_count = static_cast<int>(count);
         for (long i = 0; i < count; ++i) {
-            int id;
+            uint32_t id;
             long code;
-            if (!line.read() || !line.digits(&id) || id == 0 || !line.skip() || !line.number(&code) ||
-                !line.atLineEnd() || !known_syntax(static_cast<int>(code))) {
+            if (!line.read() || !line.arc(&id) || !line.skip() || !line.number(&code) || !line.atLineEnd() ||
+                !known_syntax(static_cast<int>(code))) {
                 corrupted();
                 return -1;
+            }
+            if (id == 0) {
+                corrupted();
+                rowDamaged = true;
             }
             rec->snmp_das[i] = {id, static_cast<int>(code)};
         }
@@ -242,7 +268,7 @@ int OcTable::load(FILE* in) {
         }
         if (count < 0) {
             corrupted();
-            damaged = true;
+            rowDamaged = true;
         } else if (count > 0) {
             line.rewind();
             if (!line.oid(&rec->table_entry) || !line.atLineEnd()) {
@@ -252,15 +278,18 @@ int OcTable::load(FILE* in) {
             for (int i = 0; i < rec->table_entry.count; ++i)
                 if (rec->table_entry.ids[i] == 0) {
                     corrupted();
-                    return -1;
+                    rowDamaged = true;
+                    break;
                 }
         } else if (!line.atLineEnd()) {
             corrupted();
             return -1;
         }
         oc_append(rec);
+        if (rowDamaged) damaged_.push_back(rec);
     }
-    return damaged ? -1 : 0;
+    readWhole_ = true;
+    return damaged_.empty() ? 0 : -1;
 }
 
 int OcTable::oc_load_mib(const std::string& path) {
@@ -268,6 +297,7 @@ int OcTable::oc_load_mib(const std::string& path) {
     if (fd < 0) {
         if (errno == ENOENT) return 0;
         fputs("Cannot open internal MIB file.\n", stderr);
+        readWhole_ = false;
         return -1;
     }
     struct stat st;
@@ -275,11 +305,13 @@ int OcTable::oc_load_mib(const std::string& path) {
     if (!in) {
         close(fd);
         fputs("Cannot open internal MIB file.\n", stderr);
+        readWhole_ = false;
         return -1;
     }
     int r = load(in);
     if (fclose(in) != 0) {
         fputs(" error close odi file\n", stdout);
+        readWhole_ = false;
         return -1;
     }
     return r;
@@ -305,7 +337,7 @@ void OcTable::write(FILE* out) const {
             fputc('\n', out);
         }
         fprintf(out, "%d\n", c->snmp_da_count);
-        for (int i = 0; i < c->snmp_da_count; ++i) fprintf(out, "%d/%d\n", c->snmp_das[i].id, c->snmp_das[i].syntax);
+        for (int i = 0; i < c->snmp_da_count; ++i) fprintf(out, "%u/%d\n", static_cast<unsigned>(c->snmp_das[i].id), c->snmp_das[i].syntax);
         if (c->table_entry.count == 0) {
             fputs("0\n", out);
         } else {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "oc_types.h"
 
@@ -13,7 +14,8 @@ public:
     // Fills the table from the file at path. 0 when it was read to its end
     // (a missing file is an empty table), -1 when it could not be opened or
     // was damaged: the message is on standard error and the table holds the
-    // classes before the damage.
+    // classes before the damage, and the whole rows whose values are damaged
+    // (see damaged()).
     int oc_load_mib(const std::string& path);
     // The same over an open stream (the fuzz target's entry).
     int load(FILE* in);
@@ -33,9 +35,20 @@ public:
     // 2 when the class of that name was unlinked, 1 when there is none.
     int oc_delete(const oc_template* rec);
 
+    // Rows read whole whose values the table cannot hold; they stay listed
+    // and can be deleted or replaced by name.
+    const std::vector<const oc_template*>& damaged() const { return damaged_; }
+    // The table may be written back: the file was read to its end and no
+    // damaged row is left in it, so writing loses nothing it held.
+    bool writable() const { return readWhole_ && damaged_.empty(); }
+
 private:
+    void forgetDamage(const oc_template* rec);
+
     oc_template* head_ = nullptr;
     oc_template* tail_ = nullptr;
+    bool readWhole_ = true;
+    std::vector<const oc_template*> damaged_;
 };
 
 bool oc_same_oid(const oid_value& a, const oid_value& b);

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr int OC_MAX_COMPONENTS = 32;
 constexpr int OC_MAX_NAME = 31;
 constexpr int OC_MAX_SNMP_DAS = 10;
 
+// An object identifier's arcs run to 2^32-1; a wider number is refused where
+// it is read.
 struct oid_value {
     int count;
-    int ids[OC_MAX_COMPONENTS];
+    uint32_t ids[OC_MAX_COMPONENTS];
 };
 
 struct oc_attr {
@@ -25,7 +28,7 @@ struct oc_attr_list {
 };
 
 struct oc_snmp_da {
-    int id;
+    uint32_t id;
     int syntax;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "command_runner.h"
+#include "node_community.h"
 #include "nonipd_log.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_errors.h"
@@ -51,8 +52,14 @@ void queryNode(const std::string& node, const std::vector<OidCommandRecord>& req
     const bool catchUp = mode == QueryMode::CatchUp;
     // Every mode waits as the node's SNMP configuration says: half a second
     // and no retry loses the answers of a busy agent, and each node has a
-    // worker of its own, so a slow one holds up no other.
-    QZsnmpSession* s = QZsnmpOpen(nullptr, node.c_str(), -1, -1, 0xffff, 0xffff, nullptr, nullptr);
+    // worker of its own, so a slow one holds up no other. The requests go to
+    // the address the community was chosen for.
+    NodeCommunity own = nodeCommunity(node);
+    if (own.community.empty()) {
+        nonipdLog("Node " + node + " is not queried: " + own.why);
+        return;
+    }
+    QZsnmpSession* s = QZsnmpOpen(own.community.c_str(), own.address.c_str(), -1, -1, 0xffff, 0xffff, nullptr, nullptr);
     if (!s) {
         nonipdLog(catchUp ? snmpFailure("Unable to initialize SNMP session for catchup: %s\n",
                                         "agentget: Unable to initialize SNMP session for CatchUp")

@@ -17,7 +17,9 @@ enum class QueryMode {
 
 // Asks node (a name or address) for the variable of each of requests, in
 // order, and runs the commands of matchLines that match an answered
-// variable.
+// variable. Only with the community the SNMP configuration gives the node
+// itself (node_community.h): a node without one is not asked, and that is
+// logged.
 void queryNode(const std::string& node, const std::vector<OidCommandRecord>& requests,
                const std::vector<OidCommandRecord>& matchLines, QueryMode mode);
 

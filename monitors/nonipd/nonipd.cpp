@@ -6,6 +6,12 @@
 // that does not answer holds up no other node; an on-the-fly process takes
 // the lines appended to the table, and a catch-up process treats the nodes
 // the object database already knows, once, at start.
+//
+// A node-added event counts only as a station event: one that trapd took
+// from a local process of root or group qz on its event channel, and so
+// passed on with that process's id. The same numbers in a trap from the
+// network name nothing to query: anyone can send one.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,20 +24,22 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <deque>
-#include <set>
+#include <map>
 #include <string>
 
 #include "command_runner.h"
 #include "command_table.h"
 #include "node_query.h"
+#include "node_queue.h"
 #include "nonipd_log.h"
 #include "on_the_fly.h"
 #include "qzdaemon.h"
 #include "qzsnmp_api.h"
 #include "qzsnmp_errors.h"
 #include "qzsnmp_trapresume.h"
+#include "qzsnmp_trapstream.h"
 #include "qztl.h"
+#include "qzdrefusals.h"
 #include "zrsnmp_trapfilter.h"
 
 namespace {
@@ -39,10 +47,13 @@ namespace {
 const char* const kTrapState = "/usr/QZ/conf/nonipd.trapseq";
 const char* const kTrapFilter = "SNMP_TRAP = 6 && SNMP_SPECIFIC = 58785794";
 constexpr int32_t kNodeAdded = 58785794;
-// Nodes waiting for a worker, and workers at once: what the topology sends
-// in a burst is bounded.
+// Nodes waiting for a worker (at most half of them from one sender), and
+// workers at once: what the topology sends in a burst is bounded, and one
+// sender's burst leaves room for the others'.
 constexpr size_t kMaxWaitingNodes = 1024;
+constexpr size_t kMaxWaitingPerSender = 512;
 constexpr size_t kMaxWorkers = 8;
+constexpr int kRefusalReportMs = 60000;
 constexpr size_t kMaxNodeName = 255;
 constexpr size_t kFileNameField = 36;
 
@@ -53,8 +64,12 @@ pid_t onTheFlyPid = 0;
 pid_t catchUpPid = 0;
 long tableOffset = 0;
 int tableLines = 0;
-std::set<pid_t> workers;
-std::deque<std::string> waitingNodes;
+std::map<pid_t, std::string> workers;  // each with the node it queries
+NodeQueue nodes(kMaxWaitingNodes, kMaxWaitingPerSender);
+QZdRefusals refusals(nonipdLog, [](const std::string& kind, unsigned long long more) {
+    return std::to_string(more) + " more node-added events " + (kind.empty() ? "of other kinds" : kind) +
+           " were ignored";
+});
 QZsnmpSession* trapSession = nullptr;
 bool trapLost = false;
 
@@ -85,12 +100,12 @@ void ignore(std::initializer_list<int> signals) {
 }
 
 void startWorkers() {
-    while (!waitingNodes.empty() && workers.size() < kMaxWorkers) {
-        std::string node = waitingNodes.front();
-        waitingNodes.pop_front();
+    std::string node;
+    while (workers.size() < kMaxWorkers && nodes.next(&node)) {
         pid_t pid = fork();
         if (pid < 0) {
             nonipdLog("Unable to fork off a process for node " + node);
+            nodes.done(node);
             continue;
         }
         if (pid == 0) {
@@ -98,12 +113,48 @@ void startWorkers() {
             queryNode(node, table.records(), table.records(), QueryMode::Main);
             _exit(0);
         }
-        workers.insert(pid);
+        workers.emplace(pid, node);
+    }
+}
+
+// The process trapd saw send the trap the session just gave, when it is a
+// station event of the station's enterprise; 0 for anything else.
+int32_t stationSender(QZsnmpSession* session, const QZsnmpPdu& pdu) {
+    const QZsnmpInternalSession* isp = session ? QZsnmpFindInternal(session) : nullptr;
+    bool ownEnterprise = pdu.enterprise && pdu.enterprise_length >= uint32_t(QZ_EVENT_ENTERPRISE_LEN) &&
+                         memcmp(pdu.enterprise, QZ_EVENT_ENTERPRISE, sizeof QZ_EVENT_ENTERPRISE) == 0;
+    return isp && ownEnterprise ? isp->lastTrapPid : 0;
+}
+
+std::string senderText(QZsnmpSession* session) {
+    sockaddr_in from{};
+    char text[INET_ADDRSTRLEN] = "";
+    if (!QZsnmpTrapSender(session, &from) || !inet_ntop(AF_INET, &from.sin_addr, text, sizeof text))
+        return "a sender trapd did not name";
+    return text;
+}
+
+void takeNode(const std::string& node, int32_t sender) {
+    switch (nodes.offer(node, sender)) {
+    case NodeQueue::Offer::Taken:
+        startWorkers();
+        break;
+    case NodeQueue::Offer::Duplicate:
+        refusals.note("for a node already waiting", "Node " + node + " is already waiting: the event adds nothing");
+        break;
+    case NodeQueue::Offer::SenderFull:
+        refusals.note("over their sender's share of the queue",
+                      "Node " + node + " dropped: its sender has " + std::to_string(kMaxWaitingPerSender) +
+                          " nodes waiting, the most one sender may");
+        break;
+    case NodeQueue::Offer::Full:
+        refusals.note("while too many nodes were waiting", "Node " + node + " dropped: too many nodes are waiting");
+        break;
     }
 }
 
 // The node-added event: its first text binding names the node.
-void extract_ipAddr(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
+void extract_ipAddr(int reason, QZsnmpSession* session, QZsnmpPdu* pdu, void*) {
     if (reason == QZSNMP_REASON_TIMEOUT) {
         nonipdLog(std::string(QZsnmpErrString(6)) + "\n");
         QZsnmpFreePdu(pdu);
@@ -111,6 +162,7 @@ void extract_ipAddr(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
     }
     if (!pdu) return;
     if (pdu->command == QZSNMP_TRAP && pdu->generic_type == 6 && pdu->specific_type == kNodeAdded) {
+        int32_t sender = stationSender(session, *pdu);
         const QZsnmpVarBind* vb = pdu->variables;
         while (vb && vb->type != QZASN_OCTET_STR) vb = vb->next_variable;
         std::string node;
@@ -118,13 +170,14 @@ void extract_ipAddr(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
         bool printable = !node.empty() && node.size() <= kMaxNodeName;
         for (char c : node)
             if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f) printable = false;
-        if (!printable) {
-            nonipdLog("A node-added event without a usable node name is ignored");
-        } else if (waitingNodes.size() >= kMaxWaitingNodes) {
-            nonipdLog("Node " + node + " dropped: too many nodes are waiting");
+        if (sender == 0) {
+            refusals.note("not from the station's own topology",
+                          "A node-added event from " + senderText(session) +
+                              " is ignored: only the station's own topology names nodes to query");
+        } else if (!printable) {
+            refusals.note("without a usable node name", "A node-added event without a usable node name is ignored");
         } else {
-            waitingNodes.push_back(node);
-            startWorkers();
+            takeNode(node, sender);
         }
     }
     QZsnmpFreePdu(pdu);
@@ -201,7 +254,7 @@ void GetCompletedRecord(int) {
 void killChildren() {
     for (pid_t p : {onTheFlyPid, catchUpPid})
         if (p > 0) kill(p, SIGKILL);
-    for (pid_t p : workers) kill(p, SIGKILL);
+    for (const auto& w : workers) kill(w.first, SIGKILL);
     onTheFlyPid = catchUpPid = 0;
     workers.clear();
 }
@@ -227,7 +280,11 @@ void reap(int) {
         int status;
         pid_t pid = waitpid(-1, &status, WNOHANG);
         if (pid <= 0) break;
-        workers.erase(pid);
+        auto w = workers.find(pid);
+        if (w != workers.end()) {
+            nodes.done(w->second);
+            workers.erase(w);
+        }
         if (pid == catchUpPid) catchUpPid = 0;
         if (pid == onTheFlyPid) {
             nonipdLog("The on-the-fly process ended (status " + std::to_string(status) + "); it is started again");
@@ -317,6 +374,8 @@ int main(int argc, char** argv) {
         if (onTheFlyPid > 0) kill(onTheFlyPid, SIGUSR1);
     });
     qzdOnSignal(SIGUSR2, GetCompletedRecord);
+    qzdEvery(kRefusalReportMs, [] { refusals.report(); });
+    qzdOnExit([] { refusals.report(); });
     qzdOnSignal(SIGCHLD, reap);
     qzdOnSignal(SIGTERM, [](int sig) {
         local_shutdown(sig);

@@ -35,6 +35,13 @@ struct Attached {
 };
 std::vector<Attached> attached;
 
+// semctl's fourth argument, which the caller must declare.
+union semun_arg {
+    int val;
+    semid_ds* buf;
+    unsigned short* array;
+};
+
 int cursor = -1;
 PAGE_Q_ENTRY headBuf, firstBuf, nextBuf, tailBuf, deqBuf;
 int repairs = 0;
@@ -211,6 +218,61 @@ void initialise(PAGE_Q* q, int shmid) {
 
 const int kInitWaitMs = 5000;
 
+// The key is known to every local user, who can make a segment or a
+// semaphore under it while no queue exists: a page written there could be
+// read or forged by its maker. Only a queue of this process's own user,
+// made by that user and with the mode this file gives, is taken.
+bool ours(const ipc_perm& p) {
+    const uid_t me = geteuid();
+    return p.uid == me && p.cuid == me && (p.mode & 0777) == 0660;
+}
+
+bool segmentIsOurs(int shmid, size_t* bytes) {
+    shmid_ds st{};
+    if (shmctl(shmid, IPC_STAT, &st) < 0) return false;
+    *bytes = st.shm_segsz;
+    return ours(st.shm_perm) && st.shm_segsz >= sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY);
+}
+
+bool semaphoreIsOurs(int semid) {
+    semid_ds st{};
+    semun_arg arg;
+    arg.buf = &st;
+    return semctl(semid, 0, IPC_STAT, arg) == 0 && ours(st.sem_perm) && st.sem_nsems == 1;
+}
+
+void reportForeign(const char* what, int id) {
+    fprintf(stdout, "%s Error: a PAGE_Q %s (id %d) under the queue's key is not this user's own with mode 0660; removed\n",
+            page_q_timestamp(time(nullptr)), what, id);
+    fflush(stdout);
+}
+
+// The creator's semaphore, made afresh: whatever semaphore the key names
+// before the segment existed is nobody's that this queue can trust.
+int makeSemaphore(key_t key) {
+    for (int round = 0; round < 20; ++round) {
+        const int semid = semget(key, 1, IPC_CREAT | IPC_EXCL | 0660);
+        if (semid >= 0 || errno != EEXIST) return semid;
+        const int old = semget(key, 0, 0);
+        if (old < 0) continue;
+        if (!semaphoreIsOurs(old)) reportForeign("semaphore", old);
+        semctl(old, 0, IPC_RMID);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// An attacher's look-up of the creator's semaphore: one that is not ours is
+// removed and counts as not made yet.
+int findSemaphore(key_t key) {
+    const int semid = semget(key, 1, 0660);
+    if (semid < 0 || semaphoreIsOurs(semid)) return semid;
+    reportForeign("semaphore", semid);
+    semctl(semid, 0, IPC_RMID);
+    errno = ENOENT;
+    return -1;
+}
+
 }  // namespace
 
 const char* page_q_timestamp(time_t t) {
@@ -234,13 +296,25 @@ PAGE_Q* page_q_create(key_t key) {
             printf("%s Allocated shared PAGE_Q, size = %d\n", page_q_timestamp(time(nullptr)), q_size);
             fflush(stdout);
         } else {
-            shmid = shmget(key, 0, 0660);
+            shmid = shmget(key, 0, 0);
             if (shmid < 0) {
                 if (errno == ENOENT) continue;  // removed between the two calls
                 page_q_err = errno;
                 fprintf(stderr, "%s Error: Cannot get shared RAM : %s\n", page_q_timestamp(time(nullptr)),
                         strerror(errno));
                 return nullptr;
+            }
+            size_t found = 0;
+            if (!segmentIsOurs(shmid, &found)) {
+                // Made by someone else while no queue existed: it goes, and
+                // the next round makes the queue afresh.
+                if (shmctl(shmid, IPC_RMID, nullptr) < 0 && errno != EINVAL && errno != EIDRM) {
+                    page_q_err = errno;
+                    report("%s Error: Cannot remove a shared RAM segment that is not the queue's%s: %s\n", "");
+                    return nullptr;
+                }
+                reportForeign("segment", shmid);
+                continue;
             }
         }
         void* at = shmat(shmid, nullptr, 0);
@@ -262,7 +336,7 @@ PAGE_Q* page_q_create(key_t key) {
         if (creator) {
             // The semaphore is made after the segment and starts held (0):
             // an attacher that finds it waits until the header is whole.
-            int semid = semget(key, 1, IPC_CREAT | 0660);
+            int semid = makeSemaphore(key);
             if (semid < 0) {
                 page_q_err = errno;
                 report("%s Error: Couldn't get PAGE_Q semaphore%s\n", "");
@@ -295,7 +369,7 @@ PAGE_Q* page_q_create(key_t key) {
         // An attacher waits, within a bound, for the creator's semaphore.
         int semid = -1;
         for (int waited = 0; waited < kInitWaitMs; waited += 10) {
-            semid = semget(key, 1, 0660);
+            semid = findSemaphore(key);
             if (semid >= 0 || errno != ENOENT) break;
             if (!pidAlive(st.shm_cpid)) break;
             usleep(10000);
@@ -310,7 +384,7 @@ PAGE_Q* page_q_create(key_t key) {
                 q->semaphore_id = semid;
                 semctl(semid, 0, SETVAL, 1);
             } else if (errno == EEXIST) {
-                semid = semget(key, 1, 0660);
+                semid = findSemaphore(key);
             }
         }
         if (semid < 0) {

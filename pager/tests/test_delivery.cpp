@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "line_fixture.h"
+#include "pager_exit.h"
 
 namespace {
 
@@ -391,30 +392,40 @@ namespace {
 
 class SetUpFailure : public pagertest::LineFixture<::testing::Test> {};
 
-// A modem that cannot be opened, read or initialised ends the daemon with
-// 255 after the page went back with a try counted, for the next run.
+// A line that is not set or cannot be opened ends the daemon, with a status
+// that says so, before it takes the page; a modem file that cannot be read
+// or a modem that never answers ends it with the page back and a try
+// counted, for the next run.
 TEST_F(SetUpFailure, EndsTheDaemonWithThePageBackAndATryCounted) {
     startPeer("{\"init\": \"ERROR\"}");
     struct Case {
         const char* name;
         pagertest::Page page;
         std::vector<std::string> args;  // after -o
-        const char* logged;
+        std::string logged;             // in its log or on standard error
+        int exitCode;
+        int tries;
     } cases[] = {
         {"no device, touch tones", {"5551212", "5551212", "", "", "1"}, {"-d", "no-such-line"},
-         "Cannot open modem on device /dev/no-such-line\n"},
+         "Error(" + qztest::binPath("zrpagerd") + "): Cannot open the paging device /dev/no-such-line: No such file or directory.\n",
+         PAGER_EXIT_DEVICE, 0},
         {"no device, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", "no-such-line"},
-         "Error: Cannot open modem on device /dev/no-such-line\n"},
+         "Cannot open the paging device /dev/no-such-line: No such file or directory.\n", PAGER_EXIT_DEVICE, 0},
+        {"a device out of /dev", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", "../tmp/x"},
+         "Cannot open the paging device /dev/../tmp/x: not a device under /dev.\n", PAGER_EXIT_DEVICE, 0},
+        {"no device set", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", "none"},
+         "No paging device is set: name the modem's device under /dev as Default Device in /usr/QZ/conf/zrpager.config.\n",
+         PAGER_EXIT_NO_DEVICE, 0},
         {"no modem file, touch tones", {"5551212", "5551212", "", "", "1"}, {"-m", "missing.modem"},
-         "Error: Problem at line -1 of modem file /usr/QZ/conf/missing.modem.\n"},
+         "Error: Problem at line -1 of modem file /usr/QZ/conf/missing.modem.\n", 255, 1},
         {"no modem file, carrier tones", {"4321@Metro", "4321", "", "Metro", "42"}, {"-m", "missing.modem"},
-         "Error: Problem at line -1 in modem file /usr/QZ/conf/missing.modem.\n"},
+         "Error: Problem at line -1 in modem file /usr/QZ/conf/missing.modem.\n", 255, 1},
         {"no modem file, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-m", "missing.modem"},
-         "Error: Problem at line -1 in modem file /usr/QZ/conf/missing.modem.\n"},
+         "Error: Problem at line -1 in modem file /usr/QZ/conf/missing.modem.\n", 255, 1},
         {"modem never initialised", {"5551212", "5551212", "", "", "1"}, {"-d", device_},
-         "Error: Cannot initialize modem after 5 retries.\n"},
+         "Error: Cannot initialize modem after 5 retries.\n", PAGER_EXIT_NO_MODEM, 1},
         {"modem never initialised, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", device_},
-         "Error: Cannot initialize modem after 5 retries.\n"},
+         "Error: Cannot initialize modem after 5 retries.\n", PAGER_EXIT_NO_MODEM, 1},
     };
     PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
     ASSERT_NE(nullptr, q);
@@ -426,15 +437,15 @@ TEST_F(SetUpFailure, EndsTheDaemonWithThePageBackAndATryCounted) {
         if (c.args[0] != "-d") argv.insert(argv.end(), {"-d", device_});
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const qztest::RunResult run = qztest::runProgram(argv, "", {"ZRPAGER_TIME_SCALE=5"}, 120000);
-        const std::string out = qztest::readFile(log);
-        EXPECT_EQ(255, run.exitCode()) << c.name << "\n" << out << run.err;
+        const std::string out = qztest::readFile(log) + run.err;
+        EXPECT_EQ(c.exitCode, run.exitCode()) << c.name << "\n" << out;
         EXPECT_NE(std::string::npos, out.find(c.logged)) << c.name << "\n" << out;
         EXPECT_EQ(std::string::npos, out.find("SUCCEEDED")) << c.name;
         PAGE_Q_ENTRY* back = page_q_first(__LINE__, "test", q);
         ASSERT_NE(nullptr, back) << c.name << ": the page is lost";
         EXPECT_STREQ(c.page.person, back->person) << c.name;
-        EXPECT_EQ(1, back->tries) << c.name;
-        EXPECT_NE(0, back->first_queued) << c.name;
+        EXPECT_EQ(c.tries, back->tries) << c.name;
+        EXPECT_EQ(c.tries != 0, back->first_queued != 0) << c.name;
         page_q_del(__LINE__, "test", q, back->id);
         EXPECT_EQ(nullptr, page_q_first(__LINE__, "test", q)) << c.name << ": one page only";
     }

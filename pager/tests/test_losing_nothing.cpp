@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "line_fixture.h"
+#include "page_journal.h"
+#include "pager_exit.h"
 
 namespace {
 
@@ -103,6 +106,39 @@ TEST_F(StoppedDaemon, SigtermMidDeliveryRequeuesWithUnchangedTries) {
     EXPECT_EQ(1, left[0].tries);
     EXPECT_STREQ("abc", left[0].message);
     EXPECT_EQ(0, count(log(), "SUCCEEDED"));
+}
+
+// The queue was filled behind the daemon's back while it held a page: the
+// page cannot go back, so the daemon ends with it in its journal, and the
+// next daemon (or the front) queues it again once there is room, before it
+// takes any page.
+TEST_F(StoppedDaemon, APageThatCannotGoBackStaysInTheJournal) {
+    queue({{"1234@Metro", "1234", "1234", "Metro", "held", 0, 0}});
+    startPeer("{}");
+    const pid_t daemon = startDaemon("100");
+    ASSERT_GT(daemon, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return transcript().find("logon secret") != std::string::npos; }, 60000));
+    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    ASSERT_NE(nullptr, q);
+    PAGE_Q_PERSON filler{};
+    strcpy(filler.person, "5551212");
+    strcpy(filler.direct_number, "5551212");
+    int first = 0;
+    for (int id; (id = page_q_enq(__LINE__, "test", q, &filler, "1", 0, "tester", 0, 0)) > 0;)
+        if (first == 0) first = id;
+    kill(daemon, SIGTERM);
+    const int status = qztest::waitExit(daemon, 30000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(PAGER_EXIT_PAGE_KEPT, WEXITSTATUS(status)) << log();
+    EXPECT_NE(std::string::npos, log().find("its journal keeps it for the next daemon")) << log();
+    EXPECT_EQ(0, count(log(), "FAILED")) << log();
+
+    ASSERT_EQ(0, page_q_del(__LINE__, "test", q, first));
+    EXPECT_EQ(1, pageJournalRecover(q, PAGE_JOURNAL_DIR));
+    int back = 0;
+    page_q_each(q, [&](const PAGE_Q_ENTRY& e) { back += strcmp(e.message, "held") == 0 ? 1 : 0; });
+    EXPECT_EQ(1, back);
+    page_q_destroy(q);
 }
 
 }  // namespace

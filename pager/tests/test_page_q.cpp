@@ -1,5 +1,6 @@
 // The page queue in its shared segment: IDs, order, capacity, deletions and
 // copies, the bytes at their offsets, and what it keeps when processes die.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -253,6 +254,98 @@ TEST_F(PageQueue, TracePrintAndTheLock) {
     EXPECT_EQ(0, page_q_lock_holder(q_));
     EXPECT_EQ(1, page_q_is_creator(q_));
     EXPECT_EQ(0, page_q_empty(q_));
+}
+
+}  // namespace
+
+namespace {
+
+const unsigned kNogroup = 65534;
+
+// Who made what under the queue's key before the queue existed.
+struct Squatter {
+    const char* name;
+    bool segment;         // a segment of the queue's size
+    bool semaphore;
+    bool asRoot;          // root's own, with mode 0666 (else nobody's)
+};
+
+// While no queue exists, the key is open to anyone: nobody makes the
+// segment, the semaphore or both with mode 0666 and keeps its segment
+// attached. The queue made after that is root's alone with mode 0660, and
+// the page queued into it is not in what nobody holds.
+TEST(PageQueueKey, WhatAnotherUserMadeUnderTheKeyIsNotTheQueue) {
+    const Squatter cases[] = {
+        {"nobody's segment", true, false, false},
+        {"nobody's semaphore", false, true, false},
+        {"nobody's segment and semaphore", true, true, false},
+        {"root's segment open to all", true, false, true},
+    };
+    const size_t bytes = sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY) * static_cast<size_t>(q_size);
+    int round = 0;
+    for (const Squatter& c : cases) {
+        SCOPED_TRACE(c.name);
+        const key_t key = static_cast<key_t>(0x5b000000 + getpid() * 8 + round++);
+        int ready[2], go[2];
+        ASSERT_EQ(0, pipe(ready));
+        ASSERT_EQ(0, pipe(go));
+        const auto squat = [&] {
+            char* at = nullptr;
+            if (c.segment) {
+                const int shmid = shmget(key, bytes, IPC_CREAT | 0666);
+                if (shmid < 0) return 20;
+                at = static_cast<char*>(shmat(shmid, nullptr, 0));
+                if (at == reinterpret_cast<char*>(-1)) return 21;
+            }
+            if (c.semaphore) {
+                const int semid = semget(key, 1, IPC_CREAT | 0666);
+                if (semid < 0 || semctl(semid, 0, SETVAL, 1) < 0) return 22;
+            }
+            char b = 'r';
+            if (write(ready[1], &b, 1) != 1 || read(go[0], &b, 1) != 1) return 23;
+            // What the squatter can see of the page root queued.
+            if (at != nullptr && memmem(at, bytes, "for root's eyes", 15) != nullptr) return 1;
+            const int theirs = c.asRoot ? -1 : shmget(key, 0, 0);
+            if (theirs >= 0) {
+                void* q = shmat(theirs, nullptr, SHM_RDONLY);
+                if (q != reinterpret_cast<void*>(-1) && memmem(q, bytes, "for root's eyes", 15) != nullptr) return 2;
+            }
+            return 0;
+        };
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!c.asRoot) {
+                const gid_t groups[] = {kNogroup};
+                if (setgroups(1, groups) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                    setresuid(65534, 65534, 65534) != 0)
+                    _exit(10);
+            }
+            _exit(squat());
+        }
+        char b;
+        ASSERT_EQ(1, read(ready[0], &b, 1)) << "the squatter made nothing";
+        PAGE_Q* q = page_q_create(key);
+        ASSERT_NE(nullptr, q);
+        shmid_ds shm{};
+        ASSERT_EQ(0, shmctl(page_q_segment_id(q), IPC_STAT, &shm));
+        EXPECT_EQ(0u, shm.shm_perm.uid);
+        EXPECT_EQ(0u, shm.shm_perm.cuid);
+        EXPECT_EQ(0660u, shm.shm_perm.mode & 0777);
+        semid_ds sem{};
+        ASSERT_EQ(0, semctl(page_q_semaphore_id(q), 0, IPC_STAT, &sem));
+        EXPECT_EQ(0u, sem.sem_perm.uid);
+        EXPECT_EQ(0660u, sem.sem_perm.mode & 0777);
+        PAGE_Q_PERSON who = person("1234@Metro", "Metro");
+        EXPECT_GT(page_q_enq(__LINE__, "test", q, &who, "for root's eyes", 3, "root", 0, 0), 0);
+        ASSERT_EQ(1, write(go[1], "g", 1));
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status)) << "the squatter read the page (1: in its segment, 2: by the key)";
+        page_q_destroy(q);
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/ipc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,10 +36,12 @@
 #include "page_journal.h"
 #include "page_q.h"
 #include "pager_config.h"
+#include "pager_exit.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
 #include "qzwmsgchannel.h"
 #include "request.h"
+#include "shares.h"
 #include "zrsec.h"
 
 namespace {
@@ -46,6 +51,17 @@ const char* const kDaemon = "/usr/QZ/bin/zrpagerd";
 const char* const kDaemonLog = "/usr/QZ/log/zrpager.log";
 const int kDefaultPriority = 3;
 
+// A daemon that fails this many times in a row is not started again until
+// the front is restarted or told SIGHUP: one that cannot reach its line
+// would otherwise dial, or write to whatever the device is, for ever.
+const int kFailuresBeforeGivingUp = 5;
+// Connections: root's slots are kept from the others by the skeleton; these
+// are kept from root's own idle connections, so that one root program that
+// opens many and says nothing still leaves root's next client a slot.
+const int kMaxConnections = 128;
+const int kKeptForRoot = 32;
+const int kRootSilentMax = kKeptForRoot - 1;
+
 PAGE_Q* queue = nullptr;
 QZstationList stations;
 pid_t daemonPid = 0;
@@ -53,6 +69,10 @@ int lastExit = 0;
 int restartBackoffMs = 30000;
 QZdTimerId pendingStart = 0;
 QZdTimerId watchAdopted = 0;
+bool stoppingDaemon = false;     // the front ended it: no failure of its own
+int failuresInARow = 0;
+std::string notStartedBecause;   // why no daemon is started now ("" when one may be)
+std::deque<uint64_t> rootSilent; // root's connections without a request yet, oldest first
 
 void answer(QZdConn* c, const std::string& text) {
     std::string t = text.substr(0, 1023);
@@ -64,8 +84,10 @@ void finish(QZdConn* c, bool good) {
     qzdCloseAfterOutput(c);
 }
 
+// The clients print each text as it comes and their own verdict after it:
+// the refusal ends its line.
 void refuse(QZdConn* c, const std::string& why) {
-    answer(c, "Page refused: " + why);
+    answer(c, "Page refused: " + why + "\n");
     finish(c, false);
 }
 
@@ -79,11 +101,31 @@ void recovered(const PAGE_Q_ENTRY& e, int id) {
     qzdLog("page ID %d of a pager daemon that ended during its delivery queued again as ID %d", e.id, id);
 }
 
+// The device the defaults file names now (it may have been changed since
+// the daemon last failed).
+std::string configuredDevice(bool* set) {
+    fflush(stdout);
+    const int bad = readPagerDefaultsFrom(PAGER_DEFAULTS_FILE);
+    fflush(stdout);
+    *set = bad != 0 || !pagerDeviceUnset(defs.device);  // a file in error is the daemon's to report
+    return defs.device;
+}
+
 void startDaemon() {
     pendingStart = 0;
     if (daemonPid > 0 || queue == nullptr) return;
     pageJournalRecover(queue, PAGE_JOURNAL_DIR, recovered);
     if (page_q_empty(queue) != 0) return;
+    if (failuresInARow >= kFailuresBeforeGivingUp) return;
+    bool deviceSet = true;
+    configuredDevice(&deviceSet);
+    if (!deviceSet) {
+        const std::string why = pagerExitReason(PAGER_EXIT_NO_DEVICE, "");
+        if (notStartedBecause != why) qzdLog("%s is not started while pages wait: %s", kDaemon, why.c_str());
+        notStartedBecause = why;
+        return;
+    }
+    notStartedBecause.clear();
     const pid_t pid = fork();
     if (pid < 0) {
         qzdLog("cannot start %s: %s", kDaemon, strerror(errno));
@@ -122,9 +164,30 @@ void onChild(int) {
         if (pid != daemonPid) continue;
         daemonPid = 0;
         lastExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (lastExit != 0) qzdLog("%s ended with status %d", kDaemon, lastExit);
+        if (lastExit == 0 || stoppingDaemon) {
+            failuresInARow = 0;
+        } else {
+            bool set = true;
+            const std::string why = pagerExitReason(lastExit, configuredDevice(&set).c_str());
+            ++failuresInARow;
+            qzdLog("%s ended with status %d: %s", kDaemon, lastExit, why.c_str());
+            if (failuresInARow >= kFailuresBeforeGivingUp) {
+                notStartedBecause = "it failed " + std::to_string(failuresInARow) + " times in a row, the last because " +
+                                    why + "; mend that, then restart zrpagefront or send it SIGHUP";
+                qzdLog("%s is not started again: %s", kDaemon, notStartedBecause.c_str());
+            }
+        }
+        stoppingDaemon = false;
         if (page_q_empty(queue) == 0) scheduleStart(lastExit == 0 ? 0 : restartBackoffMs);
     }
+}
+
+// SIGHUP: the administrator has mended what made the daemon fail.
+void onHangUp(int) {
+    if (failuresInARow > 0) qzdLog("told to start %s again after %d failures", kDaemon, failuresInARow);
+    failuresInARow = 0;
+    notStartedBecause.clear();
+    scheduleStart(0);
 }
 
 // A daemon that is no child of this front (one started before the front
@@ -152,19 +215,26 @@ void adoptDaemonOfAnEarlierFront() {
     watchAdopted = qzdEvery(500, watchDaemonOfAnEarlierFront);
 }
 
-std::string verifiedSender(const QZdConn* c, const std::string& claim) {
+PageSender verifiedSender(const QZdConn* c, const std::string& claim) {
     const QZdPeer& p = qzdPeer(c);
     uid_t uid = p.uid;
     bool local = p.userKnown;
     if (!local && p.loopback && QZloopbackPeerUid(qzdFd(c), &uid)) local = true;
+    PageSender s;
     if (local) {
         passwd* pw = getpwuid(uid);
-        return pw != nullptr ? std::string(pw->pw_name).substr(0, 80) : "uid " + std::to_string(uid);
+        s.from = pw != nullptr ? std::string(pw->pw_name).substr(0, 80) : "uid " + std::to_string(uid);
+        s.kind = uid == 0 ? PageSender::Root : QZuidIsTrusted(uid) ? PageSender::Operator : PageSender::User;
+        return s;
     }
     std::string who = claim.substr(0, 40);
     for (char& ch : who)
-        if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = ' ';
-    return (who + "@" + p.host).substr(0, 80);
+        if (static_cast<unsigned char>(ch) < 32 || ch == 127 || ch == '@') ch = ' ';
+    s.from = (who + "@" + p.host).substr(0, 80);
+    // A loopback peer whose owner the socket table does not tell is no
+    // station: the claims of all such share one user's share.
+    s.kind = p.loopback ? PageSender::User : PageSender::Station;
+    return s;
 }
 
 bool knownCarrier(const std::string& name) {
@@ -224,7 +294,17 @@ void onPage(QZdConn* c, const PageRequest& r) {
         copy41(who.pager_id, alpha);
         copy41(who.carrier, carrier);
     }
-    const std::string from = verifiedSender(c, r.sender);
+    const PageSender sender = verifiedSender(c, r.sender);
+    const std::string& from = sender.from;
+    const std::string key = pageSenderKey(from);
+    int waiting = 0, own = 0;
+    if (!page_q_each(queue, [&](const PAGE_Q_ENTRY& e) {
+            ++waiting;
+            if (pageSenderKey(e.from) == key) ++own;
+        }))
+        return refuse(c, "the page queue cannot be reached");
+    const std::string full = shareRefusal(sender, waiting, own, queueShares(queue->capacity));
+    if (!full.empty()) return refuse(c, full);
     const int priority = r.priority >= 0 ? r.priority : kDefaultPriority;
     const int id = page_q_enq(__LINE__, "front", queue, &who, r.message.c_str(), priority, from.c_str(), 0, 0);
     if (id == 0) return refuse(c, "the page queue is full or cannot be reached");
@@ -234,9 +314,14 @@ void onPage(QZdConn* c, const PageRequest& r) {
     scheduleStart(0);
 }
 
-void onSummary(QZdConn* c) {
-    int n = 0;
+// Root and the operators are shown every waiting page; anyone else only
+// the pages it sent, and how many wait in all.
+void onSummary(QZdConn* c, const PageRequest& r) {
+    const PageSender reader = verifiedSender(c, r.sender);
+    int n = 0, all = 0;
     const bool ok = page_q_each(queue, [&](const PAGE_Q_ENTRY& e) {
+        ++all;
+        if (!senderSees(reader, e.from)) return;
         char line[1100];
         snprintf(line, sizeof line, "ID %d Pri %d Tries %d [%.40s] %s: %.900s\n", e.id, e.priority, e.tries, e.from,
                  e.person, e.message);
@@ -247,29 +332,81 @@ void onSummary(QZdConn* c) {
         answer(c, "The page queue cannot be read\n");
         return finish(c, false);
     }
-    answer(c, "Pages queued: " + std::to_string(n) + "\n");
+    if (n == all)
+        answer(c, "Pages queued: " + std::to_string(n) + "\n");
+    else
+        answer(c, "Pages queued: " + std::to_string(n) + " of yours, " + std::to_string(all) + " in all\n");
     finish(c, true);
 }
 
 void onStatus(QZdConn* c) {
-    answer(c, daemonPid > 0 ? "Pager daemon zrpagerd: delivering (pid " + std::to_string(daemonPid) + ")\n"
-                            : "Pager daemon zrpagerd: idle (last exit status " + std::to_string(lastExit) + ")\n");
+    if (daemonPid > 0)
+        answer(c, "Pager daemon zrpagerd: delivering (pid " + std::to_string(daemonPid) + ")\n");
+    else if (!notStartedBecause.empty())
+        answer(c, "Pager daemon zrpagerd: not started: " + notStartedBecause + "\n");
+    else if (failuresInARow > 0)
+        answer(c, "Pager daemon zrpagerd: failed (" + pagerExitReason(lastExit, defs.device) + "); started again in " +
+                      std::to_string(restartBackoffMs / 1000) + " s, attempt " + std::to_string(failuresInARow + 1) +
+                      " of " + std::to_string(kFailuresBeforeGivingUp) + "\n");
+    else
+        answer(c, "Pager daemon zrpagerd: idle (last exit status " + std::to_string(lastExit) + ")\n");
     answer(c, "Pages queued: " + std::to_string(waitingPages()) + "\n");
     finish(c, true);
 }
 
+void forgetSilent(uint64_t id) {
+    for (auto i = rootSilent.begin(); i != rootSilent.end(); ++i)
+        if (*i == id) {
+            rootSilent.erase(i);
+            return;
+        }
+}
+
 void onMessage(QZdConn* c, const char* bytes, size_t len) {
+    forgetSilent(qzdConnId(c));
     const PageRequest r = parsePageRequest(bytes, len);
     switch (r.kind) {
         case PageRequest::Page: onPage(c, r); break;
-        case PageRequest::Summary: onSummary(c); break;
+        case PageRequest::Summary: onSummary(c, r); break;
         case PageRequest::Status: onStatus(c); break;
         default: refuse(c, r.error); break;
     }
 }
 
+// Root's connections that have sent nothing yet are held to fewer than
+// root's kept slots: a new one of root's closes the oldest such, unless
+// its request is already waiting to be read.
+void keepRootsSlots(QZdConn* c) {
+    rootSilent.push_back(qzdConnId(c));
+    size_t looked = 0;
+    while (rootSilent.size() > static_cast<size_t>(kRootSilentMax) && looked < rootSilent.size()) {
+        const uint64_t oldest = rootSilent[looked];
+        QZdConn* o = qzdFindConn(oldest);
+        int pending = 0;
+        if (o != nullptr && o != c && ioctl(qzdFd(o), FIONREAD, &pending) == 0 && pending > 0) {
+            ++looked;
+            continue;
+        }
+        rootSilent.erase(rootSilent.begin() + static_cast<long>(looked));
+        if (o != nullptr && o != c) {
+            // One line a minute at most, with the count since the last.
+            static time_t lastLine = 0;
+            static int closed = 0;
+            ++closed;
+            if (time(nullptr) - lastLine >= 60) {
+                qzdLog("closed %d idle connection(s) of root: root may hold %d without a request", closed,
+                       kRootSilentMax);
+                lastLine = time(nullptr);
+                closed = 0;
+            }
+            qzdClose(o);
+        }
+    }
+}
+
 bool onAccept(QZdConn* c) {
     const QZdPeer& p = qzdPeer(c);
+    if (p.userKnown && p.uid == 0) keepRootsSlots(c);
     if (p.loopback) return true;
     if (stations.admits(reinterpret_cast<const sockaddr*>(&p.address))) return true;
     qzdLog("%s: not a station of %s; refused", p.describe().c_str(), kClientsFile);
@@ -287,8 +424,9 @@ int main(int argc, char**) {
     d.name = "zrpagefront";
     d.pidFile = "zrpagefront.pid";
     d.logFile = "zrpagefront.log";
-    d.signals = {SIGCHLD};
-    d.caps.maxConnections = 64;
+    d.signals = {SIGCHLD, SIGHUP};
+    d.caps.maxConnections = kMaxConnections;
+    d.caps.reservedForRoot = kKeptForRoot;
     d.caps.maxPerPeer = 8;
     d.caps.idleDeadlineMs = 30000;
     d.caps.inputBudget = 1u << 20;
@@ -314,14 +452,19 @@ int main(int argc, char**) {
     l.framing = pageRequestLength;
     l.onAccept = onAccept;
     l.onMessage = onMessage;
+    l.onClose = [](QZdConn* c) { forgetSilent(qzdConnId(c)); };
     if (qzdListen(l) < 0) return qzdFail(std::string("cannot listen on the service zrpagerd: ") + strerror(errno));
     qzdOnSignal(SIGCHLD, onChild);
+    qzdOnSignal(SIGHUP, onHangUp);
     qzdOnStartupComplete([] {
         adoptDaemonOfAnEarlierFront();
         scheduleStart(0);
     });
     qzdOnExit([] {
-        if (daemonPid > 0) kill(daemonPid, SIGTERM);
+        if (daemonPid > 0) {
+            stoppingDaemon = true;
+            kill(daemonPid, SIGTERM);
+        }
         page_q_detach(queue);
     });
     return qzdRun();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "mystrings.h"
+#include "nl_modem.h"
 #include "pager_daemon.h"
 #include "pager_wait.h"
 
@@ -213,11 +214,12 @@ int requeue_page(bool countTry) {
         drop_page();
         return 0;
     }
-    printf("Error: Cannot re-queue message \"%s\" from \"%s\" to \"%s\"\n", current_page.message, current_page.from,
-           current_page.person);
-    log_failed();
-    drop_page();
-    return 1;
+    // The page stays in the journal, which the next daemon or the front
+    // puts back before any new page is taken: this daemon takes no other.
+    printf("Error: Cannot re-queue page ID %d from \"%s\" to \"%s\"; its journal keeps it for the next daemon\n",
+           current_page.id, current_page.from, current_page.person);
+    modem_close(HERE);
+    pager_exit(PAGER_EXIT_PAGE_KEPT);
 }
 
 void dump_carrier_pages(const char* reason) {

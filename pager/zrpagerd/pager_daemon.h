@@ -8,6 +8,7 @@
 #include "page_journal.h"
 #include "page_q.h"
 #include "pager_config.h"
+#include "pager_exit.h"
 #include "pager_list.h"
 
 enum PageKind { direct = 0, carrier_dtmf = 1, alpha = 2, modem_numeric = 3 };
@@ -27,6 +28,10 @@ extern int page_kind;
 extern PagingCarrier* current_carrier;
 extern const char* prog_name;
 extern PageJournal journal;
+// Set by a session that gave up on the line (PAGER_EXIT_DEVICE,
+// PAGER_EXIT_NO_MODEM): the status the daemon ends with, so the front
+// knows why.
+extern int line_failure;
 
 #define PAGER_LABEL "zrpager"
 #define HERE __FILE__, __LINE__, __func__

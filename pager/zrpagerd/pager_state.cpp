@@ -13,6 +13,7 @@ int page_kind = direct;
 PagingCarrier* current_carrier = nullptr;
 const char* prog_name = "zrpagerd";
 PageJournal journal;
+int line_failure = 0;
 
 void pager_free_lists() {
     if (carrier_list != nullptr) {

@@ -353,7 +353,8 @@ int do_alpha(const char* firstId) {
         id = page_kind == alpha ? current_page.pager_id : current_page.direct_number;
         if (modem_open(defs.device, carrier->baudRate) != 0) {
             printf("Error: Cannot open modem on device /dev/%s\n", defs.device);
-            requeue_page(true);
+            requeue_page(false);
+            line_failure = PAGER_EXIT_DEVICE;
             return -1;
         }
         pagerPause(2);

@@ -33,7 +33,9 @@ int bringUp(bool direct) {
     if (modem_open(defs.device, defs.baudRate) != 0) {
         printf(direct ? "Cannot open modem on device /dev/%s\n" : "Error: Cannot open modem on device /dev/%s\n",
                defs.device);
-        requeue_page(true);
+        // The station's line, not the page, failed: no try is counted.
+        requeue_page(false);
+        line_failure = PAGER_EXIT_DEVICE;
         return -1;
     }
     pagerPause(2);
@@ -80,6 +82,7 @@ int modem_init_retrying() {
             printf("Error: Cannot initialize modem after %d retries.\n", 5);
             requeue_page(true);
             modem_close(HERE);
+            line_failure = PAGER_EXIT_NO_MODEM;
             return -1;
         }
     }

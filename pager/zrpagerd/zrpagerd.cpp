@@ -5,6 +5,7 @@
 // Whatever ends it, a page it took out of the queue is either logged with
 // its outcome, back in the queue, or in its journal file, from which the
 // next daemon (or the front) queues it again.
+#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "nl_modem.h"
 #include "pager_daemon.h"
@@ -55,6 +57,26 @@ bool carriersFileSafe(const char* path) {
         fprintf(stderr, "Error(%s): Paging carrier file '%s' is writable by others; not used.\n", prog_name, path);
         return false;
     }
+    return true;
+}
+
+// The line is looked at before any page is taken: without a device, or with
+// one that cannot be opened, the pages wait untouched and the daemon says
+// why it ends.
+bool lineUsable() {
+    if (pagerDeviceUnset(defs.device)) {
+        fprintf(stderr, "Error(%s): No paging device is set: name the modem's device under /dev as Default Device in %s.\n",
+                prog_name, PAGER_DEFAULTS_FILE);
+        return false;
+    }
+    const std::string path = std::string("/dev/") + defs.device;
+    const int fd = strstr(defs.device, "..") != nullptr ? -1 : open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "Error(%s): Cannot open the paging device %s: %s.\n", prog_name, path.c_str(),
+                strstr(defs.device, "..") != nullptr ? "not a device under /dev" : strerror(errno));
+        return false;
+    }
+    close(fd);
     return true;
 }
 
@@ -111,6 +133,10 @@ int main(int argc, char** argv) {
         pager_free_lists();
         return 3;
     }
+    if (!lineUsable()) {
+        pager_free_lists();
+        return pagerDeviceUnset(defs.device) ? PAGER_EXIT_NO_DEVICE : PAGER_EXIT_DEVICE;
+    }
     const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);
     if (key == -1) {
         fprintf(stderr, "Error(%s): Cannot get IPC token : %s\n", prog_name, strerror(errno));
@@ -155,5 +181,5 @@ int main(int argc, char** argv) {
         if (status < 0) break;
         status = 0;
     }
-    pager_exit(status);
+    pager_exit(status < 0 && line_failure != 0 ? line_failure : status);
 }

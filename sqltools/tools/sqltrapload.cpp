@@ -144,11 +144,18 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", kDuplicates);
     dbLog(kDuplicates);
 
+    // PostgreSQL keeps its text in UTF-8 and fails the whole transaction on
+    // one byte that is not; trap senders choose their host names and texts,
+    // so such a line is refused alone, by its number, and the rest loads.
+    // SQLite keeps the bytes as they are.
+    const bool utf8Only = g_db.vendorName.find("PostgreSQL") != std::string::npos;
     std::string line;
     bool blank = false;
+    long lineNumber = 0;
     while (true) {
         checkSignal();
         if (!sqltrap::readTrapLogLine(in, &line, &blank)) break;
+        ++lineNumber;
         if (blank) continue;
         sqltrap::TrapLine t = sqltrap::parseTrapLine(line);
         if (!t.usable) {
@@ -164,6 +171,17 @@ int main(int argc, char** argv) {
             dbLog("The following trapd record has been truncated to 250 bytes in the database.");
             dbLog(line);
         }
+        if (utf8Only && !(sqltrap::isUtf8(t.hostName) && sqltrap::isUtf8(t.trapSource) &&
+                          sqltrap::isUtf8(t.description))) {
+            fprintf(stderr, "Line %ld of the trapd log is not UTF-8 text, which the database cannot store: "
+                            "trapd record not loaded.\n", lineNumber);
+            char text[128];
+            snprintf(text, sizeof text, "Line %ld of the trapd log is not UTF-8 text: trapd record not loaded.",
+                     lineNumber);
+            dbLog(text);
+            dbLog(line);
+            continue;
+        }
         zrTrapRow row{};
         row.epochtime = int(t.epochtime);
         row.trapCategory = int(t.trapCategory);
@@ -171,6 +189,7 @@ int main(int argc, char** argv) {
         row.trapSource = std::move(t.trapSource);
         row.description = std::move(t.description);
         if (zrInsertTrapDb(&g_db, &row) != 0) {
+            checkSignal();  // an interrupt ended the insert: clean up as for any signal
             if (g_db.errorNumber == 51) {
                 fputs(" Database Server is not present; or not enough disk space for log files, temp files and "
                       "rollback segment; or table does not exist in the database.\n",
@@ -178,6 +197,9 @@ int main(int argc, char** argv) {
                 fprintf(stderr, " %1$s.\n", g_db.serverMessage.c_str());
             } else {
                 fprintf(stderr, " %1$s\n", g_db.errorText.c_str());
+                // The database's own words say why; without them the
+                // operator has a return code alone.
+                if (!g_db.serverMessage.empty()) fprintf(stderr, " %1$s\n", g_db.serverMessage.c_str());
             }
             trace("Could not insert record in the database.\n");
             if (g_db.errorNumber == 28) {
@@ -199,6 +221,7 @@ int main(int argc, char** argv) {
     checkSignal();
 
     if (zrCommitDb(&g_db) != 0) {
+        checkSignal();
         reportError(&g_db, " %1$s\n", " %1$s\n");
         trace("Could not commit transaction. \n");
         cleanUp(-1);

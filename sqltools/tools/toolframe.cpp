@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qdl.h"
+
 namespace sqltool {
 
 namespace {
@@ -16,7 +18,12 @@ namespace {
 bool g_verbose = false;
 volatile sig_atomic_t g_signal = 0;
 
-void onSignal(int signal) { g_signal = signal; }
+// The statement the tool is in, or its wait for another's lock, ends too:
+// the tool comes back to its loop and cleans up at once.
+void onSignal(int signal) {
+    g_signal = signal;
+    QDL_interrupt_all();
+}
 
 // The widths of the settings record's text fields, terminator included: an
 // option must leave room for it.

@@ -74,12 +74,58 @@ TrapLine parseTrapLine(const std::string& line) {
     // The description is everything after the single space that ends the
     // source word.
     if (!t.trapSource.empty() && p < line.size()) t.description = line.substr(p + 1);
-    if (t.hostName.size() > kMaxStoredText) t.hostName.resize(kMaxStoredText);
+    if (t.hostName.size() > kMaxStoredText) t.hostName.resize(cutLength(t.hostName, kMaxStoredText));
     if (t.description.size() > kMaxStoredText) {
-        t.description.resize(kMaxStoredText);
+        t.description.resize(cutLength(t.description, kMaxStoredText));
         t.descriptionCut = true;
     }
     return t;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text[i], or 0 when none begins there.
+size_t sequenceAt(const std::string& text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n;
+    unsigned long min, cp;
+    if (c < 0x80) return 1;
+    if (c >= 0xc2 && c <= 0xdf) n = 2, min = 0x80, cp = c & 0x1f;
+    else if (c >= 0xe0 && c <= 0xef) n = 3, min = 0x800, cp = c & 0x0f;
+    else if (c >= 0xf0 && c <= 0xf4) n = 4, min = 0x10000, cp = c & 0x07;
+    else return 0;
+    if (i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return n;
+}
+
+}  // namespace
+
+bool isUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t n = sequenceAt(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+size_t cutLength(const std::string& text, size_t max) {
+    if (text.size() <= max) return text.size();
+    if (!isUtf8(text)) return max;
+    size_t end = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = sequenceAt(text, i);
+        if (i + n > max) break;
+        i += n;
+        end = i;
+    }
+    return end;
 }
 
 }  // namespace sqltrap

@@ -42,4 +42,12 @@ bool readTrapLogLine(FILE* in, std::string* line, bool* blank);
 // The fields of one line (newline already removed).
 TrapLine parseTrapLine(const std::string& line);
 
+// True when text is well-formed UTF-8 (no overlong form, no surrogate, nothing
+// above U+10FFFF), as a database keeping its text in UTF-8 requires.
+bool isUtf8(const std::string& text);
+
+// The length to cut text to so that it is at most max bytes and, when the
+// text is UTF-8, ends on a character's boundary.
+size_t cutLength(const std::string& text, size_t max);
+
 }  // namespace sqltrap

@@ -267,7 +267,9 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
         SCOPED_TRACE("zrpagefront keeps what it acknowledged across a SIGKILL and the manager's restart");
         // The station has no modem: the daemon puts the page back each time.
         std::string config = qztest::readFile(kRoot + "/conf/zrpager.config");
-        config.replace(config.find("Default Device: ttyS0"), 21, "Default Device: no-such-line");
+        const size_t device = config.find("Default Device: ");
+        ASSERT_NE(std::string::npos, device) << config;
+        config.replace(device, config.find('\n', device) - device, "Default Device: no-such-line");
         qztest::writeFile(kRoot + "/conf/zrpager.config", config);
         const qztest::RunResult sent = tool("pagesend", {"5551212", "42"});
         EXPECT_EQ(0, sent.exitCode()) << sent.out << sent.err;

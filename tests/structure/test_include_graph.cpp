@@ -32,6 +32,7 @@ const std::vector<Library>& libraries() {
     static const std::vector<Library> libs = {
         {"libqz+libnettrace", 0, {"lib/base", "lib/ntl"}},
         {"qzthreads", 0, {"substrate/threads"}},
+        {"qzsufline", 0, {"lib/startup"}},
         {"libqdl", 0, {"platform/qdl"}},
         {"libqzregexp", 0, {"platform/regexpcheck"}},
         {"libxzrshell", 0, {"platform/xzrshell"}},

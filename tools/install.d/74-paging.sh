@@ -18,17 +18,40 @@ if [ ! -e "$carriers" ]; then
 fi
 install -d -m 0750 "$prefix/databases" "$prefix/databases/pager" 2>/dev/null || true
 # The line's defaults and a modem of the usual command set, for a site to
-# change; kept when present.
+# change; kept when present. No device is named: the first serial port is
+# the system console on many machines, and a modem is wherever the site put
+# it. Pages wait (and pagestatus says why) until the administrator names it.
 defaults="$prefix/conf/zrpager.config"
-[ -e "$defaults" ] || cat >"$defaults" <<'CONFIG'
-# zrpagerd's line: the modem file under /usr/QZ/conf and the device under /dev
+write_defaults() {
+    cat >"$defaults" <<'CONFIG'
+# zrpagerd's line: the modem file under /usr/QZ/conf and the device under /dev.
+# No device is set ("none"): name the one the modem is on, for example
+#   Default Device: ttyUSB0
+# then send zrpagefront SIGHUP (or qzstop zrpagefront; qzstart zrpagefront)
+# for the pages that wait.
 Default Modem File: hayes.modem
-Default Device: ttyS0
+Default Device: none
 Default Baud Rate (300,1200,2400,4800,9600,19200,38400): 9600
 Default Data Bits (7,8): 8
 Default Parity (N,E,O): N
 Default Stop Bits (1,2): 1
 CONFIG
+}
+# The file an earlier install wrote, untouched, named the first serial port
+# for every site: it is replaced; a file the site changed is kept.
+earlier='# zrpagerd'"'"'s line: the modem file under /usr/QZ/conf and the device under /dev
+Default Modem File: hayes.modem
+Default Device: ttyS0
+Default Baud Rate (300,1200,2400,4800,9600,19200,38400): 9600
+Default Data Bits (7,8): 8
+Default Parity (N,E,O): N
+Default Stop Bits (1,2): 1'
+if [ ! -e "$defaults" ] && [ ! -L "$defaults" ]; then
+    write_defaults
+elif [ -f "$defaults" ] && [ ! -L "$defaults" ] && [ "$(cat "$defaults")" = "$earlier" ]; then
+    write_defaults
+    echo "74-paging: $defaults named ttyS0 as the paging device, as an earlier install wrote it; no device is set now: name the modem's there" >&2
+fi
 modem="$prefix/conf/hayes.modem"
 [ -e "$modem" ] || cat >"$modem" <<'MODEM'
 Name: Hayes compatible

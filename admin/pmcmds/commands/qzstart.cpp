@@ -126,8 +126,11 @@ int main(int argc, char** argv) {
     }
 
     if (noArgs && argc > 1) {
+        // Asking how to call it is no parameter: the answer is the same text,
+        // and the question ends well.
+        bool asked = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "-?") == 0);
         std::fprintf(stderr, msg(15, "syntax: %s has no parameters.\n"), name);
-        return 1;
+        return asked ? 0 : 1;
     }
     if (needsRoot && geteuid() != 0) {
         std::fprintf(stderr, msg(6, "%s: must be run as super-user\n"), name);

@@ -161,8 +161,9 @@ TEST_F(XrdSnmpConf, RefusedInputChangesNothing) {
 // its first field names, the fields it leaves off at the end unset (the
 // form the station's own writer reads back, exported as all fifteen), so a
 // short line or one of words such as "garbage:line" is stored as the entry
-// it spells; a field the entry cannot hold is refused, the line named by
-// its number and text, and nothing of the input is stored.
+// it spells; a word alone, without a colon, and a field the entry cannot
+// hold are refused, the line named by its number and text, and nothing of
+// the input is stored.
 TEST_F(XrdSnmpConf, EachLineIsStoredAsItsFieldsSayOrRefusedByItsNumber) {
     ASSERT_EQ(0, conf({"-i", file(agentLine() + wildcards_ + default_)}).exitCode());
     const auto refusal = [](int line, const std::string& text, int code) {
@@ -185,6 +186,9 @@ TEST_F(XrdSnmpConf, EachLineIsStoredAsItsFieldsSayOrRefusedByItsNumber) {
         {"a port beyond 65535", "10.6.6.7:pub:::::70000\n", "",
          refusal(1, "10.6.6.7:pub:::::70000", QZSNMPERR_BAD_REMOTE_PORT)},
         {"no name", ":pub\n", "", refusal(1, ":pub", QZSNMPERR_BAD_TARGET)},
+        {"a word without a colon", "10.6.6.9:a\nrouter7\n", "",
+         "xrdsnmpconf: line 2: \"router7\": no colon: an entry is the node's name and then its fields, each after a "
+         "colon.\n"},
         {"two digits for a one-digit field", "10.6.6.8:pub:" + std::string(10, ':') + "12\n", "",
          refusal(1, "10.6.6.8:pub:" + std::string(10, ':') + "12", QZSNMPERR_BAD_DISCOVERY_POLL)},
         {"a bad line after good ones", "10.6.6.9:a\n# the spare\n\n10.6.6.10:b:*:00\n", "",

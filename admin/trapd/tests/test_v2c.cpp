@@ -219,4 +219,25 @@ TEST_F(V2cTrapTest, WhatTrapdCannotReadIsLoggedWithItsSender) {
     EXPECT_TRUE(trapdAlive());
 }
 
+// Anyone who reaches the trap port may send what trapd cannot read: a flood of
+// it costs the shared log a line for the first of its kind and one count an
+// interval, never a line a datagram.
+TEST_F(V2cTrapTest, AFloodOfUnreadableDatagramsCostsTheLogACount) {
+    const char kErr[] = "/tmp/trapd.err";
+    startTrapd(kErr);
+    uint16_t from = qztest::freeLoopbackPort();
+    for (int i = 0; i < 3000; ++i) sendDatagram(std::string(40, '\x30'), from);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(kErr).find(" more unreadable in 10 s") != std::string::npos; }, 60000))
+        << qztest::readFile(kErr);
+    std::string log = qztest::readFile(kErr);
+    size_t lines = 0;
+    for (size_t p = 0; (p = log.find("dropped ", p)) != std::string::npos; ++p) ++lines;
+    EXPECT_LE(lines, 3u) << log;
+    EXPECT_NE(std::string::npos, log.find("dropped a datagram from 127.0.0.1:" + std::to_string(from) +
+                                          " (1 unreadable so far)"))
+        << log;
+    EXPECT_TRUE(trapdAlive());
+}
+
 }  // namespace

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   pmtest::Read ind;
   put(dir, "indication", pmtest::readRsp(ind));
+  pmtest::Read rootSender;
+  rootSender.senderUid = 0;
+  put(dir, "indication-with-sender-uid", pmtest::readRsp(rootSender));
   pmtest::Read cnf;
   cnf.mode = 4;
   cnf.link = 2;

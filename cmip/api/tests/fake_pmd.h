@@ -134,6 +134,7 @@ struct Read {
   bool community = false;
   Bytes pei = Bytes(20, 0xAB);
   int length = -1;  // announced; -1: the PEI length
+  long senderUid = -1;  // the sender's user as pmd gives it; -1 none
 };
 
 inline Bytes readRsp(const Read& r) {
@@ -172,6 +173,10 @@ inline Bytes readRsp(const Read& r) {
     rr.snmpinfo.community = octstgv{6, comm};
   }
   rr.cancelGetId = r.cancelGetId;
+  if (r.senderUid >= 0) {
+    rr.m |= 0x800;
+    rr.senderUid = static_cast<int32_t>(r.senderUid);
+  }
   PSERVERAsyncError e{};
   if (r.error) {
     e.source = static_cast<int16_t>(r.errSource);

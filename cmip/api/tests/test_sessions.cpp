@@ -156,6 +156,41 @@ TEST(QZcReceive, TheControlBlockFollowsTheMaps) {
   }
 }
 
+// The user pmd verified for a sender of this station; a source of another
+// station has none here, whatever the message carries.
+TEST(QZcReceive, TheSendersUserIsTakenForALocalSourceAlone) {
+  struct Case {
+    const char* what;
+    int sourceLaddr;  // -1: an IP source
+    long senderUid;   // -1: none in the message
+    bool known;
+    uint32_t uid;
+  };
+  const std::vector<Case> cases = {
+      {"root of this station", 3, 0, true, 0},
+      {"an operator of this station", 3, 65534, true, 65534},
+      {"a local sender without it", 3, -1, false, 0},
+      {"another station's sender with one", -1, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    pmtest::Read in;
+    in.sourceLaddr = c.sourceLaddr;
+    in.senderUid = c.senderUid;
+    s.push(in);
+    QZcPDUCntl cntl;
+    unsigned char buf[64];
+    ASSERT_GT(QZcReceive(s.sd, 0, &cntl, sizeof buf, buf), 0);
+    uint32_t uid = 12345;
+    EXPECT_EQ(c.known, QZcSenderUid(&cntl, &uid));
+    if (c.known) {
+      EXPECT_EQ(c.uid, uid);
+    }
+  }
+  EXPECT_FALSE(QZcSenderUid(nullptr, nullptr));
+}
+
 TEST(QZcReceive, ArgumentChecks) {
   struct Case {
     int mode;

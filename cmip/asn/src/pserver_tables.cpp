@@ -296,7 +296,8 @@ SEQ_TYPE(T_PSERVERPsReadRsp, PSERVERPsReadRsp, 0x10,
          FLD(PSERVERPsReadRsp, peitype, T_ENUM, PLAIN, 0),
          FLD(PSERVERPsReadRsp, snmpinfo, T_PSERVERPsSnmpInfo, PLAIN, F_OPT),
          FLD(PSERVERPsReadRsp, cancelGetId, T_INT32, PLAIN, 0),
-         FLD(PSERVERPsReadRsp, error, T_PSERVERAsyncError, PLAIN, F_OPT | F_PTR));
+         FLD(PSERVERPsReadRsp, error, T_PSERVERAsyncError, PLAIN, F_OPT | F_PTR),
+         FLD(PSERVERPsReadRsp, senderUid, T_INT32, IMPL(CTX(0)), F_OPT));
 
 CHOICE_TYPE(T_PSERVERPsHeader_psreq, PSERVERPsHeader_psreq, -1, T_STRICT,
             ALT(PSERVERPsHeader_psreq, openReq, T_PSERVERPsOpenReq, EXPL(CTX(0)), F_PTR),

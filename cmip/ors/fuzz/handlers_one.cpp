@@ -47,6 +47,10 @@ int orsHandlersOne(const uint8_t* data, size_t size) {
     ind.cntl.u.msg.primitive = QZC_PRIM_INDICATION;
     ind.cntl.u.msg.cnfmode = 1;
     ind.cntl.u.msg.addr.t = QZC_ADDR_LOCAL;
+    // A sender of this station: root's as pmd verified it, or another
+    // user's, whose changes are refused.
+    ind.cntl.u.msg.reserved[1] = 1;
+    ind.cntl.u.msg.reserved[2] = (flags & 128) ? 65534 : 0;
     ind.confirmed = true;
     ind.object = masterObject();
     QZcActionType type{};

@@ -340,6 +340,21 @@ Answer MasterTest::act(const Request& r) {
     return answer(id);
 }
 
+int MasterTest::actAsOperator(const Request& r) {
+    const int rc = qztest::asMemberOf(pmdtest::kQzGid, [&] {
+        // The child's own registration; the test's is left alone.
+        short sd = -1;
+        int32_t bind = QZcOpen(nullptr, "op1-tool", nullptr, nullptr, &sd);
+        if (bind <= 0) return 3;
+        bind_ = bind;
+        sd_ = sd;
+        Answer a = act(r);
+        return !a.came ? 4 : a.error < 0 ? 5 : 20 + a.error;
+    });
+    EXPECT_NE(10, rc) << "the operator's identity could not be taken";
+    return rc == 3 ? -3 : rc == 4 ? -2 : rc == 5 ? -1 : rc >= 20 ? rc - 20 : -3;
+}
+
 std::vector<Answer> MasterTest::actLinked(const Request& r) {
     std::vector<Answer> out;
     int id = send(r);

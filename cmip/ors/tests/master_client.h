@@ -66,6 +66,11 @@ protected:
     // pmd, then regsvcd with these options, and this client bound.
     void startAll(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});
     Answer act(const Request& r);
+    // The request sent by an operator: a process of a member of group qz
+    // that is no administrator (nobody with qz as its one group; the group
+    // file must make nobody a member), bound to pmd on its own. -3 when it
+    // could not bind, -2 no answer, -1 answered, else the CMIS error.
+    int actAsOperator(const Request& r);
     // A request answered by linked replies: every answer to the closing one.
     std::vector<Answer> actLinked(const Request& r);
     // Sends the request: its id, or a negative code.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -193,6 +194,21 @@ protected:
         });
         bind_ = QZcOpen(nullptr, "orstester", nullptr, nullptr, &sd_);
         return rc;
+    }
+    // The same run by an operator of the slave's station: a member of group
+    // qz that is no administrator (nobody with qz as its one group; the
+    // group file, made before the station, must make nobody a member).
+    int fromStationAsOperator(const std::function<int()>& body) {
+        return fromStation([&] {
+            QZcClose(bind_);
+            bind_ = -1;
+            const gid_t qz[] = {static_cast<gid_t>(pmdtest::kQzGid)};
+            if (setgroups(1, qz) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+                return 252;
+            bind_ = QZcOpen(nullptr, "op1-tool", nullptr, nullptr, &sd_);
+            if (bind_ <= 0) return 253;
+            return body();
+        });
     }
     // The CMIS error (0 none, 200 no answer).
     int errorOf(const Request& r) {

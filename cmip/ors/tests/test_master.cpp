@@ -11,6 +11,7 @@
 
 #include "master_client.h"
 #include "orsfrw.h"
+#include "pmd_fixture.h"
 #include "qztest.h"
 
 namespace {
@@ -252,6 +253,52 @@ TEST_F(Master, DeletesAndWildcardDeletes) {
     std::string sum;
     ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
     EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
+}
+
+// An operator (a member of group qz, which may reach pmd) sends what
+// qzaddobj, qzdelobj and qzors send, in this station's name: only root's
+// registrations speak for this station.
+TEST_F(Master, AnOperatorOfThisStationChangesNothing) {
+    ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid, "nobody"));
+    const std::string id = "QZADDOBJ" + me_;
+    createOk(entryFields("o=1", "oh.test"), id);
+    const std::string before = qztest::readFile("/usr/QZ/conf/qzors");
+    Value create = orstest::nineTexts(entryFields("o=2", "oh.test"));
+    Value remove = orstest::nineTexts(entryFields("o=1", "oh.test"));
+    Value wildcard = orstest::sequence({orstest::text("AGENT"), orstest::text("oh.test")});
+    Value newMaster = orstest::text("far.test");
+    struct Case {
+        const char* what;
+        int action;
+        const Value* info;
+        std::string identity;
+    };
+    const std::vector<Case> cases = {
+        {"qzaddobj's create", kCreate, &create, id},
+        {"a create as the entry's own host, this station", kCreate, &create, "XKQ" + std::string(kAlias)},
+        {"a create as a trusted host that is this station", kCreate, &create, "QZADDOBJ" + std::string(kTrusted)},
+        {"qzdelobj's delete", kDelete, &remove, id},
+        {"a wildcard delete", kWildcard, &wildcard, id},
+        {"qzors -g", kGarbage, nullptr, "QZORSUTIL" + me_},
+        {"qzors -m", 9, &newMaster, "QZORSUTIL" + me_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request r;
+        r.action = c.action;
+        r.info = c.info;
+        r.identity = c.identity;
+        EXPECT_EQ(2, actAsOperator(r)) << log();
+    }
+    EXPECT_EQ(before, qztest::readFile("/usr/QZ/conf/qzors")) << "the operator changed the database";
+    EXPECT_EQ(std::string::npos, log().find("INFO 25:")) << "the operator handed the master role over";
+    // Root's own is taken as before.
+    Request g;
+    g.action = kCreate;
+    Value again = orstest::nineTexts(entryFields("o=3", "oh.test"));
+    g.info = &again;
+    g.identity = id;
+    EXPECT_EQ(-1, act(g).error) << "root's create is taken";
 }
 
 TEST_F(Master, UnconfirmedRequestsAreDoneAndNeverAnswered) {

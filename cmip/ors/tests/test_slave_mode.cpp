@@ -136,6 +136,31 @@ TEST_F(SlaveMode, TheSlaveBelievesIdentitiesOnlyFromTheStationsTheyName) {
     EXPECT_EQ((std::vector<std::pair<int, std::string>>{{5, me}, {-1, kSlave}}), refused.attributes);
 }
 
+// An operator of the slave's station (group qz reaches pmd there) sends
+// what qzors -r and qzors -m send there: the slave's station is root's to
+// speak for.
+TEST_F(SlaveMode, AnOperatorOfTheSlavesStationMovesNothing) {
+    ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid, "nobody"));
+    NEED_STATION(station, 25);
+    startPair(station);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(qztest::eventually([&] { return slaveLog().find("INFO 44:") != std::string::npos; }, 60000))
+        << slaveLogs();
+    Value other = orstest::text("other.test");
+    EXPECT_EQ(2, fromStationAsOperator([&] { return errorOf(toSlave(1, "QZORSUTIL" + kSlave, nullptr, false)); }))
+        << slaveLogs();
+    EXPECT_EQ(2, fromStationAsOperator([&] { return errorOf(toSlave(9, "QZORSUTIL" + kSlave, &other, false)); }))
+        << slaveLogs();
+    EXPECT_EQ(std::string::npos, slaveLog().find("INFO 25:")) << slaveLogs();
+    for (const auto& e : orstest::entriesOf(station.path(kDb))) {
+        if (e.first == "master") {
+            EXPECT_EQ(me_, e.second) << "the operator moved the slave to its master";
+        }
+    }
+    // Root's tool there is still taken.
+    EXPECT_EQ(0, fromStation([&] { return errorOf(toSlave(1, "QZORSUTIL" + kSlave, nullptr, false)); }));
+}
+
 // Entries a former master left in the upload file go to the master one by
 // one; what it refuses for lack of rights is kept in "qzors.ul.bad", what
 // it refuses as a conflict is dropped, and the file goes once empty.

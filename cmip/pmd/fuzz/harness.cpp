@@ -90,7 +90,10 @@ void open(pmd::Postmaster& pm, uint64_t conn, const char* name, const char* comm
     pmd::Octets hdr = wrap(0xA0, wrap(0xA0, wrap(0xA0, wrap(0x30, req))));
     body.insert(body.end(), hdr.begin(), hdr.end());
     pmd::Octets msg = wrap(0x30, body);
-    pm.onConnect(conn, name);
+    pmd::PeerUser root;
+    root.known = true;
+    root.account = "root";
+    pm.onConnect(conn, name, 0, root);
     pm.onMessage(conn, msg.data(), msg.size());
 }
 
@@ -132,7 +135,10 @@ int feed(Station& st, uint64_t conn, const uint8_t* data, size_t size) {
 
 int pmdFuzzConnection(const uint8_t* data, size_t size) {
     Station st;
-    st.pm->onConnect(1, "fuzz");
+    // The input is root's: it may open a daemon's name as well.
+    pmd::PeerUser root;
+    root.known = true;
+    st.pm->onConnect(1, "fuzz", 0, root);
     int rc = feed(st, 1, data, size);
     // What the input sent to another station: the same octets come back as
     // that station's answers on the link.

@@ -1,7 +1,11 @@
 #include "pmd_fixture.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "qztest.h"
 
@@ -26,6 +30,65 @@ void startPmd(const std::vector<std::string>& args, const std::vector<std::strin
         },
         20000))
         << pmdLog();
+}
+
+namespace {
+
+bool passLink(int over, int fd, int id) {
+    char room[CMSG_SPACE(sizeof(int))] = {};
+    iovec iov{&id, sizeof id};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    if (fd >= 0) {
+        m.msg_control = room;
+        m.msg_controllen = sizeof room;
+        cmsghdr* c = CMSG_FIRSTHDR(&m);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    }
+    return sendmsg(over, &m, 0) == ssize_t(sizeof id);
+}
+
+bool takeLink(int over, int* fd, int* id) {
+    char room[CMSG_SPACE(sizeof(int))] = {};
+    iovec iov{id, sizeof *id};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = room;
+    m.msg_controllen = sizeof room;
+    if (recvmsg(over, &m, MSG_DONTWAIT | MSG_CMSG_CLOEXEC) != ssize_t(sizeof *id)) return false;
+    *fd = -1;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(fd, CMSG_DATA(c), sizeof *fd);
+    return true;
+}
+
+}  // namespace
+
+OpenedAs openAsOperator(const std::string& name, bool byTcp, const std::string& credential) {
+    OpenedAs out;
+    int sp[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sp) != 0) return out;
+    // The kernel notes the user at connect: the link keeps it in the test.
+    const int rc = qztest::asMemberOf(kQzGid, [&] {
+        pmdwire::Link l = byTcp ? pmdwire::Link::tcp("127.0.0.1", kPort) : pmdwire::Link::unix(kSocket);
+        int id = -2;
+        if (l.ok() && l.send(pmdwire::openReq(name, "", 2, credential))) {
+            pmdwire::OpenRsp r;
+            pmdwire::Octets m = l.receive();
+            id = !m.empty() && pmdwire::decode(m, &r) && r.status == 0 ? r.appId : -1;
+        }
+        return passLink(sp[1], l.ok() ? l.fd() : -1, id) ? 0 : 1;
+    });
+    int fd = -1;
+    if (rc == 0 && takeLink(sp[0], &fd, &out.id)) out.link = pmdwire::Link(fd);
+    close(sp[0]);
+    close(sp[1]);
+    return out;
 }
 
 std::string pmdLog() {

@@ -24,6 +24,18 @@ constexpr const char* kSocket = "/usr/QZ/sockets/QZcPMDSocket";
 void startPmd(const std::vector<std::string>& argv, const std::vector<std::string>& env, pid_t* pid);
 std::string pmdLog();
 
+// What an open made by a process of another user got: the link it opened
+// on, handed to the test, and the id (-1 refused, -2 no connection).
+struct OpenedAs {
+    pmdwire::Link link;
+    int id = -2;
+};
+// A registration opened by a member of group qz that is no administrator
+// (nobody with qz as its one group), on the local socket or over loopback
+// TCP, with the credential its open names.
+OpenedAs openAsOperator(const std::string& name, bool byTcp,
+                        const std::string& credential = "tester@127.0.0.1%secret");
+
 class PmdTest : public ::testing::Test {
 protected:
     void SetUp() override;

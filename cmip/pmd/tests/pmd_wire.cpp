@@ -266,6 +266,10 @@ bool decode(const Octets& in, ReadRsp* out) {
                                       size_t(r->snmpinfo.community.length));
         }
         out->cancelGetId = r->cancelGetId;
+        if (r->m & 0x800) {
+            out->hasSenderUid = true;
+            out->senderUid = uint32_t(r->senderUid);
+        }
         if ((r->m & 0x400) && r->error != nullptr) {
             out->error = true;
             out->errorSource = r->error->source;

@@ -81,6 +81,8 @@ struct ReadRsp {
     int32_t cancelGetId = 0;
     bool error = false;
     int errorSource = 0, errorReason = 0;
+    bool hasSenderUid = false;    // a sender of pmd's station: its user
+    uint32_t senderUid = 0;
     bool hasContents = false;
     std::vector<int> directRef;
     Octets contents;

@@ -145,8 +145,10 @@ protected:
             for (;;) {
                 ReadRsp r;
                 if (!l.read(&r, 600000)) _exit(0);
-                std::fprintf(out, "%d %d %s%s\n", r.op, r.sourceKind, dotted(r.sourceIp).c_str(),
-                             r.op != 13 ? "" : r.cancelGetId == kept ? " the kept get" : " another get");
+                // A user of another station is no user here: none is told.
+                std::fprintf(out, "%d %d %s%s%s\n", r.op, r.sourceKind, dotted(r.sourceIp).c_str(),
+                             r.op != 13 ? "" : r.cancelGetId == kept ? " the kept get" : " another get",
+                             r.hasSenderUid ? (" uid " + std::to_string(r.senderUid)).c_str() : "");
                 std::fflush(out);
                 if (r.op == 6) kept = r.tid;
                 if (r.op == 2 || r.op == 6) continue;
@@ -249,6 +251,7 @@ TEST_F(Stations, EachWayOfNamingTheOtherStationReachesItsRegistrationAndBack) {
             EXPECT_EQ("1 " + std::to_string(0x4000) + " " + here, seenBy(c.agent));
             EXPECT_EQ(0x4000, r.sourceKind);
             EXPECT_EQ(far, dotted(r.sourceIp));
+            EXPECT_FALSE(r.hasSenderUid) << "a user of the other station told as one of this";
         } else if (c.reason == -6 && std::string(c.what).find("nobody there") != std::string::npos) {
             // The far pmd's own report, told as from the far station.
             EXPECT_EQ(far, dotted(r.sourceIp));

@@ -5,8 +5,12 @@
 //     back from its record in the log file as it went in;
 //  2  a filter value (BER): read as a get's filter and applied likewise;
 //  3  the log file's bytes after its header: every record read back, each
-//     event decoded and filtered.
+//     event decoded and filtered; then the same bytes as a file the log
+//     opens, whose kept events must read back and take one more.
 #include "requests_one.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -81,6 +85,26 @@ QZcPDUCntl cntlFor(int fu, size_t size) {
     return c;
 }
 
+// The bytes as the records of a log file, opened as the daemon opens it at
+// start (a small byte bound, so that the bound and the rewrite take part).
+void reopen(const char* bytes, size_t len) {
+    static const std::string path = "/tmp/qzevlogd_fuzz." + std::to_string(getpid());
+    unlink(path.c_str());
+    const std::string file = std::string("QZEVLOG1") + std::string(bytes, len);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) std::abort();
+    close(fd);
+    qzevlog::EventLog log(path, 4, static_cast<gid_t>(-1), 4096);
+    std::string why, note;
+    if (!log.open(&why, &note)) std::abort();
+    qzevlog::LoggedEvent e;
+    for (const qzevlog::EventLog::Entry& at : log.entries())
+        if (!log.load(at, &e, &why)) std::abort();
+    const uint64_t next = log.nextSeq();
+    if (!log.append(samples()[0], &why) || !log.flush(&why) || !log.load(next, &e, &why)) std::abort();
+    unlink(path.c_str());
+}
+
 }  // namespace
 
 int qzevlogRequestsOne(const uint8_t* data, size_t size) {
@@ -103,9 +127,10 @@ int qzevlogRequestsOne(const uint8_t* data, size_t size) {
         }
         case 1: {
             qzevlog::LoggedEvent e;
-            bool confirmed = false;
+            bool confirmed = false, undecodable = false;
             std::string why;
-            if (!qzevlog::eventFromIndication(msg.data(), cntlFor(QZC_FU_EVENT, len), &room, 0, &e, &confirmed, &why))
+            if (!qzevlog::eventFromIndication(msg.data(), cntlFor(QZC_FU_EVENT, len), &room, 0, &e, &confirmed,
+                                              &undecodable, &why))
                 return 1;
             e.seq = 1;
             const std::string record = qzevlog::EventLog::encodeRecord(e);
@@ -144,6 +169,7 @@ int qzevlogRequestsOne(const uint8_t* data, size_t size) {
                 qzevlog::passes(nullptr, d);
                 read++;
             }
+            reopen(p, len);
             return read > 0 ? 0 : 1;
         }
     }

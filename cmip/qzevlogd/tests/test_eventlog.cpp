@@ -1,17 +1,23 @@
 // The event log's file across restarts and crashes (a torn or damaged tail
-// is cut off, what was whole stays), its bound, the events made from event
-// reports and traps, and the filter of a get over them.
+// is cut off, what was whole stays), its bounds in events and in bytes, the
+// station's part kept apart from the network's, the part a trap's sender
+// gives it, the events made from event reports and traps, and the filter of
+// a get over them.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "eventfilter.h"
 #include "eventlog.h"
+#include "eventstore.h"
 #include "eventvalues.h"
+#include "sources.h"
 #include "qzcmapi.h"
 #include "filter_values.h"
 #include "qzevlog.h"
@@ -29,9 +35,15 @@ LoggedEvent event(const std::string& tag) {
     return e;
 }
 
+// The arguments of the kept events, as the file gives them back.
 std::vector<std::string> tags(const EventLog& log) {
     std::vector<std::string> t;
-    for (const LoggedEvent& e : log.events()) t.push_back(e.value[qzevlog::kEventArgument]);
+    for (const EventLog::Entry& at : log.entries()) {
+        LoggedEvent e;
+        std::string why;
+        EXPECT_TRUE(log.load(at, &e, &why)) << why;
+        t.push_back(e.value[qzevlog::kEventArgument]);
+    }
     return t;
 }
 
@@ -52,10 +64,12 @@ TEST(EventLogFile, EventsComeBackInOrderAfterARestart) {
     ASSERT_TRUE(again.open(&why, &note)) << why;
     EXPECT_EQ(note, "");
     EXPECT_EQ(tags(again), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(again.events()[1].value[qzevlog::kEventType], "type-b");
+    LoggedEvent b;
+    ASSERT_TRUE(again.load(2, &b, &why)) << why;
+    EXPECT_EQ(b.value[qzevlog::kEventType], "type-b");
     // Numbers go on where they stopped, never reused.
     ASSERT_TRUE(again.append(event("d"), &why));
-    EXPECT_EQ(again.events().back().seq, 4u);
+    EXPECT_EQ(again.entries().back().seq, 4u);
 }
 
 TEST(EventLogFile, ADamagedTailIsCutAndTheWholeEventsStay) {
@@ -128,9 +142,10 @@ TEST(EventLogFile, TheBoundKeepsTheLatestEventsAndTheFileStaysSmall) {
     EXPECT_EQ(tags(again), (std::vector<std::string>{"e21", "e22", "e23", "e24"}));
     EXPECT_EQ(again.firstSeq(), 22u);
     EXPECT_EQ(again.nextSeq(), 26u);
-    EXPECT_EQ(again.find(21), nullptr);
-    ASSERT_NE(again.find(23), nullptr);
-    EXPECT_EQ(again.find(23)->value[qzevlog::kEventArgument], "e22");
+    LoggedEvent e;
+    EXPECT_FALSE(again.load(21, &e, &why));
+    ASSERT_TRUE(again.load(23, &e, &why)) << why;
+    EXPECT_EQ(e.value[qzevlog::kEventArgument], "e22");
     // Rewritten whenever it held twice the bound.
     EXPECT_LT(qztest::readFile(path).size(), 8 * EventLog::encodeRecord(event("e10")).size());
 }
@@ -142,9 +157,140 @@ TEST(EventLogFile, AValueTooLongIsRefused) {
     LoggedEvent e;
     e.value[qzevlog::kEventArgument] = std::string(qzevlog::kMaxValueBytes + 1, 'x');
     EXPECT_FALSE(log.append(e, &why));
-    EXPECT_TRUE(log.events().empty());
+    EXPECT_EQ(log.size(), 0u);
     e.value[qzevlog::kEventArgument].pop_back();
     EXPECT_TRUE(log.append(e, &why)) << why;
+}
+
+TEST(EventLogFile, TheByteBoundKeepsTheLatestEventsAndTheFileStaysWithinTwiceIt) {
+    // Events of 30 kB against a bound of 1 MiB: about 34 kept of 200,
+    // whatever the bound in events says; the file rewritten before it holds
+    // twice the bytes kept.
+    const uint64_t bytes = 1u << 20;
+    const std::string path = qztest::makeTempDir("evlog") + "/events";
+    const size_t record = EventLog::encodeRecord(event(std::string(30000, 'x'))).size();
+    size_t largest = 0;
+    std::vector<std::string> sent;
+    {
+        EventLog log(path, 100000, static_cast<gid_t>(-1), bytes);
+        std::string why, note;
+        ASSERT_TRUE(log.open(&why, &note)) << why;
+        for (int i = 0; i < 200; i++) {
+            sent.push_back(std::to_string(1000 + i) + std::string(30000 - 4, 'x'));
+            ASSERT_TRUE(log.append(event(sent.back()), &why)) << why;
+            ASSERT_TRUE(log.flush(&why)) << why;
+            largest = std::max(largest, qztest::readFile(path).size());
+            ASSERT_LE(log.keptBytes(), bytes);
+        }
+        EXPECT_EQ(log.size(), bytes / record);
+    }
+    EXPECT_LT(largest, 2 * bytes + 2 * record);
+    EventLog again(path, 100000, static_cast<gid_t>(-1), bytes);
+    std::string why, note;
+    ASSERT_TRUE(again.open(&why, &note)) << why;
+    EXPECT_EQ(note, "");
+    const std::vector<std::string> latest(sent.end() - static_cast<long>(bytes / record), sent.end());
+    EXPECT_EQ(tags(again), latest);
+    EXPECT_EQ(again.nextSeq(), 201u);
+
+    // A file larger than what is read of it at once comes back whole: the
+    // bound raised over a log of 2.4 MB.
+    const std::string big = qztest::makeTempDir("evlog") + "/events";
+    {
+        EventLog log(big, 1000);
+        ASSERT_TRUE(log.open(&why, &note)) << why;
+        for (int i = 0; i < 80; i++) ASSERT_TRUE(log.append(event(sent[static_cast<size_t>(i)]), &why)) << why;
+        ASSERT_TRUE(log.flush(&why)) << why;
+    }
+    EventLog whole(big, 1000);
+    ASSERT_TRUE(whole.open(&why, &note)) << why;
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(tags(whole), std::vector<std::string>(sent.begin(), sent.begin() + 80));
+}
+
+TEST(EventStoreParts, TheNetworkNeverPushesTheStationsEventsOut) {
+    const std::string dir = qztest::makeTempDir("evlog");
+    std::string why;
+    std::vector<std::string> notes;
+    auto order = [](const qzevlog::EventStore& s) {
+        std::vector<std::string> got;
+        qzevlog::Part part;
+        const EventLog::Entry* at = nullptr;
+        for (uint64_t seq = s.firstSeq(); s.atOrAfter(seq, &part, &at); seq = at->seq + 1) {
+            LoggedEvent e;
+            std::string why;
+            EXPECT_TRUE(s.load(part, *at, &e, &why)) << why;
+            got.push_back((part == qzevlog::kStationPart ? "s:" : "n:") + e.value[qzevlog::kEventArgument]);
+        }
+        return got;
+    };
+    {
+        qzevlog::EventStore store(dir + "/events", dir + "/network", 3, 1u << 20);
+        ASSERT_TRUE(store.open(&why, &notes)) << why;
+        ASSERT_TRUE(store.append(qzevlog::kStationPart, event("a"), &why));
+        ASSERT_TRUE(store.append(qzevlog::kNetworkPart, event("x"), &why));
+        ASSERT_TRUE(store.append(qzevlog::kStationPart, event("b"), &why));
+        // A flood from the network: each part keeps its own latest three.
+        for (int i = 0; i < 50; i++)
+            ASSERT_TRUE(store.append(qzevlog::kNetworkPart, event("n" + std::to_string(i)), &why)) << why;
+        ASSERT_TRUE(store.append(qzevlog::kStationPart, event("c"), &why));
+        ASSERT_TRUE(store.flush(&why)) << why;
+        EXPECT_EQ(order(store), (std::vector<std::string>{"s:a", "s:b", "n:n47", "n:n48", "n:n49", "s:c"}));
+        EXPECT_EQ(store.firstSeq(), 1u);
+    }
+    // After a restart the two parts come back in one order, and the numbers
+    // go on after the latest of either.
+    qzevlog::EventStore again(dir + "/events", dir + "/network", 3, 1u << 20);
+    ASSERT_TRUE(again.open(&why, &notes)) << why;
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(again.nextSeq(), 55u);
+    ASSERT_TRUE(again.append(qzevlog::kNetworkPart, event("y"), &why));
+    EXPECT_EQ(order(again), (std::vector<std::string>{"s:a", "s:b", "n:n48", "n:n49", "s:c", "n:y"}));
+    // The station's file is the one an older daemon kept, read as it was.
+    EventLog old(dir + "/events", 10);
+    std::string note;
+    ASSERT_TRUE(old.open(&why, &note)) << why;
+    EXPECT_EQ(tags(old), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(TrapSources, TheSenderTrapdSawDecidesThePart) {
+    auto at = [](const char* a) {
+        sockaddr_in s{};
+        s.sin_family = AF_INET;
+        s.sin_addr.s_addr = inet_addr(a);
+        return s;
+    };
+    const std::string dir = qztest::makeTempDir("sources");
+    qztest::writeFile(dir + "/agents", "# the backbone's agents\n10.20.0.7\nnot an address\n", 0644);
+    qzevlog::TrapSources sources;
+    std::string why;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(sources.load(dir + "/agents", &why, &notes)) << why;
+    EXPECT_EQ(notes.size(), 1u);
+    struct Case {
+        const char* from;
+        qzevlog::Part part;
+    } const cases[] = {
+        {"127.0.0.1", qzevlog::kStationPart},   // a local process's event
+        {"127.0.0.5", qzevlog::kStationPart},
+        {"10.20.0.7", qzevlog::kStationPart},   // listed
+        {"10.20.0.8", qzevlog::kNetworkPart},
+        {"192.0.2.1", qzevlog::kNetworkPart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const sockaddr_in s = at(c.from);
+        EXPECT_EQ(sources.partOf(&s, 1000), c.part);
+    }
+    // trapd did not say where it came from: never the station's.
+    EXPECT_EQ(sources.partOf(nullptr, 1000), qzevlog::kNetworkPart);
+    // A list anyone may write lists nobody.
+    qztest::writeFile(dir + "/open", "10.20.0.7\n", 0666);
+    chmod((dir + "/open").c_str(), 0666);
+    qzevlog::TrapSources loose;
+    EXPECT_FALSE(loose.load(dir + "/open", &why, &notes));
+    const sockaddr_in listed = at("10.20.0.7");
+    EXPECT_EQ(loose.partOf(&listed, 1000), qzevlog::kNetworkPart);
 }
 
 // ---- events from reports and traps, and the filter over them ------------------------

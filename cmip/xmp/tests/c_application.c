@@ -85,6 +85,13 @@ static void session(void) {
     rc = QZcOpen(NULL, "c-application", NULL, NULL, &sd);
     CHECK(rc <= -1101 && rc >= -1136);
     CHECK(QZc_translate_pserver_error(PM_CONNECT) == -1115);
+    {
+        /* A control block that names no sender of this station. */
+        QZcPDUCntl cntl;
+        uint32_t uid = 7;
+        memset(&cntl, 0, sizeof cntl);
+        CHECK(!QZcSenderUid(&cntl, &uid));
+    }
 }
 
 static void workspace(void) {

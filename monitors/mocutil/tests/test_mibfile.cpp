@@ -42,9 +42,7 @@ TEST_P(MibReading, ReadAndNeverWrittenBackWhenDamaged) {
         EXPECT_EQ(get("list2"), c.listing + "z OBJECT CLASS \n  REGISTERED AS {99}  ;\n\n");
     } else {
         EXPECT_EQ(add.exitCode(), 1);
-        EXPECT_NE(add.err.find("Internal MIB file mib.odi not written: it could not be read whole.\n"),
-                  std::string::npos)
-            << add.err;
+        EXPECT_NE(add.err.find("Internal MIB file mib.odi not written: "), std::string::npos) << add.err;
         EXPECT_EQ(get("mib.odi"), c.mib) << "a damaged file is left as it was";
     }
 }
@@ -58,10 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoDistinguishingAttributes", "a\n1 7\n0\n1\n2 1.3\n0\n0\n",
                  "a OBJECT CLASS \n  ATTRIBUTES    {1 3} ;\n  REGISTERED AS {7}  ;\n\n", ""},
         ReadCase{"EndsAfterANameLine", kA + "b\n", "a OBJECT CLASS \n  REGISTERED AS {7}  ;\n\n", ""},
+        // A whole row with a value the table cannot hold is kept, so that it
+        // can be deleted by name, and the rows after it are read.
         ReadCase{"ZeroTableEntryComponent", kA + "b\n1 8\n0\n0\n0\n2 1.0\n" + kC,
-                 "a OBJECT CLASS \n  REGISTERED AS {7}  ;\n\n", kCorrupted},
+                 "a OBJECT CLASS \n  REGISTERED AS {7}  ;\n\nb OBJECT CLASS \n  TABLE ENTRY   {1 0} ;\n"
+                 "  REGISTERED AS {8}  ;\n\nc OBJECT CLASS \n  REGISTERED AS {9}  ;\n\n",
+                 kCorrupted},
         ReadCase{"ZeroSnmpIdentifier", kA + "b\n1 8\n0\n0\n1\n0/2\n0\n",
-                 "a OBJECT CLASS \n  REGISTERED AS {7}  ;\n\n", kCorrupted},
+                 "a OBJECT CLASS \n  REGISTERED AS {7}  ;\n\nb OBJECT CLASS \n"
+                 "  SNMP DISTINGUISHING ATTRIBUTES  {0 }  INTEGER;\n  REGISTERED AS {8}  ;\n\n",
+                 kCorrupted},
         ReadCase{"UnknownSyntaxCode", "b\n1 8\n1\n1 4/41\n0\n0\n0\n", "", kCorrupted},
         ReadCase{"NegativeCountsReadOn", "b\n1 8\n-1\n-2\n0\n-3\n" + kC,
                  "b OBJECT CLASS \n  REGISTERED AS {8}  ;\n\nc OBJECT CLASS \n  REGISTERED AS {9}  ;\n\n",
@@ -78,6 +82,60 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MissingLineAfterTheIdentifier", kA + "b\n1 8\n0\n", "a OBJECT CLASS \n  REGISTERED AS {7}  ;\n\n",
                  kCorrupted}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// Arcs run to 2^32-1 and are kept whole through the file; a wider number is
+// a syntax error of its definition, never a wrapped arc.
+TEST_F(MocutilTest, ArcsUpTo32BitsAreKeptWholeAndWiderOnesRefused) {
+    put("defs", "wide OBJECT CLASS\n REGISTERED AS {1 2147483648 4294967295} ;\n\n");
+    qztest::RunResult r = local({"-a", "defs"});
+    ASSERT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_NE(r.out.find("Object class has no syntax error"), std::string::npos) << r.out;
+    EXPECT_EQ(get("mib.odi"), "wide\n3 1.2147483648.4294967295\n0\n0\n0\n0\n");
+    ASSERT_EQ(local({"-L", "list"}).exitCode(), 0);
+    EXPECT_EQ(get("list"), "wide OBJECT CLASS \n  REGISTERED AS {1 2147483648 4294967295}  ;\n\n");
+
+    for (const char* arc : {"4294967296", "18446744073709551617", "99999999999999999999999"}) {
+        SCOPED_TRACE(arc);
+        put("defs", std::string("more OBJECT CLASS\n REGISTERED AS {1 ") + arc + "} ;\n\n");
+        r = local({"-a", "defs"});
+        EXPECT_NE(r.out.find(std::string(" objid number ") + arc + " is larger than 4294967295 "), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("no syntax error"), std::string::npos) << r.out;
+        EXPECT_EQ(get("mib.odi"), "wide\n3 1.2147483648.4294967295\n0\n0\n0\n0\n");
+    }
+    // Leading zeros do not make an arc wide.
+    put("defs", "zeros OBJECT CLASS\n REGISTERED AS {2 000000000004294967295} ;\n\n");
+    ASSERT_EQ(local({"-a", "defs"}).exitCode(), 0);
+    EXPECT_NE(get("mib.odi").find("zeros\n2 2.4294967295\n"), std::string::npos) << get("mib.odi");
+}
+
+// A table written when arcs of 2^31 and more were stored as negative numbers
+// reads back as the arcs they stood for; a row damaged otherwise can be
+// deleted by name, and then the table is written again.
+TEST_F(MocutilTest, ATableFromBeforeUnsignedArcsLoadsAndADamagedRowCanBeDeleted) {
+    put("mib.odi", "old\n3 1.-1.-2147483648\n0\n0\n1\n-2/2\n0\n");
+    qztest::RunResult r = local({"-L", "list"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(get("list"), "old OBJECT CLASS \n  SNMP DISTINGUISHING ATTRIBUTES  {4294967294 }  INTEGER;\n"
+                           "  REGISTERED AS {1 4294967295 2147483648}  ;\n\n");
+    put("defs", "z OBJECT CLASS\n REGISTERED AS {99} ;\n\n");
+    ASSERT_EQ(local({"-a", "defs"}).exitCode(), 0);
+    EXPECT_EQ(get("mib.odi"), "old\n3 1.4294967295.2147483648\n0\n0\n1\n4294967294/2\n0\nz\n1 99\n0\n0\n0\n0\n");
+
+    const std::string damaged = kA + "b\n1 8\n0\n0\n1\n0/2\n0\n" + kC;
+    put("mib.odi", damaged);
+    r = local({"-a", "defs"});
+    EXPECT_EQ(r.exitCode(), 1);
+    EXPECT_NE(r.err.find("its object class b is damaged; delete it with mocutil -d b"), std::string::npos) << r.err;
+    EXPECT_EQ(get("mib.odi"), damaged);
+    r = local({"-d", "b"});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.out, "Successfully deleted object class:  b\n");
+    EXPECT_EQ(get("mib.odi"), kA + kC);
+    r = local({"-a", "defs"});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(get("mib.odi"), kA + kC + "z\n1 99\n0\n0\n0\n0\n");
+}
 
 TEST_F(MocutilTest, UnreadableTableIsListedButNeverReplaced) {
     // mib.odi there, but no file that can be read.

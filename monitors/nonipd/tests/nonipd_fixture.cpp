@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "qzwevent.h"
 #include "require.h"
 
 namespace noniptest {
@@ -20,19 +21,55 @@ const char* const kRecorder =
     "printf '%s\\n' \"$line\" >> /tmp/rec/calls\n"
     "[ \"$(basename \"$0\")\" != fail ] || exit 3\n";
 
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
-    return n;
+const std::vector<std::string> kNetSnmpEnv = {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/snmpd/tool"};
+
+// The topology's node-added events are of its source number.
+constexpr int kTopologySource = 18;
+
+bool sendNodesAdded(const std::vector<std::string>& nodes, std::string* why) {
+    event_infoEMS ei{};
+    if (open_event(&ei, kTopologySource, QZ_TRAPD_SOCKET, QZE_ADDR_SOCKET) <= 0) {
+        *why = "no event channel to trapd";
+        return false;
+    }
+    bool ok = true;
+    for (const std::string& node : nodes)
+        if (send_event(&ei, kNodeAdded, node.c_str(), "Node Added.", "", "default") != 0) ok = false;
+    if (ok && QZeWaitHandled(&ei) != 0) ok = false;
+    close_event(&ei);
+    if (!ok) *why = "trapd did not take every event";
+    return ok;
 }
 
 }  // namespace
+
+size_t occurrences(const std::string& s, const std::string& text) {
+    size_t n = 0;
+    for (size_t p = s.find(text); p != std::string::npos; p = s.find(text, p + text.size())) ++n;
+    return n;
+}
+
+std::string snmpConfLine(const std::string& name, const std::string& community, const std::string& timeout,
+                         const std::string& retries) {
+    return name + ":" + community + "::" + timeout + ":" + retries + "::::::::::\n";
+}
+
+int nodesAddedInChild(const std::vector<std::string>& nodes) {
+    return qztest::inChild([&] {
+        std::string why;
+        return sendNodesAdded(nodes, &why) ? 0 : 1;
+    });
+}
 
 void NonipdTest::SetUp() {
     QZTEST_REQUIRE(access("/usr/sbin/snmpd", X_OK) == 0, "Debian's snmpd", "/usr/sbin/snmpd is missing");
     for (const char* d : {"/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/pids", "/usr/QZ/log", "/tmp/rec", "/tmp/rec/bin"})
         mkdir(d, 0755);
     for (const char* name : {"add", "stop", "fail", "ssh"}) qztest::writeFile(std::string("/tmp/rec/bin/") + name, kRecorder, 0755);
+    // The node's own community; every other node has the station's default
+    // alone.
+    configureSnmp(snmpConfLine("*.*.*.*", kDefaultCommunity) + snmpConfLine(nodeEntry_, kNodeCommunity));
+    if (HasFatalFailure()) return;
     startTrapd();
     if (HasFatalFailure()) return;
     startAgent();
@@ -40,8 +77,13 @@ void NonipdTest::SetUp() {
 
 void NonipdTest::TearDown() {
     if (nonipd_ > 0) qztest::stopProgram(nonipd_);
-    if (agent_ > 0) qztest::stopProgram(agent_);
+    for (pid_t a : agents_) qztest::stopProgram(a);
     stopTrapd();
+}
+
+void NonipdTest::configureSnmp(const std::string& lines) {
+    qztest::RunResult r = qztest::runProgram({qztest::binPath("xrdsnmpconf"), "-i"}, lines);
+    ASSERT_EQ(r.exitCode(), 0) << r.err << lines;
 }
 
 void NonipdTest::startTrapd() {
@@ -51,10 +93,11 @@ void NonipdTest::startTrapd() {
         ASSERT_GE(fd, 0);
         close(fd);
     }
-    trapd_ = qztest::startProgram(
-        {qztest::binPath("trapd"), "-p", std::to_string(udpPort_), "-b", "127.0.0.1", "-t", "0"});
+    std::vector<std::string> argv{qztest::binPath("trapd"), "-p", std::to_string(udpPort_), "-t", "0"};
+    if (!trapdBind_.empty()) argv.insert(argv.end(), {"-b", trapdBind_});
+    trapd_ = qztest::startProgram(argv);
     ASSERT_GT(trapd_, 0);
-    ASSERT_TRUE(qztest::waitForUnixSocket("/usr/QZ/sockets/trapd.socket", 30000));
+    ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 30000));
 }
 
 void NonipdTest::stopTrapd() {
@@ -62,23 +105,25 @@ void NonipdTest::stopTrapd() {
     trapd_ = -1;
 }
 
-void NonipdTest::startAgent() {
+void NonipdTest::startAgent(const std::string& address, const std::string& community) {
     mkdir("/tmp/snmpd", 0755);
-    qztest::writeFile("/tmp/snmpd/snmpd.conf", "rocommunity tavern 127.0.0.0/8\nsysName agent-two\n");
-    agent_ = qztest::startProgram({"/bin/sh", "-c",
-                                   "exec /usr/sbin/snmpd -f -Lo -C -c /tmp/snmpd/snmpd.conf -p /tmp/snmpd/pid "
-                                   "udp:127.0.0.2:161 >>/tmp/snmpd/log 2>&1"},
-                                  {"SNMP_PERSISTENT_DIR=/tmp/snmpd/persist"});
-    ASSERT_GT(agent_, 0);
+    const std::string conf = "/tmp/snmpd/" + address + ".conf";
+    qztest::writeFile(conf, "rocommunity " + community + " 127.0.0.0/8\nsysName agent-" + address + "\n");
+    pid_t agent = qztest::startProgram({"/bin/sh", "-c",
+                                        "exec /usr/sbin/snmpd -f -Lo -C -c " + conf + " -p /tmp/snmpd/" + address +
+                                            ".pid udp:" + address + ":161 >>/tmp/snmpd/" + address + ".log 2>&1"},
+                                       {"SNMP_PERSISTENT_DIR=/tmp/snmpd/persist-" + address});
+    ASSERT_GT(agent, 0);
+    agents_.push_back(agent);
     ASSERT_TRUE(qztest::eventually(
-        [] {
+        [&] {
             qztest::RunResult g = qztest::runProgram(
-                {"/usr/bin/snmpget", "-v1", "-c", "tavern", "-r", "0", "-t", "0.5", "-On", "127.0.0.2", kSysName}, "",
-                {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/snmpd/tool"});
+                {"/usr/bin/snmpget", "-v1", "-c", community, "-r", "0", "-t", "0.5", "-On", address, kSysName}, "",
+                kNetSnmpEnv);
             return g.exitCode() == 0;
         },
         30000))
-        << qztest::readFile("/tmp/snmpd/log");
+        << qztest::readFile("/tmp/snmpd/" + address + ".log");
 }
 
 std::vector<std::string> NonipdTest::env() const { return {"PATH=/tmp/rec/bin:/usr/bin:/bin"}; }
@@ -86,9 +131,10 @@ std::vector<std::string> NonipdTest::env() const { return {"PATH=/tmp/rec/bin:/u
 void NonipdTest::startNonipd(const std::vector<std::string>& args) {
     std::vector<std::string> argv{qztest::binPath("nonipd")};
     argv.insert(argv.end(), args.begin(), args.end());
+    const int started = int(occurrences(log(), "nonipd ready"));
     nonipd_ = qztest::startProgram(argv, env());
     ASSERT_GT(nonipd_, 0);
-    ASSERT_TRUE(waitForLog("nonipd ready")) << log();
+    ASSERT_TRUE(waitForLog("nonipd ready", started + 1)) << log();
 }
 
 int NonipdTest::stopNonipd() {
@@ -98,12 +144,9 @@ int NonipdTest::stopNonipd() {
     return st;
 }
 
-void NonipdTest::nodeAdded(const std::string& node) {
-    qztest::RunResult r = qztest::runProgram(
-        {"/usr/bin/snmptrap", "-v1", "-c", "public", "127.0.0.1:" + std::to_string(udpPort_), "1.3.6.1.4.1.8072.9.9",
-         "127.0.0.1", "6", "58785794", "", "1.3.6.1.4.1.8072.9.9.1", "i", "3", "1.3.6.1.4.1.8072.9.9.2", "s", node},
-        "", {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/snmpd/tool"});
-    ASSERT_EQ(r.exitCode(), 0) << r.err;
+void NonipdTest::nodesAdded(const std::vector<std::string>& nodes) {
+    std::string why;
+    ASSERT_TRUE(sendNodesAdded(nodes, &why)) << why;
 }
 
 std::vector<std::string> NonipdTest::calls() const {

@@ -1,17 +1,13 @@
 // nonipd with real trapd and Debian's snmpd: what a node-added event runs,
-// remote lines, the stop commands, lines appended while it runs, a trapd
-// that restarts, and a table it must not trust.
+// the community it sends, remote lines, the stop commands, the bounds of the
+// nodes waiting, lines appended while it runs, a trapd that restarts, and a
+// table it must not trust.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include "trap_datagram.h"
 
 #include "nonipd_fixture.h"
 
@@ -33,11 +29,49 @@ TEST_F(NonipdTest, NodeAddedRunsEveryMatchingLineWithTheAgentsAddressLast) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"add|first|-q|127.0.0.2", "add|second|127.0.0.2",
                                                   "add|first|-q|127.0.0.2", "add|second|127.0.0.2"}));
 
-    // A node whose agent does not answer holds up no other.
-    nodeAdded("127.0.0.9");
-    nodeAdded(kNode);
-    ASSERT_TRUE(waitForCalls(8)) << log();
     EXPECT_EQ(WEXITSTATUS(stopNonipd()), 0);
+}
+
+TEST_F(NonipdTest, NodeWhoseAgentDoesNotAnswerHoldsUpNoOther) {
+    // Its requests wait a minute each, and are tried six times.
+    configureSnmp(snmpConfLine("127.0.0.9", kNodeCommunity, "600", "5"));
+    qztest::writeFile(kTable, line(kSysObjectId, "/tmp/rec/bin/add first") + line(kSysName, "/tmp/rec/bin/add second"));
+    startNonipd();
+    nodesAdded({"127.0.0.9", kNode});
+    ASSERT_TRUE(waitForCalls(2)) << log();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"add|first|127.0.0.2", "add|second|127.0.0.2"}));
+}
+
+// Only a community the SNMP configuration gives the node itself is sent: its
+// own entry's, else a wildcard's that its address matches; a node that has
+// only the station's default is not asked at all.
+TEST_F(NonipdTest, OnlyTheNodesOwnCommunityIsSent) {
+    struct Agent {
+        const char* address;
+        const char* answers;  // the one community its agent takes
+        bool asked;
+    } agents[] = {
+        {"127.0.0.3", kDefaultCommunity, false},  // nothing but the default
+        {"127.0.0.4", "attic", true},             // its own entry, over the wildcard's
+        {"127.0.0.5", "loft", true},              // the wildcard's
+    };
+    configureSnmp(snmpConfLine("127.0.0.4", "attic") + snmpConfLine("127.0.0.4-6", "loft"));
+    for (const Agent& a : agents) startAgent(a.address, a.answers);
+    if (HasFatalFailure()) return;
+    qztest::writeFile(kTable, line(kSysName, "/tmp/rec/bin/add named"));
+    startNonipd();
+    nodesAdded({"127.0.0.3", "127.0.0.4", "127.0.0.5"});
+    const std::string notAsked = "Node 127.0.0.3 is not queried: the SNMP configuration gives it no community of its own";
+    // Two answers and the word on the third, or three answers.
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return calls().size() >= 3 || (calls().size() >= 2 && log().find(notAsked) != std::string::npos); },
+        60000))
+        << log();
+    std::vector<std::string> got = calls();
+    for (const Agent& a : agents)
+        EXPECT_EQ(a.asked ? 1 : 0, std::count(got.begin(), got.end(), std::string("add|named|") + a.address))
+            << a.address << "\n" << log();
+    EXPECT_NE(std::string::npos, log().find(notAsked)) << log();
 }
 
 TEST_F(NonipdTest, FailingLocalCommandIsSaid) {
@@ -77,30 +111,54 @@ TEST_F(NonipdTest, InterruptEndsItWithoutTheStopCommands) {
     for (pid_t p : children) EXPECT_TRUE(qztest::eventually([p] { return !qztest::processAlive(p); }, 30000)) << p;
 }
 
-// Node-added events faster than agents answer: the nodes waiting are
-// bounded, the rest are said and dropped, and the daemon still stops at once.
+// Nodes without an agent, from..from+count-1 of 127.0.1.1 and on, which the
+// configuration lets nonipd ask: each holds its worker until its request
+// expires after 10 s.
+std::vector<std::string> silentNodes(int from, int count) {
+    std::vector<std::string> out;
+    for (int i = from; i < from + count; ++i)
+        out.push_back("127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250));
+    return out;
+}
+const std::string kSilentNodes = snmpConfLine("127.0.1-9.*", kNodeCommunity, "100", "0");
+
+// Node-added events of three senders faster than agents answer: the nodes
+// waiting are bounded, the rest are said and dropped, and the daemon still
+// stops at once.
 TEST_F(NonipdTest, BurstOfNodesIsBounded) {
+    configureSnmp(kSilentNodes);
     qztest::writeFile(kTable, line(kSysName, "/tmp/rec/bin/add burst | /tmp/rec/bin/stop burst"));
     startNonipd();
-    uint16_t port = 0;
-    int fd = qztest::bindLoopback(SOCK_DGRAM, &port);
-    ASSERT_GE(fd, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(udpPort_);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Nodes without an agent: each holds its worker until its requests expire.
-    for (int i = 0; i < 2500 && log().find("dropped: too many nodes are waiting") == std::string::npos; ++i) {
-        std::string d = v1TrapDatagram(8072, 58785794, "127.0.1." + std::to_string(i % 250 + 1));
-        ASSERT_FALSE(d.empty());
-        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    close(fd);
+    for (int sender = 0; sender < 3; ++sender) ASSERT_EQ(0, nodesAddedInChild(silentNodes(sender * 400, 400)));
     ASSERT_TRUE(waitForLog("dropped: too many nodes are waiting")) << log().substr(0, 2000);
+    EXPECT_EQ(std::string::npos, log().find("the most one sender may")) << log().substr(0, 2000);
     int st = stopNonipd();
     ASSERT_TRUE(WIFEXITED(st)) << st;
     EXPECT_EQ(WEXITSTATUS(st), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"stop|burst"}));
+    // The rest are one count, not a line each.
+    EXPECT_NE(std::string::npos, log().find("more node-added events while too many nodes were waiting were ignored"))
+        << log().substr(0, 2000);
+}
+
+// One sender's burst, each node twice: a node waits once, the sender's share
+// is bounded, and another sender's node takes its turn at the next free
+// worker instead of waiting behind the burst.
+TEST_F(NonipdTest, OneSendersBurstLeavesTheOthersTheirTurn) {
+    configureSnmp(kSilentNodes);
+    qztest::writeFile(kTable, line(kSysName, "/tmp/rec/bin/add turn"));
+    startNonipd();
+    std::vector<std::string> burst = silentNodes(0, 600);
+    std::vector<std::string> again = silentNodes(500, 100);
+    burst.insert(burst.end(), again.begin(), again.end());
+    ASSERT_EQ(0, nodesAddedInChild(burst));
+    ASSERT_TRUE(waitForLog("dropped: its sender has 512 nodes waiting, the most one sender may")) << log().substr(0, 2000);
+    ASSERT_TRUE(waitForLog("Node 127.0.3.1 is already waiting: the event adds nothing")) << log().substr(0, 2000);
+    nodeAdded(kNode);
+    // Eight workers each wait 10 s for a silent node: behind the burst's
+    // rest it would wait ten minutes.
+    ASSERT_TRUE(waitForCalls(1)) << log().substr(0, 2000);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"add|turn|127.0.0.2"}));
 }
 
 TEST_F(NonipdTest, AppendedLinesAreTakenWhileItRuns) {

@@ -1,6 +1,6 @@
 // nonipd behind the real topology daemon: a node stored through qztopmd is
 // reported to trapd as the station's node-added event, and nonipd queries
-// it by the name the event gives.
+// it by the name the event gives, with the community kept under that name.
 #include "clnt_fixture.h"
 
 #include "nonipd_fixture.h"
@@ -11,13 +11,16 @@ namespace {
 class NonipdBehindQztopmd : public NonipdTest {
 protected:
     void SetUp() override {
+        // The node's community is kept under its name, as the topology
+        // names it.
+        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.2 agenthost\n"));
+        nodeEntry_ = "agenthost";
         NonipdTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         // As the topology daemon's own tests lay out its station.
         ASSERT_TRUE(qztest::overlayGroup("qz", clnttest::kQzGid));
         for (const char* v : {"ZRSERVER", "TOPM_SERVER", "TOPM_PORT", "TOPM_DATABASE"}) unsetenv(v);
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "qztopmd 18888/tcp\n"));
-        ASSERT_TRUE(qztest::overlayFile("/etc/hosts", "127.0.0.1 localhost\n127.0.0.2 agenthost\n"));
         ASSERT_EQ(0, QZwDbMakeDbDir("default"));
         NdbmTopoDb* db = openNdbmFiles("default", O_RDWR | O_CREAT, TOPO_NDBM_FILE_MODE);
         ASSERT_NE(db, nullptr);

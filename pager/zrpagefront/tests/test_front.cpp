@@ -9,6 +9,7 @@
 #include <string>
 
 #include "request.h"
+#include "shares.h"
 
 namespace {
 
@@ -70,10 +71,57 @@ TEST(PageRequestReader, ReadsPriorityTouchToneAddressAndMessage) {
     }
 }
 
+// The queue of 500: 8 entries kept for pages going back, 100 before them for
+// root and the operators, 20 pages per user, 50 per station, 125 per
+// operator.
+TEST(QueueShares, EachSenderHasAShareAndTheLastRoomIsRootsAndTheOperators) {
+    const QueueShares q = queueShares(500);
+    const PageSender root{PageSender::Root, "root"};
+    const PageSender op{PageSender::Operator, "op1"};
+    const PageSender user{PageSender::User, "nobody"};
+    const PageSender station{PageSender::Station, "ann@10.1.2.3"};
+    struct Case {
+        const PageSender* who;
+        int waiting, own;
+        const char* refusal;  // "" to be queued
+    } cases[] = {
+        {&user, 0, 0, ""},
+        {&user, 100, 19, ""},
+        {&user, 100, 20, "20 pages of nobody wait, as many as one sender may queue"},
+        {&user, 391, 0, ""},
+        {&user, 392, 0, "the page queue is full but for root and the operators"},
+        {&station, 300, 49, ""},
+        {&station, 300, 50, "50 pages of @10.1.2.3 wait, as many as one sender may queue"},
+        {&station, 392, 0, "the page queue is full but for root and the operators"},
+        {&op, 392, 0, ""},
+        {&op, 491, 124, ""},
+        {&op, 300, 125, "125 pages of op1 wait, as many as one sender may queue"},
+        {&op, 492, 0, "the page queue is full"},
+        {&root, 491, 491, ""},
+        {&root, 492, 0, "the page queue is full"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.refusal, shareRefusal(*c.who, c.waiting, c.own, q))
+            << c.who->from << " " << c.waiting << " " << c.own;
+
+    // A station's claim is its word: its pages share the station's address.
+    EXPECT_EQ("@10.1.2.3", pageSenderKey("bob@10.1.2.3"));
+    EXPECT_EQ("nobody", pageSenderKey("nobody"));
+    EXPECT_TRUE(senderSees(station, "bob@10.1.2.3"));
+    EXPECT_FALSE(senderSees(station, "ann@10.1.2.4"));
+    EXPECT_TRUE(senderSees(user, "nobody"));
+    EXPECT_FALSE(senderSees(user, "root"));
+    EXPECT_FALSE(senderSees(user, "nobody@10.1.2.3"));
+    EXPECT_TRUE(senderSees(op, "root"));
+    EXPECT_TRUE(senderSees(root, "nobody@10.1.2.3"));
+}
+
 }  // namespace
 
 // ---- the front for real --------------------------------------------------------
 
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -93,9 +141,7 @@ protected:
     void SetUp() override {
         pagertest::LineFixture<::testing::Test>::SetUp();
         if (HasFatalFailure()) return;
-        std::string config = pagertest::fixture("zrpager.config");
-        config.replace(config.find("Default Device: null"), 20, "Default Device: " + device_);
-        qztest::writeFile("/usr/QZ/conf/zrpager.config", config);
+        setDevice(device_);
         port_ = qztest::freeLoopbackPort();
         ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrpagerd " + std::to_string(port_) + "/tcp\n"));
         for (const char* d : {"/usr/QZ/pids", "/usr/QZ/security", "/usr/QZ/security/C", "/usr/QZ/security/C/Users"})
@@ -116,6 +162,55 @@ protected:
         return qztest::runProgram(argv, "", {}, 60000);
     }
     static std::string pagerLog() { return qztest::readFile("/usr/QZ/log/zrpager.log"); }
+    static std::string frontLog() { return qztest::readFile("/usr/QZ/log/zrpagefront.log"); }
+    static void setDevice(const std::string& device) {
+        std::string config = pagertest::fixture("zrpager.config");
+        config.replace(config.find("Default Device: null"), 20, "Default Device: " + device);
+        qztest::writeFile("/usr/QZ/conf/zrpager.config", config);
+    }
+    // One request as the clients send it, over loopback: the texts of the
+    // answer up to its verdict.
+    std::string ask(const std::string& bytes) const {
+        const int fd = qztest::connectLoopback(port_);
+        if (fd < 0) return "no connection";
+        std::string answer;
+        if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+            char b[4096];
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 60000) <= 0) break;
+                const ssize_t n = recv(fd, b, sizeof b, 0);
+                if (n <= 0) break;
+                answer.append(b, static_cast<size_t>(n));
+                if (answer.find("GOOD_REQUEST") != std::string::npos || answer.find("BAD_REQUEST") != std::string::npos)
+                    break;
+            }
+        }
+        close(fd);
+        for (char& c : answer)
+            if (c == 0) c = '|';
+        return answer;
+    }
+    static std::string page(const std::string& claim, const std::string& text) {
+        return "page\n" + claim + "\n1234@Metro " + text + std::string(1, '\0');
+    }
+    static std::string summary(const std::string& claim) { return "page\n" + claim + "\nsummary\n"; }
+    // Pages from the caller until one is refused (at most `most`): how many
+    // were queued, and the refusal written to refusalFile when one is named.
+    int pageUntilRefused(int most, const std::string& refusalFile = "") const {
+        int queued = 0;
+        std::string last;
+        for (int i = 0; i < most; ++i) {
+            const std::string a = ask(page("root", "flood " + std::to_string(i)));
+            if (a.find("GOOD_REQUEST") == std::string::npos) {
+                last = a;
+                break;
+            }
+            ++queued;
+        }
+        if (!refusalFile.empty()) qztest::writeFile(refusalFile, last);
+        return queued;
+    }
     bool delivered(const std::string& text) {
         return qztest::eventually([&] { return transcript().find(text) != std::string::npos; }, 60000);
     }
@@ -156,7 +251,7 @@ TEST_F(Front, RefusesWhatItCannotQueue) {
     for (const Case& c : cases) {
         const qztest::RunResult r = run(c.args);
         EXPECT_EQ(1, r.exitCode()) << c.args[1] << r.out;
-        EXPECT_NE(std::string::npos, r.out.find(std::string(c.why) + "Message failed.")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(std::string(c.why) + "\nMessage failed.")) << r.out;
     }
 }
 
@@ -364,6 +459,152 @@ TEST_F(Front, WhatOnePeerSendsIsBounded) {
     EXPECT_EQ(0, status.exitCode()) << status.out;
     for (int fd : crowd)
         if (fd >= 0) close(fd);
+}
+
+// Runs f in a child as the user uid of group gid (and gid alone).
+int asUser(uid_t uid, gid_t gid, const std::function<int()>& f) {
+    return qztest::inChild([&] {
+        const gid_t groups[] = {gid};
+        if (setgroups(1, groups) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) return 100;
+        return f();
+    });
+}
+
+const uid_t kNobody = 65534;
+const uid_t kOperator = 1;  // "daemon", made a member of qz
+const gid_t kQzGid = 4711;
+
+// nobody pages over loopback as fast as it can (claiming to be root): it
+// gets its share of the queue and no more, root and an operator still page,
+// and what each is shown of the queue is its own unless it is root or an
+// operator. No daemon runs meanwhile (no device is set), so nothing leaves
+// the queue.
+TEST_F(Front, OneUserFillsOnlyItsShareAndSeesOnlyItsOwnPages) {
+    setDevice("none");
+    ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid, "daemon"));
+    const std::string dir = qztest::makeTempDir("shares");
+    ASSERT_EQ(0, chmod(dir.c_str(), 0777));
+
+    EXPECT_EQ(20, asUser(kNobody, kNobody, [&] { return pageUntilRefused(520, dir + "/refusal"); }));
+    EXPECT_EQ("Page refused: 20 pages of nobody wait, as many as one sender may queue\n|BAD_REQUEST|",
+              qztest::readFile(dir + "/refusal"));
+    const qztest::RunResult root = run({"pagesend", "1234@Metro", "root's", "own"});
+    EXPECT_EQ(0, root.exitCode()) << root.out;
+    EXPECT_EQ(30, asUser(kOperator, kOperator, [&] { return pageUntilRefused(30); })) << "an operator has a larger share";
+
+    const auto shownTo = [&](uid_t uid) {
+        const std::string file = dir + "/summary." + std::to_string(uid);
+        EXPECT_EQ(0, asUser(uid, uid, [&] {
+                      qztest::writeFile(file, ask(summary("root")));
+                      return 0;
+                  }));
+        return qztest::readFile(file);
+    };
+    const std::string nobodys = shownTo(kNobody);
+    EXPECT_NE(std::string::npos, nobodys.find("[nobody] 1234@Metro: flood 19\n")) << nobodys;
+    EXPECT_EQ(std::string::npos, nobodys.find("root's own")) << nobodys;
+    EXPECT_EQ(std::string::npos, nobodys.find("[daemon]")) << nobodys;
+    EXPECT_NE(std::string::npos, nobodys.find("Pages queued: 20 of yours, 51 in all\n")) << nobodys;
+    for (const std::string& all : {shownTo(kOperator), run({"pagesend", "-s"}).out}) {
+        EXPECT_NE(std::string::npos, all.find("[root] 1234@Metro: root's own\n")) << all;
+        EXPECT_NE(std::string::npos, all.find("[nobody] 1234@Metro: flood 0\n")) << all;
+        EXPECT_NE(std::string::npos, all.find("[daemon] 1234@Metro: flood 29\n")) << all;
+        EXPECT_NE(std::string::npos, all.find("Pages queued: 51\n")) << all;
+    }
+}
+
+// The daemon has taken a page out to deliver it and root fills the queue
+// as far as the front lets it: the page still goes back when the daemon is
+// stopped, where it was lost ("Cannot re-queue") in a full queue.
+TEST_F(Front, APageTheDaemonTookGoesBackHoweverFullTheQueueIsMade) {
+    // A carrier whose logons never succeed keeps the page in the daemon's hand.
+    const qztest::RunResult slow = run({"pagesend", "9@Odd", "taken"});
+    ASSERT_EQ(0, slow.exitCode()) << slow.out;
+    pid_t daemon = 0;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<pid_t> owners = pageJournalOwners(PAGE_JOURNAL_DIR);
+            daemon = owners.empty() ? 0 : owners.front();
+            return daemon > 0 && ask(summary("root")).find("Pages queued: 0\n") != std::string::npos;
+        },
+        60000))
+        << pagerLog();
+    const std::string refusal = qztest::makeTempDir("full") + "/refusal";
+    const int queued = pageUntilRefused(600, refusal);
+    EXPECT_LT(queued, 500) << "the last entries are not kept for the pages taken";
+    EXPECT_EQ("Page refused: the page queue is full\n|BAD_REQUEST|", qztest::readFile(refusal));
+
+    // With the front gone, nobody takes the page again once it is back.
+    qztest::stopProgram(front_, SIGKILL);
+    front_ = -1;
+    ASSERT_EQ(0, kill(daemon, SIGTERM));
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(daemon); }, 60000));
+    EXPECT_EQ(std::string::npos, pagerLog().find("Cannot re-queue")) << pagerLog();
+    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    ASSERT_NE(nullptr, q);
+    int back = 0;
+    page_q_each(q, [&](const PAGE_Q_ENTRY& e) {
+        if (strcmp(e.person, "9@Odd") == 0 && strcmp(e.message, "taken") == 0) ++back;
+    });
+    page_q_detach(q);
+    EXPECT_EQ(1, back) << pagerLog();
+}
+
+// One root program opens many connections and says nothing: root's next
+// client is still served.
+TEST_F(Front, RootsIdleConnectionsLeaveRootsNextClientASlot) {
+    std::vector<int> idle;
+    for (int i = 0; i < 150; ++i) {
+        const int fd = qztest::connectLoopback(port_);
+        ASSERT_GE(fd, 0) << i;
+        idle.push_back(fd);
+    }
+    const qztest::RunResult status = run({"pagestatus"});
+    EXPECT_EQ(0, status.exitCode()) << status.out << frontLog();
+    EXPECT_NE(std::string::npos, status.out.find("Pager daemon zrpagerd: idle")) << status.out;
+    for (int fd : idle) close(fd);
+}
+
+// Without a device the daemon is not started and the status says why; a
+// device that cannot be opened ends each daemon before it takes a page, and
+// after five the front stops starting it, with the reason, until told
+// SIGHUP. The page waits untouched all along.
+TEST_F(Front, ADeviceMissingOrUnusableIsReportedAndNotRetriedForEver) {
+    setDevice("none");
+    const qztest::RunResult sent = run({"pagesend", "1234@Metro", "patience"});
+    ASSERT_EQ(0, sent.exitCode()) << sent.out;
+    const char* const noDevice =
+        "Pager daemon zrpagerd: not started: no paging device is set: name the modem's device as Default Device in "
+        "/usr/QZ/conf/zrpager.config\n";
+    EXPECT_TRUE(qztest::eventually([&] { return run({"pagestatus"}).out.find(noDevice) != std::string::npos; }, 60000))
+        << run({"pagestatus"}).out;
+    EXPECT_EQ(std::string::npos, frontLog().find("started /usr/QZ/bin/zrpagerd")) << frontLog();
+
+    setDevice("no-such-line");
+    ASSERT_EQ(0, kill(front_, SIGHUP));
+    const std::string gaveUp =
+        "Pager daemon zrpagerd: not started: it failed 5 times in a row, the last because the paging device "
+        "/dev/no-such-line cannot be opened; mend that, then restart zrpagefront or send it SIGHUP\n";
+    EXPECT_TRUE(qztest::eventually([&] { return run({"pagestatus"}).out.find(gaveUp) != std::string::npos; }, 60000))
+        << run({"pagestatus"}).out << frontLog();
+    EXPECT_NE(std::string::npos,
+              pagerLog().find("Cannot open the paging device /dev/no-such-line: No such file or directory.\n"))
+        << pagerLog();
+    // Another page starts no sixth daemon.
+    ASSERT_EQ(0, run({"pagesend", "1234@Metro", "more"}).exitCode());
+    const qztest::RunResult again = run({"pagestatus"});
+    EXPECT_NE(std::string::npos, again.out.find(gaveUp)) << again.out;
+    const std::string log = frontLog();
+    int starts = 0;
+    for (size_t at = log.find("started /usr/QZ/bin/zrpagerd"); at != std::string::npos;
+         at = log.find("started /usr/QZ/bin/zrpagerd", at + 1))
+        ++starts;
+    EXPECT_EQ(5, starts) << log;
+    EXPECT_NE(std::string::npos, run({"pagesend", "-s"}).out.find("Tries 0 [root] 1234@Metro: patience\n"));
+
+    setDevice(device_);
+    ASSERT_EQ(0, kill(front_, SIGHUP));
+    EXPECT_TRUE(delivered("block 1234 patience")) << transcript() << pagerLog();
 }
 
 }  // namespace

@@ -168,6 +168,12 @@ void QDL_release(QDL_Instance instance, QDL_Connection connection);
 void QDL_commit(QDL_Instance instance, QDL_Connection connection);
 void QDL_rollback(QDL_Instance instance, QDL_Connection connection);
 
+// Safe in a signal handler: cancels what every open connection of the
+// process is running, and ends every wait for another's lock, so that a tool
+// that took an interrupt ends at once instead of waiting out a lock. The call
+// that was interrupted raises its engine's failure; later calls run as usual.
+void QDL_interrupt_all(void);
+
 // One INSERT per row entry of `rows` (of QDL_Row), in order; nrows must equal
 // seq_len(rows). The caller keeps and frees its sequences.
 void QDL_insert_rows(QDL_Instance instance, QDL_Connection connection, const QDL_Sequence* rows,

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "backend.h"
+#include "interrupt.h"
 #include "qdl.h"
 
 namespace qdl {
@@ -40,6 +41,7 @@ public:
             throw QDL::ExQDLConnectFail(msg, instance_, QDL_sqlstate_code(kUnableToConnect), kUnableToConnect);
         }
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+
         // Dates come back as "YYYY-MM-DD HH:MM:SS" whatever the server's default.
         Result res{PQexec(conn_, "SET DateStyle TO ISO, YMD")};
         if (PQresultStatus(res.r) != PGRES_COMMAND_OK) {
@@ -48,9 +50,14 @@ public:
             conn_ = nullptr;
             throw QDL::ExQDLConnectFail(msg, instance_, QDL_sqlstate_code(kUnableToConnect), kUnableToConnect);
         }
+        // Last, so that a failed open leaves nothing in reach.
+        cancel_ = PQgetCancel(conn_);
+        if (cancel_) slot_ = registerPostgres(cancel_);
     }
 
     ~PostgresBackend() override {
+        unregister(slot_);
+        if (cancel_) PQfreeCancel(cancel_);
         if (conn_) {
             try {
                 drain("QDL_release");
@@ -297,6 +304,8 @@ private:
 
     std::string instance_;
     PGconn* conn_ = nullptr;
+    PGcancel* cancel_ = nullptr;
+    int slot_ = 0;  // in the interrupt registry
     bool inTransaction_ = false;
     std::unordered_map<std::string, std::string> cache_;  // statement -> its prepared name
     unsigned long statements_ = 0;

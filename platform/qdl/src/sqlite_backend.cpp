@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "backend.h"
+#include "interrupt.h"
 #include "qdl.h"
 
 namespace qdl {
@@ -19,6 +20,7 @@ namespace qdl {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kBusyStepMs = 10;
 constexpr size_t kCachedStatements = 64;
 
 bool parseError(const char* message) {
@@ -74,7 +76,16 @@ public:
             throw QDL::ExQDLConnectFail("cannot open " + path + ": " + msg, instance_, rc);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // A second writer waits for the lock, in short steps so that an
+        // interrupt ends the wait (SQLite's own time-out sleeps it out).
+        sqlite3_busy_handler(
+            db_,
+            [](void*, int tries) -> int {
+                if (interrupted() || tries * kBusyStepMs >= kBusyTimeoutMs) return 0;
+                sqlite3_sleep(kBusyStepMs);
+                return 1;
+            },
+            nullptr);
         // Reading the mode also proves the file is a database.
         std::string mode;
         char* err = nullptr;
@@ -93,10 +104,13 @@ public:
             db_ = nullptr;
             throw QDL::ExQDLConnectFail(path + ": " + msg, instance_, code);
         }
+        // Last, so that no handle a failed open closed is left in reach.
+        slot_ = registerSqlite(db_);
     }
 
     ~SqliteBackend() override {
         clearCache();
+        unregister(slot_);
         if (db_) {
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close_v2(db_);
@@ -245,6 +259,7 @@ private:
 
     std::string instance_;
     sqlite3* db_ = nullptr;
+    int slot_ = 0;  // in the interrupt registry
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     sqlite3_stmt* last_ = nullptr;  // the statement prepare gave last, still in cache_
     std::string lastSql_;

@@ -57,12 +57,19 @@ int zrDropColTablesSQL(zrDbHandle* h) {
     zrdb::Traced traced(h, __LINE__, ZR_FILE, "zrDropColTablesSQL");
     h->sqlCode = 0;
     if (zrdb::notOpen(h)) return 1;
+    // Every view over the tables goes before them: a database that keeps
+    // views in step with their tables (PostgreSQL) refuses to drop a table a
+    // view still reads. The summaries' views came with a later schema, so a
+    // database made before them may lack them.
     static const Step steps[] = {
         {nullptr, "drop view varInfo_view", "QDL( DROP VIEW varInfo_view )"},
         {nullptr, "drop view expInfo_view", "QDL( DROP VIEW expInfo_view )"},
+        {nullptr, "drop view if exists varInfo_sum", "QDL( DROP VIEW varInfo_sum )"},
+        {nullptr, "drop view if exists expInfo_sum", "QDL( DROP VIEW expInfo_sum )"},
+        {nullptr, "drop view if exists colData_hostsum", "QDL( DROP VIEW colData_hostsum )"},
         {nullptr, "drop table varInfo", "QDL( DROP TABLE varInfo )"},
         {nullptr, "drop table expInfo", "QDL( DROP TABLE expInfo )"},
         {nullptr, "drop table colData", "QDL( DROP TABLE colData )"},
     };
-    return runSteps(h, "zrDropColTablesSQL", steps, 5);
+    return runSteps(h, "zrDropColTablesSQL", steps, sizeof steps / sizeof steps[0]);
 }

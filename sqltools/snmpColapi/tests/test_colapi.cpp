@@ -291,6 +291,16 @@ TEST_P(ColApi, TablesClearDropCreateAndChecks) {
     EXPECT_EQ(sql("SELECT count(*) FROM varInfo;"), "0\n");
 }
 
+// On the installed schema, the views over the tables included, the drop
+// takes every table in one go, on each engine.
+TEST_P(ColApi, DropTakesTheTablesWithTheViewsThatReadThem) {
+    open();
+    ASSERT_EQ(zrInsertColDataSQL(&h_, valueRow("v", "", "h", "1", 1, 1)), 0);
+    for (auto check : {zrCheckVarInfoTbl, zrCheckExpInfoTbl, zrCheckColDataTbl}) ASSERT_EQ(check(&h_), 0);
+    EXPECT_EQ(zrDropColTables(&h_), 0) << log();
+    for (auto check : {zrCheckVarInfoTbl, zrCheckExpInfoTbl, zrCheckColDataTbl}) EXPECT_EQ(check(&h_), -1);
+}
+
 LAYER_INSTANTIATE(ColApi);
 
 }  // namespace

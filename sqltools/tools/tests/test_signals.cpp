@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,109 @@ TEST_P(LoadSignals, TwoLoadsAtOnceBothLandWhole) {
     EXPECT_TRUE(WIFEXITED(bStatus) && WEXITSTATUS(bStatus) == 0) << bStatus << bErr;
     EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE epochtime < 1777225600;").out.c_str()), 10000);
     EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE epochtime >= 1777225600;").out.c_str()), 10000);
+    EXPECT_TRUE(loaderCopies().empty());
+}
+
+// True once the process sleeps in a system call of the sleep family: a load
+// that SQLite keeps waiting for another's write lock sleeps between its
+// tries, and sleeps nowhere else.
+bool sleeping(pid_t pid) {
+    return qztest::eventually(
+        [&] {
+            std::string call = qztest::readFile("/proc/" + std::to_string(pid) + "/syscall");
+            long nr = atol(call.c_str());
+            return !call.empty() && (nr == 35 || nr == 230);  // nanosleep, clock_nanosleep
+        },
+        60000);
+}
+
+// A PostgreSQL session of the test's own holding trapdlog locked, until
+// release().
+class TableLock {
+public:
+    explicit TableLock(const qztest::PgServer& pg) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            std::string psql = pg.program("psql"), conninfo = pg.conninfo();
+            execl(psql.c_str(), psql.c_str(), "-X", "-A", "-t", "-q", "-d", conninfo.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+        const std::string take = "BEGIN;\nLOCK TABLE trapdlog IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
+        if (write(in_, take.data(), take.size()) != ssize_t(take.size())) return;
+        std::string said;
+        char buf[256];
+        ssize_t n;
+        while (said.find("locked") == std::string::npos && (n = read(out_, buf, sizeof buf)) > 0) said.append(buf, size_t(n));
+        locked_ = said.find("locked") != std::string::npos;
+    }
+    ~TableLock() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (in_ >= 0) {
+            const char end[] = "ROLLBACK;\n";
+            ssize_t ignored = write(in_, end, sizeof end - 1);
+            (void)ignored;
+            close(in_);
+            in_ = -1;
+        }
+        if (out_ >= 0) close(out_), out_ = -1;
+        if (pid_ > 0) qztest::waitExit(pid_, 60000), pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    bool locked_ = false;
+};
+
+// A load waiting for another's lock ends on an interrupt as it does between
+// its lines, instead of waiting the lock out: its statement is cancelled.
+TEST_P(LoadSignals, AnInterruptEndsALoadThatWaitsForALock) {
+    writeLog("/tmp/holder.log", 1767225600, 2000, true);
+    writeLog("/tmp/waiter.log", 1777225600, 10, false);
+    std::unique_ptr<TableLock> lock;
+    Loader holder;
+    if (GetParam() == sqltest::Engine::kPostgres) {
+        lock.reset(new TableLock(*store_->server()));
+        ASSERT_TRUE(lock->locked());
+    } else {
+        holder = startLoader("/tmp/holder.log");
+        ASSERT_GT(holder.pid, 0);
+        ASSERT_TRUE(heldInLoop(holder)) << "the first load holds the write lock in its transaction";
+    }
+    Loader waiter = startLoader("/tmp/waiter.log");
+    ASSERT_GT(waiter.pid, 0);
+    if (lock) {
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
+            60000));
+    } else {
+        ASSERT_TRUE(sleeping(waiter.pid));
+    }
+    ASSERT_EQ(0, kill(waiter.pid, SIGINT));
+    std::string out, err;
+    int status = finish(waiter, &out, &err);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("\n\nReceived signal SIGINT: doing cleanup\n"), std::string::npos) << err;
+
+    // The lock's holder goes on and commits whole.
+    if (lock) {
+        lock->release();
+    } else {
+        std::string hOut, hErr;
+        int h = finish(holder, &hOut, &hErr);
+        EXPECT_TRUE(WIFEXITED(h) && WEXITSTATUS(h) == 0) << h;
+    }
+    EXPECT_EQ(trapCount(), lock ? 0 : 2000);
     EXPECT_TRUE(loaderCopies().empty());
 }
 

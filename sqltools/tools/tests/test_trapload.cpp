@@ -165,6 +165,35 @@ TEST_P(TrapLoad, LinesAtTheLimitsAreStoredCutOrDiscardedAndLogged) {
     EXPECT_TRUE(loaderCopies().empty());
 }
 
+// Trap senders choose their host names and texts: a byte that is not UTF-8
+// costs PostgreSQL that line alone, named by its number, and SQLite none; a
+// text cut at the limit never ends in half a character.
+TEST_P(TrapLoad, TextThatIsNotUtf8CostsAtMostItsOwnLine) {
+    std::string accents = "x";
+    for (int i = 0; i < 130; ++i) accents += "\xc3\xa9";  // then 260 bytes of a two-byte letter
+    const std::string badText = trapLogLine(1767225701, 1, "host1", "A", "caf\xe9 latin-1");
+    const std::string badHost = trapLogLine(1767225702, 1, "h\xff\xfe", "A", "a host of raw bytes");
+    std::string log = trapLogLine(1767225700, 1, "before", "N", "plain") + "\n" + badText + "\n" + badHost + "\n" +
+                      trapLogLine(1767225703, 1, "after", "N", accents) + "\n";
+    qztest::writeFile("/tmp/bytes.log", log);
+    qztest::RunResult load = runTool("sqltrapload", {"-v", "-I", "/tmp/bytes.log"});
+    ASSERT_EQ(load.exitCode(), 0) << load.out << load.err;
+    const std::string cut = accents.substr(0, 249);  // the 125th letter would be cut in half
+    if (GetParam() == convtest::Engine::kPostgres) {
+        EXPECT_EQ(trapRows(), "1767225700|1|before|N|plain\n1767225703|1|after|N|" + cut + "\n");
+        for (int n : {2, 3})
+            EXPECT_NE(load.err.find("Line " + std::to_string(n) + " of the trapd log is not UTF-8 text"),
+                      std::string::npos)
+                << load.err;
+        EXPECT_NE(load.out.find(" Total number of records inserted into database = 2.\n"), std::string::npos);
+    } else {
+        EXPECT_EQ(trapCount(), 4) << trapRows();
+        EXPECT_NE(trapRows().find("1767225701|1|host1|A|caf\xe9 latin-1\n"), std::string::npos);
+        EXPECT_NE(trapRows().find("|after|N|" + cut + "\n"), std::string::npos);
+        EXPECT_EQ(load.err.find("not UTF-8"), std::string::npos) << load.err;
+    }
+}
+
 TEST_P(TrapLoad, AMissingLogInsertsNothingAndLeavesNoCopy) {
     qztest::RunResult load = runTool("sqltrapload", {"-I", "/tmp/no such log"});
     EXPECT_EQ(load.exitCode(), 1);

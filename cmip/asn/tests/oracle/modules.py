@@ -205,7 +205,7 @@ PsResponses = choice(
         R('transactionId', univ.Integer()), R('length', univ.Integer()), R('link', univ.Enumerated()),
         R('protofu', ProtocolFu), R('source', PsNmAddress), R('protocol', univ.Integer()),
         R('qos', univ.Enumerated()), R('peitype', univ.Enumerated()), O('snmpinfo', SnmpInfo),
-        R('cancelGetId', univ.Integer()), O('error', AsyncError)), 4)))
+        R('cancelGetId', univ.Integer()), O('error', AsyncError), O('senderUid', impl(univ.Integer(), 0))), 4)))
 
 PSERVERMSG = seq(
     R('nmVersion', univ.Integer()),

@@ -1,0 +1,233 @@
+// qzevlogd against traps from a host of another network (a second network
+// namespace) through trapd: big traps keep the network's part of the log
+// within its byte bound, on disk and in what a get sees, and a flood of small
+// ones never pushes out the station's own events (its event reports, its
+// local traps, and those of an agent root lists).
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "qzevlogd_fixture.h"
+#include "qzsnmp_trapstream.h"
+#include "require.h"
+#include "station.h"
+#include "trap_datagram.h"
+
+namespace {
+
+using qzevlogtest::kDaemonLog;
+using qzevlogtest::kOther;
+
+const char kNetworkFile[] = "/usr/QZ/databases/qzevlog/network";
+const char kStationFile[] = "/usr/QZ/databases/qzevlog/events";
+const char kAgentsFile[] = "/usr/QZ/conf/qzevlogd.agents";
+constexpr long kBytes = 1L << 20;
+
+long fileSize(const char* path) {
+    struct stat st {};
+    return lstat(path, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+// BER of one element.
+std::string tlv(unsigned char tag, const std::string& content) {
+    std::string out(1, static_cast<char>(tag));
+    const size_t n = content.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        std::string len;
+        for (size_t v = n; v; v >>= 8) len.insert(len.begin(), static_cast<char>(v & 0xff));
+        out += static_cast<char>(0x80 | len.size());
+        out += len;
+    }
+    return out + content;
+}
+
+std::string integer(long v) {
+    std::string b;
+    do {
+        b.insert(b.begin(), static_cast<char>(v & 0xff));
+        v >>= 8;
+    } while (v > 0);
+    if (static_cast<unsigned char>(b[0]) & 0x80) b.insert(b.begin(), '\0');
+    return tlv(0x02, b);
+}
+
+// An SNMPv1 trap as an agent sends it, of any size (the station's own
+// encoder keeps to what it sends itself): enterprise 1.3.6.1.4.1.99.77,
+// agent 192.0.2.9, enterprise specific, one binding sysName.0 holding text.
+std::string bigTrap(int specific, const std::string& text) {
+    const std::string pdu = tlv(0x06, "\x2b\x06\x01\x04\x01\x63\x4d") + tlv(0x40, std::string("\xc0\x00\x02\x09", 4)) + integer(6) +
+                            integer(specific) + tlv(0x43, "\x30\x39") +
+                            tlv(0x30, tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x02\x01\x01\x05\x00", 8)) +
+                                                    tlv(0x04, text)));
+    return tlv(0x30, integer(0) + tlv(0x04, "public") + tlv(0xa4, pdu));
+}
+
+// What the event log takes on disk, both parts.
+long logBytes() { return fileSize(kStationFile) + fileSize(kNetworkFile); }
+
+class QzevlogdFromTheNetwork : public qzevlogtest::Qzevlogd {
+protected:
+    void beforePmd() override {
+        qzevlogtest::Qzevlogd::beforePmd();
+        mkdir("/usr/QZ/conf/C", 0755);
+        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
+    }
+    void SetUp() override {
+        std::string why;
+        QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
+        remote_ = std::make_unique<qztest::Station>(1);
+        QZTEST_REQUIRE(remote_->ok(), "a second network namespace", remote_->error());
+        qzevlogtest::Qzevlogd::SetUp();
+        if (HasFatalFailure()) return;
+        trapPort_ = qztest::freeLoopbackPort();
+        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(trapPort_), "-t", "0"});
+        ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 30000));
+    }
+    void TearDown() override {
+        qzevlogtest::Qzevlogd::TearDown();
+        if (trapd_ > 0) qztest::stopProgram(trapd_);
+    }
+    // The daemon started and reading trapd's stream.
+    void startReading(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        start(args, 1, env, true);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 30000));
+    }
+    // Sends the datagrams to trapd from a process of the station, to the
+    // address the station reaches this one at: 0 when each went whole.
+    int fromStation(const qztest::Station& station, const std::vector<std::string>& datagrams) {
+        const std::string to = station.localAddress();
+        const uint16_t port = trapPort_;
+        fflush(stdout);
+        fflush(stderr);
+        const pid_t peer = fork();
+        if (peer < 0) return -1;
+        if (peer == 0) {
+            if (!station.join()) _exit(90);
+            int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(port);
+            sa.sin_addr.s_addr = inet_addr(to.c_str());
+            for (const std::string& d : datagrams)
+                if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != ssize_t(d.size()))
+                    _exit(91);
+            _exit(0);
+        }
+        int status = -1;
+        if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+    // Sends a datagram to trapd at one of this station's addresses, from
+    // this station (the address is its source too).
+    void fromHere(const std::string& to, const std::string& datagram) {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(trapPort_);
+        sa.sin_addr.s_addr = inet_addr(to.c_str());
+        ASSERT_EQ(sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
+                  ssize_t(datagram.size()));
+        close(fd);
+    }
+    // Waits until a get shows the event.
+    std::vector<std::string> getOnceItHas(const std::string& what) {
+        std::vector<std::string> got;
+        qztest::eventually(
+            [&] {
+                got = get();
+                return std::find(got.begin(), got.end(), what) != got.end();
+            },
+            60000);
+        EXPECT_NE(std::find(got.begin(), got.end(), what), got.end()) << what << "\n" << qztest::readFile(kDaemonLog);
+        return got;
+    }
+    std::unique_ptr<qztest::Station> remote_;
+    uint16_t trapPort_ = 0;
+    pid_t trapd_ = -1;
+};
+
+TEST_F(QzevlogdFromTheNetwork, BigTrapsOfARemoteHostStayWithinTheByteBound) {
+    startReading({}, {"QZEVLOGD_EVENTS_BYTES=" + std::to_string(kBytes)});
+    ASSERT_EQ(answerError(report("the station's own", kOther, 2001, true)), 0);
+    // 150 traps of 30 kB, 4.5 MB, against a bound of 1 MiB of records: one
+    // at a time, each once the log's file has changed by it, so that none
+    // is lost on the way.
+    const int kTraps = 150;
+    long largest = 0;
+    for (int i = 1; i <= kTraps; i++) {
+        const long before = logBytes();
+        ASSERT_EQ(fromStation(*remote_, {bigTrap(i, std::string(30000, 'b'))}), 0);
+        ASSERT_TRUE(qztest::eventually([&] { return logBytes() != before; }, 60000))
+            << "trap " << i << "\n" << qztest::readFile(kDaemonLog);
+        largest = std::max(largest, logBytes());
+    }
+    // The network's file turns over before it holds twice the bound; the
+    // station's holds its one event.
+    EXPECT_LT(largest, 2 * kBytes + 64 * 1024);
+    EXPECT_LT(fileSize(kStationFile), 4096);
+
+    const std::vector<std::string> got = getOnceItHas("trap " + std::to_string(kTraps));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "the station's own");
+    // What a 1 MiB bound holds of 30 kB traps: the latest, in order.
+    const int kept = static_cast<int>(got.size()) - 1;
+    EXPECT_GE(kept, 30);
+    EXPECT_LE(kept, 35);
+    std::vector<std::string> latest;
+    for (int i = kTraps - kept + 1; i <= kTraps; i++) latest.push_back("trap " + std::to_string(i));
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), latest);
+}
+
+TEST_F(QzevlogdFromTheNetwork, AFloodOfSmallRemoteTrapsLeavesTheStationsEvents) {
+    // A second host of the network, whose agent root lists: its traps are
+    // kept with the station's.
+    qztest::Station listed(2);
+    QZTEST_REQUIRE(listed.ok(), "a second network namespace", listed.error());
+    qztest::writeFile(kAgentsFile, "# the backbone\n" + listed.address() + "\n", 0644);
+    startReading({"-m", "40"});
+    ASSERT_EQ(answerError(report("mine 1", kOther, 2001, true)), 0);
+    fromHere("127.0.0.1", v1TrapDatagram(77, 501, "local"));
+    getOnceItHas("trap 501");
+    fromHere(remote_->localAddress(), v1TrapDatagram(77, 502, "from an address of the station's own"));
+    getOnceItHas("trap 502");
+    ASSERT_EQ(fromStation(listed, {v1TrapDatagram(77, 503, "listed")}), 0);
+    getOnceItHas("trap 503");
+    ASSERT_EQ(answerError(report("mine 2", kOther, 2001, true)), 0);
+    // None of them went to the network's part: its file holds its header alone.
+    EXPECT_EQ(fileSize(kNetworkFile), 8);
+
+    // Four times the bound of small traps from the network, in bursts
+    // trapd's socket takes whole.
+    for (int burst = 0; burst < 8; burst++) {
+        std::vector<std::string> traps;
+        for (int i = 0; i < 20; i++) traps.push_back(v1TrapDatagram(77, 1000 + burst * 20 + i, "flood"));
+        ASSERT_EQ(fromStation(*remote_, traps), 0);
+        getOnceItHas("trap " + std::to_string(1000 + burst * 20 + 19));
+    }
+    const std::vector<std::string> got = get();
+    const std::vector<std::string> station(got.begin(), got.begin() + std::min<size_t>(5, got.size()));
+    EXPECT_EQ(station, (std::vector<std::string>{"mine 1", "trap 501", "trap 502", "trap 503", "mine 2"}));
+    // The network's part keeps its own latest, as many as the bound.
+    std::vector<std::string> latest;
+    for (int i = 1159 - 39; i <= 1159; i++) latest.push_back("trap " + std::to_string(i));
+    EXPECT_EQ(std::vector<std::string>(got.begin() + std::min<size_t>(5, got.size()), got.end()), latest);
+}
+
+TEST(QzevlogdSettings, AByteBoundOutsideItsRangeIsRefused) {
+    for (const char* bad : {"QZEVLOGD_EVENTS_BYTES=1000", "QZEVLOGD_EVENTS_BYTES=lots"}) {
+        qztest::RunResult r = qztest::runProgram({qztest::binPath("qzevlogd")}, "", {bad});
+        EXPECT_EQ(r.exitCode(), 1) << bad;
+        EXPECT_NE(r.err.find("qzevlogd: QZEVLOGD_EVENTS_BYTES must be 1048576 to "), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
