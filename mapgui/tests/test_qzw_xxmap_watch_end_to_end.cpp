@@ -241,10 +241,10 @@ TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndI
 }
 
 // The manager's proxy killed: XX Map loses its session and tells the map
-// program so as it ends; the status area says the manager is gone and the
-// symbols show unknown until the manager is back, when the map program's
-// next start of XX Map brings them in step. Until then each start ends the
-// same way, never counted as a failing application.
+// program so as it ends; the status area says XX Map waits for its manager
+// and the symbols show unknown until the manager is back, when the map
+// program's next start of XX Map brings them in step. Until then each start
+// ends the same way, never counted as a failing application.
 TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
     buildNet();
     ASSERT_NO_FATAL_FAILURE(sitDown());
@@ -261,11 +261,14 @@ TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
         << qztest::readFile(kLogFile);
     EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
     // The map program tries again meanwhile, more than five times if need
-    // be: the manager's absence is not XX Map's failure.
-    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 4 seconds."); }, 60000))
+    // be: the manager's absence is not XX Map's failure. Its pace grows to
+    // one start every 5 s and no further, so that XX Map is back within
+    // moments of its manager however long that was away.
+    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 5 seconds."); }, 60000))
         << qztest::readFile(kLogFile);
     keep("manager-gone");
     EXPECT_FALSE(logged("not started again")) << qztest::readFile(kLogFile);
+    EXPECT_FALSE(logged("restart scheduled for 8 seconds.")) << qztest::readFile(kLogFile);
 
     // The manager back (as the process manager restarts it).
     xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
