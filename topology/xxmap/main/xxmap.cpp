@@ -39,26 +39,31 @@ int main(int argc, char** argv) {
         }
         return usage();
     }
+    // Outside a map session (run by hand) there is nothing to wait for: the
+    // session's refusal below says so.
+    const bool fromMap = getenv("QZwSessionLoc") != nullptr;
     // Its daemons before the map session: without zrlockd's semaphore or the
     // manager XX Map has nothing to show, and both go while the station
     // restarts. The status tells the map program to wait for them rather
     // than count a failure, and XX Map joins the session only once it can
-    // stay: a join would tell the map program it was back.
-    const bool fromMap = getenv("QZwSessionLoc") != nullptr;
-    _semaphoreAddr = openNotifySemaphore(kSemaphore);
-    if (_semaphoreAddr == 0 && fromMap) {
-        Dbg(__FILE__, __LINE__, "main", "Cannot open the notification semaphore of zrlockd.", 8);
-        fputs("xxmap: zrlockd does not answer (the notification semaphore cannot be opened)\n", stderr);
-        closeNotifySemaphore(_semaphoreAddr);
-        return EX_TEMPFAIL;
-    }
-    // The session with the manager, held here until the map's objects,
-    // which share it, hold it too.
-    std::unique_ptr<XXMap> manager(new XXMap);
-    if (XXMap::topoMgr == nullptr && fromMap) {
-        fputs("xxmap: the topology manager does not answer\n", stderr);
-        closeNotifySemaphore(_semaphoreAddr);
-        return EX_TEMPFAIL;
+    // stay: a join would tell the map program it was back. The session with
+    // the manager is held here until the map's objects, which share it, hold
+    // it too.
+    std::unique_ptr<XXMap> manager;
+    if (fromMap) {
+        _semaphoreAddr = openNotifySemaphore(kSemaphore);
+        if (_semaphoreAddr == 0) {
+            Dbg(__FILE__, __LINE__, "main", "Cannot open the notification semaphore of zrlockd.", 8);
+            fputs("xxmap: zrlockd does not answer (the notification semaphore cannot be opened)\n", stderr);
+            closeNotifySemaphore(_semaphoreAddr);
+            return EX_TEMPFAIL;
+        }
+        manager.reset(new XXMap);
+        if (XXMap::topoMgr == nullptr) {
+            fputs("xxmap: the topology manager does not answer\n", stderr);
+            closeNotifySemaphore(_semaphoreAddr);
+            return EX_TEMPFAIL;
+        }
     }
     if (QZwInit() != 0) {
         fprintf(stderr, "xxmap: cannot join the map session (map library error %d)\n", QZwError());
