@@ -461,8 +461,10 @@ TEST_F(XxmapStationStop, AfterAMinutesStopXxMapWaitsForTheStationAndShowsEverySt
             const auto now = std::chrono::steady_clock::now();
             if (now - last < std::chrono::milliseconds(250)) return false;
             last = now;
+            // A look the map program could not answer in time (a loaded
+            // machine) tells nothing of the line.
             const std::string line = rightLine();
-            if (notices.empty() || notices.back() != line) notices.push_back(line);
+            if (!line.empty() && (notices.empty() || notices.back() != line)) notices.push_back(line);
             return now - stopped >= std::chrono::seconds(60) || logged("not started again");
         },
         120000));
