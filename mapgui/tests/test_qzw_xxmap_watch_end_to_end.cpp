@@ -4,17 +4,24 @@
 // the map program starts XX Map again, and what XX Map shows comes back in
 // step. Afterwards Open Map switches maps and the status area still names
 // the map; an XX Map that hangs and is killed while Open Map waits for its
-// answer lets the map switch at once. What the status area says is read from the screen (its two
-// label windows) and from the map program's log, which records each notice.
+// answer lets the map switch at once. A station stopped for a minute with
+// the map open takes XX Map's manager and lock daemon with it: XX Map waits
+// for them and comes back with every status. What the status area says is
+// read from the screen (its two label windows), from the map program itself
+// (its label's text) and from the map program's log, which records each
+// notice.
 #include "station/xxmap_station.h"
 
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
+#include "qzguitest_geometry.h"
 #include "station/open_map.h"
 #include "station/operator_input.h"
 #include "station/status_area.h"
@@ -57,8 +64,8 @@ protected:
         XxmapStation::TearDown();
     }
 
-    void sitDown() {
-        ASSERT_NO_FATAL_FAILURE(openMap());
+    void sitDown(const std::vector<std::string>& env = {}) {
+        ASSERT_NO_FATAL_FAILURE(openMap(env));
         hands_.reset(new OperatorInput(xvfb_.display()));
         ASSERT_TRUE(hands_->ok());
         hands_->ignoreShell("COPYRIGHT INFORMATION");
@@ -234,10 +241,10 @@ TEST_F(XxmapWatch, AnXxMapKilledWhileOpenMapWaitsForItLetsTheMapSwitchAtOnceAndI
 }
 
 // The manager's proxy killed: XX Map loses its session and tells the map
-// program so as it ends; the status area says the manager is gone and the
-// symbols show unknown until the manager is back, when the map program's
-// next start of XX Map brings them in step. Until then each start ends the
-// same way, never counted as a failing application.
+// program so as it ends; the status area says XX Map waits for its manager
+// and the symbols show unknown until the manager is back, when the map
+// program's next start of XX Map brings them in step. Until then each start
+// ends the same way, never counted as a failing application.
 TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
     buildNet();
     ASSERT_NO_FATAL_FAILURE(sitDown());
@@ -254,11 +261,14 @@ TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
         << qztest::readFile(kLogFile);
     EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
     // The map program tries again meanwhile, more than five times if need
-    // be: the manager's absence is not XX Map's failure.
-    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 4 seconds."); }, 60000))
+    // be: the manager's absence is not XX Map's failure. Its pace grows to
+    // one start every 5 s and no further, so that XX Map is back within
+    // moments of its manager however long that was away.
+    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 5 seconds."); }, 60000))
         << qztest::readFile(kLogFile);
     keep("manager-gone");
     EXPECT_FALSE(logged("not started again")) << qztest::readFile(kLogFile);
+    EXPECT_FALSE(logged("restart scheduled for 8 seconds.")) << qztest::readFile(kLogFile);
 
     // The manager back (as the process manager restarts it).
     xxmd_ = qztest::startProgram({qztest::binPath("xxmd")}, {"XXMD_REPLY_TIMEOUT_MS=3000"});
@@ -317,6 +327,176 @@ TEST_F(XxmapWatch, AnXxMapThatKeepsFailingIsLeftStoppedAfterFiveTriesAndToldSo) 
     EXPECT_TRUE(showsEventually("symbol /Net/Alpha type=Cards:Generic status=1"));
     EXPECT_EQ(0, xxmapPid());
     EXPECT_EQ(givenUp, statusLine("status2"));
+}
+
+// The station's daemons as the install leaves them, under the process
+// manager (zrlockd, dadi, and xxmd depending on both), for a station stop:
+// qzstop, a pause, qzstart.
+class XxmapStationStop : public XxmapWatch {
+protected:
+    void SetUp() override {
+        XxmapWatch::SetUp();
+        if (HasFatalFailure()) return;
+        for (pid_t* p : {&xxmd_, &dadi_, &lockd_}) {
+            qztest::stopProgram(*p);
+            *p = -1;
+        }
+        for (const char* step : {"62-dadi.sh", "64-zrlockd.sh", "69-xxmd.sh"}) {
+            qztest::RunResult r = qztest::runProgram(
+                {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/" + step}, "", {"PREFIX=/usr/QZ"}, 120000);
+            ASSERT_EQ(0, r.exitCode()) << step << r.out << r.err;
+        }
+        ASSERT_NO_FATAL_FAILURE(startStation());
+    }
+    void TearDown() override {
+        XxmapWatch::TearDown();
+        tool("qzstop");
+        const pid_t manager = static_cast<pid_t>(atoi(qztest::readFile("/usr/QZ/pids/qzspmd.pid").c_str()));
+        if (manager > 0 && kill(manager, SIGTERM) == 0) qztest::waitExit(manager, 30000);
+    }
+
+    static void startStation() {
+        const qztest::RunResult start = tool("qzstart", {}, kDaemonEnv);
+        ASSERT_EQ(0, start.exitCode()) << start.out << start.err << qztest::readFile(kManagerLog);
+        ASSERT_TRUE(qztest::waitForUnixSocket(kXxmdSocket, 30000)) << qztest::readFile(kManagerLog);
+    }
+
+    // A root graph whose members show three different statuses.
+    static void buildStatuses() {
+        changeTopology([] {
+            vadoCreateRootGraph(const_cast<char*>(kNet), "net", STAR_LAYOUT, nullptr, nullptr, "Net", nullptr);
+            EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            for (const auto& [name, label, status] :
+                 {std::tuple<const char*, const char*, vadoStatusType>{"alpha", "Alpha", STATUS_NORMAL},
+                  {"beta", "Beta", STATUS_CRITICAL},
+                  {"gamma", "Gamma", STATUS_MARGINAL}}) {
+                vadoCreateVertexInGraph(const_cast<char*>(kNet), "net", kEthernet, name, nullptr, label, nullptr, status);
+                EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+            }
+        });
+    }
+
+    // The symbols XX Map shows, with their statuses.
+    static std::vector<std::string> symbols() {
+        std::vector<std::string> out;
+        for (const std::string& l : shown())
+            if (l.rfind("symbol ", 0) == 0) out.push_back(l);
+        return out;
+    }
+    static bool allUnknown(const std::vector<std::string>& lines) {
+        return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.size() > 9 && l.compare(l.size() - 9, 9, " status=1") == 0;
+        });
+    }
+    static std::string listed(const std::vector<std::string>& lines) {
+        std::string all;
+        for (const std::string& l : lines) all += l + "\n";
+        return all;
+    }
+
+    // The text of the status area's right line, as the map program holds
+    // it (the label probe preloaded into it answers); empty when blank.
+    std::string rightLine() {
+        FoundWidget found;
+        if (!hands_->find(kHome, {"frameStatus2"}, "status2", &found, 5000)) return "";
+        std::vector<qzgui::LabelBox> labels;
+        if (!qzgui::labelsOf(hands_->display(), found.shell.window, &labels)) return "";
+        for (const qzgui::LabelBox& l : labels) {
+            const std::string tail = "status2";
+            if (l.path.size() >= tail.size() && l.path.compare(l.path.size() - tail.size(), tail.size(), tail) == 0)
+                return l.text;
+        }
+        return "";
+    }
+
+    static inline const std::vector<std::string> kDaemonEnv = {"XXMD_REPLY_TIMEOUT_MS=3000",
+                                                               "QZD_IDLE_DEADLINE_MS=600000"};
+};
+
+// qzstop with the map open, a minute away, qzstart: XX Map loses its
+// manager with the station, and each start meanwhile finds xxmd and zrlockd
+// gone. It waits for them: the status area says so the whole minute, no end
+// is counted as a failure and it is never given up. Once the station is
+// back every symbol shows the status it showed before, and a change is
+// followed again.
+TEST_F(XxmapStationStop, AfterAMinutesStopXxMapWaitsForTheStationAndShowsEveryStatusAgain) {
+    buildStatuses();
+    ASSERT_NO_FATAL_FAILURE(sitDown(qzgui::labelProbeEnv()));
+    std::vector<std::string> before;
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            before = symbols();
+            return before.size() == 4 && std::none_of(before.begin(), before.end(), [](const std::string& l) {
+                       return l.find(" status=1") != std::string::npos;
+                   });
+        },
+        60000))
+        << listed(before);
+    // Three members, three statuses: each must come back as its own.
+    ASSERT_TRUE(has(before, "symbol /Net/Alpha type=Cards:Generic status=2")) << listed(before);
+    std::string idle;
+    ASSERT_TRUE(qztest::eventually([&] { return !(idle = rightLine()).empty(); }, 30000)) << "no mode shown";
+    keep("station-up");
+
+    const qztest::RunResult stop = tool("qzstop");
+    ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            return statusarea::runningProgram("xxmd") == 0 && statusarea::runningProgram("dadi") == 0 &&
+                   statusarea::runningProgram("zrlockd") == 0;
+        },
+        30000))
+        << qztest::readFile(kManagerLog);
+    std::vector<std::string> away;
+    EXPECT_TRUE(qztest::eventually([&] { return allUnknown(away = symbols()); }, 30000)) << listed(away);
+
+    // The minute the station is away, watched all along (each look a round
+    // trip to the map program, a few a second).
+    const std::string waiting = "XX Map: waiting for its manager, its symbols are unknown";
+    std::vector<std::string> notices;
+    const auto stopped = std::chrono::steady_clock::now();
+    auto last = stopped - std::chrono::seconds(1);
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(250)) return false;
+            last = now;
+            // A look the map program could not answer in time (a loaded
+            // machine) tells nothing of the line.
+            const std::string line = rightLine();
+            if (!line.empty() && (notices.empty() || notices.back() != line)) notices.push_back(line);
+            return now - stopped >= std::chrono::seconds(60) || logged("not started again");
+        },
+        120000));
+    keep("station-away");
+    EXPECT_FALSE(logged("not started again")) << qztest::readFile(kLogFile);
+    EXPECT_EQ(std::vector<std::string>{waiting}, notices) << "the status area said otherwise:\n" << listed(notices);
+    const std::string log = qztest::readFile(kLogFile);
+    for (const char* counted : {"XX Map went away (exit status", "XX Map went away (signal"})
+        EXPECT_EQ(std::string::npos, log.find(counted)) << counted << "\n" << log;
+    EXPECT_TRUE(logged("XX Map went away (its manager is gone)")) << log;
+
+    ASSERT_NO_FATAL_FAILURE(startStation());
+    std::vector<std::string> back;
+    EXPECT_TRUE(qztest::eventually([&] { return (back = symbols()) == before; }, 60000))
+        << "before the stop:\n" << listed(before) << "now:\n" << listed(back) << qztest::readFile(kLogFile);
+    EXPECT_TRUE(qztest::eventually([&] { return rightLine() == idle; }, 30000)) << rightLine();
+    EXPECT_TRUE(logged("XX Map is back.")) << qztest::readFile(kLogFile);
+    keep("station-back");
+    // XX Map listens again.
+    changeTopology([] {
+        vadoChangeVertexStatus(kEthernet, "alpha", STATUS_CRITICAL);
+        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+    });
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            for (const std::string& l : symbols())
+                if (l.rfind("symbol /Net/Alpha ", 0) == 0)
+                    return l.find(" status=2") == std::string::npos && l.find(" status=1") == std::string::npos;
+            return false;
+        },
+        60000))
+        << listed(symbols());
 }
 
 }  // namespace

@@ -91,9 +91,10 @@ protected:
             if (*p > 0) qztest::stopProgram(*p);
     }
 
-    // The map program with both applications running.
-    void openMap() {
-        ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
+    // The map program with both applications running (env: more of the
+    // program's environment).
+    void openMap(const std::vector<std::string>& env = {}) {
+        ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, env));
         ASSERT_TRUE(errEventually(kReport)) << err();
         ASSERT_TRUE(qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; },
                                        60000))

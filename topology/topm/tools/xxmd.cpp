@@ -111,6 +111,10 @@ int xxmdMain(int argc, char** argv) {
     session->setReplyTimeout(replyTimeoutMs());
     run.dispatcher = new XxmapDispatcher(session);
     run.dispatcher->mirror = [](Entry& e) { GTMNotifyToRow(&e); };
+    // A new session rather than an end with dadi's: the process manager
+    // restarts xxmd with a dadi that ends, but never sees one that hangs,
+    // and xxmd run by hand keeps its applications' sessions across dadi's
+    // restart. Without a session it answers nothing from a model it lost.
     run.dispatcher->reconnectPath = GTM_SOCKET_PATH;
     // An opening dadi leaves unanswered ends as a query does; it is made
     // again, xxmd serving its applications meanwhile.

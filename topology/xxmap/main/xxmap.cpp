@@ -6,12 +6,15 @@
 #include <sysexits.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "FlushTimer.h"
 #include "Map.h"
 #include "NotifySemaphore.h"
 #include "TableRow.h"
+#include "XXMap.h"
 #include "qzwapi.h"
 #include "vadodebug.h"
 
@@ -36,27 +39,43 @@ int main(int argc, char** argv) {
         }
         return usage();
     }
+    // Outside a map session (run by hand) there is nothing to wait for: the
+    // session's refusal below says so.
+    const bool fromMap = getenv("QZwSessionLoc") != nullptr;
+    // Its daemons before the map session: without zrlockd's semaphore or the
+    // manager XX Map has nothing to show, and both go while the station
+    // restarts. The status tells the map program to wait for them rather
+    // than count a failure, and XX Map joins the session only once it can
+    // stay: a join would tell the map program it was back. The session with
+    // the manager is held here until the map's objects, which share it, hold
+    // it too.
+    std::unique_ptr<XXMap> manager;
+    if (fromMap) {
+        _semaphoreAddr = openNotifySemaphore(kSemaphore);
+        if (_semaphoreAddr == 0) {
+            Dbg(__FILE__, __LINE__, "main", "Cannot open the notification semaphore of zrlockd.", 8);
+            fputs("xxmap: zrlockd does not answer (the notification semaphore cannot be opened)\n", stderr);
+            closeNotifySemaphore(_semaphoreAddr);
+            return EX_TEMPFAIL;
+        }
+        manager.reset(new XXMap);
+        if (XXMap::topoMgr == nullptr) {
+            fputs("xxmap: the topology manager does not answer\n", stderr);
+            closeNotifySemaphore(_semaphoreAddr);
+            return EX_TEMPFAIL;
+        }
+    }
     if (QZwInit() != 0) {
         fprintf(stderr, "xxmap: cannot join the map session (map library error %d)\n", QZwError());
+        closeNotifySemaphore(_semaphoreAddr);
         return 1;
     }
     Fields::initStatics();
     TableRow::initStatics();
-    _semaphoreAddr = openNotifySemaphore(kSemaphore);
-    if (_semaphoreAddr == 0) {
-        Dbg(__FILE__, __LINE__, "main", "Cannot open the notification semaphore of zrlockd.", 8);
-        fputs("xxmap: cannot open the notification semaphore of zrlockd\n", stderr);
-        Map::exitApplication(1);
-    }
     XtToolkitInitialize();
     xxmapAppContext = XtCreateApplicationContext();
     theMap = new Map;
-    // Without the manager there is nothing to show or keep: the map
-    // program hears so from the status and starts XX Map again later.
-    if (XXMap::topoMgr == nullptr) {
-        fputs("xxmap: the topology manager does not answer\n", stderr);
-        Map::exitApplication(EX_TEMPFAIL);
-    }
+    manager.reset();
     QZwAddCallback(1, nullptr, sessionEnded, nullptr);
     QZwXtAppMainLoop(xxmapAppContext);
     // The map program went without an end of session (killed, or its

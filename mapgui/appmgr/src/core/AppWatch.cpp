@@ -4,10 +4,13 @@
 // them now), and it is started again after a delay that doubles from 1 s to
 // 60 s. One that fails five times within ten minutes is left stopped and
 // the status area says so. An application that ends with EX_TEMPFAIL says
-// the manager it listens to is gone: the status area tells that, and it is
-// started again with the same delays, for as long as the map is open (the
-// manager's own restart may take a while). Back and connected, its notice
-// goes; its own start brings the statuses in step again.
+// a daemon it needs is gone (its manager, the lock daemon: the station
+// restarts them, or is being restarted): that is no failure. The status
+// area says it waits for its manager, and it is started again after 1, 2
+// and 4 s, then every 5 s, for as long as the map is open, so that it is
+// back within moments of the daemon however long the station was away.
+// Back and connected, its notice goes; its own start brings the statuses in
+// step again.
 #include <sys/wait.h>
 #include <sysexits.h>
 
@@ -15,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "CoreInternal.h"
 #include "appmgr/AppManager.h"
@@ -39,15 +43,21 @@ namespace {
 
 constexpr unsigned int kFirstDelay = 1;
 constexpr unsigned int kLongestDelay = 60;
+// The pace of the starts of an application that waits for its manager:
+// each start that finds the manager still gone ends at once.
+constexpr unsigned int kLongestWaitDelay = 5;
 constexpr int kTriesInWindow = 5;
 constexpr time_t kTriesWindow = 600;
 
 struct Watched {
-    unsigned int delay = kFirstDelay;  // of the next start
-    std::deque<time_t> ends;           // the unasked ends within the window
-    bool given = false;                // left stopped
-    bool away = false;                 // ended, not connected again yet
-    bool managerGone = false;          // what it said when it ended
+    unsigned int delay = kFirstDelay;      // of the next start after a failure
+    unsigned int waitDelay = kFirstDelay;  // of the next start while its manager is gone
+    std::deque<time_t> ends;               // the unasked ends within the window
+    bool given = false;                    // left stopped
+    bool away = false;                     // ended, not connected again yet
+    bool managerGone = false;              // what it said when it ended
+    // The delay of a wait last logged, and when.
+    std::pair<unsigned int, time_t> waitLogged{0, 0};
     time_t lastEnd = 0;
 };
 
@@ -77,7 +87,7 @@ std::string currentNotice() {
     for (const auto& [c, w] : watched()) {
         if (w.given) return std::string(nameOf(c)) + text(187, ": stopped, not started again");
         if (w.away && w.managerGone)
-            return std::string(nameOf(c)) + text(188, ": its manager is gone, its symbols are unknown");
+            return std::string(nameOf(c)) + text(188, ": waiting for its manager, its symbols are unknown");
         if (w.away) return std::string(nameOf(c)) + text(185, " has ended: its symbols are unknown");
     }
     return "";
@@ -130,7 +140,11 @@ void startAgain(XtPointer clientData, XtIntervalId* id) {
     if (!m || !(m->flags & appmgrRunning) || CommandExit || command->isRunning()) return;
     QZuLogS(80, 1, "qzw", 6, 0, "Restarting command \"%s\" (%s)\n", command->commandLine ? command->commandLine : "",
             nameOf(command));
-    show(std::string(nameOf(command)) + text(186, ": starting it again"));
+    // One that waits for its manager keeps saying so: each of its starts
+    // is a look whether the manager is back.
+    auto found = watched().find(command);
+    if (found == watched().end() || !found->second.managerGone)
+        show(std::string(nameOf(command)) + text(186, ": starting it again"));
     // A start that fails counts as a failed run.
     if (!m->startCommand(command, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<Widget>(-1)))
         appcore::applicationEnded(command, 1 << 8);
@@ -153,10 +167,16 @@ void applicationEnded(Command* command, int status) {
     Watched& w = watched()[command];
     if (w.given) return;
     const bool managerGone = WIFEXITED(status) && WEXITSTATUS(status) == EX_TEMPFAIL;
+    const bool waitedAlready = w.away && w.managerGone;
     const time_t now = time(nullptr);
     while (!w.ends.empty() && now - w.ends.front() > kTriesWindow) w.ends.pop_front();
     // A first end after a quiet while starts the delays from the shortest.
     if (now - w.lastEnd > 2 * static_cast<time_t>(kLongestDelay)) w.delay = kFirstDelay;
+    // A wait that begins after a quiet while starts from the shortest too;
+    // one back for only a moment before it went again goes on at the pace
+    // it had.
+    if (managerGone && !waitedAlready && now - w.lastEnd > static_cast<time_t>(kLongestDelay))
+        w.waitDelay = kFirstDelay;
     w.lastEnd = now;
     if (!managerGone) w.ends.push_back(now);
     w.away = true;
@@ -169,10 +189,24 @@ void applicationEnded(Command* command, int status) {
         show(currentNotice());
         return;
     }
-    const unsigned int seconds = w.delay;
-    w.delay = w.delay * 2 > kLongestDelay ? kLongestDelay : w.delay * 2;
+    unsigned int seconds;
+    if (managerGone) {
+        seconds = w.waitDelay;
+        w.waitDelay = w.waitDelay * 2 > kLongestWaitDelay ? kLongestWaitDelay : w.waitDelay * 2;
+    } else {
+        seconds = w.delay;
+        w.delay = w.delay * 2 > kLongestDelay ? kLongestDelay : w.delay * 2;
+    }
     if (command->restartTimer) XTimer::xtimer->remove(command->restartTimer);
     command->restartTimer = XTimer::xtimer->add(seconds, startAgain, command);
+    // A wait is logged as its pace grows, then once a minute: a station
+    // away for long would otherwise add a line every few seconds.
+    if (waitedAlready && managerGone && seconds == w.waitLogged.first &&
+        now - w.waitLogged.second < static_cast<time_t>(kLongestDelay)) {
+        show(currentNotice());
+        return;
+    }
+    if (managerGone) w.waitLogged = {seconds, now};
     char why[64];
     if (managerGone)
         snprintf(why, sizeof why, "its manager is gone");
