@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,6 +93,27 @@ protected:
         std::vector<std::string> out;
         result.reset();
         for (Entry* e; (e = result++) != nullptr;) out.push_back(nameOf(e));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The components of a graph's member rows, as a map asks for them.
+    std::vector<std::string> memberNames(const char* of) {
+        auto q = session();
+        TopoTables t(q.get());
+        Entry all = gtmtest::member("1.3.6.1.4.1.99.13.1", of, "", 0, gtmGet);
+        all.freeRow();
+        all.getRow().membersEntry.memberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+        all.getRow().membersEntry.memberName = new OctetString(of);
+        all.setValidAttributes(0x3);
+        EntryLst rows;
+        EXPECT_EQ(0, t.queryEntry(all, rows, gtmQueryTable));
+        std::vector<std::string> out;
+        rows.reset();
+        for (Entry* e; (e = rows++) != nullptr;) {
+            OctetString* n = e->getRow().membersEntry.memberComponentName;
+            out.push_back(n != nullptr ? std::string(n->getStrPtr(), n->getLen()) : "");
+        }
+        rows.freeUp();
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -241,27 +263,7 @@ TEST_F(Dadi, AGraphIsNeverAMemberOfItselfNorOfAGraphItHolds) {
     Entry twice = graphMember("top", "low", 2);
     ASSERT_EQ(0, s->send7603Trap(twice));
 
-    // The members of each graph, as a map asks for them.
-    auto members = [&](const char* of) {
-        auto q = session();
-        TopoTables t(q.get());
-        Entry all = gtmtest::member("1.3.6.1.4.1.99.13.1", of, "", 0, gtmGet);
-        all.freeRow();
-        all.getRow().membersEntry.memberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
-        all.getRow().membersEntry.memberName = new OctetString(of);
-        all.setValidAttributes(0x3);
-        EntryLst rows;
-        EXPECT_EQ(0, t.queryEntry(all, rows, gtmQueryTable));
-        std::vector<std::string> out;
-        rows.reset();
-        for (Entry* e; (e = rows++) != nullptr;) {
-            OctetString* n = e->getRow().membersEntry.memberComponentName;
-            out.push_back(n != nullptr ? std::string(n->getStrPtr(), n->getLen()) : "");
-        }
-        rows.freeUp();
-        std::sort(out.begin(), out.end());
-        return out;
-    };
+    auto members = [&](const char* of) { return memberNames(of); };
     auto unchanged = [&] {
         EXPECT_EQ((std::vector<std::string>{"low", "mid"}), members("top"));
         EXPECT_EQ((std::vector<std::string>{"low"}), members("mid"));
@@ -665,8 +667,9 @@ TEST_F(Dadi, AnOldTablesFileIsReadOnceAndLeftAsItWas) {
         Entry label = vertex("host", gtmCreate);
         label.setValidAttributes(0x3 | 0x8);
         label.getRow().vertexEntry.label = new OctetString("Host");
-        // The member first, as the file may hold it.
-        std::vector<Entry> rows = {member("rack", "host", gtmCreate), box, label};
+        // The member first, as the file may hold it; the rack in itself, as
+        // an older dadi took it.
+        std::vector<Entry> rows = {member("rack", "host", gtmCreate), box, label, graphMember("rack", "rack", 2)};
         int key = 0;
         for (Entry& e : rows) {
             std::vector<char> body;
@@ -696,6 +699,7 @@ TEST_F(Dadi, AnOldTablesFileIsReadOnceAndLeftAsItWas) {
         EXPECT_TRUE(g->getValidAttributes() & 0x4);
         EXPECT_EQ(BOX_7603, g->getRow().graphEntry.type);
         EXPECT_EQ((std::vector<std::string>{"rack"}), names(t, vertex("host", gtmGetMemberOf)));
+        EXPECT_EQ((std::vector<std::string>{"host"}), memberNames("rack"));
     };
     check("read in");
     EXPECT_EQ(before, qztest::readFile(old));
