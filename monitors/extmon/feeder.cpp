@@ -26,6 +26,8 @@ char* mut(const char* s) { return const_cast<char*>(s); }
 
 }  // namespace
 
+std::string feederUsage(const std::string& program) { return "Correct syntax: " + program + " [-tnn]\n"; }
+
 Feeder::Feeder(const std::string& program)
     : program_(program),
       traceFile_("/usr/QZ/log/" + program + ".atrace"),
@@ -111,7 +113,7 @@ void Feeder::traceRules() {
 
 // ---- start-up -----------------------------------------------------------------------
 
-int Feeder::run(const std::string& startLine, int traceSizeOption) {
+int Feeder::run(const std::string& startLine, int traceSizeOption, bool tooMany) {
     if (traceSizeOption > 0) cfg_.tracefilesize = traceSizeOption;
     if (notify_.setupudsock(socketFile_) != 0) return 99;
     QZdDescription d;
@@ -122,6 +124,12 @@ int Feeder::run(const std::string& startLine, int traceSizeOption) {
         trace_.errorf(extmonMsg(1, 14, "%s: could not connect to QZsPMD\n"), program_.c_str());
         notify_.close();
         return 1;
+    }
+    if (tooMany) {
+        fputs(feederUsage(program_).c_str(), stderr);
+        notify_.close();
+        qzdFail(extmonMsg(1, 15, "Incorrect Invocation Syntax"));
+        return 19;
     }
     int rc = startup(startLine);
     if (rc >= 0) return rc;

@@ -20,6 +20,9 @@
 #include "om_session.h"
 #include "om_trace.h"
 
+// The feeder's syntax line, for the program name.
+std::string feederUsage(const std::string& program);
+
 class Feeder {
 public:
     // program: the program name (OM<name>); root: where the station lives
@@ -29,7 +32,9 @@ public:
     // false, after saying which, when a setting in the environment is no
     // number within its bounds.
     bool takeSettings(const std::string& program);
-    int run(const std::string& startLine, int traceSizeOption);
+    // tooMany: the command line had more than one argument, refused once
+    // the process manager can be told.
+    int run(const std::string& startLine, int traceSizeOption, bool tooMany = false);
 
 private:
     struct End {

@@ -22,6 +22,7 @@
 #include "om_session.h"
 #include "om_text.h"
 #include "qzenvsetting.h"
+#include "qznamecache.h"
 #include "qzwdb.h"
 #include "vado.h"
 
@@ -52,9 +53,14 @@ Server::Server(const std::string& program, int traceLevel, int traceSize)
       socketFile_("/usr/QZ/sockets/" + program.substr(0, 25) + ".socket"),
       trace_(program, traceFile_),
       notify_(trace_),
-      notifyServer_(notify_, [](int) {}),
+      // A notification tells of a changed configuration: the table follows.
+      notifyServer_(notify_,
+                    [this](int bytes) {
+                        if (bytes > 0) table_.refresh();
+                    }),
       fields_(trace_),
-      traceSize_(traceSize) {
+      traceSize_(traceSize),
+      table_(kConfDir, trace_, QZnameCacheShared()) {
     trace_.level = traceSize == 0 ? 0 : traceLevel;
     fields_.fatal = [this](int status) {
         endStatus_ = status;
@@ -67,6 +73,15 @@ bool Server::takeSettings(const std::string& program) {
     long idle = 15000;
     if (!qzEnvSetting(program.c_str(), "EXTMOND_IDLE_DEADLINE_MS", 1, 100000000L, &idle)) return false;
     idleMs_ = static_cast<int>(idle);
+    // How often the configured agents are read again.
+    long refresh = 30000;
+    if (!qzEnvSetting(program.c_str(), "EXTMOND_AGENTS_REFRESH_MS", 100, 100000000L, &refresh)) return false;
+    refreshMs_ = static_cast<int>(refresh);
+    std::string why;
+    if (QZnameCacheSettings names; !names.fromEnvironment(&why)) {
+        fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -117,6 +132,15 @@ int Server::run(const std::string& startLine) {
         fields_.setfield(omobjid_, "Trace file option", "3", "1", traceOpt) < 0 ||
         fields_.setfield(omobjid_, "Trace file size", "3", std::to_string(sizeText.size()), sizeText) < 0)
         return startupFailed(55, extmonMsg(1, 90, "Set database field error"));
+
+    // The agents are known before the first connection; host names whose
+    // answer is not in yet join the table as their answers come.
+    table_.refresh();
+    qzdEvery(refreshMs_, [this] { table_.refresh(); });
+    if (int fd = QZnameCacheShared().notifyFd(); fd >= 0)
+        qzdWatch(fd, POLLIN, [this](int, short) {
+            if (QZnameCacheShared().collect() > 0) table_.refresh();
+        });
 
     if (trace_.level > 0) trace_.writetrace("*** setting up socket for agent connection...\n");
     QZdListener l;
@@ -210,9 +234,14 @@ void Server::startFeeders() {
 bool Server::admit(QZdConn* c) {
     const QZdPeer& who = qzdPeer(c);
     if (trace_.level > 0) rotatefile(traceFile_, static_cast<long long>(traceSize_) * 1024, backupFile_);
-    std::map<std::string, std::vector<std::string>> listed = omListedAgents(kConfDir, trace_);
-    if (!who.verified || !listed.count(who.host)) {
-        qzdLog("refused a connection from %s: no feeder configuration names it", who.describe().c_str());
+    if (!who.verified || !table_.listed(who.host)) {
+        // A host whose name is not resolved yet may be this one: said, so
+        // that a refusal while the name server is slow is understood.
+        if (size_t waiting = table_.pending().size())
+            qzdLog("refused a connection from %s: no feeder configuration names it (%zu host name%s still looked up)",
+                   who.describe().c_str(), waiting, waiting == 1 ? "" : "s");
+        else
+            qzdLog("refused a connection from %s: no feeder configuration names it", who.describe().c_str());
         trace_.tracef("*** connection refused from (%s): not a configured agent\n", who.host.c_str());
         return false;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "agent_table.h"
 #include "om_applier.h"
 #include "om_fields.h"
 #include "om_notify.h"
@@ -59,6 +60,8 @@ private:
     QZwObjectId omobjid_ = 0;
     int port_ = 0;
     int idleMs_ = 15000;
+    int refreshMs_ = 30000;
+    AgentTable table_;
     std::map<uint64_t, std::unique_ptr<Agent>> agents_;
     std::map<pid_t, std::string> starters_;
     bool signalled_ = false;

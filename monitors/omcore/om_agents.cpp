@@ -26,7 +26,17 @@ std::string omResolveIPv4(const std::string& host) {
     return text;
 }
 
-std::map<std::string, std::vector<std::string>> omListedAgents(const std::string& dir, OmTrace& trace) {
+std::string omDottedIPv4(const std::string& host) {
+    in_addr a;
+    char text[INET_ADDRSTRLEN] = {0};
+    if (inet_pton(AF_INET, host.c_str(), &a) != 1 || !inet_ntop(AF_INET, &a, text, sizeof text)) return std::string();
+    return text;
+}
+
+std::map<std::string, std::vector<std::string>> omListedAgents(const std::string& dir, OmTrace& trace,
+                                                               const OmHostLookup& lookup,
+                                                               std::set<std::string>* pending,
+                                                               std::set<std::string>* unknown) {
     std::map<std::string, std::vector<std::string>> out;
     DIR* d = opendir(dir.c_str());
     if (!d) return out;
@@ -48,12 +58,14 @@ std::map<std::string, std::vector<std::string>> omListedAgents(const std::string
         int rc = file.getsourcex();
         file.closeconfig();
         if (rc != 1 || cfg.peerhost.empty()) continue;
-        std::string address = omResolveIPv4(cfg.peerhost);
-        if (address.empty()) {
-            trace.tracef("%s: host (%s) is unknown\n", trace.program().c_str(), cfg.peerhost.c_str());
-            continue;
+        OmHostAnswer a = lookup(cfg.peerhost);
+        if (a.kind == OmHostAnswer::known && !a.address.empty()) {
+            out[a.address].push_back(name);
+        } else if (a.kind == OmHostAnswer::pending) {
+            if (pending) pending->insert(cfg.peerhost);
+        } else if (unknown) {
+            unknown->insert(cfg.peerhost);
         }
-        out[address].push_back(name);
     }
     return out;
 }

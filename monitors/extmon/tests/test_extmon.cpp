@@ -787,6 +787,39 @@ TEST_F(FeederUnderManager, EveryRecordTypeIsAppliedAndAnswered) {
     EXPECT_NE(std::string::npos, t.find("*** vadoSetSyn value is Zero. Attribute data will not be processed\n")) << t;
 }
 
+// The manager starts a program without arguments: a script of its own
+// gives the feeder its command line.
+class FeederArguments : public FeederUnderManager {
+protected:
+    void startWith(const std::string& args) {
+        const std::string script = qztest::makeTempDir("omargs") + "/OMlan1-args";
+        qztest::writeFile(script, "#!/bin/sh\nexec " + copy_ + " " + args + "\n", 0755);
+        qztest::writeFile("/usr/QZ/conf/qzsuf", "0:OMlan1:" + script + ":QZs_NO_START:::::::\n");
+        start();
+    }
+};
+
+TEST_F(FeederArguments, AnArgumentOtherThanTheTraceSizeIsOnlyShownInTheStartLine) {
+    agent_.setScript("load", scriptFromFile(fixture("load.rec")));
+    writeConfig("updateinterval  0\ntrace  y\n");
+    startWith("-t0");
+    EXPECT_TRUE(endedWith(0)) << diagnostics();
+    EXPECT_NE(std::string::npos, pmLog().find("reports its end: Processing completed successfully")) << diagnostics();
+    EXPECT_NE(std::string::npos, trace().find("*** OMlan1 started (-t0 ) ***\n")) << trace();
+    EXPECT_EQ(1u, agent_.requests().size());
+}
+
+TEST_F(FeederArguments, MoreThanOneArgumentIsRefusedToTheManager) {
+    agent_.setScript("load", scriptFromFile(fixture("load.rec")));
+    writeConfig("updateinterval  0\ntrace  y\n");
+    startWith("-t12 more");
+    EXPECT_TRUE(endedWith(19)) << diagnostics();
+    EXPECT_NE(std::string::npos, pmLog().find("OMlan1: Incorrect Invocation Syntax")) << diagnostics();
+    EXPECT_TRUE(agent_.requests().empty());
+    struct stat st;
+    EXPECT_NE(0, lstat(kSocket.c_str(), &st)) << "the notification socket is removed";
+}
+
 TEST(FeederCommandLine, RefusedBeforeAnythingIsMade) {
     const std::string dir = qztest::makeTempDir("omcmd");
     ASSERT_EQ(0, symlink(qztest::binPath("extmon").c_str(), (dir + "/OMlan1").c_str()));
@@ -795,10 +828,6 @@ TEST(FeederCommandLine, RefusedBeforeAnythingIsMade) {
         const char* err;
         std::vector<std::string> env = {};
     } cases[] = {
-        {{dir + "/OMlan1", "-x"}, "Correct syntax: OMlan1 [-tnn]\n"},
-        {{dir + "/OMlan1", "-t"}, "Correct syntax: OMlan1 [-tnn]\n"},
-        {{dir + "/OMlan1", "-t0"}, "Correct syntax: OMlan1 [-tnn]\n"},
-        {{dir + "/OMlan1", "-t12", "more"}, "Correct syntax: OMlan1 [-tnn]\n"},
         {{qztest::binPath("extmon")}, "Correct syntax: extmon [-tnn]\n"},
         // A setting that is no number within bounds is not taken for the default.
         {{dir + "/OMlan1"}, "OMlan1: EXTMON_IDLE_DEADLINE_MS must be 0 to 100000000, not \"10m\"\n",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "require.h"
 #include "qzwdb.h"
 #include "scripted_agent.h"
 #include "topology_side.h"
@@ -42,16 +43,16 @@ int connectFrom(const char* from, uint16_t port) {
     return s;
 }
 
-// Whether the server has closed the connection (read gives its end).
+// Whether the server has closed the connection by now (read gives its end).
+bool closedNow(int s) {
+    pollfd p{s, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    char c;
+    return recv(s, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
 bool closedByServer(int s, int timeoutMs) {
-    return qztest::eventually(
-        [&] {
-            pollfd p{s, POLLIN, 0};
-            if (poll(&p, 1, 0) <= 0) return false;
-            char c;
-            return recv(s, &c, 1, MSG_DONTWAIT) <= 0;
-        },
-        timeoutMs);
+    return qztest::eventually([&] { return closedNow(s); }, timeoutMs);
 }
 
 class ServerUnderManager : public ::testing::Test {
@@ -231,6 +232,91 @@ TEST_F(ServerUnderManager, ConnectionsAreBoundedAndSilentOnesGo) {
     }
 }
 
+// Whether the trace says the server took a connection from the address.
+bool acceptedFrom(const std::string& address) {
+    return qztest::readFile("/usr/QZ/log/extmond.atrace").find("connection accepted from agent (" + address + ")") !=
+           std::string::npos;
+}
+
+// A name server that never answers: the configured host names wait for it
+// while strangers are refused at once and a listed agent's push is applied.
+// Configurations the server has not read yet join on a notification and on
+// the timer.
+TEST_F(ServerUnderManager, ListedAgentsAreServedWhileConfiguredNamesWaitForTheNameServer) {
+    std::string why;
+    const int silent = qztest::silentResolver("127.0.0.1 localhost\n127.0.0.9 agenthost\n", &why);
+    QZTEST_REQUIRE(silent >= 0, "a resolver that never answers", why);
+    // One lookup waits for the name server far longer than the test runs.
+    ASSERT_TRUE(qztest::overlayFile("/etc/resolv.conf", "nameserver 127.0.0.53\noptions timeout:30 attempts:5\n"));
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
+    feederConfig("lan1", "updateinterval  0\nautostart  n\n");
+    for (const char* app : {"far1", "far2", "far3"})
+        qztest::writeFile(std::string("/usr/QZ/conf/extmon/") + app,
+                          std::string("host  ") + app + ".example\nport  1\nautostart  n\n", 0600);
+    qztest::writeFile("/usr/QZ/conf/extmon/named", "host  agenthost\nport  1\nautostart  n\n", 0600);
+    auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "",
+                                {"EXTMOND_IDLE_DEADLINE_MS=60000", "EXTMOND_AGENTS_REFRESH_MS=300",
+                                 "QZ_NAME_LOOKUP_MS=60000"},
+                                60000);
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << diagnostics();
+
+    // Five strangers, each refused at once.
+    for (int i = 2; i <= 6; ++i) {
+        const std::string from = "127.0.0." + std::to_string(i);
+        int stranger = connectFrom(from.c_str(), port_);
+        ASSERT_GE(stranger, 0);
+        EXPECT_TRUE(closedByServer(stranger, 30000)) << from << diagnostics();
+        close(stranger);
+    }
+    // The listed agent's push is applied...
+    int pusher = connectFrom("127.0.0.1", port_);
+    ASSERT_GE(pusher, 0);
+    const std::string records =
+        "%S01%P0%P1%P1%E%S04%P5%E%S10%P1.3.6.1.4.1.99.13.2%Ppushnet%P1%P0%P0%P0%P0%E"
+        "%S16%P1.3.6.1.4.1.99.13.2%Ppushnet%P6%Ppv2%P0%P0%P0%P1%P0%P1%PSite%P3%P4%Peast%E";
+    ASSERT_EQ(static_cast<ssize_t>(records.size()), send(pusher, records.data(), records.size(), MSG_NOSIGNAL));
+    ASSERT_EQ(0, vadoInit(nullptr, 1, 1));
+    ASSERT_EQ(0, QZwDbInit());
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            QZwObjectId pv2 = vadoGetVertexObjectId(6, "pv2");
+            QZwFieldId site = QZwDbFieldNameToFieldId("Site");
+            char* v = pv2 && site ? QZwDbGetFieldStringValue(pv2, site) : nullptr;
+            bool east = v && std::string(v) == "east";
+            free(v);
+            return east;
+        },
+        30000))
+        << diagnostics();
+    // ... while the lookups of the configured names are still under way:
+    // none of them has been given up yet.
+    const std::string trace = qztest::readFile("/usr/QZ/log/extmond.atrace");
+    EXPECT_EQ(std::string::npos, trace.find(".example) is unknown")) << trace;
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/extmond.log")
+                                     .find(": no feeder configuration names it (3 host names still looked up)\n"))
+        << diagnostics();
+    // A name the hosts file knows needs no name server.
+    int named = connectFrom("127.0.0.9", port_);
+    ASSERT_GE(named, 0);
+    EXPECT_TRUE(qztest::eventually([] { return acceptedFrom("127.0.0.9"); }, 30000)) << diagnostics();
+    close(named);
+    close(pusher);
+
+    // A configuration written now is read on the timer.
+    qztest::writeFile("/usr/QZ/conf/extmon/late", "host  127.0.0.8\nport  1\nautostart  n\n", 0600);
+    // Each try is refused (closed) or taken (traced) before the next.
+    auto tryLate = [&] {
+        int s = connectFrom("127.0.0.8", port_);
+        if (s < 0) return false;
+        qztest::eventually([&] { return acceptedFrom("127.0.0.8") || closedNow(s); }, 30000);
+        close(s);
+        return acceptedFrom("127.0.0.8");
+    };
+    EXPECT_TRUE(qztest::eventually(tryLate, 30000)) << diagnostics();
+    close(silent);
+}
+
 TEST_F(ServerUnderManager, OptionsAndExits) {
     struct Case {
         std::vector<std::string> args;
@@ -245,6 +331,9 @@ TEST_F(ServerUnderManager, OptionsAndExits) {
         {{"-T"}, false, 27, "Port number not available for extmond"},
         {{"-T"}, true, 19, "extmond: EXTMOND_IDLE_DEADLINE_MS must be 1 to 100000000, not \"15s\"",
          {"EXTMOND_IDLE_DEADLINE_MS=15s"}},
+        {{"-T"}, true, 19, "extmond: EXTMOND_AGENTS_REFRESH_MS must be 100 to 100000000, not \"0\"",
+         {"EXTMOND_AGENTS_REFRESH_MS=0"}},
+        {{"-T"}, true, 19, "extmond: QZ_NAME_LOOKUP_MS", {"QZ_NAME_LOOKUP_MS=5"}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(c.service ? port_ : 0)));

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +32,24 @@ using gtmtest::vertex;
 // A member row: the vertex as a component of the graph.
 Entry member(const std::string& graphName, const std::string& vertexName, gtmNotification notif) {
     return gtmtest::member("1.3.6.1.4.1.99.13.1", graphName, vertexName, 1, notif);
+}
+
+// A member row: graph `name` as component `index` of graph `of`.
+Entry graphMember(const std::string& of, const std::string& name, long index) {
+    const char* protocol = "1.3.6.1.4.1.99.13.1";
+    Entry e;
+    e.setTableId(membersTableId);
+    e.setNameBinding(_GRAPH_NAME_BINDING);
+    e.setNotifId(gtmCreate);
+    e.setValidAttributes(0x7 | 0x10 | 0x20 | 0x40);
+    membersEntryType& m = e.getRow().membersEntry;
+    m.memberProtocol = new OctetString(protocol);
+    m.memberName = new OctetString(of.c_str());
+    m.memberIndexId = index;
+    m.memberNameBinding = _GRAPH_NAME_BINDING;
+    m.memberComponentProtocol.graph = new OctetString(protocol);
+    m.memberComponentName = new OctetString(name.c_str());
+    return e;
 }
 
 std::string nameOf(Entry* e) {
@@ -74,6 +93,27 @@ protected:
         std::vector<std::string> out;
         result.reset();
         for (Entry* e; (e = result++) != nullptr;) out.push_back(nameOf(e));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The components of a graph's member rows, as a map asks for them.
+    std::vector<std::string> memberNames(const char* of) {
+        auto q = session();
+        TopoTables t(q.get());
+        Entry all = gtmtest::member("1.3.6.1.4.1.99.13.1", of, "", 0, gtmGet);
+        all.freeRow();
+        all.getRow().membersEntry.memberProtocol = new OctetString("1.3.6.1.4.1.99.13.1");
+        all.getRow().membersEntry.memberName = new OctetString(of);
+        all.setValidAttributes(0x3);
+        EntryLst rows;
+        EXPECT_EQ(0, t.queryEntry(all, rows, gtmQueryTable));
+        std::vector<std::string> out;
+        rows.reset();
+        for (Entry* e; (e = rows++) != nullptr;) {
+            OctetString* n = e->getRow().membersEntry.memberComponentName;
+            out.push_back(n != nullptr ? std::string(n->getStrPtr(), n->getLen()) : "");
+        }
+        rows.freeUp();
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -186,6 +226,55 @@ TEST_F(Dadi, MembershipAndDeletability) {
     ASSERT_EQ(0, s->send7603Trap(gone));
     EXPECT_EQ(1, deletable());
     EXPECT_TRUE(names(t, vertex("host", gtmGetMemberOf)).empty());
+}
+
+// A graph made a member of itself, or of a graph it holds however deep,
+// would be a cycle that every walk down the graphs goes round for ever: it
+// is refused, whether a row is made or changed, and the graphs stay as they
+// were, before and after a restart. A graph held twice is no cycle.
+TEST_F(Dadi, AGraphIsNeverAMemberOfItselfNorOfAGraphItHolds) {
+    auto s = session();
+    for (const char* n : {"top", "mid", "low"}) {
+        Entry g = graph(n, gtmCreate);
+        ASSERT_EQ(0, s->send7603Trap(g));
+    }
+    Entry topMid = graphMember("top", "mid", 1), midLow = graphMember("mid", "low", 1);
+    ASSERT_EQ(0, s->send7603Trap(topMid));
+    ASSERT_EQ(0, s->send7603Trap(midLow));
+    struct Case {
+        const char* what;
+        const char* of;
+        const char* member;
+    } refused[] = {
+        {"a graph in itself", "top", "top"},
+        {"a graph in itself, both made by the row", "fresh", "fresh"},
+        {"two graphs in each other", "mid", "top"},
+        {"three graphs round", "low", "top"},
+        {"a graph in the graph below it", "low", "mid"},
+    };
+    for (const Case& c : refused) {
+        Entry m = graphMember(c.of, c.member, 9);
+        EXPECT_EQ(0, s->send7603Trap(m)) << c.what;
+    }
+    // Nor may a change of a member row put a graph that holds it there.
+    Entry change = graphMember("mid", "top", 1);
+    change.setNotifId(gtmAVC);
+    EXPECT_EQ(0, s->send7603Trap(change));
+    Entry twice = graphMember("top", "low", 2);
+    ASSERT_EQ(0, s->send7603Trap(twice));
+
+    auto members = [&](const char* of) { return memberNames(of); };
+    auto unchanged = [&] {
+        EXPECT_EQ((std::vector<std::string>{"low", "mid"}), members("top"));
+        EXPECT_EQ((std::vector<std::string>{"low"}), members("mid"));
+        EXPECT_TRUE(members("low").empty());
+        EXPECT_TRUE(members("fresh").empty());
+    };
+    unchanged();
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/gtm.trace").find("NewMember")) << "the refusal is traced";
+    s.reset();
+    restart();
+    unchanged();
 }
 
 TEST_F(Dadi, OtherSessionsAreNotifiedAsTheirMaskAsks) {
@@ -578,8 +667,9 @@ TEST_F(Dadi, AnOldTablesFileIsReadOnceAndLeftAsItWas) {
         Entry label = vertex("host", gtmCreate);
         label.setValidAttributes(0x3 | 0x8);
         label.getRow().vertexEntry.label = new OctetString("Host");
-        // The member first, as the file may hold it.
-        std::vector<Entry> rows = {member("rack", "host", gtmCreate), box, label};
+        // The member first, as the file may hold it; the rack in itself, as
+        // an older dadi took it.
+        std::vector<Entry> rows = {member("rack", "host", gtmCreate), box, label, graphMember("rack", "rack", 2)};
         int key = 0;
         for (Entry& e : rows) {
             std::vector<char> body;
@@ -609,6 +699,7 @@ TEST_F(Dadi, AnOldTablesFileIsReadOnceAndLeftAsItWas) {
         EXPECT_TRUE(g->getValidAttributes() & 0x4);
         EXPECT_EQ(BOX_7603, g->getRow().graphEntry.type);
         EXPECT_EQ((std::vector<std::string>{"rack"}), names(t, vertex("host", gtmGetMemberOf)));
+        EXPECT_EQ((std::vector<std::string>{"host"}), memberNames("rack"));
     };
     check("read in");
     EXPECT_EQ(before, qztest::readFile(old));

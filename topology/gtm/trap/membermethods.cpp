@@ -1,6 +1,9 @@
 // The members table's trap methods: a row says that a vertex or graph (the
 // component) is a member of a graph (the father), which keeps its members
 // as index elements numbered by the row's index.
+#include <set>
+#include <vector>
+
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -50,6 +53,49 @@ int finishMember(membersEntryType& row, attributeBitmap mask, IndexElement* el, 
 
 Graph7603* fatherOf(Top* t) { return t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr; }
 
+// Whether the graph is the target or holds it through the graphs among its
+// members, each graph looked at once.
+bool holds(Graph7603* graph, const Top* target) {
+    std::vector<Graph7603*> todo{graph};
+    std::set<const Top*> seen{graph};
+    while (!todo.empty()) {
+        Graph7603* g = todo.back();
+        todo.pop_back();
+        if (g == target) return true;
+        ObjectLstSet lent;
+        if (g->handleIndexMembers(GET, lent) == HANDLER_DONE)
+            for (ObjectListElement* c = lent.firstCell(); c != nullptr; c = c->next) {
+                const auto* el = static_cast<const IndexElement*>(c->elementPtr);
+                if (!(el->flags & INDEX_DN) || el->dn == nullptr) continue;
+                Graph7603* member = fatherOf(_rootName.getInstance(el->dn));
+                if (member != nullptr && seen.insert(member).second) todo.push_back(member);
+            }
+        lent.restart();
+    }
+    return false;
+}
+
+// A graph made a member of itself, or of a graph it holds, would close a
+// cycle that every walk down the graphs (a map's submaps, a deletion of a
+// graph with all it holds) would go round for ever: refused before anything
+// is made, with TRAP_INVALID.
+bool closesCycle(membersEntryType& row, attributeBitmap mask, const char* place) {
+    if ((mask & M_COMPONENT) != M_COMPONENT || row.memberNameBinding != GRAPH_NAME_BINDING) return false;
+    OctetString* protocol = row.memberComponentProtocol.graph;
+    OctetString* name = row.memberComponentName;
+    bool cycle = false;
+    if (protocol != nullptr && name != nullptr && row.memberProtocol != nullptr && row.memberName != nullptr &&
+        *protocol == *row.memberProtocol && *name == *row.memberName) {
+        cycle = true;
+    } else {
+        Graph7603* father = fatherOf(graphNamed(row.memberProtocol, row.memberName));
+        Graph7603* component = fatherOf(graphNamed(protocol, name));
+        cycle = father != nullptr && component != nullptr && holds(component, father);
+    }
+    if (cycle) GtmError(gtmCode(TRAP_INVALID), place);
+    return cycle;
+}
+
 }  // namespace
 
 int FindOrCreateFatherGraph(membersEntryType& row, Top*& graph) {
@@ -65,6 +111,7 @@ int NewMember(Entry& trap) {
     const char* place = "NewMember";
     membersEntryType& row = trap.getRow().membersEntry;
     attributeBitmap mask = trap.getValidAttributes();
+    if (closesCycle(row, mask, place)) return gtmCode(TRAP_INVALID);
     Top* t = nullptr;
     if (FindOrCreateFatherGraph(row, t) == 5) return currentFailure();
     Graph7603* father = fatherOf(t);
@@ -100,6 +147,7 @@ int MemberVariableValueChange(Entry& trap) {
     const char* place = "MemberVariableValueChange";
     membersEntryType& row = trap.getRow().membersEntry;
     attributeBitmap mask = trap.getValidAttributes();
+    if (closesCycle(row, mask, place)) return gtmCode(TRAP_INVALID);
     Top* t = nullptr;
     if (FindOrCreateFatherGraph(row, t) == 5) return currentFailure();
     Graph7603* father = fatherOf(t);
