@@ -246,6 +246,9 @@ QZdListener listener(int tag) {
     l.framing = [](const char* b, size_t have) {
         return pmd::frameMessage(reinterpret_cast<const unsigned char*>(b), have);
     };
+    // The framing's limit is the only one: the skeleton's own would close
+    // a connection at a little over 8 MiB.
+    l.maxMessage = pmd::kMaxMessage;
     l.onAccept = [](QZdConn* c) {
         if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
         const QZdPeer& peer = qzdPeer(c);

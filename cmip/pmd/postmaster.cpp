@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framing.h"
 #include "qzc_pserver.h"
 #include "snmpwire.h"
 
@@ -510,7 +511,10 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     r.cancelGetId = cancelGetId;
     r.assocId = from.appId;
     if (rq.hasContents) carry(&r, rq.contents, rq.len);
-    send(to.conn, r);
+    if (send(to.conn, r)) return;
+    if (rq.confirmed()) tx_.release(to.conn, tid);
+    log(from.peer + ": an operation whose indication would pass the largest message; not passed on");
+    fail(from, rq, kNotResponding);
 }
 
 void Postmaster::response(Registration& from, const Request& rq) {
@@ -544,7 +548,12 @@ void Postmaster::response(Registration& from, const Request& rq) {
     r.cancelGetId = req.cancelGetId;
     r.assocId = from.appId;
     if (rq.hasContents) carry(&r, rq.contents, rq.len);
-    send(to->conn, r);
+    if (send(to->conn, r)) return;
+    // The one waiting hears the answer will not come, as when its
+    // answerer goes; the rest of a linked answer finds no exchange.
+    if (rq.more) tx_.release(from.conn, rq.tid);
+    log(from.peer + ": an answer whose confirmation would pass the largest message; not passed on");
+    send(to->conn, errorReport(e.senderTid, kConfirmed, rq.op, r.peiType, kNotResponding));
 }
 
 void Postmaster::answerDatagram(const Exchange& e, const Request& rq) {
@@ -577,14 +586,17 @@ void Postmaster::failWaiting(const Exchange& e) {
     send(to->conn, errorReport(e.senderTid, e.conf, e.op, to->peiType(), kNotResponding));
 }
 
-void Postmaster::send(uint64_t conn, const ReadRsp& r) {
+bool Postmaster::send(uint64_t conn, const ReadRsp& r) {
     size_t len = 0;
     const uint8_t* bytes = encodeReadRspInPlace(r, &len);
     if (bytes == nullptr) {
         log("a read response that does not encode; not sent");
-        return;
+        return false;
     }
+    // Its envelope may take a carried value just past the limit.
+    if (len > kMaxMessage) return false;
     out_.send(conn, bytes, len);
+    return true;
 }
 
 // ---- other stations ----------------------------------------------------------------
@@ -614,6 +626,12 @@ void Postmaster::forward(Registration& from, const Request& rq, uint32_t station
     if (tid < 0) return fail(from, rq, kTooManyRequests);
     Octets bytes;
     bool ok = encodeForwarded(*rq.msg, tid, cancelGetId, toName, &bytes);
+    if (ok && bytes.size() > kMaxMessage) {
+        // The far pmd would end the link at it.
+        if (rq.confirmed()) tx_.release(key, tid);
+        log(from.peer + ": an operation that would pass the largest message on the link; not sent");
+        return fail(from, rq, kNotResponding);
+    }
     if (ok && !l.open && l.queued + bytes.size() > set_.maxLinkQueueBytes) ok = false;
     if (!ok) {
         if (rq.confirmed()) tx_.release(key, tid);
@@ -699,7 +717,11 @@ void Postmaster::linkMessage(uint64_t key, StationLink& l, const PSERVERMSG& msg
         carry(&r, msg.nmOperation->v.v.data, size_t(msg.nmOperation->v.v.length));
         if (msg.nmOperation->id.length >= 4) r.assocId = msg.nmOperation->id.id[3];
     }
-    send(to->conn, r);
+    if (send(to->conn, r)) return;
+    if (more) tx_.release(key, rsp->transactionId);
+    log(std::string("the link to ") + inet_ntoa(in_addr{l.addr}) +
+        " sent an answer whose confirmation would pass the largest message; not passed on");
+    send(to->conn, errorReport(e.senderTid, kConfirmed, r.op, r.peiType, kNotResponding));
 }
 
 void Postmaster::linkDown(uint64_t key, const std::string& why) {
