@@ -774,6 +774,7 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     r.sender = from.conn;
     r.senderTid = rq.tid;
     r.op = rq.op;
+    r.version = version;
     r.to = to;
     r.message = std::move(message);
     r.triesLeft = set_.snmpRetries;
@@ -814,9 +815,10 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
     Octets probe;
     if (!snmpSetRequestId(pdu, 0, &probe, &id)) return;
     auto it = relays_.find(id);
-    // Only the agent asked may answer.
+    // Only the agent asked may answer, and in the version it was asked in
+    // (an agent answers a request in that request's version).
     if (it == relays_.end() || it->second.to.sin_addr.s_addr != from.sin_addr.s_addr ||
-        it->second.to.sin_port != from.sin_port)
+        it->second.to.sin_port != from.sin_port || it->second.version != version)
         return;
     Relay r = std::move(it->second);
     relayBytes_ -= r.message.size();

@@ -105,6 +105,7 @@ private:
         uint64_t sender = 0;
         int senderTid = 0;
         int32_t requestId = 0;   // the sender's, restored in the answer
+        int32_t version = 0;     // the request's: an answer of another is none
         int op = 0;
         sockaddr_in to{};
         Octets message;
