@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "decoder_notes.h"
 #include "framing.h"
 #include "qzc_pserver.h"
 #include "snmpwire.h"
@@ -162,6 +163,15 @@ void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remo
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
+    auto link = linkConns_.find(conn);
+    // No message of the link nests so deep; the decoder would note each
+    // such level in its file.
+    if (deepElements(bytes, len) > kMostNotedElements) {
+        if (link != linkConns_.end()) return linkDown(link->second, "sent a message nested past any message");
+        log(peers_[conn] + ": a message nested past any message; connection closed");
+        out_.close(conn);
+        return;
+    }
     // The reader is handed a copy it may mark as it likes, in a room kept
     // for the next message (as large as the largest so far).
     if (len > inputRoom_.size()) inputRoom_.resize(len);
@@ -170,7 +180,6 @@ void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
     PSERVERMSG msg{};
     int present = 0;
     int rc = aarecover([&] { present = aPSERVERMSG(&msg); });
-    auto link = linkConns_.find(conn);
     if (link != linkConns_.end()) {
         const uint64_t key = link->second;
         if (rc != 0 || present != 1 || msg.nmControlHeader == nullptr) {
