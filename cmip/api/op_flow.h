@@ -108,12 +108,11 @@ P_OP_REQ responseOp(int op, int tid, int linked);
 
 // The object class the postmaster routes by: the PEI record has its layout.
 inline PSERVERObjectClass* routingClass(PEIObjectClass* c) { return reinterpret_cast<PSERVERObjectClass*>(c); }
-// The instance it routes by: a non-specific instance has the PEI record's
-// layout; a name of RDNs has not (its values are of another module), so
-// such a request is routed by its class or its destination alone.
-inline PSERVERObjectInstance* routingInstance(PEIObjectInstance* i) {
-  return i && i->t == 0x4003 ? reinterpret_cast<PSERVERObjectInstance*>(i) : nullptr;
-}
+// The instance it routes by, in the postmaster module's records: a
+// non-specific instance as it is, a name of RDNs copied into the API pool.
+// Null when there is none (or the pool is exhausted): then the class or the
+// destination alone routes the request.
+PSERVERObjectInstance* routingInstance(PEIObjectInstance* i);
 
 // The result record's object, time and attribute list of a reply, as a
 // response writes them: keyword 26, 7, 6. Bits as in the PEI result head.

@@ -6,95 +6,98 @@
 // library is single-threaded. A reader or writer never returns an error: it
 // calls aaerror, which records the code and leaves by a CodecError
 // exception. Callers set the recovery point with aarecover, which catches it
-// and gives -(2000 + code); nothing escapes past that point.
+// and gives -(2000 + code); nothing escapes past that point. Both are C++
+// (qzc_ber_cxx.h): a C program uses the records and the calls that do not
+// read or write, never a reader or writer itself.
 #ifndef QZC_BER_H
 #define QZC_BER_H
 
-#include <cstddef>
-#include <cstdint>
-#include <exception>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdbool.h>
+
+#ifdef __cplusplus
+// The exception of the error exit, aarecover, and the bounded octet fields
+// as one template.
+#include "qzc_ber_cxx.h"
+#else
+// The bounded octet fields of the records, one type per capacity: a length
+// and room for N octets in the record itself.
+#define QZC_OCTSTG(N) struct octstg_##N
+struct octstg_4 { int16_t length; unsigned char value[4]; };
+struct octstg_8 { int16_t length; unsigned char value[8]; };
+struct octstg_16 { int16_t length; unsigned char value[16]; };
+struct octstg_32 { int16_t length; unsigned char value[32]; };
+struct octstg_512 { int16_t length; unsigned char value[512]; };
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 typedef int Length;
 
-struct bits {
+typedef struct bits {
   int16_t residue;
   struct {
     int32_t length;
     unsigned char* data;
   } v;
-};
+} bits;
 
 // A bounded OCTET STRING kept inline; the containing record gives the room
 // for the capacity its reader passes to getocts.
-struct octstg {
+typedef struct octstg {
   int16_t length;
   unsigned char value[1];
-};
+} octstg;
 
-// The bounded octet field of a record: the same layout with room for N.
-template <int N>
-struct octstgN {
-  int16_t length;
-  unsigned char value[N];
-};
-
-struct octstgv {
+typedef struct octstgv {
   int32_t length;
   unsigned char* value;
-};
+} octstgv;
 
 enum { QZC_OID_MAX = 64 };
 
 // Arcs travel as unsigned 32-bit subidentifiers held in signed fields.
-struct objid {
+typedef struct objid {
   uint16_t length;
   int32_t id[QZC_OID_MAX];
-};
+} objid;
 
-struct objidv {
+typedef struct objidv {
   uint16_t length;
   int32_t* id;
-};
+} objidv;
 
-struct ext_type {
+typedef struct ext_type {
   int16_t ctxid;
   objid id;
   char objdesc[33];
   int16_t encoding;
   bits v;
-};
+} ext_type;
 
-struct extv_type {
+typedef struct extv_type {
   int16_t ctxid;
   objidv id;
   char* objdesc;
   int16_t encoding;
   bits v;
-};
+} extv_type;
 
-struct any_type {
+typedef struct any_type {
   int32_t len;
   unsigned char* ptr;
   int16_t error;
-};
+} any_type;
 
-struct atime {
+typedef struct atime {
   int16_t tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_msec;
   int16_t ofs_min, ofs_hour, utc;
-};
+} atime;
 
 // ---- codec error exit ----------------------------------------------------
-
-// What aaerror throws; only aarecover catches it.
-class CodecError : public std::exception {
- public:
-  explicit CodecError(int code) : code_(code) {}
-  int code() const { return code_; }
-  const char* what() const noexcept override { return "BER codec error"; }
-
- private:
-  int code_;
-};
 
 extern int iparms[5];
 extern int QZc_ostrel_error;
@@ -106,39 +109,29 @@ extern int freeall;
 typedef void (*aaerror_hook_t)(int code);
 void aaseterrorhook(aaerror_hook_t hook);
 
-[[noreturn]] void aaerror(int i);
-
-// Runs f() under the recovery point: 0 when it returns, -(2000 + code) after
-// a codec error. f must not leak other exceptions.
-template <class F>
-int aarecover(F&& f) {
-  try {
-    f();
-    return 0;
-  } catch (const CodecError& e) {
-    return -(2000 + e.code());
-  }
-}
+// Records the code and leaves the reader or writer: in C++ by the exception
+// that aarecover (qzc_ber_cxx.h) catches.
+__attribute__((noreturn)) void aaerror(int i);
 
 // ---- decoder ---------------------------------------------------------------
 
 enum { QZC_MAXLEV = 512, QZC_INDEFINITE = (int)0x80000000 };
 
 int setp(unsigned char* a, int i);
-void aamark();
-void aarestore();
+void aamark(void);
+void aarestore(void);
 int getid(int c, int t);
-int gettype();
-int chkend();
-void aaskip();
+int gettype(void);
+int chkend(void);
+void aaskip(void);
 void aaextens(int e);
-int getlen();
-int aadatalen();
-int getextlen();
-int igetlen();
-int aapeek();  // the choice code of the next element, -1 at the level's end
-int aalevel();
-int aacons();  // 0x20 when the last identifier read was constructed
+int getlen(void);
+int aadatalen(void);
+int getextlen(void);
+int igetlen(void);
+int aapeek(void);  // the choice code of the next element, -1 at the level's end
+int aalevel(void);
+int aacons(void);  // 0x20 when the last identifier read was constructed
 
 void getbit(bool* v);
 void getint(int16_t* v);
@@ -153,9 +146,9 @@ void getbitw(uint16_t* v);
 void getoctv(octstgv* v);
 void getocts(int n, octstg* v);
 unsigned char* getoctn(unsigned char* d, unsigned char* end);
-void aaadjbit();
-void aaadjoct();
-char* getstgv();
+void aaadjbit(void);
+void aaadjoct(void);
+char* getstgv(void);
 void getstg(int n, char* v);
 char* aa_scopy(const char* s, char* d, int l);
 void aa_copy(const unsigned char* s, unsigned char* d, int l);
@@ -170,22 +163,37 @@ void getfix(int i, int16_t* v, int n);
 int apdugetvar(int16_t* v);
 void x60(int n, int16_t* v);
 void x1000(int n, int16_t* v);
-void display();
+void display(void);
 
 // ---- decoder pool ----------------------------------------------------------
 
+// What one decode may take from the pool: QZC_DECODE_FACTOR times the
+// octets setp was given, and never less than QZC_DECODE_FLOOR (a small
+// message still gets its records: a filter of 64 items alone takes a third
+// of a megabyte, each item's record having room for any of its forms, and
+// a request with every list at its limit about one megabyte). A
+// decode that
+// wants more ends with codec error 18, as when malloc fails. Counted is what
+// malloc takes for each block, its header and the link word included.
+enum { QZC_DECODE_FACTOR = 8, QZC_DECODE_FLOOR = 2 * 1024 * 1024 };
+
 void* aamalloc(int size);
-void* aagetlist();
-void* aagetplist();
+// Starts the count of a new decode of `octets` input octets (setp does).
+void aabudget(long octets);
+// What the pool has taken since the current decode began, and its budget.
+size_t aaspent(void);
+size_t aabudgetleft(void);
+void* aagetlist(void);
+void* aagetplist(void);
 void aafreeall(void* list);
 void aaprintall(void* list);
 
 // ---- encoder ---------------------------------------------------------------
 
 void setf(unsigned char* a, int i);
-unsigned char* getf();
+unsigned char* getf(void);
 int addid(int c, int t, int l);
-int addeoc();
+int addeoc(void);
 int addbit(int v);
 int addint(int v);
 int addlong(int32_t v);
@@ -209,5 +217,9 @@ int addextv(const extv_type* v);
 int aalenid(int len);
 int afadjbit(int len);
 int afadjoct(int len);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -10,70 +10,74 @@
 
 #include <qzc_ber.h>
 
-struct PEIRelativeDistinguishedName;
-struct PEIFilterItem;
-struct PEICMISFilter;
-struct PEIAgentTrapData;
-struct PEIGetInfoStatus;
-struct PEISetInfoStatus;
-struct PEIModifyAttribute;
-struct PEIAttribute;
-struct PEIGetListError;
-struct PEISetListError;
-struct PEINoSuchAction;
-struct PEIProcessingFailure;
-struct PEINoSuchEventType;
-struct PEINoSuchArgument;
-struct PEIInvalidArgumentValue;
-struct PEIComplexityLimitation;
-struct PEIActionError;
-struct PEIDeleteError;
-struct PEIVarBind;
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct PEIRelativeDistinguishedName PEIRelativeDistinguishedName;
+typedef struct PEIFilterItem PEIFilterItem;
+typedef struct PEICMISFilter PEICMISFilter;
+typedef struct PEIAgentTrapData PEIAgentTrapData;
+typedef struct PEIGetInfoStatus PEIGetInfoStatus;
+typedef struct PEISetInfoStatus PEISetInfoStatus;
+typedef struct PEIModifyAttribute PEIModifyAttribute;
+typedef struct PEIAttribute PEIAttribute;
+typedef struct PEIGetListError PEIGetListError;
+typedef struct PEISetListError PEISetListError;
+typedef struct PEINoSuchAction PEINoSuchAction;
+typedef struct PEIProcessingFailure PEIProcessingFailure;
+typedef struct PEINoSuchEventType PEINoSuchEventType;
+typedef struct PEINoSuchArgument PEINoSuchArgument;
+typedef struct PEIInvalidArgumentValue PEIInvalidArgumentValue;
+typedef struct PEIComplexityLimitation PEIComplexityLimitation;
+typedef struct PEIActionError PEIActionError;
+typedef struct PEIDeleteError PEIDeleteError;
+typedef struct PEIVarBind PEIVarBind;
 
 typedef int32_t PEIInvokeIDType;
 typedef int16_t PEISupportedSync;
 
-struct PEIObjectClass {
+typedef struct PEIObjectClass {
   int t;
   union {
     objid globalForm;
     int32_t localForm;
   } v;
-};
+} PEIObjectClass;
 typedef PEIObjectClass PEIAttributeId;
 typedef PEIObjectClass PEIAttributeIdL;
 
-struct PEIActionTypeId {
+typedef struct PEIActionTypeId {
   int t;
   union {
     objid globalForm;
     int32_t localForm;
   } v;
-};
+} PEIActionTypeId;
 
-struct PEIEventTypeId {
+typedef struct PEIEventTypeId {
   int t;
   union {
     objid globalForm;
     int32_t localForm;
   } v;
-};
+} PEIEventTypeId;
 
-struct PEIRDNSequence {
+typedef struct PEIRDNSequence {
   int n;
   PEIRelativeDistinguishedName* v[16];
-};
+} PEIRDNSequence;
 
-struct PEIObjectInstance {
+typedef struct PEIObjectInstance {
   int t;
   union {
     PEIRDNSequence distinguishedName;
     octstgv nonSpecificForm;
     PEIRDNSequence localDistinguishedName;
   } v;
-};
+} PEIObjectInstance;
 
-struct PEIWyckSmi {
+typedef struct PEIWyckSmi {
   int t;
   union {
     bool boolean;
@@ -81,19 +85,19 @@ struct PEIWyckSmi {
     double real;
     atime utctime;
     atime gtime;
-    octstgN<8> int64;
-    octstgN<16> int128;
+    QZC_OCTSTG(8) int64;
+    QZC_OCTSTG(16) int128;
     int32_t int32;
     int16_t int16;
   } v;
-};
+} PEIWyckSmi;
 
-struct PEICmotSysId {
+typedef struct PEICmotSysId {
   int t;
   union {
     octstgv arbitrary;
     int16_t proxyIndex;
-    octstgN<4> inetAddr;
+    QZC_OCTSTG(4) inetAddr;
     octstgv domainName;
     octstgv mac802Addr;
     octstgv x121Addr;
@@ -102,16 +106,16 @@ struct PEICmotSysId {
     octstgv snaName;
     objid adminId;
   } v;
-};
+} PEICmotSysId;
 
-struct PEIAttributeValue {
+typedef struct PEIAttributeValue {
   int t;
   union {
     int32_t snumber;
     octstgv sstring;
     objid object;
     octstgv real;
-    octstgN<4> internet;
+    QZC_OCTSTG(4) internet;
     uint32_t counter;
     uint32_t gauge;
     uint32_t ticks;
@@ -120,13 +124,13 @@ struct PEIAttributeValue {
     PEIWyckSmi wycksmi;
     PEICmotSysId cmotSysId;
   } v;
-};
+} PEIAttributeValue;
 
-struct PEIAttributeValueAssertion {
+typedef struct PEIAttributeValueAssertion {
   int m;
   objid attributeType;
   PEIAttributeValue attributeValue;
-};
+} PEIAttributeValueAssertion;
 
 struct PEIRelativeDistinguishedName {
   int n;
@@ -146,39 +150,39 @@ struct PEIModifyAttribute {
   PEIAttributeValue attributeValue;
 };
 
-struct PEIScope {
+typedef struct PEIScope {
   int t;
   union {
     int16_t integer;
     int32_t individualLevels;
     int32_t baseToNthLevel;
   } v;
-};
+} PEIScope;
 
-struct PEIBaseManagedObjectId {
+typedef struct PEIBaseManagedObjectId {
   int m;
   PEIObjectClass* baseManagedObjectClass;
   PEIObjectInstance baseManagedObjectInstance;
-};
+} PEIBaseManagedObjectId;
 
-struct PEIActionInfo {
+typedef struct PEIActionInfo {
   int m;
   PEIActionTypeId actionType;
   any_type actionInfoArg;
-};
+} PEIActionInfo;
 
-struct PEIEventInfo {
+typedef struct PEIEventInfo {
   int t;
   union {
     any_type cmisevent;
     PEIAgentTrapData* agenttrap;
   } v;
-};
+} PEIEventInfo;
 
-struct PEIFilterList {
+typedef struct PEIFilterList {
   int n;
   PEICMISFilter* v[64];
-};
+} PEIFilterList;
 
 struct PEICMISFilter {
   int t;
@@ -191,17 +195,17 @@ struct PEICMISFilter {
 };
 
 // One substrings element: its choice code, then the implicit SEQUENCE.
-struct PEISubstring {
+typedef struct PEISubstring {
   int t;
   int m;
   PEIAttributeId attributeId;
   PEIAttributeValue strings;
-};
+} PEISubstring;
 
-struct PEISubstringList {
+typedef struct PEISubstringList {
   int n;
   PEISubstring v[8];
-};
+} PEISubstringList;
 
 struct PEIFilterItem {
   int t;
@@ -217,15 +221,15 @@ struct PEIFilterItem {
   } v;
 };
 
-struct PEIAttributeIdList {
+typedef struct PEIAttributeIdList {
   int n;
   PEIAttributeIdL* v[128];
-};
+} PEIAttributeIdList;
 
-struct PEIAttributeList {
+typedef struct PEIAttributeList {
   int n;
   PEIAttribute* v[128];
-};
+} PEIAttributeList;
 
 // The request head shared by the get, set, action and delete arguments.
 #define QZC_PEI_REQUEST_HEAD                      \
@@ -237,31 +241,31 @@ struct PEIAttributeList {
   PEIScope scope;                                 \
   PEICMISFilter* filter;
 
-struct PEIGetArgument {
+typedef struct PEIGetArgument {
   QZC_PEI_REQUEST_HEAD
   PEIAttributeIdList attributeIdList;
-};
+} PEIGetArgument;
 
-struct PEIModifyAttributeList {
+typedef struct PEIModifyAttributeList {
   int n;
   PEIModifyAttribute* v[128];
-};
+} PEIModifyAttributeList;
 
-struct PEISetArgument {
+typedef struct PEISetArgument {
   QZC_PEI_REQUEST_HEAD
   PEIModifyAttributeList modifyAttributeList;
-};
+} PEISetArgument;
 
-struct PEIActionArgument {
+typedef struct PEIActionArgument {
   QZC_PEI_REQUEST_HEAD
   PEIActionInfo actionInfo;
-};
+} PEIActionArgument;
 
-struct PEIDeleteArgument {
+typedef struct PEIDeleteArgument {
   QZC_PEI_REQUEST_HEAD
-};
+} PEIDeleteArgument;
 
-struct PEICreateArgument_choice {
+typedef struct PEICreateArgument_choice {
   int t;
   union {
     PEIRDNSequence distinguishedName;
@@ -269,25 +273,25 @@ struct PEICreateArgument_choice {
     PEIRDNSequence localDistinguishedName;
     PEIObjectInstance superiorObjectInstance;
   } v;
-};
+} PEICreateArgument_choice;
 
-struct PEICreateArgument {
+typedef struct PEICreateArgument {
   int m;
   PEIObjectClass* managedObjectClass;
   PEICreateArgument_choice choice;
   ext_type accessControl;
   PEIObjectInstance referenceObjectInstance;
   PEIAttributeList attributeList;
-};
+} PEICreateArgument;
 
-struct PEIEventReportArgument {
+typedef struct PEIEventReportArgument {
   int m;
   PEIObjectClass* managedObjectClass;
   PEIObjectInstance managedObjectInstance;
   atime eventTime;
   PEIEventTypeId eventType;
   PEIEventInfo eventInfo;
-};
+} PEIEventReportArgument;
 
 // The result head shared by every result.
 #define QZC_PEI_RESULT_HEAD                    \
@@ -296,46 +300,46 @@ struct PEIEventReportArgument {
   PEIObjectInstance managedObjectInstance;     \
   atime currentTime;
 
-struct PEIGetResult {
+typedef struct PEIGetResult {
   QZC_PEI_RESULT_HEAD
   PEIAttributeList attributeList;
-};
+} PEIGetResult;
 typedef PEIGetResult PEISetResult;
 typedef PEIGetResult PEICreateResult;
 
-struct PEIDeleteResult {
+typedef struct PEIDeleteResult {
   QZC_PEI_RESULT_HEAD
-};
+} PEIDeleteResult;
 
-struct PEIActionResult_actionReply {
+typedef struct PEIActionResult_actionReply {
   int m;
   PEIActionTypeId actionType;
   any_type actionReplyInfo;
-};
+} PEIActionResult_actionReply;
 
-struct PEIActionResult {
+typedef struct PEIActionResult {
   QZC_PEI_RESULT_HEAD
   PEIActionResult_actionReply actionReply;
-};
+} PEIActionResult;
 
-struct PEIEventReportResult_eventReply {
+typedef struct PEIEventReportResult_eventReply {
   int m;
   PEIEventTypeId eventType;
   any_type eventReplyInfo;
-};
+} PEIEventReportResult_eventReply;
 
-struct PEIEventReportResult {
+typedef struct PEIEventReportResult {
   QZC_PEI_RESULT_HEAD
   PEIEventReportResult_eventReply eventReply;
-};
+} PEIEventReportResult;
 
 // ---- error PDU -------------------------------------------------------------
 
-struct PEIGetInfoStatus_attributeIdError {
+typedef struct PEIGetInfoStatus_attributeIdError {
   int m;
   int16_t errorStatus;
   PEIAttributeId attributeId;
-};
+} PEIGetInfoStatus_attributeIdError;
 
 struct PEIGetInfoStatus {
   int t;
@@ -345,13 +349,13 @@ struct PEIGetInfoStatus {
   } v;
 };
 
-struct PEISetInfoStatus_attributeError {
+typedef struct PEISetInfoStatus_attributeError {
   int m;
   int16_t errorStatus;
   int16_t modifyOperator;
   PEIAttributeId attributeId;
   PEIAttributeValue attributeValue;
-};
+} PEISetInfoStatus_attributeError;
 
 struct PEISetInfoStatus {
   int t;
@@ -361,15 +365,15 @@ struct PEISetInfoStatus {
   } v;
 };
 
-struct PEIGetInfoList {
+typedef struct PEIGetInfoList {
   int n;
   PEIGetInfoStatus* v[128];
-};
+} PEIGetInfoList;
 
-struct PEISetInfoList {
+typedef struct PEISetInfoList {
   int n;
   PEISetInfoStatus* v[128];
-};
+} PEISetInfoList;
 
 struct PEIGetListError {
   QZC_PEI_RESULT_HEAD
@@ -393,17 +397,17 @@ struct PEINoSuchEventType {
   PEIEventTypeId eventType;
 };
 
-struct PEINoSuchArgument_actionId {
+typedef struct PEINoSuchArgument_actionId {
   int m;
   PEIObjectClass* managedObjectClass;
   PEIActionTypeId actionType;
-};
+} PEINoSuchArgument_actionId;
 
-struct PEINoSuchArgument_eventId {
+typedef struct PEINoSuchArgument_eventId {
   int m;
   PEIObjectClass* managedObjectClass;
   PEIEventTypeId eventType;
-};
+} PEINoSuchArgument_eventId;
 
 struct PEINoSuchArgument {
   int t;
@@ -413,11 +417,11 @@ struct PEINoSuchArgument {
   } v;
 };
 
-struct PEIInvalidArgumentValue_eventValue {
+typedef struct PEIInvalidArgumentValue_eventValue {
   int m;
   PEIEventTypeId eventType;
   PEIEventInfo eventInfo;
-};
+} PEIInvalidArgumentValue_eventValue;
 
 struct PEIInvalidArgumentValue {
   int t;
@@ -427,37 +431,37 @@ struct PEIInvalidArgumentValue {
   } v;
 };
 
-struct PEIProcessingFailure_specificErrorInfo {
+typedef struct PEIProcessingFailure_specificErrorInfo {
   int m;
   objid errorId;
   any_type errorInfo;
-};
+} PEIProcessingFailure_specificErrorInfo;
 
-struct PEIProcessingFailure_processfaildata {
+typedef struct PEIProcessingFailure_processfaildata {
   int m;
   PEIObjectClass* managedObjectClass;
   PEIObjectInstance managedObjectInstance;
   PEIProcessingFailure_specificErrorInfo specificErrorInfo;
-};
+} PEIProcessingFailure_processfaildata;
 
 struct PEIProcessingFailure {
   int m;
   PEIProcessingFailure_processfaildata processfaildata;
 };
 
-struct PEIComplexityLimitation_complimitdata {
+typedef struct PEIComplexityLimitation_complimitdata {
   int m;
   PEIScope scope;
   PEICMISFilter* filter;
   int16_t sync;
-};
+} PEIComplexityLimitation_complimitdata;
 
 struct PEIComplexityLimitation {
   int m;
   PEIComplexityLimitation_complimitdata complimitdata;
 };
 
-struct PEIActionError_errorInfo {
+typedef struct PEIActionError_errorInfo {
   int t;
   union {
     objid globalForm;
@@ -465,13 +469,13 @@ struct PEIActionError_errorInfo {
     PEINoSuchArgument* actionArgument;
     PEIInvalidArgumentValue* argumentValue;
   } v;
-};
+} PEIActionError_errorInfo;
 
-struct PEIActionError_actionErrorInfo {
+typedef struct PEIActionError_actionErrorInfo {
   int m;
   int16_t errorStatus;
   PEIActionError_errorInfo errorInfo;
-};
+} PEIActionError_actionErrorInfo;
 
 struct PEIActionError {
   QZC_PEI_RESULT_HEAD
@@ -483,7 +487,7 @@ struct PEIDeleteError {
   int16_t deleteErrorInfo;
 };
 
-struct PEINMErrorPDU {
+typedef struct PEINMErrorPDU {
   int t;
   union {
     PEIObjectClass* noSuchObjectClass;
@@ -511,24 +515,24 @@ struct PEINMErrorPDU {
     PEIActionError* actionError;
     PEIDeleteError* deleteError;
   } v;
-};
+} PEINMErrorPDU;
 
 // ---- SNMP types -----------------------------------------------------------
 
-struct PEIVarBind_ovalue {
+typedef struct PEIVarBind_ovalue {
   int t;
   union {
     int32_t snumber;
     octstgv sstring;
     objid object;
     octstgv real;
-    octstgN<4> internet;
+    QZC_OCTSTG(4) internet;
     uint32_t counter;
     uint32_t gauge;
     uint32_t ticks;
     octstgv arbitrary;
   } v;
-};
+} PEIVarBind_ovalue;
 
 struct PEIVarBind {
   int m;
@@ -536,27 +540,27 @@ struct PEIVarBind {
   PEIVarBind_ovalue ovalue;
 };
 
-struct PEIVarBindList {
+typedef struct PEIVarBindList {
   int n;
   PEIVarBind* v[64];
-};
+} PEIVarBindList;
 
-struct PEISNMPPDU {
+typedef struct PEISNMPPDU {
   int m;
   int32_t request_id;
   int16_t error_status;
   int16_t error_index;
   PEIVarBindList variable_bindings;
-};
+} PEISNMPPDU;
 
-struct PEISNMPMsg_agent_addr {
+typedef struct PEISNMPMsg_agent_addr {
   int t;
   union {
-    octstgN<4> internet;
+    QZC_OCTSTG(4) internet;
   } v;
-};
+} PEISNMPMsg_agent_addr;
 
-struct PEISNMPMsg_trap {
+typedef struct PEISNMPMsg_trap {
   int m;
   objid enterprise;
   PEISNMPMsg_agent_addr agent_addr;
@@ -564,9 +568,9 @@ struct PEISNMPMsg_trap {
   int32_t specific_trap;
   uint32_t time_stamp;
   PEIVarBindList variable_bindings;
-};
+} PEISNMPMsg_trap;
 
-struct PEISNMPMsg {
+typedef struct PEISNMPMsg {
   int t;
   union {
     PEISNMPPDU get_request;
@@ -575,7 +579,7 @@ struct PEISNMPMsg {
     PEISNMPPDU set_request;
     PEISNMPMsg_trap trap;
   } v;
-};
+} PEISNMPMsg;
 
 struct PEIAgentTrapData {
   int m;
@@ -586,17 +590,17 @@ struct PEIAgentTrapData {
   PEIVarBindList vbl;
 };
 
-struct PEIGetNextPDU {
+typedef struct PEIGetNextPDU {
   int m;
   octstgv community;
   int16_t error_status;
   int32_t error_index;
   PEIVarBindList variable_bindings;
-};
+} PEIGetNextPDU;
 
 // ---- the message ----------------------------------------------------------
 
-struct PEIMSG {
+typedef struct PEIMSG {
   int t;
   union {
     PEIEventReportArgument* cmisEventReport;
@@ -618,7 +622,7 @@ struct PEIMSG {
     PEIGetNextPDU* getNextPDU;
     PEIInvokeIDType* cmisCancelGetRequest;
   } v;
-};
+} PEIMSG;
 
 // The types with readers and writers of their own; forms as in qzc_pserver.h.
 // One record layout serves ObjectClass, AttributeId and AttributeIdL, and one
@@ -680,11 +684,15 @@ struct PEIMSG {
   int a##T(T* v);               \
   Length f##T(const T* v);
 #define QZC_DECLARE_ALLOCATED(T) \
-  T* a##T();                     \
+  T* a##T(void);                     \
   Length f##T(const T* v);
 #define QZC_DECLARE_CODEC(T, form) QZC_DECLARE_##form(T)
 #endif
 
 QZC_PEI_TYPES(QZC_DECLARE_CODEC)
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

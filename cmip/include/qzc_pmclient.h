@@ -13,22 +13,26 @@
 #include "qzc_pserver.h"
 #include "qzcaddr.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // ---- records ------------------------------------------------------------------------
 
 typedef struct sockaddr_in IPAddress;
 typedef struct sockaddr_un UNIXAddress;
 
-struct FU_T {
+typedef struct FU_T {
   int type;     // 0 request, 1 indication, 2 response, 3 confirmation
   int cnfmode;  // 0 unconfirmed, 1 confirmed
   int op;       // 0 get .. 6 get-next, 8 SNMP response, 9 cancel-get; 7 only received
-};
+} FU_T;
 
 enum { ADDR_REMOTE = 0, ADDR_LOCAL = 1 };
 enum { RM_NODENAME = 0, RM_ADDR = 1, RM_PADDR = 2, RM_AETITLE = 3 };
 enum { LC_INET = 0, LC_UNIX = 1, LC_LADDR = 2 };
 
-struct remoteaddr_t {
+typedef struct remoteaddr_t {
   int t;
   union {
     char* nodename;
@@ -36,26 +40,26 @@ struct remoteaddr_t {
     _Paddr_type paddr;
     PSERVERAETitle* aetitle;
   } u;
-};
+} remoteaddr_t;
 
-struct localaddr_t {
+typedef struct localaddr_t {
   int t;
   union {
     IPAddress inet;
     UNIXAddress unx;
     short laddr;
   } u;
-};
+} localaddr_t;
 
-struct ADDR_T {
+typedef struct ADDR_T {
   int t;
   union {
     remoteaddr_t rm_addr;
     localaddr_t lc_addr;
   } u;
-};
+} ADDR_T;
 
-struct ERROR_T {
+typedef struct ERROR_T {
   int source;  // 0 postmaster, 1 stack interface, 2 CMOT, 3 ROSE, 4 ACSE, 5 LPP, 6 SNMP
   int reason;
   int id;
@@ -65,18 +69,18 @@ struct ERROR_T {
     int length;
     unsigned char value[512];
   } data, coded;
-};
+} ERROR_T;
 
-struct Snmpinfo {
+typedef struct Snmpinfo {
   int mask;  // 1: community_name present
   int version;
   octstgv community_name;
-};
+} Snmpinfo;
 
-enum Pei_types { PEI_QZCAPI = 1, PEI_CMASNMP = 2, PEI_CMACMIS = 3 };
-enum API_Version { Version_QZcAPI = 2, Version_CMAPI = 3 };
+typedef enum Pei_types { PEI_QZCAPI = 1, PEI_CMASNMP = 2, PEI_CMACMIS = 3 } Pei_types;
+typedef enum API_Version { Version_QZcAPI = 2, Version_CMAPI = 3 } API_Version;
 
-struct P_OP_REQ {
+typedef struct P_OP_REQ {
   FU_T fu;
   ADDR_T* destination_address;
   int transactid_supplied;
@@ -91,9 +95,9 @@ struct P_OP_REQ {
   PSERVERConnectionParms* connectparms;
   PSERVEREnvironmentParms* environparms;
   int fwd_evt_to_laddr;
-};
+} P_OP_REQ;
 
-struct P_OP_RSP {
+typedef struct P_OP_RSP {
   int transactid;
   int length;
   FU_T fu;
@@ -110,30 +114,30 @@ struct P_OP_RSP {
   // A sender of this station: its user as the postmaster verified it.
   int sender_uid_supplied;
   uint32_t sender_uid;
-};
+} P_OP_RSP;
 
 // The argument of the one control request built (kind 5, special). The first
 // word receives the postmaster's reply value.
-struct psc_special {
+typedef struct psc_special {
   int reply;
   char* passwd;
   int command;
   unsigned char* otherinfo;
   int otherlen;
-};
+} psc_special;
 
-struct psc_profile {
+typedef struct psc_profile {
   char* passwd;
   struct {
     int stacks;
     char version[80];
   } val;
-};
+} psc_profile;
 
-struct psc_reconfig {
+typedef struct psc_reconfig {
   char* passwd;
   char* configfile;
-};
+} psc_reconfig;
 
 enum { PSC_SPECIAL = 5 };
 
@@ -175,9 +179,9 @@ enum {
 };
 
 // The largest message either side accepts: at most 4 length octets, 16 MiB.
-constexpr long PM_MAX_MESSAGE = 16L * 1024 * 1024;
+enum { PM_MAX_MESSAGE = 16 * 1024 * 1024 };
 // A message shorter than this is no postmaster message.
-constexpr int PM_PREVIEW_OCTETS = 17;
+enum { PM_PREVIEW_OCTETS = 17 };
 
 // ---- exported calls -------------------------------------------------------------------
 
@@ -186,7 +190,7 @@ int p_open(const char* mgmt_node, const char* psname, const char* app_name, cons
            PSERVERConnectionParms** connect_out);
 int p_close(short laddr, PSERVERConnectionParms* connect_info);
 int p_control(short laddr, int request, void* arg);
-int p_free();
+int p_free(void);
 int p_operation(short laddr, P_OP_REQ* p_cntl, PSERVERObjectClass* obcp, PSERVERObjectInstance* obip,
                 unsigned char* peip, int n, int* fd);
 int p_receive(int sd, P_OP_RSP* p_cntl, void* objp, unsigned char* peip, int n, int mode);
@@ -201,9 +205,9 @@ int _p_open(int sock, const char* name, const char* passwd, const char* nmc, sho
 int _p_close(int sock, short laddr, PSERVERConnectionParms* connect_info);
 int _send_p_req(int sock, int l);
 int _recv_p_rsp(int sock);
-int _generate_transactionid();
+int _generate_transactionid(void);
 void _clear_trid(int id);
-int _find_appl();
+int _find_appl(void);
 void _save_applicationid(int slot, int sock, short laddr);
 int _get_appladdr(int sock);
 int _get_applsd(short laddr);
@@ -213,3 +217,7 @@ int _rm_applicationid(short laddr);
 // closed), -118 (an error, or the octets did not come within the bound).
 int preview_len(int sd);
 int getlenlen(const unsigned char* ad);
+
+#ifdef __cplusplus
+}
+#endif

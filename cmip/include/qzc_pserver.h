@@ -10,63 +10,67 @@
 
 #include <qzc_ber.h>
 
-struct PSERVERRelativeDistinguishedName;
-struct PSERVERFullSmi;
-struct PSERVERAETitle;
-struct PSERVERConnectionParms;
-struct PSERVEREnvironmentParms;
-struct PSERVERPresentationAddress;
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct PSERVERRelativeDistinguishedName PSERVERRelativeDistinguishedName;
+typedef struct PSERVERFullSmi PSERVERFullSmi;
+typedef struct PSERVERAETitle PSERVERAETitle;
+typedef struct PSERVERConnectionParms PSERVERConnectionParms;
+typedef struct PSERVEREnvironmentParms PSERVEREnvironmentParms;
+typedef struct PSERVERPresentationAddress PSERVERPresentationAddress;
 
 typedef ext_type PSERVERNmPEIOperation;
-typedef octstgN<512> PSERVERNmName;
-typedef octstgN<512> PSERVERArpaNodeName;
+typedef QZC_OCTSTG(512) PSERVERNmName;
+typedef QZC_OCTSTG(512) PSERVERArpaNodeName;
 
-struct PSERVERProtocolFu {
+typedef struct PSERVERProtocolFu {
   int m;
   int16_t mode;
   int16_t conf;
   int16_t op;
-};
+} PSERVERProtocolFu;
 
-struct PSERVERPsSnmpInfo {
+typedef struct PSERVERPsSnmpInfo {
   int m;
   int16_t version;
   octstgv community;
-};
+} PSERVERPsSnmpInfo;
 
-struct PSERVERAsyncError {
+typedef struct PSERVERAsyncError {
   int m;
   int16_t source;
   int16_t reason;
   int16_t id;
   int16_t logInstance;
-  octstgN<512> data;
-  octstgN<512> coded;
-};
+  QZC_OCTSTG(512) data;
+  QZC_OCTSTG(512) coded;
+} PSERVERAsyncError;
 
-struct PSERVERSocketAddress {
+typedef struct PSERVERSocketAddress {
   int m;
-  octstgN<4> ip;
+  QZC_OCTSTG(4) ip;
   int32_t port;
   int16_t protocol;
-};
+} PSERVERSocketAddress;
 
-struct PSERVERLocalAddress {
+typedef struct PSERVERLocalAddress {
   int t;
   union {
     int16_t paddr;
   } v;
-};
+} PSERVERLocalAddress;
 
 struct PSERVERPresentationAddress {
   int m;
-  octstgN<32> psuf;
-  octstgN<32> ssuf;
-  octstgN<32> tsuf;
-  octstgN<32> nsuf;
+  QZC_OCTSTG(32) psuf;
+  QZC_OCTSTG(32) ssuf;
+  QZC_OCTSTG(32) tsuf;
+  QZC_OCTSTG(32) nsuf;
 };
 
-struct PSERVERNmAddress {
+typedef struct PSERVERNmAddress {
   int t;
   union {
     PSERVERArpaNodeName* nodename;
@@ -75,9 +79,9 @@ struct PSERVERNmAddress {
     PSERVERPresentationAddress* paddr;
     PSERVERAETitle* aetitle;
   } v;
-};
+} PSERVERNmAddress;
 
-struct PSERVERWyckSmi {
+typedef struct PSERVERWyckSmi {
   int t;
   union {
     bool boolean;
@@ -85,19 +89,19 @@ struct PSERVERWyckSmi {
     double real;
     atime utctime;
     atime gtime;
-    octstgN<8> int64;
-    octstgN<16> int128;
+    QZC_OCTSTG(8) int64;
+    QZC_OCTSTG(16) int128;
     int32_t int32;
     int16_t int16;
   } v;
-};
+} PSERVERWyckSmi;
 
-struct PSERVERCmotSysId {
+typedef struct PSERVERCmotSysId {
   int t;
   union {
     octstgv arbitrary;
     int16_t proxyIndex;
-    octstgN<4> inetAddr;
+    QZC_OCTSTG(4) inetAddr;
     octstgv domainName;
     octstgv mac802Addr;
     octstgv x121Addr;
@@ -106,16 +110,16 @@ struct PSERVERCmotSysId {
     octstgv snaName;
     objid adminId;
   } v;
-};
+} PSERVERCmotSysId;
 
-struct PSERVERAttributeValue {
+typedef struct PSERVERAttributeValue {
   int t;
   union {
     any_type av;
     PSERVERWyckSmi wycksmi;
     PSERVERCmotSysId cmotSysId;
     PSERVERFullSmi* fullsmi;
-    octstgN<4> internet;
+    QZC_OCTSTG(4) internet;
     uint32_t counter;
     uint32_t gauge;
     uint32_t ticks;
@@ -125,7 +129,7 @@ struct PSERVERAttributeValue {
     octstgv real;
     objid object;
   } v;
-};
+} PSERVERAttributeValue;
 
 struct PSERVERFullSmi {
   int t;
@@ -151,54 +155,54 @@ struct PSERVERFullSmi {
   } v;
 };
 
-struct PSERVERAttributeValueAssertion {
+typedef struct PSERVERAttributeValueAssertion {
   int m;
   objid attributeType;
   PSERVERAttributeValue attributeValue;
-};
+} PSERVERAttributeValueAssertion;
 
 struct PSERVERRelativeDistinguishedName {
   int n;
   PSERVERAttributeValueAssertion v[6];
 };
 
-struct PSERVERRDNSequence {
+typedef struct PSERVERRDNSequence {
   int n;
   PSERVERRelativeDistinguishedName* v[16];
-};
+} PSERVERRDNSequence;
 
-struct PSERVERObjectClass {
+typedef struct PSERVERObjectClass {
   int t;
   union {
     objid globalForm;
     int32_t localForm;
   } v;
-};
+} PSERVERObjectClass;
 
-struct PSERVERObjectInstance {
+typedef struct PSERVERObjectInstance {
   int t;
   union {
     PSERVERRDNSequence distinguishedName;
     octstgv nonSpecificForm;
     PSERVERRDNSequence localDistinguishedName;
   } v;
-};
+} PSERVERObjectInstance;
 
-struct PSERVERAETitle_form1 {
+typedef struct PSERVERAETitle_form1 {
   int m;
   PSERVERRDNSequence apTitle;
   PSERVERRelativeDistinguishedName* aeQualifier;
   int16_t apInvoc;
   int16_t aeInvoc;
-};
+} PSERVERAETitle_form1;
 
-struct PSERVERAETitle_form2 {
+typedef struct PSERVERAETitle_form2 {
   int m;
   objid apTitle;
   int16_t aeQualifier;
   int16_t apInvoc;
   int16_t aeInvoc;
-};
+} PSERVERAETitle_form2;
 
 struct PSERVERAETitle {
   int t;
@@ -208,55 +212,55 @@ struct PSERVERAETitle {
   } v;
 };
 
-struct PSERVERConnectionAddress {
+typedef struct PSERVERConnectionAddress {
   int t;
   union {
     PSERVERPresentationAddress* presentationaddress;
-    octstgN<4> networkaddress;
+    QZC_OCTSTG(4) networkaddress;
   } v;
-};
+} PSERVERConnectionAddress;
 
-struct PSERVERConnectionTitle {
+typedef struct PSERVERConnectionTitle {
   int t;
   union {
     PSERVERAETitle* aetitle;
-    octstgN<512> entityname;
+    QZC_OCTSTG(512) entityname;
   } v;
-};
+} PSERVERConnectionTitle;
 
-struct PSERVERXMPAccessControl_userpassword {
+typedef struct PSERVERXMPAccessControl_userpassword {
   int m;
-  octstgN<512> user;
-  octstgN<512> password;
-};
+  QZC_OCTSTG(512) user;
+  QZC_OCTSTG(512) password;
+} PSERVERXMPAccessControl_userpassword;
 
-struct PSERVERXMPAccessControl {
+typedef struct PSERVERXMPAccessControl {
   int t;
   union {
-    octstgN<16> communityname;
+    QZC_OCTSTG(16) communityname;
     ext_type externalac;
-    octstgN<512> kerberosticket;
+    QZC_OCTSTG(512) kerberosticket;
     PSERVERXMPAccessControl_userpassword userpassword;
   } v;
-};
+} PSERVERXMPAccessControl;
 
-struct PSERVERConnectionParms_role {
+typedef struct PSERVERConnectionParms_role {
   int m;
   bool managing;
   bool monitoring;
   bool performing;
   bool reporting;
-};
+} PSERVERConnectionParms_role;
 
 // extendedservice is carried by neither side: the wire has four flags.
-struct PSERVERConnectionParms_functionalunits {
+typedef struct PSERVERConnectionParms_functionalunits {
   int m;
   bool multipleobject;
   bool filter;
   bool multiplereply;
   bool cancelget;
   bool extendedservice;
-};
+} PSERVERConnectionParms_functionalunits;
 
 struct PSERVERConnectionParms {
   int m;
@@ -270,12 +274,12 @@ struct PSERVERConnectionParms {
   PSERVERConnectionParms_functionalunits functionalunits;
 };
 
-struct PSERVEREnvironmentParms_extensions {
+typedef struct PSERVEREnvironmentParms_extensions {
   int m;
   bool critical;
   int16_t extensionidentifier;
   any_type itemparms;
-};
+} PSERVEREnvironmentParms_extensions;
 
 struct PSERVEREnvironmentParms {
   int m;
@@ -288,50 +292,50 @@ struct PSERVEREnvironmentParms {
   int16_t timelimit;
 };
 
-struct PSERVERPsOpenReq {
+typedef struct PSERVERPsOpenReq {
   int m;
-  octstgN<512> nmUserName;
-  octstgN<512> nmCommChar;
-  octstgN<512> passwd;
+  QZC_OCTSTG(512) nmUserName;
+  QZC_OCTSTG(512) nmCommChar;
+  QZC_OCTSTG(512) passwd;
   int32_t pid;
   PSERVERConnectionParms* connectparms;
-};
+} PSERVERPsOpenReq;
 
-struct PSERVERPsCloseReq {
+typedef struct PSERVERPsCloseReq {
   int m;
   int16_t applicationId;
   PSERVERConnectionParms* connectparms;
-};
+} PSERVERPsCloseReq;
 
-struct PSERVERPsControlReq_reconfig {
+typedef struct PSERVERPsControlReq_reconfig {
   int m;
-  octstgN<512> password;
-  octstgN<512> configfile;
-};
+  QZC_OCTSTG(512) password;
+  QZC_OCTSTG(512) configfile;
+} PSERVERPsControlReq_reconfig;
 
-struct PSERVERPsControlReq_special {
+typedef struct PSERVERPsControlReq_special {
   int m;
-  octstgN<512> password;
+  QZC_OCTSTG(512) password;
   int16_t command;
-  octstgN<512> otherinfo;
-};
+  QZC_OCTSTG(512) otherinfo;
+} PSERVERPsControlReq_special;
 
-struct PSERVERPsControlReq_choice {
+typedef struct PSERVERPsControlReq_choice {
   int t;
   union {
-    octstgN<512> getProfile;
+    QZC_OCTSTG(512) getProfile;
     PSERVERPsControlReq_reconfig reconfig;
     PSERVERPsControlReq_special special;
   } v;
-};
+} PSERVERPsControlReq_choice;
 
-struct PSERVERPsControlReq {
+typedef struct PSERVERPsControlReq {
   int m;
   int16_t applicationId;
   PSERVERPsControlReq_choice choice;
-};
+} PSERVERPsControlReq;
 
-struct PSERVERPsOperationReq {
+typedef struct PSERVERPsOperationReq {
   int m;
   int16_t applicationId;
   int16_t transactionId;
@@ -349,42 +353,42 @@ struct PSERVERPsOperationReq {
   PSERVERConnectionParms* connectparms;
   PSERVEREnvironmentParms* environmentparms;
   int16_t evtladdr;
-};
+} PSERVERPsOperationReq;
 
-struct PSERVERPsOpenRsp {
+typedef struct PSERVERPsOpenRsp {
   int m;
   int16_t applicationId;
   int16_t openStatus;
   PSERVERConnectionParms* connectparms;
-};
+} PSERVERPsOpenRsp;
 
-struct PSERVERPsCloseRsp {
+typedef struct PSERVERPsCloseRsp {
   int m;
   int16_t closeStatus;
-};
+} PSERVERPsCloseRsp;
 
-struct PSERVERPsControlRsp_getProfile {
+typedef struct PSERVERPsControlRsp_getProfile {
   int m;
   int16_t stacks;
-  octstgN<512> version;
-};
+  QZC_OCTSTG(512) version;
+} PSERVERPsControlRsp_getProfile;
 
-struct PSERVERPsControlRsp_choice {
+typedef struct PSERVERPsControlRsp_choice {
   int t;
   union {
     PSERVERPsControlRsp_getProfile getProfile;
     int16_t reconfig;
     int16_t special;
   } v;
-};
+} PSERVERPsControlRsp_choice;
 
-struct PSERVERPsControlRsp {
+typedef struct PSERVERPsControlRsp {
   int m;
   PSERVERPsControlRsp_choice choice;
   int16_t controlStatus;
-};
+} PSERVERPsControlRsp;
 
-struct PSERVERPsReadRsp {
+typedef struct PSERVERPsReadRsp {
   int m;
   int16_t transactionId;
   int32_t length;
@@ -401,9 +405,9 @@ struct PSERVERPsReadRsp {
   // took it from the kernel when the sender connected (bit 0x800); never
   // sent to another station.
   int32_t senderUid;
-};
+} PSERVERPsReadRsp;
 
-struct PSERVERPsHeader_psreq {
+typedef struct PSERVERPsHeader_psreq {
   int t;
   union {
     PSERVERPsOpenReq* openReq;
@@ -411,9 +415,9 @@ struct PSERVERPsHeader_psreq {
     PSERVERPsControlReq* controlReq;
     PSERVERPsOperationReq* operationReq;
   } v;
-};
+} PSERVERPsHeader_psreq;
 
-struct PSERVERPsHeader_psrsp {
+typedef struct PSERVERPsHeader_psrsp {
   int t;
   union {
     PSERVERPsOpenRsp* openRsp;
@@ -421,22 +425,22 @@ struct PSERVERPsHeader_psrsp {
     PSERVERPsControlRsp* controlRsp;
     PSERVERPsReadRsp* readRsp;
   } v;
-};
+} PSERVERPsHeader_psrsp;
 
-struct PSERVERPsHeader {
+typedef struct PSERVERPsHeader {
   int t;
   union {
     PSERVERPsHeader_psreq psreq;
     PSERVERPsHeader_psrsp psrsp;
   } v;
-};
+} PSERVERPsHeader;
 
-struct PSERVERMSG {
+typedef struct PSERVERMSG {
   int m;
   int16_t nmVersion;
   PSERVERPsHeader* nmControlHeader;
   PSERVERNmPEIOperation* nmOperation;
-};
+} PSERVERMSG;
 
 // The types of the module: X(name, form), form EMBEDDED (the reader fills
 // the caller's record and returns 1, or 0 when absent) or ALLOCATED (the
@@ -480,10 +484,14 @@ struct PSERVERMSG {
   int a##T(T* v);               \
   Length f##T(const T* v);
 #define QZC_DECLARE_ALLOCATED(T) \
-  T* a##T();                     \
+  T* a##T(void);                     \
   Length f##T(const T* v);
 #define QZC_DECLARE_CODEC(T, form) QZC_DECLARE_##form(T)
 
 QZC_PSERVER_TYPES(QZC_DECLARE_CODEC)
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

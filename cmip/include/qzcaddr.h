@@ -14,21 +14,25 @@
 // refused with the routine's own failure result.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "qzc_pserver.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // ---- records ------------------------------------------------------------------------
 
 // Stack numbers of NSAPaddr.na_stack.
-constexpr int NAS_TCP = 1;
-constexpr int NAS_X25 = 2;
-constexpr int NAS_ISDN = 4;
+enum { NAS_TCP = 1 };
+enum { NAS_X25 = 2 };
+enum { NAS_ISDN = 4 };
 
 // Size of a packed network buffer.
-constexpr int QZC_NBUF_SIZE = 32;
+enum { QZC_NBUF_SIZE = 32 };
 
-struct NSAPaddr {
+typedef struct NSAPaddr {
     int32_t na_stack;
     int32_t na_community;
     union {
@@ -53,32 +57,32 @@ struct NSAPaddr {
             uint8_t na_nsap_addr_class;
         } na_nsap;
     };
-};
+} NSAPaddr;
 
-struct TSAPaddr {
+typedef struct TSAPaddr {
     NSAPaddr ta_addrs[16];
     int32_t ta_naddr;
     int32_t ta_selectlen;
     char ta_un_selector[64];
-};
+} TSAPaddr;
 
-struct SSAPaddr {
+typedef struct SSAPaddr {
     TSAPaddr sa_addr;
     int32_t sa_selectlen;
     char sa_un_selector[64];
-};
+} SSAPaddr;
 
-struct PSAPaddr {
+typedef struct PSAPaddr {
     SSAPaddr pa_addr;
     int32_t pa_selectlen;
     char pa_un_selector[64];
-};
+} PSAPaddr;
 
 // The O form of a packed presentation address.
-struct _Paddr_type {
+typedef struct _Paddr_type {
     int32_t psufl, ssufl, tsufl, nsufl;
     unsigned char psuf[16], ssuf[16], tsuf[16], nsuf[16];
-};
+} _Paddr_type;
 
 // ---- presentation addresses -------------------------------------------------------------
 
@@ -131,3 +135,7 @@ QZC_NSAP_FAMILY(tcp)
 QZC_NSAP_FAMILY(x25)
 QZC_NSAP_FAMILY(isdn)
 #undef QZC_NSAP_FAMILY
+
+#ifdef __cplusplus
+}
+#endif

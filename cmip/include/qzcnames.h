@@ -5,12 +5,16 @@
 // failure stays.
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 #include "qzc_pserver.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // The failure result of every name routine.
-constexpr int QZC_NAME_FAILED = -134;
+enum { QZC_NAME_FAILED = -134 };
 
 // The text of an AE title into strbuf, which holds room octets, terminator
 // included. 0 or -134; with room > 0 the buffer is terminated either way.
@@ -25,3 +29,7 @@ int rdn2str(int flags, const PSERVERRelativeDistinguishedName* rdn, char** strbu
 int fullsmi2str(int flags, const PSERVERFullSmi* fullsmi, char** strbuf, size_t* room);
 int cmotid2str(int flags, const PSERVERAttributeValue* att_value, char** strbuf, size_t* room);
 int oid2str(int flags, const objid* obj_id, char** str_buf, size_t* room);
+
+#ifdef __cplusplus
+}
+#endif

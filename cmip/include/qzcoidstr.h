@@ -6,13 +6,17 @@
 
 #include "qzcrecords.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // The last failure code of the identifier and distinguished-name
 // conversions (qzcdnstr.h); never reset to 0 by them.
 extern int convErr;
 
 // Codes of the strict reader.
-constexpr int QZC_OID_EMPTY = -512;    // null or empty text, an empty component
-constexpr int QZC_OID_BAD_CHAR = -513; // not a digit or a dot, an arc above 4294967295,
+enum { QZC_OID_EMPTY = -512 };    // null or empty text, an empty component
+enum { QZC_OID_BAD_CHAR = -513 }; // not a digit or a dot, an arc above 4294967295,
                                        // more arcs than a QZcObjectId counts
 
 // The arcs of s into oid->id, which has room for every arc and one element
@@ -31,8 +35,12 @@ int QZc_str2elem(const char* s, QZcOIdType* id);
 int StringToQZcObjId(const char* id_str, QZcObjectId* objid);
 
 // Room QZcObjIdToString may use for an identifier of n arcs, NUL included.
-constexpr unsigned long QZcOidTextRoom(unsigned long n) { return 12 * n + 1; }
+#define QZcOidTextRoom(n) (12UL * (unsigned long)(n) + 1)
 // The text of oid into oid_str (QZcOidTextRoom(length) characters): each arc
 // as a signed 32-bit decimal number, so that StringToQZcObjId gives the same
 // arcs back. Length 0 writes the empty text.
 void QZcObjIdToString(const QZcObjectId* oid, char* oid_str);
+
+#ifdef __cplusplus
+}
+#endif

@@ -12,13 +12,18 @@
 // process-wide. One primitive at a time per process.
 #pragma once
 
-#include <cstdint>
+#include <stdbool.h>
+#include <stdint.h>
 
 #include "qzc_pei.h"
 #include "qzc_pmclient.h"
 #include "qzcerrors.h"
 #include "qzcmapi.h"
 #include "qzcrecords.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // ---- the records of M-SET ---------------------------------------------------------
 
@@ -133,7 +138,7 @@ extern unsigned char* QZc_gdbnext;
 extern unsigned char* QZc_gdbcurr;
 extern int32_t QZc_gdbmaxlen;
 
-int32_t QZc_init_encode_buff();
+int32_t QZc_init_encode_buff(void);
 // Encodes m into the PEI output buffer: 0 with its start and length, or a code.
 int QZc_encode_pei(PEIMSG* m, unsigned char** start, int* len);
 int QZc_generate_reqid(int nmcs_uid, int pservertid);
@@ -142,14 +147,14 @@ int QZc_call_p_operation(int bindid, unsigned char* startOfPdu, int len, P_OP_RE
                          PSERVERObjectInstance* obip, QZcRcvHandle* fd);
 int QZc_parse_pdu(unsigned char* startOfPdu, int lenOfPdu);
 
-void QZc_init_decode();
+void QZc_init_decode(void);
 int32_t QZc_init_decode_buff(unsigned char* start, int32_t len);
 int QZc_next_element(unsigned len, void** p);
-unsigned char* QZc_remaining_decode_buff_start();
-int32_t QZc_decode_buff_len_remaining();
+unsigned char* QZc_remaining_decode_buff_start(void);
+int32_t QZc_decode_buff_len_remaining(void);
 int increment_decode_buff_ptr(unsigned n);
 void QZc_reset_decode_buff_ptr(unsigned char* p);
-int32_t QZcDecodeBuffLenUsed();
+int32_t QZcDecodeBuffLenUsed(void);
 
 int32_t QZc_clean_mem(int32_t err_code, int pptag, void* ptr, int32_t vvkw, QZcPrintData* inpparms);
 
@@ -242,3 +247,7 @@ int QZc_createusr_modattrlist(QZcModList** ppmodlist);
 int QZc_cp2usr_moditemmalloc(PEIModifyAttribute* ppeimoditem, QZcModifyItem** ppusrmoditem);
 // Exported and empty: nothing prints a PEI attribute id.
 void QZc_print_peiattrid(PEIAttributeIdL* ppeiattrid);
+
+#ifdef __cplusplus
+}
+#endif

@@ -9,10 +9,15 @@
 // (mode 1, which reports len_read) and then read it with room enough.
 #pragma once
 
-#include <cstddef>
+#include <stdbool.h>
+#include <stddef.h>
 
 #include "qzc_pmclient.h"
 #include "qzcrecords.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 int32_t QZcOpen(const char* node_name, const char* appl_name, const char* passwd, const char* nmchar_name,
                 QZcRcvHandle* sd);
@@ -43,6 +48,10 @@ char* i_find(char* cp, int el);
 unsigned char* o_malloc(size_t size);
 
 // The highest socket a receive handle holds.
-constexpr int QZC_MAX_HANDLE = 2000;
+enum { QZC_MAX_HANDLE = 2000 };
 // The control-block error of a message longer than the caller's buffer.
-constexpr int QZC_RCV_TOO_LONG = -99;
+enum { QZC_RCV_TOO_LONG = -99 };
+
+#ifdef __cplusplus
+}
+#endif

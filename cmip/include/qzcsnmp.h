@@ -8,6 +8,10 @@
 
 #include "qzc_pmclient.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 int QZcSNMPOpen(const char* objmgr_name, const char* passwd, const char* nmchar_name);
 int QZcSNMPClose(int fd);
 // source receives the sender's sockaddr_in (16 bytes); *buflen is the room
@@ -16,3 +20,7 @@ int QZcSNMPReceive(int fd, void* source, unsigned char* pdubuf, int* buflen);
 int QZcSNMPSendRsp(int fd, int tid, unsigned char* pdubuf, int pdulen);
 
 enum { QZC_SNMP_BADCHAR = -201, QZC_SNMP_NOTREGISTERED = -204, QZC_SNMP_LINK = -215 };
+
+#ifdef __cplusplus
+}
+#endif

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -190,30 +191,62 @@ void onPostmaster(int, short) {
     OrsIndication ind;
     int rc = do_QZcReceive(&ind.cntl);
     if (rc == 1) {
-        ORS_LOG(DISASTER, 3, "masterMain");
-        // An end the process manager does not take for a clean one: it
-        // starts the daemon again, to bind to the postmaster that replaces
-        // the lost one, instead of leaving the station without its
-        // registration service.
-        fatalCleanup(1);
+        postmasterLost("masterMain");
         return;
     }
     if (rc != 0) return;
     if (ind.cntl.u.msg.primitive != QZC_PRIM_INDICATION) return;
+    if (isEventReport(ind)) return;
     masterDispatch(ind, *S.db, *S.trust);
 }
 
 }  // namespace
+
+namespace {
+
+// After the postmaster went, the time the bind has waited for the one that
+// replaces it (in tenths of a second), and the longest it waits: the process
+// manager's delay before it starts a failing postmaster again grows to a
+// minute.
+bool G_pmLost = false;
+int G_lostWaited = 0;
+constexpr int kLostWaitTenths = 1800;
+constexpr int kLostStepTenths = 50;
+
+}  // namespace
+
+void postmasterLost(const char* who) {
+    // The postmaster restarts (the process manager brings it back, and
+    // stops this daemon meanwhile when it knows it depends on it): the mode
+    // is left and decided again once a postmaster takes the bind, rather
+    // than ending with a failure of this daemon's own for a restart of
+    // another.
+    qzdLog("%s: the postmaster is gone; binding again when it is back", who);
+    G_pmLost = true;
+    G_lostWaited = 0;
+    leaveMode();
+    qzdAfter(0, decideMode);
+}
 
 void bindPostmasterThen(std::function<void(int)> bound, const char* who, int waitTenths) {
     S.bindTimer = 0;
     int fd = -1, code = 0;
     int rc = open_infrastructure(&fd, &code);
     if (rc == 0) {
+        if (G_pmLost) qzdLog("%s: bound to the postmaster again", who);
+        G_pmLost = false;
         bound(fd);
         return;
     }
-    if (rc == -2 && waitTenths <= 300) {
+    if (G_pmLost && G_lostWaited < kLostWaitTenths) {
+        // Gone, or back and not accepting yet: tried again at growing
+        // intervals of at most five seconds.
+        int wait = std::min(waitTenths, kLostStepTenths);
+        G_lostWaited += wait;
+        S.bindTimer = qzdAfter(wait * 100, [bound, who, wait] { bindPostmasterThen(bound, who, wait * 2); });
+        return;
+    }
+    if (rc == -2 && !G_pmLost && waitTenths <= 300) {
         S.bindTimer =
             qzdAfter(waitTenths * 100, [bound, who, waitTenths] { bindPostmasterThen(bound, who, waitTenths * 2); });
         return;

@@ -187,11 +187,15 @@ void ORSfrw::readPart(const char* p, Part* part) {
     while (at < to) {
         unsigned colons = 0;
         const size_t n = lineEnd(p + at, std::min<size_t>(to - at, ORS_LINE_BUF), &colons);
-        // A last line without its line end is not yet a line; a line longer
-        // than any entry may be is a file that is not ours to change.
+        // A last line without its line end is not yet a line. A line longer
+        // than any entry may be is no entry: passed over as any other line
+        // that is not one (a collection leaves it out), never a file the
+        // daemon cannot start on.
         if (n == 0) {
-            if (to - at >= ORS_LINE_BUF) part->ok = false;
-            break;
+            const void* nl = to - at >= ORS_LINE_BUF ? std::memchr(p + at, '\n', to - at) : nullptr;
+            if (!nl) break;
+            at = static_cast<size_t>(static_cast<const char*>(nl) - p) + 1;
+            continue;
         }
         bool live = false;
         uint32_t time = 0;

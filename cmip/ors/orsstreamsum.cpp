@@ -10,12 +10,9 @@
 static_assert(ORS_HEADER_LEN == 281, "the header's length is the file format's");
 
 void ORSstreamSum::line(const char* p, size_t n) {
-    // As CsumFile reads them: a line longer than the line buffer ends the
-    // reading; lines not of an entry's form, and deleted ones, count nothing.
-    if (n > ORS_LINE_BUF) {
-        tooLong_ = true;
-        return;
-    }
+    // As CsumFile reads them: lines not of an entry's form (those longer than
+    // any entry among them), and deleted ones, count nothing.
+    if (n > ORS_LINE_BUF) return;
     bool live = false;
     uint32_t time = 0;
     if (QZsOrsLineForm(p, n, &live, &time) && live) sum_ = static_cast<uint16_t>(sum_ + ORSf::calc_csum(p, n));
@@ -29,7 +26,6 @@ void ORSstreamSum::Feed(const unsigned char* data, size_t n) {
         p += skip;
         n -= skip;
     }
-    if (tooLong_) return;
     // The whole lines of the block, summed a batch at a time.
     constexpr size_t kBatch = 64;
     std::string_view batch[kBatch];
@@ -38,11 +34,24 @@ void ORSstreamSum::Feed(const unsigned char* data, size_t n) {
         sum_ = static_cast<uint16_t>(sum_ + ORSf::SumOfLines(batch, held));
         held = 0;
     };
-    while (n > 0 && !tooLong_) {
+    while (n > 0) {
         const void* nl = std::memchr(p, '\n', n);
+        if (skipping_) {
+            // The rest of a line too long to be an entry: up to its end.
+            if (!nl) break;
+            skipping_ = false;
+            size_t rest = static_cast<size_t>(static_cast<const char*>(nl) - p) + 1;
+            p += rest;
+            n -= rest;
+            continue;
+        }
         if (!nl) {
             partial_.append(p, n);
-            if (partial_.size() >= ORS_LINE_BUF) tooLong_ = true;
+            // Never more than a line may be: the rest is passed over.
+            if (partial_.size() >= ORS_LINE_BUF) {
+                partial_.clear();
+                skipping_ = true;
+            }
             break;
         }
         size_t len = static_cast<size_t>(static_cast<const char*>(nl) - p) + 1;
@@ -50,9 +59,7 @@ void ORSstreamSum::Feed(const unsigned char* data, size_t n) {
             partial_.append(p, len);
             line(partial_.data(), partial_.size());
             partial_.clear();
-        } else if (len > ORS_LINE_BUF) {
-            tooLong_ = true;
-        } else {
+        } else if (len <= ORS_LINE_BUF) {
             bool live = false;
             uint32_t time = 0;
             if (QZsOrsLineForm(p, len, &live, &time) && live) {
@@ -67,7 +74,6 @@ void ORSstreamSum::Feed(const unsigned char* data, size_t n) {
 }
 
 std::string ORSstreamSum::Sum() const {
-    if (tooLong_) return std::string();
     char text[8];
     std::snprintf(text, sizeof text, "%04x", sum_);
     return text;

@@ -510,3 +510,13 @@ QZcValue sequenceValue(QZcValue* elems, int n) {
     v.u.rec.v = elems;
     return v;
 }
+
+bool isEventReport(const OrsIndication& ind) {
+    // The postmaster hands an event report that names no destination to
+    // every registration; the registration service takes none, and its
+    // refusal would be one more answer to the sender beside the event
+    // log's. It is left unanswered.
+    if (ind.cntl.u.msg.fu_type != QZC_FU_EVENT) return false;
+    ORSTrace(ORSTERROR, __FILE__, __LINE__, 46, "isEventReport");
+    return true;
+}

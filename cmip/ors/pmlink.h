@@ -61,6 +61,10 @@ void send_get_list_error(const OrsIndication& ind, const QZcAttrIdList& ids,
 // The access-control parameter whose text is identity (its NUL counted).
 QZcExternal accessControl(std::string& identity);
 
+// An event report, which the registration service takes from nobody: left
+// unanswered (traced) rather than refused.
+bool isEventReport(const OrsIndication& ind);
+
 // The common refusals, each answered only when confirmed.
 void refuseClass(const OrsIndication& ind);                 // 0
 void refuseAccess(const OrsIndication& ind);                // 2

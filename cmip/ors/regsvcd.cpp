@@ -18,6 +18,7 @@
 #include "orslog.h"
 #include "qzdaemon.h"
 #include "qzlookup.h"
+#include "qzshost.h"
 #include "qznamecache.h"
 #include "qztl.h"
 #include "slave_mode.h"
@@ -26,12 +27,11 @@ namespace {
 
 bool inLoop = false;
 
-void reportBadArgs() {
-    ORS_LOG(DISASTER, 6);
-    std::fputs("usage: regsvcd [-e secs] [-s size] [-G mins] [-T percent] [-g mins] [-t percent] [-r mins] [-i kbytes]"
-               " [-p kbytes] [-o kbytes]\n",
-               stderr);
-}
+// A wrong command line is read before the skeleton holds the log and the
+// manager's link, and said once it does (main), never on the terminal.
+bool badArgs = false;
+
+void reportBadArgs() { badArgs = true; }
 
 long atLeast(long v, long low) { return v < low ? low : v; }
 long within(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
@@ -66,22 +66,18 @@ int parseOpts(int* argc, char*** argv) {
 
 void setMyHostName() {
     ORS_PROC("setMyHostName");
-    char name[257] = {};
-    if (gethostname(name, 256) != 0) name[0] = '\0';
-    name[256] = '\0';
-    std::snprintf(G_MyHostName, sizeof G_MyHostName, "%s", name);
-    // No OSI stack here: the node is a TCP/IP node by its host name.
-    std::strcpy(MastersNetwork, "TCP");
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_flags = AI_CANONNAME;
-    hints.ai_family = AF_UNSPEC;
-    if (name[0] && getaddrinfo(name, nullptr, &hints, &res) == 0 && res && res->ai_canonname) {
-        std::snprintf(G_MyHostName, sizeof G_MyHostName, "%s", res->ai_canonname);
+    QZs_GetHostname(G_MyHostName, 256, G_MyHostName, MastersNetwork);
+    struct hostent* local_hentry = nullptr;
+    QZs_GetHostByName(G_MyHostName, G_MyHostName, MastersNetwork, &local_hentry);
+    if (local_hentry && local_hentry->h_name) {
+        char official[257];
+        std::snprintf(official, sizeof official, "%s", local_hentry->h_name);
+        std::memcpy(G_MyHostName, official, sizeof official);
+        G_MyHostName[256] = '\0';
         ORS_LOG(INFO, 30, G_MyHostName);
     } else {
         ORS_LOG(WARNING, 31, G_MyHostName);
     }
-    if (res) freeaddrinfo(res);
 }
 
 bool namesThisNode(const std::string& value) { return value == G_MyHostName; }
@@ -109,17 +105,17 @@ int main(int argc, char** argv) {
     if (QZuTLInit(argc, argv) == 0) ORS_LOG(ERROR, 13);
     ORS_PROC("main");
 
-    // The options first: a wrong one is said on the terminal, before the
-    // skeleton takes the log and the pid file (a running master keeps both).
-    if (parseOpts(&argc, &argv) != 0) return 99;
-    if (!orsCheckSettings()) return 99;
+    // The superuser first, then the options, each told to the process
+    // manager when it ends the start. A wrong command line takes no pid
+    // file: a running master keeps its own.
     bool superuser = getuid() == 0 || geteuid() == 0;
+    const bool argsOk = parseOpts(&argc, &argv) == 0;
     QZdDescription d;
     d.name = "QZORS_M";
     if (superuser) {
         // Named as the start-up file names it: where a new process manager
         // finds it running.
-        d.pidFile = "QZORS_M.pid";
+        if (argsOk) d.pidFile = "QZORS_M.pid";
         d.logFile = "regsvcd.log";
     }
     d.signals = {SIGHUP, SIGQUIT};
@@ -134,7 +130,15 @@ int main(int argc, char** argv) {
         qzdFail("regsvcd failed: not superuser");
         return 99;
     }
+    if (badArgs) ORS_LOG(DISASTER, 6);
+    // A wrong setting is said in the log, as a wrong option is.
+    if (!argsOk || !orsCheckSettings()) {
+        qzdFail("regsvcd failed to initialize");
+        return 99;
+    }
     setMyHostName();
+    // The cache's flushes reach every process's cache of this database.
+    G_cache.SetDatabase(orsDatabasePath());
     if (!G_cache.Create(static_cast<size_t>(G_cacheSize1) * 1024, static_cast<size_t>(G_cacheSize2) * 1024,
                         static_cast<size_t>(G_cacheSize3) * 1024, static_cast<size_t>(G_cacheSize4) * 1024))
         ORS_LOG(ERROR, 50);

@@ -53,8 +53,13 @@ struct OrsSlaveHooks {
 extern OrsSlaveHooks G_slaveHooks;
 // The bind to the postmaster, tried again while it does not accept it yet:
 // after waits of 0.5, 1, 2, 4, 8 and 16 seconds the daemon gives up
-// (message 3 with who). bound is given the socket.
+// (message 3 with who); after postmasterLost also while there is none.
+// bound is given the socket.
 void bindPostmasterThen(std::function<void(int)> bound, const char* who, int waitTenths = 5);
+// The postmaster's link failed under the mode (who: the mode's name): the
+// mode is left and started again, its bind waiting for a postmaster to come
+// back (at most three minutes, then the daemon ends with message 3).
+void postmasterLost(const char* who);
 // Ends the mode that runs (its descriptors, timers and locks).
 void leaveMode();
 

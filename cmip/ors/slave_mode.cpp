@@ -585,16 +585,15 @@ void onPostmaster(int, short) {
     OrsIndication ind;
     int rc = do_QZcReceive(&ind.cntl);
     if (rc == 1) {
-        ORS_LOG(DISASTER, 3, "slaveMain");
-        // An end the process manager does not take for a clean one: it
-        // starts the daemon again, to bind to the postmaster that replaces
-        // the lost one, instead of leaving the station without its
-        // registration service.
-        fatalCleanup(1);
+        postmasterLost("slaveMain");
         return;
     }
     if (rc != 0) return;
     auto& m = ind.cntl.u.msg;
+    if (m.primitive == QZC_PRIM_INDICATION && isEventReport(ind)) {
+        kick();
+        return;
+    }
     if (m.primitive == QZC_PRIM_CONFIRMATION) {
         onConfirm(ind.cntl);
     } else if (m.primitive == QZC_PRIM_INDICATION && m.cnfmode == 1) {

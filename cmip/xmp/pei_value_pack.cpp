@@ -236,6 +236,60 @@ OM_return_code _mp_attr_value_pack_sequence(IMP_OBJECT* pobj, IMP_ENCODE* pencod
     return rc;
 }
 
+OM_return_code _mp_attribute_value_mem_pack(const OM_descriptor* pdesc, OM_sint32, PEIAttributeValue* pav,
+                                            void** ppmem) {
+    PACK_TRACE(DEBUG_ENTRY, "_mp_attribute_value_mem_pack");
+    if (!pdesc || !pav || !ppmem) return OM_POINTER_INVALID;
+    OM_return_code rc = OM_SUCCESS;
+    // The whole syntax word: a value carrying flag bits has no typed form.
+    switch (pdesc->syntax) {
+        case OM_S_BOOLEAN:
+            pav->t = IMP_AV_WYCKSMI;
+            pav->v.wycksmi.t = 1;
+            pav->v.wycksmi.v.boolean = (pdesc->value.boolean & 0xFF) != 0;
+            break;
+        case OM_S_INTEGER:
+            pav->t = IMP_AV_WYCKSMI;
+            pav->v.wycksmi.t = 0x4002;
+            pav->v.wycksmi.v.int32 = pdesc->value.integer;
+            break;
+        case OM_S_ENUMERATION:
+            pav->t = IMP_AV_WYCKSMI;
+            pav->v.wycksmi.t = 0x4003;
+            pav->v.wycksmi.v.int16 = static_cast<int16_t>(pdesc->value.enumeration & 0xFFFF);
+            break;
+        case OM_S_REAL:
+            pav->t = IMP_AV_WYCKSMI;
+            pav->v.wycksmi.t = 9;
+            pav->v.wycksmi.v.real = pdesc->value.real;
+            break;
+        case OM_S_BIT_STRING: case OM_S_OCTET_STRING: case OM_S_OBJECT_IDENTIFIER_STRING:
+        case OM_S_NUMERIC_STRING: case OM_S_PRINTABLE_STRING: case OM_S_TELETEX_STRING:
+        case OM_S_VIDEOTEX_STRING: case OM_S_IA5_STRING: case OM_S_GRAPHIC_STRING: case OM_S_VISIBLE_STRING:
+        case OM_S_GENERAL_STRING: case OM_S_UNLIMITED_INTEGER: {
+            OM_string_length n = _mp_om_str_len(&pdesc->value.string);
+            if (n > 0x7FFFFFFE) {
+                rc = OM_WRONG_VALUE_LENGTH;
+                break;
+            }
+            // Zero-filled, so the copy is followed by a zero octet as the
+            // library's own strings are.
+            auto* copy = static_cast<unsigned char*>(_mp_malloc_list(ppmem, static_cast<size_t>(n) + 1, OM_TRUE));
+            if (!copy) {
+                rc = OM_MEMORY_INSUFFICIENT;
+                break;
+            }
+            if (n) memcpy(copy, pdesc->value.string.elements, n);
+            pav->t = IMP_AV_SSTRING;
+            pav->v.sstring = octstgv{static_cast<int32_t>(n), copy};
+            break;
+        }
+        default: rc = OM_WRONG_VALUE_SYNTAX;
+    }
+    MPT_RC(LEVEL_UTIL, "_mp_attribute_value_mem_pack", rc);
+    return rc;
+}
+
 MP_status _mp_attribute_value_unpack(const PEIAttributeValue* pav, OM_sint32* ptype, OM_descriptor* pdesc) {
     *ptype = pav->t;
     pdesc->type = 1024;  // MP_NAMING_ATTRIBUTE_VALUE

@@ -47,8 +47,24 @@ std::string correlatedLine(const CorrelatedEvent& e) {
     if (!e.enterprise.empty())
         line += " enterprise=" + word(e.enterprise) + " generic=" + std::to_string(e.generic) +
                 " specific=" + std::to_string(e.specific);
+    if (e.result != 0) line += " result=" + std::to_string(e.result);
     line += '\n';
     return line;
+}
+
+uint64_t correlatedLineResult(const std::string& line) {
+    const std::string key = " result=";
+    const size_t at = line.rfind(key);
+    if (at == std::string::npos || at < kHostColumn) return 0;
+    uint64_t n = 0;
+    size_t i = at + key.size();
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        const uint64_t digit = uint64_t(line[i] - '0');
+        if (n > (~uint64_t(0) - digit) / 10) return 0;
+        n = n * 10 + digit;
+    }
+    const bool ends = i == line.size() || line[i] == '\n';
+    return ends && i > at + key.size() ? n : 0;
 }
 
 std::string correlatedLineOrigin(const std::string& line) {

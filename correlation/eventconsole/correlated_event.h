@@ -5,7 +5,7 @@
 //
 //   <epoch> <category> <date> <node> C correlated <kind> ruleset=<name>
 //       cid=<n> origin=<address> severity=<n> status=<n> [causing=<n>]
-//       [caused=<n>] [enterprise=<oid> generic=<n> specific=<n>]
+//       [caused=<n>] [enterprise=<oid> generic=<n> specific=<n>] [result=<n>]
 //
 // The node is the trap's agent as the trap log names it, the origin its
 // address. A resolve or an override brings the trap of the event it names,
@@ -14,7 +14,9 @@
 // console never saw it). Causing and caused name the events the rule
 // related this one to: the earliest of them when that is another one, and
 // the latest when that is another one. Severity and status 99 are "not
-// set" (a resolve sets neither).
+// set" (a resolve sets neither). The result is zrcorrd's number for it,
+// counted over all rule sets: the keeper resumes after the last one in its
+// file.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,7 @@ struct CorrelatedEvent {
     std::string enterprise;  // "" for a result without its trap
     int generic = 0;
     int specific = 0;
+    uint64_t result = 0;     // 0: not numbered (not written)
 };
 
 // The line, newline included; control bytes escaped, blanks inside a word
@@ -46,3 +49,6 @@ std::string correlatedLine(const CorrelatedEvent& e);
 // The origin of a console line ("origin=" up to the next blank), "" for a
 // line without one.
 std::string correlatedLineOrigin(const std::string& line);
+
+// The result number of a console line, 0 for a line without one.
+uint64_t correlatedLineResult(const std::string& line);

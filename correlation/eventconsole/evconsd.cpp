@@ -1,20 +1,26 @@
-// evconsd: the event console's stand-in for the correlation daemon's results.
-// It registers with zrcorrd through the correlation client API, as any
-// application does, for each rule set of /usr/QZ/conf/rulesets (one session
-// a rule set, so one that zrcorrd does not run holds back no other), and
-// keeps every forward, resolve and override it is told of as one line of
-// /usr/QZ/log/evconsd.events, beside trapd's trap log: the dump command
-// fwevdump answers from both. At its size the file becomes ".1" and the
-// older ones move up, a few kept; SIGHUP opens it again by its name.
+// evconsd: the event console's keeper of the correlation daemon's results.
+// It is a client of zrcorrd that resumes: zrcorrd numbers every result of
+// every rule set and keeps them (resultbacklog.h), and evconsd keeps each
+// forward, resolve and override it is given as one line of
+// /usr/QZ/log/evconsd.events, beside trapd's trap log, the result's number
+// at its end: the dump command fwevdump answers from both. At its size the
+// file becomes ".1" and the older ones move up, a few kept; SIGHUP opens it
+// again by its name.
 //
-// The rule-set directory is looked at every second: a new rule set gets its
-// session, a session that zrcorrd refused or closed is opened again later.
-// Settings: "EVCONSD_EVENTS_BYTES" (8 MiB) and "EVCONSD_EVENTS_KEPT" (4).
-#include <X11/Intrinsic.h>
+// When zrcorrd or evconsd was away (stopped, killed, started again), evconsd
+// asks on its return for every result after the last one it kept: the
+// number of the last line of its file, or, when that file was moved aside,
+// the one it writes every second to /usr/QZ/spool/evconsd/results. Results
+// zrcorrd no longer kept by then are said, in evconsd.log and to the
+// operator as a station event. zrcorrd away is looked for again every
+// second. Settings: "EVCONSD_EVENTS_BYTES" (8 MiB) and "EVCONSD_EVENTS_KEPT"
+// (4).
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,52 +29,47 @@
 #include <ctime>
 #include <deque>
 #include <map>
-#include <memory>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "qzenvsetting.h"
 #include "correlated_event.h"
+#include "esemessage.h"
+#include "eventpducodec.h"
 #include "qzdaemon.h"
+#include "qzenvsetting.h"
 #include "qzkeptfile.h"
 #include "qznamecache.h"
 #include "qzsnmp_pdu.h"
-#include "rulesetdir.h"
-#include "zrcorrelation.h"
+#include "qzsnmp_trapresume.h"
+#include "qzwevent.h"
 
 namespace {
 
-const char kRuleSets[] = "/usr/QZ/conf/rulesets";
 const char kEvents[] = "/usr/QZ/log/evconsd.events";
+const char kZrcorrd[] = "/usr/QZ/sockets/zrcorrd.socket";
+// The number of the last result kept, for a file moved aside.
+const char kState[] = "/usr/QZ/spool/evconsd/results";
 // The forwards whose node a later resolve or override is told by when it
 // comes without its trap: the newest this many, the oldest forgotten first.
 constexpr size_t kRememberedForwards = 100000;
-// A rule set zrcorrd refused is asked for again after this pause, doubled
-// up to the last one each time it is refused again; zrcorrd away is looked
-// for again at the first pause, so that little is missed once it is back.
-constexpr int kFirstRetryMs = 1000;
-constexpr int kLastRetryMs = 16000;
+constexpr int kRetryMs = 1000;
 
-XtAppContext appContext = nullptr;
+// zrcorrd's messages to a resuming client (and its request).
+constexpr int kResume = 5003;
+constexpr int kRegisterReply = 101;
+constexpr int kAccepted = 111;
+constexpr int kNumbered = 5005;
+constexpr int kMissed = 5006;
+
 QZkeptFile* events = nullptr;
 
-struct Watch {
-    std::string ruleSet;
-    zrCorrelationSession* session = nullptr;
-    bool ended = false;
-    bool refused = false;
-};
-
-// The sessions by rule set, and when a rule set without one is asked for
-// again.
-std::map<std::string, std::unique_ptr<Watch>> watches;
-struct Retry {
-    time_t at = 0;
-    int pauseMs = kFirstRetryMs;
-    bool told = false;
-};
-std::map<std::string, Retry> retries;
+// The last result kept (0: none yet, the results are taken from now), and
+// the one the state file holds.
+uint64_t lastKept = 0;
+uint64_t lastSaved = 0;
+uint64_t session = 0;  // the connection to zrcorrd (0: none)
+bool awayTold = false;
 
 // The node and origin of each forward, by rule set and correlation id.
 using ForwardKey = std::pair<std::string, uint32_t>;
@@ -93,29 +94,61 @@ void remember(const ForwardKey& key, const std::string& node, const std::string&
     }
 }
 
-void keep(const Watch& w, const zrCorrelationNotification& n) {
+unsigned long nextNumber(_ESEMsg& m, int index) {
+    const int type = m.parameterType(index);
+    if (type == ESE_INT) {
+        int v = 0;
+        m.getNextIntParameter(&v);
+        return static_cast<unsigned long>(static_cast<unsigned>(v));
+    }
+    unsigned long v = 0;
+    if (type == ESE_ULONG) m.getNextULongParameter(&v);
+    return v;
+}
+
+// One result of the rule set, as zrcorrd sends it to its clients: kind,
+// id, the trap (a block), severity, status, causing and caused ids.
+bool keep(uint64_t number, const std::string& ruleSet, _ESEMsg& m) {
+    const int count = m.parameterCount();
+    if (count < 2 || m.parameterType(0) != ESE_INT) return false;
+    m.rewind();
     CorrelatedEvent e;
     e.when = time(nullptr);
-    e.kind = n.kind;
-    e.ruleSet = w.ruleSet;
-    e.cid = n.cid;
-    e.severity = n.severity;
-    e.status = n.status;
-    e.hasCausing = n.causingCID != 0;
-    e.causing = n.causingCID;
-    e.hasCaused = n.causedCID != nullptr && *n.causedCID != 0;
-    e.caused = e.hasCaused ? *n.causedCID : 0;
-    const ForwardKey key{w.ruleSet, n.cid};
-    if (n.pdu != nullptr) {
+    e.ruleSet = ruleSet;
+    e.result = number;
+    e.kind = int(nextNumber(m, 0));
+    e.cid = uint32_t(nextNumber(m, 1));
+    QZsnmpPdu* pdu = nullptr;
+    if (count >= 3) {
+        EseBlock b{0, nullptr};
+        if (m.parameterType(2) == ESE_BLOCK && m.getNextBlockParameter(&b) == 0 && b.bytes && b.length > 1) {
+            pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+            if (pdu && decodeEventPdu(pdu, reinterpret_cast<const uint8_t*>(b.bytes), b.length) != 0) {
+                QZsnmpFreePdu(pdu);
+                pdu = nullptr;
+            }
+        } else if (m.parameterType(2) != ESE_BLOCK) {
+            (void)nextNumber(m, 2);
+        }
+    }
+    if (count >= 4) e.severity = int(nextNumber(m, 3));
+    if (count >= 5) e.status = int(nextNumber(m, 4));
+    if (count >= 6) e.causing = uint32_t(nextNumber(m, 5));
+    e.hasCausing = e.causing != 0;
+    if (count >= 7) e.caused = uint32_t(nextNumber(m, 6));
+    e.hasCaused = e.caused != 0;
+    const ForwardKey key{ruleSet, e.cid};
+    if (pdu != nullptr) {
         char address[INET_ADDRSTRLEN] = "";
-        inet_ntop(AF_INET, &n.pdu->agent_addr, address, sizeof address);
+        inet_ntop(AF_INET, &pdu->agent_addr, address, sizeof address);
         e.origin = address;
         // As the trap log names the agent: a name known now, else the address.
-        e.node = QZagentName(n.pdu->agent_addr);
-        e.enterprise = oidText(n.pdu->enterprise, n.pdu->enterprise_length);
-        e.generic = n.pdu->generic_type;
-        e.specific = n.pdu->specific_type;
+        e.node = QZagentName(pdu->agent_addr);
+        e.enterprise = oidText(pdu->enterprise, pdu->enterprise_length);
+        e.generic = pdu->generic_type;
+        e.specific = pdu->specific_type;
         remember(key, e.node, e.origin);
+        QZsnmpFreePdu(pdu);
     } else {
         auto it = forwards.find(key);
         if (it != forwards.end()) {
@@ -124,110 +157,152 @@ void keep(const Watch& w, const zrCorrelationNotification& n) {
         }
     }
     if (!events->write(correlatedLine(e))) qzdLog("cannot write %s: %s", kEvents, strerror(errno));
+    return true;
 }
 
-void onNotification(zrCorrelationNotification* n, void* data) {
-    auto* w = static_cast<Watch*>(data);
-    if (n->kind == -1) {
-        // Closed after the callback returns: the API still reads the session.
-        w->ended = true;
-        w->refused = zrCorrelationErrno == 16 || zrCorrelationErrno == 17;
-        if (w->refused) {
-            Retry& r = retries[w->ruleSet];
-            if (!r.told) qzdLog("zrcorrd does not run rule set %s; asking again later", w->ruleSet.c_str());
-            r.told = true;
-        } else {
-            qzdLog("zrcorrd closed the session of rule set %s", w->ruleSet.c_str());
-        }
-    } else {
-        // A rule set that delivers is registered: a later refusal is news.
-        retries.erase(w->ruleSet);
-        keep(*w, *n);
-    }
-    zrCorrelationFreeNotification(n);
-}
-
-void closeWatch(const std::string& name) {
-    auto it = watches.find(name);
-    if (it == watches.end()) return;
-    if (it->second->session != nullptr) {
-        qzdUnwatch(it->second->session->fd);
-        zrCorrelationXClose(it->second->session);
-    }
-    watches.erase(it);
-}
-
-void scheduleRetry(const std::string& name, bool refused) {
-    Retry& r = retries[name];
-    if (!refused) r.pauseMs = kFirstRetryMs;
-    r.at = time(nullptr) + r.pauseMs / 1000;
-    if (refused) r.pauseMs = r.pauseMs * 2 > kLastRetryMs ? kLastRetryMs : r.pauseMs * 2;
-}
-
-void closeEnded() {
-    std::map<std::string, bool> ended;
-    for (const auto& [name, w] : watches)
-        if (w->ended) ended[name] = w->refused;
-    for (const auto& [name, refused] : ended) {
-        closeWatch(name);
-        scheduleRetry(name, refused);
-    }
-}
-
-void openWatch(const std::string& name) {
-    auto w = std::make_unique<Watch>();
-    w->ruleSet = name;
-    const char* names[] = {name.c_str(), nullptr};
-    w->session = zrCorrelationXOpen(appContext, onNotification, w.get(), names, 0);
-    if (w->session == nullptr) {
-        Retry& r = retries[name];
-        if (!r.told)
-            qzdLog("cannot register with zrcorrd for rule set %s:%s", name.c_str(),
-                   zrCorrelationErrorMsg(zrCorrelationErrno));
-        r.told = true;
-        scheduleRetry(name, false);
+// The operator's word: a station event under "Faults", as for the traps a
+// reader of trapd's stream missed.
+void tellMissed(uint64_t n) {
+    qzdLog("%llu results of the rule sets after result %llu were missed: zrcorrd no longer kept them",
+           static_cast<unsigned long long>(n), static_cast<unsigned long long>(lastKept));
+    event_infoEMS ei{};
+    if (open_event(&ei, 14, QZ_TRAPD_SOCKET, QZE_ADDR_SOCKET) < 0) {
+        qzdLog("cannot tell the operator of the missed results: %s", strerror(errno));
         return;
     }
-    qzdLog("asked zrcorrd for rule set %s", name.c_str());
-    zrCorrelationSession* s = w->session;
-    // The API's own input procedure reads what came without waiting for the
-    // rest of a message; the loop calls it as the socket is readable.
-    qzdWatch(s->fd, POLLIN, [s](int fd, short) {
-        int source = fd;
-        _zrCorrelationXRead(s, &source, &s->inputId);
-        closeEnded();
-    });
-    watches[name] = std::move(w);
+    const std::string text = "the event console missed " + std::to_string(n) +
+                             " results of the rule sets while it was away: zrcorrd no longer kept them";
+    const std::string data = std::to_string(n);
+    if (send_event(&ei, QZE_EVENT_TRAPS_MISSED, "evconsd", text.c_str(), data.c_str(), nullptr) < 0)
+        qzdLog("cannot tell the operator of the missed results: %s", strerror(errno));
+    close_event(&ei);
 }
 
-std::set<std::string> ruleSetNames() {
-    std::set<std::string> names;
-    DIR* d = opendir(kRuleSets);
-    if (d == nullptr) return names;
-    while (dirent* e = readdir(d))
-        if (RuleSetDir::plainName(e->d_name)) names.insert(e->d_name);
-    closedir(d);
-    return names;
+void connectZrcorrd();
+
+void lost(const char* why) {
+    session = 0;
+    qzdLog("%s; asking again every second for the results after %llu", why,
+           static_cast<unsigned long long>(lastKept));
+    qzdAfter(kRetryMs, connectZrcorrd);
 }
 
-// A session for every rule set that has a file, none for one that has not.
-void follow() {
-    const std::set<std::string> names = ruleSetNames();
-    std::set<std::string> gone;
-    for (const auto& [name, w] : watches)
-        if (!names.count(name)) gone.insert(name);
-    for (const std::string& name : gone) closeWatch(name);
-    for (auto it = retries.begin(); it != retries.end();)
-        it = names.count(it->first) ? std::next(it) : retries.erase(it);
-    const time_t now = time(nullptr);
-    for (const std::string& name : names) {
-        if (watches.count(name)) continue;
-        auto r = retries.find(name);
-        if (r != retries.end() && r->second.at > now) continue;
-        openWatch(name);
+void onMessage(QZdConn* c, const char* msg, size_t len) {
+    _ESEMsg m;
+    if (m.decode(msg, len) != 0) {
+        qzdLog("zrcorrd sent bytes that are no message; the session is closed");
+        qzdClose(c);
+        return;
+    }
+    char* text = nullptr;
+    switch (m.id()) {
+    case kRegisterReply: {
+        int code = -1;
+        m.getFirstIntParameter(&code);
+        if (code != kAccepted) {
+            qzdLog("zrcorrd refused to resume (code %d)", code);
+            qzdClose(c);
+        }
+        return;
+    }
+    case kMissed: {
+        if (m.getFirstStringParameter(&text) == 0 && text) {
+            const unsigned long long n = std::strtoull(text, nullptr, 10);
+            if (n > 0) tellMissed(n);
+        }
+        return;
+    }
+    case kNumbered: {
+        char* name = nullptr;
+        EseBlock inner{0, nullptr};
+        _ESEMsg result;
+        if (m.parameterCount() != 3 || m.getFirstStringParameter(&text) != 0 || !text ||
+            m.getNextStringParameter(&name) != 0 || !name || m.getNextBlockParameter(&inner) != 0 ||
+            inner.length <= 0 || result.decode(inner.bytes, size_t(inner.length)) != 0) {
+            qzdLog("zrcorrd sent a numbered result that does not read; skipped");
+            return;
+        }
+        const uint64_t number = std::strtoull(text, nullptr, 10);
+        if (!keep(number, name, result)) qzdLog("zrcorrd sent result %s of no kind; skipped", text);
+        lastKept = number;
+        return;
+    }
+    default:
+        qzdLog("zrcorrd sent message %d, which is not served; skipped", m.id());
     }
 }
 
+void connectZrcorrd() {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, kZrcorrd);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0) close(fd);
+        if (!awayTold) qzdLog("zrcorrd cannot be reached on %s; looking for it every second", kZrcorrd);
+        awayTold = true;
+        qzdAfter(kRetryMs, connectZrcorrd);
+        return;
+    }
+    QZdListener how;
+    how.zrotFrames = true;
+    how.framing = qzdFrameChannelMsg;
+    how.onMessage = onMessage;
+    how.idleDeadlineMs = 0;
+    how.onClose = [](QZdConn* c) {
+        if (qzdConnId(c) == session) lost("zrcorrd closed the session");
+    };
+    QZdConn* c = qzdAdopt(fd, how);
+    if (c == nullptr) {
+        qzdLog("cannot serve the session with zrcorrd: %s", strerror(errno));
+        qzdAfter(kRetryMs, connectZrcorrd);
+        return;
+    }
+    session = qzdConnId(c);
+    awayTold = false;
+    _ESEMsg r(kResume);
+    std::string after = lastKept ? std::to_string(lastKept) : std::string();
+    char* p = &after[0];
+    r.setStringParameter(&p, 0);
+    const std::string bytes = r.framed();
+    qzdSend(c, bytes.data(), bytes.size());
+    if (lastKept)
+        qzdLog("asked zrcorrd for the results of every rule set after result %llu",
+               static_cast<unsigned long long>(lastKept));
+    else
+        qzdLog("asked zrcorrd for the results of every rule set from now");
+}
+
+// The number of the newest line that has one, in the file and its kept
+// generations (0 when none has).
+uint64_t lastInEvents() {
+    const std::vector<std::string> files = QZkeptFile::readingOrder(kEvents);
+    for (auto f = files.rbegin(); f != files.rend(); ++f) {
+        FILE* in = std::fopen(f->c_str(), "re");
+        if (in == nullptr) continue;
+        // The newest lines are at its end.
+        if (std::fseek(in, 0, SEEK_END) == 0) {
+            const long size = std::ftell(in);
+            (void)std::fseek(in, size > 65536 ? size - 65536 : 0, SEEK_SET);
+        }
+        uint64_t last = 0;
+        char line[8192];
+        while (std::fgets(line, sizeof line, in))
+            if (uint64_t n = correlatedLineResult(line)) last = n;
+        std::fclose(in);
+        if (last) return last;
+    }
+    return 0;
+}
+
+void saveState() {
+    if (lastKept == lastSaved) return;
+    std::string why;
+    if (QZtrapResumeSave(kState, lastKept, &why))
+        lastSaved = lastKept;
+    else
+        qzdLog("cannot keep the number of the last result: %s", why.c_str());
+}
 
 }  // namespace
 
@@ -251,20 +326,26 @@ int main(int argc, char**) {
     QZkeptFile file(kEvents, bytes, int(kept), 0644);
     events = &file;
     if (!file.open()) return qzdFail(std::string("cannot open ") + kEvents + ": " + strerror(errno));
-    // The client API's sessions stand in an X toolkit context; no display
-    // is opened, the loop below reads their sockets.
-    XtToolkitInitialize();
-    appContext = XtCreateApplicationContext();
+    std::string why;
+    uint64_t saved = QZ_TRAPSTREAM_FROM_NOW;
+    if (!QZtrapResumeLoad(kState, &saved, &why)) qzdLog("%s", why.c_str());
+    lastSaved = saved == QZ_TRAPSTREAM_FROM_NOW ? 0 : saved;
+    // The file's own number is exact (written with the line); the state
+    // file, a second behind at most, stands in for a file moved aside.
+    lastKept = lastInEvents();
+    if (lastKept == 0) lastKept = lastSaved;
     if (QZnameCacheShared().notifyFd() >= 0)
         qzdWatch(QZnameCacheShared().notifyFd(), POLLIN, [](int, short) { QZnameCacheShared().collect(); });
     qzdOnSignal(SIGHUP, [](int) {
         qzdLog("SIGHUP: %s opened again", kEvents);
+        saveState();
         if (!events->reopen()) qzdLog("cannot open %s: %s", kEvents, strerror(errno));
     });
-    qzdOnStartupComplete([] { follow(); });
-    qzdEvery(1000, [] { follow(); });
+    qzdOnStartupComplete([] { connectZrcorrd(); });
+    qzdEvery(1000, [] { saveState(); });
     qzdOnExit([] {
-        while (!watches.empty()) closeWatch(watches.begin()->first);
+        saveState();
+        session = 0;
         events = nullptr;
     });
     return qzdRun();

@@ -14,7 +14,7 @@ namespace {
 std::string failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 }  // namespace
 
-bool HeldFile::save(const std::string& text, std::string* why) const {
+bool HeldFile::save(const std::string& text, std::string* why, bool durable) const {
     // Its parent (the station's spool) may not be there yet on a new station.
     const size_t slash = dir_.rfind('/');
     if (slash != std::string::npos && slash > 0) (void)mkdir(dir_.substr(0, slash).c_str(), 0755);
@@ -33,7 +33,7 @@ bool HeldFile::save(const std::string& text, std::string* why) const {
         ok = n > 0;
         if (ok) at += size_t(n);
     }
-    ok = ok && fsync(fd) == 0;
+    ok = ok && (!durable || fsync(fd) == 0);
     if (fd >= 0) ok = close(fd) == 0 && ok;
     ok = ok && renameat(d, tmp.c_str(), d, name_.c_str()) == 0;
     if (!ok) {

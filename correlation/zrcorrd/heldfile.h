@@ -11,7 +11,9 @@ class HeldFile {
 public:
     HeldFile(std::string dir, std::string name) : dir_(std::move(dir)), name_(std::move(name)) {}
     // False with the reason when the text could not be put in place whole.
-    bool save(const std::string& text, std::string* why) const;
+    // Durable: on the disk before it replaces the last version (else a
+    // crash of the daemon, not of the system, finds it whole).
+    bool save(const std::string& text, std::string* why, bool durable = true) const;
     // True with the text (empty when there is no file); false with the
     // reason when a file is there but is not to be trusted or read.
     bool load(std::string* text, std::string* why) const;

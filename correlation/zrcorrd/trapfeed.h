@@ -65,6 +65,9 @@ public:
     // The loop is done with every record taken: the state file says so
     // (written when that changed).
     void settle();
+    // The number of the last trap record the loop took (all ones: none
+    // yet): what the loop's own state is as of, once it is done with it.
+    uint64_t taken() const { return current_; }
     // Traps trapd's backlog no longer held when the feed came back, since
     // the last call.
     uint64_t missed() { return missed_.exchange(0); }

@@ -18,9 +18,11 @@
 // goes on; one that stands takes over the held events of the old one.
 //
 // What the rule sets hold (delays, joins, thresholds) is bounded by one cap
-// for the daemon, is written when the daemon ends (SIGTERM, qzstop) into
-// /usr/QZ/spool/zrcorrd, root's alone, and is read back at the next start
-// before any trap, with the correlation ids going on from the last. The
+// for the daemon, is written into /usr/QZ/spool/zrcorrd, root's alone, as it
+// changes and when the daemon ends, and is read back at the next start
+// before any trap, with the correlation ids going on from the last; a crash
+// loses none of it (see keepHeld). Every result is numbered and kept there
+// too, for the clients that resume after an absence (resultbacklog.h). The
 // trap configuration that gives events their category, severity and source
 // is read as trapd reads it (trapconfreader.h). User exits waited for,
 // route searches and MIB compares run in processes of their own beside the
@@ -70,6 +72,8 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "qzwmsgchannel.h"
+#include "qzsnmp_trapresume.h"
+#include "resultbacklog.h"
 #include "rulesetcheck.h"
 #include "savedevents.h"
 #include "streamclock.h"
@@ -92,7 +96,21 @@ const char kTrapState[] = "/usr/QZ/spool/trapseq/zrcorrd";
 const char kHeldDir[] = "/usr/QZ/spool/zrcorrd";
 const HeldFile heldEvents(kHeldDir, "held");
 const HeldFile nextCid(kHeldDir, "cid");
+// Every result, numbered, for the clients that resume after an absence
+// (resultbacklog.h): "ZRCORRD_BACKLOG_BYTES" a file (8 MiB unless set).
+const char kBacklogName[] = "results";
+long backlogBytes = 8L << 20;
+ResultBacklog* backlog = nullptr;
+uint64_t nextResultNo = 1;
 constexpr int kRegister = 5002;
+// A client that resumes: the number of the last result it kept ("" when it
+// kept none and takes the results from now), for every rule set. It gets
+// each result as kNumbered (its number, its rule set, the result message
+// whole), and kMissed with a count where results it asks for are no longer
+// kept.
+constexpr int kResume = 5003;
+constexpr int kNumbered = 5005;
+constexpr int kMissed = 5006;
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
 constexpr int kBadRuleSet = 113;
@@ -112,6 +130,60 @@ QZsnmpSession encodeSession{};
 // Registered clients, by connection id, with the rule sets they asked for.
 std::map<uint64_t, std::set<std::string>> clients;
 
+// Resuming clients, by connection id: the last result each was given, and
+// while it is given what it missed, where it stands in the backlog. Live
+// results go out to it only once it has caught up.
+struct Resumer {
+    uint64_t last = 0;
+    bool live = false;
+    ResultBacklog::Cursor cursor;
+};
+std::map<uint64_t, std::unique_ptr<Resumer>> resumers;
+
+// A numbered result as a resuming client gets it.
+std::string numberedResult(uint64_t seq, const std::string& ruleSet, _ESEMsg& m) {
+    _ESEMsg w(kNumbered);
+    std::string number = std::to_string(seq), name = ruleSet;
+    char* p = &number[0];
+    char* q = &name[0];
+    const std::string inner = m.wire();
+    EseBlock b{int32_t(inner.size()), const_cast<char*>(inner.data())};
+    w.setStringParameter(&p, 0);
+    w.setStringParameter(&q, 0);
+    w.setBlockParameter(&b, 0);
+    return w.framed();
+}
+
+bool backlogFailureLogged = false;
+
+// Numbered and kept before anyone is sent it, so that whatever a client
+// was given is there to be given again. The results file's line is written
+// right after, with nothing made in between, so that a kill finds both
+// written or neither (but for that instant).
+void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& resultLine) {
+    const uint64_t seq = nextResultNo++;
+    const std::string bytes = numberedResult(seq, ruleSet, m);
+    const bool kept = backlog != nullptr && backlog->append(seq, bytes);
+    const int keptErrno = errno;
+    if (!resultLine.empty() && !results->write(resultLine))
+        qzdLog("cannot write %s: %s", kResults, strerror(errno));
+    if (!kept) {
+        if (!backlogFailureLogged)
+            qzdLog("cannot keep result %llu for the clients that resume: %s", static_cast<unsigned long long>(seq),
+                   backlog ? strerror(keptErrno) : "no backlog");
+        backlogFailureLogged = true;
+    } else {
+        backlogFailureLogged = false;
+    }
+    for (auto& [id, r] : resumers) {
+        if (!r->live) continue;
+        if (QZdConn* c = qzdFindConn(id)) {
+            if (!qzdSend(c, bytes.data(), bytes.size())) qzdLog("a resuming client that does not read was dropped");
+            r->last = seq;
+        }
+    }
+}
+
 std::string oidText(const ObjectID* oid, uint32_t n) {
     std::string s;
     for (uint32_t i = 0; i < n; ++i) s += (i ? "." : "") + std::to_string(oid[i]);
@@ -121,8 +193,8 @@ std::string oidText(const ObjectID* oid, uint32_t n) {
 // One line per result: time, rule set, kind, CID, severity, status, and the
 // trap's enterprise, numbers and agent wherever the result carries its trap
 // (forwards, resolves and overrides do).
-void writeResult(const std::string& ruleSet, _ESEMsg& m) {
-    if (results == nullptr || !results->isOpen()) return;
+std::string resultLine(const std::string& ruleSet, _ESEMsg& m) {
+    if (results == nullptr || !results->isOpen()) return "";
     int kind = 0, severity = 0, status = 0;
     unsigned long cid = 0;
     EseBlock pdu{0, nullptr};
@@ -153,7 +225,7 @@ void writeResult(const std::string& ruleSet, _ESEMsg& m) {
         QZsnmpFreePdu(p);
     }
     line += "\n";
-    if (!results->write(line)) qzdLog("cannot write %s: %s", kResults, strerror(errno));
+    return line;
 }
 
 // A running rule set: its results go to the clients registered for it.
@@ -163,7 +235,7 @@ public:
         correlationDefName(name.c_str());
     }
     void deliver(_ESEMsg& m) override {
-        writeResult(name_, m);
+        keepNumbered(name_, m, resultLine(name_, m));
         std::vector<uint64_t> to;
         for (const auto& [id, names] : clients)
             if (names.count(name_)) to.push_back(id);
@@ -289,18 +361,84 @@ void readNextCid() {
     reserveCids();
 }
 
-// At the end of a run every held event is written, and read back by the
-// next run into the rule sets whose nodes are still there, before any trap.
-void saveHeldEvents() {
+// What the rule sets hold is kept in its file as it changes, not only when
+// the daemon ends: after every turn of traps, heartbeat, finished work or
+// new rule-set text that changed it, the file is written anew (beside its
+// place and renamed over it). The file names the last trap of trapd's stream
+// whose effect it holds, and the place zrcorrd stands in the stream is
+// written only after it, so a crash at any moment finds a held state and a
+// place that agree: the traps after that place come again from trapd's
+// backlog and are held again, none twice.
+TrapFeed* feed = nullptr;
+const char kAfterTrap[] = "#after trap ";
+// The text in the file ("" when there is none).
+std::string heldKept;
+// Written at most this often when writing it takes long (many held events).
+long long heldNotBeforeMs = 0;
+bool heldWaiting = false;
+bool heldFailing = false;
+
+long long monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+std::string heldText() {
     std::string text;
     for (const auto& [name, rs] : running)
         if (CorrelationDef* def = rs->definition()) text += heldStateText(name, *def, &encodeSession);
+    return text;
+}
+
+// Writes the held state when it changed; false when it could not be (the
+// place in the stream then stays where it was).
+bool writeHeld(const std::string& text, bool durable) {
     std::string why;
-    if (text.empty())
+    bool ok = true;
+    if (text.empty()) {
         heldEvents.remove();
-    else if (!heldEvents.save(text, &why))
-        qzdLog("cannot keep the held events: %s", why.c_str());
-    else
+    } else {
+        const uint64_t trap = feed ? feed->taken() : QZ_TRAPSTREAM_FROM_NOW;
+        std::string file;
+        if (trap != QZ_TRAPSTREAM_FROM_NOW) file = kAfterTrap + std::to_string(trap) + "\n";
+        ok = heldEvents.save(file + text, &why, durable);
+        // Said once until it works again: it is tried after every round.
+        if (!ok && (!heldFailing || durable))
+            qzdLog("cannot keep the held events (zrcorrd's place in trapd's stream waits for them): %s", why.c_str());
+        heldFailing = !ok;
+    }
+    if (ok) heldKept = text;
+    return ok;
+}
+
+// After anything that may have changed what the rule sets hold.
+void keepHeld() {
+    const long long now = monotonicMs();
+    if (now < heldNotBeforeMs) {
+        // Under a flood with many events held: written again shortly, and
+        // the place in the stream waits for it.
+        if (!heldWaiting) {
+            heldWaiting = true;
+            qzdAfter(int(heldNotBeforeMs - now) + 1, [] {
+                heldWaiting = false;
+                keepHeld();
+            });
+        }
+        return;
+    }
+    const std::string text = heldText();
+    const bool ok = text == heldKept || writeHeld(text, false);
+    const long long took = monotonicMs() - now;
+    heldNotBeforeMs = took >= 5 ? now + std::min(10 * took, 1000LL) : 0;
+    if (ok && feed) feed->settle();
+}
+
+// At the end of a run every held event is written, and read back by the
+// next run into the rule sets whose nodes are still there, before any trap.
+void saveHeldEvents() {
+    const std::string text = heldText();
+    if (writeHeld(text, true) && !text.empty())
         qzdLog("%zu held events kept for the next run in %s", size_t(std::count(text.begin(), text.end(), '\n')),
                heldEvents.path().c_str());
     saveNextCid(CorrelationEventID::nextCorrelationID);
@@ -313,13 +451,38 @@ void readHeldEvents() {
         return;
     }
     if (text.empty()) return;
+    if (text.compare(0, std::strlen(kAfterTrap), kAfterTrap) == 0) {
+        const size_t eol = text.find('\n');
+        const std::string number = text.substr(std::strlen(kAfterTrap), eol - std::strlen(kAfterTrap));
+        text.erase(0, eol == std::string::npos ? text.size() : eol + 1);
+        // Killed after the held state was written and before the place in
+        // the stream was: the traps it holds are not taken twice. Only a
+        // held file newer than the place counts (a trapd started afresh
+        // numbers from 1 again, and a place written since is of its stream).
+        char* end = nullptr;
+        const unsigned long long after = std::strtoull(number.c_str(), &end, 10);
+        uint64_t standing = QZ_TRAPSTREAM_FROM_NOW;
+        std::string whyNot;
+        struct stat held {}, place {};
+        const bool placeThere = lstat(kTrapState, &place) == 0;
+        const bool newer = lstat(heldEvents.path().c_str(), &held) == 0 &&
+                           (!placeThere || held.st_mtim.tv_sec > place.st_mtim.tv_sec ||
+                            (held.st_mtim.tv_sec == place.st_mtim.tv_sec && held.st_mtim.tv_nsec > place.st_mtim.tv_nsec));
+        if (newer && end != number.c_str() && *end == '\0' && QZtrapResumeLoad(kTrapState, &standing, &whyNot) &&
+            (standing == QZ_TRAPSTREAM_FROM_NOW || standing < after) &&
+            !QZtrapResumeSave(kTrapState, after, &whyNot))
+            qzdLog("cannot keep the place in trapd's stream: %s", whyNot.c_str());
+    }
     long kept = 0, dropped = 0;
     for (const auto& [name, rs] : running)
         if (CorrelationDef* def = rs->definition()) kept += restoreHeldState(name, *def, text, &dropped);
     const long lines = long(std::count(text.begin(), text.end(), '\n'));
     qzdLog("held events of the last run read back: %ld kept, %ld without their rule set or node dropped", kept,
            lines - kept);
-    heldEvents.remove();
+    // The file stays until the first change: a crash before it finds the
+    // same state again.
+    heldKept = heldText();
+    if (heldKept.empty()) heldEvents.remove();
 }
 
 // ---- traps -------------------------------------------------------------------------
@@ -371,7 +534,6 @@ void onTrap(const char* rec, size_t len) {
 // reading however long one trap takes, so trapd never finds zrcorrd behind.
 // "ZRCORRD_TRAP_QUEUE_BYTES" sets its size (32 MiB unless set).
 size_t trapQueueBytes = 32u << 20;
-TrapFeed* feed = nullptr;
 uint64_t droppedNoted = 0;
 
 int trapdPauseMs = 250;
@@ -442,7 +604,7 @@ void drainFeed() {
         onTrap(rec.data(), rec.size());
         ++n;
     }
-    feed->settle();
+    keepHeld();
     if (trapConf->holding()) {
         trapConf->whenFree(drainFeed);
         return;
@@ -476,7 +638,7 @@ void takeWaitingTraps() {
         onTrap(rec.data(), rec.size());
         ++n;
     }
-    if (n > 0) feed->settle();
+    if (n > 0) keepHeld();
 }
 
 // A connection to trapd's stream, or -1. Also the feed's, on its thread,
@@ -519,6 +681,93 @@ void reply(QZdConn* c, int code) {
     r.setIntParameter(&code, 0);
     const std::string bytes = r.framed();
     qzdSend(c, bytes.data(), bytes.size());
+}
+
+// ---- resuming clients ----------------------------------------------------------------
+
+// What a client is given from the backlog waits in its output queue up to
+// this much at a time, so that catching up never passes the queue's cap.
+constexpr size_t kReplayQueued = 1u << 20;
+
+void sendMissed(QZdConn* c, Resumer& r, uint64_t n) {
+    qzdLog("%s resumed after result %llu: %llu results after it are no longer kept, they were missed",
+           qzdPeer(c).describe().c_str(), static_cast<unsigned long long>(r.last), static_cast<unsigned long long>(n));
+    _ESEMsg m(kMissed);
+    std::string count = std::to_string(n);
+    char* p = &count[0];
+    m.setStringParameter(&p, 0);
+    const std::string bytes = m.framed();
+    qzdSend(c, bytes.data(), bytes.size());
+}
+
+// Gives the client what it missed from the backlog, a queue's worth a
+// turn, until it stands at the newest result; from then on it is live.
+void catchUp(uint64_t id) {
+    QZdConn* c = qzdFindConn(id);
+    auto it = resumers.find(id);
+    if (c == nullptr || it == resumers.end()) return;
+    Resumer& r = *it->second;
+    uint64_t seq = 0;
+    std::string bytes;
+    while (qzdPendingOutput(c) < kReplayQueued) {
+        const int got = backlog->next(&r.cursor, &seq, &bytes);
+        if (got < 0) qzdLog("cannot read the backlog of results: %s", strerror(errno));
+        if (got <= 0) {
+            // Results that could not be kept are missed too.
+            if (r.last + 1 < nextResultNo) sendMissed(c, r, nextResultNo - 1 - r.last);
+            r.last = nextResultNo - 1;
+            r.live = true;
+            if (r.cursor.fd >= 0) close(r.cursor.fd);
+            r.cursor.fd = -1;
+            r.cursor.buffered.clear();
+            return;
+        }
+        if (seq <= r.last) continue;
+        if (seq > r.last + 1) sendMissed(c, r, seq - r.last - 1);
+        if (!qzdSend(c, bytes.data(), bytes.size())) return;
+        r.last = seq;
+    }
+    qzdAfter(10, [id] { catchUp(id); });
+}
+
+void onResume(QZdConn* c, _ESEMsg& m) {
+    char* text = nullptr;
+    std::string last;
+    if (m.parameterCount() < 1 || m.getFirstStringParameter(&text) != 0) {
+        qzdLog("%s asked to resume without saying where; closed", qzdPeer(c).describe().c_str());
+        qzdClose(c);
+        return;
+    }
+    last = text ? text : "";
+    auto r = std::make_unique<Resumer>();
+    r->last = nextResultNo - 1;
+    r->live = true;
+    if (!last.empty()) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long v = std::strtoull(last.c_str(), &end, 10);
+        if (errno != 0 || end == last.c_str() || *end != '\0') {
+            qzdLog("%s asked to resume after \"%s\", which is no result number; closed", qzdPeer(c).describe().c_str(),
+                   last.c_str());
+            qzdClose(c);
+            return;
+        }
+        if (v < nextResultNo - 1) {
+            r->last = v;
+            r->live = false;
+            backlog->rewind(&r->cursor);
+        } else if (v > nextResultNo - 1) {
+            // The backlog began again (a station whose spool was emptied):
+            // the numbers go on from zrcorrd's.
+            qzdLog("%s resumed after result %llu, but the results are numbered only to %llu: it is given them from now",
+                   qzdPeer(c).describe().c_str(), v, static_cast<unsigned long long>(nextResultNo - 1));
+        }
+    }
+    const uint64_t id = qzdConnId(c);
+    resumers[id] = std::move(r);
+    qzdSetIdleDeadline(c, 0);
+    reply(c, kAccepted);
+    catchUp(id);
 }
 
 // ---- control requests ----------------------------------------------------------------
@@ -602,6 +851,10 @@ void onClientMessage(QZdConn* c, const char* msg, size_t len) {
         qzdClose(c);
         return;
     }
+    if (m.id() == kResume) {
+        onResume(c, m);
+        return;
+    }
     if (m.id() != kRegister) {
         qzdLog("%s sent message %d, which is not served", qzdPeer(c).describe().c_str(), m.id());
         return;
@@ -635,7 +888,10 @@ QZdListener clientListener(int tag) {
     l.framing = qzdFrameChannelMsg;
     l.onMessage = onClientMessage;
     l.onAccept = [](QZdConn* c) { return qzdAdmitStationOrOperator(c, stations, kStationFile); };
-    l.onClose = [](QZdConn* c) { clients.erase(qzdConnId(c)); };
+    l.onClose = [](QZdConn* c) {
+        clients.erase(qzdConnId(c));
+        resumers.erase(qzdConnId(c));
+    };
     return l;
 }
 
@@ -705,6 +961,7 @@ int main(int argc, char**) {
         !qzEnvSetting("zrcorrd", "ZRCORRD_TRAPCONF_WAIT_MS", 1, 3600000L, &trapConfWaitMs) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_BACKLOG_BYTES", 4096, 1L << 32, &backlogBytes) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_ACTION_WAITING", 1, 1000000L, &actionLines) ||
@@ -731,6 +988,14 @@ int main(int argc, char**) {
     QZkeptFile resultsFile(kResults, resultsBytes, int(resultsKept));
     results = &resultsFile;
     openResults();
+    ResultBacklog resultBacklog(kHeldDir, kBacklogName, size_t(backlogBytes));
+    backlog = &resultBacklog;
+    {
+        std::string why;
+        if (!resultBacklog.open(&why))
+            qzdLog("cannot keep the results for the clients that resume: %s", why.c_str());
+        nextResultNo = resultBacklog.last() + 1;
+    }
     encodeSession.community = reinterpret_cast<uint8_t*>(sessionCommunity);
     encodeSession.community_len = uint32_t(std::strlen(sessionCommunity));
     encodeSession.sock_fd = -1;
@@ -745,7 +1010,10 @@ int main(int argc, char**) {
     if (workProcesses > 0) offloop::enable({int(workProcesses), size_t(workWaiting)});
     // Their results come back here, and what they let go on goes out.
     auto collectWork = [] {
-        if (offloop::collect() > 0) processors.processAll();
+        if (offloop::collect() > 0) {
+            processors.processAll();
+            keepHeld();
+        }
     };
     if (offloop::notifyFd() >= 0) qzdWatch(offloop::notifyFd(), POLLIN, [collectWork](int, short) { collectWork(); });
     // Deadlines, and processes that ended without a word.
@@ -758,10 +1026,12 @@ int main(int argc, char**) {
         openResults();
         applyChanges(ruleSetDir.scan(true));
         trapConf->reload();
+        keepHeld();
     });
     qzdOnSignal(SIGALRM, [](int) {
         AlarmMgr::dispatch();
         processors.processAll();
+        keepHeld();
     });
     qzdEvery(1000, [] {
         applyChanges(ruleSetDir.scan(false));
@@ -770,6 +1040,7 @@ int main(int argc, char**) {
         takeWaitingTraps();
         heartbeat();
         StreamClock::heartbeatRan();
+        keepHeld();
         noteDropped();
     });
     // User exit commands not waited for are collected here, by their ids.
@@ -789,6 +1060,8 @@ int main(int argc, char**) {
         feed->settle();
         noteDropped();
         results = nullptr;
+        resumers.clear();
+        backlog = nullptr;
     });
     connectTrapd();
     return qzdRun();

@@ -2,13 +2,27 @@
 
 #include <string>
 
+#include "framer.h"
 #include "records.h"
 
 int jqzwRequestOne(const uint8_t* data, size_t size) {
     using namespace jqzw;
     const char* bytes = reinterpret_cast<const char*>(data);
-    const long n = frameInput(bytes, size);
-    if (n > 0 && size_t(n) <= size) (void)appNameOf(bytes, size_t(n));
+    {
+        // The bytes as a connection's input, in two reads split where the
+        // first byte says.
+        InputFramer in;
+        const size_t cut = size ? data[0] % (size + 1) : 0;
+        auto drain = [&in] {
+            InputFramer::Kind k;
+            do k = in.next().kind;
+            while (k == InputFramer::Kind::Name || k == InputFramer::Kind::Request);
+        };
+        in.add(bytes, cut);
+        drain();
+        in.add(bytes + cut, size - cut);
+        drain();
+    }
     const std::string text(bytes, size < kMaxRequestText ? size : kMaxRequestText);
     const RequestText rt = splitRequest(text);
     const std::string& a = rt.args;

@@ -6,11 +6,17 @@
 // tries 2 s apart, and a client whose connection cannot be made stays
 // unsubscribed. Lines leave through the skeleton's output queue, so a client
 // that does not read its back-connection is dropped alone.
+//
+// Anyone on the client's station may connect to its listening port before
+// the server does, so each subscription is answered with a secret of its
+// own, which the server sends first on the back-connection: the client takes
+// the connection that shows it and drops the others.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +33,8 @@ namespace {
 constexpr int kConnectTries = 5;
 constexpr int kRetryMs = 2000;
 constexpr int kConnectDeadlineMs = 2000;
+// Bytes of a subscription's secret (sent as twice as many hex digits).
+constexpr size_t kSecretBytes = 16;
 
 int registered[kEventKinds] = {};
 bool ending = false;
@@ -41,11 +49,31 @@ struct Pending {
     int fd = -1;
     QZdTimerId deadline = 0;
     uint64_t generation = 0;
+    std::string secret;   // the first line on the back-connection
 };
 std::map<uint64_t, Pending> pendingByClient;
 uint64_t nextGeneration = 1;
 
 QZwCallbackProc procOf(int kind);
+
+// A fresh secret from the kernel's generator, in hex; empty when it gives none.
+std::string newSecret() {
+    unsigned char raw[kSecretBytes];
+    size_t got = 0;
+    while (got < sizeof raw) {
+        const ssize_t n = getrandom(raw + got, sizeof raw - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::string();
+        got += size_t(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : raw) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
 
 void registerKinds(const int* flags) {
     for (int k = 1; k < kEventKinds; ++k)
@@ -112,6 +140,8 @@ void finishTry(uint64_t clientId, uint64_t generation, bool timedOut) {
     if (err == 0) {
         QZdConn* conn = qzdAdopt(fd, backConnection());
         if (!conn) return giveUp(p, "cannot serve the connection");
+        const std::string first = p.secret + "\n";
+        if (!qzdSend(conn, first.data(), first.size())) return giveUp(p, "cannot send on the connection");
         c->callbackConn = qzdConnId(conn);
         std::memcpy(c->eventFlags, p.flags, sizeof c->eventFlags);
         registerKinds(c->eventFlags);
@@ -159,6 +189,7 @@ void cancelPending(uint64_t clientId) {
     pendingByClient.erase(it);
 }
 
+// Answered with the subscription's secret, or an empty text when it is refused.
 void subscribe(Request& r) {
     Scan s(r.args);
     const int port = s.dec();
@@ -170,7 +201,7 @@ void subscribe(Request& r) {
     QZdConn* conn = qzdFindConn(r.client.conn);
     if (!conn || port <= 0 || port > 65535) {
         qzdLog("subscription of client %s refused: port %d", r.client.peerHost.c_str(), port);
-        return;
+        return r.sendText(std::string());
     }
     // A second subscription replaces the first: its connection goes now.
     cancelPending(r.client.conn);
@@ -187,8 +218,15 @@ void subscribe(Request& r) {
         reinterpret_cast<sockaddr_in6*>(&p.to)->sin6_port = htons(uint16_t(port));
         p.toLen = sizeof(sockaddr_in6);
     } else {
-        return;
+        return r.sendText(std::string());
     }
+    p.secret = newSecret();
+    if (p.secret.empty()) {
+        qzdLog("subscription of client %s refused: no secret from the kernel: %s", r.client.peerHost.c_str(),
+               std::strerror(errno));
+        return r.sendText(std::string());
+    }
+    r.sendText(p.secret);
     p.client = r.client.conn;
     p.generation = nextGeneration++;
     qzdLog("found client cb server, about to connect on port %d", port);
@@ -318,6 +356,8 @@ QZwCallbackProc procOf(int kind) {
 bool sessionEnding() { return ending; }
 
 void forgetSubscription(uint64_t clientId) { cancelPending(clientId); }
+
+bool subscribing(uint64_t clientId) { return pendingByClient.count(clientId) != 0; }
 
 void removeAllCallbacks() {
     for (int k = 1; k < kEventKinds; ++k)

@@ -1,8 +1,10 @@
 // JQZwServer: a map application that serves the map API to Java programs
 // over TCP. Started by the map program from its registration file, it joins
 // the map session, listens on the service "zrlibqzw" (7000 when the services
-// database does not name it; the next port up while a port is in use) and
-// turns each client's text requests into map-library calls.
+// database does not name it) and turns each client's text requests into
+// map-library calls. A port in use is no reason to take another: clients
+// know the service's port alone and whoever holds it would get them, so the
+// server ends saying so, and the map starts it again later.
 //
 // Who may connect is what the kernel says: a loopback peer must run as this
 // server's user or as root (the owner of its socket, from the socket table);
@@ -10,12 +12,18 @@
 // /usr/QZ/conf/JQZwServer.clients, and one listed read-only is refused every
 // request that creates, sets, unsets or deletes. The application name a client
 // then sends must name a registration file.
+//
+// Root is one peer whose connections the skeleton caps only in total, so one
+// root program could take them all: here root holds at most a local user's
+// share, and a further connection of root's takes the place of root's
+// longest-idle one that has no subscription.
 #include <errno.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +37,40 @@ namespace jqzw {
 int logLevel = 0;
 bool sessionEnding();
 void forgetSubscription(uint64_t clientId);
+bool subscribing(uint64_t clientId);
 
 namespace {
 
 const char* const kStationFile = "/usr/QZ/conf/JQZwServer.clients";
 const char* const kRegistrationDir = "/usr/QZ/registration/C/";
 
+// A name or request begun must be whole within this long.
+constexpr int kWholeWithinMs = 10000;
+// Root's connections at once: another local user's share.
+constexpr int kRootShare = 32;
+
 std::map<int, HandlerEntry> handlers;
 QZstationList stations;
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Root's connection to give up for a further one: a stranger's before an
+// admitted client's, the longest idle first; never one that is subscribed
+// or subscribing. 0 when there is none.
+uint64_t rootsToGiveUp(uint64_t except) {
+    const Client* best = nullptr;
+    for (const auto& kv : clients()) {
+        const Client& c = kv.second;
+        if (!c.root || c.conn == except || c.callbackConn != 0 || subscribing(c.conn)) continue;
+        if (!best || (best->admitted && !c.admitted) ||
+            (best->admitted == c.admitted && c.lastInputMs < best->lastInputMs))
+            best = &c;
+    }
+    return best ? best->conn : 0;
+}
 
 void usage() {
     std::fputs("Usage:\n", stderr);
@@ -52,11 +86,27 @@ bool admitPeer(QZdConn* c) {
     Client cl;
     cl.conn = qzdConnId(c);
     cl.peerHost = p.describe();
+    cl.lastInputMs = nowMs();
     if (p.loopback) {
         // The peer's user is the kernel's word, never the client's.
         if (!p.userKnown || (p.uid != geteuid() && p.uid != 0)) {
             qzdLog("refused %s: not this server's user nor root", cl.peerHost.c_str());
             return false;
+        }
+        cl.root = p.uid == 0;
+        if (cl.root) {
+            int held = 0;
+            for (const auto& kv : clients()) held += kv.second.root;
+            if (held >= kRootShare) {
+                const uint64_t old = rootsToGiveUp(cl.conn);
+                if (!old) {
+                    qzdLog("refused %s: root holds %d connections, each subscribed", cl.peerHost.c_str(), held);
+                    return false;
+                }
+                qzdLog("closing root's connection %s, idle longest, for a further one of root's",
+                       clientOf(old)->peerHost.c_str());
+                removeClient(old);
+            }
         }
     } else {
         const QZstationList::Station* s = stations.find(reinterpret_cast<const sockaddr*>(&p.address));
@@ -73,8 +123,7 @@ bool admitPeer(QZdConn* c) {
     return true;
 }
 
-void admitApp(QZdConn* c, Client& cl, const char* msg, size_t len) {
-    const std::string name = appNameOf(msg, len);
+void admitApp(QZdConn* c, Client& cl, const std::string& name) {
     bool ok = false;
     if (plainAppName(name)) {
         struct stat st;
@@ -101,30 +150,80 @@ void drainEvents() {
         if (QZwProcessEvent() < 0) break;
 }
 
-void onMessage(QZdConn* c, const char* msg, size_t len) {
-    Client* cl = clientOf(qzdConnId(c));
-    if (!cl) return qzdClose(c);
-    if (!cl->admitted) return admitApp(c, *cl, msg, len);
-    if (!isRequestFrame(msg, len)) {
-        qzdLog("closing %s: input that is no request", cl->peerHost.c_str());
-        return qzdClose(c);
-    }
-    const std::string text(msg + 4, len - 4);
+void serveRequest(QZdConn* c, Client& cl, const std::string& text) {
     const RequestText rt = splitRequest(text);
-    Request r{*cl, rt.code, rt.args, std::string()};
+    Request r{cl, rt.code, rt.args, std::string()};
     auto h = handlers.find(rt.code);
     if (h == handlers.end()) {
         qzdLog("Got unknown opcode %d", rt.code);
-    } else if (h->second.changes && !cl->readWrite) {
-        qzdLog("refused request %d of read-only station %s", rt.code, cl->peerHost.c_str());
+    } else if (h->second.changes && !cl.readWrite) {
+        qzdLog("refused request %d of read-only station %s", rt.code, cl.peerHost.c_str());
         r.sendInt(-1);
     } else {
         if (logLevel > 3) qzdLog("placeholderRequestCB read %s", text.c_str());
         h->second.run(r);
     }
-    cl->lastError = QZwError();
+    cl.lastError = QZwError();
     if (!r.out.empty()) qzdSend(c, r.out.data(), r.out.size());
-    drainEvents();
+}
+
+// A name or request begun and not whole in time closes its connection;
+// each unit gets its own deadline, from the first of its bytes seen. One
+// timer a client at most, however many units it sends.
+void checkDeadline(uint64_t id);
+void armDeadline(Client& cl) {
+    if (!cl.input.partial()) return;
+    if (cl.deadlineFor != cl.unitsTaken) {
+        cl.deadlineFor = cl.unitsTaken;
+        cl.partialSinceMs = nowMs();
+    }
+    if (cl.deadlineArmed) return;
+    cl.deadlineArmed = true;
+    const uint64_t id = cl.conn;
+    qzdAfter(int(cl.partialSinceMs + kWholeWithinMs - nowMs()) + 1, [id] { checkDeadline(id); });
+}
+
+void checkDeadline(uint64_t id) {
+    Client* cl = clientOf(id);
+    if (!cl) return;
+    cl->deadlineArmed = false;
+    if (!cl->input.partial() || cl->deadlineFor != cl->unitsTaken) return;
+    if (nowMs() - cl->partialSinceMs < kWholeWithinMs) return armDeadline(*cl);
+    qzdLog("closing %s: what it began to send was not whole within %d ms", cl->peerHost.c_str(), kWholeWithinMs);
+    removeClient(id);
+}
+
+// The skeleton hands over what came; the client's framer tells its name and
+// requests, which only the connection's history can.
+void onInput(QZdConn* c, const char* bytes, size_t len) {
+    const uint64_t id = qzdConnId(c);
+    Client* cl = clientOf(id);
+    if (!cl) return qzdClose(c);
+    cl->lastInputMs = nowMs();
+    cl->input.add(bytes, len);
+    for (;;) {
+        // A handler may have dropped this client (or its connection).
+        cl = clientOf(id);
+        if (!cl || !qzdFindConn(id)) return;
+        InputFramer::Unit u = cl->input.next();
+        if (u.kind == InputFramer::Kind::None) break;
+        if (u.kind == InputFramer::Kind::Refused) {
+            // Answered as a refused name is, so the client learns why it is closed.
+            qzdLog("closing %s: a length word no request has", cl->peerHost.c_str());
+            const std::string r = intReply(-1);
+            qzdSend(c, r.data(), r.size());
+            return qzdCloseAfterOutput(c);
+        }
+        cl->unitsTaken++;
+        if (u.kind == InputFramer::Kind::Name) {
+            admitApp(c, *cl, u.text);
+            if (!cl->admitted) return;
+        } else {
+            serveRequest(c, *cl, u.text);
+            drainEvents();
+        }
+    }
+    armDeadline(*cl);
 }
 
 // The map session is a watch of the loop: each time it is readable one
@@ -141,28 +240,23 @@ void onSession(int fd, short) {
 
 int listenPort(int port) {
     QZdListener l;
-    l.framing = frameInput;
+    // Whatever came is handed over at once: each client's own framer takes it.
+    l.framing = [](const char*, size_t have) { return long(have); };
     l.onAccept = admitPeer;
-    l.onMessage = onMessage;
+    l.onMessage = onInput;
     l.onClose = [](QZdConn* c) {
         const uint64_t id = qzdConnId(c);
         if (clientOf(id)) removeClient(id);
     };
     // Nobody but this station has a reason to come while no station is listed.
     l.bindAddress = stations.empty() ? "127.0.0.1" : "";
-    for (;;) {
-        l.tcpPort = port;
-        if (qzdListen(l) >= 0) break;
-        if (errno != EADDRINUSE) {
+    l.tcpPort = port;
+    if (qzdListen(l) < 0) {
+        if (errno == EADDRINUSE)
+            qzdLog("port %d is in use by another program: not starting, as its clients would reach that one", port);
+        else
             qzdLog("bind() operation failed, error code: %d.", errno);
-            return -1;
-        }
-        if (port >= 65535) {
-            qzdLog("bind() operation failed because there are no free ports.");
-            return -1;
-        }
-        qzdLog("Error binding to port %d (port already in use), trying port %d", port, port + 1);
-        ++port;
+        return -1;
     }
     qzdLog("Server successfully bound to port %d.", port);
     return port;

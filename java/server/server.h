@@ -10,6 +10,7 @@
 
 #include "qzdaemon.h"
 #include "qzwapi.h"
+#include "framer.h"
 
 namespace jqzw {
 
@@ -24,6 +25,13 @@ struct Client {
     uint64_t callbackConn = 0;  // the back-connection, 0 until subscribed
     int eventFlags[kEventKinds] = {};
     std::string peerHost;       // for the log
+    bool root = false;          // a local peer the kernel says is root
+    InputFramer input;          // the name, then requests
+    uint64_t unitsTaken = 0;    // names and requests handed out so far
+    uint64_t deadlineFor = ~uint64_t(0);   // the unit the deadline runs for
+    int64_t partialSinceMs = 0;  // when that unit's first bytes came
+    bool deadlineArmed = false;
+    int64_t lastInputMs = 0;    // when it last sent (the loop's clock)
 };
 
 // One request as a handler sees it; the replies go into out and leave in

@@ -1,39 +1,11 @@
 #include "wire.h"
 
-#include <arpa/inet.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace jqzw {
-
-long frameInput(const char* bytes, size_t have) {
-    if (have == 0) return 0;
-    if (bytes[0] != '\0') {
-        const size_t look = have < kMaxAppName ? have : kMaxAppName;
-        const void* nul = std::memchr(bytes, '\0', look);
-        if (nul) return static_cast<const char*>(nul) - bytes + 1;
-        return have >= kMaxAppName ? long(kMaxAppName) : 0;
-    }
-    if (have < 4) return 0;
-    uint32_t len;
-    std::memcpy(&len, bytes, 4);
-    len = ntohl(len);
-    // An empty request names no code; a longer one than the limit is
-    // refused before any of it is held.
-    if (len == 0 || len > kMaxRequestText) return -1;
-    return long(4 + len);
-}
-
-bool isRequestFrame(const char* msg, size_t len) { return len >= 4 && msg[0] == '\0'; }
-
-std::string appNameOf(const char* msg, size_t len) {
-    if (isRequestFrame(msg, len)) return std::string();
-    const void* nul = std::memchr(msg, '\0', len);
-    return std::string(msg, nul ? static_cast<const char*>(nul) - msg : len);
-}
 
 bool plainAppName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";

@@ -16,16 +16,6 @@ constexpr size_t kMaxRequestText = 25000;
 // The application name is at most this many bytes (a NUL ends it early).
 constexpr size_t kMaxAppName = 255;
 
-// Framing of the connection's input. The name is the first message; it
-// cannot begin with a NUL (that is an empty name), while a request's length
-// word always does (25000 < 2^16), so the bytes alone tell which comes.
-// > 0: the bytes of the next message; 0: not yet told; -1: no message.
-long frameInput(const char* bytes, size_t have);
-// The name of a name message (up to its NUL); empty for a request frame.
-std::string appNameOf(const char* msg, size_t len);
-// True when the message is a request frame (length word first).
-bool isRequestFrame(const char* msg, size_t len);
-
 // A name that may be looked up as a registration file: not empty, no "/",
 // not "." or "..".
 bool plainAppName(const std::string& name);

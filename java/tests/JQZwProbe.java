@@ -29,7 +29,11 @@ import java.util.Map;
  *   raw C HEX              bytes as they are (hex), nothing read
  *   quiet C MS             "C quiet" when nothing came within MS, else "C spoke"
  *   closed C MS            "C closed" when the server closed it within MS
- *   subscribe C FLAGS...   request 4242 on a new listening port (FLAGS as sent)
+ *   listen C               a new listening port for events:  "C port N"
+ *   subscribe C FLAGS...   request 4242 on the port "listen" made (else on a
+ *                          new one), FLAGS as sent; its secret is read
+ *   secret C               the answer of a 4242 sent by "send": "C secret
+ *                          N digits" (the secret's length)
  *   accept C MS            "C accepted" or "C no back-connection"
  *   stall C FLAGS...       as subscribe, on a port that takes little unread
  *   spoofed C FLAGS...     as subscribe, a connection from this program to
@@ -46,6 +50,8 @@ import java.util.Map;
  *   fieldlist C FLAGS      request 2030, its chunks read until the count is
  *                          reached: "C fieldlist COUNT in N chunks" and then
  *                          "C fields NAME,NAME,..." in the order they came
+ *   waitfor PATH MS        until the file is there: "PATH there", or
+ *                          "PATH missing" after MS
  *   close C
  * A "\n" in ARGS stands for a newline.
  */
@@ -58,6 +64,7 @@ public final class JQZwProbe {
         Map<String, JQZwEvents> events = new HashMap<>();
         Map<String, JQZwEvents> replaced = new HashMap<>();
         Map<String, java.net.Socket> silent = new HashMap<>();
+        Map<String, JQZwEvents> listening = new HashMap<>();
         BufferedReader script = new BufferedReader(
                 new InputStreamReader(new FileInputStream(argv[1]), StandardCharsets.UTF_8));
         for (String step; (step = script.readLine()) != null;) {
@@ -116,10 +123,23 @@ public final class JQZwProbe {
                     System.out.println(c + (closedWithin(op.equals("closed") ? conns.get(c).socket() : silent.get(c),
                                                          Integer.parseInt(w[2])) ? " closed" : " open"));
                     break;
+                case "listen": {
+                    JQZwEvents ev = new JQZwEvents(conns.get(c));
+                    listening.put(c, ev);
+                    System.out.println(c + " port " + ev.port());
+                    break;
+                }
+                case "secret": {
+                    String secret = conns.get(c).readText();
+                    System.out.println(c + " secret " + secret.length() + " digits"
+                                       + (secret.matches("[0-9a-f]*") ? "" : " and more"));
+                    break;
+                }
                 case "subscribe":
                 case "stall":
                 case "spoofed": {
-                    JQZwEvents ev = new JQZwEvents(conns.get(c), op.equals("stall") ? 4096 : 0);
+                    JQZwEvents ev = listening.remove(c);
+                    if (ev == null) ev = new JQZwEvents(conns.get(c), op.equals("stall") ? 4096 : 0);
                     JQZwEvents old = events.put(c, ev);
                     if (old != null) replaced.put(c, old);
                     if (op.equals("spoofed")) {
@@ -129,7 +149,7 @@ public final class JQZwProbe {
                         silent.put(c + "-spoofer", so);
                     }
                     String flags = step.substring((op + " " + c + " ").length());
-                    conns.get(c).send(4242, ev.port() + " " + flags);
+                    ev.subscribe(conns.get(c), flags);
                     break;
                 }
                 case "accept":
@@ -179,6 +199,13 @@ public final class JQZwProbe {
                 case "close":
                     conns.remove(c).close();
                     break;
+                case "waitfor": {
+                    final long until = System.currentTimeMillis() + Integer.parseInt(w[2]);
+                    java.io.File f = new java.io.File(c);
+                    while (!f.exists() && System.currentTimeMillis() < until) Thread.sleep(20);
+                    System.out.println(c + (f.exists() ? " there" : " missing"));
+                    break;
+                }
                 default:
                     System.out.println("unknown step " + op);
                 }

@@ -8,14 +8,19 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "require.h"
@@ -137,6 +142,8 @@ protected:
     long root_ = 0;
 
     void TearDown() override {
+        // The server's standard error is its log: what the sanitizers found is there.
+        EXPECT_TRUE(secpeer::noSanitizerReport(serverLog()));
         if (HasFailure()) std::fprintf(stderr, "--- %s\n%s", kServerLog.c_str(), serverLog().c_str());
         Operator::TearDown();
     }
@@ -751,7 +758,7 @@ TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
     // stays connected (waiting for a close that does not come) while the
     // server tries.
     qztest::writeFile("/tmp/back-steps.txt", "connect a JavaProbe\nconnect b JavaProbe\nsend a 4242 1 " + flags +
-                                                 "\ncall b 1\ncall a 1\nclosed a 120000\n");
+                                                 "\nsecret a\ncall b 1\ncall a 1\nclosed a 120000\n");
     const std::string out = "/tmp/back-probe.out";
     const pid_t jvm = qztest::startProgram({"/bin/sh", "-c",
                                             std::string("exec ") + JQZW_JAVA + " -cp " + JQZW_CLASSPATH +
@@ -759,7 +766,10 @@ TEST_F(JavaClients, ABackConnectionThatCannotBeMadeStallsNobody) {
     ASSERT_GT(jvm, 0);
     // Both are served while the tries go on.
     EXPECT_TRUE(qztest::eventually(
-        [&] { return qztest::readFile(out) == "a admission 0\nb admission 0\nb int 0\na int 0\n"; }, 60000))
+        [&] {
+            return qztest::readFile(out) == "a admission 0\nb admission 0\na secret 32 digits\nb int 0\na int 0\n";
+        },
+        60000))
         << qztest::readFile(out);
     // The tries end, bounded, and the client is left unsubscribed.
     EXPECT_TRUE(qztest::eventually([&] { return serverLog().find("after 5 tries") != std::string::npos; }, 60000))
@@ -932,37 +942,72 @@ int holdPort(uint16_t port) {
     return fd;
 }
 
-// With its port taken the server binds the next one up, and serves there.
-TEST_F(JavaClients, APortInUseMovesTheServerToTheNextOne) {
-    const int held = holdPort(7000);
-    ASSERT_GE(held, 0) << std::strerror(errno);
-    ASSERT_TRUE(startServer());
-    EXPECT_EQ(7001, port_);
-    EXPECT_NE(std::string::npos,
-              serverLog().find("Error binding to port 7000 (port already in use), trying port 7001"))
-        << serverLog();
-    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
-    close(held);
-}
+// A child of this process run as nobody that does its part (true when it
+// did), says so, and keeps what it holds (its sockets) until it is let go.
+class AsNobody {
+public:
+    explicit AsNobody(const std::function<bool()>& part) {
+        // Not inherited by the programs started meanwhile, so the end of
+        // done is this process's alone.
+        if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0) return;
+        fflush(stdout);
+        fflush(stderr);
+        pid_ = fork();
+        if (pid_ != 0) return;
+        close(ready_[0]);
+        close(done_[1]);
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(90);
+        if (!part() || write(ready_[1], "r", 1) != 1) _exit(91);
+        char b;
+        _exit(read(done_[0], &b, 1) >= 0 ? 0 : 92);
+    }
+    ~AsNobody() { letGo(); }
+    // Whether its part is done (false: it failed).
+    bool done() {
+        if (pid_ <= 0) return false;
+        close(ready_[1]);
+        close(done_[0]);
+        char r = 0;
+        const bool said = read(ready_[0], &r, 1) == 1;
+        close(ready_[0]);
+        return said;
+    }
+    // Ends it; whether it ended well.
+    bool letGo() {
+        if (pid_ <= 0) return false;
+        close(done_[1]);
+        int status = 0;
+        const bool ok = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        pid_ = -1;
+        return ok;
+    }
 
-// The last port taken: the tries stop there instead of wrapping round to
-// port 0, and the server says so and ends.
-TEST_F(JavaClients, NoPortPastTheLastIsTried) {
-    const int held = holdPort(65535);
-    ASSERT_GE(held, 0) << std::strerror(errno);
-    qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
-                      "Application \"JQZwServer\"\n{\n    Version \"1.0\";\n"
-                      "    Command -Initial \"/usr/QZ/bin/JQZwServer -port 65535\";\n}\n");
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// Another local user holds the service's port as the server starts: the
+// server does not move to another port, where root's clients would not look
+// for it while they reach that user's listener; it says why and ends.
+TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) {
+    AsNobody holder([] { return holdPort(7000) >= 0; });
+    ASSERT_TRUE(holder.done()) << "nobody could not listen on port 7000";
     ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources}));
     EXPECT_TRUE(qztest::eventually(
-        [&] {
-            return serverLog().find("bind() operation failed because there are no free ports.") != std::string::npos;
-        },
+        [&] { return serverLog().find("port 7000 is in use by another program: not starting") != std::string::npos; },
         60000))
         << serverLog();
     EXPECT_TRUE(qztest::eventually([] { return theServer() == 0; }, 30000));
     EXPECT_EQ(std::string::npos, serverLog().find("Server successfully bound")) << serverLog();
-    close(held);
+    EXPECT_EQ(std::string::npos, serverLog().find("trying port")) << serverLog();
+    // Nothing of the server's listens on the next port up.
+    port_ = 7001;
+    const std::vector<std::string> out = probe({"connect a JavaProbe"});
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(0u, out[0].find("a failed")) << out[0];
+    EXPECT_TRUE(holder.letGo());
 }
 
 // A connection that never names its application is dropped at the
@@ -972,6 +1017,94 @@ TEST_F(JavaClients, ASilentConnectionIsDroppedAndHoldsUpNobody) {
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0", "s closed", "a int 0"}),
               probe({"silent s", "connect a JavaProbe", "call a 1", "silentclosed s 90000", "call a 1"}))
         << serverLog();
+}
+
+// A connection from this process to the server's port on loopback, or -1.
+int connectToServer(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(uint16_t(port));
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Whether the peer closed fd (nothing more will come).
+bool closedByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char b[64];
+    while (poll(&p, 1, 0) == 1) {
+        const ssize_t n = read(fd, b, sizeof b);
+        if (n <= 0) return true;
+    }
+    return false;
+}
+
+// One root program holds 300 idle connections, half of them admitted and
+// half that never named themselves: root's next client is still admitted
+// and served at once, and root holds no more than a local user's share.
+TEST_F(JavaClients, OneRootProgramsIdleCrowdLeavesRootsNextClientServed) {
+    // Strangers stay until they are made room for.
+    ASSERT_TRUE(startServer({"QZD_STRANGER_DEADLINE_MS=600000"}));
+    std::vector<int> crowd;
+    const std::string name("JavaProbe", 10);
+    for (int i = 0; i < 300; ++i) {
+        const int fd = connectToServer(port_);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        crowd.push_back(fd);
+        if (i >= 150) continue;
+        ASSERT_EQ(ssize_t(name.size()), send(fd, name.data(), name.size(), MSG_NOSIGNAL));
+        char answer[10];
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(1, poll(&p, 1, 30000)) << "connection " << i << "\n" << serverLog();
+        ASSERT_EQ(10, read(fd, answer, sizeof answer)) << "connection " << i;
+        EXPECT_EQ("         0", std::string(answer, 10));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
+    int open = 0;
+    for (int fd : crowd) open += !closedByPeer(fd);
+    EXPECT_LE(open, 32);
+    EXPECT_NE(std::string::npos, serverLog().find("idle longest, for a further one of root's")) << serverLog();
+    for (int fd : crowd) close(fd);
+}
+
+// Another local user connects to a client's event port before the server
+// does, on one connection silent and on another with a forged event line:
+// the client takes neither, but the server's connection, which shows the
+// subscription's secret, and reads the true event there.
+TEST_F(JavaClients, AnotherUsersConnectionsToTheEventPortAreNotTakenForTheServers) {
+    ASSERT_TRUE(startOnTheMap());
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("true-icon");
+    ASSERT_NE(0u, obj);
+    const std::string out = "/tmp/forged-probe.out", placed = "/tmp/forger-placed";
+    unlink(placed.c_str());
+    const pid_t jvm = probeInBackground({"connect a JavaProbe", "connect b JavaProbe", "listen a",
+                                         "waitfor " + placed + " 60000", "subscribe a " + flagsOf({17}),
+                                         "accept a 30000", "call b " + icon71(obj, "true-icon"), "line a 60000"},
+                                        out);
+    ASSERT_GT(jvm, 0);
+    ASSERT_TRUE(saidEventually(out, "a port ")) << qztest::readFile(out);
+    const std::string said = qztest::readFile(out);
+    const int port = atoi(said.c_str() + said.find("a port ") + 7);
+    ASSERT_GT(port, 0);
+    AsNobody forger([port] {
+        const int silent = connectToServer(port);
+        const int forged = connectToServer(port);
+        const std::string line = "17,17,forged\n";
+        return silent >= 0 && forged >= 0 &&
+               send(forged, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+    });
+    ASSERT_TRUE(forger.done()) << "nobody could not connect to port " << port;
+    qztest::writeFile(placed, "");
+    EXPECT_TRUE(WIFEXITED(qztest::waitExit(jvm, 120000)));
+    EXPECT_TRUE(forger.letGo());
+    const std::vector<std::string> lines = mapapp::linesOf(qztest::readFile(out));
+    ASSERT_EQ(7u, lines.size()) << qztest::readFile(out) << serverLog();
+    EXPECT_EQ("a accepted", lines[4]);
+    EXPECT_EQ(0u, lines[6].find("a line 17,17," + map_ + ",1|")) << lines[6];
+    EXPECT_NE(std::string::npos, lines[6].find("|true-icon|")) << lines[6];
 }
 
 // A subscriber that never reads its back-connection is dropped alone once
@@ -1061,6 +1194,15 @@ TEST_F(JavaStations, AStationHoldsNoMoreThanItsShareOfConnections) {
     EXPECT_EQ("c1 int 0", out[6]);
     EXPECT_NE(std::string::npos, serverLog().find("too many connections from that peer")) << serverLog();
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}));
+}
+
+// A listed station's empty name and its length word of 16 MiB are answered
+// -1 at once, as a local client's are.
+TEST_F(JavaStations, AStationsEmptyNameAndHugeLengthWordAreAnsweredAtOnce) {
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ((std::vector<std::string>{"f admission -1", "g admission 0", "g int -1", "g closed"}),
+              fromStation(3, {"connect f", "connect g JavaProbe", "raw g 01000000", "int g", "closed g 30000"}))
+        << serverLog();
 }
 
 TEST_F(JavaStations, ReadOnlyStationsAreRefusedChangesAndUnlistedOnesEverything) {
@@ -1197,6 +1339,10 @@ TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
         // A length of 25001 and one of 0 close their connections at once.
         "raw b 000061a9", "closed b 30000",
         "raw c 00000000", "closed c 30000",
+        // An empty name (a lone NUL) is refused at once, as any unknown
+        // name; so is a length word of 16 MiB and more, told by its first
+        // byte.
+        "connect f", "connect g JavaProbe", "raw g 01", "int g", "closed g 30000",
         // Meanwhile another client is served.
         "call d 1",
     };
@@ -1207,8 +1353,9 @@ TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
     // The half request is dropped at the message deadline.
     steps.push_back("closed a 60000");
     std::vector<std::string> out = probe(steps);
-    const std::vector<std::string> want = {"a admission 0", "b admission 0", "c admission 0", "d admission 0",
-                                           "e admission 0", "b closed",      "c closed",      "d int 0",
+    const std::vector<std::string> want = {"a admission 0", "b admission 0",  "c admission 0", "d admission 0",
+                                           "e admission 0", "b closed",       "c closed",      "f admission -1",
+                                           "g admission 0", "g int -1",       "g closed",      "d int 0",
                                            "d int 0",       "a closed"};
 
     EXPECT_EQ(want, out) << serverLog();

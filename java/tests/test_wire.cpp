@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "framer.h"
 #include "records.h"
 
 namespace {
@@ -16,28 +18,57 @@ std::string framed(const std::string& text, uint32_t len) {
     return std::string(reinterpret_cast<const char*>(&be), 4) + text;
 }
 
-TEST(JqzwFraming, TellsNamesAndRequestsApart) {
+// What a connection's reads make, one letter a unit: N name, R request,
+// X refused; "" while nothing is whole.
+std::string unitsOf(const std::vector<std::string>& reads, std::vector<std::string>* texts = nullptr) {
+    InputFramer in;
+    std::string got;
+    for (const std::string& r : reads) {
+        in.add(r.data(), r.size());
+        for (;;) {
+            InputFramer::Unit u = in.next();
+            if (u.kind == InputFramer::Kind::None) break;
+            got += u.kind == InputFramer::Kind::Name ? 'N' : u.kind == InputFramer::Kind::Request ? 'R' : 'X';
+            if (texts) texts->push_back(u.text);
+            if (u.kind == InputFramer::Kind::Refused) return got;
+        }
+        got += '.';
+    }
+    return got;
+}
+
+TEST(JqzwFraming, TheFirstUnitIsTheNameAndEveryLaterOneARequest) {
     struct Case {
         const char* what;
-        std::string bytes;
-        long want;
+        std::vector<std::string> reads;
+        const char* units;   // after each read a dot
     };
     const std::string big(25000, 'x');
+    const std::string nul(1, '\0');
     const Case cases[] = {
-        {"a name ended by its NUL", std::string("mapapp\0rest", 11), 7},
-        {"a name still coming", "mapa", 0},
-        {"a name of 255 bytes without a NUL", std::string(300, 'n'), 255},
-        {"a length word still coming", std::string("\0\0", 2), 0},
-        {"a whole request", framed("0 1 ", 4), 8},
-        {"half a request", framed("0 2", 12), 16},
-        {"the longest request", framed(big, 25000), 25004},
-        {"one byte too long", framed("", 25001), -1},
-        {"an empty request", framed("", 0), -1},
-        {"a length word of garbage", framed("", 0x00ffffffu), -1},
+        {"a name ended by its NUL, then a request", {std::string("mapapp\0", 7) + framed("0 1 ", 4)}, "NR."},
+        {"a name still coming", {"mapa", std::string("pp\0", 3)}, ".N."},
+        {"a name of 255 bytes without a NUL", {std::string(255, 'n') + framed("0 1 ", 4)}, "NR."},
+        {"a lone NUL: the empty name, at once", {nul}, "N."},
+        {"the name, then a request a byte a read", {nul, nul, nul, nul, std::string("\x04", 1), "0 1 "}, "N.....R."},
+        {"a length word still coming", {nul, std::string("\0\0", 2)}, "N.."},
+        {"half a request", {nul + framed("0 2", 12)}, "N."},
+        {"the longest request", {nul + framed(big, 25000)}, "NR."},
+        {"one byte too long", {nul + framed("", 25001)}, "NX"},
+        {"an empty request", {nul + framed("", 0)}, "NX"},
+        {"a length word of 16 MiB, refused at its first byte", {nul, std::string("\x01", 1)}, "N.X"},
+        {"a length word of 64 KiB, refused at its second byte", {nul, nul, std::string("\x01", 1)}, "N..X"},
+        {"a length word past the limit by its third byte", {nul, nul, nul, std::string("\x62", 1)}, "N...X"},
+        {"nothing is taken after a refusal", {nul + framed("", 0), framed("0 1 ", 4)}, "NX"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.want, frameInput(c.bytes.data(), c.bytes.size())) << c.what;
-    EXPECT_EQ("mapapp", appNameOf("mapapp\0", 7));
-    EXPECT_EQ("", appNameOf(framed("0 1 ", 4).data(), 8));
+    for (const Case& c : cases) EXPECT_EQ(c.units, unitsOf(c.reads)) << c.what;
+
+    std::vector<std::string> texts;
+    EXPECT_EQ("NRR.", unitsOf({std::string("mapapp\0", 7) + framed("0 1 ", 4) + framed("0 2 x", 5)}, &texts));
+    EXPECT_EQ((std::vector<std::string>{"mapapp", "0 1 ", "0 2 x"}), texts);
+    texts.clear();
+    EXPECT_EQ("N.", unitsOf({nul}, &texts));
+    EXPECT_EQ((std::vector<std::string>{""}), texts);
 }
 
 TEST(JqzwFraming, NamesThatMayBeLookedUp) {

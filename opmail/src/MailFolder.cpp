@@ -153,6 +153,7 @@ void MailFolder::clear() {
 
 int MailFolder::load(bool incremental) {
     FILE* in = fopen(path_.c_str(), "r");
+    missing_ = !in && errno == ENOENT;
     if (!in) return cannotOpen;
     struct stat st;
     if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -103,11 +103,15 @@ public:
     bool truncated() const { return truncated_; }
     // The trailer after a text-end marker was malformed (reported once per load).
     bool footerError() const { return footerError_; }
+    // The last load found no file at the path: no mail was delivered yet.
+    bool missing() const { return missing_; }
 
 private:
     int readRecords(FILE* in, long start, long size, bool resume);
 
     std::string path_;
+
+    bool missing_ = false;
     std::string workDir_ = "/tmp";
     long lockWaitMs_ = 300000;
     size_t maxRecords_;

@@ -308,6 +308,55 @@ TEST_F(OpmailProgram, AFolderRewrittenUnderItIsReadAgainAfterTheNotice) {
                                                                         "14:00:00 +0000\nStatus: R\n\n"));
 }
 
+// No folder yet is an empty list, not an error; a folder that cannot be read
+// is said once, and read as soon as it can be, with no box in between.
+TEST_F(OpmailProgram, AnEmptyFolderIsAnEmptyListAndAnUnreadableOneIsSaidOnce) {
+    startSecurity();
+    for (bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "a folder that is a directory" : "no folder yet");
+        unlink("/var/mail/op");
+        if (unreadable) {
+            ASSERT_EQ(0, mkdir("/var/mail/op", 0700));
+        }
+        pid_t pid = start("op");
+        qzwstation::OperatorInput op(server().display());
+        ASSERT_TRUE(op.ok());
+        ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+        if (unreadable) {
+            EXPECT_EQ("Error reading mail file or mail file not found.|OK|", boxText(op, "Error"));
+            ASSERT_TRUE(answerTop(op, "Error", XK_Return));
+            ASSERT_EQ(0, rmdir("/var/mail/op"));
+        }
+        // Mail arrives; the refreshes that follow show it. Until one has, View
+        // finds no line to show and says so; any other box is the fault.
+        qztest::writeFile("/var/mail/op", kFolder, 0600);
+        std::string otherBox;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                if (!zrsadmin_test::windowsTitled(op.display(), "Error").empty()) {
+                    std::string said = boxText(op, "Error");
+                    if (said.find("No messages selected.") == std::string::npos) {
+                        otherBox = said;
+                        return true;
+                    }
+                    answerTop(op, "Error", XK_Return);
+                    return false;
+                }
+                auto seen = [&](const char* t) { return !zrsadmin_test::windowsTitled(op.display(), t).empty(); };
+                return selectLine(op, title("op"), 1) &&
+                       choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i") &&
+                       qztest::eventually([&] { return seen("Mail Tool - View") || seen("Error"); }, 20000) &&
+                       seen("Mail Tool - View");
+            },
+            120000));
+        ASSERT_EQ("", otherBox) << "a box came again";
+        EXPECT_NE(std::string::npos, viewText(op).find("Subject: Disk full"));
+        ASSERT_TRUE(op.clickWidget("Mail Tool - View", {}, "pushButton"));
+        ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+        EXPECT_EQ(0, ended(pid));
+    }
+}
+
 // New and Reply in the compose window: the reply's address from the angle
 // brackets and its "Re:" subject, a recipient that would be an option
 // refused with the text kept, and the mail command's argument vector and

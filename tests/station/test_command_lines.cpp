@@ -43,6 +43,9 @@ const std::map<std::string, const char*> kElsewhere = {
     // The manager takes its arguments from qzstart and writes only to its
     // log; its commands' tests check what it refuses.
     {"qzspmd", "the process manager"},
+    // Tells a wrong command line to the process manager and its log, never
+    // the terminal; its own tests give it unknown options.
+    {"regsvcd", "the registration daemon, which reports to the process manager"},
     {"zorvaned", "the map daemon, which runs only under the process manager"},
     {"zorvaned.spmd", "the map daemon's start-up script"},
     // The X programs open their display before they read their options.

@@ -672,7 +672,12 @@ std::string listed(const std::vector<pid_t>& pids) {
 // daemons and map program running on.
 TEST(WholeStation, UninstallBesideAnotherNamespacesStationTouchesOnlyItsOwn) {
     const std::string other =
-        "set -e; exec >/tmp/other-station.out 2>&1; mount -t tmpfs -o mode=0755 other-qz /usr/QZ; mount -t tmpfs -o mode=1777 other-tmp /tmp;"
+        // The other station's /tmp is a fresh one; a checkout or build that
+        // lives under /tmp is brought through to it at its own path.
+        "set -e; exec >/tmp/other-station.out 2>&1; mount -t tmpfs -o mode=0755 other-qz /usr/QZ;"
+        "mount --rbind /tmp /mnt; mount -t tmpfs -o mode=1777 other-tmp /tmp;"
+        "for d in '" QZ_SOURCE_DIR "' '" QZ_BUILD_DIR "'; do case $d in /tmp/*) mkdir -p \"$d\";"
+        " mount --bind \"/mnt/${d#/tmp/}\" \"$d\";; esac; done;"
         "mount -t tmpfs -o mode=1777 other-shm /dev/shm; PATH=$PATH:/usr/sbin:/sbin ip link set lo up;"
         "'" + kTools + "install-station.sh' '" QZ_BUILD_DIR "' /usr/QZ >/dev/null;"
         "'" + kTools + "run-station.sh' /usr/QZ; echo \"namespace $(readlink /proc/self/ns/mnt)\"";

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The registration daemon regsvcd, registered with the process manager under
-# the name QZORS_M after the postmaster it binds to (71-pmd.sh), so that
-# qzstart runs it with the station. It keeps /usr/QZ/conf/qzors.
+# the name QZORS_M, depending on the postmaster it binds to (71-pmd.sh): the
+# manager starts it after pmd, and while pmd restarts it stops it and starts
+# it again after, without counting that as a failure of its own. It keeps
+# /usr/QZ/conf/qzors.
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
@@ -10,6 +12,16 @@ prefix=${PREFIX:?}
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
+# A station installed before the dependency was named keeps the line as
+# this step wrote it then: that line is marked deleted (as qzaddobj marks
+# a registration it replaces) so that the one below takes its place.
+old="0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:::::::"
+if [ ! -L "$conf" ] && grep -qxF "$old" "$conf"; then
+    tmp=$(mktemp "$conf.XXXXXX")
+    awk -v old="$old" '$0 == old { $0 = "1" substr($0, 2) } { print }' "$conf" > "$tmp"
+    chmod 0644 "$tmp"
+    mv -f "$tmp" "$conf"
+fi
 # Written aside and read back with the manager's own reader before it goes
 # into place; a name registered already is left as it is.
-"$prefix/bin/qzsufreg" -f "$conf" "0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:::::::"
+"$prefix/bin/qzsufreg" -f "$conf" "0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:pmd::::::"

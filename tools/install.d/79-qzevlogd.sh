@@ -1,8 +1,10 @@
 #!/bin/sh
 # The event log agent qzevlogd, registered from its local registration file
 # as "ems_sieve_agent", the name event reports are sent to: the start-up
-# file gets its line after the postmaster (71-pmd.sh) and trapd (55-trapd.sh)
-# it reads from, and the registration database the event log object, so
+# file gets its line, depending on the postmaster (71-pmd.sh) and trapd
+# (55-trapd.sh) it reads from, so that the manager starts it after both and
+# holds it while either restarts; and the registration database the event
+# log object, so
 # that the postmaster passes the event log's gets to it. Its log is kept
 # under databases/qzevlog.
 #
@@ -25,7 +27,7 @@ if [ -L "$file" ]; then
     exit 0
 fi
 tmp=$(mktemp "$lrf/.ems_sieve_agent.XXXXXX")
-printf '%s\n' "ems_sieve_agent:$prefix/bin/qzevlogd" "QZs_YES_START" "1.2.124.360501.3.13:*:QZs_GETR/QZs_CANR" > "$tmp"
+printf '%s\n' "ems_sieve_agent:$prefix/bin/qzevlogd" "QZs_YES_START:pmd,trapd" "1.2.124.360501.3.13:*:QZs_GETR/QZs_CANR" > "$tmp"
 chmod 0644 "$tmp"
 mv -f "$tmp" "$file"
 # A station registered already keeps its lines: qzaddobj marks the old one

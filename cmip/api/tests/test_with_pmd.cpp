@@ -640,6 +640,55 @@ TEST_F(WithPmd, RoutingByObjectAndByAeTitle) {
   EXPECT_EQ(request(m, 0, 1, peitest::getRequest(1, "x"), &to, nullptr, &oc, &oi), -112);
 }
 
+TEST_F(WithPmd, AGetOfAnInstanceNamedByRdnsReachesItsEntry) {
+  // The entry names the instance as pmd writes a distinguished name; no
+  // other entry and no destination: only the name can route the request.
+  qztest::writeFile("/usr/QZ/conf/qzors",
+                    orsHeader() + orsEntry("1.3.6.1.4.1.59413.2", "2.5.4.3=alpha,2.5.4.11=7", "ors-agent", "127.0.0.1"));
+  start();
+  Agent agent = echoAgent("ors-agent", 1);
+  ASSERT_GT(agent.bind, 0);
+  QZcRcvHandle sd = -1;
+  int32_t m = QZcOpen(nullptr, "manager", nullptr, nullptr, &sd);
+  ASSERT_GT(m, 0);
+
+  QZcOIdType classArcs[] = {1, 3, 6, 1, 4, 1, 59413, 2};
+  QZcOIdType cnArcs[] = {2, 5, 4, 3};
+  QZcOIdType ouArcs[] = {2, 5, 4, 11};
+  QZcObjectClass oc{};
+  oc.t = QZC_GLOBAL_FORM;
+  oc.u.globalForm = QZcObjectId{8, classArcs};
+  std::string alpha = "alpha";
+  QZcRelativeDistinguishedName rdn[2]{};
+  rdn[0].n = 1;
+  rdn[0].ava[0].attributeType = QZcObjectId{4, cnArcs};
+  rdn[0].ava[0].attributeValue.t = QZC_VAL_OS;
+  rdn[0].ava[0].attributeValue.u.os.t = QZC_OS_STRING;
+  rdn[0].ava[0].attributeValue.u.os.u.string.length = static_cast<int32_t>(alpha.size());
+  rdn[0].ava[0].attributeValue.u.os.u.string.value = reinterpret_cast<uint8_t*>(alpha.data());
+  rdn[1].n = 1;
+  rdn[1].ava[0].attributeType = QZcObjectId{4, ouArcs};
+  rdn[1].ava[0].attributeValue.t = QZC_VAL_OS;
+  rdn[1].ava[0].attributeValue.u.os.t = QZC_OS_NUMBER;
+  rdn[1].ava[0].attributeValue.u.os.u.number = 7;
+  QZcObjectInstance oi{};
+  oi.t = QZC_OI_DN;
+  oi.u.dn.n = 2;
+  oi.u.dn.v[0] = &rdn[0];
+  oi.u.dn.v[1] = &rdn[1];
+  QZcObject base{&oc, &oi};
+  svctest::Vector none;
+  QZcRcvHandle fd = -1;
+  int32_t status = -1;
+  int id = QZcGetReq(m, &base, none.vv(), &fd, &status);
+  ASSERT_GE(id, 0);
+  Received c = receive(sd);
+  ASSERT_GT(c.rc, 0) << log();
+  EXPECT_EQ(c.cntl.u.msg.req_id, id);
+  EXPECT_EQ(c.cntl.u.msg.error, 0) << log();
+  EXPECT_EQ(agent.status(), 0);
+}
+
 // ---- raw SNMP ------------------------------------------------------------------------
 
 // One BER header at p: its length and the contents' length.

@@ -158,6 +158,7 @@ int setp(unsigned char* a, int i) {
   d.eop[0] = a + (i > 0 ? i : 0);
   d.lim[0] = d.eop[0];
   d.cons = 0;
+  aabudget(i);
   return 0;
 }
 
@@ -229,6 +230,9 @@ int aapeek() {
 int getid(int c, int t) {
   if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return -1;
   if (room() < 1) aaerror(16);
+  // The end of an indefinite level is no element: absent, and the
+  // end-of-contents octets stay for chkend or gettype to close the level.
+  if (atEoc()) return -1;
   unsigned char* at = d.pdu;
   int cn;
   int code = readIdent(5, &cn);
@@ -678,6 +682,9 @@ int readArcs(int32_t* arcs, int cap) {
   while (p < e) {
     uint64_t v = 0;
     int k = 0;
+    // A subidentifier takes its fewest octets: a leading 0x80 only pads it,
+    // and would let one identifier have many encodings.
+    if (*p == 0x80) aaerror(11);
     for (;;) {
       unsigned char o = *p++;
       v = (v << 7) | (o & 0x7F);

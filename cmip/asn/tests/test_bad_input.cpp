@@ -7,6 +7,7 @@
 #include <qzc_pei.h>
 #include <qzc_pserver.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "codec_fixture.h"
@@ -29,8 +30,11 @@ Bytes tlv(const char* id, const Bytes& content) {
     out.push_back((unsigned char)n);
   } else if (n < 256) {
     out.insert(out.end(), {0x81, (unsigned char)n});
-  } else {
+  } else if (n < 65536) {
     out.insert(out.end(), {0x82, (unsigned char)(n >> 8), (unsigned char)n});
+  } else {
+    out.insert(out.end(), {0x84, (unsigned char)(n >> 24), (unsigned char)(n >> 16), (unsigned char)(n >> 8),
+                           (unsigned char)n});
   }
   return out + content;
 }
@@ -201,6 +205,63 @@ TEST(Limits, FirstTagOfNoAlternativeIsNoError) {
     EXPECT_EQ(d.run([&] { m = aPEIMSG(); }), 0) << in;
     EXPECT_EQ(m, nullptr) << in;
   }
+}
+
+// ---- the decode's budget ------------------------------------------------------------
+
+// An and-filter over `leaves` copies of leaf, 64 to a list, nested as deep as
+// that takes.
+Bytes andTree(const Bytes& leaf, long leaves) {
+  if (leaves <= 64) return tlv("A9", repeat(leaf, (int)leaves));
+  long per = (leaves + 63) / 64;
+  Bytes inner;
+  for (long left = leaves; left > 0; left -= per) inner = inner + andTree(leaf, std::min(per, left));
+  return tlv("A9", inner);
+}
+
+TEST(Budget, HostileFiltersEndInTheCodecErrorWithinEightTimesTheMessage) {
+  // Each leaf is a few octets that decode into one or two records of
+  // hundreds: unbounded, 256 KiB of them would take a hundred megabytes and more.
+  const std::pair<const char*, Bytes> leaves[] = {
+      {"empty and-filters", hex("A9 00")},
+      {"present items", kPresentItem},
+      {"not of an empty and-filter", hex("AB 02 A9 00")},
+  };
+  for (const auto& [name, leaf] : leaves) {
+    Bytes in = getWithFilter(andTree(leaf, (256 * 1024) / (long)leaf.size()));
+    Decode d(in);
+    EXPECT_EQ(d.run([] { aPEIMSG(); }), codec(18)) << name << ", " << in.size() << " octets";
+    EXPECT_LE(aaspent(), QZC_DECODE_FACTOR * in.size()) << name;
+    d.release();
+    EXPECT_EQ(aagetplist(), nullptr) << name;
+  }
+}
+
+TEST(Budget, EachDecodeHasABudgetOfItsOwn) {
+  // A message that costs nearly its whole budget, decoded twice in turn: the
+  // second decode's count starts afresh.
+  long leaves = (QZC_DECODE_FLOOR * 3L / 4) / (long)(sizeof(PEICMISFilter) + 32);
+  Bytes in = getWithFilter(andTree(hex("A9 00"), leaves));
+  for (int round = 0; round < 2; round++) {
+    Decode d(in);
+    PEIMSG* m = nullptr;
+    ASSERT_EQ(d.run([&] { m = aPEIMSG(); }), 0) << "round " << round;
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(aaspent(), (size_t)QZC_DECODE_FLOOR / 2);
+    EXPECT_LE(aaspent(), (size_t)QZC_DECODE_FLOOR);
+  }
+}
+
+TEST(Budget, LargeValuesDecodeWhole) {
+  // Long values cost about their size: a message of 2 MiB of them is read.
+  Bytes value(2 * 1024 * 1024, 'x');
+  Bytes in = getResultWithValue(tlv("04", value));
+  Decode d(in);
+  PEIMSG* m = nullptr;
+  ASSERT_EQ(d.run([&] { m = aPEIMSG(); }), 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->v.cmisGetResult->attributeList.v[0]->attributeValue.v.sstring.length, (int32_t)value.size());
+  EXPECT_LE(aaspent(), 2 * in.size());
 }
 
 // ---- writers ---------------------------------------------------------------------

@@ -165,6 +165,11 @@ const ReadCase kReads[] = {
     {"oidv empty", "06 00", oidv, "", 11},
     {"oid ends inside an arc", "06 02 2B 86", oid, "", 11},
     {"oid constructed", "26 00", oid, "", 20},
+    // A subidentifier is written in its fewest octets: a leading 0x80 pads it.
+    {"oid arc with a leading 0x80 octet", "06 03 2B 80 01", oid, "", 11},
+    {"oidv arc with a leading 0x80 octet", "06 03 2B 80 01", oidv, "", 11},
+    {"oid first subidentifier padded", "06 03 80 2B 06", oid, "", 11},
+    {"oidv first subidentifier padded", "06 03 80 2B 06", oidv, "", 11},
     {"utc last minute of 99", "17 0B 39 39 31 32 33 31 32 33 35 39 5A", utc, "99-11-31 23:59:0 ofs 0:0 utc 1", 0},
     {"utc seconds and +0130", "17 11 39 39 31 32 33 31 32 33 35 39 35 39 2B 30 31 33 30", utc,
      "99-11-31 23:59:59 ofs 1:30 utc 1", 0},
@@ -241,6 +246,24 @@ TEST(Levels, DefiniteAndIndefiniteSequenceReadAlike) {
     EXPECT_EQ(got, end) << in;
     EXPECT_EQ(aalevel(), 0);
   }
+}
+
+TEST(Levels, GetidAtTheEndOfAnIndefiniteLevelFindsNothing) {
+  // getid only looks: at the end-of-contents octets it says absent and
+  // leaves them, and the level, to chkend.
+  Decode d(hex("30 80 00 00"));
+  int id = 0, end = 0, level = -1;
+  ASSERT_EQ(d.run([&] {
+              ASSERT_EQ(gettype(), 0x10);
+              id = getid(0, 2);
+              level = aalevel();
+              end = chkend();
+            }),
+            0);
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(end, 2);
+  EXPECT_EQ(aalevel(), 0);
 }
 
 TEST(Levels, NonZeroAfterZeroWhereEndOfContentsIsDue) {
@@ -606,6 +629,20 @@ TEST(External, PoolFormRoundTrips) {
               getextv(&back);
             }),
             codec(15));
+
+  // Nothing but the end of an indefinite EXTERNAL: no encoding, 15 in both
+  // forms.
+  for (bool pool : {true, false}) {
+    Decode empty(hex("28 80 00 00"));
+    ext_type fixed{};
+    EXPECT_EQ(empty.run([&] {
+                gettype();
+                if (pool) getextv(&back);
+                else getext(&fixed);
+              }),
+              codec(15))
+        << (pool ? "getextv" : "getext");
+  }
 }
 
 TEST(InPlace, ConstructedStringsAreGatheredInTheInput) {

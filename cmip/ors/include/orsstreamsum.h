@@ -11,8 +11,8 @@ class ORSstreamSum {
 public:
     // The next bytes of the file, the header first.
     void Feed(const unsigned char* data, size_t n);
-    // "%04x" of the live lines' sum; empty when CsumFile would give nothing
-    // (a line longer than any the file may hold).
+    // "%04x" of the live lines' sum (a line longer than any entry counts
+    // nothing, as it is no entry).
     std::string Sum() const;
 
 private:
@@ -20,5 +20,5 @@ private:
     size_t headerLeft_ = 281;  // ORS_HEADER_LEN
     std::string partial_;      // a line begun in an earlier block
     uint16_t sum_ = 0;
-    bool tooLong_ = false;
+    bool skipping_ = false;    // inside a line too long to be an entry
 };

@@ -3,10 +3,14 @@
 #include <cstdio>
 
 #include "qzsmsg.h"
+#include "qzshost.h"
 
 namespace {
 
-bool printable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
+bool printable(unsigned char c) {
+    const char ch = static_cast<char>(c);
+    return QZsisprint(&ch, 1) != 0;
+}
 bool octal(char c) { return c >= '0' && c <= '7'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -12,6 +12,7 @@
 #include "qzfdio.h"
 #include "qzlookup.h"
 #include "startup_file.h"
+#include "qzshost.h"
 
 std::string SUF_filename;
 
@@ -191,7 +192,7 @@ int SUF_Delete(const std::string& name) {
     SufLine l;
     bool changed = false;
     while (SUF_Next(&l) == 0) {
-        if (l.name != name) continue;
+        if (QZsmatches(l.name.c_str(), name.c_str()) != 0) continue;
         if (!writeAll(st().fd, "1", st().lastLine)) return -4;
         changed = true;
     }

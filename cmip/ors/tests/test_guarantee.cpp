@@ -378,9 +378,10 @@ protected:
             ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr)) << kNames[i];
             EXPECT_EQ(std::string(db.CsumFile()), sum) << "seed " << seed_ << ": " << kNames[i]
                                                        << "'s header disagrees with its lines";
-            // A regsvcd whose pmd was killed under it ends with 1 (so that it
-            // is started again to bind to the new one) after saying so; any
-            // other end but a clean one is a fault.
+            // A regsvcd whose pmd was killed under it waits for the new one
+            // (or is stopped while pmd restarts, a clean end); it ends with 1
+            // only after saying it gave up on the postmaster. Any other end
+            // but a clean one is a fault.
             const std::string orsLog = st_[i]->readFile(kOrsLog);
             size_t postmasterLost = 0;
             for (size_t at = orsLog.find("can not talk to postmaster"); at != std::string::npos;

@@ -1,12 +1,15 @@
-// regsvcd as the station runs it: registered by its install step after the
-// postmaster, started by qzstart, restarted by the process manager after a
-// SIGKILL with every entry it held, and stopped by qzstop.
+// regsvcd as the station runs it: registered by its install step as
+// depending on the postmaster, started by qzstart, restarted by the process
+// manager after a SIGKILL with every entry it held, kept through the
+// postmaster's restarts, and stopped by qzstop; and a start it refuses told
+// to the manager.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "orsfrw.h"
 #include "qztest.h"
@@ -28,7 +31,7 @@ TEST(RegsvcdManaged, StartedAfterPmdRestartedAfterKillAndStopped) {
         ASSERT_EQ(0, r.exitCode()) << step << r.err;
     }
     const std::string suf = qztest::readFile("/usr/QZ/conf/qzsuf");
-    const size_t pmd = suf.find("0:pmd:"), ors = suf.find("0:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:::::::\n");
+    const size_t pmd = suf.find("0:pmd:"), ors = suf.find("0:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:pmd::::::\n");
     ASSERT_NE(std::string::npos, ors) << suf;
     EXPECT_LT(pmd, ors) << suf;
     EXPECT_EQ(ors, suf.rfind("0:QZORS_M:")) << "registered once: " << suf;
@@ -77,6 +80,92 @@ TEST(RegsvcdManaged, StartedAfterPmdRestartedAfterKillAndStopped) {
     EXPECT_TRUE(qztest::eventually([] { return runningPid("QZORS_M") == 0; }, 30000));
     EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("ended, exit status 0"))
         << qztest::readFile("/usr/QZ/log/qzspmd.log");
+}
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+void install(const std::vector<const char*>& steps) {
+    const std::string dir = std::string(QZ_SOURCE_DIR) + "/tools/install.d/";
+    for (const char* step : steps) {
+        auto r = qztest::runProgram({"/bin/sh", dir + step}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << step << r.err;
+    }
+}
+
+// The start-up file names what each depends on; a station installed before
+// that has its old line replaced.
+TEST(RegsvcdManaged, StartUpLinesNameTheirDependencies) {
+    qztest::writeFile("/usr/QZ/conf/qzsuf", "0:pmd:/usr/QZ/bin/pmd:QZs_YES_START:::::::\n"
+                                            "0:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:::::::\n");
+    install({"73-regsvcd.sh", "73-regsvcd.sh", "55-trapd.sh", "79-qzevlogd.sh"});
+    const std::string suf = qztest::readFile("/usr/QZ/conf/qzsuf");
+    EXPECT_NE(std::string::npos, suf.find("\n1:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:::::::\n")) << suf;
+    EXPECT_EQ(1, countOf(suf, "\n0:QZORS_M:")) << suf;
+    EXPECT_NE(std::string::npos, suf.find("\n0:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:pmd::::::\n")) << suf;
+    EXPECT_NE(std::string::npos, suf.find("\n0:ems_sieve_agent:/usr/QZ/bin/qzevlogd:QZs_YES_START:pmd,trapd::::::\n"))
+        << suf;
+}
+
+// Four postmaster crashes in a row: each time the manager brings pmd back
+// and regsvcd with it, and none of them counts as a failure of regsvcd's.
+TEST(RegsvcdManaged, KeptThroughFourPostmasterKills) {
+    install({"71-pmd.sh", "73-regsvcd.sh"});
+    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const char* kManagerLog = "/usr/QZ/log/qzspmd.log";
+    const char* kLog = "/usr/QZ/log/regsvcd.log";
+    // Bound: pmd took its open (the bind's line in regsvcd's own log when
+    // it binds again, the mode's line when it starts anew).
+    auto bound = [&] {
+        const std::string log = qztest::readFile(kLog);
+        return countOf(log, "INFO 32:");
+    };
+    ASSERT_TRUE(qztest::eventually([&] { return runningPid("QZORS_M") > 0 && bound() >= 1; }, 60000))
+        << qztest::readFile(kManagerLog);
+    for (int kill_ = 1; kill_ <= 4; kill_++) {
+        SCOPED_TRACE("kill " + std::to_string(kill_));
+        const pid_t pmd = runningPid("pmd");
+        ASSERT_GT(pmd, 0);
+        const int before = bound();
+        const int rebinds = countOf(qztest::readFile(kLog), "bound to the postmaster again");
+        ASSERT_EQ(0, kill(pmd, SIGKILL));
+        // pmd back under another pid, and regsvcd running and in its mode
+        // again, by a bind of its own or by a start after pmd's.
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                const pid_t now = runningPid("pmd");
+                return now > 0 && now != pmd && runningPid("QZORS_M") > 0 &&
+                       (bound() > before || countOf(qztest::readFile(kLog), "bound to the postmaster again") > rebinds);
+            },
+            180000))
+            << qztest::readFile(kManagerLog) << qztest::readFile(kLog);
+    }
+    const std::string manager = qztest::readFile(kManagerLog);
+    EXPECT_EQ(std::string::npos, manager.find("QZORS_M: exited with status")) << manager;
+    EXPECT_EQ(std::string::npos, manager.find("left stopped")) << manager;
+    EXPECT_GT(runningPid("QZORS_M"), 0) << manager;
+    auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+}
+
+// A start it refuses reaches the manager with the failure's text, and the
+// terminal of whoever ran qzstart sees it there.
+TEST(RegsvcdManaged, ABadOptionIsToldToTheManager) {
+    install({"71-pmd.sh"});
+    qztest::writeFile("/tmp/regsvcd-bad-option", "#!/bin/sh\nexec /usr/QZ/bin/regsvcd -x\n", 0755);
+    auto reg = qztest::runProgram({qztest::binPath("qzsufreg"), "-f", "/usr/QZ/conf/qzsuf",
+                                   "0:QZORS_M:/tmp/regsvcd-bad-option:QZs_YES_START:pmd::::::"});
+    ASSERT_EQ(0, reg.exitCode()) << reg.err;
+    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
+    EXPECT_NE(std::string::npos, (start.out + start.err).find("QZORS_M: start-up failed: QZORS_M: regsvcd failed to initialize"))
+        << start.out << start.err;
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/regsvcd.log").find("DISASTER 6:"));
+    auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "master_client.h"
 #include "orsfrw.h"
 #include "pmd_fixture.h"
+#include "qzcops.h"
 #include "qztest.h"
 
 namespace {
@@ -317,6 +318,36 @@ TEST_F(Master, UnconfirmedRequestsAreDoneAndNeverAnswered) {
     ASSERT_TRUE(g.came);
     EXPECT_EQ(-1, g.error);
     EXPECT_EQ(1, count("u=1"));
+}
+
+// An event report that names no destination reaches every registration;
+// the event log answers it, the registration service does not.
+TEST_F(Master, AnEventReportWithoutDestinationIsNotAnswered) {
+    static QZcOIdType cls[] = {1, 3, 6, 1, 4, 1, 59413, 9};
+    static QZcOIdType type[] = {1, 3, 6, 1, 4, 1, 59413, 9, 1};
+    QZcObjectClass oc{};
+    oc.t = QZC_GLOBAL_FORM;
+    oc.u.globalForm = {8, cls};
+    QZcObjectInstance oi{};
+    oi.t = QZC_OI_NONSPECIFIC;
+    std::string name = "router1";
+    oi.u.nonSpecificForm = {static_cast<int32_t>(name.size()), reinterpret_cast<uint8_t*>(&name[0])};
+    QZcObject object{&oc, &oi};
+    QZcEventType t{};
+    t.t = QZC_GLOBAL_FORM;
+    t.u.globalForm = {9, type};
+    QZcGenTime when{46, 24, 18, 7, 3, 2026, 0, 0, 0, 1};
+    QZcOpParmsPair vv[] = {{QZC_KW_EVENT_TIME, reinterpret_cast<QZcOpVarType>(&when)}, {0, nullptr}};
+    for (int confirmed : {1, 0}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "not confirmed");
+        QZcRcvHandle h = -1;
+        int32_t status = 0;
+        ASSERT_GE(QZcEventReq(bind_, &object, confirmed, &t, nullptr, vv, &h, &status), 0) << status;
+        // The get's answer is the next message: nothing came for the report.
+        Answer g = get(nullptr);
+        ASSERT_TRUE(g.came);
+        EXPECT_EQ(-1, g.error);
+    }
 }
 
 TEST_F(Master, GetsAnswerTheDatabaseAttributes) {

@@ -360,10 +360,69 @@ TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
         EXPECT_EQ(ORS_NOT_FOUND, db.DeleteLine(twin, "5e000022"));
         EXPECT_EQ(live - 1, db.LiveCount());
     }
-    // A line longer than any entry can be is not a file this writer may change.
+    // A line longer than any entry can be is no entry, as the others that
+    // are not: passed over.
     write(h + tooLong);
-    ORSfrw refused(path_.c_str());
-    EXPECT_FALSE(refused.IsOpen());
+    ORSfrw taken(path_.c_str());
+    EXPECT_TRUE(taken.IsOpen());
+    EXPECT_EQ(0u, taken.LiveCount());
+}
+
+// A line longer than any entry may be (one the writers never make: a hand
+// edit, another program's) is passed over by the writer's index and by the
+// reader's walk alike, wherever it stands, as a line of normal length that
+// is no entry is; the header is mended to the lines around it, a collection
+// leaves it out, and one still being written at the end is cut as a torn
+// line is.
+TEST_F(OrsDb, ALineLongerThanAnyEntryIsPassedOver) {
+    const std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
+    const std::string a = line('0', "5e000001", entry("a=1"));
+    const std::string b = line('0', "5e000002", entry("b=1"));
+    // Just over the longest line, and longer than a reader's chunk.
+    for (size_t len : {static_cast<size_t>(ORS_LINE_BUF + 1), static_cast<size_t>(200000)}) {
+        // Its text is an entry's up to the room an entry has.
+        std::string text = line('0', "5e000003", entry("long=1"));
+        text.pop_back();
+        const std::string longLine = text + std::string(len - text.size(), 'x') + "\n";
+        struct Case {
+            const char* what;
+            std::string file;
+            size_t kept;  // the file's length once mended
+        } cases[] = {
+            {"in the middle", h + a + longLine + b, h.size() + a.size() + longLine.size() + b.size()},
+            {"first", h + longLine + a + b, h.size() + longLine.size() + a.size() + b.size()},
+            {"last, still being written", h + a + b + longLine.substr(0, longLine.size() - 1), h.size() + a.size() + b.size()},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(len) + " bytes");
+            write(c.file);
+            {
+                ORSfrw db(path_.c_str());
+                ASSERT_TRUE(db.IsOpen());
+                EXPECT_EQ(1, db.Repair());
+                EXPECT_EQ(c.kept, read().size());
+                EXPECT_EQ(2u, db.LiveCount());
+                EXPECT_EQ(ORS_DUPLICATE, db.Conflict(entry("b=1")));
+                EXPECT_EQ(0, db.Conflict(entry("long=1")));
+                ORSf reader(path_.c_str());
+                std::string sum;
+                ASSERT_EQ(0, reader.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
+                EXPECT_EQ(sum, reader.CsumFile().str());
+                std::vector<std::string> walked;
+                QZsOrsEntry e;
+                ASSERT_EQ(0, reader.Top());
+                int rc;
+                while ((rc = reader.Get(&e)) == 0) walked.push_back(e.objectInstance);
+                EXPECT_EQ(ORS_NOT_FOUND, rc);
+                EXPECT_EQ((std::vector<std::string>{"a=1", "b=1"}), walked);
+                EXPECT_EQ(0, db.AddEntry("5e000010", entry("z=1")));
+                EXPECT_EQ(3u, db.LiveCount());
+            }
+            QZsOrsFile parsed;
+            ASSERT_EQ(0, QZsOrsRead(path_.c_str(), &parsed));
+            EXPECT_EQ(3u, parsed.entries.size());
+        }
+    }
 }
 
 // A file of many megabytes is read in parts side by side: what it gives is
@@ -403,7 +462,7 @@ TEST_F(OrsDb, LargeFileReadInPartsIsIndexedAsOneReadingWould) {
     const Case cases[] = {
         {"whole lines", "", true},
         {"a torn last line", line('0', "00000300", entry("torn")).substr(0, 50), true},
-        {"a line longer than any entry in the middle", std::string(ORS_LINE_BUF + 10, 'l') + "\n" + body, false},
+        {"a line longer than any entry", std::string(ORS_LINE_BUF + 10, 'l') + "\n", true},
     };
     for (const Case& c : cases) {
         write(h + body + c.tail);
@@ -415,7 +474,8 @@ TEST_F(OrsDb, LargeFileReadInPartsIsIndexedAsOneReadingWould) {
         // header is mended to what a reader computes, and a torn line cut.
         ASSERT_GE(db.Repair(), 0) << c.what;
         EXPECT_EQ(reader.CsumFile().str(), header().substr(0, 4)) << c.what;
-        EXPECT_EQ(h.size() + body.size(), read().size()) << c.what;
+        // A torn line is cut; a whole line that is no entry stays.
+        EXPECT_EQ(h.size() + body.size() + (!c.tail.empty() && c.tail.back() == '\n' ? c.tail.size() : 0), read().size()) << c.what;
         EXPECT_EQ(0, db.Repair()) << c.what << ": nothing left to mend";
         size_t want = live.size() + 3 + 4;  // three twins and the nodes' entries
         EXPECT_EQ(want, db.LiveCount()) << c.what;

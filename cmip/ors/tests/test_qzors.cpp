@@ -267,13 +267,17 @@ TEST_F(Qzors, GarbageAndEmptiness) {
 
 TEST_F(Qzors, ActionsThatNeedTheSuperuser) {
     makeDatabase(me_, me_, false);
-    ASSERT_EQ(0, chmod(kDb, 0644)) << "readable, so that the refusal is the user's";
-    for (const char* a : {"-g", "-r", "-f", "-mother"}) {
-        SCOPED_TRACE(a);
-        auto r = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                     qztest::binPath("qzors"), a});
-        EXPECT_EQ(1, r.exitCode());
-        EXPECT_EQ(qztest::binPath("qzors") + ": only superuser may invoke this action.\n", r.err);
+    // A user outside qz, who cannot read the database as it is kept, is
+    // refused for not being the superuser all the same.
+    for (unsigned mode : {0644u, 0640u}) {
+        ASSERT_EQ(0, chmod(kDb, mode));
+        for (const char* a : {"-g", "-r", "-f", "-mother"}) {
+            SCOPED_TRACE(std::string(a) + " mode " + std::to_string(mode));
+            auto r = qztest::runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         qztest::binPath("qzors"), a});
+            EXPECT_EQ(1, r.exitCode());
+            EXPECT_EQ(qztest::binPath("qzors") + ": only superuser may invoke this action.\n", r.err);
+        }
     }
     auto r = qzors({"-f"});
     EXPECT_EQ(0, r.exitCode());

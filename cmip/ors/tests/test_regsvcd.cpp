@@ -112,19 +112,23 @@ protected:
     pid_t pid_ = -1;
 };
 
-TEST_F(Regsvcd, BadCommandLinesEndWithStatus99) {
+TEST_F(Regsvcd, BadCommandLinesEndWithStatus99InTheLogAlone) {
     const std::vector<std::vector<std::string>> cases = {{"-x"}, {"-e"}, {"-G", "5", "left-over"}, {"--long"}};
     for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
         unlink(kLog);
         std::vector<std::string> argv = {qztest::binPath("regsvcd")};
         argv.insert(argv.end(), args.begin(), args.end());
         qztest::RunResult r = qztest::runProgram(argv);
-        EXPECT_EQ(99, r.exitCode()) << args[0];
-        // Said on the terminal, with the usage: the log and the pid file
-        // stay a running master's.
-        EXPECT_NE(std::string::npos, r.err.find("DISASTER 6: Unrecognized command line arguments.")) << args[0];
-        EXPECT_NE(std::string::npos, r.err.find("usage: regsvcd [-e secs] ")) << r.err;
-        EXPECT_NE(0, access(kLog, F_OK)) << args[0];
+        EXPECT_EQ(99, r.exitCode());
+        // Nothing on the terminal: the log has it, and the process manager
+        // the failure (RegsvcdManaged).
+        EXPECT_EQ("", r.out + r.err);
+        const std::string log = qztest::readFile(kLog);
+        EXPECT_NE(std::string::npos, log.find("DISASTER 6: Unrecognized command line arguments.")) << log;
+        EXPECT_NE(std::string::npos, log.find("regsvcd failed to initialize")) << log;
+        EXPECT_EQ(std::string::npos, log.find("usage")) << log;
+        EXPECT_NE(0, access("/usr/QZ/pids/QZORS_M.pid", F_OK)) << "a running master keeps its pid file";
         EXPECT_NE(0, access("/usr/QZ/conf/qzors", F_OK)) << "nothing is touched before the options are good";
     }
 }
@@ -145,16 +149,24 @@ TEST_F(Regsvcd, AWrongWaitInTheEnvironmentIsRefusedAtStart) {
         unlink(kLog);
         qztest::RunResult r = qztest::runProgram({qztest::binPath("regsvcd")}, "", {c.setting});
         EXPECT_EQ(99, r.exitCode()) << c.setting;
-        EXPECT_NE(std::string::npos, r.err.find(c.said)) << r.err;
+        const std::string log = qztest::readFile(kLog);
+        EXPECT_NE(std::string::npos, log.find(c.said)) << log;
+        EXPECT_NE(std::string::npos, log.find("regsvcd failed to initialize")) << log;
         EXPECT_NE(0, access("/usr/QZ/conf/qzors", F_OK)) << "nothing is touched before the settings are good";
     }
 }
 
-TEST_F(Regsvcd, NotSuperuserEndsWithStatus99) {
-    qztest::RunResult r = qztest::runProgram(
-        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", qztest::binPath("regsvcd")});
-    EXPECT_EQ(99, r.exitCode()) << r.err;
-    EXPECT_NE(std::string::npos, r.err.find("REGSVCD may only be executed by superuser.")) << r.err;
+TEST_F(Regsvcd, NotSuperuserEndsWithStatus99BeforeItsOptionsAreRead) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-x"}, {"-G", "5", "left-over"}}) {
+        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         qztest::binPath("regsvcd")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        qztest::RunResult r = qztest::runProgram(argv);
+        EXPECT_EQ(99, r.exitCode()) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("REGSVCD may only be executed by superuser.")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("regsvcd failed: not superuser")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("DISASTER 6")) << r.err;
+    }
 }
 
 TEST_F(Regsvcd, DatabaseDecidesTheMode) {
@@ -198,22 +210,61 @@ TEST_F(Regsvcd, DatabaseDecidesTheMode) {
     }
 }
 
-// The postmaster lost under a running master: the daemon ends with a
-// failure, which the process manager answers by starting it again.
-TEST_F(Regsvcd, ThePostmasterLostEndsItWithAFailure) {
-    start();
-    ASSERT_TRUE(logShows("INFO 32: REGSVCD entering master mode."));
-    ASSERT_TRUE(qztest::eventually(
-        [] { return pmdtest::pmdLog().find("\"QZORS_M\" (QZCARPAANY, version 2) open") != std::string::npos; }, 20000))
-        << pmdtest::pmdLog();
-    kill(pmd_, SIGKILL);
-    qztest::waitExit(pmd_, 20000);
-    pmd_ = -1;
-    const int status = qztest::waitExit(pid_, 30000);
-    ASSERT_NE(-1, status) << "regsvcd still runs without its postmaster\n" << qztest::readFile(kLog);
-    pid_ = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(1, WEXITSTATUS(status)) << qztest::readFile(kLog);
+// The postmaster lost under a running master: the daemon waits for the one
+// that replaces it and binds to it, rather than ending with a failure of
+// its own for a restart of another (the process manager's count of its
+// failures would leave it stopped after a few).
+TEST_F(Regsvcd, ThePostmasterLostIsWaitedForAndBoundAgain) {
+    const std::string me = nodeName();
+    const struct {
+        const char* mode;
+        std::string file;  // empty: none
+        const char* entered;
+    } cases[] = {
+        {"masterMain", "", "INFO 32: REGSVCD entering master mode."},
+        {"slaveMain", database(me, {entryLine(ORS_MASTER_CLASS, "other.example")}), "INFO 33: REGSVCD entering slave mode."},
+    };
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+        return n;
+    };
+    const std::string opened = "\"QZORS_M\" (QZCARPAANY, version 2) open";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        unlink(kLog);
+        unlink("/usr/QZ/conf/qzors");
+        if (!c.file.empty()) qztest::writeFile("/usr/QZ/conf/qzors", c.file, 0640);
+        const size_t opens = count(pmdtest::pmdLog(), opened);
+        start();
+        ASSERT_TRUE(logShows(c.entered));
+        ASSERT_TRUE(qztest::eventually([&] { return count(pmdtest::pmdLog(), opened) > opens; }, 20000))
+            << pmdtest::pmdLog();
+        for (size_t round = 1; round <= 2; round++) {
+            SCOPED_TRACE(round);
+            kill(pmd_, SIGKILL);
+            qztest::waitExit(pmd_, 20000);
+            pmd_ = -1;
+            ASSERT_TRUE(qztest::eventually(
+                [&] { return count(qztest::readFile(kLog), std::string(c.mode) + ": the postmaster is gone") == round; },
+                30000))
+                << qztest::readFile(kLog);
+            EXPECT_TRUE(qztest::processAlive(pid_)) << qztest::readFile(kLog);
+            pmdtest::startPmd({"-raw-request-port", "17196", "-raw-trap-port", "17197"}, {}, &pmd_);
+            ASSERT_TRUE(qztest::eventually(
+                [&] {
+                    return count(qztest::readFile(kLog), std::string(c.mode) + ": bound to the postmaster again") ==
+                           round;
+                },
+                60000))
+                << pmdtest::pmdLog() << qztest::readFile(kLog);
+            EXPECT_TRUE(qztest::processAlive(pid_));
+            EXPECT_EQ(std::string::npos, qztest::readFile(kLog).find("DISASTER 3")) << qztest::readFile(kLog);
+        }
+        EXPECT_NE(std::string::npos, pmdtest::pmdLog().find(opened)) << pmdtest::pmdLog();
+        qztest::stopProgram(pid_);
+        pid_ = -1;
+    }
 }
 
 TEST_F(Regsvcd, ReadOnlyModeReturnsWhenTheFileBecomesThisNodes) {
@@ -246,6 +297,33 @@ TEST_F(Regsvcd, TornDatabaseIsMendedAtMasterStart) {
     EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
     EXPECT_EQ(whole.size() + entryLine("1.2.3", me, "y=1").size(), qztest::readFile("/usr/QZ/conf/qzors").size())
         << "the whole line stays, the torn one goes";
+}
+
+// A line longer than any entry (a hand edit) is passed over as any other
+// line that is no entry: the daemon starts over it and serves.
+TEST_F(Regsvcd, ALineLongerThanAnyEntryDoesNotStopTheStart) {
+    const std::string me = nodeName();
+    std::string longLine = entryLine("1.2.3", me, "long=1");
+    longLine.insert(longLine.size() - 1, std::string(4000, 'x'));
+    const std::string kept = entryLine("1.2.3", me, "kept=1");
+    qztest::writeFile("/usr/QZ/conf/qzors", database(me, {entryLine(ORS_MASTER_CLASS, me, "*"), kept}) + longLine, 0640);
+    start();
+    ASSERT_TRUE(logShows("INFO 32:")) << qztest::readFile(kLog);
+    // Started and serving: its start's work done over the file.
+    EXPECT_TRUE(qztest::eventually(
+        [] {
+            ORSf db("/usr/QZ/conf/qzors");
+            std::string sum;
+            return db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr) == 0 && sum == db.CsumFile().str();
+        },
+        20000));
+    EXPECT_TRUE(qztest::processAlive(pid_)) << qztest::readFile(kLog);
+    EXPECT_EQ(std::string::npos, qztest::readFile(kLog).find("DISASTER")) << qztest::readFile(kLog);
+    QZsOrsFile f;
+    ASSERT_EQ(0, QZsOrsRead("/usr/QZ/conf/qzors", &f));
+    bool found = false;
+    for (const QZsOrsEntry& e : f.entries) found = found || (e.live && e.objectInstance == "kept=1");
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Regsvcd, MasterStartLeavesOneOwnMasterEntry) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ors_request.h"
-#include "qzhost.h"
+#include "qzshost.h"
 
 namespace {
 
@@ -21,9 +21,10 @@ int ORSInit(const std::string& clientName) {
     if (clientName.size() > 20) return -1;
     gId = clientName;
     char host[257] = {0};
-    if (gethostname(host, sizeof host - 1) == 0) {
-        struct hostent* h = gethostbyname_new(host);
-        gId += h && h->h_name ? h->h_name : host;
+    char network[10] = {0};
+    if (QZs_GetHostname(host, 256, host, network) == 0) {
+        struct hostent* h = QZs_GetHostByName(host, host, network, nullptr);
+        gId += h ? h->h_name : host;
     }
     if (ORSBind(clientName.c_str(), nullptr) != 0) {
         gDead = true;

@@ -24,9 +24,11 @@
 #include "ors_client.h"
 #include "orsfrw.h"
 #include "orslock.h"
+#include "orsmakeobj.h"
 #include "qzcaddr.h"
 #include "qzhost.h"
 #include "qzlookup.h"
+#include "qzshost.h"
 #include "qzsmsg.h"
 #include "suf.h"
 
@@ -90,12 +92,13 @@ int parseOptions(int argc, char** argv) {
 
 void findLocalHost() {
     char host[257] = {0};
-    if (gethostname(host, sizeof host - 1) != 0) {
+    char network[10] = {0};
+    if (QZs_GetHostname(host, 256, host, network) != 0) {
         T.localHost = kNullHost;
         return;
     }
-    struct hostent* h = gethostbyname_new(host);
-    T.localHost = h && h->h_name ? h->h_name : host;
+    struct hostent* h = QZs_GetHostByName(host, host, network, nullptr);
+    T.localHost = h ? h->h_name : host;
 }
 
 void addressList(bool resolve) {
@@ -104,8 +107,8 @@ void addressList(bool resolve) {
         struct hostent* h = gethostbyname_new(T.addrHost.c_str());
         if (h && h->h_addrtype == AF_INET && h->h_addr_list) {
             for (char** a = h->h_addr_list; *a; a++) {
-                char text[INET_ADDRSTRLEN];
-                if (inet_ntop(AF_INET, *a, text, sizeof text)) T.addrs.push_back(text);
+                char text[17];
+                if (QZsipAddr2str(reinterpret_cast<const unsigned char*>(*a), text, sizeof text)) T.addrs.push_back(text);
             }
         }
     }
@@ -206,15 +209,11 @@ void objectRecords(FILE* f, const LrfRec1& r1) {
                 break;
             }
             QZsOrsEntry e;
-            e.objectClass = o.objectClass;
-            e.objectInstance = inst;
-            e.operations = o.ops;
-            e.stack = o.stack;
-            e.qos = o.qos;
-            e.agent = r1.name;
-            e.password = o.password;
-            e.targetHost = T.addrHost;
-            e.hostName = entryHost;
+            if (ORSMakeObj(r1.name, o.qos, o.objectClass, inst, o.ops, o.stack, o.password, T.addrHost, entryHost, &e) !=
+                0) {
+                LRF_Message(13, 0, {num, LRF_FieldName(LRF_F_INSTANCE)});
+                break;
+            }
             int r = addEntry(e);
             switch (r) {
                 case 0: break;

@@ -22,6 +22,7 @@
 #include "orsf.h"
 #include "ors_request.h"
 #include "qzcat.h"
+#include "qzshost.h"
 #include "qzcmapi.h"
 #include "qzhost.h"
 #include "qzlookup.h"
@@ -389,8 +390,8 @@ bool verify(const std::string& master) {
 void newMaster(const NodeState& s, const std::string& given) {
     std::string name = given;
     if (network != "OSI") {
-        struct hostent* h = gethostbyname_new(given.c_str());
-        if (h && h->h_name) {
+        struct hostent* h = QZs_GetHostByName(given.c_str(), given.c_str(), network.c_str(), nullptr);
+        if (h) {
             name = std::string(h->h_name).substr(0, 256);
         } else {
             err(52, {prog, given});
@@ -448,11 +449,12 @@ int main(int argc, char** argv) {
     ORSf db(dbPath.c_str());
     {
         char host[257] = {0};
-        if (gethostname(host, sizeof host - 1) != 0) out(81, {prog});
+        char kind[10] = {0};
+        if (QZs_GetHostname(host, 256, host, kind) != 0) out(81, {prog});
         node = host;
-        struct hostent* h = gethostbyname_new(host);
-        if (h && h->h_name) node = std::string(h->h_name).substr(0, 256);
-        network = "IP";
+        network = kind;
+        struct hostent* h = QZs_GetHostByName(host, host, kind, nullptr);
+        if (h) node = std::string(h->h_name).substr(0, 256);
         identity = "QZORSUTIL" + node;
     }
     if (action == 'd') {
@@ -463,6 +465,9 @@ int main(int argc, char** argv) {
         hierarchy(db);
         return 0;
     }
+    // An action for the superuser alone is refused as such whether or not
+    // the caller may read the database (it is group qz's, 0640).
+    if (std::strchr("grfm", action) && !superuser()) fail(46, 1, {prog});
     if (!db.IsOpen()) fail(23, 2, {prog});
     NodeState s = nodeState(db);
     switch (action) {
@@ -483,7 +488,9 @@ int main(int argc, char** argv) {
             return 0;
         case 'f': {
             if (!superuser()) fail(46, 1, {prog});
+            // Every process's cache of the database forgets at its next use.
             ORSc cache;
+            cache.SetDatabase(dbPath);
             cache.Flush();
             out(78, {prog});
             return 0;

@@ -6,7 +6,9 @@
 
 #include "xom.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // An MP_status is null for success, 1 to 3 for the fixed failures, and any
 // other value the handle of an error object the application deletes.
@@ -126,4 +128,6 @@ OM_uint32 mp_error_message(MP_status peext, OM_uint32 length, unsigned char* pbu
 enum { MP_T_CONFIRMED = 1, MP_T_NON_CONFIRMED = 2 };
 enum { MP_T_MEDIUM = 3 };
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif

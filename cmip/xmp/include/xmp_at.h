@@ -38,9 +38,15 @@ OM_return_code at_decode_as_mint(OM_string integer_encoding, mint** mint_return)
 }
 #endif
 
+#ifdef __cplusplus
+// The package tables the registry queries hand out, for the package modules.
 #include "xmp_tables.h"
 
 extern "C" {
+#endif
+
+struct IMP_PACKAGE_CLASS_ENTRY;
+struct IMP_PACKAGE_ENTRY;
 
 // ---- registry queries (each searches the packages of the workspace given) ----------
 OM_return_code at_get_syntax(OM_workspace workspace, const OM_object_identifier* poid, OM_syntax* psyntax,
@@ -49,8 +55,8 @@ OM_return_code at_label_to_oid(OM_workspace pws, const char* ppkg_name, const ch
                                OM_uint32 label_type, OM_object_identifier* poid);
 OM_return_code at_oid_to_label(OM_workspace pws, const OM_object_identifier* poid, char** pppkg_name,
                                char** pplabel_name, OM_uint32* plabel_type);
-const IMP_PACKAGE_CLASS_ENTRY* at_get_om_class_desc(OM_workspace ws, const OM_object_identifier* poi);
-const IMP_PACKAGE_ENTRY* at_get_pkg_desc(OM_workspace pws, const OM_object_identifier* poi);
+const struct IMP_PACKAGE_CLASS_ENTRY* at_get_om_class_desc(OM_workspace ws, const OM_object_identifier* poi);
+const struct IMP_PACKAGE_ENTRY* at_get_pkg_desc(OM_workspace pws, const OM_object_identifier* poi);
 OM_return_code at_type_to_label(OM_workspace ws, const OM_object_identifier* poi, OM_type type, char** pplabel);
 OM_return_code at_label_to_type(OM_workspace ws, const OM_object_identifier* poi, const char* plabel,
                                 OM_type* ptype);
@@ -59,4 +65,6 @@ OM_return_code at_label_to_type(OM_workspace ws, const OM_object_identifier* poi
 // thread. Overrides CONFIRM_RESPONSE_THREAD for the whole process.
 void at_receive_any_thread(OM_boolean flag);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif

@@ -35,6 +35,11 @@ extern "C" {
 OM_return_code _mp_attr_value_any_pack(const OM_descriptor* pdesc, IMP_ENCODE* pencode, PEIAttributeValue* pav);
 OM_return_code _mp_attr_value_pack_choice(IMP_OBJECT* pobj, IMP_ENCODE* pencode, PEIAttributeValue* pav);
 OM_return_code _mp_attr_value_pack_sequence(IMP_OBJECT* pobj, IMP_ENCODE* pencode, PEIAttributeValue* pav);
+// A simple value as a typed record: booleans, integers, enumerations and
+// reals in the wycksmi choice, strings as av_sstring over a copy in the
+// memory chain *ppmem (released with it). type is not used.
+OM_return_code _mp_attribute_value_mem_pack(const OM_descriptor* pdesc, OM_sint32 type, PEIAttributeValue* pav,
+                                            void** ppmem);
 MP_status _mp_attribute_value_unpack(const PEIAttributeValue* pav, OM_sint32* ptype, OM_descriptor* pdesc);
 MP_status _mp_any_value_unpack(const any_type* pav, OM_descriptor* pdesc);
 }  // extern "C"

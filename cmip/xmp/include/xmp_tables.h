@@ -145,7 +145,7 @@ typedef struct {
     OM_uint32 class_type;
 } IMP_CONCRETE_DATA;
 
-typedef struct {
+typedef struct IMP_PACKAGE_CLASS_ENTRY {
     OM_object_identifier subclass;
     OM_object_identifier superclass;
     const char* pname;
@@ -175,7 +175,7 @@ typedef const IMP_PACKAGE_PARAM_ENTRY* const* IMP_PARAM_TABLE;
 #define IMP_PKG_CONTIGUOUS 0x80000000u
 #define IMP_PKG_MANAGEMENT 0x40000000u
 
-typedef struct {
+typedef struct IMP_PACKAGE_ENTRY {
     LINK_element ll;
     OM_uint32 status;
     const char* pname;

@@ -9,10 +9,12 @@
 // a return code and is never dereferenced behind its first descriptor.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef uint8_t OM_uint8;
 typedef uint16_t OM_uint16;
@@ -261,4 +263,6 @@ extern const OM_uint8 IMP_D_OM_C_ENCODING[7];
 extern const OM_uint8 IMP_D_OM_C_EXTERNAL[7];
 extern const OM_uint8 IMP_D_OM_C_OBJECT[7];
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif

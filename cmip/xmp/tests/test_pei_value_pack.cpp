@@ -253,3 +253,87 @@ TEST_F(PeiPack, AnyValuesCarryTheirOwnEncodingAndUnpackAsStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PeiPack, SimpleValuesPackIntoTypedRecordsWithCopiedStrings) {
+    struct Case {
+        const char* what;
+        OM_descriptor value;
+        OM_return_code rc;
+        std::function<void(const PEIAttributeValue&)> check;
+    };
+    OM_descriptor truth{};
+    truth.type = 1;
+    truth.syntax = OM_S_BOOLEAN;
+    truth.value.boolean = 0x100 | 1;  // the low octet counts
+    OM_descriptor real{};
+    real.type = 1;
+    real.syntax = OM_S_REAL;
+    real.value.real = -2.5;
+    char text[] = "AB";
+    char zeroEnded[] = "zero ended";
+    const Case cases[] = {
+        {"BOOLEAN", truth, OM_SUCCESS,
+         [](const PEIAttributeValue& p) {
+             EXPECT_EQ(p.t, IMP_AV_WYCKSMI);
+             EXPECT_EQ(p.v.wycksmi.t, 1);
+             EXPECT_TRUE(p.v.wycksmi.v.boolean);
+         }},
+        {"INTEGER", intDesc(1, -70000), OM_SUCCESS,
+         [](const PEIAttributeValue& p) {
+             EXPECT_EQ(p.t, IMP_AV_WYCKSMI);
+             EXPECT_EQ(p.v.wycksmi.t, 0x4002);
+             EXPECT_EQ(p.v.wycksmi.v.int32, -70000);
+         }},
+        {"ENUMERATED, its low 16 bits", intDesc(1, 0x10003, OM_S_ENUMERATION), OM_SUCCESS,
+         [](const PEIAttributeValue& p) {
+             EXPECT_EQ(p.v.wycksmi.t, 0x4003);
+             EXPECT_EQ(p.v.wycksmi.v.int16, 3);
+         }},
+        {"REAL", real, OM_SUCCESS,
+         [](const PEIAttributeValue& p) {
+             EXPECT_EQ(p.v.wycksmi.t, 9);
+             EXPECT_EQ(p.v.wycksmi.v.real, -2.5);
+         }},
+        {"OCTET STRING, copied", octets(1, text, 2, OM_S_OCTET_STRING), OM_SUCCESS,
+         [&](const PEIAttributeValue& p) {
+             EXPECT_EQ(p.t, IMP_AV_SSTRING);
+             ASSERT_EQ(p.v.sstring.length, 2);
+             EXPECT_NE(static_cast<void*>(p.v.sstring.value), static_cast<void*>(text));
+             EXPECT_EQ(std::string(reinterpret_cast<char*>(p.v.sstring.value), 3), std::string("AB\0", 3));
+         }},
+        {"printable string of unspecified length", octets(1, zeroEnded, OM_LENGTH_UNSPECIFIED, OM_S_PRINTABLE_STRING),
+         OM_SUCCESS,
+         [](const PEIAttributeValue& p) {
+             EXPECT_EQ(p.t, IMP_AV_SSTRING);
+             EXPECT_EQ(std::string(reinterpret_cast<char*>(p.v.sstring.value), p.v.sstring.length), "zero ended");
+         }},
+        {"unlimited integer as its octets", octets(1, "\x01\x00", 2, OM_S_UNLIMITED_INTEGER), OM_SUCCESS,
+         [](const PEIAttributeValue& p) { EXPECT_EQ(p.v.sstring.length, 2); }},
+        {"NULL has no typed form", [] {
+             OM_descriptor d{};
+             d.type = 1;
+             d.syntax = OM_S_NULL;
+             return d;
+         }(), OM_WRONG_VALUE_SYNTAX, nullptr},
+        {"UTC time has none", strDesc(1, "261231Z", OM_S_UTC_TIME_STRING), OM_WRONG_VALUE_SYNTAX, nullptr},
+        {"a string with a flag bit", octets(1, text, 2, OM_S_OCTET_STRING | OM_S_LOCAL_STRING),
+         OM_WRONG_VALUE_SYNTAX, nullptr},
+    };
+    for (const Case& c : cases) {
+        PEIAttributeValue pav{};
+        EXPECT_EQ(_mp_attribute_value_mem_pack(&c.value, 0, &pav, &mem_), c.rc) << c.what;
+        if (c.rc != OM_SUCCESS) continue;
+        c.check(pav);
+        // libqzc writes the record and reads back the same record.
+        Bytes wire = peiWrite(pav);
+        int rc = 0;
+        PEIAttributeValue back = peiRead(wire, &rc);
+        ASSERT_EQ(rc, 0) << c.what << ": " << show(wire);
+        EXPECT_EQ(show(peiWrite(back)), show(wire)) << c.what;
+        aafreeall(aagetlist());
+    }
+}
+
+}  // namespace

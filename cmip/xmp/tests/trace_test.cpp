@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "xmp.h"
 #include "xmp_at.h"
 #include "xmp_trace_files.h"
 #include "xmp_util_int.h"
@@ -56,7 +57,10 @@ OM_descriptor desc(OM_type t, OM_syntax s) {
 
 // A session of the kind an application runs: a workspace, an identifier
 // converted both ways, an object made, given a value, read and deleted, a
-// feature query, the end of the workspace.
+// context made with its defaults (the common package's init method), an
+// assertion with nothing in it refused by om_encode (the validation's
+// finding), a wait on an event nobody posts timing out in the semaphore
+// layer, a feature query, the end of the workspace.
 void scriptedSession() {
     OM_workspace ws = mp_initialize();
     if (!ws) return;
@@ -82,6 +86,23 @@ void scriptedSession() {
     om_get(obj, OM_NO_EXCLUSIONS, nullptr, OM_FALSE, 0, 0, &copy, &total);
     if (copy) om_delete(copy);
     om_delete(obj);
+    OM_private_object context = nullptr;
+    om_create(OM_object_identifier{10, const_cast<OM_uint8*>(IMP_D_MP_C_CONTEXT)}, OM_TRUE, ws, &context);
+    if (context) om_delete(context);
+    OM_private_object ava = nullptr, encoding = nullptr;
+    om_create(OM_object_identifier{10, const_cast<OM_uint8*>(IMP_D_MP_C_AVA)}, OM_FALSE, ws, &ava);
+    if (ava) {
+        om_encode(ava, OM_object_identifier{2, const_cast<char*>("\x51\x01")}, &encoding);
+        if (encoding) om_delete(encoding);
+        om_delete(ava);
+    }
+    uintptr_t event = 0;
+    char* eventName = nullptr;
+    if (_mp_sem_create(IMP_SEM_EVENT, 1, 0, &event, &eventName) == OM_SUCCESS) {
+        _mp_sem_wait(event, 1);
+        _mp_sem_close(IMP_SEM_EVENT, event);
+    }
+    _mp_free(eventName);
     OM_uint8 xom[] = {0x56, 0x06, 0x01, 0x02, 0x04};
     MP_feature list[] = {{{5, xom}, OM_FALSE}, {{0, nullptr}, OM_FALSE}};
     mp_version(ws, list);
@@ -129,12 +150,12 @@ TEST_P(TraceGolden, ScriptedSession) {
         out << getpid();
         scriptedSession();
     });
-    // A level the session does not pass leaves no file at all.
-    ASSERT_LE(o.files.size(), 1u) << level << ": one thread, one file";
-    if (!o.files.empty()) {
-        EXPECT_EQ(o.files[0], o.report + "_" + o.report + ".trc") << "named by the process and thread ids";
-    }
-    std::string got = o.files.empty() ? "no trace file\n" : normalised(o.contents[0]);
+    // The session passes every level named here, so each golden holds what
+    // its level traces (one thread, one file); an empty one would show
+    // nothing of that level.
+    ASSERT_EQ(o.files.size(), 1u) << level << ": the session left no trace of this level";
+    EXPECT_EQ(o.files[0], o.report + "_" + o.report + ".trc") << "named by the process and thread ids";
+    std::string got = normalised(o.contents[0]);
     std::string golden = std::string(XMPU_SOURCE_DIR) + "/tests/golden/trace_" + level + ".txt";
     if (std::getenv("XMPU_UPDATE_GOLDEN")) {
         qztest::writeFile(golden, got);

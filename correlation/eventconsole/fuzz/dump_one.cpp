@@ -15,6 +15,7 @@ int dumpOne(const uint8_t* data, size_t size) {
     for (std::string line; std::getline(lines, line);) {
         dumpLineHost(line);
         correlatedLineOrigin(line);
+        correlatedLineResult(line);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The event console's side of correlation with the real daemons: snmptrap
 // sends v1 traps to trapd, zrcorrd runs the rule set on them, evconsd (a
-// registered client of zrcorrd, as any application) keeps each forward,
+// client of zrcorrd that resumes after the last result it kept) keeps each forward,
 // override and resolve beside the trap log, and the dump command that
 // dispzak runs (with dispzak's own arguments) shows a node's raw trap and
 // what the rule set decided on it, also when the console never saw the
@@ -23,6 +23,7 @@
 namespace {
 
 const char kConsoleEvents[] = "/usr/QZ/log/evconsd.events";
+const char kAsked[] = "asked zrcorrd for the results of every rule set";
 
 // Traps of enterprise 4242 are forwarded, those of 4243 forwarded and
 // resolved, those of 4244 overridden alone.
@@ -109,13 +110,12 @@ protected:
     virtual std::vector<std::string> zrcorrdEnv() { return {}; }
     virtual std::vector<std::string> consoleEnv() { return {}; }
 
-    void startConsole(const std::string& ruleSet = "console.rs") {
+    void startConsole() {
+        const size_t before = count(qztest::readFile("/usr/QZ/log/evconsd.log"), kAsked);
         console_ = qztest::startProgram({qztest::binPath("evconsd")}, consoleEnv());
         ASSERT_GT(console_, 0);
         ASSERT_TRUE(qztest::eventually(
-            [&] { return qztest::readFile("/usr/QZ/log/evconsd.log").find("asked zrcorrd for rule set " + ruleSet) !=
-                         std::string::npos; },
-            20000))
+            [&] { return count(qztest::readFile("/usr/QZ/log/evconsd.log"), kAsked) > before; }, 20000))
             << qztest::readFile("/usr/QZ/log/evconsd.log");
     }
     void trap(const std::string& enterprise, const std::string& agent, const std::string& text, int specific = 17) {
@@ -235,8 +235,8 @@ TEST_F(ConsoleEvents, ANodesRawTrapAndEveryResultOfTheRuleSetShowInTheDumpWithin
 }
 
 // The console follows the rule sets and zrcorrd: a rule set put in place
-// later gets its session, and after zrcorrd was stopped and started again
-// the console registers again and keeps what it is told.
+// later is kept too, and after zrcorrd was stopped and started again the
+// console asks again and keeps what it is told.
 TEST_F(ConsoleEvents, ARuleSetAddedLaterAndARestartedZrcorrdAreFollowed) {
     warmUp();
     if (HasFatalFailure()) return;
@@ -258,8 +258,7 @@ TEST_F(ConsoleEvents, ARuleSetAddedLaterAndARestartedZrcorrdAreFollowed) {
     ASSERT_TRUE(qztest::eventually(
         [&] {
             const std::string log = qztest::readFile("/usr/QZ/log/evconsd.log");
-            return log.find("zrcorrd closed the session of rule set console.rs") != std::string::npos &&
-                   count(log, "asked zrcorrd for rule set console.rs") >= 2;
+            return log.find("zrcorrd closed the session") != std::string::npos && count(log, kAsked) >= 2;
         },
         20000))
         << qztest::readFile("/usr/QZ/log/evconsd.log");
@@ -311,7 +310,7 @@ TEST_F(LateConsole, AResolveOfAForwardTheConsoleNeverSawIsKeptWithItsNodeAndOrig
     EXPECT_EQ(0u, down.causing);
     EXPECT_EQ(0u, down.caused);
 
-    startConsole("pairs.rs");
+    startConsole();
     if (HasFatalFailure()) return;
     warmUp();
     if (HasFatalFailure()) return;

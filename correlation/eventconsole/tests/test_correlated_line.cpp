@@ -39,11 +39,14 @@ TEST(CorrelatedLine, TheDumpReadsItsHostAndOriginAndEveryResultKeepsItsNumbers) 
     other.kind = 7;
     CorrelatedEvent hostile = forward;
     hostile.node = "evil host\nforged line";
+    CorrelatedEvent numbered = forward;
+    numbered.result = 18446744073709551615ull;
 
     const struct {
         const char* what;
         CorrelatedEvent event;
         std::string host, origin, tail;
+        uint64_t result = 0;
     } cases[] = {
         {"a forward", forward, "gw1", "10.1.2.3",
          "gw1 C correlated forward ruleset=links.rs cid=12 origin=10.1.2.3 severity=3 status=6 "
@@ -56,6 +59,10 @@ TEST(CorrelatedLine, TheDumpReadsItsHostAndOriginAndEveryResultKeepsItsNumbers) 
         {"a kind without a name", other, "gw1", "10.1.2.3", "gw1 C correlated kind7 ruleset=links.rs cid=12 "},
         {"a node's name with a blank and a line end", hostile, "evil_host\\nforged_line", "10.1.2.3",
          "evil_host\\nforged_line C correlated forward "},
+        {"a numbered result", numbered, "gw1", "10.1.2.3",
+         "gw1 C correlated forward ruleset=links.rs cid=12 origin=10.1.2.3 severity=3 status=6 "
+         "enterprise=1.3.6.1.4.1.4242 generic=6 specific=17 result=18446744073709551615\n",
+         18446744073709551615ull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,7 +73,16 @@ TEST(CorrelatedLine, TheDumpReadsItsHostAndOriginAndEveryResultKeepsItsNumbers) 
         EXPECT_EQ(dumpLineHost(line), c.host) << line;
         EXPECT_EQ(correlatedLineOrigin(line), c.origin) << line;
         EXPECT_EQ(line.compare(39, c.tail.size(), c.tail), 0) << line;
+        EXPECT_EQ(correlatedLineResult(line), c.result) << line;
     }
+    // The number the keeper resumes after is only the line's own last word:
+    // none in a node's name, none past 64 bits, none cut or followed.
+    const std::string head = correlatedLine(forward);
+    const std::string body = head.substr(0, head.size() - 1);
+    for (const std::string& line :
+         {body + " result=18446744073709551616\n", body + " result=\n", body + " result=12x\n",
+          body + " result=12 specific=3\n", std::string("1798656483 99 x result=5\n")})
+        EXPECT_EQ(0u, correlatedLineResult(line)) << line;
     // A trap log line has no origin of its own.
     EXPECT_EQ(correlatedLineOrigin("1798656483  7 Wed Dec 30 18:48:03 2026 10.1.2.3 - a text"), "");
 }

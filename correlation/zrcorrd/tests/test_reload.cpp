@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <utime.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -171,6 +174,80 @@ TEST_F(Reload, ARestartInsideTheWindowKeepsTheHeldDownAndTheIds) {
     const std::vector<unsigned long> cids = resultCids();
     EXPECT_LT(cids[1], cids[0]);
     EXPECT_GT(cids[2], cids[0]);
+}
+
+// Killed (kill -9) inside the window, once it was done with the down, and
+// started again as the process manager would: the down is held again from
+// what the daemon kept as it changed, and forwarded once, at the end of its
+// window.
+TEST_F(Reload, AKillInsideTheWindowKeepsTheHeldDown) {
+    registered();
+    snmptrap("before", "10.9.9.9", 9);
+    ASSERT_EQ("before", nextForward(*client_).text);
+    // The place zrcorrd stands in trapd's stream, which it writes once it
+    // is done with the traps before it.
+    const char kPlace[] = "/usr/QZ/spool/trapseq/zrcorrd";
+    auto place = [&] { return std::strtoull(qztest::readFile(kPlace).c_str(), nullptr, 10); };
+    ASSERT_TRUE(qztest::eventually([&] { return place() > 0; }, 20000));
+    const unsigned long long before = place();
+    const Clock::time_point sent = holdDown("10.0.4.1");
+    ASSERT_TRUE(qztest::eventually([&] { return place() >= before + 2; }, 20000)) << place();
+    ASSERT_EQ(0, kill(zrcorrd_, SIGKILL));
+    qztest::waitExit(zrcorrd_, 20000);
+    zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+    ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
+    EXPECT_TRUE(logHas("held events of the last run read back: 1 kept, 0 without their rule set or node dropped"))
+        << daemonLog();
+    static const std::regex down("reload.rs forward [^\n]* specific=2 agent=10\\.0\\.4\\.1\n");
+    auto downs = [] {
+        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
+        return std::distance(std::sregex_iterator(all.begin(), all.end(), down), std::sregex_iterator());
+    };
+    ASSERT_TRUE(qztest::eventually([&] { return downs() > 0; }, 20000))
+        << daemonLog() << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+    EXPECT_GE(Clock::now() - sent, std::chrono::seconds(kWindow - 1));
+    // Nor is it held twice: a heartbeat past the window, and the next trap.
+    ASSERT_TRUE(qztest::eventually([&] { return Clock::now() - sent > std::chrono::seconds(kWindow + 2); }, 30000));
+    client_ = std::make_unique<_MsgChannel>();
+    ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
+    snmptrap("after", "10.9.9.9", 9);
+    EXPECT_EQ("after", nextForward(*client_).text);
+    EXPECT_EQ(1, downs()) << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+}
+
+// Ended after the held state was written but before its place in trapd's
+// stream was (as a kill between the two leaves them): the traps the held
+// state already holds are not taken again, so the down comes out once.
+TEST_F(Reload, AHeldStateAheadOfThePlaceInTheStreamIsNotHeldTwice) {
+    registered();
+    snmptrap("before", "10.9.9.9", 9);
+    ASSERT_EQ("before", nextForward(*client_).text);
+    const char kPlace[] = "/usr/QZ/spool/trapseq/zrcorrd";
+    auto place = [&] { return std::strtoull(qztest::readFile(kPlace).c_str(), nullptr, 10); };
+    ASSERT_TRUE(qztest::eventually([&] { return place() > 0; }, 20000));
+    const unsigned long long before = place();
+    const Clock::time_point sent = holdDown("10.0.5.1");
+    ASSERT_TRUE(qztest::eventually([&] { return place() >= before + 2; }, 20000)) << place();
+    ASSERT_TRUE(WIFEXITED(qztest::stopProgram(zrcorrd_)));
+    // The place goes back to before the down, older than the held file.
+    qztest::writeFile(kPlace, std::to_string(before) + "\n", 0600);
+    const struct timeval long_ago[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(0, utimes(kPlace, long_ago));
+    zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
+    ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
+    static const std::regex down("reload.rs forward [^\n]* specific=2 agent=10\\.0\\.5\\.1\n");
+    auto downs = [] {
+        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
+        return std::distance(std::sregex_iterator(all.begin(), all.end(), down), std::sregex_iterator());
+    };
+    ASSERT_TRUE(qztest::eventually([&] { return downs() > 0; }, 20000))
+        << daemonLog() << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+    ASSERT_TRUE(qztest::eventually([&] { return Clock::now() - sent > std::chrono::seconds(kWindow + 2); }, 30000));
+    client_ = std::make_unique<_MsgChannel>();
+    ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
+    snmptrap("after", "10.9.9.9", 9);
+    EXPECT_EQ("after", nextForward(*client_).text);
+    EXPECT_EQ(1, downs()) << qztest::readFile("/usr/QZ/log/zrcorrd.results");
 }
 
 // zrcorrd away while a down and its late up come (and a down with its up

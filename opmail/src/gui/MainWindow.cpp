@@ -18,6 +18,9 @@ namespace {
 
 // Only the first notice of a folder too large to list is shown.
 bool toldTruncated = false;
+// The folder could not be read, and the operator was told: not again until it
+// has been read once more.
+bool toldUnreadable = false;
 
 void menusSensitive(bool on) {
     if (!menuBar) return;
@@ -57,11 +60,27 @@ int LoadMailData(bool incremental) {
         for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
     }
     int rc = folder.load(incremental);
+    if (rc == MailFolder::cannotOpen && folder.missing()) {
+        // No mail was delivered yet: the folder is empty, not broken.
+        for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
+        folder.clear();
+        toldUnreadable = false;
+        return MailFolder::loaded;
+    }
     if (rc == MailFolder::cannotOpen) {
         File_Open_Error = true;
-        showError(msg(70, "Error reading mail file or mail file not found.\n"));
+        // Said once; the folder is tried again quietly until it can be read.
+        if (!toldUnreadable) {
+            toldUnreadable = true;
+            showError(msg(70, "Error reading mail file or mail file not found.\n"));
+        } else {
+            if (timeoutId) XtRemoveTimeOut(timeoutId);
+            timeoutId = XtAppAddTimeOut(appContext, static_cast<unsigned long>(data.refreshPeriod), fullLoadTimer,
+                                        nullptr);
+        }
         return rc;
     }
+    toldUnreadable = false;
     if (folder.footerError()) fputs(msg(72, "Error reading the message footer.\n"), stderr);
     if (folder.truncated() && !toldTruncated) {
         toldTruncated = true;
@@ -106,6 +125,15 @@ void refreshMailData(XtPointer, XtIntervalId*) {
     menusSensitive(false);
     size_t before = folder.records().size();
     int rc = LoadMailData(true);
+    if (rc == MailFolder::cannotOpen) {
+        // The load said so, once, and tries again by itself: no notice of a
+        // changed folder each time round.
+        for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
+        folder.clear();
+        buildMessageList();
+        menusSensitive(true);
+        return;
+    }
     if (rc != MailFolder::loaded) {
         for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
         folder.clear();

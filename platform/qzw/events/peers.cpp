@@ -6,7 +6,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +95,65 @@ bool searchTable(const char* path, const std::string& local, const std::string& 
     return false;
 }
 
+// Asks the kernel's socket diagnostics for the one TCP socket whose own end
+// is `own` and whose other end is `other`, whatever its state: an exact
+// look-up, where a read of the text table can pass over a line while other
+// sockets come and go, and misses a peer that has already half-closed.
+// True with its owner; false when the kernel does not answer so (no such
+// socket, or no socket diagnostics here).
+bool diagLookup(const sockaddr* own, const sockaddr* other, uid_t* uid) {
+    if (own->sa_family != other->sa_family) return false;
+    int nl = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (nl < 0) return false;
+    struct {
+        nlmsghdr h;
+        inet_diag_req_v2 r;
+    } req{};
+    req.h.nlmsg_len = sizeof req;
+    req.h.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    req.h.nlmsg_flags = NLM_F_REQUEST;
+    req.h.nlmsg_seq = 1;
+    req.r.sdiag_family = uint8_t(own->sa_family);
+    req.r.sdiag_protocol = IPPROTO_TCP;
+    req.r.idiag_states = ~0u;
+    req.r.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    req.r.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (own->sa_family == AF_INET) {
+        const auto* o = reinterpret_cast<const sockaddr_in*>(own);
+        const auto* t = reinterpret_cast<const sockaddr_in*>(other);
+        req.r.id.idiag_sport = o->sin_port;
+        req.r.id.idiag_dport = t->sin_port;
+        std::memcpy(req.r.id.idiag_src, &o->sin_addr, 4);
+        std::memcpy(req.r.id.idiag_dst, &t->sin_addr, 4);
+    } else {
+        const auto* o = reinterpret_cast<const sockaddr_in6*>(own);
+        const auto* t = reinterpret_cast<const sockaddr_in6*>(other);
+        req.r.id.idiag_sport = o->sin6_port;
+        req.r.id.idiag_dport = t->sin6_port;
+        std::memcpy(req.r.id.idiag_src, &o->sin6_addr, 16);
+        std::memcpy(req.r.id.idiag_dst, &t->sin6_addr, 16);
+    }
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    bool found = false;
+    if (sendto(nl, &req, sizeof req, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) == ssize_t(sizeof req)) {
+        // The kernel answers at once; the wait only guards against one that
+        // never does.
+        pollfd p{nl, POLLIN, 0};
+        alignas(nlmsghdr) char buf[8192];
+        ssize_t n = poll(&p, 1, 1000) == 1 ? recv(nl, buf, sizeof buf, 0) : -1;
+        for (auto* h = reinterpret_cast<nlmsghdr*>(buf); n > 0 && NLMSG_OK(h, size_t(n)); h = NLMSG_NEXT(h, n)) {
+            if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) break;
+            const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+            *uid = uid_t(m->idiag_uid);
+            found = true;
+            break;
+        }
+    }
+    close(nl);
+    return found;
+}
+
 gid_t qzGroup(bool* found) {
     group gr{};
     group* res = nullptr;
@@ -137,6 +202,7 @@ bool QZloopbackPeerUid(int fd, uid_t* uid) {
     const sockaddr* t = reinterpret_cast<sockaddr*>(&theirs);
     if (!QZpeerIsLoopback(t) || o->sa_family != t->sa_family) return false;
     // The peer's socket has the peer's address as its own and ours as remote.
+    if (diagLookup(t, o, uid)) return true;
     const char* table = t->sa_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6";
     if (searchTable(table, tableText(t), tableText(o), uid)) return true;
     if (t->sa_family != AF_INET) return false;
@@ -153,6 +219,7 @@ bool QZloopbackPeerUid(int fd, uid_t* uid) {
         return m;
     };
     const sockaddr_in6 t6 = mapped(t), o6 = mapped(o);
+    if (diagLookup(reinterpret_cast<const sockaddr*>(&t6), reinterpret_cast<const sockaddr*>(&o6), uid)) return true;
     return searchTable("/proc/net/tcp6", tableText(reinterpret_cast<const sockaddr*>(&t6)),
                        tableText(reinterpret_cast<const sockaddr*>(&o6)), uid);
 }

@@ -100,8 +100,12 @@ protected:
     void closeFile();
     // Reads the line starting at off into out (its line end kept): its
     // length, 0 at the end of the file or for a last line without its line
-    // end, -9 on a read error or a line longer than the buffer.
+    // end, -9 on a read error; a line longer than the buffer is passed over
+    // (passOverLongLine).
     long readLineAt(off_t off, std::string* out);
+    // A line at off longer than any entry: its length with out empty, 0
+    // when the file ends before its line end, -9 on a read error.
+    long passOverLongLine(off_t off, std::string* out);
     void dropBuffer() { bufLen_ = 0; }
     bool readHeader(std::string* out);
 

@@ -1,8 +1,9 @@
 // The object registration client's lookups as the CMIP library uses them:
 // QZsInitRegistrar once before the first open, QZsGetOMInfo to find the
 // object manager registered under a key. The answers come from the live
-// entries of the registration file (qzors.h), read anew at every lookup:
-// the registration service may change it at any time.
+// entries of the registration file (qzors.h), held in the process's
+// registration cache (orsc.h): read again whenever the file changed, or a
+// flush of the cache anywhere (qzors -f) wrote its stamp.
 #pragma once
 
 #include "qzcrecords.h"

@@ -1,30 +1,273 @@
 // The registration cache (orsc.h).
 #include "orsc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A stamp is a line of its writer's pid, the time and a count: never the
+// same text twice, whoever writes it.
+constexpr size_t kStampMax = 128;
+
+// The line's nine fields and its end: the same entry whatever its status
+// and time say.
+std::string keyOf(const std::string& line) { return line.size() > 10 ? line.substr(10) : std::string(); }
+
+std::string lineOf(const QZsOrsEntry& e) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%08lx", static_cast<unsigned long>(e.time));
+    return std::string(e.live ? "0:" : "1:") + t + ":" + e.objectClass + ":" + e.objectInstance + ":" + e.operations +
+           ":" + e.stack + ":" + e.qos + ":" + e.agent + ":" + e.password + ":" + e.targetHost + ":" + e.hostName +
+           ":\n";
+}
+
+bool sameIdentity(bool knownA, dev_t devA, ino_t inoA, off_t sizeA, const timespec& a, bool knownB, dev_t devB,
+                  ino_t inoB, off_t sizeB, const timespec& b) {
+    if (knownA != knownB) return false;
+    if (!knownA) return true;
+    return devA == devB && inoA == inoB && sizeA == sizeB && a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+ORSc::ORSc() = default;
+ORSc::~ORSc() = default;
+
+std::string ORSc::StampPath(const std::string& path) { return path + ".flush"; }
+
+void ORSc::SetDatabase(const std::string& path) {
+    if (path == path_) return;
+    path_ = path.empty() ? std::string(QZS_ORS_FILE) : path;
+    forget();
+    stamp_.clear();
+    stampId_ = Identity();
+}
+
 int ORSc::Create(size_t s1, size_t s2, size_t s3, size_t s4) {
     limit_ = s1 + s2 + s3 + s4;
     made_ = limit_ > 0;
-    Flush();
+    forget();
     return made_ ? 1 : 0;
 }
 
-void ORSc::Flush() {
-    lines_.clear();
+bool ORSc::settled(const Identity& id) {
+    // A file's time stamp moves with the kernel's clock tick: two changes
+    // within one can leave the same size and time. A file changed within
+    // the last two seconds is read again at the next lookup.
+    if (!id.known) return true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - id.mtime.tv_sec >= 2;
+}
+
+void ORSc::forget() {
+    held_.clear();
     bytes_ = 0;
+    valid_ = false;
+    settled_ = false;
+    overflow_ = false;
+    identity_ = Identity();
+}
+
+bool ORSc::identityOf(const std::string& path, Identity* id) {
+    struct stat st {};
+    *id = Identity();
+    if (stat(path.c_str(), &st) != 0) return false;
+    id->known = true;
+    id->dev = st.st_dev;
+    id->ino = st.st_ino;
+    id->size = st.st_size;
+    id->mtime = st.st_mtim;
+    return true;
+}
+
+void ORSc::Flush() {
+    forget();
+    // Written aside and renamed over the stamp: a reader sees the old text
+    // or the new, never half of one. A process that may not write the
+    // directory forgets its own cache alone.
+    const std::string stamp = StampPath(path_);
+    std::string aside = stamp + ".XXXXXX";
+    int fd = mkstemp(&aside[0]);
+    if (fd < 0) return;
+    static unsigned long count = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char text[kStampMax];
+    int n = std::snprintf(text, sizeof text, "%ld %lld.%09ld %lu\n", static_cast<long>(getpid()),
+                          static_cast<long long>(now.tv_sec), now.tv_nsec, ++count);
+    bool ok = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<size_t>(n)) == n;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(aside.c_str(), stamp.c_str()) != 0) {
+        unlink(aside.c_str());
+        return;
+    }
+    // Its own stamp is no news to it.
+    stamp_.assign(text, static_cast<size_t>(n));
+    identityOf(stamp, &stampId_);
+}
+
+bool ORSc::stampChanged() {
+    const std::string stamp = StampPath(path_);
+    Identity now;
+    identityOf(stamp, &now);
+    if (sameIdentity(now.known, now.dev, now.ino, now.size, now.mtime, stampId_.known, stampId_.dev, stampId_.ino,
+                     stampId_.size, stampId_.mtime))
+        return false;
+    stampId_ = now;
+    std::string text;
+    int fd = now.known ? open(stamp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        char buf[kStampMax];
+        ssize_t n;
+        do n = read(fd, buf, sizeof buf);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) text.assign(buf, static_cast<size_t>(n));
+        close(fd);
+    }
+    if (text == stamp_) return false;
+    stamp_ = text;
+    return true;
+}
+
+bool ORSc::readFile(std::vector<Held>* out, Identity* id, size_t* bytes) {
+    out->clear();
+    *bytes = 0;
+    // The identity before the read: a change made while it reads leaves
+    // another one, and the next lookup reads again.
+    if (!identityOf(path_, id)) {
+        // No database yet: no registration.
+        return errno == ENOENT;
+    }
+    QZsOrsFile f;
+    if (QZsOrsRead(path_.c_str(), &f) != 0) return false;
+    reads_++;
+    for (QZsOrsEntry& e : f.entries) {
+        if (!e.live) continue;
+        Held h;
+        h.line = lineOf(e);
+        *bytes += h.line.size();
+        h.entry = std::move(e);
+        out->push_back(std::move(h));
+    }
+    return true;
+}
+
+bool ORSc::current(std::vector<Held>* once, const std::vector<Held>** use) {
+    if (stampChanged()) forget();
+    Identity now;
+    identityOf(path_, &now);
+    const bool same = sameIdentity(now.known, now.dev, now.ino, now.size, now.mtime, identity_.known, identity_.dev,
+                                   identity_.ino, identity_.size, identity_.mtime);
+    if (made_ && same && valid_ && settled_) {
+        *use = &held_;
+        return true;
+    }
+    std::vector<Held> list;
+    Identity id;
+    size_t bytes = 0;
+    if (!readFile(&list, &id, &bytes)) return false;
+    if (made_ && bytes <= limit_) {
+        held_ = std::move(list);
+        bytes_ = bytes;
+        identity_ = id;
+        valid_ = true;
+        overflow_ = false;
+        settled_ = settled(id);
+        *use = &held_;
+        return true;
+    }
+    if (made_) {
+        // Over the bound: nothing is held, the file answers each lookup.
+        forget();
+        overflow_ = true;
+    }
+    *once = std::move(list);
+    *use = once;
+    return true;
+}
+
+int ORSc::FindInstance(const std::string& instance, QZsOrsEntry* out) {
+    std::vector<Held> once;
+    const std::vector<Held>* use = nullptr;
+    if (!current(&once, &use)) return -1;
+    for (const Held& h : *use)
+        if (h.entry.objectInstance == instance) {
+            if (out) *out = h.entry;
+            return 1;
+        }
+    return 0;
+}
+
+int ORSc::FindObject(const std::string& objectClass, const std::string& instance, QZsOrsEntry* out) {
+    std::vector<Held> once;
+    const std::vector<Held>* use = nullptr;
+    if (!current(&once, &use)) return -1;
+    for (const Held& h : *use)
+        if (h.entry.objectClass == objectClass && (h.entry.objectInstance == instance || h.entry.objectInstance == "*")) {
+            if (out) *out = h.entry;
+            return 1;
+        }
+    return 0;
+}
+
+bool ORSc::Holds(const std::string& line) const {
+    const std::string key = keyOf(line);
+    for (const Held& h : held_)
+        if (keyOf(h.line) == key) return true;
+    return false;
+}
+
+void ORSc::followOwnChange(off_t delta) {
+    Identity now;
+    if (valid_ && identityOf(path_, &now) && identity_.known && now.dev == identity_.dev && now.ino == identity_.ino &&
+        now.size == identity_.size + delta) {
+        identity_ = now;
+        // Another change in the same tick of the clock would not show.
+        settled_ = settled(now);
+        return;
+    }
+    // Someone else changed it as well: read at the next lookup.
+    forget();
 }
 
 void ORSc::AddedFileEntry(const std::string& line) {
-    if (!made_ || lines_.count(line)) return;
-    // Past its bound the cache stops taking lines rather than growing: it is
-    // a cache, the file stays the truth.
-    if (bytes_ + line.size() > limit_) return;
-    lines_.insert(line);
-    bytes_ += line.size();
+    if (!made_ || !valid_) return;
+    QZsOrsEntry e;
+    if (!QZsOrsParseLine(line, &e) || !e.live) return;
+    if (bytes_ + line.size() > limit_) {
+        // Past its bound the cache holds nothing rather than grow: the file
+        // stays the truth.
+        forget();
+        overflow_ = true;
+        return;
+    }
+    Held h;
+    h.line = line.back() == '\n' ? line : line + "\n";
+    h.entry = std::move(e);
+    bytes_ += h.line.size();
+    const off_t grown = static_cast<off_t>(h.line.size());
+    held_.push_back(std::move(h));
+    followOwnChange(grown);
 }
 
 void ORSc::DeletedFileEntry(const std::string& line) {
-    auto it = lines_.find(line);
-    if (it == lines_.end()) return;
-    bytes_ -= it->size();
-    lines_.erase(it);
+    if (!made_ || !valid_ || line.empty()) return;
+    const std::string key = keyOf(line.back() == '\n' ? line : line + "\n");
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (keyOf(it->line) != key) continue;
+        bytes_ -= it->line.size();
+        held_.erase(it);
+        // A deletion rewrites the line's status and time in place.
+        followOwnChange(0);
+        return;
+    }
+    forget();
 }

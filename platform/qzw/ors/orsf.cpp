@@ -62,13 +62,13 @@ long ORSf::readLineAt(off_t off, std::string* out) {
             const void* nl = std::memchr(p, '\n', bufLen_ - at);
             if (nl) {
                 size_t n = static_cast<const char*>(nl) - p + 1;
-                if (n > ORS_LINE_BUF) return ORS_IO_ERROR;
+                if (n > ORS_LINE_BUF) return passOverLongLine(off, out);
                 out->assign(p, n);
                 return static_cast<long>(n);
             }
             // The line runs past the buffer: read again from its start, unless
             // the buffer already held all a line may be.
-            if (bufLen_ - at >= ORS_LINE_BUF) return ORS_IO_ERROR;
+            if (bufLen_ - at >= ORS_LINE_BUF) return passOverLongLine(off, out);
             if (bufLen_ < kChunk && at == 0) return 0;  // the file ends inside the line
         }
         buf_.resize(kChunk);
@@ -83,7 +83,28 @@ long ORSf::readLineAt(off_t off, std::string* out) {
         bufLen_ = static_cast<size_t>(n);
         if (n == 0) return 0;
         const void* nl = std::memchr(buf_.data(), '\n', bufLen_);
-        if (!nl) return bufLen_ >= ORS_LINE_BUF ? ORS_IO_ERROR : 0;
+        if (!nl) return bufLen_ >= ORS_LINE_BUF ? passOverLongLine(off, out) : 0;
+    }
+}
+
+long ORSf::passOverLongLine(off_t off, std::string* out) {
+    // Longer than any entry: no entry, so its length alone is given (with an
+    // empty text, which no reader takes for one) and the walk goes on after
+    // it, as after any other line that is not an entry. Only its end is
+    // looked for; none of it is kept.
+    out->clear();
+    dropBuffer();
+    std::string chunk(kChunk, '\0');
+    off_t at = off;
+    for (;;) {
+        ssize_t n;
+        do n = pread(fd_, &chunk[0], kChunk, at);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return ORS_IO_ERROR;
+        if (n == 0) return 0;  // the file ends inside it: a line not yet written whole
+        const void* nl = std::memchr(chunk.data(), '\n', static_cast<size_t>(n));
+        if (nl) return static_cast<long>(at - off + (static_cast<const char*>(nl) - chunk.data()) + 1);
+        at += n;
     }
 }
 

@@ -8,13 +8,18 @@
 #include <cstring>
 #include <string>
 
+#include "orsc.h"
 #include "qzors.h"
 
 namespace {
 
-std::string& registrarFile() {
-    static std::string path = QZS_ORS_FILE;
-    return path;
+// The process's registrations, read again only when the file or its flush
+// stamp changed; as large as the registration daemon's own cache.
+ORSc& registrations() {
+    static ORSc cache;
+    static const bool made = cache.Create(100 << 10, 100 << 10, 100 << 10, 100 << 10) != 0;
+    (void)made;
+    return cache;
 }
 
 void copyCut(char* dst, size_t room, const std::string& src) {
@@ -45,15 +50,14 @@ bool ipv4Of(const std::string& host, unsigned char out[4]) {
 
 extern "C" int QZsInitRegistrar(void) { return 0; }
 
-extern "C" void QZsSetRegistrarFile(const char* path) { registrarFile() = path ? path : QZS_ORS_FILE; }
+extern "C" void QZsSetRegistrarFile(const char* path) { registrations().SetDatabase(path ? path : QZS_ORS_FILE); }
 
 extern "C" int QZsGetOMInfo(int, int, int, const char*, const char* kind, const char* key, char* omName,
                             QZcNetworkAddress* addr, int* stack, int* qos, int* opFlags, char* passwd) {
     if (!kind || !key || std::strcmp(kind, "AETITLE") != 0) return -2;
-    QZsOrsFile file;
-    if (QZsOrsRead(registrarFile().c_str(), &file) != 0) return -1;
-    const QZsOrsEntry* e = QZsOrsFindInstance(file, key);
-    if (!e) return -1;
+    QZsOrsEntry found;
+    if (registrations().FindInstance(key, &found) != 1) return -1;
+    const QZsOrsEntry* e = &found;
     unsigned char ip[4];
     if (!ipv4Of(e->targetHost, ip)) return -3;
     copyCut(omName, QZS_OM_NAME_MAX, e->agent);

@@ -176,7 +176,7 @@ void AdminWindow::buildMenus() {
     XtAddCallback(help, XmNactivateCallback, help_CB, const_cast<char*>("security/secadmin.hlp"));
     XtVaSetValues(bar, XmNmenuHelpWidget, help, nullptr);
 
-    quit_ = messageBox(main_, "quitDialog", XmDIALOG_INFORMATION, msg(16, "Information"), msg(15, "Confirm exit !"));
+    quit_ = messageBox(main_, "quitDialog", XmDIALOG_INFORMATION, msg(16, "Information"), msg(15, "Do you want to end the security administration?"));
     XmString ok = xms(msg(2, "Ok")), cancel = xms(msg(3, "Cancel"));
     XtVaSetValues(quit_, XmNokLabelString, ok, XmNcancelLabelString, cancel, nullptr);
     XmStringFree(ok);

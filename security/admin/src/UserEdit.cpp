@@ -118,7 +118,7 @@ SaveError saveUser(const UserFields& f, bool isAdd, const std::string& openedId,
     // A new user, also one saved under a new id that never had a profile
     // of its own to keep from, needs a password.
     const bool keepsPasskey = !openedId.empty() && !isAdd;
-    if (!exists && password.empty() && !keepsPasskey) return error(kError, "\nRetype it.");
+    if (!exists && password.empty() && !keepsPasskey) return error(kError, adminText(246, "A new user needs a password.\nType it in both password fields."));
 
     ZRUser u(f.id.c_str(), std::string("LOGIN_ID = ") + f.id + "\n");
     std::vector<std::string> entered = tokens(f.groups, 8);

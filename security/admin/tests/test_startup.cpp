@@ -216,7 +216,7 @@ TEST_F(Startup, UserSaves) {
         {"bad start", [](zrsadmin::UserFields& u) { u.start = "25:00"; }, true, "secret1", "HH:MM"},
         {"existing user", [](zrsadmin::UserFields& u) { u.id = "alice"; }, true, "secret1", "already exists"},
         {"bad id", [](zrsadmin::UserFields& u) { u.id = "ca rol"; }, true, "secret1", "invalid characters"},
-        {"no password", [](zrsadmin::UserFields&) {}, true, "", "\nRetype it."},
+        {"no password", [](zrsadmin::UserFields&) {}, true, "", "A new user needs a password.\nType it in both"},
         {"bad group", [](zrsadmin::UserFields& u) { u.groups = "ops,a b"; }, true, "secret1", "This group has"},
         {"bad client", [](zrsadmin::UserFields& u) { u.clients = "host!"; }, true, "secret1", "This name has"},
     };

@@ -199,6 +199,10 @@ void runPending() {
         if (!take(s)) continue;
         if (!MenuBarManager::menumgr || !XTimer::xtimer)
             killqzw(s);
+        else if (s == SIGHUP)
+            // A hang-up has nobody at the terminal to answer a question:
+            // the map ends in order, as on SIGTERM.
+            exitMapGui(SIGHUP);
         else
             MenuBarManager::menumgr->confirmExit();
     }

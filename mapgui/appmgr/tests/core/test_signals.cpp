@@ -148,6 +148,22 @@ TEST_F(Signals, AnInterruptWithMenusAsksTheOperator) {
     EXPECT_NE(std::string::npos, e.lines.find("confirm\n"));
 }
 
+TEST_F(Signals, AHangupWithMenusEndsInOrderWithoutAsking) {
+    interestedInEndSession();
+    Ending e = deliver(SIGHUP, [] {
+        MenuBarManager::menumgr = reinterpret_cast<MenuBarManager*>(&reportFd);
+        qzfake::onCall<void>("MenuBarManager::confirmExit", [](const void*) {
+            report("confirm");
+            _exit(42);
+        });
+    });
+    ASSERT_TRUE(WIFEXITED(e.status)) << e.lines;
+    EXPECT_EQ(SIGHUP, WEXITSTATUS(e.status));
+    EXPECT_EQ(std::string::npos, e.lines.find("confirm\n")) << e.lines;
+    EXPECT_NE(std::string::npos, e.lines.find("endSession 0\n")) << e.lines;
+    EXPECT_EQ(std::string::npos, e.lines.find("Died on signal")) << e.lines;
+}
+
 TEST_F(Signals, OtherFatalSignalsWriteTheirLineAndTellNobody) {
     interestedInEndSession();
     Ending e = deliver(SIGABRT);

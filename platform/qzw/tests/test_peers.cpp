@@ -1,0 +1,118 @@
+// The owner of a loopback TCP peer's socket, as the daemons tell it at
+// accept: found whatever state the peer's socket is in by then, and while
+// other sockets of the machine come and go.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "qzpeers.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+int listenLoopback(uint16_t* port) {
+    int l = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (l < 0 || bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(l, 64) != 0 ||
+        getsockname(l, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    *port = ntohs(a.sin_port);
+    return l;
+}
+
+int connectLoopback(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A peer of user nobody that has sent its request and closed its side before
+// the daemon looks: its socket is no longer established.
+TEST(LoopbackPeerUid, APeerThatHasClosedItsSideIsStillTold) {
+    uint16_t port = 0;
+    int l = listenLoopback(&port);
+    ASSERT_GE(l, 0);
+    int hold[2];
+    ASSERT_EQ(0, pipe(hold));
+    pid_t child = fork();
+    if (child == 0) {
+        close(hold[1]);
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        int fd = connectLoopback(port);
+        if (fd < 0) _exit(3);
+        if (write(fd, "request", 7) != 7 || shutdown(fd, SHUT_WR) != 0) _exit(4);
+        char b;
+        ssize_t r = read(hold[0], &b, 1);  // held open until the test has looked
+        (void)r;
+        _exit(0);
+    }
+    close(hold[0]);
+    int fd = accept(l, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    // The request and the end of the peer's side have both arrived.
+    char buf[16];
+    ASSERT_EQ(7, read(fd, buf, sizeof buf));
+    ASSERT_EQ(0, read(fd, buf, sizeof buf));
+    uid_t uid = 0;
+    EXPECT_TRUE(QZloopbackPeerUid(fd, &uid));
+    EXPECT_EQ(kNobody, uid);
+    close(fd);
+    close(hold[1]);
+    close(l);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Many accepts, each looked up while a second thread opens and closes other
+// loopback connections as fast as it can: every one is told.
+TEST(LoopbackPeerUid, EveryPeerIsToldWhileOtherSocketsComeAndGo) {
+    uint16_t port = 0, churnPort = 0;
+    int l = listenLoopback(&port), churn = listenLoopback(&churnPort);
+    ASSERT_GE(l, 0);
+    ASSERT_GE(churn, 0);
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop) {
+            int c = connectLoopback(churnPort);
+            int a = accept(churn, nullptr, nullptr);
+            if (c >= 0) close(c);
+            if (a >= 0) close(a);
+        }
+    });
+    int told = 0;
+    const int rounds = 300;
+    for (int i = 0; i < rounds; ++i) {
+        int c = connectLoopback(port);
+        int a = accept(l, nullptr, nullptr);
+        uid_t uid = 12345;
+        if (a >= 0 && QZloopbackPeerUid(a, &uid) && uid == getuid()) ++told;
+        if (c >= 0) close(c);
+        if (a >= 0) close(a);
+    }
+    stop = true;
+    other.join();
+    close(l);
+    close(churn);
+    EXPECT_EQ(rounds, told);
+}
+
+}  // namespace
