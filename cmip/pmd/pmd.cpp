@@ -17,6 +17,10 @@
 // registration of its own (one per station, kept open); answers come back
 // on it.
 //
+// The decoder's notes of deep nesting, /tmp/testFilter.out, are turned over
+// at PMD_DECODER_NOTES_BYTES (1 MiB; 0 never), PMD_DECODER_NOTES_KEPT (1)
+// older files kept.
+//
 // Options (the README names them): -snmp-timeout <ms> (5000), -snmp-retries
 // <n> (1), -raw-request-port <port> (16161), -raw-trap-port <port> (16162);
 // a port of 0 leaves that door shut; -link-connect-timeout <ms> (10000) and
@@ -41,9 +45,12 @@
 #include <sstream>
 #include <string>
 
+#include "decoder_notes.h"
 #include "framing.h"
 #include "postmaster.h"
 #include "qzdaemon.h"
+#include "qzenvsetting.h"
+#include "qzkeptfile.h"
 #include "qzors_lookup.h"
 #include "qzpeers.h"
 #include "qzwmsgchannel.h"
@@ -52,11 +59,13 @@ namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/QZcPMDSocket";
 const char* const kClientsFile = "/usr/QZ/conf/pmd.clients";
+const char* const kDecoderNotes = "/tmp/testFilter.out";
 constexpr int kServicePort = 1674;
 constexpr size_t kMaxDatagram = 65535;
 
 QZstationList stations;
 pmd::Postmaster* postmaster = nullptr;
+pmd::DecoderNotes* decoderNotes = nullptr;
 int relayFd = -1;
 int rawRequestFd = -1;
 int rawTrapFd = -1;
@@ -246,6 +255,9 @@ QZdListener listener(int tag) {
     l.framing = [](const char* b, size_t have) {
         return pmd::frameMessage(reinterpret_cast<const unsigned char*>(b), have);
     };
+    // The framing's limit is the only one: the skeleton's own would close
+    // a connection at a little over 8 MiB.
+    l.maxMessage = pmd::kMaxMessage;
     l.onAccept = [](QZdConn* c) {
         if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
         const QZdPeer& peer = qzdPeer(c);
@@ -270,6 +282,7 @@ QZdListener listener(int tag) {
     };
     l.onMessage = [](QZdConn* c, const char* msg, size_t len) {
         postmaster->onMessage(qzdConnId(c), reinterpret_cast<const uint8_t*>(msg), len);
+        decoderNotes->afterDecode();
     };
     l.onClose = [](QZdConn* c) { postmaster->onClose(qzdConnId(c)); };
     return l;
@@ -324,6 +337,14 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
+
+    long notesBytes = 1L << 20, notesKept = 1;
+    if (!qzEnvSetting("pmd", "PMD_DECODER_NOTES_BYTES", 0, 1L << 40, &notesBytes) ||
+        !qzEnvSetting("pmd", "PMD_DECODER_NOTES_KEPT", 0, QZkeptFile::kMaxGenerations, &notesKept))
+        return 1;
+    pmd::DecoderNotes notes(kDecoderNotes, notesBytes, int(notesKept));
+    decoderNotes = &notes;
+    notes.afterDecode();
 
     QZdDescription d;
     d.name = "pmd";

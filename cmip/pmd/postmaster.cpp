@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "decoder_notes.h"
+#include "framing.h"
 #include "qzc_pserver.h"
 #include "snmpwire.h"
 
@@ -161,6 +163,15 @@ void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remo
 }
 
 void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
+    auto link = linkConns_.find(conn);
+    // No message of the link nests so deep; the decoder would note each
+    // such level in its file.
+    if (deepElements(bytes, len) > kMostNotedElements) {
+        if (link != linkConns_.end()) return linkDown(link->second, "sent a message nested past any message");
+        log(peers_[conn] + ": a message nested past any message; connection closed");
+        out_.close(conn);
+        return;
+    }
     // The reader is handed a copy it may mark as it likes, in a room kept
     // for the next message (as large as the largest so far).
     if (len > inputRoom_.size()) inputRoom_.resize(len);
@@ -169,7 +180,6 @@ void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
     PSERVERMSG msg{};
     int present = 0;
     int rc = aarecover([&] { present = aPSERVERMSG(&msg); });
-    auto link = linkConns_.find(conn);
     if (link != linkConns_.end()) {
         const uint64_t key = link->second;
         if (rc != 0 || present != 1 || msg.nmControlHeader == nullptr) {
@@ -510,7 +520,10 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     r.cancelGetId = cancelGetId;
     r.assocId = from.appId;
     if (rq.hasContents) carry(&r, rq.contents, rq.len);
-    send(to.conn, r);
+    if (send(to.conn, r)) return;
+    if (rq.confirmed()) tx_.release(to.conn, tid);
+    log(from.peer + ": an operation whose indication would pass the largest message; not passed on");
+    fail(from, rq, kNotResponding);
 }
 
 void Postmaster::response(Registration& from, const Request& rq) {
@@ -544,7 +557,12 @@ void Postmaster::response(Registration& from, const Request& rq) {
     r.cancelGetId = req.cancelGetId;
     r.assocId = from.appId;
     if (rq.hasContents) carry(&r, rq.contents, rq.len);
-    send(to->conn, r);
+    if (send(to->conn, r)) return;
+    // The one waiting hears the answer will not come, as when its
+    // answerer goes; the rest of a linked answer finds no exchange.
+    if (rq.more) tx_.release(from.conn, rq.tid);
+    log(from.peer + ": an answer whose confirmation would pass the largest message; not passed on");
+    send(to->conn, errorReport(e.senderTid, kConfirmed, rq.op, r.peiType, kNotResponding));
 }
 
 void Postmaster::answerDatagram(const Exchange& e, const Request& rq) {
@@ -577,14 +595,17 @@ void Postmaster::failWaiting(const Exchange& e) {
     send(to->conn, errorReport(e.senderTid, e.conf, e.op, to->peiType(), kNotResponding));
 }
 
-void Postmaster::send(uint64_t conn, const ReadRsp& r) {
+bool Postmaster::send(uint64_t conn, const ReadRsp& r) {
     size_t len = 0;
     const uint8_t* bytes = encodeReadRspInPlace(r, &len);
     if (bytes == nullptr) {
         log("a read response that does not encode; not sent");
-        return;
+        return false;
     }
+    // Its envelope may take a carried value just past the limit.
+    if (len > kMaxMessage) return false;
     out_.send(conn, bytes, len);
+    return true;
 }
 
 // ---- other stations ----------------------------------------------------------------
@@ -614,6 +635,12 @@ void Postmaster::forward(Registration& from, const Request& rq, uint32_t station
     if (tid < 0) return fail(from, rq, kTooManyRequests);
     Octets bytes;
     bool ok = encodeForwarded(*rq.msg, tid, cancelGetId, toName, &bytes);
+    if (ok && bytes.size() > kMaxMessage) {
+        // The far pmd would end the link at it.
+        if (rq.confirmed()) tx_.release(key, tid);
+        log(from.peer + ": an operation that would pass the largest message on the link; not sent");
+        return fail(from, rq, kNotResponding);
+    }
     if (ok && !l.open && l.queued + bytes.size() > set_.maxLinkQueueBytes) ok = false;
     if (!ok) {
         if (rq.confirmed()) tx_.release(key, tid);
@@ -699,7 +726,11 @@ void Postmaster::linkMessage(uint64_t key, StationLink& l, const PSERVERMSG& msg
         carry(&r, msg.nmOperation->v.v.data, size_t(msg.nmOperation->v.v.length));
         if (msg.nmOperation->id.length >= 4) r.assocId = msg.nmOperation->id.id[3];
     }
-    send(to->conn, r);
+    if (send(to->conn, r)) return;
+    if (more) tx_.release(key, rsp->transactionId);
+    log(std::string("the link to ") + inet_ntoa(in_addr{l.addr}) +
+        " sent an answer whose confirmation would pass the largest message; not passed on");
+    send(to->conn, errorReport(e.senderTid, kConfirmed, r.op, r.peiType, kNotResponding));
 }
 
 void Postmaster::linkDown(uint64_t key, const std::string& why) {
@@ -752,6 +783,7 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     r.sender = from.conn;
     r.senderTid = rq.tid;
     r.op = rq.op;
+    r.version = version;
     r.to = to;
     r.message = std::move(message);
     r.triesLeft = set_.snmpRetries;
@@ -792,9 +824,10 @@ void Postmaster::onRelayAnswer(const uint8_t* bytes, size_t len, const sockaddr_
     Octets probe;
     if (!snmpSetRequestId(pdu, 0, &probe, &id)) return;
     auto it = relays_.find(id);
-    // Only the agent asked may answer.
+    // Only the agent asked may answer, and in the version it was asked in
+    // (an agent answers a request in that request's version).
     if (it == relays_.end() || it->second.to.sin_addr.s_addr != from.sin_addr.s_addr ||
-        it->second.to.sin_port != from.sin_port)
+        it->second.to.sin_port != from.sin_port || it->second.version != version)
         return;
     Relay r = std::move(it->second);
     relayBytes_ -= r.message.size();

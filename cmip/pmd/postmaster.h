@@ -105,6 +105,7 @@ private:
         uint64_t sender = 0;
         int senderTid = 0;
         int32_t requestId = 0;   // the sender's, restored in the answer
+        int32_t version = 0;     // the request's: an answer of another is none
         int op = 0;
         sockaddr_in to{};
         Octets message;
@@ -155,7 +156,9 @@ private:
     void fail(Registration& to, const Request& rq, int reason);
     void failWaiting(const Exchange& e);
     void answerDatagram(const Exchange& e, const Request& rq);
-    void send(uint64_t conn, const ReadRsp& r);
+    // False when it is not sent: it does not encode, or it would pass the
+    // largest message of the link, which no reader takes.
+    bool send(uint64_t conn, const ReadRsp& r);
     void log(const std::string& line) { if (out_.log) out_.log(line); }
 
     Outlet out_;

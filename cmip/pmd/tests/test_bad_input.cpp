@@ -2,6 +2,8 @@
 // message, garbage, lengths no message has, requests out of turn; a silent
 // stranger is closed, a registration that does not read is dropped, and the
 // others go on meanwhile.
+#include <cstdlib>
+
 #include "pmd_fixture.h"
 #include "qztest.h"
 
@@ -128,6 +130,107 @@ TEST_F(BadInput, RegistrationThatDoesNotReadIsDroppedAndStallsNoOne) {
     }
     EXPECT_EQ(sent, told);
     EXPECT_EQ(0, control(manager_, m_, 2));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kLargest = 16u << 20;   // the whole message, its header included
+
+// An agent's response to the manager whose message takes exactly `total`
+// octets (the response's contents filled to make it so).
+Octets responseOfSize(int agent, int tid, size_t total) {
+    Op rsp;
+    rsp.appId = agent;
+    rsp.tid = tid;
+    rsp.mode = 3;
+    // Length octets come and go as the contents grow: settle it by steps.
+    rsp.contents.assign(total - 1024, 0xC3);
+    for (int i = 0; i < 4; ++i) {
+        const size_t around = pmdwire::operationReq(rsp).size() - rsp.contents.size();
+        rsp.contents.assign(total - around, 0xC3);
+    }
+    // A value's last octet tells it was carried whole.
+    rsp.contents.back() = 0x3C;
+    return pmdwire::operationReq(rsp);
+}
+
+class Largest : public PmdTest {
+protected:
+    void SetUp() override {
+        PmdTest::SetUp();
+        start();
+        manager_ = reg("big-manager", &m_);
+        agent_ = reg("big-agent", &a_);
+        ASSERT_GT(m_, 0);
+        ASSERT_GT(a_, 0);
+    }
+    // A get from the manager answered by the agent with a message of
+    // `total` octets: what the manager reads (empty when nothing comes).
+    Octets answered(size_t total, bool* taken) {
+        Op get;
+        get.appId = m_;
+        get.tid = ++tid_;
+        get.toAppId = a_;
+        ReadRsp ind;
+        if (!manager_.send(pmdwire::operationReq(get)) || !agent_.read(&ind)) return {};
+        // pmd may end the connection before the last octet is sent.
+        *taken = agent_.send(responseOfSize(a_, ind.tid, total));
+        return manager_.receive(120000);
+    }
+
+    Link manager_, agent_;
+    int m_ = -1, a_ = -1, tid_ = 0;
+};
+
+TEST_F(Largest, A16MiBMessageIsTakenAndOneOctetMoreClosesOnlyItsConnection) {
+    // The confirmation's envelope differs from the answer's by a few
+    // octets: seen on one well below the limit.
+    bool taken = false;
+    Octets got = answered(kLargest - 4096, &taken);
+    ReadRsp cnf;
+    ASSERT_TRUE(!got.empty() && pmdwire::decode(got, &cnf)) << log();
+    ASSERT_FALSE(cnf.error) << "an answer of 16 MiB less 4 KiB did not come through\n" << log();
+    const long envelope = long(got.size()) - long(kLargest - 4096);
+    ASSERT_LT(std::labs(envelope), 64);
+
+    // The largest answer whose confirmation the manager's library reads
+    // comes whole, and the agent's session goes on.
+    got = answered(size_t(long(kLargest) - envelope), &taken);
+    ASSERT_TRUE(!got.empty() && pmdwire::decode(got, &cnf)) << log();
+    EXPECT_EQ(kLargest, got.size());
+    EXPECT_EQ(tid_, cnf.tid);
+    EXPECT_FALSE(cnf.error) << cnf.errorReason;
+    ASSERT_FALSE(cnf.contents.empty());
+    EXPECT_EQ(0xC3, cnf.contents.front());
+    EXPECT_EQ(0x3C, cnf.contents.back());
+    EXPECT_TRUE(roundTrip(manager_, m_, agent_, a_, 100)) << log();
+
+    // An answer of 16 MiB itself is taken; when its confirmation would pass
+    // the limit the manager hears at once that it will not come.
+    got = answered(kLargest, &taken);
+    EXPECT_TRUE(taken);
+    ASSERT_TRUE(!got.empty() && pmdwire::decode(got, &cnf)) << log();
+    EXPECT_EQ(tid_, cnf.tid);
+    EXPECT_LE(got.size(), kLargest);
+    if (envelope > 0) {
+        EXPECT_TRUE(cnf.error);
+        EXPECT_EQ(-1, cnf.errorReason);
+    } else {
+        EXPECT_FALSE(cnf.error);
+    }
+    EXPECT_TRUE(roundTrip(manager_, m_, agent_, a_, 101)) << log();
+
+    // One octet more ends the agent's connection, and what it owed.
+    got = answered(kLargest + 1, &taken);
+    ASSERT_TRUE(!got.empty() && pmdwire::decode(got, &cnf)) << log();
+    EXPECT_EQ(tid_, cnf.tid);
+    EXPECT_TRUE(cnf.error);
+    EXPECT_TRUE(agent_.closedWithin(20000)) << log();
+    int other = -1;
+    Link otherAgent = reg("other-agent", &other);
+    EXPECT_TRUE(roundTrip(manager_, m_, otherAgent, other, 102)) << log();
 }
 
 }  // namespace

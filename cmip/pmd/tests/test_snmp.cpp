@@ -1,7 +1,9 @@
 // SNMP through pmd: a PDU with an IP destination relayed by UDP to Debian's
 // snmpd and its answer brought back under the sender's request-id; a silent
-// port gives reason -1 after the time-out and its one retry; net-snmp's
-// tools on the raw ports reach the raw registrations.
+// port gives reason -1 after the time-out and its one retry; a scripted
+// agent's answer is taken in BER's indefinite lengths and only in the
+// request's version; net-snmp's tools on the raw ports reach the raw
+// registrations.
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -183,6 +185,139 @@ TEST_F(Snmp, AnswerFromAnotherPortIsNotTaken) {
     EXPECT_EQ(4242, requestIdOf(r.contents));
     close(asked);
     close(other);
+}
+
+// An agent on a port of its own that answers as the case scripts it.
+class ScriptedAgent {
+public:
+    ScriptedAgent() { fd_ = qztest::bindLoopback(SOCK_DGRAM, &port_); }
+    ~ScriptedAgent() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    uint16_t port() const { return port_; }
+    // The next request: its version, community and PDU.
+    bool take(int32_t* version, std::string* community, Octets* pdu) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 20000) != 1) return false;
+        uint8_t buf[65536];
+        fl_ = sizeof from_;
+        ssize_t n = recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from_), &fl_);
+        return n > 0 && pmd::snmpUnwrap(buf, size_t(n), version, community, pdu);
+    }
+    // A message to whoever sent the last request.
+    bool answer(const Octets& message) {
+        return sendto(fd_, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&from_), fl_) ==
+               ssize_t(message.size());
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    sockaddr_in from_{};
+    socklen_t fl_ = sizeof from_;
+};
+
+// The element at b[*at] with every constructed element in the indefinite
+// form, as some agents write them; *at moved past it.
+Octets indefinite(const Octets& b, size_t* at) {
+    const uint8_t tag = b[(*at)++];
+    size_t len = b[(*at)++];
+    if (len & 0x80) {
+        const size_t n = len & 0x7F;
+        len = 0;
+        for (size_t i = 0; i < n; ++i) len = (len << 8) | b[(*at)++];
+    }
+    Octets out = {tag};
+    if (!(tag & 0x20)) {
+        out.push_back(uint8_t(len));
+        out.insert(out.end(), b.begin() + long(*at), b.begin() + long(*at + len));
+        *at += len;
+        return out;
+    }
+    out.push_back(0x80);
+    const size_t end = *at + len;
+    while (*at < end) {
+        Octets inner = indefinite(b, at);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    out.push_back(0x00);
+    out.push_back(0x00);
+    return out;
+}
+
+// The request's PDU turned into a get-response in the version given.
+Octets responseTo(const Octets& request, int32_t version, const std::string& community) {
+    Octets pdu = request;
+    pdu[0] = 0xA2;
+    Octets msg;
+    return pmd::snmpWrap(pdu, version, community, &msg) ? msg : Octets{};
+}
+
+TEST_F(Snmp, AnAnswerInIndefiniteLengthsIsTaken) {
+    ScriptedAgent agent;
+    ASSERT_TRUE(agent.ok());
+    start({"-snmp-timeout", "20000", "-snmp-retries", "0"});
+    int m = -1;
+    Link lm = reg("snmp-manager", &m);
+    ASSERT_TRUE(lm.send(pmdwire::operationReq(snmpTo(m, 5, agent.port(), "public"))));
+    int32_t version = -1;
+    std::string community;
+    Octets pdu;
+    ASSERT_TRUE(agent.take(&version, &community, &pdu)) << log();
+    const Octets plain = responseTo(pdu, version, community);
+    size_t at = 0;
+    const Octets indefiniteAnswer = indefinite(plain, &at);
+    ASSERT_NE(plain, indefiniteAnswer);
+    ASSERT_TRUE(agent.answer(indefiniteAnswer));
+    ReadRsp r;
+    ASSERT_TRUE(lm.read(&r, 40000)) << log();
+    EXPECT_EQ(5, r.tid);
+    ASSERT_FALSE(r.error) << "the answer was not taken: reason " << r.errorReason;
+    ASSERT_FALSE(r.contents.empty());
+    EXPECT_EQ(0xA2, r.contents[0]);
+    EXPECT_EQ(4242, requestIdOf(r.contents));
+    // Handed on in definite lengths, as the manager's library reads them.
+    Octets expected = kGetSysDescr;
+    expected[0] = 0xA2;
+    EXPECT_EQ(expected, r.contents);
+}
+
+TEST_F(Snmp, AnAnswerInAnotherVersionThanTheRequestsIsNotTaken) {
+    struct Case {
+        const char* what;
+        int32_t asked, other;
+    };
+    const Case cases[] = {{"SNMPv2c to an SNMPv1 request", 0, 1}, {"SNMPv1 to an SNMPv2c request", 1, 0}};
+    ScriptedAgent agent;
+    ASSERT_TRUE(agent.ok());
+    start({"-snmp-timeout", "20000", "-snmp-retries", "0"});
+    int m = -1;
+    Link lm = reg("snmp-manager", &m);
+    int tid = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Op get = snmpTo(m, ++tid, agent.port(), "public");
+        get.snmpVersion = c.asked;
+        ASSERT_TRUE(lm.send(pmdwire::operationReq(get)));
+        int32_t version = -1;
+        std::string community;
+        Octets pdu;
+        ASSERT_TRUE(agent.take(&version, &community, &pdu)) << log();
+        EXPECT_EQ(c.asked, version);
+        // The other version's answer first: not the answer, so the request
+        // still waits for its own.
+        ASSERT_TRUE(agent.answer(responseTo(pdu, c.other, community)));
+        EXPECT_TRUE(lm.quietFor(500)) << "the answer of another version was taken";
+        EXPECT_EQ(1, control(lm, m, 3));
+        ASSERT_TRUE(agent.answer(responseTo(pdu, c.asked, community)));
+        ReadRsp r;
+        ASSERT_TRUE(lm.read(&r, 40000)) << log();
+        EXPECT_EQ(tid, r.tid);
+        EXPECT_FALSE(r.error) << r.errorReason;
+        EXPECT_EQ(c.asked, r.snmpVersion);
+        EXPECT_EQ(4242, requestIdOf(r.contents));
+    }
 }
 
 // A response PDU naming sysDescr.0 with the text "raw agent".

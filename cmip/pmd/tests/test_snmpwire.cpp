@@ -1,6 +1,7 @@
 // The relay's request-id rewriting: the PDU around the new id keeps its
 // bindings octet for octet whatever width the ids take, and what carries no
-// request-id is refused.
+// request-id is refused. A message in BER's indefinite lengths reads as its
+// definite form does; what is no BER is refused.
 #include <gtest/gtest.h>
 
 #include "snmpwire.h"
@@ -75,6 +76,101 @@ TEST(SnmpWire, MessageWrapsAndUnwrapsItsPdu) {
     // Cut anywhere, it is no message.
     for (size_t cut = 0; cut < msg.size(); ++cut)
         EXPECT_FALSE(pmd::snmpUnwrap(msg.data(), cut, &version, &community, &back)) << cut;
+}
+
+// The element at b[*at], each constructed one in the indefinite form
+// (as a few agents write them), and *at moved past it.
+Octets indefinite(const Octets& b, size_t* at) {
+    const uint8_t tag = b[(*at)++];
+    size_t len = b[(*at)++];
+    if (len & 0x80) {
+        const size_t n = len & 0x7F;
+        len = 0;
+        for (size_t i = 0; i < n; ++i) len = (len << 8) | b[(*at)++];
+    }
+    Octets out = {tag};
+    if (!(tag & 0x20)) {
+        out.push_back(uint8_t(len));
+        out.insert(out.end(), b.begin() + long(*at), b.begin() + long(*at + len));
+        *at += len;
+        return out;
+    }
+    out.push_back(0x80);
+    const size_t end = *at + len;
+    while (*at < end) {
+        Octets inner = indefinite(b, at);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    out.push_back(0x00);
+    out.push_back(0x00);
+    return out;
+}
+
+Octets indefinite(const Octets& b) {
+    size_t at = 0;
+    return indefinite(b, &at);
+}
+
+// get-response of sysDescr.0 = "an agent".
+const Octets kResponse = {0xA2, 0x22, 0x02, 0x02, 0x10, 0x92, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x16,
+                          0x30, 0x14, 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00, 0x04, 0x08,
+                          'a', 'n', ' ', 'a', 'g', 'e', 'n', 't'};
+
+TEST(SnmpWire, IndefiniteLengthsReadAsTheirDefiniteForm) {
+    ASSERT_EQ(size_t(kResponse[1]) + 2, kResponse.size());
+    Octets definite;
+    ASSERT_TRUE(pmd::snmpWrap(kResponse, 1, "qzread", &definite));
+    const Octets allIndefinite = indefinite(definite);
+    ASSERT_NE(definite, allIndefinite);
+    // Only the message's own length indefinite, its PDU definite inside.
+    Octets outerOnly = {0x30, 0x80};
+    outerOnly.insert(outerOnly.end(), definite.begin() + 2, definite.end());
+    outerOnly.push_back(0x00);
+    outerOnly.push_back(0x00);
+    // Only the PDU's: a definite message around an indefinite element.
+    Octets pduOnly(definite.begin(), definite.end() - long(kResponse.size()));
+    const Octets pduIndefinite = indefinite(kResponse);
+    pduOnly.insert(pduOnly.end(), pduIndefinite.begin(), pduIndefinite.end());
+    pduOnly[1] = uint8_t(pduOnly.size() - 2);
+    for (const Octets& m : {allIndefinite, outerOnly, pduOnly}) {
+        int32_t version = -1;
+        std::string community;
+        Octets pdu, plain;
+        ASSERT_TRUE(pmd::snmpUnwrap(m.data(), m.size(), &version, &community, &pdu)) << m.size();
+        EXPECT_EQ(1, version);
+        EXPECT_EQ("qzread", community);
+        EXPECT_EQ(kResponse, pdu) << "the PDU is not handed over in its definite form";
+        ASSERT_TRUE(pmd::snmpDefinite(m.data(), m.size(), &plain));
+        EXPECT_EQ(definite, plain);
+        EXPECT_LE(plain.size(), m.size());
+        // Cut anywhere, it is no message.
+        for (size_t cut = 0; cut < m.size(); ++cut)
+            EXPECT_FALSE(pmd::snmpUnwrap(m.data(), cut, &version, &community, &pdu)) << cut << " of " << m.size();
+    }
+}
+
+TEST(SnmpWire, WhatIsNoBerIsRefusedInEitherForm) {
+    Octets deep;
+    for (int i = 0; i < 40; ++i) deep.insert(deep.end(), {0x30, 0x80});
+    deep.insert(deep.end(), {0x02, 0x01, 0x00});
+    for (int i = 0; i < 40; ++i) deep.insert(deep.end(), {0x00, 0x00});
+    struct Case {
+        const char* what;
+        Octets bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a primitive of indefinite length", {0x30, 0x80, 0x04, 0x80, 0x41, 0x00, 0x00, 0x00, 0x00}},
+        {"no end-of-contents", {0x30, 0x80, 0x02, 0x01, 0x00}},
+        {"end-of-contents with a length", {0x30, 0x80, 0x02, 0x01, 0x00, 0x00, 0x01, 0x00}},
+        {"end-of-contents inside a definite element", {0x30, 0x04, 0x00, 0x00, 0x02, 0x00}},
+        {"an inner element past its outer one", {0x30, 0x03, 0x04, 0x05, 0x41, 0x42, 0x43, 0x44, 0x45}},
+        {"five length octets", {0x30, 0x85, 0x00, 0x00, 0x00, 0x00, 0x03, 0x02, 0x01, 0x00}},
+        {"nested deeper than any message", deep},
+    };
+    for (const Case& c : cases) {
+        Octets out;
+        EXPECT_FALSE(pmd::snmpDefinite(c.bytes.data(), c.bytes.size(), &out)) << c.what;
+    }
 }
 
 }  // namespace

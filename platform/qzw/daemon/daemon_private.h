@@ -33,7 +33,7 @@ struct Listening {
 
 struct QZdConn {
     explicit QZdConn(std::shared_ptr<const QZdListener> how)
-        : setup(std::move(how)), in(setup->zrotFrames, &setup->framing) {}
+        : setup(std::move(how)), in(setup->zrotFrames, &setup->framing, setup->maxMessage) {}
 
     uint64_t id = 0;
     int fd = -1;

@@ -14,7 +14,9 @@ namespace qzd {
 class Gatherer {
 public:
     // framing may be null (or empty): then whatever has come is one message.
-    Gatherer(bool zrotFrames, const QZdFraming* framing) : zrot_(zrotFrames), framing_(framing) {}
+    // maxMessage 0: kMaxMessage.
+    Gatherer(bool zrotFrames, const QZdFraming* framing, size_t maxMessage = 0)
+        : zrot_(zrotFrames), framing_(framing), max_(maxMessage != 0 ? maxMessage : kMaxMessage) {}
 
     // Adds bytes as read. False when the line's frames are broken.
     bool add(const char* bytes, size_t n);
@@ -28,18 +30,24 @@ public:
     bool partial() const { return raw_.size() > rawStart_ || stream_.size() > streamStart_; }
     // The bytes of messages not yet whole, as the peer sent them.
     size_t pending() const { return raw_.size() - rawStart_ + stream_.size() - streamStart_; }
-    // The memory the connection's input takes (what the total budget counts).
+    // The memory the connection's input takes (what the total budget counts):
+    // the message being gathered and at most one read beyond it.
     size_t held() const { return raw_.capacity() + stream_.capacity(); }
+    // The largest message a framing may announce here.
+    size_t maxMessage() const { return max_; }
 
-    // The largest message any framing may announce: a channel message's header
-    // and largest body, with room to spare.
+    // The largest message unless the listener names its own: a channel
+    // message's header and largest body, with room to spare.
     static const size_t kMaxMessage;
 
 private:
     bool takeFrames();
+    void append(std::vector<char>& v, size_t start, const char* from, size_t n);
 
     bool zrot_;
     const QZdFraming* framing_;
+    size_t max_;
+    size_t expected_ = 0;         // the length of the message being gathered, once told
     std::vector<char> raw_;       // as read (frames, on a zrotFrames line)
     std::vector<char> stream_;    // the bytes inside the frames
     size_t rawStart_ = 0;         // consumed prefix of raw_

@@ -241,6 +241,12 @@ struct QZdListener {
     // and the framing function sees the bytes inside them.
     bool zrotFrames = false;
     QZdFraming framing;
+    // The largest message the framing may announce; a longer one closes the
+    // connection. 0: a message channel's largest message with room to spare
+    // (a little over 8 MiB). A daemon whose protocol allows more names its
+    // limit here, and each connection holds at most one such message and a
+    // read more.
+    size_t maxMessage = 0;
     std::function<void(QZdConn*, const char* msg, size_t len)> onMessage;
     std::function<bool(QZdConn*)> onAccept;   // false: closed at once
     std::function<void(QZdConn*)> onClose;    // the connection is still readable
