@@ -2,7 +2,7 @@
 // their own namespace and address, link-down and link-up traps in turn
 // (SNMPv1, their own community) to the station. One side is trapd, which
 // logs every trap, with zrcorrd running the fault loop's rule set (a
-// threshold of five link-downs a minute per agent acting through
+// threshold of five link-downs in ten minutes per agent acting through
 // actionsvr, each down-up pair of an agent forwarded to zrcorrd.results);
 // the anchor is net-snmp's `snmptrapd -f -Lo` piped into SEC with the
 // equivalent rules (every trap written to a log, a SingleWithThreshold
@@ -60,7 +60,7 @@ const char kSecRules[] =
     "type=Single\nptype=RegExp\npattern=^trap \ndesc=log\naction=write /tmp/faultbench/sec.log $0\n"
     "continue=TakeNext\n\n"
     "type=SingleWithThreshold\nptype=RegExp\npattern=^trap \\.?1\\.3\\.6\\.1\\.6\\.3\\.1\\.1\\.5 2 \\S+ (\\S+)\n"
-    "desc=threshold $1\naction=shellcmd /bin/true\nthresh=5\nwindow=60\ncontinue=TakeNext\n\n"
+    "desc=threshold $1\naction=shellcmd /bin/true\nthresh=5\nwindow=600\ncontinue=TakeNext\n\n"
     "type=Pair\nptype=RegExp\npattern=^trap \\.?1\\.3\\.6\\.1\\.6\\.3\\.1\\.1\\.5 2 \\S+ (\\S+)\n"
     "desc=down $1\naction=none\n"
     "ptype2=RegExp\npattern2=^trap \\.?1\\.3\\.6\\.1\\.6\\.3\\.1\\.1\\.5 3 \\S+ $1$\n"

@@ -1,5 +1,7 @@
 // The fault loop's rule set, as the ruleset editor saves it: link-downs
-// (generic 2) feed a threshold of five a minute per router (by Origin),
+// (generic 2) feed a threshold of five in ten minutes per router (by Origin:
+// a window no run of the tests outlasts, so that a crossing is counted by
+// what the station held, never by when a test happened to send),
 // whose crossing runs the action, and the first input of a down-up pair of
 // one agent within a minute; link-ups (generic 3) its second; the pair is
 // forwarded. Anything else reaches no forward and is suppressed. Shared by
@@ -35,7 +37,7 @@ inline std::string ruleSetText(const std::string& action) {
     auto* threshold = new EventThreshDnode();
     threshold->setThreshType(1);  // at the count
     threshold->setThreshCount(5);
-    threshold->setTimePeriod(1);
+    threshold->setTimePeriod(10);
     threshold->setTimeUnit(1);  // minutes
     threshold->setAttributeName(0, "Origin");
     down->Append_dnode(threshold);

@@ -125,15 +125,16 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         // started, and only then is the next storm counted.
         EXPECT_TRUE(qztest::eventually([&] { return forwards("faultloop.rs", router1) == 18; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.results");
-        // The new zrcorrd starts a window of its own: five link-downs cross
-        // the threshold once more, and its pairs are forwarded.
+        // The new zrcorrd goes on in the window the killed one held (its
+        // held state outlives the kill): the count is past five already, so
+        // more link-downs do not cross the threshold again, and their pairs
+        // are forwarded.
         const int before = forwards("faultloop.rs", router1);
         storm.flaps(6);
         storm.everyTrapLogged("after zrcorrd started again");
         EXPECT_TRUE(qztest::eventually([&] { return forwards("faultloop.rs", router1) == before + 6; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.results");
-        EXPECT_TRUE(qztest::eventually([] { return runs().size() == 2; }, 30000))
-            << qztest::readFile(kRoot + "/log/actionsvr.log");
+        EXPECT_EQ(1u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
         shot("zrcorrd-started-again");
     }
 
@@ -166,8 +167,8 @@ TEST_F(FaultLoop, TheStormIsLoggedWholeCorrelatedActedOnAndOutlivesAKillAndARest
         EXPECT_TRUE(qztest::eventually([&] { return forwards("faultloop.rs", router1) == before + 2; }, 30000));
         shot("restarted");
     }
-    // Long after both crossings, the action has run once for each.
-    EXPECT_EQ(2u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
+    // Long after, the action has run once, for the one crossing of the window.
+    EXPECT_EQ(1u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
 
     installed::stopStation();
 }

@@ -273,8 +273,10 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_TRUE(editor.press("Pass on Match"));
         ASSERT_TRUE(editor.connect(up, pair, 2));
         desk_.shot("pair-drawn");
-        // Under the link-down a threshold of five in a minute by origin
-        // (the router), "at" the count.
+        // Under the link-down a threshold of five in ten minutes by origin
+        // (the router), "at" the count: a window the session does not
+        // outlast, so what crosses it is what the station held, never when
+        // the test happened to send.
         std::string threshold;
         ASSERT_TRUE(editor.newUnder(down, "Thresholds", "Thresholds", &threshold));
         // The type's radio buttons are gadgets: "At" is the middle of the
@@ -283,7 +285,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         ASSERT_TRUE(hands.find("Thresholds", {}, "type_box", &types));
         hands.click(qzwstation::centreOf(types.widget));
         ASSERT_TRUE(hands.typeInto("Thresholds", {}, "count_text", "5"));
-        ASSERT_TRUE(hands.typeInto("Thresholds", {}, "timep_text", "1"));
+        ASSERT_TRUE(hands.typeInto("Thresholds", {}, "timep_text", "10"));
         ASSERT_TRUE(hands.find("Thresholds", {}, "attr_thres_tog", &byAttribute));
         hands.click({byAttribute.widget.x + 10, byAttribute.widget.y + byAttribute.widget.height / 2});
         // The attribute's field takes keys once the toggle has been taken.
@@ -322,7 +324,7 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         EXPECT_EQ("1.3.6.1.6.3.1.1.5 generic 2 specific 0 \n1.3.6.1.6.3.1.1.5 generic 3 specific 0 \n", traps);
         EXPECT_EQ("60: Origin=Origin", joined);
         EXPECT_EQ(action, line);
-        EXPECT_EQ("at 5 in 1 unit 1 by Origin", kept);
+        EXPECT_EQ("at 5 in 10 unit 1 by Origin", kept);
         ASSERT_TRUE(qztest::eventually([&] { return inZrcorrdLog("rule set Default.rs running") > running; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.log");
         ASSERT_TRUE(editor.choose("File", "Exit"));
@@ -445,15 +447,16 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         // started, and only then is the next storm counted.
         EXPECT_TRUE(qztest::eventually([&] { return forwards(kRuleSetName, router1.address) == before + 3; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.results");
-        // The new zrcorrd starts a window of its own: five link-downs cross
-        // the threshold once more, and its pairs are forwarded.
+        // The new zrcorrd goes on in the window the killed one held (its
+        // held state outlives the kill): the count is past five already, so
+        // more link-downs do not cross the threshold again, and their pairs
+        // are forwarded.
         const int after = forwards(kRuleSetName, router1.address);
         storm.flaps(6, withState(false));
         storm.everyTrapLogged("after zrcorrd started again");
         EXPECT_TRUE(qztest::eventually([&] { return forwards(kRuleSetName, router1.address) == after + 6; }, 30000))
             << qztest::readFile(kRoot + "/log/zrcorrd.results");
-        EXPECT_TRUE(qztest::eventually([] { return runs().size() == 2; }, 30000))
-            << qztest::readFile(kRoot + "/log/actionsvr.log");
+        EXPECT_EQ(1u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
         EXPECT_TRUE(allGreen());
         desk_.shot("zrcorrd-started-again");
     }
@@ -557,8 +560,8 @@ TEST_F(FaultLoopSession, TheOperatorsDayFromLogOnToRestart) {
         EXPECT_TRUE(qztest::eventually([&] { return forwards(kRuleSetName, router1.address) == before + 2; }, 30000));
         desk_.shot("restarted");
     }
-    // Long after both crossings, the action has run once for each.
-    EXPECT_EQ(2u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
+    // Long after, the action has run once, for the one crossing of the window.
+    EXPECT_EQ(1u, runs().size()) << qztest::readFile(kRoot + "/log/actionsvr.log");
 }
 
 }  // namespace
