@@ -479,14 +479,40 @@ void Postmaster::byObject(Registration& from, const Request& rq, uint32_t statio
     deliver(from, *to, rq, rq.req->cancelGetId);
 }
 
+// A confirmed report for every registration is one question to the sender:
+// the first answer is its confirmation, and the exchanges still open at the
+// other registrations (most take no event reports and never answer) close
+// with it, so that they neither pile up against the sender's share nor
+// answer it twice.
+constexpr size_t kGroupsKept = 4096;
+
 void Postmaster::broadcastEvent(Registration& from, const Request& rq) {
     std::vector<uint64_t> to;
     for (const auto& [id, r] : regs_.all())
         if (r.conn != from.conn && r.kind == RegKind::Cmis) to.push_back(r.conn);
+    if (rq.confirmed()) {
+        delivering_ = nextGroup_++;
+        // A group no answer ever came for is forgotten, oldest first; its
+        // exchanges stay until their receivers go, as any unanswered one.
+        if (groups_.size() >= kGroupsKept) groups_.erase(groups_.begin());
+    }
     for (uint64_t conn : to) {
         Registration* r = regs_.byConn(conn);
         if (r != nullptr) deliver(from, *r, rq, rq.req->cancelGetId);
     }
+    delivering_ = 0;
+}
+
+void Postmaster::closeGroup(uint64_t group, uint64_t answeredAt, int answeredTid) {
+    auto g = groups_.find(group);
+    if (g == groups_.end()) return;
+    for (const auto& [receiver, tid] : g->second) {
+        if (receiver == answeredAt && tid == answeredTid) continue;
+        // An id its receiver has given to a later exchange since is left alone.
+        const Exchange* x = tx_.atReceiver(receiver, tid);
+        if (x != nullptr && x->group == group) tx_.release(receiver, tid);
+    }
+    groups_.erase(g);
 }
 
 int Postmaster::exchangeId(const Registration& from, const Request& rq, uint64_t receiver) {
@@ -499,7 +525,10 @@ int Postmaster::exchangeId(const Registration& from, const Request& rq, uint64_t
     e.receiver = receiver;
     e.op = rq.op;
     e.conf = rq.conf;
-    return tx_.open(e);
+    e.group = delivering_;
+    const int tid = tx_.open(e);
+    if (tid >= 0 && delivering_ != 0) groups_[delivering_].push_back({receiver, tid});
+    return tid;
 }
 
 void Postmaster::deliver(Registration& from, Registration& to, const Request& rq, int32_t cancelGetId) {
@@ -534,6 +563,7 @@ void Postmaster::response(Registration& from, const Request& rq) {
     }
     Exchange e = *found;
     if (!rq.more) tx_.release(from.conn, rq.tid);
+    if (e.group != 0 && !rq.more) closeGroup(e.group, from.conn, rq.tid);
     if (e.sender == 0) {
         auto t = rawTimers_.find({from.conn, rq.tid});
         if (t != rawTimers_.end() && !rq.more) {

@@ -135,6 +135,7 @@ private:
     // confirmed; -1 when the sender or the receiver has too many open.
     int exchangeId(const Registration& from, const Request& rq, uint64_t receiver);
     void broadcastEvent(Registration& from, const Request& rq);
+    void closeGroup(uint64_t group, uint64_t answeredAt, int answeredTid);
     // An operation whose destination is this station: to the registration
     // it names, else by its object.
     void atThisStation(Registration& from, const Request& rq);
@@ -165,6 +166,11 @@ private:
     Settings set_;
     Registrations regs_;
     Transactions tx_;
+    // The exchanges of each confirmed report sent to every registration,
+    // by group; the group being delivered now (0: none).
+    std::map<uint64_t, std::vector<std::pair<uint64_t, int>>> groups_;
+    uint64_t nextGroup_ = 1;
+    uint64_t delivering_ = 0;
     std::map<uint64_t, std::string> peers_;
     std::map<uint64_t, uint32_t> remoteIps_;
     std::map<uint64_t, PeerUser> users_;

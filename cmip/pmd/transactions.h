@@ -29,6 +29,9 @@ struct Exchange {
     // bare PDU.
     int32_t snmpVersion = 0;
     std::string community;
+    // A confirmed report sent to every registration: the exchanges of one
+    // such report share a group, and the first answer closes the others.
+    uint64_t group = 0;
 };
 
 class Transactions {

@@ -219,6 +219,49 @@ TEST_F(Routing, EventReportWithoutDestinationReachesEveryOtherCmisRegistration) 
     EXPECT_TRUE(l1.quietFor(200)) << "a registration the report was not forwarded to got it";
 }
 
+// A confirmed report without destination goes to every registration, but it
+// is one question to its sender: the first answer confirms it, once, and the
+// exchanges still open at the registrations that take no reports close with
+// it, so that they never pile up against the sender.
+TEST_F(Routing, AConfirmedReportToEveryRegistrationIsConfirmedOnceAndLeavesNothingOpen) {
+    start();
+    int agent = -1, taker = -1, other = -1;
+    Link la = reg("agent", &agent);
+    Link lt = reg("event-log", &taker);
+    Link lo = reg("no-reports", &other);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Op ev;
+        ev.appId = agent;
+        ev.op = 0;
+        ev.conf = 1;
+        ev.hasTid = true;
+        ev.tid = 40 + round;
+        ASSERT_TRUE(la.send(pmdwire::operationReq(ev)));
+        ReadRsp atTaker, atOther;
+        ASSERT_TRUE(lt.read(&atTaker)) << log();
+        ASSERT_TRUE(lo.read(&atOther)) << log();
+        Op rsp;
+        rsp.appId = taker;
+        rsp.tid = atTaker.tid;
+        rsp.mode = 3;
+        rsp.op = 0;
+        ASSERT_TRUE(lt.send(pmdwire::operationReq(rsp)));
+        ReadRsp cnf;
+        ASSERT_TRUE(la.read(&cnf)) << log();
+        EXPECT_EQ(4, cnf.mode);
+        EXPECT_EQ(40 + round, cnf.tid);
+        EXPECT_EQ(taker, cnf.sourceAppId);
+        int status = 0;
+        EXPECT_EQ(0, control(la, agent, 2, &status)) << "exchanges left open at the registration that did not answer";
+        // A late answer of the other finds no exchange: no second confirmation.
+        rsp.appId = other;
+        rsp.tid = atOther.tid;
+        ASSERT_TRUE(lo.send(pmdwire::operationReq(rsp)));
+        EXPECT_TRUE(la.quietFor(200)) << "the sender was answered twice";
+    }
+}
+
 // A registration file as the registration service writes it: a header, then
 // one line per object, deleted ('1') and live ('0').
 std::string orsHeader() {
