@@ -2,6 +2,7 @@
 #include "orslog.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "qzdaemon.h"
@@ -68,6 +69,15 @@ const int kComponent = 82;
 
 int clampIndex(int index) { return index < 0 || index > 51 ? 0 : index; }
 
+// The source file a message names, without the directories of the tree it
+// was built in: where the build ran is nothing to the administrator who
+// reads the line, and would differ from one build to the next.
+const char* sourceName(const char* file) {
+    if (!file) return "";
+    const char* slash = strrchr(file, '/');
+    return slash ? slash + 1 : file;
+}
+
 // The text with its positional values put in, for the daemon's own log.
 std::string expand(const char* fmt, const char* file, int line, const char* v1, const char* v2) {
     std::string out;
@@ -105,6 +115,7 @@ const char* ORSMessageText(int index) { return kMessages[clampIndex(index)]; }
 void ORSLog(int level, const char* file, int line, int index, const char* v1, const char* v2, const char* v3,
             const char* v4, const char* v5) {
     index = clampIndex(index);
+    file = sourceName(file);
     QZuLogS(kComponent, static_cast<unsigned>(level), "regsvcd.cat", 1, index + 1, kMessages[index], file, line,
             v1 ? v1 : "", v2 ? v2 : "", v3 ? v3 : "", v4 ? v4 : "", v5 ? v5 : "");
     // The daemon's log too, one line a record, naming the message by number.
@@ -114,6 +125,7 @@ void ORSLog(int level, const char* file, int line, int index, const char* v1, co
 void ORSTrace(int level, const char* file, int line, int index, const char* v1, const char* v2, const char* v3,
               const char* v4, const char* v5) {
     index = clampIndex(index);
+    file = sourceName(file);
     QZuTraceS(kComponent, static_cast<unsigned>(level), "regsvcd.cat", 1, index + 1, kMessages[index], file, line,
               v1 ? v1 : "", v2 ? v2 : "", v3 ? v3 : "", v4 ? v4 : "", v5 ? v5 : "");
 }

@@ -200,6 +200,10 @@ TEST_F(Regsvcd, DatabaseDecidesTheMode) {
         start();
         EXPECT_TRUE(logShows(c.message));
         for (const char* m : c.alsoShown) EXPECT_TRUE(logShows(m));
+        // A message names its source file alone, not the tree it was built in.
+        const std::string log = qztest::readFile(kLog);
+        EXPECT_EQ(std::string::npos, log.find("file : line = /")) << log;
+        EXPECT_NE(std::string::npos, log.find("file : line = modes.cpp : ")) << log;
         qztest::stopProgram(pid_);
         pid_ = -1;
         struct stat st {};
