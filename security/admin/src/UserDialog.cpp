@@ -151,7 +151,7 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
 // ---- the user dialog -------------------------------------------------------------------------------
 
 UserDialog::UserDialog(Widget parent, const std::string& id,
-                       std::function<void(const std::vector<std::string>&)> done)
+                       std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)> done)
     : isAdd_(id.empty()), done_(std::move(done)) {
     UserFields f;
     f.clients = f.managers = "*";
@@ -287,15 +287,15 @@ void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
     for (int i = 0; i < 7; ++i)
         if (XmToggleButtonGetState(d->days_[i])) f.days |= kDayBits[i];
     f.pager = d->pager_->fields();
-    std::vector<std::string> left;
+    std::vector<std::string> joined, left;
     const SaveError e =
-        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), nullptr, &left);
+        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), &joined, &left);
     if (!e.empty()) {
         d->showError(e.title, e.message);
         return;
     }
     d->password_->clear();
-    if (d->done_) d->done_(left);
+    if (d->done_) d->done_(joined, left);
     closeDialog(d->dialog_);
 }
 

@@ -46,9 +46,9 @@ class UserDialog {
 public:
     // An add dialog when id is empty, else the change dialog of that user;
     // done runs after a save, before the dialog goes, with the groups the
-    // save dropped from the user.
+    // save gave the user and those it dropped.
     UserDialog(Widget parent, const std::string& id,
-               std::function<void(const std::vector<std::string>& left)> done);
+               std::function<void(const std::vector<std::string>& joined, const std::vector<std::string>& left)> done);
     ~UserDialog();
     UserDialog(const UserDialog&) = delete;
     UserDialog& operator=(const UserDialog&) = delete;
@@ -75,7 +75,7 @@ private:
     bool isAdd_;
     // What this dialog opened with; never another dialog's.
     std::string openedId_, openedGroups_;
-    std::function<void(const std::vector<std::string>&)> done_;
+    std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)> done_;
 };
 
 }  // namespace zrsadmin

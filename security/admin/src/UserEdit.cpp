@@ -206,6 +206,10 @@ bool hasDomains(const std::string& group) {
     return zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, group.c_str(), domains) == 0 && !domains.empty();
 }
 
+std::string groupProfilePath(const std::string& group) {
+    return std::string(zrs_getNlsPath("/usr/QZ/security/C/Groups")) + "/" + group;
+}
+
 SaveError copyGroup(const std::string& source, const std::string& target) {
     if (source.empty() || target.empty())
         return error(adminText(43, "ERROR"), adminText(192, "Both fields can not have\nempty entries."));

@@ -65,6 +65,8 @@ std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users);
 std::vector<std::string> unusedGroups(const std::vector<std::string>& groups);
 // Whether the group holds domain profiles.
 bool hasDomains(const std::string& group);
+// The group's profile file, in the security tree's language directory.
+std::string groupProfilePath(const std::string& group);
 
 // Wipes a typed password's copy.
 void wipe(std::string& secret);
