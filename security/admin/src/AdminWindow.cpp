@@ -75,9 +75,11 @@ Widget messageBox(Widget parent, const char* name, unsigned char type, const std
 
 }  // namespace
 
-AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level) {
+AdminWindow::AdminWindow(Widget shell, int level) : UIComponent("SecAdminMainW"), shell_(shell), level_(level) {
     main_ = XtVaCreateManagedWidget("SecAdminMainW", xmMainWindowWidgetClass, shell, XmNwidth, 600, XmNheight, 600,
                                     nullptr);
+    _w = main_;
+    InstallDestroyHandler();
     buildMenus();
     Widget frame = XtVaCreateManagedWidget("msgArea", xmFrameWidgetClass, main_, XmNshadowType, XmSHADOW_OUT, nullptr);
     XmString s = xms(msg(60, "Choose an option of the menubar..."));

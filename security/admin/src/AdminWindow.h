@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 class QueryWindow;
@@ -17,7 +19,7 @@ class AuditViewer;
 class GlobalSettings;
 class DistribDialog;
 
-class AdminWindow {
+class AdminWindow : public UIComponent {
 public:
     // Builds the window as the shell's child; level is the security level
     // read at start-up.

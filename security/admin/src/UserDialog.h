@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 // Two hidden fields: the typed texts are kept here, the fields show '*'.
-class PasswordDialog {
+class PasswordDialog : public UIComponent {
 public:
     explicit PasswordDialog(Widget parent);
     ~PasswordDialog();
@@ -42,7 +44,7 @@ private:
 class PagerDialog;
 class TimeField;
 
-class UserDialog {
+class UserDialog : public UIComponent {
 public:
     // An add dialog when id is empty, else the change dialog of that user;
     // done runs after a save, before the dialog goes, with the groups the
