@@ -319,14 +319,11 @@ void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names)
     XtVaSetValues(box, XmNokLabelString, ok, nullptr);
     XmStringFree(ok);
     // OK leaves it up: a question about an emptied group closes it once
-    // answered. However it goes, it goes whole.
+    // answered.
     XtAddCallback(box, XmNokCallback, onDeleteConfirmed, this);
     XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
-    XtAddCallback(box, XmNunmapCallback, onDeleteBoxUnmapped, nullptr);
     XtManageChild(box);
 }
-
-void AdminWindow::onDeleteBoxUnmapped(Widget box, XtPointer, XtPointer) { XtDestroyWidget(XtParent(box)); }
 
 void AdminWindow::onUserSelected(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->selectionChanged(); }
 void AdminWindow::onGroupSelected(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->selectionChanged(); }
@@ -339,8 +336,9 @@ void AdminWindow::onViewUser(Widget, XtPointer self, XtPointer) {
 
 void AdminWindow::onAddUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
-    new UserDialog(w->main_, "", [w](const std::vector<std::string>& joined, const std::vector<std::string>& left) {
-        w->groupsChanged(joined, left);
+    new UserDialog(w->main_, "", [w](Widget dialog, const std::vector<std::string>& joined,
+                                     const std::vector<std::string>& left) {
+        return w->groupsChanged(dialog, joined, left);
     });
 }
 
@@ -348,8 +346,9 @@ void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
     if (keys.size() == 1)
-        new UserDialog(w->main_, keys[0], [w](const std::vector<std::string>& joined, const std::vector<std::string>& left) {
-            w->groupsChanged(joined, left);
+        new UserDialog(w->main_, keys[0], [w](Widget dialog, const std::vector<std::string>& joined,
+                                              const std::vector<std::string>& left) {
+            return w->groupsChanged(dialog, joined, left);
         });
 }
 
@@ -470,9 +469,7 @@ void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
     std::vector<std::string> deleted;
     w->groupFailures_.clear();
     w->groupsDeleted_.clear();
-    Widget lastParent = box;
-    Position x = 0, y = 0;
-    bool first = true;
+    bool asked = false;
     for (const std::string& name : w->pending_) {
         int status;
         if (w->pendingKind_ == ZRS_PROFILE_KIND_DOMAIN) {
@@ -486,19 +483,9 @@ void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
             status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_USER, name.c_str());
             if (!status)
                 for (const std::string& g : groups) {
-                    Widget result = lastParent;
-                    if (_curGroupList.Release(g, box, &result, first) == 0 && result != box) {
-                        if (first) {
-                            Dimension width = 0, height = 0;
-                            XtVaGetValues(XtParent(box), XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height,
-                                          nullptr);
-                            x += width / 2;
-                            y += height / 2;
-                        }
-                        placeAfter(result, &x, &y);
-                        lastParent = result;
-                        first = false;
-                    }
+                    // The first question's answer takes the box down.
+                    Widget result = box;
+                    if (_curGroupList.Release(g, box, &result, !asked) == 0 && result != box) asked = true;
                 }
         } else {
             status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
@@ -512,7 +499,7 @@ void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
     w->refresh();
     w->tellGroupsDeleted(deleted);
     if (!failures.empty()) w->showError(failures);
-    if (lastParent == box) closeDialog(box);
+    if (!asked) closeDialog(box);
 }
 
 void AdminWindow::countGroups() {
@@ -523,37 +510,22 @@ void AdminWindow::countGroups() {
             if (_curGroupList.AddRef(g) < 0) _curGroupList.Add(g, groupProfilePath(g));
 }
 
-void AdminWindow::groupsChanged(const std::vector<std::string>& joined, const std::vector<std::string>& left) {
+bool AdminWindow::groupsChanged(Widget dialog, const std::vector<std::string>& joined,
+                                const std::vector<std::string>& left) {
     groupFailures_.clear();
     groupsDeleted_.clear();
-    Position x = 0, y = 0;
-    bool first = true;
+    bool asked = false;
     for (const std::string& g : left) {
-        Widget result = main_;
-        if (_curGroupList.Release(g, main_, &result, false) == 0 && result != main_) {
-            if (first) {
-                Dimension width = 0, height = 0;
-                XtVaGetValues(shell_, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
-                x += width / 2;
-                y += height / 2;
-                first = false;
-            }
-            placeAfter(result, &x, &y);
-        }
+        // The first question's answer closes the dialog.
+        Widget result = dialog;
+        if (_curGroupList.Release(g, dialog, &result, !asked) == 0 && result != dialog) asked = true;
     }
     for (const std::string& g : joined)
         if (_curGroupList.AddRef(g) < 0) _curGroupList.Add(g, groupProfilePath(g));
     refresh();
     tellGroupsDeleted(groupsDeleted_);
     if (!groupFailures_.empty()) showError(groupFailures_);
-}
-
-void AdminWindow::placeAfter(Widget box, Position* x, Position* y) {
-    *x += 25;
-    *y += 25;
-    Dimension width = 0, height = 0;
-    XtVaGetValues(XtParent(box), XmNwidth, &width, XmNheight, &height, nullptr);
-    XtVaSetValues(XtParent(box), XmNx, *x - width / 2, XmNy, *y - height / 2, nullptr);
+    return asked;
 }
 
 void AdminWindow::tellGroupsDeleted(const std::vector<std::string>& groups) {
@@ -592,7 +564,8 @@ Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool casca
     XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
     XtAddCallback(box, XmNdestroyCallback, [](Widget, XtPointer o, XtPointer) { delete static_cast<Orphan*>(o); },
                   orphan);
-    XtVaSetValues(box, XmNdefaultPosition, False, nullptr);
+    // Placed as every dialog of the station is, over the main window: each
+    // later question on top of the ones before, answered top first.
     XtManageChild(box);
     return box;
 }

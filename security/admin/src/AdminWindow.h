@@ -63,15 +63,15 @@ private:
     static void onDeleteGroup(Widget, XtPointer self, XtPointer);
     static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
     static void onOrphanConfirmed(Widget, XtPointer orphan, XtPointer);
-    static void onDeleteBoxUnmapped(Widget, XtPointer, XtPointer);
     static void onRegistration(Widget, XtPointer self, XtPointer);
     // The groups of the users' profiles counted in the group table, once,
     // at the first build of the user list.
     void countGroups();
     // The user dialog's save, told to the group table: a group joined gains a
     // reference (a group the table has not met is entered), a group left
-    // loses one.
-    void groupsChanged(const std::vector<std::string>& joined, const std::vector<std::string>& left);
+    // loses one. True when a question about a group left without users was
+    // opened: its answer closes the dialog.
+    bool groupsChanged(Widget dialog, const std::vector<std::string>& joined, const std::vector<std::string>& left);
     // What the group table does with a group whose last user went: without
     // domain profiles it is deleted at once (refusals go to groupFailures_,
     // the group to groupsDeleted_); with some, the administrator is asked
@@ -79,9 +79,6 @@ private:
     // with its permissions, for users to come). The question's answer closes
     // parent too when cascade is set. The answer is the question, or parent.
     Widget groupEmptied(const std::string& group, Widget parent, bool cascade);
-    // Each question placed with its centre 25 pixels right of and below the
-    // point, which then becomes its centre.
-    static void placeAfter(Widget box, Position* x, Position* y);
     // The message line tells which groups went, once they have.
     void tellGroupsDeleted(const std::vector<std::string>& groups);
     static void onGlobalSettings(Widget, XtPointer self, XtPointer);

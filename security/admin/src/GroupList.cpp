@@ -14,7 +14,12 @@ int Groups::Release(Widget parent, Widget* result, bool cascade) {
     return count_;
 }
 
-void Groups::UnmanageParentCbk(Widget, XtPointer parent, XtPointer) { XtUnmanageChild(static_cast<Widget>(parent)); }
+void Groups::UnmanageParentCbk(Widget, XtPointer parent, XtPointer) {
+    // Taken down before its shell goes, so that a modal grab goes with it.
+    const Widget dialog = static_cast<Widget>(parent);
+    XtUnmanageChild(dialog);
+    if (XtParent(dialog) && XtIsShell(XtParent(dialog))) XtDestroyWidget(XtParent(dialog));
+}
 
 void GroupList::Clear() {
     for (int i = 0; i < entries_; ++i) {

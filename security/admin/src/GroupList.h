@@ -27,8 +27,8 @@ public:
     // group's action runs, and *result becomes what it answers (a question
     // it opened, else parent). A count already at 0 only goes below.
     int Release(Widget parent, Widget* result, bool cascade);
-    // Unmanages the widget given as client data: a question's answer closes
-    // the dialog the release came from.
+    // Unmanages the dialog given as client data, and destroys its dialog
+    // shell: a question's answer closes the dialog the release came from.
     static void UnmanageParentCbk(Widget, XtPointer parent, XtPointer);
 
 private:

@@ -152,8 +152,7 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
 
 // ---- the user dialog -------------------------------------------------------------------------------
 
-UserDialog::UserDialog(Widget parent, const std::string& id,
-                       std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)> done)
+UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
     : UIComponent("UserAddChg"), isAdd_(id.empty()), done_(std::move(done)) {
     UserFields f;
     f.clients = f.managers = "*";
@@ -299,8 +298,7 @@ void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
         return;
     }
     d->password_->clear();
-    if (d->done_) d->done_(joined, left);
-    closeDialog(d->dialog_);
+    if (!d->done_ || !d->done_(d->dialog_, joined, left)) closeDialog(d->dialog_);
 }
 
 void UserDialog::onCancel(Widget, XtPointer self, XtPointer) {

@@ -47,10 +47,13 @@ class TimeField;
 class UserDialog : public UIComponent {
 public:
     // An add dialog when id is empty, else the change dialog of that user;
-    // done runs after a save, before the dialog goes, with the groups the
-    // save gave the user and those it dropped.
-    UserDialog(Widget parent, const std::string& id,
-               std::function<void(const std::vector<std::string>& joined, const std::vector<std::string>& left)> done);
+    // done runs after a save, before the dialog goes, with the dialog and
+    // the groups the save gave the user and those it dropped; true when it
+    // opened a question whose answer closes the dialog, which stays up
+    // until then.
+    using Done = std::function<bool(Widget dialog, const std::vector<std::string>& joined,
+                                    const std::vector<std::string>& left)>;
+    UserDialog(Widget parent, const std::string& id, Done done);
     ~UserDialog();
     UserDialog(const UserDialog&) = delete;
     UserDialog& operator=(const UserDialog&) = delete;
@@ -77,7 +80,7 @@ private:
     bool isAdd_;
     // What this dialog opened with; never another dialog's.
     std::string openedId_, openedGroups_;
-    std::function<void(const std::vector<std::string>&, const std::vector<std::string>&)> done_;
+    Done done_;
 };
 
 }  // namespace zrsadmin

@@ -349,7 +349,8 @@ TEST_F(Dialogs, TheListsHeadingsFitTheirColumnsAndDescriptionsShowWhole) {
     screenshot("zrsec_admin-main-headings");
 }
 
-// A user changed out of his last group releases it as a deletion would.
+// A user changed out of his last group releases it as a deletion would:
+// the question comes over the change dialog, which its answer closes.
 TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     start();
     selectLine("SLBusers", 0);
@@ -359,7 +360,9 @@ TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     ASSERT_TRUE(op_->typeInto(title, {}, "group", "tools2"));
     ASSERT_TRUE(click(title, {}, "Ok"));
     ASSERT_TRUE(shown("Delete Confirmation"));
+    EXPECT_FALSE(windows(title).empty());
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    EXPECT_TRUE(gone(title));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools2"));
