@@ -22,6 +22,7 @@
 #include "DistribDialog.h"
 #include "SettingsSteps.h"
 #include "GlobalSettings.h"
+#include "GroupList.h"
 #include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "QueryWindow.h"
@@ -53,15 +54,18 @@ Widget pushButton(Widget parent, const char* name, const char* label) {
     return w;
 }
 
-// A message box of the kind, with OK alone; it goes when it is answered.
+// A message box of the kind, with OK alone; it goes when it is answered
+// (its buttons take it down unless autoUnmanage is false, which the toolkit
+// reads only at creation).
 Widget messageBox(Widget parent, const char* name, unsigned char type, const std::string& title,
-                  const std::string& text) {
-    Arg args[3];
+                  const std::string& text, bool autoUnmanage = true) {
+    Arg args[4];
     XmString t = xms(title), m = xms(text);
     XtSetArg(args[0], XmNdialogTitle, t);
     XtSetArg(args[1], XmNmessageString, m);
     XtSetArg(args[2], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
-    Widget box = XmCreateMessageDialog(parent, const_cast<char*>(name), args, 3);
+    XtSetArg(args[3], XmNautoUnmanage, autoUnmanage ? True : False);
+    Widget box = XmCreateMessageDialog(parent, const_cast<char*>(name), args, 4);
     XtVaSetValues(box, XmNdialogType, type, nullptr);
     XmStringFree(t);
     XmStringFree(m);
@@ -71,9 +75,11 @@ Widget messageBox(Widget parent, const char* name, unsigned char type, const std
 
 }  // namespace
 
-AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level) {
+AdminWindow::AdminWindow(Widget shell, int level) : UIComponent("SecAdminMainW"), shell_(shell), level_(level) {
     main_ = XtVaCreateManagedWidget("SecAdminMainW", xmMainWindowWidgetClass, shell, XmNwidth, 600, XmNheight, 600,
                                     nullptr);
+    _w = main_;
+    InstallDestroyHandler();
     buildMenus();
     Widget frame = XtVaCreateManagedWidget("msgArea", xmFrameWidgetClass, main_, XmNshadowType, XmSHADOW_OUT, nullptr);
     XmString s = xms(msg(60, "Choose an option of the menubar..."));
@@ -136,6 +142,8 @@ AdminWindow::AdminWindow(Widget shell, int level) : shell_(shell), level_(level)
     XtSetSensitive(users_.buttons[4], level_ == 22);
     XmMainWindowSetAreas(main_, XtNameToWidget(main_, "MainMenuBar"), nullptr, nullptr, nullptr, work);
     XtVaSetValues(main_, XmNmessageWindow, frame, nullptr);
+    _curGroupList.SetEmptied(
+        [this](const Groups& g, Widget parent, bool cascade) { return groupEmptied(g.GetName(), parent, cascade); });
     refresh();
 }
 
@@ -219,6 +227,10 @@ void AdminWindow::fill(Widget list, const std::vector<std::string>& lines) {
 void AdminWindow::refresh() {
     std::vector<std::string> lines;
     int status = buildUserLines(lines);
+    if (!status && firstRefresh_) {
+        firstRefresh_ = false;
+        countGroups();
+    }
     fill(users_.list, lines);
     if (!status) status = buildGroupLines(lines);
     fill(groups_.list, status ? std::vector<std::string>() : lines);
@@ -302,12 +314,13 @@ void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names)
         text = msg(243, "Delete these groups and all of their permission profiles?");
     }
     for (const std::string& n : names) text += "\n" + n;
-    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text);
+    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text, false);
     XmString ok = xms(names.size() > 1 ? msg(181, "Delete All") : msg(64, "Delete"));
     XtVaSetValues(box, XmNokLabelString, ok, nullptr);
     XmStringFree(ok);
+    // OK leaves it up: a question about an emptied group closes it once
+    // answered.
     XtAddCallback(box, XmNokCallback, onDeleteConfirmed, this);
-    XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
     XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
     XtManageChild(box);
 }
@@ -323,21 +336,19 @@ void AdminWindow::onViewUser(Widget, XtPointer self, XtPointer) {
 
 void AdminWindow::onAddUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
-    new UserDialog(w->main_, "", [w](const std::vector<std::string>&) { w->refresh(); });
+    new UserDialog(w->main_, "", [w](Widget dialog, const std::vector<std::string>& joined,
+                                     const std::vector<std::string>& left) {
+        return w->groupsChanged(dialog, joined, left);
+    });
 }
 
 void AdminWindow::onChangeUser(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> keys = w->selectedKeys(w->users_.list);
-    // The groups the user left are released as a deletion releases them.
     if (keys.size() == 1)
-        new UserDialog(w->main_, keys[0], [w](const std::vector<std::string>& left) {
-            std::string failures;
-            std::vector<std::string> deleted;
-            w->releaseGroups(left, failures, deleted);
-            w->refresh();
-            w->tellGroupsDeleted(deleted);
-            if (!failures.empty()) w->showError(failures);
+        new UserDialog(w->main_, keys[0], [w](Widget dialog, const std::vector<std::string>& joined,
+                                              const std::vector<std::string>& left) {
+            return w->groupsChanged(dialog, joined, left);
         });
 }
 
@@ -449,19 +460,33 @@ void AdminWindow::onRegistration(Widget, XtPointer self, XtPointer) {
 }
 
 // Each deletion's failure is shown with the daemon's status text; the
-// lists are then built again from what the daemon holds.
-void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
+// lists are then built again from what the daemon holds. A deleted user's
+// groups each lose a reference in the group table; the box stays up while
+// the questions about groups left without users are open.
+void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     std::string failures;
-    const bool users = w->pendingKind_ == ZRS_PROFILE_KIND_USER;
-    const std::vector<std::string> groups = users ? groupsOfUsers(w->pending_) : std::vector<std::string>();
     std::vector<std::string> deleted;
+    w->groupFailures_.clear();
+    w->groupsDeleted_.clear();
+    bool asked = false;
     for (const std::string& name : w->pending_) {
         int status;
         if (w->pendingKind_ == ZRS_PROFILE_KIND_DOMAIN) {
             const size_t slash = name.find('/');
             status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, name.substr(0, slash).c_str(),
                                             name.substr(slash + 1).c_str());
+        } else if (w->pendingKind_ == ZRS_PROFILE_KIND_USER) {
+            // The groups as the profile named them: a group is released
+            // only once the daemon has let the user go.
+            const std::vector<std::string> groups = groupsOfUsers({name});
+            status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_USER, name.c_str());
+            if (!status)
+                for (const std::string& g : groups) {
+                    // The first question's answer takes the box down.
+                    Widget result = box;
+                    if (_curGroupList.Release(g, box, &result, !asked) == 0 && result != box) asked = true;
+                }
         } else {
             status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
         }
@@ -469,10 +494,38 @@ void AdminWindow::onDeleteConfirmed(Widget, XtPointer self, XtPointer) {
         else if (w->pendingKind_ == ZRS_PROFILE_KIND_GROUP) deleted.push_back(name);
     }
     w->pending_.clear();
-    w->releaseGroups(groups, failures, deleted);
+    failures += w->groupFailures_;
+    deleted.insert(deleted.end(), w->groupsDeleted_.begin(), w->groupsDeleted_.end());
     w->refresh();
     w->tellGroupsDeleted(deleted);
     if (!failures.empty()) w->showError(failures);
+    if (!asked) closeDialog(box);
+}
+
+void AdminWindow::countGroups() {
+    std::vector<std::string> users;
+    if (zrs_adminListProfiles(ZRS_PROFILE_KIND_USER, nullptr, users)) return;
+    for (const std::string& id : users)
+        for (const std::string& g : groupsOfUsers({id}))
+            if (_curGroupList.AddRef(g) < 0) _curGroupList.Add(g, groupProfilePath(g));
+}
+
+bool AdminWindow::groupsChanged(Widget dialog, const std::vector<std::string>& joined,
+                                const std::vector<std::string>& left) {
+    groupFailures_.clear();
+    groupsDeleted_.clear();
+    bool asked = false;
+    for (const std::string& g : left) {
+        // The first question's answer closes the dialog.
+        Widget result = dialog;
+        if (_curGroupList.Release(g, dialog, &result, !asked) == 0 && result != dialog) asked = true;
+    }
+    for (const std::string& g : joined)
+        if (_curGroupList.AddRef(g) < 0) _curGroupList.Add(g, groupProfilePath(g));
+    refresh();
+    tellGroupsDeleted(groupsDeleted_);
+    if (!groupFailures_.empty()) showError(groupFailures_);
+    return asked;
 }
 
 void AdminWindow::tellGroupsDeleted(const std::vector<std::string>& groups) {
@@ -488,43 +541,33 @@ void AdminWindow::tellGroupsDeleted(const std::vector<std::string>& groups) {
     XmStringFree(s);
 }
 
-// A group whose last user went: without profiles of its own it goes too;
-// with some, the administrator is asked first, and the group stays until
-// the answer is yes (Cancel keeps it, with its permissions, for users to
-// come). The questions stack up, each a little lower right than the one
-// before, and are answered top first, so each one carries its own group.
-void AdminWindow::releaseGroups(const std::vector<std::string>& groups, std::string& failures,
-                                std::vector<std::string>& deleted) {
-    int shift = 0;
-    for (const std::string& g : unusedGroups(groups)) {
-        if (!hasDomains(g)) {
-            if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
-                failures += g + ": " + statusText(status) + "\n";
-            else
-                deleted.push_back(g);
-            continue;
-        }
-        char question[300];
-        snprintf(question, sizeof question,
-                 msg(244, "Group %s has no users left.\nDelete the group and all of its permission profiles?"),
-                 g.c_str());
-        Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
-                                std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
-        auto* orphan = new Orphan{this, g};
-        XtAddCallback(box, XmNokCallback, onOrphanConfirmed, orphan);
-        XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
-        XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
-        XtAddCallback(
-            box, XmNdestroyCallback, [](Widget, XtPointer o, XtPointer) { delete static_cast<Orphan*>(o); }, orphan);
-        if (shift) XtVaSetValues(box, XmNdefaultPosition, False, nullptr);
-        XtManageChild(box);
-        if (shift) {
-            Position x = 0, y = 0;
-            XtVaGetValues(XtParent(box), XmNx, &x, XmNy, &y, nullptr);
-            XtVaSetValues(XtParent(box), XmNx, x + shift, XmNy, y + shift, nullptr);
-        }
-        shift += 25;
+Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool cascade) {
+    if (!hasDomains(g)) {
+        if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
+            groupFailures_ += g + ": " + statusText(status) + "\n";
+        else
+            groupsDeleted_.push_back(g);
+        return parent;
     }
+    char question[300];
+    snprintf(question, sizeof question,
+             msg(244, "Group %s has no users left.\nDelete the group and all of its permission profiles?"), g.c_str());
+    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
+                            std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
+    auto* orphan = new Orphan{this, g};
+    XtAddCallback(box, XmNokCallback, onOrphanConfirmed, orphan);
+    if (cascade) {
+        XtAddCallback(box, XmNokCallback, Groups::UnmanageParentCbk, parent);
+        XtAddCallback(box, XmNcancelCallback, Groups::UnmanageParentCbk, parent);
+    }
+    XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
+    XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
+    XtAddCallback(box, XmNdestroyCallback, [](Widget, XtPointer o, XtPointer) { delete static_cast<Orphan*>(o); },
+                  orphan);
+    // Placed as every dialog of the station is, over the main window: each
+    // later question on top of the ones before, answered top first.
+    XtManageChild(box);
+    return box;
 }
 
 void AdminWindow::onOrphanConfirmed(Widget, XtPointer data, XtPointer) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 class QueryWindow;
@@ -17,7 +19,7 @@ class AuditViewer;
 class GlobalSettings;
 class DistribDialog;
 
-class AdminWindow {
+class AdminWindow : public UIComponent {
 public:
     // Builds the window as the shell's child; level is the security level
     // read at start-up.
@@ -62,11 +64,21 @@ private:
     static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
     static void onOrphanConfirmed(Widget, XtPointer orphan, XtPointer);
     static void onRegistration(Widget, XtPointer self, XtPointer);
-    // Deletes the groups no user names any more, asking first about those
-    // with domain profiles; refusals are added to failures, the groups
-    // deleted at once to deleted.
-    void releaseGroups(const std::vector<std::string>& groups, std::string& failures,
-                       std::vector<std::string>& deleted);
+    // The groups of the users' profiles counted in the group table, once,
+    // at the first build of the user list.
+    void countGroups();
+    // The user dialog's save, told to the group table: a group joined gains a
+    // reference (a group the table has not met is entered), a group left
+    // loses one. True when a question about a group left without users was
+    // opened: its answer closes the dialog.
+    bool groupsChanged(Widget dialog, const std::vector<std::string>& joined, const std::vector<std::string>& left);
+    // What the group table does with a group whose last user went: without
+    // domain profiles it is deleted at once (refusals go to groupFailures_,
+    // the group to groupsDeleted_); with some, the administrator is asked
+    // first, and the group stays until the answer is yes (Cancel keeps it,
+    // with its permissions, for users to come). The question's answer closes
+    // parent too when cascade is set. The answer is the question, or parent.
+    Widget groupEmptied(const std::string& group, Widget parent, bool cascade);
     // The message line tells which groups went, once they have.
     void tellGroupsDeleted(const std::vector<std::string>& groups);
     static void onGlobalSettings(Widget, XtPointer self, XtPointer);
@@ -93,6 +105,9 @@ private:
     Row groups_;
     Row registration_;
     int level_;
+    bool firstRefresh_ = true;
+    std::string groupFailures_;
+    std::vector<std::string> groupsDeleted_;
     // The confirmation open: what its OK deletes.
     int pendingKind_ = 0;
     std::vector<std::string> pending_;

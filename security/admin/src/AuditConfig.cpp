@@ -73,9 +73,11 @@ void setCategories(Widget toggles[3], int mask) {
 }
 
 AuditConfig::AuditConfig(Widget parent, const char* name, Settings* context, bool embedded, Hooks hooks)
-    : context_(context), hooks_(std::move(hooks)) {
+    : UIComponent("AuditConfigEUI"), context_(context), hooks_(std::move(hooks)) {
     (void)name;
     form_ = XtVaCreateManagedWidget("auditConfigurations", xmFormWidgetClass, parent, XmNfractionBase, 100, nullptr);
+    _w = form_;
+    InstallDestroyHandler();
     Widget categories = makeAuditCategories(form_, toggles_);
     XtVaSetValues(categories, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM,
                   XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);

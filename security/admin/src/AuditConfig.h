@@ -12,6 +12,8 @@
 
 #include "LabeledField.h"
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 struct Settings;
@@ -24,7 +26,7 @@ Widget makeAuditCategories(Widget parent, Widget toggles[3]);
 int categoriesMask(Widget toggles[3]);
 void setCategories(Widget toggles[3], int mask);
 
-class AuditConfig {
+class AuditConfig : public UIComponent {
 public:
     struct Hooks {
         std::function<int()> level;           // the daemon's last known level

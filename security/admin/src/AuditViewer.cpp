@@ -91,7 +91,7 @@ std::vector<Widget> footButtons(Widget dialog, Widget top, const char* okName, c
 
 }  // namespace
 
-AuditViewer::AuditViewer(Widget parent, int number, Hooks hooks) : number_(number), hooks_(std::move(hooks)) {
+AuditViewer::AuditViewer(Widget parent, int number, Hooks hooks) : UIComponent("AuditEUI"), number_(number), hooks_(std::move(hooks)) {
     keepLargeBuffersMapped();
     settings_ = readSettings();
     char title[128];
@@ -103,6 +103,8 @@ AuditViewer::AuditViewer(Widget parent, int number, Hooks hooks) : number_(numbe
     XtSetArg(args[2], XmNheight, 600);
     XtSetArg(args[3], XmNautoUnmanage, False);
     dialog_ = XmCreateFormDialog(parent, const_cast<char*>("zrSecAudit"), args, 4);
+    _w = dialog_;
+    InstallDestroyHandler();
     XmStringFree(t);
     main_ = XtVaCreateManagedWidget("auditMainWindow", xmMainWindowWidgetClass, dialog_, XmNtopAttachment,
                                     XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,

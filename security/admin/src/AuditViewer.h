@@ -16,9 +16,11 @@
 #include "LabeledField.h"
 #include "SettingsSteps.h"
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
-class AuditViewer {
+class AuditViewer : public UIComponent {
 public:
     struct Hooks {
         std::function<int()> level;

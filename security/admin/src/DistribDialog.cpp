@@ -38,8 +38,10 @@ void onReportOk(Widget, XtPointer report, XtPointer) { closeDialog(static_cast<W
 
 }  // namespace
 
-DistribDialog::DistribDialog(Widget parent, std::function<void()> closed) : closed_(std::move(closed)) {
+DistribDialog::DistribDialog(Widget parent, std::function<void()> closed) : UIComponent("SecDistrib"), closed_(std::move(closed)) {
     dialog_ = makeFormDialog(parent, "zrSecAudit", msg(201, "Security Distribution"), 530, 280);
+    _w = dialog_;
+    InstallDestroyHandler();
     XtAddCallback(XtParent(dialog_), XmNdestroyCallback, onDestroyed, this);
     Widget row = XtVaCreateManagedWidget("buttons", xmFormWidgetClass, dialog_, XmNfractionBase, 100, XmNheight, 40,
                                          XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,

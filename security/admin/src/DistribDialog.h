@@ -7,9 +7,11 @@
 
 #include <functional>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
-class DistribDialog {
+class DistribDialog : public UIComponent {
 public:
     // closed runs once the dialog's widgets are going; the owner deletes it.
     DistribDialog(Widget parent, std::function<void()> closed);

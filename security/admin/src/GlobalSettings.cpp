@@ -67,7 +67,7 @@ std::string testIdOf(const Settings& c) { return c.testId + "@" + c.testHost; }
 
 }  // namespace
 
-GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(hooks)) {
+GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : UIComponent("GSettingsEUI"), hooks_(std::move(hooks)) {
     int status = 0;
     context_ = readSettings(&status);
     // As tall as what it holds: the frames stand one under the other at
@@ -75,6 +75,8 @@ GlobalSettings::GlobalSettings(Widget parent, Hooks hooks) : hooks_(std::move(ho
     // 1024x768 screen with its button row in view (shared out by fractions
     // of a fixed height, the smallest rows took 910 pixels).
     dialog_ = makeFormDialog(parent, "glSettings", msg(98, "Global Settings"), 630, 0);
+    _w = dialog_;
+    InstallDestroyHandler();
     // Closed from its frame, it goes as its Cancel has it go: a form
     // merely unmapped would stay the open one, and the menu could not
     // open it again.

@@ -16,9 +16,11 @@
 #include "LabeledField.h"
 #include "SettingsSteps.h"
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
-class GlobalSettings {
+class GlobalSettings : public UIComponent {
 public:
     struct Hooks {
         std::function<int()> level;               // the daemon's last known level

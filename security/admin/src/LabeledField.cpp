@@ -8,8 +8,10 @@
 namespace zrsadmin {
 
 LabeledField::LabeledField(Widget parent, const char* name, const std::string& caption, int labelRight,
-                           int maxLength, bool readOnly) {
+                           int maxLength, bool readOnly) : UIComponent(name) {
     form_ = XtVaCreateManagedWidget(name, xmFormWidgetClass, parent, XmNfractionBase, 100, nullptr);
+    _w = form_;
+    InstallDestroyHandler();
     XmString c = XmStringCreateLocalized(const_cast<char*>(caption.c_str()));
     label_ = XtVaCreateManagedWidget("label", xmLabelWidgetClass, form_, XmNlabelString, c, XmNalignment,
                                      XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
-class LabeledField {
+class LabeledField : public UIComponent {
 public:
     // maxLength 0 leaves the text uncut; readOnly takes no cursor nor focus.
     LabeledField(Widget parent, const char* name, const std::string& caption, int labelRight, int maxLength = 0,

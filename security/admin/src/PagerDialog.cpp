@@ -54,7 +54,7 @@ Widget labelled(Widget form, const char* name, const char* caption, Widget above
 
 }  // namespace
 
-PagerDialog::PagerDialog(Widget userForm, Widget userId, Widget group) : userId_(userId), group_(group) {
+PagerDialog::PagerDialog(Widget userForm, Widget userId, Widget group) : UIComponent("PagerInfo"), userId_(userId), group_(group) {
     XmString c = xms(adminText(78, "Set Pager Information..."));
     button_ = XtVaCreateManagedWidget("pager", xmPushButtonWidgetClass, userForm, XmNlabelString, c,
                                       XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 95, nullptr);
@@ -66,6 +66,8 @@ PagerDialog::PagerDialog(Widget userForm, Widget userId, Widget group) : userId_
     XtSetArg(args[2], XmNfractionBase, 100);
     XtSetArg(args[3], XmNwidth, 420);
     form_ = XmCreateFormDialog(userForm, const_cast<char*>("pagerForm"), args, 4);
+    _w = form_;
+    InstallDestroyHandler();
     XmStringFree(t);
     XtVaSetValues(form_, XmNautoUnmanage, False, nullptr);
 

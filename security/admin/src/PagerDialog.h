@@ -10,11 +10,13 @@
 
 #include "UserEdit.h"
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 class SelectField;
 
-class PagerDialog {
+class PagerDialog : public UIComponent {
 public:
     // The button in the user form; userId and group are the user form's
     // fields, read when the button is pressed.

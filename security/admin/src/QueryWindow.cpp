@@ -51,7 +51,7 @@ Widget box(Widget parent, const char* name, unsigned char type, const std::strin
 
 }  // namespace
 
-QueryWindow::QueryWindow(Widget parent, int level) : level_(level) {
+QueryWindow::QueryWindow(Widget parent, int level) : UIComponent("QueryWindowEUI"), level_(level) {
     XmString title = xms(msg(119, "Logged In Users"));
     Arg args[4];
     XtSetArg(args[0], XmNdialogTitle, title);
@@ -59,6 +59,8 @@ QueryWindow::QueryWindow(Widget parent, int level) : level_(level) {
     XtSetArg(args[2], XmNwidth, 810);
     XtSetArg(args[3], XmNheight, 300);
     dialog_ = XmCreateFormDialog(parent, const_cast<char*>("topadmin"), args, 4);
+    _w = dialog_;
+    InstallDestroyHandler();
     XmStringFree(title);
     XtVaSetValues(dialog_, XmNautoUnmanage, False, nullptr);
     Widget column = XtVaCreateManagedWidget("buttons", xmRowColumnWidgetClass, dialog_, XmNorientation, XmVERTICAL,

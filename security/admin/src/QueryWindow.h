@@ -10,9 +10,11 @@
 
 #include "Sessions.h"
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
-class QueryWindow {
+class QueryWindow : public UIComponent {
 public:
     QueryWindow(Widget parent, int level);
     QueryWindow(const QueryWindow&) = delete;

@@ -51,7 +51,7 @@ Widget label(Widget parent, const char* name, const std::string& text, int left,
 
 RegistrationDialog::RegistrationDialog(Widget parent, const std::vector<std::string>& groups,
                                        const std::vector<std::string>& files, std::function<void()> done)
-    : done_(std::move(done)) {
+    : UIComponent("DomainAddChangeEUI"), done_(std::move(done)) {
     XmString t = xms(adminText(184, "Add/Change Group Security Registration"));
     Arg args[4];
     XtSetArg(args[0], XmNdialogTitle, t);
@@ -59,6 +59,8 @@ RegistrationDialog::RegistrationDialog(Widget parent, const std::vector<std::str
     XtSetArg(args[2], XmNwidth, 450);
     XtSetArg(args[3], XmNfractionBase, 100);
     dialog_ = XmCreateFormDialog(parent, const_cast<char*>("addChgFormDialog"), args, 4);
+    _w = dialog_;
+    InstallDestroyHandler();
     XmStringFree(t);
     XtVaSetValues(dialog_, XmNautoUnmanage, False, nullptr);
 

@@ -15,11 +15,13 @@
 
 #include "RegistrationEdit.h"
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 class SelectField;
 
-class RegistrationDialog {
+class RegistrationDialog : public UIComponent {
 public:
     RegistrationDialog(Widget parent, const std::vector<std::string>& groups, const std::vector<std::string>& files,
                        std::function<void()> done);

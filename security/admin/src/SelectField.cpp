@@ -19,8 +19,10 @@ XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<c
 
 SelectField::SelectField(Widget parent, const char* name, const char* label, const char* selectTitle, bool multiple,
                          int maxLength)
-    : selectTitle_(selectTitle), multiple_(multiple) {
+    : UIComponent(name), selectTitle_(selectTitle), multiple_(multiple) {
     form_ = XtVaCreateWidget(name, xmFormWidgetClass, parent, XmNfractionBase, 100, nullptr);
+    _w = form_;
+    InstallDestroyHandler();
     XmString c = xms(label);
     Widget caption = XtVaCreateManagedWidget("label", xmLabelWidgetClass, form_, XmNlabelString, c, XmNalignment,
                                              XmALIGNMENT_END, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
@@ -38,18 +40,12 @@ SelectField::SelectField(Widget parent, const char* name, const char* label, con
                                     XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 26, XmNrightAttachment,
                                     XmATTACH_WIDGET, XmNrightWidget, select, XmNrightOffset, 4, nullptr);
     if (maxLength > 0) XtVaSetValues(text_, XmNmaxLength, maxLength, nullptr);
-    XtAddCallback(form_, XmNdestroyCallback, onDestroyed, this);
 }
 
 // Destroying a widget from a callback is finished later, when this object
 // is gone: its destroy callback must not reach it then.
-SelectField::~SelectField() {
-    if (destroyed_) return;
-    XtRemoveCallback(form_, XmNdestroyCallback, onDestroyed, this);
-    XtDestroyWidget(form_);
-}
-
-void SelectField::onDestroyed(Widget, XtPointer self, XtPointer) { static_cast<SelectField*>(self)->destroyed_ = true; }
+// The component's base destroys the form, unless it went with its parent.
+SelectField::~SelectField() = default;
 
 void SelectField::setItems(const std::vector<std::string>& items) { items_ = items; }
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
-class SelectField {
+class SelectField : public UIComponent {
 public:
     // A form named name in the parent; maxLength 0 leaves the text uncut.
     SelectField(Widget parent, const char* name, const char* label, const char* selectTitle, bool multiple,
@@ -28,14 +30,12 @@ public:
 private:
     static void onSelect(Widget, XtPointer self, XtPointer);
     static void onChosen(Widget, XtPointer self, XtPointer);
-    static void onDestroyed(Widget, XtPointer self, XtPointer);
 
     Widget form_, text_;
     Widget dialog_ = nullptr, list_ = nullptr;
     std::string selectTitle_;
     bool multiple_;
     std::vector<std::string> items_;
-    bool destroyed_ = false;
 };
 
 }  // namespace zrsadmin

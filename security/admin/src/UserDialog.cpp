@@ -32,7 +32,7 @@ const int kDayBits[7] = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 
 // ---- the password dialog --------------------------------------------------------------------------
 
-PasswordDialog::PasswordDialog(Widget parent) {
+PasswordDialog::PasswordDialog(Widget parent) : UIComponent("PassClass") {
     XmString title = xms(adminText(75, "Set Password...")), ok = xms(adminText(2, "Ok")),
              cancel = xms(adminText(3, "Cancel"));
     Arg args[4];
@@ -42,6 +42,8 @@ PasswordDialog::PasswordDialog(Widget parent) {
     XtSetArg(args[2], XmNokLabelString, ok);
     XtSetArg(args[3], XmNcancelLabelString, cancel);
     dialog_ = XmCreateTemplateDialog(parent, const_cast<char*>("passkey"), args, 4);
+    _w = dialog_;
+    InstallDestroyHandler();
     XmStringFree(title);
     XmStringFree(ok);
     XmStringFree(cancel);
@@ -150,9 +152,8 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
 
 // ---- the user dialog -------------------------------------------------------------------------------
 
-UserDialog::UserDialog(Widget parent, const std::string& id,
-                       std::function<void(const std::vector<std::string>&)> done)
-    : isAdd_(id.empty()), done_(std::move(done)) {
+UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
+    : UIComponent("UserAddChg"), isAdd_(id.empty()), done_(std::move(done)) {
     UserFields f;
     f.clients = f.managers = "*";
     int status = 0;
@@ -172,6 +173,8 @@ UserDialog::UserDialog(Widget parent, const std::string& id,
     XtSetArg(args[2], XmNwidth, 720);
     XtSetArg(args[3], XmNheight, 615);
     dialog_ = XmCreateFormDialog(parent, const_cast<char*>("userdialog"), args, 4);
+    _w = dialog_;
+    InstallDestroyHandler();
     XmStringFree(t);
     XtVaSetValues(dialog_, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
     Widget form = XtVaCreateManagedWidget("formInsideForm", xmFormWidgetClass, dialog_, XmNfractionBase, 100,
@@ -287,16 +290,15 @@ void UserDialog::onOk(Widget, XtPointer self, XtPointer) {
     for (int i = 0; i < 7; ++i)
         if (XmToggleButtonGetState(d->days_[i])) f.days |= kDayBits[i];
     f.pager = d->pager_->fields();
-    std::vector<std::string> left;
+    std::vector<std::string> joined, left;
     const SaveError e =
-        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), nullptr, &left);
+        saveUser(f, d->isAdd_, d->openedId_, d->openedGroups_, d->password_->password(), &joined, &left);
     if (!e.empty()) {
         d->showError(e.title, e.message);
         return;
     }
     d->password_->clear();
-    if (d->done_) d->done_(left);
-    closeDialog(d->dialog_);
+    if (!d->done_ || !d->done_(d->dialog_, joined, left)) closeDialog(d->dialog_);
 }
 
 void UserDialog::onCancel(Widget, XtPointer self, XtPointer) {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "UIComponent.h"
+
 namespace zrsadmin {
 
 // Two hidden fields: the typed texts are kept here, the fields show '*'.
-class PasswordDialog {
+class PasswordDialog : public UIComponent {
 public:
     explicit PasswordDialog(Widget parent);
     ~PasswordDialog();
@@ -42,13 +44,16 @@ private:
 class PagerDialog;
 class TimeField;
 
-class UserDialog {
+class UserDialog : public UIComponent {
 public:
     // An add dialog when id is empty, else the change dialog of that user;
-    // done runs after a save, before the dialog goes, with the groups the
-    // save dropped from the user.
-    UserDialog(Widget parent, const std::string& id,
-               std::function<void(const std::vector<std::string>& left)> done);
+    // done runs after a save, before the dialog goes, with the dialog and
+    // the groups the save gave the user and those it dropped; true when it
+    // opened a question whose answer closes the dialog, which stays up
+    // until then.
+    using Done = std::function<bool(Widget dialog, const std::vector<std::string>& joined,
+                                    const std::vector<std::string>& left)>;
+    UserDialog(Widget parent, const std::string& id, Done done);
     ~UserDialog();
     UserDialog(const UserDialog&) = delete;
     UserDialog& operator=(const UserDialog&) = delete;
@@ -75,7 +80,7 @@ private:
     bool isAdd_;
     // What this dialog opened with; never another dialog's.
     std::string openedId_, openedGroups_;
-    std::function<void(const std::vector<std::string>&)> done_;
+    Done done_;
 };
 
 }  // namespace zrsadmin

@@ -192,18 +192,13 @@ std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users) {
     return out;
 }
 
-std::vector<std::string> unusedGroups(const std::vector<std::string>& groups) {
-    std::vector<std::string> users, out;
-    if (zrs_adminListProfiles(ZRS_PROFILE_KIND_USER, nullptr, users)) return out;
-    const std::vector<std::string> named = groupsOfUsers(users);
-    for (const std::string& g : groups)
-        if (std::find(named.begin(), named.end(), g) == named.end()) out.push_back(g);
-    return out;
-}
-
 bool hasDomains(const std::string& group) {
     std::vector<std::string> domains;
     return zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, group.c_str(), domains) == 0 && !domains.empty();
+}
+
+std::string groupProfilePath(const std::string& group) {
+    return std::string(zrs_getNlsPath("/usr/QZ/security/C/Groups")) + "/" + group;
 }
 
 SaveError copyGroup(const std::string& source, const std::string& target) {

@@ -60,11 +60,10 @@ SaveError copyGroup(const std::string& source, const std::string& target);
 
 // The groups of the users' profiles, each once.
 std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users);
-// Of the groups, those that no user profile names now (as this run sees
-// the daemon's profiles; the daemon checks again when one is deleted).
-std::vector<std::string> unusedGroups(const std::vector<std::string>& groups);
 // Whether the group holds domain profiles.
 bool hasDomains(const std::string& group);
+// The group's profile file, in the security tree's language directory.
+std::string groupProfilePath(const std::string& group);
 
 // Wipes a typed password's copy.
 void wipe(std::string& secret);

@@ -202,7 +202,8 @@ TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
 }
 
 // Stacked questions are answered top first: each answer is for the group
-// its own question names.
+// its own question names. The delete box stays under them until the first
+// question, the one under the others, is answered.
 TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
     ASSERT_TRUE(secpeer::writeGroup("lab"));
@@ -211,15 +212,18 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     selectLines("SLBusers", 0, 1);
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
     EXPECT_TRUE(treeMatches("Delete Confirmation", "delete_dialog.txt"));
-    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
-    // Two questions, ops (alice's) asked first, lab's on top of it.
-    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+    // Two questions over the delete box, ops (alice's) asked first, lab's on
+    // top of it.
+    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 3; }, 20000));
     screenshot("zrsec_admin-two-questions");
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/lab"); }, 10000));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_EQ(windows("Delete Confirmation").size(), 2u);
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Escape));
+    EXPECT_TRUE(gone("Delete Confirmation"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
 }
@@ -250,11 +254,12 @@ TEST_F(Dialogs, AGroupIsAskedAboutBeforeItGoesAndCancelKeepsIt) {
         }
         start();
         if (c.lastUser) {
-            // bob's own question first, then the one about lab.
+            // bob's own question first, then the one about lab over it.
             selectLine("SLBusers", 1);
             ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
-            ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+            ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
             ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
+            ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
         } else {
             selectLine("GroupSelList", 0);   // lab, before ops
             ASSERT_TRUE(click(kMain, {}, "deleteButton"));
@@ -265,6 +270,8 @@ TEST_F(Dialogs, AGroupIsAskedAboutBeforeItGoesAndCancelKeepsIt) {
         const std::string shot = std::string("zrsec_admin-group-") + (c.lastUser ? "last-user" : "delete");
         if (c.answer == XK_Return) screenshot(shot + "-question");
         ASSERT_TRUE(answerTop("Delete Confirmation", c.answer));
+        // The answer takes the delete box with it.
+        EXPECT_TRUE(gone("Delete Confirmation"));
         if (c.answer == XK_Escape) {
             // What the program does next shows that the answer was taken.
             ASSERT_TRUE(click(kMain, {}, "addUserButton"));
@@ -342,7 +349,8 @@ TEST_F(Dialogs, TheListsHeadingsFitTheirColumnsAndDescriptionsShowWhole) {
     screenshot("zrsec_admin-main-headings");
 }
 
-// A user changed out of his last group releases it as a deletion would.
+// A user changed out of his last group releases it as a deletion would:
+// the question comes over the change dialog, which its answer closes.
 TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     start();
     selectLine("SLBusers", 0);
@@ -352,7 +360,9 @@ TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     ASSERT_TRUE(op_->typeInto(title, {}, "group", "tools2"));
     ASSERT_TRUE(click(title, {}, "Ok"));
     ASSERT_TRUE(shown("Delete Confirmation"));
+    EXPECT_FALSE(windows(title).empty());
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    EXPECT_TRUE(gone(title));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools2"));

@@ -370,20 +370,22 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(click("Logged In Users", {}, "closeButton"));
     ASSERT_TRUE(gone("Logged In Users"));
 
-    // nina is crew's last user: her deletion asks whether the group's
-    // profiles go, and Yes takes the group and its permissions.
+    // nina is crew's last user (the add dialog entered the group): her
+    // deletion asks, over the delete box, whether the group's profiles go,
+    // and Yes takes the group and its permissions, and both boxes.
     ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &userList));
     op_->click({userList.widget.x + 20, userList.widget.y + 10});
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
-    ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Delete Confirmation", XK_Return));
+    ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile("/usr/QZ/security/C/Users/nina").empty(); }, 20000));
-    ASSERT_TRUE(shown("Delete Confirmation"));
+    ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(*op_, "Delete Confirmation") == 2; }, 20000));
     EXPECT_FALSE(qztest::readFile("/usr/QZ/security/C/Domains/crew/CrewTool").empty());
     screenshot("zrsec_admin-operator-last-user");
     ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Delete Confirmation", XK_Return));
     struct stat st;
     ASSERT_TRUE(qztest::eventually([&] { return lstat("/usr/QZ/security/C/Domains/crew", &st) != 0; }, 20000));
     EXPECT_NE(lstat("/usr/QZ/security/C/Groups/crew", &st), 0);
+    EXPECT_TRUE(gone("Delete Confirmation"));
 
     // The profiles are root's alone, as they were; the new ones too.
     for (const auto& entry : securityModes()) {

@@ -274,22 +274,69 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     // Answered as the operator does: the box holds the keyboard, then Return.
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
-    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
+    ASSERT_NE(0u, zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
-    // The question about ops, whose domain app is still there.
-    std::string question;
-    ASSERT_TRUE(qztest::eventually([&] {
-        std::string out;
-        if (xdotool({"search", "--onlyvisible", "--name", "^Delete Confirmation$"}, &out) != 0) return false;
-        question = out.substr(0, out.find('\n'));
-        return true;
-    }, 10000));
+    // The question about ops, whose domain app is still there, over the
+    // delete box.
+    ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(op, "Delete Confirmation") == 2; }, 10000));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     EXPECT_FALSE(screenshot("zrsec_admin-last-user").empty());
-    ASSERT_EQ(0, xdotool({"windowfocus", "--sync", question}));
-    ASSERT_EQ(0, xdotool({"key", "Return"}));
+    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/ops"); }, 10000));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
 }
+
+}  // namespace
+
+namespace {
+
+// Two users share ops, which holds the domain app. The first deletion
+// leaves the group as it is; the second takes its last user, and the
+// question about its profiles comes over the delete confirmation, which
+// stays up until the question is answered: the answer closes both. Yes
+// deletes the group with its domains, No keeps them for users to come.
+struct LastUserAnswer {
+    const char* name;
+    KeySym key;
+    bool groupGoes;
+};
+
+class LastUserOfGroup : public Window, public ::testing::WithParamInterface<LastUserAnswer> {};
+
+TEST_P(LastUserOfGroup, TheQuestionComesOverTheDeleteBoxAndClosesIt) {
+    ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY00"), {"ops"}));
+    start();
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    // alice first: ops keeps bob, and nothing is asked.
+    clickAt(kFirstUser[0], kFirstUser[1]);
+    clickAt(kUserDelete[0], kUserDelete[1]);
+    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
+    ASSERT_TRUE(zrsadmin_test::gone(op, "Delete Confirmation"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+    // bob, now the first of the list, is ops's last user.
+    clickAt(kFirstUser[0], kFirstUser[1]);
+    clickAt(kUserDelete[0], kUserDelete[1]);
+    ASSERT_NE(0u, zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
+    ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(op, "Delete Confirmation") == 2; }, 10000))
+        << zrsadmin_test::countShown(op, "Delete Confirmation") << " boxes show";
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", GetParam().key));
+    EXPECT_TRUE(zrsadmin_test::gone(op, "Delete Confirmation"));
+    if (GetParam().groupGoes) {
+        EXPECT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
+        EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
+    } else {
+        EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+        EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LastUserOfGroup,
+                         ::testing::Values(LastUserAnswer{"Yes", XK_Return, true}, LastUserAnswer{"No", XK_Escape, false}),
+                         [](const ::testing::TestParamInfo<LastUserAnswer>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -65,7 +65,7 @@ bool closeFromTheWindowManager(Display* d, const std::string& title) {
     return sent;
 }
 
-bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
+Window pressOnTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
     Display* d = op.display();
     Window box = 0;
     if (!qztest::eventually([&] {
@@ -73,7 +73,7 @@ bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym k
             box = all.empty() ? 0 : all.back();
             return box != 0;
         }, 20000))
-        return false;
+        return 0;
     XWindowAttributes attrs{};
     XGetWindowAttributes(d, box, &attrs);
     int x = 0, y = 0;
@@ -86,6 +86,13 @@ bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym k
     // The key goes once the box holds the keyboard.
     qztest::eventually([&] { return focusIn(d, box); }, 10000);
     op.key(key);
+    return box;
+}
+
+bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key) {
+    Display* d = op.display();
+    const Window box = pressOnTop(op, title, key);
+    if (!box) return false;
     return qztest::eventually([&] {
         const std::vector<Window> all = windowsTitled(d, title);
         return std::find(all.begin(), all.end(), box) == all.end();

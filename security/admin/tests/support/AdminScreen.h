@@ -27,6 +27,10 @@ bool closeFromTheWindowManager(Display* d, const std::string& title);
 // button; Escape: Cancel or No); true once that box has gone.
 bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key);
 
+// The key on the topmost box of that title, once it holds the keyboard,
+// whatever the box does then; the box, 0 when none shows.
+Window pressOnTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key);
+
 // Whether a window of that title shows (gone: shows no more) within 20 s,
 // and how many show now.
 bool shown(qzwstation::OperatorInput& op, const std::string& title);
