@@ -83,6 +83,12 @@ TEST_F(DecoderNotes, AnOperatorsDeepMessagesLeaveTheNotesWithinTheirSizeTurnedOv
         EXPECT_EQ(-1, rsp.status);
         ASSERT_LE(sizeOf(kNotes), kNotesBytes + kOneMessagesNotes) << "after " << i + 1 << " messages";
     }
+    // The operator's registration goes on; and pmd, which answered the last
+    // message before it turned the file over, has done so by the time it
+    // serves the next peer.
+    int m = -1;
+    Link manager = reg("manager", &m);
+    EXPECT_TRUE(roundTrip(manager, m, op.link, op.id, 7)) << log();
     // The notes are still written as the decoder writes them, in a file
     // turned over with one older kept (the newest may be empty yet).
     std::ifstream notes(kNotes + ".1");
@@ -96,10 +102,6 @@ TEST_F(DecoderNotes, AnOperatorsDeepMessagesLeaveTheNotesWithinTheirSizeTurnedOv
     ASSERT_EQ(0, lstat(kNotes.c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
     EXPECT_EQ(0u, st.st_uid);
-    // The operator's registration goes on.
-    int m = -1;
-    Link manager = reg("manager", &m);
-    EXPECT_TRUE(roundTrip(manager, m, op.link, op.id, 7)) << log();
 }
 
 TEST_F(DecoderNotes, AMessageWithMoreDeepElementsThanAnyChainIsRefusedBeforeItIsDecoded) {
