@@ -231,6 +231,10 @@ private:
     }
 
     void tagged(const Element& e, QZcValue* out, int depth) {
+        // The tagged value is one level below the tag, also when it is made
+        // here without a call of value(): the writer counts it so, and a
+        // value read at the last level must be one it writes.
+        if (depth + 1 >= QZC_MAPI_MAX_DEPTH) throw Fail{QZC_MAPI_TOO_DEEP};
         QZcTaggedType& t = out->u.tag;
         out->t = QZC_VAL_TAG;
         t.asn1Class = static_cast<int16_t>(e.cls >> 6);

@@ -344,6 +344,20 @@ TEST(Codec, NestingIsBounded) {
         deep = w;
     }
     EXPECT_EQ(QZC_MAPI_TOO_DEEP, QZcDecode(deep.data(), static_cast<int>(deep.size()), buf.data(), static_cast<int>(buf.size())));
+    // A tag at the last level whose value the reader makes itself (that of
+    // a primitive tag, or the record of a constructed one without parts) is
+    // one level deeper: the writer would refuse what was read.
+    for (const Bytes& innermost : {Bytes{0x80, 0x00}, Bytes{0xa0, 0x00}}) {
+        Bytes b = innermost;
+        for (int i = 0; i < QZC_MAPI_MAX_DEPTH - 1; i++) {
+            Bytes w = {0xa0, static_cast<uint8_t>(b.size())};
+            if (b.size() > 127) w = {0xa0, 0x81, static_cast<uint8_t>(b.size())};
+            w.insert(w.end(), b.begin(), b.end());
+            b = w;
+        }
+        EXPECT_EQ(QZC_MAPI_TOO_DEEP, QZcDecode(b.data(), static_cast<int>(b.size()), buf.data(), static_cast<int>(buf.size())))
+            << static_cast<int>(innermost[0]);
+    }
 }
 
 // A time's zone both ways: a universal time keeps its offset, one without
