@@ -116,10 +116,11 @@ private:
                 os.u.number = static_cast<int32_t>(iv);
                 return true;
             case 3:
-                if (n < 1 || c[0] != 0) return false;
+                if (n < 1 || c[0] != 0 || n - 1 > static_cast<size_t>(INT32_MAX / 8)) return false;
                 out->t = QZC_VAL_UNIV;
                 u.t = QZC_UNIV_BITSTRING;
-                u.u.bitString.length = static_cast<int32_t>(n - 1);
+                // A count of bits, as the record has it.
+                u.u.bitString.length = static_cast<int32_t>(8 * (n - 1));
                 u.u.bitString.value = a_.copy(c + 1, n - 1);
                 return true;
             case 4:
