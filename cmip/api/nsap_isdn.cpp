@@ -85,7 +85,10 @@ bool isIsdn(const NSAPaddr* naddr) { return naddr && naddr->na_stack == NAS_ISDN
 
 int writeText(const Decoded& d, int community, char* str, int maxlen) {
     char text[96];
-    int n = std::snprintf(text, sizeof text, "I%s", d.number);
+    // A number of zeros only loses them all, and an empty number reads back
+    // as no address ("I") or takes the subaddress for the number ("I+5"):
+    // the zero is written.
+    int n = std::snprintf(text, sizeof text, "I%s", d.number[0] ? d.number : "0");
     if (d.subaddress[0]) n += std::snprintf(text + n, sizeof text - n, "+%s", d.subaddress);
     if (community != kDefaultCommunity) std::snprintf(text + n, sizeof text - n, "@%d", community);
     return qzc::putText(text, str, maxlen);

@@ -47,12 +47,16 @@ int finish(Reader& r, NameList* list) {
     if (r.building == nullptr) return 0;
     {
         if (r.errors == 0 && validateCarrier(r, r.building)) {
+            // A carrier named again replaces the earlier one in the list,
+            // which neither frees nor hands back the record it drops.
+            void* replaced = nameListFind(list, r.building->name);
             if (nameListAdd(list, r.building->name, r.building) != 0) {
                 printf("Error: Cannot add carrier to list.\n");
                 free(r.building);
                 r.building = nullptr;
                 return -3;
             }
+            if (replaced != r.building) free(replaced);
         } else {
             printf("Error: Carrier %1$s is not valid and is being skipped.\n", r.building->name);
             free(r.building);

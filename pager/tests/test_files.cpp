@@ -107,6 +107,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: Value must be greater than 0 on line 8.", ""}),
     [](const ::testing::TestParamInfo<CarrierCase>& i) { return std::string(i.param.name); });
 
+// The later of two carriers of one name (in any case) is the one kept; the
+// earlier record goes with it (the leak checker tells when it stays behind).
+TEST(CarriersFile, ACarrierNamedAgainReplacesTheEarlierOne) {
+    const std::string path = qztest::makeTempDir("carriers") + "/zr.carriers";
+    qztest::writeFile(path, std::string(kCarrier) +
+                                replaced(replaced(kCarrier, "Carrier: Metro", "Carrier: METRO"), "secret", "later"));
+    NameList* l = nameListCreate();
+    testing::internal::CaptureStdout();
+    const int r = readCarriers(l, path.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, r) << out;
+    EXPECT_EQ("", out);
+    auto* kept = static_cast<PagingCarrier*>(nameListFind(l, "metro"));
+    ASSERT_NE(nullptr, kept);
+    EXPECT_STREQ("METRO", kept->name);
+    EXPECT_STREQ("later", kept->password);
+    int records = 0;
+    for (void* d = nameListFirst(l); d != nullptr; d = nameListNext(l)) ++records;
+    EXPECT_EQ(1, records);
+    nameListWalk(l, [](void* d) {
+        free(d);
+        return 0;
+    });
+    nameListDestroy(l);
+}
+
 struct DefaultsCase {
     const char* name;
     std::string text;

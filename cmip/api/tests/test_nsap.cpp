@@ -140,7 +140,8 @@ TEST(NetworkText, TextsComeBackInTheirWrittenForm) {
         {"X1234+PID+01+PID+02", "X1234+PID+02", "X1234+PID+02"},
         {"I4930123456+12@51", "I4930123456+12@51", "I4930123456+12@51"},
         {"I0049301", "I49301", "I49301"},
-        {"I000", "I", "I"},
+        {"I000", "I0", "I0"},
+        {"I0+0@0", "I0+0@0", "I0+0@0"},
         {"I123@50", "I123", "I123"},
     };
     for (const RoundTrip& c : cases) {

@@ -260,7 +260,11 @@ void PrintInstance(const QZcObjectInstance* oi) {
         put("\n");
         return;
     }
-    int32_t n = oi->u.dn.n;
+    // Only the two name forms hold relative names. The non-specific form's
+    // length and octets lie where the count and the first name would: read
+    // as names, a peer's octets became the pointers followed.
+    const bool names = oi->t == QZC_OI_DN || oi->t == QZC_OI_LOCALDN;
+    int32_t n = names ? oi->u.dn.n : 0;
     for (int32_t i = 0; n > 0 && i < n && i < QZC_DN_MAX; i++) {
         put("      REL DISTING NAME:\n");
         const QZcRelativeDistinguishedName* r = oi->u.dn.v[i];

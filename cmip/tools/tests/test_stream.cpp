@@ -373,4 +373,35 @@ TEST_F(Stream, PrinterIndentsAndItsEdgeCases) {
     EXPECT_NE(got.find("\n      RECORD TYPE:  Sequence\n"), std::string::npos);
 }
 
+TEST_F(Stream, OnlyTheNameFormsOfAnInstancePrintRelativeNames) {
+    QZcOIdType arcs[] = {2, 5, 4, 3};
+    QZcRelativeDistinguishedName rdn{};
+    rdn.n = 1;
+    rdn.ava[0].attributeType = {4, arcs};
+    rdn.ava[0].attributeValue.t = QZC_VAL_OS;
+    rdn.ava[0].attributeValue.u.os.t = QZC_OS_EMPTY;
+    // Octets a peer chose: read as a name list they are a count and
+    // pointers made of 'A's.
+    std::vector<uint8_t> octets(512, 'A');
+    const std::string name = "      REL DISTING NAME:\n        ATTRIBUTE ID: 2.5.4.3\n"
+                             "        ATTRIBUTE VALUE TYPE: Object Syntax\n        OBJECT SYNTAX TYPE:  Empty\n\n";
+    struct {
+        int form;
+        std::string printed;
+    } cases[] = {{QZC_OI_DN, name}, {QZC_OI_LOCALDN, name}, {QZC_OI_NONSPECIFIC, "\n"}};
+    for (const auto& c : cases) {
+        QZcObjectInstance oi{};
+        oi.t = c.form;
+        if (c.form == QZC_OI_NONSPECIFIC) {
+            oi.u.nonSpecificForm = {static_cast<int32_t>(octets.size()), octets.data()};
+        } else {
+            oi.u.dn.n = 1;
+            oi.u.dn.v[0] = &rdn;
+        }
+        const size_t before = output().size();
+        PrintInstance(&oi);
+        EXPECT_EQ(c.printed, output().substr(before)) << "form " << c.form;
+    }
+}
+
 }  // namespace

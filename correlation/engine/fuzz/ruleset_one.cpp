@@ -13,10 +13,13 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-std::string written(CorrelationDef& def) {
+std::string written(CorrelationDef& def, int* rc = nullptr) {
     DnodeTag::resetCounter();
     std::ostringstream out;
-    def.store(out);
+    const int r = def.store(out);
+    if (rc != nullptr) *rc = r;
+    // A refused store writes nothing.
+    check(r == 0 || out.str().empty());
     return out.str();
 }
 
@@ -31,7 +34,10 @@ int zrcorrRuleSetOne(const uint8_t* data, size_t size) {
     int rc = first.load(in);
     check(rc == 0 || rc == -1);
     if (rc != 0) check(first.getRuleSet() == nullptr || first.root().childCount() <= 1);
-    const std::string once = written(first);
+    int stored = 0;
+    const std::string once = written(first, &stored);
+    // What loaded whole is written back whole.
+    if (rc == 0) check(stored == 0);
 
     CorrelationDef second;
     std::istringstream again(once);

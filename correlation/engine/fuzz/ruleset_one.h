@@ -1,6 +1,7 @@
 // The rule-set reader on arbitrary bytes: whatever it reads, the definition
-// it builds writes a file that reads back to a definition writing the same
-// bytes, and a refused file leaves an empty definition.
+// it builds writes a file (or nothing, when the writer refuses it) that
+// reads back to a definition writing the same bytes; a file read whole is
+// written back, and a refused file leaves an empty definition.
 #pragma once
 
 #include <cstddef>

@@ -40,10 +40,13 @@ void CorrelationDef::holdWholesOfSecondInputs() {
     // A second input holds no reference on its whole node (the whole holds
     // the part), so a whole no parent reaches through its first input would
     // go with the store and leave its part without the node it belongs to.
+    // A parent holding the whole is no proof it stays: that parent may be a
+    // record nothing reaches, which goes with the store too. So every whole
+    // whose part has a parent is held.
     _ListIter it(store_);
     for (void* p = it(); p; ++it, p = it()) {
         Dnode* node = static_cast<DnodeStore*>(p)->dnode();
-        if (node == nullptr || node->refcount() != 1 || node->numSlots() < 2 || !node->isBaseSlot()) continue;
+        if (node == nullptr || node->numSlots() < 2 || !node->isBaseSlot()) continue;
         Dnode* part = node->getBySlot(2);
         if (part == nullptr || part->refcount() < 2) continue;
         ZR_REF(node, "CorrelationDef::holdWholesOfSecondInputs()");
@@ -311,10 +314,23 @@ int CorrelationDef::store(std::ostream& out) {
             }
             record->addLink(target->tag(), child->slotNum());
         }
+        // A second input whose whole node is gone is written as a plain
+        // node, a kind the reader refuses.
+        if (!knownDnodeKind(zrString(record->className().c_str()))) {
+            AOT_ERROR << "no reader knows the kind " << record->className() << std::endl;
+            ++failed;
+        }
+    }
+    // A file without a link or a node of the tree would load as another rule
+    // set, or not at all, and replace the good one: nothing is written.
+    if (failed != 0) {
+        AOT_ERROR << "rule set cannot be written as it is; the rule set is not stored" << std::endl;
+        dropStore();
+        return -1;
     }
     store_->write(out);
     dropStore();
-    return failed;
+    return 0;
 }
 
 void CorrelationDef::collectDnodes(Dnode* node, std::set<Dnode*>& walked) {

@@ -446,3 +446,98 @@ TEST(RuleSetFile, NodeFedOnlyThroughSecondInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same two-input nodes, held through their first input only by a record
+// nothing reaches: that record goes once the file is read, and the whole
+// node must stay for the part the tree holds, so the file the definition
+// writes reads back again.
+TEST(RuleSetFile, WholeHeldOnlyByAnUnreachedRecordStaysWithItsPart) {
+    struct Case {
+        const char* kind;
+        Dnode* (*make)();
+    };
+    const Case cases[] = {
+        {"AttrJoin", [] { return static_cast<Dnode*>(new AttrJoinDnode); }},
+        {"AgentJoin", [] { return static_cast<Dnode*>(new AgentJoinDnode); }},
+        {"AttrDelay", [] { return static_cast<Dnode*>(new AttrDelayDnode); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        zrtest::LogCapture log;
+        std::string text;
+        {
+            CorrelationDef def;
+            auto* rs = new RuleSet("second only");
+            def.addDnode(rs);
+            auto* trap = new TrapIDDnode;
+            rs->Append_dnode(trap);
+            Dnode* two = c.make();
+            ZR_REF(two, "test");
+            trap->Append_dnode(two->getBySlot(2));
+            two->Append_dnode(new ForwardCorrDnode);
+            text = save(def);
+            ZR_UNREF(two, "test");
+        }
+        const std::string trapLine = "TrapID2 TrapID " + std::string(c.kind) + "3.2\n";
+        const size_t at = text.find(trapLine);
+        ASSERT_NE(std::string::npos, at) << text;
+        const size_t dataEnd = text.find('\n', at + trapLine.size());
+        ASSERT_NE(std::string::npos, dataEnd) << text;
+        text += "TrapID9 TrapID " + std::string(c.kind) + "3\n" +
+                text.substr(at + trapLine.size(), dataEnd + 1 - (at + trapLine.size()));
+
+        CorrelationDef back;
+        ASSERT_EQ(0, loadText(back, text)) << text;
+        Dnode* part = back.getRuleSet()->children()()->children()();
+        ASSERT_NE(nullptr, part);
+        EXPECT_EQ(c.kind, std::string(part->baseSlotDnode()->typeName().c_str()));
+        const std::string written = save(back);
+        EXPECT_NE(std::string::npos, written.find(trapLine)) << written;
+        CorrelationDef again;
+        EXPECT_EQ(0, loadText(again, written)) << written;
+        EXPECT_EQ(written, save(again));
+    }
+    EXPECT_FALSE(qztest::leaksFoundNow());
+}
+
+}  // namespace
+
+namespace {
+
+// A second input whose whole node is gone (the editor let go of it) would be
+// written as a plain node, which no reader takes: the writer refuses the rule
+// set and writes nothing, so a file already there stays.
+TEST(RuleSetFile, ASecondInputWithoutItsWholeIsNotWritten) {
+    makeRuleSetDir();
+    const std::string name = "orphan_part";
+    std::string before;
+    {
+        CorrelationDef good;
+        good.addDnode(new RuleSet(name.c_str()));
+        ASSERT_EQ(0, good.store(name.c_str()));
+        before = qztest::readFile(kDir + name);
+    }
+    for (const char* kind : {"AttrJoin", "AgentJoin", "AttrDelay"}) {
+        SCOPED_TRACE(kind);
+        zrtest::LogCapture log;
+        CorrelationDef def;
+        auto* rs = new RuleSet(name.c_str());
+        def.addDnode(rs);
+        auto* trap = new TrapIDDnode;
+        rs->Append_dnode(trap);
+        Dnode* two = createDnodeOfKind(zrString(kind));
+        ASSERT_NE(nullptr, two);
+        ZR_REF(two, "test");
+        trap->Append_dnode(two->getBySlot(2));
+        ZR_UNREF(two, "test");
+        std::ostringstream out;
+        EXPECT_EQ(-1, def.store(out));
+        EXPECT_EQ("", out.str());
+        EXPECT_EQ(-1, def.store(name.c_str()));
+        EXPECT_EQ(before, qztest::readFile(kDir + name));
+    }
+}
+
+}  // namespace

@@ -10,7 +10,8 @@ foreach(t language meaning badinput fields station_apps)
     continue()
   endif()
   mapgui_gtest(mapgui_registration_test_parse_${t}
-               SOURCES ${regparse_tests}/RegDriver.cpp ${regparse_tests}/test_${t}.cpp
+               SOURCES ${regparse_tests}/RegDriver.cpp ${regparse_tests}/FakeRegistryLeaks.cpp
+                       ${regparse_tests}/test_${t}.cpp
                REAL ${regparse_real} FAKES ${regparse_fakes}
                LINKS libqzw libcontainers libhostutil libqz)
   target_include_directories(mapgui_registration_test_parse_${t} PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
@@ -23,7 +24,8 @@ target_compile_definitions(mapgui_registration_test_parse_station_apps PRIVATE Q
 # them from the fakes' call log).
 list(REMOVE_ITEM regparse_fakes appmgr/Rules.h)
 mapgui_gtest(mapgui_registration_test_parse_rules
-             SOURCES ${regparse_tests}/RegDriver.cpp ${regparse_tests}/test_rules.cpp
+             SOURCES ${regparse_tests}/RegDriver.cpp ${regparse_tests}/FakeRegistryLeaks.cpp
+                     ${regparse_tests}/test_rules.cpp
                      ${MAPGUI_ROOT}/appmgr/src/core/Rules.cpp
              REAL ${regparse_real} FAKES ${regparse_fakes}
              LINKS libqzw libcontainers libhostutil libqz)
@@ -47,22 +49,30 @@ if(QZ_SANITIZE)
 endif()
 
 # The scanner and grammar over the checked-in corpus and seeded mutations of
-# it, in every build; with QZ_BUILD_FUZZ also as a libFuzzer target. The
-# selection rules are the real ones: a rule's nodes own the bindings the
-# parse hands them, where the recording fakes dropped them.
-set(regparse_fake_objects)
-foreach(h ${regparse_fakes})
+# it, in every build; with QZ_BUILD_FUZZ also as a libFuzzer target. Over the
+# real records, rules and registry tables, as the leak test above: what a
+# parse hands the registry stays reachable from its tables, so the leak
+# checker, on here, sees only what a parse lost. Over the recording fakes,
+# which drop what they are handed, every parse leaked and the checker had to
+# be off.
+set(regparse_fuzz ${regparse_tests}/fuzz)
+set(regfuzz_real ${regparse_real} mapgui_registration_records mapgui_registration)
+mapgui_fakes_except(regfuzz_fakes REAL ${regfuzz_real} DIRS ${MAPGUI_DIRS})
+set(regfuzz_fake_objects)
+foreach(h ${regfuzz_fakes})
   if(h MATCHES "^([a-z]+)/([A-Za-z0-9_]+)\\.h$" AND NOT h STREQUAL "appmgr/Rules.h")
-    list(APPEND regparse_fake_objects mapgui_fake_${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
+    list(APPEND regfuzz_fake_objects mapgui_fake_${CMAKE_MATCH_1}_${CMAKE_MATCH_2})
   endif()
 endforeach()
-set(regparse_fuzz ${regparse_tests}/fuzz)
-set(regparse_fuzz_links ${regparse_real} ${regparse_fake_objects} mapgui_includes qzguitest_fakes
-    libqzw libcontainers libhostutil libqz)
-set(regparse_fuzz_rules ${MAPGUI_ROOT}/appmgr/src/core/Rules.cpp)
-add_executable(mapgui_regparse_corpus_replay ${regparse_fuzz}/replay_parse.cpp ${regparse_fuzz}/parse_one.cpp
-               ${regparse_tests}/RegDriver.cpp ${regparse_fuzz_rules})
-target_include_directories(mapgui_regparse_corpus_replay PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
+set(regparse_fuzz_links ${regfuzz_real} ${regfuzz_fake_objects} mapgui_includes qzguitest_fakes
+    libqzw libcontainers libhostutil libqz libzrsec)
+# The real rules, and the action message's way out as the records' tests give it.
+set(regparse_fuzz_parts ${regparse_fuzz}/parse_one.cpp ${regparse_tests}/RegDriver.cpp
+    ${MAPGUI_ROOT}/appmgr/src/core/Rules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/tests/support/ConnectionOutputDirect.cpp)
+set(regparse_fuzz_includes ${MAPGUI_REGPARSE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/src)
+add_executable(mapgui_regparse_corpus_replay ${regparse_fuzz}/replay_parse.cpp ${regparse_fuzz_parts})
+target_include_directories(mapgui_regparse_corpus_replay PRIVATE ${regparse_fuzz_includes})
 target_link_libraries(mapgui_regparse_corpus_replay PRIVATE ${regparse_fuzz_links} qztest)
 set_target_properties(mapgui_regparse_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_test(NAME mapgui_registration_test_parse_corpus_replay
@@ -70,9 +80,8 @@ add_test(NAME mapgui_registration_test_parse_corpus_replay
                  ${regparse_fuzz}/corpus 100)
 set_tests_properties(mapgui_registration_test_parse_corpus_replay PROPERTIES TIMEOUT 300)
 if(QZ_BUILD_FUZZ)
-  add_executable(mapgui_regparse_fuzz ${regparse_fuzz}/fuzz_parse.cpp ${regparse_fuzz}/parse_one.cpp
-                 ${regparse_tests}/RegDriver.cpp ${regparse_fuzz_rules})
-  target_include_directories(mapgui_regparse_fuzz PRIVATE ${MAPGUI_REGPARSE_INCLUDES})
+  add_executable(mapgui_regparse_fuzz ${regparse_fuzz}/fuzz_parse.cpp ${regparse_fuzz_parts})
+  target_include_directories(mapgui_regparse_fuzz PRIVATE ${regparse_fuzz_includes})
   qz_fuzzer(mapgui_regparse_fuzz CORPUS ${regparse_fuzz}/corpus)
   target_link_libraries(mapgui_regparse_fuzz PRIVATE ${regparse_fuzz_links})
 endif()

@@ -116,10 +116,11 @@ private:
                 os.u.number = static_cast<int32_t>(iv);
                 return true;
             case 3:
-                if (n < 1 || c[0] != 0) return false;
+                if (n < 1 || c[0] != 0 || n - 1 > static_cast<size_t>(INT32_MAX / 8)) return false;
                 out->t = QZC_VAL_UNIV;
                 u.t = QZC_UNIV_BITSTRING;
-                u.u.bitString.length = static_cast<int32_t>(n - 1);
+                // A count of bits, as the record has it.
+                u.u.bitString.length = static_cast<int32_t>(8 * (n - 1));
                 u.u.bitString.value = a_.copy(c + 1, n - 1);
                 return true;
             case 4:
@@ -231,6 +232,10 @@ private:
     }
 
     void tagged(const Element& e, QZcValue* out, int depth) {
+        // The tagged value is one level below the tag, also when it is made
+        // here without a call of value(): the writer counts it so, and a
+        // value read at the last level must be one it writes.
+        if (depth + 1 >= QZC_MAPI_MAX_DEPTH) throw Fail{QZC_MAPI_TOO_DEEP};
         QZcTaggedType& t = out->u.tag;
         out->t = QZC_VAL_TAG;
         t.asn1Class = static_cast<int16_t>(e.cls >> 6);

@@ -110,10 +110,14 @@ void universal(Bytes& out, const QZcASN1UnivType& u) {
             return;
         }
         case QZC_UNIV_BITSTRING: {
+            // The length counts bits, as the record says and its readers and
+            // printers take it: the octets are the ones that hold them, led
+            // by the count of unused bits in the last.
             need(u.u.bitString.length >= 0, QZC_MAPI_BAD_VALUE);
             need(u.u.bitString.length == 0 || u.u.bitString.value, QZC_MAPI_NULL_ARGUMENT);
-            Bytes c{0};
-            c.insert(c.end(), u.u.bitString.value, u.u.bitString.value + u.u.bitString.length);
+            size_t octets = (static_cast<size_t>(u.u.bitString.length) + 7) / 8;
+            Bytes c{static_cast<uint8_t>(octets * 8 - static_cast<size_t>(u.u.bitString.length))};
+            c.insert(c.end(), u.u.bitString.value, u.u.bitString.value + octets);
             putElement(out, kUniversal, false, num, c);
             return;
         }

@@ -320,6 +320,27 @@ TEST(Codec, ReadsOtherWritingsAndRefusesWhatIsNotOneElement) {
     }
 }
 
+// A bit string's length counts bits, as the record's readers and printers
+// take it: 9 bits are written in 2 octets with 7 unused, and 2 octets read
+// back as 16 bits.
+TEST(Codec, BitStringLengthCountsBits) {
+    uint8_t nine[] = {0xa5, 0x80};
+    QZcValue v{};
+    v.t = QZC_VAL_UNIV;
+    v.u.univ.t = QZC_UNIV_BITSTRING;
+    v.u.univ.u.bitString = {9, nine};
+    int rc;
+    Bytes out = encode(v, &rc);
+    ASSERT_GT(rc, 0) << QZcStrErr(0, rc);
+    EXPECT_EQ("030307a580", toHex(out));
+    Bytes two = {0x03, 0x03, 0x00, 0xa5, 0x01};
+    std::vector<unsigned char> buf(4096);
+    ASSERT_GT(QZcDecode(two.data(), static_cast<int>(two.size()), buf.data(), static_cast<int>(buf.size())), 0);
+    const QZcValue* back = reinterpret_cast<const QZcValue*>(buf.data());
+    ASSERT_EQ(QZC_UNIV_BITSTRING, back->u.univ.t);
+    EXPECT_EQ(16, back->u.univ.u.bitString.length);
+}
+
 // Deep values are refused both ways rather than taking the stack.
 TEST(Codec, NestingIsBounded) {
     Values v;
@@ -344,6 +365,20 @@ TEST(Codec, NestingIsBounded) {
         deep = w;
     }
     EXPECT_EQ(QZC_MAPI_TOO_DEEP, QZcDecode(deep.data(), static_cast<int>(deep.size()), buf.data(), static_cast<int>(buf.size())));
+    // A tag at the last level whose value the reader makes itself (that of
+    // a primitive tag, or the record of a constructed one without parts) is
+    // one level deeper: the writer would refuse what was read.
+    for (const Bytes& innermost : {Bytes{0x80, 0x00}, Bytes{0xa0, 0x00}}) {
+        Bytes b = innermost;
+        for (int i = 0; i < QZC_MAPI_MAX_DEPTH - 1; i++) {
+            Bytes w = {0xa0, static_cast<uint8_t>(b.size())};
+            if (b.size() > 127) w = {0xa0, 0x81, static_cast<uint8_t>(b.size())};
+            w.insert(w.end(), b.begin(), b.end());
+            b = w;
+        }
+        EXPECT_EQ(QZC_MAPI_TOO_DEEP, QZcDecode(b.data(), static_cast<int>(b.size()), buf.data(), static_cast<int>(buf.size())))
+            << static_cast<int>(innermost[0]);
+    }
 }
 
 // A time's zone both ways: a universal time keeps its offset, one without

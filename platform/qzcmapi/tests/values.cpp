@@ -81,7 +81,10 @@ std::string differ(const QZcValue& a, const QZcValue& b, const std::string& at) 
             switch (x.t) {
                 case QZC_UNIV_BOOLEAN: return num(at + ".bool", x.u.boolVal != 0, y.u.boolVal != 0);
                 case QZC_UNIV_BITSTRING:
-                    return bytesDiffer(x.u.bitString.length, x.u.bitString.value, y.u.bitString.length, y.u.bitString.value, at + ".bits");
+                    // A count of bits, in the octets that hold them.
+                    if (x.u.bitString.length != y.u.bitString.length) return num(at + ".bits", x.u.bitString.length, y.u.bitString.length);
+                    return bytesDiffer((x.u.bitString.length + 7) / 8, x.u.bitString.value, (y.u.bitString.length + 7) / 8,
+                                       y.u.bitString.value, at + ".bits");
                 case QZC_UNIV_REAL:
                     if (std::isnan(x.u.realVal) && std::isnan(y.u.realVal)) return "";
                     return x.u.realVal == y.u.realVal ? "" : at + ".real: " + std::to_string(x.u.realVal) + " against " + std::to_string(y.u.realVal);

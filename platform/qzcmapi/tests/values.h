@@ -98,7 +98,7 @@ public:
     }
     QZcValue bits(const std::string& s) {
         QZcValue v = univ(QZC_UNIV_BITSTRING);
-        v.u.univ.u.bitString = {len(s), keep(s)};
+        v.u.univ.u.bitString = {8 * len(s), keep(s)};  // a count of bits
         return v;
     }
     QZcValue text(int form, const std::string& s) {

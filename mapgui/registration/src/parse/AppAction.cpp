@@ -26,9 +26,10 @@ Parser* P() { return Parser::current; }
 const char* actionName() { return actionEntry != nullptr ? actionEntry->name : ""; }
 
 // One description per field for every rule that tests it; they live as long
-// as the rules do, which is the process.
+// as the rules do, which is the process. The table is never destroyed, so
+// that the descriptions stay held until the process ends.
 RuleField* ruleField(const QZwFieldInfo* info) {
-    static std::map<QZwFieldId, RuleField*> fields;
+    static std::map<QZwFieldId, RuleField*>& fields = *new std::map<QZwFieldId, RuleField*>;
     RuleField*& held = fields[info->field_id];
     if (held == nullptr) {
         held = new (std::nothrow) RuleField;
@@ -243,6 +244,8 @@ namespace {
 Enrollment* newEnrollment() {
     Enrollment* e = new (std::nothrow) Enrollment(P()->enrollKind);
     if (e == nullptr) parserOutOfMemory();
+    // One an error cut short before its end is nobody's.
+    delete P()->enrollment;
     P()->enrollment = e;
     return e;
 }
@@ -287,10 +290,15 @@ void configEnd(int empty) {
     Parser* p = P();
     if (!empty) {
         QZwFieldBindList* values = p->takeBindings();
-        if (p->errors == 0 && values != nullptr)
+        // The sink of second definitions keeps nothing; the values a second
+        // block replaces in a record the parse fills are freed.
+        if (p->errors == 0 && values != nullptr && p->app != nullptr && p->app != sinkApp()) {
+            QZwFieldBindList* replaced = p->app->defaultConfigValues();
             p->app->setDefaultConfigValues(values);
-        else if (values != nullptr)
+            if (replaced != values) QZwDbFreeFieldBindList(replaced);
+        } else if (values != nullptr) {
             QZwDbFreeFieldBindList(values);
+        }
     }
     appendEnrollment();
 }
@@ -334,6 +342,11 @@ void fieldEnrollOpen(char* name) {
     Parser* p = P();
     QZwFieldInfo* info = cachedField(name);
     setPending(nullptr);
+    // One an error cut short before its end is nobody's.
+    if (p->enrolledField != nullptr && p->enrolledField != sinkEnrolledField()) {
+        free(p->enrolledField->label_);
+        delete p->enrolledField;
+    }
     p->enrolledFieldInfo = info;
     if (info == nullptr) {
         parserError(regText(32, "\"%s\": Unknown field\n"), name);

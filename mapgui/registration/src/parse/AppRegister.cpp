@@ -13,6 +13,7 @@
 #include "appmgr/Rules.h"
 #include "model/Atlas.h"
 #include "model/Field.h"
+#include "qzwdb.h"
 #include "model/Globals.h"
 #include "registration/Action.h"
 #include "registration/App.h"
@@ -245,10 +246,19 @@ void namesEnd() {
         return;
     }
     QZwFieldBindList* list = p->takeBindings();
+    // The sinks of second definitions keep nothing; a record the parse fills
+    // is its own (never a copy sharing its lists), so the list a second
+    // statement replaces is freed.
+    if (p->action != nullptr ? p->action == sinkAction() : isSink(p->app)) {
+        QZwDbFreeFieldBindList(list);
+        return;
+    }
+    QZwFieldBindList* replaced = p->action != nullptr ? p->action->nameField() : p->app->nameField();
     if (p->action != nullptr)
         p->action->setNameField(list);
     else
         p->app->setNameField(list);
+    if (replaced != list) QZwDbFreeFieldBindList(replaced);
 }
 
 // ---- commands ----------------------------------------------------------------------------
@@ -256,6 +266,8 @@ void namesEnd() {
 void commandNew() {
     Command* command = new (std::nothrow) Command;
     if (command == nullptr) parserOutOfMemory();
+    // One an error cut short before its end is nobody's.
+    delete P()->command;
     P()->command = command;
 }
 
@@ -334,7 +346,7 @@ Menu* menuNamed(const char* name, int define, SymtabEntry** found) {
 }
 
 void addFunction(ItemFuncList* list, ItemFunction* function) {
-    if (list == nullptr || list->add(function) == 0) delete function;
+    if (list == nullptr || list->add(function) == 0) deleteFunction(function);
 }
 
 }  // namespace
@@ -412,7 +424,7 @@ void menuItem(int precedence, char* label, int bitmap, char* mnemonic, char* acc
         free(label);
         free(mnemonic);
         free(accelerator);
-        delete function;
+        deleteFunction(function);
         return;
     }
     MenuItem* item = static_cast<MenuItem*>(entry->object);
@@ -440,10 +452,16 @@ void menuItem(int precedence, char* label, int bitmap, char* mnemonic, char* acc
         if (p->checkMenuItemFunction(item, function) == 0)
             addFunction(item->functions(), function);
         else
-            delete function;
+            deleteFunction(function);
     }
     free(label);
     free(mnemonic);
+}
+
+void deleteFunction(ItemFunction* function) {
+    // A shell command's text is the function's own.
+    if (function != nullptr && function->kind == funcAction && function->type == funcTypeCommand) free(function->value);
+    delete function;
 }
 
 ItemFunction* shellFunction(char* command) {

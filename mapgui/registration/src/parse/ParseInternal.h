@@ -121,6 +121,8 @@ void menuEnd();
 // A menu item is complete; `function` null when none could be built.
 void menuItem(int precedence, char* label, int bitmap, char* mnemonic, char* accelerator, ItemFunction* function);
 ItemFunction* shellFunction(char* command);
+// Deletes a function nothing took, with the text of a shell command.
+void deleteFunction(ItemFunction* function);
 ItemFunction* namedFunction(FunctionKeyword* row, char* argument);
 void toolOpen(int precedence, char* name);
 void toolIcon(int kind, char* value);

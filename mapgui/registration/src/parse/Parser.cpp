@@ -10,9 +10,12 @@
 
 #include <new>
 
+#include "appmgr/Command.h"
 #include "appmgr/PathManager.h"
 #include "model/Containers.h"
+#include "qzwdb.h"
 #include "registration/App.h"
+#include "registration/Enrollment.h"
 #include "registration/Symtab.h"
 #include "ParseInternal.h"
 
@@ -112,9 +115,32 @@ Parser::Parser(const char* source, int kind, int verbose, int verifyOnly, int wa
     succeeded = errors == 0 ? 1 : 0;
 }
 
+namespace {
+
+// What a statement left half made when the input ended or an error cut it
+// short before its closing action handed it on: a command, an enrolment, a
+// field enrolment, a value and the bindings not taken yet.
+void releasePending(Parser& p) {
+    delete p.command;
+    p.command = nullptr;
+    delete p.enrollment;
+    p.enrollment = nullptr;
+    if (p.enrolledField != regparse::sinkEnrolledField()) {
+        if (p.enrolledField != nullptr) free(p.enrolledField->label_);
+        delete p.enrolledField;
+    }
+    p.enrolledField = nullptr;
+    QZwDbFreeFieldValue(p.pendingValue);
+    p.pendingValue = nullptr;
+    p.clearBindings();
+}
+
+}  // namespace
+
 Parser::~Parser() {
     if (input != nullptr && input != stdin) fclose(input);
     input = nullptr;
+    releasePending(*this);
     clearStrings();
     clearEnumNames();
     free(enumNames);
@@ -184,7 +210,11 @@ unsigned char* Parser::takeDashes() {
     return taken;
 }
 
-void Parser::clearBindings() { bindingCount = 0; }
+void Parser::clearBindings() {
+    // Values not taken with the bindings are nobody's once dropped.
+    for (int i = 0; i < bindingCount; ++i) QZwDbFreeFieldValue(bindings[i].field_val);
+    bindingCount = 0;
+}
 
 void Parser::addBinding(const QZwFieldBinding* binding) {
     if (binding == nullptr) return;
@@ -248,6 +278,7 @@ void Parser::reset() {
     // The application's table goes with this block: what the application
     // did not take (all of it after an error) is nobody's.
     Symtab* done = localSyms;
+    releasePending(*this);
     symbolClass = nullptr;
     symbolType = nullptr;
     clearStrings();

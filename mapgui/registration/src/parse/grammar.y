@@ -60,7 +60,7 @@ static void zrregerror(const char* message) {
 
 %destructor { free($$); } <str>
 %destructor { regparse::deleteTree($$); } <node>
-%destructor { delete $$; } <item>
+%destructor { regparse::deleteFunction($$); } <item>
 
 %left OP_AND OP_OR
 %precedence OP_NOT

@@ -26,16 +26,14 @@
 #include "registration/Symtab.h"
 #include "registration/ToolItem.h"
 
-// The records a parse hands to the registry belong to it for the life of
-// the process; with the registry's fakes nothing ever releases them.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace regtest {
 
 namespace {
 
-std::map<std::string, Field*> fieldsByName;
-std::map<const void*, QZwFieldInfo*> infoByField;
+// Never destroyed: the fields live as long as the process, so a leak check at
+// its end finds them held.
+std::map<std::string, Field*>& fieldsByName = *new std::map<std::string, Field*>;
+std::map<const void*, QZwFieldInfo*>& infoByField = *new std::map<const void*, QZwFieldInfo*>;
 
 void keep(char*& slot, const char* text) {
     free(slot);
@@ -210,6 +208,7 @@ void clearFields() {
     for (auto& [f, info] : infoByField) {
         free(info->field_name);
         delete info;
+        delete static_cast<const Field*>(f);
     }
     fieldsByName.clear();
     infoByField.clear();

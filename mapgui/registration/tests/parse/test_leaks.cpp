@@ -145,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "  Action \"unused\" { MinSelected 2; }\n"
                   "}\n"},
                  false, {"File(menu File)", "File->Sub(menu More)", "More->Go(action go)", "Alone->Quit()"}},
+        // An enrolment the end of the input cuts short after its record was
+        // made.
+        LeakCase{"ends_inside_enrolment", {"Application \"A\" {\n  Enroll Add { If 1 { Scale 3;"}, false, {}},
         // Further blocks of a registered name are read into the sink; the
         // third one's menus and items it holds already, so they go.
         LeakCase{"blocks_of_a_registered_name", {goodApp, goodApp, goodApp}, true, {"More->Go(action go)"}}),
