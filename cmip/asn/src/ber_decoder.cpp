@@ -436,11 +436,14 @@ int getany(any_type* v) {
     v->len = 0;
     return 0;
   }
+  // The end of an indefinite level holds no value, as the end of a definite
+  // one: its two octets are the level's, never a value to pass on (written
+  // again as a value inside a definite length, they would not read back).
   if (atEoc()) {
     d.pdu += 2;
     closeLevel();
-    v->len = 2;
-    return 2;
+    v->len = 0;
+    return 0;
   }
   int cn;
   readIdent(5, &cn);

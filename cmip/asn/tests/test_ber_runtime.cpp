@@ -630,6 +630,20 @@ TEST(External, PoolFormRoundTrips) {
             }),
             codec(15));
 
+  // A single-ASN1-type encoding that holds nothing but its own end: no
+  // value, 15, in both forms, never its end-of-contents octets as the value.
+  for (bool pool : {true, false}) {
+    Decode empty(hex("28 80 06 01 02 A0 80 00 00 00 00"));
+    ext_type fixed{};
+    EXPECT_EQ(empty.run([&] {
+                gettype();
+                if (pool) getextv(&back);
+                else getext(&fixed);
+              }),
+              codec(15))
+        << (pool ? "getextv" : "getext");
+  }
+
   // Nothing but the end of an indefinite EXTERNAL: no encoding, 15 in both
   // forms.
   for (bool pool : {true, false}) {
