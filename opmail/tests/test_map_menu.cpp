@@ -177,6 +177,84 @@ TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
     EXPECT_TRUE(qztest::eventually([&] { return holderOf(kMail).empty(); }, 20000));
 }
 
+// The map's window as the window manager frames it; false when none is
+// shown under that title.
+bool frameOf(Display* dpy, const std::string& title, qzgui::TopLevel* out) {
+    for (const qzgui::TopLevel& t : qzgui::topLevelWindows(dpy))
+        if (t.title == title) {
+            *out = t;
+            return true;
+        }
+    return false;
+}
+
+std::string geometryText(const qzgui::TopLevel& t) {
+    return std::to_string(t.width) + "x" + std::to_string(t.height) + "+" + std::to_string(t.x) + "+" +
+           std::to_string(t.y);
+}
+
+// Held, the tool takes the map's window as it stands on the 1024 x 768
+// screen: the window keeps its place and width and stays wholly on the
+// screen, as does the tool's compose window over it. When the tool ends through
+// its Exit the window is the map's alone again, the same size, its desk
+// no longer kept for the tool.
+class MailToolOnSmallScreen : public MailToolStation {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+};
+
+// The faults of the screen's windows that name one of those titles.
+std::vector<std::string> faultsOf(Display* dpy, const std::vector<std::string>& titles) {
+    std::vector<std::string> out;
+    for (const std::string& fault : qzgui::placementFaults(qzgui::topLevelWindows(dpy)))
+        for (const std::string& title : titles)
+            if (fault.find("\"" + title + "\"") != std::string::npos) {
+                out.push_back(fault);
+                break;
+            }
+    return out;
+}
+
+TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd) {
+    qzgui::TopLevel before;
+    ASSERT_TRUE(frameOf(input_, kHome, &before));
+    ASSERT_LE(before.y + before.height, 768) << geometryText(before);
+    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    hands_->readHeld(kMail);
+    RemoteShell mail;
+    ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
+        << describeShells(shells(), {});
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-1024x768.png");
+    qzgui::TopLevel held;
+    ASSERT_TRUE(frameOf(input_, kHome, &held));
+    EXPECT_EQ(before.x, held.x);
+    EXPECT_EQ(before.y, held.y);
+    EXPECT_EQ(before.width, held.width);
+    EXPECT_EQ(std::vector<std::string>{}, faultsOf(input_, {kHome}));
+
+    // Its compose window, over the map's window, on the screen.
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
+        << describeShells(hands_->shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    EXPECT_EQ(std::vector<std::string>{}, faultsOf(input_, {kHome, kCompose}));
+    ASSERT_TRUE(hands_->moveAside(kCompose));
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-windows-1024x768.png");
+
+    // File > Exit: the tool is gone and the map's window is as it was.
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("File"), menuItemName("Exit")}))
+        << describeShells(hands_->shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail).empty(); }, 20000));
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    qzgui::TopLevel after;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return frameOf(input_, kHome, &after) && geometryText(after) == geometryText(before); }, 20000))
+        << geometryText(after) << " after, " << geometryText(before) << " before";
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-ended-1024x768.png");
+}
+
 // Held in the map's control desk, the tool's own menus open under the
 // operator's click and its compose window, a dialog of its own on the
 // screen, captures the map's window (a click of button 1 on it) and sends
