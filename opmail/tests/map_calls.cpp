@@ -29,6 +29,14 @@
 
 Widget mainShell = nullptr;
 
+// Under the sanitizers: what X, Xt and Motif keep for the life of the
+// process is not ours, as in opmail itself.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11.so\n"
+           "leak:libXt.so\n"
+           "leak:libXm.so\n";
+}
+
 namespace {
 
 FILE* report = nullptr;
@@ -66,7 +74,7 @@ void action(void*, const char* name, const char*, QZwObjectIdList* selection, in
             free(n);
         }
         say("walk " + walk);
-    } else if (what == "CallsHighlight") {
+    } else if (what == "CallsHighlight" || what == "CallsHighlightNone") {
         // The names the item's arguments give, the selection's first.
         say("highlight " + std::to_string(highlightObjectsByName(nullptr, argc, argv, 1)));
     } else if (what == "CallsFields") {

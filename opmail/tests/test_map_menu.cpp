@@ -56,8 +56,12 @@ protected:
         ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
         ASSERT_EQ(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/opmail/opmail.reg"),
                   qztest::readFile(kRegDir + "opmail"));
+        beforeStart();
         ASSERT_TRUE(startProgram());
     }
+
+    // What a fixture registers with the map program before it starts.
+    virtual void beforeStart() {}
 
     // The title of the top-level window that holds a window of that title
     // (itself when it is one), "" when none does.
@@ -338,6 +342,84 @@ TEST_F(MailToolWithoutFolder, ItsBoxStaysOverTheMapsWindowAndItsAnswerFreesTheTo
     ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
         << describeShells(hands_->shells(), {});
     EXPECT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
+}
+
+// A map tool made of opmail's map calls alone, started with the map
+// program, beside the application that places icons on the home submap:
+// the operator's menu choices on the map run the calls.
+class MailCallsOnTheMap : public MailToolStation {
+protected:
+    void beforeStart() override {
+        qztest::writeFile(kRegDir + "opmail_map_calls",
+                          "Application \"Mail Calls\"\n{\n    Version \"1.0\";\n"
+                          "    Command -Initial -Shared \"" OPMAIL_MAP_CALLS " session " + kReport + "\";\n"
+                          "    MenuBar <50> \"Calls\" _C\n    {\n"
+                          "        <40> \"Highlight\"      f.action \"CallsHighlight\";\n"
+                          "        <35> \"Highlight None\" f.action \"CallsHighlightNone\";\n"
+                          "        <30> \"Names\"          f.action \"CallsNames\";\n"
+                          "        <20> \"Fields\"         f.action \"CallsFields\";\n"
+                          "        <10> \"End\"            f.action \"CallsEnd\";\n    }\n"
+                          "    Action \"CallsHighlight\" { CallbackArgs \"e2e-alpha nobody e2e-beta\"; }\n"
+                          "    Action \"CallsHighlightNone\" { CallbackArgs \"nobody nowhere\"; }\n"
+                          "    Action \"CallsNames\" { }\n"
+                          "    Action \"CallsFields\" { CallbackArgs \"isNode noSuchField isRouter\"; }\n"
+                          "    Action \"CallsEnd\" { }\n}\n");
+        registerApps({"e2e_builder.reg"}, {"builder"});
+    }
+    // The report's lines that begin with that word, once there are `count`.
+    std::vector<std::string> told(const std::string& word, size_t count = 1) {
+        std::vector<std::string> out;
+        qztest::eventually(
+            [&] {
+                out.clear();
+                for (const std::string& l : linesOf(qztest::readFile(kReport)))
+                    if (startsWith(l, word + " ")) out.push_back(l);
+                return out.size() >= count;
+            },
+            30000);
+        return out;
+    }
+    bool calls(const std::string& item) {
+        return hands_->chooseMenu(kHome, {menuEntryName("Calls"), menuItemName(item)});
+    }
+    const std::string kReport = "/tmp/map-calls.log";
+};
+
+// The operator has the tool highlight two icons by name (a name of no
+// object passed over), selects what is highlighted and has the tool name
+// the selection; names that are no object's highlight nothing; the tool
+// reads field names into their bindings and back; its End box ends it.
+TEST_F(MailCallsOnTheMap, TheOperatorsChoicesHighlightNameAndEndThroughTheMap) {
+    MapApp builder("builder");
+    ASSERT_TRUE(builder.waitFor("ready")) << err();
+    ASSERT_NE("", builder.step("create")) << builder.dump();
+    ASSERT_EQ(std::vector<std::string>{"connected 0"}, told("connected")) << err();
+
+    ASSERT_TRUE(calls("Highlight None")) << describeShells(shells(), {});
+    EXPECT_EQ(std::vector<std::string>{"highlight -1"}, told("highlight")) << qztest::readFile(kReport);
+    ASSERT_TRUE(calls("Highlight"));
+    EXPECT_EQ((std::vector<std::string>{"highlight -1", "highlight 0"}), told("highlight", 2));
+    ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Select Highlighted")}));
+    ASSERT_TRUE(calls("Names"));
+    std::vector<std::string> names = told("names");
+    ASSERT_EQ(1u, names.size());
+    EXPECT_TRUE(names[0] == "names 0 2 e2e-alpha,e2e-beta" || names[0] == "names 0 2 e2e-beta,e2e-alpha") << names[0];
+    const std::vector<std::string> walk = told("walk");
+    ASSERT_EQ(1u, walk.size());
+    EXPECT_TRUE(walk[0] == "walk e2e-alpha,e2e-beta" || walk[0] == "walk e2e-beta,e2e-alpha") << walk[0];
+
+    ASSERT_TRUE(calls("Fields"));
+    const std::vector<std::string> fields = told("fields");
+    ASSERT_EQ(1u, fields.size());
+    EXPECT_NE(std::string::npos, fields[0].find(",0,")) << fields[0];
+    EXPECT_EQ("isNode||isRouter", fields[0].substr(fields[0].rfind(' ') + 1)) << fields[0];
+    EXPECT_EQ(std::string::npos, fields[0].find("fields 0,")) << fields[0];
+
+    ASSERT_TRUE(calls("End"));
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Error Exit").empty(); }, 30000));
+    EXPECT_EQ(std::vector<std::string>{}, told("exit", 0));
+    ASSERT_TRUE(zrsadmin_test::answerTop(*hands_, "Error Exit", XK_Return));
+    EXPECT_EQ(std::vector<std::string>{"exit procedure 1"}, told("exit"));
 }
 
 // The group's domain grants the map program and not the mail tool.
