@@ -51,6 +51,10 @@ protected:
                           "From bob Thu Dec 31 11:00:00 2026\nFrom: bob\nTo: alice\nSubject: Link down\n"
                           "Date: Thu, 31 Dec 2026 11:00:44 +0000\n\nThe link to site B went down.\n\n",
                           0600);
+        else
+            // A folder the tool cannot read (one not delivered yet is an
+            // empty list, no box).
+            ASSERT_EQ(0, mkdir("/var/mail/alice", 0700)) << strerror(errno);
         qztest::RunResult reg = qztest::runProgram(
             {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/61-opmail.sh"}, "", {"PREFIX=/usr/QZ"});
         ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
@@ -305,7 +309,7 @@ TEST_F(MailToolStation, HeldInTheMapsWindowItCapturesAnAreaAndStillAnswers) {
     EXPECT_EQ(kHome, holderOf(kMail));
 }
 
-// alice has no mail yet: the tool says so in its box, which stays over the
+// alice's folder cannot be read: the tool says so in its box, which stays over the
 // map's window that holds the tool, also when the operator's click raises
 // that window; the box answered, the tool's menus open.
 class MailToolWithoutFolder : public MailToolStation {
