@@ -102,6 +102,9 @@ public:
     // Being closed by the display shell: destroyed application windows leave
     // the layout alone.
     bool closing_ = false;
+    // Made by the map to hold an application window (not by the operator):
+    // it goes when the last application homed in its main window ends.
+    bool madeForApplication = false;
 
 private:
     // The framework's resource record; an all-zero one before the display

@@ -67,6 +67,10 @@ public:
     static int screenHeightLimit;
 
     MainWindowOptions options{};
+    // The shell's height before the control-desk pane grew it, given back
+    // when the pane goes; 0 while the pane is hidden.
+    int heightBeforeDesk_ = 0;
+    int grownForDesk_ = 0;   // the height it grew to, to tell a later resize by the operator
     Widget mainWindowPaned = nullptr;
     Widget panedWindow = nullptr;
     Widget menuBar_ = nullptr;

@@ -52,14 +52,20 @@ protected:
                           "Date: Thu, 31 Dec 2026 11:00:44 +0000\n\nThe link to site B went down.\n\n",
                           0600);
         else
-            ASSERT_EQ(0, mkdir("/var/mail/alice", 0700)) << "a folder that cannot be read";
+            // A folder the tool cannot read (one not delivered yet is an
+            // empty list, no box).
+            ASSERT_EQ(0, mkdir("/var/mail/alice", 0700)) << strerror(errno);
         qztest::RunResult reg = qztest::runProgram(
             {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/61-opmail.sh"}, "", {"PREFIX=/usr/QZ"});
         ASSERT_EQ(0, reg.exitCode()) << reg.out << reg.err;
         ASSERT_EQ(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/opmail/opmail.reg"),
                   qztest::readFile(kRegDir + "opmail"));
+        beforeStart();
         ASSERT_TRUE(startProgram());
     }
+
+    // What a fixture registers with the map program before it starts.
+    virtual void beforeStart() {}
 
     // The title of the top-level window that holds a window of that title
     // (itself when it is one), "" when none does.
@@ -179,6 +185,84 @@ TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
     EXPECT_TRUE(qztest::eventually([&] { return holderOf(kMail).empty(); }, 20000));
 }
 
+// The map's window as the window manager frames it; false when none is
+// shown under that title.
+bool frameOf(Display* dpy, const std::string& title, qzgui::TopLevel* out) {
+    for (const qzgui::TopLevel& t : qzgui::topLevelWindows(dpy))
+        if (t.title == title) {
+            *out = t;
+            return true;
+        }
+    return false;
+}
+
+std::string geometryText(const qzgui::TopLevel& t) {
+    return std::to_string(t.width) + "x" + std::to_string(t.height) + "+" + std::to_string(t.x) + "+" +
+           std::to_string(t.y);
+}
+
+// Held, the tool takes the map's window as it stands on the 1024 x 768
+// screen: the window keeps its place and width and stays wholly on the
+// screen, as does the tool's compose window over it. When the tool ends through
+// its Exit the window is the map's alone again, the same size, its desk
+// no longer kept for the tool.
+class MailToolOnSmallScreen : public MailToolStation {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+};
+
+// The faults of the screen's windows that name one of those titles.
+std::vector<std::string> faultsOf(Display* dpy, const std::vector<std::string>& titles) {
+    std::vector<std::string> out;
+    for (const std::string& fault : qzgui::placementFaults(qzgui::topLevelWindows(dpy)))
+        for (const std::string& title : titles)
+            if (fault.find("\"" + title + "\"") != std::string::npos) {
+                out.push_back(fault);
+                break;
+            }
+    return out;
+}
+
+TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd) {
+    qzgui::TopLevel before;
+    ASSERT_TRUE(frameOf(input_, kHome, &before));
+    ASSERT_LE(before.y + before.height, 768) << geometryText(before);
+    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    hands_->readHeld(kMail);
+    RemoteShell mail;
+    ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
+        << describeShells(shells(), {});
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-1024x768.png");
+    qzgui::TopLevel held;
+    ASSERT_TRUE(frameOf(input_, kHome, &held));
+    EXPECT_EQ(before.x, held.x);
+    EXPECT_EQ(before.y, held.y);
+    EXPECT_EQ(before.width, held.width);
+    EXPECT_EQ(std::vector<std::string>{}, faultsOf(input_, {kHome}));
+
+    // Its compose window, over the map's window, on the screen.
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
+        << describeShells(hands_->shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    EXPECT_EQ(std::vector<std::string>{}, faultsOf(input_, {kHome, kCompose}));
+    ASSERT_TRUE(hands_->moveAside(kCompose));
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-windows-1024x768.png");
+
+    // File > Exit: the tool is gone and the map's window is as it was.
+    ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("File"), menuItemName("Exit")}))
+        << describeShells(hands_->shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail).empty(); }, 20000));
+    ASSERT_TRUE(hands_->managerCaughtUp());
+    qzgui::TopLevel after;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return frameOf(input_, kHome, &after) && geometryText(after) == geometryText(before); }, 20000))
+        << geometryText(after) << " after, " << geometryText(before) << " before";
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-ended-1024x768.png");
+}
+
 // Held in the map's control desk, the tool's own menus open under the
 // operator's click and its compose window, a dialog of its own on the
 // screen, captures the map's window (a click of button 1 on it) and sends
@@ -263,6 +347,84 @@ TEST_F(MailToolWithoutFolder, ItsBoxStaysOverTheMapsWindowAndItsAnswerFreesTheTo
     ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
         << describeShells(hands_->shells(), {});
     EXPECT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
+}
+
+// A map tool made of opmail's map calls alone, started with the map
+// program, beside the application that places icons on the home submap:
+// the operator's menu choices on the map run the calls.
+class MailCallsOnTheMap : public MailToolStation {
+protected:
+    void beforeStart() override {
+        qztest::writeFile(kRegDir + "opmail_map_calls",
+                          "Application \"Mail Calls\"\n{\n    Version \"1.0\";\n"
+                          "    Command -Initial -Shared \"" OPMAIL_MAP_CALLS " session " + kReport + "\";\n"
+                          "    MenuBar <50> \"Calls\" _C\n    {\n"
+                          "        <40> \"Highlight\"      f.action \"CallsHighlight\";\n"
+                          "        <35> \"Highlight None\" f.action \"CallsHighlightNone\";\n"
+                          "        <30> \"Names\"          f.action \"CallsNames\";\n"
+                          "        <20> \"Fields\"         f.action \"CallsFields\";\n"
+                          "        <10> \"End\"            f.action \"CallsEnd\";\n    }\n"
+                          "    Action \"CallsHighlight\" { CallbackArgs \"e2e-alpha nobody e2e-beta\"; }\n"
+                          "    Action \"CallsHighlightNone\" { CallbackArgs \"nobody nowhere\"; }\n"
+                          "    Action \"CallsNames\" { }\n"
+                          "    Action \"CallsFields\" { CallbackArgs \"isNode noSuchField isRouter\"; }\n"
+                          "    Action \"CallsEnd\" { }\n}\n");
+        registerApps({"e2e_builder.reg"}, {"builder"});
+    }
+    // The report's lines that begin with that word, once there are `count`.
+    std::vector<std::string> told(const std::string& word, size_t count = 1) {
+        std::vector<std::string> out;
+        qztest::eventually(
+            [&] {
+                out.clear();
+                for (const std::string& l : linesOf(qztest::readFile(kReport)))
+                    if (startsWith(l, word + " ")) out.push_back(l);
+                return out.size() >= count;
+            },
+            30000);
+        return out;
+    }
+    bool calls(const std::string& item) {
+        return hands_->chooseMenu(kHome, {menuEntryName("Calls"), menuItemName(item)});
+    }
+    const std::string kReport = "/tmp/map-calls.log";
+};
+
+// The operator has the tool highlight two icons by name (a name of no
+// object passed over), selects what is highlighted and has the tool name
+// the selection; names that are no object's highlight nothing; the tool
+// reads field names into their bindings and back; its End box ends it.
+TEST_F(MailCallsOnTheMap, TheOperatorsChoicesHighlightNameAndEndThroughTheMap) {
+    MapApp builder("builder");
+    ASSERT_TRUE(builder.waitFor("ready")) << err();
+    ASSERT_NE("", builder.step("create")) << builder.dump();
+    ASSERT_EQ(std::vector<std::string>{"connected 0"}, told("connected")) << err();
+
+    ASSERT_TRUE(calls("Highlight None")) << describeShells(shells(), {});
+    EXPECT_EQ(std::vector<std::string>{"highlight -1"}, told("highlight")) << qztest::readFile(kReport);
+    ASSERT_TRUE(calls("Highlight"));
+    EXPECT_EQ((std::vector<std::string>{"highlight -1", "highlight 0"}), told("highlight", 2));
+    ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Select Highlighted")}));
+    ASSERT_TRUE(calls("Names"));
+    std::vector<std::string> names = told("names");
+    ASSERT_EQ(1u, names.size());
+    EXPECT_TRUE(names[0] == "names 0 2 e2e-alpha,e2e-beta" || names[0] == "names 0 2 e2e-beta,e2e-alpha") << names[0];
+    const std::vector<std::string> walk = told("walk");
+    ASSERT_EQ(1u, walk.size());
+    EXPECT_TRUE(walk[0] == "walk e2e-alpha,e2e-beta" || walk[0] == "walk e2e-beta,e2e-alpha") << walk[0];
+
+    ASSERT_TRUE(calls("Fields"));
+    const std::vector<std::string> fields = told("fields");
+    ASSERT_EQ(1u, fields.size());
+    EXPECT_NE(std::string::npos, fields[0].find(",0,")) << fields[0];
+    EXPECT_EQ("isNode||isRouter", fields[0].substr(fields[0].rfind(' ') + 1)) << fields[0];
+    EXPECT_EQ(std::string::npos, fields[0].find("fields 0,")) << fields[0];
+
+    ASSERT_TRUE(calls("End"));
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Error Exit").empty(); }, 30000));
+    EXPECT_EQ(std::vector<std::string>{}, told("exit", 0));
+    ASSERT_TRUE(zrsadmin_test::answerTop(*hands_, "Error Exit", XK_Return));
+    EXPECT_EQ(std::vector<std::string>{"exit procedure 1"}, told("exit"));
 }
 
 // The group's domain grants the map program and not the mail tool.

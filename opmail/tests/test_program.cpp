@@ -820,6 +820,56 @@ TEST_F(OpmailProgram, SavesCopiesMovesAndPrintsAMessageWithItsPackets) {
 // On the operator's 1024x768 screen under the window manager: the main
 // window in the middle (no map program started it), and each window and
 // dialog wholly on the screen, centred over the window it belongs to.
+// The map calls' exit boxes, in a map tool made of those calls alone: the
+// box shows its text, titled "Error Exit", with OK and no Help, and holds
+// the tool until the operator answers; OK runs the tool's exit procedure
+// and ends it with status 1. The map library's errors 3 and 6 end it at
+// once without a box, and a second error while the first's box is up ends
+// it at once.
+TEST_F(OpmailProgram, TheExitBoxesHoldTheToolUntilTheOperatorAnswers) {
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    const std::string report = "/tmp/map-calls.log";
+    struct Case {
+        std::vector<std::string> args;
+        const char* shown;   // the start of the box's text, its lines joined; null: no box
+        const char* told;    // the report's lines after "ready"
+    } cases[] = {
+        {{"exit-box"}, "The calls end: asked.", "exit procedure 1\n"},
+        {{"internal", "the folder vanished"},
+         "INTERNAL ERROR at: FileOps.cpp:42.Contact your Product Support Representative.the folder vanished",
+         "exit procedure 1\n"},
+        {{"internal", "-"}, "INTERNAL ERROR at: FileOps.cpp:42.Contact your Product Support Representative.",
+         "exit procedure 1\n"},
+        {{"map-error", "9"},
+         "INTERNAL ERROR at: MapCalls.cpp:7Contact your Product Support RepresentativeQZ Windows API Error: 9",
+         "exit procedure 1\n"},
+        {{"map-error", "3"}, nullptr, "exit procedure 1\n"},
+        {{"map-error", "6"}, nullptr, "exit procedure 1\n"},
+        {{"map-error-twice"}, nullptr, "second call\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        unlink(report.c_str());
+        std::vector<std::string> argv = {OPMAIL_MAP_CALLS, c.args[0], report};
+        argv.insert(argv.end(), c.args.begin() + 1, c.args.end());
+        const pid_t pid = qztest::startProgram(argv, env("op"));
+        programs_.push_back(pid);
+        if (c.shown != nullptr) {
+            ASSERT_TRUE(zrsadmin_test::shown(op, "Error Exit")) << qztest::readFile(report);
+            const std::string text = boxText(op, "Error Exit");
+            EXPECT_EQ(0u, text.find(c.shown)) << text;
+            EXPECT_NE(std::string::npos, text.find("|OK|")) << text;
+            EXPECT_EQ(std::string::npos, text.find("Help")) << text;
+            // Unanswered, the tool waits.
+            EXPECT_EQ("ready\n", qztest::readFile(report));
+            ASSERT_TRUE(answerTop(op, "Error Exit", XK_Return));
+        }
+        EXPECT_EQ(1, ended(pid));
+        EXPECT_EQ("ready\n" + std::string(c.told), qztest::readFile(report));
+    }
+}
+
 class OpmailOnSmallScreen : public OpmailProgram {
 protected:
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }

@@ -46,6 +46,21 @@ std::vector<ApplShell*> applShellsOf(ObjectLst* entries) {
     return out;
 }
 
+// A desk the map made to hold an application in a main window that shows
+// a submap goes with the last application homed there: the window is the
+// map's alone again, at its own height. Run once the application's window
+// is gone and its framework window deleted.
+void closeEmptiedDesk(XtPointer clientData, XtIntervalId*) {
+    auto* main = static_cast<MainWindow*>(clientData);
+    DisplayShell* shell = _displayShellPtr;
+    if (shell == nullptr || !ZrInterface::isLive(main) || main->findViewArea() == nullptr) return;
+    ControlDesk* desk = main->findControlDesk();
+    if (desk == nullptr || !desk->madeForApplication || desk->isClosing()) return;
+    for (ApplShell* a : applShellsOf(shell->applEntries))
+        if (ZrInterface::isLive(a) && a->home() == main) return;
+    shell->destroyControlDesk(desk);
+}
+
 }  // namespace
 
 int DisplayShell::addApplEntry(ApplShell* applShell, Window window) {
@@ -212,7 +227,10 @@ int DisplayShell::createControlDesk(MainWindow* mainWindow, ApplShell* applShell
         delete desk;
         return status;
     }
-    if (applShell != nullptr) desk->adoptApplication(applShell);
+    if (applShell != nullptr) {
+        desk->madeForApplication = true;
+        desk->adoptApplication(applShell);
+    }
     if (mainWindow == mainWindow_) savedWindow_ = desk;
     return fwDone;
 }
@@ -271,9 +289,12 @@ void workNotifyCB(Widget, XtPointer clientData, XEvent* event, Boolean*) {
     auto* applShell = static_cast<ApplShell*>(clientData);
     if (applShell == nullptr || event == nullptr || !ZrInterface::isLive(applShell)) return;
     if (event->type == DestroyNotify) {
+        MainWindow* home = applShell->home();
         applShell->forgetWindow();
         applShell->hideUnmapped();
         delete applShell;
+        if (home != nullptr && ZrInterface::isLive(home) && home->widget() != nullptr)
+            XtAppAddTimeOut(XtWidgetToApplicationContext(home->widget()), 0, closeEmptiedDesk, home);
         return;
     }
     applShell->substructureNotify(event);

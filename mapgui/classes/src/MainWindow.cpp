@@ -75,6 +75,40 @@ Dimension heightOf(Widget w) {
 // and never past a Dimension.
 Dimension pixels(int value) { return static_cast<Dimension>(std::clamp(value, 1, 65535)); }
 
+// How high the shell's window may be for its frame to end on the screen:
+// the screen below the window's top, less what the window manager's frame
+// adds under it. -1 when the window is not on the screen (not realized, or
+// no frame to measure yet).
+int roomOnScreen(Widget shell) {
+    if (!shell || !XtIsRealized(shell)) return -1;
+    Display* dpy = XtDisplay(shell);
+    const Window root = RootWindowOfScreen(XtScreen(shell));
+    XWindowAttributes client{};
+    if (!XGetWindowAttributes(dpy, XtWindow(shell), &client) || client.map_state != IsViewable) return -1;
+    int top = 0, left = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, XtWindow(shell), root, 0, 0, &left, &top, &child)) return -1;
+    // The frame is the shell's ancestor that is a child of the root.
+    Window w = XtWindow(shell), frame = w;
+    for (;;) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &r, &parent, &children, &n)) return -1;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        frame = w = parent;
+    }
+    int under = 0;
+    if (frame != XtWindow(shell)) {
+        XWindowAttributes f{};
+        int fx = 0, fy = 0;
+        if (!XGetWindowAttributes(dpy, frame, &f) || !XTranslateCoordinates(dpy, frame, root, 0, 0, &fx, &fy, &child))
+            return -1;
+        under = std::max(0, fy + f.height + 2 * f.border_width - (top + client.height));
+    }
+    return HeightOfScreen(XtScreen(shell)) - top - under;
+}
+
 // The top-level shell: the widget without parent above w.
 Widget topShellOf(Widget w) {
     while (w && XtParent(w)) w = XtParent(w);
@@ -524,7 +558,11 @@ void MainWindow::showControlDeskPane(bool show) {
     XtVaGetValues(panedWindow, XmNspacing, &S, XmNmarginHeight, &M, nullptr);
     XtVaSetValues(panedWindow, XmNrefigureMode, False, nullptr);
     if (!show) {
-        const int height = static_cast<int>(H) - S - M - heightOf(controlDeskPane);
+        int height = static_cast<int>(H) - S - M - heightOf(controlDeskPane);
+        // The window the pane grew is given back its own height, unless
+        // the operator has sized it since.
+        if (heightBeforeDesk_ > 0 && H == grownForDesk_) height = heightBeforeDesk_;
+        heightBeforeDesk_ = grownForDesk_ = 0;
         XtVaSetValues(shell, XmNheight, pixels(height), nullptr);
         XtVaSetValues(panedWindow, XmNrefigureMode, True, nullptr);
         XtUnmanageChild(controlDeskPane);
@@ -539,8 +577,14 @@ void MainWindow::showControlDeskPane(bool show) {
     }
     int height = static_cast<int>(S) + H + heightOf(viewAreaPane);
     if (screenHeightLimit > 0 && height > screenHeightLimit) height = screenHeightLimit;
+    // A window lower on the screen grows only as far as the screen goes,
+    // its frame with it: never past the screen's bottom.
+    const int room = roomOnScreen(shell);
+    if (room > 0 && height > room) height = std::max(room, static_cast<int>(H));
+    heightBeforeDesk_ = H;
     XtVaSetValues(shell, XmNheight, pixels(height), nullptr);
     XtVaSetValues(panedWindow, XmNrefigureMode, True, nullptr);
+    grownForDesk_ = heightOf(shell);
     if (heightOf(shell) == H) {
         // The shell cannot grow: the pane is squeezed in until the paned
         // window's next structure change.

@@ -113,4 +113,4 @@ bool captureImage(Display* dpy, IndexedPicture* out);
 bool opmailAuthorized();
 
 // The map program's session.
-int connectToMap(const char* program, void (*endProc)(int));
+#include "MapConnection.h"

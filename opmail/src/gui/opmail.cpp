@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     XtVaSetValues(xmDisplay, XmNdragInitiatorProtocolStyle, XmDRAG_NONE, XmNdragReceiverProtocolStyle, XmDRAG_NONE,
                   nullptr);
 
-    mapConnection = connectToMap(argv[0], bye);
+    mapConnection = connectToMap(argv[0], nullptr, bye, nullptr);
     if (!opmailAuthorized()) return 1;
 
     runDir = makeRunDir();
