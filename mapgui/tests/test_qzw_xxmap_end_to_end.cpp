@@ -200,10 +200,10 @@ TEST_F(XxmapStation, ALanMadeWhileXxmdWasStoppedIsDrawnNormalOnceItStarts) {
         EXPECT_TRUE(showsEventually(std::string("symbol /LAN 1/") + v + " type=Cards:Generic status=2")) << v;
 }
 
-// Below a root graph, two graphs each a member of the other: the map
-// opens, the walk shows the repeat once and stops there, and XX Map is
-// still there to answer.
-TEST_F(XxmapStation, ACyclicTopologyOpensWithoutACrash) {
+// Below a root graph, a graph put inside a graph it holds is refused by the
+// topology manager, so the map never meets a cycle: what was made before the
+// refusal opens whole, and XX Map is still there to answer.
+TEST_F(XxmapStation, ACycleIsRefusedAndTheMapOpensWhatIsThere) {
     changeTopology([] {
         vadoCreateRootGraph(const_cast<char*>(kNet), "top", STAR_LAYOUT, nullptr, nullptr, "Top", nullptr);
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
@@ -215,13 +215,13 @@ TEST_F(XxmapStation, ACyclicTopologyOpensWithoutACrash) {
         EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
         vadoCreateGraphInGraph(const_cast<char*>(kSegment), "loop", const_cast<char*>(kSegment), "ring", STAR_LAYOUT,
                                nullptr, nullptr, "Ring", nullptr);
-        EXPECT_EQ(0u, vadoErrno) << vadoGetErrorMsg(vadoErrno);
+        EXPECT_NE(0u, vadoErrno) << "a graph taken inside a graph it holds";
     });
     openMap();
     ASSERT_TRUE(showsEventually("submap /Top/Ring/Loop layout=4 bg="));
     const std::vector<std::string> opened = shown();
-    EXPECT_TRUE(std::any_of(opened.begin(), opened.end(),
-                            [](const std::string& l) { return l.find("symbol /Top/Ring/Loop/Ring ") == 0; }));
+    EXPECT_FALSE(std::any_of(opened.begin(), opened.end(),
+                             [](const std::string& l) { return l.find("symbol /Top/Ring/Loop/Ring ") == 0; }));
     // Still there: a member added afterwards arrives.
     changeTopology([] {
         vadoCreateVertexInGraph(const_cast<char*>(kSegment), "ring", kEthernet, "delta", nullptr, "Delta", nullptr,
