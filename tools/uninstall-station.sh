@@ -147,10 +147,21 @@ maps=""
 for f in "$prefix"/pids/qzw_run.*.pid; do maps="$maps $(recorded "$f")"; done
 helpers="$(recorded "$prefix/pids/qzw_run.wm") $(recorded "$prefix/pids/qzw_run.xvfb")"
 
+# A program that a map program started from its menus carries the map
+# session's key in its environment, and so does whatever it starts in turn.
+# Such a program may run on outside the map program's tree, after the one
+# that started it ended: the disk monitor that the monitor configuration
+# window's Apply starts, say. It is the station's all the same.
+from_map() {
+    tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -q '^QZwSessionKey='
+}
+tools=$(running | while read -r pid exe; do from_map "$pid" && echo "$pid"; done)
+
 # What this uninstall stops: the process manager and what it runs (also
 # what it names in its status), the client daemon, the trace readers, the
-# map programs that run-map.sh started with the programs they started.
-roots="$maps"
+# map programs that run-map.sh started with the programs they started, and
+# whatever else the map programs' menus started.
+roots="$maps $tools"
 [ ! -x "$bin/qzstatus" ] ||
     roots="$roots $("$bin/qzstatus" 2>/dev/null | sed -n 's/.*, pid \([0-9][0-9]*\).*/\1/p')"
 roots="$roots $(running | awk -v bin="$bin" '$2 == bin "/qzspmd" || $2 == bin "/zrsecltd" || $2 == bin "/ntl_reader" { print $1 }')"
@@ -180,8 +191,9 @@ if [ -x "$bin/tracectl" ]; then
     "$bin/tracectl" -sp >/dev/null 2>&1
 fi
 # The map programs that run-map.sh started with what they started (the
-# Tools menu's programs), and the Xvfb and window manager started for them.
-for pid in $(tree_of $maps); do
+# Tools menu's programs, wherever they run now), and the Xvfb and window
+# manager started for them.
+for pid in $(tree_of $maps $tools); do
     case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in "$bin"/*) ours "$pid" && kill "$pid" 2>/dev/null ;; esac
 done
 for pid in $helpers; do kill "$pid" 2>/dev/null; done

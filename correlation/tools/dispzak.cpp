@@ -7,9 +7,16 @@
 // The result file is this process's own, in a directory only it can enter,
 // so operators never share one and a link planted by someone else is never
 // written through; the log is the station group's alone.
+//
+// The program lives as long as what it shows: once the last of its windows
+// has closed it leaves the map session (and with it the object database),
+// and the map program starts it again for the next query. The map
+// session's end takes its windows with it.
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +47,11 @@ std::string serverName;
 QZwMapInfo* map = nullptr;
 std::string resultDir;
 std::string ZAK_OUT_FILE;
+// The application monitor's windows that show results, each a child of
+// this process.
+std::vector<pid_t> windows;
+// Written to by the SIGCHLD handler, read in the map session's loop.
+int childEndedFd[2] = {-1, -1};
 
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -207,7 +220,8 @@ void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, i
     if (resultExists()) {
         std::vector<std::string> argv = {"/usr/QZ/bin/xrdappmon", "-commandTitle", "showZakEvents", "-singleDialog",
                                          "-cmd", "cat", ZAK_OUT_FILE};
-        startDetached(argv);
+        const pid_t window = startProgram(argv);
+        if (window > 0) windows.push_back(window);
         std::string line;
         for (const std::string& a : argv) line += (line.empty() ? "" : " ") + a;
         logMessage("%s", line.c_str());
@@ -223,12 +237,44 @@ void removeResult() {
     rmdir(resultDir.c_str());
 }
 
+// Ends the program, the windows that still show its results closed first.
+[[noreturn]] void endWith(int status) {
+    for (pid_t window : windows) kill(window, SIGTERM);
+    removeResult();
+    std::exit(status);
+}
+
+void childEnded(int) {
+    const int saved = errno;
+    const char byte = 0;
+    if (write(childEndedFd[1], &byte, 1) < 0) { /* a wake-up is already waiting */ }
+    errno = saved;
+}
+
+// A child ended: a window, or a program a query ran and waited for. Once no
+// window is left the program has nothing more to show (a query without
+// events said so in a note it waited for).
+void childrenChanged(int fd, void*) {
+    char drained[64];
+    while (read(fd, drained, sizeof drained) > 0) {
+    }
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [](pid_t window) {
+                                     int status = 0;
+                                     return waitpid(window, &status, WNOHANG) != 0;
+                                 }),
+                  windows.end());
+    if (!windows.empty()) return;
+    logMessage("its windows are closed: dispzak ends");
+    QZwDone();
+    endWith(0);
+}
+
 void mapCloseCB(void*, int, QZwMapInfo* closing, long) { QZwAckMapClose(closing, 0); }
 
 void endSessionCB(void*, int, int normalEnd) {
     QZwDone();
-    removeResult();
-    std::exit(normalEnd ? 0 : 1);
+    endWith(normalEnd ? 0 : 1);
 }
 
 }  // namespace
@@ -273,10 +319,19 @@ int main(int argc, char** argv) {
     resultDir = dir;
     ZAK_OUT_FILE = resultDir + "/out.zak";
     logMessage("temporary output file at: %s", ZAK_OUT_FILE.c_str());
+    struct sigaction chld {};
+    chld.sa_handler = childEnded;
+    chld.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&chld.sa_mask);
+    if (pipe2(childEndedFd, O_CLOEXEC | O_NONBLOCK) != 0 || sigaction(SIGCHLD, &chld, nullptr) != 0 ||
+        QZwAddInput(childEndedFd[0], QZwInputReadable, childrenChanged, nullptr) <= 0) {
+        logMessage("cannot watch its windows: %s", std::strerror(errno));
+        QZwDone();
+        endWith(1);
+    }
     while (QZwProcessEvent() >= 0) {
     }
     // The map program went without an end of session (killed, or its
     // connection lost): not a normal end.
-    removeResult();
-    return 1;
+    endWith(1);
 }

@@ -49,6 +49,9 @@ public:
     // Empty texts leave the line as it was.
     void setLeftMessage(const char* text);
     void setRightMessage(const char* text);
+    // A submap window opened later says what the map's first window says
+    // of the map (its name and mode), not what a running operation does.
+    void showMessagesOf(const MainWindow& other);
     // A long operation (saving a map, laying out a large submap) says what
     // it does in the left message line, drawn at once, and shows the watch
     // over the window until endProgress; the line then says again what it
@@ -93,6 +96,7 @@ private:
     ZrInterface* findChildOfKind(int kind);
 
     std::string leftMessage_;
+    std::string rightMessage_;
     std::string messageBeforeProgress_;
     int progressDepth_ = 0;
     Pixmap logoPixmap = 0;

@@ -45,9 +45,10 @@ struct Started {
 };
 
 const Started kStarted[] = {
-    // Its events show in the application monitor, a program of their own,
-    // which the operator closes: dispzak stays with no window.
-    {"dispzak", "Events", "Console Events...", "showZakEvents", "OK", 1},
+    // Its events show in the application monitor, a program of its own
+    // that dispzak closes when it ends (the window's OK would end dispzak
+    // before the map program dies).
+    {"dispzak", "Events", "Console Events...", "showZakEvents", nullptr, 1},
     {"seteditor", "Tools", "Kohort Editor...", "Kohort Editor", nullptr, 1},
     {"zrsec_admin", "Administer", "Security...", "QZ Security Administration", nullptr, 1},
     {"filtered", "Events", "Event Filters...", "Filter Editor", nullptr, 0},

@@ -7,8 +7,9 @@
 // protocol, else a node's own address, when it has no interface list, a
 // node with none left out), and shows them
 // in the application monitor (the stand-in); corrstatshow shows the
-// selected node's correlation state in the real xnote. The session's end
-// ends dispzak and removes its result.
+// selected node's correlation state in the real xnote. dispzak ends with
+// its window, its result removed, and the next query starts it again; the
+// session's end ends it and its window.
 #include "menus_stage.h"
 #include "qzguitest_placed.h"
 
@@ -46,6 +47,17 @@ pid_t runningAs(const std::string& prefix) {
     for (const auto& p : processes())
         if (p.second.compare(0, prefix.size(), prefix) == 0) return p.first;
     return -1;
+}
+
+// Whether a result directory of dispzak's is left in the station's
+// temporary directory.
+bool resultLeft() {
+    DIR* tmp = opendir("/usr/QZ/tmp");
+    bool left = false;
+    while (dirent* e = tmp ? readdir(tmp) : nullptr)
+        left = left || std::string(e->d_name).compare(0, 8, "dispzak.") == 0;
+    if (tmp) closedir(tmp);
+    return left;
 }
 
 class ToolsOnTheMap : public MenuStation {
@@ -94,7 +106,7 @@ class DispzakOnTheMap : public ToolsOnTheMap {
     }
 };
 
-TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndTheSessionsEndEndsIt) {
+TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndItEndsWithItsWindowOrTheSession) {
     ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
     FoundWidget output;
     ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
@@ -118,18 +130,27 @@ TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndTheSessionsEndEndsIt) {
     const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
     EXPECT_NE(log.find("origin in ('10.1.2.3','10.1.2.4','10.1.2.5','10.1.2.6') -d"), std::string::npos) << log;
     EXPECT_EQ(log.find(" -S "), std::string::npos) << log;
+    const pid_t first = runningAs("dispzak");
+    ASSERT_GT(first, 0);
+    // The window's OK ends dispzak too: nothing holds the object database
+    // open for a window that is gone.
     ASSERT_TRUE(hands_->clickWidget("showZakEvents", {}, "OK"));
+    EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(first); }, 30000))
+        << "dispzak runs on without its window\n" << qztest::readFile("/usr/QZ/log/dispzak.log");
+    EXPECT_FALSE(resultLeft());
 
-    const pid_t dispzak = runningAs("dispzak");
-    ASSERT_GT(dispzak, 0);
+    // The next query starts it again; the session's end ends it with its
+    // window.
+    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
+    ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
+        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+    const pid_t second = runningAs("dispzak");
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
     endRun();
     EXPECT_TRUE(qztest::eventually([&] { return runningAs("dispzak") < 0; }, 20000));
-    DIR* tmp = opendir("/usr/QZ/tmp");
-    bool left = false;
-    while (dirent* e = tmp ? readdir(tmp) : nullptr)
-        left = left || std::string(e->d_name).compare(0, 8, "dispzak.") == 0;
-    if (tmp) closedir(tmp);
-    EXPECT_FALSE(left);
+    EXPECT_TRUE(qztest::eventually([&] { return windowsTitled("showZakEvents").empty(); }, 20000));
+    EXPECT_FALSE(resultLeft());
 }
 
 class CorrstatshowOnTheMap : public ToolsOnTheMap {

@@ -215,6 +215,11 @@ int DisplayShell::createMainWindow(Submap* submap, Shell** shellOut, ViewArea** 
         mainWindow->setGeometry(&full, mainWindow->workWidget());
     }
 
+    // A later window (a submap an application displays, say) starts with
+    // the first one's message lines: they would stay empty otherwise.
+    if (!creatingMainWindow && mainWindow_ && mainWindow_ != mainWindow && ZrInterface::isLive(mainWindow_))
+        mainWindow->showMessagesOf(*mainWindow_);
+
     bool toldManager = false;
     if (creatingMainWindow) {
         mainWindow_ = mainWindow;

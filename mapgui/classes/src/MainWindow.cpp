@@ -531,7 +531,15 @@ void MainWindow::endProgress() {
     XFlush(XtDisplay(shell));
 }
 
-void MainWindow::setRightMessage(const char* text) { setMessage(messageLabel2_, text); }
+void MainWindow::setRightMessage(const char* text) {
+    if (text != nullptr && *text != '\0') rightMessage_ = text;
+    setMessage(messageLabel2_, text);
+}
+
+void MainWindow::showMessagesOf(const MainWindow& other) {
+    setLeftMessage((other.progressDepth_ > 0 ? other.messageBeforeProgress_ : other.leftMessage_).c_str());
+    setRightMessage(other.rightMessage_.c_str());
+}
 
 void MainWindow::installMenuBar() {
     if (menuBarInstalled || !mainWindowPaned) return;

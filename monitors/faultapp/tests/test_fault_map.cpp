@@ -7,6 +7,7 @@
 #include "menus_stage.h"
 #include "qzguitest_geometry.h"
 #include "qzguitest_labels.h"
+#include "station/status_area.h"
 
 #include <regex>
 
@@ -177,8 +178,17 @@ TEST_F(FaultOnTheMap, TheCriteriaPickTheResourcesAndEachRunEndsWithItsSubmap) {
         SCOPED_TRACE(c.run);
         ASSERT_NO_FATAL_FAILURE(start(kCases, c.run));
         EXPECT_TRUE(shows(c.title, c.symbols)) << qztest::readFile("/tmp/mapapp/" + std::string(c.run) + ".out");
-        if (std::string(c.run) == "plain")
+        if (std::string(c.run) == "plain") {
             qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/xrdfault-default.png");
+            // Its window's message lines say, as the map's first window
+            // does, which map it shows and in which mode.
+            statusarea::StatusArea lines(*hands_, c.title);
+            for (const char* line : {"status1", "status2"}) {
+                const std::vector<unsigned long> shown = lines.line(line);
+                EXPECT_FALSE(shown.empty()) << line;
+                EXPECT_FALSE(statusarea::StatusArea::blank(shown)) << line << " is empty";
+            }
+        }
         // Deleting the submap ends the run with status 0.
         EXPECT_EQ("0 err=0", cases_.step("delsubmap | " + c.title));
         EXPECT_EQ("0\n", exitOf(c.run));

@@ -220,6 +220,14 @@ void createwindow(shpdata* data) {
         if (data->statusBox) XtSetSensitive(data->statusBox, False);
         XhfTextWrite(data->messages, "These fields are read-only.\n", false);
         XhfTextWrite(data->messages, "User must be root to make changes.\n", false);
+    } else {
+        // A field that takes typing is filled white inside its sunken frame,
+        // its text black, so that it does not look like the insensitive
+        // fields others see; the frame keeps the shadows worked out for the
+        // window's grey.
+        for (Widget f : {data->fsField, data->pagingField, data->pollField})
+            XtVaSetValues(f, XmNbackground, WhitePixelOfScreen(XtScreen(f)), XmNforeground,
+                          BlackPixelOfScreen(XtScreen(f)), nullptr);
     }
     XtManageChild(form);
 }

@@ -2,9 +2,11 @@
 // the install steps leave it, alice logged on, whose group may run the map
 // program and the window. The window comes from the Tools menu; a second
 // choice of the menu raises it over the map's window; the map session's end
-// ends it.
+// ends it. The monitor its Apply starts runs on after the window, and make
+// uninstall stops it as the station's own.
 #include "menus_stage.h"
 #include "qzguitest_geometry.h"
+#include "shpmon_control.h"
 
 namespace {
 
@@ -39,7 +41,25 @@ protected:
         return hands_->chooseMenu(kHome, {menuEntryName("Tools"),
                                           menuItemName("File System & Paging Space Monitor...")});
     }
+    // A button of the window's bar (0 Apply, 1 Cancel, 2 Help): gadgets,
+    // each spanning its third of the bar.
+    bool press(int index) {
+        FoundWidget bar;
+        if (!hands_->find(kWindow, {}, "buttonbar", &bar)) return false;
+        FoundWidget at = bar;
+        at.widget.x = bar.widget.x + bar.widget.width * index / 3;
+        at.widget.width = bar.widget.width / 3;
+        hands_->clickWidget(at);
+        return hands_->caughtUp();
+    }
 };
+
+std::string stationProcesses() {
+    std::string out;
+    for (pid_t p : qztest::processesRunning([](const std::string& exe) { return exe.compare(0, 8, "/usr/QZ/") == 0; }))
+        out += std::to_string(p) + " " + qztest::executableOf(p) + "\n";
+    return out;
+}
 
 TEST_F(ShpmonOnTheMap, TheMenuStartsAndRaisesTheWindowAndTheSessionsEndEndsIt) {
     ASSERT_TRUE(chooseEntry()) << describeShells(shells(), {});
@@ -67,6 +87,43 @@ TEST_F(ShpmonOnTheMap, TheMenuStartsAndRaisesTheWindowAndTheSessionsEndEndsIt) {
 
     endRun();
     EXPECT_TRUE(qztest::eventually([&] { return windowsTitled(kWindow).empty(); }, 20000));
+}
+
+// The window's Apply starts the monitor, Cancel ends the window: the
+// monitor runs on outside the map program's tree. make uninstall then stops
+// it with the map program (recorded as run-map.sh records the one make run
+// starts) and leaves nothing of the station running.
+TEST_F(ShpmonOnTheMap, UninstallStopsTheMonitorTheWindowsApplyStarted) {
+    ASSERT_TRUE(chooseEntry()) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kWindow).size() == 1; }, 60000)) << err();
+    // No monitor runs: the operator chooses one with dynamic increase.
+    ASSERT_EQ(0, findmonitor());
+    std::vector<FoundWidget> modes = hands_->findAll(kWindow, {"statusbox"}, "radioButton");
+    ASSERT_EQ(3u, modes.size());
+    hands_->clickWidget(modes[0]);
+    ASSERT_TRUE(press(0));
+    pid_t monitor = 0;
+    ASSERT_TRUE(qztest::eventually([&] { return (monitor = findmonitor()) > 0; }, 30000));
+    // Its parent is the window's program, the map program's child.
+    const pid_t window = qztest::parentOf(monitor);
+    ASSERT_EQ(program_->pid(), qztest::parentOf(window));
+    ASSERT_TRUE(press(1));
+    ASSERT_TRUE(qztest::eventually([&] { return windowsTitled(kWindow).empty(); }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(window); }, 20000));
+    EXPECT_EQ(monitor, findmonitor());
+
+    mkdir("/usr/QZ/pids", 0755);
+    qztest::writeFile("/usr/QZ/pids/qzw_run.0.pid", std::to_string(program_->pid()) + "\n", 0644);
+    // This stage's own security daemon, which an installed station runs
+    // under its process manager.
+    secpeer::stopZrsecd(zrsecd_);
+    zrsecd_ = -1;
+    const qztest::RunResult gone =
+        qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/uninstall-station.sh", {"/usr/QZ"}, {}, 120000);
+    EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
+    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and removed from /usr/QZ.\n")) << gone.out;
+    EXPECT_FALSE(qztest::processAlive(monitor));
+    EXPECT_EQ("", stationProcesses());
 }
 
 }  // namespace

@@ -69,6 +69,21 @@ TEST_F(ShpmonWindow, TreesAndPlacementAsRootAndAsAnotherUser) {
             EXPECT_EQ("90", read(c.title, kFields[0]));
             EXPECT_EQ("600", read(c.title, kFields[2]));
         }
+        // A field the operator may type into stands out light from the
+        // window's grey, its value dark on it; one he may not type into
+        // looks as insensitive as it is.
+        const long window = shades(c.title, "form").fill;
+        ASSERT_GT(window, 0);
+        const long margin = 3 * 65535 / 5;
+        for (const char* field : kFields) {
+            const Shades inside = shades(c.title, field);
+            if (c.root) {
+                EXPECT_GT(inside.fill, window + margin) << field << " looks like the window around it";
+                EXPECT_LT(inside.darkest, inside.fill - 3 * margin) << field << ": its value is hard to read";
+            } else {
+                EXPECT_EQ(window, inside.fill) << field;
+            }
+        }
         if (!c.root) {
             // Apply is insensitive: a click reaches no callback, and the
             // file stays as it was.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "station/help_pages.h"
 #include "station/operator_input.h"
 #include "station/widget_probe.h"
+
+// After the tests' headers: X's macros would rename their words.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace shpmontest {
 
@@ -89,6 +94,48 @@ struct ShpmonWindow : qzgui::ProgramTest {
         EXPECT_TRUE(qzgui::matchesGolden(std::string(SHPMON_GOLDEN_DIR) + "/" + name + ".txt",
                                          qzwstation::describeShells(mine, {})));
         screenshot("xrdshpmon-" + name);
+    }
+    // The colours a widget's window shows on the screen, as brightnesses
+    // (the sum of red, green and blue, 0 to 3 * 65535): the one most of it
+    // shows, and the darkest inside its frame (its highlight and shadow
+    // left out); -1 each when they cannot be read.
+    struct Shades {
+        long fill = -1;
+        long darkest = -1;
+    };
+    Shades shades(const std::string& title, const std::string& name) {
+        FoundWidget w;
+        if (!hands_->find(title, {}, name, &w) || w.widget.window < 3 || w.widget.width <= 0 || w.widget.height <= 0)
+            return {};
+        Display* dpy = hands_->display();
+        XImage* image = XGetImage(dpy, w.widget.window, 0, 0, static_cast<unsigned>(w.widget.width),
+                                  static_cast<unsigned>(w.widget.height), AllPlanes, ZPixmap);
+        if (!image) return {};
+        const int frame = 5;
+        std::map<unsigned long, int> seen;
+        std::map<unsigned long, bool> inside;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                ++seen[pixel];
+                if (x >= frame && y >= frame && x < image->width - frame && y < image->height - frame)
+                    inside[pixel] = true;
+            }
+        XDestroyImage(image);
+        Shades out;
+        int most = 0;
+        for (const auto& [pixel, n] : seen) {
+            XColor colour{};
+            colour.pixel = pixel;
+            XQueryColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &colour);
+            const long brightness = long(colour.red) + colour.green + colour.blue;
+            if (n > most) {
+                most = n;
+                out.fill = brightness;
+            }
+            if (inside.count(pixel) && (out.darkest < 0 || brightness < out.darkest)) out.darkest = brightness;
+        }
+        return out;
     }
     // A button of the bar (0 Apply, 1 Cancel, 2 Help). Its gadgets have no
     // window of their own that the probe could read: each spans its third of
