@@ -899,7 +899,6 @@ void openResults() {
     if (!results->reopen()) qzdLog("cannot open %s: %s", kResults, strerror(errno));
 }
 
-
 }  // namespace
 
 int main(int argc, char**) {

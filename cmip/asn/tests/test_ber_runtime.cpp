@@ -630,33 +630,22 @@ TEST(External, PoolFormRoundTrips) {
             }),
             codec(15));
 
-  // A single-ASN1-type encoding that holds nothing but its own end: no
-  // value, 15, in both forms, never its end-of-contents octets as the value.
-  for (bool pool : {true, false}) {
-    Decode empty(hex("28 80 06 01 02 A0 80 00 00 00 00"));
-    ext_type fixed{};
-    EXPECT_EQ(empty.run([&] {
-                gettype();
-                if (pool) getextv(&back);
-                else getext(&fixed);
-              }),
-              codec(15))
-        << (pool ? "getextv" : "getext");
-  }
-
-  // Nothing but the end of an indefinite EXTERNAL: no encoding, 15 in both
+  // An indefinite EXTERNAL with nothing but its end, and one whose
+  // single-ASN1-type encoding holds nothing but its own end (never its
+  // end-of-contents octets taken as the value): no encoding, 15, in both
   // forms.
-  for (bool pool : {true, false}) {
-    Decode empty(hex("28 80 00 00"));
-    ext_type fixed{};
-    EXPECT_EQ(empty.run([&] {
-                gettype();
-                if (pool) getextv(&back);
-                else getext(&fixed);
-              }),
-              codec(15))
-        << (pool ? "getextv" : "getext");
-  }
+  for (const char* input : {"28 80 00 00", "28 80 06 01 02 A0 80 00 00 00 00"})
+    for (bool pool : {true, false}) {
+      Decode empty(hex(input));
+      ext_type fixed{};
+      EXPECT_EQ(empty.run([&] {
+                  gettype();
+                  if (pool) getextv(&back);
+                  else getext(&fixed);
+                }),
+                codec(15))
+          << input << (pool ? " getextv" : " getext");
+    }
 }
 
 TEST(InPlace, ConstructedStringsAreGatheredInTheInput) {

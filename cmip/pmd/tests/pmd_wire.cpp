@@ -401,4 +401,35 @@ bool Link::read(ReadRsp* out, int timeoutMs) {
     return !m.empty() && decode(m, out);
 }
 
+Octets indefiniteForm(const Octets& b, size_t* at) {
+    const uint8_t tag = b[(*at)++];
+    size_t len = b[(*at)++];
+    if (len & 0x80) {
+        const size_t n = len & 0x7F;
+        len = 0;
+        for (size_t i = 0; i < n; ++i) len = (len << 8) | b[(*at)++];
+    }
+    Octets out = {tag};
+    if (!(tag & 0x20)) {
+        out.push_back(uint8_t(len));
+        out.insert(out.end(), b.begin() + long(*at), b.begin() + long(*at + len));
+        *at += len;
+        return out;
+    }
+    out.push_back(0x80);
+    const size_t end = *at + len;
+    while (*at < end) {
+        Octets inner = indefiniteForm(b, at);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    out.push_back(0x00);
+    out.push_back(0x00);
+    return out;
+}
+
+Octets indefiniteForm(const Octets& b) {
+    size_t at = 0;
+    return indefiniteForm(b, &at);
+}
+
 }  // namespace pmdwire

@@ -59,6 +59,12 @@ struct Op {
 };
 Octets operationReq(const Op& op);
 
+// The BER element at b[*at] written again with every constructed element in
+// the indefinite form, as some agents write them; *at moved past it. The
+// whole of b with no position.
+Octets indefiniteForm(const Octets& b, size_t* at);
+Octets indefiniteForm(const Octets& b);
+
 struct OpenRsp {
     int appId = 0;
     int status = 0;

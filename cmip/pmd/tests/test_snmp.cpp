@@ -218,34 +218,6 @@ private:
     socklen_t fl_ = sizeof from_;
 };
 
-// The element at b[*at] with every constructed element in the indefinite
-// form, as some agents write them; *at moved past it.
-Octets indefinite(const Octets& b, size_t* at) {
-    const uint8_t tag = b[(*at)++];
-    size_t len = b[(*at)++];
-    if (len & 0x80) {
-        const size_t n = len & 0x7F;
-        len = 0;
-        for (size_t i = 0; i < n; ++i) len = (len << 8) | b[(*at)++];
-    }
-    Octets out = {tag};
-    if (!(tag & 0x20)) {
-        out.push_back(uint8_t(len));
-        out.insert(out.end(), b.begin() + long(*at), b.begin() + long(*at + len));
-        *at += len;
-        return out;
-    }
-    out.push_back(0x80);
-    const size_t end = *at + len;
-    while (*at < end) {
-        Octets inner = indefinite(b, at);
-        out.insert(out.end(), inner.begin(), inner.end());
-    }
-    out.push_back(0x00);
-    out.push_back(0x00);
-    return out;
-}
-
 // The request's PDU turned into a get-response in the version given.
 Octets responseTo(const Octets& request, int32_t version, const std::string& community) {
     Octets pdu = request;
@@ -267,7 +239,7 @@ TEST_F(Snmp, AnAnswerInIndefiniteLengthsIsTaken) {
     ASSERT_TRUE(agent.take(&version, &community, &pdu)) << log();
     const Octets plain = responseTo(pdu, version, community);
     size_t at = 0;
-    const Octets indefiniteAnswer = indefinite(plain, &at);
+    const Octets indefiniteAnswer = pmdwire::indefiniteForm(plain, &at);
     ASSERT_NE(plain, indefiniteAnswer);
     ASSERT_TRUE(agent.answer(indefiniteAnswer));
     ReadRsp r;

@@ -4,6 +4,7 @@
 // definite form does; what is no BER is refused.
 #include <gtest/gtest.h>
 
+#include "pmd_wire.h"
 #include "snmpwire.h"
 
 namespace {
@@ -78,38 +79,6 @@ TEST(SnmpWire, MessageWrapsAndUnwrapsItsPdu) {
         EXPECT_FALSE(pmd::snmpUnwrap(msg.data(), cut, &version, &community, &back)) << cut;
 }
 
-// The element at b[*at], each constructed one in the indefinite form
-// (as a few agents write them), and *at moved past it.
-Octets indefinite(const Octets& b, size_t* at) {
-    const uint8_t tag = b[(*at)++];
-    size_t len = b[(*at)++];
-    if (len & 0x80) {
-        const size_t n = len & 0x7F;
-        len = 0;
-        for (size_t i = 0; i < n; ++i) len = (len << 8) | b[(*at)++];
-    }
-    Octets out = {tag};
-    if (!(tag & 0x20)) {
-        out.push_back(uint8_t(len));
-        out.insert(out.end(), b.begin() + long(*at), b.begin() + long(*at + len));
-        *at += len;
-        return out;
-    }
-    out.push_back(0x80);
-    const size_t end = *at + len;
-    while (*at < end) {
-        Octets inner = indefinite(b, at);
-        out.insert(out.end(), inner.begin(), inner.end());
-    }
-    out.push_back(0x00);
-    out.push_back(0x00);
-    return out;
-}
-
-Octets indefinite(const Octets& b) {
-    size_t at = 0;
-    return indefinite(b, &at);
-}
 
 // get-response of sysDescr.0 = "an agent".
 const Octets kResponse = {0xA2, 0x22, 0x02, 0x02, 0x10, 0x92, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x16,
@@ -120,7 +89,7 @@ TEST(SnmpWire, IndefiniteLengthsReadAsTheirDefiniteForm) {
     ASSERT_EQ(size_t(kResponse[1]) + 2, kResponse.size());
     Octets definite;
     ASSERT_TRUE(pmd::snmpWrap(kResponse, 1, "qzread", &definite));
-    const Octets allIndefinite = indefinite(definite);
+    const Octets allIndefinite = pmdwire::indefiniteForm(definite);
     ASSERT_NE(definite, allIndefinite);
     // Only the message's own length indefinite, its PDU definite inside.
     Octets outerOnly = {0x30, 0x80};
@@ -129,7 +98,7 @@ TEST(SnmpWire, IndefiniteLengthsReadAsTheirDefiniteForm) {
     outerOnly.push_back(0x00);
     // Only the PDU's: a definite message around an indefinite element.
     Octets pduOnly(definite.begin(), definite.end() - long(kResponse.size()));
-    const Octets pduIndefinite = indefinite(kResponse);
+    const Octets pduIndefinite = pmdwire::indefiniteForm(kResponse);
     pduOnly.insert(pduOnly.end(), pduIndefinite.begin(), pduIndefinite.end());
     pduOnly[1] = uint8_t(pduOnly.size() - 2);
     for (const Octets& m : {allIndefinite, outerOnly, pduOnly}) {

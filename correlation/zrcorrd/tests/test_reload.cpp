@@ -64,6 +64,26 @@ protected:
         EXPECT_EQ(2, f.specific);
         EXPECT_GE(Clock::now() - sent, std::chrono::seconds(kWindow - 1));
     }
+    // The forwards of the agent's down in the results file.
+    static long downsOf(const std::string& agent) {
+        std::string dotted;
+        for (char c : agent) dotted += c == '.' ? std::string("\\.") : std::string(1, c);
+        const std::regex down("reload.rs forward [^\n]* specific=2 agent=" + dotted + "\n");
+        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
+        return std::distance(std::sregex_iterator(all.begin(), all.end(), down), std::sregex_iterator());
+    }
+    // The agent's down, forwarded once: not again by a heartbeat past its
+    // window, nor before the next trap.
+    void expectForwardedOnce(const std::string& agent, Clock::time_point sent) {
+        ASSERT_TRUE(qztest::eventually([&] { return downsOf(agent) > 0; }, 20000))
+            << daemonLog() << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+        ASSERT_TRUE(qztest::eventually([&] { return Clock::now() - sent > std::chrono::seconds(kWindow + 2); }, 30000));
+        client_ = std::make_unique<_MsgChannel>();
+        ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
+        snmptrap("after", "10.9.9.9", 9);
+        EXPECT_EQ("after", nextForward(*client_).text);
+        EXPECT_EQ(1, downsOf(agent)) << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+    }
     bool logHas(const std::string& what) { return daemonLog().find(what) != std::string::npos; }
     void waitForLog(const std::string& what) {
         ASSERT_TRUE(qztest::eventually([&] { return logHas(what); }, 30000)) << what << "\n" << daemonLog();
@@ -198,21 +218,11 @@ TEST_F(Reload, AKillInsideTheWindowKeepsTheHeldDown) {
     ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
     EXPECT_TRUE(logHas("held events of the last run read back: 1 kept, 0 without their rule set or node dropped"))
         << daemonLog();
-    static const std::regex down("reload.rs forward [^\n]* specific=2 agent=10\\.0\\.4\\.1\n");
-    auto downs = [] {
-        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
-        return std::distance(std::sregex_iterator(all.begin(), all.end(), down), std::sregex_iterator());
-    };
-    ASSERT_TRUE(qztest::eventually([&] { return downs() > 0; }, 20000))
+    ASSERT_TRUE(qztest::eventually([&] { return downsOf("10.0.4.1") > 0; }, 20000))
         << daemonLog() << qztest::readFile("/usr/QZ/log/zrcorrd.results");
     EXPECT_GE(Clock::now() - sent, std::chrono::seconds(kWindow - 1));
     // Nor is it held twice: a heartbeat past the window, and the next trap.
-    ASSERT_TRUE(qztest::eventually([&] { return Clock::now() - sent > std::chrono::seconds(kWindow + 2); }, 30000));
-    client_ = std::make_unique<_MsgChannel>();
-    ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
-    snmptrap("after", "10.9.9.9", 9);
-    EXPECT_EQ("after", nextForward(*client_).text);
-    EXPECT_EQ(1, downs()) << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+    expectForwardedOnce("10.0.4.1", sent);
 }
 
 // Ended after the held state was written but before its place in trapd's
@@ -235,19 +245,7 @@ TEST_F(Reload, AHeldStateAheadOfThePlaceInTheStreamIsNotHeldTwice) {
     ASSERT_EQ(0, utimes(kPlace, long_ago));
     zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
     ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
-    static const std::regex down("reload.rs forward [^\n]* specific=2 agent=10\\.0\\.5\\.1\n");
-    auto downs = [] {
-        const std::string all = qztest::readFile("/usr/QZ/log/zrcorrd.results");
-        return std::distance(std::sregex_iterator(all.begin(), all.end(), down), std::sregex_iterator());
-    };
-    ASSERT_TRUE(qztest::eventually([&] { return downs() > 0; }, 20000))
-        << daemonLog() << qztest::readFile("/usr/QZ/log/zrcorrd.results");
-    ASSERT_TRUE(qztest::eventually([&] { return Clock::now() - sent > std::chrono::seconds(kWindow + 2); }, 30000));
-    client_ = std::make_unique<_MsgChannel>();
-    ASSERT_TRUE(qztest::eventually([&] { return registerClient(*client_, "reload.rs") == 111; }, 20000));
-    snmptrap("after", "10.9.9.9", 9);
-    EXPECT_EQ("after", nextForward(*client_).text);
-    EXPECT_EQ(1, downs()) << qztest::readFile("/usr/QZ/log/zrcorrd.results");
+    expectForwardedOnce("10.0.5.1", sent);
 }
 
 // zrcorrd away while a down and its late up come (and a down with its up
