@@ -13,12 +13,15 @@
 // something come from root alone, status from anyone; a management
 // connection belongs to the object manager whose process made it, and any
 // other is refused at accept.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -173,6 +176,11 @@ struct Daemon {
     bool gaveUp = false;      // failed too often: left stopped
     std::string heldBy;       // stopped because the daemon it depends on restarts
     bool repause = false;     // was paused: paused again once it is back
+    // The sockets of its F6 this manager holds open (descriptors, and the
+    // field they were bound for): they outlive each of its processes until
+    // it is stopped for good.
+    std::vector<int> held;
+    std::string heldFor;
 };
 
 std::map<std::string, Daemon> daemons;
@@ -266,9 +274,9 @@ bool sendToDaemon(Daemon& d, uint32_t code) {
 // Every descriptor above standard error closed: what qzspmd inherited from
 // whoever started it (a caller's file, the output of /usr/bin/time) and its
 // own sockets never reach a daemon.
-void closeFromThree() {
+void closeFrom(int from) {
 #ifdef SYS_close_range
-    if (syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+    if (syscall(SYS_close_range, unsigned(from), ~0U, 0U) == 0) return;
 #endif
     std::vector<int> fds;
     if (DIR* dir = opendir("/proc/self/fd")) {
@@ -277,10 +285,60 @@ void closeFromThree() {
         closedir(dir);
     }
     for (int fd : fds)
-        if (fd > 2) close(fd);
+        if (fd >= from) close(fd);
+}
+void closeFromThree() { closeFrom(3); }
+
+// ---- sockets held across restarts ---------------------------------------------
+
+// Closes what is held for d. What came for it since its last process ended
+// is lost with the socket: counted and said, never dropped without a word.
+void releaseSockets(Daemon& d) {
+    const std::vector<std::string> names = splitNames(d.heldFor.c_str());
+    for (size_t i = 0; i < d.held.size(); ++i) {
+        // A sender that keeps sending does not keep the loop here: the
+        // kernel's queue is bounded, and so is this count.
+        constexpr unsigned long long kCountAtMost = 1000000;
+        unsigned long long lost = 0;
+        char byte;
+        while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
+        if (lost)
+            qzdLog("%s: %s%llu datagrams that came for %s while it was not running are lost", d.entry.name.c_str(),
+                   lost == kCountAtMost ? "at least " : "", lost, i < names.size() ? names[i].c_str() : "its socket");
+        close(d.held[i]);
+    }
+    d.held.clear();
+    d.heldFor.clear();
+}
+
+// Binds what d's F6 names, unless it is held already. A socket that cannot
+// be bound is said and left to the daemon, which binds its own.
+void holdSockets(Daemon& d) {
+    if (d.heldFor == d.entry.fields[4] && d.held.size() == d.entry.sockets.size()) return;
+    releaseSockets(d);
+    d.heldFor = d.entry.fields[4];
+    for (const std::string& name : d.entry.sockets) {
+        HeldSocket h;
+        parseHeldSocket(name, &h);
+        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(h.port);
+        sa.sin_addr.s_addr = h.address;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+            qzdLog("%s: cannot hold %s for it: %s; it binds its own", d.entry.name.c_str(), name.c_str(),
+                   strerror(errno));
+            if (fd >= 0) close(fd);
+            continue;
+        }
+        d.held.push_back(fd);
+    }
+    // Only what was bound is passed: the names stay in step with the descriptors.
+    if (d.held.size() != d.entry.sockets.size()) d.heldFor.clear();
 }
 
 pid_t launch(Daemon& d) {
+    holdSockets(d);
     pid_t pid = fork();
     if (pid != 0) return pid;
     // The object manager starts with the signal state of a fresh process.
@@ -290,7 +348,16 @@ pid_t launch(Daemon& d) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
-    closeFromThree();
+    // The held sockets become descriptors 3, 4, ... (copied above them
+    // first, so that none is overwritten before it is moved), the number of
+    // them in QZSPMD_SOCKETS; nothing else of the manager's stays open.
+    const int n = static_cast<int>(d.held.size());
+    std::vector<int> moved;
+    for (int fd : d.held) moved.push_back(fcntl(fd, F_DUPFD, 3 + n));
+    for (int i = 0; i < n; ++i) dup2(moved[size_t(i)], 3 + i);
+    closeFrom(3 + n);
+    if (n > 0) setenv("QZSPMD_SOCKETS", std::to_string(n).c_str(), 1);
+    else unsetenv("QZSPMD_SOCKETS");
     const char* path = d.entry.path.c_str();
     execl(path, path, static_cast<char*>(nullptr));
     std::fprintf(stderr, "qzspmd: exec %s: %s\n", path, strerror(errno));
@@ -639,6 +706,7 @@ void unwatch(Daemon& d) {
     for (auto& kv : daemons)
         if (kv.second.heldBy == d.entry.name) unwatch(kv.second);
     d.heldBy.clear();
+    if (!alive(d)) releaseSockets(d);
 }
 
 void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false) {
@@ -808,6 +876,8 @@ void daemonEnded(Daemon* d, int status) {
         scheduleRestart(*d, known ? causeOf(status) : "ended, not a child of this qzspmd", was == State::Paused);
     else if (d->heldBy.empty())
         d->watched = false;
+    // Its sockets are kept only while it is to come back.
+    if (!d->restartDue && d->heldBy.empty()) releaseSockets(*d);
     if (!job) return;
     if (job->op == START && job->phase == Phase::AwaitReport && job->current == d->entry.name &&
         was == State::Starting) {

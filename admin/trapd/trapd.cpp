@@ -16,6 +16,7 @@
 //
 // usage: trapd [-p udp-port] [-b address] [-t tcp-port] [-c trapd.conf] [-l trap-log] [-d]
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -150,7 +151,7 @@ bool parsePort(const char* s, int* out) {
 
 constexpr int kUdpReceiveBuffer = 8 << 20;
 
-int openUdp(std::string* why) {
+int bindUdp(std::string* why) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         *why = strerror(errno);
@@ -177,6 +178,52 @@ int openUdp(std::string* why) {
     if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want) != 0)
         (void)setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
     return fd;
+}
+
+// The UDP socket the process manager holds for trapd across its restarts,
+// when it passed one bound to the port and address trapd is to use: what
+// came while trapd was down waits in it. The manager's descriptors are 3 to
+// 3 + QZSPMD_SOCKETS - 1; any other of them is closed. -1 when none fits.
+int heldUdp() {
+    const char* n = getenv("QZSPMD_SOCKETS");
+    const int count = n ? atoi(n) : 0;
+    unsetenv("QZSPMD_SOCKETS");
+    sockaddr_in want{};
+    if (count <= 0 || count > 64) return -1;
+    const bool wanted = gOpt.udpPort != 0 && inet_pton(AF_INET, gOpt.bindAddress.c_str(), &want.sin_addr) == 1;
+    int found = -1;
+    for (int fd = 3; fd < 3 + count; ++fd) {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        int type = 0;
+        socklen_t tlen = sizeof type;
+        const bool fits = found < 0 && wanted && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) == 0 &&
+                          type == SOCK_DGRAM && getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0 &&
+                          sa.sin_family == AF_INET && ntohs(sa.sin_port) == gOpt.udpPort &&
+                          sa.sin_addr.s_addr == want.sin_addr.s_addr;
+        if (!fits) {
+            close(fd);
+            continue;
+        }
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        found = fd;
+    }
+    return found;
+}
+
+int gHeldUdp = -1;
+
+int openUdp(std::string* why) {
+    if (int held = gHeldUdp; held >= 0) {
+        qzdLog("receiving traps on UDP port %d as the process manager holds it: what came meanwhile is read first",
+               gOpt.udpPort);
+        const int want = kUdpReceiveBuffer;
+        if (setsockopt(held, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want) != 0)
+            (void)setsockopt(held, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
+        return held;
+    }
+    return bindUdp(why);
 }
 
 // The TCP port for client stations: -t, else the service; 0 for none.
@@ -811,6 +858,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     gDebug = gOpt.debug;
+    // Taken before anything of trapd's own can sit at those descriptors.
+    gHeldUdp = heldUdp();
     if (const char* e = getenv("TRAPD_SPOOL_BYTES")) {
         char* end = nullptr;
         errno = 0;

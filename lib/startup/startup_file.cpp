@@ -1,5 +1,7 @@
 #include "startup_file.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +42,26 @@ std::vector<std::string> splitNames(const std::string& text) {
 
 }  // namespace
 
+bool parseHeldSocket(const std::string& text, HeldSocket* out) {
+    if (text.compare(0, 4, "udp/") != 0) return false;
+    const std::string rest = text.substr(4);
+    const size_t slash = rest.rfind('/');
+    const std::string port = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    HeldSocket h;
+    if (slash != std::string::npos) {
+        in_addr a{};
+        if (inet_pton(AF_INET, rest.substr(0, slash).c_str(), &a) != 1) return false;
+        h.address = a.s_addr;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long v = port.empty() || port[0] < '0' || port[0] > '9' ? 0 : std::strtol(port.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0' || v < 1 || v > 65535) return false;
+    h.port = static_cast<uint16_t>(v);
+    *out = h;
+    return true;
+}
+
 bool parseStartupLine(const std::string& raw, StartupEntry* out) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -52,6 +74,10 @@ bool parseStartupLine(const std::string& raw, StartupEntry* out) {
     for (int k = 0; k < 6; ++k)
         if (f.size() > static_cast<size_t>(4 + k)) e.fields[k] = f[4 + k];
     e.depends = splitNames(e.fields[0]);
+    for (const std::string& s : splitNames(e.fields[4])) {
+        HeldSocket h;
+        if (parseHeldSocket(s, &h)) e.sockets.push_back(s);
+    }
     e.startTimeout = kDefaultStartTimeout;
     if (!e.fields[3].empty()) {
         char* end = nullptr;
@@ -80,6 +106,9 @@ const char* startupLineProblem(const std::string& raw) {
     if (!e.fields[3].empty() && e.startTimeout == kDefaultStartTimeout &&
         e.fields[3] != std::to_string(kDefaultStartTimeout))
         return "the start-up time-out (F5) is no number of seconds; 30 taken";
+    HeldSocket h;
+    for (const std::string& s : splitNames(e.fields[4]))
+        if (!parseHeldSocket(s, &h)) return "a socket in F6 is not udp/port or udp/address/port; it is not held";
     return nullptr;
 }
 

@@ -5,7 +5,14 @@
 //   F2  the object managers this one depends on (blank- or comma-separated);
 //       they are started before it and stopped after it
 //   F5  the start-up time-out in seconds (default kDefaultStartTimeout)
+//   F6  the sockets the manager binds and holds for the object manager,
+//       blank- or comma-separated, each "udp/port" or "udp/address/port"
+//       (a colon would end the field): they stay open across the object
+//       manager's restarts, so what comes for them meanwhile waits in the
+//       kernel for the next process
 #pragma once
+
+#include <netinet/in.h>
 
 #include <string>
 #include <vector>
@@ -17,12 +24,20 @@ struct StartupEntry {
     std::string fields[6];            // F2 to F7 as written
     std::vector<std::string> depends; // from F2
     int startTimeout = 0;             // seconds, from F5
+    std::vector<std::string> sockets; // from F6, each as written
 
     bool startsByDefault() const { return flag == "QZs_YES_START"; }
     bool stopsByDefault() const { return flag != "QZs_NO_STOP"; }
 };
 
 constexpr int kDefaultStartTimeout = 30;
+
+// One socket of F6: a UDP address and port (the address any when absent).
+struct HeldSocket {
+    in_addr_t address = 0;  // network order
+    uint16_t port = 0;      // host order
+};
+bool parseHeldSocket(const std::string& text, HeldSocket* out);
 
 // The live entries in the order of their last live line. A file that cannot be
 // read gives no entries and sets *readable to false (when given). Each line

@@ -17,5 +17,6 @@ fi
 conf="$prefix/conf/qzsuf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
 # Written aside and read back with the manager's own reader before it goes
-# into place; a name registered already is left as it is.
-"$prefix/bin/qzsufreg" -f "$conf" "0:trapd:$prefix/bin/trapd:QZs_YES_START:::::::"
+# into place; a name registered already is left as it is. The manager holds
+# the trap port (F6) across trapd's restarts: a trap sent meanwhile waits.
+"$prefix/bin/qzsufreg" -f "$conf" "0:trapd:$prefix/bin/trapd:QZs_YES_START:::::udp/162::"

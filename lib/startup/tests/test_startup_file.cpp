@@ -18,6 +18,7 @@ struct LineCase {
     const char* flag;
     std::vector<std::string> depends;
     int timeout;
+    std::vector<std::string> sockets = {};
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
@@ -34,6 +35,7 @@ TEST_P(StartupLine, Parses) {
     EXPECT_EQ(c.flag, e.flag);
     EXPECT_EQ(c.depends, e.depends);
     EXPECT_EQ(c.timeout, e.startTimeout);
+    EXPECT_EQ(c.sockets, e.sockets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kDefaultStartTimeout},
         LineCase{"missing_flag_is_no_start", "0:c:/bin/c", true, "c", "QZs_NO_START", {},
                  kDefaultStartTimeout},
+        LineCase{"held_sockets", "0:trapd:/bin/trapd:QZs_YES_START:::::udp/162,udp/127.0.0.1/1162 udp/0 tcp/1::",
+                 true, "trapd", "QZs_YES_START", {}, kDefaultStartTimeout, {"udp/162", "udp/127.0.0.1/1162"}},
         LineCase{"deleted", "1:trapd:/usr/QZ/bin/trapd:QZs_YES_START:::::::", false, "", "", {}, 0},
         LineCase{"no_path", "0:trapd::QZs_YES_START:::::::", false, "", "", {}, 0},
         LineCase{"blank", "", false, "", "", {}, 0}),
@@ -88,17 +92,19 @@ TEST(QzspmdStartupFile, LinesSkippedOrTakenWithADefaultAreReported) {
                       "1:gone:/bin/gone:QZs_YES_START:::::::\n"
                       "0:b:/bin/b:QZs_YES_STRAT:::::::\n"
                       "0:c:/bin/c:QZs_YES_START::::ten:::\n"
-                      "0::/bin/noname:QZs_YES_START:::::::\n");
+                      "0::/bin/noname:QZs_YES_START:::::::\n"
+                      "0:d:/bin/d:QZs_YES_START:::::udp/10.0.0.300/162::\n");
     bool readable = false;
     std::vector<std::string> notes;
     auto entries = readStartupFile(file, &readable, &notes);
     EXPECT_TRUE(readable);
-    EXPECT_EQ(3u, entries.size());
-    ASSERT_EQ(4u, notes.size());
+    EXPECT_EQ(4u, entries.size());
+    ASSERT_EQ(5u, notes.size());
     EXPECT_EQ(0u, notes[0].rfind(file + ":3: not \"state:name:path:", 0)) << notes[0];
     EXPECT_EQ(file + ":6: unknown flag; taken as QZs_NO_START", notes[1]);
     EXPECT_EQ(0u, notes[2].rfind(file + ":7: the start-up time-out", 0)) << notes[2];
     EXPECT_EQ(0u, notes[3].rfind(file + ":8: not ", 0)) << notes[3];
+    EXPECT_EQ(file + ":9: a socket in F6 is not udp/port or udp/address/port; it is not held", notes[4]);
     auto none = readStartupFile(dir + "/missing", &readable);
     EXPECT_FALSE(readable);
     EXPECT_TRUE(none.empty());
