@@ -642,6 +642,43 @@ TEST_F(JavaClients, StatusSelectionHighlightAndActionRequests) {
     EXPECT_NE(std::string::npos, out[11].find("|" + o + "|")) << out[11];
 }
 
+// The developer's guide's example, as a developer builds it from the
+// installed station alone: compiled against the installed client jar, its
+// registration put where the guide says, run against the station's server.
+TEST_F(JavaClients, TheGuidesExampleBuildsFromTheInstalledFilesAndListsTheMap) {
+    const qztest::RunResult install = qztest::runProgram(
+        {QZ_CMAKE, "--install", QZ_BUILD_DIR, "--prefix", "/usr/QZ", "--component", "java"}, "", {}, 120000);
+    ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
+    const std::string jar = "/usr/QZ/lib/java/jqzw_client.jar", examples = "/usr/QZ/examples/java";
+    ASSERT_EQ(0, access(jar.c_str(), R_OK)) << install.out;
+    mkdir("/tmp/example", 0755);
+    const qztest::RunResult built =
+        qztest::runProgram({JQZW_JAVAC, "-d", "/tmp/example", "-cp", jar, examples + "/MapSymbols.java"}, "",
+                           {"HOME=/tmp"}, 120000);
+    ASSERT_EQ(0, built.exitCode()) << built.out << built.err;
+    const std::string registration = qztest::readFile(examples + "/MapSymbols.reg");
+    ASSERT_NE(std::string::npos, registration.find("Application \"MapSymbols\"")) << registration;
+    qztest::writeFile("/usr/QZ/registration/C/MapSymbols.reg", registration, 0644);
+
+    ASSERT_TRUE(startOnTheMap());
+    const QZwObjectId obj = QZwDbCreateObjectBySelectionName("example-node");
+    ASSERT_NE(0u, obj);
+    std::vector<std::string> made = probe({"connect a JavaProbe", "call a " + icon71(obj, "example-icon")});
+    ASSERT_EQ(2u, made.size());
+    ASSERT_NE("a int 0", made[1]) << serverLog();
+
+    const qztest::RunResult run = qztest::runProgram(
+        {JQZW_JAVA, "-cp", jar + ":/tmp/example", "MapSymbols", "127.0.0.1", std::to_string(port_)}, "",
+        {"HOME=/tmp"}, 120000);
+    EXPECT_EQ(0, run.exitCode()) << run.out << run.err << serverLog();
+    const std::vector<std::string> lines = mapapp::linesOf(run.out);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_EQ("map default", lines[0]);
+    EXPECT_NE(lines.end(), std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                  return l.rfind("symbol example-icon type=Computer:Workstation status=", 0) == 0;
+              })) << run.out;
+}
+
 // A symbol that is its own status source: the status it shows, which its
 // object's statuses do not tell, is the last field of its text, read back
 // by request 310 and in the symbol-status event (kind 25) that its change
