@@ -69,6 +69,11 @@ public:
     Widget paneWidget = nullptr;
     Widget workForms[5]{};
     Widget workItems[10]{};
+    // Set by a dialog whose work is dropped onto the submap it is opened
+    // from (the add-object palette): it comes up beside that submap's
+    // drawing, made smaller when the screen has no room for it whole,
+    // instead of over the window's middle.
+    bool besideDrawing = false;
 
 private:
     // The dialogs' private scope that keeps a dialog alive while one of its

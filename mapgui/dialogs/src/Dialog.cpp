@@ -2,6 +2,7 @@
 // and hiding, and the two lists through which the model closes dialogs.
 #include "dialogs/Dialog.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <Xm/Form.h>
 #include <Xm/Protocols.h>
@@ -22,6 +23,7 @@
 #include "widgets/Create.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Menus.h"
+#include "widgets/Qzmap.h"
 #include "widgets/XzrUtil.h"
 
 Cursor Dialog::busyc = 0;
@@ -253,6 +255,148 @@ void placeOverMainWindow(Widget shell) {
                   nullptr);
 }
 
+struct ScreenBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+};
+
+// Where a window's frame stands on the root, from the window manager's
+// frame extents (none: the window alone).
+ScreenBox frameOf(Display* dpy, Window w, int* left, int* right, int* top, int* bottom) {
+    *left = *right = *top = *bottom = 0;
+    Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (extents != None &&
+        XGetWindowProperty(dpy, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr && format == 32 && count == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        *left = static_cast<int>(v[0]);
+        *right = static_cast<int>(v[1]);
+        *top = static_cast<int>(v[2]);
+        *bottom = static_cast<int>(v[3]);
+    }
+    if (data != nullptr) XFree(data);
+    XWindowAttributes a{};
+    ScreenBox box;
+    if (XGetWindowAttributes(dpy, w, &a) == 0) return box;
+    Window child = 0;
+    XTranslateCoordinates(dpy, w, a.root, 0, 0, &box.x, &box.y, &child);
+    box.x -= *left;
+    box.y -= *top;
+    box.width = a.width + *left + *right;
+    box.height = a.height + *top + *bottom;
+    return box;
+}
+
+// The largest map drawing shown under the widget, on the root; false when
+// it shows none.
+bool largestDrawing(Widget w, ScreenBox* out) {
+    bool found = false;
+    if (QzmapWidgetClass != nullptr && XtIsSubclass(w, QzmapWidgetClass) && XtIsRealized(w) && XtIsManaged(w)) {
+        XWindowAttributes a{};
+        Display* dpy = XtDisplay(w);
+        if (XGetWindowAttributes(dpy, XtWindow(w), &a) != 0 && a.map_state == IsViewable &&
+            a.width * a.height > out->width * out->height) {
+            Window child = 0;
+            XTranslateCoordinates(dpy, XtWindow(w), a.root, 0, 0, &out->x, &out->y, &child);
+            out->width = a.width;
+            out->height = a.height;
+            found = true;
+        }
+    }
+    if (!XtIsComposite(w)) return found;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) found = largestDrawing(children[i], out) || found;
+    return found;
+}
+
+// A dialog the operator drags from onto a submap stands beside that
+// submap's drawing: beside the whole window where the screen has room for
+// it there, else in the room right of, below, left of or above the drawing
+// that shows most of it, made smaller to fit. Over the window it comes
+// from, as any dialog, when that window shows no drawing.
+void placeBesideDrawing(Widget shell) {
+    Widget main = currentMainWindowWidget;
+    while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
+    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return;
+    ScreenBox drawing;
+    if (!largestDrawing(main, &drawing)) {
+        placeOverMainWindow(shell);
+        return;
+    }
+    Display* dpy = XtDisplay(shell);
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const ScreenBox window = frameOf(dpy, XtWindow(main), &left, &right, &top, &bottom);
+    Screen* screen = XtScreen(shell);
+    const int screenWidth = WidthOfScreen(screen), screenHeight = HeightOfScreen(screen);
+    Dimension clientWidth = 0, clientHeight = 0;
+    XtVaGetValues(shell, XmNwidth, &clientWidth, XmNheight, &clientHeight, nullptr);
+    // The dialog's frame is decorated as its window's is.
+    const int width = clientWidth + left + right, height = clientHeight + top + bottom;
+    auto clampTo = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+
+    // The rooms beside the whole window, then those beside the drawing
+    // alone, each right, below, left and above.
+    const ScreenBox beside[] = {{window.right(), 0, screenWidth - window.right(), screenHeight},
+                                {0, window.bottom(), screenWidth, screenHeight - window.bottom()},
+                                {0, 0, window.x, screenHeight},
+                                {0, 0, screenWidth, window.y}};
+    const ScreenBox nextTo[] = {{drawing.right(), 0, screenWidth - drawing.right(), screenHeight},
+                                {0, drawing.bottom(), screenWidth, screenHeight - drawing.bottom()},
+                                {0, 0, drawing.x, screenHeight},
+                                {0, 0, screenWidth, drawing.y}};
+    const ScreenBox* best = nullptr;
+    for (const ScreenBox& r : beside)
+        if (r.width >= width && r.height >= height) {
+            best = &r;
+            break;
+        }
+    // Beside the drawing, a room that takes its whole height first: its
+    // panes keep their heights and scroll sideways, where a shorter one
+    // would hide the lower panes.
+    long bestShown = 0;
+    bool bestWholeHeight = false;
+    for (const ScreenBox& r : nextTo) {
+        if (best != nullptr && bestShown == 0) break;  // beside the window, whole
+        const int w = std::min(width, r.width), h = std::min(height, r.height);
+        // Too small to hold its decoration and a little of it: no room.
+        if (w <= left + right + 50 || h <= top + bottom + 50) continue;
+        const bool wholeHeight = h == height;
+        const long shown = static_cast<long>(w) * h;
+        if ((wholeHeight && !bestWholeHeight) || (wholeHeight == bestWholeHeight && shown > bestShown)) {
+            best = &r;
+            bestShown = shown;
+            bestWholeHeight = wholeHeight;
+        }
+    }
+    if (best == nullptr) {
+        placeOverMainWindow(shell);
+        return;
+    }
+    const int w = std::min(width, best->width), h = std::min(height, best->height);
+    // Against the edge it stands beside, level with the window where the
+    // room allows.
+    const bool sideways = best->height == screenHeight && best->width < screenWidth;
+    int x = best->x, y = best->y;
+    if (sideways) {
+        if (best->x == 0) x = best->width - w;
+        y = clampTo(window.y, 0, screenHeight - h);
+    } else {
+        if (best->y == 0) y = best->height - h;
+        x = clampTo(window.x, 0, screenWidth - w);
+    }
+    XtVaSetValues(shell, XmNtransientFor, main, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y),
+                  XmNwidth, static_cast<Dimension>(w - left - right), XmNheight,
+                  static_cast<Dimension>(h - top - bottom), nullptr);
+}
+
 }  // namespace
 
 void Dialog::show() {
@@ -261,7 +405,7 @@ void Dialog::show() {
     Widget shell = XtParent(formDialog);
     const bool first = !XtIsManaged(formDialog);
     XtManageChild(formDialog);
-    if (first) placeOverMainWindow(shell);
+    if (first) besideDrawing ? placeBesideDrawing(shell) : placeOverMainWindow(shell);
     XtMapWidget(shell);
     if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
 }

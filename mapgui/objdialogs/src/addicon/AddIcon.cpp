@@ -92,6 +92,8 @@ AddIcon::AddIcon(Widget parent, int kind)
     }
     if (objwidgets::unattended()) return;
     addIcon = this;
+    // Its types are dragged onto the submap it is opened from.
+    besideDrawing = true;
     build(parent);
     buildPalette();
     show();
