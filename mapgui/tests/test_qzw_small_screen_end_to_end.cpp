@@ -87,3 +87,75 @@ TEST_F(SmallScreen, TheAddObjectPaletteLeavesTheSubmapItIsDroppedOntoFree) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kNavigation = "Navigation Tree";
+const std::string kFailing = "LAN 1 Failing Resources";
+
+// Whether a label's box reaches an edge of the drawing it is drawn on: its
+// white ground running into the left or the right column is a label cut
+// short (the whole one has the drawing's ground on both sides of its box).
+bool labelReachesAnEdge(Display* dpy, const RemoteWidget& drawing, std::string* why) {
+    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), drawing.x, drawing.y, unsigned(drawing.width),
+                              unsigned(drawing.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        *why = "no image of the drawing";
+        return true;
+    }
+    bool reaches = false;
+    for (int y = 0; y < drawing.height && !reaches; ++y)
+        for (int x : {0, drawing.width - 1})
+            if ((XGetPixel(image, x, y) & 0xffffff) == 0xffffff) {
+                *why = "white at (" + std::to_string(x) + ", " + std::to_string(y) + ") of the " +
+                       std::to_string(drawing.width) + "x" + std::to_string(drawing.height) + " drawing";
+                reaches = true;
+            }
+    XDestroyImage(image);
+    return reaches;
+}
+
+// A second window of a submap of its own makes the navigation tree show
+// the strip of its roots: each button's label is read whole.
+TEST_F(SmallScreen, TheNavigationStripShowsEachRootsNameWhole) {
+    registerApps({"e2e_builder.reg"}, {"builder"});
+    ASSERT_TRUE(startProgram());
+    MapApp builder("builder");
+    ASSERT_TRUE(builder.waitFor("ready")) << builder.dump();
+    ASSERT_EQ("rc=0 err=0", builder.step("submap " + kFailing));
+    // The strip's button of the new root, its drawing, once it holds still.
+    RemoteWidget drawing;
+    Window navigation = 0;
+    std::string before;
+    const bool still = qztest::eventually(
+        [&] {
+            for (const RemoteShell& s : shells())
+                if (s.title == kNavigation)
+                    for (const RemoteWidget& w : s.widgets)
+                        if (w.name == kFailing && w.widgetClass == "Box" && onScreen(w))
+                            for (const RemoteWidget* c : childrenOf(s, w))
+                                if (c->widgetClass == "Map" && onScreen(*c)) {
+                                    const std::string now = describe(boxOf(w)) + " " + describe(boxOf(*c));
+                                    const bool same = now == before;
+                                    before = now;
+                                    drawing = *c;
+                                    navigation = s.window;
+                                    return same;
+                                }
+            return false;
+        },
+        30000);
+    ASSERT_TRUE(still) << "no button of " << kFailing << " in the strip\n" << describeShells(shells(), {});
+    XRaiseWindow(input_, navigation);
+    XSync(input_, False);
+    inputTaken();
+    shot("navigation-strip");
+    std::string why;
+    EXPECT_FALSE(labelReachesAnEdge(input_, drawing, &why)) << "the label of " << kFailing << " is cut: " << why;
+    // Its button stays in the navigation tree's window, the strip scrolling.
+    qzgui::TopLevel tree;
+    ASSERT_TRUE(framed(kNavigation, &tree));
+    EXPECT_LE(tree.x + tree.width, kScreenWidth) << describe(boxOf(tree));
+}
+
+}  // namespace

@@ -25,6 +25,45 @@ const char* const kSource = "./nl_ViewScrolledBox";
 
 ViewNode* nodeOf(const IconEntry* entry) { return static_cast<ViewNode*>(entry->data); }
 
+// A root button whose label is wider than its drawing: the button grows
+// until the label fits whole and the symbol moves to the middle, each time
+// the drawing is shown or gets a new size (the button's frame around it is
+// the box's).
+struct WideLabel {
+    Widget button;
+    int handle;
+    int labelWidth;  // the label's box, a few pixels either side of its text
+};
+
+void fitWideLabel(Widget map, XtPointer data, XEvent* event, Boolean*) {
+    auto* wide = static_cast<WideLabel*>(data);
+    if (event == nullptr || (event->type != ConfigureNotify && event->type != MapNotify) || wide == nullptr) return;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(map, XmNwidth, &width, XmNheight, &height, nullptr);
+    const int mapWidth = width;
+    if (mapWidth < wide->labelWidth) {
+        Dimension buttonWidth = 0;
+        XtVaGetValues(wide->button, XmNwidth, &buttonWidth, nullptr);
+        XtVaSetValues(wide->button, XmNwidth, static_cast<Dimension>(buttonWidth + wide->labelWidth - mapWidth),
+                      nullptr);
+        return;
+    }
+    QzmapMoveIcon(map, wide->handle, mapWidth / 2, height / 4);
+}
+
+void forgetWideLabel(Widget, XtPointer data, XtPointer) { delete static_cast<WideLabel*>(data); }
+
+// The width of a label's box on the drawing: its text in the font the
+// drawing gives it, with room for the box's edges.
+int labelBoxWidth(Widget map, int radius, const char* label) {
+    if (label == nullptr || *label == '\0') return 0;
+    XFontSet font = QzmapFontForLabel(map, radius, label);
+    if (font == nullptr) return 0;
+    XRectangle ink{}, logical{};
+    XmbTextExtents(font, label, static_cast<int>(std::strlen(label)), &ink, &logical);
+    return logical.width + 8;
+}
+
 // The four items of a tree icon's menu: texts of set 1, the node menu's callbacks.
 struct NodeMenuItem {
     int number;
@@ -201,6 +240,14 @@ void ViewScrolledBox::createMapIcon(Widget icon, ViewNode* node) {
     int handle = QzmapAddIcon(map, shape, picture, width * 40 / 100, height / 4, static_cast<Boolean>(a), b, status,
                               label, reinterpret_cast<XtPointer>(symbol));
     storeIconSymbol(icon, map, handle);
+    // A root's button names a window ("LAN 1 Failing Resources"): shown whole,
+    // not its middle cut out of a box of a symbol's width.
+    const int labelWidth = treeMode && handle >= 0 ? labelBoxWidth(map, width / 5, label) : 0;
+    if (labelWidth > 2 * (width * 40 / 100) - 8) {
+        auto* wide = new WideLabel{icon, handle, labelWidth};
+        XtAddEventHandler(map, StructureNotifyMask, False, fitWideLabel, wide);
+        XtAddCallback(map, XmNdestroyCallback, forgetWideLabel, wide);
+    }
 }
 
 void ViewScrolledBox::storeIconSymbol(Widget icon, Widget map, int handle) {

@@ -644,6 +644,10 @@ void run(const std::string& line) {
         outcome = result(QZwAlertMsg(strtoul(arg(1).c_str(), nullptr, 10), rest(w, 2).c_str()));
     } else if (step == "showhelp") {
         outcome = result(QZwShowHelp(strtoul(arg(1).c_str(), nullptr, 10), rest(w, 2).c_str()));
+    } else if (step == "submap") {               // submap NAME: a submap of no object, shown
+        const std::string name = rest(w, 1);
+        const QZwSubmapId id = QZwCreateSubmap(map, 0, 1, 0, name.c_str(), 2, 0);
+        outcome = id == 0 ? result(-1) : result(QZwDisplaySubmap(map, id));
     } else if (step == "do") {
         outcome = result(QZwDoAction(arg(1).c_str(), arg(2).c_str(), nullptr, map, 0));
     } else if (runRegistrationStep(step, line, &outcome)) {
