@@ -5,6 +5,9 @@
 #include "menus_stage.h"
 #include "qzguitest_geometry.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace menustage;
@@ -156,6 +159,165 @@ TEST_F(SmallScreen, TheNavigationStripShowsEachRootsNameWhole) {
     qzgui::TopLevel tree;
     ASSERT_TRUE(framed(kNavigation, &tree));
     EXPECT_LE(tree.x + tree.width, kScreenWidth) << describe(boxOf(tree));
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kTools = "Tools";
+
+// The window manager's frame around a client: its ancestor just under the root.
+Window frameOf(Display* dpy, Window client) {
+    Window w = client;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+bool viewable(Display* dpy, Window w, XWindowAttributes* a) {
+    return XGetWindowAttributes(dpy, w, a) && a->map_state == IsViewable;
+}
+
+std::vector<Window> subwindows(Display* dpy, Window w) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> out;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return out;
+    out.assign(children, children + n);
+    if (children) XFree(children);
+    return out;
+}
+
+// The part of the frame's title bar the name is drawn in. The bar is the
+// frame's window above the client that holds the buttons; of its parts the
+// name's is the widest one as tall as a button (the others are the square
+// buttons and icon and the thin edges).
+Window titleLabelOf(Display* dpy, Window frame, Window client) {
+    int clientTop = 0, ignored = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, client, frame, 0, 0, &ignored, &clientTop, &child)) return 0;
+    Window label = 0;
+    int widest = 0;
+    for (Window bar : subwindows(dpy, frame)) {
+        XWindowAttributes b{};
+        if (bar == client || !viewable(dpy, bar, &b) || b.y + b.height > clientTop) continue;
+        for (Window part : subwindows(dpy, bar)) {
+            XWindowAttributes p{};
+            if (viewable(dpy, part, &p) && 2 * p.height >= b.height && p.width > widest) {
+                widest = p.width;
+                label = part;
+            }
+        }
+    }
+    return label;
+}
+
+// The pixels of the name drawn in a title's label: the box of those that
+// differ from the label's ground (its first column, the ground running
+// the same along each row), row by row.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const Ink& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+};
+
+Ink inkOf(Display* dpy, Window label) {
+    Ink ink;
+    XWindowAttributes a{};
+    if (!viewable(dpy, label, &a)) return ink;
+    XImage* image = XGetImage(dpy, label, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return ink;
+    int left = a.width, right = -1, top = a.height, bottom = -1;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (XGetPixel(image, x, y) != XGetPixel(image, 0, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right >= 0) {
+        ink.width = right - left + 1;
+        ink.height = bottom - top + 1;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) ink.pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+    }
+    XDestroyImage(image);
+    return ink;
+}
+
+// A window the focus never goes to (as it never goes to the palette), so
+// that the window manager draws its title as it draws the palette's.
+Window openUnfocused(Display* dpy, const std::string& title, int x, int y, int width, int height) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, unsigned(width), unsigned(height), 0,
+                                   BlackPixel(dpy, DefaultScreen(dpy)), WhitePixel(dpy, DefaultScreen(dpy)));
+    XStoreName(dpy, w, title.c_str());
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = x;
+    size.y = y;
+    size.width = width;
+    size.height = height;
+    XSetWMNormalHints(dpy, w, &size);
+    XWMHints wm{};
+    wm.flags = InputHint;
+    wm.input = False;
+    XSetWMHints(dpy, w, &wm);
+    XMapWindow(dpy, w);
+    XFlush(dpy);
+    return w;
+}
+
+Window activeWindow(Display* dpy) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data != nullptr) {
+        if (n == 1) active = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    return active;
+}
+
+// The palette keeps its narrow default width: the window manager's title
+// bar over it still shows its name whole, drawn as over a window wide
+// enough for any short name, not shortened to its first and last letters.
+TEST_F(SmallScreen, TheToolPalettesTitleShowsItsNameWhole) {
+    ASSERT_TRUE(startProgram());
+    qzgui::TopLevel tools;
+    ASSERT_TRUE(framed(kTools, &tools));
+    ASSERT_NE(tools.client, activeWindow(input_)) << "the palette takes the focus and is drawn as the active window";
+    XRaiseWindow(input_, tools.client);
+    const Window wide = openUnfocused(input_, kTools, 0, kScreenHeight - 100, 400, 40);
+    // Frames come and go while they are looked at; their errors are not ours.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Ink shown, whole;
+    const bool alike = qztest::eventually(
+        [&] {
+            XSync(input_, False);
+            shown = inkOf(input_, titleLabelOf(input_, frameOf(input_, tools.client), tools.client));
+            whole = inkOf(input_, titleLabelOf(input_, frameOf(input_, wide), wide));
+            return whole.width > 0 && shown == whole;
+        },
+        15000);
+    XSetErrorHandler(previous);
+    shot("tools-title");
+    XDestroyWindow(input_, wide);
+    XFlush(input_);
+    ASSERT_GT(whole.width, 0) << "no title drawn over the wide window";
+    EXPECT_TRUE(alike) << "the palette's " << tools.width << "-pixel title shows its name in " << shown.width << "x"
+                       << shown.height << " pixels other than drawn whole (" << whole.width << "x" << whole.height
+                       << ")";
 }
 
 }  // namespace
