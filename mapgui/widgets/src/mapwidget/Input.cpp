@@ -141,8 +141,10 @@ void RubberBand(Widget w, XEvent* e, String*, Cardinal*) {
     _mw_last_y = y < _mw_start_y ? y : _mw_start_y;
     _mw_dx = static_cast<unsigned short>(abs(x - _mw_start_x));
     _mw_dy = static_cast<unsigned short>(abs(y - _mw_start_y));
+    // Drawn without waiting for the server: the next step's XOR over it
+    // reaches the server in order anyway, and a wait per motion event would
+    // hold the band back by a round trip each.
     drawRubberRect(w);
-    XSync(XtDisplay(w), False);
 }
 
 void Activate(Widget w, XEvent* e, String*, Cardinal*) {

@@ -82,6 +82,33 @@ TEST_F(Input, SmallMotionIsAClickAndLargeMotionABand) {
     EXPECT_EQ(3u, rec.selects.size());
 }
 
+// Each motion step of a band draws it over again and goes on at once: no
+// step waits for the server. A step that waited would leave no request of
+// its own unanswered, as a round trip answers every request before it.
+TEST_F(Input, ABandStepWaitsForNoReplyFromTheServer) {
+    icon(100, 100);
+    pumpPending();
+    Display* dpy = XtDisplay(map);
+    XEvent press{}, step{}, release{};
+    press.xbutton = {ButtonPress, 0, True, dpy, XtWindow(map), 0, 0, 0, 50, 50, 0, 0, 0, Button1, True};
+    XtCallActionProc(map, const_cast<char*>("Arm"), &press, nullptr, 0);
+    for (int k = 1; k <= 3; ++k) {
+        XSync(dpy, False);
+        step.xmotion = {MotionNotify, 0, True, dpy, XtWindow(map), 0, 0, 0, 50 + 40 * k, 50 + 40 * k, 0, 0,
+                        Button1Mask, NotifyNormal, True};
+        unsigned long before = NextRequest(dpy);
+        XtCallActionProc(map, const_cast<char*>("RubberBand"), &step, nullptr, 0);
+        EXPECT_GT(NextRequest(dpy), before) << "step " << k << " drew nothing";
+        EXPECT_LT(LastKnownRequestProcessed(dpy), NextRequest(dpy) - 1) << "step " << k << " waited for the server";
+    }
+    release.xbutton = {ButtonRelease, 0, True, dpy, XtWindow(map), 0, 0, 0, 170, 170, 0, 0, Button1Mask, Button1,
+                       True};
+    XtCallActionProc(map, const_cast<char*>("Disarm"), &release, nullptr, 0);
+    ASSERT_EQ(1u, rec.selects.size());
+    EXPECT_EQ(XmCR_MULTIPLE_SELECT, rec.selects[0].reason);
+    EXPECT_EQ((std::vector<int>{1}), rec.selects[0].slots);
+}
+
 TEST_F(Input, DoubleClickWithinTheDelayCountsTwoAndOutsideItTwoSingles) {
     icon(100, 100);
     motion(map, 100, 100);
