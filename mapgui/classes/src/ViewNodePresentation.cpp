@@ -312,6 +312,9 @@ void ViewNode::place(Widget drawingArea, int x, int y, unsigned char mark) {
     XtAddCallback(treeBox_, const_cast<char*>("dropCallback"), dropWidgetNavTreeCallbackFunction, this);
     createMapWidget(this, treeBox_);
     createNodeMenu(this, treeBox_);
+    // A box of every node the tree ever laid out: its menu waits among the
+    // held windows rather than among the root's children until it pops up.
+    for (Cardinal i = 0; i < treeBox_->core.num_popups; ++i) windowhold::holdWhileDown(treeBox_->core.popup_list[i]);
     // A new box waits for the next display-state change to offer closing.
     setItemSensitive(treeBox_, menuCloseWindow, false);
     if (isRootNode(this)) {

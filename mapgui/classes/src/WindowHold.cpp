@@ -54,6 +54,10 @@ void widgetGone(Widget w, XtPointer, XtPointer) {
 // A popup shell that pops up while held comes back before it is mapped.
 void poppingUp(Widget w, XtPointer, XtPointer) { giveBack(w); }
 
+void holdOne(Widget w);
+
+void poppedDown(Widget w, XtPointer, XtPointer) { holdOne(w); }
+
 void holdOne(Widget w) {
     if (w->core.being_destroyed || !XtIsRealized(w) || isHeld(w)) return;
     if (XtIsShell(w) && reinterpret_cast<ShellWidget>(w)->shell.popped_up) return;
@@ -92,6 +96,12 @@ void giveBack(Widget w) {
     if (w == nullptr) return;
     if (!XtIsShell(w)) forEachPopup(w, giveBackOne);
     giveBackOne(w);
+}
+
+void holdWhileDown(Widget shell) {
+    if (shell == nullptr || !XtIsShell(shell) || shell->core.being_destroyed) return;
+    XtAddCallback(shell, XtNpopdownCallback, poppedDown, nullptr);
+    holdOne(shell);
 }
 
 void forget(Widget w) {

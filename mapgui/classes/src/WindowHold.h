@@ -18,6 +18,10 @@ void hold(Widget w);
 // is shown again. Nothing for a widget that is not held.
 void giveBack(Widget w);
 
+// Holds the popup shell now and each time it pops down; it comes back each
+// time it pops up. For menus of widgets that stay shown.
+void holdWhileDown(Widget shell);
+
 // Forgets that w is held, once something else has moved its X window.
 void forget(Widget w);
 

@@ -136,6 +136,43 @@ TEST_F(Presentation, PlacingMakesTheBoxWithItsMapWidgetIconAndMenu) {
     symA->symbolType_ = nullptr;
 }
 
+// The node menu of a tree box waits away from the root's children, where the
+// server would pass it at every change of the windows under the pointer, and
+// is there while it is posted.
+TEST_F(Presentation, TheNodeMenuLeavesTheRootsWindowsUntilItIsPosted) {
+    a->place(drawing, 10, 10, 0);
+    Widget box = a->treeBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(1u, box->core.num_popups);
+    Widget shell = box->core.popup_list[0];
+    pumpPending();
+    ASSERT_TRUE(XtIsRealized(shell));
+    Window root = RootWindowOfScreen(XtScreen(box));
+    EXPECT_NE(xParent(display(), shell), root);
+
+    WidgetList menus = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(shell, XmNchildren, &menus, XmNnumChildren, &n, nullptr);
+    ASSERT_EQ(1u, n);
+    XButtonPressedEvent press{};
+    press.type = ButtonPress;
+    press.display = display();
+    press.window = XtWindow(box);
+    press.x_root = 40;
+    press.y_root = 40;
+    press.button = Button3;
+    XmMenuPosition(menus[0], &press);
+    XtManageChild(menus[0]);
+    pumpPending();
+    EXPECT_EQ(xParent(display(), shell), root);
+    EXPECT_TRUE(mapped(display(), shell));
+
+    XtUnmanageChild(menus[0]);
+    pumpPending();
+    EXPECT_FALSE(mapped(display(), shell));
+    EXPECT_NE(xParent(display(), shell), root);
+}
+
 TEST_F(Presentation, TheRootNeverOffersClosingAndIsRootMapThenSnapshot) {
     numRootNodes = 1;
     r->place(drawing, 170, 10, 0);
