@@ -83,6 +83,9 @@ Figures measureWidget(Widget shell) {
                                          "mapRadius", kRadius, "userShadows", False, nullptr);
     XtAddCallback(map, "multipleSelectionCallback", countBand, nullptr);
     XtRealizeWidget(shell);
+    // Both sides draw into a window on top of the other: a covered window's
+    // drawing is clipped away by the server and costs it nothing.
+    XRaiseWindow(dpy, XtWindow(shell));
     untilIdle();
     int type = QzmapRegisterConnType("bench", LineSolid, 0, 0, 0, nullptr);
     std::vector<int> handles(kIcons);
@@ -128,6 +131,8 @@ Figures measureWidget(Widget shell) {
 // whatever lies there again.
 Figures measureRaw(Window win) {
     Figures f;
+    XRaiseWindow(dpy, win);
+    XSync(dpy, False);
     GC gc = XCreateGC(dpy, win, 0, nullptr);
     int scr = DefaultScreen(dpy);
     Pixel fill = 0x00ff00, edge = BlackPixel(dpy, scr);
