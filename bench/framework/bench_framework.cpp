@@ -535,13 +535,20 @@ void summary(Map* map) {
         printf("resident memory after open 100 %ld KiB, after open %zu %ld KiB: growth %.1f MiB, goal under 20 MiB: %s\n",
                g_rssAfter100, g_opens.size(), g_rssAfterAll, growth, growth < 20 ? "met" : "goal not met");
         qzbench::warnIfUntrusted("ratio of the last tenth to the first", slowing);
-        qzbench::goalLine({"submap open in the last tenth of a 1,000-submap walk / in the first", " ms", "%.3f", true,
-                           1.5},
-                          firstTenth, lastTenth, slowing);
+        if (!qzbench::goalLine({"submap open in the last tenth of a 1,000-submap walk / in the first", " ms", "%.3f",
+                                true, 1.5},
+                               firstTenth, lastTenth, slowing))
+            printf("why: of an open, until Submap::display returned %.3f ms, the rest waiting until idle (the "
+                   "server's share); the windows that piled up are listed above\n",
+                   median(g_openCalls));
         qzbench::Figure grown;
         grown.add(growth);
-        qzbench::boundLine({"resident memory growth of the walk after the first 100 opens", " MiB", "%.1f", true, 20},
-                           grown);
+        if (!qzbench::boundLine(
+                {"resident memory growth of the walk after the first 100 opens", " MiB", "%.1f", true, 20}, grown))
+            printf("why: %.1f KiB per open after the 100th; the walk keeps what it visited: %u submap windows with "
+                   "their containers, and a navigation tree box with its menu per node the tree laid out (run "
+                   "with --without-tree for the windows' part alone)\n",
+                   (g_rssAfterAll - g_rssAfter100) / double(g_opens.size() - 100), windows);
     }
     qzbench::warnIfUntrusted("box widget", boxes);
     qzbench::warnIfUntrusted("submap opened", opens);

@@ -52,6 +52,9 @@ int partner(int i) { return (i + 1) % kIcons; }
 
 struct Figures {
     double show = 0, status = 0, band = 0;
+    // Of the band: pressing and stretching it, the release with the test of
+    // the icons and the callback, then the wait until the server is idle.
+    double bandDraw = 0, bandSelect = 0, bandWait = 0;
     int selected = 0;
 };
 
@@ -80,6 +83,9 @@ Figures measureWidget(Widget shell) {
                                          "mapRadius", kRadius, "userShadows", False, nullptr);
     XtAddCallback(map, "multipleSelectionCallback", countBand, nullptr);
     XtRealizeWidget(shell);
+    // Both sides draw into a window on top of the other: a covered window's
+    // drawing is clipped away by the server and costs it nothing.
+    XRaiseWindow(dpy, XtWindow(shell));
     untilIdle();
     int type = QzmapRegisterConnType("bench", LineSolid, 0, 0, 0, nullptr);
     std::vector<int> handles(kIcons);
@@ -108,9 +114,12 @@ Figures measureWidget(Widget shell) {
     drag.xmotion.y = kHeight - 1;
     XtCallActionProc(map, "Arm", &press, nullptr, 0);
     XtCallActionProc(map, "RubberBand", &drag, nullptr, 0);
+    f.bandDraw = msSince(t);
     XtCallActionProc(map, "Disarm", &release, nullptr, 0);
+    f.bandSelect = msSince(t) - f.bandDraw;
     untilIdle();
     f.band = msSince(t);
+    f.bandWait = f.band - f.bandDraw - f.bandSelect;
     f.selected = bandCount;
     XtDestroyWidget(map);
     untilIdle();
@@ -122,6 +131,8 @@ Figures measureWidget(Widget shell) {
 // whatever lies there again.
 Figures measureRaw(Window win) {
     Figures f;
+    XRaiseWindow(dpy, win);
+    XSync(dpy, False);
     GC gc = XCreateGC(dpy, win, 0, nullptr);
     int scr = DefaultScreen(dpy);
     Pixel fill = 0x00ff00, edge = BlackPixel(dpy, scr);
@@ -171,13 +182,16 @@ Figures measureRaw(Window win) {
     XDrawRectangle(dpy, win, band, 0, 0, 0, 0);
     XDrawRectangle(dpy, win, band, 0, 0, 0, 0);
     XDrawRectangle(dpy, win, band, 0, 0, kWidth - 1, kHeight - 1);
+    f.bandDraw = msSince(t);
     XDrawRectangle(dpy, win, band, 0, 0, kWidth - 1, kHeight - 1);
     int inside = 0;
     for (int i = 0; i < kIcons; ++i)
         inside += iconX(i) - kRadius >= 0 && iconX(i) + kRadius < kWidth && iconY(i) - kRadius >= 0 &&
                   iconY(i) + kRadius < kHeight;
+    f.bandSelect = msSince(t) - f.bandDraw;
     XSync(dpy, False);
     f.band = msSince(t);
+    f.bandWait = f.band - f.bandDraw - f.bandSelect;
     f.selected = inside;
     XFreeGC(dpy, band);
     XFreeGC(dpy, gc);
@@ -186,7 +200,7 @@ Figures measureRaw(Window win) {
 
 // Anchor, ours and their ratio, each the median of the rounds with its spread;
 // the ratio held to atMost where a goal is set (above 0).
-void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours, double atMost = 0) {
+bool report(const char* what, const qzbench::Figure& raw, const qzbench::Figure& ours, double atMost = 0) {
     qzbench::Figure ratio = ours.over(raw);
     printf("\n%s\n", what);
     printf("anchor  raw Xlib:    %s\n", raw.text("%.2f", " ms").c_str());
@@ -196,8 +210,9 @@ void report(const char* what, const qzbench::Figure& raw, const qzbench::Figure&
     qzbench::warnIfUntrusted(what, ours);
     qzbench::warnIfUntrusted(what, ratio);
     const std::string line = std::string("map widget / raw Xlib, ") + what;
-    if (atMost > 0) qzbench::goalLine({line.c_str(), " ms", "%.3f", true, atMost}, raw, ours, ratio);
-    else qzbench::figureLine(line.c_str(), " ms", "%.3f", raw, ours, ratio);
+    if (atMost > 0) return qzbench::goalLine({line.c_str(), " ms", "%.3f", true, atMost}, raw, ours, ratio);
+    qzbench::figureLine(line.c_str(), " ms", "%.3f", raw, ours, ratio);
+    return true;
 }
 
 }  // namespace
@@ -221,11 +236,15 @@ int main() {
     XMapWindow(dpy, raw);
     XSync(dpy, False);
     qzbench::Figure show[2], status[2], band[2];  // [0] the anchor, [1] ours
+    qzbench::Figure bandDraw[2], bandSelect[2], bandWait[2];
     bool allFound = true;
     auto note = [&](int side, const Figures& f) {
         show[side].add(f.show);
         status[side].add(f.status);
         band[side].add(f.band);
+        bandDraw[side].add(f.bandDraw);
+        bandSelect[side].add(f.bandSelect);
+        bandWait[side].add(f.bandWait);
         allFound = allFound && f.selected == kIcons;
     };
     // A warm-up round of each, then the rounds, the order swapped each round.
@@ -245,7 +264,14 @@ int main() {
            kConnections, kRadius, display.c_str(), kRounds);
     printf("the band found every icon in every round: %s\n", allFound ? "yes" : "NO");
     report("show the map", show[0], show[1]);
-    report("select-all band", band[0], band[1], 3.0);
+    if (!report("select-all band", band[0], band[1], 3.0)) {
+        // Where the band's time went, on each side, when the goal is missed.
+        printf("why: of the band, drawing it %.3f ms (raw %.3f ms), the release testing the %d icons and calling "
+               "back %.3f ms (raw counting them %.3f ms), the wait until the server is idle %.3f ms (raw %.3f ms); "
+               "medians of the rounds\n",
+               bandDraw[1].median(), bandDraw[0].median(), kIcons, bandSelect[1].median(), bandSelect[0].median(),
+               bandWait[1].median(), bandWait[0].median());
+    }
     report("1,000 status changes, each until idle", status[0], status[1]);
     XtDestroyApplicationContext(app);
     xvfb.stop();

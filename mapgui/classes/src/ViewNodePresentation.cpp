@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ViewNodeShared.h"
+#include "WindowHold.h"
 #include "classes/Catalog.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
@@ -73,14 +74,19 @@ void showContainer(Widget container, bool shown) {
     Widget parent = XtParent(container);
     if (parent == nullptr || parent->core.being_destroyed) return;
     if (shown) {
+        windowhold::giveBack(container);
         if (!XtIsManaged(container)) XtManageChild(container);
         // Managed already, it may still be unmapped from a move between views.
         mapWindow(container, true);
-    } else if (XtIsManaged(container)) {
-        XtUnmanageChild(container);
-    } else {
-        mapWindow(container, false);
+        return;
     }
+    if (XtIsManaged(container))
+        XtUnmanageChild(container);
+    else
+        mapWindow(container, false);
+    // Its X window leaves the view's too, so that the server's work on the
+    // shown one does not pass every container the view ever showed.
+    windowhold::hold(container);
 }
 
 bool isRootNode(const ViewNode* node) {
@@ -260,6 +266,8 @@ void ViewNode::reparentWidget(Widget oldParent, Widget newParent, Widget child) 
     // Moved unmapped: the caller maps it once it is the shown one.
     mapWindow(child, false);
     XzrReparentWidget(child, newParent);
+    // Its X window now lies under the new parent's.
+    windowhold::forget(child);
 }
 
 void ViewNode::setBusy(bool on, Cursor cursor) {
@@ -304,6 +312,9 @@ void ViewNode::place(Widget drawingArea, int x, int y, unsigned char mark) {
     XtAddCallback(treeBox_, const_cast<char*>("dropCallback"), dropWidgetNavTreeCallbackFunction, this);
     createMapWidget(this, treeBox_);
     createNodeMenu(this, treeBox_);
+    // A box of every node the tree ever laid out: its menu waits among the
+    // held windows rather than among the root's children until it pops up.
+    for (Cardinal i = 0; i < treeBox_->core.num_popups; ++i) windowhold::holdWhileDown(treeBox_->core.popup_list[i]);
     // A new box waits for the next display-state change to offer closing.
     setItemSensitive(treeBox_, menuCloseWindow, false);
     if (isRootNode(this)) {

@@ -8,6 +8,7 @@
 #include <X11/CoreP.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
 
 #include <string>
 #include <vector>
@@ -133,6 +134,43 @@ TEST_F(Presentation, PlacingMakesTheBoxWithItsMapWidgetIconAndMenu) {
     pumpPending();
     EXPECT_TRUE(mapped(display(), box));
     symA->symbolType_ = nullptr;
+}
+
+// The node menu of a tree box waits away from the root's children, where the
+// server would pass it at every change of the windows under the pointer, and
+// is there while it is posted.
+TEST_F(Presentation, TheNodeMenuLeavesTheRootsWindowsUntilItIsPosted) {
+    a->place(drawing, 10, 10, 0);
+    Widget box = a->treeBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(1u, box->core.num_popups);
+    Widget shell = box->core.popup_list[0];
+    pumpPending();
+    ASSERT_TRUE(XtIsRealized(shell));
+    Window root = RootWindowOfScreen(XtScreen(box));
+    EXPECT_NE(xParent(display(), shell), root);
+
+    WidgetList menus = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(shell, XmNchildren, &menus, XmNnumChildren, &n, nullptr);
+    ASSERT_EQ(1u, n);
+    XButtonPressedEvent press{};
+    press.type = ButtonPress;
+    press.display = display();
+    press.window = XtWindow(box);
+    press.x_root = 40;
+    press.y_root = 40;
+    press.button = Button3;
+    XmMenuPosition(menus[0], &press);
+    XtManageChild(menus[0]);
+    pumpPending();
+    EXPECT_EQ(xParent(display(), shell), root);
+    EXPECT_TRUE(mapped(display(), shell));
+
+    XtUnmanageChild(menus[0]);
+    pumpPending();
+    EXPECT_FALSE(mapped(display(), shell));
+    EXPECT_NE(xParent(display(), shell), root);
 }
 
 TEST_F(Presentation, TheRootNeverOffersClosingAndIsRootMapThenSnapshot) {
@@ -501,6 +539,91 @@ TEST_F(WithViews, DeletingTheNodeDestroysItsContainerAndTreeBox) {
     Cardinal n = 0;
     XtVaGetValues(drawing, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
     for (Cardinal i = 0; i < n; ++i) EXPECT_NE(kids[i], box);
+}
+
+// A container not shown keeps its widgets where they are, but its X window
+// and its menus' leave the view's and the root's children, where the server
+// would pass them at every change of the shown drawing; shown again, they are
+// back where Xt made them, so the container maps and its menu pops up.
+TEST_F(WithViews, AContainerNotShownLeavesItsViewsAndTheRootsWindowsUntilShownAgain) {
+    a->attachToView(view1);
+    Widget container = a->container();
+    ASSERT_NE(container, nullptr);
+    Widget drawn = XtVaCreateManagedWidget("drawn", xmLabelWidgetClass, container, nullptr);
+    Widget menu = XmCreatePopupMenu(drawn, const_cast<char*>("menu"), nullptr, 0);
+    XtVaCreateManagedWidget("item", xmPushButtonWidgetClass, menu, nullptr);
+    Widget menuShell = XtParent(menu);
+    XtRealizeWidget(menuShell);
+    pumpPending();
+    Window root = RootWindowOfScreen(XtScreen(container));
+    ASSERT_EQ(xParent(display(), container), XtWindow(form1));
+    ASSERT_EQ(xParent(display(), menuShell), root);
+
+    a->setDisplayState(0);
+    pumpPending();
+    EXPECT_EQ(XtParent(container), form1);
+    EXPECT_EQ(XtParent(drawn), container);
+    EXPECT_FALSE(mapped(display(), container));
+    EXPECT_NE(xParent(display(), container), XtWindow(form1));
+    EXPECT_NE(xParent(display(), menuShell), root);
+    EXPECT_EQ(xParent(display(), drawn), XtWindow(container)) << "the container's own windows move with it";
+
+    a->setDisplayState(1);
+    pumpPending();
+    EXPECT_EQ(xParent(display(), container), XtWindow(form1));
+    EXPECT_EQ(xParent(display(), menuShell), root);
+    EXPECT_TRUE(mapped(display(), container));
+    EXPECT_TRUE(mapped(display(), drawn));
+
+    // Moved to another view while not shown, it is shown there.
+    a->setDisplayState(0);
+    a->attachToView(view2);
+    pumpPending();
+    EXPECT_EQ(xParent(display(), container), XtWindow(form2));
+    EXPECT_EQ(xParent(display(), menuShell), root);
+    EXPECT_TRUE(mapped(display(), container));
+}
+
+// A view destroyed with a container that is not shown takes the container's
+// X windows and its menus' with it: none is left on the server.
+TEST_F(WithViews, AViewDestroyedTakesTheWindowsOfItsContainersNotShown) {
+    Widget form3 = XtVaCreateManagedWidget("form3", xmFormWidgetClass, drawing, nullptr);
+    pumpPending();
+    ViewArea* view3 = makeView(form3);
+    auto* b = new ViewNode(nullptr, subB);
+    b->setParent(r);
+    b->attachToView(view3);
+    Widget container = b->container();
+    ASSERT_NE(container, nullptr);
+    Widget menu = XmCreatePopupMenu(container, const_cast<char*>("menu"), nullptr, 0);
+    XtVaCreateManagedWidget("item", xmPushButtonWidgetClass, menu, nullptr);
+    XtRealizeWidget(XtParent(menu));
+    pumpPending();
+    b->setDisplayState(0);
+    pumpPending();
+    const Window windows[] = {XtWindow(container), XtWindow(XtParent(menu))};
+
+    XtDestroyWidget(form3);
+    pumpPending();
+    b->container_ = nullptr;
+    b->setView(nullptr);
+    view3->applicationWidget_ = nullptr;
+    delete b;
+    delete view3;
+    XSync(display(), False);
+    for (Window w : windows) {
+        static bool badWindow;
+        badWindow = false;
+        XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent* e) {
+            badWindow = badWindow || e->error_code == BadWindow;
+            return 0;
+        });
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display(), w, &attributes);
+        XSync(display(), False);
+        XSetErrorHandler(before);
+        EXPECT_TRUE(badWindow) << "window " << w << " outlived its view";
+    }
 }
 
 TEST_F(WithViews, AShownNodeRenamedRetitlesItsShell) {

@@ -115,9 +115,21 @@ IconC::IconC(IconShape* s, IconType* t, int nx, int ny, Boolean sh, int f, int s
 }
 
 IconC::~IconC() {
+    if (index_ != nullptr) index_->drop(indexSlot_);
     connections.clear();
     free(label);
     free(decoratedLabel);
+}
+
+void IconC::indexAs(IconIndex* index, int slot) {
+    if (index_ != nullptr) index_->drop(indexSlot_);
+    index_ = index;
+    indexSlot_ = slot;
+    touched();
+}
+
+void IconC::touched() {
+    if (index_ != nullptr) index_->put(indexSlot_, this);
 }
 
 void IconC::setLabel(const char* text) {
@@ -192,8 +204,12 @@ void computeBounds(IconC* ic, const LabelGeometry& g, int r) {
         if (g.textX < bx) bx = g.textX;
         if (bw < g.m.width) bw = g.m.width;
     }
-    ic->bounds = XRectangle{static_cast<short>(bx), static_cast<short>(by), static_cast<unsigned short>(bw),
-                            static_cast<unsigned short>(bh)};
+    XRectangle b{static_cast<short>(bx), static_cast<short>(by), static_cast<unsigned short>(bw),
+                 static_cast<unsigned short>(bh)};
+    if (b.x == ic->bounds.x && b.y == ic->bounds.y && b.width == ic->bounds.width && b.height == ic->bounds.height)
+        return;
+    ic->bounds = b;
+    ic->touched();
 }
 
 void fillOutline(Widget w, GC gc, const IconShape* shape, int x, int y, int r, bool metaConn) {
@@ -249,7 +265,8 @@ void notePainted(IconC* ic, MapW mw, const LabelGeometry& g, int r, bool selecte
 void IconC::drawShadow(Widget w) {
     MapW mw = mapOf(w);
     if (!XtIsRealized(w) || moving || !shadow || !mw->map.userShadows || (flags & iconHidden)) return;
-    int r = drawnRadius = mw->map.mapRadius;
+    setDrawnRadius(mw->map.mapRadius);
+    int r = drawnRadius;
     const char* text = shownText();
     LabelGeometry g = labelGeometry(w, this, text, r);
     GC gc = mw->map.stippleGC;
@@ -269,7 +286,8 @@ void IconC::drawShadow(Widget w) {
 void IconC::draw(Widget w, Boolean force, Region region) {
     MapW mw = mapOf(w);
     if (!XtIsRealized(w) || (moving && !force)) return;
-    int r = drawnRadius = mw->map.mapRadius;
+    setDrawnRadius(mw->map.mapRadius);
+    int r = drawnRadius;
     if (flags & iconHidden) return;
     if (!moving && region && bounds.width && bounds.height &&
         XRectInRegion(region, bounds.x, bounds.y, bounds.width, bounds.height) == RectangleOut)
@@ -345,7 +363,8 @@ void IconC::erase(Widget w) {
         draw(w, True, nullptr);
         return;
     }
-    int r = drawnRadius = mw->map.mapRadius;
+    setDrawnRadius(mw->map.mapRadius);
+    int r = drawnRadius;
     bool shadowed = mw->map.userShadows && shadow;
     const char* text = shownText();
     LabelGeometry g = labelGeometry(w, this, text, r);
@@ -391,11 +410,9 @@ bool IconC::hitPoint(int px, int py) const {
     return outlineHit(px, py);
 }
 
-namespace {
-
 // XRectInRegion's answer for a region that is the one rectangle band (not
 // empty), told by arithmetic; -1 for an empty box, which the region decides.
-int rectInBand(const XRectangle& band, const XRectangle& box) {
+int mwRectInBand(const XRectangle& band, const XRectangle& box) {
     if (box.width == 0 || box.height == 0) return -1;
     int bx2 = band.x + band.width, by2 = band.y + band.height;
     int x2 = box.x + box.width, y2 = box.y + box.height;
@@ -404,11 +421,9 @@ int rectInBand(const XRectangle& band, const XRectangle& box) {
     return RectanglePart;
 }
 
-}  // namespace
-
 int IconC::hitRegion(Region region, const XRectangle* band) const {
     auto test = [&](const XRectangle& box) {
-        int r = band ? rectInBand(*band, box) : -1;
+        int r = band ? mwRectInBand(*band, box) : -1;
         return r >= 0 ? r : XRectInRegion(region, box.x, box.y, box.width, box.height);
     };
     auto outline = [&] { return test(shape->regionBox(x, y, drawnRadius)); };

@@ -141,8 +141,10 @@ void RubberBand(Widget w, XEvent* e, String*, Cardinal*) {
     _mw_last_y = y < _mw_start_y ? y : _mw_start_y;
     _mw_dx = static_cast<unsigned short>(abs(x - _mw_start_x));
     _mw_dy = static_cast<unsigned short>(abs(y - _mw_start_y));
+    // Drawn without waiting for the server: the next step's XOR over it
+    // reaches the server in order anyway, and a wait per motion event would
+    // hold the band back by a round trip each.
     drawRubberRect(w);
-    XSync(XtDisplay(w), False);
 }
 
 void Activate(Widget w, XEvent* e, String*, Cardinal*) {
@@ -170,18 +172,25 @@ void Disarm(Widget w, XEvent* e, String*, Cardinal*) {
         cb.y = _mw_last_y;
         cb.width = _mw_dx;
         cb.height = _mw_dy;
-        // One pass over the icons, each asked once.
         std::vector<int> inside;
-        for (int i = 0; i < mw->map.iconCount; ++i)
-            if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg, _mw_dx && _mw_dy ? &rect : nullptr) == RectangleIn)
-                inside.push_back(i);
+        std::vector<XtPointer> datas;
+        if (_mw_dx && _mw_dy && mw->map.iconIndex != nullptr) {
+            // Only the icons whose boxes start where the band reaches.
+            mw->map.iconIndex->inside(rect, rg, mw->map.icons, mw->map.iconCount, &inside, &datas);
+        } else {
+            for (int i = 0; i < mw->map.iconCount; ++i)
+                if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg, nullptr) == RectangleIn) {
+                    inside.push_back(i);
+                    datas.push_back(mw->map.icons[i]->userData);
+                }
+        }
         int found = static_cast<int>(inside.size());
         if (found) {
             cb.slots = reinterpret_cast<int*>(XtMalloc(sizeof(int) * found));
             cb.userDatas = reinterpret_cast<XtPointer*>(XtMalloc(sizeof(XtPointer) * found));
             for (int k = 0; k < found; ++k) {
                 cb.slots[k] = inside[k] + 1;
-                cb.userDatas[k] = mw->map.icons[inside[k]]->userData;
+                cb.userDatas[k] = datas[k];
             }
         }
         cb.count = found;

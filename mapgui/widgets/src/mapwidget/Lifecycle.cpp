@@ -285,6 +285,7 @@ void mwInitialize(Widget, Widget neww, ArgList, Cardinal*) {
     mw->map.connections = nullptr;
     mw->map.backbones = nullptr;
     mw->map.iconCount = mw->map.iconCapacity = mw->map.connCount = mw->map.connCapacity = 0;
+    mw->map.iconIndex = nullptr;
     mw->map.backboneCount = mw->map.backboneCapacity = 0;
     mw->map.iconHoles = mw->map.connHoles = mw->map.backboneHoles = 0;
     mw->map.armedHandle = 0;
@@ -325,6 +326,8 @@ void mwDestroy(Widget w) {
     freeBuiltinShapes(mw);
     for (int i = 0; i < mw->map.connCount; ++i) mwDeleteConn(mw, i);
     for (int i = 0; i < mw->map.iconCount; ++i) delete mw->map.icons[i];
+    delete mw->map.iconIndex;
+    mw->map.iconIndex = nullptr;
     for (int i = 0; i < mw->map.backboneCount; ++i) delete mw->map.backbones[i];
     free(mw->map.connections);
     free(mw->map.icons);

@@ -7,6 +7,9 @@
 #include <X11/CoreP.h>
 #include <Xm/Xm.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "qzlist.h"
 #include "widgets/Qzmap.h"
 
@@ -16,6 +19,7 @@ class ConnC;
 class ConnType;
 struct Backbone;
 class IconType;
+class IconIndex;
 
 // Flags of an icon.
 enum : int {
@@ -108,6 +112,7 @@ struct QzmapPart {
     GC frameTopGC, frameBottomGC;  // fetched from Xt's cache at the first framed draw
     IconC** icons;
     int iconCount, iconCapacity;
+    IconIndex* iconIndex;  // where the icons lie, for the rubber band; made with the first icon
     ConnC** connections;
     int connCount, connCapacity;
     Backbone** backbones;
@@ -206,6 +211,10 @@ private:
     mutable XRectangle box_ = {0, 0, 0, 0};  // regionBox at (radius, radius)
     mutable int boxRadius_ = -1;
 };
+// XRectInRegion's answer for a region that is the one rectangle band (not
+// empty), told by arithmetic; -1 for an empty box, which the region decides.
+int mwRectInBand(const XRectangle& band, const XRectangle& box);
+
 // One coordinate scaled as every outline is: truncated toward zero after a
 // nudge of 0.001 away from it.
 int mwScale(int v, float scale);
@@ -243,18 +252,33 @@ public:
         y = ny;
         bounds.width = bounds.height = 0;
         painted.width = painted.height = 0;
+        touched();
     }
     void setRootPosition(int nx, int ny) {
         rootX = nx;
         rootY = ny;
     }
-    void setFlags(int f) { flags = f; }
+    void setFlags(int f) {
+        flags = f;
+        touched();
+    }
     void setStatus(int s) { status = s; }
     void setShadow(int s) { shadow = s; }
     void setShapeAndType(IconShape* s, IconType* t) {
         shape = s;
         type = t;
+        touched();
     }
+    void setDrawnRadius(int r) {
+        if (r == drawnRadius) return;
+        drawnRadius = r;
+        touched();
+    }
+    // Enters the icon into the widget's index under its slot, which then
+    // follows every change of what the icon's hit test reads.
+    void indexAs(IconIndex* index, int slot);
+    // Tells the index that what the hit test reads may have changed.
+    void touched();
     void setLabel(const char* text);
     void draw(Widget w, Boolean force, Region region);
     void drawShadow(Widget w);
@@ -292,6 +316,49 @@ public:
 
 private:
     bool outlineHit(int px, int py) const;
+    IconIndex* index_ = nullptr;
+    int indexSlot_ = -1;
+};
+
+// The icons of a map widget by where their hit boxes lie, on a uniform grid:
+// a rubber band asks only the cells it reaches, and answers from the copies
+// kept here (the boxes, the frame flag and the user data) without reading
+// each icon's record. Every change of what IconC::hitRegion reads reaches
+// the index through IconC::touched.
+class IconIndex {
+public:
+    void put(int slot, const IconC* ic);
+    void drop(int slot);
+    // The slots, ascending, of the icons whose IconC::hitRegion with the
+    // region and the band (the region's one rectangle, not empty) answers
+    // RectangleIn, with their user data.
+    void inside(const XRectangle& band, Region region, IconC* const* icons, int iconCount, std::vector<int>* slots,
+                std::vector<XtPointer>* userDatas) const;
+
+private:
+    static constexpr int kCell = 64;
+    struct Entry {
+        XRectangle bounds = {0, 0, 0, 0}, outline = {0, 0, 0, 0};
+        XtPointer userData = nullptr;
+        bool live = false, framed = false;
+        bool exact = false;  // the copies cannot tell: the icon's own test decides
+        unsigned long long cell = 0;
+        unsigned at = 0;  // in its cell's list
+    };
+    static unsigned long long cellKey(int cx, int cy) {
+        return static_cast<unsigned long long>(static_cast<unsigned>(cx)) << 32 | static_cast<unsigned>(cy);
+    }
+    // Where the icons go whose own test decides, asked by every band: no
+    // grid cell has this key, as X coordinates stay far from 2^31 cells.
+    static constexpr unsigned long long kExactCell = 0x8000000080000000ull;
+    void unlink(Entry& e);
+    // IconC::hitRegion of the icon in the slot, from the copies when they tell.
+    int answer(int slot, const XRectangle& band, Region region, IconC* const* icons) const;
+    std::vector<Entry> entries_;
+    std::unordered_map<unsigned long long, std::vector<int>> cells_;
+    // The widest and tallest hit box ever indexed: an icon inside a band
+    // starts at most this far before it.
+    int widest_ = 0, tallest_ = 0;
 };
 
 // ---- connections ------------------------------------------------------------

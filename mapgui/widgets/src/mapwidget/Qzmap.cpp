@@ -378,6 +378,8 @@ int QzmapAddIcon(Widget w, int shape, int type, int x, int y, Boolean shadow, in
     if (slot < 0) return -1;
     IconC* ic = new IconC(s, t, x, y, shadow, flags, status, label, userData);
     mw->map.icons[slot] = ic;
+    if (mw->map.iconIndex == nullptr) mw->map.iconIndex = new IconIndex;
+    ic->indexAs(mw->map.iconIndex, slot);
     if (drawing(mw)) ic->draw(w, False, nullptr);
     return static_cast<int>(mwIconBit) + slot + 1;
 }

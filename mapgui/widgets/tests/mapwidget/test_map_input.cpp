@@ -82,6 +82,112 @@ TEST_F(Input, SmallMotionIsAClickAndLargeMotionABand) {
     EXPECT_EQ(3u, rec.selects.size());
 }
 
+// Each motion step of a band draws it over again and goes on at once: no
+// step waits for the server. A step that waited would leave no request of
+// its own unanswered, as a round trip answers every request before it.
+TEST_F(Input, ABandStepWaitsForNoReplyFromTheServer) {
+    icon(100, 100);
+    pumpPending();
+    Display* dpy = XtDisplay(map);
+    XEvent press{}, step{}, release{};
+    press.xbutton = {ButtonPress, 0, True, dpy, XtWindow(map), 0, 0, 0, 50, 50, 0, 0, 0, Button1, True};
+    XtCallActionProc(map, const_cast<char*>("Arm"), &press, nullptr, 0);
+    for (int k = 1; k <= 3; ++k) {
+        XSync(dpy, False);
+        step.xmotion = {MotionNotify, 0, True, dpy, XtWindow(map), 0, 0, 0, 50 + 40 * k, 50 + 40 * k, 0, 0,
+                        Button1Mask, NotifyNormal, True};
+        unsigned long before = NextRequest(dpy);
+        XtCallActionProc(map, const_cast<char*>("RubberBand"), &step, nullptr, 0);
+        EXPECT_GT(NextRequest(dpy), before) << "step " << k << " drew nothing";
+        EXPECT_LT(LastKnownRequestProcessed(dpy), NextRequest(dpy) - 1) << "step " << k << " waited for the server";
+    }
+    release.xbutton = {ButtonRelease, 0, True, dpy, XtWindow(map), 0, 0, 0, 170, 170, 0, 0, Button1Mask, Button1,
+                       True};
+    XtCallActionProc(map, const_cast<char*>("Disarm"), &release, nullptr, 0);
+    ASSERT_EQ(1u, rec.selects.size());
+    EXPECT_EQ(XmCR_MULTIPLE_SELECT, rec.selects[0].reason);
+    EXPECT_EQ((std::vector<int>{1}), rec.selects[0].slots);
+}
+
+// The band answers from the widget's index of where the icons lie: whatever
+// was added, moved, relabelled, reshaped, framed, removed or left undrawn,
+// and whatever the radius, it selects what testing every icon would select,
+// in slot order, with the icons' user data.
+TEST_F(Input, ABandSelectsWhatTestingEveryIconSelects) {
+    static int data[64];
+    std::vector<int> handles;
+    auto add = [&](int x, int y, int flags, const char* label) {
+        int k = static_cast<int>(handles.size());
+        handles.push_back(QzmapAddIcon(map, k % 3 == 0 ? -1 : 0, 0, x, y, False, flags, 2, label, &data[k]));
+    };
+    for (int k = 0; k < 24; ++k)
+        add(30 + (k % 6) * 90, 30 + (k / 6) * 110, k % 5 == 0 ? kConnectable | iconFramed : kConnectable,
+            k % 4 == 0 ? "a label wider than the icon" : nullptr);
+    settle();
+    QzmapMoveIcon(map, handles[2], 505, 420);
+    QzmapMoveIcon(map, handles[7], 12, 12);
+    QzmapRemove(map, handles[9]);
+    QzmapSetLabel(map, handles[13], "another label, wider still than the first");
+    QzmapSetSymbolType(map, handles[14], -2, 0);
+    QzmapSetSelected(map, handles[15], kConnectable | iconFramed);
+    settle();
+    // Added while the drawing is suspended: never drawn, no radius yet.
+    QzmapSuspendDrawing(map, True);
+    add(300, 470, kConnectable, nullptr);
+    add(590, 10, kConnectable, "undrawn");
+    // Moved and framed with nothing drawn again.
+    QzmapMoveIcon(map, handles[3], 400, 200);
+    QzmapSetSelected(map, handles[4], kConnectable | iconFramed);
+
+    struct Band {
+        int x0, y0, x1, y1;
+    };
+    const Band bands[] = {{0, 0, 599, 499}, {20, 20, 130, 150}, {250, 250, 420, 380}, {100, 10, 599, 60},
+                          {1, 1, 40, 40},   {480, 380, 599, 499}, {200, 120, 230, 150}};
+    auto check = [&](const char* when) {
+        for (const Band& b : bands) {
+            MapW mw = mapOf(map);
+            XRectangle rect = {static_cast<short>(b.x0), static_cast<short>(b.y0),
+                               static_cast<unsigned short>(b.x1 - b.x0), static_cast<unsigned short>(b.y1 - b.y0)};
+            Region rg = XCreateRegion();
+            XUnionRectWithRegion(&rect, rg, rg);
+            std::vector<int> slots;
+            std::vector<XtPointer> datas;
+            for (int i = 0; i < mw->map.iconCount; ++i)
+                if (mw->map.icons[i] && mw->map.icons[i]->hitRegion(rg, &rect) == RectangleIn) {
+                    slots.push_back(i + 1);
+                    datas.push_back(mw->map.icons[i]->userData);
+                }
+            XDestroyRegion(rg);
+            XEvent press{}, step{}, release{};
+            press.xbutton.type = ButtonPress, press.xbutton.x = b.x0, press.xbutton.y = b.y0;
+            step.xmotion.type = MotionNotify, step.xmotion.x = b.x1, step.xmotion.y = b.y1;
+            release.xbutton.type = ButtonRelease, release.xbutton.x = b.x1, release.xbutton.y = b.y1;
+            size_t before = rec.selects.size();
+            XtCallActionProc(map, const_cast<char*>("Arm"), &press, nullptr, 0);
+            XtCallActionProc(map, const_cast<char*>("RubberBand"), &step, nullptr, 0);
+            XtCallActionProc(map, const_cast<char*>("Disarm"), &release, nullptr, 0);
+            ASSERT_EQ(before + 1, rec.selects.size()) << when;
+            const Recorder::Select& got = rec.selects.back();
+            EXPECT_EQ(XmCR_MULTIPLE_SELECT, got.reason) << when;
+            EXPECT_EQ(slots, got.slots) << when << ", band " << b.x0 << "," << b.y0 << " to " << b.x1 << "," << b.y1;
+            EXPECT_EQ(datas, got.userDatas) << when << ", band " << b.x0 << "," << b.y0;
+        }
+    };
+    check("with two icons not drawn");
+    QzmapSuspendDrawing(map, False);
+    settle();
+    check("all drawn");
+    XtVaSetValues(map, "mapRadius", 14, nullptr);
+    settle();
+    check("after the radius grew");
+    QzmapMoveIcon(map, handles[0], 560, 300);
+    QzmapRemove(map, handles[1]);
+    add(64, 64, kConnectable, nullptr);  // into the slot that was freed
+    settle();
+    check("after a move, a removal and an icon in a freed slot");
+}
+
 TEST_F(Input, DoubleClickWithinTheDelayCountsTwoAndOutsideItTwoSingles) {
     icon(100, 100);
     motion(map, 100, 100);
