@@ -60,17 +60,22 @@ void holdReads(Conn& c) {
 
 using namespace qzwdb;
 
+// Both stand around other calls, whose error they leave as it was unless
+// they fail themselves.
 extern "C" int QZwDbBeginReads(void) {
+    int saved = _QZwError;
     Call call;
     ++state().readsDepth;
+    _QZwError = saved;
     return 0;
 }
 
 extern "C" int QZwDbEndReads(void) {
+    int saved = _QZwError;
     Call call;
     State& s = state();
     if (s.readsDepth == 0) return fail(QZW_ERR_BAD_ARGUMENT);
-    if (--s.readsDepth > 0) return 0;
-    if (s.live && s.pid == getpid()) endHeldReads(*s.live);
+    if (--s.readsDepth == 0 && s.live && s.pid == getpid()) endHeldReads(*s.live);
+    _QZwError = saved;
     return 0;
 }

@@ -144,8 +144,8 @@ int QZwDbEndBatch(int commit);
 // that the library's memory cannot answer, instead of one each. It never
 // keeps a writer waiting; it is let go and taken again every few tens of
 // milliseconds, so a long span still sees what others commit, and a write
-// of this process ends it first. Pairs nest. 0, or -1 with the error set
-// (an end without a begin).
+// of this process ends it first. Pairs nest. 0, leaving the error code as
+// it was, or -1 with the error set (an end without a begin).
 int QZwDbBeginReads(void);
 int QZwDbEndReads(void);
 

@@ -140,6 +140,11 @@ TEST_F(Reads, ALongSpanComesToSeeOthersCommitsAndItsEndSeesThemAtOnce) {
 
     EXPECT_EQ(-1, QZwDbEndReads());
     EXPECT_EQ(QZW_ERR_BAD_ARGUMENT, QZwError());
+    // Around other calls, the pair leaves their error as it was.
+    EXPECT_EQ(0, QZwDbBeginReads());
+    EXPECT_EQ(QZW_ERR_BAD_ARGUMENT, QZwError());
+    EXPECT_EQ(0, QZwDbEndReads());
+    EXPECT_EQ(QZW_ERR_BAD_ARGUMENT, QZwError());
 }
 
 }  // namespace
