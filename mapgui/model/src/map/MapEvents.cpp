@@ -260,7 +260,9 @@ void Map::clearEventObjects(int kind) {
     if (kind != 15) return;
     for (MapObject* o : listed) {
         statusObjects->remove(o);
+        statusObjectSet_.erase(o);
         compoundStatusObjects->remove(o);
+        compoundStatusSet_.erase(o);
         delete o;
     }
 }
@@ -383,6 +385,7 @@ void Map::clearEventSymbols(int kind) {
     if (kind != 14) return;
     for (MapSymbol* s : listed) {
         statusSymbols->remove(s);
+        statusSymbolSet_.erase(s);
         delete s;
     }
 }
@@ -405,12 +408,14 @@ void Map::sendObjectStatusEvent() {
     if (isBatchMode() || statusObjects->isEmpty()) return;
     sendObjects(26, statusObjects, &App::sendConfirmObjectStatus);
     statusObjects->clear();
+    statusObjectSet_.clear();
 }
 
 void Map::sendCompoundStatusEvent() {
     if (isBatchMode() || compoundStatusObjects->isEmpty()) return;
     sendObjects(27, compoundStatusObjects, &App::sendConfirmCompoundStatus);
     compoundStatusObjects->clear();
+    compoundStatusSet_.clear();
 }
 
 void Map::sendSymbolStatusEvent() {
@@ -422,6 +427,7 @@ void Map::sendSymbolStatusEvent() {
         }
     }
     statusSymbols->clear();
+    statusSymbolSet_.clear();
 }
 
 void Map::sendAckEvent(MapObjectList* objects) {
