@@ -185,6 +185,11 @@ void Map::updateObjCounts(int kind, QZwObjectIdList** goneFromAll, QZwObjectIdLi
     }
     QZwObjectIdList* ids = idsOf(eventObjects, true);
     if (ids == nullptr) return;
+    // Both counters of the event's objects change in one transaction of the
+    // object database: one commit for the request, and no other process
+    // sees one counter changed without the other. Without the batch each
+    // call commits on its own, as before.
+    const bool together = (kind == 18 || kind == 15) && QZwDbBeginBatch() == 0;
     switch (kind) {
     case 18: {
         if (QZwDbIncFieldValue(ids, exists) < 0)
@@ -236,6 +241,7 @@ void Map::updateObjCounts(int kind, QZwObjectIdList** goneFromAll, QZwObjectIdLi
     default:
         break;
     }
+    if (together && QZwDbEndBatch(1) != 0) debugMessage("Map::updateObjCounts: Cannot commit the counts.\n");
     QZwDbFreeObjectIdList(ids);
 }
 
