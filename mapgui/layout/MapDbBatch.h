@@ -3,8 +3,10 @@
 // each record file, taken here for the life of the object: each record then
 // costs its own write alone (into gdbm's mapping of the file, which the
 // lock makes safe), and the other processes see the whole request at once,
-// as the locks are let go. A map that is not open for writing is
-// left alone; its writes fail as they would without the batch.
+// as the locks are let go (a request longer than kHoldMs that another
+// process waits on shows it what was written up to its turn, see yield). A
+// map that is not open for writing is left alone; its writes fail as they
+// would without the batch.
 //
 // The request's look-ups in the object database share one read transaction
 // for the same life (QZwDbBeginReads), on any map.
