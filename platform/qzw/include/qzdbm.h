@@ -70,6 +70,12 @@ typedef struct QZ_dbm_db {
     // Between _QZ_dbm_db_map(db, 1) and (db, 0) or the last lock's release:
     // the .pag file is read and written through a mapping, also once reopened.
     int mapped;
+    // While mapped and written: the file's size when the writes began, the
+    // size it was given ahead of gdbm (0: none yet) and the stores since its
+    // size was last looked at.
+    long long room_from;
+    long long room_to;
+    int room_tick;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

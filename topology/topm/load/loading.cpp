@@ -439,7 +439,9 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
     topo->topo_nodes = newObjListSized(th, 30000);
     topo->topo_ifs = newObjListSized(th, 30000);
     topo->topo_objs = hasFlag(topo, LIST_ALL_OBJS) ? newObjListSized(th, 50000) : nullptr;
-    topo->ifs_by_lla = hasFlag(topo, HASH_LLA) ? newIfHashList(th) : nullptr;
+    // The summary record's count of interfaces sizes their address table:
+    // the store's last load or change left it.
+    topo->ifs_by_lla = hasFlag(topo, HASH_LLA) ? newIfHashListSized(th, static_cast<int>(topo->topo_ifcnt)) : nullptr;
     topo->netsByAddr = newNetTree(th);
     topo->flushlist = wrapperListNew();
     topo->topo_old_netcnt = topo->topo_netcnt;
