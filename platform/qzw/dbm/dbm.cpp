@@ -203,16 +203,41 @@ bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type 
 
 bool checkFile(QZ_dbm_db* db);
 
+// Whether the file holds nothing but zeros (or holes) from `from` to `end`.
+bool zerosFrom(int fd, off_t from, off_t end) {
+    char buf[16384];
+    for (off_t at = from; at < end;) {
+        off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) return errno == ENXIO;  // only a hole follows
+        if (data >= end) return true;
+        off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) hole = end;
+        for (off_t p = data; p < hole;) {
+            size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
+            ssize_t n = pread(fd, buf, want, p);
+            if (n <= 0) return false;
+            for (ssize_t i = 0; i < n; ++i)
+                if (buf[i] != 0) return false;
+            p += n;
+        }
+        at = hole;
+    }
+    return true;
+}
+
 // A writer that died with room made ahead of gdbm left the file longer than
 // gdbm's blocks, which gdbm takes for a file in need of recovery. Under a
 // lock (no writer is between its stores then), a handle that may write cuts
-// the room off and opens the file again; other damage is left to gdbm.
+// the room off and opens the file again, when all past gdbm's last block is
+// zeros, as the room was made: bytes a store wrote there before its header
+// (a writer killed within a store) are left to gdbm's recovery.
 bool healRoom(QZ_dbm_db* db) {
     if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !writable(db) || !heldLock(db)) return true;
     int fd = gdbm_fdesc(db->dbf);
     long long next = blocksEnd(fd);
     struct stat st;
     if (next < 0 || fstat(fd, &st) != 0 || next >= st.st_size) return true;
+    if (!zerosFrom(fd, static_cast<off_t>(next), st.st_size)) return true;
     if (ftruncate(fd, static_cast<off_t>(next)) != 0) return true;
     return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
 }

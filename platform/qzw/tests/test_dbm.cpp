@@ -711,4 +711,47 @@ TEST_F(Dbm, AWriterKilledDuringAMappedBulkWriteLeavesAFileTheNextOneReadsAndWrit
     EXPECT_EQ(0, _QZ_dbm_db_error(db_));
 }
 
+// Past gdbm's last block only zeros are room to cut off: bytes there that
+// are not (what a store killed before it wrote gdbm's header leaves) stay for
+// gdbm's recovery.
+TEST_F(Dbm, OnlyZerosPastTheLastBlockAreCutOff) {
+    const struct {
+        const char* what;
+        char fill;
+        bool cut;
+    } cases[] = {{"zeros", '\0', true}, {"other bytes", 'x', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _QZ_dbm_db_close(db_);
+        dir_ = qztest::makeTempDir("dbmtail");
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        ASSERT_EQ(0, store(db_, "kept", "record", 5));
+        _QZ_dbm_db_close(db_);
+        db_ = nullptr;
+        const std::string pag = dir_ + "/test.pag";
+        struct stat before {};
+        ASSERT_EQ(0, stat(pag.c_str(), &before));
+        const std::string tail(8192, c.fill);
+        int fd = ::open(pag.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(static_cast<ssize_t>(tail.size()), write(fd, tail.data(), tail.size()));
+        close(fd);
+
+        db_ = open(O_RDWR);
+        ASSERT_NE(nullptr, db_);
+        Rec* r = get(db_, "kept");
+        struct stat now {};
+        ASSERT_EQ(0, stat(pag.c_str(), &now));
+        if (c.cut) {
+            ASSERT_NE(nullptr, r);
+            EXPECT_EQ(5, r->number);
+            EXPECT_EQ(before.st_size, now.st_size);
+        } else {
+            EXPECT_EQ(before.st_size + static_cast<off_t>(tail.size()), now.st_size) << "bytes past the last block were cut";
+        }
+        freeRec(r);
+    }
+}
+
 }  // namespace
