@@ -130,6 +130,9 @@ int aadatalen(void);
 int getextlen(void);
 int igetlen(void);
 int aapeek(void);  // the choice code of the next element, -1 at the level's end
+// The next element's identifier read when its choice code is `code` (1, the
+// length next for igetlen); else 0 and the cursor stays (aapeek's checks).
+int aamatch(int code);
 int aalevel(void);
 int aacons(void);  // 0x20 when the last identifier read was constructed
 
