@@ -174,10 +174,10 @@ void display(void);
 // octets setp was given, and never less than QZC_DECODE_FLOOR (a small
 // message still gets its records: a filter of 64 items alone takes a third
 // of a megabyte, each item's record having room for any of its forms, and
-// a request with every list at its limit about one megabyte). A
-// decode that
-// wants more ends with codec error 18, as when malloc fails. Counted is what
-// malloc takes for each block, its header and the link word included.
+// a request with every list at its limit about one megabyte). A decode that
+// wants more ends with codec error 18, as when malloc fails. Counted for each
+// block is what malloc would take for it with a link word in front, its
+// header included (the slabs the blocks are carved from cost no more).
 enum { QZC_DECODE_FACTOR = 8, QZC_DECODE_FLOOR = 2 * 1024 * 1024 };
 
 void* aamalloc(int size);
