@@ -177,7 +177,9 @@ void display(void);
 // a request with every list at its limit about one megabyte). A decode that
 // wants more ends with codec error 18, as when malloc fails. Counted for each
 // block is what malloc would take for it with a link word in front, its
-// header included (the slabs the blocks are carved from cost no more).
+// header included; the slabs the blocks are carved from hold them without
+// these headers, but may leave up to a quarter of themselves unused at
+// their ends.
 enum { QZC_DECODE_FACTOR = 8, QZC_DECODE_FLOOR = 2 * 1024 * 1024 };
 
 void* aamalloc(int size);
