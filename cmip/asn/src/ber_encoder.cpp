@@ -121,6 +121,17 @@ int afadjbit(int len) {
 }
 
 int addid(int c, int t, int l) {
+  // Most elements: a tag number under 31 and a short definite length.
+  if (t >= 0 && t < 31 && l >= 0 && l < 128) {
+    room(2);
+    if (l == 0) e.cons = 0;
+    unsigned char* p = e.afpdu;
+    p[-1] = (unsigned char)l;
+    p[-2] = (unsigned char)((c & 0xC0) | (c & 0x20) | e.cons | t);
+    e.afpdu = p - 2;
+    e.cons = 0x20;
+    return l + 2;
+  }
   // The exact room of the identifier and length, checked before writing.
   int need = 2;
   for (unsigned long v = l > 0 ? (unsigned long)l : 0; l >= 128 && v; v >>= 8) need++;
