@@ -49,24 +49,31 @@ Wait wait_for(int sd, long deadline, bool more, int* backoff) {
   }
 }
 
-// Peeks at least `want` octets (at most `want`), waiting within the bound.
-// The count peeked (== want), 0 when the peer closed first, -1 on an error
-// or the bound. *got tells how many there were at the end.
-int peek_exact(int sd, unsigned char* buf, int want, long deadline) {
+// Peeks at least `need` octets (at most `room`), waiting within the bound;
+// what is queued already is looked at before any wait, so a message that is
+// there whole costs no poll. The count peeked, 0 when the peer closed first,
+// -1 on an error or the bound.
+int peek_least(int sd, unsigned char* buf, int need, int room, long deadline) {
   int backoff = 1;
   bool more = false;
+  Wait w = Wait::Ready;
   for (;;) {
-    Wait w = wait_for(sd, deadline, more, &backoff);
-    if (w != Wait::Ready && w != Wait::Closed) return -1;
     // The rest may have come with the close: what is queued decides.
-    ssize_t r = recv(sd, buf, static_cast<size_t>(want), MSG_PEEK | MSG_DONTWAIT);
-    if (r < 0 && (errno == EINTR || errno == EAGAIN) && w == Wait::Ready) continue;
+    ssize_t r = recv(sd, buf, static_cast<size_t>(room), MSG_PEEK | MSG_DONTWAIT);
+    if (r >= need) return static_cast<int>(r);
     if (r < 0 && w == Wait::Closed) return 0;
-    if (r < 0) return -1;
-    if (r >= want) return want;
+    if (r < 0 && errno != EINTR && errno != EAGAIN) return -1;
     if (r == 0 || w == Wait::Closed) return 0;
-    more = true;
+    if (r > 0) more = true;
+    w = wait_for(sd, deadline, more, &backoff);
+    if (w != Wait::Ready && w != Wait::Closed) return -1;
   }
+}
+
+// Peeks exactly `want` octets (see peek_least).
+int peek_exact(int sd, unsigned char* buf, int want, long deadline) {
+  int r = peek_least(sd, buf, want, want, deadline);
+  return r > want ? want : r;
 }
 
 const char* kTexts[] = {"rtxmode", "rtxconf", "rtxop", "rtxqos", "rtxprot", "rtxlink"};
@@ -251,12 +258,14 @@ int preview_len(int sd) {
   long deadline = now_ms() + kBoundMs;
   unsigned char h[6];
   // The tag and the first length octet tell how much more of the header
-  // there is; nothing beyond the header is needed to know the length.
-  int r = peek_exact(sd, h, 1, deadline);
+  // there is; nothing beyond the header is needed to know the length. One
+  // look takes the whole header when it is there, as it nearly always is;
+  // each part is judged as soon as it is there.
+  int r = peek_least(sd, h, 1, sizeof h, deadline);
   if (r == 0) return PM_FAIL(PM_CONNECT, "peer closed");
   if (r < 0) return PM_FAIL(PM_PREVIEW, "preview");
   if (h[0] != 0x30) return PM_FAIL(PM_DECODERSP, "not a SEQUENCE");
-  r = peek_exact(sd, h, 2, deadline);
+  if (r < 2) r = peek_least(sd, h, 2, sizeof h, deadline);
   if (r == 0) return PM_FAIL(PM_CONNECT, "peer closed");
   if (r < 0) return PM_FAIL(PM_PREVIEW, "preview");
   if (h[1] == 0x80) return PM_FAIL(PM_DECODERSP, "indefinite length");
@@ -264,7 +273,7 @@ int preview_len(int sd) {
   if (lenlen > 5) return PM_FAIL(PM_DECODERSP, "length octets");
   long content = h[1];
   if (lenlen > 1) {
-    r = peek_exact(sd, h, 1 + lenlen, deadline);
+    if (r < 1 + lenlen) r = peek_least(sd, h, 1 + lenlen, sizeof h, deadline);
     if (r == 0) return PM_FAIL(PM_CONNECT, "peer closed");
     if (r < 0) return PM_FAIL(PM_PREVIEW, "preview");
     content = 0;
@@ -286,14 +295,18 @@ int p_receive(int sd, P_OP_RSP* p_cntl, void* /*objp*/, unsigned char* peip, int
   long deadline = now_ms() + kBoundMs;
   int got = 0;
   if (mode == 0) {
+    // Read first, wait only for what is not there yet: a message queued
+    // whole is one read.
     while (got < total) {
+      ssize_t r = recv(sd, rsp.p + got, static_cast<size_t>(total - got), MSG_DONTWAIT);
+      if (r > 0) {
+        got += static_cast<int>(r);
+        continue;
+      }
+      if (r == 0 || (errno != EINTR && errno != EAGAIN)) return PM_FAIL(PM_SENDRECV, "receive");
       int backoff = 1;
       Wait w = wait_for(sd, deadline, false, &backoff);
       if (w != Wait::Ready) return PM_FAIL(PM_SENDRECV, "receive");
-      ssize_t r = recv(sd, rsp.p + got, static_cast<size_t>(total - got), MSG_DONTWAIT);
-      if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (r <= 0) return PM_FAIL(PM_SENDRECV, "receive");
-      got += static_cast<int>(r);
     }
   } else {
     int want = total < kMaxPeek ? total : kMaxPeek;

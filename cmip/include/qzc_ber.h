@@ -130,6 +130,9 @@ int aadatalen(void);
 int getextlen(void);
 int igetlen(void);
 int aapeek(void);  // the choice code of the next element, -1 at the level's end
+// The next element's identifier read when its choice code is `code` (1, the
+// length next for igetlen); else 0 and the cursor stays (aapeek's checks).
+int aamatch(int code);
 int aalevel(void);
 int aacons(void);  // 0x20 when the last identifier read was constructed
 
@@ -171,10 +174,12 @@ void display(void);
 // octets setp was given, and never less than QZC_DECODE_FLOOR (a small
 // message still gets its records: a filter of 64 items alone takes a third
 // of a megabyte, each item's record having room for any of its forms, and
-// a request with every list at its limit about one megabyte). A
-// decode that
-// wants more ends with codec error 18, as when malloc fails. Counted is what
-// malloc takes for each block, its header and the link word included.
+// a request with every list at its limit about one megabyte). A decode that
+// wants more ends with codec error 18, as when malloc fails. Counted for each
+// block is what malloc would take for it with a link word in front, its
+// header included; the slabs the blocks are carved from hold them without
+// these headers, but may leave up to a quarter of themselves unused at
+// their ends.
 enum { QZC_DECODE_FACTOR = 8, QZC_DECODE_FLOOR = 2 * 1024 * 1024 };
 
 void* aamalloc(int size);

@@ -3,9 +3,9 @@
 // into the OM object it carries, which is queued on its request's
 // confirmation entry or as a new indication. A failing connection
 // terminates the session.
-#include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -106,11 +106,20 @@ OM_sint32 g_assoc_id = -1;
 // The postmaster client peeks at most this much of a message.
 constexpr int kClientPeek = 32768;
 
+// Nothing waits on fd: no octet is queued, and no close or error either.
+constexpr long kNothingWaiting = -2;
+
 // The octets of the whole message waiting on fd, from the few octets of its
-// BER header; -1 while they are not all there or name no postmaster message.
+// BER header; -1 while they are not all there or name no postmaster message
+// (or the peer has closed, or the connection failed), kNothingWaiting when
+// nothing is there to read.
 long headerOctets(int fd) {
     OM_uint8 h[6];
     ssize_t n = recv(fd, h, sizeof h, MSG_PEEK | MSG_DONTWAIT);
+    // A descriptor that is no connection (any more) has nothing to read
+    // either, as poll would tell.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == EBADF))
+        return kNothingWaiting;
     if (n < 2 || h[0] != 0x30) return -1;
     if (!(h[1] & 0x80)) return 2 + h[1];
     int k = h[1] & 0x7F;
@@ -123,11 +132,10 @@ long headerOctets(int fd) {
 
 // The same after the postmaster client's peek, which tells the size only
 // up to its own limit.
-long messageOctets(int fd, int peeked) { return peeked < kClientPeek ? peeked : headerOctets(fd); }
-
-bool waiting(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+long messageOctets(int fd, int peeked) {
+    if (peeked < kClientPeek) return peeked;
+    long total = headerOctets(fd);
+    return total < 0 ? -1 : total;
 }
 
 }  // namespace
@@ -289,15 +297,17 @@ void _mp_p_receive(IMP_OBJECT* psobj) {
     MPT_ENTRY(LEVEL_MP, "_mp_p_receive");
     int fd = descriptorOf(psobj);
     OM_sint32 term = 0;
-    while (fd >= 0 && waiting(fd)) {
+    while (fd >= 0) {
         P_OP_RSP hdr{};
         // The buffer is sized by the message that is there, never by what
         // its header claims: no PDU is longer than its message, and a claim
         // beyond it ends the session. The size comes from the message's own
         // BER header, so that each message is decoded once, by the read;
         // the client's peek tells what is wrong when that header is not
-        // there whole.
+        // there whole (or the peer has gone). The look at the header also
+        // tells whether anything waits at all, so no poll asks it first.
         long total = headerOctets(fd);
+        if (total == kNothingWaiting) break;
         if (total < 0) {
             int peek = p_receive(fd, &hdr, nullptr, nullptr, 0, 1);
             if (peek == 0) break;

@@ -1,7 +1,9 @@
 // p_receive and its length preview over a socket pair that carries crafted
 // octets: one message off the connection, nothing read past a bad header,
 // and the description of a read response in P_OP_RSP.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -43,6 +45,32 @@ struct Pair {
     return out;
   }
 };
+
+// The library's looks, reads and waits on its socket, counted while a test
+// asks for it.
+struct Calls {
+  bool counting = false;
+  int recvs = 0, polls = 0;
+};
+Calls gCalls;
+
+}  // namespace
+
+extern "C" ssize_t recv(int fd, void* buf, size_t n, int flags) {
+  using Recv = ssize_t (*)(int, void*, size_t, int);
+  static const Recv real = reinterpret_cast<Recv>(dlsym(RTLD_NEXT, "recv"));
+  if (gCalls.counting) ++gCalls.recvs;
+  return real(fd, buf, n, flags);
+}
+
+extern "C" int poll(struct pollfd* fds, nfds_t n, int timeout) {
+  using Poll = int (*)(struct pollfd*, nfds_t, int);
+  static const Poll real = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "poll"));
+  if (gCalls.counting) ++gCalls.polls;
+  return real(fds, n, timeout);
+}
+
+namespace {
 
 // Whether the thread is asleep in the kernel (state S of its stat line).
 bool threadSleeps(pid_t tid) {
@@ -121,6 +149,34 @@ TEST(PmReceive, MessagesSentBackToBackStaySeparate) {
   p_free();
   EXPECT_EQ(r.transactid, 12);
   EXPECT_TRUE(p.rest().empty());
+}
+
+TEST(PmReceive, AMessageQueuedWholeIsOneLookAndOneRead) {
+  // Short and long length forms of the message's header; a second message
+  // queued behind the first stays there.
+  for (size_t size : {size_t(20), size_t(300), size_t(70000)}) {
+    Pair p;
+    pmtest::Read a;
+    a.tid = 21;
+    a.pei = Bytes(size, 0x33);
+    pmtest::Read b;
+    b.tid = 22;
+    Bytes ma = pmtest::readRsp(a), mb = pmtest::readRsp(b);
+    p.write(ma + mb);
+    std::vector<unsigned char> pei(size);
+    P_OP_RSP r{};
+    gCalls = Calls{true};
+    int got = p_receive(p.client, &r, nullptr, pei.data(), static_cast<int>(pei.size()), 0);
+    Calls seen = gCalls;
+    gCalls.counting = false;
+    p_free();
+    EXPECT_EQ(got, static_cast<int>(ma.size())) << size;
+    EXPECT_EQ(r.transactid, 21) << size;
+    EXPECT_EQ(pei[size - 1], 0x33) << size;
+    EXPECT_EQ(seen.recvs, 2) << size << " octets: a look at the header and one read";
+    EXPECT_EQ(seen.polls, 0) << size << " octets: nothing to wait for";
+    EXPECT_EQ(p.rest(), mb) << size;
+  }
 }
 
 TEST(PmReceive, AMessageArrivingInPiecesIsWaitedFor) {

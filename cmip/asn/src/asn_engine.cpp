@@ -15,17 +15,15 @@ namespace {
 int classBits(int code) { return ((code >> 13) & 3) << 6; }
 int tagNumber(int code) { return code & 0x1FFF; }
 
-void openTag(int code) {
-  if (getid(classBits(code), tagNumber(code)) == -1) aaerror(3);
-}
-
 char* at(void* rec, uint32_t off) { return static_cast<char*>(rec) + off; }
 const char* at(const void* rec, uint32_t off) { return static_cast<const char*>(rec) + off; }
 
 void* allocRecord(const Type* t) {
   void* p = aamalloc((int)t->size);
   if (!p) aaerror(18);
-  std::memset(p, 0, t->size);
+  // A SEQUENCE or SET is cleared by its reader before anything else reads
+  // or keeps it; clearing it here too would write each record twice.
+  if (t->kind != K_SEQ && t->kind != K_SET) std::memset(p, 0, t->size);
   return p;
 }
 
@@ -174,9 +172,9 @@ bool readInner(const Type* t, int tag, void* storage, bool byPointer) {
     store(storage, rec, byPointer);
     return true;
   }
-  if (aapeek() != tag) return false;
+  if (!aamatch(tag)) return false;
   void* rec = byPointer ? allocRecord(t) : storage;
-  openTag(tag);
+  igetlen();
   readContents(t, rec);
   store(storage, rec, byPointer);
   return true;
@@ -184,8 +182,8 @@ bool readInner(const Type* t, int tag, void* storage, bool byPointer) {
 
 bool readTagged(const Type* t, int tag, void* storage, bool byPointer) {
   if (t->wrap < 0) return readInner(t, tag, storage, byPointer);
-  if (aapeek() != t->wrap) return false;
-  openTag(t->wrap);
+  if (!aamatch(t->wrap)) return false;
+  igetlen();
   if (aapeek() == -1) aaerror(emptyCode(t));
   void* rec = byPointer ? allocRecord(t) : storage;
   if (!readInner(t, tag, rec, false)) aaerror(3);
@@ -198,8 +196,8 @@ bool readField(const Field& f, void* slot, bool inChoice) {
   if (f.flags & F_ZERO) std::memset(slot, 0, f.type->size);
   bool byPointer = (f.flags & F_PTR) != 0;
   if (f.mode != M_EXPLICIT) return readTagged(f.type, f.mode == M_IMPLICIT ? f.tag : f.type->tag, slot, byPointer);
-  if (aapeek() != f.tag) return false;
-  openTag(f.tag);
+  if (!aamatch(f.tag)) return false;
+  igetlen();
   if (aapeek() == -1) aaerror(emptyCode(f.type));
   if (!readTagged(f.type, f.type->tag, slot, byPointer)) aaerror(!inChoice || (f.flags & F_INLINE) ? 3 : 4);
   if (chkend() == 0) aaerror(4);

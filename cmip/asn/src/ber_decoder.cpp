@@ -227,6 +227,19 @@ int aapeek() {
   return code;
 }
 
+int aamatch(int code) {
+  if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return 0;
+  if (atEoc()) return 0;
+  unsigned char* at = d.pdu;
+  int cn;
+  if (readIdent(5, &cn) != code) {
+    d.pdu = at;
+    return 0;
+  }
+  d.cons = cn;
+  return 1;
+}
+
 int getid(int c, int t) {
   if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return -1;
   if (room() < 1) aaerror(16);
@@ -683,6 +696,12 @@ int readArcs(int32_t* arcs, int cap) {
   int count = 0;
   bool first = true;
   while (p < e) {
+    // Most arcs take one octet; the first is never one of them.
+    if (!first && *p < 0x80) {
+      if (count >= cap) aaerror(10);
+      arcs[count++] = *p++;
+      continue;
+    }
     uint64_t v = 0;
     int k = 0;
     // A subidentifier takes its fewest octets: a leading 0x80 only pads it,

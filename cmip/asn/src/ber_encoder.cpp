@@ -121,6 +121,17 @@ int afadjbit(int len) {
 }
 
 int addid(int c, int t, int l) {
+  // Most elements: a tag number under 31 and a short definite length.
+  if (t >= 0 && t < 31 && l >= 0 && l < 128) {
+    room(2);
+    if (l == 0) e.cons = 0;
+    unsigned char* p = e.afpdu;
+    p[-1] = (unsigned char)l;
+    p[-2] = (unsigned char)((c & 0xC0) | (c & 0x20) | e.cons | t);
+    e.afpdu = p - 2;
+    e.cons = 0x20;
+    return l + 2;
+  }
   // The exact room of the identifier and length, checked before writing.
   int need = 2;
   for (unsigned long v = l > 0 ? (unsigned long)l : 0; l >= 128 && v; v >>= 8) need++;
@@ -322,6 +333,22 @@ int putArcs(const int32_t* id, long count) {
   if (a1 > 2 || (a1 < 2 && a2 >= 40)) aaerror(12);
   uint64_t first = (uint64_t)a1 * 40 + a2;
   if (first > 0xFFFFFFFFull) aaerror(12);
+  // Each subidentifier asks for ten octets of room and takes at most five:
+  // with room for all of them at once, none can fail, and they are written
+  // through a local cursor.
+  if (e.afpdu - e.afbuf >= (count - 1) * 5 + 10) {
+    unsigned char* p = e.afpdu;
+    auto sub = [&p](uint64_t v) {
+      *--p = (unsigned char)(v & 0x7F);
+      for (v >>= 7; v; v >>= 7) *--p = (unsigned char)(0x80 | (v & 0x7F));
+    };
+    for (long i = count - 1; i >= 2; i--) sub((uint32_t)id[i]);
+    sub(first);
+    int n = (int)(e.afpdu - p);
+    e.afpdu = p;
+    e.cons = 0;
+    return n;
+  }
   int n = 0;
   for (long i = count - 1; i >= 2; i--) n += putSubid((uint32_t)id[i]);
   n += putSubid(first);

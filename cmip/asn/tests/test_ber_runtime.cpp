@@ -2,6 +2,7 @@
 // each writer puts out, and the codes of what they refuse.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,12 @@
 #include <limits>
 
 #include "codec_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZC_TEST_ASAN 1
+// The sanitizer's allocator, which stands in for malloc's, counts its own.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 using namespace codectest;
 
@@ -750,19 +757,74 @@ TEST(Real, EveryWrittenValueReadsBackBitForBit) {
 
 // ---- pool and error exit --------------------------------------------------------
 
-TEST(Pool, ChainNewestFirstAndReleasedAtOnce) {
+TEST(Pool, BlocksOfTheirOwnAndTheChainReleasedAtOnce) {
   aafreeall(aagetlist());
   void* a = aamalloc(10);
   void* b = aamalloc(0);
+  void* c = aamalloc(40000);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  void* chain = aagetplist();
-  EXPECT_EQ(static_cast<void**>(chain) + 1, b);
-  EXPECT_EQ(*static_cast<void**>(chain), static_cast<void**>(a) - 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(a, b);
+  for (void* p : {a, b, c}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(double), 0u);
+  std::memset(a, 0xAA, 10);
+  std::memset(c, 0xCC, 40000);
+  EXPECT_EQ(static_cast<unsigned char*>(a)[9], 0xAA);
+  EXPECT_NE(aagetplist(), nullptr);
   void* list = aagetlist();
   EXPECT_EQ(aagetplist(), nullptr);
   aafreeall(list);
   EXPECT_EQ(aamalloc(-1), nullptr);
+}
+
+// Blocks of a decode's sizes: records of a few dozen octets to values of
+// some kilobytes, and one long value.
+std::vector<unsigned char*> fillPool(int round) {
+  std::vector<unsigned char*> blocks;
+  for (int i = 0; i < 400; i++) {
+    int size = i == 0 ? 70000 : (i % 10 == 0 ? 8200 : 24 + (i % 7) * 40);
+    auto* p = static_cast<unsigned char*>(aamalloc(size));
+    if (!p) return {};
+    std::memset(p, round * 16 + i % 16, (size_t)size);
+    blocks.push_back(p);
+  }
+  return blocks;
+}
+
+size_t heapInUse() {
+#ifdef QZC_TEST_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+TEST(Pool, AReleasedChainsRoomServesTheNextDecode) {
+  aafreeall(aagetlist());
+  aafreeall(aagetlist());
+  ASSERT_EQ(fillPool(0).size(), 400u);
+  aafreeall(aagetlist());
+  // The first decode has left its slabs; the next takes its blocks from
+  // them, and malloc is asked only for the long value's room.
+  size_t before = heapInUse();
+  ASSERT_EQ(fillPool(1).size(), 400u);
+  size_t during = heapInUse();
+  aafreeall(aagetlist());
+  EXPECT_LE(during, before + 70000 + 4096) << "the second decode took " << during - before << " octets from malloc";
+}
+
+TEST(Pool, AChainKeptWhileAnotherIsReleasedAndRefilled) {
+  aafreeall(aagetlist());
+  std::vector<unsigned char*> kept = fillPool(1);
+  ASSERT_EQ(kept.size(), 400u);
+  void* keptList = aagetlist();
+  for (int round = 2; round < 4; round++) {
+    ASSERT_EQ(fillPool(round).size(), 400u);
+    aafreeall(aagetlist());
+  }
+  for (size_t i = 0; i < kept.size(); i++) ASSERT_EQ(kept[i][0], 16 + i % 16) << "block " << i;
+  aafreeall(keptList);
 }
 
 int gSeen = 0;

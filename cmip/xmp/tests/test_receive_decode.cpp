@@ -6,6 +6,8 @@
 // unknown PDUs give communications errors on the session and nothing else;
 // postmaster error reports fail their request or end a synchronous wait; a
 // header claiming more than its message ends the session.
+#include <dlfcn.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,19 @@
 #include "xmp_services.h"
 #include "xmp_tarn.h"
 #include "xom_fixture.h"
+
+namespace {
+// The waits of the receive path, counted while a test asks for it.
+bool gCountPolls = false;
+int gPolls = 0;
+}  // namespace
+
+extern "C" int poll(struct pollfd* fds, nfds_t n, int timeout) {
+    using Poll = int (*)(struct pollfd*, nfds_t, int);
+    static const Poll real = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "poll"));
+    if (gCountPolls) ++gPolls;
+    return real(fds, n, timeout);
+}
 
 namespace {
 
@@ -369,6 +384,36 @@ TEST_F(Receive, PostmasterErrorReportsFailTheRequestOrEndItsWait) {
         om_delete(g.rext);
     }
     EXPECT_EQ(params, (std::map<OM_sint32, OM_sint32>{{32, 1}, {33, 2}}));
+}
+
+TEST_F(Receive, MessagesQueuedWholeAreReadWithoutAWait) {
+    // Two confirmations queued back to back: the session takes both and
+    // stops at the empty connection, asking no poll whether there is more.
+    expect(31, 0);
+    expect(32, 0);
+    send(confirmation(31, pmd::kOpGet), kGetResult5);
+    send(confirmation(32, pmd::kOpGet), kGetResult5);
+    int fd = -1;
+    OM_uint32 index = 0, present = 0;
+    void* slot = nullptr;
+    ASSERT_EQ(_mp_type_query(rec(session_), MP_FILE_DESCRIPTOR, &index, &present, &slot), OM_SUCCESS);
+    fd = *static_cast<OM_sint32*>(slot);
+    ASSERT_EQ(SmsSelectWithBindId(static_cast<uint32_t>(fd), 30000), 0);
+    _mp_saf_lock();
+    gPolls = 0;
+    gCountPolls = true;
+    _mp_p_receive(rec(session_));
+    gCountPolls = false;
+    _mp_saf_unlock();
+    EXPECT_EQ(gPolls, 0);
+    for (OM_sint32 tid : {31, 32}) {
+        Got g = receive();
+        EXPECT_EQ(g.completion, MP_T_COMPLETED) << tid;
+        EXPECT_EQ(g.id, tid);
+        EXPECT_EQ(g.primitive, MP_GET_CNF) << tid;
+        if (g.aext) om_delete(g.aext);
+    }
+    EXPECT_EQ(receive().completion, MP_T_NOTHING);
 }
 
 TEST_F(Receive, AHeaderClaimingMoreThanItsMessageEndsTheSession) {
