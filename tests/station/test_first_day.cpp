@@ -598,7 +598,7 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
          }},
     };
     // Lines whose other exit statuses the chapter gives as fine.
-    const std::map<std::string, std::set<int>> allowed = {{"/usr/QZ/bin/qztopoconv -R", {0, 1}}};
+    const std::map<std::string, std::set<int>> allowed = {};
     // A step whose premise is done by hand in a window this test does not
     // drive.
     const std::set<std::string> byHand = {};
