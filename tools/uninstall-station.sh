@@ -3,7 +3,7 @@
 # daemons, the process manager, the trace facility, the map program that
 # "make run" started and the Xvfb and window manager it started for it,
 # then deletes the installed programs, libraries, logs and the rest of the
-# tree. The station's data stays unless PURGE=1 is given: the databases
+# tree, and the paging queue's shared memory. The station's data stays unless PURGE=1 is given: the databases
 # (the maps and the objects) and the configuration (conf and security,
 # with the accounts), so that an installation made again finds them. What
 # the installation wrote outside the tree is left in place, since other
@@ -209,6 +209,22 @@ if [ -n "$(running)" ]; then
     echo "uninstall: these programs of the station did not end; nothing is removed:" >&2
     running >&2
     exit 1
+fi
+
+# The paging queue outlives its daemons in shared memory, with its
+# semaphore, under the key made from the pager daemon's file (ftok of
+# bin/zrpagerd, project 110): once that file is gone no program can find the
+# queue again, so it goes with the station, data or not. The key is made
+# here as ftok makes it, from the file's device and inode.
+ipc_key_of() {
+    [ -e "$1" ] || return 1
+    ids=$(stat -L -c '%d %i' "$1" 2>/dev/null) || return 1
+    set -- $ids "$2"
+    printf '0x%08x\n' $(( (($3 & 0xff) << 24) | (($1 & 0xff) << 16) | ($2 & 0xffff) ))
+}
+if page_key=$(ipc_key_of "$bin/zrpagerd" 110); then
+    ipcrm -M "$page_key" 2>/dev/null
+    ipcrm -S "$page_key" 2>/dev/null
 fi
 
 # What goes is named before it goes.

@@ -1,5 +1,7 @@
 // Each user's default map, kept in the ndbm database "defmap_db" keyed by
-// user id, each value the XDR record of the map name and the user id.
+// user id, each value the XDR record of the map name and the user id; and,
+// beside it in the same directory, whether the user has been shown the
+// product information window.
 #pragma once
 
 #include <rpc/xdr.h>
@@ -23,6 +25,14 @@ char* getDefaultMap();
 // Removes every user's entry naming the map: 0, a failed delete's result, or
 // -1 when the database cannot be opened.
 int removeDefaultMapEntries(const char* mapName);
+
+// The product information window comes up at a user's first map start
+// only: after that the logo button of the map's window shows it. True once this user's mark exists
+// (an empty file "productinfo.<uid>" in the default-map directory).
+bool productInfoSeen();
+// Leaves this user's mark; nothing when it cannot be made (the window then
+// shows again at the next start, nothing worse).
+void rememberProductInfoSeen();
 
 DefaultMapDb* openDefaultMapDb();
 void closeDefaultMapDb(DefaultMapDb* db);

@@ -25,6 +25,7 @@ struct XbaseResources {
     Boolean uiTest{};
     Boolean overrideAcknowledge{};
     Boolean displayCopyRightWindow{};
+    Boolean createMap{};  // a map named that does not exist is made (-newmap)
     int attributesWidth{};
     int attributesHeight{};
     int minimumSubmapBorder{};

@@ -153,7 +153,8 @@ TEST_F(Operator, RefusedUsersEndWithStatusOne) {
 }
 
 // Which map the command line's name opens, in the registry of the real
-// object database.
+// object database; a name of no map is refused, unless -newmap asks for it
+// to be made.
 TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
     // "far" belongs to beta, another host.
     const QZwFieldId list = QZwDbFieldNameToFieldId("mapdbList");
@@ -175,23 +176,31 @@ TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
 
     struct Case {
         const char* what;
-        std::string map;
+        std::vector<std::string> args;
         std::string err;                       // what the program has written once it is done
         int status;                            // -1: it runs on with the map open
         std::vector<std::string> registered;   // the registry afterwards
     } cases[] = {
-        {"a name with a slash", "../maps/ops",
+        {"a name with a slash", {"-map", "../maps/ops"},
          "Invalid Map Name... ../maps/ops\nOpening Default map \n"
          "Initialization complete, opened map 'default' as Read-Write.\n",
          -1, {"far beta", "default " + hostName()}},
-        {"a map of this host", "Ops_2.new", "Initialization complete, opened map 'Ops_2.new' as Read-Write.\n", -1,
+        {"a name of no map", {"-map", "Ops_2.new"},
+         "There is no map named Ops_2.new.\nTo make it, start the map program with: qzw -map Ops_2.new -newmap\n"
+         "(or File, New Map... in the map program).\n",
+         1, {"far beta", "default " + hostName()}},
+        {"a map of this host made", {"-map", "Ops_2.new", "-newmap"},
+         "Initialization complete, opened map 'Ops_2.new' as Read-Write.\n", -1,
          {"far beta", "default " + hostName(), "Ops_2.new " + hostName()}},
-        {"a map of another host", "far", "Could not open map: far.  Map exists on machine: beta\n", 1,
+        {"a map of this host", {"-map", "Ops_2.new"},
+         "Initialization complete, opened map 'Ops_2.new' as Read-Write.\n", -1,
+         {"far beta", "default " + hostName(), "Ops_2.new " + hostName()}},
+        {"a map of another host", {"-map", "far"}, "Could not open map: far.  Map exists on machine: beta\n", 1,
          {"far beta", "default " + hostName(), "Ops_2.new " + hostName()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(startAndLogIn({"-map", c.map}, "alice,ops", kPassword));
+        ASSERT_TRUE(startAndLogIn(c.args, "alice,ops", kPassword));
         if (c.status < 0) {
             ASSERT_TRUE(errEventually("Initialization complete")) << err();
             EXPECT_TRUE(alive(program_->pid()));

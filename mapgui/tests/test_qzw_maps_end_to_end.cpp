@@ -9,6 +9,9 @@
 #include <X11/Xutil.h>
 
 #include "station/widget_probe.h"
+#include "qzlookup.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -109,6 +112,13 @@ TEST_F(Maps, AFirstStartCreatesTheDefaultMapAndShowsItsHomeSubmapASecondReopensI
     EXPECT_TRUE(qzgui::matchesGolden(std::string(MAPGUI_TEST_DIR) + "/golden/start_up_tree.txt", tree))
         << "a first start shows what the operator's start-up shows";
 
+    // The program showed the product information at the user's first
+    // start and marked it: it does not come at the next. Here it is the
+    // sign that the program handled its first request, so the test takes
+    // the mark away again.
+    const std::string mark = std::string(QZdefmapDirName()) + "/productinfo." + std::to_string(getuid());
+    ASSERT_EQ(0, access(mark.c_str(), F_OK)) << mark;
+    ASSERT_EQ(0, unlink(mark.c_str()));
     ASSERT_TRUE(xvfb_.start()) << xvfb_.error();
     ASSERT_TRUE(startUp({}, kReport));
     EXPECT_EQ("qzw: pause interval reset to 1000\n" + kReport, err());

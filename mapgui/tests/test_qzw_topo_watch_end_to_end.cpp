@@ -330,7 +330,7 @@ TEST_F(TopoWatch, AKilledTopologyMapIsToldShownUnknownAndStartedAgain) {
 // the status area names the new map rather than going blank.
 TEST_F(TopoWatch, AnOpenedMapIsBroughtInStepAndKeepsItsStatusArea) {
     // A second map, drawn by a run of its own while beta was down.
-    ASSERT_NO_FATAL_FAILURE(openMap({"-map", "second"}, "opened map 'second' as Read-Write."));
+    ASSERT_NO_FATAL_FAILURE(openMap({"-map", "second", "-newmap"}, "opened map 'second' as Read-Write."));
     endRun();
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile(kDir + "/status") == "0\n"; }, 30000))
         << "the Topology Map ended with its map program: " << qztest::readFile(kDir + "/status");

@@ -74,7 +74,7 @@ protected:
 
     // A second map to switch to later, made by a run of its own.
     void makeSecondMap() {
-        ASSERT_TRUE(startAndLogIn({"-map", "second"}, "alice,ops", kPassword));
+        ASSERT_TRUE(startAndLogIn({"-map", "second", "-newmap"}, "alice,ops", kPassword));
         ASSERT_TRUE(errEventually("opened map 'second' as Read-Write.")) << err();
         ASSERT_TRUE(
             qztest::eventually([] { return report().find("ready app=XXQ Probe") != std::string::npos; }, 60000))

@@ -1,18 +1,22 @@
 // The operator's guide's first day, run as written: every shell block of
 // the chapter, line by line and in order, on a station installed and
-// started as "make run" does it, and the map actions between them done
+// started as "make run" does it (the README's first steps right after it,
+// the map program still open once they are done), and the map actions between them done
 // with the operator's hands. After each block the station shows what the
 // text says it shows: the daemons qzstatus lists, the map's Root submap
 // with the map and its mode in its status area, the LAN and its three
 // devices with their pictures, gw1 red on its linkDown with its page
 // queued and green on its linkUp, gw1's events in a file and in the event
 // console's window, a box for a node without any, the LAN's failing
-// resources following gw1, nonipd ready, the failing submap's picture
-// mailed from the mail tool to oper2 and its packets counted in oper2's
-// folder, the trap log and the topology in SQL with the topology's counts,
+// resources following gw1, nonipd ready, the other operator oper2 made
+// on this machine and in the security administration, the failing
+// submap's picture mailed from the mail tool to oper2 and its packets
+// counted in oper2's folder, the trap log and the topology in SQL with the topology's counts,
 // the log-off ending the map program. A screenshot of the operator's
 // display per step.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,6 +25,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "AdminScreen.h"
 #include "day/day_node.h"
 #include "installed_station.h"
 #include "mail_drop.h"
@@ -53,6 +60,10 @@ using qzwstation::menuEntryName;
 using qzwstation::menuItemName;
 
 const std::string kChapter = "## First day";
+const std::string kFirstSteps = "## First steps";
+const std::string kSecurity = "QZ Security Administration";
+const std::string kAddUser = "Add User";
+const std::string kPassword = "0per4t0r";
 const std::string kHome = "Root";
 const std::string kLan = "LAN 1";
 constexpr int kSmallPatch = 10;
@@ -94,12 +105,13 @@ std::vector<std::string> commandsOf(const std::string& text) {
     return commands;
 }
 
-// The chapter's shell blocks ("```sh" ... "```"), up to the next chapter.
-std::vector<Block> chapterBlocks(const std::string& guide) {
+// The shell blocks ("```sh" ... "```") of a document's chapter of that
+// heading, up to the next chapter.
+std::vector<Block> chapterBlocks(const std::string& guide, const std::string& heading = kChapter) {
     std::vector<Block> blocks;
-    const size_t at = guide.find("\n" + kChapter + "\n");
+    const size_t at = guide.find("\n" + heading + "\n");
     if (at == std::string::npos) return blocks;
-    const size_t end = guide.find("\n## ", at + kChapter.size() + 1);
+    const size_t end = guide.find("\n## ", at + heading.size() + 1);
     const std::string chapter = guide.substr(at, end == std::string::npos ? std::string::npos : end - at);
     for (size_t open = chapter.find("\n```sh\n"); open != std::string::npos;
          open = chapter.find("\n```sh\n", open + 1)) {
@@ -383,7 +395,74 @@ protected:
         shot(61, "failing-resources-left");
     }
 
-    // Step 8 as the chapter has it, on the map: Tools, Mail... from the
+    // The README's first steps, right after "make run", as written: the
+    // log-on of the shell, a tool, one trap and the trap log's last line
+    // (the trap's enterprise, logged only); the map program stays open
+    // through them.
+    void readmeFirstSteps() {
+        const std::string kHelloTrap = "enterprise 1.3.6.1.4.1.99.1 generic 6 specific 42";
+        const std::vector<Block> steps =
+            chapterBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/README.md"), kFirstSteps);
+        ASSERT_FALSE(steps.empty()) << "no shell block in the README's \"" << kFirstSteps << "\"";
+        std::string out;
+        for (const Block& b : steps)
+            for (const std::string& command : b.commands) {
+                // The trap log's line comes once trapd took the trap.
+                if (command.compare(0, 5, "tail ") == 0) {
+                    EXPECT_TRUE(qztest::eventually(
+                        [&] { return qztest::readFile(kRoot + "/log/trapd.log").find(kHelloTrap) != std::string::npos; },
+                        60000))
+                        << qztest::readFile(kRoot + "/log/trapd.log");
+                }
+                out += run(command, {0}).out;
+                ASSERT_FALSE(HasFailure()) << command;
+            }
+        EXPECT_NE(std::string::npos, out.find(kHelloTrap)) << "the trap log's last line:\n" << out;
+        ASSERT_GT(mapPid_, 0);
+        EXPECT_EQ(0, kill(mapPid_, 0)) << "the map program ended in the README's first steps";
+        qzwstation::RemoteShell root;
+        EXPECT_TRUE(hands_->mainWindow(kHome, &root)) << "the map's window is gone";
+        shot(15, "readme-first-steps");
+    }
+
+    // Step 8 on the map: Administer, Security...; Add... with oper2 in the
+    // new group ops, any client and manager, its password twice, OK and
+    // Ok; File, Exit.
+    void addOper2() {
+        qzwstation::OperatorInput& hands = *hands_;
+        const auto titled = [&](const std::string& title) {
+            const std::vector<std::string> t = qzwstation::viewableTitles(display_);
+            return std::find(t.begin(), t.end(), title) != t.end();
+        };
+        const auto shown = [&](const std::string& title) {
+            return qztest::eventually([&] { return titled(title); }, 30000);
+        };
+        const auto gone = [&](const std::string& title) {
+            return qztest::eventually([&] { return !titled(title); }, 30000);
+        };
+        ASSERT_TRUE(hands.chooseMenu(kHome, {menuEntryName("Administer"), menuItemName("Security...")}));
+        ASSERT_TRUE(shown(kSecurity)) << qztest::readFile(kRoot + "/log/qzw_run.log");
+        ASSERT_TRUE(hands.clickWidget(kSecurity, {}, "addUserButton"));
+        ASSERT_TRUE(shown(kAddUser));
+        ASSERT_TRUE(hands.typeInto(kAddUser, {}, "user", "oper2"));
+        ASSERT_TRUE(hands.typeInto(kAddUser, {}, "group", "ops"));
+        ASSERT_TRUE(hands.typeInto(kAddUser, {}, "client", "*"));
+        ASSERT_TRUE(hands.typeInto(kAddUser, {}, "manager", "*"));
+        ASSERT_TRUE(hands.clickWidget(kAddUser, {}, "passwordButton"));
+        ASSERT_TRUE(shown("Set Password..."));
+        ASSERT_TRUE(hands.typeInto("Set Password...", {}, "hiddenText1", kPassword));
+        ASSERT_TRUE(hands.typeInto("Set Password...", {}, "hiddenText2", kPassword));
+        hands.key(XK_Return);
+        ASSERT_TRUE(gone("Set Password..."));
+        shot(80, "add-user-oper2");
+        ASSERT_TRUE(hands.clickWidget(kAddUser, {}, "Ok"));
+        ASSERT_TRUE(gone(kAddUser));
+        ASSERT_TRUE(zrsadmin_test::choose(hands, kSecurity, "filemenu", "File", "Exit"));
+        ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Information", XK_Return));
+        ASSERT_TRUE(gone(kSecurity));
+    }
+
+    // Step 9 as the chapter has it, on the map: Tools, Mail... from the
     // failing-resources submap's window; the tool's box about the operator's
     // empty folder answered; Compose, New... to oper2, the submap's window
     // captured with a click, Deliver, Send; the operator waits for the
@@ -391,9 +470,6 @@ protected:
     int mailedPicture() {
         qzwstation::OperatorInput& hands = *hands_;
         Display* d = hands.display();
-        const std::string drop = qztest::privateMailDrop({"oper2"});
-        EXPECT_EQ("", drop);
-        if (!drop.empty()) return 0;
         const std::string suffix = " Failing Resources";
         std::string failing;
         for (const qzwstation::RemoteShell& s : hands.shells())
@@ -503,6 +579,8 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              qzwstation::RemoteShell root;
              ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kHome, &root); }, 60000));
              statusArea();
+             if (HasFailure()) return;
+             readmeFirstSteps();
          }},
         {"# a picture of the display",
          [](const std::string&) {
@@ -585,6 +663,14 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                                             60000))
                  << station << "\n" << out;
          }},
+        {"# the other operator's account on this machine",
+         [](const std::string&) {
+             const struct passwd* user = getpwnam("oper2");
+             ASSERT_NE(nullptr, user) << "no user oper2 on this machine";
+             EXPECT_EQ(0, access(user->pw_dir, F_OK)) << "no home directory " << user->pw_dir;
+         }},
+        {"# oper2's account at the station",
+         [](const std::string& out) { EXPECT_EQ("GROUP_LIST = ops\n", out); }},
         {"# the packets delivered to oper2",
          [&](const std::string& out) {
              EXPECT_GT(packets_, 0);
@@ -598,12 +684,20 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
          }},
     };
     // Lines whose other exit statuses the chapter gives as fine.
-    const std::map<std::string, std::set<int>> allowed = {{"/usr/QZ/bin/qztopoconv -R", {0, 1}}};
+    const std::map<std::string, std::set<int>> allowed = {};
     // A step whose premise is done by hand in a window this test does not
     // drive.
     const std::set<std::string> byHand = {};
     // What the operator's hands do on the map before a step's block.
     const std::map<std::string, std::function<void()>> before = {
+        // The machine's mail and home directories, private to the test,
+        // for the user the chapter adds.
+        {"# the other operator's account on this machine",
+         [] {
+             EXPECT_EQ("", qztest::privateMailDrop({}));
+             EXPECT_EQ(0, mount("tmpfs", "/home", "tmpfs", 0, "mode=0755")) << strerror(errno);
+         }},
+        {"# oper2's account at the station", [&] { addOper2(); }},
         {"# the packets delivered to oper2", [&] { packets_ = mailedPicture(); }},
     };
 

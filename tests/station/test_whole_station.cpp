@@ -123,6 +123,24 @@ std::string databaseFiles() {
                       .out);
 }
 
+// The SysV IPC objects of the test's own IPC namespace (the station's
+// alone), one "kind key" a line; "" when there is none.
+std::string sysvIpc() {
+    std::string found;
+    for (const char* kind : {"shm", "sem", "msg"}) {
+        std::istringstream in(qztest::readFile(std::string("/proc/sysvipc/") + kind));
+        std::string line;
+        std::getline(in, line);  // the column names
+        for (; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            if (!key.empty()) found += std::string(kind) + " " + key + "\n";
+        }
+    }
+    return found;
+}
+
 // Exactly n bytes from fd within the time, "" when they did not come.
 std::string readBytes(int fd, size_t n, int timeoutMs) {
     std::string got;
@@ -553,7 +571,8 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
 // make uninstall on a running station: everything stops, the tree goes but
 // for the databases and the configuration, what lies outside it stays, as
 // the script says, and a program of another installation is neither waited
-// for nor stopped. PURGE=1 takes what was kept.
+// for nor stopped; no SysV IPC of the station stays. PURGE=1 takes what was
+// kept.
 TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
@@ -578,8 +597,17 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     const pid_t elsewhere = qztest::startProgram({"/tmp/elsewhere/bin/qzw_binary", "600"});
     ASSERT_GT(elsewhere, 0);
 
+    // A page that no modem takes (the station names no device) waits in
+    // the paging queue's shared memory, which outlives the daemons' stop.
+    const qztest::RunResult paged = tool("pagesend", {"5551212", "42"});
+    ASSERT_EQ(0, paged.exitCode()) << paged.out << paged.err;
+    ASSERT_NE(std::string::npos, sysvIpc().find("shm ")) << "no shared memory while a page waits";
+
     qztest::RunResult gone = step("uninstall-station.sh", {kRoot}, 120000);
     EXPECT_EQ(0, gone.exitCode()) << gone.out;
+    // Nothing of the station stays in SysV IPC: the paging queue's key
+    // came from a file that is gone, so no later station could find it.
+    EXPECT_TRUE(qztest::eventually([] { return sysvIpc().empty(); }, 30000)) << "left:\n" << sysvIpc();
     EXPECT_NE(std::string::npos,
               gone.out.find("Removing the station in /usr/QZ: programs, libraries, logs and the station's run-time "
                             "files.\n"))

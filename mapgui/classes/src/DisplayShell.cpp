@@ -16,6 +16,7 @@
 #include "classes/EuiResources.h"
 #include "classes/Tool.h"
 #include "layout/TreeLayout.h"
+#include "model/DefaultMap.h"
 #include "model/Globals.h"
 #include "model/Helpers.h"
 #include "model/Xbase.h"
@@ -80,7 +81,12 @@ DisplayShell::DisplayShell(int* error) : DragDrop(nullptr) {
     xbase->loadResources(appShell);
 
     XbaseResources* appResources = xbase->resources();
-    if (appResources && appResources->displayCopyRightWindow) {
+    // Once per user: an operator has read it at the first start, and it
+    // would only cover the map at every start after (the logo button of the
+    // map's window shows it again).
+    const bool product = appResources && appResources->displayCopyRightWindow && !productInfoSeen();
+    if (product) {
+        rememberProductInfoSeen();
         productInfoShell = wsAppCreateShell(kSource, __LINE__, "XtAppCreateShell", shellName, className,
                                             applicationShellWidgetClass, _currentDisplay, args, n);
         if (Widget xmDisplay = XmGetXmDisplay(_currentDisplay))

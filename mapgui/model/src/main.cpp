@@ -67,6 +67,7 @@ XrmOptionDescRec options[] = {
     {const_cast<char*>("-ro"), const_cast<char*>("*readOnly"), XrmoptionNoArg, const_cast<char*>("TRUE")},
     {const_cast<char*>("-rw"), const_cast<char*>("*readOnly"), XrmoptionNoArg, const_cast<char*>("FALSE")},
     {const_cast<char*>("-map"), const_cast<char*>("*mapName"), XrmoptionSepArg, nullptr},
+    {const_cast<char*>("-newmap"), const_cast<char*>("*createMap"), XrmoptionNoArg, const_cast<char*>("TRUE")},
     {const_cast<char*>("-initFile"), const_cast<char*>("*initFile"), XrmoptionSepArg, nullptr},
     {const_cast<char*>("-test"), const_cast<char*>("*uiTest"), XrmoptionNoArg, const_cast<char*>("TRUE")},
 };
@@ -147,7 +148,7 @@ void reportStart() {
 
 int main(int argc, char** argv) {
     if (!commandLineFits(argc, argv)) {
-        fputs("usage: qzw_binary [-map name] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
+        fputs("usage: qzw_binary [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
               stderr);
         return 2;
     }

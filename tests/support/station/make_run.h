@@ -67,11 +67,17 @@ inline bool mainWindowShows(const std::string& display, int timeoutMs = 60000) {
 }
 
 // The operator at the map program: its main window up, the product
-// information it opens first sent away with its OK as a person would, the
-// pointer at rest.
+// information it opens at the user's first start sent away with its OK as a
+// person would, the pointer at rest. The program maps the product window
+// before its main window: once the main window shows, the product window
+// shows too or does not come (the user has seen it at an earlier start).
 inline ::testing::AssertionResult sitDown(qzwstation::OperatorInput& hands, const std::string& display) {
     if (!hands.ok()) return ::testing::AssertionFailure() << "no display " << display;
     if (!mainWindowShows(display)) return ::testing::AssertionFailure() << "no main window";
+    if (!titled(display, kProduct)) {
+        hands.rest();
+        return ::testing::AssertionSuccess();
+    }
     if (!hands.clickWidget(kProduct, {"copyrightForm"}, "okButton", 60000))
         return ::testing::AssertionFailure() << "no product information";
     if (!qztest::eventually([&] { return !titled(display, kProduct); }, 30000))

@@ -4,7 +4,8 @@
 // time stamps; a target that already holds a topology is refused before
 // anything is written.
 //
-// Exit status: 0 when everything was copied, 1 for a refusal or a failure
+// Exit status: 0 when everything was copied (a source that holds no
+// topology yet, as on a fresh station, copies as nothing), 1 for a refusal or a failure
 // that stops the run (bad command line, a store that does not open, a
 // non-empty target, a source list that could not be read), 2 when the run
 // went to the end but the target refused one or more objects. A run that
@@ -22,6 +23,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -133,6 +136,21 @@ void clearErrors(TopoHandle th) {
     topo_errno = 0;
 }
 
+// True when the store lists no network, segment or node (a list it could
+// not read counts as holding some: never taken for an empty store).
+bool holdsNoObjects(TopoHandle th) {
+    for (Wrapper (*lister)(TopoHandle) : {listNetworks, listSegments, listNodes}) {
+        clearErrors(th);
+        Wrapper list = lister(th);
+        const int n = list ? wrapperListLength(list) : 0;
+        wrapperListFreeAll(list);
+        const int code = th->errstat;
+        if (n > 0 || (code != 0 && code != TOPO_E_EMPTY && code != TOPO_E_UNKNOWN)) return false;
+    }
+    clearErrors(th);
+    return true;
+}
+
 void convertTopoInfo(TopoHandle src, TopoHandle dst) {
     TopoInfo existing = getTopologyInfo(dst);
     if (existing) {
@@ -142,6 +160,14 @@ void convertTopoInfo(TopoHandle src, TopoHandle dst) {
     }
     TopoInfo ti = getTopologyInfo(src);
     if (!ti) {
+        // A fresh station's store: nothing discovered yet, so nothing to
+        // copy, and the empty target stays fit for a later copy. Objects
+        // without the summary are a damaged store, not a fresh one.
+        if (holdsNoObjects(src)) {
+            printf("The source database holds no topology yet; nothing to convert.\n");
+            fflush(stdout);
+            exit(0);
+        }
         warning("No global topology information to convert.\n");
         exit(1);
     }

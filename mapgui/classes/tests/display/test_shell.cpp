@@ -250,13 +250,18 @@ TEST_F(WindowsTest, ShowingTheTreeRaisesItsShell) {
 
 // The product window has an application shell of its own, mapped once the
 // start-up windows exist, and switches the Motif drag protocols off; without
-// it the protocols keep their defaults.
-TEST_F(WindowsTest, ProductWindowOnlyWhenAsked) {
-    const std::pair<const char*, bool> table[] = {{"defaults", false}, {"product", true}};
-    for (auto [appDefaults, shown] : table) {
-        SCOPED_TRACE(appDefaults);
+// it the protocols keep their defaults. It comes at a user's first start
+// only, which it marks: a user who has seen it does not get it again.
+TEST_F(WindowsTest, ProductWindowOnlyWhenAskedAndOncePerUser) {
+    const struct {
+        const char* appDefaults;
+        bool seenBefore, shown;
+    } table[] = {{"defaults", false, false}, {"product", false, true}, {"product", true, false}};
+    for (auto [appDefaults, seenBefore, shown] : table) {
+        SCOPED_TRACE(std::string(appDefaults) + (seenBefore ? ", seen before" : ""));
         TearDown();
         SetUp();
+        qzfake::returns<bool>("productInfoSeen", seenBefore);
         openProgram(appDefaults);
         int error = -1;
         DisplayShell* ds = buildShell(&error);
@@ -280,6 +285,7 @@ TEST_F(WindowsTest, ProductWindowOnlyWhenAsked) {
         }
         if (kids) XFree(kids);
         EXPECT_EQ(shown ? 1 : 0, viewableNamed);
+        EXPECT_EQ(shown ? 1u : 0u, qzfake::callsTo("rememberProductInfoSeen").size());
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "model/Exit.h"
@@ -141,6 +142,31 @@ char* getDefaultMap() {
     closeDefaultMapDb(db);
     UDMError = 0;
     return record ? record->mapName : nullptr;
+}
+
+namespace {
+
+std::string productInfoMark() {
+    return std::string(QZdefmapDirName()) + "/productinfo." + std::to_string(static_cast<long>(getuid()));
+}
+
+}  // namespace
+
+bool productInfoSeen() {
+    const int fd = QZopenDbNoFollow(productInfoMark().c_str(), O_RDONLY, 0);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+void rememberProductInfoSeen() {
+    // The directory as the default-map database makes it, shared by group qz.
+    if (DefaultMapDb* db = openDefaultMapDb()) closeDefaultMapDb(db);
+    mode_t old = umask(0);
+    const int fd = QZopenDbNoFollow(productInfoMark().c_str(), O_RDWR | O_CREAT, kFileMode);
+    umask(old);
+    if (fd >= 0) close(fd);
+    else QZuTraceS(kTraceSubsystem, kTraceError, "qzw", 1, 0, "Cannot keep the product information's mark");
 }
 
 int removeDefaultMapEntries(const char* mapName) {

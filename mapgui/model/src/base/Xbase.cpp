@@ -21,7 +21,7 @@ namespace {
 #define INT(field, cls, def) RES(field, cls, XmRInt, XmRImmediate, intptr_t{def})
 #define FONT(field, cls, def) RES(field, cls, XmRFontList, XmRString, def)
 
-constexpr int resource_num = 32;
+constexpr int resource_num = 33;
 
 XtResource resourceTable[resource_num] = {
     PIXEL(mapBackground, "MapBackground", "grey66"),
@@ -41,6 +41,7 @@ XtResource resourceTable[resource_num] = {
     BOOL(uiTest, "UiTest", False),
     BOOL(overrideAcknowledge, "OverrideAcknowledge", False),
     BOOL(displayCopyRightWindow, "displayCopyRightWindow", True),
+    BOOL(createMap, "CreateMap", False),
     INT(attributesWidth, "AttributesWidth", 680),
     INT(attributesHeight, "AttributesHeight", 310),
     INT(minimumSubmapBorder, "MinimumSubmapBorder", 30),

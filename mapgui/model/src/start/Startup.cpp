@@ -134,6 +134,21 @@ void openNamedMap(const std::string& name, start::RegistryRecord& registry, int 
     mapOnOtherHost(name, registry);
 }
 
+// A map named on the command line that does not exist is most often a
+// mistyped name: the program says so and ends rather than make a new empty
+// map under it. -newmap makes it; "default" is made on the first start as
+// ever.
+[[noreturn]] void noSuchMap(const std::string& name, start::RegistryRecord& registry) {
+    registry.release();
+    std::string text = start::format(
+        "There is no map named %s.\nTo make it, start the map program with: qzw -map %s -newmap\n"
+        "(or File, New Map... in the map program).",
+        name.c_str(), name.c_str());
+    start::say(text + "\n");
+    showErrorDialog(text.c_str(), nullptr);
+    exitMapGui(1);
+}
+
 void openDefaultMap(start::RegistryRecord& registry) {
     if (!registry.current()) registryFailure(36, "Error retrieving mapdb field info: %s");
     if (!registry.checkHost("default")) mapOnOtherHost("default", registry);
@@ -188,6 +203,9 @@ void openMapStep() {
     }
 
     if (!name.empty()) {
+        if (!startupResources->createMap && name != "default" && registry.checkHost(name.c_str()) &&
+            !atlas->mapExists(name.c_str()))
+            noSuchMap(name, registry);
         openNamedMap(name, registry, 38,
                      "Could not open requested map %s\nEnsure validity of map by trying:  mapadmin -l\n"
                      "If map is invalid, remove with:    mapadmin -r %s\n\nTrying to open map \"default\"");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ protected:
             current = wanted;
             return map;
         });
+        qzfake::onCall<int, const char*>("Atlas::mapExists",
+                                         [this](const void*, const char* name) { return missing.count(name) ? 0 : 1; });
         qzfake::onCall<bool>("Map::isOpen", [this](const void*) { return !current.empty(); });
         qzfake::onCall<const char*>("ActiveMap::name", [this](const void*) { return current.c_str(); });
         qzfake::onCall<int, const char*, QZwFieldValue*, QZwObjectId, QZwFieldId>(
@@ -110,6 +113,7 @@ protected:
     std::string current;
     std::map<std::string, std::string> otherHosts;
     std::map<std::string, int> unopenable;
+    std::set<std::string> missing;  // maps the map database does not hold
     std::string err;
 };
 
@@ -201,6 +205,47 @@ TEST_F(Startup, ANamedMapIsOpenedWithCreateAndRegistered) {
     EXPECT_EQ(1u, qzfake::callsTo("Atlas::openMap").size());
     EXPECT_NE(std::string::npos, argsOf("mapdbAddMap").find("\"Ops_2.old\""));
     EXPECT_EQ("Initialization complete, opened map 'Ops_2.old' as Read-Write.\n", err);
+}
+
+// A map named on the command line that does not exist is refused, most
+// often a mistyped name, with the way to make it; -newmap (the resource
+// createMap) makes it, and "default" is made on the first start as ever.
+// The work procedure keeps its step: one start per case.
+class StartupMissingMap : public Startup {
+protected:
+    void start(const char* name, bool create) {
+        missing = {"Ops_2.new", "default"};
+        resources.mapName = const_cast<char*>(name);
+        resources.createMap = create;
+    }
+};
+
+TEST_F(StartupMissingMap, IsRefusedWithTheWayToMakeIt) {
+    start("Ops_2.new", false);
+    const std::string refusal =
+        "There is no map named Ops_2.new.\nTo make it, start the map program with: qzw -map Ops_2.new -newmap\n"
+        "(or File, New Map... in the map program).";
+    EXPECT_EQ("FFFFFFFFFFFF exitMapGui", run());
+    EXPECT_EQ("1", argsOf("exitMapGui"));
+    EXPECT_EQ("\"" + refusal + "\", null", argsOf("showErrorDialog"));
+    EXPECT_EQ(refusal + "\n", err);
+    EXPECT_TRUE(qzfake::callsTo("Atlas::openMap").empty());
+    EXPECT_TRUE(qzfake::callsTo("mapdbAddMap").empty());
+}
+
+TEST_F(StartupMissingMap, IsMadeWhenAsked) {
+    start("Ops_2.new", true);
+    EXPECT_EQ("FFFFFFFFFFFFFFFT", run());
+    EXPECT_EQ("\"Ops_2.new\", 1", argsOf("Atlas::openMap"));
+    EXPECT_NE(std::string::npos, argsOf("mapdbAddMap").find("\"Ops_2.new\""));
+    EXPECT_EQ("Initialization complete, opened map 'Ops_2.new' as Read-Write.\n", err);
+}
+
+TEST_F(StartupMissingMap, TheDefaultMapIsMadeAsOnTheFirstStart) {
+    start("default", false);
+    EXPECT_EQ("FFFFFFFFFFFFFFFT", run());
+    EXPECT_EQ("\"default\", 1", argsOf("Atlas::openMap"));
+    EXPECT_EQ("Initialization complete, opened map 'default' as Read-Write.\n", err);
 }
 
 // Without a name the user's own default map comes before "default".

@@ -183,6 +183,27 @@ TEST_P(Conversion, EmptyListsWarnButAFailedReadEndsWithStatus1) {
         << r.err;
 }
 
+// A fresh station's private store holds no topology yet, not even its
+// summary: the first copy into empty tables has nothing to do and
+// succeeds, leaving the tables empty for a later copy; one absent store
+// alike. A store with objects but no summary is still refused.
+TEST_P(Conversion, AFreshStationsEmptyStoreCopiesAsNothingWithStatus0) {
+    const auto before = store_->rowCounts();
+    withStore("fresh", [](TopoHandle) { return 0; });
+    for (const char* name : {"fresh", "neveropened"}) {
+        qztest::RunResult r = qztopoconv({"-R"}, name);
+        EXPECT_EQ(r.exitCode(), 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out, "The source database holds no topology yet; nothing to convert.\n") << name;
+        EXPECT_EQ(store_->rowCounts(), before) << name;
+    }
+    // The topology found later still goes over.
+    storeFixture("fresh");
+    qztest::RunResult r = qztopoconv({"-R"}, "fresh");
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(store_->rowCounts(), kFixtureRows);
+}
+
 // Rows the store cannot read back give a clean error; rows it reads by the
 // rules of its columns (an id read as far as it is a number, an address
 // that is none read as all ones) are converted so. Either way the source
