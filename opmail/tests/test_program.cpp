@@ -679,7 +679,17 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
         EXPECT_EQ(c.width, image.widget.width);
         EXPECT_EQ(c.height, image.widget.height);
         screenshot(std::string("opmail-capture-") + c.what);
-        EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x, image.widget.y, c.width, c.height) == before);
+        if (c.x == fa.x && c.y == fa.y) {
+            // A window taken with its frame: the window manager draws the
+            // frame focused or not as the focus moves during the gesture, so
+            // the frame's colours are the moment's; the window inside it is
+            // the same picture.
+            const int ix = tx - fa.x, iy = ty - fa.y;
+            EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x + ix, image.widget.y + iy, 140, 100) ==
+                        qzwstation::screenPixels(d, tx, ty, 140, 100));
+        } else {
+            EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x, image.widget.y, c.width, c.height) == before);
+        }
         ASSERT_TRUE(choose(op, compose, "menuBar_Clear_p", "menuBar_Clear_b", "menuBar_Image_i"));
         ASSERT_TRUE(qztest::eventually([&] { return !op.find(compose, {}, "composeImage", &image, 200); }, 20000));
     }
