@@ -142,12 +142,29 @@ protected:
         if (pid <= 0 || kill(pid, SIGKILL) != 0) return 0;
         return qztest::eventually([&] { return !qztest::processAlive(pid); }, 20000) ? pid : 0;
     }
-    // The daemon running again after its kill: started with qzstart unless
-    // the process manager's watch did so first; its new pid, 0 when none came.
+    // The daemon running again after its kill, by the process manager's own
+    // watch alone: the manager logs its end, its restart and the pid it
+    // started, and that pid is the one qzstatus reports. Its new pid, 0 when
+    // the manager did not bring it back.
     static pid_t runningAgain(const std::string& daemon, pid_t before) {
-        if (runningPid(daemon) == 0) tool("qzstart", {daemon});
+        const std::string ended = ": " + daemon + ": pid " + std::to_string(before) + " ended, killed by signal 9";
+        const std::string restarted = ": " + daemon + ": restart ";
+        const std::string started = ": " + daemon + ": started ";
         pid_t now = 0;
-        return qztest::eventually([&] { return (now = runningPid(daemon)) > 0 && now != before; }, 60000) ? now : 0;
+        const bool back = qztest::eventually(
+            [&] {
+                const std::string log = qztest::readFile(kRoot + "/log/qzspmd.log");
+                size_t at = log.find(ended);
+                if (at == std::string::npos || (at = log.find(restarted, at)) == std::string::npos ||
+                    (at = log.find(started, at)) == std::string::npos)
+                    return false;
+                const size_t pid = log.find(" as pid ", at);
+                if (pid == std::string::npos || pid > log.find('\n', at + 1)) return false;
+                now = runningPid(daemon);
+                return now > 0 && now != before && now == pid_t(std::atoi(log.c_str() + pid + 8));
+            },
+            120000);
+        return back ? now : 0;
     }
     // The pass trap from router2, sent again until the console shows it:
     // the console's session for the rule set is in place.
