@@ -6,7 +6,8 @@
 // with its time from the fault, in one transcript:
 //   xxmd killed, the LAN's last device still reaches the map; the operator
 //   opens the LAN and sees its devices by their pictures;
-//   zrcorrd killed, then router1's link flaps: correlation holds each down
+//   zrcorrd killed, then router1's link flaps, its agent sending its own
+//   linkDown and linkUp: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
 //   the one event and the carrier the page; zrpagefront killed before it;
 //   pmd killed, then a CMIP agent on a node of its own reports an event
@@ -39,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "day_agents.h"
 #include "day_cmip.h"
 #include "day_disk.h"
 #include "day_feeder.h"
@@ -179,6 +181,14 @@ protected:
             },
             90000);
     }
+    // The host's link at its router set down or up; the router's agent sees
+    // it and sends its trap itself, which the trap log holds before this
+    // returns true.
+    bool linkGoes(const TestNetwork& net, const TestNetwork::Node& host, bool up) {
+        if (net.setLink(host, up).exitCode() != 0) return false;
+        storm_->sent(net.routers()[size_t(host.router - 1)]);
+        return qztest::eventually([&] { return storm_->allLogged(); }, 60000);
+    }
     // The page's block at the carrier, as the carrier logs it.
     bool paged() const { return transcript().find(std::string("block ") + kPagerId + " " + kPageText) != std::string::npos; }
 
@@ -191,7 +201,7 @@ protected:
 TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     Transcript& day = *day_;
     day.step("the network");
-    TestNetwork net(kHosts);
+    TestNetwork net(kHosts, operatorday::dayAgent);
     QZTEST_REQUIRE(net.ok(), "the test network (root, unshare, iproute2, snmpd)", net.error());
     ASSERT_EQ(50u, net.nodes().size());
     ASSERT_TRUE(faultloop::nameNodes(net));
@@ -337,9 +347,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         day.fault("router1's links to three hosts go down and up again, one after the other");
         for (int flap = 0; flap < 3; ++flap) {
             const TestNetwork::Node& host = *lanHosts[size_t(flap)];
-            ASSERT_EQ(0, net.flap(host, false).exitCode());
-            ASSERT_EQ(0, net.flap(host, true).exitCode());
-            storm_->sent(router1, 2);
+            ASSERT_TRUE(linkGoes(net, host, false)) << host.name << "\n" << qztest::readFile(kRoot + "/log/trapd.log");
+            ASSERT_TRUE(linkGoes(net, host, true)) << host.name << "\n" << qztest::readFile(kRoot + "/log/trapd.log");
         }
         SCOPED_TRACE("zrpagefront killed");
         const pid_t front = killed("zrpagefront");
@@ -351,8 +360,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         SCOPED_TRACE("the lone down");
         const TestNetwork::Node& host = *lanHosts[3];
         day.fault("router1's link to " + host.name + " goes down and stays down");
-        ASSERT_EQ(0, net.flap(host, false).exitCode());
-        storm_->sent(router1);
+        ASSERT_TRUE(linkGoes(net, host, false)) << qztest::readFile(kRoot + "/log/trapd.log");
         EXPECT_TRUE(qztest::eventually([&] { return consoleShows(router1.address, 2) == 1; }, (kHold + 60) * 1000))
             << consoleEvents();
         day.saw("the event console shows router1's link-down, forwarded by day.rs");
@@ -365,8 +373,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         EXPECT_EQ(0u, consoleShows(router1.address, 3)) << consoleEvents();
         EXPECT_EQ(1u, faultloop::countOf(transcript(), "block ")) << transcript();
         day.saw("the console shows no event of the three flaps; the carrier took one page");
-        ASSERT_EQ(0, net.flap(host, true).exitCode());
-        storm_->sent(router1);
+        ASSERT_TRUE(linkGoes(net, host, true)) << qztest::readFile(kRoot + "/log/trapd.log");
         storm_->everyTrapLogged("after the flaps");
         shot("lone-down");
     }
