@@ -1,5 +1,7 @@
 #include "day_agents.h"
 
+#include "lan_traps.h"
+
 namespace operatorday {
 
 namespace {
@@ -30,11 +32,36 @@ std::string linkTraps() {
            "monitor -r 1 -S -e qzLinkUp \"link up\" " + kIfOperStatus + " != 2\n";
 }
 
+// The disk checked for a tenth of it free (dskErrorFlag set below that);
+// once it is set, the vertex-state trap of the node failed: disabled,
+// availability failed. The agent serves the vertex's columns the trap
+// binds, as the topology manager's traps carry them, with those values.
+std::string diskTraps(const TestNetwork::Node& node, const std::string& disk) {
+    using lantraps::column;
+    const std::string objects[][3] = {{column("1.1", 2), "integer", std::to_string(lantraps::kEthernet)},
+                                      {column("1.1", 3), "octet_str", "\"" + node.name + "\""},
+                                      {column("1.1", 10), "integer", "1"},
+                                      {column("1.1", 11), "integer", "2"},
+                                      {column("1.1", 12), "integer", "2"}};
+    std::string lines = "disk " + disk + " 10%\n", bound;
+    for (const auto& o : objects) {
+        lines += "override ." + o[0] + " " + o[1] + " " + o[2] + "\n";
+        bound += " -i ." + o[0];
+    }
+    return lines + "notificationEvent qzNodeFailed ." + lantraps::kTopology + ".0." +
+           std::to_string(lantraps::VERTEX_STATE) + bound + "\n" +
+           "monitor -r 1 -S -e qzNodeFailed \"disk full\" .1.3.6.1.4.1.2021.9.1.100 != 0\n";
+}
+
 }  // namespace
 
-TestNetwork::AgentSetup dayAgent(const TestNetwork::Node& node, const std::string&) {
+TestNetwork::AgentSetup dayAgent(const TestNetwork::Node& node, const std::string& disk) {
     TestNetwork::AgentSetup setup;
     if (node.router == 0) setup.config += trapsToTheStation(node) + linkTraps();
+    if (node.name == kDiskHost) {
+        setup.config += trapsToTheStation(node) + diskTraps(node, disk);
+        setup.diskKiB = kDiskKiB;
+    }
     return setup;
 }
 

@@ -1,7 +1,8 @@
 // The day's stage where a disk fills on a monitored node: the operator keeps
-// the LAN's failing resources on a submap of their own, updated, and the
-// node's failure reaches the map and that submap, with trapd killed and
-// started again before it.
+// the LAN's failing resources on a submap of their own, updated; the day
+// fills the node's own disk, whose agent reports the node failed, and the
+// failure reaches the map and that submap, with trapd killed and started
+// again by the process manager before it.
 #pragma once
 
 #include <sys/types.h>

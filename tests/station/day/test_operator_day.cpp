@@ -14,8 +14,8 @@
 //   through its pmd: evlogreport's report shows it, qzevlogd killed after;
 //   an outside agent's network loaded by an open-monitor feeder set up as
 //   the administrator would: the map shows its devices, the feeder killed;
-//   trapd killed, then a node's disk fills: its agent reports it failed,
-//   and the map shows it red;
+//   trapd killed, then a node's own disk fills for real: its agent, which
+//   checks it, reports the node failed, and the map shows it red;
 //   the failing resources shown again from the submap list; zrsecd killed,
 //   then the mail tool, started from the map, shows the operator's folder;
 //   the operator mails the failing submap's picture to oper2: the text and
