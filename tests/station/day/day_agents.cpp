@@ -1,5 +1,7 @@
 #include "day_agents.h"
 
+#include <cstdlib>
+
 #include "lan_traps.h"
 
 namespace operatorday {
@@ -53,10 +55,21 @@ std::string diskTraps(const TestNetwork::Node& node, const std::string& disk) {
            "monitor -r 1 -S -e qzNodeFailed \"disk full\" .1.3.6.1.4.1.2021.9.1.100 != 0\n";
 }
 
+// A router's id, and the hosts' by turns: ids the installed oid_to_sym
+// lists, of a workstation, a hub and the agent's own default (a
+// workstation's).
+std::string objectIdOf(const TestNetwork::Node& node) {
+    if (node.router == 0) return "1.3.6.1.4.1.9.1";
+    const char* const hosts[] = {"1.3.6.1.4.1.11.2.3.2", "1.3.6.1.4.1.43", ""};
+    return hosts[std::atoi(node.name.c_str() + 4) % 3];
+}
+
 }  // namespace
 
 TestNetwork::AgentSetup dayAgent(const TestNetwork::Node& node, const std::string& disk) {
     TestNetwork::AgentSetup setup;
+    const std::string id = objectIdOf(node);
+    if (!id.empty()) setup.config += "sysObjectID " + id + "\n";
     if (node.router == 0) setup.config += trapsToTheStation(node) + linkTraps();
     if (node.name == kDiskHost) {
         setup.config += trapsToTheStation(node) + diskTraps(node, disk);

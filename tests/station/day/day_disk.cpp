@@ -111,7 +111,7 @@ std::string fill(const std::string& path) {
 }  // namespace
 
 void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm, OperatorInput& hands,
-               const std::vector<const TestNetwork::Node*>& lan, KillDaemon killed, DaemonAgain runningAgain,
+               const std::vector<const TestNetwork::Node*>& lan, size_t squares, KillDaemon killed, DaemonAgain runningAgain,
                const std::function<void(const std::string&)>& shot) {
     using installed::kRoot;
     using installed::runningPid;
@@ -162,7 +162,7 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     hands.pastDoubleClick();
     hands.click(lanSymbol, 1, 2);
     ASSERT_TRUE(qztest::eventually(
-        [&] { return stationtopo::patchesOn(hands, kLan, "green").size() == lan.size(); }, 90000));
+        [&] { return stationtopo::patchesOn(hands, kLan, "green").size() == squares; }, 90000));
 
     SCOPED_TRACE("trapd killed");
     day.fault("trapd killed with SIGKILL");

@@ -5,7 +5,8 @@
 // order it is lived, each step's effect as the operator or a peer sees it,
 // with its time from the fault, in one transcript:
 //   xxmd killed, the LAN's last device still reaches the map; the operator
-//   opens the LAN and sees its devices by their pictures;
+//   opens the LAN; router2's LAN reaches the map too, and each of the fifty
+//   devices is drawn by the picture its sysObjectID gives;
 //   zrcorrd killed, then router1's link flaps, its agent sending its own
 //   linkDown and linkUp: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
@@ -236,6 +237,25 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     day.step("the station from make run's installation");
     const qztest::RunResult install = qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
+    // The picture each device's sysObjectID has in the installed
+    // oid_to_sym, which the map is to draw it by.
+    std::map<std::string, std::string> pictures;
+    const std::string oidToSym = qztest::readFile(kRoot + "/conf/C/oid_to_sym");
+    for (const TestNetwork::Node* n : net.nodes()) {
+        const std::string mark = "\n" + objectIds[n->name] + ":";
+        const size_t at = oidToSym.find(mark);
+        ASSERT_NE(std::string::npos, at) << objectIds[n->name] << " of " << n->name << " is not in oid_to_sym";
+        pictures[n->name] = oidToSym.substr(at + mark.size(), oidToSym.find('\n', at + 1) - at - mark.size());
+    }
+    EXPECT_EQ("Connector:Router", pictures[net.routers()[0].name]);
+    EXPECT_EQ("Connector:Router", pictures[net.routers()[1].name]);
+    // A workstation's picture shows its status by a square of its colour; a
+    // connector's (a router's, a hub's) by marks too small to count.
+    const auto squares = [&](const std::vector<const TestNetwork::Node*>& devices) {
+        size_t n = 0;
+        for (const TestNetwork::Node* d : devices) n += pictures[d->name] == "Computer:Workstation" ? 1 : 0;
+        return n;
+    };
     // The line to the carrier, and its pauses scaled down as the pager's own
     // line tests do: the carrier answers at once.
     std::string config = qztest::readFile(kRoot + "/conf/zrpager.config");
@@ -310,23 +330,51 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         hands.click(lanSymbol, 1, 2);
         std::vector<Point> members;
         EXPECT_TRUE(qztest::eventually(
-            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); }, 90000))
-            << members.size() << " green symbols on the LAN 1 submap";
+            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == squares(lan); }, 90000))
+            << members.size() << " green squares on the LAN 1 submap";
         EXPECT_EQ(int(lan.size()), membersShowing(lan, kNormal));
-        day.saw("double-click: the LAN 1 submap shows " + std::to_string(members.size()) + " devices green, " +
+        day.saw("double-click: the LAN 1 submap shows its " + std::to_string(members.size()) +
+                " workstations green; the map API: all " + std::to_string(lan.size()) + " devices Normal, " +
                 lan.back()->name + " among them");
-        // Each device drawn by the picture its system object id has in the
-        // installed oid_to_sym.
-        const std::string oidToSym = qztest::readFile(kRoot + "/conf/C/oid_to_sym");
-        for (const TestNetwork::Node* n : {&router1, lanHosts[0]}) {
-            const std::string mark = "\n" + objectIds[n->name] + ":";
-            const size_t at = oidToSym.find(mark);
-            ASSERT_NE(std::string::npos, at) << objectIds[n->name] << " is not in oid_to_sym";
-            const std::string picture = oidToSym.substr(at + mark.size(), oidToSym.find('\n', at + 1) - at - mark.size());
-            EXPECT_EQ(picture, apiType("/LAN 1/" + n->name)) << n->name;
-            day.saw("the map API: " + n->name + " (" + objectIds[n->name] + ") drawn as " + apiType("/LAN 1/" + n->name));
-        }
         shot("lan-opened");
+
+        // Router2's LAN reaches the map the same way: all fifty devices are
+        // on it, each under its LAN.
+        SCOPED_TRACE("router2's LAN");
+        const TestNetwork::Node& router2 = net.routers()[1];
+        std::vector<const TestNetwork::Node*> lan2{&router2};
+        for (const TestNetwork::Node* h : net.hostsOf(2)) lan2.push_back(h);
+        day.fault("router2 sends its LAN's graph, each of its devices its vertex");
+        ASSERT_EQ(0, sendLan(net, router2, "lan2", "LAN 2").exitCode());
+        storm_->sent(router2);
+        ASSERT_TRUE(qztest::eventually([&] { return lanRowsOf(graphTableId) == 2; }, 60000))
+            << qztest::readFile(kRoot + "/log/dadi.log");
+        for (size_t i = 0; i < lan2.size(); ++i) {
+            EXPECT_TRUE(sendVertexAndMember(net, *lan2[i], int(i) + 1, objectIds[lan2[i]->name], "lan2"))
+                << lan2[i]->name;
+            storm_->sent(*lan2[i], 2);
+        }
+        // Each device drawn by the picture its system object id has in the
+        // installed oid_to_sym: the routers as routers, the hosts as
+        // workstations or hubs by their ids.
+        std::map<std::string, std::string> wanted, drawn;
+        for (const auto* l : {&lan, &lan2})
+            for (const TestNetwork::Node* n : *l)
+                wanted["/LAN " + std::to_string(l == &lan ? 1 : 2) + "/" + n->name] = pictures[n->name];
+        ASSERT_EQ(50u, wanted.size());
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                for (auto& w : wanted) drawn[w.first] = apiType(w.first);
+                return drawn == wanted;
+            },
+            90000))
+            << ::testing::PrintToString(drawn);
+        std::map<std::string, int> kinds;
+        for (const auto& d : drawn) ++kinds[d.second];
+        std::string counted;
+        for (const auto& p : kinds) counted += (counted.empty() ? "" : ", ") + std::to_string(p.second) + " " + p.first;
+        day.saw("the map API: all " + std::to_string(drawn.size()) + " devices drawn by their sysObjectID's picture: " +
+                counted + " (" + router1.name + " and " + router2.name + " as Connector:Router)");
 
         storm_->everyTrapLogged("after the map's stage");
     }
@@ -385,7 +433,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     operatorday::registrationMasterTakenOver(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
 
-    operatorday::diskFills(day, net, *storm_, hands, lan, killed, runningAgain, [&](const std::string& s) { shot(s); });
+    operatorday::diskFills(day, net, *storm_, hands, lan, squares(lan), killed, runningAgain, [&](const std::string& s) { shot(s); });
     if (HasFatalFailure()) return;
     operatorday::failingSubmapMailed(day, *storm_, hands, "LAN 1 Failing Resources",
                                      {&OperatorDay::killed, &OperatorDay::runningAgain});
