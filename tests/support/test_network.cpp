@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace qztest {
 
@@ -161,6 +163,31 @@ pid_t TestNetwork::fork(const Node& node, const std::function<int()>& f) const {
     if (fd < 0 || setns(fd, CLONE_NEWNET) != 0) _exit(10);
     close(fd);
     _exit(f());
+}
+
+int TestNetwork::listenOn(const Node& node, uint16_t* port) const {
+    // A namespace joined is the joining thread's alone: a thread of its own
+    // joins the node's and makes the socket there, which stays in it.
+    int fd = -1;
+    std::thread([&] {
+        const int ns = open(("/proc/" + std::to_string(node.holder) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
+        if (ns < 0) return;
+        const bool joined = setns(ns, CLONE_NEWNET) == 0;
+        close(ns);
+        if (!joined || (fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0) return;
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        socklen_t len = sizeof at;
+        if (inet_pton(AF_INET, node.address.c_str(), &at.sin_addr) != 1 ||
+            bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || listen(fd, 8) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
+            close(fd);
+            fd = -1;
+            return;
+        }
+        *port = ntohs(at.sin_port);
+    }).join();
+    return fd;
 }
 
 RunResult TestNetwork::trap(const Node& node, const std::string& enterprise, int generic, int specific,

@@ -19,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -92,6 +93,11 @@ public:
     // -1 when fork failed; it exits with f's status, or 10 when the
     // namespace could not be joined.
     pid_t fork(const Node& node, const std::function<int()>& f) const;
+
+    // A TCP socket listening on the node's address, made inside its network
+    // namespace (a server of the node's own that the station reaches across
+    // the network); its port in *port. -1 when it could not be made.
+    int listenOn(const Node& node, uint16_t* port) const;
 
     // snmptrap -v1 from the node to the station (port 162 unless given):
     // enterprise, the node's address as the agent, generic, specific, then

@@ -13,8 +13,8 @@
 //   the one event and the carrier the page; zrpagefront killed before it;
 //   pmd killed, then a CMIP agent on a node of its own reports an event
 //   through its pmd: evlogreport's report shows it, qzevlogd killed after;
-//   an outside agent's network loaded by an open-monitor feeder set up as
-//   the administrator would: the map shows its devices, the feeder killed;
+//   an outside agent on a node of the network of its own, its network
+//   loaded by an open-monitor feeder set up as the administrator would: the map shows its devices, the feeder killed;
 //   trapd killed, then a node's own disk fills for real: its agent, which
 //   checks it, reports the node failed, and the map shows it red;
 //   the failing resources shown again from the submap list; zrsecd killed,
@@ -227,6 +227,10 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     ASSERT_NE(nullptr, clientStation) << net.error();
     day.saw("the client station " + clientStation->name + " at " + clientStation->address + ", behind " +
             net.routers()[1].name);
+    // The outside agent's node, on router2's LAN too.
+    const TestNetwork::Node* outsideAgent = net.addStation("outside1", 2);
+    ASSERT_NE(nullptr, outsideAgent) << net.error();
+    day.saw("the outside agent's node " + outsideAgent->name + " at " + outsideAgent->address);
     qztest::PgServer pg;
     QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
     ASSERT_TRUE(pg.ok()) << pg.error();
@@ -428,7 +432,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
 
     operatorday::cmipEventReport(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
-    operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain}, net,
+                                            *outsideAgent);
     if (HasFatalFailure()) return;
     operatorday::registrationMasterTakenOver(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
