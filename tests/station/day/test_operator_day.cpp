@@ -27,17 +27,19 @@
 //   a client from a node not listed is refused;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
-//   the trap log and the topology in PostgreSQL, where the SQL tools count
-//   what the station holds.
+//   the trap log and the topology in PostgreSQL: every trap of the day a row
+//   of its own, and the whole topology as the station holds it.
 // Every trap sent is in the trap log at each stage's end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,28 @@ size_t consoleShows(const std::string& agent, int generic) {
             line.find(" generic=" + std::to_string(generic) + " ") != std::string::npos)
             ++n;
     return n;
+}
+
+// A line of the trap log as the trap table is to hold it: its first two
+// words (time and category), the host (the first word at column 39 or
+// after), the source and the rest, apart by the unit separator.
+std::string trapRow(const std::string& line) {
+    std::istringstream words(line);
+    long when = 0, category = 0;
+    words >> when >> category;
+    size_t at = 39;
+    const auto word = [&] {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string::npos) return std::string();
+        const size_t end = std::min(line.find(' ', at), line.size());
+        const std::string w = line.substr(at, end - at);
+        at = end;
+        return w;
+    };
+    const std::string host = word(), source = word();
+    const std::string rest = at + 1 < line.size() ? line.substr(at + 1) : "";
+    const char us = 31;
+    return std::to_string(when) + us + std::to_string(category) + us + host + us + source + us + rest;
 }
 
 class OperatorDay : public pagertest::LineFixture<::testing::Test> {
@@ -501,14 +525,23 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         ASSERT_EQ(0, schema.exitCode()) << schema.out << schema.err;
         const qztest::RunResult load = tool("sqltrapload");
         ASSERT_EQ(0, load.exitCode()) << load.out << load.err;
-        size_t logged = 0;
+        // Every trap of the day, line by line: its time, category, host,
+        // source and description as the log holds them, against the rows.
+        std::vector<std::string> logged, stored;
         for (const std::string& line : faultloop::linesOf(qztest::readFile(kRoot + "/log/trapd.log")))
-            logged += line.empty() ? 0 : 1;
-        const qztest::RunResult rows = pg.psql("SELECT count(*) FROM trapdlog;");
+            if (!line.empty()) logged.push_back(trapRow(line));
+        const qztest::RunResult rows =
+            pg.psql("SELECT epochtime || chr(31) || trap_category || chr(31) || ip_hostname || chr(31) || "
+                    "coalesce(trap_source, '') || chr(31) || coalesce(description, '') FROM trapdlog;");
         ASSERT_EQ(0, rows.exitCode()) << rows.err;
-        EXPECT_EQ(std::to_string(logged) + "\n", rows.out);
-        day.saw("PostgreSQL's trapdlog holds " + rows.out.substr(0, rows.out.size() - 1) + " rows, the trap log " +
-                std::to_string(logged) + " lines");
+        for (const std::string& row : faultloop::linesOf(rows.out))
+            if (!row.empty()) stored.push_back(row);
+        std::sort(logged.begin(), logged.end());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_FALSE(logged.empty());
+        EXPECT_EQ(logged, stored);
+        day.saw("PostgreSQL's trapdlog holds " + std::to_string(stored.size()) + " rows, the trap log " +
+                std::to_string(logged.size()) + " lines: each row the line's time, category, host, source and text");
 
         SCOPED_TRACE("the topology");
         const std::string station = operatorday::topologyCounts();
@@ -536,6 +569,14 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         const qztest::RunResult named = pg.psql("SELECT count(*) FROM nodeclass;");
         EXPECT_EQ("1\n", named.out) << named.err;
         day.saw("PostgreSQL's nodeclass holds " + named.out.substr(0, named.out.find('\n')) + " row");
+        // The whole topology, object by object, as the station's store and
+        // PostgreSQL's each list it.
+        const std::string kept = operatorday::topologyPrinted(false);
+        const std::string converted = operatorday::topologyPrinted(true);
+        EXPECT_NE(std::string::npos, kept.find(newcomer.name)) << kept;
+        EXPECT_EQ(kept, converted) << qztest::readFile(kRoot + "/log/dblog");
+        day.saw("the topology listed from PostgreSQL equals the station's own, " +
+                std::to_string(faultloop::linesOf(kept).size()) + " lines of every network, segment, node and interface");
         ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
     }
 }
