@@ -136,6 +136,13 @@ void Storm::hostsSpeak(const std::string& what) {
     for (const TestNetwork::Node& h : net_.hosts()) sent(h);
 }
 
+bool Storm::allLogged() const {
+    std::map<std::string, int> n = logByHost();
+    for (const auto& s : sent_)
+        if (n[s.first] != s.second) return false;
+    return true;
+}
+
 void Storm::everyTrapLogged(const char* when) {
     SCOPED_TRACE(when);
     std::map<std::string, int> n;

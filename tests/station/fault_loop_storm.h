@@ -64,6 +64,8 @@ public:
     void sent(const qztest::TestNetwork::Node& node, int n = 1) { sent_[node.name] += n; }
     // Every trap sent so far is in the trap log, node by node.
     void everyTrapLogged(const char* when);
+    // Whether it is now, without waiting.
+    bool allLogged() const;
     int flapsDone() const { return flaps_; }
 
 private:

@@ -40,18 +40,21 @@ inline void listAgents(const TestNetwork& net) {
     qztest::writeFile("/usr/QZ/conf/dadi.agents", lines, 0644);
 }
 
-// The root graph "lan1", labelled "LAN 1", laid out as a star.
-inline qztest::RunResult sendLan(const TestNetwork& net, const TestNetwork::Node& from) {
+// The root graph "lan1", labelled "LAN 1" (or that graph with that
+// label), laid out as a star.
+inline qztest::RunResult sendLan(const TestNetwork& net, const TestNetwork::Node& from,
+                                 const std::string& graph = "lan1", const std::string& label = "LAN 1") {
     return net.trap(from, kTopology, 6, GRAPH_CREATE,
-                    {column("4.1", 2), "o", kLanProtocol, column("4.1", 3), "s", "lan1", column("4.1", 1), "i", "3",
-                     column("4.1", 4), "i", "5", column("4.1", 11), "i", "1", column("4.1", 12), "s", "LAN 1"});
+                    {column("4.1", 2), "o", kLanProtocol, column("4.1", 3), "s", graph, column("4.1", 1), "i", "3",
+                     column("4.1", 4), "i", "5", column("4.1", 11), "i", "1", column("4.1", 12), "s", label});
 }
 
-// The node's vertex, up, then its membership of the LAN, each from the
-// node itself; whether snmptrap sent both. An icon, when given, is the
-// device's system object id, which the map draws by its picture.
+// The node's vertex, up, then its membership of the LAN (or of that
+// graph), each from the node itself; whether snmptrap sent both. An icon,
+// when given, is the device's system object id, which the map draws by its
+// picture.
 inline bool sendVertexAndMember(const TestNetwork& net, const TestNetwork::Node& node, int index,
-                                const std::string& icon = "") {
+                                const std::string& icon = "", const std::string& graph = "lan1") {
     std::vector<std::string> vertex = {column("1.1", 2), "i", std::to_string(kEthernet), column("1.1", 3), "s",
                                        node.name, column("1.1", 4), "s", node.name, column("1.1", 10), "i", "2",
                                        column("1.1", 11), "i", "2", column("1.1", 12), "i", "0", column("1.1", 13),
@@ -60,7 +63,7 @@ inline bool sendVertexAndMember(const TestNetwork& net, const TestNetwork::Node&
     qztest::RunResult r = net.trap(node, kTopology, 6, VERTEX_CREATE, vertex);
     if (r.exitCode() != 0) return false;
     r = net.trap(node, kTopology, 6, MEMBER_CREATE,
-                 {column("4.4", 2), "o", kLanProtocol, column("4.4", 3), "s", "lan1", column("4.4", 4), "i",
+                 {column("4.4", 2), "o", kLanProtocol, column("4.4", 3), "s", graph, column("4.4", 4), "i",
                   std::to_string(index), column("4.4", 6), "i", std::to_string(kEthernet), column("4.4", 7), "s",
                   node.name});
     return r.exitCode() == 0;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace qztest {
 
@@ -59,8 +61,8 @@ std::string describe(const std::vector<std::string>& argv, const RunResult& r) {
 
 }  // namespace
 
-TestNetwork::TestNetwork(int hosts) {
-    ok_ = setUp(hosts);
+TestNetwork::TestNetwork(int hosts, AgentSetups setups) {
+    ok_ = setUp(hosts, setups);
     if (!ok_) tearDown();
 }
 
@@ -163,6 +165,31 @@ pid_t TestNetwork::fork(const Node& node, const std::function<int()>& f) const {
     _exit(f());
 }
 
+int TestNetwork::listenOn(const Node& node, uint16_t* port) const {
+    // A namespace joined is the joining thread's alone: a thread of its own
+    // joins the node's and makes the socket there, which stays in it.
+    int fd = -1;
+    std::thread([&] {
+        const int ns = open(("/proc/" + std::to_string(node.holder) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
+        if (ns < 0) return;
+        const bool joined = setns(ns, CLONE_NEWNET) == 0;
+        close(ns);
+        if (!joined || (fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0) return;
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        socklen_t len = sizeof at;
+        if (inet_pton(AF_INET, node.address.c_str(), &at.sin_addr) != 1 ||
+            bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || listen(fd, 8) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) != 0) {
+            close(fd);
+            fd = -1;
+            return;
+        }
+        *port = ntohs(at.sin_port);
+    }).join();
+    return fd;
+}
+
 RunResult TestNetwork::trap(const Node& node, const std::string& enterprise, int generic, int specific,
                             const std::vector<std::string>& bindings, const std::string& to) const {
     std::vector<std::string> argv = {"/usr/bin/snmptrap",
@@ -180,11 +207,15 @@ RunResult TestNetwork::trap(const Node& node, const std::string& enterprise, int
     return run(node, argv, "", netSnmpEnv(), 20000);
 }
 
-RunResult TestNetwork::flap(const Node& host, bool up, const std::string& to) const {
+RunResult TestNetwork::setLink(const Node& host, bool up) const {
     if (host.router < 1 || host.router > int(routers_.size())) return RunResult{};
-    const Node& router = routers_[size_t(host.router - 1)];
-    RunResult set = run(router, {kIp, "link", "set", host.link, up ? "up" : "down"});
+    return run(routers_[size_t(host.router - 1)], {kIp, "link", "set", host.link, up ? "up" : "down"});
+}
+
+RunResult TestNetwork::flap(const Node& host, bool up, const std::string& to) const {
+    RunResult set = setLink(host, up);
     if (set.exitCode() != 0) return set;
+    const Node& router = routers_[size_t(host.router - 1)];
     const std::string i = std::to_string(host.linkIndex), status = up ? "1" : "2";
     return trap(router, "1.3.6.1.6.3.1.1.5", up ? 3 : 2, 0,
                 {"1.3.6.1.2.1.2.2.1.1." + i, "i", i, "1.3.6.1.2.1.2.2.1.7." + i, "i", status,
@@ -215,7 +246,7 @@ bool TestNetwork::batch(const Node* node, const std::string& commands) {
     return false;
 }
 
-bool TestNetwork::setUp(int hosts) {
+bool TestNetwork::setUp(int hosts, const AgentSetups& setups) {
     if (hosts < 2 || hosts > 200) {
         error_ = "a test network has 2 to 200 hosts";
         return false;
@@ -313,11 +344,26 @@ bool TestNetwork::setUp(int hosts) {
     for (Node& n : hosts_) all.push_back(&n);
     for (Node* n : all) {
         const std::string dir = dir_ + "/" + n->name;
+        const AgentSetup setup = setups ? setups(*n, disk(*n)) : AgentSetup{};
+        if (setup.diskKiB > 0) {
+            const std::string at = disk(*n);
+            const RunResult made = mkdir(at.c_str(), 0755) == 0
+                                       ? runProgram({"/bin/mount", "-t", "tmpfs", "-o",
+                                                     "size=" + std::to_string(setup.diskKiB) + "k,mode=0755",
+                                                     "qznet-disk", at},
+                                                    "", {}, 20000)
+                                       : RunResult{};
+            if (made.exitCode() != 0) {
+                error_ = "no disk for " + n->name + " at " + at + ": " + made.err;
+                return false;
+            }
+            disks_.push_back(at);
+        }
         writeFile(dir + "/snmpd.conf", "agentAddress udp:" + n->address + ":161\n" + "rocommunity " + n->community +
                                            " default\n" + "sysName " + n->name + "\n" +
                                            "sysLocation " + (n->router ? "LAN " + std::to_string(n->router) :
                                                                          std::string("backbone")) +
-                                           "\nsysContact root\n");
+                                           "\nsysContact root\n" + setup.config);
         n->snmpd = start(*n, {"/usr/sbin/snmpd", "-f", "-C", "-c", dir + "/snmpd.conf", "-Lf", dir + "/snmpd.log"},
                          netSnmpEnv(dir));
         if (n->snmpd < 0) {
@@ -366,6 +412,8 @@ void TestNetwork::tearDown() {
     }
     // A namespace goes, and its links with it, a moment after its last process.
     eventually([] { return leftovers().empty(); }, 10000);
+    for (const std::string& d : disks_) runProgram({"/bin/umount", d}, "", {}, 20000);
+    disks_.clear();
     if (!dir_.empty()) {
         runProgram({"/bin/rm", "-rf", dir_});
         dir_.clear();

@@ -7,6 +7,9 @@
 // (host01 at 10.77.1.2, ...), half on each, and are reached only through
 // it. Every node runs Debian's snmpd on its own address with its own
 // community and sysName, and sends traps with snmptrap from its own address.
+// A node's agent may be given more of its configuration (its system object
+// id, the notifications it sends by itself) and a small disk of its own, a
+// tmpfs it watches, mounted before the agent starts.
 //
 // Nothing outlives the object: its destructor stops the agents and the
 // namespaces' holders and deletes the bridge; leftovers() lists what would
@@ -16,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -38,12 +42,21 @@ public:
         pid_t snmpd = -1;
     };
 
+    // What a node's agent is given beyond its address, community and names.
+    struct AgentSetup {
+        std::string config;  // more lines of its snmpd.conf
+        int diskKiB = 0;     // a disk of its own of that size, mounted at disk(node); none when 0
+    };
+    // Made for each node before its agent starts; disk is where its disk,
+    // when it has one, is mounted.
+    using AgentSetups = std::function<AgentSetup(const Node& node, const std::string& disk)>;
+
     static constexpr const char* kBridge = "qznet0";
     static constexpr const char* kStationAddress = "10.77.0.1";
 
     // hosts (2..200) are dealt out to the two routers, the first half to
     // router1. Comes up whole or not at all: ok() says which.
-    explicit TestNetwork(int hosts = 20);
+    explicit TestNetwork(int hosts = 20, AgentSetups setups = {});
     ~TestNetwork();
     TestNetwork(const TestNetwork&) = delete;
     TestNetwork& operator=(const TestNetwork&) = delete;
@@ -58,6 +71,8 @@ public:
     const Node* find(const std::string& name) const;
     // A router's hosts, in order.
     std::vector<const Node*> hostsOf(int router) const;
+    // Where the node's own disk is mounted (its setup gave it one).
+    std::string disk(const Node& node) const { return dir_ + "/" + node.name + "/disk"; }
 
     // A station of the network that runs no agent (a client station: a
     // network and host-name namespace of its own and nothing started in
@@ -79,13 +94,21 @@ public:
     // namespace could not be joined.
     pid_t fork(const Node& node, const std::function<int()>& f) const;
 
+    // A TCP socket listening on the node's address, made inside its network
+    // namespace (a server of the node's own that the station reaches across
+    // the network); its port in *port. -1 when it could not be made.
+    int listenOn(const Node& node, uint16_t* port) const;
+
     // snmptrap -v1 from the node to the station (port 162 unless given):
     // enterprise, the node's address as the agent, generic, specific, then
     // the bindings as snmptrap takes them (OID TYPE VALUE ...).
     RunResult trap(const Node& node, const std::string& enterprise, int generic, int specific,
                    const std::vector<std::string>& bindings = {}, const std::string& to = "") const;
-    // The host's link at its router set down or up for real, then the
-    // router's linkDown or linkUp trap for it (its ifIndex bound).
+    // The host's link at its router set down or up for real, and nothing
+    // more: a router whose agent watches its links tells it itself.
+    RunResult setLink(const Node& host, bool up) const;
+    // The link set, then the router's linkDown or linkUp trap for it (its
+    // ifIndex bound) sent with snmptrap.
     RunResult flap(const Node& host, bool up, const std::string& to = "") const;
 
     // The environment net-snmp's tools get here: no MIBs read, the
@@ -101,7 +124,7 @@ public:
     static std::vector<std::string> leftovers();
 
 private:
-    bool setUp(int hosts);
+    bool setUp(int hosts, const AgentSetups& setups);
     bool startHolder(Node& node, bool forwards);
     std::vector<std::string> enter(const Node& node, const std::vector<std::string>& argv) const;
     bool batch(const Node* node, const std::string& commands);
@@ -110,6 +133,8 @@ private:
     std::vector<Node> routers_, hosts_;
     // Kept where they were made: callers hold pointers to them.
     std::deque<Node> stations_;
+    // The nodes' disks mounted, unmounted before the directory goes.
+    std::vector<std::string> disks_;
     bool ok_ = false;
     bool bridgeMade_ = false;
     std::string error_;

@@ -405,7 +405,21 @@ void rsEditWin::placePaletteOnMap(Widget shell, XtPointer client, XEvent* event,
     if (event->type != MapNotify) return;
     XtRemoveEventHandler(shell, StructureNotifyMask, False, placePaletteOnMap, client);
     auto* self = static_cast<rsEditWin*>(client);
-    if (self->templates_) qzplace::placeBeside(self->templates_->GetWidget(), shell);
+    if (!self->templates_) return;
+    // The palette showed before the editor did, when the window manager
+    // could not yet take it as the editor's transient and so let the
+    // editor come over it. Shown again now that the editor is there, it is
+    // kept over the editor.
+    // It goes beside the editor once the window manager has placed it.
+    self->templates_->hide();
+    XtAddEventHandler(self->templates_->GetWidget(), StructureNotifyMask, False, placePaletteBeside, shell);
+    self->templates_->show();
+}
+
+void rsEditWin::placePaletteBeside(Widget palette, XtPointer editor, XEvent* event, Boolean*) {
+    if (event->type != MapNotify) return;
+    XtRemoveEventHandler(palette, StructureNotifyMask, False, placePaletteBeside, editor);
+    qzplace::placeBeside(palette, static_cast<Widget>(editor));
 }
 
 void rsEditWin::editRaiseTemplates(Widget, XtPointer client, XtPointer) { check(client)->templates_->Raise(); }

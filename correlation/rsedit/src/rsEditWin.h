@@ -51,6 +51,7 @@ public:
     static void quitCmd(Widget, XtPointer, XtPointer);
     static void editRefreshLayout(Widget, XtPointer, XtPointer);
     static void placePaletteOnMap(Widget shell, XtPointer client, XEvent* event, Boolean*);
+    static void placePaletteBeside(Widget palette, XtPointer editor, XEvent* event, Boolean*);
     static void editRaiseTemplates(Widget, XtPointer, XtPointer);
     static int OpenCB(void* client, const char* path);
     static int SaveasCB(void* client, const char* path);

@@ -137,6 +137,41 @@ TEST_F(Placement, ThePaletteOpensBesideTheEditorAndBothAreWhollyOnTheScreen) {
     EXPECT_GE(ed.h, 300) << ed;
 }
 
+// Where the operator's editor covers the palette (made as large as the
+// screen), the palette, the editor's transient, is still over it: at once,
+// after a click into the editor, and after the editor's Focus to Templates.
+TEST_F(Placement, ThePaletteStaysOverTheEditorThatCoversIt) {
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kTraps));
+    Display* dpy = op().display();
+    Rect ed, palette;
+    RemoteShell editorShell, paletteShell;
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return shellOf(file_, &editorShell, &ed) && shellOf("Templates", &paletteShell, &palette); }, 30000));
+    Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(dpy, paletteShell.window, &owner) && owner == editorShell.window)
+        << "the palette is no transient of the editor: its owner " << owner << ", the editor " << editorShell.window;
+    XMoveResizeWindow(dpy, editorShell.window, 0, 20, kWidth, kHeight - 40);
+    XSync(dpy, False);
+    ASSERT_TRUE(qztest::eventually([&] { return editor().overlaps(palette) && shellOf("Templates", &paletteShell, &palette); },
+                                   30000))
+        << "editor at " << editor() << ", palette at " << palette;
+    const qzwstation::Point middle{palette.x + palette.w / 2, palette.y + palette.h / 2};
+    EXPECT_TRUE(qztest::eventually([&] { return op().onTopAt(paletteShell, middle); }, 30000))
+        << "the editor covers the palette: editor at " << editor() << ", palette at " << palette;
+    // A click into the editor's graph beside the palette.
+    ed = editor();
+    const qzwstation::Point graph{ed.x + 20, ed.y + ed.h - 20};
+    ASSERT_FALSE(palette.contains(graph.x, graph.y)) << palette;
+    op().click(graph);
+    ASSERT_TRUE(op().clickSettled(editorShell.window));
+    EXPECT_TRUE(qztest::eventually([&] { return op().onTopAt(paletteShell, middle); }, 30000))
+        << "after a click into the editor, the editor covers the palette";
+    ASSERT_TRUE(view().choose("Edit", "Focus to Templates"));
+    EXPECT_TRUE(qztest::eventually([&] { return op().onTopAt(paletteShell, middle); }, 30000))
+        << "after Focus to Templates, the editor covers the palette";
+    screenshotStep("covered");
+}
+
 // Started from the map program (which hands on its connection window), the
 // editor opens over the map's window, not at the corner where the map's
 // window stands, with the palette beside it; all wholly on the screen.

@@ -26,6 +26,15 @@ ScriptedAgent::ScriptedAgent() {
     thread_ = std::thread([this] { serve(); });
 }
 
+ScriptedAgent::ScriptedAgent(int listenFd) : listenFd_(listenFd) {
+    sockaddr_in bound{};
+    socklen_t len = sizeof bound;
+    if (listenFd_ >= 0 && getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
+        port_ = ntohs(bound.sin_port);
+    if (pipe(stopPipe_) != 0) stopPipe_[0] = stopPipe_[1] = -1;
+    thread_ = std::thread([this] { serve(); });
+}
+
 ScriptedAgent::~ScriptedAgent() {
     if (stopPipe_[1] >= 0 && write(stopPipe_[1], "x", 1) != 1) {
     }

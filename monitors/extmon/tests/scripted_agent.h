@@ -28,6 +28,9 @@ AgentScript scriptFromFile(const std::string& path);
 class ScriptedAgent {
 public:
     ScriptedAgent();
+    // On a listening TCP socket of the caller's (one made on a node of a
+    // test network), which it takes over.
+    explicit ScriptedAgent(int listenFd);
     ~ScriptedAgent();
     uint16_t port() const { return port_; }
 

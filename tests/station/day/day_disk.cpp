@@ -3,9 +3,16 @@
 
 #include "day_disk.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "day_agents.h"
 #include "installed_station.h"
 #include "lan_traps.h"
 #include "qztest.h"
@@ -87,10 +94,24 @@ bool focusIn(Display* dpy, Window window) {
     return in;
 }
 
+// The file written until its disk has no room left; empty when the disk
+// was filled, else why not.
+std::string fill(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return path + ": " + std::strerror(errno);
+    const std::string block(64 * 1024, 'x');
+    ssize_t n = 0;
+    while ((n = write(fd, block.data(), block.size())) > 0) {
+    }
+    const int why = errno;
+    close(fd);
+    return n < 0 && why == ENOSPC ? "" : path + ": " + std::strerror(why);
+}
+
 }  // namespace
 
 void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm, OperatorInput& hands,
-               const std::vector<const TestNetwork::Node*>& lan, KillDaemon killed, DaemonAgain runningAgain,
+               const std::vector<const TestNetwork::Node*>& lan, size_t squares, KillDaemon killed, DaemonAgain runningAgain,
                const std::function<void(const std::string&)>& shot) {
     using installed::kRoot;
     using installed::runningPid;
@@ -141,7 +162,7 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     hands.pastDoubleClick();
     hands.click(lanSymbol, 1, 2);
     ASSERT_TRUE(qztest::eventually(
-        [&] { return stationtopo::patchesOn(hands, kLan, "green").size() == lan.size(); }, 90000));
+        [&] { return stationtopo::patchesOn(hands, kLan, "green").size() == squares; }, 90000));
 
     SCOPED_TRACE("trapd killed");
     day.fault("trapd killed with SIGKILL");
@@ -152,18 +173,15 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
 
     SCOPED_TRACE("the failing node");
     const TestNetwork::Node& full = *lan.at(6);
-    // The station's file-system monitor is a stand-in that watches nothing:
-    // the node's own agent reports the failure by its state.
-    day.fault(full.name + "'s disk fills: its agent reports the node failed");
-    // Sent again until dadi holds it: dadi subscribes at the new trapd.
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            if (lantraps::sendState(net, full, false).exitCode() != 0) return false;
-            storm.sent(full);
-            return qztest::eventually([&] { return stationtopo::dadiState(full.name, 1); }, 3000);
-        },
-        60000))
-        << qztest::readFile(kRoot + "/log/dadi.log");
+    ASSERT_EQ(kDiskHost, full.name);
+    // The node's agent checks its disk every second and reports the node
+    // failed once the disk is full: the day only fills it.
+    day.fault(full.name + "'s disk (" + std::to_string(kDiskKiB) + " KiB at " + net.disk(full) + ") fills");
+    const std::string filled = fill(net.disk(full) + "/day.log");
+    ASSERT_EQ("", filled);
+    storm.sent(full);
+    ASSERT_TRUE(qztest::eventually([&] { return stationtopo::dadiState(full.name, 1); }, 90000))
+        << qztest::readFile(kRoot + "/log/trapd.log") << qztest::readFile(kRoot + "/log/dadi.log");
     day.saw("dadi holds " + full.name + " disabled");
     EXPECT_TRUE(qztest::eventually([&] { return stationtopo::apiStatus("/LAN 1/" + full.name) == stationtopo::kCritical; },
                                    60000));

@@ -1,7 +1,8 @@
 // The day's stage where a disk fills on a monitored node: the operator keeps
-// the LAN's failing resources on a submap of their own, updated, and the
-// node's failure reaches the map and that submap, with trapd killed and
-// started again before it.
+// the LAN's failing resources on a submap of their own, updated; the day
+// fills the node's own disk, whose agent reports the node failed, and the
+// failure reaches the map and that submap, with trapd killed and started
+// again by the process manager before it.
 #pragma once
 
 #include <sys/types.h>
@@ -23,11 +24,12 @@ using KillDaemon = pid_t (*)(const std::string& daemon);
 using DaemonAgain = pid_t (*)(const std::string& daemon, pid_t before);
 
 // The stage on the LAN's submap "LAN 1" (lan: router1 then its hosts, the
-// map's LAN open); it ends there again, the node whose disk filled failed
+// map's LAN open, squares of them showing their status by a square of its
+// colour); it ends there again, the node whose disk filled failed
 // and xrdfault keeping its failing-resources submap. shot takes a
 // screenshot named by the step.
 void diskFills(Transcript& day, const qztest::TestNetwork& net, faultloop::Storm& storm,
                qzwstation::OperatorInput& hands, const std::vector<const qztest::TestNetwork::Node*>& lan,
-               KillDaemon killed, DaemonAgain runningAgain, const std::function<void(const std::string&)>& shot);
+               size_t squares, KillDaemon killed, DaemonAgain runningAgain, const std::function<void(const std::string&)>& shot);
 
 }  // namespace operatorday

@@ -63,10 +63,17 @@ std::string feederLogs() {
 
 }  // namespace
 
-void feederLoadsTheOutsideAgent(Transcript& day, const Daemons& daemons) {
+void feederLoadsTheOutsideAgent(Transcript& day, const Daemons& daemons, const qztest::TestNetwork& net,
+                                const qztest::TestNetwork::Node& outside) {
     day.step("an outside agent's topology through its feeder");
     SCOPED_TRACE("the feeder");
-    ScriptedAgent agent;
+    // The agent listens on its own node of the network: the feeder reaches
+    // it through the node's router.
+    uint16_t port = 0;
+    const int listening = net.listenOn(outside, &port);
+    ASSERT_GE(listening, 0) << outside.name << " " << outside.address;
+    ScriptedAgent agent(listening);
+    ASSERT_EQ(port, agent.port());
     agent.expectCommunity(kCommunity);
     agent.setScript("load", loadScript());
     agent.setScript("update", updateScript());
@@ -75,7 +82,7 @@ void feederLoadsTheOutsideAgent(Transcript& day, const Daemons& daemons) {
     // registered with qzaddobj; then qzstart.
     mkdir((kRoot + "/conf/extmon").c_str(), 0700);
     qztest::writeFile(kRoot + "/conf/extmon/day",
-                      "host  127.0.0.1\nport  " + std::to_string(agent.port()) + "\ncommunity  " + kCommunity +
+                      "host  " + outside.address + "\nport  " + std::to_string(agent.port()) + "\ncommunity  " + kCommunity +
                           "\nupdateinterval  15\ntrace  n\n",
                       0600);
     const qztest::RunResult copied =
@@ -89,8 +96,8 @@ void feederLoadsTheOutsideAgent(Transcript& day, const Daemons& daemons) {
     day.saw("the feeder " + kFeeder + " set up: conf/extmon/day, bin/" + kFeeder + ", lrf/" + kFeeder +
             ".lrf registered");
 
-    day.fault("qzstart " + kFeeder + ": the feeder asks the outside agent on 127.0.0.1:" +
-              std::to_string(agent.port()) + " for its topology");
+    day.fault("qzstart " + kFeeder + ": the feeder asks the outside agent on " + outside.name + " (" +
+              outside.address + ":" + std::to_string(agent.port()) + ") for its topology");
     const qztest::RunResult started = tool("qzstart", {kFeeder});
     ASSERT_EQ(0, started.exitCode()) << started.out << started.err << feederLogs();
     ASSERT_TRUE(qztest::eventually([&] { return agent.finished() >= 1; }, 90000)) << feederLogs();

@@ -1,6 +1,7 @@
 #include "day_node.h"
 
 #include <arpa/inet.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <functional>
@@ -11,6 +12,8 @@
 #include "topm_clnt.h"
 #include "topo_events.h"
 #include "topo_handle.h"
+#include "topo_lists.h"
+#include "topo_print.h"
 #include "topo_records.h"
 
 namespace operatorday {
@@ -118,6 +121,38 @@ std::string topologyCounts() {
         }
         closeTopologyHandle(th);
         return counts;
+    });
+}
+
+std::string topologyPrinted(bool relational) {
+    return inOwnProcess([relational] {
+        TopoHandle th = openTopologyDatabase(relational ? TOPO_DB_QDL : TOPO_DB_NDBM, nullptr, nullptr);
+        if (th == nullptr) return std::string("the store does not open: ") + topoErrorText(nullptr);
+        // The printers write on standard output: a file of the process's own
+        // takes it.
+        char name[] = "/tmp/day-topology-XXXXXX";
+        const int file = mkstemp(name);
+        if (file < 0 || dup2(file, STDOUT_FILENO) < 0) return std::string("no file for the listing");
+        unlink(name);
+        std::string text;
+        if (TopoInfo ti = getTopologyInfo(th)) {
+            text = "gateways " + std::to_string(ti->topo_gwcnt) + ", networks " + std::to_string(ti->topo_netcnt) +
+                   ", segments " + std::to_string(ti->topo_segcnt) + ", nodes " + std::to_string(ti->topo_nodecnt) +
+                   ", interfaces " + std::to_string(ti->topo_ifcnt) + "\n";
+            freeTopoInfo(ti);
+        }
+        for (Wrapper (*lister)(TopoHandle) : {listNetworks, listSegments, listNodes}) {
+            Wrapper list = lister(th);
+            if (list == nullptr) continue;
+            printObjectList(list, 0);
+            wrapperListFreeAll(list);
+        }
+        fflush(stdout);
+        closeTopologyHandle(th);
+        char buf[4096];
+        lseek(file, 0, SEEK_SET);
+        for (ssize_t n; (n = read(file, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        return text;
     });
 }
 

@@ -16,4 +16,10 @@ std::string addNode(const std::string& name, const std::string& address);
 // went wrong.
 std::string topologyCounts();
 
+// The whole topology of a store, read by a process of its own: the
+// summary's counts, then every network, segment and node (with its
+// interfaces) as the topology printer lists them in detail. The private
+// store (qztopmd stopped), or the relational one qdl.conf names.
+std::string topologyPrinted(bool relational);
+
 }  // namespace operatorday

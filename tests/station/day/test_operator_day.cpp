@@ -5,16 +5,18 @@
 // order it is lived, each step's effect as the operator or a peer sees it,
 // with its time from the fault, in one transcript:
 //   xxmd killed, the LAN's last device still reaches the map; the operator
-//   opens the LAN and sees its devices by their pictures;
-//   zrcorrd killed, then router1's link flaps: correlation holds each down
+//   opens the LAN; router2's LAN reaches the map too, and each of the fifty
+//   devices is drawn by the picture its sysObjectID gives;
+//   zrcorrd killed, then router1's link flaps, its agent sending its own
+//   linkDown and linkUp: correlation holds each down
 //   until its up cancels it, and of a lone down that stays the console shows
 //   the one event and the carrier the page; zrpagefront killed before it;
 //   pmd killed, then a CMIP agent on a node of its own reports an event
 //   through its pmd: evlogreport's report shows it, qzevlogd killed after;
-//   an outside agent's network loaded by an open-monitor feeder set up as
-//   the administrator would: the map shows its devices, the feeder killed;
-//   trapd killed, then a node's disk fills: its agent reports it failed,
-//   and the map shows it red;
+//   an outside agent on a node of the network of its own, its network
+//   loaded by an open-monitor feeder set up as the administrator would: the map shows its devices, the feeder killed;
+//   trapd killed, then a node's own disk fills for real: its agent, which
+//   checks it, reports the node failed, and the map shows it red;
 //   the failing resources shown again from the submap list; zrsecd killed,
 //   then the mail tool, started from the map, shows the operator's folder;
 //   the operator mails the failing submap's picture to oper2: the text and
@@ -25,20 +27,23 @@
 //   a client from a node not listed is refused;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
-//   the trap log and the topology in PostgreSQL, where the SQL tools count
-//   what the station holds.
+//   the trap log and the topology in PostgreSQL: every trap of the day a row
+//   of its own, and the whole topology as the station holds it.
 // Every trap sent is in the trap log at each stage's end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "day_agents.h"
 #include "day_cmip.h"
 #include "day_disk.h"
 #include "day_feeder.h"
@@ -111,6 +116,28 @@ size_t consoleShows(const std::string& agent, int generic) {
     return n;
 }
 
+// A line of the trap log as the trap table is to hold it: its first two
+// words (time and category), the host (the first word at column 39 or
+// after), the source and the rest, apart by the unit separator.
+std::string trapRow(const std::string& line) {
+    std::istringstream words(line);
+    long when = 0, category = 0;
+    words >> when >> category;
+    size_t at = 39;
+    const auto word = [&] {
+        at = line.find_first_not_of(' ', at);
+        if (at == std::string::npos) return std::string();
+        const size_t end = std::min(line.find(' ', at), line.size());
+        const std::string w = line.substr(at, end - at);
+        at = end;
+        return w;
+    };
+    const std::string host = word(), source = word();
+    const std::string rest = at + 1 < line.size() ? line.substr(at + 1) : "";
+    const char us = 31;
+    return std::to_string(when) + us + std::to_string(category) + us + host + us + source + us + rest;
+}
+
 class OperatorDay : public pagertest::LineFixture<::testing::Test> {
 protected:
     void SetUp() override {
@@ -142,12 +169,29 @@ protected:
         if (pid <= 0 || kill(pid, SIGKILL) != 0) return 0;
         return qztest::eventually([&] { return !qztest::processAlive(pid); }, 20000) ? pid : 0;
     }
-    // The daemon running again after its kill: started with qzstart unless
-    // the process manager's watch did so first; its new pid, 0 when none came.
+    // The daemon running again after its kill, by the process manager's own
+    // watch alone: the manager logs its end, its restart and the pid it
+    // started, and that pid is the one qzstatus reports. Its new pid, 0 when
+    // the manager did not bring it back.
     static pid_t runningAgain(const std::string& daemon, pid_t before) {
-        if (runningPid(daemon) == 0) tool("qzstart", {daemon});
+        const std::string ended = ": " + daemon + ": pid " + std::to_string(before) + " ended, killed by signal 9";
+        const std::string restarted = ": " + daemon + ": restart ";
+        const std::string started = ": " + daemon + ": started ";
         pid_t now = 0;
-        return qztest::eventually([&] { return (now = runningPid(daemon)) > 0 && now != before; }, 60000) ? now : 0;
+        const bool back = qztest::eventually(
+            [&] {
+                const std::string log = qztest::readFile(kRoot + "/log/qzspmd.log");
+                size_t at = log.find(ended);
+                if (at == std::string::npos || (at = log.find(restarted, at)) == std::string::npos ||
+                    (at = log.find(started, at)) == std::string::npos)
+                    return false;
+                const size_t pid = log.find(" as pid ", at);
+                if (pid == std::string::npos || pid > log.find('\n', at + 1)) return false;
+                now = runningPid(daemon);
+                return now > 0 && now != before && now == pid_t(std::atoi(log.c_str() + pid + 8));
+            },
+            120000);
+        return back ? now : 0;
     }
     // The pass trap from router2, sent again until the console shows it:
     // the console's session for the rule set is in place.
@@ -162,6 +206,14 @@ protected:
             },
             90000);
     }
+    // The host's link at its router set down or up; the router's agent sees
+    // it and sends its trap itself, which the trap log holds before this
+    // returns true.
+    bool linkGoes(const TestNetwork& net, const TestNetwork::Node& host, bool up) {
+        if (net.setLink(host, up).exitCode() != 0) return false;
+        storm_->sent(net.routers()[size_t(host.router - 1)]);
+        return qztest::eventually([&] { return storm_->allLogged(); }, 60000);
+    }
     // The page's block at the carrier, as the carrier logs it.
     bool paged() const { return transcript().find(std::string("block ") + kPagerId + " " + kPageText) != std::string::npos; }
 
@@ -174,7 +226,7 @@ protected:
 TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     Transcript& day = *day_;
     day.step("the network");
-    TestNetwork net(kHosts);
+    TestNetwork net(kHosts, operatorday::dayAgent);
     QZTEST_REQUIRE(net.ok(), "the test network (root, unshare, iproute2, snmpd)", net.error());
     ASSERT_EQ(50u, net.nodes().size());
     ASSERT_TRUE(faultloop::nameNodes(net));
@@ -199,6 +251,10 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     ASSERT_NE(nullptr, clientStation) << net.error();
     day.saw("the client station " + clientStation->name + " at " + clientStation->address + ", behind " +
             net.routers()[1].name);
+    // The outside agent's node, on router2's LAN too.
+    const TestNetwork::Node* outsideAgent = net.addStation("outside1", 2);
+    ASSERT_NE(nullptr, outsideAgent) << net.error();
+    day.saw("the outside agent's node " + outsideAgent->name + " at " + outsideAgent->address);
     qztest::PgServer pg;
     QZTEST_REQUIRE(pg.available(), "PostgreSQL", pg.error());
     ASSERT_TRUE(pg.ok()) << pg.error();
@@ -209,6 +265,25 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     day.step("the station from make run's installation");
     const qztest::RunResult install = qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
+    // The picture each device's sysObjectID has in the installed
+    // oid_to_sym, which the map is to draw it by.
+    std::map<std::string, std::string> pictures;
+    const std::string oidToSym = qztest::readFile(kRoot + "/conf/C/oid_to_sym");
+    for (const TestNetwork::Node* n : net.nodes()) {
+        const std::string mark = "\n" + objectIds[n->name] + ":";
+        const size_t at = oidToSym.find(mark);
+        ASSERT_NE(std::string::npos, at) << objectIds[n->name] << " of " << n->name << " is not in oid_to_sym";
+        pictures[n->name] = oidToSym.substr(at + mark.size(), oidToSym.find('\n', at + 1) - at - mark.size());
+    }
+    EXPECT_EQ("Connector:Router", pictures[net.routers()[0].name]);
+    EXPECT_EQ("Connector:Router", pictures[net.routers()[1].name]);
+    // A workstation's picture shows its status by a square of its colour; a
+    // connector's (a router's, a hub's) by marks too small to count.
+    const auto squares = [&](const std::vector<const TestNetwork::Node*>& devices) {
+        size_t n = 0;
+        for (const TestNetwork::Node* d : devices) n += pictures[d->name] == "Computer:Workstation" ? 1 : 0;
+        return n;
+    };
     // The line to the carrier, and its pauses scaled down as the pager's own
     // line tests do: the carrier answers at once.
     std::string config = qztest::readFile(kRoot + "/conf/zrpager.config");
@@ -283,23 +358,51 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         hands.click(lanSymbol, 1, 2);
         std::vector<Point> members;
         EXPECT_TRUE(qztest::eventually(
-            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == lan.size(); }, 90000))
-            << members.size() << " green symbols on the LAN 1 submap";
+            [&] { return (members = patchesOn(hands, "LAN 1", "green")).size() == squares(lan); }, 90000))
+            << members.size() << " green squares on the LAN 1 submap";
         EXPECT_EQ(int(lan.size()), membersShowing(lan, kNormal));
-        day.saw("double-click: the LAN 1 submap shows " + std::to_string(members.size()) + " devices green, " +
+        day.saw("double-click: the LAN 1 submap shows its " + std::to_string(members.size()) +
+                " workstations green; the map API: all " + std::to_string(lan.size()) + " devices Normal, " +
                 lan.back()->name + " among them");
-        // Each device drawn by the picture its system object id has in the
-        // installed oid_to_sym.
-        const std::string oidToSym = qztest::readFile(kRoot + "/conf/C/oid_to_sym");
-        for (const TestNetwork::Node* n : {&router1, lanHosts[0]}) {
-            const std::string mark = "\n" + objectIds[n->name] + ":";
-            const size_t at = oidToSym.find(mark);
-            ASSERT_NE(std::string::npos, at) << objectIds[n->name] << " is not in oid_to_sym";
-            const std::string picture = oidToSym.substr(at + mark.size(), oidToSym.find('\n', at + 1) - at - mark.size());
-            EXPECT_EQ(picture, apiType("/LAN 1/" + n->name)) << n->name;
-            day.saw("the map API: " + n->name + " (" + objectIds[n->name] + ") drawn as " + apiType("/LAN 1/" + n->name));
-        }
         shot("lan-opened");
+
+        // Router2's LAN reaches the map the same way: all fifty devices are
+        // on it, each under its LAN.
+        SCOPED_TRACE("router2's LAN");
+        const TestNetwork::Node& router2 = net.routers()[1];
+        std::vector<const TestNetwork::Node*> lan2{&router2};
+        for (const TestNetwork::Node* h : net.hostsOf(2)) lan2.push_back(h);
+        day.fault("router2 sends its LAN's graph, each of its devices its vertex");
+        ASSERT_EQ(0, sendLan(net, router2, "lan2", "LAN 2").exitCode());
+        storm_->sent(router2);
+        ASSERT_TRUE(qztest::eventually([&] { return lanRowsOf(graphTableId) == 2; }, 60000))
+            << qztest::readFile(kRoot + "/log/dadi.log");
+        for (size_t i = 0; i < lan2.size(); ++i) {
+            EXPECT_TRUE(sendVertexAndMember(net, *lan2[i], int(i) + 1, objectIds[lan2[i]->name], "lan2"))
+                << lan2[i]->name;
+            storm_->sent(*lan2[i], 2);
+        }
+        // Each device drawn by the picture its system object id has in the
+        // installed oid_to_sym: the routers as routers, the hosts as
+        // workstations or hubs by their ids.
+        std::map<std::string, std::string> wanted, drawn;
+        for (const auto* l : {&lan, &lan2})
+            for (const TestNetwork::Node* n : *l)
+                wanted["/LAN " + std::to_string(l == &lan ? 1 : 2) + "/" + n->name] = pictures[n->name];
+        ASSERT_EQ(50u, wanted.size());
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                for (auto& w : wanted) drawn[w.first] = apiType(w.first);
+                return drawn == wanted;
+            },
+            90000))
+            << ::testing::PrintToString(drawn);
+        std::map<std::string, int> kinds;
+        for (const auto& d : drawn) ++kinds[d.second];
+        std::string counted;
+        for (const auto& p : kinds) counted += (counted.empty() ? "" : ", ") + std::to_string(p.second) + " " + p.first;
+        day.saw("the map API: all " + std::to_string(drawn.size()) + " devices drawn by their sysObjectID's picture: " +
+                counted + " (" + router1.name + " and " + router2.name + " as Connector:Router)");
 
         storm_->everyTrapLogged("after the map's stage");
     }
@@ -320,9 +423,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         day.fault("router1's links to three hosts go down and up again, one after the other");
         for (int flap = 0; flap < 3; ++flap) {
             const TestNetwork::Node& host = *lanHosts[size_t(flap)];
-            ASSERT_EQ(0, net.flap(host, false).exitCode());
-            ASSERT_EQ(0, net.flap(host, true).exitCode());
-            storm_->sent(router1, 2);
+            ASSERT_TRUE(linkGoes(net, host, false)) << host.name << "\n" << qztest::readFile(kRoot + "/log/trapd.log");
+            ASSERT_TRUE(linkGoes(net, host, true)) << host.name << "\n" << qztest::readFile(kRoot + "/log/trapd.log");
         }
         SCOPED_TRACE("zrpagefront killed");
         const pid_t front = killed("zrpagefront");
@@ -334,8 +436,7 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         SCOPED_TRACE("the lone down");
         const TestNetwork::Node& host = *lanHosts[3];
         day.fault("router1's link to " + host.name + " goes down and stays down");
-        ASSERT_EQ(0, net.flap(host, false).exitCode());
-        storm_->sent(router1);
+        ASSERT_TRUE(linkGoes(net, host, false)) << qztest::readFile(kRoot + "/log/trapd.log");
         EXPECT_TRUE(qztest::eventually([&] { return consoleShows(router1.address, 2) == 1; }, (kHold + 60) * 1000))
             << consoleEvents();
         day.saw("the event console shows router1's link-down, forwarded by day.rs");
@@ -348,20 +449,20 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         EXPECT_EQ(0u, consoleShows(router1.address, 3)) << consoleEvents();
         EXPECT_EQ(1u, faultloop::countOf(transcript(), "block ")) << transcript();
         day.saw("the console shows no event of the three flaps; the carrier took one page");
-        ASSERT_EQ(0, net.flap(host, true).exitCode());
-        storm_->sent(router1);
+        ASSERT_TRUE(linkGoes(net, host, true)) << qztest::readFile(kRoot + "/log/trapd.log");
         storm_->everyTrapLogged("after the flaps");
         shot("lone-down");
     }
 
     operatorday::cmipEventReport(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
-    operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
+    operatorday::feederLoadsTheOutsideAgent(day, {&OperatorDay::killed, &OperatorDay::runningAgain}, net,
+                                            *outsideAgent);
     if (HasFatalFailure()) return;
     operatorday::registrationMasterTakenOver(day, {&OperatorDay::killed, &OperatorDay::runningAgain});
     if (HasFatalFailure()) return;
 
-    operatorday::diskFills(day, net, *storm_, hands, lan, killed, runningAgain, [&](const std::string& s) { shot(s); });
+    operatorday::diskFills(day, net, *storm_, hands, lan, squares(lan), killed, runningAgain, [&](const std::string& s) { shot(s); });
     if (HasFatalFailure()) return;
     operatorday::failingSubmapMailed(day, *storm_, hands, "LAN 1 Failing Resources",
                                      {&OperatorDay::killed, &OperatorDay::runningAgain});
@@ -424,14 +525,23 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         ASSERT_EQ(0, schema.exitCode()) << schema.out << schema.err;
         const qztest::RunResult load = tool("sqltrapload");
         ASSERT_EQ(0, load.exitCode()) << load.out << load.err;
-        size_t logged = 0;
+        // Every trap of the day, line by line: its time, category, host,
+        // source and description as the log holds them, against the rows.
+        std::vector<std::string> logged, stored;
         for (const std::string& line : faultloop::linesOf(qztest::readFile(kRoot + "/log/trapd.log")))
-            logged += line.empty() ? 0 : 1;
-        const qztest::RunResult rows = pg.psql("SELECT count(*) FROM trapdlog;");
+            if (!line.empty()) logged.push_back(trapRow(line));
+        const qztest::RunResult rows =
+            pg.psql("SELECT epochtime || chr(31) || trap_category || chr(31) || ip_hostname || chr(31) || "
+                    "coalesce(trap_source, '') || chr(31) || coalesce(description, '') FROM trapdlog;");
         ASSERT_EQ(0, rows.exitCode()) << rows.err;
-        EXPECT_EQ(std::to_string(logged) + "\n", rows.out);
-        day.saw("PostgreSQL's trapdlog holds " + rows.out.substr(0, rows.out.size() - 1) + " rows, the trap log " +
-                std::to_string(logged) + " lines");
+        for (const std::string& row : faultloop::linesOf(rows.out))
+            if (!row.empty()) stored.push_back(row);
+        std::sort(logged.begin(), logged.end());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_FALSE(logged.empty());
+        EXPECT_EQ(logged, stored);
+        day.saw("PostgreSQL's trapdlog holds " + std::to_string(stored.size()) + " rows, the trap log " +
+                std::to_string(logged.size()) + " lines: each row the line's time, category, host, source and text");
 
         SCOPED_TRACE("the topology");
         const std::string station = operatorday::topologyCounts();
@@ -459,6 +569,14 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         const qztest::RunResult named = pg.psql("SELECT count(*) FROM nodeclass;");
         EXPECT_EQ("1\n", named.out) << named.err;
         day.saw("PostgreSQL's nodeclass holds " + named.out.substr(0, named.out.find('\n')) + " row");
+        // The whole topology, object by object, as the station's store and
+        // PostgreSQL's each list it.
+        const std::string kept = operatorday::topologyPrinted(false);
+        const std::string converted = operatorday::topologyPrinted(true);
+        EXPECT_NE(std::string::npos, kept.find(newcomer.name)) << kept;
+        EXPECT_EQ(kept, converted) << qztest::readFile(kRoot + "/log/dblog");
+        day.saw("the topology listed from PostgreSQL equals the station's own, " +
+                std::to_string(faultloop::linesOf(kept).size()) + " lines of every network, segment, node and interface");
         ASSERT_EQ(0, tool("qzstart", {"qztopmd"}).exitCode());
     }
 }

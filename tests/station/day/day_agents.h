@@ -1,0 +1,24 @@
+// The day's fifty agents as their administrator set them up beyond their
+// addresses, communities and names: each tells the system object id of its
+// kind (the routers a router's, the hosts a workstation's or a hub's, by
+// turns), which the map draws by its picture; each router watches its own links and
+// sends its linkDown and linkUp traps to the station by itself, and the
+// host kDiskHost has a small disk of its own, which its agent checks every
+// second: once it is full the agent reports the node failed by the topology
+// manager's vertex-state trap.
+#pragma once
+
+#include <string>
+
+#include "test_network.h"
+
+namespace operatorday {
+
+inline const std::string kDiskHost = "host06";
+// The size of its disk.
+constexpr int kDiskKiB = 1024;
+
+// The node's agent's setup; disk is where its own disk would be mounted.
+qztest::TestNetwork::AgentSetup dayAgent(const qztest::TestNetwork::Node& node, const std::string& disk);
+
+}  // namespace operatorday
