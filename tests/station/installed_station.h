@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,24 @@ inline std::string operatorDisplay(const std::string& started) {
     setenv("XAUTHORITY", (kRoot + "/pids/qzw_run.xauth").c_str(), 1);
     // ":1," or, when it was running already, ":1 (started before),".
     return started.substr(at + 5, started.find_first_of(", ", at + 5) - at - 5);
+}
+
+// The SysV IPC objects of the test's own IPC namespace (the station's
+// alone), one "kind key" a line; "" when there is none.
+inline std::string sysvIpc() {
+    std::string found;
+    for (const char* kind : {"shm", "sem", "msg"}) {
+        std::istringstream in(qztest::readFile(std::string("/proc/sysvipc/") + kind));
+        std::string line;
+        std::getline(in, line);  // the column names
+        for (; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string key;
+            words >> key;
+            if (!key.empty()) found += std::string(kind) + " " + key + "\n";
+        }
+    }
+    return found;
 }
 
 }  // namespace installed

@@ -2,11 +2,14 @@
 // as "make run" brings it up: a program that the menu's programs started and
 // that runs on after them (the disk monitor that the monitor configuration
 // window's Apply starts) is the station's, and the uninstall stops it with
-// the rest instead of refusing.
+// the rest instead of refusing. With every program of the menu left
+// running, PURGE=1 leaves neither a process of the station nor its SysV IPC.
 #include <gtest/gtest.h>
 // After the test framework, whose names the X headers' macros would take.
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,10 +30,44 @@ std::vector<pid_t> monitors() {
     return qztest::processesRunning([](const std::string& exe) { return exe == kRoot + "/bin/shpmon"; });
 }
 
+std::vector<pid_t> stationPids() {
+    return qztest::processesRunning([](const std::string& exe) { return exe.compare(0, 8, "/usr/QZ/") == 0; });
+}
+
 std::string stationProcesses() {
     std::string out;
-    for (pid_t p : qztest::processesRunning([](const std::string& exe) { return exe.compare(0, 8, "/usr/QZ/") == 0; }))
-        out += std::to_string(p) + " " + qztest::executableOf(p) + "\n";
+    for (pid_t p : stationPids()) out += std::to_string(p) + " " + qztest::executableOf(p) + "\n";
+    return out;
+}
+
+// Every viewable window with a title, wherever it is in the tree: the
+// top-level ones and those a program holds in another's window (the mail
+// tool's, in the map program's); menus and other override-redirect windows
+// left out.
+void titledBelow(Display* d, Window w, std::map<Window, std::string>* out) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n) == 0) return;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable || a.override_redirect)
+            continue;
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) != 0 && name != nullptr && name[0] != '\0') (*out)[children[i]] = name;
+        if (name != nullptr) XFree(name);
+        titledBelow(d, children[i], out);
+    }
+    if (children != nullptr) XFree(children);
+}
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+std::map<Window, std::string> titledWindows(Display* d) {
+    std::map<Window, std::string> out;
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    titledBelow(d, DefaultRootWindow(d), &out);
+    XSync(d, False);
+    XSetErrorHandler(previous);
     return out;
 }
 
@@ -52,6 +89,39 @@ protected:
         at.widget.width = bar.widget.width / 3;
         hands.clickWidget(at);
         return hands.caughtUp();
+    }
+    // The monitor window: dynamic increase, Apply; the disk monitor it
+    // starts, a child of the window's program.
+    pid_t applyMonitor() {
+        qzwstation::OperatorInput& hands = desk_.hands();
+        std::vector<FoundWidget> modes = hands.findAll(kMonitorWindow, {"statusbox"}, "radioButton");
+        EXPECT_EQ(3u, modes.size());
+        if (modes.size() != 3) return 0;
+        hands.clickWidget(modes[0]);
+        EXPECT_TRUE(press(0));
+        std::vector<pid_t> running;
+        EXPECT_TRUE(qztest::eventually([&] { return (running = monitors()).size() == 1; }, 30000))
+            << qztest::readFile(kRoot + "/log/shpmon.log");
+        return running.size() == 1 ? running.front() : 0;
+    }
+    // A symbol of the Root submap selected by a click (the failing
+    // resources' entries want one): the first of the status colours shown.
+    void selectASymbol() {
+        qzwstation::OperatorInput& hands = desk_.hands();
+        FoundWidget root;
+        std::vector<qzwstation::Point> symbols;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                if (!hands.submapDrawing(kHome, &root)) return false;
+                for (const char* colour : {"green", "yellow", "red", "blue"})
+                    if (!(symbols = hands.patches(root.widget, colour)).empty()) return true;
+                return false;
+            },
+            60000))
+            << "no symbol on the Root submap";
+        hands.pastDoubleClick();
+        hands.click(symbols.front());
+        ASSERT_TRUE(hands.clickSettled(root.shell.window));
     }
     OperatorDesk desk_{"UninstallAfterTools"};
 };
@@ -91,6 +161,80 @@ TEST_F(UninstallAfterTools, TheMonitorTheConfigurationWindowStartedIsStoppedWith
     EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and removed from /usr/QZ.\n")) << gone.out;
     EXPECT_FALSE(qztest::processAlive(monitor));
     EXPECT_EQ("", stationProcesses());
+}
+
+// Every entry of the map program's Tools menu, as the running map shows it,
+// chosen in turn: each brings up its program's window, and all of them run
+// on (with the disk monitor the monitor window's Apply starts) while the
+// station is removed with its data. Nothing of the station runs after, none
+// of the programs the menu started, and no SysV IPC object is left.
+TEST_F(UninstallAfterTools, PurgeAfterEveryToolsProgramLeavesNothingRunningAndNoIpc) {
+    ASSERT_NO_FATAL_FAILURE(desk_.install());
+    ASSERT_NO_FATAL_FAILURE(desk_.start());
+    ASSERT_TRUE(desk_.shown(kHome));
+    ASSERT_EQ(1u, mapPrograms().size());
+    ASSERT_NO_FATAL_FAILURE(selectASymbol());
+    qzwstation::OperatorInput& hands = desk_.hands();
+    Display* d = hands.display();
+
+    std::vector<std::string> entries;
+    for (const qzwstation::RemoteWidget& item : hands.openMenu(kHome, menuEntryName("Tools")))
+        entries.push_back(item.name);
+    hands.closeMenus();
+    ASSERT_FALSE(entries.empty()) << "no Tools menu on the map";
+    ASSERT_NE(entries.end(), std::find(entries.begin(), entries.end(),
+                                       menuItemName("File System & Paging Space Monitor...")));
+
+    // Per entry, the station's processes and the windows that came with it
+    // (on a fresh station the failing resources' programs show their note
+    // that nothing below the selection fails, and run on).
+    std::map<pid_t, std::string> started;
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry);
+        const std::map<Window, std::string> before = titledWindows(d);
+        const std::vector<pid_t> was = stationPids();
+        ASSERT_TRUE(hands.chooseMenu(kHome, {menuEntryName("Tools"), entry}));
+        std::string came;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                for (const auto& w : titledWindows(d))
+                    if (!before.count(w.first)) came = w.second;
+                return !came.empty();
+            },
+            60000))
+            << "no window of the entry's program came up\n"
+            << qztest::readFile(kRoot + "/log/qzw_run.log");
+        std::vector<pid_t> now;
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                now.clear();
+                for (pid_t p : stationPids())
+                    if (std::find(was.begin(), was.end(), p) == was.end()) now.push_back(p);
+                return !now.empty();
+            },
+            30000))
+            << "no program of the station started for it";
+        for (pid_t p : now) started[p] = entry + ": " + qztest::executableOf(p) + " (window \"" + came + "\")";
+        ASSERT_TRUE(hands.caughtUp());
+        desk_.shot("tool-" + std::to_string(started.size()));
+    }
+    ASSERT_TRUE(desk_.shown(kMonitorWindow));
+    const pid_t monitor = applyMonitor();
+    ASSERT_GT(monitor, 0);
+    started[monitor] = "the disk monitor";
+    desk_.shot("every-tool");
+    desk_.letGo();
+    // The session's shared memory, semaphores and queues (the trace
+    // facility's, the security service's, the map program's...), all to go.
+    ASSERT_NE("", sysvIpc());
+
+    const qztest::RunResult gone =
+        qztest::runScript(kTools + "uninstall-station.sh", {kRoot}, {"PURGE=1"}, 180000);
+    EXPECT_EQ(0, gone.exitCode()) << gone.out;
+    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and /usr/QZ removed.\n")) << gone.out;
+    for (const auto& p : started) EXPECT_FALSE(qztest::processAlive(p.first)) << p.second << " runs on";
+    EXPECT_EQ("", stationProcesses());
+    EXPECT_TRUE(qztest::eventually([] { return sysvIpc().empty(); }, 30000)) << "left:\n" << sysvIpc();
 }
 
 }  // namespace

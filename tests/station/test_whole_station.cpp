@@ -30,6 +30,7 @@
 namespace {
 
 using installed::startUpWritesDone;
+using installed::sysvIpc;
 
 const std::string kRoot = "/usr/QZ";
 const std::string kTools = std::string(QZ_SOURCE_DIR) + "/tools/";
@@ -121,24 +122,6 @@ std::string databaseFiles() {
     return sorted(qztest::runProgram({"/usr/bin/find", kRoot + "/databases", "-type", "f", "!", "-name", "*-wal",
                                       "!", "-name", "*-shm"})
                       .out);
-}
-
-// The SysV IPC objects of the test's own IPC namespace (the station's
-// alone), one "kind key" a line; "" when there is none.
-std::string sysvIpc() {
-    std::string found;
-    for (const char* kind : {"shm", "sem", "msg"}) {
-        std::istringstream in(qztest::readFile(std::string("/proc/sysvipc/") + kind));
-        std::string line;
-        std::getline(in, line);  // the column names
-        for (; std::getline(in, line);) {
-            std::istringstream words(line);
-            std::string key;
-            words >> key;
-            if (!key.empty()) found += std::string(kind) + " " + key + "\n";
-        }
-    }
-    return found;
 }
 
 // Exactly n bytes from fd within the time, "" when they did not come.
