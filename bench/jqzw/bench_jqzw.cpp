@@ -326,7 +326,7 @@ void summary(const std::vector<Row>& rows, int requests) {
     const char* what[3] = {"request 230 (map information) / QZwGetMapInfo",
                            "request 310 (symbol information) / QZwGetSymbolInfo",
                            "request 70 (1,000 icons) / QZwCreateSymbols of 1,000 icons"};
-    const double bound[3] = {1.5, 1.5, 1.1};
+    const double bound[3] = {1.2, 1.2, 1.2};
     for (size_t k = 0; k < rows.size(); ++k) {
         const Row& r = rows[k];
         qzbench::Figure native, java;

@@ -29,6 +29,12 @@
 // opened with gdbm's defaults (mapped), its records stored and the file
 // closed, on a copy of the file as it was before the request; a round of it
 // follows each create round.
+// Beside it, what the object database's part of the request costs alone: the
+// application raises the two map counters (objects shown, objects managed)
+// of the request's 1,000 objects as the request does, each in its
+// transaction, and lowers them again untimed; a round of it follows each
+// gdbm round. The goal line is followed by this figure, which tells how much
+// of the gap to the gdbm anchor no map database work can close.
 // The byte counts of both are read from the kernel's TCP counters of the two
 // connections and must agree, or the run fails. Rounds alternate between the
 // two sides, the order swapped each round, after a warm-up round of each; the
@@ -367,8 +373,32 @@ bool gdbmRound(const RequestRecords& req, double* us) {
     return true;
 }
 
+// The map's two counter fields of every object.
+const char* const kCounterFields[] = {"QZW Maps Exists", "QZW Maps Managed"};
+
+// One round of the object database's part: microseconds to raise both
+// counters of the objects, each field in one call as the request does; they
+// are lowered again afterwards, untimed.
+bool countersRound(std::vector<QZwObjectId>& objects, double* us) {
+    QZwObjectIdList list{static_cast<int>(objects.size()), objects.data()};
+    QZwFieldId fields[std::size(kCounterFields)];
+    for (size_t i = 0; i < std::size(kCounterFields); ++i)
+        if ((fields[i] = QZwDbFieldNameToFieldId(kCounterFields[i])) == 0) return false;
+    auto t0 = Clock::now();
+    for (QZwFieldId f : fields)
+        if (QZwDbIncFieldValue(&list, f) != 0) return false;
+    *us = usSince(t0);
+    for (QZwFieldId f : fields) {
+        QZwObjectIdList* reached = QZwDbDecFieldValue(&list, f, 0);
+        if (reached == nullptr) return false;
+        QZwDbFreeObjectIdList(reached);
+    }
+    return true;
+}
+
 std::vector<double> g_gdbmRounds;  // the gdbm anchor's rounds, in the application
 size_t g_gdbmRecords = 0;
+std::vector<double> g_counterRounds;  // the object database's part, in the application
 
 bool writeResults(const std::vector<Row>& rows) {
     std::ofstream out(kResultsFile);
@@ -383,6 +413,8 @@ bool writeResults(const std::vector<Row>& rows) {
     }
     out << "gdbm " << g_gdbmRecords;
     for (double v : g_gdbmRounds) out << ' ' << v;
+    out << "\ncounters";
+    for (double v : g_counterRounds) out << ' ' << v;
     out << "\nend\n";
     return static_cast<bool>(out.flush());
 }
@@ -395,6 +427,7 @@ int clientFails(const char* what) {
 // The application's part, started by the application manager.
 int clientMain() {
     if (QZwInit() != 0) return clientFails("QZwInit failed");
+    if (QZwDbInit() != 0) return clientFails("QZwDbInit failed");
     MapIds ids;
     if (!readIds(&ids)) return clientFails("cannot read the map's ids");
     QZwMapInfo* map = QZwGetMapInfo();
@@ -437,6 +470,7 @@ int clientMain() {
         *us = t;
         double g = 0;
         if (timing && gdbmRound(requestRecords, &g)) g_gdbmRounds.push_back(g);
+        if (timing && countersRound(ids.objects, &g)) g_counterRounds.push_back(g);
         return true;
     };
     // The warm-up request, with the records it writes read from the files.
@@ -526,6 +560,9 @@ int clientMain() {
     if (g_gdbmRounds.size() != static_cast<size_t>(rows[2].rounds) + 1)
         return clientFails("a round of plain gdbm failed");
     g_gdbmRounds.erase(g_gdbmRounds.begin());
+    if (g_counterRounds.size() != static_cast<size_t>(rows[2].rounds) + 1)
+        return clientFails("a round of the object database's counters failed");
+    g_counterRounds.erase(g_counterRounds.begin());
     anchor.shutdown();
     QZwFreeErrorList(lastAnswer);
     QZwFreeSymbolInfo(symbol);
@@ -555,13 +592,17 @@ bool readResults(std::vector<Row>* rows) {
         } else if (what == "gdbm") {
             words >> g_gdbmRecords;
             for (double x; words >> x;) g_gdbmRounds.push_back(x);
+        } else if (what == "counters") {
+            for (double x; words >> x;) g_counterRounds.push_back(x);
         } else if (what == "end") {
             ended = true;
         } else {
             return false;
         }
     }
-    if (!ended || rows->size() != 3 || g_gdbmRounds.size() != (*rows)[2].ours.size()) return false;
+    if (!ended || rows->size() != 3 || g_gdbmRounds.size() != (*rows)[2].ours.size() ||
+        g_counterRounds.size() != g_gdbmRounds.size())
+        return false;
     for (const Row& r : *rows)
         if (r.rounds <= 0 || r.ours.size() != static_cast<size_t>(r.rounds) ||
             r.anchor.size() != static_cast<size_t>(r.rounds))
@@ -611,9 +652,23 @@ void summary(const std::vector<Row>& rows) {
         printf("ratio   ours / plain gdbm:      %s\n", over.text("%.2f").c_str());
         qzbench::warnIfUntrusted("plain gdbm anchor", gdbm);
         qzbench::warnIfUntrusted("QZwCreateSymbols / plain gdbm", over);
-        // The goals' lines last, for the run's table.
-        qzbench::goalLine({"QZwCreateSymbols of 1,000 icons / plain gdbm in one batch", " us", "%.0f", true, 2.0},
-                          gdbm, ours, over);
+        qzbench::Figure counters;
+        for (double v : g_counterRounds) counters.add(v);
+        qzbench::Figure share = counters.over(gdbm);
+        printf("rounds (us): object database's counters%s\n", rounds(g_counterRounds).c_str());
+        printf("of which the object database's two counters of the request's 1,000 objects, alone: %s, %s of "
+               "plain gdbm's time\n",
+               counters.text("%.1f", " us").c_str(), share.text("%.2fx").c_str());
+        // The goals' lines last, for the run's table; the part of the request
+        // that the anchor does not do follows its goal.
+        bool met = qzbench::goalLine(
+            {"QZwCreateSymbols of 1,000 icons / plain gdbm in one batch", " us", "%.0f", true, 2.0}, gdbm, ours, over);
+        qzbench::figureLine("of it, the object database's two counters of the 1,000 objects / plain gdbm", " us",
+                            "%.0f", gdbm, counters, share);
+        if (!met)
+            printf("why: besides the gdbm records the request raises two counters of each object in the object "
+                   "database (SQLite rows and their index): %.0f us of the %.0f us allowed\n",
+                   counters.median(), 2.0 * gdbm.median());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "layout/MapDbRecords.h"
@@ -273,6 +274,10 @@ public:
     MapSymbolList* statusSymbols = nullptr;
     MapObjectList* statusObjects = nullptr;
     MapObjectList* compoundStatusObjects = nullptr;
+    // The members of the three status lists, asked before each insert: a
+    // bulk request adds a thousand objects, and a scan of the list for each
+    // would cost the square of the request. Changed with the lists.
+    std::unordered_set<const void*> statusSymbolSet_, statusObjectSet_, compoundStatusSet_;
     std::vector<QZwObjectId> deferredObjectWrites;
     Clipboard* clipboard_ = nullptr;  // owned
     SelectedObjectsBox* selectedObjectsBox_ = nullptr;

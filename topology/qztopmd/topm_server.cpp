@@ -301,6 +301,44 @@ NodeInfo TopmServer::currentLoadedNode(Database& db, TopoObjectId id) {
     return node;
 }
 
+bool TopmServer::storeNodeReply(Database& db, TopoObjectId id, TopmOut& out) {
+    TopoHandle th = db.th;
+    NdbmTopoDb* store = static_cast<NdbmTopoDb*>(th->priv);
+    const int files[2] = {NDBM_IFINFO, NDBM_NODEINFO};
+    bool current = store != nullptr;
+    for (int k = 0; k < 2 && current; ++k) current = unchangedSince(store->files[files[k]], db.repliesFrom[k]);
+    if (!current) {
+        db.nodeReplies.clear();
+        db.nodeReplyBytes = 0;
+    }
+    auto kept = current ? db.nodeReplies.find(id) : db.nodeReplies.end();
+    if (kept != db.nodeReplies.end())
+        return out.put(kept->second.data(), static_cast<int>(kept->second.size())) >= 0 && out.end() >= 0;
+    NodeInfo node = getNodeInfoByID(th, id);
+    TopmBufferOut reply;
+    bool ok = sendOwned(reply, reinterpret_cast<Obj>(node), th);
+    if (ok && node && store) {
+        // The files as the read found them, under its locks.
+        FileStamp read[2];
+        for (int k = 0; k < 2; ++k) read[k] = seenBy(store->files[files[k]]);
+        bool same = current;
+        for (int k = 0; k < 2 && same; ++k)
+            same = read[k].ino == db.repliesFrom[k].ino && read[k].size == db.repliesFrom[k].size &&
+                   read[k].sec == db.repliesFrom[k].sec && read[k].nsec == db.repliesFrom[k].nsec;
+        if (!same || db.nodeReplies.size() >= kMaxNodeReplies ||
+            db.nodeReplyBytes + reply.bytes.size() > kMaxNodeReplyBytes) {
+            db.nodeReplies.clear();
+            db.nodeReplyBytes = 0;
+            for (int k = 0; k < 2; ++k) db.repliesFrom[k] = read[k];
+        }
+        if (reply.bytes.size() <= kMaxNodeReplyBytes) {
+            db.nodeReplyBytes += reply.bytes.size();
+            db.nodeReplies[id] = reply.bytes;
+        }
+    }
+    return ok && out.put(reply.bytes.data(), static_cast<int>(reply.bytes.size())) >= 0 && out.end() >= 0;
+}
+
 bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, TopmOut& out) {
     const int type = request.getMessageType();
     if (type == TOPM_NULL) {
@@ -470,7 +508,7 @@ bool TopmServer::answer(Client& client, uint64_t connId, topmMessage& request, T
             // its node answers without a read, a decode and the files' locks.
             if (NodeInfo node = currentLoadedNode(*db, m.getId()))
                 return sendBorrowed(out, reinterpret_cast<Obj>(node), th);
-            return sendOwned(out, reinterpret_cast<Obj>(getNodeInfoByID(th, m.getId())), th);
+            return storeNodeReply(*db, m.getId(), out);
         }
         TopoInfo topo = loaded(*db);
         Obj rec = topo ? reinterpret_cast<Obj>(findNodeByIfID(topo, m.getId(), nullptr)) : nullptr;

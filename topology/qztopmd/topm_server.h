@@ -53,7 +53,18 @@ private:
         bool stale = true;   // the loaded topology lags behind the store
         uint64_t lastUse = 0;
         FileStamp loadedFrom[NDBM_FILES];
+        // Replies of gets of nodes by id that the store answered, by id,
+        // good while the node and interface files are as they were read
+        // (repliesFrom): a get asked again answers without the files'
+        // locks, a read and a decode.
+        std::map<TopoObjectId, std::string> nodeReplies;
+        size_t nodeReplyBytes = 0;
+        FileStamp repliesFrom[2];
     };
+    // The node replies a database keeps at most, in number and in bytes:
+    // beyond, they start again.
+    static constexpr size_t kMaxNodeReplies = 1024;
+    static constexpr size_t kMaxNodeReplyBytes = 4u << 20;
     // Databases held open at once; more names close the least recently used.
     static constexpr size_t kMaxOpenDatabases = 8;
     void closeDatabase(Database& db);
@@ -65,6 +76,9 @@ private:
     // daemon nor any other writer changed the node and interface files since
     // it was read; else null, and the store answers.
     NodeInfo currentLoadedNode(Database& db, TopoObjectId id);
+    // A get of a node by id the store answers: the reply kept from the last
+    // such get while the files are unchanged, else read and kept.
+    bool storeNodeReply(Database& db, TopoObjectId id, TopmOut& out);
 
     std::map<std::string, std::unique_ptr<Database>> dbs;
     uint64_t useClock = 0;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -61,10 +63,18 @@ public:
         return read(from_, &r, 1) == 1 ? r : -1;
     }
     // Lets it finish; its exit status, or -1.
-    int finish() {
-        char go = 'g';
-        if (write(to_, &go, 1) != 1) return -1;
-        return reap();
+    int finish() { return go() ? reap() : -1; }
+    bool go() {
+        char g = 'g';
+        return write(to_, &g, 1) == 1;
+    }
+    // Its exit status once it has ended: false while it runs.
+    bool ended(int* status) {
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+        reaped_ = true;
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return true;
     }
     int reap() {
         int status = 0;
@@ -408,6 +418,52 @@ TEST_F(Locks, ABatchWritesTheBytesOfSingleWritesAndAReaderSeesItWhole) {
         freeSymInfo(second);
     }
     EXPECT_EQ(0, reader.finish());
+    done(w);
+}
+
+// A batch as long as a request of many thousand records lets a reader that
+// waits for one of its files in between, and the reader finds the records the
+// batch wrote before it came.
+TEST_F(Locks, ALongBatchLetsAWaitingReaderInWithTheWritesSoFar) {
+    mapinfo* w = openMapNoLoad("shared");
+    ASSERT_NE(nullptr, w);
+    syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+    ASSERT_EQ(0, storeSymInfo(w, first));
+    freeSymInfo(first);
+    static mapinfo* kept = nullptr;
+    Peer reader([] { return (kept = openMap("shared", 1)) != nullptr ? 0 : 1; },
+                [] {
+                    syminfo* seen = listSymInfo(kept);
+                    bool found = false;
+                    for (syminfo* y = seen; y != nullptr; y = y->next)
+                        found = found || (y->symbolId == 7 && strcmp(y->label, "during") == 0);
+                    freeSymInfoList(seen);
+                    return found ? 0 : 2;
+                });
+    ASSERT_EQ(0, reader.ready());
+    int status = -1;
+    bool ended = false;
+    {
+        MapDbBatch batch(w);
+        ASSERT_TRUE(batch.held());
+        syminfo* during = newIconSymInfo(7, "during", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+        ASSERT_EQ(0, storeSymInfo(w, during));
+        freeSymInfo(during);
+        ASSERT_TRUE(reader.go());
+        // The request's work goes on, a record at a time, until the reader
+        // is through; the limit only keeps a batch that never lets go from
+        // holding the test for ever.
+        syminfo* work = newIconSymInfo(8, "work", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+        auto start = std::chrono::steady_clock::now();
+        while (!(ended = reader.ended(&status)) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+            batch.yield();
+            ASSERT_EQ(0, storeSymInfo(w, work));
+        }
+        freeSymInfo(work);
+    }
+    EXPECT_TRUE(ended) << "the reader waited for the whole batch";
+    if (!ended) status = reader.reap();
+    EXPECT_EQ(0, status);
     done(w);
 }
 

@@ -27,14 +27,27 @@ extern "C" int _QZwDbIncFieldValue(QZwDatabaseVersion v, const QZwObjectIdList* 
     if (!c) return -1;
     Txn t(*c);
     if (!t.ok()) return -1;
+    // Most counters exist already (an object leaving a map keeps its count
+    // at zero): a plain update of the row is half the work of the upsert,
+    // which stays for the first count of an object. A value row lives only
+    // as long as its object (both go in one transaction), so the update
+    // needs no test that the object exists; the insert does.
+    Stmt bump(*c,
+              "UPDATE vals SET ival = min(ival + 1, 2147483647)"
+              " WHERE object_id = ?1 AND field_id = ?2 AND seq = 0");
     Stmt up(*c,
             "INSERT INTO vals(object_id, field_id, seq, ival) SELECT ?1, ?2, 0, 1"
             " WHERE EXISTS(SELECT 1 FROM objects WHERE id = ?1)"
             " ON CONFLICT(object_id, field_id, seq) DO UPDATE SET ival = min(ival + 1, 2147483647)");
-    if (!up.ok()) return -1;
+    if (!bump.ok() || !up.ok()) return -1;
     for (int i = 0; i < ids->count; ++i) {
+        bump.bind(1, ids->object_ids[i]).bind(2, fid);
+        int rc = bump.step();
+        bump.reset();
+        if (rc != SQLITE_DONE) return sqlFail(*c, rc);
+        if (sqlite3_changes(c->db()) > 0) continue;
         up.bind(1, ids->object_ids[i]).bind(2, fid);
-        int rc = up.step();
+        rc = up.step();
         up.reset();
         if (rc != SQLITE_DONE) return sqlFail(*c, rc);
     }

@@ -78,7 +78,8 @@ QZwFieldId createField(QZwFieldId wanted, const char* name, int type, unsigned f
 }  // namespace
 
 uint64_t memoGeneration(Conn& c) {
-    return sqlite3_get_autocommit(c.db()) ? c.memo.generation(c.db()) : c.txnGen;
+    if (sqlite3_get_autocommit(c.db())) return c.memo.generation(c.db());
+    return c.readHeld ? c.readGen : c.txnGen;
 }
 
 bool loadField(Conn& c, QZwFieldId id, FieldDef& out) {

@@ -45,6 +45,13 @@ public:
     // The objects found during the open batch: its write lock keeps others
     // from removing them, so only its own removals and rollbacks undo that.
     std::unordered_set<QZwObjectId> batchObjects;
+    // A read transaction that the look-ups of a span of reads share
+    // (QZwDbBeginReads): begun at their first call, it reads the database as
+    // the first statement found it. readGen is the generation of the memory
+    // when it began, readSinceMs when.
+    bool readHeld = false;
+    uint64_t readGen = 0;
+    int64_t readSinceMs = 0;
     // This connection changes fields: what it remembered of them may no
     // longer hold, even before the change commits.
     void forgetFields() { memo.forget(); }
@@ -159,6 +166,8 @@ struct State {
     // The open batch: its connection and how many begins it has had.
     Conn* batchConn = nullptr;
     int batchDepth = 0;
+    // How many begins the open span of reads has had.
+    int readsDepth = 0;
 };
 State& state();
 // Drops the live connection and the snapshots (into retired, or abandoned
@@ -185,6 +194,12 @@ private:
 Conn* connFor(QZwDatabaseVersion v, bool strict = false);
 // The same for writing: version 0 only (73 otherwise).
 Conn* writeConn(QZwDatabaseVersion v);
+
+// The span of reads on the live connection: a read call (re)takes the shared
+// read transaction, a write call ends it first (reads.cpp).
+void holdReads(Conn& c);
+void endHeldReads(Conn& c);
+int64_t nowMs();
 
 // Sets _QZwError and returns the failure value.
 int fail(int code);
@@ -215,7 +230,8 @@ bool makeGroupDir(const std::string& path);
 
 // The generation of the connection's memory that a read may use and keep
 // under (Memo::generation): outside a transaction the memory's own, inside a
-// write transaction the one it began at, else 0.
+// write transaction the one it began at, inside a span's read transaction the
+// one it began at, else 0.
 uint64_t memoGeneration(Conn& c);
 
 // False with 62 (or a storage error) set when there is no such field. Both

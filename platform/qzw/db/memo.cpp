@@ -3,6 +3,7 @@
 #include "memo.h"
 
 #include <cstring>
+#include <functional>
 
 namespace qzwdb {
 
@@ -184,6 +185,15 @@ void Memo::keepName(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObje
     if (!names_[fid].emplace(std::string_view(copy, text.size()), obj).second) return;
     ++nameCount_;
     nameBytes_ += 64 + text.size();
+}
+
+bool Memo::askedBefore(QZwFieldId fid, std::string_view text) {
+    uint64_t h = std::hash<std::string_view>{}(text) ^ (static_cast<uint64_t>(fid) * 0x9e3779b97f4a7c15ull);
+    uint32_t tag = static_cast<uint32_t>(h >> 32) | 1u;
+    uint32_t& slot = asked_[h & (kAskedSlots - 1)];
+    if (slot == tag) return true;
+    slot = tag;
+    return false;
 }
 
 const std::vector<Element>* Memo::value(uint64_t gen, QZwObjectId obj, QZwFieldId fid) const {

@@ -66,6 +66,11 @@ public:
     // The object holding name in field fid (0: none), when remembered.
     bool name(uint64_t gen, QZwFieldId fid, std::string_view name, QZwObjectId& obj) const;
     void keepName(uint64_t gen, QZwFieldId fid, std::string_view name, QZwObjectId obj);
+    // Whether the name was asked before (as far as a small table of the
+    // names' hashes tells: a name taken for another only is kept sooner),
+    // noting it as asked. A name is kept on its second ask: one asked once
+    // costs its statement and nothing more.
+    bool askedBefore(QZwFieldId fid, std::string_view name);
 
     // An object's value of a field: its elements (none: unset).
     const std::vector<Element>* value(uint64_t gen, QZwObjectId obj, QZwFieldId fid) const;
@@ -112,6 +117,9 @@ private:
     std::unordered_map<uint64_t, std::vector<Element>> values_;
     size_t valueBytes_ = 0;
     std::unordered_map<QZwObjectId, bool> objects_;
+    // Tags of the hashes of names asked, by the hash's low bits (0: none).
+    static constexpr size_t kAskedSlots = 1 << 14;
+    std::vector<uint32_t> asked_ = std::vector<uint32_t>(kAskedSlots);
 };
 
 }  // namespace qzwdb

@@ -188,7 +188,7 @@ QZwObjectId nameToObject(Conn& c, QZwFieldId fieldId, const char* fieldName, con
         int rc = q.step();
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), 0;
         obj = rc == SQLITE_ROW ? static_cast<QZwObjectId>(q.colInt(0)) : 0;
-        c.memo.keepName(gen, f.id, text, obj);
+        if (c.memo.askedBefore(f.id, text)) c.memo.keepName(gen, f.id, text, obj);
     }
     if (!obj) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
     return obj;

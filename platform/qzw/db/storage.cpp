@@ -101,12 +101,6 @@ unsigned g_forkGen = 0;
 void countFork() { ++g_forkGen; }
 [[maybe_unused]] const int g_forkHook = pthread_atfork(nullptr, nullptr, countFork);
 
-int64_t nowMs() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // How long a read trusts that the live database is still in place.
 const int64_t kMovedCheckMs = 250;
 
@@ -127,6 +121,12 @@ void leaveParentsConnections() {
 }
 
 }  // namespace
+
+int64_t nowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // ---- connections -------------------------------------------------------------------
 
@@ -300,6 +300,7 @@ Conn* connFor(QZwDatabaseVersion v, bool strict) {
     // A database removed or replaced under us is gone for good: writes into
     // the unlinked file would be lost without a word. Inside a batch nothing
     // is kept before its end, which checks once for all its writes.
+    const bool writing = strict;
     if (s.batchDepth > 0) strict = false;
     int64_t now = strict ? 0 : nowMs();
     if (strict || now - s.movedCheckedMs >= kMovedCheckMs) {
@@ -311,7 +312,13 @@ Conn* connFor(QZwDatabaseVersion v, bool strict) {
         }
         if (!strict) s.movedCheckedMs = now;
     }
-    if (v == 0) return s.live.get();
+    if (v == 0) {
+        if (writing)
+            endHeldReads(*s.live);
+        else
+            holdReads(*s.live);
+        return s.live.get();
+    }
     if (v < 0) {
         fail(QZW_ERR_NO_SUCH_SNAPSHOT);
         return nullptr;

@@ -10,7 +10,9 @@ namespace qzwdb {
 bool objectExists(Conn& c, QZwObjectId id, bool& exists) {
     const bool batched = state().batchConn == &c && inTransaction(c);
     if (batched && c.batchObjects.count(id) != 0) return exists = true;
-    uint64_t gen = c.memo.generation(c.db());
+    // Inside a write transaction the memory holds no objects: its own
+    // changes may have made or removed them.
+    uint64_t gen = c.readHeld ? c.readGen : c.memo.generation(c.db());
     if (c.memo.exists(gen, id, exists)) return true;
     Stmt q(c, "SELECT 1 FROM objects WHERE id = ?1");
     if (!q.ok()) return false;

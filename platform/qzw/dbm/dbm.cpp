@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,12 +36,91 @@ int gdbmFlags(int openFlags) {
 
 bool writable(const QZ_dbm_db* db) { return (db->open_flags & O_ACCMODE) != O_RDONLY; }
 
+void noteSeen(QZ_dbm_db* db, const struct stat& st);
+
+// gdbm extends a mapped file by the block it needs and maps it afresh, up to
+// what the access needs, each time: a bulk write of megabytes unmaps and maps
+// again for every 4 KiB and takes every page's fault anew after each. The
+// file is therefore
+// made longer ahead of gdbm (a hole, at half the file's size and at least a
+// megabyte), looked at every kRoomCheck stores, and cut back to the end gdbm
+// records in its header once the mapping goes: the file ends as gdbm alone
+// would have left it.
+constexpr int kRoomCheck = 32;
+constexpr long long kRoomLeast = 1LL << 20;
+constexpr long long kRoomStep = 64LL << 10;
+
+void makeRoom(QZ_dbm_db* db) {
+    if (!db->mapped || !db->dbf || !writable(db)) return;
+    if (db->room_to > 0 && ++db->room_tick < kRoomCheck) return;
+    db->room_tick = 0;
+    int fd = gdbm_fdesc(db->dbf);
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    if (db->room_to == 0) {
+        // The first store of the mapping: the size gdbm starts from.
+        db->room_from = db->room_to = st.st_size;
+        return;
+    }
+    if (st.st_size <= db->room_to) return;  // gdbm has not run out of room yet
+    long long grow = st.st_size / 2 > kRoomLeast ? st.st_size / 2 : kRoomLeast;
+    long long to = (st.st_size + grow + kRoomStep - 1) / kRoomStep * kRoomStep;
+    if (ftruncate(fd, static_cast<off_t>(to)) != 0) return;
+    db->room_to = to;
+    // gdbm maps the whole file when its mapping begins, and beyond that only
+    // what each access needs: begun again, the mapping takes in the room.
+    int off = 0, on = 1;
+    gdbm_setopt(db->dbf, GDBM_SETMMAP, &off, sizeof off);
+    gdbm_setopt(db->dbf, GDBM_SETMMAP, &on, sizeof on);
+    // The handle's own change: no reason to open the file again.
+    if (fstat(fd, &st) == 0) noteSeen(db, st);
+}
+
+// gdbm's file header as it begins: magic, block size, then at byte 32 the
+// next unallocated block (the standard header of 64-bit offsets).
+constexpr uint32_t kGdbmMagic64 = 0x13579acfu;
+constexpr uint32_t kGdbmNumsyncMagic64 = 0x13579ad1u;
+
+// Where gdbm's blocks end by the header of the file open at fd; -1 when the
+// header does not read as expected.
+long long blocksEnd(int fd) {
+    unsigned char header[40];
+    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+    uint32_t magic;
+    int32_t block;
+    int64_t next;
+    memcpy(&magic, header, sizeof magic);
+    memcpy(&block, header + 4, sizeof block);
+    memcpy(&next, header + 32, sizeof next);
+    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || block <= 0 || next <= 0) return -1;
+    return next;
+}
+
+// Once the mapping is gone: the room gdbm did not take is cut off again.
+// The end comes from gdbm's header, which gdbm writes at the end of every
+// store; a header that does not read as expected leaves the file as it is
+// (a hole at its end, which gdbm reads past as before).
+void giveBackRoom(QZ_dbm_db* db) {
+    bool reserved = db->room_to > db->room_from;
+    long long from = db->room_from;
+    db->room_from = db->room_to = 0;
+    db->room_tick = 0;
+    if (!reserved || !db->dbf || !writable(db)) return;
+    int fd = gdbm_fdesc(db->dbf);
+    long long next = blocksEnd(fd);
+    struct stat st;
+    if (next < from || fstat(fd, &st) != 0 || next > st.st_size) return;
+    if (next < st.st_size && ftruncate(fd, static_cast<off_t>(next)) != 0) return;
+    if (fstat(fd, &st) == 0) noteSeen(db, st);
+}
+
 // gdbm's own mapping of the file, on or off: set per gdbm handle, so applied
 // again to each new one.
 void applyMapping(QZ_dbm_db* db) {
     if (!db->dbf) return;
     int value = db->mapped ? 1 : 0;
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
+    if (!db->mapped) giveBackRoom(db);
 }
 
 void noteSeen(QZ_dbm_db* db, const struct stat& st) {
@@ -72,6 +152,8 @@ bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/"
 bool openPag(QZ_dbm_db* db, int openFlags) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
+    // Room made in the file closed is no longer this handle's to take back.
+    db->room_from = db->room_to = 0;
     int fd = ownDescriptorPath(db->pag_path)
                  ? open(db->pag_path, fileFlags(openFlags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC)
                  : QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
@@ -121,9 +203,48 @@ bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type 
 
 bool checkFile(QZ_dbm_db* db);
 
+// Whether the file holds nothing but zeros (or holes) from `from` to `end`.
+bool zerosFrom(int fd, off_t from, off_t end) {
+    char buf[16384];
+    for (off_t at = from; at < end;) {
+        off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) return errno == ENXIO;  // only a hole follows
+        if (data >= end) return true;
+        off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) hole = end;
+        for (off_t p = data; p < hole;) {
+            size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
+            ssize_t n = pread(fd, buf, want, p);
+            if (n <= 0) return false;
+            for (ssize_t i = 0; i < n; ++i)
+                if (buf[i] != 0) return false;
+            p += n;
+        }
+        at = hole;
+    }
+    return true;
+}
+
+// A writer that died with room made ahead of gdbm left the file longer than
+// gdbm's blocks, which gdbm takes for a file in need of recovery. Under a
+// lock (no writer is between its stores then), a handle that may write cuts
+// the room off and opens the file again, when all past gdbm's last block is
+// zeros, as the room was made: bytes a store wrote there before its header
+// (a writer killed within a store) are left to gdbm's recovery.
+bool healRoom(QZ_dbm_db* db) {
+    if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !writable(db) || !heldLock(db)) return true;
+    int fd = gdbm_fdesc(db->dbf);
+    long long next = blocksEnd(fd);
+    struct stat st;
+    if (next < 0 || fstat(fd, &st) != 0 || next >= st.st_size) return true;
+    if (!zerosFrom(fd, static_cast<off_t>(next), st.st_size)) return true;
+    if (ftruncate(fd, static_cast<off_t>(next)) != 0) return true;
+    return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+}
+
 bool refresh(QZ_dbm_db* db) {
     if (db->fresh && db->dbf && heldLock(db)) return true;
-    bool ok = checkFile(db);
+    bool ok = checkFile(db) && healRoom(db);
     db->fresh = ok && heldLock(db) ? 1 : 0;
     return ok;
 }
@@ -324,6 +445,10 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
 
 void _QZ_dbm_db_close(QZ_dbm_db* db) {
     if (!db) return;
+    if (db->dbf && db->mapped) {
+        db->mapped = 0;
+        applyMapping(db);
+    }
     if (db->dbf && db->stamp_due) stampWrite(db);
     if (db->dbf) gdbm_close(db->dbf);
     if (db->dirfd >= 0) close(db->dirfd);  // also lets go of any lock still held
@@ -360,6 +485,7 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
     AccessLock lock(db, F_WRLCK);
     int rc = -1;
     if (lock.ok && refresh(db)) {
+        makeRoom(db);
         datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
         datum v{bytes, length};
         rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;

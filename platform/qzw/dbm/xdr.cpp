@@ -2,6 +2,7 @@
 #include <rpc/rpc.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "qzdbm.h"
 
@@ -11,10 +12,27 @@ int _QZ_encodeit_xdr(void* record, char** data, int* length, xdrproc_t proc) {
     if (!data || !length || !proc) return 0;
     *data = nullptr;
     *length = 0;
+    // One pass into a buffer the thread keeps, then the bytes copied out:
+    // sizing the record first walks it once more than encoding it. A record
+    // that does not fit (or does not encode) takes the sized way, which
+    // tells the two apart.
+    thread_local char scratch[8192];
+    XDR x;
+    xdrmem_create(&x, scratch, sizeof scratch, XDR_ENCODE);
+    if (proc(&x, &record, 0)) {
+        u_int used = xdr_getpos(&x);
+        xdr_destroy(&x);
+        char* bytes = static_cast<char*>(malloc(used > 0 ? used : 1));
+        if (!bytes) return 0;
+        memcpy(bytes, scratch, used);
+        *length = static_cast<int>(used);
+        *data = bytes;
+        return 1;
+    }
+    xdr_destroy(&x);
     unsigned long size = xdr_sizeof(proc, &record);
     char* bytes = static_cast<char*>(malloc(size > 0 ? size : 1));
     if (!bytes) return 0;
-    XDR x;
     xdrmem_create(&x, bytes, static_cast<u_int>(size), XDR_ENCODE);
     if (!proc(&x, &record, 0)) {
         xdr_destroy(&x);

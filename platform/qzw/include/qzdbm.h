@@ -70,6 +70,12 @@ typedef struct QZ_dbm_db {
     // Between _QZ_dbm_db_map(db, 1) and (db, 0) or the last lock's release:
     // the .pag file is read and written through a mapping, also once reopened.
     int mapped;
+    // While mapped and written: the file's size when the writes began, the
+    // size it was given ahead of gdbm (0: none yet) and the stores since its
+    // size was last looked at.
+    long long room_from;
+    long long room_to;
+    int room_tick;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with
@@ -100,7 +106,10 @@ void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db);
 // Reads and writes through a mapping of the .pag file (on) or through read(2)
 // and write(2) (off, the default). Only under a lock the caller holds across
 // the accesses: a file emptied under a mapping would end the process. The
-// file's contents are the same either way. A file reopened meanwhile (another
+// file's contents are the same either way. While written through the mapping
+// the file is made longer ahead of gdbm (a hole), and cut back to gdbm's last
+// block when the mapping goes; room left by a process that died meanwhile is
+// cut off by the next handle that may write, under its lock. A file reopened meanwhile (another
 // process wrote it before the lock was taken) is mapped again; the mapping
 // goes at the latest with the handle's last lock.
 void _QZ_dbm_db_map(QZ_dbm_db* db, int on);

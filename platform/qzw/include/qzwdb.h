@@ -139,6 +139,16 @@ int _QZwDbDeleteDatabase(QZwDatabaseVersion version);
 int QZwDbBeginBatch(void);
 int QZwDbEndBatch(int commit);
 
+// The look-ups between a begin and its end (one bulk request's) read the
+// live database through one read transaction, taken at the first look-up
+// that the library's memory cannot answer, instead of one each. It never
+// keeps a writer waiting; it is let go and taken again every few tens of
+// milliseconds, so a long span still sees what others commit, and a write
+// of this process ends it first. Pairs nest. 0, leaving the error code as
+// it was, or -1 with the error set (an end without a begin).
+int QZwDbBeginReads(void);
+int QZwDbEndReads(void);
+
 // ---- objects ---------------------------------------------------------------------
 
 // A new object. With a binding of a name field (a string value), the object

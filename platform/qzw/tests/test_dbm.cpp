@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <rpc/rpc.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -510,7 +511,6 @@ TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {
     EXPECT_NE(0, errno);
 }
 
-}  // namespace
 
 // A bulk write as a map request makes it: one exclusive lock, the file
 // mapped, thousands of records (buckets split, the file grows under the
@@ -607,3 +607,151 @@ TEST_F(Dbm, BulkWritesThroughTheMappingReadBackAndStillExcludeAnotherWriter) {
         EXPECT_EQ(0, _QZ_dbm_db_error(db_));
     }
 }
+
+// gdbm extends a mapped file by one block at a time and maps it afresh each
+// time; the helpers make room ahead of it. The stores that changed the file's
+// size are counted by the changes the system reports (writes through the
+// mapping report none), and the file must end where gdbm's own blocks end,
+// as long as the same records written without the mapping make it, whether
+// the caller ends the mapping or leaves that to the lock's release.
+TEST_F(Dbm, ABulkWriteThroughTheMappingGrowsTheFileInFewStepsAndLeavesNoRoomBehind) {
+    const struct {
+        const char* what;
+        bool unmapFirst;
+    } cases[] = {{"mapping ended before the release", true}, {"mapping left to the release", false}};
+    const int kRecords = 3000;
+    const std::string note(200, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _QZ_dbm_db_close(db_);
+        dir_ = qztest::makeTempDir("dbmroom");
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        const std::string pag = dir_ + "/test.pag";
+        int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, pag.c_str(), IN_MODIFY), 0);
+
+        int state = _QZ_lock_dbm_db(db_, 0);
+        ASSERT_GE(state, 0);
+        _QZ_dbm_db_map(db_, 1);
+        // Events left unread merge into one: they are taken after each store.
+        int growths = 0;
+        alignas(struct inotify_event) char events[4096];
+        for (int i = 0; i < kRecords; ++i) {
+            ASSERT_EQ(0, store(db_, "bulk" + std::to_string(i), "mapped", i, note.c_str())) << i;
+            while (read(watch, events, sizeof events) > 0) ++growths;
+        }
+        close(watch);
+        EXPECT_LT(growths, 16) << "the file grew a block at a time";
+        if (c.unmapFirst) _QZ_dbm_db_map(db_, 0);
+        ASSERT_EQ(0, _QZ_unlock_dbm_db(db_, state));
+
+        // The same records through read(2) and write(2), in a database of
+        // their own.
+        const std::string plainDir = qztest::makeTempDir("dbmplain");
+        QZ_dbm_db* plain = _QZ_dbm_db_open(plainDir.c_str(), "test", O_RDWR | O_CREAT, 0644, decodeRec, encodeRec);
+        ASSERT_NE(nullptr, plain);
+        for (int i = 0; i < kRecords; ++i)
+            ASSERT_EQ(0, store(plain, "bulk" + std::to_string(i), "mapped", i, note.c_str())) << i;
+        _QZ_dbm_db_close(plain);
+        struct stat mapped {}, unmapped {};
+        ASSERT_EQ(0, stat(pag.c_str(), &mapped));
+        ASSERT_EQ(0, stat((plainDir + "/test.pag").c_str(), &unmapped));
+        EXPECT_LE(mapped.st_size, unmapped.st_size + 4096) << "the room made ahead of gdbm was left in the file";
+
+        EXPECT_EQ(0, inChild([&] {
+            QZ_dbm_db* fresh = open(O_RDONLY);
+            if (!fresh) return 1;
+            int bad = 0;
+            for (int i = 0; i < kRecords; ++i) {
+                Rec* r = get(fresh, "bulk" + std::to_string(i));
+                if (!r || r->number != i || str(r->note) != note) ++bad;
+                freeRec(r);
+            }
+            _QZ_dbm_db_close(fresh);
+            return bad == 0 ? 0 : 2;
+        }));
+    }
+}
+
+// A writer killed in the middle of a bulk write through the mapping leaves
+// the room it made at the file's end, which gdbm takes for a file in need of
+// recovery: the next process that may write reads every record stored and
+// goes on writing.
+TEST_F(Dbm, AWriterKilledDuringAMappedBulkWriteLeavesAFileTheNextOneReadsAndWrites) {
+    const int kRecords = 2000;
+    const std::string note(200, 'k');
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    _QZ_dbm_db_close(db_);
+    db_ = nullptr;
+    ASSERT_EQ(0, inChild([&] {
+        QZ_dbm_db* w = open(O_RDWR);
+        if (!w || _QZ_lock_dbm_db(w, 0) < 0) return 1;
+        _QZ_dbm_db_map(w, 1);
+        for (int i = 0; i < kRecords; ++i)
+            if (store(w, "bulk" + std::to_string(i), "killed", i, note.c_str()) != 0) return 2;
+        _exit(0);  // neither the mapping nor the lock is ended
+    }));
+    db_ = open(O_RDWR);
+    ASSERT_NE(nullptr, db_);
+    int bad = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        Rec* r = get(db_, "bulk" + std::to_string(i));
+        if (!r || r->number != i || str(r->note) != note) ++bad;
+        freeRec(r);
+    }
+    EXPECT_EQ(0, bad);
+    ASSERT_EQ(0, store(db_, "after", "written", 1));
+    Rec* after = get(db_, "after");
+    ASSERT_NE(nullptr, after);
+    EXPECT_EQ(1, after->number);
+    freeRec(after);
+    EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+}
+
+// Past gdbm's last block only zeros are room to cut off: bytes there that
+// are not (what a store killed before it wrote gdbm's header leaves) stay for
+// gdbm's recovery.
+TEST_F(Dbm, OnlyZerosPastTheLastBlockAreCutOff) {
+    const struct {
+        const char* what;
+        char fill;
+        bool cut;
+    } cases[] = {{"zeros", '\0', true}, {"other bytes", 'x', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _QZ_dbm_db_close(db_);
+        dir_ = qztest::makeTempDir("dbmtail");
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        ASSERT_EQ(0, store(db_, "kept", "record", 5));
+        _QZ_dbm_db_close(db_);
+        db_ = nullptr;
+        const std::string pag = dir_ + "/test.pag";
+        struct stat before {};
+        ASSERT_EQ(0, stat(pag.c_str(), &before));
+        const std::string tail(8192, c.fill);
+        int fd = ::open(pag.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(static_cast<ssize_t>(tail.size()), write(fd, tail.data(), tail.size()));
+        close(fd);
+
+        db_ = open(O_RDWR);
+        ASSERT_NE(nullptr, db_);
+        Rec* r = get(db_, "kept");
+        struct stat now {};
+        ASSERT_EQ(0, stat(pag.c_str(), &now));
+        if (c.cut) {
+            ASSERT_NE(nullptr, r);
+            EXPECT_EQ(5, r->number);
+            EXPECT_EQ(before.st_size, now.st_size);
+        } else {
+            EXPECT_EQ(before.st_size + static_cast<off_t>(tail.size()), now.st_size) << "bytes past the last block were cut";
+        }
+        freeRec(r);
+    }
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 #include "clnt_fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -566,6 +568,87 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
     EXPECT_EQ(nullptr, missing);
     EXPECT_NE(0, th->errstat);
     if (missing) freeNode(missing);
+    closeTopologyHandle(th);
+}
+
+// A get of a node by id that the store answered is answered again from the
+// reply the daemon kept, without the files' locks, while the node and
+// interface files are unchanged: another process holding both files' locks
+// does not hold it up. A write of the files makes the next get read them.
+TEST_F(Qztopmd, AGetTheStoreAnsweredIsAnsweredAgainUntilTheFilesChange) {
+    start();
+    TopoHandle th = openTopologyClnt(nullptr, nullptr);
+    ASSERT_NE(nullptr, th) << log();
+    TopoStoreSwitch* sw = th->swtch;
+    populate(th);  // the updates leave no loaded topology to answer
+    if (HasFatalFailure()) return;
+    auto encoded = [](NodeInfo n) {
+        std::string bytes;
+        char* data = nullptr;
+        int length = 0;
+        EXPECT_NE(0, encodeNodeInfo(n, &data, &length));
+        bytes.assign(data ? data : "", data ? static_cast<size_t>(length) : 0);
+        free(data);
+        for (IfInfo i = n->node_ifs; i; i = i->if_next) {
+            EXPECT_NE(0, encodeIfInfo(i, &data, &length));
+            bytes.append(data ? data : "", data ? static_cast<size_t>(length) : 0);
+            free(data);
+        }
+        return bytes;
+    };
+    NodeInfo first = sw->getNodeInfo(th, R(301));
+    ASSERT_NE(nullptr, first) << topoErrorText(th) << log();
+
+    // Another process takes both files' locks and keeps them until told (or
+    // for a minute at most).
+    int locked[2], release[2];
+    ASSERT_EQ(0, pipe(locked));
+    ASSERT_EQ(0, pipe(release));
+    pid_t holder = fork();
+    if (holder == 0) {
+        alarm(60);
+        int fds[2];
+        const char* names[2] = {"/usr/QZ/databases/default/topo/ifinfo.dir",
+                                "/usr/QZ/databases/default/topo/nodeinfo.dir"};
+        for (int k = 0; k < 2; ++k) {
+            fds[k] = ::open(names[k], O_RDWR | O_CLOEXEC);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (fds[k] < 0 || fcntl(fds[k], F_SETLKW, &fl) != 0) _exit(1);
+        }
+        char c = 'L';
+        if (write(locked[1], &c, 1) != 1) _exit(2);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char c = 0;
+    ASSERT_EQ(1, read(locked[0], &c, 1)) << "the other process could not lock the files";
+    NodeInfo again = sw->getNodeInfo(th, R(301));
+    int status = 0;
+    EXPECT_EQ(0, waitpid(holder, &status, WNOHANG)) << "the get waited for the other process's locks";
+    ASSERT_EQ(1, write(release[1], "r", 1));
+    waitpid(holder, &status, 0);
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
+    ASSERT_NE(nullptr, again) << topoErrorText(th);
+    EXPECT_EQ(encoded(first), encoded(again));
+    freeNode(again);
+    freeNode(first);
+
+    // A process of its own changes the node's location in the store.
+    TopoHandle local = openTopologyNdbm("default", nullptr);
+    ASSERT_NE(nullptr, local) << topoErrorText(nullptr);
+    NodeInfo change = makeNode(R(301), "x", {});
+    change->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+    setString(&change->node_syslocation, "room 9");
+    EXPECT_EQ(0, updateNodeDbFields(local, change)) << topoErrorText(local);
+    freeNode(change);
+    closeTopologyHandle(local);
+    NodeInfo after = sw->getNodeInfo(th, R(301));
+    ASSERT_NE(nullptr, after) << topoErrorText(th);
+    EXPECT_STREQ("room 9", after->node_syslocation ? after->node_syslocation : "");
+    freeNode(after);
     closeTopologyHandle(th);
 }
 

@@ -3,6 +3,7 @@
 // test and the close.
 #include "topm_clnt.h"
 
+#include "qzbytes.h"
 #include "qzlookup.h"
 #include "topm_msg.h"
 #include "topo_log.h"
@@ -99,6 +100,14 @@ void closeStore(TopoHandle th) {
     if (!keepHandle) free(th);
 }
 
+// The type of the reply that comes next, 0 when none can be read. The line
+// is a blocking one, so the read itself waits for the reply: no poll first.
+int replyType(_phoneline* line) {
+    char b[4];
+    if (line->id() < 0 || line->peek(4, b) != 4) return 0;
+    return static_cast<int>(QZgetNet32(b));
+}
+
 }  // namespace
 
 // Slot 0 of clnt_switch.
@@ -112,7 +121,7 @@ int clntCall(TopoHandle th, _message& request, _message& reply) {
         clntError(th, TOPO_E_SENDRECV);
         return 1;
     }
-    int next = _getNextMessageType(line);
+    int next = replyType(line);
     if (next == 0) {
         clntError(th, TOPO_E_SENDRECV);
         return 3;

@@ -63,6 +63,8 @@ int objListSize(TopoObjList list);
 
 // ---- interfaces by link-level address ---------------------------------------
 IfHashList newIfHashList(TopoHandle th);
+// The same, with room for about `interfaces` addresses from the start.
+IfHashList newIfHashListSized(TopoHandle th, int interfaces);
 void freeIfHashList(IfHashList list);
 int ifHashAdd(IfHashList list, IfInfo iface);
 int ifHashRemove(IfHashList list, IfInfo iface);

@@ -12,7 +12,7 @@ bool isIf(const void* rec) { return rec != nullptr && static_cast<const obj_stru
 
 }  // namespace
 
-IfLLAHash::IfLLAHash() : _Hash(1024, 3, 3, 0.333f) {
+IfLLAHash::IfLLAHash(int buckets) : _Hash(buckets, 3, 3, 0.333f) {
     scratch = static_cast<IfInfo>(calloc(1, sizeof(ifInfo_struct)));
     if (scratch != nullptr)
         scratch->if_obj.obj_ttype = TOPO_IF;
@@ -61,9 +61,17 @@ IfInfo IfLLAHash::searchKey(int len, const Octet* bytes) {
     return scratch;
 }
 
-IfHashList newIfHashList(TopoHandle th) {
+IfHashList newIfHashList(TopoHandle th) { return newIfHashListSized(th, 0); }
+
+IfHashList newIfHashListSized(TopoHandle th, int interfaces) {
+    // Three buckets an address: filled to that, the table seldom grows, and
+    // a growth moves every entry (each with a search of its new chain). The
+    // count comes from a stored record: a wild one takes no more than 16 MB.
+    const long long kMost = 1 << 21;
+    long long wanted = 3LL * (interfaces > 0 ? interfaces : 0) + 1;
+    int buckets = static_cast<int>(wanted < 1024 ? 1024 : wanted > kMost ? kMost : wanted);
     IfHashList list = new (std::nothrow) ifHashList_struct;
-    IfLLAHash* h = list != nullptr ? new (std::nothrow) IfLLAHash() : nullptr;
+    IfLLAHash* h = list != nullptr ? new (std::nothrow) IfLLAHash(buckets) : nullptr;
     if (h == nullptr || h->capacity() == 0 || h->searchKey(0, nullptr) == nullptr) {
         delete h;
         delete list;

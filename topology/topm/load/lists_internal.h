@@ -38,7 +38,8 @@ public:
 
 class IfLLAHash : public _Hash {
 public:
-    IfLLAHash();
+    // buckets: the table's size to begin with (it grows as it fills).
+    explicit IfLLAHash(int buckets = 1024);
     ~IfLLAHash() override;
     unsigned long hash(const void* key) override;
     int keyCmp(const void* a, const void* b) override;

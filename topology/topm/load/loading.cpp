@@ -5,6 +5,8 @@
 #include "topo_events.h"
 #include "topo_ndbm.h"
 
+#include <climits>
+
 namespace {
 
 TopoInfo summaryOf(Obj rec) {
@@ -439,7 +441,7 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
     topo->topo_nodes = newObjListSized(th, 30000);
     topo->topo_ifs = newObjListSized(th, 30000);
     topo->topo_objs = hasFlag(topo, LIST_ALL_OBJS) ? newObjListSized(th, 50000) : nullptr;
-    topo->ifs_by_lla = hasFlag(topo, HASH_LLA) ? newIfHashList(th) : nullptr;
+    topo->ifs_by_lla = nullptr;
     topo->netsByAddr = newNetTree(th);
     topo->flushlist = wrapperListNew();
     topo->topo_old_netcnt = topo->topo_netcnt;
@@ -459,7 +461,22 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
              [](void* r) { freeNetwork(static_cast<Network>(r)); });
     loadList(topo, listSegments(th), [](TopoInfo t, void* r) { return addSegObj(t, static_cast<Segment>(r), 0); },
              [](void* r) { freeSegment(static_cast<Segment>(r)); });
-    loadList(topo, listNodes(th), [](TopoInfo t, void* r) { return addNodeObj(t, static_cast<NodeInfo>(r), 0); },
+    // Only interfaces enter the address table, so it is made once the nodes
+    // are read, with room for all of their interfaces: filled from its
+    // smallest size it would move every entry again and again as it grows.
+    Wrapper nodes = listNodes(th);
+    if (hasFlag(topo, HASH_LLA)) {
+        long long ifs = topo->topo_old_ifcnt;
+        long long listed = 0;
+        if (nodes != nullptr)
+            for (Wrapper w = nodes->next; w != nodes; w = w->next)
+                if (w->first != nullptr)
+                    listed += static_cast<NodeInfo>(w->first)->node_ifcnt;
+        if (listed > ifs)
+            ifs = listed;
+        topo->ifs_by_lla = newIfHashListSized(th, static_cast<int>(ifs < INT_MAX ? ifs : INT_MAX));
+    }
+    loadList(topo, nodes, [](TopoInfo t, void* r) { return addNodeObj(t, static_cast<NodeInfo>(r), 0); },
              [](void* r) { freeNode(static_cast<NodeInfo>(r)); });
 
     topo->topo_obj.obj_flags &= ~static_cast<flag_t>(TOPO_LOAD_IN_PROGRESS);

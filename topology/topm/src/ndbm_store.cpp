@@ -20,8 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 extern "C" {
 uint32_t ndbm_buffersize = 106496;
@@ -604,37 +604,46 @@ Wrapper ndbmListSegments(TopoHandle th) {
 // and the nodes' chains are linked from what it read: one pass over each file
 // instead of a fetch by key for every interface. A record a chain takes a
 // second time (a chain through another node's interface, or one that comes
-// back on itself) is fetched afresh, as the node-by-node read does.
+// back on itself) is fetched afresh, as the node-by-node read does. What the
+// walk read is kept in one array sorted by key: a node and a free per
+// interface in a hash table cost the load more than the records' decoding.
 Wrapper ndbmListNodes(TopoHandle th) {
     const unsigned files = NDBM_BIT(NDBM_IFINFO) | NDBM_BIT(NDBM_NODEINFO);
     NdbmTopoDb* db = ndbmStoreOf(th);
     if (!db) return nullptr;
     NdbmLock lock(th, files, true);
     if (!lock.held()) return nullptr;
-    std::unordered_map<TopoObjectId, IfInfo> read;
-    std::unordered_set<TopoObjectId> taken;
+    struct Read {
+        TopoObjectId id;
+        IfInfo ifp;  // null once a chain took it
+    };
+    std::vector<Read> read;
     QZ_dbm_db* ifFile = db->files[NDBM_IFINFO];
     ifFile->first_get = 1;
     while (IfInfo ifp = ndbmNextIfInfo(th)) {
         TopoObjectId key = 0;
         if (ifFile->walk_key && ifFile->walk_length == static_cast<int>(sizeof key)) {
             memcpy(&key, ifFile->walk_key, sizeof key);
-            if (read.emplace(key, ifp).second) continue;
+            read.push_back({key, ifp});
+            continue;
         }
         freeInterfaceCopy(ifp);
     }
+    // gdbm's keys are unique, so no key comes twice.
+    std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.id < b.id; });
     auto fetch = [&](TopoObjectId id) -> IfInfo {
-        auto at = read.find(id);
-        if (at == read.end()) return taken.count(id) ? ndbmGetIfInfo(th, id) : nullptr;
-        IfInfo ifp = at->second;
-        read.erase(at);
-        taken.insert(id);
+        auto at = std::lower_bound(read.begin(), read.end(), id, [](const Read& r, TopoObjectId k) { return r.id < k; });
+        if (at == read.end() || at->id != id) return nullptr;
+        if (!at->ifp) return ndbmGetIfInfo(th, id);
+        IfInfo ifp = at->ifp;
+        at->ifp = nullptr;
         return ifp;
     };
     Wrapper list = listOf(th, files, NDBM_NODEINFO, [&](TopoHandle h) -> void* {
         return linkInterfaces(static_cast<NodeInfo>(nextOfWalk(h, NDBM_NODEINFO)), fetch);
     });
-    for (auto& left : read) freeInterfaceCopy(left.second);
+    for (Read& left : read)
+        if (left.ifp) freeInterfaceCopy(left.ifp);
     return list;
 }
 

@@ -290,6 +290,7 @@ QZwErrorList* qzwCreateSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbolCrea
             apireq::failEntry(list, i, 3, &first);
             continue;
         }
+        writes.yield();
         int error = Creation(map, app, d, list, i).run(&made);
         if (error != 0)
             apireq::failEntry(list, i, error, &first);

@@ -198,6 +198,7 @@ QZwErrorList* qzwSetStatusOnSymbols(AppInfo* info, QZwMapInfo* mapInfo, QZwSymbo
     map->beginBatchMode(batchOther);
     for (int i = 0; i < count; ++i) {
         const QZwSymbolStatus& entry = statuses->symbols[i];
+        writes.yield();
         MapSymbol* symbol = map->findMapSymbol(entry.symbol_id);
         if (symbol == nullptr) {
             trace(traceFailure, 83, "qzwSetStatusOnSymbols: Symbol not found.");

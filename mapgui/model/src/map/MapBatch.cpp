@@ -127,13 +127,13 @@ void Map::addEventSymbol(MapSymbol* symbol) {
 void Map::removeEventSymbol(MapSymbol* symbol) { eventSymbols->remove(symbol); }
 
 void Map::addStatusSymbol(MapSymbol* symbol) {
-    if (symbol != nullptr && !statusSymbols->isIn(symbol)) statusSymbols->insert(symbol);
+    if (symbol != nullptr && statusSymbolSet_.insert(symbol).second) statusSymbols->insert(symbol);
 }
 
 void Map::addStatusObject(MapObject* object) {
-    if (object != nullptr && !statusObjects->isIn(object)) statusObjects->insert(object);
+    if (object != nullptr && statusObjectSet_.insert(object).second) statusObjects->insert(object);
 }
 
 void Map::addCompoundStatusObject(MapObject* object) {
-    if (object != nullptr && !compoundStatusObjects->isIn(object)) compoundStatusObjects->insert(object);
+    if (object != nullptr && compoundStatusSet_.insert(object).second) compoundStatusObjects->insert(object);
 }

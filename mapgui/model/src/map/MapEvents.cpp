@@ -185,6 +185,11 @@ void Map::updateObjCounts(int kind, QZwObjectIdList** goneFromAll, QZwObjectIdLi
     }
     QZwObjectIdList* ids = idsOf(eventObjects, true);
     if (ids == nullptr) return;
+    // Both counters of the event's objects change in one transaction of the
+    // object database: one commit for the request, and no other process
+    // sees one counter changed without the other. Without the batch each
+    // call commits on its own, as before.
+    const bool together = (kind == 18 || kind == 15) && QZwDbBeginBatch() == 0;
     switch (kind) {
     case 18: {
         if (QZwDbIncFieldValue(ids, exists) < 0)
@@ -236,6 +241,7 @@ void Map::updateObjCounts(int kind, QZwObjectIdList** goneFromAll, QZwObjectIdLi
     default:
         break;
     }
+    if (together && QZwDbEndBatch(1) != 0) debugMessage("Map::updateObjCounts: Cannot commit the counts.\n");
     QZwDbFreeObjectIdList(ids);
 }
 
@@ -260,7 +266,9 @@ void Map::clearEventObjects(int kind) {
     if (kind != 15) return;
     for (MapObject* o : listed) {
         statusObjects->remove(o);
+        statusObjectSet_.erase(o);
         compoundStatusObjects->remove(o);
+        compoundStatusSet_.erase(o);
         delete o;
     }
 }
@@ -383,6 +391,7 @@ void Map::clearEventSymbols(int kind) {
     if (kind != 14) return;
     for (MapSymbol* s : listed) {
         statusSymbols->remove(s);
+        statusSymbolSet_.erase(s);
         delete s;
     }
 }
@@ -405,12 +414,14 @@ void Map::sendObjectStatusEvent() {
     if (isBatchMode() || statusObjects->isEmpty()) return;
     sendObjects(26, statusObjects, &App::sendConfirmObjectStatus);
     statusObjects->clear();
+    statusObjectSet_.clear();
 }
 
 void Map::sendCompoundStatusEvent() {
     if (isBatchMode() || compoundStatusObjects->isEmpty()) return;
     sendObjects(27, compoundStatusObjects, &App::sendConfirmCompoundStatus);
     compoundStatusObjects->clear();
+    compoundStatusSet_.clear();
 }
 
 void Map::sendSymbolStatusEvent() {
@@ -422,6 +433,7 @@ void Map::sendSymbolStatusEvent() {
         }
     }
     statusSymbols->clear();
+    statusSymbolSet_.clear();
 }
 
 void Map::sendAckEvent(MapObjectList* objects) {

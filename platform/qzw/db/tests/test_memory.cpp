@@ -126,7 +126,8 @@ TEST_F(Memory, AnswersChangeOnTheFirstReadAfterAnotherWriterCommits) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The second read comes from memory.
+        // A name is kept on its second ask: the third read comes from memory.
+        ASSERT_EQ(c.read(), c.before);
         ASSERT_EQ(c.read(), c.before);
         ASSERT_EQ(c.read(), c.before);
         switch (c.writer) {

@@ -194,6 +194,11 @@ TEST_F(ObjDb, CountersCountUpAndReportWhatReachesZero) {
     ASSERT_TRUE(third);
     EXPECT_EQ(third->count, 0);
     EXPECT_EQ(QZwDbGetFieldIntegerValue(a, exists), 0);
+    // A counter at 0 counts on from there; an id named twice counts twice.
+    IdList again({a, c, c});
+    ASSERT_EQ(QZwDbIncFieldValue(again.get(), exists), 0);
+    EXPECT_EQ(QZwDbGetFieldIntegerValue(a, exists), 1);
+    EXPECT_EQ(QZwDbGetFieldIntegerValue(c, exists), 2);
 
     QZwFieldId text = field("label", qzwStringField);
     EXPECT_EQ(QZwDbIncFieldValue(abc.get(), text), -1);
