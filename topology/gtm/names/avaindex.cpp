@@ -40,7 +40,7 @@ size_t AvaIndex::hashOf(const AvaComponent* node) const {
 
 AvaIndex* AvaIndex::build(const SchemeComponent& scheme) {
     unsigned int size = 64;
-    while (size < 2 * static_cast<unsigned int>(scheme.avaLst.length())) size *= 2;
+    while (size < 4 * static_cast<unsigned int>(scheme.avaLst.length())) size *= 2;
     AvaComponent** buckets = new (std::nothrow) AvaComponent*[size]();
     if (buckets == nullptr) return nullptr;
     AvaIndex* index = new (std::nothrow) AvaIndex(scheme.attr, buckets, size);
@@ -97,7 +97,8 @@ bool AvaIndex::grow() {
 }
 
 bool AvaIndex::add(AvaComponent* node) {
-    if (count_ + 1 > size_ && !grow()) return false;
+    // At most half full: a search mostly meets its node first in the chain.
+    if (2 * (count_ + 1) > size_ && !grow()) return false;
     node->hash = hashOf(node);
     size_t b = node->hash & (size_ - 1);
     node->hashNext = buckets_[b];
