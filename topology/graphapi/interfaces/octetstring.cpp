@@ -120,9 +120,13 @@ gtmReturnCode OctetString::setOct(const char* bytes, unsigned int length) {
             GtmError(gtmCode(GTM_MEMORY_ERROR), "OctetString: setOct");
             return gtmCode(GTM_MEMORY_ERROR);
         }
+        // The bytes may lie inside the old ones: copied before those go.
+        std::memcpy(fresh, bytes, length);
+        fresh[length] = '\0';
         delete[] octetString;
         octetString = fresh;
         octetLength = length;
+        return 0;
     }
     std::memmove(octetString, bytes, length);
     octetString[length] = '\0';
@@ -131,18 +135,14 @@ gtmReturnCode OctetString::setOct(const char* bytes, unsigned int length) {
 
 OctetString& OctetString::operator=(const OctetString& other) {
     if (this == &other) return *this;
-    char* copy = const_cast<OctetString&>(other).getStr();
-    if (copy == nullptr) {
-        if (GtmGetError() != 0 && other.octetLength != 0) {
-            GtmForwardError("OctetString: =");
-            return *this;
-        }
+    if (other.octetLength == 0) {
         clear();
         GtmError(0, "OctetString: =");
         return *this;
     }
-    if (setOct(copy, other.octetLength) != 0) GtmError(gtmCode(GTM_MEMORY_ERROR), "OctetString: =");
-    delete[] copy;
+    // setOct copies before it lets the old bytes go, so no copy of the
+    // other's bytes is needed even when the two share them.
+    if (setOct(other.octetString, other.octetLength) != 0) GtmError(gtmCode(GTM_MEMORY_ERROR), "OctetString: =");
     return *this;
 }
 

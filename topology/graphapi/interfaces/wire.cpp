@@ -190,6 +190,18 @@ bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
         return TRUE;
     }
     if (length > xdrs->x_handy) return FALSE;
+    // A memory stream lends its bytes in place (padding included): the
+    // string copies them once, with no buffer between.
+    u_int padded = (length + 3u) & ~3u;
+    if (padded >= length) {
+        if (const char* in = reinterpret_cast<const char*>(xdr_inline(xdrs, padded))) {
+            if ((*str)->setOct(in, length) != 0) {
+                GtmForwardError("xdr_OctetStringPtr");
+                return FALSE;
+            }
+            return TRUE;
+        }
+    }
     char* bytes = new (std::nothrow) char[length];
     if (bytes == nullptr) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), "xdr_OctetStringPtr");

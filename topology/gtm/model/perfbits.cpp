@@ -1,5 +1,6 @@
 // The performance bits of an entry: what the applications can skip asking
 // for because the object has none of it.
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmnotif.h"
 #include "gtmnametree.h"
@@ -25,7 +26,7 @@ attributeBitmap PerformanceBitsOf(Top* top, nameBinding7603Type binding) {
     attributeBitmap bits = 0;
     switch (binding) {
         case GRAPH_NAME_BINDING: {
-            auto* graph = dynamic_cast<Graph7603*>(top);
+            auto* graph = modelCast<Graph7603>(top);
             if (graph == nullptr) return 0;
             int type = 0;
             if (graph->handleType(GET, type) == 0 && type >= 1 && type <= 4 &&
@@ -39,7 +40,7 @@ attributeBitmap PerformanceBitsOf(Top* top, nameBinding7603Type binding) {
         }
         case SIMPLE_CONN_GRAPH_NAME_BINDING:
         case SIMPLE_CONN_VERTEX_NAME_BINDING: {
-            auto* conn = dynamic_cast<SimpleConnection*>(top);
+            auto* conn = modelCast<SimpleConnection>(top);
             if (conn == nullptr) return 0;
             return conn->underlyingConnectionNames.length() != 0 ? attributeBitmap{PERF_HAS_UNDERLYING} : 0u;
         }
@@ -47,7 +48,7 @@ attributeBitmap PerformanceBitsOf(Top* top, nameBinding7603Type binding) {
         case ARC_GRAPH_VERTEX_NAME_BINDING:
         case ARC_VERTEX_GRAPH_NAME_BINDING:
         case ARC_VERTEX_VERTEX_NAME_BINDING: {
-            auto* arc = dynamic_cast<Arc*>(top);
+            auto* arc = modelCast<Arc>(top);
             if (arc == nullptr) return 0;
             if (arc->componentNames.names.length() != 0) bits |= PERF_HAS_COMPONENTS;
             if (arc->aDetails != nullptr || arc->zDetails != nullptr) bits |= PERF_HAS_DETAILS;

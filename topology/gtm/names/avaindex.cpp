@@ -1,6 +1,7 @@
 // The hash over a scheme's value nodes.
 #include "avaindex.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -14,13 +15,26 @@ size_t hashNumber(long n) {
     return static_cast<size_t>(x);
 }
 
+// Eight bytes a step rather than one: a name of a few dozen bytes costs a
+// few multiplications, not one per byte. The last mix spreads every byte
+// into the low bits that pick the bucket.
 size_t hashBytes(const char* p, unsigned int n) {
-    size_t h = 1469598103934665603UL;
-    for (unsigned int i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(p[i]);
-        h *= 1099511628211UL;
+    uint64_t h = 0x9e3779b97f4a7c15UL ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdUL;
+        h ^= h >> 32;
     }
-    return h;
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    h ^= tail;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdUL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53UL;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
 }
 
 size_t hashString(const OctetString* s) { return s != nullptr ? hashBytes(s->getStrPtr(), s->getLen()) : 0; }
@@ -40,7 +54,7 @@ size_t AvaIndex::hashOf(const AvaComponent* node) const {
 
 AvaIndex* AvaIndex::build(const SchemeComponent& scheme) {
     unsigned int size = 64;
-    while (size < 2 * static_cast<unsigned int>(scheme.avaLst.length())) size *= 2;
+    while (size < 4 * static_cast<unsigned int>(scheme.avaLst.length())) size *= 2;
     AvaComponent** buckets = new (std::nothrow) AvaComponent*[size]();
     if (buckets == nullptr) return nullptr;
     AvaIndex* index = new (std::nothrow) AvaIndex(scheme.attr, buckets, size);
@@ -97,7 +111,8 @@ bool AvaIndex::grow() {
 }
 
 bool AvaIndex::add(AvaComponent* node) {
-    if (count_ + 1 > size_ && !grow()) return false;
+    // At most half full: a search mostly meets its node first in the chain.
+    if (2 * (count_ + 1) > size_ && !grow()) return false;
     node->hash = hashOf(node);
     size_t b = node->hash & (size_ - 1);
     node->hashNext = buckets_[b];

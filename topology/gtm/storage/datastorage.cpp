@@ -45,28 +45,28 @@ bool writeAll(int fd, const char* p, size_t n) {
 
 constexpr size_t kChunk = 1u << 20;
 
-// Reads through a buffer of its own, not a call per record.
+// Reads through a buffer of its own, not a call per record, and lends
+// each record in place rather than copying it out.
 class Reader {
 public:
     explicit Reader(int f) : fd(f) {}
-    // 1 all n bytes, 0 end of file before the first, -1 cut short, -2
-    // failed.
-    int readAll(char* p, size_t n) {
-        size_t got = 0;
-        while (got < n) {
-            if (pos == len) {
-                ssize_t r = ::read(fd, buf, sizeof buf);
+    // The next n bytes (n at most the buffer's size) at p: 1 all n, 0 end
+    // of file before the first, -1 cut short, -2 failed.
+    int view(size_t n, const char*& p) {
+        if (len - pos < n) {
+            std::memmove(buf, buf + pos, len - pos);
+            len -= pos;
+            pos = 0;
+            while (len < n) {
+                ssize_t r = ::read(fd, buf + len, sizeof buf - len);
                 if (r < 0 && errno == EINTR) continue;
                 if (r < 0) return -2;
-                if (r == 0) return got == 0 ? 0 : -1;
-                pos = 0;
-                len = static_cast<size_t>(r);
+                if (r == 0) return len == 0 ? 0 : -1;
+                len += static_cast<size_t>(r);
             }
-            size_t take = std::min(n - got, len - pos);
-            std::memcpy(p + got, buf + pos, take);
-            pos += take;
-            got += take;
         }
+        p = buf + pos;
+        pos += n;
         return 1;
     }
 
@@ -75,6 +75,7 @@ private:
     char buf[64 * 1024];
     size_t pos = 0, len = 0;
 };
+static_assert(MAX_BUFFER_ALLOWED <= 64 * 1024, "a record fits the reader's buffer");
 
 }  // namespace
 
@@ -248,8 +249,8 @@ int DataStorage::readRecords(int fd, EntryLst& entries) {
         return gtmCode(GTM_MEMORY_ERROR);
     }
     for (;;) {
-        char record[MAX_BUFFER_ALLOWED];
-        int got = in->readAll(record, BUFFER_HEADER_SIZE);
+        const char* head = nullptr;
+        int got = in->view(BUFFER_HEADER_SIZE, head);
         if (got == 0) return 0;
         if (got == -2) {
             GtmError(gtmCode(DS_READ_ERROR), label);
@@ -257,21 +258,25 @@ int DataStorage::readRecords(int fd, EntryLst& entries) {
         }
         bufferHeaderType h = {0, 0, 0};
         XDR xdrs;
-        xdrmem_create(&xdrs, record, BUFFER_HEADER_SIZE, XDR_DECODE);
-        bool ok = got == 1 && xdr_bufferHeaderType(&xdrs, &h) != 0;
-        xdr_destroy(&xdrs);
+        bool ok = false;
+        if (got == 1) {
+            xdrmem_create(&xdrs, const_cast<char*>(head), BUFFER_HEADER_SIZE, XDR_DECODE);
+            ok = xdr_bufferHeaderType(&xdrs, &h) != 0;
+            xdr_destroy(&xdrs);
+        }
         // No writer makes a record below the header or above the wire's
         // largest buffer: what follows such a size is not to be trusted.
         if (!ok || h.size < BUFFER_HEADER_SIZE || h.size > MAX_BUFFER_ALLOWED) {
             GtmError(gtmCode(DS_READ_ERROR), label);
             return gtmCode(DS_READ_ERROR);
         }
-        if (in->readAll(record + BUFFER_HEADER_SIZE, h.size - BUFFER_HEADER_SIZE) != 1) {
+        const char* body = nullptr;
+        if (in->view(h.size - BUFFER_HEADER_SIZE, body) != 1) {
             GtmError(gtmCode(DS_READ_ERROR), label);
             return gtmCode(DS_READ_ERROR);
         }
         Entry* e = nullptr;
-        xdrmem_create(&xdrs, record + BUFFER_HEADER_SIZE, h.size - BUFFER_HEADER_SIZE, XDR_DECODE);
+        xdrmem_create(&xdrs, const_cast<char*>(body), h.size - BUFFER_HEADER_SIZE, XDR_DECODE);
         ok = xdr_EntryPtr(&xdrs, &e) != 0;
         xdr_destroy(&xdrs);
         // A record that does not decode is skipped: the next one is whole.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gtmdatastorage.h"
 #include "gtmentryconsole.h"
@@ -227,6 +228,64 @@ TEST_F(DataStorageTest, ADamagedFileLoadsWhatItCan) {
         EXPECT_EQ(0, ds.dataRetrieve(false, again));
         EXPECT_EQ(c.vertices, again.length());
         again.freeUp();
+    }
+}
+
+// A file larger than the reader's buffer, whose records straddle its
+// refills: the records read are those written, in order, whole or cut at
+// the end alike.
+TEST_F(DataStorageTest, RecordsAcrossTheReadersRefillsReadBackAsWritten) {
+    auto text = [](Entry& e) {
+        char* buf = nullptr;
+        size_t len = 0;
+        FILE* f = open_memstream(&buf, &len);
+        EntryConsole::print(e, f);
+        fclose(f);
+        std::string out(buf, len);
+        free(buf);
+        return out;
+    };
+    std::string good;
+    std::vector<std::string> written;
+    {
+        DataStorage ds(dir_, nullptr);
+        ASSERT_EQ(0, ds.open());
+        // Labels of many lengths move the records' ends across the buffer.
+        for (int i = 0; i < 3000; ++i)
+            update(ds, vertexTrap("vertex-" + std::to_string(i), gtmCreate, std::string(1 + i % 97, 'l')));
+        EntryLst* rows = new EntryLst;
+        ASSERT_EQ(0, modelRows(*rows));
+        ASSERT_EQ(0, ds.dataWrite(*rows));
+        rows->reset();
+        for (Entry* e; (e = (*rows)++) != nullptr;) written.push_back(text(*e));
+        CleanEntryLst(rows);
+        good = qztest::readFile(ds.dataPath());
+    }
+    ASSERT_EQ(3000u, written.size());
+    ASSERT_GT(good.size(), 3u * 64 * 1024);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool stopped;
+        size_t records;
+    } cases[] = {
+        {"the whole file", good, false, 3000},
+        {"the last record cut short", good.substr(0, good.size() - 5), true, 2999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataStorage ds(dir_, nullptr);
+        ASSERT_EQ(0, ds.open());
+        qztest::writeFile(ds.dataPath(), c.bytes, 0660);
+        std::vector<std::string> want(written.begin(), written.begin() + static_cast<long>(c.records));
+        EntryLst listed;
+        int rc = ds.dataRetrieve(false, listed);
+        std::vector<std::string> read;
+        listed.reset();
+        for (Entry* e; (e = listed++) != nullptr;) read.push_back(text(*e));
+        listed.freeUp();
+        EXPECT_EQ(c.stopped, rc != 0);
+        EXPECT_TRUE(want == read) << "the records read are not those written";
     }
 }
 

@@ -2,6 +2,7 @@
 // one graph, numbered within it, kept in the graph's additional-graph list.
 #include <new>
 
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -109,7 +110,7 @@ int change(Entry& trap, bool create, const char* place) {
     addGraphEntryType& row = trap.getRow().addGraphEntry;
     Top* t = nullptr;
     if (FindOrCreateFatherGraph(row, t) == 5) return currentFailure();
-    Graph7603* g = dynamic_cast<Graph7603*>(t);
+    Graph7603* g = modelCast<Graph7603>(t);
     int result = 0;
     AddInfoElement* el = buildElement(row, trap.getValidAttributes(), g, create, place, result);
     if (el == nullptr) return result;
@@ -134,7 +135,7 @@ int DeleteAddGraph(Entry& trap) {
         note(TRAP_DELETE_EXTRA, place);
     int result = 0;
     Top* t = graphNamed(row.addGraphProtocol, row.addGraphName);
-    Graph7603* g = t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr;
+    Graph7603* g = t != nullptr ? modelCast<Graph7603>(t) : nullptr;
     if (g == nullptr) {
         note(TRAP_DELETE_INEXISTENT, place);
     } else {

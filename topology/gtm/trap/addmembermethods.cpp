@@ -3,6 +3,7 @@
 // in the graph's member additional information.
 #include <new>
 
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -26,7 +27,7 @@ int change(Entry& trap, bool create, const char* place) {
     attributeBitmap mask = trap.getValidAttributes();
     Top* t = nullptr;
     if (FindOrCreateFatherGraph(row, t) == 5) return currentFailure();
-    auto* g = dynamic_cast<Graph7603*>(t);
+    auto* g = modelCast<Graph7603>(t);
     auto* el = new (std::nothrow) IndexElement;
     if (el == nullptr) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), place);
@@ -99,7 +100,7 @@ int DeleteAddMember(Entry& trap) {
     bool named = !indexed && (mask & AM_NAMED) == AM_NAMED;
     int result = 0;
     Top* t = graphNamed(row.aMemberProtocol, row.aMemberName);
-    Graph7603* g = t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr;
+    Graph7603* g = t != nullptr ? modelCast<Graph7603>(t) : nullptr;
     if (g == nullptr) {
         note(TRAP_DELETE_INEXISTENT, place);
     } else if (auto* key = new (std::nothrow) IndexElement) {

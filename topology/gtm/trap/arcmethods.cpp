@@ -1,4 +1,5 @@
 // The arc table's trap methods.
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
@@ -102,7 +103,7 @@ int findOrCreateArc(nameBinding7603Type binding, endpointProtocol7603Type aProto
     if (rc == 2) note(TRAP_NEW_ELEMENT, place);
     Top* t = nullptr;
     rc = _rootName.createOrGetInstance(binding, aProtocol, aName, zProtocol, zName, index, t);
-    if (rc == 5 || (arc = dynamic_cast<Arc7603*>(t)) == nullptr) {
+    if (rc == 5 || (arc = modelCast<Arc7603>(t)) == nullptr) {
         GtmForwardError(place);
         return 5;
     }
@@ -157,7 +158,7 @@ int FillXDetails(Arc7603* arc, int kind, endpointProtocol7603Type protocol, Octe
     int result = 0;
     if (rc == 2) {
         Dn* partnerDn = partner != nullptr ? _rootName.GetDN(static_cast<nameBinding7603Type>(otherKind), partner) : nullptr;
-        SimpleConnection7603* sc = dynamic_cast<SimpleConnection7603*>(conn);
+        SimpleConnection7603* sc = modelCast<SimpleConnection7603>(conn);
         if (partnerDn == nullptr || sc == nullptr) {
             GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
             result = gtmCode(GTM_INTERNAL_ERROR);

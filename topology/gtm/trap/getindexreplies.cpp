@@ -3,6 +3,7 @@
 // components.
 #include <new>
 
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmtrapmethod.h"
@@ -85,7 +86,7 @@ int appendSharing(EntryLst& list, Entry* reply, bool shared, const char* place) 
 
 int FillEntry(Entry& request, bool indexGiven, EntryLst& list, Top* instance) {
     const char* place = "FillEntry";
-    Vertex7603* v = instance != nullptr ? dynamic_cast<Vertex7603*>(instance) : nullptr;
+    Vertex7603* v = instance != nullptr ? modelCast<Vertex7603>(instance) : nullptr;
     if (v == nullptr || GetDN(static_cast<Top*>(v)) == nullptr) {
         GtmForwardError("GetSap");
         return trapmethod::currentFailure();
@@ -178,7 +179,7 @@ int InsertUlcInEntryList(EntryLst& list, Entry& request, nameBinding7603Type bin
 
 EntryLst* GetUnderlyingConnection(Entry& request, Top* instance) {
     const char* place = "GetUnderlyingConnection";
-    SimpleConnection7603* c = instance != nullptr ? dynamic_cast<SimpleConnection7603*>(instance) : nullptr;
+    SimpleConnection7603* c = instance != nullptr ? modelCast<SimpleConnection7603>(instance) : nullptr;
     Dn* dn = c != nullptr ? GetDN(static_cast<Top*>(c)) : nullptr;
     if (dn == nullptr) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
@@ -246,7 +247,7 @@ EntryLst* GetUlArc(Entry& request, Top* instance) {
     const char* place = "GetUlArc";
     EntryLst* l = newList(place);
     if (l == nullptr) return nullptr;
-    Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    Arc7603* a = instance != nullptr ? modelCast<Arc7603>(instance) : nullptr;
     Dn* dn = a != nullptr ? GetDN(static_cast<CTop*>(a)) : nullptr;
     if (dn == nullptr) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);

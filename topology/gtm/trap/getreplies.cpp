@@ -1,5 +1,6 @@
 // The get reply builders of the vertex, graph, simple-connection, arc and
 // members tables, and the disposal of replies of every table.
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmnotif.h"
@@ -208,7 +209,7 @@ void CleanEntryLst(EntryLst*& list) {
 EntryLst* GetVertex(Entry& request, Top* instance) {
     const char* place = "GetVertex";
     // One cast: the other parts of a vertex are its bases.
-    Vertex7603* vx = instance != nullptr ? dynamic_cast<Vertex7603*>(instance) : nullptr;
+    Vertex7603* vx = instance != nullptr ? modelCast<Vertex7603>(instance) : nullptr;
     Common7603* v = vx;
     Entry* e = newReply(request, place);
     if (e == nullptr) return nullptr;
@@ -242,7 +243,7 @@ EntryLst* GetVertex(Entry& request, Top* instance) {
 
 EntryLst* GetGraph(Entry& request, Top* instance) {
     const char* place = "GetGraph";
-    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    Graph7603* g = instance != nullptr ? modelCast<Graph7603>(instance) : nullptr;
     Entry* e = newReply(request, place);
     if (e == nullptr) return nullptr;
     e->setNameBinding(GRAPH_NAME_BINDING);
@@ -281,7 +282,7 @@ EntryLst* GetGraph(Entry& request, Top* instance) {
 
 EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
     const char* place = "GetSimpleConnection";
-    SimpleConnection7603* c = instance != nullptr ? dynamic_cast<SimpleConnection7603*>(instance) : nullptr;
+    SimpleConnection7603* c = instance != nullptr ? modelCast<SimpleConnection7603>(instance) : nullptr;
     Dn* dn = c != nullptr ? GetDN(static_cast<Top*>(c)) : nullptr;
     // A connection whose name cannot be read gets no reply: its binding
     // would be a guess.
@@ -333,7 +334,7 @@ EntryLst* GetSimpleConnection(Entry& request, Top* instance) {
 
 EntryLst* GetArc(Entry& request, Top* instance) {
     const char* place = "GetArc";
-    Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    Arc7603* a = instance != nullptr ? modelCast<Arc7603>(instance) : nullptr;
     Dn* dn = a != nullptr ? GetDN(static_cast<CTop*>(a)) : nullptr;
     if (dn == nullptr) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
@@ -449,7 +450,7 @@ EntryLst* graphListReplies(Top* instance, const char* place, Fetch fetch, Answer
         GtmError(gtmCode(GTM_MEMORY_ERROR), place);
         return nullptr;
     }
-    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    Graph7603* g = instance != nullptr ? modelCast<Graph7603>(instance) : nullptr;
     if (g == nullptr) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         delete l;

@@ -2,6 +2,7 @@
 // arc is drawn inside a graph (a member arc) or attached to it, which the
 // graph (the father) keeps as an element of its member-arc or attached-arc
 // index, numbered by the row's index.
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -14,7 +15,7 @@ enum : attributeBitmap {
     G_ARC = G_ARC_ENDS | G_ARC_INDEX, MA_LABEL = 0x400, MA_ICON = 0x800,
 };
 
-Graph7603* asGraph(Top* t) { return t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr; }
+Graph7603* asGraph(Top* t) { return t != nullptr ? modelCast<Graph7603>(t) : nullptr; }
 Dn* dnOf(Arc7603* arc) { return arc != nullptr ? GetDN(static_cast<CTop*>(arc)) : nullptr; }
 
 // The arc a row names, found or made with its ends; the row's end names
@@ -147,7 +148,7 @@ int DeleteMemberArc(Entry& trap) {
             Arc7603* arc = nullptr;
             Top* found = arcNamed(row.maNameBinding, row.maAendpointProtocol, row.maAendpointName,
                                   row.maZendpointProtocol, row.maZendpointName, row.maArcIndexId);
-            if (found != nullptr && (arc = dynamic_cast<Arc7603*>(found)) != nullptr) {
+            if (found != nullptr && (arc = modelCast<Arc7603>(found)) != nullptr) {
                 if ((key->dn = dnOf(arc)) == nullptr) {
                     delete key;
                     GtmError(gtmCode(GTM_INTERNAL_ERROR), place);

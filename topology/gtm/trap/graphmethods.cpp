@@ -1,4 +1,5 @@
 // The graph table's trap methods.
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
@@ -72,7 +73,9 @@ void SetGraphAttributes(graphEntryType& row, attributeBitmap mask, Graph7603* g,
     if (g->handleIsRoot(GET, flag) != HANDLER_DONE) flag = FALSE_7603;
     bool root = flag != FALSE_7603;
     Top* self = static_cast<Top*>(g);
-    if (!quiet) {
+    // A graph this trap has just made (INITIALIZE) is held by no other yet;
+    // only a root graph's own information takes the text.
+    if (!quiet && (root || op != INITIALIZE)) {
         if ((mask & G_ICON) && row.icon != nullptr &&
             (root ? Trap_Method::ChangeRootIcon(self, *row.icon)
                   : Trap_Method::ChangeMemberIcon(GRAPH_NAME_BINDING, self, *row.icon)) != 0)
@@ -96,7 +99,7 @@ int findOrCreate(graphEntryType& row, Graph7603*& g, const char* place) {
     }
     Top* t = nullptr;
     int rc = _rootName.createOrGetInstance(row.graphProtocol, row.graphName, t);
-    if (rc == 5 || t == nullptr || (g = dynamic_cast<Graph7603*>(t)) == nullptr) {
+    if (rc == 5 || t == nullptr || (g = modelCast<Graph7603>(t)) == nullptr) {
         GtmForwardError(place);
         return 5;
     }

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -51,7 +52,7 @@ int finishMember(membersEntryType& row, attributeBitmap mask, IndexElement* el, 
     return rc != 0 ? rc : result;
 }
 
-Graph7603* fatherOf(Top* t) { return t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr; }
+Graph7603* fatherOf(Top* t) { return t != nullptr ? modelCast<Graph7603>(t) : nullptr; }
 
 // Whether the graph is the target or holds it through the graphs among its
 // members, each graph looked at once.

@@ -1,6 +1,7 @@
 // The SAP table's trap methods: a row says that a vertex uses or provides
 // a service access point, which the vertex keeps as an element of its SAP
 // index; the SAP itself is an instance named by its protocol and address.
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 
 using namespace trapmethod;
@@ -29,7 +30,7 @@ int vertexOf(sapEntryType& row, Vertex7603*& vertex, const char* place) {
     }
     Top* t = nullptr;
     int rc = _rootName.createOrGetInstance(row.sapVertexProtocol, row.sapVertexName, t);
-    if (rc == 5 || t == nullptr || (vertex = dynamic_cast<Vertex7603*>(t)) == nullptr) {
+    if (rc == 5 || t == nullptr || (vertex = modelCast<Vertex7603>(t)) == nullptr) {
         GtmForwardError(place);
         return 5;
     }
@@ -115,7 +116,7 @@ int DeleteSap(Entry& trap) {
     attributeBitmap mask = trap.getValidAttributes();
     Top* t = row.sapVertexName != nullptr ? _rootName.getInstance(VERTEX_NAME_BINDING, row.sapVertexProtocol, row.sapVertexName) : nullptr;
     dropString(row.sapVertexName);
-    Vertex7603* vertex = t != nullptr ? dynamic_cast<Vertex7603*>(t) : nullptr;
+    Vertex7603* vertex = t != nullptr ? modelCast<Vertex7603>(t) : nullptr;
     int result = 0;
     if (vertex == nullptr) {
         int e = GtmGetError();

@@ -1,4 +1,5 @@
 // The simple-connection table's trap methods.
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
 
@@ -77,7 +78,7 @@ int changeWithPartner(Entry& trap, const char* place, bool create) {
     simpleConnectionEntryType& row = trap.getRow().simpleConnectionEntry;
     Lookup l = lookup(trap, place, create);
     if (l.rc == 5) return currentFailure();
-    SimpleConnection7603* c = dynamic_cast<SimpleConnection7603*>(l.connection);
+    SimpleConnection7603* c = modelCast<SimpleConnection7603>(l.connection);
     if (c == nullptr || GetDN(static_cast<Top*>(c)) == nullptr) {
         GtmForwardError(place);
         return currentFailure();
@@ -155,7 +156,7 @@ int SimpleConnectionStateChange(Entry& trap) {
     dropEndpoint(row, l.kind);
     attributeBitmap mask = trap.getValidAttributes();
     if (mask & C_ATTRIBUTES) note(TRAP_AVC_IN_STATE, place);
-    auto* c = dynamic_cast<SimpleConnection7603*>(l.connection);
+    auto* c = modelCast<SimpleConnection7603>(l.connection);
     if (c != nullptr) applyConnStates(row, mask, c, place, l.op, TRAP_SILENT);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
@@ -38,7 +39,7 @@ int findOrCreateGraph(OctetString*& protocol, OctetString*& name, Top*& graph, c
         return 5;
     }
     int rc = _rootName.createOrGetInstance(protocol, name, graph);
-    if (rc == 5 || graph == nullptr || dynamic_cast<Graph7603*>(graph) == nullptr) {
+    if (rc == 5 || graph == nullptr || modelCast<Graph7603>(graph) == nullptr) {
         GtmForwardError(place);
         rc = 5;
     } else if (rc == 2) {

@@ -1,5 +1,6 @@
 #include <new>
 
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmgetreply.h"
 #include "gtmnametree.h"
@@ -12,7 +13,7 @@ namespace {
 Common7603* commonOf(int kind, Top* instance) {
     bool known = kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING ||
                  (kind >= ARC_GRAPH_GRAPH_NAME_BINDING && kind <= ARC_VERTEX_VERTEX_NAME_BINDING);
-    return known && instance != nullptr ? dynamic_cast<Common7603*>(instance) : nullptr;
+    return known && instance != nullptr ? modelCast<Common7603>(instance) : nullptr;
 }
 
 template <class Get>
@@ -44,8 +45,8 @@ EntryLst* eachHoldingGraph(Top* instance, const char* place, Visit visit) {
         return nullptr;
     }
     // A vertex or graph is held as a member, an arc as a member arc.
-    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
-    Arc7603* a = v == nullptr && instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    Vertex* v = instance != nullptr ? modelCast<Vertex>(instance) : nullptr;
+    Arc7603* a = v == nullptr && instance != nullptr ? modelCast<Arc7603>(instance) : nullptr;
     ObjectLstSet graphs;
     handlerReturnCode rc = HANDLER_CANNOT;
     if (v != nullptr) rc = v->handleLocalIsVertexOf(GET, graphs);
@@ -183,7 +184,7 @@ int emptyList(Get get) {
 }  // namespace
 
 EntryLst* GetVertexDeleteable(Entry&, Top* instance) {
-    Vertex* v = instance != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    Vertex* v = instance != nullptr ? modelCast<Vertex>(instance) : nullptr;
     return deleteable(vertexTableId, VERTEX_NAME_BINDING, "Trap_Method: GetVertexDeleteable", [&] {
         return v == nullptr ? -1 : emptyList([&](ObjectLstSet& s) { return v->handleLocalIsVertexOf(GET, s); });
     });
@@ -199,7 +200,7 @@ int changeHeldText(Dn* dn, ObjectLstSet& graphs, handlerReturnCode (Graph7603::*
     int result = 0;
     for (ObjectListElement* c = graphs.firstCell(); c != nullptr; c = c->next) {
         Top* t = _rootName.getInstance(static_cast<const Dn*>(c->elementPtr));
-        Graph7603* g = t != nullptr ? dynamic_cast<Graph7603*>(t) : nullptr;
+        Graph7603* g = t != nullptr ? modelCast<Graph7603>(t) : nullptr;
         if (g == nullptr) {
             if (GtmTraceFlag) GtmMsg(gtmCode(GTM_MSG_INSTANCE_NOT_FOUND), place);
             continue;
@@ -239,7 +240,7 @@ int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t
     Dn* dn = (kind == GRAPH_NAME_BINDING || kind == VERTEX_NAME_BINDING) && instance != nullptr
                  ? _rootName.GetDN(static_cast<nameBinding7603Type>(kind), instance)
                  : nullptr;
-    Vertex* v = dn != nullptr ? dynamic_cast<Vertex*>(instance) : nullptr;
+    Vertex* v = dn != nullptr ? modelCast<Vertex>(instance) : nullptr;
     ObjectLstSet graphs;
     if (v == nullptr || v->handleLocalIsVertexOf(GET, graphs) != HANDLER_DONE) {
         graphs.restart();
@@ -251,7 +252,7 @@ int changeMemberText(int kind, Top* instance, const OctetString& value, uint32_t
 
 // The same of an arc, in the member-arc rows of the graphs it is drawn in.
 int changeMemberArcText(Top* arc, const OctetString& value, uint32_t flag, const char* place) {
-    Arc7603* a = arc != nullptr ? dynamic_cast<Arc7603*>(arc) : nullptr;
+    Arc7603* a = arc != nullptr ? modelCast<Arc7603>(arc) : nullptr;
     Dn* dn = a != nullptr ? GetDN(static_cast<CTop*>(a)) : nullptr;
     ObjectLstSet graphs;
     if (dn == nullptr || a->handleLocalIsArcMemberOf(GET, graphs) != HANDLER_DONE) {
@@ -265,7 +266,7 @@ int changeMemberArcText(Top* arc, const OctetString& value, uint32_t flag, const
 // The root label (icon) of each additional-graph row of the graph, or of a
 // first row when it has none.
 int changeRootText(Top* graph, const OctetString& value, uint32_t flag, const char* place) {
-    Graph7603* g = graph != nullptr ? dynamic_cast<Graph7603*>(graph) : nullptr;
+    Graph7603* g = graph != nullptr ? modelCast<Graph7603>(graph) : nullptr;
     if (g == nullptr) {
         GtmError(gtmCode(GTM_INTERNAL_ERROR), place);
         return gtmCode(GTM_INTERNAL_ERROR);
@@ -329,7 +330,7 @@ int ChangeRootIcon(Top* graph, const OctetString& icon) {
 }
 
 Dn* GetMemberDnByIndex(Top* graph, int index) {
-    Graph7603* g = graph != nullptr && index >= 0 ? dynamic_cast<Graph7603*>(graph) : nullptr;
+    Graph7603* g = graph != nullptr && index >= 0 ? modelCast<Graph7603>(graph) : nullptr;
     if (g == nullptr) return nullptr;
     ObjectLstSet lent;
     Dn* dn = nullptr;
@@ -343,7 +344,7 @@ Dn* GetMemberDnByIndex(Top* graph, int index) {
 
 int SetRootGraphCenter(Top* graph, int rootIndex, Dn* dn) {
     const char* place = "Trap_Method: SetRootGraphCenter";
-    Graph7603* g = graph != nullptr ? dynamic_cast<Graph7603*>(graph) : nullptr;
+    Graph7603* g = graph != nullptr ? modelCast<Graph7603>(graph) : nullptr;
     if (g == nullptr) return 0;
     // The indexes first: a replace must not change the list being walked.
     ObjectLstSet rows;
@@ -384,7 +385,7 @@ attributeBitmap SetPerformanceBits(const Dn* dn) { return ::SetPerformanceBits(d
 }  // namespace Trap_Method
 
 EntryLst* GetGraphDeleteable(Entry&, Top* instance) {
-    Graph7603* g = instance != nullptr ? dynamic_cast<Graph7603*>(instance) : nullptr;
+    Graph7603* g = instance != nullptr ? modelCast<Graph7603>(instance) : nullptr;
     return Trap_Method::deleteable(graphTableId, GRAPH_NAME_BINDING, "trapGraph: GetGraphDeleteable.", [&] {
         if (g == nullptr) return -1;
         int answer = Trap_Method::emptyList([&](ObjectLstSet& s) { return g->handleLocalIsVertexOf(GET, s); });
@@ -396,7 +397,7 @@ EntryLst* GetGraphDeleteable(Entry&, Top* instance) {
 }
 
 EntryLst* GetArcDeleteable(Entry&, Top* instance) {
-    Arc7603* a = instance != nullptr ? dynamic_cast<Arc7603*>(instance) : nullptr;
+    Arc7603* a = instance != nullptr ? modelCast<Arc7603>(instance) : nullptr;
     return Trap_Method::deleteable(arcTableId, DONT_CARE_NAME_BINDING, "trapArc: GetArcDeleteable.", [&] {
         if (a == nullptr) return -1;
         int held = Trap_Method::emptyList([&](ObjectLstSet& s) { return a->handleLocalIsArcMemberOf(GET, s); });

@@ -2,6 +2,7 @@
 // father) is made of another arc, which the father keeps as an element of
 // its component index; a component may name the next one of a serial
 // chain.
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
 
@@ -36,7 +37,7 @@ Top* underlyingNamed(const ulArcEntryType& row) {
 
 Dn* dnOf(Arc7603* arc) { return arc != nullptr ? GetDN(static_cast<CTop*>(arc)) : nullptr; }
 Dn* dnOf(Top* t) { return t != nullptr ? GetDN(t) : nullptr; }
-Arc7603* asArc(Top* t) { return t != nullptr ? dynamic_cast<Arc7603*>(t) : nullptr; }
+Arc7603* asArc(Top* t) { return t != nullptr ? modelCast<Arc7603>(t) : nullptr; }
 
 // A replace of the component of that arc, the row's label and icon taken
 // over; the element keeps the stored component's index, so the index does

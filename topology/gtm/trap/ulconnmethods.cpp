@@ -2,6 +2,7 @@
 // connection runs over another one, which it keeps as an element of its
 // underlying-connection index; an element may name the next connection of
 // a serial chain.
+#include "gtmcast.h"
 #include "gtmtrapmethod.h"
 
 using namespace trapmethod;
@@ -62,7 +63,7 @@ void dropEnds(Entry& trap) {
         dropString(row.uconnEndpointProtocol.graph);
 }
 
-SimpleConnection7603* asConn(Top* t) { return t != nullptr ? dynamic_cast<SimpleConnection7603*>(t) : nullptr; }
+SimpleConnection7603* asConn(Top* t) { return t != nullptr ? modelCast<SimpleConnection7603>(t) : nullptr; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The vertex table's trap methods.
 #include <cstdio>
 
+#include "gtmcast.h"
 #include "gtmconv.h"
 #include "gtmtrapmethod.h"
 #include "gtmtrapshared.h"
@@ -17,9 +18,11 @@ enum : attributeBitmap {
 void SetVertexAttributes(vertexEntryType& row, attributeBitmap mask, Common7603* v, const char* place,
                          operationType op, uint32_t missing) {
     int type = Vertex7603TypeToObjectStatusType(static_cast<vertex7603Type>(row.type));
-    auto* vertex = dynamic_cast<Vertex7603*>(v);
-    // The graphs that hold the vertex show its new label and icon first.
-    if (vertex != nullptr && !(mask & TRAP_NO_PROPAGATION)) {
+    auto* vertex = modelCast<Vertex7603>(v);
+    // The graphs that hold the vertex show its new label and icon first. A
+    // vertex this trap has just made (INITIALIZE) is in no graph yet: a load
+    // of the whole model would otherwise look each one up in vain.
+    if (vertex != nullptr && op != INITIALIZE && !(mask & TRAP_NO_PROPAGATION)) {
         Top* t = static_cast<Top*>(vertex);
         if ((mask & V_LABEL) && row.label != nullptr && Trap_Method::ChangeMemberLabel(VERTEX_NAME_BINDING, t, *row.label) != 0)
             GtmForwardError(place);
@@ -44,7 +47,7 @@ void SetVertexAttributes(vertexEntryType& row, attributeBitmap mask, Common7603*
 
 void SetVertexStates(vertexEntryType& row, attributeBitmap mask, Common7603* v, const char* place, operationType op,
                      uint32_t missing) {
-    auto* f = dynamic_cast<Function7603*>(v);
+    auto* f = modelCast<Function7603>(v);
     if (f == nullptr) return;
     applyStates(f, mask, {0x200, 0x400, 0x800, 0x1000, row.operationalState, row.unknownStatus,
                           row.availabilityStatus, row.alarmStatus},
@@ -60,7 +63,7 @@ int findOrCreate(vertexEntryType& row, Common7603*& v, const char* place) {
     }
     Top* t = nullptr;
     int rc = _rootName.createOrGetInstance(row.vertexProtocol, row.vertexName, t);
-    if (rc == 5 || t == nullptr || (v = dynamic_cast<Common7603*>(t)) == nullptr) {
+    if (rc == 5 || t == nullptr || (v = modelCast<Common7603>(t)) == nullptr) {
         GtmForwardError(place);
         return 5;
     }
@@ -98,7 +101,7 @@ int VertexVariableValueChange(Entry& trap) {
     // location alone, it would be a vertex of no type that nothing created
     // and every map would show.
     Top* t = _rootName.getInstance(VERTEX_NAME_BINDING, static_cast<long>(row.vertexProtocol), row.vertexName);
-    Common7603* v = t != nullptr ? dynamic_cast<Common7603*>(t) : nullptr;
+    Common7603* v = t != nullptr ? modelCast<Common7603>(t) : nullptr;
     dropString(row.vertexName);
     if (v == nullptr) {
         if (GtmGetError() != 0) GtmForwardError(place);

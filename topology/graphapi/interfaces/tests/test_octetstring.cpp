@@ -66,6 +66,34 @@ TEST(OctetStringText, StaticFormNeverCutsSilently) {
     EXPECT_EQ("\\01", shown.substr(shown.size() - 6, 3));
 }
 
+// New bytes taken from the string's own, or from a string that shares
+// them (a copy's view), of another length: the old bytes must outlive the
+// copy out of them.
+TEST(OctetStringOwnership, SetFromBytesItHoldsItself) {
+    struct Case {
+        const char* what;
+        unsigned from, length;
+        const char* want;
+    } cases[] = {
+        {"a shorter middle", 2, 3, "cde"},
+        {"a shorter head", 0, 1, "a"},
+        {"the same length", 0, 6, "abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OctetString s("abcdef", 6);
+        ASSERT_EQ(0, s.setOct(s.getStrPtr() + c.from, c.length));
+        ASSERT_EQ(c.length, s.getLen());
+        EXPECT_EQ(std::string(c.want), s.getStrPtr());
+    }
+    // Bytes lent by a view of the target's own.
+    OctetString target("abcdef", 6), view;
+    view.copy(target);
+    ASSERT_EQ(0, target.setOct(view.getStrPtr() + 4, 2));
+    EXPECT_EQ(std::string("ef"), target.getStrPtr());
+    view.restart();
+}
+
 TEST(OctetStringOwnership, SetCopyRestartAndClear) {
     OctetString s("abc", 3);
     const char* before = s.getStrPtr();
