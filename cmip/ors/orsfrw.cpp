@@ -248,6 +248,7 @@ void ORSfrw::Body::reset() {
 }
 
 bool ORSfrw::rebuildIndex() {
+    headerKnown_ = false;
     index_.clear();
     roles_.clear();
     stamps_.clear();
@@ -384,6 +385,11 @@ bool ORSfrw::rebuildIndex() {
 
 bool ORSfrw::begin() {
     if (error_) return false;
+    // Within a hold the file is this object's alone, and as it left it.
+    if (depth_ > 0) {
+        depth_++;
+        return true;
+    }
     if (!lock_.Exclusive()) return false;
     // A collection or a download elsewhere renames a new file in: follow it.
     struct stat byPath {};
@@ -407,16 +413,23 @@ bool ORSfrw::begin() {
             return false;
         }
     }
+    depth_ = 1;
     return true;
 }
 
 void ORSfrw::end() {
+    if (depth_ > 1) {
+        depth_--;
+        return;
+    }
+    depth_ = 0;
     stamp();
     lock_.ReleaseExclusive();
 }
 
 int ORSfrw::writeAt(off_t off, const std::string& text) {
     dropBuffer();
+    if (off < ORS_HEADER_LEN) headerKnown_ = false;
     if (off + static_cast<off_t>(text.size()) > ORS_HEADER_LEN) scan_.valid = false;
     size_t done = 0;
     while (done < text.size()) {
@@ -425,23 +438,45 @@ int ORSfrw::writeAt(off_t off, const std::string& text) {
         if (n <= 0) return ORS_IO_ERROR;
         done += static_cast<size_t>(n);
     }
+    // An append inside a hold is where the next one goes before the hold
+    // ends and the file's size is taken again.
+    if (off + static_cast<off_t>(done) > size_) size_ = off + static_cast<off_t>(done);
     return 0;
 }
 
 int ORSfrw::adjustHeader(uint16_t add, uint16_t sub, uint32_t time) {
+    // Under the hold the file is as this object left it: the header it
+    // wrote last is the file's.
     std::string h;
-    if (!readHeader(&h)) return ORS_IO_ERROR;
+    if (headerKnown_) h = header_;
+    else if (!readHeader(&h)) return ORS_IO_ERROR;
     uint16_t sum = static_cast<uint16_t>(std::strtoul(h.substr(0, 4).c_str(), nullptr, 16));
     uint32_t mod = timeOf(h.substr(14, 8));
     sum = static_cast<uint16_t>(sum + add - sub);
     char text[16];
     std::snprintf(text, sizeof text, "%04x", sum);
     if (writeAt(0, std::string(text, 4)) != 0) return ORS_IO_ERROR;
+    h.replace(0, 4, text, 4);
     if (mod < time) {
         std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(time));
         if (writeAt(14, std::string(text, 8)) != 0) return ORS_IO_ERROR;
+        h.replace(14, 8, text, 8);
     }
+    header_ = std::move(h);
+    headerKnown_ = true;
     return 0;
+}
+
+int ORSfrw::GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* modTime, std::string* owner) {
+    if (!error_ && headerKnown_ && depth_ == 0) {
+        struct stat st {};
+        if (fstat(fd_, &st) == 0 && st.st_ino == ino_ && st.st_size == size_ && st.st_mtim.tv_sec == mtime_.tv_sec &&
+            st.st_mtim.tv_nsec == mtime_.tv_nsec) {
+            globalInfoOf(header_, csum, gcTime, modTime, owner);
+            return 0;
+        }
+    }
+    return ORSf::GetGlobalInfo(csum, gcTime, modTime, owner);
 }
 
 off_t ORSfrw::findLive(const std::string& key, const std::string* exact) {

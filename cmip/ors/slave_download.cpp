@@ -141,7 +141,9 @@ ORSdownload::Step ORSdownload::HandleDownloadFD(bool readable, const std::string
 ORSdownload::Step ORSdownload::finish(const std::string& owner) {
     close(sock_);
     sock_ = -1;
-    if (fsync(fileFd_) != 0) return fail(std::string("fsync: ") + std::strerror(errno));
+    // One sync, once the header is stamped, makes the lines and the header
+    // durable together before the rename; nothing reads the file from disk
+    // before then.
     {
         // A stream cut at a line end reads as a smaller database: its
         // header still counts the lines that did not come. The lines' sum

@@ -282,7 +282,9 @@ QZdListener listener(int tag) {
     };
     l.onMessage = [](QZdConn* c, const char* msg, size_t len) {
         postmaster->onMessage(qzdConnId(c), reinterpret_cast<const uint8_t*>(msg), len);
-        decoderNotes->afterDecode();
+        // Only a message with levels that deep made the decoder note
+        // anything: the others leave the file's size as it was.
+        if (pmd::deepElements(reinterpret_cast<const uint8_t*>(msg), len, 0) > 0) decoderNotes->afterDecode();
     };
     l.onClose = [](QZdConn* c) { postmaster->onClose(qzdConnId(c)); };
     return l;

@@ -189,6 +189,56 @@ bool refresh(Seen* s, const struct stat& st) {
     return true;
 }
 
+// The header's checksum as the file at dev/ino has it now, read through a
+// descriptor kept open on that file; -1 when it cannot be read. While the
+// file is changing, its time stamp may stay the same across changes in place
+// (a deletion keeps the size), so each lookup then looks at the sum, which
+// every deletion changes; a lookup that reads the sum while a writer is half
+// way through a change is one made before the change, and the next lookup
+// sees it.
+long keptHeaderSum(dev_t dev, ino_t ino) {
+    static int fd = -1;
+    static dev_t fdDev = 0;
+    static ino_t fdIno = 0;
+    if (fd >= 0 && (fdDev != dev || fdIno != ino)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        fd = open(QZS_ORS_FILE, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) {
+            close(fd);
+            fd = -1;
+            return -1;
+        }
+        fdDev = dev;
+        fdIno = ino;
+    }
+    char digits[5] = {0};
+    if (pread(fd, digits, 5, 0) != 5 || digits[4] != ':') return -1;
+    digits[4] = '\0';
+    char* end = nullptr;
+    long v = std::strtol(digits, &end, 16);
+    return end == digits + 4 ? v : -1;
+}
+
+// The file as seen, only not settled yet: its sum says whether it changed,
+// as it says to a refresh that finds nothing appended (which reads the file
+// whole, though, once its last whole read is kWholeEvery old).
+bool unchangedSinceSeen(Seen* s, const struct stat& st, time_t now) {
+    if (!s->valid || s->settled || now - s->wholeAt >= kWholeEvery || s->dev != st.st_dev || s->ino != st.st_ino ||
+        s->statSize != st.st_size || s->size != st.st_size || s->mtime.tv_sec != st.st_mtim.tv_sec ||
+        s->mtime.tv_nsec != st.st_mtim.tv_nsec)
+        return false;
+    long sum = keptHeaderSum(st.st_dev, st.st_ino);
+    if (sum < 0 || static_cast<uint16_t>(sum) != s->liveSum) return false;
+    // As a refresh would: a change older than a second is taken as settled.
+    s->settled = now - st.st_mtim.tv_sec > 1;
+    return true;
+}
+
 }  // namespace
 
 bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
@@ -204,7 +254,7 @@ bool lookupObjectManager(const std::string& objectClass, const std::string& obje
     timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
     bool due = seen.sinceWhole && clock.tv_sec - seen.wholeAt >= kWholeEvery;
-    if ((due || !same(seen, st)) && !refresh(&seen, st)) {
+    if ((due || (!same(seen, st) && !unchangedSinceSeen(&seen, st, clock.tv_sec))) && !refresh(&seen, st)) {
         seen = Seen();
         return false;
     }

@@ -53,6 +53,9 @@ public:
     int ClaimOwner(const std::string& name);
     int Abandon();
     int Conflict(const QZsOrsEntry& fields) override;
+    // From the header as this object last wrote it while the file is as it
+    // left it (one fstat); read from the file otherwise.
+    int GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* modTime, std::string* owner) override;
     // From the index for the master and slave classes (the nodes' own
     // entries, a handful among the rest); other classes walk the file.
     int LiveOfClasses(const char* a, const char* b, std::vector<QZsOrsEntry>* out) override;
@@ -100,7 +103,7 @@ public:
                            int* err);
 
 private:
-    bool begin();  // the exclusive lock, and the index brought up to date
+    bool begin();  // the exclusive lock, and the index brought up to date (nested: held already)
     void end();
     bool rebuildIndex();
     struct Part;
@@ -170,4 +173,11 @@ private:
     off_t size_ = 0;
     struct timespec mtime_ {};
     ino_t ino_ = 0;
+    // Holds of begin() not yet ended: a change made of other changes (a
+    // create's check and append) looks at the file once, at the outer one.
+    int depth_ = 0;
+    // The header as adjustHeader last wrote it; forgotten at any other write
+    // of the header and whenever the index is built again.
+    std::string header_;
+    bool headerKnown_ = false;
 };

@@ -296,6 +296,49 @@ TEST_F(OrsDb, WritersInTwoObjectsSeeEachOthersChanges) {
     EXPECT_EQ(sum, std::string(a.CsumFile().c_str()));
 }
 
+// Each writer answers the header's fields as the file holds them, whoever
+// changed it last and however: its own changes, another writer's, a
+// rewrite by hand of the same size.
+TEST_F(OrsDb, HeaderFieldsOfEitherWriterAreTheFilesAfterEveryChange) {
+    ORSfrw a(path_.c_str());
+    ORSfrw b(path_.c_str());
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a creates", [&] { ASSERT_EQ(0, a.CreateEntry(entry("h=1"), nullptr)); }},
+        {"a creates again", [&] { ASSERT_EQ(0, a.CreateEntry(entry("h=2"), nullptr)); }},
+        {"b deletes a's entry", [&] { ASSERT_EQ(0, b.DeleteLine(line('0', "00000000", entry("h=1")), "7f000001")); }},
+        {"a's owner set by b", [&] { ASSERT_EQ(0, b.SetOwner("nodeB")); }},
+        {"a creates after b's changes", [&] { ASSERT_EQ(0, a.AddEntry("7f000002", entry("h=3"))); }},
+        {"a collection time set by a", [&] { ASSERT_EQ(0, a.SetGCTime("7f000003")); }},
+        {"a deletes", [&] { ASSERT_EQ(0, a.DeleteLine(line('0', "7f000002", entry("h=3")), "7f000004")); }},
+        {"the owner rewritten by hand",
+         [&] {
+             std::string text = read();
+             text.replace(23, 5, "nodeC");
+             write(text);
+         }},
+        {"b creates", [&] { ASSERT_EQ(0, b.CreateEntry(entry("h=4"), nullptr)); }},
+    };
+    for (const Step& st : steps) {
+        st.change();
+        const std::string h = header();
+        std::string owner = h.substr(23, 256);
+        owner.erase(owner.find_last_not_of(' ') + 1);
+        for (ORSfrw* w : {&a, &b}) {
+            std::string sum, gc, mod, own;
+            ASSERT_EQ(0, w->GetGlobalInfo(&sum, &gc, &mod, &own)) << st.what;
+            EXPECT_EQ(h.substr(0, 4), sum) << st.what << (w == &a ? " (a)" : " (b)");
+            EXPECT_EQ(h.substr(5, 8), gc) << st.what << (w == &a ? " (a)" : " (b)");
+            EXPECT_EQ(h.substr(14, 8), mod) << st.what << (w == &a ? " (a)" : " (b)");
+            EXPECT_EQ(owner, own) << st.what << (w == &a ? " (a)" : " (b)");
+        }
+        EXPECT_EQ(h.substr(0, 4), std::string(a.CsumFile().c_str())) << st.what;
+    }
+}
+
 TEST_F(OrsDb, IndexTakenFromTheFileKnowsEveryLiveLineAndOnlyThose) {
     std::string h = "0000:00000000:00000000:" + std::string(256, ' ') + ":\n";
     std::string a = line('0', "5e000001", entry("a=1"));

@@ -411,12 +411,6 @@ int vdotl(int tl, int subsys_id, unsigned int kc, const char* msgcat, int setnum
           va_list ap) {
     int save_errno = errno;
     int16_t ss = static_cast<int16_t>(subsys_id & 0xFFFF);
-    ntlwrt_info_type info{};
-    info.log_instance = 0;
-    info.invoke_id = getpid();
-    info.cid = -1;
-    info.uid = static_cast<int>(getuid());
-    info.pathid = -1;
     ntlwrt_flag_type flags{};
     flags.trace_log_bit = tl ? 1 : 0;
     ntlwrt_flag_type traceFlags{};
@@ -428,6 +422,14 @@ int vdotl(int tl, int subsys_id, unsigned int kc, const char* msgcat, int setnum
         return -1;
     }
     if (!initdone) QZuTLInit(0, nullptr);
+    // Asked only for a record that is written: a call that writes nothing
+    // makes no system call of its own.
+    ntlwrt_info_type info{};
+    info.log_instance = 0;
+    info.invoke_id = getpid();
+    info.cid = -1;
+    info.uid = static_cast<int>(getuid());
+    info.pathid = -1;
 
     char* buf = lbuf.chars;
     memset(buf, 0, kRecSize);

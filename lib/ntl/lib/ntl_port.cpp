@@ -197,6 +197,7 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         if (semid != -1) semctl(semid, 0, IPC_RMID);
         return -1;
     }
+    ntl::tableMade();
     return 0;
 }
 

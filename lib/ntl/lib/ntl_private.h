@@ -32,6 +32,10 @@ inline err_num sysErr(int number, int err) { return tlerr_encode(TLERR_SYSTEM, T
 inline err_num libErr(int number) { return tlerr_encode(0, TLERR(number), 0); }
 inline bool isSuperuser();
 
+// This process has just made the control table: its writers look for it at
+// their next call rather than trusting an earlier "none".
+void tableMade();
+
 // The group that owns the facility's IPC objects, or -1 when the station has
 // no such group (the objects then keep the creator's group).
 gid_t facilityGroup();

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -140,10 +141,36 @@ void afterFork() {
 }
 [[maybe_unused]] const int g_forkHook = pthread_atfork(nullptr, nullptr, afterFork);
 
+// Where there is no control table (the facility is not started, or this
+// process may not use it), asking the kernel again means a stat of the key
+// file and a shmget on every trace call, which in a daemon that traces at
+// every step costs more than its own work. The answer is kept for a second:
+// a facility started later is seen within that, and at once by a process
+// that starts it itself.
+constexpr long kNoTableRecheckNs = 1000000000L;
+std::atomic<long long> g_noTableUntil{0};
+std::atomic<err_num> g_noTableErr{0};
+
+long long monotonicNs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+void ntl::tableMade() { g_noTableUntil.store(0, std::memory_order_relaxed); }
+
+namespace {
+
 // The control table for this call; null with the error word in *err.
 tl_ctl_tbl_type* writeTable(err_num* err) {
     tl_ctl_tbl_type* t = g_wtbl.load(std::memory_order_acquire);
     if (t && !t->flags.delete_bit) return t;
+    if (!t && monotonicNs() < g_noTableUntil.load(std::memory_order_relaxed)) {
+        *err = g_noTableErr.load(std::memory_order_relaxed);
+        return nullptr;
+    }
     // Inside a signal handler the interrupted call may hold the lock.
     if (t_depth > 1) {
         *err = libErr(TL_NOT_ENABLED);
@@ -159,9 +186,12 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
         err_num st = 0;
         if (get_tbl_addr(&t, &st) != 0) {
             *err = st;
+            g_noTableErr.store(st, std::memory_order_relaxed);
+            g_noTableUntil.store(monotonicNs() + kNoTableRecheckNs, std::memory_order_relaxed);
             reapRetired();
             return nullptr;
         }
+        g_noTableUntil.store(0, std::memory_order_relaxed);
         g_wtbl.store(t, std::memory_order_release);
     }
     reapRetired();

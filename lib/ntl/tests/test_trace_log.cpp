@@ -259,6 +259,21 @@ TEST(TraceLogThroughReader, TraceRecordsArriveOnlyWhenSubsystem84TracesThatKind)
     EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "late %d", 3));
 }
 
+// A daemon traces at every step whether or not the facility runs; once the
+// operator starts it and switches tracing on, the daemon's records arrive
+// within moments, though it looked for the facility just before.
+TEST(TraceLogThroughReader, TracingStartedAfterACallThatFoundNoFacilityIsSeenPromptly) {
+    initNames();
+    EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "before %d", 1));
+    EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "before %d", 2));
+    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+    ASSERT_EQ(0, tracectl({"-tn", "PROC", "-e", "QZEXTERNAL", "-f", "/tmp/tr"}).exitCode());
+    int n = 0;
+    EXPECT_TRUE(qztest::eventually([&] { return QZuTraceS(84, QZTL_PROC, "", 0, 0, "after %d", ++n) == 1; }, 5000));
+    ASSERT_TRUE(ntltest::waitForText("/tmp/tr.TRC0", "after " + std::to_string(n)));
+    EXPECT_EQ(std::string::npos, qztest::readFile("/tmp/tr.TRC0").find("before"));
+}
+
 // The text comes from the record's catalogue when it has the message; a
 // catalogue text whose conversions do not fit the values falls back to the
 // default text.

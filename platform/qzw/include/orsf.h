@@ -69,7 +69,7 @@ public:
 
     // The header's fields as texts, the owner without its padding; any
     // output may be null. 0, -5 not open, -9 unreadable or not a header.
-    int GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* modTime, std::string* owner);
+    virtual int GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* modTime, std::string* owner);
     // The checksum of the live lines recomputed from the file, "%04x"; empty
     // when the file cannot be read.
     charstr CsumFile();
@@ -108,6 +108,9 @@ protected:
     long passOverLongLine(off_t off, std::string* out);
     void dropBuffer() { bufLen_ = 0; }
     bool readHeader(std::string* out);
+    // GetGlobalInfo's outputs from a header as readHeader gives it.
+    static void globalInfoOf(const std::string& h, std::string* csum, std::string* gcTime, std::string* modTime,
+                             std::string* owner);
 
     int error_ = 1;
     int fd_ = -1;

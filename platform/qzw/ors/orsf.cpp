@@ -225,6 +225,12 @@ int ORSf::GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* mod
     bool ok = readHeader(&h);
     lock_.ReleaseShared();
     if (!ok) return ORS_IO_ERROR;
+    globalInfoOf(h, csum, gcTime, modTime, owner);
+    return 0;
+}
+
+void ORSf::globalInfoOf(const std::string& h, std::string* csum, std::string* gcTime, std::string* modTime,
+                        std::string* owner) {
     if (csum) *csum = h.substr(0, 4);
     if (gcTime) *gcTime = h.substr(5, 8);
     if (modTime) *modTime = h.substr(14, 8);
@@ -233,7 +239,6 @@ int ORSf::GetGlobalInfo(std::string* csum, std::string* gcTime, std::string* mod
         size_t e = o.find_last_not_of(' ');
         *owner = e == std::string::npos ? "" : o.substr(0, e + 1);
     }
-    return 0;
 }
 
 charstr ORSf::MasterName() {
