@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,16 +109,23 @@ double now() {
 }
 
 // Sends n copies of the datagram to the port at the rate, a millisecond's
-// share at a time; the sending rate actually reached.
-double sendPaced(uint16_t port, const std::string& datagram, long n, double rate) {
+// share at a time, calling poll (when given) about every tenth of a second
+// between; the sending rate actually reached.
+double sendPaced(uint16_t port, const std::string& datagram, long n, double rate,
+                 const std::function<void()>& poll = nullptr) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const double t0 = now();
+    double polled = t0;
     long sent = 0;
     while (sent < n) {
+        if (poll && now() - polled >= 0.1) {
+            poll();
+            polled = now();
+        }
         const double due = t0 + double(sent) / rate;
         double wait = due - now();
         if (wait > 0) {
@@ -226,7 +234,9 @@ int main(int argc, char** argv) {
             if (s.done) continue;
             const long n = long(rate * seconds);
             const long before = s.counter.count(), drops0 = udpBufferDrops();
-            const double reached = sendPaced(s.port, sample, n, rate);
+            // The results file turns over at its size many times in a run:
+            // counted as it goes, no generation of it is missed.
+            const double reached = sendPaced(s.port, sample, n, rate, [&] { s.counter.count(); });
             const long got = settledCount(s.counter, before, n);
             const long drops = udpBufferDrops() - drops0;
             std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate,
@@ -236,6 +246,13 @@ int main(int argc, char** argv) {
             if (got >= n) {
                 s.lossless = rate;
             } else {
+                // What the station's daemons said, for where the traps went.
+                if (&s == &sides[0])
+                    for (const char* f : {"/usr/QZ/log/trapd.log", "/usr/QZ/log/zrcorrd.log"}) {
+                        const std::string text = qztest::readFile(f);
+                        std::printf("  last lines of %s:\n%s", f,
+                                    text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
+                    }
                 s.firstLoss = rate;
                 s.lostThere = n - got;
                 s.done = true;
