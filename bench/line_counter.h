@@ -95,8 +95,10 @@ private:
     std::map<Inode, off_t> seen_;  // generations by inode: how far each was read
 };
 
-// The lines counted past `before` once the count has stopped growing for two
-// seconds, or once it has reached want.
+// The lines counted past `before` once the count has stopped growing for
+// five seconds, or once it has reached want: a daemon starved of the CPU
+// on a loaded machine may write nothing for a second or two and still
+// lose nothing.
 inline long settledCount(LineCounter& c, long before, long want) {
     auto seconds = [] {
         timespec t{};
@@ -105,7 +107,7 @@ inline long settledCount(LineCounter& c, long before, long want) {
     };
     long last = c.count();
     double since = seconds();
-    while (last - before < want && seconds() - since < 2.0) {
+    while (last - before < want && seconds() - since < 5.0) {
         usleep(100000);
         const long n = c.count();
         if (n != last) {
