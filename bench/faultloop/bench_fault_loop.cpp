@@ -10,8 +10,9 @@
 // as large as trapd's. The sides take turns at
 // each rate, in the same run. A side has lost nothing at a rate when its log
 // holds every trap and its forwards every pair; its figure is the highest
-// such rate of the rates tried, found again in each round, and the median
-// and spread of the rounds are shown, with the ratio.
+// such rate of the rates tried, found again in each round (from a step
+// below the one held in the round before), and the median and spread of
+// the rounds are shown, with the ratio.
 //
 // usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
 //        (defaults 5 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
@@ -250,24 +251,34 @@ int main(int argc, char** argv) {
             }
         return whole;
     };
+    // The first round climbs the whole ladder; a later one starts each side
+    // a step below the rate it held in the round before, the rates under
+    // that having been held already.
+    size_t start[2] = {0, 0};
     for (int round = 1; round <= rounds; ++round) {
         bool done[2] = {false, false};
         double best[2] = {0, 0};
-        for (double rate : rates) {
+        size_t held[2] = {0, 0};
+        for (size_t k = 0; k < rates.size(); ++k) {
             for (int i = 0; i < 2; ++i) {
-                if (done[i]) continue;
-                if (run(i, rate, round))
-                    best[i] = rate;
-                else
+                if (done[i] || k < start[i]) continue;
+                if (run(i, rates[k], round)) {
+                    best[i] = rates[k];
+                    held[i] = k;
+                } else {
                     done[i] = true;
+                }
             }
         }
-        // A side that lost at the lowest rate (a loaded machine) goes down by
-        // halves, so that its figure is the rate it does hold, not none.
-        for (int i = 0; i < 2; ++i)
-            for (double rate = rates.front() / 2; best[i] == 0 && rate >= kLowestRate; rate /= 2)
+        for (int i = 0; i < 2; ++i) {
+            // A side that lost at the first rate it was given (a loaded
+            // machine) goes down by halves, so that its figure is the rate it
+            // does hold, not none.
+            for (double rate = rates[start[i]] / 2; best[i] == 0 && rate >= kLowestRate; rate /= 2)
                 if (run(i, rate, round)) best[i] = rate;
-        for (int i = 0; i < 2; ++i) sides[i].lossless.add(best[i]);
+            start[i] = best[i] > 0 && held[i] > 0 ? held[i] - 1 : 0;
+            sides[i].lossless.add(best[i]);
+        }
     }
 
     for (Side& s : sides)
