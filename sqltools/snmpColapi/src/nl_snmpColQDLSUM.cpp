@@ -1,10 +1,10 @@
-// The summaries' groups, counted by the database through the summary views,
-// into the handle's row buffer.
+// The summaries' groups, counted by the database, handed to the caller one
+// by one as they come, or kept in the handle's row buffer for the fetches.
 #include <array>
-#include <functional>
 #include <cstring>
-#include <string>
+#include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "internal.h"
