@@ -9,7 +9,7 @@
 // traps as the tools send them.
 //
 // usage: bench_correlation_e2e [SECONDS] [RATE ...]
-//        (defaults 20 seconds; 5000 10000 15000 20000 30000 traps/s; a side
+//        (defaults 10 seconds; 5000 10000 15000 20000 30000 traps/s; a side
 //        that loses at the first rate goes down by halves to 100 traps/s)
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -134,7 +134,7 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     std::vector<double> rates;
     for (int i = 2; i < argc; ++i) rates.push_back(std::atof(argv[i]));
     if (rates.empty()) rates = {5000, 10000, 15000, 20000, 30000};

@@ -214,7 +214,17 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Each repetition runs a tenth of a second unless the command line says
+    // otherwise: five of them give the spread, and the closing figures come
+    // from their own rounds below.
+    std::vector<char*> args(argv, argv + argc);
+    bool timed = false;
+    for (int i = 1; i < argc; ++i) timed = timed || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+    char minTime[] = "--benchmark_min_time=0.1";
+    if (!timed) args.insert(args.begin() + 1, minTime);
+    int n = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
     if (!sameResults()) {
         fprintf(stderr, "the engine's DES-CBC or MD5 differs from OpenSSL's on the same input\n");
         return 1;

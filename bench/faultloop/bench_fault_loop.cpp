@@ -15,7 +15,7 @@
 // the rounds are shown, with the ratio.
 //
 // usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
-//        (defaults 5 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
+//        (defaults 3 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
 //        40000 traps/s)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -135,7 +135,7 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
