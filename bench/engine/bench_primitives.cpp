@@ -200,7 +200,7 @@ void summary() {
              }));
          }});
     const qzbench::Figure desRatio = desOurs.over(desTheirs), md5Ratio = md5Ours.over(md5Theirs);
-    printf("\nDES-CBC over 64 KB and MD5 over 1 MB, MB/s, medians of %d rounds taking turns:\n", kRounds);
+    printf("\nDES-CBC over 64 KB and MD5 over 1 MB, MB/s, medians of at most %d rounds taking turns:\n", kRounds);
     printf("anchor  OpenSSL: DES-CBC %s, MD5 %s\n", desTheirs.text("%.1f").c_str(), md5Theirs.text("%.1f").c_str());
     printf("ours    engine:  DES-CBC %s, MD5 %s\n", desOurs.text("%.1f").c_str(), md5Ours.text("%.1f").c_str());
     printf("ratio   engine / OpenSSL: DES-CBC %s, MD5 %s\n", desRatio.text("%.2f").c_str(),
