@@ -19,9 +19,43 @@ namespace qzbench {
 // A spread wider than this, of the median, is too wide to trust.
 constexpr double kTrustedSpread = 0.20;
 
+// The fewest rounds after which repeated rounds may stop: what a figure
+// needs to be trusted at all.
+constexpr int kMinRounds = 3;
+
+class Figure;
+
+namespace detail {
+// The figures that took a value in the rounds being run (see Rounds), so
+// that the rounds can stop once each of them, and each one's ratio to
+// another, is within the trusted spread. A figure that goes away in the
+// middle of them takes itself off.
+struct Touched {
+    std::vector<const Figure*> figures;
+};
+inline Touched*& touched() {
+    static Touched* current = nullptr;
+    return current;
+}
+}  // namespace detail
+
 class Figure {
 public:
-    void add(double value) { values_.push_back(value); }
+    Figure() = default;
+    Figure(const Figure& o) : values_(o.values_) {}
+    Figure& operator=(const Figure& o) {
+        values_ = o.values_;
+        return *this;
+    }
+    ~Figure() {
+        if (detail::Touched* t = detail::touched())
+            t->figures.erase(std::remove(t->figures.begin(), t->figures.end(), this), t->figures.end());
+    }
+    void add(double value) {
+        values_.push_back(value);
+        if (detail::Touched* t = detail::touched())
+            if (std::find(t->figures.begin(), t->figures.end(), this) == t->figures.end()) t->figures.push_back(this);
+    }
     size_t rounds() const { return values_.size(); }
     double median() const {
         if (values_.empty()) return 0;
@@ -78,11 +112,55 @@ inline bool quick() {
 // The rounds to take: `wanted`, or one in a quick run.
 inline int rounds(int wanted) { return quick() ? 1 : wanted; }
 
-// Runs each measurement once per round, in turns, `rounds` times (once in a
-// quick run).
+// Rounds sized by their spread: at most `wanted` (one in a quick run), and
+// no more once kMinRounds are done and every figure that took a value in
+// them is trusted, and so is each one's ratio to each other one (the goals'
+// ratios are of figures measured in the same rounds). A benchmark that
+// runs its own rounds writes
+//     for (qzbench::Rounds r(5); r.next();) { ... }
+// Rounds of one benchmark are not nested.
+class Rounds {
+public:
+    explicit Rounds(int wanted) : cap_(qzbench::rounds(wanted)) {
+        previous_ = detail::touched();
+        detail::touched() = &touched_;
+    }
+    ~Rounds() { detail::touched() = previous_; }
+    Rounds(const Rounds&) = delete;
+    Rounds& operator=(const Rounds&) = delete;
+
+    // Whether to run another round (the first call: the first round).
+    bool next() {
+        if (done_ >= cap_ || (done_ >= kMinRounds && settled())) return false;
+        ++done_;
+        return true;
+    }
+    int done() const { return done_; }
+
+private:
+    bool settled() const {
+        const std::vector<const Figure*>& f = touched_.figures;
+        for (size_t i = 0; i < f.size(); ++i) {
+            if (!f[i]->trusted()) return false;
+            for (size_t j = i + 1; j < f.size(); ++j) {
+                Figure ratio = f[i]->over(*f[j]);
+                if (ratio.rounds() >= size_t(kMinRounds) && !ratio.trusted()) return false;
+            }
+        }
+        return true;
+    }
+
+    int cap_;
+    int done_ = 0;
+    detail::Touched touched_;
+    detail::Touched* previous_ = nullptr;
+};
+
+// Runs each measurement once per round, in turns, for as many rounds as
+// Rounds gives: at most `rounds` (once in a quick run), fewer when the
+// figures agree sooner.
 inline void inTurns(int rounds, const std::vector<std::function<void()>>& measurements) {
-    rounds = qzbench::rounds(rounds);
-    for (int r = 0; r < rounds; ++r)
+    for (Rounds r(rounds); r.next();)
         for (const auto& m : measurements) m();
 }
 

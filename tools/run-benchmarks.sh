@@ -98,16 +98,23 @@ summary() {
     awk -F'|' 'NF > 2 { v = $NF; sub(/^ +/, "", v)
                         if (v ~ /^met/) ++met; else if (v ~ /^goal not met/) ++missed }
                END { printf "goals: %d met, %d not met\n", met, missed }' "$table"
-    # How long each took, and the whole run: `make bench` is to end within
-    # 20 minutes on the development machine.
+    # How long each took, the longest first, and the whole run: `make bench`
+    # is to end within 20 minutes on the development machine, and the
+    # longest are where that is won or lost.
     times=""
     for t in "$work"/*.time; do
         [ -f "$t" ] || continue
         base=${t%.time}
-        times="$times ${base##*/[0-9][0-9].}=$(cat "$t")s"
+        times="$times$(cat "$t") ${base##*/[0-9][0-9].}
+"
     done
-    [ -n "$times" ] && echo "seconds each:$times"
-    echo "whole run: $(($(date +%s) - started)) s"
+    [ -n "$times" ] && printf '%s' "$times" | sort -rn | awk '{ s = s " " $2 "=" $1 "s" } END { print "seconds each, the longest first:" s }'
+    whole=$(($(date +%s) - started))
+    if [ "$whole" -le 1200 ]; then
+        echo "whole run: $whole s (within 20 minutes)"
+    else
+        echo "whole run: $whole s (past 20 minutes)"
+    fi
 }
 
 # On TERM or INT: the running benchmark ends with everything it started, the
@@ -161,6 +168,7 @@ for b in "$dir"/bench_*; do
     follower=""
     echo "$rc" >"$work/$current.rc"
     echo "$(($(date +%s) - began))" >"$work/$current.time"
+    echo "== $name: $(cat "$work/$current.time") s"
     [ "$rc" = 0 ] || failed="$failed $name"
 done
 summary

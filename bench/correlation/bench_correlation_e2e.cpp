@@ -9,7 +9,8 @@
 // traps as the tools send them.
 //
 // usage: bench_correlation_e2e [SECONDS] [RATE ...]
-//        (defaults 60 seconds; 5000 10000 15000 20000 30000 traps/s)
+//        (defaults 10 seconds; 5000 10000 15000 20000 30000 traps/s; a side
+//        that loses at the first rate goes down by halves to 100 traps/s)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,12 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../figures.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
+#include "../udp_drops.h"
 #include "../v1_datagram.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
@@ -76,31 +79,6 @@ std::string trapBytes(const std::string& text) {
     return v1Datagram(&pdu);
 }
 
-// Datagrams the kernel dropped because a socket's receive buffer was full,
-// in this network namespace (the runs take turns, so a run's difference is
-// its own).
-long udpBufferDrops() {
-    const std::string t = qztest::readFile("/proc/net/snmp");
-    size_t head = t.find("Udp: "), values = t.find("Udp: ", head + 1);
-    if (head == std::string::npos || values == std::string::npos) return 0;
-    std::vector<std::string> names, numbers;
-    auto split = [](const std::string& line, std::vector<std::string>& out) {
-        size_t at = 0;
-        while (at < line.size()) {
-            size_t end = line.find_first_of(" \n", at);
-            if (end == std::string::npos) end = line.size();
-            if (end > at) out.push_back(line.substr(at, end - at));
-            if (end < line.size() && line[end] == '\n') break;
-            at = end + 1;
-        }
-    };
-    split(t.substr(head), names);
-    split(t.substr(values), numbers);
-    for (size_t i = 0; i < names.size() && i < numbers.size(); ++i)
-        if (names[i] == "RcvbufErrors") return std::atol(numbers[i].c_str());
-    return 0;
-}
-
 double now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -108,16 +86,23 @@ double now() {
 }
 
 // Sends n copies of the datagram to the port at the rate, a millisecond's
-// share at a time; the sending rate actually reached.
-double sendPaced(uint16_t port, const std::string& datagram, long n, double rate) {
+// share at a time, calling poll (when given) about every tenth of a second
+// between; the sending rate actually reached.
+double sendPaced(uint16_t port, const std::string& datagram, long n, double rate,
+                 const std::function<void()>& poll = nullptr) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const double t0 = now();
+    double polled = t0;
     long sent = 0;
     while (sent < n) {
+        if (poll && now() - polled >= 0.1) {
+            poll();
+            polled = now();
+        }
         const double due = t0 + double(sent) / rate;
         double wait = due - now();
         if (wait > 0) {
@@ -149,7 +134,7 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     std::vector<double> rates;
     for (int i = 2; i < argc; ++i) rates.push_back(std::atof(argv[i]));
     if (rates.empty()) rates = {5000, 10000, 15000, 20000, 30000};
@@ -221,27 +206,46 @@ int main(int argc, char** argv) {
 
     std::printf("%d-second runs of one trap stream (enterprise 1.3.6.1.4.1.4242, %zu bytes a datagram):\n", seconds,
                 sample.size());
+    // One run of one side at one rate: whether nothing was lost.
+    auto run = [&](Side& s, double rate) {
+        const long n = long(rate * seconds);
+        const long before = s.counter.count(), drops0 = udpBufferDrops();
+        // The results file turns over at its size many times in a run:
+        // counted as it goes, no generation of it is missed.
+        const double reached = sendPaced(s.port, sample, n, rate, [&] { s.counter.count(); });
+        const long got = settledCount(s.counter, before, n);
+        const long drops = udpBufferDrops() - drops0;
+        std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate, reached,
+                    got, n, n - got);
+        if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
+        std::printf("\n");
+        if (got < n && &s == &sides[0])
+            // What the station's daemons said, for where the traps went.
+            for (const char* f : {"/usr/QZ/log/trapd.log", "/usr/QZ/log/zrcorrd.log"}) {
+                const std::string text = qztest::readFile(f);
+                std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
+            }
+        if (got >= n) return true;
+        if (s.firstLoss == 0 || rate < s.firstLoss) {
+            s.firstLoss = rate;
+            s.lostThere = n - got;
+        }
+        return false;
+    };
     for (double rate : rates) {
         for (Side& s : sides) {
             if (s.done) continue;
-            const long n = long(rate * seconds);
-            const long before = s.counter.count(), drops0 = udpBufferDrops();
-            const double reached = sendPaced(s.port, sample, n, rate);
-            const long got = settledCount(s.counter, before, n);
-            const long drops = udpBufferDrops() - drops0;
-            std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate,
-                        reached, got, n, n - got);
-            if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
-            std::printf("\n");
-            if (got >= n) {
+            if (run(s, rate))
                 s.lossless = rate;
-            } else {
-                s.firstLoss = rate;
-                s.lostThere = n - got;
+            else
                 s.done = true;
-            }
         }
     }
+    // A side that lost at the lowest rate (a loaded machine) goes down by
+    // halves, so that its figure is the rate it does hold, not none.
+    for (Side& s : sides)
+        for (double rate = rates.front() / 2; s.lossless == 0 && rate >= 100; rate /= 2)
+            if (run(s, rate)) s.lossless = rate;
     for (Side& s : sides) {
         std::printf("%s: no loss up to %.0f traps/s", s.name, s.lossless);
         if (s.firstLoss > 0)

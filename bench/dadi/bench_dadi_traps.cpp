@@ -169,7 +169,7 @@ double run(uint16_t port, const std::vector<std::string>& traps, Count arrived) 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    // The rounds inTurns takes (one in a quick run), which the rows are counted by.
+    // The rounds inTurns takes at most (one in a quick run).
     const int rounds = qzbench::rounds(argc > 1 ? std::atoi(argv[1]) : 5);
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/sockets", "/usr/QZ/log",
                           "/usr/QZ/pids", "/tmp/dadib"})
@@ -279,7 +279,8 @@ int main(int argc, char** argv) {
             q.setNameBinding(table == arcTableId ? _ARC_VERTEX_VERTEX_NAME_BINDING : _VERTEX_NAME_BINDING);
             EntryLst rows;
             t.queryEntry(q, rows, gtmQueryTable);
-            const long want = table == arcTableId ? long(rounds) * kArcs : long(rounds) * kVertices + 1;
+            // The rounds run: inTurns stops short of its cap once they agree.
+            const long want = table == arcTableId ? long(round) * kArcs : long(round) * kVertices + 1;
             if (rows.length() != want) {
                 std::fprintf(stderr, "bench_dadi_traps: the model holds %d rows of table %d, not %ld\n", rows.length(),
                              table, want);

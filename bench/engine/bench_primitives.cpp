@@ -200,7 +200,7 @@ void summary() {
              }));
          }});
     const qzbench::Figure desRatio = desOurs.over(desTheirs), md5Ratio = md5Ours.over(md5Theirs);
-    printf("\nDES-CBC over 64 KB and MD5 over 1 MB, MB/s, medians of %d rounds taking turns:\n", kRounds);
+    printf("\nDES-CBC over 64 KB and MD5 over 1 MB, MB/s, medians of at most %d rounds taking turns:\n", kRounds);
     printf("anchor  OpenSSL: DES-CBC %s, MD5 %s\n", desTheirs.text("%.1f").c_str(), md5Theirs.text("%.1f").c_str());
     printf("ours    engine:  DES-CBC %s, MD5 %s\n", desOurs.text("%.1f").c_str(), md5Ours.text("%.1f").c_str());
     printf("ratio   engine / OpenSSL: DES-CBC %s, MD5 %s\n", desRatio.text("%.2f").c_str(),
@@ -214,7 +214,17 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Each repetition runs a tenth of a second unless the command line says
+    // otherwise: five of them give the spread, and the closing figures come
+    // from their own rounds below.
+    std::vector<char*> args(argv, argv + argc);
+    bool timed = false;
+    for (int i = 1; i < argc; ++i) timed = timed || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+    char minTime[] = "--benchmark_min_time=0.1";
+    if (!timed) args.insert(args.begin() + 1, minTime);
+    int n = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
     if (!sameResults()) {
         fprintf(stderr, "the engine's DES-CBC or MD5 differs from OpenSSL's on the same input\n");
         return 1;

@@ -1,4 +1,4 @@
-// A bulk load of 100,000 records (50,000 vertices in 500 graphs and 50,000
+// A bulk load of 20,000 records (10,000 vertices in 100 graphs and 10,000
 // arcs, two attributes each) from an agent on a real socket through the
 // feeder into dadi and the object database. Two anchors in the same run, in
 // turns with it: socat receiving the same bytes from the same agent into a
@@ -34,7 +34,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const char* const kG = "1.3.6.1.4.1.99.13.2";
-int kVertices = 50000, kArcs = 50000, kGraphs = 500;
+int kVertices = 10000, kArcs = 10000, kGraphs = 100;
 
 std::string vname(int round, int i) { return "r" + std::to_string(round) + "v" + std::to_string(i); }
 std::string gname(int round, int j) { return "r" + std::to_string(round) + "g" + std::to_string(j); }
@@ -208,7 +208,8 @@ double bareSeconds(int round) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     // usage: bench_extmon_bulk [vertices]: the load's size (vertices and as
-    // many arcs, in graphs of 100); 50,000 unless given.
+    // many arcs, in graphs of 100); 10,000 unless given (the applying takes
+    // about a millisecond a record, on each side, in each round).
     if (argc > 1) {
         int v = atoi(argv[1]);
         if (v < 100 || v > 50000 || v % 100 != 0) {

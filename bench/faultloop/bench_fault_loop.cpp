@@ -10,11 +10,12 @@
 // as large as trapd's. The sides take turns at
 // each rate, in the same run. A side has lost nothing at a rate when its log
 // holds every trap and its forwards every pair; its figure is the highest
-// such rate of the rates tried, found again in each round, and the median
-// and spread of the rounds are shown, with the ratio.
+// such rate of the rates tried, found again in each round (from a step
+// below the one held in the round before), and the median and spread of
+// the rounds are shown, with the ratio.
 //
 // usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
-//        (defaults 5 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
+//        (defaults 3 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
 //        40000 traps/s)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +42,7 @@
 #include "qztest.h"
 #include "test_network.h"
 #include "trap_bytes.h"
+#include "../udp_drops.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ const char kSecLog[] = "/tmp/faultbench/sec.log";
 const char kSecOut[] = "/tmp/faultbench/sec.out";
 constexpr uint16_t kTrapdPort = 162;
 constexpr uint16_t kAnchorPort = 1162;
+// The lowest rate a side that loses at the first one is tried at.
+constexpr double kLowestRate = 100;
 
 // snmptrapd prints each trap as "trap <enterprise> <generic> <specific>
 // <agent>"; the rules match that line as the rule set matches the trap.
@@ -131,7 +135,7 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
@@ -209,45 +213,72 @@ int main(int argc, char** argv) {
     std::printf("%zu hosts, each from its own namespace; %d-second runs, %d rounds; %zu bytes a trap\n", hosts.size(),
                 seconds, rounds, downs[0].size());
 
+    // One run of one side at one rate: whether nothing was lost.
+    auto run = [&](int i, double rate, int round) {
+        Side& s = sides[i];
+        // Each host an even share, so that its downs and ups pair.
+        const long each = std::max(2L, long(rate * seconds / double(hosts.size())) & ~1L);
+        const long n = each * long(hosts.size());
+        const long log0 = s.log.count(), pairs0 = s.pairs.count(), drops0 = udpBufferDrops();
+        const double t0 = now();
+        std::vector<pid_t> senders;
+        for (size_t h = 0; h < hosts.size(); ++h)
+            senders.push_back(net.fork(*hosts[h], [&, h] {
+                return sendPaced(s.port, downs[h], ups[h], each, rate / double(hosts.size()));
+            }));
+        // The logs turn over at their size: counted while the senders go on,
+        // no generation of them is missed.
+        const double deadline = now() + seconds * 10 + 60;
+        for (pid_t p : senders)
+            while (qztest::waitExit(p, 100) == -1 && now() < deadline) {
+                s.log.count();
+                s.pairs.count();
+            }
+        const double reached = double(n) / (now() - t0);
+        const long logged = settledCount(s.log, log0, n);
+        const long paired = settledCount(s.pairs, pairs0, n / 2);
+        const long drops = udpBufferDrops() - drops0;
+        const bool whole = logged >= n && paired >= n / 2;
+        std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", round,
+                    s.name, rate, reached, logged, n, paired, n / 2);
+        if (!whole) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
+        std::printf("\n");
+        // What the station's daemons said, for the reason of the loss.
+        if (!whole && i == 0)
+            for (const char* f : {"/usr/QZ/log/zrcorrd.log", "/usr/QZ/log/actionsvr.log"}) {
+                const std::string text = qztest::readFile(f);
+                std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 2000 ? text.size() - 2000 : 0).c_str());
+            }
+        return whole;
+    };
+    // The first round climbs the whole ladder; a later one starts each side
+    // a step below the rate it held in the round before, the rates under
+    // that having been held already.
+    size_t start[2] = {0, 0};
     for (int round = 1; round <= rounds; ++round) {
         bool done[2] = {false, false};
         double best[2] = {0, 0};
-        for (double rate : rates) {
+        size_t held[2] = {0, 0};
+        for (size_t k = 0; k < rates.size(); ++k) {
             for (int i = 0; i < 2; ++i) {
-                Side& s = sides[i];
-                if (done[i]) continue;
-                // Each host an even share, so that its downs and ups pair.
-                const long each = std::max(2L, long(rate * seconds / double(hosts.size())) & ~1L);
-                const long n = each * long(hosts.size());
-                const long log0 = s.log.count(), pairs0 = s.pairs.count();
-                const double t0 = now();
-                std::vector<pid_t> senders;
-                for (size_t h = 0; h < hosts.size(); ++h)
-                    senders.push_back(net.fork(*hosts[h], [&, h] {
-                        return sendPaced(s.port, downs[h], ups[h], each, rate / double(hosts.size()));
-                    }));
-                for (pid_t p : senders) qztest::waitExit(p, seconds * 10000 + 60000);
-                const double reached = double(n) / (now() - t0);
-                const long logged = settledCount(s.log, log0, n);
-                const long paired = settledCount(s.pairs, pairs0, n / 2);
-                const bool whole = logged >= n && paired >= n / 2;
-                std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs%s\n",
-                            round, s.name, rate, reached, logged, n, paired, n / 2, whole ? "" : "  LOSS");
-                if (whole) {
-                    best[i] = rate;
+                if (done[i] || k < start[i]) continue;
+                if (run(i, rates[k], round)) {
+                    best[i] = rates[k];
+                    held[i] = k;
                 } else {
                     done[i] = true;
-                    // What the station's daemons said, for the reason of the loss.
-                    if (i == 0)
-                        for (const char* f : {"/usr/QZ/log/zrcorrd.log", "/usr/QZ/log/actionsvr.log"}) {
-                            const std::string text = qztest::readFile(f);
-                            std::printf("  last lines of %s:\n%s", f,
-                                        text.substr(text.size() > 2000 ? text.size() - 2000 : 0).c_str());
-                        }
                 }
             }
         }
-        for (int i = 0; i < 2; ++i) sides[i].lossless.add(best[i]);
+        for (int i = 0; i < 2; ++i) {
+            // A side that lost at the first rate it was given (a loaded
+            // machine) goes down by halves, so that its figure is the rate it
+            // does hold, not none.
+            for (double rate = rates[start[i]] / 2; best[i] == 0 && rate >= kLowestRate; rate /= 2)
+                if (run(i, rate, round)) best[i] = rate;
+            start[i] = best[i] > 0 && held[i] > 0 ? held[i] - 1 : 0;
+            sides[i].lossless.add(best[i]);
+        }
     }
 
     for (Side& s : sides)

@@ -168,7 +168,7 @@ bool ringHoldsWholeRecords() {
 
 bool summary() {
     constexpr int kRounds = 7;
-    printf("\n100-byte log records, medians of %d rounds taking turns:\n", kRounds);
+    printf("\n100-byte log records, medians of at most %d rounds taking turns:\n", kRounds);
     struct Row {
         const char* what;
         int nprocs;

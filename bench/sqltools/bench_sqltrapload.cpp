@@ -9,7 +9,9 @@
 // PostgreSQL server is the tests' own; without its binaries its lines say so
 // and the SQLite ones stand.
 //
-// usage: bench_sqltrapload [rounds, default 5]
+// usage: bench_sqltrapload [rounds at most, default 15: a load takes a fraction
+//        of a second, so its rounds spread wide, and they stop sooner once
+//        they agree]
 #include "../figures.h"
 #include "../reexec_isolated.h"
 #include "qzpgserver.h"
@@ -123,7 +125,7 @@ bool measure(const Engine& e, int rounds) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setenv("TZ", "UTC", 1);
-    const int rounds = argc > 1 ? atoi(argv[1]) : 5;
+    const int rounds = argc > 1 ? atoi(argv[1]) : 15;
     writeInputs();
     printf("sqltrapload, %d trapd.log lines into an empty trapdlog:\n", kLines);
     printf("%-12s %-16s %14s %12s %8s\n", "engine", "anchor", "anchor rows/s", "ours rows/s", "ratio");

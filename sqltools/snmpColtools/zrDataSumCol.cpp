@@ -1,8 +1,8 @@
 // zrDataSumCol: every row of varInfo_view (-V) or expInfo_view (-E), rows
 // whose values are all equal merged, each distinct row printed once with
 // the number of times it occurred, the newest first arrival first. The
-// database groups and counts the rows: the tool holds one entry per group,
-// not every row.
+// database groups and counts the rows and hands the groups over one by one,
+// each printed as it comes: the tool holds none of them.
 #include <cstdio>
 #include <vector>
 
@@ -63,57 +63,57 @@ int main(int argc, char** argv) {
     }
     tool.start();
     zrDbHandle* h = &tool.extcma;
+    // Each group is printed as the database hands it over: nothing held.
+    struct Printer {
+        ColTool& tool;
+        bool any = false;
+    } printer{tool};
     if (varInfoData) {
         tool.trace("Retreiving snmp variable data\n");
-        if (zrSumVarInfo(h) == -1) {
+        auto each = [](void* context, const VarInfoSumRec* e) -> int {
+            auto* p = static_cast<Printer*>(context);
+            if (!p->any) p->tool.writeOutput("\nVariable Summary:\n");
+            p->any = true;
+            const VarInfoViewRec& v = e->row;
+            p->tool.writeOutput(
+                "\n\tVarID:            %s\n\tVarName:          %s\n\tVarType:          %s"
+                "\n\tVarUnits:         %s\n\tInstance:         %s\n\tHost:             %s"
+                "\n\tCount:            %d\n\n",
+                v.varID, v.varName[0] ? v.varName : "<null>", v.varType, v.varUnits, v.instance, v.hostName, e->count);
+            return 0;
+        };
+        if (zrEachVarInfoSum(h, each, &printer) == -1) {
             std::fputs(kColDbFailure, stderr);
             tool.failed = true;
             tool.trace("ERROR retrieving snmp variable data\n");
         }
-        if (h->rowCount == 0) {
+        if (!printer.any)
             tool.trace("\nNo varInfo records found\n");
-        } else {
-            tool.writeOutput("\nVariable Summary:\n");
-            VarInfoSumRec e{};
-            while (zrFetchVarInfoSum(h, &e) == 0) {
-                VarInfoViewRec& v = e.row;
-                tool.writeOutput("\n\tVarID:            %s", v.varID);
-                if (!v.varName[0]) zrColSet(v.varName, "<null>");
-                tool.writeOutput("\n\tVarName:          %s", v.varName);
-                tool.writeOutput("\n\tVarType:          %s", v.varType);
-                tool.writeOutput("\n\tVarUnits:         %s", v.varUnits);
-                tool.writeOutput("\n\tInstance:         %s", v.instance);
-                tool.writeOutput("\n\tHost:             %s", v.hostName);
-                tool.writeOutput("\n\tCount:            %d", e.count);
-                tool.writeOutput("\n\n");
-            }
+        else
             tool.trace("\n%d varInfo record(s) found\n", h->rowCount);
-        }
     } else {
         tool.trace("Retreiving MIB expressions \n");
-        if (zrSumExpInfo(h) == -1) {
+        auto each = [](void* context, const ExpInfoSumRec* e) -> int {
+            auto* p = static_cast<Printer*>(context);
+            if (!p->any) p->tool.writeOutput("\nExpression Summary:\n");
+            p->any = true;
+            const ExpInfoViewRec& x = e->row;
+            p->tool.writeOutput(
+                "\n\tExpName:          %s\n\tExpression:       %s\n\tExpDescr:         %s"
+                "\n\tExpUnits:         %s\n\tInstance:         %s\n\tHost:             %s"
+                "\n\tCount:            %d\n\n",
+                x.expName, x.expression, x.expDesc, x.expUnits, x.instance, x.hostName, e->count);
+            return 0;
+        };
+        if (zrEachExpInfoSum(h, each, &printer) == -1) {
             std::fputs(kColDbFailure, stderr);
             tool.failed = true;
             tool.trace("Could not retrieve MIB expression data\n");
         }
-        if (h->rowCount == 0) {
+        if (!printer.any)
             tool.trace("\nNo expInfo records found\n");
-        } else {
-            tool.writeOutput("\nExpression Summary:\n");
-            ExpInfoSumRec e{};
-            while (zrFetchExpInfoSum(h, &e) == 0) {
-                const ExpInfoViewRec& x = e.row;
-                tool.writeOutput("\n\tExpName:          %s", x.expName);
-                tool.writeOutput("\n\tExpression:       %s", x.expression);
-                tool.writeOutput("\n\tExpDescr:         %s", x.expDesc);
-                tool.writeOutput("\n\tExpUnits:         %s", x.expUnits);
-                tool.writeOutput("\n\tInstance:         %s", x.instance);
-                tool.writeOutput("\n\tHost:             %s", x.hostName);
-                tool.writeOutput("\n\tCount:            %d", e.count);
-                tool.writeOutput("\n\n");
-            }
+        else
             tool.trace("\n%d expInfo record(s) found\n", h->rowCount);
-        }
     }
     zrCancelSelect(h);
     return tool.end(255);

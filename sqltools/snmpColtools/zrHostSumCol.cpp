@@ -1,6 +1,7 @@
 // zrHostSumCol: the colData rows per host, every variable and expression
 // with its instance and the number of rows held for it, as two tables. The
-// database groups and counts the rows.
+// database groups and counts the rows, and each table is printed as its
+// groups come.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,11 +40,34 @@ const std::vector<const char*> kUsage = {
     "\t-h\t\tHelp\n",
 };
 
-// A group as the two tables print it; kept compact, as a summary may hold
-// a million of them.
-struct Entry {
-    int count;
-    std::string hostName, instance, varID, expName;
+// One of the two tables as its groups come from the database: a host's
+// name shown on its first line only, cut to its column.
+struct Table {
+    ColTool& tool;
+    bool variables;
+    bool& truncated;
+    std::string previous, host;
+    int lines = 0;
+
+    static int line(void* context, const ColDataSumRec* e) {
+        auto* t = static_cast<Table*>(context);
+        const char* name = t->variables ? e->row.varID : e->row.expName;
+        if (!name[0]) return 0;
+        ++t->lines;
+        t->host.assign(e->row.hostName);
+        if (t->host.size() > 35) {
+            t->host.resize(34);
+            t->host += '*';
+            t->truncated = true;
+        }
+        if (t->host == t->previous) {
+            t->host.clear();
+        } else {
+            t->previous = t->host;
+        }
+        t->tool.writeOutput("\n%-35s %-25s %15s %6d", t->host.c_str(), name, e->row.instance, e->count);
+        return 0;
+    }
 };
 
 }  // namespace
@@ -54,43 +78,26 @@ int main(int argc, char** argv) {
     tool.parse(argc, argv, ":O:t:m:l:vh", true, [](int, const char*) { return false; });
     tool.start();
     zrDbHandle* h = &tool.extcma;
-    bool selected = true;
-    if (zrSumColData(h) == -1) {
+    int any = 0;
+    if (zrAnyColData(h, &any) == -1) {
         std::fputs(kColDbFailure, stderr);
         tool.failed = true;
         tool.trace("ERROR retreiving data from ColData table\n");
-        selected = false;
-    } else if (h->rowCount == 0) {
+    } else if (!any) {
         std::printf("\nNo records found\n");
         std::fflush(stdout);
-        selected = false;
-    }
-    if (selected) {
-        // The groups in the order they are printed.
-        std::vector<Entry> entries;
-        ColDataSumRec e{};
-        while (zrFetchColDataSum(h, &e) == 0)
-            entries.push_back({e.count, e.row.hostName, e.row.instance, e.row.varID, e.row.expName});
+    } else {
+        // Each table straight from the database, printed as its groups come.
         bool truncated = false;
         auto table = [&](bool variables) {
-            std::string previous;
-            int lines = 0;
-            for (auto e = entries.begin(); e != entries.end(); ++e) {
-                const std::string& name = variables ? e->varID : e->expName;
-                if (name.empty()) continue;
-                ++lines;
-                std::string host = e->hostName;
-                if (host.size() > 35) {
-                    host = host.substr(0, 34) + "*";
-                    truncated = true;
-                }
-                if (host == previous)
-                    host.clear();
-                else
-                    previous = host;
-                tool.writeOutput("\n%-35s %-25s %15s %6d", host.c_str(), name.c_str(), e->instance.c_str(), e->count);
+            Table t{tool, variables, truncated, {}, {}, 0};
+            if (zrEachColDataSum(h, variables ? ZR_SUM_VARIABLES : ZR_SUM_EXPRESSIONS, &Table::line, &t) == -1 &&
+                !tool.failed) {
+                std::fputs(kColDbFailure, stderr);
+                tool.failed = true;
+                tool.trace("ERROR retreiving data from ColData table\n");
             }
-            return lines;
+            return t.lines;
         };
         tool.writeOutput("\nVariable Summary:\n");
         tool.writeOutput("\n              Host                           VarID               Instance      Count");

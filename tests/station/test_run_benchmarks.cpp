@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -120,6 +121,24 @@ TEST_F(RunBenchmarks, TabulatesEveryGoalAndReportsFailuresAndTimeOuts) {
     // The count covers goals alone: the figure line is neither met nor missed.
     EXPECT_NE(std::string::npos, o.find("goals: 2 met, 1 not met")) << o;
     EXPECT_NE(std::string::npos, o.find("failed: bench_b_fails bench_c_hangs")) << o;
+    // Each one's time as it ends, then all of them the longest first (the one
+    // held to its time limit), and the whole run against its 20 minutes.
+    EXPECT_NE(std::string::npos, o.find("== bench_a_goals: ")) << o;
+    const std::string longest = "seconds each, the longest first:";
+    const size_t at = o.find(longest);
+    ASSERT_NE(std::string::npos, at) << o;
+    std::vector<long> seconds;
+    std::string names;
+    for (size_t p = at + longest.size(); p < o.size() && o[p] != '\n';) {
+        const size_t eq = o.find('=', p), end = o.find_first_of(" \n", eq);
+        names += o.substr(p, eq - p);
+        seconds.push_back(std::atol(o.c_str() + eq + 1));
+        p = end == std::string::npos ? o.size() : end;
+    }
+    EXPECT_EQ(seconds.size(), 5u) << o;
+    EXPECT_TRUE(std::is_sorted(seconds.rbegin(), seconds.rend())) << o;
+    EXPECT_NE(std::string::npos, names.find("bench_c_hangs")) << o;
+    EXPECT_NE(std::string::npos, o.find(" s (within 20 minutes)")) << o;
     // The time limit ends the hanging benchmark's whole group, its child too.
     const pid_t child = pidIn(dir_ + "/child.pid");
     ASSERT_GT(child, 0);

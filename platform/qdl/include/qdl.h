@@ -226,6 +226,17 @@ void QDL_retrieve_rows(QDL_Instance instance, QDL_Connection connection, QDL_Seq
 void QDL_retrieve_rows_bound(QDL_Instance instance, QDL_Connection connection, QDL_Sequence* rows,
                              const char* condition, const QDL_Sequence* values, int* rowCount);
 
+// Runs one SELECT of the caller's own (never outside input) and hands each
+// result row to `each` as the engine gives it, so that a large result is
+// never held whole: its columns in order, named and of the kinds `wanted`
+// gives (a NULL with the null flag). What the columns point at is valid
+// during that call only. A non-zero return from `each` passes over the
+// rows left; `each` never throws. *rowCount (may be null) gets the rows
+// handed over. Raises as QDL_retrieve_rows does.
+typedef int (*QDL_RowEach)(void* context, const QDL_Column* columns, uint32_t ncolumns);
+void QDL_select_each(QDL_Instance instance, QDL_Connection connection, const char* sql, const QDL_Column* wanted,
+                     uint32_t nwanted, QDL_RowEach each, void* context, int* rowCount);
+
 // Runs one SQL statement of the caller's own (DDL, DROP ...) inside the
 // current transaction; result rows are discarded. Never pass outside input.
 void QDL_execute_sql(QDL_Instance instance, QDL_Connection connection, const char* sql);

@@ -249,6 +249,48 @@ public:
         }
     }
 
+    // The row as columns of the kinds wanted, without copies: texts point
+    // into the engine's row, or into `scratch` (numbers asked as text,
+    // dates), valid until the next row.
+    void view(const std::vector<Cell>& cells, std::vector<QDL_Column>& out, std::vector<std::string>& scratch) const {
+        size_t n = wanted_.size();
+        out.assign(n, QDL_Column{});
+        scratch.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            QDL_Column& c = out[i];
+            const Wanted& w = wanted_[i];
+            c.name = w.name.c_str();
+            c.kind = w.kind;
+            const Cell& cell = i < cells.size() ? cells[i] : Cell();
+            if (cell.type == Value::Null) {
+                c.null = 1;
+                continue;
+            }
+            switch (w.kind) {
+                case QDL_KIND_INTEGER: c.value.integer = integerOf(cell, w); break;
+                case QDL_KIND_FLOAT: c.value.real = realOf(cell, w); break;
+                case QDL_KIND_TEXT:
+                    if (cell.type == Value::Text) {
+                        c.value.text = cell.text;
+                    } else {
+                        char* copy = textOf(cell);
+                        scratch[i] = copy;
+                        mg_free(copy);
+                        c.value.text = scratch[i].c_str();
+                    }
+                    break;
+                case QDL_KIND_DATETIME: {
+                    char date[20];
+                    if (cell.type != Value::Text || !dateFromStored(cell.text, cell.length, date))
+                        mismatch(w, "a date-time");
+                    scratch[i].assign(date);
+                    c.value.text = scratch[i].c_str();
+                    break;
+                }
+            }
+        }
+    }
+
     // Hands the rows over; the builder keeps none.
     QDL_Sequence take() {
         QDL_Sequence out = rows_;
@@ -493,6 +535,37 @@ void QDL_retrieve_rows_bound(QDL_Instance instance, QDL_Connection connection, Q
         seq_free_buffer(rows);
         *rows = builder.take();
         if (rowCount) *rowCount = int(seq_len(rows));
+    });
+}
+
+void QDL_select_each(QDL_Instance instance, QDL_Connection connection, const char* sql, const QDL_Column* wanted,
+                     uint32_t nwanted, QDL_RowEach each, void* context, int* rowCount) {
+    const char* op = "QDL_select_each";
+    guardedVoid([&] {
+        auto c = qdl::find(instance, connection, op);
+        if (!sql) throw QDL::ExQDLCLIUsage("no statement", op);
+        if (!wanted || nwanted == 0 || !each) throw QDL::ExQDLCLIUsage("a select without columns or a row call", op);
+        std::vector<qdl::Wanted> kinds;
+        for (uint32_t k = 0; k < nwanted; ++k) {
+            int32_t kind = wanted[k].kind;
+            if (kind != QDL_KIND_INTEGER && kind != QDL_KIND_TEXT && kind != QDL_KIND_FLOAT && kind != QDL_KIND_DATETIME)
+                throw QDL::ExQDLCLIUsage("column " + std::to_string(k) + " has kind " + std::to_string(kind), op);
+            kinds.push_back({wanted[k].name ? wanted[k].name : "", kind});
+        }
+        const std::string text = sql;
+        qdl::RowBuilder reader("(select)", kinds, *c->backend, text);
+        std::vector<QDL_Column> columns;
+        std::vector<std::string> scratch;
+        int count = 0;
+        bool stopped = false;
+        qdl::RowSink sink = [&](const std::vector<qdl::Cell>& cells) {
+            if (stopped) return;
+            reader.view(cells, columns, scratch);
+            ++count;
+            stopped = each(context, columns.data(), nwanted) != 0;
+        };
+        c->backend->run(op, false, text, {}, &sink);
+        if (rowCount) *rowCount = count;
     });
 }
 

@@ -425,6 +425,70 @@ TEST_P(QdlTest, DatabaseErrorsRaiseWithTheirCodes) {
     EXPECT_EQ(raised([&] { QDL_update_rows(inst_, conn_, "things", &bad.seq, 2, nullptr); }), QDL_EX_CLI_USAGE);
 }
 
+// Rows handed over one by one, each converted to its wanted kind as a
+// retrieval converts it (counts and numbers asked as text included), in
+// the statement's order; a non-zero return passes over the rest; a bad
+// statement raises and hands nothing over.
+TEST_P(QdlTest, SelectEachHandsOverRowsOneByOne) {
+    for (int i = 1; i <= 4; ++i) {
+        Columns c;
+        c.text("objid", std::to_string(i).c_str()).text("name", i == 2 ? nullptr : ("n" + std::to_string(i)).c_str());
+        c.integer("count", i * 10).date("created", "2001.03.05 07:08:09");
+        insert(conn_, c);
+    }
+    QDL_commit(inst_, conn_);
+    struct Seen {
+        std::vector<std::vector<std::string>> rows;
+        size_t stopAfter = 0;
+    };
+    auto each = [](void* context, const QDL_Column* c, uint32_t n) -> int {
+        auto* seen = static_cast<Seen*>(context);
+        std::vector<std::string> row;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (c[i].null) row.push_back("NULL");
+            else if (c[i].kind == QDL_KIND_INTEGER) row.push_back(std::to_string(c[i].value.integer));
+            else row.push_back(c[i].value.text);
+            row.back() = std::string(c[i].name) + "=" + row.back();
+        }
+        seen->rows.push_back(row);
+        return seen->stopAfter && seen->rows.size() >= seen->stopAfter;
+    };
+    const QDL_Column wanted[] = {{"id", QDL_KIND_TEXT, {0}, 0, 0},
+                                 {"name", QDL_KIND_TEXT, {0}, 0, 0},
+                                 {"n", QDL_KIND_INTEGER, {0}, 0, 0},
+                                 {"countText", QDL_KIND_TEXT, {0}, 0, 0},
+                                 {"created", QDL_KIND_DATETIME, {0}, 0, 0}};
+    const char* sql = "SELECT objid, name, count(*), max(count), max(created) FROM things GROUP BY objid, name "
+                      "ORDER BY objid DESC";
+    Seen all;
+    int count = -1;
+    QDL_select_each(inst_, conn_, sql, wanted, 5, each, &all, &count);
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(all.rows.size(), 4u);
+    EXPECT_EQ(all.rows[0], (std::vector<std::string>{"id=4", "name=n4", "n=1", "countText=40",
+                                                     "created=2001.03.05 07:08:09"}));
+    EXPECT_EQ(all.rows[2][1], "name=NULL");
+    EXPECT_EQ(all.rows[3][0], "id=1");
+
+    Seen two;
+    two.stopAfter = 2;
+    QDL_select_each(inst_, conn_, sql, wanted, 5, each, &two, &count);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(two.rows.size(), 2u);
+    EXPECT_EQ(two.rows[1][0], "id=3");
+    QDL_commit(inst_, conn_);
+
+    Seen none;
+    EXPECT_EQ(raised([&] { QDL_select_each(inst_, conn_, "SELECT objid FROM missing_table", wanted, 1, each, &none,
+                                           nullptr); }),
+              QDL_EX_RDBMS_CALL_FAILED);
+    QDL_rollback(inst_, conn_);
+    EXPECT_EQ(raised([&] { QDL_select_each(inst_, conn_, "SELECT name FROM things", wanted, 0, each, &none,
+                                           nullptr); }),
+              QDL_EX_CLI_USAGE);
+    EXPECT_TRUE(none.rows.empty());
+}
+
 TEST_P(QdlTest, FramesFromC) {
     char type[256];
     long retcode = 0;

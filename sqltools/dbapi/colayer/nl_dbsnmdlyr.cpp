@@ -213,3 +213,24 @@ int zrFetchExpInfoSum(zrDbHandle* h, ExpInfoSumRec* r) {
 int zrFetchColDataSum(zrDbHandle* h, ColDataSumRec* r) {
     return fetchSummary(h, "zrFetchColDataSum", zrFetchColDataSumSQL, ZR_SEL_COLDATA_SUM, r);
 }
+
+int zrEachVarInfoSum(zrDbHandle* h, int (*each)(void*, const VarInfoSumRec*), void* context) {
+    Frame f(h, "zrEachVarInfoSum");
+    if (!f.ready()) return -1;
+    return layer(zrEachVarInfoSumSQL(h, each, context));
+}
+int zrEachExpInfoSum(zrDbHandle* h, int (*each)(void*, const ExpInfoSumRec*), void* context) {
+    Frame f(h, "zrEachExpInfoSum");
+    if (!f.ready()) return -1;
+    return layer(zrEachExpInfoSumSQL(h, each, context));
+}
+int zrEachColDataSum(zrDbHandle* h, int which, int (*each)(void*, const ColDataSumRec*), void* context) {
+    Frame f(h, "zrEachColDataSum");
+    if (!f.ready()) return -1;
+    return layer(zrEachColDataSumSQL(h, which, each, context));
+}
+int zrAnyColData(zrDbHandle* h, int* any) {
+    Frame f(h, "zrAnyColData");
+    if (!f.ready()) return -1;
+    return layer(zrAnyColDataSQL(h, any));
+}

@@ -33,3 +33,9 @@ int zrSumColData(zrDbHandle* h);
 int zrFetchVarInfoSum(zrDbHandle* h, VarInfoSumRec* rec);
 int zrFetchExpInfoSum(zrDbHandle* h, ExpInfoSumRec* rec);
 int zrFetchColDataSum(zrDbHandle* h, ColDataSumRec* rec);
+// The same groups streamed to `each` (see zrEachVarInfoSumSQL): what the
+// summary tools print, without holding the groups.
+int zrEachVarInfoSum(zrDbHandle* h, int (*each)(void* context, const VarInfoSumRec* rec), void* context);
+int zrEachExpInfoSum(zrDbHandle* h, int (*each)(void* context, const ExpInfoSumRec* rec), void* context);
+int zrEachColDataSum(zrDbHandle* h, int which, int (*each)(void* context, const ColDataSumRec* rec), void* context);
+int zrAnyColData(zrDbHandle* h, int* any);

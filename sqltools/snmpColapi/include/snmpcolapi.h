@@ -156,6 +156,19 @@ int zrFetchVarInfoSumSQL(zrDbHandle* h, VarInfoSumRec* rec);
 int zrFetchExpInfoSumSQL(zrDbHandle* h, ExpInfoSumRec* rec);
 int zrFetchColDataSumSQL(zrDbHandle* h, ColDataSumRec* rec);
 
+// The same groups streamed: `each` gets every group in the order the
+// buffered summaries hold them, the record valid during the call, and ends
+// the groups by returning non-zero; nothing is buffered. rowCount: the
+// values counted. A host summary names the groups it wants: those with a
+// variable, with an expression, or all (as zrSumColDataSQL holds them).
+enum : int { ZR_SUM_ALL = 0, ZR_SUM_VARIABLES = 1, ZR_SUM_EXPRESSIONS = 2 };
+int zrEachVarInfoSumSQL(zrDbHandle* h, int (*each)(void* context, const VarInfoSumRec* rec), void* context);
+int zrEachExpInfoSumSQL(zrDbHandle* h, int (*each)(void* context, const ExpInfoSumRec* rec), void* context);
+int zrEachColDataSumSQL(zrDbHandle* h, int which, int (*each)(void* context, const ColDataSumRec* rec),
+                        void* context);
+// *any: whether colData holds a row at all.
+int zrAnyColDataSQL(zrDbHandle* h, int* any);
+
 // Each reads its table with a condition that matches nothing: 1 when the
 // table cannot be read (a missing table included), 0 otherwise.
 int zrCheckVarInfoTblSQL(zrDbHandle* h);

@@ -1,9 +1,10 @@
-// The summaries' groups, counted by the database through the summary views,
-// into the handle's row buffer.
+// The summaries' groups, counted by the database, handed to the caller one
+// by one as they come, or kept in the handle's row buffer for the fetches.
 #include <array>
 #include <cstring>
-#include <string>
+#include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "internal.h"
@@ -33,65 +34,108 @@ struct SumField {
     size_t width;
 };
 
-// Retrieves the summary view in the order given into the buffer; the
-// column valueCount goes into the count and adds to rowCount.
+// The groups' statements. Grouping by a variable's (expression's) own
+// name, host and instance follows colData's index, so the database sorts
+// once, for the order printed (the reverse of each group's first value,
+// as the views give it); the descriptions are joined per group, their
+// names being the tables' keys.
+const char kVarSums[] =
+    "SELECT v.varID, v.varName, v.varType, v.varUnits, g.instance, g.hostName, g.valueCount "
+    "FROM (SELECT varID, hostName, instance, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
+    "WHERE varID IS NOT NULL GROUP BY varID, hostName, instance) g JOIN varInfo v ON v.varID = g.varID "
+    "ORDER BY g.firstTicks DESC, g.hostName DESC, g.instance DESC, g.varID DESC";
+const char kExpSums[] =
+    "SELECT e.expName, e.expression, e.expDesc, e.expUnits, g.instance, g.hostName, g.valueCount "
+    "FROM (SELECT expName, hostName, instance, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
+    "WHERE expName IS NOT NULL GROUP BY expName, hostName, instance) g JOIN expInfo e ON e.expName = g.expName "
+    "ORDER BY g.firstTicks DESC, g.hostName DESC, g.instance DESC, g.expName DESC";
+// Every host's groups, or only those with a variable (an expression): a
+// name greater than '' is one that is not empty, and the name's index
+// passes over the rows of the other kind.
+#define HOST_SUMS(where)                                                                                        \
+    "SELECT hostName, instance, varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData" \
+    where " GROUP BY hostName, instance, varID, expName "                                                       \
+    "ORDER BY hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC"
+const char kHostSums[] = HOST_SUMS("");
+const char kHostVarSums[] = HOST_SUMS(" WHERE varID > ''");
+const char kHostExpSums[] = HOST_SUMS(" WHERE expName > ''");
+
+// Copies text into a field of `width` bytes: cut at its end, or at a NUL.
+void putText(char* field, size_t width, const char* text) {
+    size_t n = text ? strnlen(text, width - 1) : 0;
+    if (n) std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+// Streams the statement's groups into `each`, one record filled in place
+// per row: its texts in the order of `fields`, then the count. rowCount:
+// the values counted. A non-zero return from `each` ends the rows.
 template <class Sum>
-int retrieveSums(zrDbHandle* h, const char* name, const char* view, const std::vector<SumField<Sum>>& fields,
-                 const char* order) {
+int eachSum(zrDbHandle* h, const char* name, const char* sql, const std::vector<SumField<Sum>>& fields,
+            const std::function<int(const Sum&)>& each) {
     if (zrdb::startSelection(h)) return 1;
-    zrdb::Condition cond;
-    cond.orderBy(order);
     return zrdb::atLevel(h, name, [&] {
-        std::vector<zrdb::Request::Wanted> wanted;
-        for (const auto& f : fields) wanted.push_back({f.name, QDL_KIND_TEXT});
-        wanted.push_back({"valueCount", QDL_KIND_INTEGER});
-        zrdb::Request req(view, wanted);
-        int count = 0;
-        if (!zrdb::retrieve(h, req, cond, &count)) {
+        std::vector<QDL_Column> wanted;
+        for (const auto& f : fields) wanted.push_back(QDL_Column{f.name, QDL_KIND_TEXT, {0}, 0, 0});
+        wanted.push_back(QDL_Column{"valueCount", QDL_KIND_INTEGER, {0}, 0, 0});
+        struct Pass {
+            const std::vector<SumField<Sum>>& fields;
+            const std::function<int(const Sum&)>& each;
+            Sum rec{};
+            int64_t values = 0;
+        } pass{fields, each};
+        QDL_RowEach row = [](void* context, const QDL_Column* c, uint32_t n) -> int {
+            auto* p = static_cast<Pass*>(context);
+            const size_t texts = p->fields.size();
+            for (size_t i = 0; i < texts && i < n; ++i)
+                putText(p->fields[i].field(p->rec), p->fields[i].width, c[i].null ? nullptr : c[i].value.text);
+            p->rec.count = n > texts && !c[texts].null ? c[texts].value.integer : 0;
+            p->values += p->rec.count;
+            return p->each(p->rec);
+        };
+        bool ok = zrdb::protectedCall(h, __LINE__, [&] {
+            QDL_select_each(h->qdlInstance, h->qdlConnection, sql, wanted.data(), uint32_t(wanted.size()), row,
+                            &pass, nullptr);
+        });
+        if (!ok) {
             zrdb::abandonLevel(h);
             return 1;
         }
-        ZR_TRACE(h, format("QDL_retrieve_rows( %s )", cond.shown().c_str()), ZR_TRACE_SELECT);
-        int32_t values = 0;
-        bool appended = true;
-        for (uint32_t r = 0; count > 0 && r < seq_len(req.rows()) && appended; ++r) {
-            auto* row = new (std::nothrow) Group();
-            if (!row) {
-                ZR_LOG_ERROR(h, 9);
-                ZR_TRACE(h, h->state->traceText, ZR_TRACE_ERROR);
-                zrCancelSelect(h);
-                zrdb::abandonLevel(h);
-                return 1;
-            }
-            uint32_t n = 0;
-            zrdb::columnAt(req.rows(), r, 0, &n);
-            for (uint32_t k = 0; k < n; ++k) {
-                const QDL_Column* c = zrdb::columnAt(req.rows(), r, k, nullptr);
-                if (!c || !c->name) continue;
-                if (!std::strcmp(c->name, "valueCount")) {
-                    row->count = c->null ? 0 : c->value.integer;
-                    continue;
-                }
-                for (size_t i = 0; i < fields.size(); ++i)
-                    if (!std::strcmp(fields[i].name, c->name)) {
-                        row->texts[i] = zrdb::textOf(c, fields[i].width - 1);
-                        break;
-                    }
-            }
-            values += row->count;
-            if (updateLinkList(h, row)) {
-                zrCancelSelect(h);
-                appended = false;
-            }
-        }
-        // The values counted, as a selection of the rows themselves tells.
-        h->rowCount = appended ? values : 0;
-        if (zrdb::finishLevel(h)) {
-            zrCancelSelect(h);
+        ZR_TRACE(h, format("QDL_select_each( %s )", sql), ZR_TRACE_SELECT);
+        h->rowCount = int(pass.values);
+        return zrdb::finishLevel(h) ? 1 : 0;
+    });
+}
+
+// The statement's groups into the handle's row buffer, for the fetches.
+template <class Sum>
+int retrieveSums(zrDbHandle* h, const char* name, const char* sql, const std::vector<SumField<Sum>>& fields) {
+    bool appended = true, failed = false;
+    int rc = eachSum<Sum>(h, name, sql, fields, [&](const Sum& s) {
+        auto* row = new (std::nothrow) Group();
+        if (!row) {
+            failed = true;
             return 1;
         }
-        return appended ? 0 : 1;
+        row->count = s.count;
+        Sum copy = s;
+        for (size_t i = 0; i < fields.size(); ++i) row->texts[i] = fields[i].field(copy);
+        if (updateLinkList(h, row)) {
+            appended = false;
+            return 1;
+        }
+        return 0;
     });
+    if (failed) {
+        ZR_LOG_ERROR(h, 9);
+        ZR_TRACE(h, h->state->traceText, ZR_TRACE_ERROR);
+    }
+    if (rc || failed || !appended) {
+        zrCancelSelect(h);
+        h->rowCount = 0;
+        return 1;
+    }
+    return 0;
 }
 
 #define FIELD(Sum, f) \
@@ -135,22 +179,57 @@ const std::vector<SumField<ColDataSumRec>>& hostFields() {
 
 int zrSumVarInfoSQL(zrDbHandle* h) {
     SQL_FRAME("zrSumVarInfoSQL");
-    return retrieveSums<VarInfoSumRec>(
-        h, "zrSumVarInfoSQL", "varInfo_sum", varFields(),
-        "firstTicks DESC, hostName DESC, instance DESC, varID DESC");
+    return retrieveSums<VarInfoSumRec>(h, "zrSumVarInfoSQL", kVarSums, varFields());
 }
 
 int zrSumExpInfoSQL(zrDbHandle* h) {
     SQL_FRAME("zrSumExpInfoSQL");
-    return retrieveSums<ExpInfoSumRec>(
-        h, "zrSumExpInfoSQL", "expInfo_sum", expFields(),
-        "firstTicks DESC, hostName DESC, instance DESC, expName DESC");
+    return retrieveSums<ExpInfoSumRec>(h, "zrSumExpInfoSQL", kExpSums, expFields());
 }
 
 int zrSumColDataSQL(zrDbHandle* h) {
     SQL_FRAME("zrSumColDataSQL");
-    return retrieveSums<ColDataSumRec>(h, "zrSumColDataSQL", "colData_hostsum", hostFields(),
-                                       "hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC");
+    return retrieveSums<ColDataSumRec>(h, "zrSumColDataSQL", kHostSums, hostFields());
+}
+
+int zrEachVarInfoSumSQL(zrDbHandle* h, int (*each)(void*, const VarInfoSumRec*), void* context) {
+    SQL_FRAME("zrEachVarInfoSumSQL");
+    return eachSum<VarInfoSumRec>(h, "zrEachVarInfoSumSQL", kVarSums, varFields(),
+                                  [&](const VarInfoSumRec& s) { return each(context, &s); });
+}
+
+int zrEachExpInfoSumSQL(zrDbHandle* h, int (*each)(void*, const ExpInfoSumRec*), void* context) {
+    SQL_FRAME("zrEachExpInfoSumSQL");
+    return eachSum<ExpInfoSumRec>(h, "zrEachExpInfoSumSQL", kExpSums, expFields(),
+                                  [&](const ExpInfoSumRec& s) { return each(context, &s); });
+}
+
+int zrEachColDataSumSQL(zrDbHandle* h, int which, int (*each)(void*, const ColDataSumRec*), void* context) {
+    SQL_FRAME("zrEachColDataSumSQL");
+    const char* sql = which == ZR_SUM_VARIABLES ? kHostVarSums : which == ZR_SUM_EXPRESSIONS ? kHostExpSums : kHostSums;
+    return eachSum<ColDataSumRec>(h, "zrEachColDataSumSQL", sql, hostFields(),
+                                  [&](const ColDataSumRec& s) { return each(context, &s); });
+}
+
+int zrAnyColDataSQL(zrDbHandle* h, int* any) {
+    SQL_FRAME("zrAnyColDataSQL");
+    *any = 0;
+    return zrdb::atLevel(h, "zrAnyColDataSQL", [&] {
+        QDL_Column one{"one", QDL_KIND_INTEGER, {0}, 0, 0};
+        QDL_RowEach row = [](void* context, const QDL_Column*, uint32_t) -> int {
+            *static_cast<int*>(context) = 1;
+            return 1;
+        };
+        bool ok = zrdb::protectedCall(h, __LINE__, [&] {
+            QDL_select_each(h->qdlInstance, h->qdlConnection, "SELECT 1 FROM colData LIMIT 1", &one, 1, row, any,
+                            nullptr);
+        });
+        if (!ok) {
+            zrdb::abandonLevel(h);
+            return 1;
+        }
+        return zrdb::finishLevel(h) ? 1 : 0;
+    });
 }
 
 int zrFetchVarInfoSumSQL(zrDbHandle* h, VarInfoSumRec* rec) {

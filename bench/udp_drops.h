@@ -1,0 +1,32 @@
+// Datagrams the kernel dropped because a socket's receive buffer was full,
+// in this network namespace: what a trap benchmark's run lost before any
+// daemon saw it (the runs take turns, so a run's difference is its own).
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "qztest.h"
+
+inline long udpBufferDrops() {
+    const std::string t = qztest::readFile("/proc/net/snmp");
+    size_t head = t.find("Udp: "), values = t.find("Udp: ", head + 1);
+    if (head == std::string::npos || values == std::string::npos) return 0;
+    std::vector<std::string> names, numbers;
+    auto split = [](const std::string& line, std::vector<std::string>& out) {
+        size_t at = 0;
+        while (at < line.size()) {
+            size_t end = line.find_first_of(" \n", at);
+            if (end == std::string::npos) end = line.size();
+            if (end > at) out.push_back(line.substr(at, end - at));
+            if (end < line.size() && line[end] == '\n') break;
+            at = end + 1;
+        }
+    };
+    split(t.substr(head), names);
+    split(t.substr(values), numbers);
+    for (size_t i = 0; i < names.size() && i < numbers.size(); ++i)
+        if (names[i] == "RcvbufErrors") return std::atol(numbers[i].c_str());
+    return 0;
+}
