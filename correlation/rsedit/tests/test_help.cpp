@@ -70,7 +70,9 @@ TEST_F(Help, TheMenuAndANodeDialogsButtonOpenTheirPages) {
     start({kFile}, {standIn_.env()});
     FoundWidget graph;
     ASSERT_TRUE(op().find(kFile, {}, "graph", &graph, 60000));
-    ASSERT_TRUE(moveEditor(380, 300, 620, 440));
+    // The palette, the editor's own dialog, stays over it: the editor stands
+    // high enough that the palette put aside leaves its first node free.
+    ASSERT_TRUE(moveEditor(380, 40, 620, 440));
     ASSERT_TRUE(op().moveAside("Templates"));
 
     // The Help cascade and its one item carry the same name: the item is
