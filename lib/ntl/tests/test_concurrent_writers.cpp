@@ -493,7 +493,9 @@ TEST(NtlConcurrency, WritersKilledInTheMiddleOfARecordLeaveOnlyWholeRecords) {
     constexpr int kKills = 5;
     int killedInside = 0;
     bool halfRecordLeft = false;
-    for (int a = 0; a < 200 && (killedInside < kKills || !halfRecordLeft); ++a) {
+    // A kill lands inside the ring's hold only now and then, and on a loaded
+    // machine more seldom still: as many writers as it takes, within a bound.
+    for (int a = 0; a < 3000 && (killedInside < kKills || !halfRecordLeft); ++a) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
