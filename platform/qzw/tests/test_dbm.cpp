@@ -87,6 +87,17 @@ protected:
     static Rec* get(QZ_dbm_db* db, const std::string& key) {
         return static_cast<Rec*>(_QZ_dbm_db_get(db, key.data(), static_cast<int>(key.size())));
     }
+    // How many of the records "bulk0" ... of a bulk write do not read back
+    // as they were stored: their number, and their name or note where given.
+    static int bulkMisread(QZ_dbm_db* db, int count, const char* name, const std::string* note = nullptr) {
+        int bad = 0;
+        for (int i = 0; i < count; ++i) {
+            Rec* r = get(db, "bulk" + std::to_string(i));
+            if (!r || r->number != i || (name && str(r->name) != name) || (note && str(r->note) != *note)) ++bad;
+            freeRec(r);
+        }
+        return bad;
+    }
     // The pid holding a lock on the .dir file, 0 when none, as another process
     // sees it (a process never sees its own locks as conflicting, and opening
     // and closing the file here would even drop them).
@@ -581,25 +592,14 @@ TEST_F(Dbm, BulkWritesThroughTheMappingReadBackAndStillExcludeAnotherWriter) {
         EXPECT_EQ(0, inChild([&] {
             QZ_dbm_db* fresh = open(O_RDONLY);
             if (!fresh) return 1;
-            int bad = 0;
-            for (int i = 0; i < kRecords; ++i) {
-                Rec* r = get(fresh, "bulk" + std::to_string(i));
-                if (!r || r->number != i || str(r->name) != "a record of a bulk request") ++bad;
-                freeRec(r);
-            }
+            int bad = bulkMisread(fresh, kRecords, "a record of a bulk request");
             Rec* l = get(fresh, "late");
             if (!l || l->number != 7) ++bad;
             freeRec(l);
             _QZ_dbm_db_close(fresh);
             return bad == 0 ? 0 : 2;
         }));
-        int found = 0;
-        for (int i = 0; i < kRecords; ++i) {
-            Rec* r = get(db_, "bulk" + std::to_string(i));
-            if (r && r->number == i) ++found;
-            freeRec(r);
-        }
-        EXPECT_EQ(kRecords, found);
+        EXPECT_EQ(0, bulkMisread(db_, kRecords, nullptr));
         late = get(db_, "late");
         ASSERT_NE(nullptr, late);
         EXPECT_EQ(7, late->number);
@@ -663,12 +663,7 @@ TEST_F(Dbm, ABulkWriteThroughTheMappingGrowsTheFileInFewStepsAndLeavesNoRoomBehi
         EXPECT_EQ(0, inChild([&] {
             QZ_dbm_db* fresh = open(O_RDONLY);
             if (!fresh) return 1;
-            int bad = 0;
-            for (int i = 0; i < kRecords; ++i) {
-                Rec* r = get(fresh, "bulk" + std::to_string(i));
-                if (!r || r->number != i || str(r->note) != note) ++bad;
-                freeRec(r);
-            }
+            const int bad = bulkMisread(fresh, kRecords, nullptr, &note);
             _QZ_dbm_db_close(fresh);
             return bad == 0 ? 0 : 2;
         }));
@@ -696,13 +691,7 @@ TEST_F(Dbm, AWriterKilledDuringAMappedBulkWriteLeavesAFileTheNextOneReadsAndWrit
     }));
     db_ = open(O_RDWR);
     ASSERT_NE(nullptr, db_);
-    int bad = 0;
-    for (int i = 0; i < kRecords; ++i) {
-        Rec* r = get(db_, "bulk" + std::to_string(i));
-        if (!r || r->number != i || str(r->note) != note) ++bad;
-        freeRec(r);
-    }
-    EXPECT_EQ(0, bad);
+    EXPECT_EQ(0, bulkMisread(db_, kRecords, nullptr, &note));
     ASSERT_EQ(0, store(db_, "after", "written", 1));
     Rec* after = get(db_, "after");
     ASSERT_NE(nullptr, after);

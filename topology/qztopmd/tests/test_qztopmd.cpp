@@ -468,6 +468,23 @@ TEST_F(Qztopmd, LoadsAfterUpdatesMakeNoNewObjects) {
 #endif
 }
 
+// A node with its interfaces as the store's records hold them: two answers
+// are the same node when these bytes are.
+std::string encodedNode(NodeInfo n) {
+    std::string bytes;
+    char* data = nullptr;
+    int length = 0;
+    EXPECT_NE(0, encodeNodeInfo(n, &data, &length));
+    bytes.assign(data ? data : "", data ? static_cast<size_t>(length) : 0);
+    free(data);
+    for (IfInfo i = n->node_ifs; i; i = i->if_next) {
+        EXPECT_NE(0, encodeIfInfo(i, &data, &length));
+        bytes.append(data ? data : "", data ? static_cast<size_t>(length) : 0);
+        free(data);
+    }
+    return bytes;
+}
+
 // Once a lookup loaded the daemon's topology, a get by id answers from it;
 // what it answers must stay what the store holds: after a write by another
 // process straight to the store's files, and after an update through the
@@ -479,20 +496,6 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
     TopoStoreSwitch* sw = th->swtch;
     populate(th);
     if (HasFatalFailure()) return;
-    auto encoded = [](NodeInfo n) {
-        std::string bytes;
-        char* data = nullptr;
-        int length = 0;
-        EXPECT_NE(0, encodeNodeInfo(n, &data, &length));
-        bytes.assign(data ? data : "", data ? static_cast<size_t>(length) : 0);
-        free(data);
-        for (IfInfo i = n->node_ifs; i; i = i->if_next) {
-            EXPECT_NE(0, encodeIfInfo(i, &data, &length));
-            bytes.append(data ? data : "", data ? static_cast<size_t>(length) : 0);
-            free(data);
-        }
-        return bytes;
-    };
     auto location = [](NodeInfo n) { return std::string(n && n->node_syslocation ? n->node_syslocation : ""); };
     // A process of its own writing the store directly, as the engine's
     // programs do beside the daemon.
@@ -529,7 +532,7 @@ TEST_F(Qztopmd, GetsFromTheLoadedTopologyFollowEveryWriteOfTheStore) {
     ASSERT_NO_FATAL_FAILURE(writeDirectly(fromMemory->node_syslocation, &held));
     NodeInfo fromStore = sw->getNodeInfo(th, R(301));
     ASSERT_NE(nullptr, fromStore) << topoErrorText(th);
-    EXPECT_EQ(encoded(fromStore), encoded(fromMemory));
+    EXPECT_EQ(encodedNode(fromStore), encodedNode(fromMemory));
     freeNode(fromStore);
     freeNode(fromMemory);
 
@@ -582,20 +585,6 @@ TEST_F(Qztopmd, AGetTheStoreAnsweredIsAnsweredAgainUntilTheFilesChange) {
     TopoStoreSwitch* sw = th->swtch;
     populate(th);  // the updates leave no loaded topology to answer
     if (HasFatalFailure()) return;
-    auto encoded = [](NodeInfo n) {
-        std::string bytes;
-        char* data = nullptr;
-        int length = 0;
-        EXPECT_NE(0, encodeNodeInfo(n, &data, &length));
-        bytes.assign(data ? data : "", data ? static_cast<size_t>(length) : 0);
-        free(data);
-        for (IfInfo i = n->node_ifs; i; i = i->if_next) {
-            EXPECT_NE(0, encodeIfInfo(i, &data, &length));
-            bytes.append(data ? data : "", data ? static_cast<size_t>(length) : 0);
-            free(data);
-        }
-        return bytes;
-    };
     NodeInfo first = sw->getNodeInfo(th, R(301));
     ASSERT_NE(nullptr, first) << topoErrorText(th) << log();
 
@@ -632,7 +621,7 @@ TEST_F(Qztopmd, AGetTheStoreAnsweredIsAnsweredAgainUntilTheFilesChange) {
     waitpid(holder, &status, 0);
     for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
     ASSERT_NE(nullptr, again) << topoErrorText(th);
-    EXPECT_EQ(encoded(first), encoded(again));
+    EXPECT_EQ(encodedNode(first), encodedNode(again));
     freeNode(again);
     freeNode(first);
 
