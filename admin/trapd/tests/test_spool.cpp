@@ -124,9 +124,12 @@ TEST_F(TrapdSpool, PastTheSpoolCapTheReaderIsDroppedWithWhatItLost) {
     ASSERT_TRUE(reader.connected());
     holdLittle(reader);
     int before = 0;
+    // The log's lines are counted before trapd's words are looked at: a
+    // count taken after them could take in traps logged after the drop.
     const int sent = sendUntil(1, 20000, [&] {
+        const int lines = int(logLines().size());
         if (dropIn(err()).lost >= 0) return true;
-        before = int(logLines().size());
+        before = lines;
         return false;
     });
     const Drop d = dropIn(err());
@@ -141,7 +144,9 @@ TEST_F(TrapdSpool, PastTheSpoolCapTheReaderIsDroppedWithWhatItLost) {
         }
     // The trap that found the spool full was one of the last hundred sent.
     const int given = int(got.size()) + d.lost;
-    EXPECT_GT(given, before) << got.size() << " received, " << d.lost << " lost";
+    // (The trap logged last before that count may be the one that found it
+    // full, which the reader was not given.)
+    EXPECT_GE(given + 1, before) << got.size() << " received, " << d.lost << " lost";
     EXPECT_LE(given, sent) << got.size() << " received, " << d.lost << " lost";
     EXPECT_TRUE(trapdAlive());
 }
