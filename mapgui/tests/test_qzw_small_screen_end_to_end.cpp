@@ -252,28 +252,6 @@ Ink inkOf(Display* dpy, Window label) {
     return ink;
 }
 
-// A window the focus never goes to (as it never goes to the palette), so
-// that the window manager draws its title as it draws the palette's.
-Window openUnfocused(Display* dpy, const std::string& title, int x, int y, int width, int height) {
-    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, unsigned(width), unsigned(height), 0,
-                                   BlackPixel(dpy, DefaultScreen(dpy)), WhitePixel(dpy, DefaultScreen(dpy)));
-    XStoreName(dpy, w, title.c_str());
-    XSizeHints size{};
-    size.flags = USPosition | USSize;
-    size.x = x;
-    size.y = y;
-    size.width = width;
-    size.height = height;
-    XSetWMNormalHints(dpy, w, &size);
-    XWMHints wm{};
-    wm.flags = InputHint;
-    wm.input = False;
-    XSetWMHints(dpy, w, &wm);
-    XMapWindow(dpy, w);
-    XFlush(dpy);
-    return w;
-}
-
 Window activeWindow(Display* dpy) {
     Atom type = 0;
     int format = 0;
@@ -298,7 +276,7 @@ TEST_F(SmallScreen, TheToolPalettesTitleShowsItsNameWhole) {
     ASSERT_TRUE(framed(kTools, &tools));
     ASSERT_NE(tools.client, activeWindow(input_)) << "the palette takes the focus and is drawn as the active window";
     XRaiseWindow(input_, tools.client);
-    const Window wide = openUnfocused(input_, kTools, 0, kScreenHeight - 100, 400, 40);
+    const Window wide = qzgui::openStandIn(input_, kTools, 0, kScreenHeight - 100, 400, 40, false);
     // Frames come and go while they are looked at; their errors are not ours.
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Ink shown, whole;

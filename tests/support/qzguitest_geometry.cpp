@@ -182,7 +182,7 @@ std::vector<TopLevel> topLevelWindows(Display* dpy) {
     return out;
 }
 
-Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height) {
+Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height, bool takesFocus) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, BlackPixel(dpy, DefaultScreen(dpy)),
                                    WhitePixel(dpy, DefaultScreen(dpy)));
@@ -194,6 +194,12 @@ Window openStandIn(Display* dpy, const std::string& title, int x, int y, int wid
     hints.width = width;
     hints.height = height;
     XSetWMNormalHints(dpy, w, &hints);
+    if (!takesFocus) {
+        XWMHints wm{};
+        wm.flags = InputHint;
+        wm.input = False;
+        XSetWMHints(dpy, w, &wm);
+    }
     XMapWindow(dpy, w);
     XFlush(dpy);
     return w;

@@ -49,7 +49,10 @@ std::vector<TopLevel> topLevelWindows(Display* dpy);
 // it starts the other programs (the screen's corner), so that a program
 // opened after it can be checked against it: titled, at the position and
 // size given (the window manager keeps them), mapped. Gone with XDestroyWindow.
-Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height);
+// One that takes no focus keeps the look the window manager gives windows
+// without it (a palette's, say).
+Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height,
+                   bool takesFocus = true);
 
 // The faults of the display's windows once those titled are all shown (or
 // after timeoutMs): placementFaults of topLevelWindows, plus a line for each
