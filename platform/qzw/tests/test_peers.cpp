@@ -1,6 +1,7 @@
 // The owner of a loopback TCP peer's socket, as the daemons tell it at
-// accept: found whatever state the peer's socket is in by then, and while
-// other sockets of the machine come and go.
+// accept: found whatever state the peer's socket is in by then while its
+// process holds it, never once it has let it go, and while other sockets of
+// the machine come and go.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -44,42 +45,69 @@ int connectLoopback(uint16_t port) {
     return fd;
 }
 
-// A peer of user nobody that has sent its request and closed its side before
-// the daemon looks: its socket is no longer established.
-TEST(LoopbackPeerUid, APeerThatHasClosedItsSideIsStillTold) {
-    uint16_t port = 0;
-    int l = listenLoopback(&port);
-    ASSERT_GE(l, 0);
-    int hold[2];
-    ASSERT_EQ(0, pipe(hold));
-    pid_t child = fork();
-    if (child == 0) {
+// A peer of user nobody sends its request and then either keeps its socket
+// (after closing its side, or not) or closes it, all before the listener
+// accepts; the look-up comes after the request and the end of the peer's
+// side have arrived. A socket its process has closed lingers as an orphan
+// or in TIME-WAIT, which the kernel tells as root's: such a peer is gone,
+// never root.
+TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
+    struct Case {
+        const char* what;
+        bool closes;    // else only its side is shut, the socket kept
+        bool held;      // the peer still holds its socket when looked up
+    } cases[] = {
+        {"kept after shutting its side", false, true},
+        {"closed", true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        uint16_t port = 0;
+        int l = listenLoopback(&port);
+        ASSERT_GE(l, 0);
+        int hold[2], sent[2];
+        ASSERT_EQ(0, pipe(hold));
+        ASSERT_EQ(0, pipe(sent));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(hold[1]);
+            close(sent[0]);
+            if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0) _exit(2);
+            int fd = connectLoopback(port);
+            if (fd < 0) _exit(3);
+            if (write(fd, "request", 7) != 7) _exit(4);
+            if ((k.closes ? close(fd) : shutdown(fd, SHUT_WR)) != 0) _exit(5);
+            if (write(sent[1], "s", 1) != 1) _exit(6);
+            char b;
+            ssize_t r = read(hold[0], &b, 1);  // held open until the test has looked
+            (void)r;
+            _exit(0);
+        }
+        close(hold[0]);
+        close(sent[1]);
+        char s = 0;
+        ASSERT_EQ(1, read(sent[0], &s, 1));
+        close(sent[0]);
+        // Accepted only now, as by a daemon busy when the peer came.
+        int fd = accept(l, nullptr, nullptr);
+        ASSERT_GE(fd, 0);
+        char buf[16];
+        ASSERT_EQ(7, read(fd, buf, sizeof buf));
+        ASSERT_EQ(0, read(fd, buf, sizeof buf));
+        uid_t uid = 4242;
+        bool told = QZloopbackPeerUid(fd, &uid);
+        EXPECT_EQ(k.held, told) << "told uid " << uid;
+        if (k.held) {
+            EXPECT_EQ(kNobody, uid);
+        }
+        close(fd);
         close(hold[1]);
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-        int fd = connectLoopback(port);
-        if (fd < 0) _exit(3);
-        if (write(fd, "request", 7) != 7 || shutdown(fd, SHUT_WR) != 0) _exit(4);
-        char b;
-        ssize_t r = read(hold[0], &b, 1);  // held open until the test has looked
-        (void)r;
-        _exit(0);
+        close(l);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    close(hold[0]);
-    int fd = accept(l, nullptr, nullptr);
-    ASSERT_GE(fd, 0);
-    // The request and the end of the peer's side have both arrived.
-    char buf[16];
-    ASSERT_EQ(7, read(fd, buf, sizeof buf));
-    ASSERT_EQ(0, read(fd, buf, sizeof buf));
-    uid_t uid = 0;
-    EXPECT_TRUE(QZloopbackPeerUid(fd, &uid));
-    EXPECT_EQ(kNobody, uid);
-    close(fd);
-    close(hold[1]);
-    close(l);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Many accepts, each looked up while a second thread opens and closes other
