@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <grp.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +24,12 @@ bool stopped(pid_t pid) {
 }
 
 }  // namespace
+
+int tcpState(int fd) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 ? info.tcpi_state : -1;
+}
 
 int sendAndGoWhileHeld(pid_t daemon, uint16_t port, const std::string& request, const std::vector<unsigned>& groups,
                        const char* from) {
@@ -49,9 +56,15 @@ int sendAndGoWhileHeld(pid_t daemon, uint16_t port, const std::string& request, 
         // daemon cannot accept.
         if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return 84;
         if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return 85;
-        return close(fd) == 0 ? 0 : 86;
+        // Closed once the end of its side is acknowledged, the socket turns at
+        // once into what the kernel keeps of a closed connection (FIN-WAIT-2
+        // in the form of TIME-WAIT): no inode, and root's uid. Closed sooner,
+        // it may stay an orphan that still shows its maker's uid.
+        if (shutdown(fd, SHUT_WR) != 0) return 86;
+        if (!eventually([&] { return tcpState(fd) == TCP_FIN_WAIT2; }, 20000)) return 87;
+        return close(fd) == 0 ? 0 : 88;
     });
-    if (kill(daemon, SIGCONT) != 0) return 87;
+    if (kill(daemon, SIGCONT) != 0) return 89;
     return status;
 }
 

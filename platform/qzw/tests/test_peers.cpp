@@ -4,6 +4,7 @@
 // the machine come and go.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include <atomic>
 #include <thread>
 
+#include "gone_peer.h"
 #include "qzpeers.h"
+#include "qztest.h"
 
 namespace {
 
@@ -52,13 +55,17 @@ int connectLoopback(uint16_t port) {
 // or in TIME-WAIT, which the kernel tells as root's: such a peer is gone,
 // never root.
 TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
+    enum Leaves { Keeps, Closes, ClosesOnceAcknowledged };
     struct Case {
         const char* what;
-        bool closes;    // else only its side is shut, the socket kept
-        bool held;      // the peer still holds its socket when looked up
+        Leaves how;
     } cases[] = {
-        {"kept after shutting its side", false, true},
-        {"closed", true, false},
+        {"kept after shutting its side", Keeps},
+        // An orphan, which may still show its maker's uid.
+        {"closed at once", Closes},
+        // What is kept of a closed connection, in the form of TIME-WAIT:
+        // root's uid.
+        {"closed once the end of its side was acknowledged", ClosesOnceAcknowledged},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -77,7 +84,10 @@ TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
             int fd = connectLoopback(port);
             if (fd < 0) _exit(3);
             if (write(fd, "request", 7) != 7) _exit(4);
-            if ((k.closes ? close(fd) : shutdown(fd, SHUT_WR)) != 0) _exit(5);
+            if (k.how == Closes ? close(fd) != 0 : shutdown(fd, SHUT_WR) != 0) _exit(5);
+            if (k.how == ClosesOnceAcknowledged &&
+                (!qztest::eventually([&] { return qztest::tcpState(fd) == TCP_FIN_WAIT2; }, 20000) || close(fd) != 0))
+                _exit(7);
             if (write(sent[1], "s", 1) != 1) _exit(6);
             char b;
             ssize_t r = read(hold[0], &b, 1);  // held open until the test has looked
@@ -97,8 +107,8 @@ TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
         ASSERT_EQ(0, read(fd, buf, sizeof buf));
         uid_t uid = 4242;
         bool told = QZloopbackPeerUid(fd, &uid);
-        EXPECT_EQ(k.held, told) << "told uid " << uid;
-        if (k.held) {
+        EXPECT_EQ(k.how == Keeps, told) << "told uid " << uid;
+        if (k.how == Keeps) {
             EXPECT_EQ(kNobody, uid);
         }
         close(fd);
