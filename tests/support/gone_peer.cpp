@@ -1,5 +1,5 @@
-// Holds a daemon's accept with SIGSTOP while a peer of user nobody comes,
-// speaks and goes.
+// Peers of user nobody that come, speak and go while a listener does not
+// accept; a daemon's accept held with SIGSTOP meanwhile.
 #include "gone_peer.h"
 
 #include <arpa/inet.h>
@@ -8,7 +8,10 @@
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "qztest.h"
 
@@ -23,6 +26,35 @@ bool stopped(pid_t pid) {
     return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
 }
 
+// The peer's part, in its own process: 0, or what failed.
+int speakAndLeave(uint16_t port, const std::string& bytes, LoopbackPeer::Leaves how,
+                  const std::vector<unsigned>& groups, const char* from) {
+    std::vector<gid_t> g(groups.begin(), groups.end());
+    const uid_t nobody = 65534;
+    if (setgroups(g.size(), g.data()) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0)
+        return 82;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in me{}, to{};
+    me.sin_family = to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || inet_pton(AF_INET, from, &me.sin_addr) != 1 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) != 0)
+        return 83;
+    // The kernel completes the connection and takes the bytes while nobody
+    // accepts at the other end.
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return 84;
+    if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) return 85;
+    if (how == LoopbackPeer::Closes) return close(fd) == 0 ? 0 : 86;
+    if (shutdown(fd, SHUT_WR) != 0) return 86;
+    if (how == LoopbackPeer::Keeps) return 0;
+    // Closed in FIN-WAIT-2 the socket becomes what the kernel keeps of a
+    // closed connection there and then.
+    if (!eventually([&] { return tcpState(fd) == TCP_FIN_WAIT2; }, 20000)) return 87;
+    return close(fd) == 0 ? 0 : 88;
+}
+
 }  // namespace
 
 int tcpState(int fd) {
@@ -31,6 +63,49 @@ int tcpState(int fd) {
     return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 ? info.tcpi_state : -1;
 }
 
+LoopbackPeer::LoopbackPeer(uint16_t port, const std::string& bytes, Leaves how, const std::vector<unsigned>& groups,
+                           const char* from) {
+    int hold[2], done[2];
+    if (pipe(hold) != 0) return;
+    if (pipe(done) != 0) {
+        close(hold[0]);
+        close(hold[1]);
+        return;
+    }
+    fflush(stdout);
+    fflush(stderr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(hold[1]);
+        close(done[0]);
+        const char rc = char(speakAndLeave(port, bytes, how, groups, from));
+        if (write(done[1], &rc, 1) != 1) _exit(89);
+        char b;
+        ssize_t r = read(hold[0], &b, 1);  // until released
+        (void)r;
+        _exit(rc);
+    }
+    close(hold[0]);
+    close(done[1]);
+    hold_ = hold[1];
+    char rc = 1;
+    ok_ = pid_ > 0 && read(done[0], &rc, 1) == 1 && rc == 0;
+    close(done[0]);
+}
+
+int LoopbackPeer::release() {
+    if (hold_ >= 0) close(hold_);
+    hold_ = -1;
+    if (pid_ > 0) {
+        int st = 0;
+        status_ = waitpid(pid_, &st, 0) == pid_ && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        pid_ = -1;
+    }
+    return status_;
+}
+
+LoopbackPeer::~LoopbackPeer() { release(); }
+
 int sendAndGoWhileHeld(pid_t daemon, uint16_t port, const std::string& request, const std::vector<unsigned>& groups,
                        const char* from) {
     if (daemon <= 0 || kill(daemon, SIGSTOP) != 0) return 80;
@@ -38,33 +113,8 @@ int sendAndGoWhileHeld(pid_t daemon, uint16_t port, const std::string& request, 
         kill(daemon, SIGCONT);
         return 81;
     }
-    int status = inChild([&] {
-        std::vector<gid_t> g(groups.begin(), groups.end());
-        const uid_t nobody = 65534;
-        if (setgroups(g.size(), g.data()) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0)
-            return 82;
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in me{}, to{};
-        me.sin_family = to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || inet_pton(AF_INET, from, &me.sin_addr) != 1 ||
-            bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) != 0)
-            return 83;
-        // The kernel completes the connection and takes the request while the
-        // daemon cannot accept.
-        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return 84;
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return 85;
-        // Closed once the end of its side is acknowledged, the socket turns at
-        // once into what the kernel keeps of a closed connection (FIN-WAIT-2
-        // in the form of TIME-WAIT): no inode, and root's uid. Closed sooner,
-        // it may stay an orphan that still shows its maker's uid.
-        if (shutdown(fd, SHUT_WR) != 0) return 86;
-        if (!eventually([&] { return tcpState(fd) == TCP_FIN_WAIT2; }, 20000)) return 87;
-        return close(fd) == 0 ? 0 : 88;
-    });
-    if (kill(daemon, SIGCONT) != 0) return 89;
+    int status = LoopbackPeer(port, request, LoopbackPeer::ClosesOnceAcknowledged, groups, from).release();
+    if (kill(daemon, SIGCONT) != 0) return 90;
     return status;
 }
 

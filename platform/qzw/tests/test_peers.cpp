@@ -4,7 +4,6 @@
 // the machine come and go.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 
 #include "gone_peer.h"
 #include "qzpeers.h"
-#include "qztest.h"
 
 namespace {
 
@@ -49,56 +47,25 @@ int connectLoopback(uint16_t port) {
 }
 
 // A peer of user nobody sends its request and then either keeps its socket
-// (after closing its side, or not) or closes it, all before the listener
-// accepts; the look-up comes after the request and the end of the peer's
-// side have arrived. A socket its process has closed lingers as an orphan
-// or in TIME-WAIT, which the kernel tells as root's: such a peer is gone,
-// never root.
+// after closing its side, or closes it (at once, or once the end of its side
+// is acknowledged), all before the listener accepts; the look-up comes after
+// the request and the end of the peer's side have arrived. A socket its
+// process has closed lingers as an orphan or in the form of TIME-WAIT, which
+// the kernel may tell as root's: such a peer is gone, never root.
 TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
-    enum Leaves { Keeps, Closes, ClosesOnceAcknowledged };
-    struct Case {
-        const char* what;
-        Leaves how;
-    } cases[] = {
-        {"kept after shutting its side", Keeps},
-        // An orphan, which may still show its maker's uid.
-        {"closed at once", Closes},
-        // What is kept of a closed connection, in the form of TIME-WAIT:
-        // root's uid.
-        {"closed once the end of its side was acknowledged", ClosesOnceAcknowledged},
+    using Peer = qztest::LoopbackPeer;
+    const std::pair<const char*, Peer::Leaves> cases[] = {
+        {"kept after shutting its side", Peer::Keeps},
+        {"closed at once", Peer::Closes},
+        {"closed once the end of its side was acknowledged", Peer::ClosesOnceAcknowledged},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
+    for (const auto& [what, how] : cases) {
+        SCOPED_TRACE(what);
         uint16_t port = 0;
         int l = listenLoopback(&port);
         ASSERT_GE(l, 0);
-        int hold[2], sent[2];
-        ASSERT_EQ(0, pipe(hold));
-        ASSERT_EQ(0, pipe(sent));
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(hold[1]);
-            close(sent[0]);
-            if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0) _exit(2);
-            int fd = connectLoopback(port);
-            if (fd < 0) _exit(3);
-            if (write(fd, "request", 7) != 7) _exit(4);
-            if (k.how == Closes ? close(fd) != 0 : shutdown(fd, SHUT_WR) != 0) _exit(5);
-            if (k.how == ClosesOnceAcknowledged &&
-                (!qztest::eventually([&] { return qztest::tcpState(fd) == TCP_FIN_WAIT2; }, 20000) || close(fd) != 0))
-                _exit(7);
-            if (write(sent[1], "s", 1) != 1) _exit(6);
-            char b;
-            ssize_t r = read(hold[0], &b, 1);  // held open until the test has looked
-            (void)r;
-            _exit(0);
-        }
-        close(hold[0]);
-        close(sent[1]);
-        char s = 0;
-        ASSERT_EQ(1, read(sent[0], &s, 1));
-        close(sent[0]);
+        Peer peer(port, "request", how);
+        ASSERT_TRUE(peer.ok());
         // Accepted only now, as by a daemon busy when the peer came.
         int fd = accept(l, nullptr, nullptr);
         ASSERT_GE(fd, 0);
@@ -107,16 +74,13 @@ TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
         ASSERT_EQ(0, read(fd, buf, sizeof buf));
         uid_t uid = 4242;
         bool told = QZloopbackPeerUid(fd, &uid);
-        EXPECT_EQ(k.how == Keeps, told) << "told uid " << uid;
-        if (k.how == Keeps) {
+        EXPECT_EQ(how == Peer::Keeps, told) << "told uid " << uid;
+        if (how == Peer::Keeps) {
             EXPECT_EQ(kNobody, uid);
         }
         close(fd);
-        close(hold[1]);
         close(l);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(0, peer.release());
     }
 }
 
