@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "qztest.h"
 
@@ -34,17 +35,34 @@ int speakAndLeave(uint16_t port, const std::string& bytes, LoopbackPeer::Leaves 
     if (setgroups(g.size(), g.data()) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
         setresuid(nobody, nobody, nobody) != 0)
         return 82;
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in me{}, to{};
-    me.sin_family = to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || inet_pton(AF_INET, from, &me.sin_addr) != 1 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me) != 0)
-        return 83;
+    // An IPv6 address to come from makes a dual-stack peer, which reaches
+    // 127.0.0.1 by its IPv4-mapped address.
+    const bool dual = std::strchr(from, ':') != nullptr;
+    int fd = socket(dual ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage me{}, to{};
+    socklen_t len = 0;
+    if (dual) {
+        auto* m = reinterpret_cast<sockaddr_in6*>(&me);
+        auto* t = reinterpret_cast<sockaddr_in6*>(&to);
+        m->sin6_family = t->sin6_family = AF_INET6;
+        t->sin6_port = htons(port);
+        if (inet_pton(AF_INET6, "::ffff:127.0.0.1", &t->sin6_addr) != 1 ||
+            inet_pton(AF_INET6, from, &m->sin6_addr) != 1)
+            return 83;
+        len = sizeof(sockaddr_in6);
+    } else {
+        auto* m = reinterpret_cast<sockaddr_in*>(&me);
+        auto* t = reinterpret_cast<sockaddr_in*>(&to);
+        m->sin_family = t->sin_family = AF_INET;
+        t->sin_port = htons(port);
+        t->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (inet_pton(AF_INET, from, &m->sin_addr) != 1) return 83;
+        len = sizeof(sockaddr_in);
+    }
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&me), len) != 0) return 83;
     // The kernel completes the connection and takes the bytes while nobody
     // accepts at the other end.
-    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return 84;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), len) != 0) return 84;
     if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) return 85;
     if (how == LoopbackPeer::Closes) return close(fd) == 0 ? 0 : 86;
     if (shutdown(fd, SHUT_WR) != 0) return 86;

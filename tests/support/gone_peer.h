@@ -15,7 +15,8 @@
 namespace qztest {
 
 // A process of the user nobody (with the supplementary groups) connected to
-// 127.0.0.1 port from the address from (one of 127/8), that has sent bytes
+// 127.0.0.1 port from the address from (one of 127/8; an IPv4-mapped one
+// such as "::ffff:127.0.0.1" for a dual-stack peer), that has sent bytes
 // and left its socket as asked by the time the constructor returns; it ends
 // when released, or with the object.
 class LoopbackPeer {

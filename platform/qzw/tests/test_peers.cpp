@@ -54,17 +54,24 @@ int connectLoopback(uint16_t port) {
 // the kernel may tell as root's: such a peer is gone, never root.
 TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
     using Peer = qztest::LoopbackPeer;
-    const std::pair<const char*, Peer::Leaves> cases[] = {
-        {"kept after shutting its side", Peer::Keeps},
-        {"closed at once", Peer::Closes},
-        {"closed once the end of its side was acknowledged", Peer::ClosesOnceAcknowledged},
+    struct Case {
+        const char* what;
+        Peer::Leaves how;
+        const char* from;  // an IPv6 address: a dual-stack peer, found in the IPv6 table
+    } cases[] = {
+        {"kept after shutting its side", Peer::Keeps, "127.0.0.1"},
+        {"closed at once", Peer::Closes, "127.0.0.1"},
+        {"closed once the end of its side was acknowledged", Peer::ClosesOnceAcknowledged, "127.0.0.1"},
+        {"dual-stack, kept after shutting its side", Peer::Keeps, "::ffff:127.0.0.1"},
+        {"dual-stack, closed once the end of its side was acknowledged", Peer::ClosesOnceAcknowledged,
+         "::ffff:127.0.0.1"},
     };
-    for (const auto& [what, how] : cases) {
+    for (const auto& [what, how, from] : cases) {
         SCOPED_TRACE(what);
         uint16_t port = 0;
         int l = listenLoopback(&port);
         ASSERT_GE(l, 0);
-        Peer peer(port, "request", how);
+        Peer peer(port, "request", how, {}, from);
         ASSERT_TRUE(peer.ok());
         // Accepted only now, as by a daemon busy when the peer came.
         int fd = accept(l, nullptr, nullptr);
