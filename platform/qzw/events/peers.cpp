@@ -78,9 +78,13 @@ std::string tableText(const sockaddr* sa) {
 // socket.
 enum class Found { Nothing, Held, NotHeld };
 
-// A socket a process still holds: the kernel names its inode (an orphan, a
-// socket in TIME-WAIT and an embryonic one have none, and are told as owned
-// by root) and its state is one of a connection that has not ended.
+// A socket a process still holds: the kernel names its inode and its state
+// is one of a connection that has not ended. An orphan, a socket in
+// TIME-WAIT and an embryonic one have no inode, and their owner may read as
+// root whoever made them. The inode goes when the last descriptor of the
+// socket is closed and never comes back, so it needs no search of the
+// processes' descriptors (which a peer in another pid namespace would not
+// pass).
 bool held(unsigned state, unsigned long inode) {
     constexpr unsigned kLive = 1u << 1 /* ESTABLISHED */ | 1u << 4 /* FIN-WAIT-1 */ | 1u << 5 /* FIN-WAIT-2 */ |
                                1u << 8 /* CLOSE-WAIT */ | 1u << 9 /* LAST-ACK */ | 1u << 11 /* CLOSING */;
@@ -114,8 +118,8 @@ Found searchTable(const char* path, const std::string& local, const std::string&
 // is `own` and whose other end is `other`, whatever its state: an exact
 // look-up, where a read of the text table can pass over a line while other
 // sockets come and go. Held with its owner when a process still holds it;
-// NotHeld when the socket is there but nobody's any more (its owner then
-// reads as root); Nothing when the kernel does not answer so (no such
+// NotHeld when the socket is there but nobody's any more (its owner may
+// then read as root); Nothing when the kernel does not answer so (no such
 // socket, or no socket diagnostics here).
 Found diagLookup(const sockaddr* own, const sockaddr* other, uid_t* uid) {
     if (own->sa_family != other->sa_family) return Found::Nothing;
