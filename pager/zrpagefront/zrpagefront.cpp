@@ -217,11 +217,11 @@ void adoptDaemonOfAnEarlierFront() {
 
 PageSender verifiedSender(const QZdConn* c, const std::string& claim) {
     const QZdPeer& p = qzdPeer(c);
-    uid_t uid = p.uid;
-    bool local = p.userKnown;
-    if (!local && p.loopback && QZloopbackPeerUid(qzdFd(c), &uid)) local = true;
+    // Told at accept, from the socket the peer's process held then: asked
+    // again now, a peer that has gone would be no better known.
+    const uid_t uid = p.uid;
     PageSender s;
-    if (local) {
+    if (p.userKnown) {
         passwd* pw = getpwuid(uid);
         s.from = pw != nullptr ? std::string(pw->pw_name).substr(0, 80) : "uid " + std::to_string(uid);
         s.kind = uid == 0 ? PageSender::Root : QZuidIsTrusted(uid) ? PageSender::Operator : PageSender::User;

@@ -154,8 +154,8 @@ struct ZRSPeer {
     std::string address;           // TCP: the peer's address as text
     bool loopback = false;         // TCP from this station
     // The uid is the kernel's: SO_PEERCRED, or for loopback TCP the owner of
-    // the peer's socket in the socket table. Such a peer is a user of this
-    // station whichever door it came by.
+    // the peer's socket while a process still holds it. Such a peer is a
+    // user of this station whichever door it came by.
     bool userKnown = false;
     // Root or a member of group qz, as the kernel tells: a local peer by its
     // credentials, a loopback peer by the owner of its socket.

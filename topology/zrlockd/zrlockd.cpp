@@ -42,14 +42,13 @@ QZstationList stations;
 // Whom a connection's names are counted against: the kernel's word on it.
 std::string peerKeyOf(const QZdConn* c) {
     const QZdPeer& p = qzdPeer(c);
-    if (p.kind == QZdPeerKind::Unix) return "uid " + std::to_string(p.uid);
-    uid_t uid = 0;
-    if (p.loopback && QZloopbackPeerUid(qzdFd(c), &uid)) return "uid " + std::to_string(uid);
+    // The user of a local peer by either door, as the skeleton told it at
+    // accept; a loopback peer whose user it could not tell is refused then.
+    if (p.userKnown) return "uid " + std::to_string(p.uid);
     return "host " + p.host;
 }
 
-// The same, as taken at accept (while the loopback peer's socket is surely
-// in the socket table).
+// The same, as kept at accept.
 std::string peerKey(const QZdConn* c) {
     const auto* kept = static_cast<const std::string*>(qzdUserData(c));
     return kept != nullptr ? *kept : peerKeyOf(c);

@@ -2,6 +2,7 @@
 // root may not trust them), traps from a stand-in of trapd's stream, results
 // to a registered client over the real socket and to the results file, and
 // the engine log taking turns in its two files.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,9 +19,11 @@
 #include "engine_fixture.h"
 #include "esemessage.h"
 #include "eventpducodec.h"
+#include "gone_peer.h"
 #include "qzsnmp_session.h"
 #include "qzsnmp_trapstream.h"
 #include "qztest.h"
+#include "qzwmsgchannel.h"
 
 namespace {
 
@@ -197,6 +200,42 @@ TEST_F(ZrcorrdSmallCap, ClientThatDoesNotReadIsDropped) {
     EXPECT_EQ("keep\n", qztest::readFile("/tmp/victim"));
     EXPECT_NE(std::string::npos, log().find("cannot open /usr/QZ/log/zrcorrd.results"));
     EXPECT_NE(std::string::npos, log().find("a client that does not read was dropped"));
+}
+
+// zrcorrd on a loopback port of the test's own, besides its socket.
+class ZrcorrdOnPort : public Zrcorrd {
+protected:
+    void prepare() override {
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "zrcorrd " + std::to_string(port_) + "/tcp\n"));
+    }
+    uint16_t port_ = 0;
+};
+
+// nobody asks zrcorrd to quit over loopback TCP and closes before zrcorrd has
+// accepted: its socket is then an orphan the kernel tells as root's, yet the
+// request is refused as any peer's whose user cannot be told.
+TEST_F(ZrcorrdOnPort, AQuitOfAPeerGoneBeforeItsAcceptIsRefused) {
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 10000)) << log();
+    _APiMsg quit(201);
+    quit.setParameter("", DynamicParm);
+    std::vector<char> wire;
+    ASSERT_EQ(0, quit.encodeWire(wire));
+    uint32_t word = htonl(uint32_t(wire.size()));
+    // One line frame around it, as the channel sends it.
+    const std::string request =
+        std::string(reinterpret_cast<const char*>(&word), 4) + std::string(wire.begin(), wire.end());
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, request));
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            const std::string l = log();
+            return l.find("; refused") != std::string::npos || l.find("quit requested") != std::string::npos;
+        },
+        20000))
+        << log();
+    EXPECT_EQ(std::string::npos, log().find("quit requested")) << log();
+    EXPECT_NE(std::string::npos, log().find("a local peer whose user cannot be told; refused")) << log();
+    EXPECT_TRUE(qztest::processAlive(pid_));
 }
 
 TEST_F(Zrcorrd, ResultsReachRegisteredClients) {

@@ -129,6 +129,7 @@ TEST(QueueShares, EachSenderHasAShareAndTheLastRoomIsRootsAndTheOperators) {
 
 #include <regex>
 
+#include "gone_peer.h"
 #include "idlers.h"
 #include "line_fixture.h"
 #include "page_journal.h"
@@ -511,6 +512,22 @@ TEST_F(Front, OneUserFillsOnlyItsShareAndSeesOnlyItsOwnPages) {
         EXPECT_NE(std::string::npos, all.find("[daemon] 1234@Metro: flood 29\n")) << all;
         EXPECT_NE(std::string::npos, all.find("Pages queued: 51\n")) << all;
     }
+}
+
+// nobody sends a page claiming to be root and closes before the front has
+// accepted it: its socket is then an orphan the kernel tells as root's, yet
+// the page waits as a loopback peer's whose user cannot be told, never as
+// root's.
+TEST_F(Front, APageOfAPeerGoneBeforeItsAcceptIsNoPageOfRoots) {
+    setDevice("none");
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(front_, port_, page("root", "gone before its accept")));
+    std::string all;
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return (all = run({"pagesend", "-s"}).out).find("gone before its accept") != std::string::npos; },
+        60000))
+        << all << frontLog();
+    EXPECT_EQ(std::string::npos, all.find("[root] 1234@Metro: gone before its accept")) << all;
+    EXPECT_NE(std::string::npos, all.find("[root@127.0.0.1] 1234@Metro: gone before its accept")) << all;
 }
 
 // The daemon has taken a page out to deliver it and root fills the queue

@@ -74,37 +74,57 @@ std::string tableText(const sockaddr* sa) {
     return buf;
 }
 
-// Searches one socket table for an established socket local -> remote. A
-// daemon asks at every accept, so a line is only parsed once its addresses
-// are seen to match.
-bool searchTable(const char* path, const std::string& local, const std::string& remote, uid_t* uid) {
+// What a socket table or the kernel's socket diagnostics say of the peer's
+// socket.
+enum class Found { Nothing, Held, NotHeld };
+
+// A socket a process still holds: the kernel names its inode and its state
+// is one of a connection that has not ended. An orphan, a socket in
+// TIME-WAIT and an embryonic one have no inode, and their owner may read as
+// root whoever made them. The inode goes when the last descriptor of the
+// socket is closed and never comes back, so it needs no search of the
+// processes' descriptors (which a peer in another pid namespace would not
+// pass).
+bool held(unsigned state, unsigned long inode) {
+    constexpr unsigned kLive = 1u << 1 /* ESTABLISHED */ | 1u << 4 /* FIN-WAIT-1 */ | 1u << 5 /* FIN-WAIT-2 */ |
+                               1u << 8 /* CLOSE-WAIT */ | 1u << 9 /* LAST-ACK */ | 1u << 11 /* CLOSING */;
+    return inode != 0 && state < 32 && (kLive >> state & 1u);
+}
+
+// Searches one socket table for the socket local -> remote. A daemon asks at
+// every accept, so a line is only parsed once its addresses are seen to match.
+Found searchTable(const char* path, const std::string& local, const std::string& remote, uid_t* uid) {
     std::ifstream in(path);
-    const std::string needle = " " + local + " " + remote + " 01 ";
+    const std::string needle = " " + local + " " + remote + " ";
     std::string line;
     std::getline(in, line);  // the column titles
     while (std::getline(in, line)) {
         if (line.find(needle) == std::string::npos) continue;
         std::istringstream words(line);
-        std::string slot, own, other, state, queues, timer, retrans;
-        unsigned long owner = 0;
-        if (words >> slot >> own >> other >> state >> queues >> timer >> retrans >> owner) {
-            *uid = uid_t(owner);
-            return true;
-        }
+        std::string slot, own, other, queues, timer, retrans, timeout;
+        unsigned long owner = 0, inode = 0;
+        unsigned state = 0;
+        if (!(words >> slot >> own >> other >> std::hex >> state >> std::dec >> queues >> timer >> retrans >>
+              owner >> timeout >> inode))
+            continue;
+        if (!held(state, inode)) return Found::NotHeld;
+        *uid = uid_t(owner);
+        return Found::Held;
     }
-    return false;
+    return Found::Nothing;
 }
 
 // Asks the kernel's socket diagnostics for the one TCP socket whose own end
 // is `own` and whose other end is `other`, whatever its state: an exact
 // look-up, where a read of the text table can pass over a line while other
-// sockets come and go, and misses a peer that has already half-closed.
-// True with its owner; false when the kernel does not answer so (no such
+// sockets come and go. Held with its owner when a process still holds it;
+// NotHeld when the socket is there but nobody's any more (its owner may
+// then read as root); Nothing when the kernel does not answer so (no such
 // socket, or no socket diagnostics here).
-bool diagLookup(const sockaddr* own, const sockaddr* other, uid_t* uid) {
-    if (own->sa_family != other->sa_family) return false;
+Found diagLookup(const sockaddr* own, const sockaddr* other, uid_t* uid) {
+    if (own->sa_family != other->sa_family) return Found::Nothing;
     int nl = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (nl < 0) return false;
+    if (nl < 0) return Found::Nothing;
     struct {
         nlmsghdr h;
         inet_diag_req_v2 r;
@@ -135,7 +155,7 @@ bool diagLookup(const sockaddr* own, const sockaddr* other, uid_t* uid) {
     }
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    bool found = false;
+    Found found = Found::Nothing;
     if (sendto(nl, &req, sizeof req, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) == ssize_t(sizeof req)) {
         // The kernel answers at once; the wait only guards against one that
         // never does.
@@ -145,8 +165,8 @@ bool diagLookup(const sockaddr* own, const sockaddr* other, uid_t* uid) {
         for (auto* h = reinterpret_cast<nlmsghdr*>(buf); n > 0 && NLMSG_OK(h, size_t(n)); h = NLMSG_NEXT(h, n)) {
             if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) break;
             const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-            *uid = uid_t(m->idiag_uid);
-            found = true;
+            found = held(m->idiag_state, m->idiag_inode) ? Found::Held : Found::NotHeld;
+            if (found == Found::Held) *uid = uid_t(m->idiag_uid);
             break;
         }
     }
@@ -202,10 +222,11 @@ bool QZloopbackPeerUid(int fd, uid_t* uid) {
     const sockaddr* t = reinterpret_cast<sockaddr*>(&theirs);
     if (!QZpeerIsLoopback(t) || o->sa_family != t->sa_family) return false;
     // The peer's socket has the peer's address as its own and ours as remote.
-    if (diagLookup(t, o, uid)) return true;
+    // A socket found but held by nobody ends the search: the peer is gone.
+    Found f = diagLookup(t, o, uid);
     const char* table = t->sa_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6";
-    if (searchTable(table, tableText(t), tableText(o), uid)) return true;
-    if (t->sa_family != AF_INET) return false;
+    if (f == Found::Nothing) f = searchTable(table, tableText(t), tableText(o), uid);
+    if (f != Found::Nothing || t->sa_family != AF_INET) return f == Found::Held;
     // A dual-stack peer (a Java program, say) reaching an IPv4 socket has
     // its own socket in the IPv6 table, under the IPv4-mapped addresses.
     auto mapped = [](const sockaddr* v4) {
@@ -219,9 +240,11 @@ bool QZloopbackPeerUid(int fd, uid_t* uid) {
         return m;
     };
     const sockaddr_in6 t6 = mapped(t), o6 = mapped(o);
-    if (diagLookup(reinterpret_cast<const sockaddr*>(&t6), reinterpret_cast<const sockaddr*>(&o6), uid)) return true;
-    return searchTable("/proc/net/tcp6", tableText(reinterpret_cast<const sockaddr*>(&t6)),
-                       tableText(reinterpret_cast<const sockaddr*>(&o6)), uid);
+    f = diagLookup(reinterpret_cast<const sockaddr*>(&t6), reinterpret_cast<const sockaddr*>(&o6), uid);
+    if (f == Found::Nothing)
+        f = searchTable("/proc/net/tcp6", tableText(reinterpret_cast<const sockaddr*>(&t6)),
+                        tableText(reinterpret_cast<const sockaddr*>(&o6)), uid);
+    return f == Found::Held;
 }
 
 bool QZuidIsTrusted(uid_t uid) {

@@ -28,10 +28,13 @@ bool QZpeerIsLoopback(const sockaddr* sa);
 std::string QZpeerAddressText(const sockaddr* sa);
 
 // The uid that owns the other end of a TCP connection made from this host:
-// the socket table (/proc/net/tcp and tcp6) is searched for the established
-// socket whose own address is the peer's and whose remote address is ours,
-// as an ident service does. False when no such socket is found (the peer is
-// remote, or its socket is gone).
+// the kernel's socket diagnostics (else the socket table, /proc/net/tcp and
+// tcp6) are asked for the socket whose own address is the peer's and whose
+// remote address is ours, as an ident service does. Only a socket a process
+// still holds tells its owner: one its process has closed (an orphan, or in
+// TIME-WAIT) reads as root's whoever made it. False when no held socket is
+// found: the peer is remote, or it has gone, even when it went only after
+// its connection was made (its request may still wait to be read).
 bool QZloopbackPeerUid(int fd, uid_t* uid);
 
 // True when uid is root or a member of group `qz` (its primary group, or a

@@ -1,6 +1,7 @@
 // The owner of a loopback TCP peer's socket, as the daemons tell it at
-// accept: found whatever state the peer's socket is in by then, and while
-// other sockets of the machine come and go.
+// accept: found whatever state the peer's socket is in by then while its
+// process holds it, never once it has let it go, and while other sockets of
+// the machine come and go.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "gone_peer.h"
 #include "qzpeers.h"
 
 namespace {
@@ -44,42 +46,49 @@ int connectLoopback(uint16_t port) {
     return fd;
 }
 
-// A peer of user nobody that has sent its request and closed its side before
-// the daemon looks: its socket is no longer established.
-TEST(LoopbackPeerUid, APeerThatHasClosedItsSideIsStillTold) {
-    uint16_t port = 0;
-    int l = listenLoopback(&port);
-    ASSERT_GE(l, 0);
-    int hold[2];
-    ASSERT_EQ(0, pipe(hold));
-    pid_t child = fork();
-    if (child == 0) {
-        close(hold[1]);
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-        int fd = connectLoopback(port);
-        if (fd < 0) _exit(3);
-        if (write(fd, "request", 7) != 7 || shutdown(fd, SHUT_WR) != 0) _exit(4);
-        char b;
-        ssize_t r = read(hold[0], &b, 1);  // held open until the test has looked
-        (void)r;
-        _exit(0);
+// A peer of user nobody sends its request and then either keeps its socket
+// after closing its side, or closes it (at once, or once the end of its side
+// is acknowledged), all before the listener accepts; the look-up comes after
+// the request and the end of the peer's side have arrived. A socket its
+// process has closed lingers as an orphan or in the form of TIME-WAIT, which
+// the kernel may tell as root's: such a peer is gone, never root.
+TEST(LoopbackPeerUid, APeerIsToldOnlyWhileItsProcessHoldsItsSocket) {
+    using Peer = qztest::LoopbackPeer;
+    struct Case {
+        const char* what;
+        Peer::Leaves how;
+        const char* from;  // an IPv6 address: a dual-stack peer, found in the IPv6 table
+    } cases[] = {
+        {"kept after shutting its side", Peer::Keeps, "127.0.0.1"},
+        {"closed at once", Peer::Closes, "127.0.0.1"},
+        {"closed once the end of its side was acknowledged", Peer::ClosesOnceAcknowledged, "127.0.0.1"},
+        {"dual-stack, kept after shutting its side", Peer::Keeps, "::ffff:127.0.0.1"},
+        {"dual-stack, closed once the end of its side was acknowledged", Peer::ClosesOnceAcknowledged,
+         "::ffff:127.0.0.1"},
+    };
+    for (const auto& [what, how, from] : cases) {
+        SCOPED_TRACE(what);
+        uint16_t port = 0;
+        int l = listenLoopback(&port);
+        ASSERT_GE(l, 0);
+        Peer peer(port, "request", how, {}, from);
+        ASSERT_TRUE(peer.ok());
+        // Accepted only now, as by a daemon busy when the peer came.
+        int fd = accept(l, nullptr, nullptr);
+        ASSERT_GE(fd, 0);
+        char buf[16];
+        ASSERT_EQ(7, read(fd, buf, sizeof buf));
+        ASSERT_EQ(0, read(fd, buf, sizeof buf));
+        uid_t uid = 4242;
+        bool told = QZloopbackPeerUid(fd, &uid);
+        EXPECT_EQ(how == Peer::Keeps, told) << "told uid " << uid;
+        if (how == Peer::Keeps) {
+            EXPECT_EQ(kNobody, uid);
+        }
+        close(fd);
+        close(l);
+        EXPECT_EQ(0, peer.release());
     }
-    close(hold[0]);
-    int fd = accept(l, nullptr, nullptr);
-    ASSERT_GE(fd, 0);
-    // The request and the end of the peer's side have both arrived.
-    char buf[16];
-    ASSERT_EQ(7, read(fd, buf, sizeof buf));
-    ASSERT_EQ(0, read(fd, buf, sizeof buf));
-    uid_t uid = 0;
-    EXPECT_TRUE(QZloopbackPeerUid(fd, &uid));
-    EXPECT_EQ(kNobody, uid);
-    close(fd);
-    close(hold[1]);
-    close(l);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Many accepts, each looked up while a second thread opens and closes other

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
+#include "idlers.h"
 #include "qztest.h"
+#include "qzwmsgchannel.h"
 #include "secclient.h"
 #include "secdaemon.h"
 #include "secpeer.h"
@@ -161,6 +165,38 @@ TEST_F(Peers, ALoopbackPeerIsTheUserThatOwnsItsSocketWhateverItClaims) {
               0)
         << qztest::readFile(secpeer::kDaemonErr);
     EXPECT_NE(qztest::readFile(kAudit).find("nobody@" + here), std::string::npos) << qztest::readFile(kAudit);
+}
+
+// The security level asked over loopback TCP, framed as the channel sends it.
+std::string levelRequest() {
+    _APiMsg level(ZRS_MSG_SEC_ON);
+    level.setParameter("somehost");
+    level.setParameter("someone");
+    std::vector<char> wire;
+    level.encodeWire(wire);
+    const uint32_t word = htonl(uint32_t(wire.size()));
+    return std::string(reinterpret_cast<const char*>(&word), 4) + std::string(wire.begin(), wire.end());
+}
+
+// nobody asks over loopback TCP and closes before zrsecd has accepted: its
+// socket is then an orphan the kernel tells as root's, yet the connection is
+// refused at accept as any loopback peer's whose user cannot be told, while
+// root's after it is answered.
+TEST_F(Peers, APeerGoneBeforeItsAcceptIsRefused) {
+    start("SECURITY_LEVEL_FLAG = ON\n");
+    const std::string request = levelRequest();
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, request));
+    const int fd = qztest::connectLoopback(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(request.size()), send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+    pollfd p{fd, POLLIN, 0};
+    char b[QZW_MSG_HEADER_SIZE];
+    EXPECT_TRUE(poll(&p, 1, 20000) == 1 && recv(fd, b, sizeof b, MSG_WAITALL) == ssize_t(sizeof b))
+        << qztest::readFile(secpeer::kDaemonErr);
+    close(fd);
+    EXPECT_NE(std::string::npos,
+              qztest::readFile(secpeer::kDaemonErr).find("a local peer whose user cannot be told; refused"))
+        << qztest::readFile(secpeer::kDaemonErr);
 }
 
 // ---- refusals of peers without a context -----------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
 #include "qztest.h"
 #include "semtable.h"
 #include "station.h"
@@ -466,6 +467,25 @@ TEST_F(Zrlockd, LocalUsersOverTcpHaveSharesOfTheirOwn) {
     })) << log();
     release.put();
     EXPECT_EQ(0, exitOf(first));
+}
+
+// nobody opens a name over loopback TCP and closes before zrlockd has
+// accepted: its socket is then an orphan the kernel tells as root's, yet the
+// connection is refused at accept as any peer's whose user cannot be told.
+TEST_F(Zrlockd, APeerGoneBeforeItsAcceptIsRefused) {
+    start();
+    ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
+    char block[ZRLOCK_MSG_SIZE];
+    LockMsg open{const_cast<char*>("gone-name"), ZRLOCK_OPEN, 0, 0};
+    ASSERT_TRUE(zrLockEncode(&open, block));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, kPort, std::string(block, sizeof block)));
+    // Root's connection comes after it: answered, the other has been decided.
+    int fd = rawConnectTcp();
+    ASSERT_GE(fd, 0);
+    std::vector<int> ids = rawOpenAll(fd, {"after"});
+    close(fd);
+    ASSERT_EQ(1u, ids.size()) << log();
+    EXPECT_NE(std::string::npos, log().find("a local peer whose user cannot be told; refused")) << log();
 }
 
 TEST_F(Zrlockd, PlantedLinksAtItsFilesAreRefusedAndTheirTargetsKept) {
