@@ -34,8 +34,8 @@ struct Loader {
     int out = -1, err = -1;
 };
 
-// sqltrapload -I log, its standard output and error on pipes of the test.
-Loader startLoader(const std::string& log) {
+// A tool of the test's, its standard output and error on pipes of the test.
+Loader startTool(const std::string& tool, const std::vector<std::string>& args) {
     int o[2], e[2];
     if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0) return {};
     Loader l;
@@ -46,8 +46,12 @@ Loader startLoader(const std::string& log) {
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         setenv("TZ", "UTC", 1);
-        std::string path = qztest::binPath("sqltrapload");
-        execl(path.c_str(), path.c_str(), "-I", log.c_str(), static_cast<char*>(nullptr));
+        std::string path = qztest::binPath(tool);
+        std::vector<char*> argv = {&path[0]};
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(o[1]);
@@ -56,6 +60,9 @@ Loader startLoader(const std::string& log) {
     l.err = e[0];
     return l;
 }
+
+// sqltrapload -I log.
+Loader startLoader(const std::string& log) { return startTool("sqltrapload", {"-I", log}); }
 
 // Reads both pipes to their ends and reaps the loader: its wait status.
 int finish(Loader& l, std::string* out, std::string* err) {
@@ -292,6 +299,49 @@ TEST_P(LoadSignals, AnInterruptEndsALoadThatWaitsForALock) {
     }
     EXPECT_EQ(trapCount(), lock ? 0 : 2000);
     EXPECT_TRUE(loaderCopies().empty());
+}
+
+// A delete waiting for another's lock is cancelled by the interrupt: that
+// is no fault of the server's, and nothing but the clean-up is said of it.
+TEST_P(LoadSignals, AnInterruptedDeleteThatWaitsForALockSaysOnlyItsCleanUp) {
+    qztest::writeFile("/tmp/first.log", trapLogLine(1700000000, 1, "before", "N", "committed") + "\n");
+    ASSERT_EQ(runTool("sqltrapload", {"-I", "/tmp/first.log"}).exitCode(), 0);
+    writeLog("/tmp/holder.log", 1767225600, 2000, true);
+    std::unique_ptr<TableLock> lock;
+    Loader holder;
+    if (GetParam() == sqltest::Engine::kPostgres) {
+        lock.reset(new TableLock(*store_->server()));
+        ASSERT_TRUE(lock->locked());
+    } else {
+        holder = startLoader("/tmp/holder.log");
+        ASSERT_GT(holder.pid, 0);
+        ASSERT_TRUE(heldInLoop(holder)) << "the load holds the write lock in its transaction";
+    }
+    Loader deleter = startTool("sqltrapdelete", {"-H", "before"});
+    ASSERT_GT(deleter.pid, 0);
+    if (lock) {
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
+            60000));
+    } else {
+        ASSERT_TRUE(sleeping(deleter.pid));
+    }
+    ASSERT_EQ(0, kill(deleter.pid, SIGINT));
+    std::string out, err;
+    int status = finish(deleter, &out, &err);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, "\n\nReceived signal SIGINT: doing cleanup\n");
+
+    if (lock) {
+        lock->release();
+    } else {
+        std::string hOut, hErr;
+        int h = finish(holder, &hOut, &hErr);
+        EXPECT_TRUE(WIFEXITED(h) && WEXITSTATUS(h) == 0) << h;
+    }
+    // The row the delete was after is still there.
+    EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE ip_hostname = 'before';").out.c_str()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoadSignals,
