@@ -5,6 +5,8 @@
 #include <netinet/ip.h>
 #include <netinet/udp.h>
 
+#include <chrono>
+
 #include "trapd_fixture.h"
 
 namespace {
@@ -79,6 +81,7 @@ TEST_F(TrapdLogFloods, InformsThatCannotBeAnsweredCostTheLogACount) {
     ASSERT_TRUE(reader.connected());
     const size_t mark = qztest::readFile(kErr).size();
     const int kInforms = 6000, kBatch = 50;
+    const auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < kInforms; i += kBatch) {
         for (int j = i; j < i + kBatch; ++j) ASSERT_NO_FATAL_FAILURE(sendFromPortZero(inform(j)));
         // Paced by the stream, a batch at a time, so that trapd's socket
@@ -88,6 +91,10 @@ TEST_F(TrapdLogFloods, InformsThatCannotBeAnsweredCostTheLogACount) {
             ASSERT_TRUE(reader.next(&rec)) << i + j << "\n" << qztest::readFile(kErr).substr(0, 4000);
         }
     }
+    // The intervals the flood took part of (two more for the ones it began
+    // and ended in): each costs the log a line and a count at most.
+    const long intervals =
+        long(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count() / 10 + 2);
     // Every one is told of, in the first lines of their intervals and the
     // counts after them.
     auto told = [&] {
@@ -102,8 +109,7 @@ TEST_F(TrapdLogFloods, InformsThatCannotBeAnsweredCostTheLogACount) {
         << told() << "\n" << qztest::readFile(kErr).substr(0, 4000);
     const std::string log = qztest::readFile(kErr).substr(mark);
     EXPECT_EQ(1u, count(log, "cannot answer an inform from 127.0.0.1:0 (1 unanswered so far): ")) << log.substr(0, 4000);
-    // Sent within a few intervals: a line or two each.
-    EXPECT_LE(lineCount(log), 8u) << log.substr(0, 4000);
+    EXPECT_LE(long(lineCount(log)), 2 * intervals + 1) << log.substr(0, 4000);
     // The informs themselves are traps like any other: in the trap log.
     EXPECT_EQ(size_t(kInforms), logLines().size());
     EXPECT_TRUE(trapdAlive());

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -347,6 +348,7 @@ TEST_F(ServerUnderManager, AFloodOfStrangersCostsTheLogAndTheTraceACount) {
     const size_t logMark = qztest::readFile("/usr/QZ/log/extmond.log").size();
     const size_t traceMark = qztest::readFile("/usr/QZ/log/extmond.atrace").size();
     const long kStrangers = 3000;
+    const auto began = std::chrono::steady_clock::now();
     for (long i = 0; i < kStrangers; ++i) {
         int s = connectFrom("127.0.0.2", port_);
         ASSERT_GE(s, 0) << i;
@@ -355,15 +357,18 @@ TEST_F(ServerUnderManager, AFloodOfStrangersCostsTheLogAndTheTraceACount) {
         ASSERT_TRUE(closedByServer(s, 30000)) << i << diagnostics();
         close(s);
     }
+    // The intervals the flood took part of (two more for the ones it began
+    // and ended in): each costs a line and a count at most.
+    const size_t intervals = size_t(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count() / 10 + 2);
     auto log = [&] { return qztest::readFile("/usr/QZ/log/extmond.log").substr(logMark); };
     auto trace = [&] { return qztest::readFile("/usr/QZ/log/extmond.atrace").substr(traceMark); };
     ASSERT_TRUE(qztest::eventually([&] { return refusalsTold(log()) == kStrangers; }, 60000))
         << refusalsTold(log()) << diagnostics();
     ASSERT_TRUE(qztest::eventually([&] { return refusalsTold(trace()) == kStrangers; }, 60000))
         << refusalsTold(trace()) << diagnostics();
-    // Sent within a few intervals: a line or two each.
-    EXPECT_LE(occurrences(log(), "refused "), 6u) << log();
-    EXPECT_LE(occurrences(trace(), "refused "), 6u) << trace();
+    EXPECT_LE(occurrences(log(), "refused "), 2 * intervals) << log();
+    EXPECT_LE(occurrences(trace(), "refused "), 2 * intervals) << trace();
     EXPECT_NE(std::string::npos, log().find("refused a connection from 127.0.0.2")) << log();
 }
 
