@@ -1,7 +1,8 @@
 // sqltrapload under signals and beside other runs, on each engine: an
 // interrupt in the middle of a 100,000-line load commits nothing and
 // removes the run's copy; two loads at once both land whole; a query during
-// a load sees only what was committed.
+// a load sees only what was committed. A delete or a selection that waits
+// for a lock ends on an interrupt with its clean-up alone.
 //
 // A load is held in the middle of its transaction without any sleep: every
 // line of its log has a description over 250 characters, so it writes a
@@ -211,11 +212,11 @@ bool sleeping(pid_t pid) {
         60000);
 }
 
-// A PostgreSQL session of the test's own holding trapdlog locked, until
-// release().
+// A PostgreSQL session of the test's own holding a table (trapdlog unless
+// named) locked, until release().
 class TableLock {
 public:
-    explicit TableLock(const qztest::PgServer& pg) {
+    explicit TableLock(const qztest::PgServer& pg, const std::string& table = "trapdlog") {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = fork();
@@ -230,7 +231,8 @@ public:
         close(out[1]);
         in_ = in[1];
         out_ = out[0];
-        const std::string take = "BEGIN;\nLOCK TABLE trapdlog IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
+        const std::string take =
+            "BEGIN;\nLOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
         if (write(in_, take.data(), take.size()) != ssize_t(take.size())) return;
         std::string said;
         char buf[256];
@@ -346,6 +348,31 @@ TEST_P(LoadSignals, AnInterruptedDeleteThatWaitsForALockSaysOnlyItsCleanUp) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, LoadSignals,
                          ::testing::Values(sqltest::Engine::kSqlite, sqltest::Engine::kPostgres),
+                         sqltest::engineCaseName);
+
+// sqlsegquery's selection waiting for a lock on PostgreSQL (SQLite's
+// readers never wait for a writer): the interrupt cancels it, and the
+// clean-up is all that is said of it.
+class QuerySignals : public sqltest::StoreTest {};
+
+TEST_P(QuerySignals, AnInterruptedSelectionThatWaitsForALockSaysOnlyItsCleanUp) {
+    TableLock lock(*store_->server(), "segmentclass");
+    ASSERT_TRUE(lock.locked());
+    Loader query = startTool("sqlsegquery", {"-v"});
+    ASSERT_GT(query.pid, 0);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
+        60000));
+    ASSERT_EQ(0, kill(query.pid, SIGINT));
+    std::string out, err;
+    int status = finish(query, &out, &err);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err.find("\n\nReceived signal SIGINT: doing cleanup\n"), 0u) << err;
+    EXPECT_EQ(std::string::npos, err.find("Database Server")) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuerySignals, ::testing::Values(sqltest::Engine::kPostgres),
                          sqltest::engineCaseName);
 
 }  // namespace
