@@ -62,10 +62,14 @@ bool stationEnterprise(const QZsnmpPdu* pdu) {
 
 bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t relayPort,
                  PreparedTrap* out) {
-    if (!data || len <= 0 || !out) return false;
+    if (!out) return false;
+    out->refused = "no SNMPv1 trap, SNMPv2c trap or inform";
+    if (!data || len <= 0) return false;
     QZsnmpPdu* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
     if (!pdu) return false;
-    bool ok = snmp_parse(nullptr, pdu, data, len) == 0 && pdu->command == QZSNMP_TRAP;
+    out->refused = nullptr;
+    const int parsed = snmp_parse(nullptr, pdu, data, len);
+    bool ok = parsed == 0 && pdu->command == QZSNMP_TRAP;
     uint32_t sentAgent = 0;
     bool relayBinding = false;
     ok = ok && scanRaw(data, len, &sentAgent, &relayBinding);
@@ -94,5 +98,8 @@ bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t
         }
     }
     QZsnmpFreePdu(pdu);
+    if (!ok)
+        out->refused = parsed == QZSNMP_PARSE_VERSION ? "an SNMP version other than SNMPv1 and SNMPv2c"
+                                                      : "no SNMPv1 trap, SNMPv2c trap or inform";
     return ok;
 }

@@ -11,6 +11,9 @@
 struct PreparedTrap {
     std::string message;  // the message for the stream
     bool rewritten = false;  // relay bindings were found and removed
+    // When the datagram is refused: why, in words fit for the daemon's
+    // refusal log (the same words for every datagram of the kind).
+    const char* refused = nullptr;
 };
 
 // Decodes a datagram from `from`. A trap's origin named by the security
@@ -20,6 +23,7 @@ struct PreparedTrap {
 // it was sent with. A trap of the station's own enterprise (generic 6) is
 // no event of the station when it comes this way: its agent address becomes
 // the sender's. Other messages without relay bindings pass unchanged.
-// False when the datagram is not a well-formed SNMPv1 Trap message.
+// False when the datagram is not a well-formed SNMPv1 Trap message; then
+// out->refused says why.
 bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t relayPort,
                  PreparedTrap* out);

@@ -708,6 +708,27 @@ void unreadable(const sockaddr_in& from, const char* why) {
                why);
 }
 
+// An inform whose sender cannot be answered (an address no route leads
+// to, a port of 0) is in the log all the same; that it went unanswered is
+// said the way a refusal is, as anyone can send informs from such an
+// address as fast as trapd reads them.
+unsigned long long gUnanswered = 0;
+QZdRefusals gUnansweredLog([](const std::string& line) { qzdLog("%s", line.c_str()); },
+                           [](const std::string& why, unsigned long long more) {
+                               return "left " + std::to_string(more) + " more informs unanswered in " +
+                                      std::to_string(kUnreadableReportMs / 1000) + " s" +
+                                      (why.empty() ? std::string(" for other reasons") : ": " + why) + " (" +
+                                      std::to_string(gUnanswered) + " unanswered so far)";
+                           });
+void unanswered(const sockaddr_in& from, int error) {
+    ++gUnanswered;
+    const std::string why = strerror(error);
+    char line[512];
+    snprintf(line, sizeof line, "cannot answer an inform from %s:%u (%llu unanswered so far): %s",
+             inet_ntoa(from.sin_addr), unsigned(ntohs(from.sin_port)), gUnanswered, why.c_str());
+    gUnansweredLog.note(why, line);
+}
+
 void readUdp(int fd) {
     static uint8_t buf[65536];
     for (;;) {
@@ -739,7 +760,7 @@ void readUdp(int fd) {
         }
         PreparedTrap t;
         if (!prepareTrap(message, length, from, gRelayPort, &t)) {
-            unreadable(from, "no SNMPv1 trap, SNMPv2c trap or inform");
+            unreadable(from, t.refused);
             continue;
         }
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
@@ -750,8 +771,7 @@ void readUdp(int fd) {
         if (!v2.response.empty() &&
             sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
                    reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
-            qzdLog("cannot answer an inform from %s:%u: %s", inet_ntoa(from.sin_addr),
-                   unsigned(ntohs(from.sin_port)), strerror(errno));
+            unanswered(from, errno);
     }
 }
 
@@ -959,9 +979,13 @@ int main(int argc, char** argv) {
         loadStations();
         openLog();
     });
-    qzdEvery(kUnreadableReportMs, [] { gUnreadableLog.report(); });
+    qzdEvery(kUnreadableReportMs, [] {
+        gUnreadableLog.report();
+        gUnansweredLog.report();
+    });
     qzdOnExit([udpFd] {
         gUnreadableLog.report();
+        gUnansweredLog.report();
         if (udpFd >= 0) close(udpFd);
         if (gLog) fclose(gLog);
         gLog = nullptr;

@@ -233,8 +233,16 @@ TEST_F(TopoWatch, AGoneTopologyDaemonIsToldItsSymbolsShowUnknownAndComeBackInSte
     EXPECT_TRUE(qztest::eventually([] { return logged("Topology Map went away (its manager is gone)"); }, 30000))
         << qztest::readFile(kLogFile);
     EXPECT_TRUE(showsAllUnknown());
-    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 2 seconds."); }, 60000))
+    EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 4 seconds."); }, 60000))
         << qztest::readFile(kLogFile);
+    // Two starts without the daemon so far: the wait is the map program's
+    // to tell (once a minute), never a line of the application's each start.
+    const std::string said = qztest::readFile(kDir + "/topomap.err");
+    size_t starts = 0;
+    for (size_t at = said.find("topomap: the topology daemon does not answer"); at != std::string::npos;
+         at = said.find("topomap: the topology daemon does not answer", at + 1))
+        ++starts;
+    EXPECT_EQ(0u, starts) << said.substr(said.size() > 4000 ? said.size() - 4000 : 0);
     EXPECT_NE(std::string::npos, qztest::readFile(kDir + "/status").find("75\n"));
     EXPECT_TRUE(showsAllUnknown()) << "a start without the daemon drew nothing";
     keep("daemon-gone");

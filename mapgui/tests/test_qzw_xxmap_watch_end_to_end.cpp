@@ -266,6 +266,10 @@ TEST_F(XxmapWatch, AGoneManagerIsToldAndItsSymbolsShowUnknownUntilItIsBack) {
     // moments of its manager however long that was away.
     EXPECT_TRUE(qztest::eventually([] { return logged("restart scheduled for 5 seconds."); }, 60000))
         << qztest::readFile(kLogFile);
+    // Three starts without the manager so far: the wait is the map
+    // program's to tell (once a minute), never a line of XX Map's each start.
+    const std::string said = qztest::readFile(kDir + "/xxmap.err");
+    EXPECT_EQ(std::string::npos, said.find("does not answer")) << said;
     keep("manager-gone");
     EXPECT_FALSE(logged("not started again")) << qztest::readFile(kLogFile);
     EXPECT_FALSE(logged("restart scheduled for 8 seconds.")) << qztest::readFile(kLogFile);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,7 +61,19 @@ Server::Server(const std::string& program, int traceLevel, int traceSize)
                     }),
       fields_(trace_),
       traceSize_(traceSize),
-      table_(kConfDir, trace_, QZnameCacheShared()) {
+      table_(kConfDir, trace_, QZnameCacheShared()),
+      // Strangers may connect as fast as the port takes them: the first of
+      // an interval is told with its address, the rest as one count, in the
+      // log and in the trace alike.
+      refusals_(
+          [this](const std::string& line) {
+              qzdLog("%s", line.c_str());
+              trace_.tracef("*** %s\n", line.c_str());
+          },
+          [](const std::string& kind, unsigned long long more) {
+              return "refused " + std::to_string(more) + " more connections in " +
+                     std::to_string(kRefusalReportMs / 1000) + " s" + (kind.empty() ? "" : ": " + kind);
+          }) {
     trace_.level = traceSize == 0 ? 0 : traceLevel;
     fields_.fatal = [this](int status) {
         endStatus_ = status;
@@ -109,7 +122,7 @@ int Server::run(const std::string& startLine) {
         notify_.close();
         return 1;
     }
-    if (trace_.level > 0) rotatefile(traceFile_, static_cast<long long>(traceSize_) * 1024, backupFile_);
+    boundTrace();
     trace_.starLine();
     trace_.dateLine();
     trace_.writetrace(startLine);
@@ -137,6 +150,7 @@ int Server::run(const std::string& startLine) {
     // answer is not in yet join the table as their answers come.
     table_.refresh();
     qzdEvery(refreshMs_, [this] { table_.refresh(); });
+    qzdEvery(kRefusalReportMs, [this] { refusals_.report(); });
     if (int fd = QZnameCacheShared().notifyFd(); fd >= 0)
         qzdWatch(fd, POLLIN, [this](int, short) {
             if (QZnameCacheShared().collect() > 0) table_.refresh();
@@ -187,6 +201,7 @@ int Server::run(const std::string& startLine) {
         waiting();
     });
     qzdOnExit([this] {
+        refusals_.report();
         if (endStatus_ < 0) endStatus_ = 11;
         terminate(endStatus_);
     });
@@ -231,18 +246,28 @@ void Server::startFeeders() {
     }
 }
 
+void Server::boundTrace() {
+    // Turned over whatever the level: lines that come with every connection
+    // are written at level 0 too, and anyone can connect.
+    const long long kib = traceSize_ > 0 ? traceSize_ : kDefaultTraceKiB;
+    rotatefile(traceFile_, kib * 1024, backupFile_);
+}
+
 bool Server::admit(QZdConn* c) {
     const QZdPeer& who = qzdPeer(c);
-    if (trace_.level > 0) rotatefile(traceFile_, static_cast<long long>(traceSize_) * 1024, backupFile_);
+    boundTrace();
     if (!who.verified || !table_.listed(who.host)) {
         // A host whose name is not resolved yet may be this one: said, so
         // that a refusal while the name server is slow is understood.
+        char line[512];
         if (size_t waiting = table_.pending().size())
-            qzdLog("refused a connection from %s: no feeder configuration names it (%zu host name%s still looked up)",
-                   who.describe().c_str(), waiting, waiting == 1 ? "" : "s");
+            snprintf(line, sizeof line,
+                     "refused a connection from %s: no feeder configuration names it (%zu host name%s still looked up)",
+                     who.describe().c_str(), waiting, waiting == 1 ? "" : "s");
         else
-            qzdLog("refused a connection from %s: no feeder configuration names it", who.describe().c_str());
-        trace_.tracef("*** connection refused from (%s): not a configured agent\n", who.host.c_str());
+            snprintf(line, sizeof line, "refused a connection from %s: no feeder configuration names it",
+                     who.describe().c_str());
+        refusals_.note("no feeder configuration names them", line);
         return false;
     }
     auto a = std::make_unique<Agent>(*this);

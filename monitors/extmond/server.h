@@ -19,6 +19,7 @@
 #include "om_stream.h"
 #include "om_trace.h"
 #include "qzdaemon.h"
+#include "qzdrefusals.h"
 
 class Server {
 public:
@@ -48,6 +49,7 @@ private:
     bool onRecord(Agent& a, const std::string& recline);
     void procagtupdseq(Agent& a, const std::string& recline);
     void waiting();
+    void boundTrace();
     void terminate(int status);
 
     std::string program_;
@@ -66,4 +68,10 @@ private:
     std::map<pid_t, std::string> starters_;
     bool signalled_ = false;
     int endStatus_ = -1;
+    QZdRefusals refusals_;
+
+    static constexpr int kRefusalReportMs = 10000;
+    // The trace's bound when -S0 asked for no tracing: the lines written at
+    // every level still come.
+    static constexpr long long kDefaultTraceKiB = 500;
 };

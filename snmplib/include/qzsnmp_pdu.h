@@ -76,11 +76,15 @@ void QZsnmpFreePdu(QZsnmpPdu* pdu);
 // anything does not fit or cannot be encoded.
 int snmp_build(QZsnmpSession* session, QZsnmpPdu* pdu, uint8_t* packet, int* out_length);
 
-// Decodes one message into pdu, which must be a cleared record. 0, or -1 for
-// a refused element, an unknown value type, or a failed allocation; after -1
-// the PDU holds what was decoded so far and is freed with QZsnmpFreePdu. A
-// version other than 0 is reported on standard error and decoded all the
-// same. session is not used.
+// What snmp_parse returns for a message of a version other than 0 (SNMPv1)
+// and 1 (SNMPv2c, whose PDUs of the SNMPv1 kinds are read alike).
+#define QZSNMP_PARSE_VERSION (-2)
+
+// Decodes one message into pdu, which must be a cleared record. 0; -1 for a
+// refused element, an unknown value type, or a failed allocation;
+// QZSNMP_PARSE_VERSION for another version, with nothing decoded. After a failure the PDU holds what was decoded so far and is
+// freed with QZsnmpFreePdu. Nothing is ever written: the caller says what it
+// wants of a refused message. session is not used.
 int snmp_parse(QZsnmpSession* session, QZsnmpPdu* pdu, const uint8_t* data, int length);
 
 // Writes the message header (SEQUENCE), the version and the community;

@@ -3,7 +3,6 @@
 // that every length is known before its header is written; the pieces move
 // between the caller's buffer and a work area on the stack.
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -297,11 +296,11 @@ int snmp_parse(QZsnmpSession* /*session*/, QZsnmpPdu* pdu, const uint8_t* data, 
     int left = length;
     const uint8_t* p = snmp_auth_parse(data, &left, community, &communityLen, &version);
     if (!p) return -1;
-    if (version != 0) {
-        // Agents that answer in version 2c still carry readable SNMPv1 PDUs.
-        fprintf(stderr, "Wrong version: %d\n", version);
-        fprintf(stderr, "Continuing anyway\n");
-    }
+    // Agents that answer in version 2c still carry readable SNMPv1 PDUs;
+    // any other version (SNMPv3 above all) is a message of another form.
+    // Nothing is written here: whoever reads datagrams from anyone decides
+    // how much of their refusal its log can take.
+    if (version != 0 && version != 1) return QZSNMP_PARSE_VERSION;
     if (communityLen > 0) {
         pdu->community = static_cast<uint8_t*>(malloc(static_cast<size_t>(communityLen)));
         if (!pdu->community) return -1;
@@ -385,7 +384,6 @@ int snmp_parse(QZsnmpSession* /*session*/, QZsnmpPdu* pdu, const uint8_t* data, 
         default:
             // A value we cannot represent: refuse the message rather than
             // hand the caller a binding without a value.
-            fprintf(stderr, "bad type returned (%x)\n", valType);
             return -1;
         }
         QZsnmpVarBind* vp = _QZsnmpNewBinding(scratch, nameLen, valType, valueBytes);

@@ -267,15 +267,29 @@ TEST(SnmpMessage, AddressBindingBuiltFieldByFieldSendsFourBytes) {
     EXPECT_EQ(hex(v[0]->val.string, v[0]->val_len), "0A 14 1E 28");
 }
 
-TEST(SnmpMessage, ForeignVersionIsReportedAndDecoded) {
-    Bytes msg = fromHex(kGetRequestBytes);
-    msg[4] = 0x01;  // SNMPv2c
-    testing::internal::CaptureStderr();
-    PduPtr back = parse(msg);
-    std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(back);
-    EXPECT_EQ(err, "Wrong version: 1\nContinuing anyway\n");
-    EXPECT_EQ(back->request_id, 1);
+// The decoder is shared by daemons that read datagrams from anyone: it
+// writes nothing of what it refuses (a line each would be the sender's to
+// multiply in the daemon's log) and tells the caller why instead.
+TEST(SnmpMessage, VersionsAreReadOrRefusedWithoutAWord) {
+    const struct {
+        uint8_t version;
+        int rc;
+    } cases[] = {{0x00, 0}, {0x01, 0}, {0x02, QZSNMP_PARSE_VERSION}, {0x03, QZSNMP_PARSE_VERSION},
+                 {0x7f, QZSNMP_PARSE_VERSION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.version));
+        Bytes msg = fromHex(kGetRequestBytes);
+        msg[4] = c.version;
+        testing::internal::CaptureStderr();
+        int rc = 1;
+        PduPtr back = parse(msg, &rc);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(rc, c.rc);
+        if (c.rc == 0) {
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->request_id, 1);
+        }
+    }
 }
 
 TEST(SnmpMessage, UnknownValueTypeRefusesTheMessage) {
@@ -288,7 +302,7 @@ TEST(SnmpMessage, UnknownValueTypeRefusesTheMessage) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, -1);
     EXPECT_FALSE(back);
-    EXPECT_EQ(err, "bad type returned (46)\n");
+    EXPECT_EQ(err, "");
 }
 
 TEST(SnmpMessage, TruncatedMessagesAreRefusedAtEveryLength) {

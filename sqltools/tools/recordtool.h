@@ -88,6 +88,9 @@ template <class Row>
     }
     checkpoint();
     if (select() != 0) {
+        // A selection the signal cancelled (one that waited for another's
+        // lock) is no fault of the server's: the clean-up comes first.
+        checkpoint();
         if (h->errorNumber == 51) fputs(kLongServerText, stderr);
         reportError(h, t.errorLine, t.errorLine);
         trace("%s", t.prepareFailure);
@@ -100,6 +103,7 @@ template <class Row>
         checkpoint();
         Row row{};
         if (fetch(&row) != 0) {
+            checkpoint();
             reportError(h, t.errorLine, t.errorLine);
             trace("%s", t.fetchFailure);
             zrCloseDb(h);

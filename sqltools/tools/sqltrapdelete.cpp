@@ -66,14 +66,16 @@ int main(int argc, char** argv) {
 
     trace(" Deleting specified trapd log records from SQL database.\n");
     int deleted = zrDeleteTrapDb(&g_db, &criteria.filter);
+    // A signal during the delete: the delete was committed or not as a
+    // whole; the clean-up only closes. A delete the signal cancelled (one
+    // that waited for another's lock) failed for no fault of the server's:
+    // the clean-up comes before any report of it.
+    checkSignal();
     if (deleted != 0) {
         if (g_db.errorNumber == 51) fputs(kLongServerText, stderr);
         reportError(&g_db, " %1$s\n", " %1$s\n");
         trace("Could not delete specified records from the database. Please check database log.\n");
     }
-    // A signal during the delete: the delete was committed or not as a
-    // whole; the clean-up only closes.
-    checkSignal();
     int closed = closeDatabase(&g_db, " %1$s.\n", " %1$s\n");
     trace("Sqltrapdelete utility complete.\n");
     return deleted != 0 ? deleted : closed;

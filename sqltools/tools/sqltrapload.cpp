@@ -190,17 +190,11 @@ int main(int argc, char** argv) {
         row.description = std::move(t.description);
         if (zrInsertTrapDb(&g_db, &row) != 0) {
             checkSignal();  // an interrupt ended the insert: clean up as for any signal
-            if (g_db.errorNumber == 51) {
+            if (g_db.errorNumber == 51)
                 fputs(" Database Server is not present; or not enough disk space for log files, temp files and "
                       "rollback segment; or table does not exist in the database.\n",
                       stderr);
-                fprintf(stderr, " %1$s.\n", g_db.serverMessage.c_str());
-            } else {
-                fprintf(stderr, " %1$s\n", g_db.errorText.c_str());
-                // The database's own words say why; without them the
-                // operator has a return code alone.
-                if (!g_db.serverMessage.empty()) fprintf(stderr, " %1$s\n", g_db.serverMessage.c_str());
-            }
+            reportError(&g_db, " %1$s.\n", " %1$s\n");
             trace("Could not insert record in the database.\n");
             if (g_db.errorNumber == 28) {
                 fputs("Invalid trapd record discarded. \n", stderr);

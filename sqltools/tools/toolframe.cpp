@@ -192,6 +192,9 @@ void reportError(const zrDbHandle* h, const char* serverFormat, const char* text
         fprintf(stderr, serverFormat, h->serverMessage.c_str());
     else
         fprintf(stderr, textFormat, h->errorText.c_str());
+    // The server message is the last line of the report in the database
+    // log, often a return code alone: the database's own words say why.
+    if (!h->databaseMessage.empty()) fprintf(stderr, textFormat, h->databaseMessage.c_str());
 }
 
 void initDatabase(zrDbHandle* h, zrDbSettings* settings, const RunTexts& t) {

@@ -97,7 +97,8 @@ void initDatabase(zrDbHandle* h, zrDbSettings* settings, const RunTexts& t);
 void openDatabase(zrDbHandle* h, const RunTexts& t);
 
 // The handle's server message (error 51) or its error text, each with its
-// format, on standard error.
+// format, then the database's own message when it gave one, on standard
+// error.
 void reportError(const zrDbHandle* h, const char* serverFormat, const char* textFormat);
 
 // The long text that precedes a failed operation's report when the server

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -315,6 +316,86 @@ TEST_F(ServerUnderManager, ListedAgentsAreServedWhileConfiguredNamesWaitForTheNa
     };
     EXPECT_TRUE(qztest::eventually(tryLate, 30000)) << diagnostics();
     close(silent);
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The strangers' connections a file tells of: the first lines of the
+// intervals and the counts after them.
+long refusalsTold(const std::string& text) {
+    long n = long(occurrences(text, "refused a connection from 127.0.0.2"));
+    const std::string more = " more connections in 10 s";
+    for (size_t at = text.find("refused "); at != std::string::npos; at = text.find("refused ", at + 1)) {
+        size_t space = text.find(' ', at + 8);
+        if (space != std::string::npos && text.compare(space, more.size(), more) == 0) n += atol(text.c_str() + at + 8);
+    }
+    return n;
+}
+
+// Anyone may connect as fast as the port takes it: a flood of strangers
+// costs the log and the trace the first refusal of an interval with its
+// address and one count, never a line a connection.
+TEST_F(ServerUnderManager, AFloodOfStrangersCostsTheLogAndTheTraceACount) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
+    feederConfig("lan1", "updateinterval  0\nautostart  n\n");
+    auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "", {}, 60000);
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << diagnostics();
+    const size_t logMark = qztest::readFile("/usr/QZ/log/extmond.log").size();
+    const size_t traceMark = qztest::readFile("/usr/QZ/log/extmond.atrace").size();
+    const long kStrangers = 3000;
+    const auto began = std::chrono::steady_clock::now();
+    for (long i = 0; i < kStrangers; ++i) {
+        int s = connectFrom("127.0.0.2", port_);
+        ASSERT_GE(s, 0) << i;
+        // Each one refused before the next: none is turned away for the
+        // number of connections alone.
+        ASSERT_TRUE(closedByServer(s, 30000)) << i << diagnostics();
+        close(s);
+    }
+    // The intervals the flood took part of (two more for the ones it began
+    // and ended in): each costs a line and a count at most.
+    const size_t intervals = size_t(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count() / 10 + 2);
+    auto log = [&] { return qztest::readFile("/usr/QZ/log/extmond.log").substr(logMark); };
+    auto trace = [&] { return qztest::readFile("/usr/QZ/log/extmond.atrace").substr(traceMark); };
+    ASSERT_TRUE(qztest::eventually([&] { return refusalsTold(log()) == kStrangers; }, 60000))
+        << refusalsTold(log()) << diagnostics();
+    ASSERT_TRUE(qztest::eventually([&] { return refusalsTold(trace()) == kStrangers; }, 60000))
+        << refusalsTold(trace()) << diagnostics();
+    EXPECT_LE(occurrences(log(), "refused "), 2 * intervals) << log();
+    EXPECT_LE(occurrences(trace(), "refused "), 2 * intervals) << trace();
+    EXPECT_NE(std::string::npos, log().find("refused a connection from 127.0.0.2")) << log();
+}
+
+// The trace is turned over at its size whatever the trace level: the lines
+// every connection writes at level 0 too never grow it without bound.
+TEST_F(ServerUnderManager, TheTraceIsTurnedOverAtItsSizeAtLevelZero) {
+    ASSERT_TRUE(qztest::overlayFile("/etc/services", servicesWithExtmond(port_)));
+    feederConfig("lan1", "updateinterval  0\nautostart  n\n");
+    // Started with a trace of 1 KiB and no trace level.
+    const std::string dir = qztest::makeTempDir("smalltrace");
+    qztest::writeFile(dir + "/extmond", "#!/bin/sh\nexec " + qztest::binPath("extmond") + " -S1\n", 0755);
+    qztest::writeFile("/usr/QZ/conf/qzsuf", "0:extmond:" + dir + "/extmond:QZs_NO_START:::::::\n");
+    auto r = qztest::runProgram({qztest::binPath("qzstart"), "extmond"}, "", {}, 60000);
+    ASSERT_EQ(0, r.exitCode()) << r.out << r.err << diagnostics();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << diagnostics();
+    for (int i = 0; i < 40; ++i) {
+        int s = connectFrom("127.0.0.1", port_);
+        ASSERT_GE(s, 0);
+        ASSERT_EQ(6, send(s, "%S02%E", 6, MSG_NOSIGNAL));
+        ASSERT_TRUE(closedByServer(s, 30000)) << i << diagnostics();
+        close(s);
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat("/usr/QZ/log/extmond.btrace", &st)) << diagnostics();
+    ASSERT_EQ(0, stat("/usr/QZ/log/extmond.atrace", &st));
+    // At most the bound and what one connection adds past it.
+    EXPECT_LE(st.st_size, 1024 + 1024) << qztest::readFile("/usr/QZ/log/extmond.atrace");
 }
 
 TEST_F(ServerUnderManager, OptionsAndExits) {

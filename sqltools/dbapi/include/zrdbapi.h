@@ -134,6 +134,10 @@ struct zrDbHandle {
     int32_t status = 0;
     int32_t serverErrorNumber = 0;
     std::string serverMessage;  // at most 512 characters
+    // The database's own words for the error of the last failed call (its
+    // engine's message, which the server message, the report's last line,
+    // does not carry); empty when the failure came with none.
+    std::string databaseMessage;
     int32_t serverSeverity = 0;
     int32_t errorNumber = 0;
     std::string errorText;  // at most 512 characters

@@ -172,6 +172,7 @@ void zrSetError(zrDbHandle* h, int number) {
     int invalid = zrErrorText(h, number, &text);
     h->errorNumber = invalid ? 999 : number;
     h->errorText = text.substr(0, ZR_MESSAGE_MAX);
+    h->databaseMessage.clear();
     h->status = -1;
 }
 

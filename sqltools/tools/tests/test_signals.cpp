@@ -1,7 +1,8 @@
 // sqltrapload under signals and beside other runs, on each engine: an
 // interrupt in the middle of a 100,000-line load commits nothing and
 // removes the run's copy; two loads at once both land whole; a query during
-// a load sees only what was committed.
+// a load sees only what was committed. A delete or a selection that waits
+// for a lock ends on an interrupt with its clean-up alone.
 //
 // A load is held in the middle of its transaction without any sleep: every
 // line of its log has a description over 250 characters, so it writes a
@@ -34,8 +35,8 @@ struct Loader {
     int out = -1, err = -1;
 };
 
-// sqltrapload -I log, its standard output and error on pipes of the test.
-Loader startLoader(const std::string& log) {
+// A tool of the test's, its standard output and error on pipes of the test.
+Loader startTool(const std::string& tool, const std::vector<std::string>& args) {
     int o[2], e[2];
     if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0) return {};
     Loader l;
@@ -46,8 +47,12 @@ Loader startLoader(const std::string& log) {
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
         setenv("TZ", "UTC", 1);
-        std::string path = qztest::binPath("sqltrapload");
-        execl(path.c_str(), path.c_str(), "-I", log.c_str(), static_cast<char*>(nullptr));
+        std::string path = qztest::binPath(tool);
+        std::vector<char*> argv = {&path[0]};
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(o[1]);
@@ -56,6 +61,9 @@ Loader startLoader(const std::string& log) {
     l.err = e[0];
     return l;
 }
+
+// sqltrapload -I log.
+Loader startLoader(const std::string& log) { return startTool("sqltrapload", {"-I", log}); }
 
 // Reads both pipes to their ends and reaps the loader: its wait status.
 int finish(Loader& l, std::string* out, std::string* err) {
@@ -204,11 +212,11 @@ bool sleeping(pid_t pid) {
         60000);
 }
 
-// A PostgreSQL session of the test's own holding trapdlog locked, until
-// release().
+// A PostgreSQL session of the test's own holding a table (trapdlog unless
+// named) locked, until release().
 class TableLock {
 public:
-    explicit TableLock(const qztest::PgServer& pg) {
+    explicit TableLock(const qztest::PgServer& pg, const std::string& table = "trapdlog") {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = fork();
@@ -223,7 +231,8 @@ public:
         close(out[1]);
         in_ = in[1];
         out_ = out[0];
-        const std::string take = "BEGIN;\nLOCK TABLE trapdlog IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
+        const std::string take =
+            "BEGIN;\nLOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
         if (write(in_, take.data(), take.size()) != ssize_t(take.size())) return;
         std::string said;
         char buf[256];
@@ -294,8 +303,76 @@ TEST_P(LoadSignals, AnInterruptEndsALoadThatWaitsForALock) {
     EXPECT_TRUE(loaderCopies().empty());
 }
 
+// A delete waiting for another's lock is cancelled by the interrupt: that
+// is no fault of the server's, and nothing but the clean-up is said of it.
+TEST_P(LoadSignals, AnInterruptedDeleteThatWaitsForALockSaysOnlyItsCleanUp) {
+    qztest::writeFile("/tmp/first.log", trapLogLine(1700000000, 1, "before", "N", "committed") + "\n");
+    ASSERT_EQ(runTool("sqltrapload", {"-I", "/tmp/first.log"}).exitCode(), 0);
+    writeLog("/tmp/holder.log", 1767225600, 2000, true);
+    std::unique_ptr<TableLock> lock;
+    Loader holder;
+    if (GetParam() == sqltest::Engine::kPostgres) {
+        lock.reset(new TableLock(*store_->server()));
+        ASSERT_TRUE(lock->locked());
+    } else {
+        holder = startLoader("/tmp/holder.log");
+        ASSERT_GT(holder.pid, 0);
+        ASSERT_TRUE(heldInLoop(holder)) << "the load holds the write lock in its transaction";
+    }
+    Loader deleter = startTool("sqltrapdelete", {"-H", "before"});
+    ASSERT_GT(deleter.pid, 0);
+    if (lock) {
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
+            60000));
+    } else {
+        ASSERT_TRUE(sleeping(deleter.pid));
+    }
+    ASSERT_EQ(0, kill(deleter.pid, SIGINT));
+    std::string out, err;
+    int status = finish(deleter, &out, &err);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err, "\n\nReceived signal SIGINT: doing cleanup\n");
+
+    if (lock) {
+        lock->release();
+    } else {
+        std::string hOut, hErr;
+        int h = finish(holder, &hOut, &hErr);
+        EXPECT_TRUE(WIFEXITED(h) && WEXITSTATUS(h) == 0) << h;
+    }
+    // The row the delete was after is still there.
+    EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE ip_hostname = 'before';").out.c_str()), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LoadSignals,
                          ::testing::Values(sqltest::Engine::kSqlite, sqltest::Engine::kPostgres),
+                         sqltest::engineCaseName);
+
+// sqlsegquery's selection waiting for a lock on PostgreSQL (SQLite's
+// readers never wait for a writer): the interrupt cancels it, and the
+// clean-up is all that is said of it.
+class QuerySignals : public sqltest::StoreTest {};
+
+TEST_P(QuerySignals, AnInterruptedSelectionThatWaitsForALockSaysOnlyItsCleanUp) {
+    TableLock lock(*store_->server(), "segmentclass");
+    ASSERT_TRUE(lock.locked());
+    Loader query = startTool("sqlsegquery", {"-v"});
+    ASSERT_GT(query.pid, 0);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
+        60000));
+    ASSERT_EQ(0, kill(query.pid, SIGINT));
+    std::string out, err;
+    int status = finish(query, &out, &err);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(err.find("\n\nReceived signal SIGINT: doing cleanup\n"), 0u) << err;
+    EXPECT_EQ(std::string::npos, err.find("Database Server")) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuerySignals, ::testing::Values(sqltest::Engine::kPostgres),
                          sqltest::engineCaseName);
 
 }  // namespace

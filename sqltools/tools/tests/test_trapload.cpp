@@ -207,6 +207,38 @@ TEST_P(TrapLoad, AMissingLogInsertsNothingAndLeavesNoCopy) {
               std::string::npos);
 }
 
+// A load the database refuses says why in the database's own words, not
+// with the return code alone that ends the report in the database log.
+TEST_P(TrapLoad, ARefusedLoadGivesTheDatabasesOwnMessage) {
+    const bool pg = GetParam() == sqltest::Engine::kPostgres;
+    const struct {
+        const char* what;
+        std::string setUp, words, tearDown;
+    } cases[] = {
+        {"a trigger that raises",
+         pg ? "CREATE FUNCTION refuse_traps() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'traps are refused "
+              "here'; END $$ LANGUAGE plpgsql;\n"
+              "CREATE TRIGGER refuse BEFORE INSERT ON trapdlog FOR EACH ROW EXECUTE FUNCTION refuse_traps();"
+            : "CREATE TRIGGER refuse BEFORE INSERT ON trapdlog BEGIN SELECT RAISE(ABORT, 'traps are refused here'); "
+              "END;",
+         "traps are refused here", pg ? "DROP TRIGGER refuse ON trapdlog;" : "DROP TRIGGER refuse;"},
+        {"the table dropped", "DROP TABLE trapdlog;",
+         pg ? "relation \"trapdlog\" does not exist" : "no such table: trapdlog", ""},
+    };
+    qztest::writeFile("/tmp/one.log", trapLogLine(1767225600, 1, "a", "N", "one") + "\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::RunResult set = sql(c.setUp);
+        ASSERT_EQ(set.exitCode(), 0) << set.err;
+        qztest::RunResult load = runTool("sqltrapload", {"-I", "/tmp/one.log"});
+        EXPECT_EQ(load.exitCode(), 1);
+        EXPECT_NE(load.err.find(c.words), std::string::npos) << load.err;
+        if (!c.tearDown.empty()) {
+            ASSERT_EQ(sql(c.tearDown).exitCode(), 0);
+        }
+    }
+}
+
 TEST_P(TrapLoad, ASecondLoadStoresEveryRecordTwice) {
     qztest::writeFile("/usr/QZ/log/trapd.log", trapLogLine(1767225600, 1, "a", "N", "one") + "\n" +
                                                    trapLogLine(1767225601, 3, "b", "A", "two") + "\n");

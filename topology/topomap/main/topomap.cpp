@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     // the session as its being back, which it is not without the daemon.
     TopoHandle th = openTopologyClnt(nullptr, nullptr);
     if (th == nullptr) {
-        fputs("topomap: the topology daemon does not answer\n", stderr);
+        // Started by the map program, which starts it again every few
+        // seconds while the daemon is away and says so itself once a
+        // minute, it writes nothing: a line here would come with every start.
+        if (getenv("QZwSessionLoc") == nullptr) fputs("topomap: the topology daemon does not answer\n", stderr);
         return EX_TEMPFAIL;
     }
     if (QZwInit() != 0) {

@@ -48,19 +48,18 @@ int main(int argc, char** argv) {
     // than count a failure, and XX Map joins the session only once it can
     // stay: a join would tell the map program it was back. The session with
     // the manager is held here until the map's objects, which share it, hold
-    // it too.
+    // it too. Nothing is written of the wait: the map program starts XX Map
+    // again every few seconds while the station is away and says so itself,
+    // once a minute; a line here would come with every start.
     std::unique_ptr<XXMap> manager;
     if (fromMap) {
         _semaphoreAddr = openNotifySemaphore(kSemaphore);
         if (_semaphoreAddr == 0) {
-            Dbg(__FILE__, __LINE__, "main", "Cannot open the notification semaphore of zrlockd.", 8);
-            fputs("xxmap: zrlockd does not answer (the notification semaphore cannot be opened)\n", stderr);
             closeNotifySemaphore(_semaphoreAddr);
             return EX_TEMPFAIL;
         }
         manager.reset(new XXMap);
         if (XXMap::topoMgr == nullptr) {
-            fputs("xxmap: the topology manager does not answer\n", stderr);
             closeNotifySemaphore(_semaphoreAddr);
             return EX_TEMPFAIL;
         }
