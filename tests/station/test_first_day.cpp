@@ -748,6 +748,9 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
          }},
         {"# a command for new nodes",
          [](const std::string& out) {
+             EXPECT_NE(std::string::npos,
+                       out.find("qzspmd: 1 object manager started (nonipd), 1 already running (trapd)\n"))
+                 << out;
              EXPECT_NE(std::string::npos, qztest::readFile(kRoot + "/log/nonipd.log").find("nonipd ready: 1 lines"));
              EXPECT_NE(std::string::npos, out.find("nonipd: running, pid ")) << out;
          }},
