@@ -247,5 +247,21 @@ else
     echo "The station is stopped and removed from $prefix."
     tell_kept
 fi
+# The trace facility's own logs in /tmp: an empty one tells nothing and
+# goes; one that holds lines stays, named, for whoever wants to read it.
+# Only root's regular files of those names, never a link in their place.
+ntl_kept=""
+for log in /tmp/ntl_lib.log /tmp/ntl_daemon.log /tmp/ntl_reader.log; do
+    [ -f "$log" ] && [ ! -L "$log" ] && [ "$(stat -c %u "$log")" = 0 ] || continue
+    if [ -s "$log" ]; then
+        ntl_kept="$ntl_kept $log"
+    else
+        rm -f "$log"
+    fi
+done
 echo "Left in place: the station's entries in /etc/services, the group qz and /etc/gxqcfg;"
+if [ -f /etc/manpath.config ] && grep -q "[[:space:]]$prefix/man\$" /etc/manpath.config; then
+    echo "the lines of /etc/manpath.config that name $prefix/man (man skips a directory that is not there);"
+fi
+[ -z "$ntl_kept" ] || echo "the trace facility's logs${ntl_kept};"
 echo "remove them by hand when nothing else uses them."

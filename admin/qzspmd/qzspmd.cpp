@@ -418,6 +418,8 @@ struct Job {
     std::set<std::string> waiting;  // pause and resume
     int ok = 0, failed = 0;
     std::string how;                // how the current stop went
+    // A start's summary names what it started and what ran already.
+    std::vector<std::string> started, alreadyRan, failedNames;
 };
 
 // A request that came while another was being carried out; it is begun when
@@ -472,7 +474,25 @@ void startFailed(Daemon& d, const std::string& why) {
     reply(FAILURE, d.entry.name + ": " + QZescapeText(why.data(), why.size()) + "\n");
     qzdLog("%s: %s", d.entry.name.c_str(), why.c_str());
     job->failed++;
+    job->failedNames.push_back(d.entry.name);
     job->phase = Phase::Idle;
+}
+
+// "qzspmd: 1 object manager started (nonipd), 1 already running (pmd)":
+// a count alone would not tell the operator which of them this start began.
+std::string startSummary(const Job& j) {
+    const auto part = [](size_t n, const std::vector<std::string>& names, const char* what) {
+        std::string text = std::to_string(n) + what;
+        if (names.empty()) return text;
+        text += " (";
+        for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+        return text + ")";
+    };
+    std::string text = "qzspmd: " + part(j.started.size(), j.started,
+                                          j.started.size() == 1 ? " object manager started" : " object managers started");
+    if (!j.alreadyRan.empty()) text += ", " + part(j.alreadyRan.size(), j.alreadyRan, " already running");
+    if (!j.failedNames.empty()) text += ", " + part(j.failedNames.size(), j.failedNames, " not started");
+    return text + "\n";
 }
 
 void stepStart() {
@@ -488,7 +508,7 @@ void stepStart() {
             if (job->ok + job->failed == 0)
                 finishJob("qzspmd: no object manager to start\n");
             else
-                finishJob(format("qzspmd: %d of %d object managers started\n", job->ok, job->ok + job->failed));
+                finishJob(startSummary(*job));
             return;
         }
         job->current = job->queue[job->next++];
@@ -497,6 +517,7 @@ void stepStart() {
             reply(SUCCESS, format("%s: already %s (pid %d)\n", d.entry.name.c_str(), stateWord(d.state),
                                   static_cast<int>(d.pid)));
             job->ok++;
+            job->alreadyRan.push_back(d.entry.name);
             continue;
         }
         if (alive(d)) {
@@ -983,6 +1004,7 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name) {
                 reply(SUCCESS, format("%s: started (pid %d)\n", name.c_str(), static_cast<int>(d->pid)));
                 job->ok++;
+                job->started.push_back(name);
                 job->phase = Phase::Idle;
             }
         } else if (inJob && job->op == RESUME_REQUEST && job->waiting.erase(name)) {

@@ -313,6 +313,17 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
     // Before the first login there is no login record to announce the
     // process with: the context alone is made, and the login binds it.
     int rc = sec_loginfo ? zrs_initSecContext() : zrs_do_gss_init();
+    if (rc == 39) {
+        // The daemon could not open what the key made of this password
+        // sealed: the password is not the user's. Told as the daemon tells
+        // a refused password, so that the caller can say what follows.
+        explicit_bzero(passkey, sizeof passkey);
+        secLogMsg(4, 1, 0, "Login of %s refused at the security context: wrong password.\n", user.c_str());
+        sayLoginFailure(37, user, group);
+        zrs_deleteSecContext();
+        before.restore();
+        return 37;
+    }
     if (rc) {
         explicit_bzero(passkey, sizeof passkey);
         secLogMsg(4, 1, 0, "\nA Security Context could not be established with server: %s; error %d\n",

@@ -13,7 +13,8 @@
 // has no terminal to ask on: with neither -u nor -f, the environment's
 // ZRAUTH_FD may name a descriptor whose first line is the login and whose
 // second is the password. It is read once; an empty or spent descriptor
-// leaves the questions to the terminal.
+// leaves the questions to the terminal. Without a terminal either, the map
+// program runs under the session its user logged on before, if any.
 //
 // Exit status: 0 done (also when security is off); 1 usage, or no login name
 // or password could be read; otherwise the security status of the refusal
@@ -116,8 +117,35 @@ void explainRefusal(int rc, const std::string& login) {
     }
 }
 
+bool haveTerminal() {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+// The map program's log-on with nothing to ask on (qzw from a script, or
+// from a shell without a terminal): a session the user opened before, in
+// the same shell say, is the one it runs under; it stays that session's,
+// which the map program does not end when it exits.
+int takeSession() {
+    const int level = zrs_isSecOn();
+    if (level == ZRS_SEC_OFF) return 0;
+    if (sec_loginfo == nullptr) {
+        fprintf(stderr,
+                "zrauth: no terminal to ask for a login name and no session to run under: log on first "
+                "(zrauth -login -u login,group -f fd), or start it from a terminal\n");
+        return 1;
+    }
+    fprintf(stderr, "zrauth: the map program runs under the session of %.*s (group %.*s)\n",
+            static_cast<int>(sizeof sec_loginfo->zrlogin), sec_loginfo->zrlogin,
+            static_cast<int>(sizeof sec_loginfo->zrgroup), sec_loginfo->zrgroup);
+    return 0;
+}
+
 int doLogin(const std::string& givenLogin, int passwordFd) {
     std::string login = givenLogin;
+    if (login.empty() && passwordFd < 0 && cmd_line_flag == 3 && !haveTerminal()) return takeSession();
     if (login.empty() && !askTerminal("Login: ", false, login)) {
         fprintf(stderr, "zrauth: no login name\n");
         return 1;

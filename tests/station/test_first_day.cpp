@@ -9,9 +9,13 @@
 // queued and green on its linkUp, gw1's events in a file and in the event
 // console's window, a box for a node without any, the LAN's failing
 // resources following gw1, nonipd ready, the other operator oper2 made
-// on this machine and in the security administration, the failing
-// submap's picture mailed from the mail tool to oper2 and its packets
-// counted in oper2's folder, the trap log and the topology in SQL with the topology's counts,
+// on this machine (afresh, in the test's own layer over /etc and its own
+// /home, whether or not the machine has an oper2) and in the security
+// administration with its group granted the mail tool, the failing
+// submap's picture mailed from the mail tool to oper2, its packets
+// counted in oper2's folder and the picture shown by oper2's own mail tool
+// after oper2's log-on, every log a step's text names there to be read,
+// the trap log and the topology in SQL with the topology's counts,
 // the log-off ending the map program. A screenshot of the operator's
 // display per step.
 #include <gtest/gtest.h>
@@ -81,7 +85,42 @@ std::vector<std::string> linesOf(const std::string& text) {
 struct Block {
     std::string step;  // its first line, a comment naming the step
     std::vector<std::string> commands;
+    std::string prose;  // the text of its step ("### ..." up to the next), shell blocks left out
 };
+
+// The text of the step a block at that place of the chapter is in, without
+// its shell blocks.
+std::string proseAround(const std::string& chapter, size_t at) {
+    size_t from = chapter.rfind("\n### ", at);
+    from = from == std::string::npos ? 0 : from;
+    size_t to = chapter.find("\n### ", at);
+    const std::string step = chapter.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    std::string prose;
+    for (size_t pos = 0;;) {
+        const size_t open = step.find("\n```sh\n", pos);
+        prose += step.substr(pos, open == std::string::npos ? std::string::npos : open - pos);
+        if (open == std::string::npos) break;
+        const size_t close = step.find("\n```\n", open + 7);
+        if (close == std::string::npos) break;
+        pos = close + 5;
+    }
+    return prose;
+}
+
+// The station's logs ("name.log") a step's text names.
+std::vector<std::string> logsNamed(const std::string& prose) {
+    std::vector<std::string> logs;
+    for (size_t at = prose.find(".log"); at != std::string::npos; at = prose.find(".log", at + 4)) {
+        size_t from = at;
+        while (from > 0 && (std::isalnum(static_cast<unsigned char>(prose[from - 1])) || prose[from - 1] == '_'))
+            --from;
+        const char after = at + 4 < prose.size() ? prose[at + 4] : ' ';
+        if (from == at || std::isalnum(static_cast<unsigned char>(after))) continue;
+        const std::string name = prose.substr(from, at + 4 - from);
+        if (std::find(logs.begin(), logs.end(), name) == logs.end()) logs.push_back(name);
+    }
+    return logs;
+}
 
 // A block's commands, as the operator types them: each line on its own,
 // a here-document with the lines up to its end word, comments left out.
@@ -119,7 +158,7 @@ std::vector<Block> chapterBlocks(const std::string& guide, const std::string& he
         const size_t close = chapter.find("\n```\n", body);
         if (close == std::string::npos) break;
         const std::string text = chapter.substr(body, close - body + 1);
-        blocks.push_back({text.substr(0, text.find('\n')), commandsOf(text)});
+        blocks.push_back({text.substr(0, text.find('\n')), commandsOf(text), proseAround(chapter, open + 1)});
     }
     return blocks;
 }
@@ -167,12 +206,17 @@ protected:
     qztest::RunResult run(const std::string& command, const std::set<int>& allowed) {
         if (command == "make run") return makeRun();
         std::string line = command;
-        // The chapter's display is the first one; the isolated station's
-        // may be another.
-        if (!display_.empty() && display_ != ":0") {
-            const size_t at = line.find("-display :0");
-            if (at != std::string::npos) line.replace(at, 11, "-display " + display_);
-        }
+        // The chapter's display is the first one (":0" after a blank or an
+        // "="); the isolated station's may be another.
+        if (!display_.empty() && display_ != ":0")
+            for (size_t at = line.find(":0"); at != std::string::npos; at = line.find(":0", at + 1)) {
+                const char before = at > 0 ? line[at - 1] : ' ';
+                const char after = at + 2 < line.size() ? line[at + 2] : ' ';
+                if ((before == ' ' || before == '=') && (after == ' ' || after == '\'' || after == '"')) {
+                    line.replace(at, 2, display_);
+                    at += display_.size() - 1;
+                }
+            }
         const std::string script = variables_ + line;
         qztest::RunResult r;
         const auto once = [&] {
@@ -450,16 +494,82 @@ protected:
         ASSERT_TRUE(hands.typeInto(kAddUser, {}, "manager", "*"));
         ASSERT_TRUE(hands.clickWidget(kAddUser, {}, "passwordButton"));
         ASSERT_TRUE(shown("Set Password..."));
+        // As the chapter says: the first field, Return, the second, Return.
         ASSERT_TRUE(hands.typeInto("Set Password...", {}, "hiddenText1", kPassword));
-        ASSERT_TRUE(hands.typeInto("Set Password...", {}, "hiddenText2", kPassword));
         hands.key(XK_Return);
-        ASSERT_TRUE(gone("Set Password..."));
+        ASSERT_TRUE(hands.type(kPassword));
+        hands.key(XK_Return);
+        ASSERT_TRUE(gone("Set Password...")) << "the password dialog stays after Return in both fields";
         shot(80, "add-user-oper2");
         ASSERT_TRUE(hands.clickWidget(kAddUser, {}, "Ok"));
         ASSERT_TRUE(gone(kAddUser));
+        ASSERT_NO_FATAL_FAILURE(grantMailTool(shown, gone));
         ASSERT_TRUE(zrsadmin_test::choose(hands, kSecurity, "filemenu", "File", "Exit"));
         ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Information", XK_Return));
         ASSERT_TRUE(gone(kSecurity));
+    }
+
+    // Add/Chg... with the group ops and the station programs'
+    // registration; in its rows, opmail's (the registration's seventeenth)
+    // displayed, brought into the rows' view first, and given "x".
+    void grantMailTool(const std::function<bool(const std::string&)>& shown,
+                       const std::function<bool(const std::string&)>& gone) {
+        qzwstation::OperatorInput& hands = *hands_;
+        const std::string registration = "Add/Change Group Security Registration", element = "opmail";
+        const size_t row = 16;
+        ASSERT_TRUE(hands.clickWidget(kSecurity, {}, "addChangeButton"));
+        ASSERT_TRUE(shown(registration));
+        ASSERT_TRUE(hands.typeInto(registration, {"groups"}, "text", "ops"));
+        ASSERT_TRUE(hands.typeInto(registration, {"applics"}, "text", "zrsec_admin"));
+        ASSERT_TRUE(hands.clickWidget(registration, {}, "Ok"));
+        std::vector<qzwstation::FoundWidget> rows;
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return (rows = hands.findAll(registration, {"domainText"}, "Display")).size() > row; }, 20000))
+            << rows.size() << " rows";
+        qzwstation::FoundWidget bar;
+        if (hands.find(registration, {}, "VertScrollBar", &bar, 2000) && bar.widget.mapped) {
+            // A click in the bar's trough under its slider shows the next
+            // page of rows.
+            for (int page = 0; page < 10; ++page) {
+                const qzwstation::RemoteWidget& r = rows[row].widget;
+                if (r.y >= bar.widget.y && r.y + r.height <= bar.widget.y + bar.widget.height) break;
+                hands.click({bar.widget.x + bar.widget.width / 2, bar.widget.y + bar.widget.height - bar.widget.width - 3});
+                ASSERT_TRUE(hands.caughtUp());
+                rows = hands.findAll(registration, {"domainText"}, "Display");
+                ASSERT_GT(rows.size(), row);
+            }
+        }
+        hands.clickWidget(rows[row]);
+        ASSERT_TRUE(shown(element)) << "no window for the row of " << element;
+        ASSERT_TRUE(hands.clickWidget(element, {}, "perm_x"));
+        ASSERT_TRUE(hands.clickWidget(element, {}, "Ok"));
+        ASSERT_TRUE(gone(element));
+        shot(81, "grant-opmail");
+        ASSERT_TRUE(hands.clickWidget(registration, {}, "Ok"));
+        ASSERT_TRUE(gone(registration));
+    }
+
+    // oper2's own mail tool on the display: its folder's first message,
+    // the text, viewed shows the picture.
+    void oper2ReadsThePicture() {
+        qzwstation::OperatorInput& hands = *hands_;
+        const std::string folder = "Mail: /var/mail/oper2", view = "Mail Tool - View";
+        qzwstation::RemoteShell tool;
+        ASSERT_TRUE(qztest::eventually([&] { return hands.mainWindow(folder, &tool); }, 60000))
+            << qztest::readFile("/tmp/oper2-opmail.log");
+        qzwstation::FoundWidget list;
+        ASSERT_TRUE(hands.find(folder, {}, "messageList", &list));
+        hands.pastDoubleClick();
+        hands.click({list.widget.x + 40, list.widget.y + 8});
+        ASSERT_TRUE(hands.clickSettled(list.shell.window));
+        ASSERT_TRUE(hands.chooseMenu(folder, {menuEntryName("View"), menuItemName("View")}));
+        qzwstation::FoundWidget picture;
+        ASSERT_TRUE(hands.find(view, {}, "viewImage", &picture, 60000)) << qztest::readFile("/tmp/oper2-opmail.log");
+        EXPECT_GT(picture.widget.width, 100);
+        EXPECT_GT(picture.widget.height, 100);
+        shot(90, "oper2-reads-the-picture");
+        // The tool stays open, as the operator leaves it; the station's
+        // stop at the test's end ends it with the station's other programs.
     }
 
     // Step 9 as the chapter has it, on the map: Tools, Mail... from the
@@ -638,6 +748,9 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
          }},
         {"# a command for new nodes",
          [](const std::string& out) {
+             EXPECT_NE(std::string::npos,
+                       out.find("qzspmd: 1 object manager started (nonipd), 1 already running (trapd)\n"))
+                 << out;
              EXPECT_NE(std::string::npos, qztest::readFile(kRoot + "/log/nonipd.log").find("nonipd ready: 1 lines"));
              EXPECT_NE(std::string::npos, out.find("nonipd: running, pid ")) << out;
          }},
@@ -670,7 +783,11 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              EXPECT_EQ(0, access(user->pw_dir, F_OK)) << "no home directory " << user->pw_dir;
          }},
         {"# oper2's account at the station",
-         [](const std::string& out) { EXPECT_EQ("GROUP_LIST = ops\n", out); }},
+         [](const std::string& out) {
+             EXPECT_EQ(0u, out.find("GROUP_LIST = ops\n    \"opmail\" x FALSE")) << out;
+             EXPECT_EQ(2, std::count(out.begin(), out.end(), '\n')) << out;
+         }},
+        {"# oper2 reads the picture", [&](const std::string&) { oper2ReadsThePicture(); }},
         {"# the packets delivered to oper2",
          [&](const std::string& out) {
              EXPECT_GT(packets_, 0);
@@ -691,11 +808,19 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
     // What the operator's hands do on the map before a step's block.
     const std::map<std::string, std::function<void()>> before = {
         // The machine's mail and home directories, private to the test,
-        // for the user the chapter adds.
+        // for the user the chapter adds; an oper2 the machine has already
+        // (an operator followed the chapter on it) is taken out of the
+        // test's own layer over /etc, so that the chapter's line makes it
+        // afresh, home and all, whatever the machine holds.
         {"# the other operator's account on this machine",
          [] {
              EXPECT_EQ("", qztest::privateMailDrop({}));
              EXPECT_EQ(0, mount("tmpfs", "/home", "tmpfs", 0, "mode=0755")) << strerror(errno);
+             const qztest::RunResult gone = qztest::runProgram(
+                 {"/bin/sh", "-c",
+                  "if id -u oper2 >/dev/null 2>&1; then /usr/sbin/userdel oper2; fi; "
+                  "if getent group oper2 >/dev/null; then /usr/sbin/groupdel oper2; fi; ! id oper2 2>/dev/null"});
+             EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
          }},
         {"# oper2's account at the station", [&] { addOper2(); }},
         {"# the packets delivered to oper2", [&] { packets_ = mailedPicture(); }},
@@ -719,6 +844,9 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
         }
         if (HasFailure()) break;
         check->second(out);
+        // A log the step's text points to is there to be read.
+        for (const std::string& log : logsNamed(b.prose))
+            EXPECT_EQ(0, access((kRoot + "/log/" + log).c_str(), F_OK)) << "the text names " << log << ", not there";
         shot(n, b.step);
         if (HasFailure()) break;
     }

@@ -5,6 +5,7 @@
 // the rest instead of refusing. With every program of the menu left
 // running, PURGE=1 leaves neither a process of the station nor its SysV IPC.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 // After the test framework, whose names the X headers' macros would take.
 #include <X11/Xlib.h>
 
@@ -156,11 +157,25 @@ TEST_F(UninstallAfterTools, TheMonitorTheConfigurationWindowStartedIsStoppedWith
     ASSERT_TRUE(qztest::processAlive(monitor));
     desk_.letGo();
 
+    const bool manLines = qztest::readFile("/etc/manpath.config").find("\t" + kRoot + "/man\n") != std::string::npos;
     const qztest::RunResult gone = qztest::runScript(kTools + "uninstall-station.sh", {kRoot}, {}, 180000);
     EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
     EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and removed from /usr/QZ.\n")) << gone.out;
     EXPECT_FALSE(qztest::processAlive(monitor));
     EXPECT_EQ("", stationProcesses());
+    // What stays outside the station's tree is said; the trace facility's
+    // empty logs, which tell nothing, go.
+    if (manLines)
+        EXPECT_NE(std::string::npos,
+                  gone.out.find("the lines of /etc/manpath.config that name /usr/QZ/man (man skips a directory that "
+                                "is not there);\n"))
+            << gone.out;
+    for (const char* log : {"/tmp/ntl_lib.log", "/tmp/ntl_daemon.log", "/tmp/ntl_reader.log"}) {
+        struct stat st {};
+        if (lstat(log, &st) != 0) continue;
+        EXPECT_GT(st.st_size, 0) << log << " is left empty";
+        EXPECT_NE(std::string::npos, gone.out.find(log)) << log << " is left unnamed:\n" << gone.out;
+    }
 }
 
 // Every entry of the map program's Tools menu, as the running map shows it,

@@ -119,7 +119,7 @@ TEST_F(Commands, StartStatusPauseResumeStopInDependencyOrder) {
 
     RunResult start = run("qzstart");
     ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
-    EXPECT_NE(std::string::npos, start.out.find("2 of 2 object managers started")) << start.out;
+    EXPECT_NE(std::string::npos, start.out.find("qzspmd: 2 object managers started (pma, pmb)\n")) << start.out;
     EXPECT_EQ(std::string::npos, start.out.find("pma: started")) << "SUCCESS replies shown without -v";
     auto lines = recordLines();
     ASSERT_GE(indexOf(lines, "ready pma"), 0);
@@ -145,6 +145,16 @@ TEST_F(Commands, StartStatusPauseResumeStopInDependencyOrder) {
     EXPECT_NE(std::string::npos, resume.out.find("2 of 2 object managers resumed")) << resume.out;
     EXPECT_TRUE(recorded("resume pma"));
     EXPECT_TRUE(recorded("resume pmb"));
+
+    // A start says which it began and which ran already.
+    RunResult again = run("qzstart");
+    EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
+    EXPECT_NE(std::string::npos, again.out.find("qzspmd: 0 object managers started, 2 already running (pma, pmb)\n"))
+        << again.out;
+    RunResult idle = run("qzstart", {"pmidle", "pma"});
+    EXPECT_EQ(0, idle.exitCode()) << idle.out << idle.err;
+    EXPECT_NE(std::string::npos, idle.out.find("qzspmd: 1 object manager started (pmidle), 1 already running (pma)\n"))
+        << idle.out;
 
     pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
     RunResult stop = run("qzstop", {"-v"});

@@ -25,6 +25,26 @@ namespace {
 
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
+// Return in the first password field goes on to the second, as the
+// operator expects of a form that asks twice; only Return in the second
+// presses the default button. The field's own activate action would hand
+// the key to the dialog's OK whatever its callbacks did.
+void toSecondField(Widget w, XEvent*, String*, Cardinal*) {
+    if (Widget second = XtNameToWidget(XtParent(w), "hiddenText2")) XmProcessTraversal(second, XmTRAVERSE_CURRENT);
+}
+
+void takeReturnToSecondField(Widget first) {
+    static XtActionsRec action = {const_cast<char*>("password-to-second"), toSecondField};
+    static bool added = false;
+    if (!added) {
+        XtAppAddActions(XtWidgetToApplicationContext(first), &action, 1);
+        added = true;
+    }
+    XtOverrideTranslations(first, XtParseTranslationTable("<Key>Return: password-to-second()\n"
+                                                          "<Key>KP_Enter: password-to-second()\n"
+                                                          "<Key>osfActivate: password-to-second()"));
+}
+
 const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const int kDayBits[7] = {0x80, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
 
@@ -67,7 +87,15 @@ PasswordDialog::PasswordDialog(Widget parent) : UIComponent("PassClass") {
     }
     first_ = fields[0];
     second_ = fields[1];
-    // Return in a field presses the default button, OK.
+    // What a password may hold, said before it is refused.
+    XmString rule = xms(passwordRule());
+    XtVaCreateManagedWidget("passwordRule", xmLabelWidgetClass, form, XmNlabelString, rule, XmNalignment,
+                            XmALIGNMENT_BEGINNING, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                            XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, second_, XmNtopOffset,
+                            10, nullptr);
+    XmStringFree(rule);
+    takeReturnToSecondField(first_);
+    // Return in the second field presses the default button, OK.
     XtAddCallback(dialog_, XmNokCallback, onOk, this);
 }
 
@@ -134,11 +162,12 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
         return;
     }
     // The whole text is the password: a blank in it is refused, never cut.
-    if (d->typed_[0].size() < 1 || !isValidName(d->typed_[0])) {
+    if (d->typed_[0].size() < 1 || !isValidPassword(d->typed_[0])) {
         logError("Invalid Password.", __FILE__, __LINE__);
         d->clear();
         XtManageChild(d->dialog_);
-        d->message(adminText(90, "Error"), "\n" + std::string(adminText(98, "Invalid Password.\nRetype it.")));
+        d->message(adminText(90, "Error"), "\n" + std::string(adminText(98, "Invalid Password.")) + "\n" +
+                                               passwordRule() + "\n" + adminText(99, "Retype it."));
         return;
     }
     // Moved, never copied: no stray copy of the password is left.

@@ -1,5 +1,6 @@
 #include "UserEdit.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -57,6 +58,16 @@ bool nextListToken(const std::string& text, size_t& at, std::string& token) {
 
 bool isValidName(const std::string& name) {
     return !name.empty() && name.find_first_not_of(kNameChars) == std::string::npos;
+}
+
+bool isValidPassword(const std::string& password) { return isValidName(password); }
+
+std::string passwordRule() {
+    std::string others;
+    for (const char* c = kNameChars; *c; ++c)
+        if (!isalnum(static_cast<unsigned char>(*c))) others += std::string(others.empty() ? "" : " ") + *c;
+    return std::string(adminText(100, "A password holds letters, digits and")) + " " + others + " " +
+           adminText(101, "only.");
 }
 
 bool validTime(const std::string& text) {

@@ -41,6 +41,10 @@ bool nextListToken(const std::string& text, size_t& at, std::string& token);
 
 // Every character of the name in the set the administration allows.
 bool isValidName(const std::string& name);
+// A password holds the characters of a name: nothing else is kept in the
+// profile's passkey line. The rule as the dialog and its refusal say it.
+bool isValidPassword(const std::string& password);
+std::string passwordRule();
 
 // "HH:MM" from 00:00 to 24:00.
 bool validTime(const std::string& text);

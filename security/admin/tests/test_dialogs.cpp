@@ -18,6 +18,7 @@
 #include "AdminFixtures.h"
 #include "AdminScreen.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
@@ -54,10 +55,13 @@ protected:
         secpeer::stopZrsecd(daemon_);
         ProgramTest::TearDown();
     }
-    void start() {
+    // labels: with the label probe, through which labelsShown reads them.
+    void start(bool labels = false) {
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
         std::vector<std::string> env = displayEnv();
         env.push_back("NLSPATH=/nonexistent/%N");
+        if (labels)
+            for (const std::string& e : qzgui::labelProbeEnv()) env.push_back(e);
         pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
         ASSERT_GT(pid_, 0);
         op_.reset(new qzwstation::OperatorInput(server().display()));
@@ -87,6 +91,22 @@ protected:
     void selectLine(const std::string& list, int line) { selectLines(list, line, line); }
     bool click(const std::string& shell, const std::vector<std::string>& under, const std::string& name) {
         return op_->clickWidget(shell, under, name);
+    }
+    // The texts of the labels of the topmost window of that title, joined
+    // by line ends; "" when none answers.
+    std::string labelsShown(const std::string& title) {
+        std::string texts;
+        qztest::eventually(
+            [&] {
+                const std::vector<Window> all = windows(title);
+                std::vector<qzgui::LabelBox> labels;
+                if (all.empty() || !qzgui::labelsOf(op_->display(), all.back(), &labels, 5000)) return false;
+                texts.clear();
+                for (const qzgui::LabelBox& l : labels) texts += l.text + "\n";
+                return true;
+            },
+            20000);
+        return texts;
     }
     ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
         return zrsadmin_test::treeMatches(*op_, title, golden);
@@ -199,6 +219,45 @@ TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
     const std::string pat = qztest::readFile("/usr/QZ/security/C/Users/pat");
     EXPECT_NE(pat.find("PAGER_NUMERIC_NUMBER = 5551234\n"), std::string::npos) << pat;
     EXPECT_NE(pat.find("PAGER_CARRIER_NAME = PageNet\n"), std::string::npos) << pat;
+}
+
+// The password is asked twice: Return in the first field goes on to the
+// second, and only Return there presses OK. What a password may hold is
+// said under the fields and again when one is refused, and a password of
+// those characters is taken.
+TEST_F(Dialogs, ThePasswordFieldsGoOnByReturnAndSayWhatAPasswordHolds) {
+    start(true);
+    const std::string rule = "A password holds letters, digits and . ; ( ) ' / - _ + % = < > only.";
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    ASSERT_TRUE(shown("Add User"));
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "user", "pat"));
+    ASSERT_TRUE(op_->typeInto("Add User", {}, "group", "ops"));
+    ASSERT_TRUE(click("Add User", {}, "passwordButton"));
+    ASSERT_TRUE(shown("Set Password..."));
+    EXPECT_NE(std::string::npos, labelsShown("Set Password...").find(rule)) << labelsShown("Set Password...");
+
+    // A "!" is none of them: typed in both fields, Return after each.
+    ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText1", "pat!1234"));
+    op_->key(XK_Return);
+    ASSERT_TRUE(op_->caughtUp());
+    EXPECT_TRUE(windows("Error").empty()) << "Return in the first field pressed OK: " << labelsShown("Error");
+    ASSERT_TRUE(op_->type("pat!1234"));
+    op_->key(XK_Return);
+    ASSERT_TRUE(shown("Error"));
+    const std::string refusal = labelsShown("Error");
+    EXPECT_NE(std::string::npos, refusal.find("Invalid Password.")) << refusal;
+    EXPECT_NE(std::string::npos, refusal.find(rule)) << refusal;
+    ASSERT_TRUE(answerTop("Error", XK_Return));
+
+    // The allowed marks, and Return from field to field and on to OK.
+    ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText1", "p.a-t_4=2"));
+    op_->key(XK_Return);
+    ASSERT_TRUE(op_->type("p.a-t_4=2"));
+    op_->key(XK_Return);
+    ASSERT_TRUE(gone("Set Password...")) << labelsShown("Error");
+    ASSERT_TRUE(click("Add User", {}, "Ok"));
+    ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Users/pat"); }, 10000));
+    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/security/C/Users/pat").find("GROUP_LIST = ops\n"));
 }
 
 // Stacked questions are answered top first: each answer is for the group

@@ -145,19 +145,41 @@ TEST_F(Zrauth, RefusalsSayHowToGoOn) {
     ZRSContext settings(SERVER_t);
     const int limit = settings.get_login_retry_limit();
     ASSERT_GT(limit, 0);
+    const std::string hint = "after LOGIN_RETRY_LIMIT wrong passwords in a row alice is locked for 15 "
+                             "minutes, and until then even the right password is refused\n";
     for (int i = 0; i < limit; ++i) {
-        // Refused while the security context is made, or at the log-on.
+        // Refused while the security context is made, and told as the
+        // wrong password it is, with the lock it leads to.
         auto wrong = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "not-her-pw\n");
-        EXPECT_GT(wrong.exitCode(), 0) << wrong.err;
+        EXPECT_EQ(37, wrong.exitCode()) << wrong.err;
+        EXPECT_NE(std::string::npos, wrong.err.find("Password was not valid.\n")) << wrong.err;
+        EXPECT_NE(std::string::npos, wrong.err.find(hint)) << wrong.err;
     }
     auto locked = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
     EXPECT_EQ(37, locked.exitCode()) << locked.out << locked.err;
     // zrauth runs as nobody, to whom the daemon tells no settings before a
     // log-on: the limit is named by its setting.
-    EXPECT_NE(std::string::npos,
-              locked.err.find("after LOGIN_RETRY_LIMIT wrong passwords in a row alice is locked for 15 "
-                              "minutes, and until then even the right password is refused\n"))
-        << locked.err;
+    EXPECT_NE(std::string::npos, locked.err.find(hint)) << locked.err;
+    EXPECT_FALSE(cached());
+}
+
+// The map program started where nothing can ask for a login (qzw from a
+// script right after the log-on in the same shell) runs under the session
+// opened before, and leaves it open; with no session it says what to do.
+TEST_F(Zrauth, TheMapProgramWithoutATerminalRunsUnderTheSessionOpenedBefore) {
+    auto none = zrauth({"-login", "qzw_binary"});
+    EXPECT_EQ(1, none.exitCode()) << none.err;
+    EXPECT_NE(std::string::npos, none.err.find("no session to run under: log on first")) << none.err;
+    EXPECT_FALSE(cached());
+
+    auto in = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
+    ASSERT_EQ(0, in.exitCode()) << in.err;
+    auto map = zrauth({"-login", "qzw_binary"});
+    EXPECT_EQ(0, map.exitCode()) << map.err;
+    EXPECT_EQ("zrauth: the map program runs under the session of alice (group users)\n", map.err);
+    EXPECT_TRUE(cached());
+    auto out = zrauth({"-logout"});
+    EXPECT_EQ(0, out.exitCode()) << out.err;
     EXPECT_FALSE(cached());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "lan_traps.h"
+#include "qztest.h"
 
 namespace operatorday {
 
@@ -21,6 +22,14 @@ std::string trapsToTheStation(const TestNetwork::Node& node) {
            "v1trapaddress " + node.address + "\n" +
            // The agent's own queries of its tables, which its monitors make.
            "iquerySecName qzinternal\nrouser qzinternal noauth\n";
+}
+
+// Version 2c informs to the station, with the node's community: each sent
+// again every two seconds for four minutes until the station answers, so
+// that one sent while trapd is away reaches it once trapd is back.
+std::string informsToTheStation(const TestNetwork::Node& node) {
+    return "trapsess -v 2c -c " + node.community + " -Ci -r 120 -t 2 " + std::string(TestNetwork::kStationAddress) +
+           ":162\n" + "iquerySecName qzinternal\nrouser qzinternal noauth\n";
 }
 
 // The standard linkDown and linkUp of each interface whose operational
@@ -55,6 +64,41 @@ std::string diskTraps(const TestNetwork::Node& node, const std::string& disk) {
            "monitor -r 1 -S -e qzNodeFailed \"disk full\" .1.3.6.1.4.1.2021.9.1.100 != 0\n";
 }
 
+// Beside the place of the node's disk: the node's state ("failed" or "up")
+// and the program through which its agent serves the vertex's columns.
+std::string statePath(const std::string& disk) { return disk + ".state"; }
+std::string stateProgram(const std::string& disk) { return disk + ".vertex"; }
+
+// The vertex's columns the topology manager's state trap binds, served by
+// the program from the state file (failed: disabled, availability failed;
+// up: enabled, available), watched every second; each change of the state
+// column sends the trap, the first look at it none.
+std::string stateTraps(const TestNetwork::Node& node, const std::string& disk) {
+    using lantraps::column;
+    const std::string entry = "." + lantraps::kTopology + ".1.1.1";
+    const std::string state = "." + column("1.1", 10);
+    std::string program = "#!/bin/sh\n[ \"$1\" = -g ] || exit 0\nfailed=0\n"
+                          "[ \"$(cat '" + statePath(disk) + "' 2>/dev/null)\" = failed ] && failed=1\n"
+                          "case \"$2\" in\n";
+    const auto answer = [&](int col, const char* type, const std::string& value) {
+        program += "." + column("1.1", col) + ") printf '%s\\n%s\\n%s\\n' \"$2\" " + type + " " + value + " ;;\n";
+    };
+    answer(2, "integer", std::to_string(lantraps::kEthernet));
+    answer(3, "string", node.name);
+    answer(10, "integer", "$((2 - failed))");
+    answer(11, "integer", "2");
+    answer(12, "integer", "$((2 * failed))");
+    program += "esac\n";
+    qztest::writeFile(stateProgram(disk), program, 0755);
+    qztest::writeFile(statePath(disk), "up\n", 0644);
+    std::string bound;
+    for (int col : {2, 3, 10, 11, 12}) bound += " -o ." + column("1.1", col);
+    return "pass " + entry + " " + stateProgram(disk) + "\n" + "notificationEvent qzNodeState ." +
+           lantraps::kTopology + ".0." + std::to_string(lantraps::VERTEX_STATE) + bound + "\n" +
+           "monitor -I -r 1 -S -e qzNodeState \"node failed\" " + state + " == 1\n" +
+           "monitor -I -r 1 -S -e qzNodeState \"node up\" " + state + " == 2\n";
+}
+
 // A router's id, and the hosts' by turns: ids the installed oid_to_sym
 // lists, of a workstation, a hub and the agent's own default (a
 // workstation's).
@@ -72,10 +116,17 @@ TestNetwork::AgentSetup dayAgent(const TestNetwork::Node& node, const std::strin
     if (!id.empty()) setup.config += "sysObjectID " + id + "\n";
     if (node.router == 0) setup.config += trapsToTheStation(node) + linkTraps();
     if (node.name == kDiskHost) {
-        setup.config += trapsToTheStation(node) + diskTraps(node, disk);
+        setup.config += informsToTheStation(node) + diskTraps(node, disk);
         setup.diskKiB = kDiskKiB;
     }
+    if (node.name == kStateHost) setup.config += trapsToTheStation(node) + stateTraps(node, disk);
     return setup;
+}
+
+std::string setNodeState(const TestNetwork& net, const TestNetwork::Node& node, bool up) {
+    const std::string path = statePath(net.disk(node));
+    qztest::writeFile(path, up ? "up\n" : "failed\n", 0644);
+    return qztest::readFile(path) == (up ? "up\n" : "failed\n") ? "" : "cannot write " + path;
 }
 
 }  // namespace operatorday

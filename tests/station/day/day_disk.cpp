@@ -3,10 +3,15 @@
 
 #include "day_disk.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 #include <X11/Xutil.h>
@@ -31,6 +36,54 @@ const std::string kHome = "Root";
 const std::string kLan = "LAN 1";
 // The title xrdfault gives its submap: the selection name and this.
 const std::string kFailingSuffix = " Failing Resources";
+
+// The station's trap port held by the test while trapd is down, so that
+// the test sees an agent's inform come and go unanswered, as it would on a
+// station whose trapd is away; closed before trapd comes back.
+class TrapPortWhileDown {
+public:
+    TrapPortWhileDown() {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(162);
+        at.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+            error_ = std::string("the trap port: ") + strerror(errno);
+            close();
+        }
+    }
+    ~TrapPortWhileDown() { close(); }
+    TrapPortWhileDown(const TrapPortWhileDown&) = delete;
+    TrapPortWhileDown& operator=(const TrapPortWhileDown&) = delete;
+    const std::string& error() const { return error_; }
+    // Whether a datagram from that address came within the time.
+    bool cameFrom(const std::string& address, int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (fd_ >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, int(left)) <= 0) continue;
+            char buf[2048];
+            sockaddr_in from{};
+            socklen_t size = sizeof from;
+            if (recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &size) >= 0 &&
+                address == inet_ntoa(from.sin_addr))
+                return true;
+        }
+        return false;
+    }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
 
 // The title of the failing-resources submap's window on the screen, empty
 // while none shows.
@@ -171,15 +224,33 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     ASSERT_GT(runningAgain("trapd", trapd), 0) << qztest::readFile(kRoot + "/log/qzspmd.log");
     day.saw("trapd running again, pid " + std::to_string(runningPid("trapd")));
 
-    SCOPED_TRACE("the failing node");
+    SCOPED_TRACE("the failing node, trapd down");
+    day.fault("trapd stopped with qzstop trapd, and kept down");
+    const qztest::RunResult stopped = installed::tool("qzstop", {"trapd"});
+    ASSERT_EQ(0, stopped.exitCode()) << stopped.out << stopped.err;
+    ASSERT_TRUE(qztest::eventually([&] { return runningPid("trapd") <= 0; }, 30000));
+    TrapPortWhileDown port;
+    ASSERT_EQ("", port.error());
     const TestNetwork::Node& full = *lan.at(6);
     ASSERT_EQ(kDiskHost, full.name);
     // The node's agent checks its disk every second and reports the node
-    // failed once the disk is full: the day only fills it.
+    // failed once the disk is full, by an inform it sends again until the
+    // station answers: the day only fills the disk.
     day.fault(full.name + "'s disk (" + std::to_string(kDiskKiB) + " KiB at " + net.disk(full) + ") fills");
     const std::string filled = fill(net.disk(full) + "/day.log");
     ASSERT_EQ("", filled);
     storm.sent(full);
+    ASSERT_TRUE(port.cameFrom(full.address, 90000)) << "no inform from " << full.name << "'s agent";
+    port.close();
+    EXPECT_FALSE(storm.allLogged()) << "logged with trapd down";
+    day.saw(full.name + "'s agent informs the station while trapd is down: unanswered, it sends it again");
+    day.fault("trapd started again with qzstart trapd");
+    const qztest::RunResult started = installed::tool("qzstart", {"trapd"});
+    ASSERT_EQ(0, started.exitCode()) << started.out << started.err;
+    EXPECT_TRUE(qztest::eventually([&] { return storm.allLogged(); }, 90000))
+        << qztest::readFile(kRoot + "/log/trapd.log");
+    day.saw("trapd running again, pid " + std::to_string(runningPid("trapd")) + "; the trap log holds " +
+            full.name + "'s notification once, sent while trapd was down");
     ASSERT_TRUE(qztest::eventually([&] { return stationtopo::dadiState(full.name, 1); }, 90000))
         << qztest::readFile(kRoot + "/log/trapd.log") << qztest::readFile(kRoot + "/log/dadi.log");
     day.saw("dadi holds " + full.name + " disabled");

@@ -1,8 +1,10 @@
 // The day's stage where a disk fills on a monitored node: the operator keeps
 // the LAN's failing resources on a submap of their own, updated; the day
 // fills the node's own disk, whose agent reports the node failed, and the
-// failure reaches the map and that submap, with trapd killed and started
-// again by the process manager before it.
+// failure reaches the map and that submap. trapd is killed and started
+// again by the process manager before it, then stopped and kept down while
+// the disk fills: the agent's inform, unanswered, reaches the trap log once
+// trapd is started again.
 #pragma once
 
 #include <sys/types.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "day_agents.h"
 #include "installed_station.h"
-#include "lan_traps.h"
 #include "qztest.h"
 #include "station_topology.h"
 
@@ -193,18 +193,15 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
             listed.at(full));
 
     SCOPED_TRACE("the watched device fails");
-    day.fault(watched.name + "'s agent reports it failed");
+    ASSERT_EQ(kStateHost, watched.name);
+    day.fault(watched.name + "'s state set failed; its agent, which reads it every second, reports it");
     size_t mark = linesSaid(out);
-    // The watched device's state trap, sent again until the client tells
-    // the change it brings (trapd or dadi may have missed one).
+    // The node's state changed where its agent reads it: the agent sends
+    // the state trap by itself, once, and the client tells the change.
     auto reported = [&](bool up, const std::string& change) {
-        return qztest::eventually(
-            [&] {
-                if (lantraps::sendState(net, watched, up).exitCode() != 0) return false;
-                storm.sent(watched);
-                return qztest::eventually([&] { return saidFrom(out, change, mark) != ""; }, 5000);
-            },
-            90000);
+        if (setNodeState(net, watched, up) != "") return false;
+        storm.sent(watched);
+        return qztest::eventually([&] { return saidFrom(out, change, mark) != ""; }, 90000);
     };
     const std::string failed =
         "change " + path + " " + std::to_string(stationtopo::kNormal) + " " + std::to_string(stationtopo::kCritical);
@@ -246,7 +243,7 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
             readBack.substr(std::min(readBack.size(), size_t(5))) + "\"");
 
     SCOPED_TRACE("the watched device comes back");
-    day.fault(watched.name + "'s agent reports it working again");
+    day.fault(watched.name + "'s state set up again; its agent reports it");
     mark = linesSaid(out);
     const std::string back =
         "change " + path + " " + std::to_string(stationtopo::kCritical) + " " + std::to_string(stationtopo::kNormal);

@@ -4,6 +4,8 @@
 // far end of a pseudo-terminal line and a PostgreSQL server. The day in the
 // order it is lived, each step's effect as the operator or a peer sees it,
 // with its time from the fault, in one transcript:
+//   the LAN's topology sent as the discovery program outside the station
+//   would send it (the test stands in for that program);
 //   xxmd killed, the LAN's last device still reaches the map; the operator
 //   opens the LAN; router2's LAN reaches the map too, and each of the fifty
 //   devices is drawn by the picture its sysObjectID gives;
@@ -15,15 +17,18 @@
 //   through its pmd: evlogreport's report shows it, qzevlogd killed after;
 //   an outside agent on a node of the network of its own, its network
 //   loaded by an open-monitor feeder set up as the administrator would: the map shows its devices, the feeder killed;
-//   trapd killed, then a node's own disk fills for real: its agent, which
-//   checks it, reports the node failed, and the map shows it red;
+//   trapd killed, then stopped and kept down while a node's own disk fills
+//   for real: its agent, which checks it, reports the node failed by an
+//   inform that goes unanswered and is sent again until trapd, started
+//   again, logs it once, and the map shows the node red;
 //   the failing resources shown again from the submap list; zrsecd killed,
 //   then the mail tool, started from the map, shows the operator's folder;
 //   the operator mails the failing submap's picture to oper2: the text and
 //   its packets reach oper2's folder, and oper2's opmail shows the picture;
 //   a Java client on a client station of the network (listed in
 //   JQZwServer's station file before the map started it) follows the map,
-//   its events coming back across the network, JQZwServer killed under it;
+//   its events coming back across the network, the watched node's own agent
+//   reporting it failed and up again, JQZwServer killed under it;
 //   a client from a node not listed is refused;
 //   nonipd killed, a node stored in the topology meanwhile: nonipd, started
 //   again, runs the administrator's command for it;
@@ -231,6 +236,9 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     ASSERT_EQ(50u, net.nodes().size());
     ASSERT_TRUE(faultloop::nameNodes(net));
     storm_.reset(new faultloop::Storm(net));
+    // The disk host's agent informs the station of its cold start, sent
+    // again until trapd answers: it is in the trap log once.
+    storm_->sent(*net.find(operatorday::kDiskHost));
     // Every agent answers for itself, through its router: its sysName and
     // its system object id, which its topology traps give as its icon.
     std::map<std::string, std::string> objectIds;
@@ -315,7 +323,12 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
     {
         day.step("the operator opens the map");
         SCOPED_TRACE("the LAN on the map");
-        day.fault("router1 sends its LAN's graph, each of its devices its vertex (the last held back)");
+        // The LAN's topology comes from the discovery program outside the
+        // station, which the test stands in for: its traps are sent with
+        // snmptrap from each device's own namespace and address.
+        day.fault("the test, standing in for the discovery program outside the station, sends router1's LAN's "
+                  "graph and each of its devices' vertex with snmptrap from the device's address (the last held "
+                  "back)");
         // dadi subscribes at trapd once both run: the graph's trap is sent
         // again until dadi holds it.
         ASSERT_TRUE(qztest::eventually(
@@ -336,7 +349,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
             << patchesOn(hands, "Root", "green").size() << " green symbols on the root submap";
         day.saw("the root submap shows the LAN's symbol green");
         SCOPED_TRACE("xxmd killed");
-        day.fault("xxmd killed with SIGKILL; the LAN's last device sends its vertex");
+        day.fault("xxmd killed with SIGKILL; the test, for the discovery program, sends the LAN's last device's "
+                  "vertex");
         const pid_t xxmd = killed("xxmd");
         ASSERT_GT(xxmd, 0);
         const TestNetwork::Node& last = *lan.back();
@@ -372,7 +386,8 @@ TEST_F(OperatorDay, FromTheFaultToTheOperatorWithNothingAcknowledgedLost) {
         const TestNetwork::Node& router2 = net.routers()[1];
         std::vector<const TestNetwork::Node*> lan2{&router2};
         for (const TestNetwork::Node* h : net.hostsOf(2)) lan2.push_back(h);
-        day.fault("router2 sends its LAN's graph, each of its devices its vertex");
+        day.fault("the test, for the discovery program, sends router2's LAN's graph and each of its devices' "
+                  "vertex with snmptrap");
         ASSERT_EQ(0, sendLan(net, router2, "lan2", "LAN 2").exitCode());
         storm_->sent(router2);
         ASSERT_TRUE(qztest::eventually([&] { return lanRowsOf(graphTableId) == 2; }, 60000))
