@@ -1079,6 +1079,35 @@ bool closedByPeer(int fd) {
     return false;
 }
 
+// Ten bytes of an integer reply, or what came before the server closed.
+std::string intReplyOn(int fd) {
+    std::string got;
+    while (got.size() < 10) {
+        pollfd p{fd, POLLIN, 0};
+        char b[10];
+        if (poll(&p, 1, 60000) != 1) break;
+        const ssize_t n = read(fd, b, 10 - got.size());
+        if (n <= 0) break;
+        got.append(b, size_t(n));
+    }
+    return got;
+}
+
+// A client that sends its application name in one send without a NUL is
+// answered at once, as one that ends it with a NUL, and then served.
+TEST_F(JavaClients, ANameSentWithoutItsNulIsAnsweredAndItsRequestsServed) {
+    ASSERT_TRUE(startServer());
+    const int fd = connectToServer(port_);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string name = "JavaProbe";
+    ASSERT_EQ(ssize_t(name.size()), send(fd, name.data(), name.size(), MSG_NOSIGNAL));
+    EXPECT_EQ("         0", intReplyOn(fd)) << serverLog();
+    const std::string request = std::string("\0\0\0\x04", 4) + "0 1 ";
+    ASSERT_EQ(ssize_t(request.size()), send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+    EXPECT_EQ("         0", intReplyOn(fd)) << serverLog();
+    close(fd);
+}
+
 // One root program holds 300 idle connections, half of them admitted and
 // half that never named themselves: root's next client is still admitted
 // and served at once, and root holds no more than a local user's share.
