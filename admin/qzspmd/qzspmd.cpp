@@ -299,12 +299,24 @@ void releaseSockets(Daemon& d) {
         // A sender that keeps sending does not keep the loop here: the
         // kernel's queue is bounded, and so is this count.
         constexpr unsigned long long kCountAtMost = 1000000;
+        int type = SOCK_DGRAM;
+        socklen_t tlen = sizeof type;
+        getsockopt(d.held[i], SOL_SOCKET, SO_TYPE, &type, &tlen);
         unsigned long long lost = 0;
         char byte;
-        while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
+        if (type == SOCK_STREAM) {
+            // Clients waiting in a listener's queue are closed, each counted;
+            // never waited for (a daemon may have changed the shared flags).
+            fcntl(d.held[i], F_SETFL, fcntl(d.held[i], F_GETFL) | O_NONBLOCK);
+            for (int c; lost < kCountAtMost && (c = accept4(d.held[i], nullptr, nullptr, SOCK_CLOEXEC)) >= 0; lost++)
+                close(c);
+        } else {
+            while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
+        }
         if (lost)
-            qzdLog("%s: %s%llu datagrams that came for %s while it was not running are lost", d.entry.name.c_str(),
-                   lost == kCountAtMost ? "at least " : "", lost, i < names.size() ? names[i].c_str() : "its socket");
+            qzdLog("%s: %s%llu %s that came for %s while it was not running are %s", d.entry.name.c_str(),
+                   lost == kCountAtMost ? "at least " : "", lost, type == SOCK_STREAM ? "connections" : "datagrams",
+                   i < names.size() ? names[i].c_str() : "its socket", type == SOCK_STREAM ? "closed" : "lost");
         close(d.held[i]);
     }
     d.held.clear();
@@ -320,12 +332,17 @@ void holdSockets(Daemon& d) {
     for (const std::string& name : d.entry.sockets) {
         HeldSocket h;
         parseHeldSocket(name, &h);
-        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        int fd = socket(AF_INET, (h.stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(h.port);
         sa.sin_addr.s_addr = h.address;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        // A listener's port is free again at once when it goes, as the
+        // daemon's own listener would be.
+        const int on = 1;
+        if (fd >= 0 && h.stream) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+            (h.stream && listen(fd, SOMAXCONN) != 0)) {
             qzdLog("%s: cannot hold %s for it: %s; it binds its own", d.entry.name.c_str(), name.c_str(),
                    strerror(errno));
             if (fd >= 0) close(fd);
