@@ -299,12 +299,24 @@ void releaseSockets(Daemon& d) {
         // A sender that keeps sending does not keep the loop here: the
         // kernel's queue is bounded, and so is this count.
         constexpr unsigned long long kCountAtMost = 1000000;
+        int type = SOCK_DGRAM;
+        socklen_t tlen = sizeof type;
+        getsockopt(d.held[i], SOL_SOCKET, SO_TYPE, &type, &tlen);
         unsigned long long lost = 0;
         char byte;
-        while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
+        if (type == SOCK_STREAM) {
+            // Clients waiting in a listener's queue are closed, each counted;
+            // never waited for (a daemon may have changed the shared flags).
+            fcntl(d.held[i], F_SETFL, fcntl(d.held[i], F_GETFL) | O_NONBLOCK);
+            for (int c; lost < kCountAtMost && (c = accept4(d.held[i], nullptr, nullptr, SOCK_CLOEXEC)) >= 0; lost++)
+                close(c);
+        } else {
+            while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
+        }
         if (lost)
-            qzdLog("%s: %s%llu datagrams that came for %s while it was not running are lost", d.entry.name.c_str(),
-                   lost == kCountAtMost ? "at least " : "", lost, i < names.size() ? names[i].c_str() : "its socket");
+            qzdLog("%s: %s%llu %s that came for %s while it was not running are %s", d.entry.name.c_str(),
+                   lost == kCountAtMost ? "at least " : "", lost, type == SOCK_STREAM ? "connections" : "datagrams",
+                   i < names.size() ? names[i].c_str() : "its socket", type == SOCK_STREAM ? "closed" : "lost");
         close(d.held[i]);
     }
     d.held.clear();
@@ -320,12 +332,17 @@ void holdSockets(Daemon& d) {
     for (const std::string& name : d.entry.sockets) {
         HeldSocket h;
         parseHeldSocket(name, &h);
-        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        int fd = socket(AF_INET, (h.stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(h.port);
         sa.sin_addr.s_addr = h.address;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        // A listener's port is free again at once when it goes, as the
+        // daemon's own listener would be.
+        const int on = 1;
+        if (fd >= 0 && h.stream) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+            (h.stream && listen(fd, SOMAXCONN) != 0)) {
             qzdLog("%s: cannot hold %s for it: %s; it binds its own", d.entry.name.c_str(), name.c_str(),
                    strerror(errno));
             if (fd >= 0) close(fd);
@@ -663,8 +680,12 @@ std::string watchText(const Daemon& d) {
     std::string text;
     if (!alive(d) && !d.heldBy.empty()) {
         auto holder = daemons.find(d.heldBy);
-        text += holder != daemons.end() && holder->second.gaveUp ? ", left stopped with " + d.heldBy
-                                                                 : ", waiting for " + d.heldBy + " to restart";
+        if (holder != daemons.end() && holder->second.gaveUp)
+            text += ", left stopped with " + d.heldBy;
+        else if (holder != daemons.end() && !alive(holder->second) && !holder->second.restartDue)
+            text += ", held stopped until " + d.heldBy + " is started again";
+        else
+            text += ", waiting for " + d.heldBy + " to restart";
     }
     if (d.restartDue) {
         long s = std::chrono::duration_cast<std::chrono::seconds>(d.restartAt - Clk::now()).count();
@@ -718,14 +739,17 @@ void beginPause(uint32_t op) {
     job->deadline = Clk::now() + std::chrono::seconds(kPauseWaitSeconds);
 }
 
-// A daemon told to stop is no longer watched, nor brought back later, nor
-// are the daemons held stopped while it was to restart.
-void unwatch(Daemon& d) {
+// A daemon told to stop is no longer watched, nor brought back later. With
+// everything stopped, neither are the daemons held stopped while it was to
+// restart; stopped by its name, they stay held for it: they come back when
+// it is started again, and the stop says so, so that none is left stopped
+// without a word.
+void unwatch(Daemon& d, bool withHeld = true) {
     d.watched = false;
     d.restartDue = false;
     d.repause = false;
     for (auto& kv : daemons)
-        if (kv.second.heldBy == d.entry.name) unwatch(kv.second);
+        if (withHeld && kv.second.heldBy == d.entry.name) unwatch(kv.second);
     d.heldBy.clear();
     if (!alive(d)) releaseSockets(d);
 }
@@ -773,9 +797,16 @@ void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false
                     reply(FAILURE, n + ": not in the start-up file\n");
                     job->failed++;
                 } else {
-                    unwatch(daemons[n]);
+                    unwatch(daemons[n], false);
                     chosen.push_back(n);
                 }
+            }
+            for (const std::string& n : knownNames()) {
+                const std::string& holder = daemons[n].heldBy;
+                if (holder.empty() || std::find(chosen.begin(), chosen.end(), holder) == chosen.end()) continue;
+                reply(STATUS, format("%s: stopped while %s restarted; it starts again once %s is started\n",
+                                      n.c_str(), holder.c_str(), holder.c_str()));
+                qzdLog("%s: held stopped until %s is started again", n.c_str(), holder.c_str());
             }
         }
         job->queue = stopOrder(chosen);
@@ -951,10 +982,19 @@ void onChildEnded(pid_t pid, int status) {
     if (Daemon* d = byPid(pid)) processEnded(d, status);
 }
 
+bool effectiveUid(pid_t pid, uid_t* uid);
+
+// A child's user is read while its pid is still its own (it has ended and
+// is not yet reaped): a link it made just before its end is taken as its
+// own afterwards, whichever user its start-up line had it run as.
 void reapChildren() {
     for (;;) {
+        siginfo_t si{};
+        if (waitid(P_ALL, 0, &si, WEXITED | WNOHANG | WNOWAIT) != 0 || si.si_pid <= 0) break;
+        if (Daemon* d = byPid(si.si_pid))
+            if (d->pidfd < 0 && !d->endSeen) effectiveUid(si.si_pid, &d->uid);
         int status = 0;
-        pid_t pid = waitpid(-1, &status, WNOHANG);
+        pid_t pid = waitpid(si.si_pid, &status, WNOHANG);
         if (pid <= 0) break;
         onChildEnded(pid, status);
     }
@@ -1347,6 +1387,10 @@ void onRequestClosed(QZdConn* c) {
 bool onManagementAccept(QZdConn* c) {
     const QZdPeer& peer = qzdPeer(c);
     Daemon* d = peer.verified ? byPid(peer.pid) : nullptr;
+    // A child of ours not yet reaped holds its pid, whatever user its
+    // start-up line made it (a wrapper that gives up root before the
+    // daemon): its user is the one it runs as now.
+    if (d && d->pidfd < 0 && !d->endSeen) effectiveUid(d->pid, &d->uid);
     if (!d || peer.uid != d->uid) {
         if (refusalLogDue())
             qzdLog("refused a management connection from %s: no object manager of ours", peer.describe().c_str());

@@ -112,6 +112,11 @@ int main(int argc, char** argv) {
     const bool argsOk = parseOpts(&argc, &argv) == 0;
     QZdDescription d;
     d.name = "QZORS_M";
+    // The manager's operator reads the daemon's own words, not its name in
+    // the start-up file.
+    d.readyText = "regsvcd completed initialization";
+    d.failText = "regsvcd failed to initialize";
+    d.doneText = "regsvcd terminating";
     if (superuser) {
         // Named as the start-up file names it: where a new process manager
         // finds it running.
@@ -127,13 +132,13 @@ int main(int argc, char** argv) {
     qzdOnSignal(SIGQUIT, [](int) {});
     if (!superuser) {
         ORS_LOG(DISASTER, 7);
-        qzdFail("regsvcd failed: not superuser");
+        qzdFail("not superuser", "regsvcd failed: not superuser");
         return 99;
     }
     if (badArgs) ORS_LOG(DISASTER, 6);
     // A wrong setting is said in the log, as a wrong option is.
     if (!argsOk || !orsCheckSettings()) {
-        qzdFail("regsvcd failed to initialize");
+        qzdFail(argsOk ? "a setting is out of its bounds" : "bad options");
         return 99;
     }
     setMyHostName();

@@ -35,9 +35,11 @@ InputFramer::Unit InputFramer::next() {
     const size_t have = held_.size() - start_;
     if (!named_) {
         const size_t look = have < kMaxAppName ? have : kMaxAppName;
+        // Nothing read yet is no name; anything read is one, NUL or not:
+        // a name waited for past its send would never come.
+        if (have == 0) return u;
         const void* nul = std::memchr(at, '\0', look);
-        if (!nul && have < kMaxAppName) return u;
-        const size_t len = nul ? size_t(static_cast<const char*>(nul) - at) : kMaxAppName;
+        const size_t len = nul ? size_t(static_cast<const char*>(nul) - at) : look;
         u.kind = Kind::Name;
         u.text.assign(at, len);
         start_ += nul ? len + 1 : len;

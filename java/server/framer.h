@@ -29,9 +29,11 @@ public:
 
     // Bytes as read. Nothing more is taken once a length word was refused.
     void add(const char* bytes, size_t n);
-    // The next whole unit. A name is whole at its NUL (a NUL first: the
-    // empty name, at once) or at kMaxAppName bytes; a request at the end of
-    // the text its length word announces. A length word is refused as soon
+    // The next whole unit. The name is what the first read brought: a
+    // client sends it in one send, with its NUL or without, so it ends at a
+    // NUL (a NUL first: the empty name), at kMaxAppName bytes or at the end
+    // of that read, whichever comes first; a request at the end of the text
+    // its length word announces. A length word is refused as soon
     // as its first bytes show it above kMaxRequestText, or when it is 0.
     Unit next();
     // Part of a unit is held.

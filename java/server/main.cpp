@@ -17,9 +17,11 @@
 // root program could take them all: here root holds at most a local user's
 // share, and a further connection of root's takes the place of root's
 // longest-idle one that has no subscription.
+#include <arpa/inet.h>
 #include <errno.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "passed_sockets.h"
 #include "qzpeers.h"
 #include "server.h"
 #include "wire.h"
@@ -238,6 +241,33 @@ void onSession(int fd, short) {
     }
 }
 
+// The descriptors the map daemon handed on from the process manager,
+// kept until the port is known.
+std::vector<int> passed;
+
+// The passed socket that listens on TCP at the port, or -1; every other
+// passed descriptor is closed. Only a listener bound to the server's own
+// port is taken: whatever else came is no business of the server's.
+int heldListener(int port) {
+    int found = -1;
+    for (int fd : passed) {
+        int type = 0, listening = 0;
+        socklen_t tlen = sizeof type, llen = sizeof listening;
+        sockaddr_in sa{};
+        socklen_t alen = sizeof sa;
+        const bool fits = found < 0 && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) == 0 && type == SOCK_STREAM &&
+                          getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &llen) == 0 && listening == 1 &&
+                          getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &alen) == 0 && sa.sin_family == AF_INET &&
+                          ntohs(sa.sin_port) == port;
+        if (fits)
+            found = fd;
+        else
+            close(fd);
+    }
+    passed.clear();
+    return found;
+}
+
 int listenPort(int port) {
     QZdListener l;
     // Whatever came is handed over at once: each client's own framer takes it.
@@ -251,6 +281,22 @@ int listenPort(int port) {
     // Nobody but this station has a reason to come while no station is listed.
     l.bindAddress = stations.empty() ? "127.0.0.1" : "";
     l.tcpPort = port;
+    // The port the process manager holds across this server's restarts (for
+    // the map daemon that starts it): no other user could take it meanwhile.
+    l.adoptFd = heldListener(port);
+    if (l.adoptFd >= 0) {
+        sockaddr_in sa{};
+        socklen_t alen = sizeof sa;
+        getsockname(l.adoptFd, reinterpret_cast<sockaddr*>(&sa), &alen);
+        char address[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &sa.sin_addr, address, sizeof address);
+        qzdLog("listening on %s port %d, which the process manager holds for the server across its restarts", address,
+               port);
+        if (!stations.empty() && sa.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
+            qzdLog("the held port is on loopback alone: the stations of %s cannot reach it until the start-up "
+                   "file's line of zorvaned names tcp/%d in F6",
+                   kStationFile, port);
+    }
     if (qzdListen(l) < 0) {
         if (errno == EADDRINUSE)
             qzdLog("port %d is in use by another program: not starting, as its clients would reach that one", port);
@@ -291,6 +337,7 @@ void removeClient(uint64_t conn) {
 
 int main(int argc, char** argv) {
     using namespace jqzw;
+    passed = takePassedSockets();
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-help") == 0) {

@@ -1079,6 +1079,35 @@ bool closedByPeer(int fd) {
     return false;
 }
 
+// Ten bytes of an integer reply, or what came before the server closed.
+std::string intReplyOn(int fd) {
+    std::string got;
+    while (got.size() < 10) {
+        pollfd p{fd, POLLIN, 0};
+        char b[10];
+        if (poll(&p, 1, 60000) != 1) break;
+        const ssize_t n = read(fd, b, 10 - got.size());
+        if (n <= 0) break;
+        got.append(b, size_t(n));
+    }
+    return got;
+}
+
+// A client that sends its application name in one send without a NUL is
+// answered at once, as one that ends it with a NUL, and then served.
+TEST_F(JavaClients, ANameSentWithoutItsNulIsAnsweredAndItsRequestsServed) {
+    ASSERT_TRUE(startServer());
+    const int fd = connectToServer(port_);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string name = "JavaProbe";
+    ASSERT_EQ(ssize_t(name.size()), send(fd, name.data(), name.size(), MSG_NOSIGNAL));
+    EXPECT_EQ("         0", intReplyOn(fd)) << serverLog();
+    const std::string request = std::string("\0\0\0\x04", 4) + "0 1 ";
+    ASSERT_EQ(ssize_t(request.size()), send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+    EXPECT_EQ("         0", intReplyOn(fd)) << serverLog();
+    close(fd);
+}
+
 // One root program holds 300 idle connections, half of them admitted and
 // half that never named themselves: root's next client is still admitted
 // and served at once, and root holds no more than a local user's share.
@@ -1404,6 +1433,103 @@ TEST_F(JavaClients, HostilePeersHoldOnlyThemselves) {
     ASSERT_EQ(1u, other.size());
     EXPECT_EQ(0u, other[0].find("a failed")) << other[0];
     EXPECT_NE(std::string::npos, serverLog().find("uid 65534: not this server's user nor root")) << serverLog();
+}
+
+// The map daemon as the process manager runs it (the install step's line,
+// whose F6 holds the Java clients' port), with the JQZwServer it starts.
+class JavaServerOfTheMapDaemon : public Station {
+protected:
+    void SetUp() override {
+        Station::SetUp();
+        if (HasFatalFailure()) return;
+        qztest::RunResult r = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/88-jqzwserver.sh"}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+        qztest::writeFile("/usr/QZ/registration/C/JavaProbe.reg",
+                          "Application \"JavaProbe\"\n{\n    Version \"1.0\";\n}\n");
+        xvfb_ = startMapDaemonDisplay();
+        ASSERT_GT(xvfb_, 0) << "no X server on display 3";
+    }
+
+    void TearDown() override {
+        const pid_t manager = static_cast<pid_t>(atoi(qztest::readFile("/usr/QZ/pids/qzspmd.pid").c_str()));
+        if (manager > 0 && kill(manager, SIGTERM) == 0)
+            qztest::eventually([&] { return !qztest::processAlive(manager); }, 30000);
+        if (xvfb_ > 0) qztest::stopProgram(xvfb_);
+        if (HasFailure()) std::fprintf(stderr, "--- %s\n%s", kServerLog.c_str(), qztest::readFile(kServerLog).c_str());
+        Station::TearDown();
+    }
+
+    // Root's client names its application on the port: the answer.
+    static std::string rootsAdmission() {
+        const int fd = connectToServer(7000);
+        if (fd < 0) return std::string("no connection: ") + std::strerror(errno);
+        const std::string name("JavaProbe", 10);
+        const std::string answer = send(fd, name.data(), name.size(), MSG_NOSIGNAL) == ssize_t(name.size())
+                                       ? intReplyOn(fd)
+                                       : std::string("not sent");
+        close(fd);
+        return answer;
+    }
+
+    // Whether a process of nobody's could listen on 127.0.0.1:7000 now.
+    static bool nobodyCanListen() {
+        AsNobody nobody([] { return holdPort(7000) >= 0; });
+        const bool could = nobody.done();
+        nobody.letGo();
+        return could;
+    }
+
+    static std::vector<pid_t> servers() {
+        return qztest::processesRunning([](const std::string& p) { return p == "/usr/QZ/bin/JQZwServer"; });
+    }
+
+    pid_t xvfb_ = -1;
+};
+
+// From the map daemon's start the port is the station's: while the server
+// starts, while it runs, and between its end and the map daemon's start of
+// the next one, nobody's listener cannot take it, and root's client always
+// reaches the station's own server.
+TEST_F(JavaServerOfTheMapDaemon, NoOtherUserTakesTheClientsPortWhileTheStationRuns) {
+    qztest::RunResult start = tool("qzstart", {"zorvaned"});
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    EXPECT_FALSE(nobodyCanListen()) << "as the server starts";
+    const std::string held = "which the process manager holds for the server across its restarts";
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(kServerLog).find(held) != std::string::npos; }, 90000))
+        << qztest::readFile(kServerLog) << qztest::readFile(kDaemonLog);
+    EXPECT_EQ("         0", rootsAdmission());
+    EXPECT_FALSE(nobodyCanListen()) << "while the server runs";
+
+    const std::vector<pid_t> before = servers();
+    ASSERT_EQ(1u, before.size());
+    const size_t logged = qztest::readFile(kServerLog).size();
+    ASSERT_EQ(0, kill(before[0], SIGKILL));
+    EXPECT_FALSE(nobodyCanListen()) << "between two servers";
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::vector<pid_t> now = servers();
+            return now.size() == 1 && now[0] != before[0] &&
+                   qztest::readFile(kServerLog).find(held, logged) != std::string::npos;
+        },
+        90000))
+        << qztest::readFile(kServerLog) << qztest::readFile(kDaemonLog);
+    EXPECT_FALSE(nobodyCanListen()) << "once the next server runs";
+    EXPECT_EQ("         0", rootsAdmission());
+}
+
+// A station installed before the port was held has the map daemon's line
+// as the install step wrote it then: the step replaces it, once.
+TEST_F(JavaServerOfTheMapDaemon, TheInstallStepHoldsThePortOnAStationInstalledBefore) {
+    const std::string old = "0:zorvaned:/usr/QZ/bin/zorvaned.spmd:QZs_NO_START::::120:::";
+    qztest::writeFile("/usr/QZ/conf/qzsuf", old + "\n");
+    for (int run = 0; run < 2; ++run) {
+        qztest::RunResult r = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/46-map-program.sh"}, "", {"PREFIX=/usr/QZ"});
+        ASSERT_EQ(0, r.exitCode()) << r.out << r.err;
+    }
+    EXPECT_EQ("1" + old.substr(1) + "\n0:zorvaned:/usr/QZ/bin/zorvaned.spmd:QZs_NO_START::::120:tcp/127.0.0.1/7000::\n",
+              qztest::readFile("/usr/QZ/conf/qzsuf"));
 }
 
 }  // namespace

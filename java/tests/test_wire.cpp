@@ -47,7 +47,8 @@ TEST(JqzwFraming, TheFirstUnitIsTheNameAndEveryLaterOneARequest) {
     const std::string nul(1, '\0');
     const Case cases[] = {
         {"a name ended by its NUL, then a request", {std::string("mapapp\0", 7) + framed("0 1 ", 4)}, "NR."},
-        {"a name still coming", {"mapa", std::string("pp\0", 3)}, ".N."},
+        {"a name sent without its NUL, then a request", {"mapapp", framed("0 1 ", 4)}, "N.R."},
+        {"a name's NUL in the next read is a request's first byte", {"mapapp", std::string("\0", 1)}, "N.."},
         {"a name of 255 bytes without a NUL", {std::string(255, 'n') + framed("0 1 ", 4)}, "NR."},
         {"a lone NUL: the empty name, at once", {nul}, "N."},
         {"the name, then a request a byte a read", {nul, nul, nul, nul, std::string("\x04", 1), "0 1 "}, "N.....R."},

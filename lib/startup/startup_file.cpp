@@ -43,11 +43,13 @@ std::vector<std::string> splitNames(const std::string& text) {
 }  // namespace
 
 bool parseHeldSocket(const std::string& text, HeldSocket* out) {
-    if (text.compare(0, 4, "udp/") != 0) return false;
+    const bool stream = text.compare(0, 4, "tcp/") == 0;
+    if (!stream && text.compare(0, 4, "udp/") != 0) return false;
     const std::string rest = text.substr(4);
     const size_t slash = rest.rfind('/');
     const std::string port = slash == std::string::npos ? rest : rest.substr(slash + 1);
     HeldSocket h;
+    h.stream = stream;
     if (slash != std::string::npos) {
         in_addr a{};
         if (inet_pton(AF_INET, rest.substr(0, slash).c_str(), &a) != 1) return false;
@@ -108,7 +110,7 @@ const char* startupLineProblem(const std::string& raw) {
         return "the start-up time-out (F5) is no number of seconds; 30 taken";
     HeldSocket h;
     for (const std::string& s : splitNames(e.fields[4]))
-        if (!parseHeldSocket(s, &h)) return "a socket in F6 is not udp/port or udp/address/port; it is not held";
+        if (!parseHeldSocket(s, &h)) return "a socket in F6 is not udp/port, udp/address/port, tcp/port or tcp/address/port; it is not held";
     return nullptr;
 }
 

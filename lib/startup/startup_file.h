@@ -6,10 +6,11 @@
 //       they are started before it and stopped after it
 //   F5  the start-up time-out in seconds (default kDefaultStartTimeout)
 //   F6  the sockets the manager binds and holds for the object manager,
-//       blank- or comma-separated, each "udp/port" or "udp/address/port"
-//       (a colon would end the field): they stay open across the object
-//       manager's restarts, so what comes for them meanwhile waits in the
-//       kernel for the next process
+//       blank- or comma-separated, each "udp/port", "udp/address/port",
+//       "tcp/port" or "tcp/address/port" (a colon would end the field; a TCP
+//       one listens): they stay open across the object manager's restarts,
+//       so what comes for them meanwhile waits in the kernel for the next
+//       process, and no other program can take their ports meanwhile
 #pragma once
 
 #include <netinet/in.h>
@@ -32,8 +33,10 @@ struct StartupEntry {
 
 constexpr int kDefaultStartTimeout = 30;
 
-// One socket of F6: a UDP address and port (the address any when absent).
+// One socket of F6: UDP, or a TCP listener, on an address and port (the
+// address any when absent).
 struct HeldSocket {
+    bool stream = false;    // TCP
     in_addr_t address = 0;  // network order
     uint16_t port = 0;      // host order
 };

@@ -255,20 +255,14 @@ protected:
     void SetUp() override {
         Station::SetUp();
         if (HasFatalFailure()) return;
-        // The build installs the wrapper; the test's programs come from the
-        // build directory, where it is not.
-        qztest::writeFile(qztest::binPath("zorvaned.spmd"),
-                          qztest::readFile(QZ_SOURCE_DIR "/mapgui/model/src/start/zorvaned-spmd.sh"), 0755);
         char target[64] = "";
         ASSERT_EQ(10, readlink(qztest::binPath("zorvaned").c_str(), target, sizeof target - 1))
             << "the install step links the daemon's name to the program";
         EXPECT_STREQ("qzw_binary", target);
-        ASSERT_EQ("0:zorvaned:" + qztest::binPath("zorvaned.spmd") + ":QZs_NO_START::::120:::\n",
+        ASSERT_EQ("0:zorvaned:" + qztest::binPath("zorvaned.spmd") + ":QZs_NO_START::::120:tcp/127.0.0.1/7000::\n",
                   qztest::readFile("/usr/QZ/conf/qzsuf"));
-        qztest::writeFile("/usr/QZ/conf/zorvaned.conf", "display=3\n");
-        xvfb_ = qztest::startProgram({qzgui::Xvfb::findBinary(), ":3", "-listen", "tcp", "-nolisten", "unix",
-                                      "-screen", "0", "1024x768x24", "-fp", qzgui::kFontPath, "-noreset"});
-        ASSERT_TRUE(qztest::waitForTcpPort(6003, 30000));
+        xvfb_ = startMapDaemonDisplay();
+        ASSERT_GT(xvfb_, 0) << "no X server on display 3";
     }
 
     void TearDown() override {

@@ -303,7 +303,11 @@ int main(int argc, char** argv) {
             if (reply.code == ERROR) {
                 std::fputs(text, stderr);
                 std::fflush(stderr);
-            } else if (verbose || reply.code == FAILURE || (code != STOP && reply.code == DONE)) {
+            } else if (verbose || reply.code == FAILURE || reply.code == STATUS ||
+                       (code != STOP && reply.code == DONE)) {
+                // STATUS is the manager's word on a daemon that is no failure
+                // of the command but that the operator must know of (one left
+                // stopped until another starts again).
                 std::fputs(text, stdout);
                 std::fflush(stdout);
             }

@@ -2,8 +2,11 @@
 // local user without privileges, a process that claims to be a daemon, and
 // clients that connect and then send nothing or a byte at a time. The manager
 // is the real qzspmd, started by qzstart; the object managers are test daemons.
+#include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/sem.h>
@@ -876,6 +879,88 @@ TEST_F(Watch, ADaemonHoldsNoDescriptorTheManagersCallerHad) {
         EXPECT_EQ("", fds);
         EXPECT_NE(std::string::npos, runProgram({"/bin/ls", "/proc/" + std::to_string(pid) + "/fd"}).out.find("2"));
     }
+}
+
+// Whether a process of the machine's nobody, forked from the test, can
+// listen on 127.0.0.1:port (with every option that lets a bind share a port).
+bool nobodyCanListenOn(uint16_t port) {
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && listen(fd, 1) == 0) _exit(0);
+        _exit(errno == EADDRINUSE ? 1 : 2);
+    }
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "nobody's bind failed otherwise: " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A TCP port of F6: the manager listens on it from the daemon's start and
+// holds it across the daemon's restart, so no other user can take it while
+// no process of the daemon's runs; the daemon gets the listener as
+// descriptor 3. A client that came meanwhile waits in its queue; stopped
+// for good, the daemon gives the port up, and what waited is counted.
+TEST_F(Watch, AListeningPortIsHeldAcrossRestartsSoNoOtherUserTakesIt) {
+    uint16_t port = 0;
+    {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        ASSERT_EQ(0, bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
+        ASSERT_EQ(0, getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len));
+        port = ntohs(sa.sin_port);
+        close(probe);
+    }
+    const std::string held = "tcp/127.0.0.1/" + std::to_string(port);
+    std::string line = linked("ta", "QZs_YES_START");
+    line.replace(line.find("QZs_WELL_BEHAVED:::"), 19, "QZs_WELL_BEHAVED::" + held + "::");
+    startStation(line);
+    const pid_t first = daemonPid("ta");
+    ASSERT_GT(first, 0);
+    EXPECT_FALSE(nobodyCanListenOn(port));
+    const std::string proc = "/proc/" + std::to_string(first);
+    char target[64] = "";
+    ASSERT_GT(readlink((proc + "/fd/3").c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(0u, std::string(target).find("socket:")) << target;
+    const std::string environ = qztest::readFile(proc + "/environ");
+    EXPECT_NE(std::string::npos, (std::string(1, '\0') + environ).find(std::string("\0QZSPMD_SOCKETS=1\0", 18)))
+        << environ;
+
+    ASSERT_EQ(0, kill(first, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return log().find("ta: killed by signal 9; restart in") != std::string::npos; },
+                                   20000))
+        << log();
+    // Between its processes: a client is queued, nobody is refused the port.
+    const int client = hold(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to)) << strerror(errno);
+    EXPECT_FALSE(nobodyCanListenOn(port));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("ta", first); }, 20000)) << statusOf("ta");
+    EXPECT_FALSE(nobodyCanListenOn(port));
+
+    RunResult stop = runProgram({binPath("qzstop"), "ta"}, "", {}, 30000);
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    EXPECT_NE(std::string::npos, log().find("ta: 1 connections that came for " + held +
+                                            " while it was not running are closed"))
+        << log();
+    EXPECT_TRUE(nobodyCanListenOn(port));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // regsvcd as the station runs it: registered by its install step as
 // depending on the postmaster, started by qzstart, restarted by the process
 // manager after a SIGKILL with every entry it held, kept through the
-// postmaster's restarts, and stopped by qzstop; and a start it refuses told
-// to the manager.
+// postmaster's restarts, and stopped by qzstop; a start it refuses told to
+// the manager in its own words; and held stopped while pmd cannot start,
+// brought back when the operator starts pmd again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,8 +79,11 @@ TEST(RegsvcdManaged, StartedAfterPmdRestartedAfterKillAndStopped) {
     auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
     EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
     EXPECT_TRUE(qztest::eventually([] { return runningPid("QZORS_M") == 0; }, 30000));
-    EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/qzspmd.log").find("ended, exit status 0"))
-        << qztest::readFile("/usr/QZ/log/qzspmd.log");
+    const std::string manager = qztest::readFile("/usr/QZ/log/qzspmd.log");
+    EXPECT_NE(std::string::npos, manager.find("ended, exit status 0")) << manager;
+    // The manager's operator reads the daemon's own words at its start and end.
+    EXPECT_NE(std::string::npos, manager.find("QZORS_M: running: regsvcd completed initialization\n")) << manager;
+    EXPECT_NE(std::string::npos, manager.find("QZORS_M: reports its end: regsvcd terminating\n")) << manager;
 }
 
 int countOf(const std::string& text, const std::string& what) {
@@ -152,20 +156,84 @@ TEST(RegsvcdManaged, KeptThroughFourPostmasterKills) {
     EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
 }
 
-// A start it refuses reaches the manager with the failure's text, and the
-// terminal of whoever ran qzstart sees it there.
-TEST(RegsvcdManaged, ABadOptionIsToldToTheManager) {
-    install({"71-pmd.sh"});
-    qztest::writeFile("/tmp/regsvcd-bad-option", "#!/bin/sh\nexec /usr/QZ/bin/regsvcd -x\n", 0755);
-    auto reg = qztest::runProgram({qztest::binPath("qzsufreg"), "-f", "/usr/QZ/conf/qzsuf",
-                                   "0:QZORS_M:/tmp/regsvcd-bad-option:QZs_YES_START:pmd::::::"});
-    ASSERT_EQ(0, reg.exitCode()) << reg.err;
-    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
-    EXPECT_NE(std::string::npos, (start.out + start.err).find("QZORS_M: start-up failed: QZORS_M: regsvcd failed to initialize"))
-        << start.out << start.err;
+// A start it refuses reaches the manager with the failure's own text, and
+// the terminal of whoever ran qzstart sees it there: a bad option, and a
+// start-up line that runs it as another user than root (whose link the
+// manager takes as its child's all the same).
+TEST(RegsvcdManaged, ARefusedStartIsToldToTheManagerInItsOwnWords) {
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a bad option", "exec /usr/QZ/bin/regsvcd -x", "QZORS_M: start-up failed: regsvcd failed to initialize\n"},
+        {"not root", "exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /usr/QZ/bin/regsvcd",
+         "QZORS_M: start-up failed: regsvcd failed: not superuser\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::writeFile("/usr/QZ/conf/qzsuf", "");
+        install({"71-pmd.sh"});
+        qztest::writeFile("/tmp/regsvcd-refused", std::string("#!/bin/sh\n") + c.command + "\n", 0755);
+        auto reg = qztest::runProgram({qztest::binPath("qzsufreg"), "-f", "/usr/QZ/conf/qzsuf",
+                                       "0:QZORS_M:/tmp/regsvcd-refused:QZs_YES_START:pmd::::::"});
+        ASSERT_EQ(0, reg.exitCode()) << reg.err;
+        auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
+        EXPECT_NE(std::string::npos, (start.out + start.err).find(c.told))
+            << start.out << start.err << qztest::readFile("/usr/QZ/log/qzspmd.log");
+        auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+        EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    }
     EXPECT_NE(std::string::npos, qztest::readFile("/usr/QZ/log/regsvcd.log").find("DISASTER 6:"));
-    auto stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+}
+
+// The postmaster crashes and cannot start again for a while, so regsvcd is
+// held stopped for it; the operator stops pmd meanwhile and starts it again
+// later: regsvcd comes back with it, and the stop said it would.
+TEST(RegsvcdManaged, HeldStoppedForPmdItComesBackWhenPmdIsStartedAgain) {
+    const std::string mark = "/tmp/pmd-cannot-start";
+    qztest::writeFile("/tmp/pmd-marked", "#!/bin/sh\n[ -e " + mark + " ] && exit 3\nexec /usr/QZ/bin/pmd\n", 0755);
+    qztest::writeFile("/usr/QZ/conf/qzsuf", "0:pmd:/tmp/pmd-marked:QZs_YES_START:::::::\n"
+                                            "0:QZORS_M:/usr/QZ/bin/regsvcd:QZs_YES_START:pmd::::::\n");
+    auto start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 120000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const char* kManagerLog = "/usr/QZ/log/qzspmd.log";
+    const pid_t pmd = runningPid("pmd"), ors = runningPid("QZORS_M");
+    ASSERT_GT(pmd, 0);
+    ASSERT_GT(ors, 0);
+
+    qztest::writeFile(mark, "");
+    ASSERT_EQ(0, kill(pmd, SIGKILL));
+    auto statusOf = [](const std::string& name) {
+        const std::string out = "\n" + qztest::runProgram({qztest::binPath("qzstatus"), name}).out;
+        const size_t at = out.find("\n" + name + ": ");
+        return at == std::string::npos ? std::string() : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    };
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return statusOf("QZORS_M").find("QZORS_M: not running") == 0 && runningPid("pmd") == 0; }, 60000))
+        << statusOf("QZORS_M") << "\n" << qztest::readFile(kManagerLog);
+
+    auto stop = qztest::runProgram({qztest::binPath("qzstop"), "pmd"}, "", {}, 120000);
     EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    EXPECT_NE(std::string::npos,
+              stop.out.find("QZORS_M: stopped while pmd restarted; it starts again once pmd is started\n"))
+        << stop.out << stop.err;
+    EXPECT_NE(std::string::npos, statusOf("QZORS_M").find(", held stopped until pmd is started again"))
+        << statusOf("QZORS_M");
+
+    unlink(mark.c_str());
+    auto again = qztest::runProgram({qztest::binPath("qzstart"), "pmd"}, "", {}, 120000);
+    EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            const pid_t now = runningPid("QZORS_M");
+            return now > 0 && now != ors && runningPid("pmd") > 0;
+        },
+        60000))
+        << statusOf("QZORS_M") << "\n" << qztest::readFile(kManagerLog);
+    auto end = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 120000);
+    EXPECT_EQ(0, end.exitCode()) << end.out << end.err;
 }
 
 }  // namespace

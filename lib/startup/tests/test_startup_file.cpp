@@ -51,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                  kDefaultStartTimeout},
         LineCase{"missing_flag_is_no_start", "0:c:/bin/c", true, "c", "QZs_NO_START", {},
                  kDefaultStartTimeout},
-        LineCase{"held_sockets", "0:trapd:/bin/trapd:QZs_YES_START:::::udp/162,udp/127.0.0.1/1162 udp/0 tcp/1::",
-                 true, "trapd", "QZs_YES_START", {}, kDefaultStartTimeout, {"udp/162", "udp/127.0.0.1/1162"}},
+        LineCase{"held_sockets",
+                 "0:trapd:/bin/trapd:QZs_YES_START:::::udp/162,udp/127.0.0.1/1162 udp/0 tcp/127.0.0.1/7000 tcp/0 sctp/1::",
+                 true, "trapd", "QZs_YES_START", {}, kDefaultStartTimeout,
+                 {"udp/162", "udp/127.0.0.1/1162", "tcp/127.0.0.1/7000"}},
         LineCase{"deleted", "1:trapd:/usr/QZ/bin/trapd:QZs_YES_START:::::::", false, "", "", {}, 0},
         LineCase{"no_path", "0:trapd::QZs_YES_START:::::::", false, "", "", {}, 0},
         LineCase{"blank", "", false, "", "", {}, 0}),
@@ -104,7 +106,9 @@ TEST(QzspmdStartupFile, LinesSkippedOrTakenWithADefaultAreReported) {
     EXPECT_EQ(file + ":6: unknown flag; taken as QZs_NO_START", notes[1]);
     EXPECT_EQ(0u, notes[2].rfind(file + ":7: the start-up time-out", 0)) << notes[2];
     EXPECT_EQ(0u, notes[3].rfind(file + ":8: not ", 0)) << notes[3];
-    EXPECT_EQ(file + ":9: a socket in F6 is not udp/port or udp/address/port; it is not held", notes[4]);
+    EXPECT_EQ(file + ":9: a socket in F6 is not udp/port, udp/address/port, tcp/port or tcp/address/port; "
+                     "it is not held",
+              notes[4]);
     auto none = readStartupFile(dir + "/missing", &readable);
     EXPECT_FALSE(readable);
     EXPECT_TRUE(none.empty());

@@ -10,7 +10,7 @@ mapgui_library(mapgui_appmgr_core
                        ${core_src}/Dispatcher.cpp ${core_src}/Interest.cpp ${core_src}/Rules.cpp
                        ${core_src}/ConnectionOutput.cpp
                        ${core_src}/InputBuffer.cpp ${core_src}/ConnectionInput.cpp
-               LINKS libqzw libqz libhostutil libzrotwire)
+               LINKS libqzw libqz libhostutil libzrotwire qzsufline)
 target_include_directories(mapgui_appmgr_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}
                            $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)
 # Landed: the program links it.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "appmgr/ChildSignals.h"
+#include "appmgr/Command.h"
 #include "classes/DisplayShell.h"
 #include "classes/MainWindow.h"
 #include "model/Exit.h"
@@ -147,6 +148,9 @@ void reportStart() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened or started: what the process manager holds
+    // for the map daemon goes to its applications alone.
+    Command::keepManagersSockets();
     if (!commandLineFits(argc, argv)) {
         fputs("usage: qzw_binary [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
               stderr);

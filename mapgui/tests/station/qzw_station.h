@@ -212,6 +212,22 @@ inline qztest::RunResult tool(const std::string& name, const std::vector<std::st
     return qztest::runProgram(argv, "", env, 120000);
 }
 
+// What the map daemon needs of a test: its wrapper among the test's programs
+// (the build installs it beside them only when it installs the station) and
+// the X server its setting names, display 3 over TCP (it listens on no local
+// socket), reached by the host's name. The server's pid once it listens, -1
+// when it does not.
+inline pid_t startMapDaemonDisplay() {
+    qztest::writeFile(qztest::binPath("zorvaned.spmd"),
+                      qztest::readFile(QZ_SOURCE_DIR "/mapgui/model/src/start/zorvaned-spmd.sh"), 0755);
+    qztest::writeFile("/usr/QZ/conf/zorvaned.conf", "display=3\n");
+    const pid_t xvfb = qztest::startProgram({qzgui::Xvfb::findBinary(), ":3", "-listen", "tcp", "-nolisten", "unix",
+                                             "-screen", "0", "1024x768x24", "-fp", qzgui::kFontPath, "-noreset"});
+    if (qztest::waitForTcpPort(6003, 30000)) return xvfb;
+    qztest::stopProgram(xvfb);
+    return -1;
+}
+
 // The lines of the trace file that the process wrote, their texts only.
 inline std::vector<std::string> tracedBy(pid_t pid) {
     std::vector<std::string> out;

@@ -197,7 +197,7 @@ int qzdRun() {
     for (auto& f : s.onExit) f();
     closeAllConns();
     closeListeners();
-    report(DONE, s.doneText.empty() ? s.desc.name + " done" : s.doneText);
+    report(DONE, !s.doneText.empty() ? s.doneText : !s.desc.doneText.empty() ? s.desc.doneText : s.desc.name + " done");
     unlinkManager();
     removePidFile();
     return s.exitStatus;
@@ -214,10 +214,10 @@ void qzdReportStatus(int code, const std::string& text) {
     report(code, text);
 }
 
-int qzdFail(const std::string& why) {
+int qzdFail(const std::string& why, const std::string& text) {
     State& s = state();
     qzdLog("%s", why.c_str());
-    report(FAILURE, s.desc.name + ": " + why);
+    report(FAILURE, !text.empty() ? text : !s.desc.failText.empty() ? s.desc.failText : s.desc.name + ": " + why);
     unlinkManager();
     closeListeners();
     removePidFile();

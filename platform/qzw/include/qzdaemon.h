@@ -127,8 +127,14 @@ struct QZdDescription {
                                   // error go there; empty: left as they are
     std::vector<int> signals;     // delivered to qzdOnSignal handlers (SIGCHLD, SIGHUP, ...)
     bool reportsToManager = true; // link to qzspmd when it is there (started by hand: runs alone)
-    // The start-up report's text (and a new link's); empty: "<name> ready".
+    // The texts the manager is given, as the daemon's own operators know
+    // them. The start-up report's (and a new link's); empty: "<name> ready".
     std::string readyText;
+    // A failed start's (qzdFail without a text of its own); empty:
+    // "<name>: <why>".
+    std::string failText;
+    // The end's (DONE) unless qzdSetDoneText chose another; empty: "<name> done".
+    std::string doneText;
     QZdCaps caps;
 };
 
@@ -301,7 +307,7 @@ void qzdOnExit(std::function<void()> f);              // once, when the loop has
 // When the manager's EXIT arrives, before the loop ends (a hook may give the
 // end a status of its own with qzdStop).
 void qzdOnExitCommand(std::function<void()> f);
-// The text of the last report (DONE); empty: "<name> done".
+// The text of the last report (DONE); empty: the description's doneText.
 void qzdSetDoneText(const std::string& text);
 bool qzdPaused();
 bool qzdManaged();                                    // linked to the process manager
@@ -310,7 +316,7 @@ bool qzdManaged();                                    // linked to the process m
 // signals, pid file (refused when a live process holds it), the manager's
 // link. 0, or -1 after logging why (and reporting FAILURE when linked).
 int qzdInit(const QZdDescription& d);
-// Reports SUCCESS ("<name> ready") and serves until qzdStop, a stop signal or
+// Reports SUCCESS (the description's readyText) and serves until qzdStop, a stop signal or
 // the manager's EXIT; then the exit hook, DONE, the pid file removed. The
 // status qzdStop was given (0 otherwise).
 int qzdRun();
@@ -319,8 +325,9 @@ void qzdStop(int status = 0);
 // progress, 2 (FAILURE) for a failure the daemon reports before it ends.
 // Any other code is not sent; nothing is sent when not linked.
 void qzdReportStatus(int code, const std::string& text);
-// A start-up that cannot go on: logs and reports FAILURE with the text; 1.
-int qzdFail(const std::string& why);
+// A start-up that cannot go on: logs why and reports FAILURE with the text
+// given, else the description's failText, else "<name>: <why>"; 1.
+int qzdFail(const std::string& why, const std::string& text = std::string());
 
 // One line "YYYY-mm-dd HH:MM:SS name[pid]: text" on standard error (the log
 // file). Control characters in the text are escaped (QZescapeText), so a

@@ -376,7 +376,9 @@ TEST_F(ZrotdDaemon, UnderTheProcessManager) {
     EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
     // qzstop returns once the manager has stopped everything.
     const std::string manager = qztest::readFile("/usr/QZ/log/qzspmd.log");
-    EXPECT_NE(manager.find("zrotd: reports its end: zrotd done"), std::string::npos) << manager;
+    EXPECT_NE(manager.find("zrotd: running: Initialization complete.\n"), std::string::npos) << manager;
+    EXPECT_NE(manager.find("zrotd: reports its end: zrotd: Daemon ended with no problems.\n"), std::string::npos)
+        << manager;
     EXPECT_NE(manager.find("ended, exit status 0"), std::string::npos) << manager;
     EXPECT_NE(zrotdLog().find("zrotd: Daemon ended with no problems."), std::string::npos) << zrotdLog();
 }

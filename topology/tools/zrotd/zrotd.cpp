@@ -85,7 +85,9 @@ public:
         if (topoMgr_) qzdUnwatch(topoMgr_->getSocketId());
         topoTables_.reset();
         topoMgr_.reset();
-        qzdLog("%s", ok ? "zrotd: Daemon ended with no problems." : "zrotd: Daemon ended with problems.");
+        const char* how = ok ? "zrotd: Daemon ended with no problems." : "zrotd: Daemon ended with problems.";
+        qzdLog("%s", how);
+        qzdSetDoneText(how);
     }
 
     bool ok() const { return ok_; }
@@ -151,13 +153,16 @@ int main(int argc, char** argv) {
     d.name = "zrotd";
     d.pidFile = "zrotd.pid";
     d.logFile = "zrotd.log";
+    // The manager is told in the daemon's own words: the start-up's last
+    // text, a failure's own text, and how it ended.
+    d.readyText = catalogText(1, "Initialization complete.");
     if (qzdInit(d) < 0) return 1;
     installFatalHandlers();
 
     Zrotd daemon;
     if (!daemon.start()) {
         qzdLog("zrotd: Daemon ended with problems.");
-        return qzdFail(daemon.why());
+        return qzdFail(daemon.why(), daemon.why());
     }
     qzdOnStartupComplete([] {
         qzdLog("zrotd: %s", catalogText(1, "Initialization complete."));

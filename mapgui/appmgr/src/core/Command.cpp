@@ -25,6 +25,7 @@
 #include "appmgr/ChildSignals.h"
 #include "appmgr/CmdInstance.h"
 #include "dialogs/MessageBoxes.h"
+#include "passed_sockets.h"
 #include "qzcat.h"
 #include "qztext.h"
 #include "qztl.h"
@@ -44,15 +45,21 @@ const size_t kMaxStatusOutput = 1 << 20;
 
 const void* pidKey(int pid) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<unsigned int>(pid))); }
 
-// Every descriptor from 3 up, without touching the heap (after fork).
-void closeFrom3() {
+// Every descriptor from `from` up, without touching the heap (after fork).
+void closeFrom(int from) {
 #ifdef SYS_close_range
-    if (syscall(SYS_close_range, 3u, ~0u, 0u) == 0) return;
+    if (syscall(SYS_close_range, unsigned(from), ~0u, 0u) == 0) return;
 #endif
     long max = sysconf(_SC_OPEN_MAX);
     if (max < 0) max = 1024;
-    for (long fd = 3; fd < max; ++fd) close(static_cast<int>(fd));
+    for (long fd = from; fd < max; ++fd) close(static_cast<int>(fd));
 }
+void closeFrom3() { closeFrom(3); }
+
+// What the process manager passed the map daemon, in its order.
+constexpr int kMaxHeldSockets = 64;
+int heldSockets[kMaxHeldSockets];
+int heldCount = 0;
 
 // Lines of a file, each cut to the line limit; false when it cannot be opened.
 bool readLines(const char* path, std::vector<std::string>& lines) {
@@ -191,6 +198,11 @@ Command::~Command() {
     delete instances;
 }
 
+void Command::keepManagersSockets() {
+    for (int fd : takePassedSockets())
+        if (heldCount < kMaxHeldSockets) heldSockets[heldCount++] = fd;
+}
+
 CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuItem, const char* actionId,
                             QZwFieldBindList* nameFields) {
     auto* inst = new (std::nothrow) CmdInstance(0, this);
@@ -205,8 +217,9 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
     setAPiIdEnv(0);
     char** argv = shellArgv(commandLine ? commandLine : "");
     inst->sessionKey = appcore::newSessionKey();
-    std::vector<std::string> envText =
-        appcore::startEnvironment({std::string(appcore::sessionKeyVariable) + "=" + inst->sessionKey});
+    std::vector<std::string> extra = {std::string(appcore::sessionKeyVariable) + "=" + inst->sessionKey};
+    if (heldCount > 0) extra.push_back("QZSPMD_SOCKETS=" + std::to_string(heldCount));
+    std::vector<std::string> envText = appcore::startEnvironment(extra);
     // The child writes its own pid into this slot: no allocation after fork.
     char apiId[32] = "_QZwAPiId=0000000000";
     std::vector<char*> envp;
@@ -239,7 +252,12 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        closeFrom3();
+        // The held sockets become 3, 4, ... (each copied above those places
+        // first, so that none is overwritten before it is moved).
+        int moved[kMaxHeldSockets];
+        for (int i = 0; i < heldCount; ++i) moved[i] = fcntl(heldSockets[i], F_DUPFD, 3 + heldCount);
+        for (int i = 0; i < heldCount; ++i) dup2(moved[i], 3 + i);
+        closeFrom(3 + heldCount);
         execve(argv[0], argv, envp.data());
         _exit(127);
     }
