@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -39,13 +40,20 @@ std::vector<std::string> filesIn(const std::string& dir) {
     return out;
 }
 
-// Times, addresses, process and thread ids vary from run to run.
-std::string normalised(const std::string& trace) {
+// Times, addresses, process and thread ids vary from run to run; pid, the
+// tracing process's (and its main thread's) id, as the trace shows it.
+std::string normalised(const std::string& trace, const std::string& pid = "") {
     std::string s = std::regex_replace(trace, std::regex("----(-?[0-9]+)----"), "----TIME----");
     s = std::regex_replace(s, std::regex("PID = [0-9]+ TID = [0-9]+ [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} "
                                          "[0-9:]{8} [0-9]{4}"),
                            "PID = P TID = T DATE");
-    return std::regex_replace(s, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
+    s = std::regex_replace(s, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
+    if (!pid.empty()) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(std::stoul(pid)));
+        s = std::regex_replace(s, std::regex(hex), "0xPID");
+    }
+    return s;
 }
 
 OM_descriptor desc(OM_type t, OM_syntax s) {
@@ -59,8 +67,7 @@ OM_descriptor desc(OM_type t, OM_syntax s) {
 // converted both ways, an object made, given a value, read and deleted, a
 // context made with its defaults (the common package's init method), an
 // assertion with nothing in it refused by om_encode (the validation's
-// finding), a wait on an event nobody posts timing out in the semaphore
-// layer, a feature query, the end of the workspace.
+// finding), a feature query, the end of the workspace: public calls only.
 void scriptedSession() {
     OM_workspace ws = mp_initialize();
     if (!ws) return;
@@ -96,13 +103,6 @@ void scriptedSession() {
         if (encoding) om_delete(encoding);
         om_delete(ava);
     }
-    uintptr_t event = 0;
-    char* eventName = nullptr;
-    if (_mp_sem_create(IMP_SEM_EVENT, 1, 0, &event, &eventName) == OM_SUCCESS) {
-        _mp_sem_wait(event, 1);
-        _mp_sem_close(IMP_SEM_EVENT, event);
-    }
-    _mp_free(eventName);
     OM_uint8 xom[] = {0x56, 0x06, 0x01, 0x02, 0x04};
     MP_feature list[] = {{{5, xom}, OM_FALSE}, {{0, nullptr}, OM_FALSE}};
     mp_version(ws, list);
@@ -155,7 +155,7 @@ TEST_P(TraceGolden, ScriptedSession) {
     // nothing of that level.
     ASSERT_EQ(o.files.size(), 1u) << level << ": the session left no trace of this level";
     EXPECT_EQ(o.files[0], o.report + "_" + o.report + ".trc") << "named by the process and thread ids";
-    std::string got = normalised(o.contents[0]);
+    std::string got = normalised(o.contents[0], o.report);
     std::string golden = std::string(XMPU_SOURCE_DIR) + "/tests/golden/trace_" + level + ".txt";
     if (std::getenv("XMPU_UPDATE_GOLDEN")) {
         qztest::writeFile(golden, got);
