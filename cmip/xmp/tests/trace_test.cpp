@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -40,20 +39,14 @@ std::vector<std::string> filesIn(const std::string& dir) {
     return out;
 }
 
-// Times, addresses, process and thread ids vary from run to run; pid, the
-// tracing process's (and its main thread's) id, as the trace shows it.
-std::string normalised(const std::string& trace, const std::string& pid = "") {
+// Times, addresses, process and thread ids vary from run to run.
+std::string normalised(const std::string& trace) {
     std::string s = std::regex_replace(trace, std::regex("----(-?[0-9]+)----"), "----TIME----");
     s = std::regex_replace(s, std::regex("PID = [0-9]+ TID = [0-9]+ [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} "
                                          "[0-9:]{8} [0-9]{4}"),
                            "PID = P TID = T DATE");
-    s = std::regex_replace(s, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
-    if (!pid.empty()) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(std::stoul(pid)));
-        s = std::regex_replace(s, std::regex(hex), "0xPID");
-    }
-    return s;
+    s = std::regex_replace(s, std::regex("(EXIT: +_get_[pt]id\n +PARAM1:  )0x[0-9A-F]{8}"), "$010xPID");
+    return std::regex_replace(s, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
 }
 
 OM_descriptor desc(OM_type t, OM_syntax s) {
@@ -155,7 +148,7 @@ TEST_P(TraceGolden, ScriptedSession) {
     // nothing of that level.
     ASSERT_EQ(o.files.size(), 1u) << level << ": the session left no trace of this level";
     EXPECT_EQ(o.files[0], o.report + "_" + o.report + ".trc") << "named by the process and thread ids";
-    std::string got = normalised(o.contents[0], o.report);
+    std::string got = normalised(o.contents[0]);
     std::string golden = std::string(XMPU_SOURCE_DIR) + "/tests/golden/trace_" + level + ".txt";
     if (std::getenv("XMPU_UPDATE_GOLDEN")) {
         qztest::writeFile(golden, got);
