@@ -117,6 +117,15 @@ __attribute__((noreturn)) void aaerror(int i);
 
 enum { QZC_MAXLEV = 512, QZC_INDEFINITE = (int)0x80000000 };
 
+// The decoder refuses a level deeper than QZC_MAXLEV - 1 (code 17). Each
+// level it opens at QZC_NOTED_LEVEL and deeper it notes in
+// /tmp/testFilter.out (three lines, about eighty octets), and decoding goes
+// on. The notes file is turned over once the next note would take it past
+// `bytes` (0: never), with `kept` older files kept (".1", ...): 1 MiB and
+// one older file until the program says otherwise.
+enum { QZC_NOTED_LEVEL = 450 };
+void aanotesbound(long bytes, int kept);
+
 int setp(unsigned char* a, int i);
 void aamark(void);
 void aarestore(void);

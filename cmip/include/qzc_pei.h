@@ -80,7 +80,8 @@ typedef struct PEIObjectInstance {
 typedef struct PEIWyckSmi {
   int t;
   union {
-    bool boolean;
+    // The octet a BOOLEAN was packed as; any but 0 is TRUE on the wire.
+    uint8_t boolean;
     bits bitstring;
     double real;
     atime utctime;

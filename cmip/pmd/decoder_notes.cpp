@@ -1,15 +1,8 @@
 #include "decoder_notes.h"
 
-#include <sys/stat.h>
-
-#include "qzkeptfile.h"
-
 namespace pmd {
 
 namespace {
-
-// The decoder's deepest level: deeper it refuses (and notes no more).
-constexpr int kDeepestLevel = 511;
 
 struct Walk {
     const uint8_t* b;
@@ -67,16 +60,6 @@ size_t deepElements(const uint8_t* bytes, size_t len, size_t most) {
     size_t at = 0;
     w.element(len, &at, 1);
     return w.count;
-}
-
-void DecoderNotes::afterDecode() {
-    struct stat st {};
-    if (max_ <= 0 || lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= max_) return;
-    // Opened as the decoder opens it (no link followed, root's own file
-    // alone), the kept file finds itself past its size: a write of nothing
-    // turns it over and writes nothing.
-    QZkeptFile f(path_, max_, kept_, 0600);
-    if (f.open()) (void)f.write("");
 }
 
 }  // namespace pmd

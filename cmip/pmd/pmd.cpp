@@ -18,8 +18,8 @@
 // on it.
 //
 // The decoder's notes of deep nesting, /tmp/testFilter.out, are turned over
-// at PMD_DECODER_NOTES_BYTES (1 MiB; 0 never), PMD_DECODER_NOTES_KEPT (1)
-// older files kept.
+// by the decoder at PMD_DECODER_NOTES_BYTES (1 MiB; 0 never),
+// PMD_DECODER_NOTES_KEPT (1) older files kept.
 //
 // Options (the README names them): -snmp-timeout <ms> (5000), -snmp-retries
 // <n> (1), -raw-request-port <port> (16161), -raw-trap-port <port> (16162);
@@ -45,7 +45,7 @@
 #include <sstream>
 #include <string>
 
-#include "decoder_notes.h"
+#include "qzc_ber.h"
 #include "framing.h"
 #include "postmaster.h"
 #include "qzdaemon.h"
@@ -59,13 +59,11 @@ namespace {
 
 const char* const kSocket = "/usr/QZ/sockets/QZcPMDSocket";
 const char* const kClientsFile = "/usr/QZ/conf/pmd.clients";
-const char* const kDecoderNotes = "/tmp/testFilter.out";
 constexpr int kServicePort = 1674;
 constexpr size_t kMaxDatagram = 65535;
 
 QZstationList stations;
 pmd::Postmaster* postmaster = nullptr;
-pmd::DecoderNotes* decoderNotes = nullptr;
 int relayFd = -1;
 int rawRequestFd = -1;
 int rawTrapFd = -1;
@@ -282,9 +280,6 @@ QZdListener listener(int tag) {
     };
     l.onMessage = [](QZdConn* c, const char* msg, size_t len) {
         postmaster->onMessage(qzdConnId(c), reinterpret_cast<const uint8_t*>(msg), len);
-        // Only a message with levels that deep made the decoder note
-        // anything: the others leave the file's size as it was.
-        if (pmd::deepElements(reinterpret_cast<const uint8_t*>(msg), len, 0) > 0) decoderNotes->afterDecode();
     };
     l.onClose = [](QZdConn* c) { postmaster->onClose(qzdConnId(c)); };
     return l;
@@ -344,9 +339,7 @@ int main(int argc, char** argv) {
     if (!qzEnvSetting("pmd", "PMD_DECODER_NOTES_BYTES", 0, 1L << 40, &notesBytes) ||
         !qzEnvSetting("pmd", "PMD_DECODER_NOTES_KEPT", 0, QZkeptFile::kMaxGenerations, &notesKept))
         return 1;
-    pmd::DecoderNotes notes(kDecoderNotes, notesBytes, int(notesKept));
-    decoderNotes = &notes;
-    notes.afterDecode();
+    aanotesbound(notesBytes, int(notesKept));
 
     QZdDescription d;
     d.name = "pmd";

@@ -156,6 +156,31 @@ struct Postmaster::Request {
     bool confirmed() const { return conf == kConfirmed; }
 };
 
+// The interval of the refusal log's counts.
+constexpr int kRefusalReportMs = 10000;
+
+Postmaster::Postmaster(Outlet out, Settings s)
+    : out_(std::move(out)),
+      set_(s),
+      refusals_([this](const std::string& line) { log(line); },
+                [](const std::string& kind, unsigned long long more) {
+                    return std::to_string(more) + " more in " + std::to_string(kRefusalReportMs / 1000) + " s" +
+                           (kind.empty() ? std::string(" of other kinds") : ": " + kind);
+                }) {}
+
+Postmaster::~Postmaster() {
+    if (refusalReport_ != 0 && out_.cancel) out_.cancel(refusalReport_);
+}
+
+void Postmaster::refused(const std::string& kind, const std::string& line) {
+    refusals_.note(kind, line);
+    if (refusalReport_ != 0 || !out_.after) return;
+    refusalReport_ = out_.after(kRefusalReportMs, [this] {
+        refusalReport_ = 0;
+        refusals_.report();
+    });
+}
+
 void Postmaster::onConnect(uint64_t conn, const std::string& peer, uint32_t remoteIp, const PeerUser& user) {
     peers_[conn] = peer;
     if (remoteIp) remoteIps_[conn] = remoteIp;
@@ -168,7 +193,8 @@ void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
     // such level in its file.
     if (deepElements(bytes, len) > kMostNotedElements) {
         if (link != linkConns_.end()) return linkDown(link->second, "sent a message nested past any message");
-        log(peers_[conn] + ": a message nested past any message; connection closed");
+        refused("messages nested past any message (connection closed)",
+                peers_[conn] + ": a message nested past any message; connection closed");
         out_.close(conn);
         return;
     }
@@ -191,7 +217,8 @@ void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
         return;
     }
     if (rc != 0 || present != 1 || msg.nmControlHeader == nullptr || msg.nmControlHeader->t != kPsReq) {
-        log(peers_[conn] + ": a message that is no request (" + std::to_string(rc) + "); connection closed");
+        refused("messages that are no request (connection closed)",
+                peers_[conn] + ": a message that is no request (" + std::to_string(rc) + "); connection closed");
         aafreeall(aagetlist());
         out_.close(conn);
         return;
@@ -202,7 +229,7 @@ void Postmaster::onMessage(uint64_t conn, const uint8_t* bytes, size_t len) {
         case kControlReq: control(conn, msg); break;
         case kOperationReq: operation(conn, msg); break;
         default:
-            log(peers_[conn] + ": an unknown request; connection closed");
+            refused("unknown requests (connection closed)", peers_[conn] + ": an unknown request; connection closed");
             out_.close(conn);
             break;
     }
@@ -243,7 +270,8 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
                             : r.remoteIp != 0    ? std::string("another station (no account of this one)")
                                                  : std::string("no known account");
     auto refuse = [&](const std::string& why) {
-        log(r.peer + ": open of \"" + r.name + "\" by " + who + " refused (" + why + ")");
+        refused("opens refused (" + why.substr(0, why.find(" by registration")) + ")",
+                r.peer + ": open of \"" + r.name + "\" by " + who + " refused (" + why + ")");
         if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
     };
     if (isStationDaemonName(r.name)) {
@@ -330,7 +358,7 @@ void Postmaster::control(uint64_t conn, const PSERVERMSG& msg) {
         case 2:
             // Sent by an application that tells the event services that a
             // local address is obsolete: recorded, then answered.
-            log((me != nullptr ? me->peer : peers_[conn]) + ": special control 2");
+            refused("special controls 2", (me != nullptr ? me->peer : peers_[conn]) + ": special control 2");
             value = long(tx_.size());
             break;
         case 3: value = long(relays_.size()); break;
@@ -345,7 +373,8 @@ void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
     Registration* from = regs_.byConn(conn);
     const PSERVERPsOperationReq* req = msg.nmControlHeader->v.psreq.v.operationReq;
     if (from == nullptr || req == nullptr) {
-        log(peers_[conn] + ": an operation before an open; connection closed");
+        refused("operations before an open (connection closed)",
+                peers_[conn] + ": an operation before an open; connection closed");
         out_.close(conn);
         return;
     }
@@ -368,7 +397,8 @@ void Postmaster::operation(uint64_t conn, const PSERVERMSG& msg) {
     else if (rq.mode == kModeResponse)
         response(*from, rq);
     else
-        log(from->peer + ": an operation of mode " + std::to_string(rq.mode) + " ignored");
+        refused("operations of no mode pmd knows, ignored",
+                from->peer + ": an operation of mode " + std::to_string(rq.mode) + " ignored");
 }
 
 void Postmaster::request(Registration& from, const Request& rq) {
@@ -551,14 +581,16 @@ void Postmaster::deliver(Registration& from, Registration& to, const Request& rq
     if (rq.hasContents) carry(&r, rq.contents, rq.len);
     if (send(to.conn, r)) return;
     if (rq.confirmed()) tx_.release(to.conn, tid);
-    log(from.peer + ": an operation whose indication would pass the largest message; not passed on");
+    refused("operations whose indication would pass the largest message",
+            from.peer + ": an operation whose indication would pass the largest message; not passed on");
     fail(from, rq, kNotResponding);
 }
 
 void Postmaster::response(Registration& from, const Request& rq) {
     const Exchange* found = tx_.atReceiver(from.conn, rq.tid);
     if (found == nullptr) {
-        log(from.peer + ": an answer under " + std::to_string(rq.tid) + ", which no exchange holds; dropped");
+        refused("answers no exchange holds, dropped",
+                from.peer + ": an answer under " + std::to_string(rq.tid) + ", which no exchange holds; dropped");
         return;
     }
     Exchange e = *found;
@@ -591,7 +623,8 @@ void Postmaster::response(Registration& from, const Request& rq) {
     // The one waiting hears the answer will not come, as when its
     // answerer goes; the rest of a linked answer finds no exchange.
     if (rq.more) tx_.release(from.conn, rq.tid);
-    log(from.peer + ": an answer whose confirmation would pass the largest message; not passed on");
+    refused("answers whose confirmation would pass the largest message",
+            from.peer + ": an answer whose confirmation would pass the largest message; not passed on");
     send(to->conn, errorReport(e.senderTid, kConfirmed, rq.op, r.peiType, kNotResponding));
 }
 
@@ -610,7 +643,8 @@ void Postmaster::fail(Registration& to, const Request& rq, int reason) {
     // An unconfirmed sender released its id when it sent: a report under
     // it could release another exchange's at the client.
     if (!rq.confirmed()) {
-        log(to.peer + ": an unconfirmed operation could not be routed (reason " + std::to_string(reason) + ")");
+        refused("unconfirmed operations not routed (reason " + std::to_string(reason) + ")",
+                to.peer + ": an unconfirmed operation could not be routed (reason " + std::to_string(reason) + ")");
         return;
     }
     ReadRsp r = errorReport(rq.tid, rq.conf, rq.op, rq.req->peitype == kPeiSnmp ? kPeiSnmp : to.peiType(), reason);
@@ -652,7 +686,8 @@ void Postmaster::forward(Registration& from, const Request& rq, uint32_t station
     } else {
         key = (uint64_t(1) << 62) | nextLinkKey_++;
         if (!out_.connectStation || !out_.connectStation(key, station)) {
-            log(from.peer + ": " + inet_ntoa(in_addr{station}) + " is no station pmd.clients lists; not sent");
+            refused("operations for stations pmd.clients does not list",
+                    from.peer + ": " + inet_ntoa(in_addr{station}) + " is no station pmd.clients lists; not sent");
             return fail(from, rq, unlisted);
         }
         StationLink l;
@@ -668,7 +703,8 @@ void Postmaster::forward(Registration& from, const Request& rq, uint32_t station
     if (ok && bytes.size() > kMaxMessage) {
         // The far pmd would end the link at it.
         if (rq.confirmed()) tx_.release(key, tid);
-        log(from.peer + ": an operation that would pass the largest message on the link; not sent");
+        refused("operations that would pass the largest message on a link",
+                from.peer + ": an operation that would pass the largest message on the link; not sent");
         return fail(from, rq, kNotResponding);
     }
     if (ok && !l.open && l.queued + bytes.size() > set_.maxLinkQueueBytes) ok = false;
@@ -807,7 +843,7 @@ void Postmaster::relay(Registration& from, const Request& rq, const sockaddr_in&
     Relay r;
     Octets rewritten;
     if (!snmpSetRequestId(pdu, id, &rewritten, &r.requestId) || !snmpWrap(rewritten, version, community, &message)) {
-        log(from.peer + ": an SNMP PDU that does not read; not relayed");
+        refused("SNMP PDUs that do not read", from.peer + ": an SNMP PDU that does not read; not relayed");
         return fail(from, rq, kUnknownAddress);
     }
     r.sender = from.conn;

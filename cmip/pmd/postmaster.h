@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "psmessages.h"
+#include "qzdrefusals.h"
 #include "registrations.h"
 #include "transactions.h"
 
@@ -73,7 +74,10 @@ struct Settings {
 
 class Postmaster {
 public:
-    Postmaster(Outlet out, Settings s) : out_(std::move(out)), set_(s) {}
+    Postmaster(Outlet out, Settings s);
+    Postmaster(const Postmaster&) = delete;
+    Postmaster& operator=(const Postmaster&) = delete;
+    ~Postmaster();
 
     // remoteIp: another station's IPv4 address (network order) for a TCP
     // connection from there, 0 for this station's own, whose user the
@@ -161,6 +165,10 @@ private:
     // largest message of the link, which no reader takes.
     bool send(uint64_t conn, const ReadRsp& r);
     void log(const std::string& line) { if (out_.log) out_.log(line); }
+    // A line a peer can make pmd write once for each message it sends goes
+    // through the refusal log: the first of its kind in an interval, then
+    // how many more.
+    void refused(const std::string& kind, const std::string& line);
 
     Outlet out_;
     Settings set_;
@@ -185,6 +193,8 @@ private:
     std::map<uint32_t, uint64_t> linkOf_;         // station address to key
     std::map<uint64_t, uint64_t> linkConns_;      // connection to key
     uint64_t nextLinkKey_ = 1;
+    QZdRefusals refusals_;
+    uint64_t refusalReport_ = 0;  // the timer of the interval's count, 0 when none runs
 };
 
 }  // namespace pmd

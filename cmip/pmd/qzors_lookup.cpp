@@ -14,6 +14,7 @@
 
 #include "orsf.h"
 #include "orslock.h"
+#include "orsstamp.h"
 #include "qzors.h"
 
 namespace pmd {
@@ -29,8 +30,9 @@ namespace {
 // or the file is read whole again (anyone else's edit, or a change half
 // made). What a sum cannot show (an edit in place that left the header's
 // sum as it was, a deletion and additions whose sums cancel exactly) is
-// seen when the file is next read whole: five seconds after the last whole
-// read, at the next lookup once a change was taken without it.
+// seen when the file is next read whole: at the next lookup after a flush
+// stamp was written anywhere, and five seconds after the last whole read at
+// the next lookup once a change was taken without it.
 constexpr time_t kWholeEvery = 5;
 // A file changed less than a second before it was read is looked at again
 // at the next lookup, whatever its time stamp says.
@@ -244,6 +246,11 @@ bool unchangedSinceSeen(Seen* s, const struct stat& st, time_t now) {
 bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
                          std::string* targetHost) {
     static Seen seen;
+    // A flush in any process (qzors -f, regsvcd when its file changed as a
+    // whole) is for every process's cache: what this one held goes at this
+    // look-up, however the file looks.
+    static ORSflushStamp stamp;
+    if (stamp.Changed()) seen = Seen();
     struct stat st {};
     // Only a plain file is read: a link is not followed, and a pipe or a
     // device put in its place must not hold the postmaster's loop.

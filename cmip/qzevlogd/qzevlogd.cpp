@@ -5,8 +5,9 @@
 // passes the get's filter, then the last reply.
 //
 // The log is kept in /usr/QZ/databases/qzevlog (group qz, 0640) in two
-// parts: "events", the station's own (event reports, and traps from this
-// station or an agent listed in /usr/QZ/conf/qzevlogd.agents), and
+// parts: "events", the station's own (event reports, the events trapd took
+// from a local process of root or group qz on its event channel, and traps
+// of an agent listed in /usr/QZ/conf/qzevlogd.agents), and
 // "network", the traps of every other sender, so that no host of the network
 // pushes the station's events out. Each part keeps at most -m events
 // (default 10000) and QZEVLOGD_EVENTS_BYTES bytes of records (16 MiB), the
@@ -45,6 +46,7 @@
 #include "qzenvsetting.h"
 #include "qzsafefile.h"
 #include "qzsnmp_api.h"
+#include "qzsnmp_session.h"
 #include "qzsnmp_trapresume.h"
 
 namespace {
@@ -286,7 +288,11 @@ void onTrap(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
         std::string why;
         sockaddr_in from{};
         const std::time_t now = std::time(nullptr);
-        const qzevlog::Part part = gSources.partOf(QZsnmpTrapSender(gTraps, &from) ? &from : nullptr, now);
+        // trapd gives a process id only with an event it took on its
+        // channel from a local process of root or group qz.
+        const QZsnmpInternalSession* isp = QZsnmpFindInternal(gTraps);
+        const qzevlog::Part part =
+            gSources.partOf(isp && isp->lastTrapPid != 0, QZsnmpTrapSender(gTraps, &from) ? &from : nullptr);
         if (!qzevlog::eventFromTrap(pdu, now, &e, &why) || !gLog->append(part, std::move(e), &why))
             qzdLog("A trap is not logged: %s", why.c_str());
     }

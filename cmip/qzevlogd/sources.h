@@ -1,8 +1,10 @@
 // Which part of the event log a trap goes to, by where trapd saw it come
-// from (never by the agent address the trap names): this station's own
-// (loopback, an event of a local process, one of the station's addresses)
-// and the agents root lists in the agents file count as the station's; every
-// other sender is the network's.
+// from (never by the agent address the trap names): an event that trapd took
+// on its event channel from a local process of root or group qz (passed on
+// with that process's id) and the traps of the agents root lists in the
+// agents file count as the station's; every other sender is the network's.
+// A trap sent by UDP to the loopback address or to one of the station's own
+// addresses is the network's too: any local user can send one.
 //
 // The agents file lists one agent a line, an address, as the client-station
 // files do:
@@ -17,7 +19,6 @@
 #include <netinet/in.h>
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,14 +32,13 @@ public:
     // Reads the agents file; false with *why when it is refused. Lines that
     // cannot be read are told in *notes.
     bool load(const std::string& agentsFile, std::string* why, std::vector<std::string>* notes);
-    // The part of a trap from `from` (null: trapd did not say, the network's).
-    Part partOf(const sockaddr_in* from, std::time_t now);
+    // The part of a trap: stationEvent when trapd passed it on as a station
+    // event (with its sender's process id), else by the address it came
+    // from (null: trapd did not say, the network's).
+    Part partOf(bool stationEvent, const sockaddr_in* from) const;
 
 private:
-    bool own(uint32_t address, std::time_t now);
     QZstationList agents_;
-    std::vector<uint32_t> own_;  // the station's interface addresses, network order
-    std::time_t ownRead_ = 0;
 };
 
 }  // namespace qzevlog

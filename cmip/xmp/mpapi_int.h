@@ -12,6 +12,9 @@ namespace mpapi {
 // The levels the trace may write: all until the trace has read its setting,
 // then its mask, so that a record of a level that is off costs no call.
 extern std::atomic<OM_uint32> traceGate;
+// The calling thread's id as _get_tid gives it, without its trace records:
+// for the trace facility, which must not write a record while it writes one.
+uint32_t tarnThreadId();
 }  // namespace mpapi
 
 // Trace records of this layer. Values are passed as words; addresses as such.

@@ -246,7 +246,7 @@ OM_return_code _mp_attribute_value_mem_pack(const OM_descriptor* pdesc, OM_sint3
         case OM_S_BOOLEAN:
             pav->t = IMP_AV_WYCKSMI;
             pav->v.wycksmi.t = 1;
-            pav->v.wycksmi.v.boolean = (pdesc->value.boolean & 0xFF) != 0;
+            pav->v.wycksmi.v.boolean = static_cast<uint8_t>(pdesc->value.boolean & 0xFF);
             break;
         case OM_S_INTEGER:
             pav->t = IMP_AV_WYCKSMI;
@@ -318,7 +318,7 @@ MP_status _mp_attribute_value_unpack(const PEIAttributeValue* pav, OM_sint32* pt
             switch (pav->v.wycksmi.t) {
                 case 1:
                     pdesc->syntax = OM_S_BOOLEAN;
-                    pdesc->value.boolean = pav->v.wycksmi.v.boolean ? OM_TRUE : OM_FALSE;
+                    pdesc->value.boolean = pav->v.wycksmi.v.boolean;
                     return MP_SUCCESS;
                 case 0x4002:
                     pdesc->syntax = OM_S_INTEGER;

@@ -230,7 +230,7 @@ MP_status mp_wait(MP_Waiting_Sessions* plist, OM_workspace pwt, OM_uint32 timeou
     if (ready) return MP_SUCCESS;
     uint64_t ms = timeout;
     if (ms == 0) ms = mpP_mp_wait_indefinite_timeout > 0 ? mpP_mp_wait_indefinite_timeout * 1000ull : 1000000000ull;
-    int r = poll(fds.data(), fds.size(), ms > 0x7FFFFFFFull ? 0x7FFFFFFF : static_cast<int>(ms));
+    int r = SmsPoll(fds.data(), static_cast<unsigned>(fds.size()), ms > 0x7FFFFFFFull ? 0x7FFFFFFF : static_cast<int>(ms));
     size_t i = 0;
     for (MP_Waiting_Sessions* w = plist; w && w->bound_session; w++, i++)
         w->activated = r > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ? OM_TRUE : OM_FALSE;

@@ -1,8 +1,11 @@
 // The Tarn calls on this platform. Mutexes are real and recursive: the owner
 // may request one again (list walks that delete objects lock the same list
 // twice), and a request that cannot be granted within its time-out fails.
-// Thread ids are the kernel's, so the library can tell threads apart.
+// Thread ids are the kernel's, so the library can tell threads apart. Every
+// call writes its entry and its exit to the trace at LEVEL_SYS.
 #include "xmp_tarn.h"
+
+#include <errno.h>
 
 #include <poll.h>
 #include <pthread.h>
@@ -14,6 +17,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "mpapi_int.h"
 
 namespace {
 
@@ -68,26 +73,24 @@ uint32_t threadId() {
     return tls_tid;
 }
 
-}  // namespace
 
-extern "C" {
 
-uint32_t DosCreateMutexSem(const char*, HMTX* handle, uint32_t, uint32_t owned) {
+uint32_t createMutex(HMTX* handle, uint32_t owned) {
     if (!handle) return TARN_ERROR_INVALID_HANDLE;
     auto* m = new TarnMutex;
     if (!m) return TARN_ERROR_NOT_ENOUGH_MEMORY;
     if (owned) {
-        m->owner = _get_tid();
+        m->owner = threadId();
         m->count = 1;
     }
     *handle = reinterpret_cast<HMTX>(m);
     return TARN_NO_ERROR;
 }
 
-uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
+uint32_t requestMutex(HMTX handle, uint32_t timeout_ms) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
-    uint32_t self = _get_tid();
+    uint32_t self = threadId();
     std::unique_lock<std::mutex> g(m->lock);
     if (m->owner == self) {
         m->count++;
@@ -111,13 +114,13 @@ uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
     return TARN_NO_ERROR;
 }
 
-uint32_t DosReleaseMutexSem(HMTX handle) {
+uint32_t releaseMutex(HMTX handle) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
     bool wake;
     {
         std::lock_guard<std::mutex> g(m->lock);
-        if (m->owner != _get_tid()) return TARN_ERROR_NOT_OWNER;
+        if (m->owner != threadId()) return TARN_ERROR_NOT_OWNER;
         if (--m->count != 0) return TARN_NO_ERROR;
         m->owner = 0;
         wake = m->waiting != 0;
@@ -126,28 +129,28 @@ uint32_t DosReleaseMutexSem(HMTX handle) {
     return TARN_NO_ERROR;
 }
 
-uint32_t DosCloseMutexSem(HMTX handle) {
+uint32_t closeMutex(HMTX handle) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
     {
         std::lock_guard<std::mutex> g(m->lock);
-        if (m->owner != 0 && m->owner != _get_tid()) return TARN_ERROR_SEM_BUSY;
+        if (m->owner != 0 && m->owner != threadId()) return TARN_ERROR_SEM_BUSY;
     }
     delete m;
     return TARN_NO_ERROR;
 }
 
-uint32_t DosQueryMutexSem(HMTX handle, uint32_t* owner_pid, uint32_t* owner_tid, uint32_t* count) {
+uint32_t queryMutex(HMTX handle, uint32_t* owner_pid, uint32_t* owner_tid, uint32_t* count) {
     TarnMutex* m = mutexOf(handle);
     if (!m) return TARN_ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> g(m->lock);
-    if (owner_pid) *owner_pid = m->owner ? _get_pid() : 0;
+    if (owner_pid) *owner_pid = m->owner ? processId() : 0;
     if (owner_tid) *owner_tid = m->owner;
     if (count) *count = m->count;
     return TARN_NO_ERROR;
 }
 
-uint32_t DosCreateEventSem(const char*, HEV* handle, uint32_t, uint32_t posted) {
+uint32_t createEvent(HEV* handle, uint32_t posted) {
     if (!handle) return TARN_ERROR_INVALID_HANDLE;
     auto* e = new TarnEvent;
     if (!e) return TARN_ERROR_NOT_ENOUGH_MEMORY;
@@ -156,7 +159,7 @@ uint32_t DosCreateEventSem(const char*, HEV* handle, uint32_t, uint32_t posted) 
     return TARN_NO_ERROR;
 }
 
-uint32_t DosQueryEventSem(HEV handle, uint32_t* post_count) {
+uint32_t queryEvent(HEV handle, uint32_t* post_count) {
     TarnEvent* e = eventOf(handle);
     if (!e) return TARN_ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> g(e->lock);
@@ -164,14 +167,14 @@ uint32_t DosQueryEventSem(HEV handle, uint32_t* post_count) {
     return TARN_NO_ERROR;
 }
 
-uint32_t DosCloseEventSem(HEV handle) {
+uint32_t closeEvent(HEV handle) {
     TarnEvent* e = eventOf(handle);
     if (!e) return TARN_ERROR_INVALID_HANDLE;
     delete e;
     return TARN_NO_ERROR;
 }
 
-uint32_t DosResetEventSem(HEV handle, uint32_t* post_count) {
+uint32_t resetEvent(HEV handle, uint32_t* post_count) {
     TarnEvent* e = eventOf(handle);
     if (!e) return TARN_ERROR_INVALID_HANDLE;
     std::lock_guard<std::mutex> g(e->lock);
@@ -181,7 +184,7 @@ uint32_t DosResetEventSem(HEV handle, uint32_t* post_count) {
     return TARN_NO_ERROR;
 }
 
-uint32_t DosPostEventSem(HEV handle) {
+uint32_t postEvent(HEV handle) {
     TarnEvent* e = eventOf(handle);
     if (!e) return TARN_ERROR_INVALID_HANDLE;
     {
@@ -192,7 +195,7 @@ uint32_t DosPostEventSem(HEV handle) {
     return TARN_NO_ERROR;
 }
 
-uint32_t DosWaitEventSem(HEV handle, uint32_t timeout_ms) {
+uint32_t waitEvent(HEV handle, uint32_t timeout_ms) {
     TarnEvent* e = eventOf(handle);
     if (!e) return TARN_ERROR_INVALID_HANDLE;
     std::unique_lock<std::mutex> g(e->lock);
@@ -205,9 +208,7 @@ uint32_t DosWaitEventSem(HEV handle, uint32_t timeout_ms) {
                                                                                : TARN_ERROR_TIMEOUT;
 }
 
-void DOSSLEEP(void) {}
-
-void DosGetInfoBlocks(tib_s** ptib, pib_s** ppib) {
+void infoBlocks(tib_s** ptib, pib_s** ppib) {
     (void)kForkHook;
     if (ppib) {
         tls_pib = pib_s{};
@@ -224,12 +225,8 @@ void DosGetInfoBlocks(tib_s** ptib, pib_s** ppib) {
     }
 }
 
-uint32_t _get_pid(void) { return processId(); }
-
-uint32_t _get_tid(void) { return threadId(); }
-
 // Waits by poll, so a descriptor of any number can be waited on.
-int SmsSelectWithBindId(uint32_t bindId, uint32_t timeoutValue) {
+int selectBindId(uint32_t bindId, uint32_t timeoutValue) {
     struct pollfd p = {static_cast<int>(bindId & 0xFFFF), POLLIN, 0};
     int ms = static_cast<int>((timeoutValue / 1000) * 1000);
     int n = poll(&p, 1, ms);
@@ -237,8 +234,7 @@ int SmsSelectWithBindId(uint32_t bindId, uint32_t timeoutValue) {
     return n > 0 ? 0 : 1;
 }
 
-int SmsSelect(int numberOfFileDescriptors, void* readMaskptr, void*, void*,
-              struct timeval* timeoutptr) {
+int selectSet(int numberOfFileDescriptors, void* readMaskptr, struct timeval* timeoutptr) {
     if (!readMaskptr || !timeoutptr || numberOfFileDescriptors < 0) return -1;
     fd_set* set = static_cast<fd_set*>(readMaskptr);
     int limit = numberOfFileDescriptors < FD_SETSIZE ? numberOfFileDescriptors : FD_SETSIZE;
@@ -261,13 +257,152 @@ int SmsSelect(int numberOfFileDescriptors, void* readMaskptr, void*, void*,
     return ready;
 }
 
-uint32_t DosLoadModule(char*, uint32_t, const char*, HMODULE*) { return 0; }
-
-uint32_t DosQueryProcAddr(HMODULE handle, uint32_t, const char*, void** address) {
-    if (address) *address = reinterpret_cast<void*>(handle);
-    return 0;
+// A wait on a list of descriptors of any number.
+int pollList(struct pollfd* fds, unsigned count, int timeout_ms) {
+    int r;
+    do r = poll(fds, count, timeout_ms);
+    while (r < 0 && errno == EINTR);
+    return r;
 }
 
-uint32_t DosFreeModule(HMODULE) { return 0; }
+// Every call of the layer is traced at LEVEL_SYS: its entry with what it
+// was given, its exit with its result, an error record for a failure. The
+// trace facility itself asks the ids of threadId and processId, untraced.
+uint32_t status(const char* name, uint32_t rc) {
+    MPT(LEVEL_SYS, rc == TARN_NO_ERROR ? DEBUG_EXIT : DEBUG_ERROR, name, 1, DT_INT_DEC, rc, 0, 0, 0, 0);
+    return rc;
+}
+int waited(const char* name, int rc) {
+    MPT(LEVEL_SYS, rc < 0 ? DEBUG_ERROR : DEBUG_EXIT, name, 1, DT_INT_DEC, static_cast<uint32_t>(rc), 0, 0, 0, 0);
+    return rc;
+}
+#define TARN_ENTRY(name, n, t1, v1, t2, v2) MPT(LEVEL_SYS, DEBUG_ENTRY, name, n, t1, v1, t2, v2, 0, 0)
+
+}  // namespace
+
+namespace mpapi {
+
+uint32_t tarnThreadId() { return threadId(); }
+
+}  // namespace mpapi
+
+extern "C" {
+
+uint32_t DosCreateMutexSem(const char*, HMTX* handle, uint32_t, uint32_t owned) {
+    TARN_ENTRY("DosCreateMutexSem", 1, DT_BOOLEAN, owned, 0, 0);
+    const uint32_t rc = createMutex(handle, owned);
+    MPT(LEVEL_SYS, rc == TARN_NO_ERROR ? DEBUG_EXIT : DEBUG_ERROR, "DosCreateMutexSem", 2, DT_INT_DEC, rc, DT_INT_HEX,
+        rc == TARN_NO_ERROR ? *handle : 0, 0, 0);
+    return rc;
+}
+
+uint32_t DosRequestMutexSem(HMTX handle, uint32_t timeout_ms) {
+    TARN_ENTRY("DosRequestMutexSem", 2, DT_INT_HEX, handle, DT_INT_DEC, timeout_ms);
+    return status("DosRequestMutexSem", requestMutex(handle, timeout_ms));
+}
+
+uint32_t DosReleaseMutexSem(HMTX handle) {
+    TARN_ENTRY("DosReleaseMutexSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosReleaseMutexSem", releaseMutex(handle));
+}
+
+uint32_t DosCloseMutexSem(HMTX handle) {
+    TARN_ENTRY("DosCloseMutexSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosCloseMutexSem", closeMutex(handle));
+}
+
+uint32_t DosQueryMutexSem(HMTX handle, uint32_t* owner_pid, uint32_t* owner_tid, uint32_t* count) {
+    TARN_ENTRY("DosQueryMutexSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosQueryMutexSem", queryMutex(handle, owner_pid, owner_tid, count));
+}
+
+uint32_t DosCreateEventSem(const char*, HEV* handle, uint32_t, uint32_t posted) {
+    TARN_ENTRY("DosCreateEventSem", 1, DT_BOOLEAN, posted, 0, 0);
+    const uint32_t rc = createEvent(handle, posted);
+    MPT(LEVEL_SYS, rc == TARN_NO_ERROR ? DEBUG_EXIT : DEBUG_ERROR, "DosCreateEventSem", 2, DT_INT_DEC, rc, DT_INT_HEX,
+        rc == TARN_NO_ERROR ? *handle : 0, 0, 0);
+    return rc;
+}
+
+uint32_t DosQueryEventSem(HEV handle, uint32_t* post_count) {
+    TARN_ENTRY("DosQueryEventSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosQueryEventSem", queryEvent(handle, post_count));
+}
+
+uint32_t DosCloseEventSem(HEV handle) {
+    TARN_ENTRY("DosCloseEventSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosCloseEventSem", closeEvent(handle));
+}
+
+uint32_t DosResetEventSem(HEV handle, uint32_t* post_count) {
+    TARN_ENTRY("DosResetEventSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosResetEventSem", resetEvent(handle, post_count));
+}
+
+uint32_t DosPostEventSem(HEV handle) {
+    TARN_ENTRY("DosPostEventSem", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosPostEventSem", postEvent(handle));
+}
+
+uint32_t DosWaitEventSem(HEV handle, uint32_t timeout_ms) {
+    TARN_ENTRY("DosWaitEventSem", 2, DT_INT_HEX, handle, DT_INT_DEC, timeout_ms);
+    return status("DosWaitEventSem", waitEvent(handle, timeout_ms));
+}
+
+void DOSSLEEP(void) {
+    TARN_ENTRY("DOSSLEEP", 0, 0, 0, 0, 0);
+    MPT(LEVEL_SYS, DEBUG_EXIT, "DOSSLEEP", 0, 0, 0, 0, 0, 0, 0);
+}
+
+void DosGetInfoBlocks(tib_s** ptib, pib_s** ppib) {
+    TARN_ENTRY("DosGetInfoBlocks", 0, 0, 0, 0, 0);
+    infoBlocks(ptib, ppib);
+    MPT(LEVEL_SYS, DEBUG_EXIT, "DosGetInfoBlocks", 0, 0, 0, 0, 0, 0, 0);
+}
+
+uint32_t _get_pid(void) {
+    TARN_ENTRY("_get_pid", 0, 0, 0, 0, 0);
+    const uint32_t pid = processId();
+    MPT(LEVEL_SYS, DEBUG_EXIT, "_get_pid", 1, DT_INT_DEC, pid, 0, 0, 0, 0);
+    return pid;
+}
+
+uint32_t _get_tid(void) {
+    TARN_ENTRY("_get_tid", 0, 0, 0, 0, 0);
+    const uint32_t tid = threadId();
+    MPT(LEVEL_SYS, DEBUG_EXIT, "_get_tid", 1, DT_INT_DEC, tid, 0, 0, 0, 0);
+    return tid;
+}
+
+int SmsSelectWithBindId(uint32_t bindId, uint32_t timeoutValue) {
+    TARN_ENTRY("SmsSelectWithBindId", 2, DT_INT_HEX, bindId, DT_INT_DEC, timeoutValue);
+    return waited("SmsSelectWithBindId", selectBindId(bindId, timeoutValue));
+}
+
+int SmsSelect(int numberOfFileDescriptors, void* readMaskptr, void*, void*, struct timeval* timeoutptr) {
+    TARN_ENTRY("SmsSelect", 1, DT_INT_DEC, static_cast<uint32_t>(numberOfFileDescriptors), 0, 0);
+    return waited("SmsSelect", selectSet(numberOfFileDescriptors, readMaskptr, timeoutptr));
+}
+
+int SmsPoll(struct pollfd* fds, unsigned count, int timeout_ms) {
+    TARN_ENTRY("SmsPoll", 2, DT_INT_DEC, count, DT_INT_DEC, static_cast<uint32_t>(timeout_ms));
+    return waited("SmsPoll", pollList(fds, count, timeout_ms));
+}
+
+uint32_t DosLoadModule(char*, uint32_t, const char*, HMODULE*) {
+    TARN_ENTRY("DosLoadModule", 0, 0, 0, 0, 0);
+    return status("DosLoadModule", TARN_NO_ERROR);
+}
+
+uint32_t DosQueryProcAddr(HMODULE handle, uint32_t, const char*, void** address) {
+    TARN_ENTRY("DosQueryProcAddr", 1, DT_INT_HEX, handle, 0, 0);
+    if (address) *address = reinterpret_cast<void*>(handle);
+    return status("DosQueryProcAddr", TARN_NO_ERROR);
+}
+
+uint32_t DosFreeModule(HMODULE handle) {
+    TARN_ENTRY("DosFreeModule", 1, DT_INT_HEX, handle, 0, 0);
+    return status("DosFreeModule", TARN_NO_ERROR);
+}
 
 }  // extern "C"

@@ -19,6 +19,7 @@
 
 #include <qzc_pmclient.h>
 
+#include "mpapi_int.h"
 #include "qzsafefile.h"
 #include "xmp_tarn.h"
 #include "xmp_trace_files.h"
@@ -76,7 +77,7 @@ bool gFunctionRead = false;
 char* gTraceFunction = nullptr;
 OM_sint32 gTraceCount = 0;
 
-pid_t threadId() { return static_cast<pid_t>(_get_tid()); }
+pid_t threadId() { return static_cast<pid_t>(mpapi::tarnThreadId()); }
 
 FileElement* findEntry(pid_t tid) {
     for (OM_uint32 i = 0; i < gFilesOpen; ++i)

@@ -3,9 +3,7 @@
 // that encloses it and the input, so no reader ever looks past the octets
 // that setp was given.
 #include <qzc_ber.h>
-#include <qzsafefile.h>
 
-#include <unistd.h>
 
 #include <charconv>
 #include <climits>
@@ -13,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "ber_notes.h"
 
 int iparms[5];
 int QZc_ostrel_error;
@@ -23,7 +23,6 @@ namespace {
 // The deepest level the marker stack holds; an encoding nested deeper is
 // refused (code 17) rather than overrunning it.
 constexpr int kMaxLev = QZC_MAXLEV - 1;
-constexpr int kWarnLev = 450;
 
 struct Decoder {
   unsigned char* pdu = nullptr;
@@ -39,6 +38,9 @@ struct Decoder {
   unsigned char* aae = nullptr;
   unsigned char* aalim = nullptr;
   int indlev = 0;
+  // The notes of deep levels are of the input's elements: one that is read
+  // again (measured first, or tried as another alternative) is noted once.
+  unsigned char* notedPast = nullptr;
 };
 
 Decoder d;
@@ -50,20 +52,6 @@ long room() { return d.lim[d.lev] - d.pdu; }
 
 void need(long k) {
   if (k < 0 || room() < k) aaerror(16);
-}
-
-void warnDeep(int level) {
-  int fd = QZopenNoFollow("/tmp/testFilter.out", QZ_SAFE_APPEND, 0600);
-  if (fd < 0) return;
-  char line[160];
-  int n = std::snprintf(line, sizeof line,
-                        "You have exceeded the current max nesting level.\nLevel is now at %d\nFound in source apdu.\n",
-                        level);
-  if (n > 0) {
-    ssize_t w = write(fd, line, (size_t)n);
-    (void)w;
-  }
-  close(fd);
 }
 
 // Reads the identifier at the cursor. Returns the choice code; stores the
@@ -158,6 +146,7 @@ int setp(unsigned char* a, int i) {
   d.eop[0] = a + (i > 0 ? i : 0);
   d.lim[0] = d.eop[0];
   d.cons = 0;
+  d.notedPast = a;
   aabudget(i);
   return 0;
 }
@@ -206,7 +195,10 @@ int igetlen() {
   if (d.lev >= kMaxLev) aaerror(17);
   unsigned char* outer = d.lim[d.lev];
   d.lev++;
-  if (d.lev >= kWarnLev) warnDeep(d.lev);
+  if (d.lev >= QZC_NOTED_LEVEL && lenAt >= d.notedPast) {
+    d.notedPast = lenAt + 1;
+    aanotedeeplevel(d.lev);
+  }
   if (indef) {
     d.eop[d.lev] = lenAt;
     d.lim[d.lev] = outer;

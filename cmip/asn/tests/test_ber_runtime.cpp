@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -361,6 +363,95 @@ TEST(Levels, DeepNestingDiagnosticFollowsNoLink) {
   struct stat st;
   EXPECT_NE(stat("/tmp/victim", &st), 0) << "the diagnostic followed the link";
   unlink("/tmp/testFilter.out");
+}
+
+// The notes' writer keeps their file within its size for every process that
+// decodes, whichever process wrote to it before.
+class DeepNotes : public ::testing::Test {
+ protected:
+  void SetUp() override { clear(); }
+  void TearDown() override {
+    clear();
+    aanotesbound(1L << 20, 1);
+  }
+  void clear() {
+    for (const char* suffix : {"", ".1", ".2", ".3"}) unlink((kPath + suffix).c_str());
+    unlink(kVictim.c_str());
+  }
+  // One message whose 20 levels past the warning level are noted.
+  void decodeDeep() {
+    Bytes in = repeat(hex("30 80"), QZC_NOTED_LEVEL + 19) + repeat(hex("00 00"), QZC_NOTED_LEVEL + 19);
+    Decode d(in);
+    ASSERT_EQ(d.run([] {
+                gettype();
+                aaskip();
+              }),
+              0);
+  }
+  static long sizeOf(const std::string& p) {
+    struct stat st {};
+    return lstat(p.c_str(), &st) == 0 ? (long)st.st_size : -1;
+  }
+  static void grow(const std::string& p, long bytes) {
+    FILE* f = fopen(p.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    fputs(std::string((size_t)bytes, 'n').c_str(), f);
+    fclose(f);
+  }
+  const std::string kPath = "/tmp/testFilter.out";
+  const std::string kVictim = "/tmp/notes-victim";
+};
+
+TEST_F(DeepNotes, TheFileIsTurnedOverAtItsSizeWithTheKeptGenerations) {
+  aanotesbound(4000, 2);
+  long largest = 0;
+  for (int i = 0; i < 40; i++) {
+    decodeDeep();
+    largest = std::max(largest, sizeOf(kPath));
+    // Notes of another process meanwhile count as this one's do.
+    if (i == 20) grow(kPath, 3000);
+  }
+  EXPECT_LE(largest, 4000);
+  EXPECT_GT(sizeOf(kPath + ".1"), 4000 - 300);
+  EXPECT_LE(sizeOf(kPath + ".1"), 4000);
+  EXPECT_LE(sizeOf(kPath + ".2"), 4000);
+  EXPECT_GT(sizeOf(kPath + ".2"), 0);
+  EXPECT_EQ(sizeOf(kPath + ".3"), -1);
+  // Size 0: never turned over.
+  clear();
+  aanotesbound(0, 2);
+  for (int i = 0; i < 40; i++) decodeDeep();
+  EXPECT_GT(sizeOf(kPath), 40 * 20 * 70);
+  EXPECT_EQ(sizeOf(kPath + ".1"), -1);
+}
+
+TEST_F(DeepNotes, ALinkOrAnotherUsersFileIsLeftAsItIs) {
+  aanotesbound(1000, 1);
+  grow(kVictim, 4000);
+  ASSERT_EQ(symlink(kVictim.c_str(), kPath.c_str()), 0);
+  decodeDeep();
+  struct stat st {};
+  ASSERT_EQ(lstat(kPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was moved";
+  EXPECT_EQ(sizeOf(kPath + ".1"), -1);
+  EXPECT_EQ(sizeOf(kVictim), 4000) << "written through the link";
+  ASSERT_EQ(unlink(kPath.c_str()), 0);
+
+  grow(kPath, 4000);
+  ASSERT_EQ(chown(kPath.c_str(), 65534, 65534), 0);
+  decodeDeep();
+  EXPECT_EQ(sizeOf(kPath), 4000) << "another user's file was written or turned over";
+  EXPECT_EQ(sizeOf(kPath + ".1"), -1);
+
+  // A link planted as the older generation is replaced, never written
+  // through.
+  ASSERT_EQ(unlink(kPath.c_str()), 0);
+  grow(kPath, 990);
+  ASSERT_EQ(symlink(kVictim.c_str(), (kPath + ".1").c_str()), 0);
+  decodeDeep();
+  ASSERT_EQ(lstat((kPath + ".1").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(sizeOf(kVictim), 4000);
 }
 
 TEST(Extensibility, BoundedStringIsCutWhenSwitchedOn) {

@@ -284,6 +284,10 @@ int MasterTest::send(const Request& r) {
         EXPECT_GT(n, 0);
         info = {1, n, enc.data()};
         vv.add(QZC_KW_ACTION_INFO, &info);
+    } else if (r.encodedInfo) {
+        enc.assign(r.encodedInfo->begin(), r.encodedInfo->end());
+        info = {1, static_cast<int32_t>(enc.size()), enc.data()};
+        vv.add(QZC_KW_ACTION_INFO, &info);
     }
     QZcScope scope{QZC_SCOPE_NAMED, r.scope};
     if (r.scope >= 0) vv.add(QZC_KW_SCOPE, &scope);

@@ -50,6 +50,7 @@ struct Request {
     int action = 10;
     bool global = false;              // the action type in global form
     const Value* info = nullptr;
+    const std::string* encodedInfo = nullptr;  // or the info's BER as it is sent
     std::string identity;             // empty: no access control
     bool countNul = true;             // the identity's length counts its NUL
     int scope = -1;                   // -1: no scope

@@ -3,6 +3,7 @@
 // attributes, the collection asked by the administration tool, and the BER
 // of its replies as openssl reads it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -254,6 +255,36 @@ TEST_F(Master, DeletesAndWildcardDeletes) {
     std::string sum;
     ASSERT_EQ(0, db.GetGlobalInfo(&sum, nullptr, nullptr, nullptr));
     EXPECT_EQ(sum, std::string(db.CsumFile().c_str()));
+}
+
+// Each level the decoder opens past its warning level it notes in root's
+// /tmp/testFilter.out, eighty octets for two of input. An operator's
+// requests nested that deep, however many, leave the notes regsvcd's
+// decoder writes within their size, turned over.
+TEST_F(Master, AnOperatorsDeeplyNestedRequestsLeaveTheDecoderNotesWithinTheirSize) {
+    ASSERT_TRUE(qztest::overlayGroup("qz", pmdtest::kQzGid, "nobody"));
+    const std::string notes = "/tmp/testFilter.out";
+    auto sizeOf = [](const std::string& p) {
+        struct stat st {};
+        return lstat(p.c_str(), &st) == 0 ? long(st.st_size) : 0L;
+    };
+    // 20,000 NULLs side by side 460 levels deep, about 1.5 MB of notes.
+    std::string deep;
+    for (int i = 0; i < 460; ++i) deep += "\x30\x80";
+    for (int i = 0; i < 20000; ++i) deep += std::string("\x05\x00", 2);
+    deep += std::string(2 * 460, '\0');
+    const long kBound = 1L << 20;
+    for (int i = 0; i < 3; ++i) {
+        Request r;
+        r.action = kCreate;
+        r.encodedInfo = &deep;
+        r.identity = "QZADDOBJ" + me_;
+        EXPECT_GE(actAsOperator(r), -1) << "request " << i << " had no answer\n" << log();
+        EXPECT_LE(sizeOf(notes), kBound) << "after request " << i;
+    }
+    EXPECT_GT(sizeOf(notes + ".1"), kBound / 2) << "the notes were never turned over";
+    EXPECT_LE(sizeOf(notes + ".1"), kBound);
+    EXPECT_EQ(0, sizeOf(notes + ".2"));
 }
 
 // An operator (a member of group qz, which may reach pmd) sends what

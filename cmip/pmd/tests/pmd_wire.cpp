@@ -432,4 +432,38 @@ Octets indefiniteForm(const Octets& b) {
     return indefiniteForm(b, &at);
 }
 
+namespace {
+
+Octets withLongLength(uint8_t tag, const Octets& in) {
+    Octets out = {tag, 0x83, uint8_t(in.size() >> 16), uint8_t(in.size() >> 8), uint8_t(in.size())};
+    out.insert(out.end(), in.begin(), in.end());
+    return out;
+}
+
+}  // namespace
+
+Octets openNamed(const Octets& name) {
+    Octets req = name;
+    const std::string cred = "deep@127.0.0.1%x";
+    req.insert(req.end(), {0x04, 0x00, 0x04, uint8_t(cred.size())});
+    req.insert(req.end(), cred.begin(), cred.end());
+    Octets body = {0x02, 0x01, 0x02};
+    const Octets hdr = withLongLength(0xA0, withLongLength(0xA0, withLongLength(0xA0, withLongLength(0x30, req))));
+    body.insert(body.end(), hdr.begin(), hdr.end());
+    return withLongLength(0x30, body);
+}
+
+Octets deepName(int levels, bool indefinite) {
+    Octets n = {0x04, 0x01, 'x'};
+    if (!indefinite) {
+        for (int i = 0; i < levels; ++i) n = withLongLength(0x24, n);
+        return n;
+    }
+    Octets out;
+    for (int i = 0; i < levels; ++i) out.insert(out.end(), {0x24, 0x80});
+    out.insert(out.end(), n.begin(), n.end());
+    for (int i = 0; i < levels; ++i) out.insert(out.end(), {0x00, 0x00});
+    return out;
+}
+
 }  // namespace pmdwire

@@ -65,6 +65,12 @@ Octets operationReq(const Op& op);
 Octets indefiniteForm(const Octets& b, size_t* at);
 Octets indefiniteForm(const Octets& b);
 
+// An open request whose name is the given encoding of an OCTET STRING.
+Octets openNamed(const Octets& name);
+// The name "x" as a constructed string inside `levels` constructed ones,
+// in the indefinite form or the definite.
+Octets deepName(int levels, bool indefinite = true);
+
 struct OpenRsp {
     int appId = 0;
     int status = 0;

@@ -2,6 +2,7 @@
 // message, garbage, lengths no message has, requests out of turn; a silent
 // stranger is closed, a registration that does not read is dropped, and the
 // others go on meanwhile.
+#include <algorithm>
 #include <cstdlib>
 
 #include "pmd_fixture.h"
@@ -77,6 +78,38 @@ TEST_F(BadInput, ClosesOnlyTheConnectionThatSentIt) {
         EXPECT_TRUE(othersGoOn()) << c.what << "\n" << log();
     }
     EXPECT_EQ(2, control(manager_, m_, 1)) << "a bad peer's registration was left behind";
+}
+
+// A member of group qz repeating what pmd refuses on one connection costs
+// root's log the first refusal of each kind and a count, never a line each.
+TEST_F(BadInput, AnOperatorsRefusedOpensCostTheLogAFewLinesNotOneEach) {
+    OpenedAs op = openAsOperator("flooding-operator", false);
+    ASSERT_GT(op.id, 0) << log();
+    const size_t before = log().size();
+    const int kRefused = 20000;
+    for (int sent = 0; sent < kRefused;) {
+        const int batch = std::min(500, kRefused - sent);
+        for (int i = 0; i < batch; ++i)
+            // A second open on its connection, and root's daemon's name.
+            ASSERT_TRUE(op.link.send(pmdwire::openReq((sent + i) % 10 ? "once more" : "QZORS_M"))) << sent + i;
+        for (int i = 0; i < batch; ++i) {
+            pmdwire::OpenRsp rsp;
+            ASSERT_TRUE(pmdwire::decode(op.link.receive(), &rsp)) << sent + i << "\n" << log().substr(0, 4096);
+            ASSERT_EQ(-1, rsp.status);
+        }
+        sent += batch;
+    }
+    ASSERT_TRUE(othersGoOn());
+    const std::string l = log();
+    EXPECT_LT(l.size() - before, 2048u) << "the log grew by " << l.size() - before << " bytes";
+    EXPECT_NE(std::string::npos, l.find("open of \"QZORS_M\" by account nobody (uid 65534) refused"));
+    EXPECT_NE(std::string::npos, l.find("open of \"once more\" by account nobody (uid 65534) refused"));
+    // The rest are counted at the end of the interval.
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return log().find(" more in 10 s: opens refused (the name of a daemon of root's)") != std::string::npos; },
+        60000))
+        << log().substr(before);
+    EXPECT_LT(log().size() - before, 4096u);
 }
 
 TEST_F(BadInput, SilentStrangerIsClosedSilentRegistrationIsNot) {

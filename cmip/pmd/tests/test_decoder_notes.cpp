@@ -1,131 +1,92 @@
-// How pmd bounds the decoder's notes: the deep elements of a message are
-// counted as the decoder meets them, whichever length forms it uses, and
-// the notes file is turned over at its size, a file that is not root's own
-// left as it is.
+// The count pmd refuses by, held against the decoder's own notes: for
+// messages as pmd decodes them, the deep elements pmd counts are the levels
+// the decoder notes, in either length form, down to the decoder's deepest
+// level and no further, and for a message cut short as far as it reads.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "decoder_notes.h"
+#include "pmd_wire.h"
+#include "qzc_pserver.h"
 #include "qztest.h"
 
 namespace {
 
-using Octets = std::vector<uint8_t>;
+using pmdwire::deepName;
+using pmdwire::Octets;
+using pmdwire::openNamed;
 
-// levels constructed elements, one inside the other, around an INTEGER;
-// definite or indefinite.
-Octets chain(int levels, bool indefinite) {
-    Octets in = {0x02, 0x01, 0x05};
-    if (indefinite) {
-        Octets out;
-        for (int i = 0; i < levels; ++i) out.insert(out.end(), {0x30, 0x80});
-        out.insert(out.end(), in.begin(), in.end());
-        for (int i = 0; i < levels; ++i) out.insert(out.end(), {0x00, 0x00});
-        return out;
-    }
-    for (int i = 0; i < levels; ++i) {
-        Octets out = {0x30, 0x83, uint8_t(in.size() >> 16), uint8_t(in.size() >> 8), uint8_t(in.size())};
-        out.insert(out.end(), in.begin(), in.end());
-        in = out;
-    }
-    return in;
+const char kNotes[] = "/tmp/testFilter.out";
+
+Octets repeated(std::initializer_list<uint8_t> b, int n) {
+    Octets out;
+    for (int i = 0; i < n; ++i) out.insert(out.end(), b);
+    return out;
 }
 
-TEST(DecoderNotes, DeepElementsAreCountedAsTheDecoderMeetsThem) {
-    Octets cut = chain(460, true);
-    cut.resize(cut.size() - 10);
-    Octets wide = chain(448, true);
-    wide.insert(wide.begin() + 2 * 448, {0x30, 0x00, 0x30, 0x00, 0x30, 0x00});
+// The levels the decoder notes while it reads the message as pmd does.
+size_t notedLevels(const Octets& message) {
+    unlink(kNotes);
+    std::vector<unsigned char> room(message.begin(), message.end());
+    setp(room.data(), int(room.size()));
+    PSERVERMSG msg{};
+    (void)aarecover([&] { aPSERVERMSG(&msg); });
+    aafreeall(aagetlist());
+    const std::string notes = qztest::readFile(kNotes);
+    size_t levels = 0;
+    for (size_t at = notes.find("Level is now at "); at != std::string::npos;
+         at = notes.find("Level is now at ", at + 1))
+        ++levels;
+    return levels;
+}
+
+TEST(DecoderNotes, TheDeepElementsCountedAreTheLevelsTheDecoderNotes) {
+    aanotesbound(0, 0);
+    Octets cut = openNamed(deepName(480));
+    cut.resize(cut.size() - 20);
+    // Down past the noted depth, then strings side by side there.
+    Octets wide = repeated({0x24, 0x80}, 446);
+    const Octets strings = repeated({0x04, 0x00}, 30);
+    wide.insert(wide.end(), strings.begin(), strings.end());
+    const Octets ends = repeated({0x00, 0x00}, 446);
+    wide.insert(wide.end(), ends.begin(), ends.end());
     struct Case {
         const char* what;
-        Octets bytes;
-        size_t deep;
+        Octets message;
     };
     const std::vector<Case> cases = {
-        {"a shallow message", chain(20, false), 0},
-        {"down to depth 449", chain(448, false), 0},
-        // 450 elements and the INTEGER inside: depths 450 and 451.
-        {"down to depth 451, definite", chain(450, false), 2},
-        {"down to depth 451, indefinite", chain(450, true), 2},
-        {"to the decoder's deepest level", chain(520, true), 62},
-        {"cut short: counted as far as it reads", cut, 12},
-        {"three side by side at depth 449 hold nothing deeper", wide, 0},
+        {"a shallow name", openNamed(deepName(20))},
+        {"a name just short of the noted depth", openNamed(deepName(440))},
+        {"a name past it, indefinite", openNamed(deepName(470))},
+        {"a name past it, definite", openNamed(deepName(470, false))},
+        {"a name to the decoder's deepest level", openNamed(deepName(pmd::kDeepestLevel - 8))},
+        {"a name past the deepest level", openNamed(deepName(600))},
+        {"strings side by side at the noted depth", openNamed(wide)},
+        {"a message cut short", cut},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.deep, pmd::deepElements(c.bytes.data(), c.bytes.size())) << c.what;
+    bool someNoted = false;
+    for (const Case& c : cases) {
+        const size_t noted = notedLevels(c.message);
+        someNoted = someNoted || noted > 0;
+        EXPECT_EQ(noted, pmd::deepElements(c.message.data(), c.message.size(), 100000)) << c.what;
+    }
+    EXPECT_TRUE(someNoted) << "the decoder noted nothing";
+    // A chain past the deepest level is noted down to it: what one message
+    // may hold, and no more.
+    const Octets past = openNamed(deepName(600));
+    EXPECT_EQ(size_t(pmd::kDeepestLevel - pmd::kNotedDepth + 1), notedLevels(past));
+    EXPECT_LE(notedLevels(past), pmd::kMostNotedElements);
     // Past the bound the count stops.
-    Octets many = chain(449, true);
-    for (int i = 0; i < 1000; ++i) many.insert(many.begin() + 2 * 449, {0x04, 0x00});
-    EXPECT_EQ(pmd::kMostNotedElements + 1, pmd::deepElements(many.data(), many.size()));
-}
-
-class NotesFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* suffix : {"", ".1", ".2", ".3"}) unlink((path + suffix).c_str());
-        unlink(victim.c_str());
-    }
-    void grow(const std::string& p, long bytes) { qztest::writeFile(p, std::string(size_t(bytes), 'n'), 0600); }
-    long sizeOf(const std::string& p) {
-        struct stat st {};
-        return lstat(p.c_str(), &st) == 0 ? long(st.st_size) : -1;
-    }
-    const std::string path = "/tmp/notes-under-test";
-    const std::string victim = "/tmp/notes-victim";
-};
-
-TEST_F(NotesFile, PastItsSizeItIsTurnedOverWithTheKeptGenerations) {
-    pmd::DecoderNotes notes(path, 1000, 2);
-    grow(path, 1000);
-    notes.afterDecode();
-    EXPECT_EQ(1000, sizeOf(path)) << "turned over within its size";
-    for (long size : {1001L, 1500L, 2000L}) {
-        grow(path, size);
-        notes.afterDecode();
-        EXPECT_EQ(0, sizeOf(path)) << size;
-    }
-    EXPECT_EQ(2000, sizeOf(path + ".1"));
-    EXPECT_EQ(1500, sizeOf(path + ".2"));
-    EXPECT_EQ(-1, sizeOf(path + ".3"));
-    // Size 0: never turned over.
-    pmd::DecoderNotes never(path, 0, 2);
-    grow(path, 5000);
-    never.afterDecode();
-    EXPECT_EQ(5000, sizeOf(path));
-}
-
-TEST_F(NotesFile, ALinkOrAnotherUsersFileIsLeftAsItIs) {
-    pmd::DecoderNotes notes(path, 1000, 1);
-    grow(victim, 4000);
-    ASSERT_EQ(0, symlink(victim.c_str(), path.c_str()));
-    notes.afterDecode();
-    struct stat st {};
-    ASSERT_EQ(0, lstat(path.c_str(), &st));
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was moved";
-    EXPECT_EQ(-1, sizeOf(path + ".1"));
-    EXPECT_EQ(4000, sizeOf(victim));
-    ASSERT_EQ(0, unlink(path.c_str()));
-
-    grow(path, 4000);
-    ASSERT_EQ(0, chown(path.c_str(), 65534, 65534));
-    notes.afterDecode();
-    EXPECT_EQ(4000, sizeOf(path)) << "another user's file was turned over";
-    EXPECT_EQ(-1, sizeOf(path + ".1"));
-
-    // A link planted as the older generation is replaced, never written
-    // through.
-    ASSERT_EQ(0, unlink(path.c_str()));
-    grow(path, 4000);
-    ASSERT_EQ(0, symlink(victim.c_str(), (path + ".1").c_str()));
-    notes.afterDecode();
-    EXPECT_EQ(4000, sizeOf(path + ".1"));
-    ASSERT_EQ(0, lstat((path + ".1").c_str(), &st));
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(4000, sizeOf(victim));
+    Octets many = repeated({0x24, 0x80}, 446);
+    const Octets thousand = repeated({0x04, 0x00}, 1000);
+    many.insert(many.end(), thousand.begin(), thousand.end());
+    many.insert(many.end(), ends.begin(), ends.end());
+    const Octets flood = openNamed(many);
+    EXPECT_EQ(pmd::kMostNotedElements + 1, pmd::deepElements(flood.data(), flood.size()));
+    aanotesbound(1L << 20, 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The decoder's notes of deep nesting, which root's pmd writes for what any
-// member of group qz sends: their file is turned over at its size however
-// many deep messages come, and a message holding more deep elements than
-// one chain to the decoder's deepest level is refused before it is decoded.
+// member of group qz sends: the decoder turns their file over at the size
+// pmd gives it however many deep messages come, and a message holding more
+// deep elements than one chain to the decoder's deepest level is refused
+// before it is decoded.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,44 +16,16 @@ namespace {
 using namespace pmdtest;
 using pmdwire::Link;
 using pmdwire::Octets;
+using pmdwire::deepName;
+using pmdwire::openNamed;
 
 const std::string kNotes = "/tmp/testFilter.out";
 constexpr long kNotesBytes = 16384;
-// What one chain of 470 levels makes the decoder note: 21 levels of three
-// lines.
-constexpr long kOneMessagesNotes = 8192;
 
 Octets repeated(std::initializer_list<uint8_t> b, int n) {
     Octets out;
     for (int i = 0; i < n; ++i) out.insert(out.end(), b);
     return out;
-}
-
-Octets withLength(uint8_t tag, const Octets& in) {
-    Octets out = {tag, 0x83, uint8_t(in.size() >> 16), uint8_t(in.size() >> 8), uint8_t(in.size())};
-    out.insert(out.end(), in.begin(), in.end());
-    return out;
-}
-
-// An open request whose name is the given OCTET STRING's encoding.
-Octets openNamed(const Octets& name) {
-    Octets req = name;
-    const std::string cred = "deep@127.0.0.1%x";
-    req.insert(req.end(), {0x04, 0x00, 0x04, uint8_t(cred.size())});
-    req.insert(req.end(), cred.begin(), cred.end());
-    Octets body = {0x02, 0x01, 0x02};
-    const Octets hdr = withLength(0xA0, withLength(0xA0, withLength(0xA0, withLength(0x30, req))));
-    body.insert(body.end(), hdr.begin(), hdr.end());
-    return withLength(0x30, body);
-}
-
-// The name "x" as a constructed string inside `levels` constructed ones.
-Octets deepName(int levels) {
-    Octets n = repeated({0x24, 0x80}, levels);
-    n.insert(n.end(), {0x04, 0x01, 'x'});
-    const Octets ends = repeated({0x00, 0x00}, levels);
-    n.insert(n.end(), ends.begin(), ends.end());
-    return n;
 }
 
 long sizeOf(const std::string& path) {
@@ -81,11 +54,9 @@ TEST_F(DecoderNotes, AnOperatorsDeepMessagesLeaveTheNotesWithinTheirSizeTurnedOv
         pmdwire::OpenRsp rsp;
         ASSERT_TRUE(pmdwire::decode(op.link.receive(), &rsp)) << i << "\n" << log();
         EXPECT_EQ(-1, rsp.status);
-        ASSERT_LE(sizeOf(kNotes), kNotesBytes + kOneMessagesNotes) << "after " << i + 1 << " messages";
+        ASSERT_LE(sizeOf(kNotes), kNotesBytes) << "after " << i + 1 << " messages";
     }
-    // The operator's registration goes on; and pmd, which answered the last
-    // message before it turned the file over, has done so by the time it
-    // serves the next peer.
+    // The operator's registration goes on.
     int m = -1;
     Link manager = reg("manager", &m);
     EXPECT_TRUE(roundTrip(manager, m, op.link, op.id, 7)) << log();
@@ -96,7 +67,7 @@ TEST_F(DecoderNotes, AnOperatorsDeepMessagesLeaveTheNotesWithinTheirSizeTurnedOv
     ASSERT_TRUE(std::getline(notes, first)) << "no notes at all";
     EXPECT_EQ("You have exceeded the current max nesting level.", first);
     EXPECT_GT(sizeOf(kNotes + ".1"), kNotesBytes / 2) << "never turned over";
-    EXPECT_LE(sizeOf(kNotes + ".1"), kNotesBytes + kOneMessagesNotes);
+    EXPECT_LE(sizeOf(kNotes + ".1"), kNotesBytes);
     EXPECT_EQ(-1, sizeOf(kNotes + ".2"));
     struct stat st {};
     ASSERT_EQ(0, lstat(kNotes.c_str(), &st));

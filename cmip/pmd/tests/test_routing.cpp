@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "pmd_fixture.h"
+#include "orsc.h"
 #include "orsf.h"
 #include "qztest.h"
 
@@ -429,6 +430,35 @@ TEST_F(ByObject, AppendsDeletionsAndEditsInPlaceAreSeen) {
     text.replace(text.find("agent-two"), 9, "agent-any");
     qztest::writeFile(kOrs, text);
     EXPECT_TRUE(qztest::eventually([&] { return route(object(kC, "i-2")) == "agent-any"; }, 30000)) << log();
+}
+
+// A flush of the registration cache in any process (qzors -f, regsvcd when
+// its file changed whole) writes the flush stamp: pmd's cache forgets what
+// it held at its next look-up, even of a file whose every trace of the change
+// was put back (an edit in place, its size, its time and its header kept).
+TEST_F(ByObject, AFlushAnywhereIsSeenAtTheNextOperation) {
+    const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, kOrs, old, 0));
+    ASSERT_EQ("agent-one", route(object(kA, "inst-1")));
+    struct stat before {}, after {};
+    ASSERT_EQ(0, stat(kOrs, &before));
+    std::string text = qztest::readFile(kOrs);
+    text.replace(text.find("agent-one"), 9, "agent-two");
+    qztest::writeFile(kOrs, text);
+    const timespec kept[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, kOrs, kept, 0));
+    ASSERT_EQ(0, stat(kOrs, &after));
+    ASSERT_EQ(before.st_ino, after.st_ino);
+    ASSERT_EQ(before.st_size, after.st_size);
+    ORSc elsewhere;
+    elsewhere.Flush();
+    EXPECT_EQ("agent-two", route(object(kA, "inst-1"))) << log();
+    // And again at the next flush.
+    text.replace(text.find("agent-two"), 9, "agent-any");
+    qztest::writeFile(kOrs, text);
+    ASSERT_EQ(0, utimensat(AT_FDCWD, kOrs, kept, 0));
+    elsewhere.Flush();
+    EXPECT_EQ("agent-any", route(object(kA, "inst-1"))) << log();
 }
 
 TEST_F(ByObject, TheFileIsTakenAsItStandsAtEachOperation) {

@@ -268,29 +268,32 @@ TEST(TrapSources, TheSenderTrapdSawDecidesThePart) {
     ASSERT_TRUE(sources.load(dir + "/agents", &why, &notes)) << why;
     EXPECT_EQ(notes.size(), 1u);
     struct Case {
+        bool stationEvent;  // trapd took it on its channel from root or qz
         const char* from;
         qzevlog::Part part;
     } const cases[] = {
-        {"127.0.0.1", qzevlog::kStationPart},   // a local process's event
-        {"127.0.0.5", qzevlog::kStationPart},
-        {"10.20.0.7", qzevlog::kStationPart},   // listed
-        {"10.20.0.8", qzevlog::kNetworkPart},
-        {"192.0.2.1", qzevlog::kNetworkPart},
+        {true, "127.0.0.1", qzevlog::kStationPart},
+        // By UDP to the loopback address: any local user can send one.
+        {false, "127.0.0.1", qzevlog::kNetworkPart},
+        {false, "127.0.0.5", qzevlog::kNetworkPart},
+        {false, "10.20.0.7", qzevlog::kStationPart},   // listed
+        {false, "10.20.0.8", qzevlog::kNetworkPart},
+        {false, "192.0.2.1", qzevlog::kNetworkPart},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(std::string(c.from) + (c.stationEvent ? ", a station event" : ""));
         const sockaddr_in s = at(c.from);
-        EXPECT_EQ(sources.partOf(&s, 1000), c.part);
+        EXPECT_EQ(sources.partOf(c.stationEvent, &s), c.part);
     }
     // trapd did not say where it came from: never the station's.
-    EXPECT_EQ(sources.partOf(nullptr, 1000), qzevlog::kNetworkPart);
+    EXPECT_EQ(sources.partOf(false, nullptr), qzevlog::kNetworkPart);
     // A list anyone may write lists nobody.
     qztest::writeFile(dir + "/open", "10.20.0.7\n", 0666);
     chmod((dir + "/open").c_str(), 0666);
     qzevlog::TrapSources loose;
     EXPECT_FALSE(loose.load(dir + "/open", &why, &notes));
     const sockaddr_in listed = at("10.20.0.7");
-    EXPECT_EQ(loose.partOf(&listed, 1000), qzevlog::kNetworkPart);
+    EXPECT_EQ(loose.partOf(false, &listed), qzevlog::kNetworkPart);
 }
 
 // ---- events from reports and traps, and the filter over them ------------------------

@@ -1,20 +1,26 @@
 // qzevlogd against traps from a host of another network (a second network
 // namespace) through trapd: big traps keep the network's part of the log
 // within its byte bound, on disk and in what a get sees, and a flood of small
-// ones never pushes out the station's own events (its event reports, its
-// local traps, and those of an agent root lists).
+// ones, from there or from a local user, never pushes out the station's own
+// events (its event reports, root's events on trapd's event channel, and the
+// traps of an agent root lists).
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <sys/socket.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "qzevlogd_fixture.h"
 #include "qzsnmp_trapstream.h"
+#include "qzwevent.h"
 #include "require.h"
 #include "station.h"
 #include "trap_datagram.h"
@@ -187,7 +193,7 @@ TEST_F(QzevlogdFromTheNetwork, BigTrapsOfARemoteHostStayWithinTheByteBound) {
     EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), latest);
 }
 
-TEST_F(QzevlogdFromTheNetwork, AFloodOfSmallRemoteTrapsLeavesTheStationsEvents) {
+TEST_F(QzevlogdFromTheNetwork, FloodsFromTheNetworkAndFromLocalUsersLeaveTheStationsEvents) {
     // A second host of the network, whose agent root lists: its traps are
     // kept with the station's.
     qztest::Station listed(2);
@@ -195,31 +201,59 @@ TEST_F(QzevlogdFromTheNetwork, AFloodOfSmallRemoteTrapsLeavesTheStationsEvents) 
     qztest::writeFile(kAgentsFile, "# the backbone\n" + listed.address() + "\n", 0644);
     startReading({"-m", "40"});
     ASSERT_EQ(answerError(report("mine 1", kOther, 2001, true)), 0);
-    fromHere("127.0.0.1", v1TrapDatagram(77, 501, "local"));
+    // Root's event on trapd's event channel.
+    event_infoEMS channel{};
+    ASSERT_GT(open_event(&channel, 1, nullptr, QZE_ADDR_HOST), 0) << strerror(errno);
+    ASSERT_EQ(send_event(&channel, 501, "here", "root's own event", "", ""), 0);
+    ASSERT_EQ(QZeWaitHandled(&channel), 0);
+    close_event(&channel);
     getOnceItHas("trap 501");
-    fromHere(remote_->localAddress(), v1TrapDatagram(77, 502, "from an address of the station's own"));
-    getOnceItHas("trap 502");
     ASSERT_EQ(fromStation(listed, {v1TrapDatagram(77, 503, "listed")}), 0);
     getOnceItHas("trap 503");
     ASSERT_EQ(answerError(report("mine 2", kOther, 2001, true)), 0);
     // None of them went to the network's part: its file holds its header alone.
     EXPECT_EQ(fileSize(kNetworkFile), 8);
 
-    // Four times the bound of small traps from the network, in bursts
-    // trapd's socket takes whole.
-    for (int burst = 0; burst < 8; burst++) {
+    // A trap by UDP to an address of the station's own is no event of the
+    // station, even from root.
+    fromHere(remote_->localAddress(), v1TrapDatagram(77, 502, "to an address of the station's own"));
+    getOnceItHas("trap 502");
+    // Twice the bound of traps from the user nobody to the loopback address,
+    // then twice the bound from the network, in bursts trapd's socket takes
+    // whole.
+    const uint16_t port = trapPort_;
+    for (int burst = 0; burst < 4; burst++) {
+        const int first = 1000 + burst * 20;
+        const int sent = qztest::inChild([&] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 90;
+            int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(port);
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int i = first; i < first + 20; i++) {
+                const std::string d = v1TrapDatagram(77, i, "local flood");
+                if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != ssize_t(d.size()))
+                    return 91;
+            }
+            return 0;
+        });
+        ASSERT_EQ(sent, 0);
+        getOnceItHas("trap " + std::to_string(first + 19));
+    }
+    for (int burst = 0; burst < 4; burst++) {
         std::vector<std::string> traps;
-        for (int i = 0; i < 20; i++) traps.push_back(v1TrapDatagram(77, 1000 + burst * 20 + i, "flood"));
+        for (int i = 0; i < 20; i++) traps.push_back(v1TrapDatagram(77, 1080 + burst * 20 + i, "flood"));
         ASSERT_EQ(fromStation(*remote_, traps), 0);
-        getOnceItHas("trap " + std::to_string(1000 + burst * 20 + 19));
+        getOnceItHas("trap " + std::to_string(1080 + burst * 20 + 19));
     }
     const std::vector<std::string> got = get();
-    const std::vector<std::string> station(got.begin(), got.begin() + std::min<size_t>(5, got.size()));
-    EXPECT_EQ(station, (std::vector<std::string>{"mine 1", "trap 501", "trap 502", "trap 503", "mine 2"}));
+    const std::vector<std::string> station(got.begin(), got.begin() + std::min<size_t>(4, got.size()));
+    EXPECT_EQ(station, (std::vector<std::string>{"mine 1", "trap 501", "trap 503", "mine 2"}));
     // The network's part keeps its own latest, as many as the bound.
     std::vector<std::string> latest;
     for (int i = 1159 - 39; i <= 1159; i++) latest.push_back("trap " + std::to_string(i));
-    EXPECT_EQ(std::vector<std::string>(got.begin() + std::min<size_t>(5, got.size()), got.end()), latest);
+    EXPECT_EQ(std::vector<std::string>(got.begin() + std::min<size_t>(4, got.size()), got.end()), latest);
 }
 
 TEST(QzevlogdSettings, AByteBoundOutsideItsRangeIsRefused) {

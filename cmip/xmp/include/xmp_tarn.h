@@ -78,6 +78,13 @@ struct timeval;
 int SmsSelect(int numberOfFileDescriptors, void* readMaskptr, void* pnull1, void* pnull2,
               struct timeval* timeoutptr);
 
+// Waits until one of the descriptors (any numbers) is readable, at most
+// timeout_ms (-1: no limit): poll's result, the number of descriptors with
+// something to tell, 0 on time-out, -1 on failure. mp_wait's wait: a set
+// of SmsSelect holds the descriptors below 1024 alone.
+struct pollfd;
+int SmsPoll(struct pollfd* fds, unsigned count, int timeout_ms);
+
 uint32_t DosLoadModule(char* error_buffer, uint32_t size, const char* name, HMODULE* handle);
 uint32_t DosQueryProcAddr(HMODULE handle, uint32_t ordinal, const char* name, void** address);
 uint32_t DosFreeModule(HMODULE handle);

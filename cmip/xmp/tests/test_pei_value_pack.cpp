@@ -250,6 +250,14 @@ TEST_F(PeiPack, AnyValuesCarryTheirOwnEncodingAndUnpackAsStrings) {
     EXPECT_EQ(_mp_attribute_value_unpack(&bad, &t, &out), MP_INSUFFICIENT_RESOURCES);
     bad.t = 0x7777;
     EXPECT_EQ(_mp_attribute_value_unpack(&bad, &t, &out), MP_INSUFFICIENT_RESOURCES);
+    // A BOOLEAN comes back with its octet.
+    PEIAttributeValue b{};
+    b.t = IMP_AV_WYCKSMI;
+    b.v.wycksmi.t = 1;
+    b.v.wycksmi.v.boolean = 2;
+    ASSERT_EQ(_mp_attribute_value_unpack(&b, &t, &out), MP_SUCCESS);
+    EXPECT_EQ(out.syntax, OM_S_BOOLEAN);
+    EXPECT_EQ(out.value.boolean, 2u);
 }
 
 }  // namespace
@@ -266,7 +274,7 @@ TEST_F(PeiPack, SimpleValuesPackIntoTypedRecordsWithCopiedStrings) {
     OM_descriptor truth{};
     truth.type = 1;
     truth.syntax = OM_S_BOOLEAN;
-    truth.value.boolean = 0x100 | 1;  // the low octet counts
+    truth.value.boolean = 0x0102;  // the low octet, as it is
     OM_descriptor real{};
     real.type = 1;
     real.syntax = OM_S_REAL;
@@ -278,7 +286,7 @@ TEST_F(PeiPack, SimpleValuesPackIntoTypedRecordsWithCopiedStrings) {
          [](const PEIAttributeValue& p) {
              EXPECT_EQ(p.t, IMP_AV_WYCKSMI);
              EXPECT_EQ(p.v.wycksmi.t, 1);
-             EXPECT_TRUE(p.v.wycksmi.v.boolean);
+             EXPECT_EQ(p.v.wycksmi.v.boolean, 2);
          }},
         {"INTEGER", intDesc(1, -70000), OM_SUCCESS,
          [](const PEIAttributeValue& p) {

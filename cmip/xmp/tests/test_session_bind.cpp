@@ -2,6 +2,9 @@
 // closed, a bound session locked against change, the requestor's entity
 // name borrowed, the refusals of mp_bind and mp_unbind, and the errors when
 // pmd is not there or the postmaster client has no free slot.
+#include <cstdio>
+#include <regex>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,6 +14,9 @@
 #include "xmp_queue.h"
 #include "xmp_saf.h"
 #include "xom_fixture.h"
+#include "xmp_services.h"
+#include "xmp_trace.h"
+#include "xmpu_child.h"
 
 namespace {
 
@@ -270,6 +276,60 @@ TEST_F(Sessions, NoFreeSlotInTheClientIsTooManySessions) {
     OM_private_object s = nullptr;
     EXPECT_EQ(mp_bind(sessions.back(), ws, &s), MP_SUCCESS);
     for (OM_private_object o : sessions) EXPECT_EQ(mp_unbind(o), MP_SUCCESS);
+}
+
+}  // namespace
+
+namespace {
+
+// The system level of the trace through public calls alone: each call of
+// the layer that a bind, a wait that times out and an unbind make writes an
+// entry with what it was given and an exit with its result.
+TEST_F(Sessions, TheSystemLevelTracesTheLayersCallsOfABindAndAWaitThatTimesOut) {
+    startPmd();
+    const std::string dir = qztest::makeTempDir("xmpsys");
+    const std::string report = xmpu::reportFromChild([&](std::ostream& out) {
+        // The parent has traced (at no level) already: the levels are set
+        // as an application sets them after its first record.
+        setenv("TRACE_PATH", dir.c_str(), 1);
+        _mp_debug_level(LEVEL_SYS, 1000);
+        out << getpid() << "\n";
+        OM_private_object s = nullptr;
+        MP_status st = mp_bind(nullptr, ws, &s);
+        out << "bind " << (st == MP_SUCCESS);
+        MP_Waiting_Sessions list[2] = {{s, OM_TRUE}, {nullptr, OM_FALSE}};
+        st = mp_wait(list, ws, 1);
+        out << " wait " << (st == MP_SUCCESS) << " activated " << list[0].activated;
+        out << " unbind " << (mp_unbind(s) == MP_SUCCESS);
+    });
+    const std::string pid = report.substr(0, report.find('\n'));
+    ASSERT_EQ(report.substr(pid.size()), "\nbind 1 wait 1 activated 0 unbind 1");
+    std::istringstream trace(qztest::readFile(dir + "/" + pid + "_" + pid + ".trc"));
+    // Each record's head line and value lines, the separators left out.
+    std::vector<std::string> records;
+    for (std::string line; std::getline(trace, line);) {
+        if (line.rfind("128 ", 0) == 0) records.push_back(line.substr(4));
+        else if (line.rfind("              PARAM", 0) == 0 && !records.empty()) records.back() += " |" + line.substr(22);
+    }
+    // The lists' locks, each asked for with its 30 s time-out.
+    const std::string lock = "ENTRY:    DosRequestMutexSem | 0xADDR | 0x00007530";
+    const std::string locked = "EXIT:     DosRequestMutexSem | 0x00000000";
+    const std::string unlock = "ENTRY:    DosReleaseMutexSem | 0xADDR";
+    const std::string unlocked = "EXIT:     DosReleaseMutexSem | 0x00000000";
+    std::vector<std::string> want;
+    auto lockPairs = [&](int n) {
+        for (int i = 0; i < n; ++i) want.insert(want.end(), {lock, locked, unlock, unlocked});
+    };
+    lockPairs(5);  // the bind's
+    char tid[16];
+    std::snprintf(tid, sizeof tid, "0x%08X", static_cast<unsigned>(std::stoul(pid)));
+    want.insert(want.end(), {"ENTRY:    _get_tid", std::string("EXIT:     _get_tid | ") + tid});
+    lockPairs(1);
+    // The wait on the session's descriptor for 1 ms, none readable.
+    want.insert(want.end(), {"ENTRY:    SmsPoll | 0x00000001 | 0x00000001", "EXIT:     SmsPoll | 0x00000000"});
+    lockPairs(2);  // the unbind's
+    for (std::string& r : records) r = std::regex_replace(r, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
+    EXPECT_EQ(records, want);
 }
 
 }  // namespace

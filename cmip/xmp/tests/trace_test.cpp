@@ -45,6 +45,7 @@ std::string normalised(const std::string& trace) {
     s = std::regex_replace(s, std::regex("PID = [0-9]+ TID = [0-9]+ [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} "
                                          "[0-9:]{8} [0-9]{4}"),
                            "PID = P TID = T DATE");
+    s = std::regex_replace(s, std::regex("(EXIT: +_get_[pt]id\n +PARAM1:  )0x[0-9A-F]{8}"), "$010xPID");
     return std::regex_replace(s, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
 }
 
@@ -59,8 +60,7 @@ OM_descriptor desc(OM_type t, OM_syntax s) {
 // converted both ways, an object made, given a value, read and deleted, a
 // context made with its defaults (the common package's init method), an
 // assertion with nothing in it refused by om_encode (the validation's
-// finding), a wait on an event nobody posts timing out in the semaphore
-// layer, a feature query, the end of the workspace.
+// finding), a feature query, the end of the workspace: public calls only.
 void scriptedSession() {
     OM_workspace ws = mp_initialize();
     if (!ws) return;
@@ -96,13 +96,6 @@ void scriptedSession() {
         if (encoding) om_delete(encoding);
         om_delete(ava);
     }
-    uintptr_t event = 0;
-    char* eventName = nullptr;
-    if (_mp_sem_create(IMP_SEM_EVENT, 1, 0, &event, &eventName) == OM_SUCCESS) {
-        _mp_sem_wait(event, 1);
-        _mp_sem_close(IMP_SEM_EVENT, event);
-    }
-    _mp_free(eventName);
     OM_uint8 xom[] = {0x56, 0x06, 0x01, 0x02, 0x04};
     MP_feature list[] = {{{5, xom}, OM_FALSE}, {{0, nullptr}, OM_FALSE}};
     mp_version(ws, list);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "orsstamp.h"
 #include "qzors.h"
 
 class ORSc {
@@ -82,7 +83,6 @@ private:
     // or the file is read for this lookup alone into *once: false when it
     // cannot be read.
     bool current(std::vector<Held>* once, const std::vector<Held>** use);
-    bool stampChanged();
     bool readFile(std::vector<Held>* out, Identity* id, size_t* bytes);
     void forget();
     // After a change this process made: the file is what is held, changed by
@@ -100,7 +100,6 @@ private:
     bool overflow_ = false; // the file as identity_ names it is over the bound
     bool settled_ = false;  // and it had not changed for a while when read
     Identity identity_;
-    std::string stamp_;     // the stamp's text as last seen
-    Identity stampId_;
+    ORSflushStamp stamp_;
     unsigned long reads_ = 0;
 };

@@ -12,10 +12,6 @@
 
 namespace {
 
-// A stamp is a line of its writer's pid, the time and a count: never the
-// same text twice, whoever writes it.
-constexpr size_t kStampMax = 128;
-
 // The line's nine fields and its end: the same entry whatever its status
 // and time say.
 std::string keyOf(const std::string& line) { return line.size() > 10 ? line.substr(10) : std::string(); }
@@ -40,14 +36,13 @@ bool sameIdentity(bool knownA, dev_t devA, ino_t inoA, off_t sizeA, const timesp
 ORSc::ORSc() = default;
 ORSc::~ORSc() = default;
 
-std::string ORSc::StampPath(const std::string& path) { return path + ".flush"; }
+std::string ORSc::StampPath(const std::string& path) { return ORSflushStamp::PathOf(path); }
 
 void ORSc::SetDatabase(const std::string& path) {
     if (path == path_) return;
     path_ = path.empty() ? std::string(QZS_ORS_FILE) : path;
     forget();
-    stamp_.clear();
-    stampId_ = Identity();
+    stamp_.SetDatabase(path_);
 }
 
 int ORSc::Create(size_t s1, size_t s2, size_t s3, size_t s4) {
@@ -90,51 +85,9 @@ bool ORSc::identityOf(const std::string& path, Identity* id) {
 
 void ORSc::Flush() {
     forget();
-    // Written aside and renamed over the stamp: a reader sees the old text
-    // or the new, never half of one. A process that may not write the
-    // directory forgets its own cache alone.
-    const std::string stamp = StampPath(path_);
-    std::string aside = stamp + ".XXXXXX";
-    int fd = mkstemp(&aside[0]);
-    if (fd < 0) return;
-    static unsigned long count = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    char text[kStampMax];
-    int n = std::snprintf(text, sizeof text, "%ld %lld.%09ld %lu\n", static_cast<long>(getpid()),
-                          static_cast<long long>(now.tv_sec), now.tv_nsec, ++count);
-    bool ok = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<size_t>(n)) == n;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(aside.c_str(), stamp.c_str()) != 0) {
-        unlink(aside.c_str());
-        return;
-    }
-    // Its own stamp is no news to it.
-    stamp_.assign(text, static_cast<size_t>(n));
-    identityOf(stamp, &stampId_);
-}
-
-bool ORSc::stampChanged() {
-    const std::string stamp = StampPath(path_);
-    Identity now;
-    identityOf(stamp, &now);
-    if (sameIdentity(now.known, now.dev, now.ino, now.size, now.mtime, stampId_.known, stampId_.dev, stampId_.ino,
-                     stampId_.size, stampId_.mtime))
-        return false;
-    stampId_ = now;
-    std::string text;
-    int fd = now.known ? open(stamp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (fd >= 0) {
-        char buf[kStampMax];
-        ssize_t n;
-        do n = read(fd, buf, sizeof buf);
-        while (n < 0 && errno == EINTR);
-        if (n > 0) text.assign(buf, static_cast<size_t>(n));
-        close(fd);
-    }
-    if (text == stamp_) return false;
-    stamp_ = text;
-    return true;
+    // A process that may not write the directory forgets its own cache
+    // alone.
+    (void)stamp_.Write();
 }
 
 bool ORSc::readFile(std::vector<Held>* out, Identity* id, size_t* bytes) {
@@ -161,7 +114,7 @@ bool ORSc::readFile(std::vector<Held>* out, Identity* id, size_t* bytes) {
 }
 
 bool ORSc::current(std::vector<Held>* once, const std::vector<Held>** use) {
-    if (stampChanged()) forget();
+    if (stamp_.Changed()) forget();
     Identity now;
     identityOf(path_, &now);
     const bool same = sameIdentity(now.known, now.dev, now.ino, now.size, now.mtime, identity_.known, identity_.dev,

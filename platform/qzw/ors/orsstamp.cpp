@@ -1,0 +1,81 @@
+// The flush stamp of a registration database (orsstamp.h).
+#include "orsstamp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kStampMax = 128;
+
+}  // namespace
+
+ORSflushStamp::ORSflushStamp(std::string database) : path_(PathOf(database)) {}
+
+std::string ORSflushStamp::PathOf(const std::string& database) { return database + ".flush"; }
+
+void ORSflushStamp::SetDatabase(const std::string& database) {
+    path_ = PathOf(database);
+    text_.clear();
+    seen_ = Identity();
+}
+
+ORSflushStamp::Identity ORSflushStamp::identityOf(const std::string& path) {
+    struct stat st {};
+    Identity id;
+    if (stat(path.c_str(), &st) != 0) return id;
+    id.known = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    return id;
+}
+
+bool ORSflushStamp::Changed() {
+    const Identity now = identityOf(path_);
+    if (now.known == seen_.known &&
+        (!now.known || (now.dev == seen_.dev && now.ino == seen_.ino && now.size == seen_.size &&
+                        now.mtime.tv_sec == seen_.mtime.tv_sec && now.mtime.tv_nsec == seen_.mtime.tv_nsec)))
+        return false;
+    seen_ = now;
+    std::string text;
+    int fd = now.known ? open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd >= 0) {
+        char buf[kStampMax];
+        ssize_t n;
+        do n = read(fd, buf, sizeof buf);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) text.assign(buf, static_cast<size_t>(n));
+        close(fd);
+    }
+    if (text == text_) return false;
+    text_ = text;
+    return true;
+}
+
+bool ORSflushStamp::Write() {
+    std::string aside = path_ + ".XXXXXX";
+    int fd = mkstemp(&aside[0]);
+    if (fd < 0) return false;
+    static unsigned long count = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char text[kStampMax];
+    int n = std::snprintf(text, sizeof text, "%ld %lld.%09ld %lu\n", static_cast<long>(getpid()),
+                          static_cast<long long>(now.tv_sec), now.tv_nsec, ++count);
+    bool ok = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<size_t>(n)) == n;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(aside.c_str(), path_.c_str()) != 0) {
+        unlink(aside.c_str());
+        return false;
+    }
+    // Its own stamp is no news to it.
+    text_.assign(text, static_cast<size_t>(n));
+    seen_ = identityOf(path_);
+    return true;
+}
