@@ -274,12 +274,15 @@ void connectZrcorrd() {
 }
 
 // The number of the newest line that has one, in the file and its kept
-// generations (0 when none has).
+// generations (0 when none has): of this daemon's own files alone, for a
+// member of the station's group may make a file by a generation's name in
+// the log directory.
 uint64_t lastInEvents() {
-    const std::vector<std::string> files = QZkeptFile::readingOrder(kEvents);
+    std::vector<QZfd> files = QZkeptFile::openReadingOrder(kEvents, geteuid());
     for (auto f = files.rbegin(); f != files.rend(); ++f) {
-        FILE* in = std::fopen(f->c_str(), "re");
+        FILE* in = fdopen(f->get(), "r");
         if (in == nullptr) continue;
+        f->release();
         // The newest lines are at its end.
         if (std::fseek(in, 0, SEEK_END) == 0) {
             const long size = std::ftell(in);
