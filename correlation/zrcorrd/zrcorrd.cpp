@@ -72,6 +72,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "qzwmsgchannel.h"
+#include "resultresume.h"
 #include "qzsnmp_trapresume.h"
 #include "resultbacklog.h"
 #include "rulesetcheck.h"
@@ -103,14 +104,6 @@ long backlogBytes = 8L << 20;
 ResultBacklog* backlog = nullptr;
 uint64_t nextResultNo = 1;
 constexpr int kRegister = 5002;
-// A client that resumes: the number of the last result it kept ("" when it
-// kept none and takes the results from now), for every rule set. It gets
-// each result as kNumbered (its number, its rule set, the result message
-// whole), and kMissed with a count where results it asks for are no longer
-// kept.
-constexpr int kResume = 5003;
-constexpr int kNumbered = 5005;
-constexpr int kMissed = 5006;
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
 constexpr int kBadRuleSet = 113;
@@ -142,7 +135,7 @@ std::map<uint64_t, std::unique_ptr<Resumer>> resumers;
 
 // A numbered result as a resuming client gets it.
 std::string numberedResult(uint64_t seq, const std::string& ruleSet, _ESEMsg& m) {
-    _ESEMsg w(kNumbered);
+    _ESEMsg w(CORR_MSG_NUMBERED);
     std::string number = std::to_string(seq), name = ruleSet;
     char* p = &number[0];
     char* q = &name[0];
@@ -184,12 +177,6 @@ void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& res
     }
 }
 
-std::string oidText(const ObjectID* oid, uint32_t n) {
-    std::string s;
-    for (uint32_t i = 0; i < n; ++i) s += (i ? "." : "") + std::to_string(oid[i]);
-    return s;
-}
-
 // One line per result: time, rule set, kind, CID, severity, status, and the
 // trap's enterprise, numbers and agent wherever the result carries its trap
 // (forwards, resolves and overrides do).
@@ -214,15 +201,14 @@ std::string resultLine(const std::string& ruleSet, _ESEMsg& m) {
     std::string line = std::string(when) + " " + ruleSet + " " + kindName + " cid=" + std::to_string(cid);
     if (kind != 2) line += " severity=" + std::to_string(severity) + " status=" + std::to_string(status);
     if (pdu.bytes && pdu.length > 1) {
-        auto* p = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-        if (p && decodeEventPdu(p, reinterpret_cast<const uint8_t*>(pdu.bytes), pdu.length) == 0) {
+        if (QZsnmpPdu* p = newEventPdu(reinterpret_cast<const uint8_t*>(pdu.bytes), pdu.length)) {
             char agent[INET_ADDRSTRLEN] = "?";
             inet_ntop(AF_INET, &p->agent_addr, agent, sizeof agent);
-            line += " enterprise=" + oidText(p->enterprise, p->enterprise_length) +
+            line += " enterprise=" + dottedOid(p->enterprise, p->enterprise_length) +
                     " generic=" + std::to_string(p->generic_type) + " specific=" + std::to_string(p->specific_type) +
                     " agent=" + agent;
+            QZsnmpFreePdu(p);
         }
-        QZsnmpFreePdu(p);
     }
     line += "\n";
     return line;
@@ -504,10 +490,8 @@ void onTrap(const char* rec, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, rec, sizeof h);
     if (h.status != QZ_TRAPSTREAM_TRAP || len <= sizeof h) return;
-    auto* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-    if (pdu == nullptr) return;
-    if (decodeEventPdu(pdu, reinterpret_cast<const uint8_t*>(rec + sizeof h), int(len - sizeof h)) != 0 ||
-        pdu->command != 0xA4) {
+    QZsnmpPdu* pdu = newEventPdu(reinterpret_cast<const uint8_t*>(rec + sizeof h), int(len - sizeof h));
+    if (pdu == nullptr || pdu->command != 0xA4) {
         QZsnmpFreePdu(pdu);
         qzdLog("a trap record that holds no SNMPv1 trap was skipped");
         return;
@@ -692,7 +676,7 @@ constexpr size_t kReplayQueued = 1u << 20;
 void sendMissed(QZdConn* c, Resumer& r, uint64_t n) {
     qzdLog("%s resumed after result %llu: %llu results after it are no longer kept, they were missed",
            qzdPeer(c).describe().c_str(), static_cast<unsigned long long>(r.last), static_cast<unsigned long long>(n));
-    _ESEMsg m(kMissed);
+    _ESEMsg m(CORR_MSG_MISSED);
     std::string count = std::to_string(n);
     char* p = &count[0];
     m.setStringParameter(&p, 0);
@@ -851,7 +835,7 @@ void onClientMessage(QZdConn* c, const char* msg, size_t len) {
         qzdClose(c);
         return;
     }
-    if (m.id() == kResume) {
+    if (m.id() == CORR_MSG_RESUME) {
         onResume(c, m);
         return;
     }
