@@ -355,8 +355,19 @@ void readNextCid() {
 // written only after it, so a crash at any moment finds a held state and a
 // place that agree: the traps after that place come again from trapd's
 // backlog and are held again, none twice.
+//
+// Which of the two was written last is told by the place itself, which the
+// held file names as it stood when the file was written ("#after trap A
+// place P"): a place still at P was not written since, so the held file is
+// the newer one (file times can tie within a clock tick). A place that goes
+// back (a trapd started afresh numbers from 1 again) is written only after
+// the held file was written anew, so it never comes back to P by chance.
 TrapFeed* feed = nullptr;
 const char kAfterTrap[] = "#after trap ";
+const char kPlaceWas[] = " place ";
+const char kNoPlace[] = "none";
+// The trap the held file names (all ones: none, or no file).
+uint64_t heldAfter = QZ_TRAPSTREAM_FROM_NOW;
 // The text in the file ("" when there is none).
 std::string heldKept;
 // Written at most this often when writing it takes long (many held events).
@@ -382,19 +393,26 @@ std::string heldText() {
 bool writeHeld(const std::string& text, bool durable) {
     std::string why;
     bool ok = true;
+    const uint64_t trap = feed && !text.empty() ? feed->taken() : QZ_TRAPSTREAM_FROM_NOW;
     if (text.empty()) {
         heldEvents.remove();
     } else {
-        const uint64_t trap = feed ? feed->taken() : QZ_TRAPSTREAM_FROM_NOW;
         std::string file;
-        if (trap != QZ_TRAPSTREAM_FROM_NOW) file = kAfterTrap + std::to_string(trap) + "\n";
+        if (trap != QZ_TRAPSTREAM_FROM_NOW) {
+            const uint64_t place = feed->placeKept();
+            file = kAfterTrap + std::to_string(trap) + kPlaceWas +
+                   (place == QZ_TRAPSTREAM_FROM_NOW ? std::string(kNoPlace) : std::to_string(place)) + "\n";
+        }
         ok = heldEvents.save(file + text, &why, durable);
         // Said once until it works again: it is tried after every round.
         if (!ok && (!heldFailing || durable))
             qzdLog("cannot keep the held events (zrcorrd's place in trapd's stream waits for them): %s", why.c_str());
         heldFailing = !ok;
     }
-    if (ok) heldKept = text;
+    if (ok) {
+        heldKept = text;
+        heldAfter = trap;
+    }
     return ok;
 }
 
@@ -414,7 +432,10 @@ void keepHeld() {
         return;
     }
     const std::string text = heldText();
-    const bool ok = text == heldKept || writeHeld(text, false);
+    // A place behind the trap the held file names (a new stream) waits for
+    // the file to name the new stream's.
+    const bool placeGoesBack = heldAfter != QZ_TRAPSTREAM_FROM_NOW && feed && feed->taken() < heldAfter;
+    const bool ok = (text == heldKept && !placeGoesBack) || writeHeld(text, false);
     const long long took = monotonicMs() - now;
     heldNotBeforeMs = took >= 5 ? now + std::min(10 * took, 1000LL) : 0;
     if (ok && feed) feed->settle();
@@ -443,19 +464,34 @@ void readHeldEvents() {
         text.erase(0, eol == std::string::npos ? text.size() : eol + 1);
         // Killed after the held state was written and before the place in
         // the stream was: the traps it holds are not taken twice. Only a
-        // held file newer than the place counts (a trapd started afresh
-        // numbers from 1 again, and a place written since is of its stream).
+        // held file written after the place counts (a trapd started afresh
+        // numbers from 1 again, and a place written since is of its stream):
+        // the place still where the file says it stood. A file of an older
+        // run that does not say so is told by the files' times.
         char* end = nullptr;
         const unsigned long long after = std::strtoull(number.c_str(), &end, 10);
+        const bool numbered = end != number.c_str();
         uint64_t standing = QZ_TRAPSTREAM_FROM_NOW;
         std::string whyNot;
-        struct stat held {}, place {};
-        const bool placeThere = lstat(kTrapState, &place) == 0;
-        const bool newer = lstat(heldEvents.path().c_str(), &held) == 0 &&
-                           (!placeThere || held.st_mtim.tv_sec > place.st_mtim.tv_sec ||
-                            (held.st_mtim.tv_sec == place.st_mtim.tv_sec && held.st_mtim.tv_nsec > place.st_mtim.tv_nsec));
-        if (newer && end != number.c_str() && *end == '\0' && QZtrapResumeLoad(kTrapState, &standing, &whyNot) &&
-            (standing == QZ_TRAPSTREAM_FROM_NOW || standing < after) &&
+        const bool placeRead = QZtrapResumeLoad(kTrapState, &standing, &whyNot);
+        bool newer = false;
+        if (numbered && std::strncmp(end, kPlaceWas, std::strlen(kPlaceWas)) == 0) {
+            const char* was = end + std::strlen(kPlaceWas);
+            char* wasEnd = nullptr;
+            const unsigned long long wasNumber = std::strtoull(was, &wasEnd, 10);
+            if (std::strcmp(was, kNoPlace) == 0)
+                newer = standing == QZ_TRAPSTREAM_FROM_NOW;
+            else if (wasEnd != was && *wasEnd == '\0')
+                newer = standing == wasNumber;
+        } else if (numbered && *end == '\0') {
+            struct stat held {}, place {};
+            const bool placeThere = lstat(kTrapState, &place) == 0;
+            newer = lstat(heldEvents.path().c_str(), &held) == 0 &&
+                    (!placeThere || held.st_mtim.tv_sec > place.st_mtim.tv_sec ||
+                     (held.st_mtim.tv_sec == place.st_mtim.tv_sec && held.st_mtim.tv_nsec > place.st_mtim.tv_nsec));
+        }
+        if (numbered) heldAfter = after;
+        if (newer && placeRead && (standing == QZ_TRAPSTREAM_FROM_NOW || standing < after) &&
             !QZtrapResumeSave(kTrapState, after, &whyNot))
             qzdLog("cannot keep the place in trapd's stream: %s", whyNot.c_str());
     }
