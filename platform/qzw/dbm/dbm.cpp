@@ -2,6 +2,7 @@
 // checks against other processes' writes, records through the codecs.
 #include <fcntl.h>
 #include <gdbm.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -250,6 +251,39 @@ int writableDescriptor(QZ_dbm_db* db, int fd) {
     return w;
 }
 
+// A reader that may not write the file reads a private copy of gdbm's blocks
+// (the file up to their end), until the file changes: a writer's next open
+// cuts the room off, and the handle then opens the file again by its name.
+// The handle notes the file's own state, not the copy's, so that it goes on
+// reading the copy while the file stays as it is.
+bool readCopy(QZ_dbm_db* db, int fd, off_t end, const struct stat& file) {
+    int copy = memfd_create("qzdbm", MFD_CLOEXEC);
+    if (copy < 0) return true;
+    char buf[65536];
+    bool ok = true;
+    for (off_t at = 0; ok && at < end;) {
+        size_t want = static_cast<size_t>(end - at < static_cast<off_t>(sizeof buf) ? end - at : sizeof buf);
+        ssize_t n = pread(fd, buf, want, at);
+        ok = n > 0 && write(copy, buf, static_cast<size_t>(n)) == n;
+        if (ok) at += n;
+    }
+    if (!ok || lseek(copy, 0, SEEK_SET) != 0) {
+        close(copy);
+        return true;
+    }
+    // The descriptor is gdbm's from here (closed by it on a failure too).
+    GDBM_FILE f = gdbm_fd_open(copy, db->pag_path, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (!f) return true;
+    if (gdbm_needs_recovery(f)) {
+        gdbm_close(f);
+        return true;
+    }
+    gdbm_close(db->dbf);
+    db->dbf = f;
+    noteSeen(db, file);
+    return true;
+}
+
 // A writer that died with room made ahead of gdbm left the file longer than
 // gdbm's blocks, which gdbm takes for a file in need of recovery and so
 // refuses every access, a reader's too. Under a lock of either kind no
@@ -267,7 +301,7 @@ bool healRoom(QZ_dbm_db* db) {
     if (next < 0 || fstat(fd, &st) != 0 || next >= st.st_size) return true;
     if (!zerosFrom(fd, static_cast<off_t>(next), st.st_size)) return true;
     int w = writable(db) ? fd : writableDescriptor(db, fd);
-    if (w < 0) return true;
+    if (w < 0) return readCopy(db, fd, static_cast<off_t>(next), st);
     bool cut = ftruncate(w, static_cast<off_t>(next)) == 0;
     if (w != fd) close(w);
     if (!cut) return true;

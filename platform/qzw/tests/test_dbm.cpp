@@ -707,14 +707,19 @@ TEST_F(Dbm, AWriterKilledDuringAMappedBulkWriteLeavesAFileTheNextOneReadsAndWrit
 // Readers that only read, one opened before the batch and kept, and one
 // opened afresh, whichever comes first, read every record stored before the
 // batch and in it up to the kill; the kept reader too when the fresh one
-// came first.
+// came first; and a fresh reader that may not write the file (a member of
+// the group, the file its owner's alone to write), as the first one too.
 TEST_F(Dbm, ReadersReadWhatAWriterKilledInsideAMappedBulkWriteStoredBefore) {
     const int kStored = 1500;  // by the writer before the test kills it
     const std::string note(200, 'r');
-    for (const bool keptFirst : {true, false}) {
-        SCOPED_TRACE(keptFirst ? "the kept reader first" : "a fresh reader first");
+    const unsigned kGroup = 4242;
+    enum First { kKept, kFresh, kFreshReadOnly };
+    for (const First first : {kKept, kFresh, kFreshReadOnly}) {
+        SCOPED_TRACE(first == kKept ? "the kept reader first" : first == kFresh ? "a fresh reader first"
+                                                                                : "a reader that may not write first");
         _QZ_dbm_db_close(db_);
         dir_ = qztest::makeTempDir("dbmkilled");
+        ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
         db_ = open();
         ASSERT_NE(nullptr, db_);
         ASSERT_EQ(0, store(db_, "seed", "before the batch", 42));
@@ -762,21 +767,31 @@ TEST_F(Dbm, ReadersReadWhatAWriterKilledInsideAMappedBulkWriteStoredBefore) {
             freeRec(s);
             return seedRead && bulkMisread(r, kStored, "killed", &note) == 0;
         };
-        auto fresh = [&] {
-            return inChild([&] {
-                QZ_dbm_db* r = open(O_RDONLY);
-                const bool ok = r && readsAll(r);
-                _QZ_dbm_db_close(r);
-                return ok ? 0 : 1;
+        auto freshRead = [&] {
+            QZ_dbm_db* r = open(O_RDONLY);
+            const bool ok = r && readsAll(r);
+            _QZ_dbm_db_close(r);
+            return ok ? 0 : 1;
+        };
+        auto readOnlyMember = [&] {
+            return qztest::asMemberOf(kGroup, [&] {
+                // Not the member's to write: it reads without cutting.
+                if (access(pag.c_str(), W_OK) == 0) return 2;
+                return freshRead();
             });
         };
-        if (keptFirst) {
+        if (first == kKept) {
             EXPECT_TRUE(readsAll(db_));
-            EXPECT_EQ(0, fresh());
+            EXPECT_EQ(0, inChild(freshRead));
+        } else if (first == kFresh) {
+            EXPECT_EQ(0, inChild(freshRead));
+            EXPECT_TRUE(readsAll(db_));
         } else {
-            EXPECT_EQ(0, fresh());
+            EXPECT_EQ(0, readOnlyMember());
+            EXPECT_EQ(0, readOnlyMember()) << "the file changed under the first";
             EXPECT_TRUE(readsAll(db_));
         }
+        EXPECT_EQ(0, readOnlyMember());
         EXPECT_EQ(0, _QZ_dbm_db_error(db_));
     }
 }
