@@ -227,6 +227,12 @@ if page_key=$(ipc_key_of "$bin/zrpagerd" 110); then
     ipcrm -S "$page_key" 2>/dev/null
 fi
 
+# The trace facility's generation word outlives tracectl -sp (processes that
+# wait for a facility read it), under the key of bin/ntl_reader, project 'G'.
+if gen_key=$(ipc_key_of "$bin/ntl_reader" 71); then
+    ipcrm -M "$gen_key" 2>/dev/null
+fi
+
 # What goes is named before it goes.
 if [ "$purge" -eq 1 ]; then
     echo "Removing the station in $prefix with its data (PURGE=1): programs, libraries, logs,"

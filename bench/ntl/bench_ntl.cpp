@@ -9,6 +9,9 @@
 // on /dev) that a sink thread drains. The closing lines give, for one writer
 // process and for four at once, the anchor (syslog), our figure and the
 // ratio: medians of rounds in which the two take turns, with their spread.
+// Before the facility is set up, the cost of a trace call that finds no
+// facility (the daemons' case between stations' starts) is measured too: a
+// read of memory, no system call.
 // The run fails unless the ring then holds whole records as written and the
 // sink received syslog's messages.
 #include "../figures.h"
@@ -201,10 +204,23 @@ bool summary() {
     return true;
 }
 
+// Nanoseconds of one QZuTraceS with no facility, the median of rounds.
+void noFacilityFigure() {
+    constexpr int kCalls = 2000000;
+    qzbench::Figure ns;
+    for (int round = 0; round < 7; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < kCalls; ++k) QZuTraceS(kSS, QZTL_PROC, "", 0, 0, "step %d", k);
+        ns.add(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kCalls);
+    }
+    printf("QZuTraceS with no facility: %s\n", ns.text("%.1f", " ns a call").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    noFacilityFigure();
     if (!setUpFacility()) {
         fprintf(stderr, "bench_ntl: cannot set up the facility (is ntl_reader built?)\n");
         return 1;

@@ -43,6 +43,7 @@
 #include "qzsnmp_pdu.h"
 #include "qzsnmp_trapresume.h"
 #include "qzwevent.h"
+#include "resultresume.h"
 
 namespace {
 
@@ -55,12 +56,9 @@ const char kState[] = "/usr/QZ/spool/evconsd/results";
 constexpr size_t kRememberedForwards = 100000;
 constexpr int kRetryMs = 1000;
 
-// zrcorrd's messages to a resuming client (and its request).
-constexpr int kResume = 5003;
+// zrcorrd's answer to the request (resultresume.h).
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
-constexpr int kNumbered = 5005;
-constexpr int kMissed = 5006;
 
 QZkeptFile* events = nullptr;
 
@@ -75,12 +73,6 @@ bool awayTold = false;
 using ForwardKey = std::pair<std::string, uint32_t>;
 std::map<ForwardKey, std::pair<std::string, std::string>> forwards;
 std::deque<ForwardKey> forwardOrder;
-
-std::string oidText(const ObjectID* oid, uint32_t n) {
-    std::string s;
-    for (uint32_t i = 0; i < n; ++i) s += (i ? "." : "") + std::to_string(oid[i]);
-    return s;
-}
 
 void remember(const ForwardKey& key, const std::string& node, const std::string& origin) {
     if (forwards.emplace(key, std::make_pair(node, origin)).second) {
@@ -122,11 +114,7 @@ bool keep(uint64_t number, const std::string& ruleSet, _ESEMsg& m) {
     if (count >= 3) {
         EseBlock b{0, nullptr};
         if (m.parameterType(2) == ESE_BLOCK && m.getNextBlockParameter(&b) == 0 && b.bytes && b.length > 1) {
-            pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-            if (pdu && decodeEventPdu(pdu, reinterpret_cast<const uint8_t*>(b.bytes), b.length) != 0) {
-                QZsnmpFreePdu(pdu);
-                pdu = nullptr;
-            }
+            pdu = newEventPdu(reinterpret_cast<const uint8_t*>(b.bytes), b.length);
         } else if (m.parameterType(2) != ESE_BLOCK) {
             (void)nextNumber(m, 2);
         }
@@ -144,7 +132,7 @@ bool keep(uint64_t number, const std::string& ruleSet, _ESEMsg& m) {
         e.origin = address;
         // As the trap log names the agent: a name known now, else the address.
         e.node = QZagentName(pdu->agent_addr);
-        e.enterprise = oidText(pdu->enterprise, pdu->enterprise_length);
+        e.enterprise = dottedOid(pdu->enterprise, pdu->enterprise_length);
         e.generic = pdu->generic_type;
         e.specific = pdu->specific_type;
         remember(key, e.node, e.origin);
@@ -205,14 +193,14 @@ void onMessage(QZdConn* c, const char* msg, size_t len) {
         }
         return;
     }
-    case kMissed: {
+    case CORR_MSG_MISSED: {
         if (m.getFirstStringParameter(&text) == 0 && text) {
             const unsigned long long n = std::strtoull(text, nullptr, 10);
             if (n > 0) tellMissed(n);
         }
         return;
     }
-    case kNumbered: {
+    case CORR_MSG_NUMBERED: {
         char* name = nullptr;
         EseBlock inner{0, nullptr};
         _ESEMsg result;
@@ -260,7 +248,7 @@ void connectZrcorrd() {
     }
     session = qzdConnId(c);
     awayTold = false;
-    _ESEMsg r(kResume);
+    _ESEMsg r(CORR_MSG_RESUME);
     std::string after = lastKept ? std::to_string(lastKept) : std::string();
     char* p = &after[0];
     r.setStringParameter(&p, 0);
@@ -274,12 +262,15 @@ void connectZrcorrd() {
 }
 
 // The number of the newest line that has one, in the file and its kept
-// generations (0 when none has).
+// generations (0 when none has): of this daemon's own files alone, for a
+// member of the station's group may make a file by a generation's name in
+// the log directory.
 uint64_t lastInEvents() {
-    const std::vector<std::string> files = QZkeptFile::readingOrder(kEvents);
+    std::vector<QZfd> files = QZkeptFile::openReadingOrder(kEvents, geteuid());
     for (auto f = files.rbegin(); f != files.rend(); ++f) {
-        FILE* in = std::fopen(f->c_str(), "re");
+        FILE* in = fdopen(f->get(), "r");
         if (in == nullptr) continue;
+        f->release();
         // The newest lines are at its end.
         if (std::fseek(in, 0, SEEK_END) == 0) {
             const long size = std::ftell(in);

@@ -1,10 +1,12 @@
 // fwevdump: a stand-in for the enterprise event console's dump command,
 // answering from this station's trap log and from the correlated events
 // the console stand-in evconsd keeps (its file and the generations kept of
-// it). It writes the newest events whose host is one of the origins of the
+// it, those alone that are evconsd's own: the log directory is one the
+// station's group may make files in). It writes the newest events whose host is one of the origins of the
 // condition "origin in ('a','b')" (for a correlated event, its host or the
 // address of its trap's origin) to the result file, newest first unless
 // asked otherwise, and writes no file when none matches.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,21 +37,31 @@ struct Event {
     std::string line;
 };
 
-// The newest `count` matching lines of the files, read oldest first (count
-// below 0: all of them).
-std::deque<Event> newest(const std::vector<std::string>& files, const std::set<std::string>& wanted, bool console,
-                         long count) {
+// The user evconsd runs as, the writer of the console's files.
+constexpr uid_t kConsoleWriter = 0;
+
+// The newest `count` matching lines of the open files, read oldest first
+// (count below 0: all of them).
+std::deque<Event> newest(std::vector<QZfd> files, const std::set<std::string>& wanted, bool console, long count) {
     std::deque<Event> kept;
-    for (const std::string& file : files) {
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) {
+    char* buf = nullptr;
+    size_t room = 0;
+    for (QZfd& fd : files) {
+        FILE* in = fd ? fdopen(fd.get(), "r") : nullptr;
+        if (in == nullptr) continue;
+        fd.release();
+        for (ssize_t n; (n = getline(&buf, &room, in)) > 0;) {
+            std::string line(buf, size_t(n));
+            if (line.back() == '\n') line.pop_back();
             const std::string host = dumpLineHost(line);
             if (host.empty()) continue;
             if (!wanted.count(host) && !(console && wanted.count(correlatedLineOrigin(line)))) continue;
             kept.push_back({std::atoll(line.c_str()), line});
             if (count >= 0 && kept.size() > static_cast<size_t>(count)) kept.pop_front();
         }
+        fclose(in);
     }
+    free(buf);
     return kept;
 }
 
@@ -76,8 +88,11 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::deque<Event> traps = newest({kTrapLog}, wanted, false, count);
-    std::deque<Event> correlated = newest(QZkeptFile::readingOrder(kConsoleEvents), wanted, true, count);
+    std::vector<QZfd> trapLog;
+    trapLog.emplace_back(open(kTrapLog, O_RDONLY | O_CLOEXEC));
+    std::deque<Event> traps = newest(std::move(trapLog), wanted, false, count);
+    std::deque<Event> correlated =
+        newest(QZkeptFile::openReadingOrder(kConsoleEvents, kConsoleWriter), wanted, true, count);
     // By time; in one second a trap before what was decided on it.
     std::vector<Event> matched(traps.begin(), traps.end());
     matched.insert(matched.end(), correlated.begin(), correlated.end());

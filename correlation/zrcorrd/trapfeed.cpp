@@ -34,6 +34,7 @@ bool TrapFeed::start(int fd, std::string* note) {
             if (note) *note = why + "; the traps are taken from now";
             last = QZ_TRAPSTREAM_FROM_NOW;
         }
+        inFile_ = last;
         // What the loop finished with before the stream ended is where it
         // goes on (the file may not have it yet).
         if (current_ != QZ_TRAPSTREAM_FROM_NOW) last = current_;
@@ -119,7 +120,7 @@ bool TrapFeed::take(std::string* record) {
 void TrapFeed::settle() {
     if (stateFile_.empty() || current_ == saved_ || current_ == QZ_TRAPSTREAM_FROM_NOW) return;
     std::string why;
-    if (QZtrapResumeSave(stateFile_.c_str(), current_, &why)) saved_ = current_;
+    if (QZtrapResumeSave(stateFile_.c_str(), current_, &why)) saved_ = inFile_ = current_;
 }
 
 bool TrapFeed::leavingToBacklog() {

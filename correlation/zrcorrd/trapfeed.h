@@ -68,6 +68,8 @@ public:
     // The number of the last trap record the loop took (all ones: none
     // yet): what the loop's own state is as of, once it is done with it.
     uint64_t taken() const { return current_; }
+    // The number the state file holds (all ones: none yet).
+    uint64_t placeKept() const { return inFile_; }
     // Traps trapd's backlog no longer held when the feed came back, since
     // the last call.
     uint64_t missed() { return missed_.exchange(0); }
@@ -121,7 +123,8 @@ private:
     const std::string stateFile_;
     bool resuming_ = false;    // this connection sent RESUME
     uint64_t current_ = ~uint64_t(0);  // the number of the record taken last (all ones: none)
-    uint64_t saved_ = ~uint64_t(0);    // what the state file holds
+    uint64_t saved_ = ~uint64_t(0);    // what the state file holds, or needs not be told
+    uint64_t inFile_ = ~uint64_t(0);   // what the state file holds, as read or written last
     std::atomic<uint64_t> missed_{0};
     // Under the mutex: the number of the first trap dropped (0: none), and
     // whether room_ has told of room since.

@@ -72,6 +72,7 @@
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "qzwmsgchannel.h"
+#include "resultresume.h"
 #include "qzsnmp_trapresume.h"
 #include "resultbacklog.h"
 #include "rulesetcheck.h"
@@ -103,14 +104,6 @@ long backlogBytes = 8L << 20;
 ResultBacklog* backlog = nullptr;
 uint64_t nextResultNo = 1;
 constexpr int kRegister = 5002;
-// A client that resumes: the number of the last result it kept ("" when it
-// kept none and takes the results from now), for every rule set. It gets
-// each result as kNumbered (its number, its rule set, the result message
-// whole), and kMissed with a count where results it asks for are no longer
-// kept.
-constexpr int kResume = 5003;
-constexpr int kNumbered = 5005;
-constexpr int kMissed = 5006;
 constexpr int kRegisterReply = 101;
 constexpr int kAccepted = 111;
 constexpr int kBadRuleSet = 113;
@@ -142,7 +135,7 @@ std::map<uint64_t, std::unique_ptr<Resumer>> resumers;
 
 // A numbered result as a resuming client gets it.
 std::string numberedResult(uint64_t seq, const std::string& ruleSet, _ESEMsg& m) {
-    _ESEMsg w(kNumbered);
+    _ESEMsg w(CORR_MSG_NUMBERED);
     std::string number = std::to_string(seq), name = ruleSet;
     char* p = &number[0];
     char* q = &name[0];
@@ -184,12 +177,6 @@ void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& res
     }
 }
 
-std::string oidText(const ObjectID* oid, uint32_t n) {
-    std::string s;
-    for (uint32_t i = 0; i < n; ++i) s += (i ? "." : "") + std::to_string(oid[i]);
-    return s;
-}
-
 // One line per result: time, rule set, kind, CID, severity, status, and the
 // trap's enterprise, numbers and agent wherever the result carries its trap
 // (forwards, resolves and overrides do).
@@ -214,15 +201,14 @@ std::string resultLine(const std::string& ruleSet, _ESEMsg& m) {
     std::string line = std::string(when) + " " + ruleSet + " " + kindName + " cid=" + std::to_string(cid);
     if (kind != 2) line += " severity=" + std::to_string(severity) + " status=" + std::to_string(status);
     if (pdu.bytes && pdu.length > 1) {
-        auto* p = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-        if (p && decodeEventPdu(p, reinterpret_cast<const uint8_t*>(pdu.bytes), pdu.length) == 0) {
+        if (QZsnmpPdu* p = newEventPdu(reinterpret_cast<const uint8_t*>(pdu.bytes), pdu.length)) {
             char agent[INET_ADDRSTRLEN] = "?";
             inet_ntop(AF_INET, &p->agent_addr, agent, sizeof agent);
-            line += " enterprise=" + oidText(p->enterprise, p->enterprise_length) +
+            line += " enterprise=" + dottedOid(p->enterprise, p->enterprise_length) +
                     " generic=" + std::to_string(p->generic_type) + " specific=" + std::to_string(p->specific_type) +
                     " agent=" + agent;
+            QZsnmpFreePdu(p);
         }
-        QZsnmpFreePdu(p);
     }
     line += "\n";
     return line;
@@ -369,8 +355,19 @@ void readNextCid() {
 // written only after it, so a crash at any moment finds a held state and a
 // place that agree: the traps after that place come again from trapd's
 // backlog and are held again, none twice.
+//
+// Which of the two was written last is told by the place itself, which the
+// held file names as it stood when the file was written ("#after trap A
+// place P"): a place still at P was not written since, so the held file is
+// the newer one (file times can tie within a clock tick). A place that goes
+// back (a trapd started afresh numbers from 1 again) is written only after
+// the held file was written anew, so it never comes back to P by chance.
 TrapFeed* feed = nullptr;
 const char kAfterTrap[] = "#after trap ";
+const char kPlaceWas[] = " place ";
+const char kNoPlace[] = "none";
+// The trap the held file names (all ones: none, or no file).
+uint64_t heldAfter = QZ_TRAPSTREAM_FROM_NOW;
 // The text in the file ("" when there is none).
 std::string heldKept;
 // Written at most this often when writing it takes long (many held events).
@@ -396,19 +393,26 @@ std::string heldText() {
 bool writeHeld(const std::string& text, bool durable) {
     std::string why;
     bool ok = true;
+    const uint64_t trap = feed && !text.empty() ? feed->taken() : QZ_TRAPSTREAM_FROM_NOW;
     if (text.empty()) {
         heldEvents.remove();
     } else {
-        const uint64_t trap = feed ? feed->taken() : QZ_TRAPSTREAM_FROM_NOW;
         std::string file;
-        if (trap != QZ_TRAPSTREAM_FROM_NOW) file = kAfterTrap + std::to_string(trap) + "\n";
+        if (trap != QZ_TRAPSTREAM_FROM_NOW) {
+            const uint64_t place = feed->placeKept();
+            file = kAfterTrap + std::to_string(trap) + kPlaceWas +
+                   (place == QZ_TRAPSTREAM_FROM_NOW ? std::string(kNoPlace) : std::to_string(place)) + "\n";
+        }
         ok = heldEvents.save(file + text, &why, durable);
         // Said once until it works again: it is tried after every round.
         if (!ok && (!heldFailing || durable))
             qzdLog("cannot keep the held events (zrcorrd's place in trapd's stream waits for them): %s", why.c_str());
         heldFailing = !ok;
     }
-    if (ok) heldKept = text;
+    if (ok) {
+        heldKept = text;
+        heldAfter = trap;
+    }
     return ok;
 }
 
@@ -428,7 +432,10 @@ void keepHeld() {
         return;
     }
     const std::string text = heldText();
-    const bool ok = text == heldKept || writeHeld(text, false);
+    // A place behind the trap the held file names (a new stream) waits for
+    // the file to name the new stream's.
+    const bool placeGoesBack = heldAfter != QZ_TRAPSTREAM_FROM_NOW && feed && feed->taken() < heldAfter;
+    const bool ok = (text == heldKept && !placeGoesBack) || writeHeld(text, false);
     const long long took = monotonicMs() - now;
     heldNotBeforeMs = took >= 5 ? now + std::min(10 * took, 1000LL) : 0;
     if (ok && feed) feed->settle();
@@ -457,19 +464,34 @@ void readHeldEvents() {
         text.erase(0, eol == std::string::npos ? text.size() : eol + 1);
         // Killed after the held state was written and before the place in
         // the stream was: the traps it holds are not taken twice. Only a
-        // held file newer than the place counts (a trapd started afresh
-        // numbers from 1 again, and a place written since is of its stream).
+        // held file written after the place counts (a trapd started afresh
+        // numbers from 1 again, and a place written since is of its stream):
+        // the place still where the file says it stood. A file of an older
+        // run that does not say so is told by the files' times.
         char* end = nullptr;
         const unsigned long long after = std::strtoull(number.c_str(), &end, 10);
+        const bool numbered = end != number.c_str();
         uint64_t standing = QZ_TRAPSTREAM_FROM_NOW;
         std::string whyNot;
-        struct stat held {}, place {};
-        const bool placeThere = lstat(kTrapState, &place) == 0;
-        const bool newer = lstat(heldEvents.path().c_str(), &held) == 0 &&
-                           (!placeThere || held.st_mtim.tv_sec > place.st_mtim.tv_sec ||
-                            (held.st_mtim.tv_sec == place.st_mtim.tv_sec && held.st_mtim.tv_nsec > place.st_mtim.tv_nsec));
-        if (newer && end != number.c_str() && *end == '\0' && QZtrapResumeLoad(kTrapState, &standing, &whyNot) &&
-            (standing == QZ_TRAPSTREAM_FROM_NOW || standing < after) &&
+        const bool placeRead = QZtrapResumeLoad(kTrapState, &standing, &whyNot);
+        bool newer = false;
+        if (numbered && std::strncmp(end, kPlaceWas, std::strlen(kPlaceWas)) == 0) {
+            const char* was = end + std::strlen(kPlaceWas);
+            char* wasEnd = nullptr;
+            const unsigned long long wasNumber = std::strtoull(was, &wasEnd, 10);
+            if (std::strcmp(was, kNoPlace) == 0)
+                newer = standing == QZ_TRAPSTREAM_FROM_NOW;
+            else if (wasEnd != was && *wasEnd == '\0')
+                newer = standing == wasNumber;
+        } else if (numbered && *end == '\0') {
+            struct stat held {}, place {};
+            const bool placeThere = lstat(kTrapState, &place) == 0;
+            newer = lstat(heldEvents.path().c_str(), &held) == 0 &&
+                    (!placeThere || held.st_mtim.tv_sec > place.st_mtim.tv_sec ||
+                     (held.st_mtim.tv_sec == place.st_mtim.tv_sec && held.st_mtim.tv_nsec > place.st_mtim.tv_nsec));
+        }
+        if (numbered) heldAfter = after;
+        if (newer && placeRead && (standing == QZ_TRAPSTREAM_FROM_NOW || standing < after) &&
             !QZtrapResumeSave(kTrapState, after, &whyNot))
             qzdLog("cannot keep the place in trapd's stream: %s", whyNot.c_str());
     }
@@ -504,10 +526,8 @@ void onTrap(const char* rec, size_t len) {
     trap_headerEMS h;
     std::memcpy(&h, rec, sizeof h);
     if (h.status != QZ_TRAPSTREAM_TRAP || len <= sizeof h) return;
-    auto* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-    if (pdu == nullptr) return;
-    if (decodeEventPdu(pdu, reinterpret_cast<const uint8_t*>(rec + sizeof h), int(len - sizeof h)) != 0 ||
-        pdu->command != 0xA4) {
+    QZsnmpPdu* pdu = newEventPdu(reinterpret_cast<const uint8_t*>(rec + sizeof h), int(len - sizeof h));
+    if (pdu == nullptr || pdu->command != 0xA4) {
         QZsnmpFreePdu(pdu);
         qzdLog("a trap record that holds no SNMPv1 trap was skipped");
         return;
@@ -692,7 +712,7 @@ constexpr size_t kReplayQueued = 1u << 20;
 void sendMissed(QZdConn* c, Resumer& r, uint64_t n) {
     qzdLog("%s resumed after result %llu: %llu results after it are no longer kept, they were missed",
            qzdPeer(c).describe().c_str(), static_cast<unsigned long long>(r.last), static_cast<unsigned long long>(n));
-    _ESEMsg m(kMissed);
+    _ESEMsg m(CORR_MSG_MISSED);
     std::string count = std::to_string(n);
     char* p = &count[0];
     m.setStringParameter(&p, 0);
@@ -851,7 +871,7 @@ void onClientMessage(QZdConn* c, const char* msg, size_t len) {
         qzdClose(c);
         return;
     }
-    if (m.id() == kResume) {
+    if (m.id() == CORR_MSG_RESUME) {
         onResume(c, m);
         return;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
 #include "qzwtrapconf.h"
 #include "zrevent.h"
@@ -64,16 +65,6 @@ std::string octetText(const uint8_t* bytes, size_t n) {
     return out;
 }
 
-std::string oidText(const ObjectID* oid, uint32_t n) {
-    std::string out;
-    char part[16];
-    for (uint32_t i = 0; oid && i < n; ++i) {
-        std::snprintf(part, sizeof part, "%s%d", i ? "." : "", static_cast<int32_t>(oid[i]));
-        out += part;
-    }
-    return out;
-}
-
 std::string bindingText(const QZsnmpVarBind* v) {
     switch (v->type) {
     case QZASN_INTEGER:
@@ -86,7 +77,7 @@ std::string bindingText(const QZsnmpVarBind* v) {
     case QZASN_NULL:
         return "";
     case QZASN_OBJECT_ID:
-        return oidText(v->val.objid, v->val_len);
+        return dottedOid(v->val.objid, v->val_len, OidComponents::Signed);
     case QZASN_IPADDRESS: {
         uint8_t b[4] = {0, 0, 0, 0};
         if (v->val.string) std::memcpy(b, v->val.string, std::min<size_t>(4, v->val_len));

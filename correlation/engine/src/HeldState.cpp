@@ -76,12 +76,8 @@ void setSeconds(AotTimeInfo& t, long when) { t += when - long(t.seconds()); }
 
 // One instance, as it was: its id, its time and its trap.
 EventInst* instFrom(unsigned long cid, long when, const std::string& bytes) {
-    auto* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
+    QZsnmpPdu* pdu = newEventPdu(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
     if (pdu == nullptr) return nullptr;
-    if (decodeEventPdu(pdu, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size())) != 0) {
-        QZsnmpFreePdu(pdu);
-        return nullptr;
-    }
     const uint32_t next = CorrelationEventID::nextCorrelationID;
     CorrelationEventID::nextCorrelationID = uint32_t(cid);
     auto* inst = new EventInst(pdu);

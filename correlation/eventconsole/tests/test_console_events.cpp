@@ -351,6 +351,46 @@ TEST_F(LateConsole, AResolveOfAForwardTheConsoleNeverSawIsKeptWithItsNodeAndOrig
     EXPECT_EQ(count(shown, "\n"), 3u) << shown;
 }
 
+// The log directory as installed: the station's group may make files in it.
+// A member plants a line of its own by the name of a kept generation, with
+// a result number far ahead of zrcorrd's, while the console is away and its
+// file was moved aside: root's dump never shows the line, and the console,
+// started again, asks for the results after the last one it kept itself.
+TEST_F(ConsoleEvents, ALineAMemberPlantedAsAGenerationIsNeitherDumpedNorTakenAsTheResumePoint) {
+    warmUp();
+    if (HasFatalFailure()) return;
+    const unsigned kGroup = 4242;
+    ASSERT_EQ(0, chown("/usr/QZ/log", 0, kGroup));
+    ASSERT_EQ(0, chmod("/usr/QZ/log", 01775));
+    const int status = qztest::stopProgram(console_);
+    console_ = -1;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string kept = qztest::readFile(kConsoleEvents);
+    const std::string last = valueIn(kept.substr(kept.rfind('\n', kept.size() - 2) + 1), "correlated", "result");
+    ASSERT_FALSE(last.empty()) << kept;
+    ASSERT_EQ(0, rename(kConsoleEvents, (std::string(kConsoleEvents) + ".aside").c_str()));
+
+    // The console's own line, of another node and with another number.
+    std::string forged = kept.substr(0, kept.find('\n') + 1);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"10.9.9.9", "10.6.6.6"},
+                                   {"result=" + valueIn(forged, "correlated", "result"), "result=987654"}})
+        for (size_t at; (at = forged.find(from)) != std::string::npos;) forged.replace(at, from.size(), to);
+    ASSERT_NE(forged.find("result=987654"), std::string::npos) << forged;
+    const std::string planted = std::string(kConsoleEvents) + ".9";
+    ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] {
+        FILE* out = fopen(planted.c_str(), "w");
+        const bool ok = out && fputs(forged.c_str(), out) >= 0;
+        return out && fclose(out) == 0 && ok && chmod(planted.c_str(), 0644) == 0 ? 0 : 1;
+    }));
+
+    EXPECT_EQ(dump({"10.6.6.6"}), "(no file)");
+    startConsole();
+    if (HasFatalFailure()) return;
+    const std::string log = qztest::readFile("/usr/QZ/log/evconsd.log");
+    EXPECT_EQ(log.find("after result 987654"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(kAsked) + " after result " + last + "\n"), std::string::npos) << log;
+}
+
 // Small files, so that a few results switch them.
 class KeptEventFiles : public ConsoleEvents {
 protected:

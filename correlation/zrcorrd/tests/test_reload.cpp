@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -226,23 +227,36 @@ TEST_F(Reload, AKillInsideTheWindowKeepsTheHeldDown) {
 }
 
 // Ended after the held state was written but before its place in trapd's
-// stream was (as a kill between the two leaves them): the traps the held
-// state already holds are not taken again, so the down comes out once.
+// stream was (as a kill between the two leaves them: the held file names
+// the place as it stood, which is where the place still is), the two files
+// written within one tick of the file clock: the traps the held state
+// already holds are not taken again, so the down comes out once.
 TEST_F(Reload, AHeldStateAheadOfThePlaceInTheStreamIsNotHeldTwice) {
     registered();
     snmptrap("before", "10.9.9.9", 9);
     ASSERT_EQ("before", nextForward(*client_).text);
     const char kPlace[] = "/usr/QZ/spool/trapseq/zrcorrd";
+    const char kHeld[] = "/usr/QZ/spool/zrcorrd/held";
     auto place = [&] { return std::strtoull(qztest::readFile(kPlace).c_str(), nullptr, 10); };
     ASSERT_TRUE(qztest::eventually([&] { return place() > 0; }, 20000));
     const unsigned long long before = place();
     const Clock::time_point sent = holdDown("10.0.5.1");
     ASSERT_TRUE(qztest::eventually([&] { return place() >= before + 2; }, 20000)) << place();
     ASSERT_TRUE(WIFEXITED(qztest::stopProgram(zrcorrd_)));
-    // The place goes back to before the down, older than the held file.
+    // The held file names the trap after the down; the place goes back to
+    // before the down, where the held file says it stood.
+    std::string held = qztest::readFile(kHeld);
+    const size_t eol = held.find('\n');
+    ASSERT_EQ(0u, held.rfind("#after trap ", 0)) << held;
+    const unsigned long long after = std::strtoull(held.c_str() + std::strlen("#after trap "), nullptr, 10);
+    ASSERT_GT(after, before) << held;
+    held.replace(0, eol, "#after trap " + std::to_string(after) + " place " + std::to_string(before));
+    qztest::writeFile(kHeld, held, 0600);
     qztest::writeFile(kPlace, std::to_string(before) + "\n", 0600);
-    const struct timeval long_ago[2] = {{1, 0}, {1, 0}};
-    ASSERT_EQ(0, utimes(kPlace, long_ago));
+    // One time for both, as two writes within a tick of the clock get.
+    const struct timeval tie[2] = {{1000000, 0}, {1000000, 0}};
+    ASSERT_EQ(0, utimes(kHeld, tie));
+    ASSERT_EQ(0, utimes(kPlace, tie));
     zrcorrd_ = qztest::startProgram({qztest::binPath("zrcorrd")}, env());
     ASSERT_TRUE(qztest::eventually([&] { return count("reading traps from trapd") == 2; }, 20000)) << daemonLog();
     expectForwardedOnce("10.0.5.1", sent);

@@ -5,12 +5,18 @@
 // reopen() takes the file by its name again (after someone moved it aside,
 // on SIGHUP). Opened without following a link (QZopenNoFollow), the group
 // the station's ("qz") when it exists.
+//
+// The log's directory is one the station's group may write (sticky): a
+// member can make a file by a generation's name that the writer never made.
+// A reader therefore takes only files that are the writer's own.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "qzfd.h"
 
 class QZkeptFile {
 public:
@@ -30,9 +36,12 @@ public:
     const std::string& path() const { return path_; }
 
     static constexpr int kMaxGenerations = 9;
-    // The files a reader takes, oldest first: the kept generations that
-    // exist, then the file itself.
-    static std::vector<std::string> readingOrder(const std::string& path);
+    // The files a reader takes, oldest first (the kept generations, then the
+    // file itself), each opened read-only without following a link on the
+    // way or at the place. Only a regular file with one link, owned by
+    // writer and that neither its group nor others may write, is taken;
+    // anything else by such a name is passed over as if it were not there.
+    static std::vector<QZfd> openReadingOrder(const std::string& path, uid_t writer);
 
 private:
     void shift();

@@ -1,11 +1,13 @@
 #include "qzkeptfile.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "qzsafefile.h"
 
@@ -76,12 +78,15 @@ bool QZkeptFile::write(const std::string& line) {
     return true;
 }
 
-std::vector<std::string> QZkeptFile::readingOrder(const std::string& path) {
-    std::vector<std::string> out;
-    for (int n = kMaxGenerations; n >= 1; --n) {
-        const std::string g = generation(path, n);
-        if (access(g.c_str(), F_OK) == 0) out.push_back(g);
+std::vector<QZfd> QZkeptFile::openReadingOrder(const std::string& path, uid_t writer) {
+    std::vector<QZfd> out;
+    for (int n = kMaxGenerations; n >= 0; --n) {
+        QZfd fd(QZopenDbNoFollow(n ? generation(path, n).c_str() : path.c_str(), O_RDONLY, 0));
+        struct stat st {};
+        // The opener took a regular file with one link; the owner and the
+        // write bits tell the writer's own file from one planted beside it.
+        if (fd && fstat(fd.get(), &st) == 0 && st.st_uid == writer && !(st.st_mode & (S_IWGRP | S_IWOTH)))
+            out.push_back(std::move(fd));
     }
-    out.push_back(path);
     return out;
 }

@@ -1,7 +1,9 @@
 // The kept log: switched to a new file before a line would pass its size,
 // the older files moved one generation up and the oldest beyond the count
 // gone; a link in its place never written through; opened again by its
-// name; and the order a reader takes its files in.
+// name; the order a reader takes its files in, and that a reader takes
+// only the writer's own files, never one a member of the log directory's
+// group planted by a generation's name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,18 @@
 namespace {
 
 bool exists(const std::string& p) { return access(p.c_str(), F_OK) == 0; }
+
+// What a reader is given: each file's bytes, oldest first.
+std::vector<std::string> readerTakes(const std::string& path) {
+    std::vector<std::string> texts;
+    for (QZfd& fd : QZkeptFile::openReadingOrder(path, geteuid())) {
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = read(fd.get(), buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+        texts.push_back(text);
+    }
+    return texts;
+}
 
 TEST(KeptFile, SwitchesBeforeALinePassesTheSizeAndKeepsItsGenerations) {
     const std::string dir = qztest::makeTempDir("kept");
@@ -38,12 +52,12 @@ TEST(KeptFile, SwitchesBeforeALinePassesTheSizeAndKeepsItsGenerations) {
             snprintf(line, sizeof line, "line %04d\n", i);
             ASSERT_TRUE(f.write(line));
         }
-        std::vector<std::string> files = QZkeptFile::readingOrder(path);
-        ASSERT_EQ(files.size(), c.kept.size());
+        std::vector<std::string> taken = readerTakes(path);
+        ASSERT_EQ(taken.size(), c.kept.size());
         for (size_t i = 0; i < c.kept.size(); ++i) {
             const std::string name = i == 0 ? path : path + "." + std::to_string(i);
             EXPECT_EQ(qztest::readFile(name), c.kept[i]) << name;
-            EXPECT_EQ(files[c.kept.size() - 1 - i], name) << "oldest first";
+            EXPECT_EQ(taken[c.kept.size() - 1 - i], c.kept[i]) << "oldest first";
         }
         EXPECT_FALSE(exists(path + "." + std::to_string(c.generations + 1)));
     }
@@ -80,6 +94,40 @@ TEST(KeptFile, ALinkInItsPlaceIsRefusedAndAMovedFileIsFollowedOnlyByReopen) {
     struct stat st {};
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The log directory as installed: the station's group may make files in it
+// (sticky). A member plants files by generations' names the writer has not
+// made (yet), and root's writer makes some that others could write to; the
+// reader takes the writer's own files alone, whatever else lies there.
+TEST(KeptFile, AReaderTakesOnlyTheWritersOwnFilesNeverOnesAMemberPlanted) {
+    const unsigned kGroup = 4242;
+    const std::string dir = qztest::makeTempDir("keptplant");
+    ASSERT_EQ(0, chown(dir.c_str(), 0, kGroup));
+    ASSERT_EQ(0, chmod(dir.c_str(), 01775));
+    const std::string path = dir + "/events";
+    QZkeptFile f(path, 10, 2);
+    ASSERT_TRUE(f.write("own 0001\n"));
+    ASSERT_TRUE(f.write("own 0002\n"));  // the first is now generation 1
+    const std::string elsewhere = dir + "/elsewhere";
+    qztest::writeFile(elsewhere, "root's other file\n", 0644);
+    ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] {
+        // Its own file, readable by all, in the place of generation 9; a
+        // link to root's other file in that of 8; a FIFO in that of 7.
+        FILE* out = fopen((path + ".9").c_str(), "w");
+        if (!out || fputs("planted 99999\n", out) < 0 || fclose(out) != 0) return 1;
+        if (chmod((path + ".9").c_str(), 0644) != 0) return 2;
+        if (symlink(elsewhere.c_str(), (path + ".8").c_str()) != 0) return 3;
+        if (mkfifo((path + ".7").c_str(), 0666) != 0) return 4;
+        return 0;
+    }));
+    // Root's own file, but one the group may write: a member could have
+    // filled it.
+    qztest::writeFile(path + ".6", "group-written 66666\n", 0664);
+    ASSERT_EQ(0, chmod((path + ".6").c_str(), 0664));
+
+    const std::vector<std::string> taken = readerTakes(path);
+    EXPECT_EQ(taken, (std::vector<std::string>{"own 0001\n", "own 0002\n"}));
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ extern "C" {
 
 #define NTL_READER_PATH "/usr/QZ/bin/ntl_reader"
 #define NTL_KEY_PROJ 'A'
+// The generation word's segment (same key file): its word goes up each time
+// the control table is made, so that a process that found no table sees a
+// new one at its next call by reading memory alone.
+#define NTL_GEN_PROJ 'G'
+#define NTL_GEN_SIZE 64
 #define NTL_LIB_LOG "/tmp/ntl_lib.log"
 #define NTL_DAEMON_LOG "/tmp/ntl_daemon.log"
 #define NTL_READER_LOG "/tmp/ntl_reader.log"

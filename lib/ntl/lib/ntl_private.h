@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "ntl.h"
 
@@ -33,8 +34,16 @@ inline err_num libErr(int number) { return tlerr_encode(0, TLERR(number), 0); }
 inline bool isSuperuser();
 
 // This process has just made the control table: its writers look for it at
-// their next call rather than trusting an earlier "none".
+// their next call rather than trusting an earlier "none", and so do those of
+// every other process (the generation word moves on).
 void tableMade();
+
+// The generation word of the control table (NTL_GEN_PROJ), attached
+// read-only and made when missing; null when this process cannot have it
+// (outside the facility's group, or no key file). Attached once and kept.
+const volatile uint32_t* tableGeneration();
+// Moves the generation word on: for the maker of the table.
+void bumpTableGeneration();
 
 // The group that owns the facility's IPC objects, or -1 when the station has
 // no such group (the objects then keep the creator's group).

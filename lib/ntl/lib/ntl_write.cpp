@@ -144,12 +144,17 @@ void afterFork() {
 // Where there is no control table (the facility is not started, or this
 // process may not use it), asking the kernel again means a stat of the key
 // file and a shmget on every trace call, which in a daemon that traces at
-// every step costs more than its own work. The answer is kept for a second:
-// a facility started later is seen within that, and at once by a process
-// that starts it itself.
+// every step costs more than its own work. The answer is kept for as long as
+// the table's generation word stays where it was when the table was looked
+// for: a table made since moves it, and the next call looks again. Besides,
+// the table is looked for again after a second (a process that cannot have
+// the word, one the facility's permissions refuse; a key file put anew).
 constexpr long kNoTableRecheckNs = 1000000000L;
 std::atomic<long long> g_noTableUntil{0};
 std::atomic<err_num> g_noTableErr{0};
+std::atomic<uint32_t> g_noTableGeneration{0};
+std::atomic<const volatile uint32_t*> g_generationSeen{nullptr};
+std::atomic<bool> g_noTableKnown{false};
 
 long long monotonicNs() {
     struct timespec ts;
@@ -157,9 +162,22 @@ long long monotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+uint32_t generationNow(const volatile uint32_t* g) { return __atomic_load_n(g, __ATOMIC_ACQUIRE); }
+
+// Whether an earlier "no table" still holds: reads of memory alone (the
+// clock is read in user space).
+bool noTableStill() {
+    const volatile uint32_t* g = g_generationSeen.load(std::memory_order_acquire);
+    if (g && generationNow(g) != g_noTableGeneration.load(std::memory_order_relaxed)) return false;
+    return monotonicNs() < g_noTableUntil.load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
-void ntl::tableMade() { g_noTableUntil.store(0, std::memory_order_relaxed); }
+void ntl::tableMade() {
+    g_noTableKnown.store(false, std::memory_order_release);
+    ntl::bumpTableGeneration();
+}
 
 namespace {
 
@@ -167,7 +185,7 @@ namespace {
 tl_ctl_tbl_type* writeTable(err_num* err) {
     tl_ctl_tbl_type* t = g_wtbl.load(std::memory_order_acquire);
     if (t && !t->flags.delete_bit) return t;
-    if (!t && monotonicNs() < g_noTableUntil.load(std::memory_order_relaxed)) {
+    if (!t && g_noTableKnown.load(std::memory_order_acquire) && noTableStill()) {
         *err = g_noTableErr.load(std::memory_order_relaxed);
         return nullptr;
     }
@@ -183,15 +201,22 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
         t = nullptr;
     }
     if (!t) {
+        // The word is read before the table is looked for: a table made
+        // after this read moves it past what is kept below.
+        const volatile uint32_t* g = ntl::tableGeneration();
+        const uint32_t before = g ? generationNow(g) : 0;
         err_num st = 0;
         if (get_tbl_addr(&t, &st) != 0) {
             *err = st;
             g_noTableErr.store(st, std::memory_order_relaxed);
+            g_noTableGeneration.store(before, std::memory_order_relaxed);
             g_noTableUntil.store(monotonicNs() + kNoTableRecheckNs, std::memory_order_relaxed);
+            g_generationSeen.store(g, std::memory_order_release);
+            g_noTableKnown.store(true, std::memory_order_release);
             reapRetired();
             return nullptr;
         }
-        g_noTableUntil.store(0, std::memory_order_relaxed);
+        g_noTableKnown.store(false, std::memory_order_relaxed);
         g_wtbl.store(t, std::memory_order_release);
     }
     reapRetired();

@@ -260,18 +260,24 @@ TEST(TraceLogThroughReader, TraceRecordsArriveOnlyWhenSubsystem84TracesThatKind)
 }
 
 // A daemon traces at every step whether or not the facility runs; once the
-// operator starts it and switches tracing on, the daemon's records arrive
-// within moments, though it looked for the facility just before.
-TEST(TraceLogThroughReader, TracingStartedAfterACallThatFoundNoFacilityIsSeenPromptly) {
+// operator starts it (another process) and switches tracing on, the
+// daemon's very next call writes its record, though it looked for the
+// facility just before; and so again after the facility was stopped and
+// started anew.
+TEST(TraceLogThroughReader, TracingStartedAfterACallThatFoundNoFacilityIsTakenAtTheNextCall) {
     initNames();
-    EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "before %d", 1));
-    EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "before %d", 2));
-    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
-    ASSERT_EQ(0, tracectl({"-tn", "PROC", "-e", "QZEXTERNAL", "-f", "/tmp/tr"}).exitCode());
-    int n = 0;
-    EXPECT_TRUE(qztest::eventually([&] { return QZuTraceS(84, QZTL_PROC, "", 0, 0, "after %d", ++n) == 1; }, 5000));
-    ASSERT_TRUE(ntltest::waitForText("/tmp/tr.TRC0", "after " + std::to_string(n)));
-    EXPECT_EQ(std::string::npos, qztest::readFile("/tmp/tr.TRC0").find("before"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "before %d", 1));
+        EXPECT_EQ(-1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "before %d", 2));
+        ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+        ASSERT_EQ(0, tracectl({"-tn", "PROC", "-e", "QZEXTERNAL", "-f", "/tmp/tr"}).exitCode());
+        EXPECT_EQ(1, QZuTraceS(84, QZTL_PROC, "", 0, 0, "after round %d", round));
+        ASSERT_TRUE(ntltest::waitForText("/tmp/tr.TRC0", "after round " + std::to_string(round)));
+        EXPECT_EQ(std::string::npos, qztest::readFile("/tmp/tr.TRC0").find("before"));
+        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+        ASSERT_EQ(0, unlink("/tmp/tr.TRC0"));
+    }
 }
 
 // The text comes from the record's catalogue when it has the message; a

@@ -35,7 +35,7 @@ std::string reportLine(const std::string& report, const std::string& name) {
 
 }  // namespace
 
-TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesNothing) {
+TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesOnlyTheGenerationWord) {
     ASSERT_TRUE(ntltest::addQzGroup());
     EXPECT_EQ(0, ntltest::ipcsCounts().shm);
 
@@ -44,10 +44,10 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesNothi
     EXPECT_EQ("Initializing the Tracing and Logging...\nDone. \n", st.out);
     EXPECT_EQ("", st.err);
 
-    // Control table, log port and tracectl's own segment; table and port
-    // semaphore sets.
+    // Control table, log port, tracectl's own segment and the table's
+    // generation word; table and port semaphore sets.
     auto ipc = ntltest::ipcsCounts();
-    EXPECT_EQ(3, ipc.shm);
+    EXPECT_EQ(4, ipc.shm);
     EXPECT_EQ(2, ipc.sem);
 
     // The facility's objects are for root and the group only.
@@ -88,12 +88,19 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesNothi
     auto sp = tracectl({"-sp"});
     EXPECT_EQ(0, sp.exitCode()) << sp.err;
     EXPECT_TRUE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 5000));
+    // The generation word stays, for the processes that wait for a table:
+    // for the group too, never for others.
     EXPECT_TRUE(qztest::eventually(
         [] {
             auto c = ntltest::ipcsCounts();
-            return c.shm == 0 && c.sem == 0;
+            return c.shm == 1 && c.sem == 0;
         },
         5000));
+    int genid = shmget(ftok("/usr/QZ/bin/ntl_reader", 'G'), 0, 0);
+    ASSERT_NE(-1, genid);
+    ASSERT_EQ(0, shmctl(genid, IPC_STAT, &ds));
+    EXPECT_EQ(0660u, ds.shm_perm.mode & 0777u);
+    EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
 }
 
 TEST(TracectlLifecycle, TraceOffDeletesThePortWithTheLastSubsystemAndItsReaderEnds) {

@@ -1,5 +1,7 @@
 // Map database locks between real processes: one writer per map, readers
-// beside it, a killed writer's lock gone, creators racing for one name or
+// beside it, a killed writer's lock gone (also one killed inside a batch,
+// after which a second program opens the map read-only and reads what was
+// stored before), creators racing for one name or
 // for different names, and lock queries that keep the asker's own locks.
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -465,6 +467,57 @@ TEST_F(Locks, ALongBatchLetsAWaitingReaderInWithTheWritesSoFar) {
     if (!ended) status = reader.reap();
     EXPECT_EQ(0, status);
     done(w);
+}
+
+// The map program holds a map and is killed inside a batch of many symbols
+// (its record files longer than gdbm's blocks then); a second map program
+// opens the map read-only and reads the symbol stored before, and so does a
+// reader that had the map open before the batch.
+TEST_F(Locks, AMapWhoseWriterWasKilledInsideABatchOpensReadOnlyWithWhatWasStoredBefore) {
+    mapinfo* w = openMapNoLoad("shared");
+    ASSERT_NE(nullptr, w);
+    syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+    ASSERT_EQ(0, storeSymInfo(w, first));
+    freeSymInfo(first);
+    done(w);
+    mapinfo* kept = openMap("shared", 1);
+    ASSERT_NE(nullptr, kept);
+    ASSERT_NE(nullptr, kept->symbols);
+
+    Peer writer([] {
+        mapinfo* m = openMapNoLoad("shared");
+        if (!m) return 1;
+        auto* batch = new MapDbBatch(m);  // never ended: the kill comes inside it
+        if (!batch->held()) return 2;
+        for (int i = 0; i < 3000; ++i) {
+            syminfo* y = newIconSymInfo(100 + i, "in the batch", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+            const int rc = storeSymInfo(m, y);
+            freeSymInfo(y);
+            if (rc != 0) return 3;
+        }
+        return 0;
+    });
+    ASSERT_EQ(0, writer.ready());
+    ASSERT_EQ(0, kill(writer.pid(), SIGKILL));
+    EXPECT_EQ(-1, writer.reap());
+
+    auto hasBefore = [](syminfo* list) {
+        bool found = false;
+        for (syminfo* y = list; y != nullptr; y = y->next)
+            found = found || (y->symbolId == 7 && strcmp(y->label, "before") == 0);
+        return found;
+    };
+    mapinfo* second = openMap("shared", 1);
+    ASSERT_NE(nullptr, second) << mapDbErrorText();
+    EXPECT_EQ(mapInfoReadOnly, second->state & 0xffff);
+    EXPECT_TRUE(hasBefore(second->symbols));
+    freeSymInfoList(second->symbols);
+    done(second);
+    syminfo* seen = listSymInfo(kept);
+    EXPECT_TRUE(hasBefore(seen));
+    freeSymInfoList(seen);
+    freeSymInfoList(kept->symbols);
+    done(kept);
 }
 
 }  // namespace

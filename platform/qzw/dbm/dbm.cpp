@@ -2,6 +2,7 @@
 // checks against other processes' writes, records through the codecs.
 #include <fcntl.h>
 #include <gdbm.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,15 +51,25 @@ constexpr int kRoomCheck = 32;
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
+long long blocksEnd(int fd);
+
 void makeRoom(QZ_dbm_db* db) {
-    if (!db->mapped || !db->dbf || !writable(db)) return;
+    if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
     if (db->room_to > 0 && ++db->room_tick < kRoomCheck) return;
     db->room_tick = 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     if (fstat(fd, &st) != 0) return;
     if (db->room_to == 0) {
-        // The first store of the mapping: the size gdbm starts from.
+        // The first store of the mapping: the size gdbm starts from. The
+        // room is cut back by where gdbm's header says its blocks end; a
+        // header that does not say the file's own size here (another gdbm's
+        // layout) would leave the room in the file, which gdbm then refuses:
+        // no room is made for this mapping, and gdbm grows the file itself.
+        if (blocksEnd(fd) != static_cast<long long>(st.st_size)) {
+            db->room_to = -1;
+            return;
+        }
         db->room_from = db->room_to = st.st_size;
         return;
     }
@@ -225,20 +236,75 @@ bool zerosFrom(int fd, off_t from, off_t end) {
     return true;
 }
 
+// A descriptor of the handle's .pag file open for writing, for a handle that
+// only reads: the same file as gdbm's (reached without following a link),
+// or -1 when this process may not write it.
+int writableDescriptor(QZ_dbm_db* db, int fd) {
+    int w = ownDescriptorPath(db->pag_path) ? open(db->pag_path, O_RDWR | O_CLOEXEC)
+                                            : QZopenDbNoFollow(db->pag_path, O_RDWR, 0);
+    struct stat held, opened;
+    if (w >= 0 && (fstat(fd, &held) != 0 || fstat(w, &opened) != 0 || held.st_dev != opened.st_dev ||
+                   held.st_ino != opened.st_ino)) {
+        close(w);
+        return -1;
+    }
+    return w;
+}
+
+// A reader that may not write the file reads a private copy of gdbm's blocks
+// (the file up to their end), until the file changes: a writer's next open
+// cuts the room off, and the handle then opens the file again by its name.
+// The handle notes the file's own state, not the copy's, so that it goes on
+// reading the copy while the file stays as it is.
+bool readCopy(QZ_dbm_db* db, int fd, off_t end, const struct stat& file) {
+    int copy = memfd_create("qzdbm", MFD_CLOEXEC);
+    if (copy < 0) return true;
+    char buf[65536];
+    bool ok = true;
+    for (off_t at = 0; ok && at < end;) {
+        size_t want = static_cast<size_t>(end - at < static_cast<off_t>(sizeof buf) ? end - at : sizeof buf);
+        ssize_t n = pread(fd, buf, want, at);
+        ok = n > 0 && write(copy, buf, static_cast<size_t>(n)) == n;
+        if (ok) at += n;
+    }
+    if (!ok || lseek(copy, 0, SEEK_SET) != 0) {
+        close(copy);
+        return true;
+    }
+    // The descriptor is gdbm's from here (closed by it on a failure too).
+    GDBM_FILE f = gdbm_fd_open(copy, db->pag_path, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (!f) return true;
+    if (gdbm_needs_recovery(f)) {
+        gdbm_close(f);
+        return true;
+    }
+    gdbm_close(db->dbf);
+    db->dbf = f;
+    noteSeen(db, file);
+    return true;
+}
+
 // A writer that died with room made ahead of gdbm left the file longer than
-// gdbm's blocks, which gdbm takes for a file in need of recovery. Under a
-// lock (no writer is between its stores then), a handle that may write cuts
-// the room off and opens the file again, when all past gdbm's last block is
-// zeros, as the room was made: bytes a store wrote there before its header
-// (a writer killed within a store) are left to gdbm's recovery.
+// gdbm's blocks, which gdbm takes for a file in need of recovery and so
+// refuses every access, a reader's too. Under a lock of either kind no
+// writer is inside a batch (a batch holds the exclusive lock from its first
+// store until its room is cut back), so any handle that holds one, a reader
+// too, cuts the room off and opens the file again, when all past gdbm's last
+// block is zeros, as the room was made: bytes a store wrote there before its
+// header (a writer killed within a store) are left to gdbm's recovery. A
+// reader cuts through a descriptor of its own, where it may write the file.
 bool healRoom(QZ_dbm_db* db) {
-    if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !writable(db) || !heldLock(db)) return true;
+    if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !heldLock(db)) return true;
     int fd = gdbm_fdesc(db->dbf);
     long long next = blocksEnd(fd);
     struct stat st;
     if (next < 0 || fstat(fd, &st) != 0 || next >= st.st_size) return true;
     if (!zerosFrom(fd, static_cast<off_t>(next), st.st_size)) return true;
-    if (ftruncate(fd, static_cast<off_t>(next)) != 0) return true;
+    int w = writable(db) ? fd : writableDescriptor(db, fd);
+    if (w < 0) return readCopy(db, fd, static_cast<off_t>(next), st);
+    bool cut = ftruncate(w, static_cast<off_t>(next)) == 0;
+    if (w != fd) close(w);
+    if (!cut) return true;
     return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
 }
 

@@ -4,7 +4,9 @@
 // round trip, and a handle recovers after another process emptied the files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gdbm.h>
 #include <rpc/rpc.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -698,6 +700,100 @@ TEST_F(Dbm, AWriterKilledDuringAMappedBulkWriteLeavesAFileTheNextOneReadsAndWrit
     EXPECT_EQ(1, after->number);
     freeRec(after);
     EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+}
+
+// A writer killed (SIGKILL) inside a bulk write through the mapping, once it
+// had made room ahead of gdbm, leaves a file gdbm alone refuses to read.
+// Readers that only read, one opened before the batch and kept, and one
+// opened afresh, whichever comes first, read every record stored before the
+// batch and in it up to the kill; the kept reader too when the fresh one
+// came first; and a fresh reader that may not write the file (a member of
+// the group, the file its owner's alone to write), as the first one too.
+TEST_F(Dbm, ReadersReadWhatAWriterKilledInsideAMappedBulkWriteStoredBefore) {
+    const int kStored = 1500;  // by the writer before the test kills it
+    const std::string note(200, 'r');
+    const unsigned kGroup = 4242;
+    enum First { kKept, kFresh, kFreshReadOnly };
+    for (const First first : {kKept, kFresh, kFreshReadOnly}) {
+        SCOPED_TRACE(first == kKept ? "the kept reader first" : first == kFresh ? "a fresh reader first"
+                                                                                : "a reader that may not write first");
+        _QZ_dbm_db_close(db_);
+        dir_ = qztest::makeTempDir("dbmkilled");
+        ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        ASSERT_EQ(0, store(db_, "seed", "before the batch", 42));
+        _QZ_dbm_db_close(db_);
+        db_ = open(O_RDONLY);
+        ASSERT_NE(nullptr, db_);
+        Rec* seed = get(db_, "seed");
+        ASSERT_NE(nullptr, seed);
+        freeRec(seed);
+
+        int stored[2], never[2];
+        ASSERT_EQ(0, pipe(stored));
+        ASSERT_EQ(0, pipe(never));
+        pid_t writer = fork();
+        if (writer == 0) {
+            QZ_dbm_db* w = open(O_RDWR);
+            if (!w || _QZ_lock_dbm_db(w, 0) < 0) _exit(1);
+            _QZ_dbm_db_map(w, 1);
+            for (int i = 0; i < kStored; ++i)
+                if (store(w, "bulk" + std::to_string(i), "killed", i, note.c_str()) != 0) _exit(2);
+            char ch = 's';
+            if (write(stored[1], &ch, 1) != 1) _exit(3);
+            // Inside the batch, under the lock and the mapping, until killed.
+            (void)!read(never[0], &ch, 1);
+            _exit(4);
+        }
+        char ch;
+        ASSERT_EQ(1, read(stored[0], &ch, 1));
+        ASSERT_EQ(0, kill(writer, SIGKILL));
+        int status = 0;
+        ASSERT_EQ(writer, waitpid(writer, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        for (int fd : {stored[0], stored[1], never[0], never[1]}) close(fd);
+
+        // The fault as gdbm alone sees it: the file needs recovery.
+        const std::string pag = dir_ + "/test.pag";
+        GDBM_FILE raw = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+        ASSERT_NE(nullptr, raw);
+        EXPECT_TRUE(gdbm_needs_recovery(raw)) << "the kill left no room past gdbm's blocks";
+        gdbm_close(raw);
+
+        auto readsAll = [&](QZ_dbm_db* r) {
+            Rec* s = get(r, "seed");
+            const bool seedRead = s && s->number == 42 && str(s->name) == "before the batch";
+            freeRec(s);
+            return seedRead && bulkMisread(r, kStored, "killed", &note) == 0;
+        };
+        auto freshRead = [&] {
+            QZ_dbm_db* r = open(O_RDONLY);
+            const bool ok = r && readsAll(r);
+            _QZ_dbm_db_close(r);
+            return ok ? 0 : 1;
+        };
+        auto readOnlyMember = [&] {
+            return qztest::asMemberOf(kGroup, [&] {
+                // Not the member's to write: it reads without cutting.
+                if (access(pag.c_str(), W_OK) == 0) return 2;
+                return freshRead();
+            });
+        };
+        if (first == kKept) {
+            EXPECT_TRUE(readsAll(db_));
+            EXPECT_EQ(0, inChild(freshRead));
+        } else if (first == kFresh) {
+            EXPECT_EQ(0, inChild(freshRead));
+            EXPECT_TRUE(readsAll(db_));
+        } else {
+            EXPECT_EQ(0, readOnlyMember());
+            EXPECT_EQ(0, readOnlyMember()) << "the file changed under the first";
+            EXPECT_TRUE(readsAll(db_));
+        }
+        EXPECT_EQ(0, readOnlyMember());
+        EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+    }
 }
 
 // Past gdbm's last block only zeros are room to cut off: bytes there that
