@@ -165,11 +165,12 @@ TEST_F(UninstallAfterTools, TheMonitorTheConfigurationWindowStartedIsStoppedWith
     EXPECT_EQ("", stationProcesses());
     // What stays outside the station's tree is said; the trace facility's
     // empty logs, which tell nothing, go.
-    if (manLines)
-        EXPECT_NE(std::string::npos,
-                  gone.out.find("the lines of /etc/manpath.config that name /usr/QZ/man (man skips a directory that "
-                                "is not there);\n"))
-            << gone.out;
+    // man-db is installed by the setup, so the install has put its lines there.
+    EXPECT_TRUE(manLines) << qztest::readFile("/etc/manpath.config");
+    EXPECT_NE(std::string::npos,
+              gone.out.find("the lines of /etc/manpath.config that name /usr/QZ/man (man skips a directory that "
+                            "is not there);\n"))
+        << gone.out;
     for (const char* log : {"/tmp/ntl_lib.log", "/tmp/ntl_daemon.log", "/tmp/ntl_reader.log"}) {
         struct stat st {};
         if (lstat(log, &st) != 0) continue;
