@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
 #include "qztest.h"
 #include "station.h"
 #include "gtmtestentries.h"
+#include "zrotpackets.h"
 #include "zrotsession.h"
 #include "require.h"
 
@@ -124,6 +126,22 @@ TEST_F(DadiStations, ClientStationReachesTheServerOverTcpWhenListed) {
     ASSERT_EQ(0, GtmGetError());
     TopoTables t(&local);
     EXPECT_EQ((std::vector<std::string>{"remote"}), allNames(t, vertexTableId, 1));
+}
+
+// nobody opens a session over loopback TCP and closes before dadi has
+// accepted it: what the kernel keeps of its socket is told as root's, yet the
+// line is refused at accept as any loopback peer's whose user cannot be told.
+TEST_F(DadiStations, ASessionOfAPeerGoneBeforeItsAcceptIsRefused) {
+    start();
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
+    const uint32_t open = htonl(handshakeWord(PDU_OPEN_GET, 0));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, std::string(reinterpret_cast<const char*>(&open), 4)));
+    // Root's lines come after it: once root's session is open, the other
+    // has been decided.
+    TopoMgrSessionAppl root(noDataStorageAppl, nullptr, htons(port_), "127.0.0.1");
+    EXPECT_EQ(0, GtmGetError());
+    const std::string log = qztest::readFile("/usr/QZ/log/dadi.log");
+    EXPECT_NE(std::string::npos, log.find("a local peer whose user cannot be told; refused")) << log;
 }
 
 // Two writers put vertices, their memberships and arcs into one graph while

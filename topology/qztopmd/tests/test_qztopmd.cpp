@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "gone_peer.h"
 #include "station.h"
 #ifdef QZTOPMD_EVENTS
 #include "qzwevent.h"
@@ -766,6 +767,27 @@ TEST_F(Qztopmd, UnlistedStationIsRefused) {
         return pingTopologyServer(nullptr) == 0 ? 0 : 12;
     });
     EXPECT_EQ(0, st) << log();
+}
+
+// nobody opens a handle over loopback TCP and closes before qztopmd has
+// accepted it: what the kernel keeps of its socket is told as root's, yet the
+// connection is refused at accept as any loopback peer's whose user cannot be
+// told.
+TEST_F(Qztopmd, AnOpenOfAPeerGoneBeforeItsAcceptIsRefused) {
+    start();
+    ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
+    openRequestMessage open(nullptr);
+    const std::string request = wire(open);
+    const uint32_t length = htonl(static_cast<uint32_t>(request.size()));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(
+                     pid_, kPort, std::string(reinterpret_cast<const char*>(&length), 4) + request));
+    // Root's line comes after it: once root's open is answered, the other
+    // has been decided.
+    RawLine root(kPort);
+    ASSERT_TRUE(root.ok());
+    ASSERT_TRUE(root.sendFramed(request));
+    EXPECT_GE(root.readFrame().size(), 20u) << log();
+    EXPECT_NE(std::string::npos, log().find("a local peer whose user cannot be told; refused")) << log();
 }
 
 }  // namespace

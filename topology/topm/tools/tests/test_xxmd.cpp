@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
 #include "gtmtestentries.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "require.h"
 #include "station.h"
+#include "zrotpackets.h"
 #include "zrotsession.h"
 
 namespace {
@@ -265,6 +267,31 @@ TEST_F(XxmdStations, AnUnlistedStationIsRefusedAndAListedOneServed) {
     startXxmd();
     ASSERT_TRUE(qztest::waitForTcpAddress(server, kPort, 20000)) << log();
     EXPECT_EQ(0, qztest::inChild(client(true))) << log();
+}
+
+// xxmd on a loopback port of the test's own, besides its socket.
+class XxmdOnPort : public Xxmd {
+protected:
+    void SetUp() override {
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "xxmd " + std::to_string(port_) + "/tcp\n"));
+        Xxmd::SetUp();
+    }
+    uint16_t port_ = 0;
+};
+
+// nobody opens a session over loopback TCP and closes before xxmd has
+// accepted it: what the kernel keeps of its socket is told as root's, yet the
+// line is refused at accept as any loopback peer's whose user cannot be told.
+TEST_F(XxmdOnPort, ASessionOfAPeerGoneBeforeItsAcceptIsRefused) {
+    ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000)) << log();
+    const uint32_t open = htonl(handshakeWord(PDU_OPEN_GET, 0));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(xxmd_, port_, std::string(reinterpret_cast<const char*>(&open), 4)));
+    // Root's lines come after it: once root's session is open, the other
+    // has been decided.
+    TopoMgrSessionAppl root(noDataStorageAppl, nullptr, htons(port_), "127.0.0.1");
+    EXPECT_EQ(0, GtmGetError()) << log();
+    EXPECT_NE(std::string::npos, log().find("a local peer whose user cannot be told; refused")) << log();
 }
 
 // dadi stopped (not gone): a query through xxmd waits no longer than the
