@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "gone_peer.h"
@@ -1117,7 +1118,7 @@ TEST_F(JavaClients, AnApplicationOfAPeerGoneBeforeItsAcceptIsRefused) {
     const pid_t server = theServer();
     ASSERT_GT(server, 0);
     const std::string name("JavaProbe", 10);
-    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(server, uint16_t(port_), name));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(server, uint16_t(port_), name, {}, "127.0.0.7"));
     // Root's connection comes after it: once root is admitted, the other has
     // been decided.
     const int fd = connectToServer(port_);
@@ -1129,7 +1130,8 @@ TEST_F(JavaClients, AnApplicationOfAPeerGoneBeforeItsAcceptIsRefused) {
     EXPECT_EQ(10, read(fd, answer, sizeof answer));
     close(fd);
     EXPECT_EQ("         0", std::string(answer, 10));
-    EXPECT_NE(std::string::npos, serverLog().find(": not this server's user nor root")) << serverLog();
+    const std::regex refused("refused 127\\.0\\.0\\.7 port [0-9]+: not this server's user nor root");
+    EXPECT_TRUE(std::regex_search(serverLog(), refused)) << serverLog();
 }
 
 // Another local user connects to a client's event port before the server

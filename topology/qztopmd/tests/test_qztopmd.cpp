@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "gone_peer.h"
@@ -775,19 +776,23 @@ TEST_F(Qztopmd, UnlistedStationIsRefused) {
 // told.
 TEST_F(Qztopmd, AnOpenOfAPeerGoneBeforeItsAcceptIsRefused) {
     start();
-    ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
+    // Listening, told without connecting: a probe gone by its accept would
+    // be refused too, and its line, within the second, would keep the
+    // peer's out of the log.
+    ASSERT_TRUE(qztest::eventually([] { return !qztest::listeningAddresses(kPort).empty(); }, 20000)) << log();
     openRequestMessage open(nullptr);
     const std::string request = wire(open);
     const uint32_t length = htonl(static_cast<uint32_t>(request.size()));
-    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(
-                     pid_, kPort, std::string(reinterpret_cast<const char*>(&length), 4) + request));
+    const std::string framed = std::string(reinterpret_cast<const char*>(&length), 4) + request;
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, kPort, framed, {}, "127.0.0.7"));
     // Root's line comes after it: once root's open is answered, the other
     // has been decided.
     RawLine root(kPort);
     ASSERT_TRUE(root.ok());
     ASSERT_TRUE(root.sendFramed(request));
     EXPECT_GE(root.readFrame().size(), 20u) << log();
-    EXPECT_NE(std::string::npos, log().find("a local peer whose user cannot be told; refused")) << log();
+    const std::regex refused("127\\.0\\.0\\.7 port [0-9]+: a local peer whose user cannot be told; refused");
+    EXPECT_TRUE(std::regex_search(log(), refused)) << log();
 }
 
 }  // namespace
