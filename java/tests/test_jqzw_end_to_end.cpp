@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <sstream>
 
+#include "gone_peer.h"
 #include "require.h"
 #include "station.h"
 #include "station/map_app.h"
@@ -1134,6 +1136,31 @@ TEST_F(JavaClients, OneRootProgramsIdleCrowdLeavesRootsNextClientServed) {
     EXPECT_LE(open, 32);
     EXPECT_NE(std::string::npos, serverLog().find("idle longest, for a further one of root's")) << serverLog();
     for (int fd : crowd) close(fd);
+}
+
+// nobody names its application over loopback TCP and closes before the
+// server has accepted it: what the kernel keeps of its socket is told as
+// root's, yet the connection is refused as one of neither the server's user
+// nor root.
+TEST_F(JavaClients, AnApplicationOfAPeerGoneBeforeItsAcceptIsRefused) {
+    ASSERT_TRUE(startServer());
+    const pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    const std::string name("JavaProbe", 10);
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(server, uint16_t(port_), name, {}, "127.0.0.7"));
+    // Root's connection comes after it: once root is admitted, the other has
+    // been decided.
+    const int fd = connectToServer(port_);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(ssize_t(name.size()), send(fd, name.data(), name.size(), MSG_NOSIGNAL));
+    char answer[10] = {};
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(1, poll(&p, 1, 30000)) << serverLog();
+    EXPECT_EQ(10, read(fd, answer, sizeof answer));
+    close(fd);
+    EXPECT_EQ("         0", std::string(answer, 10));
+    const std::regex refused("refused 127\\.0\\.0\\.7 port [0-9]+: not this server's user nor root");
+    EXPECT_TRUE(std::regex_search(serverLog(), refused)) << serverLog();
 }
 
 // Another local user connects to a client's event port before the server

@@ -3,6 +3,7 @@
 #include "gone_peer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,12 +14,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "qztest.h"
 
 namespace qztest {
 
 namespace {
+
+// The parent's ends of the pipes that hold the peers alive in this process:
+// each peer's process closes those it was born with, so that one peer ends
+// when it is released whatever the others do.
+std::set<int>& holds() {
+    static std::set<int> all;
+    return all;
+}
 
 // True once pid is stopped by a signal (state T in its stat line).
 bool stopped(pid_t pid) {
@@ -84,8 +94,8 @@ int tcpState(int fd) {
 LoopbackPeer::LoopbackPeer(uint16_t port, const std::string& bytes, Leaves how, const std::vector<unsigned>& groups,
                            const char* from) {
     int hold[2], done[2];
-    if (pipe(hold) != 0) return;
-    if (pipe(done) != 0) {
+    if (pipe2(hold, O_CLOEXEC) != 0) return;
+    if (pipe2(done, O_CLOEXEC) != 0) {
         close(hold[0]);
         close(hold[1]);
         return;
@@ -94,6 +104,7 @@ LoopbackPeer::LoopbackPeer(uint16_t port, const std::string& bytes, Leaves how, 
     fflush(stderr);
     pid_ = fork();
     if (pid_ == 0) {
+        for (int other : holds()) close(other);
         close(hold[1]);
         close(done[0]);
         const char rc = char(speakAndLeave(port, bytes, how, groups, from));
@@ -106,13 +117,17 @@ LoopbackPeer::LoopbackPeer(uint16_t port, const std::string& bytes, Leaves how, 
     close(hold[0]);
     close(done[1]);
     hold_ = hold[1];
+    holds().insert(hold_);
     char rc = 1;
     ok_ = pid_ > 0 && read(done[0], &rc, 1) == 1 && rc == 0;
     close(done[0]);
 }
 
 int LoopbackPeer::release() {
-    if (hold_ >= 0) close(hold_);
+    if (hold_ >= 0) {
+        holds().erase(hold_);
+        close(hold_);
+    }
     hold_ = -1;
     if (pid_ > 0) {
         int st = 0;
@@ -124,13 +139,16 @@ int LoopbackPeer::release() {
 
 LoopbackPeer::~LoopbackPeer() { release(); }
 
+bool stopAndWait(pid_t pid) {
+    if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
+    if (eventually([&] { return stopped(pid); }, 20000)) return true;
+    kill(pid, SIGCONT);
+    return false;
+}
+
 int sendAndGoWhileHeld(pid_t daemon, uint16_t port, const std::string& request, const std::vector<unsigned>& groups,
                        const char* from) {
-    if (daemon <= 0 || kill(daemon, SIGSTOP) != 0) return 80;
-    if (!eventually([&] { return stopped(daemon); }, 20000)) {
-        kill(daemon, SIGCONT);
-        return 81;
-    }
+    if (!stopAndWait(daemon)) return 80;
     int status = LoopbackPeer(port, request, LoopbackPeer::ClosesOnceAcknowledged, groups, from).release();
     if (kill(daemon, SIGCONT) != 0) return 90;
     return status;

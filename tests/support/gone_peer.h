@@ -18,7 +18,7 @@ namespace qztest {
 // 127.0.0.1 port from the address from (one of 127/8; an IPv4-mapped one
 // such as "::ffff:127.0.0.1" for a dual-stack peer), that has sent bytes
 // and left its socket as asked by the time the constructor returns; it ends
-// when released, or with the object.
+// when released, or with the object, whichever other peers still live.
 class LoopbackPeer {
 public:
     enum Leaves {
@@ -44,6 +44,10 @@ private:
     bool ok_ = false;
     int status_ = -1;
 };
+
+// Stops pid with SIGSTOP and waits until it is stopped; false when it could
+// not be (it is let go again then).
+bool stopAndWait(pid_t pid);
 
 // Stops daemon, has a LoopbackPeer send request to its port and close once
 // acknowledged, lets the daemon go. 0 when all that was done; else a number

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
 #include "qzpeers.h"
 #include "station.h"
 #include "zrcold_fixture.h"
@@ -80,6 +81,44 @@ TEST_F(Zrcold, OnlyRootAndGroupQzChangeCollectionsOverLoopback) {
         ASSERT_GE(zrCollectionOpen(), 0);
         expectInfo("routers", "the routers", "isRouter = true");
     }
+    zrCollectionList* all = zrCollectionListCollections();
+    ASSERT_NE(nullptr, all);
+    EXPECT_EQ(1, all->count);
+    zrCollectionFreeList(all);
+}
+
+// One request in the line frame the channel sends it in.
+std::string framed(_APiMsg& m) {
+    std::vector<char> wire;
+    EXPECT_EQ(0, m.encodeWire(wire));
+    const uint32_t length = htonl(uint32_t(wire.size()));
+    return std::string(reinterpret_cast<const char*>(&length), 4) + std::string(wire.begin(), wire.end());
+}
+
+// nobody opens a channel and adds a collection over loopback TCP, then
+// closes before zrcold has accepted it: what the kernel keeps of its socket
+// is told as root's, yet the addition is refused as a local peer's that is
+// not known to be root or of group qz.
+TEST_F(Zrcold, AChangeOfAPeerGoneBeforeItsAcceptIsRefused) {
+    ASSERT_GE(zrCollectionOpen(), 0);
+    ASSERT_EQ(0, zrCollectionAdd("routers", "the routers", "isRouter = true", 0));
+    zrCollectionDone();
+    _APiMsg open(ZRCOL_MSG_OPEN);
+    open.setParameter(0, dynamicParm);
+    _APiMsg add(ZRCOL_MSG_ADD);
+    add.setParameter("theirs", dynamicParm);
+    add.setParameter("", dynamicParm);
+    add.setParameter("ifcount > 2", dynamicParm);
+    add.setParameter(0, dynamicParm);
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, framed(open) + framed(add)));
+    // Root's channel comes after it: the other's requests, waiting at its
+    // accept, are read in the daemon's next round, before root's first.
+    ASSERT_GE(zrCollectionOpen(), 0);
+    char* desc = nullptr;
+    char* rule = nullptr;
+    EXPECT_NE(0, zrCollectionGetInfo("theirs", &desc, &rule)) << (rule ? rule : "");
+    free(desc);
+    free(rule);
     zrCollectionList* all = zrCollectionListCollections();
     ASSERT_NE(nullptr, all);
     EXPECT_EQ(1, all->count);

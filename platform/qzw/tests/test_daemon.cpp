@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gone_peer.h"
 #include "qzdaemon.h"
 #include "qztest.h"
 #include "qzwmsgchannel.h"
@@ -48,6 +50,7 @@ enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3, kHeldTag = 4 };
 // ---- the daemon under test (runs in the child) -------------------------------------
 
 int hangups = 0;
+int heldAccepted = 0;  // connections the held listeners took
 int lastUser = 0;  // which of SIGUSR1 and SIGUSR2 was handled last
 
 std::string lengthWord(size_t n) {
@@ -72,6 +75,8 @@ void onText(QZdConn* c, const char* msg, size_t len) {
                              (p.userKnown ? std::to_string(p.uid) : std::string("?")) + trust);
     } else if (text == "COUNT") {
         replyText(c, std::to_string(qzdConnCount()));
+    } else if (text == "HELD") {
+        replyText(c, std::to_string(heldAccepted));
     } else if (text == "HUPS") {
         replyText(c, std::to_string(hangups));
     } else if (text == "LASTUSR") {
@@ -142,6 +147,7 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     held.unixPath = kHeldSocket;
     held.idleDeadlineMs = 0;
     held.strangerDeadlineMs = 0;
+    held.onAccept = [](QZdConn*) { return ++heldAccepted, true; };
     if (qzdListen(held) < 0) _exit(qzdFail("cannot listen on the held UNIX socket"));
     held.unixPath.clear();
     held.tcpPort = heldPort;
@@ -474,6 +480,38 @@ TEST_F(Daemon, TheLastSlotsOfTheTotalAreRootsAlone) {
     for (pid_t p : users) EXPECT_EQ(0, qztest::waitExit(p, 20000));
     close(done[1]);
     close(done[0]);
+}
+
+// Many connections of nobody that have all gone by the time the daemon,
+// stopped meanwhile, accepts them: what the kernel keeps of their sockets is
+// told as root's, yet they are one loopback peer whose user cannot be told,
+// held to one peer's share, where root's are capped only in total.
+TEST_F(Daemon, PeersGoneBeforeTheirAcceptShareOnePeersCapAsNoRoot) {
+    start();
+    // How many the held doors took, itself among them, asked by root on a
+    // connection of its own: once answered, those that came before it have
+    // been accepted and read (a probe of the start that had gone by its
+    // accept is closed).
+    auto held = [&] {
+        int fd = connectTcp(heldPort);
+        const std::string n = ask(fd, "HELD");
+        close(fd);
+        return atoi(n.c_str());
+    };
+    const int before = held();
+    ASSERT_TRUE(qztest::stopAndWait(pid));
+    std::vector<std::unique_ptr<qztest::LoopbackPeer>> gone;
+    for (int i = 0; i < kMaxPerPeer + 5; ++i) {
+        gone.emplace_back(new qztest::LoopbackPeer(heldPort, lengthWord(3) + "WHO",
+                                                   qztest::LoopbackPeer::ClosesOnceAcknowledged));
+        if (!gone.back()->ok()) break;
+    }
+    ASSERT_EQ(0, kill(pid, SIGCONT));
+    for (auto& p : gone) EXPECT_EQ(0, p->release());
+    ASSERT_EQ(size_t(kMaxPerPeer + 5), gone.size());
+    // Root's asking comes after them: they have all been decided, each at
+    // its accept while the others were still open.
+    EXPECT_EQ(before + kMaxPerPeer + 1, held()) << qztest::readFile(kLogFile);
 }
 
 // A channel message of total bytes on the wire (header and body), in line

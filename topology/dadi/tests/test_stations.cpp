@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
 #include "qztest.h"
 #include "station.h"
 #include "gtmtestentries.h"
+#include "zrotpackets.h"
 #include "zrotsession.h"
 #include "require.h"
 
@@ -124,6 +127,27 @@ TEST_F(DadiStations, ClientStationReachesTheServerOverTcpWhenListed) {
     ASSERT_EQ(0, GtmGetError());
     TopoTables t(&local);
     EXPECT_EQ((std::vector<std::string>{"remote"}), allNames(t, vertexTableId, 1));
+}
+
+// nobody opens a session over loopback TCP and closes before dadi has
+// accepted it: what the kernel keeps of its socket is told as root's, yet the
+// line is refused at accept as any loopback peer's whose user cannot be told.
+TEST_F(DadiStations, ASessionOfAPeerGoneBeforeItsAcceptIsRefused) {
+    start();
+    // Listening, told without connecting: a probe gone by its accept would
+    // be refused too, and its line, within the second, would keep the
+    // peer's out of the log.
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::listeningAddresses(port_).empty(); }, 20000));
+    const uint32_t open = htonl(handshakeWord(PDU_OPEN_GET, 0));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, std::string(reinterpret_cast<const char*>(&open), 4), {},
+                                            "127.0.0.7"));
+    // Root's lines come after it: once root's session is open, the other
+    // has been decided.
+    TopoMgrSessionAppl root(noDataStorageAppl, nullptr, htons(port_), "127.0.0.1");
+    EXPECT_EQ(0, GtmGetError());
+    const std::string log = qztest::readFile("/usr/QZ/log/dadi.log");
+    const std::regex refused("127\\.0\\.0\\.7 port [0-9]+: a local peer whose user cannot be told; refused");
+    EXPECT_TRUE(std::regex_search(log, refused)) << log;
 }
 
 // Two writers put vertices, their memberships and arcs into one graph while

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
+#include "gone_peer.h"
 #include "station.h"
 #ifdef QZTOPMD_EVENTS
 #include "qzwevent.h"
@@ -766,6 +768,31 @@ TEST_F(Qztopmd, UnlistedStationIsRefused) {
         return pingTopologyServer(nullptr) == 0 ? 0 : 12;
     });
     EXPECT_EQ(0, st) << log();
+}
+
+// nobody opens a handle over loopback TCP and closes before qztopmd has
+// accepted it: what the kernel keeps of its socket is told as root's, yet the
+// connection is refused at accept as any loopback peer's whose user cannot be
+// told.
+TEST_F(Qztopmd, AnOpenOfAPeerGoneBeforeItsAcceptIsRefused) {
+    start();
+    // Listening, told without connecting: a probe gone by its accept would
+    // be refused too, and its line, within the second, would keep the
+    // peer's out of the log.
+    ASSERT_TRUE(qztest::eventually([] { return !qztest::listeningAddresses(kPort).empty(); }, 20000)) << log();
+    openRequestMessage open(nullptr);
+    const std::string request = wire(open);
+    const uint32_t length = htonl(static_cast<uint32_t>(request.size()));
+    const std::string framed = std::string(reinterpret_cast<const char*>(&length), 4) + request;
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, kPort, framed, {}, "127.0.0.7"));
+    // Root's line comes after it: once root's open is answered, the other
+    // has been decided.
+    RawLine root(kPort);
+    ASSERT_TRUE(root.ok());
+    ASSERT_TRUE(root.sendFramed(request));
+    EXPECT_GE(root.readFrame().size(), 20u) << log();
+    const std::regex refused("127\\.0\\.0\\.7 port [0-9]+: a local peer whose user cannot be told; refused");
+    EXPECT_TRUE(std::regex_search(log(), refused)) << log();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "idlers.h"
 #include "objdb_setup.h"
 #include "qztest.h"
 
@@ -182,6 +183,8 @@ public:
             fd = -1;
         }
     }
+    // The same line over loopback TCP to port.
+    explicit RawLine(uint16_t port) : fd(qztest::connectLoopback(port)) {}
     ~RawLine() {
         if (fd >= 0) close(fd);
     }

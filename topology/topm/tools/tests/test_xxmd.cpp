@@ -11,15 +11,18 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "gone_peer.h"
 #include "gtmtestentries.h"
 #include "qztest.h"
 #include "qzwdb.h"
 #include "require.h"
 #include "station.h"
+#include "zrotpackets.h"
 #include "zrotsession.h"
 
 namespace {
@@ -265,6 +268,36 @@ TEST_F(XxmdStations, AnUnlistedStationIsRefusedAndAListedOneServed) {
     startXxmd();
     ASSERT_TRUE(qztest::waitForTcpAddress(server, kPort, 20000)) << log();
     EXPECT_EQ(0, qztest::inChild(client(true))) << log();
+}
+
+// xxmd on a loopback port of the test's own, besides its socket.
+class XxmdOnPort : public Xxmd {
+protected:
+    void SetUp() override {
+        port_ = qztest::freeLoopbackPort();
+        ASSERT_TRUE(qztest::overlayFile("/etc/services", "xxmd " + std::to_string(port_) + "/tcp\n"));
+        Xxmd::SetUp();
+    }
+    uint16_t port_ = 0;
+};
+
+// nobody opens a session over loopback TCP and closes before xxmd has
+// accepted it: what the kernel keeps of its socket is told as root's, yet the
+// line is refused at accept as any loopback peer's whose user cannot be told.
+TEST_F(XxmdOnPort, ASessionOfAPeerGoneBeforeItsAcceptIsRefused) {
+    // Listening, told without connecting: a probe gone by its accept would
+    // be refused too, and its line, within the second, would keep the
+    // peer's out of the log.
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::listeningAddresses(port_).empty(); }, 20000)) << log();
+    const uint32_t open = htonl(handshakeWord(PDU_OPEN_GET, 0));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(xxmd_, port_, std::string(reinterpret_cast<const char*>(&open), 4), {},
+                                            "127.0.0.7"));
+    // Root's lines come after it: once root's session is open, the other
+    // has been decided.
+    TopoMgrSessionAppl root(noDataStorageAppl, nullptr, htons(port_), "127.0.0.1");
+    EXPECT_EQ(0, GtmGetError()) << log();
+    const std::regex refused("127\\.0\\.0\\.7 port [0-9]+: a local peer whose user cannot be told; refused");
+    EXPECT_TRUE(std::regex_search(log(), refused)) << log();
 }
 
 // dadi stopped (not gone): a query through xxmd waits no longer than the
