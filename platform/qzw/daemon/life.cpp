@@ -216,8 +216,16 @@ void qzdReportStatus(int code, const std::string& text) {
 
 int qzdFail(const std::string& why, const std::string& text) {
     State& s = state();
-    qzdLog("%s", why.c_str());
-    report(FAILURE, !text.empty() ? text : !s.desc.failText.empty() ? s.desc.failText : s.desc.name + ": " + why);
+    const std::string& own = !text.empty() ? text : s.desc.failText;
+    // The log says what the manager's operator is told in the daemon's own
+    // words, with the reason where those words leave it out.
+    if (own.empty())
+        qzdLog("%s", why.c_str());
+    else if (own.find(why) != std::string::npos)
+        qzdLog("%s", own.c_str());
+    else
+        qzdLog("%s: %s", own.c_str(), why.c_str());
+    report(FAILURE, !own.empty() ? own : s.desc.name + ": " + why);
     unlinkManager();
     closeListeners();
     removePidFile();

@@ -325,8 +325,9 @@ void qzdStop(int status = 0);
 // progress, 2 (FAILURE) for a failure the daemon reports before it ends.
 // Any other code is not sent; nothing is sent when not linked.
 void qzdReportStatus(int code, const std::string& text);
-// A start-up that cannot go on: logs why and reports FAILURE with the text
-// given, else the description's failText, else "<name>: <why>"; 1.
+// A start-up that cannot go on: reports FAILURE with the text given, else
+// the description's failText, else "<name>: <why>", and logs that text with
+// why where the text does not hold it; 1.
 int qzdFail(const std::string& why, const std::string& text = std::string());
 
 // One line "YYYY-mm-dd HH:MM:SS name[pid]: text" on standard error (the log
