@@ -299,3 +299,96 @@ TEST_F(SmallScreen, TheToolPalettesTitleShowsItsNameWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band at a window's top the operator reaches for first: the window
+// manager's title bar and, for a main window, its menu bar (the Help entry
+// at its right end included), across the frame's whole width.
+qzgui::Box headOf(const qzgui::TopLevel& w, const std::vector<RemoteShell>& shells) {
+    int bottom = w.y + 30;
+    for (const RemoteShell& s : shells)
+        if (s.window == w.client)
+            for (const RemoteWidget& entry : OperatorInput::menuBarEntries(s))
+                bottom = std::max(bottom, entry.y + entry.height);
+    return {w.x, w.y, w.width, bottom - w.y};
+}
+
+// Each window's head left free by every window stacked above it.
+std::vector<std::string> coveredHeads(const std::vector<qzgui::TopLevel>& windows,
+                                      const std::vector<RemoteShell>& shells) {
+    std::vector<std::string> faults;
+    for (size_t below = 0; below < windows.size(); ++below) {
+        const qzgui::Box head = headOf(windows[below], shells);
+        for (size_t above = below + 1; above < windows.size(); ++above) {
+            const qzgui::Box over = qzgui::intersect(head, boxOf(windows[above]));
+            if (over.width > 0 && over.height > 0)
+                faults.push_back("\"" + windows[above].title + "\" " + describe(boxOf(windows[above])) +
+                                 " covers " + describe(over) + " of the title and menu bars of \"" +
+                                 windows[below].title + "\" " + describe(boxOf(windows[below])));
+        }
+    }
+    return faults;
+}
+
+// At start-up the map's window, the palette and the navigation tree stand
+// side by side on the screen, none over another's title or menu bar; the
+// window of a submap an application shows then comes up where the map's
+// menu bar stays free, not exactly over it.
+TEST_F(SmallScreen, TheStartUpWindowsAndASubmapShownLaterLeaveEachOthersMenuBarsFree) {
+    registerApps({"e2e_builder.reg"}, {"builder"});
+    ASSERT_TRUE(startProgram());
+    qzgui::TopLevel home, tools, tree;
+    ASSERT_TRUE(framed(kHome, &home));
+    ASSERT_TRUE(framed(kTools, &tools));
+    ASSERT_TRUE(framed(kNavigation, &tree));
+    shot("start-up");
+    std::vector<qzgui::TopLevel> all = qzgui::topLevelWindows(input_);
+    EXPECT_EQ(coveredHeads(all, shells()), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(all, kScreenWidth, kScreenHeight), std::vector<std::string>{});
+
+    MapApp builder("builder");
+    ASSERT_TRUE(builder.waitFor("ready")) << builder.dump();
+    ASSERT_EQ("rc=0 err=0", builder.step("submap " + kFailing));
+    qzgui::TopLevel failing;
+    ASSERT_TRUE(framed(kFailing, &failing));
+    shot("submap-shown");
+    all = qzgui::topLevelWindows(input_);
+    EXPECT_EQ(coveredHeads(all, shells()), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(all, kScreenWidth, kScreenHeight), std::vector<std::string>{});
+}
+
+// The Add Object box a drop opens stands beside the submap's drawing, where
+// the operator still sees the symbol he dropped, and over no title or menu
+// bar: not at the screen's corner over the submap.
+TEST_F(SmallScreen, TheAddObjectBoxADropOpensStandsBesideTheSubmapsDrawing) {
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Add Object...")}));
+    FoundWidget types;
+    ASSERT_TRUE(hands_->find(kPalette, {}, "subClasses", &types, 30000)) << describeShells(shells(), {});
+    FoundWidget drawing;
+    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
+    ASSERT_TRUE(hands_->pickPaletteClass(1));
+    inputTaken();
+    ASSERT_TRUE(hands_->dragPaletteType(0, kHome, {drawing.widget.width / 2, drawing.widget.height / 2}));
+    FoundWidget add;
+    ASSERT_TRUE(hands_->find("Add Object", {}, "set_attr", &add, 30000)) << describeShells(shells(), {});
+    qzgui::TopLevel box;
+    ASSERT_TRUE(framed("Add Object", &box));
+    shot("add-object-box");
+    const qzgui::Box over = qzgui::intersect(boxOf(box), boxOf(drawing.widget));
+    EXPECT_TRUE(over.width <= 0 || over.height <= 0)
+        << "the box " << describe(boxOf(box)) << " covers " << describe(over) << " of the drawing "
+        << describe(boxOf(drawing.widget));
+    EXPECT_FALSE(box.x == 0 && box.y == 0) << describe(boxOf(box));
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(input_), kScreenWidth, kScreenHeight),
+              std::vector<std::string>{});
+    // The map's menu bar stays free (the palette and the tree, which wait
+    // while the box is up, may be under it).
+    std::vector<std::string> overMenuBar;
+    for (const std::string& f : coveredHeads(qzgui::topLevelWindows(input_), shells()))
+        if (f.find("of the title and menu bars of \"" + kHome + "\"") != std::string::npos) overMenuBar.push_back(f);
+    EXPECT_EQ(overMenuBar, std::vector<std::string>{});
+}
+
+}  // namespace
