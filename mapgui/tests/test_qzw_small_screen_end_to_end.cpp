@@ -314,10 +314,16 @@ qzgui::Box headOf(const qzgui::TopLevel& w, const std::vector<RemoteShell>& shel
     return {w.x, w.y, w.width, bottom - w.y};
 }
 
-// Each window's head left free by every window stacked above it.
+// Each window's head left free by every window stacked above it; and each
+// titled as the operator reads it, not by its widget ("Error_popup").
 std::vector<std::string> coveredHeads(const std::vector<qzgui::TopLevel>& windows,
                                       const std::vector<RemoteShell>& shells) {
     std::vector<std::string> faults;
+    const std::string widgetName = "_popup";
+    for (const qzgui::TopLevel& w : windows)
+        if (w.title.size() >= widgetName.size() &&
+            w.title.compare(w.title.size() - widgetName.size(), widgetName.size(), widgetName) == 0)
+            faults.push_back("\"" + w.title + "\" is titled by its widget");
     for (size_t below = 0; below < windows.size(); ++below) {
         const qzgui::Box head = headOf(windows[below], shells);
         for (size_t above = below + 1; above < windows.size(); ++above) {
@@ -387,7 +393,9 @@ TEST_F(SmallScreen, TheAddObjectBoxADropOpensStandsBesideTheSubmapsDrawing) {
     // while the box is up, may be under it).
     std::vector<std::string> overMenuBar;
     for (const std::string& f : coveredHeads(qzgui::topLevelWindows(input_), shells()))
-        if (f.find("of the title and menu bars of \"" + kHome + "\"") != std::string::npos) overMenuBar.push_back(f);
+        if (f.find("of the title and menu bars of \"" + kHome + "\"") != std::string::npos ||
+            f.find("titled by its widget") != std::string::npos)
+            overMenuBar.push_back(f);
     EXPECT_EQ(overMenuBar, std::vector<std::string>{});
 }
 
