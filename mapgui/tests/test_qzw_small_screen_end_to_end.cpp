@@ -337,32 +337,48 @@ std::vector<std::string> coveredHeads(const std::vector<qzgui::TopLevel>& window
     return faults;
 }
 
+// The operator's screens: the smallest and the one make run's Xvfb has.
+class EitherScreen : public SmallScreen, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    qzgui::ScreenSetup screen() const override {
+        return qzgui::ScreenSetup::managed(GetParam().first, GetParam().second);
+    }
+    std::string size() const { return std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second); }
+};
+
 // At start-up the map's window, the palette and the navigation tree stand
 // side by side on the screen, none over another's title or menu bar; the
 // window of a submap an application shows then comes up where the map's
 // menu bar stays free, not exactly over it.
-TEST_F(SmallScreen, TheStartUpWindowsAndASubmapShownLaterLeaveEachOthersMenuBarsFree) {
+TEST_P(EitherScreen, TheStartUpWindowsAndASubmapShownLaterLeaveEachOthersMenuBarsFree) {
+    const int width = GetParam().first, height = GetParam().second;
     registerApps({"e2e_builder.reg"}, {"builder"});
     ASSERT_TRUE(startProgram());
     qzgui::TopLevel home, tools, tree;
     ASSERT_TRUE(framed(kHome, &home));
     ASSERT_TRUE(framed(kTools, &tools));
     ASSERT_TRUE(framed(kNavigation, &tree));
-    shot("start-up");
+    shot("start-up-" + size());
     std::vector<qzgui::TopLevel> all = qzgui::topLevelWindows(input_);
     EXPECT_EQ(coveredHeads(all, shells()), std::vector<std::string>{});
-    EXPECT_EQ(qzgui::placementFaults(all, kScreenWidth, kScreenHeight), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
 
     MapApp builder("builder");
     ASSERT_TRUE(builder.waitFor("ready")) << builder.dump();
     ASSERT_EQ("rc=0 err=0", builder.step("submap " + kFailing));
     qzgui::TopLevel failing;
     ASSERT_TRUE(framed(kFailing, &failing));
-    shot("submap-shown");
+    shot("submap-shown-" + size());
     all = qzgui::topLevelWindows(input_);
     EXPECT_EQ(coveredHeads(all, shells()), std::vector<std::string>{});
-    EXPECT_EQ(qzgui::placementFaults(all, kScreenWidth, kScreenHeight), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, EitherScreen,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // The Add Object box a drop opens stands beside the submap's drawing, where
 // the operator still sees the symbol he dropped, and over no title or menu
