@@ -1,4 +1,5 @@
-// The map program on the smallest screen an operator has, 1024 x 768, under
+// The map program on the smallest screen an operator has, 1024 x 768 (its
+// start-up windows also on make run's 1280 x 1024), under
 // the station's window manager: the windows a step needs stand where the
 // operator can use them, read back as the window manager framed them and
 // kept as screenshots beside the test's results.
