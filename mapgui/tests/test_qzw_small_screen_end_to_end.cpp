@@ -1,4 +1,5 @@
-// The map program on the smallest screen an operator has, 1024 x 768, under
+// The map program on the smallest screen an operator has, 1024 x 768 (its
+// start-up windows also on make run's 1280 x 1024), under
 // the station's window manager: the windows a step needs stand where the
 // operator can use them, read back as the window manager framed them and
 // kept as screenshots beside the test's results.
@@ -296,6 +297,123 @@ TEST_F(SmallScreen, TheToolPalettesTitleShowsItsNameWhole) {
     EXPECT_TRUE(alike) << "the palette's " << tools.width << "-pixel title shows its name in " << shown.width << "x"
                        << shown.height << " pixels other than drawn whole (" << whole.width << "x" << whole.height
                        << ")";
+}
+
+}  // namespace
+
+namespace {
+
+// The band at a window's top the operator reaches for first: the window
+// manager's title bar and, for a main window, its menu bar (the Help entry
+// at its right end included), across the frame's whole width.
+qzgui::Box headOf(const qzgui::TopLevel& w, const std::vector<RemoteShell>& shells) {
+    int bottom = w.y + 30;
+    for (const RemoteShell& s : shells)
+        if (s.window == w.client)
+            for (const RemoteWidget& entry : OperatorInput::menuBarEntries(s))
+                bottom = std::max(bottom, entry.y + entry.height);
+    return {w.x, w.y, w.width, bottom - w.y};
+}
+
+// Each window's head left free by every window stacked above it; and each
+// titled as the operator reads it, not by its widget ("Error_popup").
+std::vector<std::string> coveredHeads(const std::vector<qzgui::TopLevel>& windows,
+                                      const std::vector<RemoteShell>& shells) {
+    std::vector<std::string> faults;
+    const std::string widgetName = "_popup";
+    for (const qzgui::TopLevel& w : windows)
+        if (w.title.size() >= widgetName.size() &&
+            w.title.compare(w.title.size() - widgetName.size(), widgetName.size(), widgetName) == 0)
+            faults.push_back("\"" + w.title + "\" is titled by its widget");
+    for (size_t below = 0; below < windows.size(); ++below) {
+        const qzgui::Box head = headOf(windows[below], shells);
+        for (size_t above = below + 1; above < windows.size(); ++above) {
+            const qzgui::Box over = qzgui::intersect(head, boxOf(windows[above]));
+            if (over.width > 0 && over.height > 0)
+                faults.push_back("\"" + windows[above].title + "\" " + describe(boxOf(windows[above])) +
+                                 " covers " + describe(over) + " of the title and menu bars of \"" +
+                                 windows[below].title + "\" " + describe(boxOf(windows[below])));
+        }
+    }
+    return faults;
+}
+
+// The operator's screens: the smallest and the one make run's Xvfb has.
+class EitherScreen : public SmallScreen, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    qzgui::ScreenSetup screen() const override {
+        return qzgui::ScreenSetup::managed(GetParam().first, GetParam().second);
+    }
+    std::string size() const { return std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second); }
+};
+
+// At start-up the map's window, the palette and the navigation tree stand
+// side by side on the screen, none over another's title or menu bar; the
+// window of a submap an application shows then comes up where the map's
+// menu bar stays free, not exactly over it.
+TEST_P(EitherScreen, TheStartUpWindowsAndASubmapShownLaterLeaveEachOthersMenuBarsFree) {
+    const int width = GetParam().first, height = GetParam().second;
+    registerApps({"e2e_builder.reg"}, {"builder"});
+    ASSERT_TRUE(startProgram());
+    qzgui::TopLevel home, tools, tree;
+    ASSERT_TRUE(framed(kHome, &home));
+    ASSERT_TRUE(framed(kTools, &tools));
+    ASSERT_TRUE(framed(kNavigation, &tree));
+    shot("start-up-" + size());
+    std::vector<qzgui::TopLevel> all = qzgui::topLevelWindows(input_);
+    EXPECT_EQ(coveredHeads(all, shells()), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
+
+    MapApp builder("builder");
+    ASSERT_TRUE(builder.waitFor("ready")) << builder.dump();
+    ASSERT_EQ("rc=0 err=0", builder.step("submap " + kFailing));
+    qzgui::TopLevel failing;
+    ASSERT_TRUE(framed(kFailing, &failing));
+    shot("submap-shown-" + size());
+    all = qzgui::topLevelWindows(input_);
+    EXPECT_EQ(coveredHeads(all, shells()), std::vector<std::string>{});
+    EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EitherScreen,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+// The Add Object box a drop opens stands beside the submap's drawing, where
+// the operator still sees the symbol he dropped, and over no title or menu
+// bar: not at the screen's corner over the submap.
+TEST_F(SmallScreen, TheAddObjectBoxADropOpensStandsBesideTheSubmapsDrawing) {
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(hands_->chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Add Object...")}));
+    FoundWidget types;
+    ASSERT_TRUE(hands_->find(kPalette, {}, "subClasses", &types, 30000)) << describeShells(shells(), {});
+    FoundWidget drawing;
+    ASSERT_TRUE(hands_->submapDrawing(kHome, &drawing));
+    ASSERT_TRUE(hands_->pickPaletteClass(1));
+    inputTaken();
+    ASSERT_TRUE(hands_->dragPaletteType(0, kHome, {drawing.widget.width / 2, drawing.widget.height / 2}));
+    FoundWidget add;
+    ASSERT_TRUE(hands_->find("Add Object", {}, "set_attr", &add, 30000)) << describeShells(shells(), {});
+    qzgui::TopLevel box;
+    ASSERT_TRUE(framed("Add Object", &box));
+    shot("add-object-box");
+    const qzgui::Box over = qzgui::intersect(boxOf(box), boxOf(drawing.widget));
+    EXPECT_TRUE(over.width <= 0 || over.height <= 0)
+        << "the box " << describe(boxOf(box)) << " covers " << describe(over) << " of the drawing "
+        << describe(boxOf(drawing.widget));
+    EXPECT_FALSE(box.x == 0 && box.y == 0) << describe(boxOf(box));
+    EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(input_), kScreenWidth, kScreenHeight),
+              std::vector<std::string>{});
+    // The map's menu bar stays free (the palette and the tree, which wait
+    // while the box is up, may be under it).
+    std::vector<std::string> overMenuBar;
+    for (const std::string& f : coveredHeads(qzgui::topLevelWindows(input_), shells()))
+        if (f.find("of the title and menu bars of \"" + kHome + "\"") != std::string::npos ||
+            f.find("titled by its widget") != std::string::npos)
+            overMenuBar.push_back(f);
+    EXPECT_EQ(overMenuBar, std::vector<std::string>{});
 }
 
 }  // namespace

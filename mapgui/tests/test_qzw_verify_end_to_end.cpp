@@ -8,6 +8,7 @@
 // drags a type from the palette, types into the pages, presses Verify and
 // OK; the object database is read afterwards.
 #include "menus_stage.h"
+#include "qzguitest_geometry.h"
 #include "station/selection_shown.h"
 
 #include <X11/keysym.h>
@@ -222,6 +223,34 @@ protected:
         ASSERT_FALSE(watch_.step("mapinfo").empty()) << watch_.dump();
     }
 
+    // The page moved off the box it belongs to, as the operator would to read
+    // the box: to the screen's edge away from the box (the box stands beside
+    // the drawing it adds to, on whichever side the screen has room).
+    ::testing::AssertionResult movePageOffBox(const std::string& page, const std::string& box) {
+        qzgui::TopLevel p, b;
+        for (const qzgui::TopLevel& t : qzgui::topLevelWindows(input_)) {
+            if (t.title == page) p = t;
+            if (t.title == box) b = t;
+        }
+        if (p.client == 0 || b.client == 0) return ::testing::AssertionFailure() << "no " << page << " over " << box;
+        const int screenWidth = DisplayWidth(input_, DefaultScreen(input_));
+        if (2 * b.x + b.width < screenWidth) {
+            if (!hands_->moveAside(page)) return ::testing::AssertionFailure() << page << " not moved aside";
+            return ::testing::AssertionSuccess();
+        }
+        XMoveWindow(input_, p.client, 0, p.y);
+        XSync(input_, False);
+        if (!qztest::eventually(
+                [&] {
+                    for (const qzgui::TopLevel& t : qzgui::topLevelWindows(input_))
+                        if (t.title == page) return t.x == 0;
+                    return false;
+                },
+                10000))
+            return ::testing::AssertionFailure() << page << " not moved to the left edge";
+        return ::testing::AssertionSuccess();
+    }
+
     // The main window raised over the dialogs until the window manager has
     // it on top where the test drops its symbols, and the program has drawn
     // what that uncovered (it answers the probe only after the exposures
@@ -354,7 +383,7 @@ TEST_F(VerifyStation, AnAddIsMadeOnlyOnTheAnswerOfThePeerItAsked) {
             // Leaving the label filled the empty selection name. The page,
             // which the window manager keeps over the add box it belongs to,
             // is moved off it first, as the operator would to read it.
-            ASSERT_TRUE(hands_->moveAside(kAddPage));
+            ASSERT_TRUE(movePageOffBox(kAddPage, kAddTitle));
             EXPECT_EQ(c.label, textOf(kAddTitle, "selection_name"));
         }
         if (made == 0 && c.madeAs == nullptr && !c.stray) {

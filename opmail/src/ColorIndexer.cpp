@@ -1,11 +1,21 @@
 #include "ColorIndexer.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
-uint8_t level(unsigned c, unsigned steps) { return static_cast<uint8_t>((c * (steps - 1) + 127) / 255); }
-uint8_t value(unsigned l, unsigned steps) { return static_cast<uint8_t>(l * 255 / (steps - 1)); }
+constexpr unsigned kCubeSteps = 6;
+
+static_assert(kKeptColours + kCubeSteps * kCubeSteps * kCubeSteps == 256, "the table has 256 entries");
+
+uint8_t cubeValue(unsigned level) { return static_cast<uint8_t>(level * 255 / (kCubeSteps - 1)); }
+
+long distance(uint32_t a, uint8_t r, uint8_t g, uint8_t b) {
+    const long dr = long(a >> 16 & 0xFF) - r, dg = long(a >> 8 & 0xFF) - g, db = long(a & 0xFF) - b;
+    return dr * dr + dg * dg + db * db;
+}
 
 }  // namespace
 
@@ -32,15 +42,46 @@ bool indexColors(const std::vector<uint32_t>& rgb, int width, int height, Indexe
         out->pixels[i] = it->second;
     }
     if (exact) return true;
-    for (unsigned v = 0; v < 256; ++v) {
-        out->red[v] = value(v >> 5, 8);
-        out->green[v] = value((v >> 2) & 7, 8);
-        out->blue[v] = value(v & 3, 4);
+
+    // The colours by the share of the picture they cover, the most first
+    // (equal shares by value, so that a picture always gets one table).
+    std::unordered_map<uint32_t, size_t> counts;
+    for (uint32_t c : rgb) ++counts[c & 0xFFFFFF];
+    std::vector<std::pair<uint32_t, size_t>> byShare(counts.begin(), counts.end());
+    std::sort(byShare.begin(), byShare.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    int entries = 0;
+    auto add = [&](uint8_t r, uint8_t g, uint8_t b) {
+        out->red[entries] = r;
+        out->green[entries] = g;
+        out->blue[entries] = b;
+        ++entries;
+    };
+    for (int k = 0; k < kKeptColours && k < static_cast<int>(byShare.size()); ++k) {
+        const uint32_t c = byShare[static_cast<size_t>(k)].first;
+        add(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
     }
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        uint32_t c = rgb[i];
-        out->pixels[i] =
-            static_cast<uint8_t>(level((c >> 16) & 0xFF, 8) << 5 | level((c >> 8) & 0xFF, 8) << 2 | level(c & 0xFF, 4));
+    for (unsigned r = 0; r < kCubeSteps; ++r)
+        for (unsigned g = 0; g < kCubeSteps; ++g)
+            for (unsigned b = 0; b < kCubeSteps; ++b) add(cubeValue(r), cubeValue(g), cubeValue(b));
+
+    // Each colour's nearest entry, looked up once per colour.
+    std::unordered_map<uint32_t, uint8_t> nearest;
+    nearest.reserve(counts.size());
+    for (const auto& [c, n] : counts) {
+        (void)n;
+        int best = 0;
+        long bestDistance = -1;
+        for (int e = 0; e < entries && bestDistance != 0; ++e) {
+            const long d = distance(c, out->red[e], out->green[e], out->blue[e]);
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = e;
+            }
+        }
+        nearest.emplace(c, static_cast<uint8_t>(best));
     }
+    for (size_t i = 0; i < rgb.size(); ++i) out->pixels[i] = nearest[rgb[i] & 0xFFFFFF];
     return false;
 }

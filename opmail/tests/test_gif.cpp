@@ -3,6 +3,7 @@
 // back equal, and files outside the accepted form are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -195,23 +196,30 @@ TEST_F(GifTest, DataEndingWithoutTheEndCodeFillsOnlyInsideThePicture) {
 namespace {
 
 // A picture of the 24-bit screen comes through the 8-bit file exactly with
-// up to 256 colours, and within the palette's steps with more.
-TEST(ColorIndexer, ExactUpTo256ColoursNearestBeyond) {
+// up to 256 colours; with more, the colours that cover most of it (a
+// window's light grey ground among a picture's many colours) keep their
+// values and every other one comes within half a step of the cube.
+TEST(ColorIndexer, ExactUpTo256ColoursTheCommonOnesExactAndTheRestNearBeyond) {
+    const uint32_t lightGrey = 0xD3D3D3, shadow = 0x7E7E7E;
     struct {
         const char* name;
         unsigned colours;
         bool exact;
-    } cases[] = {{"one colour", 1, true},
-                 {"256 colours", 256, true},
-                 {"257 colours", 257, false},
-                 {"many colours", 5000, false}};
+        std::vector<uint32_t> ground;   // colours that cover every other pixel
+    } cases[] = {{"one colour", 1, true, {}},
+                 {"256 colours", 256, true, {}},
+                 {"257 colours", 257, false, {}},
+                 {"many colours", 5000, false, {}},
+                 {"a window's grey among many colours", 5000, false, {lightGrey}},
+                 {"a window's grey and shadow among many colours", 601, false, {lightGrey, shadow}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(c.colours);
         std::vector<uint32_t> palette(c.colours);
         for (uint32_t& p : palette) p = rng() & 0xFFFFFF;
         std::vector<uint32_t> rgb(100 * 60);
-        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = palette[i % c.colours];
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = !c.ground.empty() && i % 2 == 0 ? c.ground[i / 2 % c.ground.size()] : palette[i % c.colours];
         IndexedPicture p;
         EXPECT_EQ(indexColors(rgb, 100, 60, &p), c.exact);
         IndexedPicture back;
@@ -221,9 +229,12 @@ TEST(ColorIndexer, ExactUpTo256ColoursNearestBeyond) {
             uint8_t v = back.pixels[i];
             int dr = int(back.red[v]) - int(rgb[i] >> 16 & 0xFF), dg = int(back.green[v]) - int(rgb[i] >> 8 & 0xFF),
                 db = int(back.blue[v]) - int(rgb[i] & 0xFF);
-            int tolerance = c.exact ? 0 : 43;  // half a step of the coarsest component
-            ASSERT_TRUE(std::abs(dr) <= tolerance && std::abs(dg) <= tolerance && std::abs(db) <= tolerance)
-                << "pixel " << i << " differs by " << dr << "," << dg << "," << db;
+            const bool common = std::find(c.ground.begin(), c.ground.end(), rgb[i]) != c.ground.end();
+            // Half the cube's step of 51 along each of the three axes.
+            const int tolerance = c.exact || common ? 0 : 3 * 26 * 26;
+            ASSERT_LE(dr * dr + dg * dg + db * db, tolerance)
+                << "pixel " << i << " (" << std::hex << rgb[i] << ") differs by " << std::dec << dr << "," << dg
+                << "," << db;
         }
     }
 }

@@ -170,7 +170,7 @@ protected:
     }
     std::string viewText(qzwstation::OperatorInput& op) { return textOf(op, "Mail Tool - View", {}, "viewText"); }
 
-    void captureAndReceive();
+    void captureAndReceive(bool manyColours = false);
 
     int secPort_ = 0;
     pid_t secPid_ = -1;
@@ -459,8 +459,14 @@ std::vector<unsigned long> rgbOf(const IndexedPicture& pic) {
     return out;
 }
 
-// A plain window of four coloured quarters for the capture to take.
-Window openTarget(Display* d, int x, int y, int w, int h) {
+// The ground of a Motif window, which the picture's other colours must not
+// push off its value.
+constexpr unsigned long kLightGrey = 0xD3D3D3;
+
+// A plain window of four coloured quarters for the capture to take; with
+// many colours, a window's light grey ground across which runs a band of
+// more colours than a GIF's table holds.
+Window openTarget(Display* d, int x, int y, int w, int h, bool manyColours = false) {
     Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w),
                                      static_cast<unsigned>(h), 0, 0, 0);
     XSizeHints hints{};
@@ -481,6 +487,16 @@ Window openTarget(Display* d, int x, int y, int w, int h) {
         XFillRectangle(d, bg, gc, (q % 2) * w / 2, (q / 2) * h / 2, static_cast<unsigned>(w / 2),
                        static_cast<unsigned>(h / 2));
     }
+    if (manyColours) {
+        XSetForeground(d, gc, kLightGrey);
+        XFillRectangle(d, bg, gc, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        for (int row = 0; row < 20; ++row)
+            for (int col = 0; col < w; ++col) {
+                XSetForeground(d, gc, static_cast<unsigned long>(col * 255 / w) << 16 |
+                                          static_cast<unsigned long>(row * 12) << 8 | 0x40);
+                XDrawPoint(d, bg, gc, col, 50 + row);
+            }
+    }
     XSetWindowBackgroundPixmap(d, win, bg);
     XFreeGC(d, gc);
     XMapWindow(d, win);
@@ -495,9 +511,9 @@ struct Target {
     int x = 0, y = 0;
     XWindowAttributes frame{};
 };
-::testing::AssertionResult showTarget(qzwstation::OperatorInput& op, Target* t) {
+::testing::AssertionResult showTarget(qzwstation::OperatorInput& op, Target* t, bool manyColours = false) {
     Display* d = op.display();
-    t->window = openTarget(d, 1100, 80, 140, 100);
+    t->window = openTarget(d, 1100, 80, 140, 100, manyColours);
     const bool viewable = qztest::eventually(
         [&] {
             XWindowAttributes a{};
@@ -523,7 +539,7 @@ struct Target {
 // On each screen: a rubber band drawn with button 2 inside a window and ended with button 1
 // is captured, mailed in packets by the image sender and rebuilt by the
 // recipient's opmail: its pixels are the screen's under the band.
-void OpmailProgram::captureAndReceive() {
+void OpmailProgram::captureAndReceive(bool manyColours) {
     startSecurity();
     pid_t pid = start("op");
     qzwstation::OperatorInput op(server().display());
@@ -531,7 +547,7 @@ void OpmailProgram::captureAndReceive() {
     ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
     Display* d = op.display();
     Target t;
-    ASSERT_TRUE(showTarget(op, &t));
+    ASSERT_TRUE(showTarget(op, &t, manyColours));
     const Window target = t.window;
     const int tx = t.x, ty = t.y;
     const XWindowAttributes& fa = t.frame;
@@ -590,13 +606,43 @@ void OpmailProgram::captureAndReceive() {
     ASSERT_EQ(h, shown.widget.height);
     ASSERT_TRUE(op.caughtUp());
     screenshot("opmail-received");
-    EXPECT_TRUE(qzwstation::screenPixels(d, shown.widget.x, shown.widget.y, w, h) == before);
+    const std::vector<unsigned long> after = qzwstation::screenPixels(d, shown.widget.x, shown.widget.y, w, h);
+    if (!manyColours) {
+        EXPECT_TRUE(after == before);
+    } else {
+        // More colours than the file holds: the window's grey arrives as it
+        // was, every other colour within half a step of the table's cube.
+        ASSERT_EQ(before.size(), after.size());
+        std::vector<unsigned long> distinct(before);
+        std::sort(distinct.begin(), distinct.end());
+        EXPECT_GT(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 256);
+        size_t grey = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (before[i] == kLightGrey) {
+                ++grey;
+                ASSERT_EQ(kLightGrey, after[i]) << "pixel " << i << ": the light grey arrives as " << std::hex
+                                                << after[i];
+                continue;
+            }
+            const long dr = long(before[i] >> 16 & 0xFF) - long(after[i] >> 16 & 0xFF),
+                       dg = long(before[i] >> 8 & 0xFF) - long(after[i] >> 8 & 0xFF),
+                       db = long(before[i] & 0xFF) - long(after[i] & 0xFF);
+            ASSERT_LE(dr * dr + dg * dg + db * db, 3 * 26 * 26) << "pixel " << i << std::hex << ": " << before[i]
+                                                                << " arrives as " << after[i];
+        }
+        EXPECT_GT(grey, before.size() / 2);
+    }
     ASSERT_TRUE(choose(op, title("bob"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
     EXPECT_EQ(0, ended(receiver));
 }
 
 
 TEST_F(OpmailProgram, ACapturedAreaArrivesAsTheSamePicture) { captureAndReceive(); }
+
+// An area of more colours than the file's table: a window's light grey
+// arrives as it was on the screen, not moved to the nearest of a fixed table
+// (218,218,170 for 211,211,211).
+TEST_F(OpmailProgram, ACapturedAreaOfManyColoursKeepsTheWindowsGrey) { captureAndReceive(true); }
 
 // The same on an 8-bit PseudoColor screen, where the pixel values are the
 // colormap's cells.

@@ -13,10 +13,11 @@
 #include "NoteArgs.h"
 #include "WindowPlace.h"
 #include "widgets/ColorConverter.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
-Widget toplevel;
+Widget appShell;
 Widget errBox;
 
 void usage() {
@@ -36,9 +37,9 @@ void keyQuit(Widget, XtPointer, XEvent*, Boolean*) { std::exit(0); }
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     XtAppContext app;
-    toplevel = XtVaAppInitialize(&app, "XRd", nullptr, 0, &argc, argv, nullptr, nullptr);
+    appShell = XtVaAppInitialize(&app, "XRd", nullptr, 0, &argc, argv, nullptr, nullptr);
     zrInitColorConverter(app);
-    Widget xmDisplay = XmGetXmDisplay(XtDisplay(toplevel));
+    Widget xmDisplay = XmGetXmDisplay(XtDisplay(appShell));
     XtVaSetValues(xmDisplay, XmNdragInitiatorProtocolStyle, XmDRAG_NONE, XmNdragReceiverProtocolStyle,
                   XmDRAG_NONE, nullptr);
 
@@ -50,19 +51,21 @@ int main(int argc, char** argv) {
     XmString messageString = XmStringCreateLocalized(const_cast<char*>(note.message.c_str()));
     XtSetArg(args[n], XmNmessageString, messageString);
     ++n;
-    XmString titleString = nullptr;
+    // Without -Title the box is titled as the operator reads it, not by
+    // the toolkit with its shell's name ("Error_popup").
+    XmString titleString = XmStringCreateLocalized(
+        note.hasTitle ? const_cast<char*>(note.title.c_str()) : _util_libMsg(1, 6, "Error"));
+    XtSetArg(args[n], XmNdialogTitle, titleString);
+    ++n;
     if (note.hasTitle) {
-        titleString = XmStringCreateLocalized(const_cast<char*>(note.title.c_str()));
-        XtSetArg(args[n], XmNdialogTitle, titleString);
-        ++n;
         if (int width = xmsg::noteBoxWidth(note)) {
             XtSetArg(args[n], XmNwidth, static_cast<Dimension>(width));
             ++n;
         }
     }
-    errBox = XmCreateErrorDialog(toplevel, const_cast<char*>("Error"), args, n);
+    errBox = XmCreateErrorDialog(appShell, const_cast<char*>("Error"), args, n);
     XmStringFree(messageString);
-    if (titleString) XmStringFree(titleString);
+    XmStringFree(titleString);
     XtUnmanageChild(XmMessageBoxGetChild(errBox, XmDIALOG_CANCEL_BUTTON));
     XtUnmanageChild(XmMessageBoxGetChild(errBox, XmDIALOG_HELP_BUTTON));
     XtAddCallback(errBox, XmNokCallback, quit, nullptr);
@@ -71,17 +74,17 @@ int main(int argc, char** argv) {
     Atom protocols = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_PROTOCOLS"), False);
     Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
     XmAddProtocolCallback(shell, protocols, deleteWindow, quit, nullptr);
-    // Its toplevel never shows: the box opens over the map program's window
+    // Its application shell never shows: the box opens over the map program's window
     // that started the program putting it up, else in the middle of the
     // screen, rather than at the screen's corner.
     qzplace::placeOverMapOnFirstPopup(shell);
 
     XtManageChild(errBox);
-    // Only the box shows: its toplevel, a window of one pixel, would stand
+    // Only the box shows: its application shell, a window of one pixel, would stand
     // at the screen's corner.
-    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
-    XtRealizeWidget(toplevel);
-    XResetScreenSaver(XtDisplay(toplevel));
+    XtVaSetValues(appShell, XmNmappedWhenManaged, False, nullptr);
+    XtRealizeWidget(appShell);
+    XResetScreenSaver(XtDisplay(appShell));
     XtAppMainLoop(app);
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "NoteArgs.h"
 #include "widgets/ColorConverter.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int numBeeps = 0;
 int Interval = 1000;
 bool Quiet = false;
 int beepCount = 1;
-Widget toplevel;
+Widget appShell;
 XtAppContext app;
 Widget errBox;
 Display* BeepDisplay;
@@ -63,24 +64,29 @@ void beep_CB(XtPointer, XtIntervalId*) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    toplevel = XtVaAppInitialize(&app, "XRd", nullptr, 0, &argc, argv, nullptr, nullptr);
+    appShell = XtVaAppInitialize(&app, "XRd", nullptr, 0, &argc, argv, nullptr, nullptr);
     // The option is looked for among the words the toolkit left, so that its
     // own options never shift where the message begins.
     xmsg::BeepArgs beep = xmsg::parseBeepArgs(argc, argv);
     numBeeps = beep.numBeeps;
     zrInitColorConverter(app);
-    Widget xmDisplay = XmGetXmDisplay(XtDisplay(toplevel));
+    Widget xmDisplay = XmGetXmDisplay(XtDisplay(appShell));
     XtVaSetValues(xmDisplay, XmNdragInitiatorProtocolStyle, XmDRAG_NONE, XmNdragReceiverProtocolStyle,
                   XmDRAG_NONE, nullptr);
-    XtGetApplicationResources(toplevel, &resources, resource_table, XtNumber(resource_table), nullptr, 0);
+    XtGetApplicationResources(appShell, &resources, resource_table, XtNumber(resource_table), nullptr, 0);
     Interval = resources.beepInterval > 0 ? resources.beepInterval : 0;
-    BeepDisplay = XtDisplay(toplevel);
+    BeepDisplay = XtDisplay(appShell);
 
     XmString messageString = XmStringCreateLocalized(const_cast<char*>(beep.message.c_str()));
-    Arg args[1];
+    // Titled as the operator reads it: without a title the toolkit would
+    // show the shell's name ("Error_popup").
+    XmString titleString = XmStringCreateLocalized(_util_libMsg(1, 6, "Error"));
+    Arg args[2];
     XtSetArg(args[0], XmNmessageString, messageString);
-    errBox = XmCreateErrorDialog(toplevel, const_cast<char*>("Error"), args, 1);
+    XtSetArg(args[1], XmNdialogTitle, titleString);
+    errBox = XmCreateErrorDialog(appShell, const_cast<char*>("Error"), args, 2);
     XmStringFree(messageString);
+    XmStringFree(titleString);
     XtUnmanageChild(XmMessageBoxGetChild(errBox, XmDIALOG_HELP_BUTTON));
     XtAddCallback(errBox, XmNokCallback, quit, nullptr);
     Widget cancel = XmMessageBoxGetChild(errBox, XmDIALOG_CANCEL_BUTTON);
@@ -92,10 +98,10 @@ int main(int argc, char** argv) {
     XtAppAddTimeOut(app, Interval, beep_CB, nullptr);
 
     XtManageChild(errBox);
-    // Only the box shows: its toplevel, a window of one pixel, would stand at
+    // Only the box shows: its application shell, a window of one pixel, would stand at
     // the screen's corner, where a key given to it reaches no button.
-    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
-    XtRealizeWidget(toplevel);
+    XtVaSetValues(appShell, XmNmappedWhenManaged, False, nullptr);
+    XtRealizeWidget(appShell);
     XResetScreenSaver(BeepDisplay);
     Widget shell = XtParent(errBox);
     Atom protocols = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_PROTOCOLS"), False);

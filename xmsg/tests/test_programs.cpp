@@ -94,13 +94,13 @@ TEST_F(Programs, QzxnoteShowsItsBoxAndEndsOnOkOrAKey) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        std::string title;     // "" when only the class identifies the box
+        std::string title;     // as the window manager shows it: a word, never the widget's name
         int width;             // 0 when the box sizes itself
         std::string key;
     } cases[] = {
         {"title_and_words", {"-Title", "T", "disk", "full"}, "T", 0, "Return"},
         {"title_wider_than_message", {"-Title", "Nineteen characters", "ok"}, "Nineteen characters", 190, "a"},
-        {"lone_blank", {}, "", 0, "Return"},
+        {"lone_blank", {}, "Error", 0, "Return"},
         {"title_only", {"-Title", "Only a title"}, "Only a title", 120, "Return"},
     };
     for (const auto& c : cases) {
@@ -108,9 +108,7 @@ TEST_F(Programs, QzxnoteShowsItsBoxAndEndsOnOkOrAKey) {
         start("qzxnote", c.args);
         std::string id = window("XRd");
         ASSERT_FALSE(id.empty());
-        if (!c.title.empty()) {
-            EXPECT_EQ(c.title, title(id));
-        }
+        EXPECT_EQ(c.title, title(id));
         if (c.width) {
             EXPECT_EQ(c.width, width(id));
         }
@@ -186,6 +184,8 @@ TEST_F(Bells, XnoteRingsTheCountGivenAndShowsTheWords) {
     start("xnote", {"-xrm", "*beepInterval: 100", "-b", "3", "disk", "full"});
     std::string id = window("XRd");
     ASSERT_FALSE(id.empty());
+    // Titled as the operator reads it, not by the box's widget ("Error_popup").
+    EXPECT_EQ("Error", title(id));
     EXPECT_EQ(3, waitBells(3, 20000));
     // Well past a fourth interval no further bell has come.
     EXPECT_EQ(3, waitBells(4, 1500));

@@ -21,6 +21,7 @@
 #include "classes/ViewNode.h"
 #include "model/Helpers.h"
 #include "model/Submap.h"
+#include "StartUpPlaces.h"
 #include "widgets/MainWin.h"
 #include "widgets/SubmapWin.h"
 #include "widgets/XzrUtil.h"
@@ -144,6 +145,19 @@ bool startable(const EuiResources* r, int* error) {
     return r != nullptr;
 }
 
+// The main window shown last: a later one opens under its menu bar.
+Shell* lastMainShell = nullptr;
+
+// Where the tools and the tree open at start-up: beside the main window as
+// the screen allows, while the resources leave both at the screen's corner
+// (where the main window stands); false when they name places of their own.
+bool startUpPlaces(const EuiResources* r, startup::ShellPlace* tools, startup::ShellPlace* tree) {
+    if (r->toolShellX != 0 || r->toolShellY != 0 || r->navTreeShellX != 0 || r->navTreeShellY != 0) return false;
+    const int screen = DefaultScreen(_currentDisplay);
+    return startup::besideMainWindow(*r, DisplayWidth(_currentDisplay, screen), DisplayHeight(_currentDisplay, screen),
+                                     tools, tree);
+}
+
 }  // namespace
 
 Shell* DisplayShell::createShell(ShellGeometry geometry, const char* title, const char* iconName, Pixmap iconPixmap,
@@ -182,6 +196,18 @@ int DisplayShell::createMainWindow(Submap* submap, Shell** shellOut, ViewArea** 
     }
     geometry.width = r->shellWidth;
     geometry.height = r->shellHeight;
+    // A later main window the resources place nowhere would be put by the
+    // window manager wherever it covers least, which on a full screen is
+    // exactly over the first: it opens under the last one's menu bar.
+    startup::ShellPlace under;
+    Shell* previous = ZrInterface::isLive(lastMainShell) ? lastMainShell : mainShell_;
+    if (!creatingMainWindow && geometry.noPosition == 1 && ZrInterface::isLive(previous) &&
+        startup::underMenuBarOf(previous->shellWidget(), geometry.height, &under)) {
+        geometry.x = under.x;
+        geometry.y = under.y;
+        geometry.height = under.height;
+        geometry.noPosition = 0;
+    }
 
     char* title = copyString(catalogMessage(1, 3, "Zavarov_Oriroro_v"));
     char* iconName = copyString(catalogMessage(1, 3, "Zavarov_Oriroro_v"));
@@ -193,6 +219,7 @@ int DisplayShell::createMainWindow(Submap* submap, Shell** shellOut, ViewArea** 
     deleteString(iconName);
     if (!shell) return status;
     if (shellOut) *shellOut = shell;
+    lastMainShell = shell;
 
     MainWindowOptions options;
     options.hasMenu = r->mainWindowHasMenu;
@@ -297,6 +324,9 @@ void DisplayShell::createTools(int* error) {
         shell = mainShell_;
     } else {
         ShellGeometry geometry{r->toolShellX, r->toolShellY, 0, r->toolShellWidth, r->toolShellHeight, 0, 0};
+        startup::ShellPlace tools, tree;
+        if (constructing && startUpPlaces(r, &tools, &tree))
+            geometry = ShellGeometry{tools.x, tools.y, 0, tools.width, tools.height, 0, 0};
         const char* title = catalogMessage(1, 4, "Tools");
         Background box{r->toolPaletteBoxColor, 1};
         shell = createShell(geometry, title, title, toolsIcon(_currentDisplay, rootWindow), r->toolShellIconify,
@@ -331,6 +361,10 @@ void DisplayShell::createNavigationTree(WindowPosition where, int* error) {
         shell = mainShell_;
     } else {
         ShellGeometry geometry{where.x, where.y, where.flag, r->navTreeShellWidth, r->navTreeShellHeight, 0, 0};
+        startup::ShellPlace tools, tree;
+        if (constructing && where.x == r->navTreeShellX && where.y == r->navTreeShellY &&
+            startUpPlaces(r, &tools, &tree))
+            geometry = ShellGeometry{tree.x, tree.y, where.flag, tree.width, tree.height, 0, 0};
         Background box{r->navTreeBoxColor, 1};
         shell = createShell(geometry, catalogMessage(1, 1, "Navigation Tree"), catalogMessage(1, 2, "NavTree"),
                             treeIcon(_currentDisplay, rootWindow), r->navTreeShellIconify, false, false, false, &box,

@@ -6,5 +6,6 @@ mapgui_library(mapgui_classes_display
                SOURCES ${CMAKE_CURRENT_LIST_DIR}/DisplayShell.cpp ${CMAKE_CURRENT_LIST_DIR}/DisplayShellResources.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/DisplayShellWindows.cpp ${CMAKE_CURRENT_LIST_DIR}/DisplayShellCommands.cpp
                        ${CMAKE_CURRENT_LIST_DIR}/DisplayShellAppl.cpp ${CMAKE_CURRENT_LIST_DIR}/DisplayShellDrag.cpp
+                       ${CMAKE_CURRENT_LIST_DIR}/StartUpPlaces.cpp
                LINKS libqz libcontainers)
 set_property(GLOBAL APPEND PROPERTY MAPGUI_FRAMEWORK_LIBS mapgui_classes_display)

@@ -317,6 +317,43 @@ bool largestDrawing(Widget w, ScreenBox* out) {
     return found;
 }
 
+// The window manager's frame round w: its ancestor just under the root.
+Window outerFrame(Display* dpy, Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// Whether a frame at (x, y) of that size would share a corner with another
+// window shown on the screen (the tools, the palette a drop came from): two
+// windows at one corner hide each other and look like one.
+bool sharesACorner(Widget shell, int x, int y, int width, int height) {
+    Display* dpy = XtDisplay(shell);
+    const Window own = outerFrame(dpy, XtWindow(shell));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) return false;
+    bool shared = false;
+    for (unsigned int i = 0; i < n && !shared; ++i) {
+        XWindowAttributes a{};
+        if (children[i] == own || XGetWindowAttributes(dpy, children[i], &a) == 0 || a.map_state != IsViewable ||
+            a.override_redirect)
+            continue;
+        const int w = a.width + 2 * a.border_width, h = a.height + 2 * a.border_width;
+        for (int cx : {x, x + width})
+            for (int cy : {y, y + height})
+                for (int ox : {a.x, a.x + w})
+                    for (int oy : {a.y, a.y + h}) shared = shared || (cx == ox && cy == oy);
+    }
+    if (children != nullptr) XFree(children);
+    return shared;
+}
+
 // A dialog the operator drags from onto a submap stands beside that
 // submap's drawing: beside the whole window where the screen has room for
 // it there, else in the room right of, below, left of or above the drawing
@@ -344,10 +381,13 @@ void placeBesideDrawing(Widget shell) {
 
     // The rooms beside the whole window, then those beside the drawing
     // alone, each right, below, left and above.
-    const ScreenBox beside[] = {{window.right(), 0, screenWidth - window.right(), screenHeight},
-                                {0, window.bottom(), screenWidth, screenHeight - window.bottom()},
-                                {0, 0, window.x, screenHeight},
-                                {0, 0, screenWidth, window.y}};
+    // A room beside the window keeps a gap from it, so that the frames
+    // share no corner and read as two windows.
+    const int gap = 10;
+    const ScreenBox beside[] = {{window.right() + gap, 0, screenWidth - window.right() - gap, screenHeight},
+                                {0, window.bottom() + gap, screenWidth, screenHeight - window.bottom() - gap},
+                                {0, 0, window.x - gap, screenHeight},
+                                {0, 0, screenWidth, window.y - gap}};
     const ScreenBox nextTo[] = {{drawing.right(), 0, screenWidth - drawing.right(), screenHeight},
                                 {0, drawing.bottom(), screenWidth, screenHeight - drawing.bottom()},
                                 {0, 0, drawing.x, screenHeight},
@@ -358,22 +398,27 @@ void placeBesideDrawing(Widget shell) {
             best = &r;
             break;
         }
-    // Beside the drawing, a room that takes its whole height first: its
-    // panes keep their heights and scroll sideways, where a shorter one
-    // would hide the lower panes.
+    // Else a room that takes its whole height first: its panes keep their
+    // heights and scroll sideways, where a shorter one would hide the lower
+    // panes. Beside the whole window before beside the drawing alone, which
+    // would reach over the window's frame, its title bar's buttons and the
+    // end of its menu bar.
     long bestShown = 0;
     bool bestWholeHeight = false;
-    for (const ScreenBox& r : nextTo) {
-        if (best != nullptr && bestShown == 0) break;  // beside the window, whole
-        const int w = std::min(width, r.width), h = std::min(height, r.height);
-        // Too small to hold its decoration and a little of it: no room.
-        if (w <= left + right + 50 || h <= top + bottom + 50) continue;
-        const bool wholeHeight = h == height;
-        const long shown = static_cast<long>(w) * h;
-        if ((wholeHeight && !bestWholeHeight) || (wholeHeight == bestWholeHeight && shown > bestShown)) {
-            best = &r;
-            bestShown = shown;
-            bestWholeHeight = wholeHeight;
+    for (const ScreenBox* rooms : {beside, nextTo}) {
+        if (best != nullptr && (bestShown == 0 || bestWholeHeight)) break;
+        for (int i = 0; i < 4; ++i) {
+            const ScreenBox& r = rooms[i];
+            const int w = std::min(width, r.width), h = std::min(height, r.height);
+            // Too small to hold its decoration and a little of it: no room.
+            if (w <= left + right + 50 || h <= top + bottom + 50) continue;
+            const bool wholeHeight = h == height;
+            const long shown = static_cast<long>(w) * h;
+            if ((wholeHeight && !bestWholeHeight) || (wholeHeight == bestWholeHeight && shown > bestShown)) {
+                best = &r;
+                bestShown = shown;
+                bestWholeHeight = wholeHeight;
+            }
         }
     }
     if (best == nullptr) {
@@ -382,15 +427,29 @@ void placeBesideDrawing(Widget shell) {
     }
     const int w = std::min(width, best->width), h = std::min(height, best->height);
     // Against the edge it stands beside, level with the window where the
-    // room allows.
+    // room allows, else half-way to the room's far end or at it, so that it
+    // shares no corner with another window (the tools, the palette a drop
+    // came from) and the other's title stays in sight.
     const bool sideways = best->height == screenHeight && best->width < screenWidth;
     int x = best->x, y = best->y;
     if (sideways) {
         if (best->x == 0) x = best->width - w;
-        y = clampTo(window.y, 0, screenHeight - h);
+        const int level = clampTo(window.y, 0, screenHeight - h), low = screenHeight - h;
+        y = level;
+        for (int at : {level, (level + low) / 2, low})
+            if (!sharesACorner(shell, x, at, w, h)) {
+                y = at;
+                break;
+            }
     } else {
         if (best->y == 0) y = best->height - h;
-        x = clampTo(window.x, 0, screenWidth - w);
+        const int level = clampTo(window.x, 0, screenWidth - w), far = screenWidth - w;
+        x = level;
+        for (int at : {level, (level + far) / 2, far})
+            if (!sharesACorner(shell, at, y, w, h)) {
+                x = at;
+                break;
+            }
     }
     XtVaSetValues(shell, XmNtransientFor, main, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y),
                   XmNwidth, static_cast<Dimension>(w - left - right), XmNheight,

@@ -59,6 +59,11 @@ void notificationcallback(Widget w, XtPointer client, XtPointer call) {
 
 XmString compound(const char* s) { return XmStringCreateLocalized(const_cast<char*>(s)); }
 
+// The text colour of the window: black, as in the fields. The toolkit works
+// one out from the window's grey, and for grey66 it takes white, which
+// reads as the greyed-out text of an insensitive label.
+Pixel normalForeground(Widget w) { return BlackPixelOfScreen(XtScreen(w)); }
+
 Widget labelGadget(Widget form, const char* name, const char* label, Pixel bg) {
     XmString s = compound(label);
     Widget w = XtVaCreateManagedWidget(name, xmLabelGadgetClass, form, XmNlabelString, s, XmNbackground, bg,
@@ -78,15 +83,15 @@ Widget separator(Widget form, const char* name, Widget above, Pixel bg) {
 Widget radioBox(Widget form, const char* name, unsigned char orientation, const std::initializer_list<int>& texts,
                 const std::initializer_list<const char*>& fallbacks, int selected, XtCallbackProc cb, Pixel bg) {
     Widget box = XtVaCreateWidget(name, xmRowColumnWidgetClass, form, XmNradioBehavior, True, XmNradioAlwaysOne,
-                                  True, XmNorientation, orientation, XmNbackground, bg, XmNhighlightThickness, 0,
-                                  XmNshadowThickness, 0, nullptr);
+                                  True, XmNorientation, orientation, XmNbackground, bg, XmNforeground,
+                                  normalForeground(form), XmNhighlightThickness, 0, XmNshadowThickness, 0, nullptr);
     auto fb = fallbacks.begin();
     long i = 0;
     for (int n : texts) {
         XmString s = compound(text(n, *fb++));
         Widget b = XtVaCreateManagedWidget("radioButton", xmToggleButtonWidgetClass, box, XmNlabelString, s,
                                            XmNindicatorType, XmONE_OF_MANY, XmNset, i == selected ? True : False,
-                                           XmNbackground, bg, nullptr);
+                                           XmNbackground, bg, XmNforeground, normalForeground(box), nullptr);
         XmStringFree(s);
         XtAddCallback(b, XmNvalueChangedCallback, cb, reinterpret_cast<XtPointer>(i));
         ++i;
@@ -116,7 +121,8 @@ Widget createfield(Widget form, const char* label, Widget previous, int value, P
 
 Widget createbuttonbar(Widget parent, const char* name, const PushButtonEntry* table, int hOffset, int vOffset,
                        Pixel bg) {
-    Widget bar = XtVaCreateWidget(name, xmFormWidgetClass, parent, XmNbackground, bg, nullptr);
+    Widget bar = XtVaCreateWidget(name, xmFormWidgetClass, parent, XmNbackground, bg, XmNforeground,
+                                  normalForeground(parent), nullptr);
     if (XmIsForm(parent))
         XtVaSetValues(bar, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                       XmNrightAttachment, XmATTACH_FORM, nullptr);
@@ -154,8 +160,10 @@ Widget gettopform(Widget w) {
 
 void createwindow(shpdata* data) {
     const Pixel bg = data->background;
+    // Labels and buttons are gadgets: they draw in the form's colours.
     Widget form = XtVaCreateWidget(
-        "form", xmFormWidgetClass, data->shell, XmNbackground, bg, XtVaTypedArg, XmNbuttonFontList, XmRString,
+        "form", xmFormWidgetClass, data->shell, XmNbackground, bg, XmNforeground, normalForeground(data->shell),
+        XtVaTypedArg, XmNbuttonFontList, XmRString,
         "fixed", 6, XtVaTypedArg, XmNlabelFontList, XmRString, "fixed", 6, XtVaTypedArg, XmNtextFontList,
         XmRString, "fixed", 6, XmNhorizontalSpacing, 5, XmNverticalSpacing, 5, XmNuserData, data, nullptr);
 
@@ -203,7 +211,8 @@ void createwindow(shpdata* data) {
                                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                                           nullptr);
     data->messages = XtVaCreateManagedWidget(
-        "words", xmTextWidgetClass, form, XmNbackground, bg, XmNeditMode, XmMULTI_LINE_EDIT, XmNeditable, False,
+        "words", xmTextWidgetClass, form, XmNbackground, bg, XmNforeground, normalForeground(form), XmNeditMode,
+        XmMULTI_LINE_EDIT, XmNeditable, False,
         XmNcursorPositionVisible, False, XmNrows, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, messagesLabel,
         XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, sep4, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, nullptr);

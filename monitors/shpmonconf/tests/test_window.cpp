@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,63 @@ TEST_F(ShpmonWindow, TreesAndPlacementAsRootAndAsAnotherUser) {
         }
         // Cancel ends the program, for anyone.
         ASSERT_TRUE(press(c.title, 1));
+        EXPECT_EQ(0, ended());
+    }
+}
+
+// The labels beside the fields and the buttons' texts are drawn in the
+// normal foreground, black as the fields' values, for root as for another
+// user: the colour the toolkit works out from the window's grey (white)
+// reads as the greyed-out text of insensitive labels. The places of the
+// texts are read inside the program (the label probe), their colours off
+// the screen.
+TEST_F(ShpmonWindow, TheLabelsAreDrawnInTheNormalForeground) {
+    qztest::writeFile(kConf, kStartFile, 0644);
+    for (bool root : {true, false}) {
+        SCOPED_TRACE(root ? "root" : "another user");
+        start({}, root, qzgui::labelProbeEnv());
+        ASSERT_TRUE(shown(kTitle));
+        ASSERT_TRUE(hands_->caughtUp());
+        screenshot(std::string("xrdshpmon-labels-") + (root ? "root" : "other"));
+        Display* dpy = hands_->display();
+        Window client = 0;
+        for (const qzgui::TopLevel& t : qzgui::topLevelWindows(dpy))
+            if (t.title == kTitle) client = t.client;
+        ASSERT_NE(0u, client);
+        std::vector<qzgui::LabelBox> labels;
+        ASSERT_TRUE(qzgui::labelsOf(dpy, client, &labels));
+        int left = 0, top = 0;
+        Window child = 0;
+        XTranslateCoordinates(dpy, client, DefaultRootWindow(dpy), 0, 0, &left, &top, &child);
+        const long window = shades(kTitle, "form").fill;
+        ASSERT_GT(window, 0);
+        int read = 0;
+        for (const qzgui::LabelBox& l : labels) {
+            const qzgui::Box text = qzgui::intersect(l.drawn, l.visible);
+            // Another user's toggles and buttons are insensitive on purpose.
+            const bool label = l.path.find("radioButton") == std::string::npos &&
+                               l.text != "Apply" && l.text != "Cancel" && l.text != "Help";
+            if (text.width <= 0 || text.height <= 0 || (!root && !label)) continue;
+            XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), left + text.x, top + text.y, unsigned(text.width),
+                                      unsigned(text.height), AllPlanes, ZPixmap);
+            ASSERT_NE(nullptr, image) << l.text;
+            std::map<long, int> brightness;
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x) {
+                    XColor c{};
+                    c.pixel = XGetPixel(image, x, y);
+                    XQueryColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &c);
+                    ++brightness[long(c.red) + c.green + c.blue];
+                }
+            XDestroyImage(image);
+            // The text's pixels: all but the window's ground, and black.
+            brightness.erase(window);
+            EXPECT_EQ((std::map<long, int>{{0, brightness.count(0) ? brightness[0] : 1}}), brightness)
+                << "\"" << l.text << "\" (" << l.path << ") is drawn in other colours than black";
+            ++read;
+        }
+        EXPECT_GE(read, 5);
+        ASSERT_TRUE(press(kTitle, 1));
         EXPECT_EQ(0, ended());
     }
 }

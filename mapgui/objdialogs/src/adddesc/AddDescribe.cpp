@@ -39,6 +39,7 @@
 #include "qzwdb.h"
 #include "widgets/Create.h"
 #include "widgets/MainWin.h"
+#include "widgets/SubmapWin.h"
 #include "../common/SnapshotTitle.h"
 
 using namespace adddesc;
@@ -172,7 +173,17 @@ AddDescribe::AddDescribe(Widget parent, SymbolType* symbolType, int helpKind, vo
     explode = true;
     buildForm();
     fill(nullptr, nullptr);
+    // Opened by a drop (or a connection's ends) on the submap rather than
+    // from a menu of its window, the box has no window to open over but
+    // that submap's: it stands beside the submap's drawing, where the
+    // operator still sees the symbol he is adding.
+    besideDrawing = true;
+    Widget opener = currentMainWindowWidget;
+    if (opener == nullptr && submap != nullptr && submap->window() != nullptr &&
+        submap->window()->mainWin() != nullptr)
+        currentMainWindowWidget = submap->window()->mainWin()->mapWidget();
     show();
+    currentMainWindowWidget = opener;
 }
 
 AddDescribe::AddDescribe(Widget parent, QZwFieldBindList* values, const char* selectionName, const char* comments,

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "CreateArgs.h"
 #include "widgets/Create.h"
@@ -40,14 +41,44 @@ void dropOnDialog(Widget dialog, bool ok, bool cancel) {
     if (cancel) dropOn(dialog, XmDIALOG_CANCEL_BUTTON);
 }
 
+// A box is titled with a word the operator reads ("Error") or the program's
+// name, never with its widget's: a box whose caller queued no title would
+// be titled by the toolkit with its shell's name ("Error_popup"). Answers
+// the string queued, for the caller to free after the creation (null when
+// the caller gave a title of its own).
+XmString queueTitleUnlessGiven(const char* title) {
+    for (Cardinal i = 0; i < wlib::argCount(); ++i)
+        if (strcmp(widgetArgs[i].name, XmNdialogTitle) == 0 || strcmp(widgetArgs[i].name, XmNtitle) == 0)
+            return nullptr;
+    XmString s = MakeXmString(title);
+    if (!wlib::queueArg(XmNdialogTitle, reinterpret_cast<XtArgVal>(s))) {
+        XmStringFree(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void freeTitle(XmString title) {
+    if (title != nullptr) XmStringFree(title);
+}
+
+// The program's own name, for a box that says no kind of its own.
+const char* programName(Widget w) {
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(XtDisplay(w), &name, &cls);
+    return name != nullptr && *name ? name : "";
+}
+
 }  // namespace
 
 Widget CreateMessageDialog(Widget parent, const char* name) {
     static int counter;
     MakeUniqueName(name, "messagebox", &counter);
+    XmString title = parent != nullptr ? queueTitleUnlessGiven(programName(parent)) : nullptr;
     Widget w = wsXmCreateMessageDialog(kFile, __LINE__, "XmCreateMessageDialog", parent, _nptr, widgetArgs,
                                        wlib::argCount());
     widgetArgCnt = 0;
+    freeTitle(title);
     return w;
 }
 
@@ -55,10 +86,12 @@ Widget CreateErrorDialog(Widget parent, const char* name, const char* text, int 
     static int counter;
     MakeUniqueName(name, "error", &counter);
     XmString s = queueMessage(text);
+    XmString title = queueTitleUnlessGiven(_util_libMsg(1, 6, "Error"));
     Widget w = wsXmCreateErrorDialog(kFile, __LINE__, "XmCreateErrorDialog", parent, _nptr, widgetArgs,
                                      wlib::argCount());
     widgetArgCnt = 0;
     XmStringFree(s);
+    freeTitle(title);
     if (!w) return w;
     if (!keep) dropOnDialog(w, true, false);
     unmanageChild(w, XmDIALOG_CANCEL_BUTTON);
@@ -69,10 +102,12 @@ Widget CreateWarningDialog(Widget parent, const char* name, const char* text, in
     static int counter;
     MakeUniqueName(name, "warn", &counter);
     XmString s = queueMessage(text);
+    XmString title = queueTitleUnlessGiven(_util_libMsg(1, 7, "Warning"));
     Widget w = wsXmCreateWarningDialog(kFile, __LINE__, "XmCreateWarningDialog", parent, _nptr, widgetArgs,
                                        wlib::argCount());
     widgetArgCnt = 0;
     XmStringFree(s);
+    freeTitle(title);
     if (w && !keep) dropOnDialog(w, true, true);
     return w;
 }
@@ -81,10 +116,12 @@ Widget CreateQuestionDialog(Widget parent, const char* name, const char* text, i
     static int counter;
     MakeUniqueName(name, "question", &counter);
     XmString s = queueMessage(text);
+    XmString title = queueTitleUnlessGiven(_util_libMsg(1, 26, "Question"));
     Widget w = wsXmCreateQuestionDialog(kFile, __LINE__, "XmCreateQuestionDialog", parent, _nptr, widgetArgs,
                                         wlib::argCount());
     widgetArgCnt = 0;
     XmStringFree(s);
+    freeTitle(title);
     if (w && !keep) dropOnDialog(w, true, true);
     return w;
 }
@@ -93,13 +130,12 @@ Widget CreateInformationDialog(Widget parent, const char* name, const char* text
     static int counter;
     MakeUniqueName(name, "inform", &counter);
     XmString s = queueMessage(text);
-    XmString title = MakeXmString(_util_libMsg(1, 5, "Information"));
-    wlib::queueArg(XmNdialogTitle, reinterpret_cast<XtArgVal>(title));
+    XmString title = queueTitleUnlessGiven(_util_libMsg(1, 5, "Information"));
     wlib::queueArg(XmNdefaultPosition, False);
     Widget w = XmCreateInformationDialog(parent, _nptr, widgetArgs, wlib::argCount());
     widgetArgCnt = 0;
     XmStringFree(s);
-    XmStringFree(title);
+    freeTitle(title);
     if (!w) return w;
     if (!keep) dropOnDialog(w, true, true);
     unmanageChild(w, XmDIALOG_CANCEL_BUTTON);
@@ -166,12 +202,15 @@ struct FileSelection {
     FileSelectionProc cancel;
 };
 
+// The dialog goes after the caller's procedure; its record goes with the
+// widget, however the widget goes (a parent destroyed with it, say).
 void endSelection(FileSelection* rec, FileSelectionProc proc, XtPointer callData) {
     Widget dialog = rec->dialog;
     if (proc) proc(dialog, rec->clientData, callData);
     DropWidget(dialog, dialog, nullptr);
-    delete rec;
 }
+
+void forgetSelection(Widget, XtPointer clientData, XtPointer) { delete static_cast<FileSelection*>(clientData); }
 
 }  // namespace
 
@@ -184,9 +223,11 @@ Widget CreateFileSelectionDialog(Widget parent, const char* name, const char* di
     wlib::queueArg(XmNdirectory, reinterpret_cast<XtArgVal>(dir));
     wlib::queueArg(XmNdirMask, reinterpret_cast<XtArgVal>(mask));
     auto* rec = new FileSelection{nullptr, clientData, okProc, cancelProc};
+    XmString title = queueTitleUnlessGiven(_util_libMsg(1, 27, "File Selection"));
     Widget w = wsXmCreateFileSelectionDialog(kFile, __LINE__, "XmCreateFileSelectionDialog", parent, _nptr,
                                              widgetArgs, wlib::argCount());
     widgetArgCnt = 0;
+    freeTitle(title);
     XmStringFree(dir);
     XmStringFree(mask);
     if (!w) {
@@ -198,6 +239,7 @@ Widget CreateFileSelectionDialog(Widget parent, const char* name, const char* di
     rec->dialog = w;
     XtAddCallback(w, XmNcancelCallback, FileCancel, rec);
     XtAddCallback(w, XmNokCallback, FileFound, rec);
+    XtAddCallback(w, XmNdestroyCallback, forgetSelection, rec);
     return w;
 }
 

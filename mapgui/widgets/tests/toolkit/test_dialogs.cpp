@@ -10,6 +10,7 @@
 #include <Xm/Text.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -154,6 +155,54 @@ TEST_F(Dialogs, TheKeepFlagDecidesWhetherDismissingDestroys) {
     Widget plain = CreateMessageDialog(toplevel, nullptr);
     EXPECT_STREQ("messagebox", XtName(plain));
     EXPECT_EQ(0, widgetArgCnt);
+}
+
+// Every box is titled as the operator reads it, by its kind or the
+// program's name, never by its widget ("error_popup"); a title of the
+// caller's is kept. The title is the one the window manager shows.
+TEST_F(Dialogs, EveryBoxHasAHumanTitleUnlessItsCallerGaveOne) {
+    String program = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(display(), &program, &cls);
+    struct Case {
+        const char* what;
+        std::function<Widget()> make;
+        std::string title;
+    } cases[] = {
+        {"error", [] { return CreateErrorDialog(toplevel, nullptr, "e", 1); }, "Error"},
+        {"named error", [] { return CreateErrorDialog(toplevel, "Error", "e", 1); }, "Error"},
+        {"warning", [] { return CreateWarningDialog(toplevel, nullptr, "w", 1); }, "Warning"},
+        {"question", [] { return CreateQuestionDialog(toplevel, nullptr, "q", 1); }, "Question"},
+        {"information", [] { return CreateInformationDialog(toplevel, nullptr, "i", 1); }, "Information"},
+        {"plain", [] { return CreateMessageDialog(toplevel, nullptr); }, program},
+        {"file selection",
+         [] { return CreateFileSelectionDialog(toplevel, nullptr, "/tmp", "*", nullptr, nullptr, nullptr); },
+         "File Selection"},
+        {"the caller's",
+         [] {
+             XmString t = MakeXmString("Disk Full");
+             widgetArgs[0].name = const_cast<char*>(XmNdialogTitle);
+             widgetArgs[0].value = reinterpret_cast<XtArgVal>(t);
+             widgetArgCnt = 1;
+             Widget w = CreateErrorDialog(toplevel, nullptr, "e", 1);
+             XmStringFree(t);
+             return w;
+         },
+         "Disk Full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget box = c.make();
+        ASSERT_NE(nullptr, box);
+        XtManageChild(box);
+        ASSERT_TRUE(waitViewable(XtParent(box)));
+        char* shown = nullptr;
+        ASSERT_NE(0, XFetchName(display(), XtWindow(XtParent(box)), &shown));
+        EXPECT_EQ(c.title, shown);
+        EXPECT_EQ(std::string::npos, std::string(shown).find("_popup"));
+        XFree(shown);
+        XtDestroyWidget(XtParent(box));
+        pumpPending();
+    }
 }
 
 // ---- catalogue ---------------------------------------------------------------
