@@ -45,11 +45,13 @@ protected:
         ASSERT_TRUE(secpeer::startZrsecd(&pid_, {}));
     }
     void TearDown() override { secpeer::stopZrsecd(pid_); }
-    // zrauth as the unprivileged user nobody, with the given standard input.
+    // zrauth as the unprivileged user nobody, with the given standard input,
+    // in a session of its own: no terminal the test was started from is
+    // there to ask on.
     static qztest::RunResult zrauth(const std::vector<std::string>& args, const std::string& input = "",
                                     const std::vector<std::string>& env = {}) {
-        std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                      qztest::binPath("zrauth")};
+        std::vector<std::string> argv{"/usr/bin/setsid", "--wait", "/usr/bin/setpriv", "--reuid=65534",
+                                      "--regid=65534", "--clear-groups", qztest::binPath("zrauth")};
         argv.insert(argv.end(), args.begin(), args.end());
         return qztest::runProgram(argv, input, env);
     }
