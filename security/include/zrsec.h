@@ -628,6 +628,12 @@ int zrs_secRecvMsg(char* msg_buf, int buf_len, int& data_length, int msg_id);
 int zrs_initSecContext();
 int zrs_do_gss_init();
 int zrs_processConnect();
+// The process's context made and bound to the session its login record
+// names, as the daemon decides it from the context's principal and the
+// peer's account: 0 bound, 36 when the daemon knows no such session, or the
+// failure of the exchange. zrs_processConnect leaves the daemon's answer
+// to the process's later requests.
+int zrs_joinSession();
 // How long a request waits for its answer; 0 or less restores the default.
 void zrs_setReplyTimeout(int seconds);
 int zrs_replyTimeout();

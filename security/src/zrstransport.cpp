@@ -292,7 +292,14 @@ int zrs_do_gss_init() {
     return 0;
 }
 
-int zrs_processConnect() {
+namespace {
+
+// Announces the process to the daemon with its login record: 0 once the
+// daemon has answered, with the daemon's word in *bound (0 when it bound
+// the connection to the record's session, 36 when it knows no such session
+// of this process's user and principal).
+int announce(int* bound) {
+    *bound = 36;
     if (!sec_loginfo) return 36;
     std::string text;
     for (const char* field : {sec_loginfo->zrlogin, sec_loginfo->client_id, sec_loginfo->client_host}) {
@@ -317,7 +324,27 @@ int zrs_processConnect() {
         secLogMsg(4, 1, 0, "Error %d receiving APiMsg.\n", rc);
         return rc;
     }
+    // The daemon's status as text; anything else binds nothing.
+    const std::string said(answer, static_cast<size_t>(length > 0 ? length : 0));
+    char* end = nullptr;
+    const long status = strtol(said.c_str(), &end, 10);
+    *bound = end != said.c_str() && *end == '\0' && status >= 0 && status < 0x10000 ? static_cast<int>(status) : 36;
     return 0;
+}
+
+}  // namespace
+
+int zrs_processConnect() {
+    int bound = 0;
+    return announce(&bound);
+}
+
+int zrs_joinSession() {
+    int rc = zrs_do_gss_init();
+    if (rc) return rc;
+    int bound = 36;
+    rc = announce(&bound);
+    return rc ? rc : bound;
 }
 
 int zrs_initSecContext() {

@@ -127,7 +127,10 @@ bool haveTerminal() {
 // The map program's log-on with nothing to ask on (qzw from a script, or
 // from a shell without a terminal): a session the user opened before, in
 // the same shell say, is the one it runs under; it stays that session's,
-// which the map program does not end when it exits.
+// which the map program does not end when it exits. The login cache is
+// only the user's own word for it (any process of the user writes it): the
+// session is taken once the daemon has bound this process to it, by the
+// principal of the user's credential and the account of the process.
 int takeSession() {
     const int level = zrs_isSecOn();
     if (level == ZRS_SEC_OFF) return 0;
@@ -137,9 +140,19 @@ int takeSession() {
                 "(zrauth -login -u login,group -f fd), or start it from a terminal\n");
         return 1;
     }
-    fprintf(stderr, "zrauth: the map program runs under the session of %.*s (group %.*s)\n",
-            static_cast<int>(sizeof sec_loginfo->zrlogin), sec_loginfo->zrlogin,
-            static_cast<int>(sizeof sec_loginfo->zrgroup), sec_loginfo->zrgroup);
+    char login[sizeof sec_loginfo->zrlogin + 1], group[sizeof sec_loginfo->zrgroup + 1];
+    snprintf(login, sizeof login, "%.*s", static_cast<int>(sizeof sec_loginfo->zrlogin), sec_loginfo->zrlogin);
+    snprintf(group, sizeof group, "%.*s", static_cast<int>(sizeof sec_loginfo->zrgroup), sec_loginfo->zrgroup);
+    const int rc = zrs_joinSession();
+    zrs_deleteSecContext();
+    if (rc != 0) {
+        fprintf(stderr,
+                "zrauth: no terminal to ask for a login name, and the security daemon knows no session of %s "
+                "for this account (%d): log on again (zrauth -login -u login,group -f fd)\n",
+                login, rc);
+        return rc > 255 ? 1 : rc;
+    }
+    fprintf(stderr, "zrauth: the map program runs under the session of %s (group %s)\n", login, group);
     return 0;
 }
 

@@ -55,9 +55,8 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         return qztest::runProgram(argv, input, env);
     }
-    static bool cached() {
-        return !qztest::readFile("/usr/QZ/security/cache/U65534." + hostName()).empty();
-    }
+    static std::string cacheFile() { return "/usr/QZ/security/cache/U65534." + hostName(); }
+    static bool cached() { return !qztest::readFile(cacheFile()).empty(); }
 
     uint16_t port_ = 0;
     pid_t pid_ = -1;
@@ -183,6 +182,44 @@ TEST_F(Zrauth, TheMapProgramWithoutATerminalRunsUnderTheSessionOpenedBefore) {
     auto out = zrauth({"-logout"});
     EXPECT_EQ(0, out.exitCode()) << out.err;
     EXPECT_FALSE(cached());
+}
+
+// The login cache is nobody's own file, which nobody may write as it likes:
+// the map program runs under no session the security daemon does not bind
+// it to. Neither one the daemon has ended (a cache kept past its log-off)
+// nor one of another user (bob, logged on from root's account) that the
+// cache names.
+TEST_F(Zrauth, TheMapProgramWithoutATerminalTakesNoSessionOnTheCachesWordAlone) {
+    ASSERT_TRUE(secpeer::writeUser({"bob", "bob-pw", {"users"}}));
+    auto bob = qztest::runProgram({qztest::binPath("zrauth"), "-login", "-u", "bob,users", "-f", "0"}, "bob-pw\n");
+    ASSERT_EQ(0, bob.exitCode()) << bob.err;
+    auto in = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
+    ASSERT_EQ(0, in.exitCode()) << in.err;
+    const std::string alices = qztest::readFile(cacheFile());
+    ASSERT_EQ(size_t(ZRS_LOGINFO_SIZE), alices.size());
+    auto plant = [&](const std::string& bytes) {
+        qztest::writeFile(cacheFile(), bytes, 0600);
+        ASSERT_EQ(0, chown(cacheFile().c_str(), 65534, 65534));
+    };
+    ZRSLogInfo record;
+    ASSERT_EQ(0, zrs_unpackLogInfo(reinterpret_cast<const unsigned char*>(alices.data()), record));
+    snprintf(record.zrlogin, sizeof record.zrlogin, "bob");
+    unsigned char bobs[ZRS_LOGINFO_SIZE];
+    zrs_packLogInfo(record, bobs);
+    ASSERT_NO_FATAL_FAILURE(plant(std::string(reinterpret_cast<const char*>(bobs), sizeof bobs)));
+    auto asBob = zrauth({"-login", "qzw_binary"});
+    EXPECT_EQ(36, asBob.exitCode()) << asBob.err;
+    EXPECT_EQ(std::string::npos, asBob.err.find("runs under the session")) << asBob.err;
+    EXPECT_NE(std::string::npos, asBob.err.find("knows no session of bob for this account")) << asBob.err;
+
+    ASSERT_NO_FATAL_FAILURE(plant(alices));
+    auto out = zrauth({"-logout"});
+    ASSERT_EQ(0, out.exitCode()) << out.err;
+    ASSERT_NO_FATAL_FAILURE(plant(alices));
+    auto ended = zrauth({"-login", "qzw_binary"});
+    EXPECT_EQ(36, ended.exitCode()) << ended.err;
+    EXPECT_EQ(std::string::npos, ended.err.find("runs under the session")) << ended.err;
+    EXPECT_NE(std::string::npos, ended.err.find("knows no session of alice for this account")) << ended.err;
 }
 
 }  // namespace
