@@ -40,18 +40,13 @@ SemTable table;
 QZstationList stations;
 
 // Whom a connection's names are counted against: the kernel's word on it.
-std::string peerKeyOf(const QZdConn* c) {
+// The user of a local peer by either door, as the skeleton told it at
+// accept and keeps it for the connection; a loopback peer whose user it
+// could not tell is refused then.
+std::string peerKey(const QZdConn* c) {
     const QZdPeer& p = qzdPeer(c);
-    // The user of a local peer by either door, as the skeleton told it at
-    // accept; a loopback peer whose user it could not tell is refused then.
     if (p.userKnown) return "uid " + std::to_string(p.uid);
     return "host " + p.host;
-}
-
-// The same, as kept at accept.
-std::string peerKey(const QZdConn* c) {
-    const auto* kept = static_cast<const std::string*>(qzdUserData(c));
-    return kept != nullptr ? *kept : peerKeyOf(c);
 }
 
 void reply(uint64_t connId, int command, int id) {
@@ -117,16 +112,10 @@ void onMessage(QZdConn* c, const char* bytes, size_t len) {
     }
 }
 
-bool onAccept(QZdConn* c) {
-    if (!qzdAdmitStationOrOperator(c, stations, kClientsFile)) return false;
-    qzdSetUserData(c, new std::string(peerKeyOf(c)));
-    return true;
-}
+bool onAccept(QZdConn* c) { return qzdAdmitStationOrOperator(c, stations, kClientsFile); }
 
 void onClose(QZdConn* c) {
     for (const auto& [id, next] : table.drop(qzdConnId(c))) grant(next, id);
-    delete static_cast<std::string*>(qzdUserData(c));
-    qzdSetUserData(c, nullptr);
 }
 
 QZdListener listener(int tag) {
