@@ -29,14 +29,6 @@ void QDL_error(zrDbHandle* h, int, const char*, const QDL_ExceptionRecord* e) {
     ZR_TRACE(h, std::string("Exception: ") + type, ZR_TRACE_ERROR);
     size_t shorter = std::min(std::strlen(type), std::strlen(QDL_EX_ERROR));
     if (!e || std::strncmp(type, QDL_EX_ERROR, shorter) != 0 || shorter == 0) return;
-    // Each line below resets the handle's error; the database's words are
-    // kept for the tools once the report is written.
-    struct KeepWords {
-        zrDbHandle* h;
-        std::string words;
-        ~KeepWords() { h->databaseMessage = words.substr(0, ZR_MESSAGE_MAX); }
-    } keep{h, e->defaultMessage ? e->defaultMessage : ""};
-
     labelled(h, "Exception Name: ", e->name);
     labelled(h, "          Catalog: ", e->catalog);
     line(h, format("          Key: %ld", long(e->key)));
@@ -70,4 +62,7 @@ void QDL_error(zrDbHandle* h, int, const char*, const QDL_ExceptionRecord* e) {
     } else if (!std::strcmp(type, QDL_EX_CLI_USAGE)) {
         line(h, "   CLI Usage");
     }
+    // Each line above reset the handle's error: the database's words are
+    // kept for the tools once the report is written.
+    h->databaseMessage = std::string(e->defaultMessage ? e->defaultMessage : "").substr(0, ZR_MESSAGE_MAX);
 }
