@@ -67,7 +67,6 @@ bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t
     if (!data || len <= 0) return false;
     QZsnmpPdu* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
     if (!pdu) return false;
-    out->refused = nullptr;
     const int parsed = snmp_parse(nullptr, pdu, data, len);
     bool ok = parsed == 0 && pdu->command == QZSNMP_TRAP;
     uint32_t sentAgent = 0;
@@ -98,8 +97,9 @@ bool prepareTrap(const uint8_t* data, int len, const sockaddr_in& from, uint16_t
         }
     }
     QZsnmpFreePdu(pdu);
-    if (!ok)
-        out->refused = parsed == QZSNMP_PARSE_VERSION ? "an SNMP version other than SNMPv1 and SNMPv2c"
-                                                      : "no SNMPv1 trap, SNMPv2c trap or inform";
+    if (ok)
+        out->refused = nullptr;
+    else if (parsed == QZSNMP_PARSE_VERSION)
+        out->refused = "an SNMP version other than SNMPv1 and SNMPv2c";
     return ok;
 }
