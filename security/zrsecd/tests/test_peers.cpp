@@ -122,12 +122,9 @@ TEST_F(Peers, TheCurrentSessionSurvivesWrongPasswordsAndARepeatedLogOnIsNoFailur
     EXPECT_TRUE(qztest::eventually([] { return occurrences(qztest::readFile(kAudit), "Login Failed.") >= 3; }, 10000));
     EXPECT_EQ(occurrences(qztest::readFile(kAudit), "Login Failed."), 3u) << qztest::readFile(kAudit);
     // Another process of the session still makes its context with the
-    // user's credential and is still bound to the session.
-    EXPECT_EQ(secpeer::inSession([] {
-                  if (zrs_initSecContext() != 0) return 1;
-                  return zrs_processConnect() == 0 ? 0 : 2;
-              }),
-              0);
+    // user's credential and is still bound to the session, as the daemon
+    // answers it.
+    EXPECT_EQ(secpeer::inSession([] { return zrs_joinSession(); }), 0);
 }
 
 // ---- what a loopback peer may claim -----------------------------------------------------------------
