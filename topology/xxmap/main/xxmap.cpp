@@ -16,7 +16,6 @@
 #include "TableRow.h"
 #include "XXMap.h"
 #include "qzwapi.h"
-#include "vadodebug.h"
 
 namespace {
 // Shared with xxmd: the two never change the object database's mirror of
