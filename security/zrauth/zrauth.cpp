@@ -145,11 +145,16 @@ int takeSession() {
     snprintf(group, sizeof group, "%.*s", static_cast<int>(sizeof sec_loginfo->zrgroup), sec_loginfo->zrgroup);
     const int rc = zrs_joinSession();
     zrs_deleteSecContext();
-    if (rc != 0) {
+    if (rc == 36) {
         fprintf(stderr,
                 "zrauth: no terminal to ask for a login name, and the security daemon knows no session of %s "
-                "for this account (%d): log on again (zrauth -login -u login,group -f fd)\n",
-                login, rc);
+                "for this account: log on again (zrauth -login -u login,group -f fd)\n",
+                login);
+        return rc;
+    }
+    if (rc != 0) {
+        const char* text = zrs_SecErrMsg(rc);
+        fprintf(stderr, "zrauth: the session of %s could not be joined: %s (%d)\n", login, text ? text : "", rc);
         return rc > 255 ? 1 : rc;
     }
     fprintf(stderr, "zrauth: the map program runs under the session of %s (group %s)\n", login, group);
