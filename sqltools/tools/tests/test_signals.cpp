@@ -122,7 +122,106 @@ void writeLog(const std::string& path, long first, int count, bool longDescripti
     qztest::writeFile(path, text);
 }
 
-class LoadSignals : public sqltest::StoreTest {};
+// True once the process sleeps in a system call of the sleep family: a load
+// that SQLite keeps waiting for another's write lock sleeps between its
+// tries, and sleeps nowhere else.
+bool sleeping(pid_t pid) {
+    return qztest::eventually(
+        [&] {
+            std::string call = qztest::readFile("/proc/" + std::to_string(pid) + "/syscall");
+            long nr = atol(call.c_str());
+            return !call.empty() && (nr == 35 || nr == 230);  // nanosleep, clock_nanosleep
+        },
+        60000);
+}
+
+// A PostgreSQL session of the test's own holding a table (trapdlog unless
+// named) locked, until release().
+class TableLock {
+public:
+    explicit TableLock(const qztest::PgServer& pg, const std::string& table = "trapdlog") {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            std::string psql = pg.program("psql"), conninfo = pg.conninfo();
+            execl(psql.c_str(), psql.c_str(), "-X", "-A", "-t", "-q", "-d", conninfo.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+        const std::string take =
+            "BEGIN;\nLOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
+        if (write(in_, take.data(), take.size()) != ssize_t(take.size())) return;
+        std::string said;
+        char buf[256];
+        ssize_t n;
+        while (said.find("locked") == std::string::npos && (n = read(out_, buf, sizeof buf)) > 0) said.append(buf, size_t(n));
+        locked_ = said.find("locked") != std::string::npos;
+    }
+    ~TableLock() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (in_ >= 0) {
+            const char end[] = "ROLLBACK;\n";
+            ssize_t ignored = write(in_, end, sizeof end - 1);
+            (void)ignored;
+            close(in_);
+            in_ = -1;
+        }
+        if (out_ >= 0) close(out_), out_ = -1;
+        if (pid_ > 0) qztest::waitExit(pid_, 60000), pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    bool locked_ = false;
+};
+
+class LoadSignals : public sqltest::StoreTest {
+protected:
+    // trapdlog's write lock held by another: a session of the test's own on
+    // PostgreSQL, on SQLite a load of /tmp/holder.log held in its
+    // transaction.
+    void holdTheWriteLock() {
+        if (GetParam() == sqltest::Engine::kPostgres) {
+            lock_.reset(new TableLock(*store_->server()));
+            ASSERT_TRUE(lock_->locked());
+        } else {
+            holder_ = startLoader("/tmp/holder.log");
+            ASSERT_GT(holder_.pid, 0);
+            ASSERT_TRUE(heldInLoop(holder_)) << "the load holds the write lock in its transaction";
+        }
+    }
+    // Returns once the process waits for that lock.
+    void waitsForTheLock(pid_t pid) {
+        if (lock_) {
+            ASSERT_TRUE(qztest::eventually(
+                [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
+                60000));
+        } else {
+            ASSERT_TRUE(sleeping(pid));
+        }
+    }
+    // The lock's holder goes on; on SQLite its load commits whole.
+    void letTheLockGo() {
+        if (lock_) {
+            lock_->release();
+            return;
+        }
+        std::string out, err;
+        int h = finish(holder_, &out, &err);
+        EXPECT_TRUE(WIFEXITED(h) && WEXITSTATUS(h) == 0) << h;
+    }
+
+    std::unique_ptr<TableLock> lock_;  // on PostgreSQL
+    Loader holder_;                    // on SQLite
+};
 
 TEST_P(LoadSignals, AnInterruptDuringALoadCommitsNothingAndRemovesTheRunsCopy) {
     writeLog("/tmp/big.log", 1767225600, 100000, true);
@@ -199,91 +298,15 @@ TEST_P(LoadSignals, TwoLoadsAtOnceBothLandWhole) {
     EXPECT_TRUE(loaderCopies().empty());
 }
 
-// True once the process sleeps in a system call of the sleep family: a load
-// that SQLite keeps waiting for another's write lock sleeps between its
-// tries, and sleeps nowhere else.
-bool sleeping(pid_t pid) {
-    return qztest::eventually(
-        [&] {
-            std::string call = qztest::readFile("/proc/" + std::to_string(pid) + "/syscall");
-            long nr = atol(call.c_str());
-            return !call.empty() && (nr == 35 || nr == 230);  // nanosleep, clock_nanosleep
-        },
-        60000);
-}
-
-// A PostgreSQL session of the test's own holding a table (trapdlog unless
-// named) locked, until release().
-class TableLock {
-public:
-    explicit TableLock(const qztest::PgServer& pg, const std::string& table = "trapdlog") {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            std::string psql = pg.program("psql"), conninfo = pg.conninfo();
-            execl(psql.c_str(), psql.c_str(), "-X", "-A", "-t", "-q", "-d", conninfo.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        in_ = in[1];
-        out_ = out[0];
-        const std::string take =
-            "BEGIN;\nLOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE;\nSELECT 'lo' || 'cked';\n";
-        if (write(in_, take.data(), take.size()) != ssize_t(take.size())) return;
-        std::string said;
-        char buf[256];
-        ssize_t n;
-        while (said.find("locked") == std::string::npos && (n = read(out_, buf, sizeof buf)) > 0) said.append(buf, size_t(n));
-        locked_ = said.find("locked") != std::string::npos;
-    }
-    ~TableLock() { release(); }
-    bool locked() const { return locked_; }
-    void release() {
-        if (in_ >= 0) {
-            const char end[] = "ROLLBACK;\n";
-            ssize_t ignored = write(in_, end, sizeof end - 1);
-            (void)ignored;
-            close(in_);
-            in_ = -1;
-        }
-        if (out_ >= 0) close(out_), out_ = -1;
-        if (pid_ > 0) qztest::waitExit(pid_, 60000), pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int in_ = -1, out_ = -1;
-    bool locked_ = false;
-};
-
 // A load waiting for another's lock ends on an interrupt as it does between
 // its lines, instead of waiting the lock out: its statement is cancelled.
 TEST_P(LoadSignals, AnInterruptEndsALoadThatWaitsForALock) {
     writeLog("/tmp/holder.log", 1767225600, 2000, true);
     writeLog("/tmp/waiter.log", 1777225600, 10, false);
-    std::unique_ptr<TableLock> lock;
-    Loader holder;
-    if (GetParam() == sqltest::Engine::kPostgres) {
-        lock.reset(new TableLock(*store_->server()));
-        ASSERT_TRUE(lock->locked());
-    } else {
-        holder = startLoader("/tmp/holder.log");
-        ASSERT_GT(holder.pid, 0);
-        ASSERT_TRUE(heldInLoop(holder)) << "the first load holds the write lock in its transaction";
-    }
+    ASSERT_NO_FATAL_FAILURE(holdTheWriteLock());
     Loader waiter = startLoader("/tmp/waiter.log");
     ASSERT_GT(waiter.pid, 0);
-    if (lock) {
-        ASSERT_TRUE(qztest::eventually(
-            [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
-            60000));
-    } else {
-        ASSERT_TRUE(sleeping(waiter.pid));
-    }
+    ASSERT_NO_FATAL_FAILURE(waitsForTheLock(waiter.pid));
     ASSERT_EQ(0, kill(waiter.pid, SIGINT));
     std::string out, err;
     int status = finish(waiter, &out, &err);
@@ -292,14 +315,8 @@ TEST_P(LoadSignals, AnInterruptEndsALoadThatWaitsForALock) {
     EXPECT_NE(err.find("\n\nReceived signal SIGINT: doing cleanup\n"), std::string::npos) << err;
 
     // The lock's holder goes on and commits whole.
-    if (lock) {
-        lock->release();
-    } else {
-        std::string hOut, hErr;
-        int h = finish(holder, &hOut, &hErr);
-        EXPECT_TRUE(WIFEXITED(h) && WEXITSTATUS(h) == 0) << h;
-    }
-    EXPECT_EQ(trapCount(), lock ? 0 : 2000);
+    letTheLockGo();
+    EXPECT_EQ(trapCount(), lock_ ? 0 : 2000);
     EXPECT_TRUE(loaderCopies().empty());
 }
 
@@ -309,25 +326,10 @@ TEST_P(LoadSignals, AnInterruptedDeleteThatWaitsForALockSaysOnlyItsCleanUp) {
     qztest::writeFile("/tmp/first.log", trapLogLine(1700000000, 1, "before", "N", "committed") + "\n");
     ASSERT_EQ(runTool("sqltrapload", {"-I", "/tmp/first.log"}).exitCode(), 0);
     writeLog("/tmp/holder.log", 1767225600, 2000, true);
-    std::unique_ptr<TableLock> lock;
-    Loader holder;
-    if (GetParam() == sqltest::Engine::kPostgres) {
-        lock.reset(new TableLock(*store_->server()));
-        ASSERT_TRUE(lock->locked());
-    } else {
-        holder = startLoader("/tmp/holder.log");
-        ASSERT_GT(holder.pid, 0);
-        ASSERT_TRUE(heldInLoop(holder)) << "the load holds the write lock in its transaction";
-    }
+    ASSERT_NO_FATAL_FAILURE(holdTheWriteLock());
     Loader deleter = startTool("sqltrapdelete", {"-H", "before"});
     ASSERT_GT(deleter.pid, 0);
-    if (lock) {
-        ASSERT_TRUE(qztest::eventually(
-            [&] { return sql("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock';").out == "1\n"; },
-            60000));
-    } else {
-        ASSERT_TRUE(sleeping(deleter.pid));
-    }
+    ASSERT_NO_FATAL_FAILURE(waitsForTheLock(deleter.pid));
     ASSERT_EQ(0, kill(deleter.pid, SIGINT));
     std::string out, err;
     int status = finish(deleter, &out, &err);
@@ -335,13 +337,7 @@ TEST_P(LoadSignals, AnInterruptedDeleteThatWaitsForALockSaysOnlyItsCleanUp) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(err, "\n\nReceived signal SIGINT: doing cleanup\n");
 
-    if (lock) {
-        lock->release();
-    } else {
-        std::string hOut, hErr;
-        int h = finish(holder, &hOut, &hErr);
-        EXPECT_TRUE(WIFEXITED(h) && WEXITSTATUS(h) == 0) << h;
-    }
+    letTheLockGo();
     // The row the delete was after is still there.
     EXPECT_EQ(atol(sql("SELECT count(*) FROM trapdlog WHERE ip_hostname = 'before';").out.c_str()), 1);
 }
