@@ -12,13 +12,6 @@
 namespace {
 
 constexpr gid_t kQz = 4711;
-constexpr int kNodeUp = 58916864;  // an event with a format in trapd.conf (source letter d)
-
-uint32_t addr(const char* dotted) {
-    in_addr a{};
-    inet_pton(AF_INET, dotted, &a);
-    return a.s_addr;
-}
 
 std::string header(int32_t status, int32_t len, uint32_t src) {
     trap_headerEMS h{};
@@ -31,12 +24,8 @@ std::string header(int32_t status, int32_t len, uint32_t src) {
 // What a sending channel of source 14 puts on its connection: its HELLO,
 // then a node-up event naming the node "server7" and claiming an agent.
 std::string stationEventChannel() {
-    const char* strings[] = {"server7", "Node up", "900000000 12", "qzentrix"};
-    uint8_t buf[4096];
-    int n = QZeEncodeEvent(buf, sizeof buf, 14, kNodeUp, addr("192.0.2.77"), 5, strings, 4);
-    EXPECT_GT(n, 0);
-    return header(QZ_TRAPSTREAM_HELLO, 0, 14) + header(QZ_TRAPSTREAM_TRAP, n, 14) +
-           std::string(reinterpret_cast<char*>(buf), size_t(n > 0 ? n : 0));
+    const std::string event = nodeUpEvent("server7", addr("192.0.2.77"));
+    return header(QZ_TRAPSTREAM_HELLO, 0, 14) + header(QZ_TRAPSTREAM_TRAP, int32_t(event.size()), 14) + event;
 }
 
 class TrapdGonePeer : public TrapdTest {

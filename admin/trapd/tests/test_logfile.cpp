@@ -8,15 +8,6 @@
 
 namespace {
 
-constexpr int kNodeUp = 58916864;  // its format in trapd.conf: "Node <name> up"
-
-std::string nodeUpEvent(const char* name) {
-    const char* strings[] = {name, "Node up", "900000000 12", "qzentrix"};
-    uint8_t buf[4096];
-    int n = QZeEncodeEvent(buf, sizeof buf, 14, kNodeUp, htonl(INADDR_LOOPBACK), 5, strings, 4);
-    EXPECT_GT(n, 0);
-    return std::string(reinterpret_cast<char*>(buf), size_t(n > 0 ? n : 0));
-}
 
 TEST_F(TrapdTest, APlantedLinkAtTheTrapLogIsRefused) {
     const std::string victim = "/tmp/victim";
@@ -25,7 +16,7 @@ TEST_F(TrapdTest, APlantedLinkAtTheTrapLogIsRefused) {
     startTrapd();
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
-    sendDatagram(nodeUpEvent("node7"));
+    sendDatagram(nodeUpEvent("node7", htonl(INADDR_LOOPBACK)));
     StreamRecord rec;
     ASSERT_TRUE(reader.next(&rec));  // handled: it would have been logged by now
     EXPECT_EQ("precious\n", qztest::readFile(victim));

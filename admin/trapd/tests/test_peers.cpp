@@ -18,25 +18,8 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kQz = 4711;
-constexpr int kNodeUp = 58916864;  // an event with a format in trapd.conf (source letter d)
-
-uint32_t addr(const char* dotted) {
-    in_addr a{};
-    inet_pton(AF_INET, dotted, &a);
-    return a.s_addr;
-}
 
 using qztest::inChild;
-
-// A node-up event of source 14 as the event channel encodes it, naming the
-// node "server7" and claiming agent.
-std::string nodeUpEvent(uint32_t agent) {
-    const char* strings[] = {"server7", "Node up", "900000000 12", "qzentrix"};
-    uint8_t buf[4096];
-    int n = QZeEncodeEvent(buf, sizeof buf, 14, kNodeUp, agent, 5, strings, 4);
-    EXPECT_GT(n, 0);
-    return std::string(reinterpret_cast<char*>(buf), size_t(n > 0 ? n : 0));
-}
 
 struct Seen {
     trap_headerEMS header{};
@@ -138,7 +121,7 @@ TEST_F(TrapdPeers, SpoofedStationEventByUdpIsAnOrdinaryTrapFromItsRealAddress) {
 
     const std::string server = station.localAddress();
     // It claims to be this station's own event, from this station's address.
-    const std::string spoof = nodeUpEvent(addr(server.c_str()));
+    const std::string spoof = nodeUpEvent("server7", addr(server.c_str()));
     struct Case {
         const char* from;
         bool remote;
@@ -186,7 +169,7 @@ TEST_F(TrapdPeers, TrapStreamServiceServesListedStationsOnly) {
         QZTEST_REQUIRE(stations.back()->ok(), "a second station", stations.back()->error());
     }
     const uint16_t tcpPort = qztest::freeLoopbackPort();
-    const std::string trap = nodeUpEvent(addr("192.0.2.9"));
+    const std::string trap = nodeUpEvent("server7", addr("192.0.2.9"));
 
     // A reader on station n, as the child's exit status: 1 no connection, 2
     // closed by trapd, 3 no trap within the time-out, 0 it read the trap sent
@@ -272,7 +255,7 @@ TEST_F(TrapdPeers, AGarbageLineOfTheStationListIsLoggedWithItsLine) {
         << qztest::readFile(kErr);
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
-    sendDatagram(nodeUpEvent(addr("192.0.2.9")));
+    sendDatagram(nodeUpEvent("server7", addr("192.0.2.9")));
     StreamRecord rec;
     EXPECT_TRUE(reader.next(&rec));
     EXPECT_TRUE(trapdAlive());

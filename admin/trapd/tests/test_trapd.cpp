@@ -68,12 +68,6 @@ std::string buildTrap(int specific, uint32_t agent, const uint8_t* relayAgent = 
     return std::string(reinterpret_cast<char*>(buf), size_t(len));
 }
 
-uint32_t addr(const char* dotted) {
-    in_addr a{};
-    inet_pton(AF_INET, dotted, &a);
-    return a.s_addr;
-}
-
 }  // namespace
 
 TEST_F(TrapdTest, SnmptrapV1TrapReachesStreamReaderWithEveryField) {

@@ -22,6 +22,26 @@
 #include "qzwevent.h"
 #include "qztest.h"
 
+// The address in network order.
+inline uint32_t addr(const char* dotted) {
+    in_addr a{};
+    inet_pton(AF_INET, dotted, &a);
+    return a.s_addr;
+}
+
+// An event with a format in trapd.conf ("Node <name> up", source letter d).
+constexpr int kNodeUp = 58916864;
+
+// A node-up event of source 14 as the event channel encodes it, naming the
+// node and claiming the agent (in network order).
+inline std::string nodeUpEvent(const char* name, uint32_t agent) {
+    const char* strings[] = {name, "Node up", "900000000 12", "qzentrix"};
+    uint8_t buf[4096];
+    int n = QZeEncodeEvent(buf, sizeof buf, 14, kNodeUp, agent, 5, strings, 4);
+    EXPECT_GT(n, 0);
+    return std::string(reinterpret_cast<char*>(buf), size_t(n > 0 ? n : 0));
+}
+
 struct StreamRecord {
     trap_headerEMS header{};
     std::string message;
