@@ -1047,6 +1047,113 @@ TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) 
     EXPECT_TRUE(holder.letGo());
 }
 
+// Nobody's listener on loopback at the port, posing as the server: it takes
+// every connection, records what its first read brought (nothing when the
+// client closed first), admits whatever name came and keeps the connection
+// until the client ends it.
+class Squatter {
+public:
+    explicit Squatter(uint16_t port) {
+        if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0 || pipe2(got_, O_CLOEXEC) != 0) return;
+        fflush(stdout);
+        fflush(stderr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready_[0]);
+            close(done_[1]);
+            close(got_[0]);
+            if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                setresuid(65534, 65534, 65534) != 0)
+                _exit(90);
+            const int l = holdPort(port);
+            if (l < 0 || write(ready_[1], "r", 1) != 1) _exit(91);
+            serve(l);
+        }
+        close(ready_[1]);
+        close(done_[0]);
+        close(got_[1]);
+    }
+    ~Squatter() { received(); }
+    // Whether it listens (false: it could not).
+    bool listening() {
+        char r = 0;
+        return pid_ > 0 && read(ready_[0], &r, 1) == 1;
+    }
+    // Ends it: a line for each connection it took, "N bytes [what came]".
+    std::string received() {
+        if (pid_ <= 0) return "";
+        close(done_[1]);
+        std::string got;
+        char b[4096];
+        for (ssize_t n; (n = read(got_[0], b, sizeof b)) > 0;) got.append(b, size_t(n));
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        close(ready_[0]);
+        close(got_[0]);
+        pid_ = -1;
+        return got;
+    }
+
+private:
+    // Each connection is done before the next look at the test's word to
+    // end, so what came on every one the test's clients made is recorded.
+    // The client closes first: the port is left with no socket in TIME-WAIT
+    // that would keep the server from binding it.
+    [[noreturn]] void serve(int l) {
+        for (;;) {
+            pollfd p[2] = {{l, POLLIN, 0}, {done_[0], POLLIN, 0}};
+            if (poll(p, 2, -1) < 0 && errno != EINTR) _exit(92);
+            if (p[0].revents & POLLIN) {
+                const int c = accept4(l, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) continue;
+                char b[256];
+                ssize_t n = readWithin(c, b, sizeof b);
+                std::string line = std::to_string(n < 0 ? 0 : n) + " bytes [";
+                for (ssize_t i = 0; i < n; ++i) line += b[i] ? std::string(1, b[i]) : std::string("\\0");
+                line += n < 0 ? "no end]\n" : "]\n";
+                if (write(got_[1], line.data(), line.size()) != ssize_t(line.size())) _exit(93);
+                if (n > 0 && send(c, "         0", 10, MSG_NOSIGNAL) == 10)
+                    while ((n = readWithin(c, b, sizeof b)) > 0) {
+                    }
+                close(c);
+            } else if (p[1].revents) {
+                _exit(0);
+            }
+        }
+    }
+
+    static ssize_t readWithin(int fd, char* b, size_t size) {
+        pollfd in{fd, POLLIN, 0};
+        return poll(&in, 1, 120000) == 1 ? read(fd, b, size) : -1;
+    }
+
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1}, got_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// Nobody listens on the server's port before any server: root's real client
+// finds that the other end of its connection is nobody's, refuses it and
+// sends nothing there, where nobody's own client is served by its own
+// user's listener.
+// Once the map's server holds the port, root's client is served.
+TEST_F(JavaClients, RootsClientSendsNothingToAnotherUsersListenerOnTheServersPort) {
+    Squatter squatter(7000);
+    ASSERT_TRUE(squatter.listening()) << "nobody could not listen on port 7000";
+    port_ = 7000;
+    EXPECT_EQ(std::vector<std::string>{"a failed the map API server's port 7000 is held by uid 65534, not the "
+                                       "station's server"},
+              probe({"connect a JavaProbe"}));
+    EXPECT_EQ(std::vector<std::string>{"b admission 0"},
+              probe({"connect b JavaProbe"}, 120000,
+                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
+    EXPECT_EQ("0 bytes []\n10 bytes [JavaProbe\\0]\n", squatter.received());
+
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ(7000, port_);
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}))
+        << serverLog();
+}
+
 // A connection that never names its application is dropped at the
 // skeleton's first-message deadline, and holds up nobody meanwhile.
 TEST_F(JavaClients, ASilentConnectionIsDroppedAndHoldsUpNobody) {
