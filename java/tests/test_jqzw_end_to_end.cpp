@@ -1053,7 +1053,9 @@ TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) 
 // until the client ends it.
 class Squatter {
 public:
-    explicit Squatter(uint16_t port) {
+    // On IPv4 loopback, or on every address of both families, where a
+    // client's IPv4 connection is a mapped one in the IPv6 table.
+    Squatter(uint16_t port, int family) {
         if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0 || pipe2(got_, O_CLOEXEC) != 0) return;
         fflush(stdout);
         fflush(stderr);
@@ -1065,7 +1067,7 @@ public:
             if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
                 setresuid(65534, 65534, 65534) != 0)
                 _exit(90);
-            const int l = holdPort(port);
+            const int l = family == AF_INET ? holdPort(port) : holdDualStackPort(port);
             if (l < 0 || write(ready_[1], "r", 1) != 1) _exit(91);
             serve(l);
         }
@@ -1122,6 +1124,21 @@ private:
         }
     }
 
+    static int holdDualStackPort(uint16_t port) {
+        const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int no = 0;
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_any;
+        sa.sin6_port = htons(port);
+        if (fd < 0 || setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no) != 0 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     static ssize_t readWithin(int fd, char* b, size_t size) {
         pollfd in{fd, POLLIN, 0};
         return poll(&in, 1, 120000) == 1 ? read(fd, b, size) : -1;
@@ -1134,19 +1151,23 @@ private:
 // Nobody listens on the server's port before any server: root's real client
 // finds that the other end of its connection is nobody's, refuses it and
 // sends nothing there, where nobody's own client is served by its own
-// user's listener.
+// user's listener; alike when that listener is on every address of both
+// families, where the client's connection is in the IPv6 table.
 // Once the map's server holds the port, root's client is served.
 TEST_F(JavaClients, RootsClientSendsNothingToAnotherUsersListenerOnTheServersPort) {
-    Squatter squatter(7000);
-    ASSERT_TRUE(squatter.listening()) << "nobody could not listen on port 7000";
     port_ = 7000;
-    EXPECT_EQ(std::vector<std::string>{"a failed the map API server's port 7000 is held by uid 65534, not the "
-                                       "station's server"},
-              probe({"connect a JavaProbe"}));
-    EXPECT_EQ(std::vector<std::string>{"b admission 0"},
-              probe({"connect b JavaProbe"}, 120000,
-                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
-    EXPECT_EQ("0 bytes []\n10 bytes [JavaProbe\\0]\n", squatter.received());
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "on 127.0.0.1" : "on every address of both families");
+        Squatter squatter(7000, family);
+        ASSERT_TRUE(squatter.listening()) << "nobody could not listen on port 7000";
+        EXPECT_EQ(std::vector<std::string>{"a failed the map API server's port 7000 is held by uid 65534, not the "
+                                           "station's server"},
+                  probe({"connect a JavaProbe"}));
+        EXPECT_EQ(std::vector<std::string>{"b admission 0"},
+                  probe({"connect b JavaProbe"}, 120000,
+                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
+        EXPECT_EQ("0 bytes []\n10 bytes [JavaProbe\\0]\n", squatter.received());
+    }
 
     ASSERT_TRUE(startServer());
     EXPECT_EQ(7000, port_);

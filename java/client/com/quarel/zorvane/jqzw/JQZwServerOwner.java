@@ -68,8 +68,8 @@ final class JQZwServerOwner {
                 // Established, or still half-open in the listener's queue:
                 // not accepted yet. Any other state: ended.
                 if (state != ESTABLISHED && state != SYN_RECV)
-                    throw new IOException("the map API server's port " + socket.getPort() +
-                                          " closed the connection before a server took it");
+                    throw new IOException("the map API server on port " + socket.getPort() +
+                                          " closed the connection at once");
             }
             // In the listener's queue (or passed over while the table
             // changed): the next look.
