@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "require.h"
@@ -980,10 +981,12 @@ int holdPort(uint16_t port) {
 }
 
 // A child of this process run as nobody that does its part (true when it
-// did), says so, and keeps what it holds (its sockets) until it is let go.
+// did), says so, and keeps what it holds (its sockets) until it is let go;
+// meanwhile, if given, runs until the test's word to end can be read on the
+// descriptor it is given.
 class AsNobody {
 public:
-    explicit AsNobody(const std::function<bool()>& part) {
+    explicit AsNobody(const std::function<bool()>& part, const std::function<void(int)>& meanwhile = nullptr) {
         // Not inherited by the programs started meanwhile, so the end of
         // done is this process's alone.
         if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0) return;
@@ -996,6 +999,10 @@ public:
         if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
             _exit(90);
         if (!part() || write(ready_[1], "r", 1) != 1) _exit(91);
+        if (meanwhile) {
+            meanwhile(done_[0]);
+            _exit(0);
+        }
         char b;
         _exit(read(done_[0], &b, 1) >= 0 ? 0 : 92);
     }
@@ -1056,57 +1063,42 @@ public:
     // On IPv4 loopback, or on every address of both families, where a
     // client's IPv4 connection is a mapped one in the IPv6 table.
     Squatter(uint16_t port, int family) {
-        if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0 || pipe2(got_, O_CLOEXEC) != 0) return;
-        fflush(stdout);
-        fflush(stderr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready_[0]);
-            close(done_[1]);
-            close(got_[0]);
-            if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                setresuid(65534, 65534, 65534) != 0)
-                _exit(90);
-            const int l = family == AF_INET ? holdPort(port) : holdDualStackPort(port);
-            if (l < 0 || write(ready_[1], "r", 1) != 1) _exit(91);
-            serve(l);
-        }
-        close(ready_[1]);
-        close(done_[0]);
+        if (pipe2(got_, O_CLOEXEC) != 0) return;
+        nobody_ = std::make_unique<AsNobody>(
+            [this, port, family] {
+                listener_ = family == AF_INET ? holdPort(port) : holdDualStackPort(port);
+                return listener_ >= 0;
+            },
+            [this](int done) { serve(done); });
         close(got_[1]);
     }
-    ~Squatter() { received(); }
     // Whether it listens (false: it could not).
-    bool listening() {
-        char r = 0;
-        return pid_ > 0 && read(ready_[0], &r, 1) == 1;
-    }
+    bool listening() { return nobody_ && nobody_->done(); }
     // Ends it: a line for each connection it took, "N bytes [what came]".
     std::string received() {
-        if (pid_ <= 0) return "";
-        close(done_[1]);
+        if (!nobody_) return "";
+        nobody_->letGo();
+        nobody_.reset();
         std::string got;
         char b[4096];
         for (ssize_t n; (n = read(got_[0], b, sizeof b)) > 0;) got.append(b, size_t(n));
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        close(ready_[0]);
         close(got_[0]);
-        pid_ = -1;
         return got;
     }
+    ~Squatter() { received(); }
 
 private:
     // Each connection is done before the next look at the test's word to
     // end, so what came on every one the test's clients made is recorded.
     // The client closes first: the port is left with no socket in TIME-WAIT
     // that would keep the server from binding it.
-    [[noreturn]] void serve(int l) {
+    void serve(int done) {
+        close(got_[0]);
         for (;;) {
-            pollfd p[2] = {{l, POLLIN, 0}, {done_[0], POLLIN, 0}};
+            pollfd p[2] = {{listener_, POLLIN, 0}, {done, POLLIN, 0}};
             if (poll(p, 2, -1) < 0 && errno != EINTR) _exit(92);
             if (p[0].revents & POLLIN) {
-                const int c = accept4(l, nullptr, nullptr, SOCK_CLOEXEC);
+                const int c = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (c < 0) continue;
                 char b[256];
                 ssize_t n = readWithin(c, b, sizeof b);
@@ -1119,7 +1111,7 @@ private:
                     }
                 close(c);
             } else if (p[1].revents) {
-                _exit(0);
+                return;
             }
         }
     }
@@ -1144,8 +1136,9 @@ private:
         return poll(&in, 1, 120000) == 1 ? read(fd, b, size) : -1;
     }
 
-    int ready_[2] = {-1, -1}, done_[2] = {-1, -1}, got_[2] = {-1, -1};
-    pid_t pid_ = -1;
+    int got_[2] = {-1, -1};
+    int listener_ = -1;
+    std::unique_ptr<AsNobody> nobody_;
 };
 
 // Nobody listens on the server's port before any server: root's real client

@@ -61,7 +61,7 @@ final class JQZwServerOwner {
                 final int state = (int) found[0];
                 final long uid = found[1], inode = found[2];
                 if (held(state, inode)) {
-                    if (uid == 0 || uid == ownUid()) return;
+                    if (uid == 0 || uid == selfUid()) return;
                     throw new IOException("the map API server's port " + socket.getPort() + " is held by uid " + uid +
                                           ", not the station's server");
                 }
@@ -164,17 +164,17 @@ final class JQZwServerOwner {
         return inode != 0 && state >= 0 && state < 32 && (live >> state & 1) != 0;
     }
 
-    private static long uid = -1;
+    private static long self = -1;
 
     // This process's effective user, as the kernel says it.
-    private static synchronized long ownUid() throws IOException {
-        if (uid >= 0) return uid;
+    private static synchronized long selfUid() throws IOException {
+        if (self >= 0) return self;
         try (BufferedReader in = new BufferedReader(
                  new InputStreamReader(new FileInputStream("/proc/self/status"), StandardCharsets.US_ASCII))) {
             for (String line; (line = in.readLine()) != null;) {
                 if (!line.startsWith("Uid:")) continue;
                 String[] w = line.substring(4).trim().split("\\s+");
-                if (w.length >= 2) return uid = Long.parseLong(w[1]);
+                if (w.length >= 2) return self = Long.parseLong(w[1]);
             }
         } catch (NumberFormatException e) {
             // told below
