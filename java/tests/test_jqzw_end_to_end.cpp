@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -982,10 +983,12 @@ int holdPort(uint16_t port) {
 }
 
 // A child of this process run as nobody that does its part (true when it
-// did), says so, and keeps what it holds (its sockets) until it is let go.
+// did), says so, and keeps what it holds (its sockets) until it is let go;
+// meanwhile, if given, runs until the test's word to end can be read on the
+// descriptor it is given.
 class AsNobody {
 public:
-    explicit AsNobody(const std::function<bool()>& part) {
+    explicit AsNobody(const std::function<bool()>& part, const std::function<void(int)>& meanwhile = nullptr) {
         // Not inherited by the programs started meanwhile, so the end of
         // done is this process's alone.
         if (pipe2(ready_, O_CLOEXEC) != 0 || pipe2(done_, O_CLOEXEC) != 0) return;
@@ -998,6 +1001,10 @@ public:
         if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
             _exit(90);
         if (!part() || write(ready_[1], "r", 1) != 1) _exit(91);
+        if (meanwhile) {
+            meanwhile(done_[0]);
+            _exit(0);
+        }
         char b;
         _exit(read(done_[0], &b, 1) >= 0 ? 0 : 92);
     }
@@ -1047,6 +1054,120 @@ TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) 
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(0u, out[0].find("a failed")) << out[0];
     EXPECT_TRUE(holder.letGo());
+}
+
+// Nobody's listener on loopback at the port, posing as the server: it takes
+// every connection, records what its first read brought (nothing when the
+// client closed first), admits whatever name came and keeps the connection
+// until the client ends it.
+class Squatter {
+public:
+    // On IPv4 loopback, or on every address of both families, where a
+    // client's IPv4 connection is a mapped one in the IPv6 table.
+    Squatter(uint16_t port, int family) {
+        if (pipe2(got_, O_CLOEXEC) != 0) return;
+        nobody_ = std::make_unique<AsNobody>(
+            [this, port, family] {
+                listener_ = family == AF_INET ? holdPort(port) : holdDualStackPort(port);
+                return listener_ >= 0;
+            },
+            [this](int done) { serve(done); });
+        close(got_[1]);
+    }
+    // Whether it listens (false: it could not).
+    bool listening() { return nobody_ && nobody_->done(); }
+    // Ends it: a line for each connection it took, "N bytes [what came]".
+    std::string received() {
+        if (!nobody_) return "";
+        nobody_->letGo();
+        nobody_.reset();
+        std::string got;
+        char b[4096];
+        for (ssize_t n; (n = read(got_[0], b, sizeof b)) > 0;) got.append(b, size_t(n));
+        close(got_[0]);
+        return got;
+    }
+    ~Squatter() { received(); }
+
+private:
+    // Each connection is done before the next look at the test's word to
+    // end, so what came on every one the test's clients made is recorded.
+    // The client closes first: the port is left with no socket in TIME-WAIT
+    // that would keep the server from binding it.
+    void serve(int done) {
+        close(got_[0]);
+        for (;;) {
+            pollfd p[2] = {{listener_, POLLIN, 0}, {done, POLLIN, 0}};
+            if (poll(p, 2, -1) < 0 && errno != EINTR) _exit(92);
+            if (p[0].revents & POLLIN) {
+                const int c = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) continue;
+                char b[256];
+                ssize_t n = readWithin(c, b, sizeof b);
+                std::string line = std::to_string(n < 0 ? 0 : n) + " bytes [";
+                for (ssize_t i = 0; i < n; ++i) line += b[i] ? std::string(1, b[i]) : std::string("\\0");
+                line += n < 0 ? "no end]\n" : "]\n";
+                if (write(got_[1], line.data(), line.size()) != ssize_t(line.size())) _exit(93);
+                if (n > 0 && send(c, "         0", 10, MSG_NOSIGNAL) == 10)
+                    while ((n = readWithin(c, b, sizeof b)) > 0) {
+                    }
+                close(c);
+            } else if (p[1].revents) {
+                return;
+            }
+        }
+    }
+
+    static int holdDualStackPort(uint16_t port) {
+        const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int no = 0;
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_any;
+        sa.sin6_port = htons(port);
+        if (fd < 0 || setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no) != 0 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static ssize_t readWithin(int fd, char* b, size_t size) {
+        pollfd in{fd, POLLIN, 0};
+        return poll(&in, 1, 120000) == 1 ? read(fd, b, size) : -1;
+    }
+
+    int got_[2] = {-1, -1};
+    int listener_ = -1;
+    std::unique_ptr<AsNobody> nobody_;
+};
+
+// Nobody listens on the server's port before any server: root's real client
+// finds that the other end of its connection is nobody's, refuses it and
+// sends nothing there, where nobody's own client is served by its own
+// user's listener; alike when that listener is on every address of both
+// families, where the client's connection is in the IPv6 table.
+// Once the map's server holds the port, root's client is served.
+TEST_F(JavaClients, RootsClientSendsNothingToAnotherUsersListenerOnTheServersPort) {
+    port_ = 7000;
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "on 127.0.0.1" : "on every address of both families");
+        Squatter squatter(7000, family);
+        ASSERT_TRUE(squatter.listening()) << "nobody could not listen on port 7000";
+        EXPECT_EQ(std::vector<std::string>{"a failed the map API server's port 7000 is held by uid 65534, not the "
+                                           "station's server"},
+                  probe({"connect a JavaProbe"}));
+        EXPECT_EQ(std::vector<std::string>{"b admission 0"},
+                  probe({"connect b JavaProbe"}, 120000,
+                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
+        EXPECT_EQ("0 bytes []\n10 bytes [JavaProbe\\0]\n", squatter.received());
+    }
+
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ(7000, port_);
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}))
+        << serverLog();
 }
 
 // A connection that never names its application is dropped at the

@@ -13,6 +13,11 @@ import java.nio.charset.StandardCharsets;
  * A connection to JQZwServer: the application name first, then requests as
  * a length word and the text "0 CODE ARGS", and replies as ten-character
  * integers and length-prefixed texts.
+ *
+ * On this station the client sends nothing until it has seen that root or
+ * its own user holds the other end of the connection (see JQZwServerOwner):
+ * another user's listener on the port is refused with an IOException that
+ * names its uid.
  */
 public final class JQZwClient implements AutoCloseable {
     private final Socket socket;
@@ -22,6 +27,12 @@ public final class JQZwClient implements AutoCloseable {
 
     public JQZwClient(String host, int port, String appName) throws IOException {
         socket = new Socket(InetAddress.getByName(host), port);
+        try {
+            JQZwServerOwner.check(socket);
+        } catch (IOException e) {
+            socket.close();
+            throw e;
+        }
         socket.setTcpNoDelay(true);
         // Buffered both ways: a request leaves in one send, and a reply's
         // parts come out of as few reads as the server's sends.
