@@ -6,7 +6,10 @@
 // highest rate at which nothing was lost, for each side, and the first rate
 // that lost traps says where losses begin. A sample trap sent by net-snmp's
 // snmptrap goes through both first, so the sender's traps are shown to be
-// traps as the tools send them.
+// traps as the tools send them. Both sides' sockets have the same receive
+// buffer (snmptrapd's asked by its serverRecvBuf as large as trapd's, and
+// past the system's limit as trapd's is, through bench/rcvbuf), or the run
+// fails: the anchor's losses are then its daemon's, not a smaller socket's.
 //
 // usage: bench_correlation_e2e [SECONDS] [RATE ...]
 //        (defaults 10 seconds; 5000 10000 15000 20000 30000 traps/s; a side
@@ -144,7 +147,9 @@ int main(int argc, char** argv) {
         mkdir(d, 0755);
     qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
     qztest::writeFile("/usr/QZ/conf/rulesets/e2e.rs", kRuleSet, 0644);
-    qztest::writeFile("/tmp/e2e/snmptrapd.conf", "disableAuthorization yes\n", 0644);
+    // The anchor's receive buffer asked as large as trapd's: with the
+    // system's default the anchor's socket, not its daemon, drops a storm.
+    qztest::writeFile("/tmp/e2e/snmptrapd.conf", "disableAuthorization yes\n[snmp] serverRecvBuf 8388608\n", 0644);
     qztest::writeFile("/tmp/e2e/rules.sec", kSecRules, 0644);
 
     const uint16_t trapdPort = qztest::freeLoopbackPort();
@@ -168,7 +173,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // snmptrapd prints a line a trap, unbuffered into the pipe to SEC.
-    const std::string pipeline = "exec stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c /tmp/e2e/snmptrapd.conf -On "
+    // Its buffer asked past the system's limit, as root trapd asks its own.
+    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c /tmp/e2e/snmptrapd.conf -On "
                                  "-F 'trap %N %w %q %A\\n' udp:127.0.0.1:" +
                                  std::to_string(anchorPort) +
                                  " | sec -conf=/tmp/e2e/rules.sec -input=- -log=/dev/null";
@@ -200,6 +206,13 @@ int main(int argc, char** argv) {
                                  "come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
+    }
+    const long buffers[2] = {udpReceiveBuffer(trapdPort), udpReceiveBuffer(anchorPort)};
+    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
+    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
+        std::fprintf(stderr, "bench_correlation_e2e: the two sides' receive buffers differ: the anchor would not "
+                             "take the stream under the same conditions\n");
+        return 1;
     }
     const std::string last = qztest::readFile(kResults);
     std::printf("sample result of zrcorrd: %s", last.substr(last.rfind('\n', last.size() - 2) + 1).c_str());
