@@ -2,8 +2,11 @@
 // rows (1,000 variables or expressions, 50 hosts, 20 instances), on SQLite
 // and on PostgreSQL, beside the same counts by GROUP BY run by sqlite3 and
 // psql in the same run. Each side is timed from the start of its process to
-// its end, output to /dev/null, in turns; its peak resident size is taken
-// from the kernel when it ends. The figure is groups per second.
+// its end, writing its output to a file as a user's run does, in turns; its
+// peak resident size is taken from the kernel when it ends. The figure is
+// groups per second. The groups of each summary (its key fields and count)
+// are compared with the anchor's GROUP BY rows once, after the first round:
+// a tool that printed other groups, or fewer, fails the run.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ). The PostgreSQL server is the tests' own; without its
@@ -22,9 +25,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,15 +47,18 @@ bool fail(const std::string& what) {
     return false;
 }
 
-// A process run to its end with its standard output to /dev/null: seconds,
-// peak resident kilobytes, exit status.
+const char kOurs[] = "/tmp/colsummaries.ours";
+const char kTheirs[] = "/tmp/colsummaries.anchor";
+
+// A process run to its end with its standard output to the file (made
+// afresh), or to /dev/null: seconds, peak resident kilobytes, exit status.
 struct Run {
     double seconds = 0;
     long maxRssKb = 0;
     int exit = -1;
 };
 
-Run measured(const std::vector<std::string>& argv, const std::string& input = "") {
+Run measured(const std::vector<std::string>& argv, const std::string& input = "", const char* output = nullptr) {
     Run out;
     int in[2];
     if (pipe(in) != 0) return out;
@@ -60,8 +68,8 @@ Run measured(const std::vector<std::string>& argv, const std::string& input = ""
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        int to = output ? open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : open("/dev/null", O_WRONLY);
+        dup2(to, 1);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -90,7 +98,7 @@ struct Engine {
     const char* name;
     const char* client;
     std::function<qztest::RunResult(const std::string&)> sql;
-    // The client's command line for a query, its output to /dev/null.
+    // The client's command line for a query (its output goes to a file).
     std::function<std::vector<std::string>()> clientArgv;
     std::string series;  // rows 0 .. n-1 as a FROM clause with the column i
 };
@@ -112,19 +120,122 @@ bool load(const Engine& e, bool variables, int n) {
     return true;
 }
 
+// How a summary's output and the anchor's rows are read into groups, one
+// line each ("field|field|...|count"), to be compared as sorted lists.
+enum class Shape { Variables, Expressions, Hosts };
+
 struct Case {
     const char* what;
-    std::vector<std::string> tool;
+    std::vector<std::string> tool;  // writes to kOurs
     const char* groupBy;
+    Shape shape;
 };
+
+std::vector<std::string> lines(const char* path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> split(const std::string& l, char by) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (size_t end; (end = l.find(by, at)) != std::string::npos; at = end + 1) f.push_back(l.substr(at, end - at));
+    f.push_back(l.substr(at));
+    return f;
+}
+
+std::vector<std::string> words(const std::string& l) {
+    std::vector<std::string> w;
+    for (size_t at = l.find_first_not_of(' '); at != std::string::npos; at = l.find_first_not_of(' ', at)) {
+        size_t end = l.find(' ', at);
+        w.push_back(l.substr(at, end == std::string::npos ? end : end - at));
+        at = end;
+    }
+    return w;
+}
+
+// The groups a tool printed: zrDataSumCol's blocks of "\tName:   value"
+// lines ending at Count, or zrHostSumCol's two tables of host (on a host's
+// first line only), name, instance and count.
+std::vector<std::string> ourGroups(Shape shape) {
+    std::vector<std::string> groups;
+    std::string group, host;
+    char table = 0;
+    for (const std::string& l : lines(kOurs)) {
+        if (shape != Shape::Hosts) {
+            const size_t colon = l.find(':');
+            if (l.empty() || l[0] != '\t' || colon == std::string::npos) continue;
+            std::string value = l.substr(std::min(l.size(), l.find_first_not_of(' ', colon + 1)));
+            if (value == "<null>") value.clear();
+            group += (group.empty() ? "" : "|") + value;
+            if (l.compare(1, 6, "Count:") == 0) {
+                groups.push_back(group);
+                group.clear();
+            }
+            continue;
+        }
+        if (l.rfind("Variable Summary:", 0) == 0) table = 'V';
+        if (l.rfind("Expression Summary:", 0) == 0) table = 'E';
+        const std::vector<std::string> w = words(l);
+        if (!table || w.size() < 3 || w.size() > 4 || l[0] == '=' || w.back() == "Count") continue;
+        if (w.size() == 4) host = w[0];
+        groups.push_back(std::string(1, table) + "|" + host + "|" + w[w.size() - 3] + "|" + w[w.size() - 2] + "|" +
+                         w.back());
+    }
+    return groups;
+}
+
+// The anchor's rows, "|" between columns as sqlite3 and psql -A print them:
+// zrDataSumCol's fields in its order; zrHostSumCol's as host, instance,
+// variable, expression and count, each row of the table of its kind.
+std::vector<std::string> anchorGroups(Shape shape) {
+    std::vector<std::string> groups;
+    for (const std::string& l : lines(kTheirs)) {
+        if (l.empty()) continue;
+        if (shape != Shape::Hosts) {
+            groups.push_back(l);
+            continue;
+        }
+        const std::vector<std::string> f = split(l, '|');
+        if (f.size() != 5) {
+            groups.push_back("unread row: " + l);
+            continue;
+        }
+        const bool variable = !f[2].empty();
+        groups.push_back(std::string(variable ? "V" : "E") + "|" + f[0] + "|" + (variable ? f[2] : f[3]) + "|" + f[1] +
+                         "|" + f[4]);
+    }
+    return groups;
+}
+
+// Whether the summary holds the anchor's groups, no more and no fewer.
+bool sameGroups(const Engine& e, const Case& c) {
+    std::vector<std::string> ours = ourGroups(c.shape), theirs = anchorGroups(c.shape);
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    if (ours == theirs) {
+        printf("%-12s %-28s %zu groups, the same as the anchor's (the first: %s)\n", e.name, c.what, ours.size(),
+               ours.empty() ? "none" : ours.front().c_str());
+        return true;
+    }
+    auto d = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+    return fail(std::string(e.name) + ": " + c.what + " printed " + std::to_string(ours.size()) +
+                " groups, the anchor " + std::to_string(theirs.size()) + "; the first that differ: ours \"" +
+                (d.first != ours.end() ? *d.first : "(none)") + "\", the anchor's \"" +
+                (d.second != theirs.end() ? *d.second : "(none)") + "\"");
+}
 
 bool measure(const Engine& e, const Case& c, int rounds, int n) {
     qzbench::Figure ours, anchor, oursRss, anchorRss;
     bool ok = true;
     // The groups: every combination once.
     double groups = n;
+    bool checked = false;
     qzbench::inTurns(rounds, {[&] {
                                   if (!ok) return;
+                                  unlink(kOurs);  // the tools append to their output file
                                   Run r = measured(c.tool);
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + c.what + " failed");
                                   ours.add(groups / r.seconds);
@@ -133,10 +244,12 @@ bool measure(const Engine& e, const Case& c, int rounds, int n) {
                               [&] {
                                   if (!ok) return;
                                   std::vector<std::string> argv = e.clientArgv();
-                                  Run r = measured(argv, std::string(c.groupBy) + "\n");
+                                  Run r = measured(argv, std::string(c.groupBy) + "\n", kTheirs);
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + e.client + " failed");
                                   anchor.add(groups / r.seconds);
                                   anchorRss.add(double(r.maxRssKb) / 1024);
+                                  if (ok && !checked) ok = sameGroups(e, c);
+                                  checked = true;
                               }});
     if (!ok) return false;
     qzbench::Figure ratio = ours.over(anchor);
@@ -153,8 +266,7 @@ bool measure(const Engine& e, const Case& c, int rounds, int n) {
 
 bool engine(const Engine& e, int rounds) {
     const int n = rowsWanted();
-    const std::string dn = "/dev/null";
-    const std::vector<std::string> base = {"-O", dn};
+    const std::string out = kOurs;
     const char* varGroup =
         "SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName, count(*) FROM varInfo v "
         "JOIN colData c ON c.varID = v.varID GROUP BY v.varID, v.varName, v.varType, v.varUnits, c.instance, "
@@ -167,11 +279,14 @@ bool engine(const Engine& e, int rounds) {
         "SELECT hostName, instance, varID, expName, count(*) FROM colData GROUP BY hostName, instance, varID, "
         "expName;";
     if (!load(e, true, n)) return false;
-    if (!measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", dn}, varGroup}, rounds, n))
+    if (!measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", out}, varGroup, Shape::Variables},
+                 rounds, n))
         return false;
-    if (!measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", dn}, hostGroup}, rounds, n)) return false;
+    if (!measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", out}, hostGroup, Shape::Hosts}, rounds, n))
+        return false;
     if (!load(e, false, n)) return false;
-    return measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", dn}, expGroup}, rounds, n);
+    return measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", out}, expGroup, Shape::Expressions},
+                   rounds, n);
 }
 
 }  // namespace
