@@ -227,6 +227,25 @@ bool sameGroups(const Engine& e, const Case& c) {
                 (d.second != theirs.end() ? *d.second : "(none)") + "\"");
 }
 
+// sameGroups in a process of its own: the groups it holds never grow this
+// one, whose size a child forked from it would start from (its peak
+// resident size, the figure beside the groups, is kept across exec).
+bool checkedApart(const Engine& e, const Case& c) {
+    fflush(stdout);
+    const Clock::time_point t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool same = sameGroups(e, c);
+        fflush(stdout);
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return fail("cannot check the groups");
+    printf("%-12s %-28s (checked in %.1f s)\n", e.name, c.what,
+           std::chrono::duration<double>(Clock::now() - t0).count());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool measure(const Engine& e, const Case& c, int rounds, int n) {
     qzbench::Figure ours, anchor, oursRss, anchorRss;
     bool ok = true;
@@ -248,7 +267,7 @@ bool measure(const Engine& e, const Case& c, int rounds, int n) {
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + e.client + " failed");
                                   anchor.add(groups / r.seconds);
                                   anchorRss.add(double(r.maxRssKb) / 1024);
-                                  if (ok && !checked) ok = sameGroups(e, c);
+                                  if (ok && !checked) ok = checkedApart(e, c);
                                   checked = true;
                               }});
     if (!ok) return false;
