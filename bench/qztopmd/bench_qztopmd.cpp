@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     // reply has the same bytes. Far more than the replies the daemon keeps.
     std::vector<TopoObjectId> each;
     std::vector<std::string> eachIs;
+    const Clock::time_point stored = Clock::now();
     for (int k = 0; k < rounds; ++k) {
         char name[32];
         snprintf(name, sizeof name, "host-%06d", k);
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
         eachIs.push_back(identity(n));
         freeNode(n);
     }
+
+    printf("%d nodes of three interfaces stored in %.1f s\n", rounds, seconds(stored));
 
     // The sizes on the line: request and reply of each kind.
     const clntPriv_struct* priv = static_cast<clntPriv_struct*>(th->priv);
