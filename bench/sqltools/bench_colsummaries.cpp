@@ -20,6 +20,7 @@
 #include "bench_store.h"
 
 #include <fcntl.h>
+#include <stdint.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -211,15 +212,31 @@ std::vector<std::string> anchorGroups(Shape shape) {
 }
 
 // Whether the summary holds the anchor's groups, no more and no fewer.
+// The groups' digest whatever their order: the sum of each one's hash (a
+// list of a million groups sorts in seconds; two lists alike in count and
+// digest are taken as the same, and only lists that differ are sorted, to
+// show where).
+uint64_t digest(const std::vector<std::string>& groups) {
+    uint64_t sum = 0;
+    for (const std::string& g : groups) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char ch : g) h = (h ^ ch) * 1099511628211ull;
+        h ^= h >> 31;
+        h *= 0x9e3779b97f4a7c15ull;
+        sum += h ^ (h >> 29);
+    }
+    return sum;
+}
+
 bool sameGroups(const Engine& e, const Case& c) {
     std::vector<std::string> ours = ourGroups(c.shape), theirs = anchorGroups(c.shape);
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    if (ours == theirs) {
-        printf("%-12s %-28s %zu groups, the same as the anchor's (the first: %s)\n", e.name, c.what, ours.size(),
+    if (ours.size() == theirs.size() && digest(ours) == digest(theirs)) {
+        printf("%-12s %-28s %zu groups, the same as the anchor's (one: %s)\n", e.name, c.what, ours.size(),
                ours.empty() ? "none" : ours.front().c_str());
         return true;
     }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
     auto d = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
     return fail(std::string(e.name) + ": " + c.what + " printed " + std::to_string(ours.size()) +
                 " groups, the anchor " + std::to_string(theirs.size()) + "; the first that differ: ours \"" +
