@@ -32,7 +32,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -132,109 +134,125 @@ struct Case {
     Shape shape;
 };
 
-std::vector<std::string> lines(const char* path) {
-    std::vector<std::string> out;
-    std::ifstream in(path);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
+// Each line of a file, read whole, without its newline.
+void eachLine(const char* path, const std::function<void(std::string_view)>& line) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string_view v(all);
+    for (size_t at = 0; at < v.size();) {
+        size_t end = v.find('\n', at);
+        if (end == std::string_view::npos) end = v.size();
+        line(v.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
-std::vector<std::string> split(const std::string& l, char by) {
-    std::vector<std::string> f;
+std::vector<std::string_view> split(std::string_view l, char by) {
+    std::vector<std::string_view> f;
     size_t at = 0;
-    for (size_t end; (end = l.find(by, at)) != std::string::npos; at = end + 1) f.push_back(l.substr(at, end - at));
+    for (size_t end; (end = l.find(by, at)) != std::string_view::npos; at = end + 1) f.push_back(l.substr(at, end - at));
     f.push_back(l.substr(at));
     return f;
 }
 
-std::vector<std::string> words(const std::string& l) {
-    std::vector<std::string> w;
-    for (size_t at = l.find_first_not_of(' '); at != std::string::npos; at = l.find_first_not_of(' ', at)) {
-        size_t end = l.find(' ', at);
-        w.push_back(l.substr(at, end == std::string::npos ? end : end - at));
+std::vector<std::string_view> words(std::string_view l) {
+    std::vector<std::string_view> w;
+    for (size_t at = l.find_first_not_of(' '); at != std::string_view::npos; at = l.find_first_not_of(' ', at)) {
+        const size_t end = l.find(' ', at);
+        w.push_back(l.substr(at, end == std::string_view::npos ? end : end - at));
         at = end;
     }
     return w;
 }
 
-// The groups a tool printed: zrDataSumCol's blocks of "\tName:   value"
-// lines ending at Count, or zrHostSumCol's two tables of host (on a host's
-// first line only), name, instance and count.
-std::vector<std::string> ourGroups(Shape shape) {
-    std::vector<std::string> groups;
+using Groups = std::function<void(const std::string&)>;
+
+// The groups a tool printed, each handed to the sink: zrDataSumCol's blocks
+// of "\tName:   value" lines ending at Count, or zrHostSumCol's two tables of
+// host (on a host's first line only), name, instance and count.
+void ourGroups(Shape shape, const Groups& sink) {
     std::string group, host;
     char table = 0;
-    for (const std::string& l : lines(kOurs)) {
+    eachLine(kOurs, [&](std::string_view l) {
         if (shape != Shape::Hosts) {
             const size_t colon = l.find(':');
-            if (l.empty() || l[0] != '\t' || colon == std::string::npos) continue;
-            std::string value = l.substr(std::min(l.size(), l.find_first_not_of(' ', colon + 1)));
-            if (value == "<null>") value.clear();
-            group += (group.empty() ? "" : "|") + value;
+            if (l.empty() || l[0] != '\t' || colon == std::string_view::npos) return;
+            std::string_view value = l.substr(std::min(l.size(), l.find_first_not_of(' ', colon + 1)));
+            if (value == "<null>") value = {};
+            if (!group.empty()) group += '|';
+            group.append(value.data(), value.size());
             if (l.compare(1, 6, "Count:") == 0) {
-                groups.push_back(group);
+                sink(group);
                 group.clear();
             }
-            continue;
+            return;
         }
         if (l.rfind("Variable Summary:", 0) == 0) table = 'V';
         if (l.rfind("Expression Summary:", 0) == 0) table = 'E';
-        const std::vector<std::string> w = words(l);
-        if (!table || w.size() < 3 || w.size() > 4 || l[0] == '=' || w.back() == "Count") continue;
-        if (w.size() == 4) host = w[0];
-        groups.push_back(std::string(1, table) + "|" + host + "|" + w[w.size() - 3] + "|" + w[w.size() - 2] + "|" +
-                         w.back());
-    }
-    return groups;
+        const std::vector<std::string_view> w = words(l);
+        if (!table || w.size() < 3 || w.size() > 4 || l[0] == '=' || w.back() == "Count") return;
+        if (w.size() == 4) host = std::string(w[0]);
+        group = std::string(1, table) + "|" + host + "|" + std::string(w[w.size() - 3]) + "|" +
+                std::string(w[w.size() - 2]) + "|" + std::string(w.back());
+        sink(group);
+    });
 }
 
 // The anchor's rows, "|" between columns as sqlite3 and psql -A print them:
 // zrDataSumCol's fields in its order; zrHostSumCol's as host, instance,
 // variable, expression and count, each row of the table of its kind.
-std::vector<std::string> anchorGroups(Shape shape) {
-    std::vector<std::string> groups;
-    for (const std::string& l : lines(kTheirs)) {
-        if (l.empty()) continue;
+void anchorGroups(Shape shape, const Groups& sink) {
+    eachLine(kTheirs, [&](std::string_view l) {
+        if (l.empty()) return;
         if (shape != Shape::Hosts) {
-            groups.push_back(l);
-            continue;
+            sink(std::string(l));
+            return;
         }
-        const std::vector<std::string> f = split(l, '|');
+        const std::vector<std::string_view> f = split(l, '|');
         if (f.size() != 5) {
-            groups.push_back("unread row: " + l);
-            continue;
+            sink("unread row: " + std::string(l));
+            return;
         }
         const bool variable = !f[2].empty();
-        groups.push_back(std::string(variable ? "V" : "E") + "|" + f[0] + "|" + (variable ? f[2] : f[3]) + "|" + f[1] +
-                         "|" + f[4]);
-    }
-    return groups;
+        sink(std::string(variable ? "V" : "E") + "|" + std::string(f[0]) + "|" + std::string(variable ? f[2] : f[3]) +
+             "|" + std::string(f[1]) + "|" + std::string(f[4]));
+    });
 }
 
-// Whether the summary holds the anchor's groups, no more and no fewer.
-// The groups' digest whatever their order: the sum of each one's hash (a
-// list of a million groups sorts in seconds; two lists alike in count and
-// digest are taken as the same, and only lists that differ are sorted, to
-// show where).
-uint64_t digest(const std::vector<std::string>& groups) {
+// The groups' count and digest whatever their order: the sum of each one's
+// hash. Two lists alike in both are taken as the same; only lists that
+// differ are kept and sorted, to show where (a million groups sort in
+// seconds).
+struct Digest {
+    size_t count = 0;
     uint64_t sum = 0;
-    for (const std::string& g : groups) {
+    void add(const std::string& g) {
         uint64_t h = 1469598103934665603ull;
         for (unsigned char ch : g) h = (h ^ ch) * 1099511628211ull;
         h ^= h >> 31;
         h *= 0x9e3779b97f4a7c15ull;
         sum += h ^ (h >> 29);
+        ++count;
     }
-    return sum;
-}
+};
 
+// Whether the summary holds the anchor's groups, no more and no fewer.
 bool sameGroups(const Engine& e, const Case& c) {
-    std::vector<std::string> ours = ourGroups(c.shape), theirs = anchorGroups(c.shape);
-    if (ours.size() == theirs.size() && digest(ours) == digest(theirs)) {
-        printf("%-12s %-28s %zu groups, the same as the anchor's (one: %s)\n", e.name, c.what, ours.size(),
-               ours.empty() ? "none" : ours.front().c_str());
+    Digest ourDigest, theirDigest;
+    std::string one;
+    ourGroups(c.shape, [&](const std::string& g) {
+        if (one.empty()) one = g;
+        ourDigest.add(g);
+    });
+    anchorGroups(c.shape, [&](const std::string& g) { theirDigest.add(g); });
+    if (ourDigest.count == theirDigest.count && ourDigest.sum == theirDigest.sum) {
+        printf("%-12s %-28s %zu groups, the same as the anchor's (one: %s)\n", e.name, c.what, ourDigest.count,
+               one.empty() ? "none" : one.c_str());
         return true;
     }
+    std::vector<std::string> ours, theirs;
+    ourGroups(c.shape, [&](const std::string& g) { ours.push_back(g); });
+    anchorGroups(c.shape, [&](const std::string& g) { theirs.push_back(g); });
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());
     auto d = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
