@@ -20,7 +20,7 @@
 // ratio.
 //
 // usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
-//        (defaults 5 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
+//        (defaults 4 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
 //        40000 traps/s)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -140,11 +140,12 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     // The time after the last send within which a side must have taken the
-    // run's traps (see above); half a second at least, for the stretches a
-    // loaded machine leaves a daemon without the CPU.
-    const double drainLimit = std::max(0.5, seconds / 10.0);
+    // run's traps (see above); 0.4 s at least, for the stretches a loaded
+    // machine leaves a daemon without the CPU (snmptrapd's lines reach SEC's
+    // output some 0.1 s after their trap).
+    const double drainLimit = std::max(0.4, seconds / 10.0);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
