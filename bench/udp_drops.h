@@ -1,7 +1,12 @@
+// What the kernel did with a trap benchmark's datagrams, in its network
+// namespace.
+//
 // Datagrams the kernel dropped because a socket's receive buffer was full,
 // in this network namespace: what a trap benchmark's run lost before any
 // daemon saw it (the runs take turns, so a run's difference is its own).
 #pragma once
+
+#include <stdint.h>
 
 #include <cstdlib>
 #include <string>
@@ -29,4 +34,16 @@ inline long udpBufferDrops() {
     for (size_t i = 0; i < names.size() && i < numbers.size(); ++i)
         if (names[i] == "RcvbufErrors") return std::atol(numbers[i].c_str());
     return 0;
+}
+
+// The receive buffer, in bytes as the kernel counts it (twice what was
+// asked), of the UDP socket bound to the port in this network namespace, as
+// `ss -m` shows it; 0 when there is none. Two sides of a trap benchmark are
+// compared only with the same buffer: a datagram the smaller one drops says
+// nothing of its daemon.
+inline long udpReceiveBuffer(uint16_t port) {
+    const qztest::RunResult r =
+        qztest::runProgram({"/usr/bin/ss", "-Huanm", "sport = :" + std::to_string(port)});
+    const size_t at = r.out.find("rb");
+    return at == std::string::npos ? 0 : std::atol(r.out.c_str() + at + 2);
 }

@@ -4,9 +4,15 @@
 // (the anchor), whose Single rule writes a line per trap. Each rate runs
 // for the whole duration and counts what reached the end; the figure is the
 // highest rate at which nothing was lost, for each side, and the first rate
-// that lost traps says where losses begin. A sample trap sent by net-snmp's
+// that lost traps says where losses begin. A rate counts as held only when
+// every trap reached the end within a tenth of the run after the last was
+// sent: a 16 MiB receive buffer holds some twenty thousand of these traps,
+// and would otherwise hide a side that keeps up with only part of the rate. A sample trap sent by net-snmp's
 // snmptrap goes through both first, so the sender's traps are shown to be
-// traps as the tools send them.
+// traps as the tools send them. Both sides' sockets have the same receive
+// buffer (snmptrapd's asked by its serverRecvBuf as large as trapd's, and
+// past the system's limit as trapd's is, through bench/rcvbuf), or the run
+// fails: the anchor's losses are then its daemon's, not a smaller socket's.
 //
 // usage: bench_correlation_e2e [SECONDS] [RATE ...]
 //        (defaults 10 seconds; 5000 10000 15000 20000 30000 traps/s; a side
@@ -20,6 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +142,12 @@ int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    // The time after the last send within which a side must have taken the
+    // run's traps: a side short of the rate by more than about a tenth
+    // piles up a backlog that its receive buffer holds, and that takes longer
+    // than this to drain. Half a second at least, for the stretches a loaded
+    // machine leaves a daemon without the CPU.
+    const double drainLimit = std::max(0.5, seconds / 10.0);
     std::vector<double> rates;
     for (int i = 2; i < argc; ++i) rates.push_back(std::atof(argv[i]));
     if (rates.empty()) rates = {5000, 10000, 15000, 20000, 30000};
@@ -144,7 +157,9 @@ int main(int argc, char** argv) {
         mkdir(d, 0755);
     qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
     qztest::writeFile("/usr/QZ/conf/rulesets/e2e.rs", kRuleSet, 0644);
-    qztest::writeFile("/tmp/e2e/snmptrapd.conf", "disableAuthorization yes\n", 0644);
+    // The anchor's receive buffer asked as large as trapd's: with the
+    // system's default the anchor's socket, not its daemon, drops a storm.
+    qztest::writeFile("/tmp/e2e/snmptrapd.conf", "disableAuthorization yes\n[snmp] serverRecvBuf 8388608\n", 0644);
     qztest::writeFile("/tmp/e2e/rules.sec", kSecRules, 0644);
 
     const uint16_t trapdPort = qztest::freeLoopbackPort();
@@ -168,7 +183,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // snmptrapd prints a line a trap, unbuffered into the pipe to SEC.
-    const std::string pipeline = "exec stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c /tmp/e2e/snmptrapd.conf -On "
+    // Its buffer asked past the system's limit, as root trapd asks its own.
+    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c /tmp/e2e/snmptrapd.conf -On "
                                  "-F 'trap %N %w %q %A\\n' udp:127.0.0.1:" +
                                  std::to_string(anchorPort) +
                                  " | sec -conf=/tmp/e2e/rules.sec -input=- -log=/dev/null";
@@ -201,6 +217,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const long buffers[2] = {udpReceiveBuffer(trapdPort), udpReceiveBuffer(anchorPort)};
+    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
+    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
+        std::fprintf(stderr, "bench_correlation_e2e: the two sides' receive buffers differ: the anchor would not "
+                             "take the stream under the same conditions\n");
+        return 1;
+    }
     const std::string last = qztest::readFile(kResults);
     std::printf("sample result of zrcorrd: %s", last.substr(last.rfind('\n', last.size() - 2) + 1).c_str());
 
@@ -213,11 +236,21 @@ int main(int argc, char** argv) {
         // The results file turns over at its size many times in a run:
         // counted as it goes, no generation of it is missed.
         const double reached = sendPaced(s.port, sample, n, rate, [&] { s.counter.count(); });
+        // Taken in time: every trap within the drain limit of the last send.
+        const double sentAt = now();
+        bool inTime = false;
+        double drained = 0;
+        while (!inTime && (drained = now() - sentAt) <= drainLimit) {
+            inTime = s.counter.count() - before >= n;
+            if (!inTime) usleep(10000);
+        }
         const long got = settledCount(s.counter, before, n);
         const long drops = udpBufferDrops() - drops0;
         std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate, reached,
                     got, n, n - got);
         if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
+        else if (inTime) std::printf(", the last %.2f s after the last send", drained);
+        else std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
         std::printf("\n");
         if (got < n && &s == &sides[0])
             // What the station's daemons said, for where the traps went.
@@ -225,7 +258,7 @@ int main(int argc, char** argv) {
                 const std::string text = qztest::readFile(f);
                 std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
             }
-        if (got >= n) return true;
+        if (got >= n && inTime) return true;
         if (s.firstLoss == 0 || rate < s.firstLoss) {
             s.firstLoss = rate;
             s.lostThere = n - got;
@@ -247,7 +280,7 @@ int main(int argc, char** argv) {
         for (double rate = rates.front() / 2; s.lossless == 0 && rate >= 100; rate /= 2)
             if (run(s, rate)) s.lossless = rate;
     for (Side& s : sides) {
-        std::printf("%s: no loss up to %.0f traps/s", s.name, s.lossless);
+        std::printf("%s: kept up to %.0f traps/s", s.name, s.lossless);
         if (s.firstLoss > 0)
             std::printf(", traps lost from %.0f traps/s (%ld there)\n", s.firstLoss, s.lostThere);
         else
@@ -262,8 +295,8 @@ int main(int argc, char** argv) {
     qzbench::Figure ours, theirs;
     ours.add(sides[0].lossless);
     theirs.add(sides[1].lossless);
-    qzbench::boundLine({"trapd and zrcorrd: highest rate without loss", " traps/s", "%.0f", false, 5000}, ours);
-    qzbench::goalLine({"trapd and zrcorrd / snmptrapd into SEC: highest rates without loss", " traps/s", "%.0f", false,
+    qzbench::boundLine({"trapd and zrcorrd: highest rate kept (no loss, no backlog)", " traps/s", "%.0f", false, 5000}, ours);
+    qzbench::goalLine({"trapd and zrcorrd / snmptrapd into SEC: highest rates kept (no loss, no backlog)", " traps/s", "%.0f", false,
                        1.0},
                       theirs, ours, ours.over(theirs));
     for (pid_t p : {anchor, zrcorrd, trapd}) qztest::stopProgram(p);

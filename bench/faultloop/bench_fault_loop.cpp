@@ -7,15 +7,20 @@
 // the anchor is net-snmp's `snmptrapd -f -Lo` piped into SEC with the
 // equivalent rules (every trap written to a log, a SingleWithThreshold
 // acting, a Pair writing a line per down-up pair), its receive buffer asked
-// as large as trapd's. The sides take turns at
-// each rate, in the same run. A side has lost nothing at a rate when its log
-// holds every trap and its forwards every pair; its figure is the highest
-// such rate of the rates tried, found again in each round (from a step
-// below the one held in the round before), and the median and spread of
-// the rounds are shown, with the ratio.
+// as large as trapd's and past the system's limit as trapd's is (through
+// bench/rcvbuf): the run fails unless both sockets hold the same. The sides
+// take turns at each rate, in the same run. A side keeps a rate when its log
+// holds every trap and its forwards every pair within a tenth of the run's
+// length after the last trap was sent: a side short of the rate by more
+// than about a tenth piles up a backlog in its receive buffer that takes
+// longer than that to drain, so that no buffer, however large, can hide a
+// rate not kept. Its figure is the highest rate kept of the rates tried,
+// found again in each round (from a step below the one held in the round
+// before), and the median and spread of the rounds are shown, with the
+// ratio.
 //
 // usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
-//        (defaults 3 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
+//        (defaults 4 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
 //        40000 traps/s)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -135,7 +140,12 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    // The time after the last send within which a side must have taken the
+    // run's traps (see above); 0.4 s at least, for the stretches a loaded
+    // machine leaves a daemon without the CPU (snmptrapd's lines reach SEC's
+    // output some 0.1 s after their trap).
+    const double drainLimit = std::max(0.4, seconds / 10.0);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
@@ -172,7 +182,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_fault_loop: zrcorrd did not start reading\n");
         return 1;
     }
-    const std::string pipeline = "exec stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c " + std::string(kWork) +
+    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c " + std::string(kWork) +
                                  "/snmptrapd.conf -On -F 'trap %N %w %q %a\\n' udp:" +
                                  TestNetwork::kStationAddress + ":" + std::to_string(kAnchorPort) +
                                  " | sec -conf=" + kWork + "/rules.sec -input=- -log=/dev/null";
@@ -210,8 +220,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d rounds; %zu bytes a trap\n", hosts.size(),
-                seconds, rounds, downs[0].size());
+    const long buffers[2] = {udpReceiveBuffer(kTrapdPort), udpReceiveBuffer(kAnchorPort)};
+    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
+    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
+        std::fprintf(stderr, "bench_fault_loop: the two sides' receive buffers differ: the anchor would not take "
+                             "the storm under the same conditions\n");
+        return 1;
+    }
+    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d rounds; %zu bytes a trap; a rate is kept "
+                "when every trap is logged and every pair forwarded within %.1f s of the last send\n",
+                hosts.size(), seconds, rounds, downs[0].size(), drainLimit);
 
     // One run of one side at one rate: whether nothing was lost.
     auto run = [&](int i, double rate, int round) {
@@ -234,14 +252,25 @@ int main(int argc, char** argv) {
                 s.log.count();
                 s.pairs.count();
             }
-        const double reached = double(n) / (now() - t0);
+        const double sentAt = now();
+        const double reached = double(n) / (sentAt - t0);
+        // Taken in time: all of it within the drain limit of the last send.
+        bool inTime = false;
+        double drained = 0;
+        while (!inTime && (drained = now() - sentAt) <= drainLimit) {
+            inTime = s.log.count() - log0 >= n && s.pairs.count() - pairs0 >= n / 2;
+            if (!inTime) usleep(10000);
+        }
         const long logged = settledCount(s.log, log0, n);
         const long paired = settledCount(s.pairs, pairs0, n / 2);
         const long drops = udpBufferDrops() - drops0;
-        const bool whole = logged >= n && paired >= n / 2;
+        const bool all = logged >= n && paired >= n / 2;
+        const bool whole = all && inTime;
         std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", round,
                     s.name, rate, reached, logged, n, paired, n / 2);
-        if (!whole) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
+        if (inTime) std::printf(", the last %.2f s after the last send", drained);
+        if (!all) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
+        else if (!inTime) std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
         std::printf("\n");
         // What the station's daemons said, for the reason of the loss.
         if (!whole && i == 0)
@@ -282,15 +311,15 @@ int main(int argc, char** argv) {
     }
 
     for (Side& s : sides)
-        std::printf("%s: highest rate with no loss %s\n", s.name, s.lossless.text("%.0f", " traps/s").c_str());
+        std::printf("%s: highest rate kept (no loss, no backlog) %s\n", s.name, s.lossless.text("%.0f", " traps/s").c_str());
     const qzbench::Figure ratio = sides[0].lossless.over(sides[1].lossless);
     const bool met = sides[0].lossless.median() >= sides[1].lossless.median() && sides[0].lossless.median() > 0;
-    std::printf("ratio of lossless rates zrcorrd/anchor: %s (goal: at least the anchor's rate, no loss)%s\n",
+    std::printf("ratio of rates kept zrcorrd/anchor: %s (goal: at least the anchor's rate, no loss)%s\n",
                 ratio.rounds() ? ratio.text("%.2f").c_str() : "none (the anchor lost at every rate)",
                 met ? "" : "   goal not met");
     for (Side& s : sides) qzbench::warnIfUntrusted(s.name, s.lossless);
     qzbench::warnIfUntrusted("the ratio", ratio);
-    qzbench::goalLine({"fault loop: trapd and zrcorrd / snmptrapd into SEC, highest rates without loss", " traps/s",
+    qzbench::goalLine({"fault loop: trapd and zrcorrd / snmptrapd into SEC, highest rates kept (no loss, no backlog)", " traps/s",
                        "%.0f", false, 1.0},
                       sides[1].lossless, sides[0].lossless, ratio);
     for (pid_t p : {anchor, zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);

@@ -1,15 +1,25 @@
-// qztopmd's request rate on its local socket TOPM.s: reading a node with
-// three interfaces by id (slot 15) right after an update (the store answers),
-// reading it again once a lookup by name loaded the daemon's topology (the
-// loaded node answers) and updating one field group of it (slot 19, stored,
-// mirrored and reported), each beside a raw round trip of the
-// same request and reply sizes on a UNIX stream socket pair, in the same run.
-// The last lines give the anchor (raw round trips per second), our figure
-// and the ratio: medians of rounds that measure both in turns, with their
-// spread.
+// qztopmd's request rate on its local socket TOPM.s, each beside a raw round
+// trip of the same request and reply sizes on a UNIX stream socket pair, in
+// the same run:
+//  - get-node-each: each of 5,000 stored nodes with three interfaces read
+//    once by id (slot 15) right after a write, so that neither the loaded
+//    topology nor a reply the daemon keeps can answer: the store answers
+//    every get, as it does for a client walking the nodes;
+//  - get-node-kept: one node read 5,000 times, all but the first answered
+//    from the replies the daemon keeps of the store's answers;
+//  - get-loaded: that node read again once a lookup by name loaded the
+//    daemon's topology (the loaded node answers);
+//  - update-node: one field group of it updated (slot 19: stored, mirrored
+//    and reported).
+// Every reply read is checked against the node stored. The last lines give
+// the anchor (raw round trips per second), our figure and the ratio: medians
+// of rounds that measure both in turns, with their spread.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own daemon or stores.
+//
+// usage: bench_qztopmd [READS]  (default 5000: the reads a round of each get,
+//        the nodes stored; a fifth as many updates)
 #include "../figures.h"
 #include "../reexec_isolated.h"
 #include "clnt_fixture.h"
@@ -23,6 +33,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace clnttest;
 
@@ -52,14 +63,22 @@ double rawRate(size_t request, size_t reply, int rounds) {
     return rounds / s;
 }
 
+// What a reply must hold of a node stored: its id, name and interface ids.
+std::string identity(NodeInfo n) {
+    if (!n) return "none";
+    std::string s = std::to_string(n->node_obj.obj_id) + " " + (n->node_obj.obj_name ? n->node_obj.obj_name : "");
+    for (IfInfo i = n->node_ifs; i; i = i->if_next) s += " " + std::to_string(i->if_obj.obj_id);
+    return s;
+}
+
 // atLeast: the goal of the ratio, where one is set (above 0).
-void report(const char* what, size_t request, size_t reply, const qzbench::Figure& anchor,
+void report(const char* what, const char* whose, size_t request, size_t reply, const qzbench::Figure& anchor,
             const qzbench::Figure& ours, double atLeast = 0) {
     const qzbench::Figure ratio = ours.over(anchor);
-    printf("%-12s %5zu/%-6zu %16.0f %14.0f %8.3f  (median of %zu, spread %.0f%%)\n", what, request, reply,
+    printf("%-13s %5zu/%-6zu %16.0f %14.0f %8.3f  (median of %zu, spread %.0f%%)\n", what, request, reply,
            anchor.median(), ours.median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
     qzbench::warnIfUntrusted(what, ratio);
-    const std::string line = std::string("qztopmd ") + what + " / a bare round trip of the same bytes";
+    const std::string line = std::string("qztopmd ") + what + " (" + whose + ") / a bare round trip of the same bytes";
     if (atLeast > 0) qzbench::goalLine({line.c_str(), "/s", "%.0f", false, atLeast}, anchor, ours, ratio);
     else qzbench::figureLine(line.c_str(), "/s", "%.0f", anchor, ours, ratio);
 }
@@ -98,6 +117,43 @@ int main(int argc, char** argv) {
         return 1;
     }
     const TopoObjectId id = node->node_obj.obj_id;
+    const std::string nodeIs = identity(node);
+
+    // The nodes each read once a round: as many as the reads of one node, of
+    // the same shape (three interfaces, names of one length) so that each
+    // reply has the same bytes. Far more than the replies the daemon keeps.
+    std::vector<TopoObjectId> each;
+    std::vector<std::string> eachIs;
+    const Clock::time_point stored = Clock::now();
+    for (int k = 0; k < rounds; ++k) {
+        char name[32];
+        snprintf(name, sizeof name, "host-%06d", k);
+        std::vector<IfPlan> ifs;
+        std::vector<std::string> addrs;
+        for (int j = 0; j < 3; ++j) {
+            const int a = 3 * k + j;
+            addrs.push_back("10.1." + std::to_string(1 + a / 250) + "." + std::to_string(a % 250 + 1));
+        }
+        for (int j = 0; j < 3; ++j)
+            ifs.push_back({TopoObjectId(1000000 + 3 * k + j), addrs[j].c_str(), Octet(j + 1), 101, 201});
+        NodeInfo n = makeNode(TopoObjectId(100000 + k), name, ifs, th);
+        // Link-level addresses of their own, as a network's cards have.
+        int a = 3 * k;
+        for (IfInfo p = n->node_ifs; p; p = p->if_next, ++a) {
+            p->if_physaddr[3] = Octet(a >> 16);
+            p->if_physaddr[4] = Octet(a >> 8);
+            p->if_physaddr[5] = Octet(a);
+        }
+        if (sw->updateNodeInfo(th, n)) {
+            fprintf(stderr, "populate node %d: %s\n", k, topoErrorText(th));
+            return 1;
+        }
+        each.push_back(n->node_obj.obj_id);
+        eachIs.push_back(identity(n));
+        freeNode(n);
+    }
+
+    printf("%d nodes of three interfaces stored in %.1f s\n", rounds, seconds(stored));
 
     // The sizes on the line: request and reply of each kind.
     const clntPriv_struct* priv = static_cast<clntPriv_struct*>(th->priv);
@@ -109,22 +165,56 @@ int main(int argc, char** argv) {
     updateObjMessage updReq(priv, reinterpret_cast<Obj>(node));
     respMessage updRep;
     const size_t getOut = wire(getReq).size() + 4, getIn = wire(getRep).size() + 4;
+    NodeInfo first = sw->getNodeInfo(th, each.front());
+    if (!first) {
+        fprintf(stderr, "get: %s\n", topoErrorText(th));
+        return 1;
+    }
+    getNodeByIDMessage eachReq(priv, each.front(), 0);
+    objRespMessage eachRep;
+    eachRep.setRecord(reinterpret_cast<Obj>(first));
+    const size_t eachOut = wire(eachReq).size() + 4, eachIn = wire(eachRep).size() + 4;
+    freeNode(first);
     const size_t updOut = wire(updReq).size() + 4, updIn = wire(updRep).size() + 4;
 
     const int updates = rounds / 5;
-    qzbench::Figure getRate, loadedRate, updRate, rawGet, rawLoaded, rawUpd;
+    qzbench::Figure eachRate, getRate, loadedRate, updRate, rawEach, rawGet, rawLoaded, rawUpd;
     bool failed = false;
     int written = 0;
+    // A reply that is not the node stored fails the run.
+    auto check = [&](NodeInfo n, const std::string& is) {
+        if (!n || identity(n) != is) {
+            fprintf(stderr, "get: %s where %s was stored (%s)\n", identity(n).c_str(), is.c_str(),
+                    n ? "a wrong node" : topoErrorText(th));
+            failed = true;
+        }
+        freeNode(n);
+    };
+    auto update = [&] {
+        char text[32];
+        snprintf(text, sizeof text, "room %06d", written++ % 1000000);
+        setString(&node->node_syslocation, text);
+        node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
+        for (IfInfo p = node->node_ifs; p; p = p->if_next) p->if_obj.obj_mflags = 0;
+        failed = failed || sw->updateNodeInfo(th, node) != 0;
+    };
     auto getsPerSecond = [&] {
         auto t0 = Clock::now();
-        for (int i = 0; i < rounds && !failed; ++i) {
-            NodeInfo n = sw->getNodeInfo(th, id);
-            failed = !n;
-            freeNode(n);
-        }
+        for (int i = 0; i < rounds && !failed; ++i) check(sw->getNodeInfo(th, id), nodeIs);
         return rounds / seconds(t0);
     };
-    qzbench::inTurns(5, {[&] { getRate.add(getsPerSecond()); },
+    qzbench::inTurns(5, {[&] {
+                             // A write first (untimed): the loaded topology
+                             // and every reply kept are then out of date, and
+                             // the store answers each get.
+                             update();
+                             auto t0 = Clock::now();
+                             for (size_t i = 0; i < each.size() && !failed; ++i)
+                                 check(sw->getNodeInfo(th, each[i]), eachIs[i]);
+                             eachRate.add(double(each.size()) / seconds(t0));
+                         },
+                         [&] { rawEach.add(rawRate(eachOut, eachIn, int(each.size()))); },
+                         [&] { getRate.add(getsPerSecond()); },
                          [&] { rawGet.add(rawRate(getOut, getIn, rounds)); },
                          [&] {
                              // A lookup by name loads the daemon's topology
@@ -136,25 +226,22 @@ int main(int argc, char** argv) {
                          },
                          [&] { rawLoaded.add(rawRate(getOut, getIn, rounds)); },
                          [&] {
-                             char text[32];
                              auto t0 = Clock::now();
-                             for (int i = 0; i < updates && !failed; ++i) {
-                                 snprintf(text, sizeof text, "room %06d", written++ % 1000000);
-                                 setString(&node->node_syslocation, text);
-                                 node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
-                                 for (IfInfo p = node->node_ifs; p; p = p->if_next) p->if_obj.obj_mflags = 0;
-                                 failed = sw->updateNodeInfo(th, node) != 0;
-                             }
+                             for (int i = 0; i < updates && !failed; ++i) update();
                              updRate.add(updates / seconds(t0));
                          },
                          [&] { rawUpd.add(rawRate(updOut, updIn, updates)); }});
     if (failed) return 1;
 
-    printf("qztopmd on TOPM.s, a node with three interfaces (%d reads and %d updates a round):\n", rounds, updates);
-    printf("%-12s %12s %16s %14s %8s\n", "request", "bytes out/in", "anchor trips/s", "ours req/s", "ratio");
-    report("get-node", getOut, getIn, rawGet, getRate, 0.8);
-    report("get-loaded", getOut, getIn, rawLoaded, loadedRate, 0.8);
-    report("update-node", updOut, updIn, rawUpd, updRate);
+    printf("qztopmd on TOPM.s, nodes with three interfaces (%zu nodes each read once, one node read %d times and "
+           "updated %d times, a round):\n",
+           each.size(), rounds, updates);
+    printf("%-13s %12s %16s %14s %8s\n", "request", "bytes out/in", "anchor trips/s", "ours req/s", "ratio");
+    const std::string n = std::to_string(rounds);
+    report("get-node-each", (n + " nodes each read once: the store answers").c_str(), eachOut, eachIn, rawEach, eachRate, 0.8);
+    report("get-node-kept", ("one node read " + n + " times: a reply kept answers").c_str(), getOut, getIn, rawGet, getRate, 0.8);
+    report("get-loaded", "the loaded topology answers", getOut, getIn, rawLoaded, loadedRate, 0.8);
+    report("update-node", "stored, mirrored and reported", updOut, updIn, rawUpd, updRate);
 
     freeNetwork(net);
     freeSegment(seg);

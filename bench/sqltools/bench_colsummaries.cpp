@@ -2,8 +2,11 @@
 // rows (1,000 variables or expressions, 50 hosts, 20 instances), on SQLite
 // and on PostgreSQL, beside the same counts by GROUP BY run by sqlite3 and
 // psql in the same run. Each side is timed from the start of its process to
-// its end, output to /dev/null, in turns; its peak resident size is taken
-// from the kernel when it ends. The figure is groups per second.
+// its end, writing its output to a file as a user's run does, in turns; its
+// peak resident size is taken from the kernel when it ends. The figure is
+// groups per second. The groups of each summary (its key fields and count)
+// are compared with the anchor's GROUP BY rows once, after the first round:
+// a tool that printed other groups, or fewer, fails the run.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ). The PostgreSQL server is the tests' own; without its
@@ -17,16 +20,21 @@
 #include "bench_store.h"
 
 #include <fcntl.h>
+#include <stdint.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,15 +50,18 @@ bool fail(const std::string& what) {
     return false;
 }
 
-// A process run to its end with its standard output to /dev/null: seconds,
-// peak resident kilobytes, exit status.
+const char kOurs[] = "/tmp/colsummaries.ours";
+const char kTheirs[] = "/tmp/colsummaries.anchor";
+
+// A process run to its end with its standard output to the file (made
+// afresh), or to /dev/null: seconds, peak resident kilobytes, exit status.
 struct Run {
     double seconds = 0;
     long maxRssKb = 0;
     int exit = -1;
 };
 
-Run measured(const std::vector<std::string>& argv, const std::string& input = "") {
+Run measured(const std::vector<std::string>& argv, const std::string& input = "", const char* output = nullptr) {
     Run out;
     int in[2];
     if (pipe(in) != 0) return out;
@@ -60,8 +71,8 @@ Run measured(const std::vector<std::string>& argv, const std::string& input = ""
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        int to = output ? open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : open("/dev/null", O_WRONLY);
+        dup2(to, 1);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -90,7 +101,7 @@ struct Engine {
     const char* name;
     const char* client;
     std::function<qztest::RunResult(const std::string&)> sql;
-    // The client's command line for a query, its output to /dev/null.
+    // The client's command line for a query (its output goes to a file).
     std::function<std::vector<std::string>()> clientArgv;
     std::string series;  // rows 0 .. n-1 as a FROM clause with the column i
 };
@@ -112,19 +123,173 @@ bool load(const Engine& e, bool variables, int n) {
     return true;
 }
 
+// How a summary's output and the anchor's rows are read into groups, one
+// line each ("field|field|...|count"), to be compared as sorted lists.
+enum class Shape { Variables, Expressions, Hosts };
+
 struct Case {
     const char* what;
-    std::vector<std::string> tool;
+    std::vector<std::string> tool;  // writes to kOurs
     const char* groupBy;
+    Shape shape;
 };
+
+// Each line of a file, read whole, without its newline.
+void eachLine(const char* path, const std::function<void(std::string_view)>& line) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string_view v(all);
+    for (size_t at = 0; at < v.size();) {
+        size_t end = v.find('\n', at);
+        if (end == std::string_view::npos) end = v.size();
+        line(v.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+std::vector<std::string_view> split(std::string_view l, char by) {
+    std::vector<std::string_view> f;
+    size_t at = 0;
+    for (size_t end; (end = l.find(by, at)) != std::string_view::npos; at = end + 1) f.push_back(l.substr(at, end - at));
+    f.push_back(l.substr(at));
+    return f;
+}
+
+std::vector<std::string_view> words(std::string_view l) {
+    std::vector<std::string_view> w;
+    for (size_t at = l.find_first_not_of(' '); at != std::string_view::npos; at = l.find_first_not_of(' ', at)) {
+        const size_t end = l.find(' ', at);
+        w.push_back(l.substr(at, end == std::string_view::npos ? end : end - at));
+        at = end;
+    }
+    return w;
+}
+
+using Groups = std::function<void(const std::string&)>;
+
+// The groups a tool printed, each handed to the sink: zrDataSumCol's blocks
+// of "\tName:   value" lines ending at Count, or zrHostSumCol's two tables of
+// host (on a host's first line only), name, instance and count.
+void ourGroups(Shape shape, const Groups& sink) {
+    std::string group, host;
+    char table = 0;
+    eachLine(kOurs, [&](std::string_view l) {
+        if (shape != Shape::Hosts) {
+            const size_t colon = l.find(':');
+            if (l.empty() || l[0] != '\t' || colon == std::string_view::npos) return;
+            std::string_view value = l.substr(std::min(l.size(), l.find_first_not_of(' ', colon + 1)));
+            if (value == "<null>") value = {};
+            if (!group.empty()) group += '|';
+            group.append(value.data(), value.size());
+            if (l.compare(1, 6, "Count:") == 0) {
+                sink(group);
+                group.clear();
+            }
+            return;
+        }
+        if (l.rfind("Variable Summary:", 0) == 0) table = 'V';
+        if (l.rfind("Expression Summary:", 0) == 0) table = 'E';
+        const std::vector<std::string_view> w = words(l);
+        if (!table || w.size() < 3 || w.size() > 4 || l[0] == '=' || w.back() == "Count") return;
+        if (w.size() == 4) host = std::string(w[0]);
+        group = std::string(1, table) + "|" + host + "|" + std::string(w[w.size() - 3]) + "|" +
+                std::string(w[w.size() - 2]) + "|" + std::string(w.back());
+        sink(group);
+    });
+}
+
+// The anchor's rows, "|" between columns as sqlite3 and psql -A print them:
+// zrDataSumCol's fields in its order; zrHostSumCol's as host, instance,
+// variable, expression and count, each row of the table of its kind.
+void anchorGroups(Shape shape, const Groups& sink) {
+    eachLine(kTheirs, [&](std::string_view l) {
+        if (l.empty()) return;
+        if (shape != Shape::Hosts) {
+            sink(std::string(l));
+            return;
+        }
+        const std::vector<std::string_view> f = split(l, '|');
+        if (f.size() != 5) {
+            sink("unread row: " + std::string(l));
+            return;
+        }
+        const bool variable = !f[2].empty();
+        sink(std::string(variable ? "V" : "E") + "|" + std::string(f[0]) + "|" + std::string(variable ? f[2] : f[3]) +
+             "|" + std::string(f[1]) + "|" + std::string(f[4]));
+    });
+}
+
+// The groups' count and digest whatever their order: the sum of each one's
+// hash. Two lists alike in both are taken as the same; only lists that
+// differ are kept and sorted, to show where (a million groups sort in
+// seconds).
+struct Digest {
+    size_t count = 0;
+    uint64_t sum = 0;
+    void add(const std::string& g) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char ch : g) h = (h ^ ch) * 1099511628211ull;
+        h ^= h >> 31;
+        h *= 0x9e3779b97f4a7c15ull;
+        sum += h ^ (h >> 29);
+        ++count;
+    }
+};
+
+// Whether the summary holds the anchor's groups, no more and no fewer.
+bool sameGroups(const Engine& e, const Case& c) {
+    Digest ourDigest, theirDigest;
+    std::string one;
+    ourGroups(c.shape, [&](const std::string& g) {
+        if (one.empty()) one = g;
+        ourDigest.add(g);
+    });
+    anchorGroups(c.shape, [&](const std::string& g) { theirDigest.add(g); });
+    if (ourDigest.count == theirDigest.count && ourDigest.sum == theirDigest.sum) {
+        printf("%-12s %-28s %zu groups, the same as the anchor's (one: %s)\n", e.name, c.what, ourDigest.count,
+               one.empty() ? "none" : one.c_str());
+        return true;
+    }
+    std::vector<std::string> ours, theirs;
+    ourGroups(c.shape, [&](const std::string& g) { ours.push_back(g); });
+    anchorGroups(c.shape, [&](const std::string& g) { theirs.push_back(g); });
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    auto d = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+    return fail(std::string(e.name) + ": " + c.what + " printed " + std::to_string(ours.size()) +
+                " groups, the anchor " + std::to_string(theirs.size()) + "; the first that differ: ours \"" +
+                (d.first != ours.end() ? *d.first : "(none)") + "\", the anchor's \"" +
+                (d.second != theirs.end() ? *d.second : "(none)") + "\"");
+}
+
+// sameGroups in a process of its own: the groups it holds never grow this
+// one, whose size a child forked from it would start from (its peak
+// resident size, the figure beside the groups, is kept across exec).
+bool checkedApart(const Engine& e, const Case& c) {
+    fflush(stdout);
+    const Clock::time_point t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const bool same = sameGroups(e, c);
+        fflush(stdout);
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return fail("cannot check the groups");
+    printf("%-12s %-28s (checked in %.1f s)\n", e.name, c.what,
+           std::chrono::duration<double>(Clock::now() - t0).count());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 bool measure(const Engine& e, const Case& c, int rounds, int n) {
     qzbench::Figure ours, anchor, oursRss, anchorRss;
     bool ok = true;
     // The groups: every combination once.
     double groups = n;
+    bool checked = false;
     qzbench::inTurns(rounds, {[&] {
                                   if (!ok) return;
+                                  unlink(kOurs);  // the tools append to their output file
                                   Run r = measured(c.tool);
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + c.what + " failed");
                                   ours.add(groups / r.seconds);
@@ -133,10 +298,12 @@ bool measure(const Engine& e, const Case& c, int rounds, int n) {
                               [&] {
                                   if (!ok) return;
                                   std::vector<std::string> argv = e.clientArgv();
-                                  Run r = measured(argv, std::string(c.groupBy) + "\n");
+                                  Run r = measured(argv, std::string(c.groupBy) + "\n", kTheirs);
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + e.client + " failed");
                                   anchor.add(groups / r.seconds);
                                   anchorRss.add(double(r.maxRssKb) / 1024);
+                                  if (ok && !checked) ok = checkedApart(e, c);
+                                  checked = true;
                               }});
     if (!ok) return false;
     qzbench::Figure ratio = ours.over(anchor);
@@ -153,8 +320,7 @@ bool measure(const Engine& e, const Case& c, int rounds, int n) {
 
 bool engine(const Engine& e, int rounds) {
     const int n = rowsWanted();
-    const std::string dn = "/dev/null";
-    const std::vector<std::string> base = {"-O", dn};
+    const std::string out = kOurs;
     const char* varGroup =
         "SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName, count(*) FROM varInfo v "
         "JOIN colData c ON c.varID = v.varID GROUP BY v.varID, v.varName, v.varType, v.varUnits, c.instance, "
@@ -167,11 +333,14 @@ bool engine(const Engine& e, int rounds) {
         "SELECT hostName, instance, varID, expName, count(*) FROM colData GROUP BY hostName, instance, varID, "
         "expName;";
     if (!load(e, true, n)) return false;
-    if (!measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", dn}, varGroup}, rounds, n))
+    if (!measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", out}, varGroup, Shape::Variables},
+                 rounds, n))
         return false;
-    if (!measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", dn}, hostGroup}, rounds, n)) return false;
+    if (!measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", out}, hostGroup, Shape::Hosts}, rounds, n))
+        return false;
     if (!load(e, false, n)) return false;
-    return measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", dn}, expGroup}, rounds, n);
+    return measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", out}, expGroup, Shape::Expressions},
+                   rounds, n);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 // started afresh for each run (a side still working off the last run's
 // backlog would count it in this one) and given the sending time and a
 // settling time to take the run's traps; a trap not taken by then counts as
-// lost (LOSS). Its figure is the traps taken over the time from the first
+// lost (LOSS). A side whose pace after the last send shows it cannot take
+// the rest within the settling time is not waited for to its end. Its figure is the traps taken over the time from the first
 // send until the last was taken (or the settling ran out); sides and modes
 // take turns, each round. The goal is trapd's with the anchor's lookups on:
 // at least three times the anchor's rate, and no loss.
@@ -44,6 +45,7 @@
 #include "../figures.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
+#include "../udp_drops.h"
 #include "../v1_datagram.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
@@ -57,10 +59,16 @@ const char kWork[] = "/tmp/intake";
 const char kTrapLog[] = "/usr/QZ/log/trapd.log";
 const char kAnchorLog[] = "/tmp/intake/snmptrapd.log";
 const char kResolver[] = "127.0.0.53";
+// Seconds the resolver's client waits for an answer (resolv.conf's
+// "timeout:1" below).
+constexpr double kLookupTimeout = 1;
 constexpr uint16_t kTrapdPort = 162;
 constexpr uint16_t kAnchorPort = 1162;
 constexpr int kSenders = 500;
-const std::vector<std::string> kNetSnmpEnv = {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/intake/persist"};
+// snmptrapd's receive buffer asked past the system's limit, as root trapd
+// asks its own (bench/rcvbuf).
+const std::vector<std::string> kNetSnmpEnv = {"MIBS=", "MIBDIRS=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp/intake/persist",
+                                              "LD_PRELOAD=" QZBENCH_RCVBUF_LIB};
 
 double now() {
     timespec t{};
@@ -293,10 +301,21 @@ Run run(Side& side, uint16_t port, long base, const std::vector<int>& senders, c
             sendto(senders[s], traps[s].data(), traps[s].size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
     }
-    const double deadline = now() + settle;
+    const double sentAt = now(), deadline = sentAt + settle;
     Run r;
     r.sent = n;
-    while ((r.taken = side.taken() - base) < n && now() < deadline) usleep(20000);
+    const long takenAtEnd = side.taken() - base;
+    while ((r.taken = side.taken() - base) < n && now() < deadline) {
+        // A side whose pace since the last send cannot take the rest by the
+        // deadline is not waited for: its rate, traps taken over the time,
+        // is what it would be then (a side held by its lookups takes them at
+        // an even pace), and the traps left count as lost either way. Its
+        // pace is read over two lookup time-outs at least.
+        const double since = now() - sentAt;
+        if (since >= 2 * kLookupTimeout && double(r.taken - takenAtEnd) / since * (deadline - now()) < double(n - r.taken))
+            break;
+        usleep(20000);
+    }
     r.rate = double(std::min(r.taken, n)) / (now() - t0);
     return r;
 }
@@ -359,6 +378,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_trap_intake: snmptrapd did not take the probe trap\n");
             return 1;
         }
+        std::printf("snmptrapd's UDP receive buffer: %ld bytes\n", udpReceiveBuffer(kAnchorPort));
         const long q0 = queries();
         sockaddr_in to{};
         to.sin_family = AF_INET;
