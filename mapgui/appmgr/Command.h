@@ -31,9 +31,10 @@ public:
     void removeInstance(int pid);
     // The sockets the process manager holds for the map daemon (descriptors
     // 3, 4, ... with their number in QZSPMD_SOCKETS): kept open, closed to
-    // whatever else the program runs, and handed on in the same way to each
-    // application it starts, which takes the one that is its own. Called
-    // first thing in main.
+    // whatever else the program runs, and handed on in the same way to the
+    // Java clients' server alone (/usr/QZ/bin/JQZwServer), which takes the
+    // one that is its own; every other application starts without them.
+    // Called first thing in main.
     static void keepManagersSockets();
 
     char* commandLine = nullptr;  // owned

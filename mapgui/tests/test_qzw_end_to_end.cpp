@@ -335,6 +335,34 @@ TEST_F(MapDaemon, StartedPausedResumedAndStoppedByTheProcessManager) {
     EXPECT_TRUE(secpeer::noSanitizerReport(qztest::readFile(kDaemonLog)));
 }
 
+// The port the manager holds for the map daemon is the Java clients'
+// server's alone: an application the daemon starts with the map, any other
+// than that server (in daemon mode one it starts again should it end), runs
+// without the listener (nor the word that it has it), so it cannot take
+// root's clients' connections off it.
+TEST_F(MapDaemon, AnApplicationItStartsIsNotHandedTheHeldListener) {
+    const std::string out = "/tmp/held-probe.out";
+    qztest::writeFile("/tmp/held-probe",
+                      "#!/bin/sh\n"
+                      "for f in /proc/$$/fd/*; do echo \"$f $(readlink $f)\"; done > " + out + ".new\n"
+                      "env | grep QZSPMD_ >> " + out + ".new\n"
+                      "mv " + out + ".new " + out + "\n"
+                      "exec sleep 1000\n",
+                      0755);
+    ASSERT_EQ(0, system("install -d -m 0755 /usr/QZ/registration /usr/QZ/registration/C"));
+    qztest::writeFile("/usr/QZ/registration/C/HeldProbe",
+                      "Application \"HeldProbe\"\n{\n    Version \"1.0\";\n    Command -Initial -Restart \"/tmp/held-probe\";\n}\n");
+    qztest::RunResult start = tool("qzstart", {"zorvaned"});
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    ASSERT_TRUE(qztest::eventually([&] { return access(out.c_str(), F_OK) == 0; }, 60000))
+        << qztest::readFile(kDaemonLog);
+    const std::string seen = qztest::readFile(out);
+    EXPECT_EQ(std::string::npos, seen.find("socket:")) << seen;
+    EXPECT_EQ(std::string::npos, seen.find("QZSPMD_SOCKETS")) << seen;
+    qztest::RunResult stop = tool("qzstop");
+    EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+}
+
 // The manager gone: the daemon's next read fails, its final message cannot
 // go either, and it ends with the messages of both, its file removed.
 TEST_F(MapDaemon, EndsWhenTheProcessManagerGoesAway) {

@@ -1,7 +1,9 @@
 // A log that root appends to and that never outgrows its share of the disk:
 // when the next line would take the file past its size, the file becomes
 // generation 1 (".1"), the older ones move one place up (".2", ...) and the
-// oldest beyond the kept count goes; writing goes on in a new, empty file.
+// oldest beyond the kept count goes; writing goes on in a new, empty file
+// (the same file emptied, when something by the first generation's name
+// keeps it from being moved).
 // reopen() takes the file by its name again (after someone moved it aside,
 // on SIGHUP). Opened without following a link (QZopenNoFollow), the group
 // the station's ("qz") when it exists.
@@ -44,7 +46,7 @@ public:
     static std::vector<QZfd> openReadingOrder(const std::string& path, uid_t writer);
 
 private:
-    void shift();
+    bool shift();
     std::string path_;
     long maxBytes_;
     int generations_;

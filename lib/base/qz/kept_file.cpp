@@ -45,16 +45,15 @@ bool QZkeptFile::reopen() {
 }
 
 // rename never follows a link at its target: a link planted as a generation
-// is replaced, never written through.
-void QZkeptFile::shift() {
-    if (generations_ == 0) {
-        unlink(path_.c_str());
-    } else {
-        unlink(generation(path_, generations_).c_str());
-        for (int n = generations_ - 1; n >= 1; --n)
-            (void)!rename(generation(path_, n).c_str(), generation(path_, n + 1).c_str());
-        (void)!rename(path_.c_str(), generation(path_, 1).c_str());
-    }
+// is replaced, never written through. Whether the file is gone from its name
+// (or was already): a directory planted by the first generation's name
+// keeps it there, and so would a directory one could not rename over.
+bool QZkeptFile::shift() {
+    if (generations_ == 0) return unlink(path_.c_str()) == 0 || errno == ENOENT;
+    unlink(generation(path_, generations_).c_str());
+    for (int n = generations_ - 1; n >= 1; --n)
+        (void)!rename(generation(path_, n).c_str(), generation(path_, n + 1).c_str());
+    return rename(path_.c_str(), generation(path_, 1).c_str()) == 0 || errno == ENOENT;
 }
 
 bool QZkeptFile::write(const std::string& line) {
@@ -62,8 +61,12 @@ bool QZkeptFile::write(const std::string& line) {
     if (maxBytes_ > 0 && size_ > 0 && size_ + long(line.size()) > maxBytes_) {
         close(fd_);
         fd_ = -1;
-        shift();
+        const bool moved = shift();
         if (!open()) return false;
+        // A file that could not be turned over is begun anew in its place:
+        // its older lines are lost, but no one who can make a name beside it
+        // makes it outgrow its size.
+        if (!moved && ftruncate(fd_, 0) == 0) size_ = 0;
     }
     const char* p = line.data();
     size_t left = line.size();

@@ -131,3 +131,35 @@ TEST(KeptFile, AReaderTakesOnlyTheWritersOwnFilesNeverOnesAMemberPlanted) {
 }
 
 }  // namespace
+
+// Another user who may make names in the directory (the decoder's notes in
+// /tmp, a member in the log directory) makes a directory by the name the
+// file is turned over to, which no rename can replace: the writer's file,
+// unable to move, is begun anew in its place and stays within its size.
+TEST(KeptFile, ADirectoryPlantedByAGenerationsNameDoesNotLetTheFileOutgrowItsSize) {
+    const unsigned kGroup = 4242;
+    for (const int generations : {1, 2}) {
+        SCOPED_TRACE(generations);
+        const std::string dir = qztest::makeTempDir("keptdir");
+        ASSERT_EQ(0, chmod(dir.c_str(), 01777));
+        const std::string path = dir + "/notes";
+        ASSERT_EQ(0, qztest::asMemberOf(kGroup, [&] {
+            const std::string planted = path + ".1";
+            if (mkdir(planted.c_str(), 0755) != 0) return 1;
+            FILE* out = fopen((planted + "/keep").c_str(), "w");
+            return out && fclose(out) == 0 ? 0 : 2;
+        }));
+        QZkeptFile f(path, 25, generations);
+        char line[16];
+        for (int i = 0; i < 100; ++i) {
+            snprintf(line, sizeof line, "line %04d\n", i);
+            ASSERT_TRUE(f.write(line));
+        }
+        struct stat st {};
+        ASSERT_EQ(0, lstat(path.c_str(), &st));
+        EXPECT_LE(st.st_size, 25);
+        EXPECT_EQ("line 0098\nline 0099\n", qztest::readFile(path));
+        // Moved a generation up at most, never emptied.
+        EXPECT_TRUE(exists(path + ".1/keep") || exists(path + ".2/keep")) << "the other user's directory is lost";
+    }
+}

@@ -72,13 +72,7 @@ private:
         std::string line;  // as written, its line end included
         QZsOrsEntry entry;
     };
-    struct Identity {
-        bool known = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = 0;
-        timespec mtime{};
-    };
+    using Identity = ORSfileIdentity;
     // The held entries are the file's now (read again when they were not),
     // or the file is read for this lookup alone into *once: false when it
     // cannot be read.

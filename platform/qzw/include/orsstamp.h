@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "orsidentity.h"
 #include "qzors.h"
 
 class ORSflushStamp {
@@ -31,16 +32,7 @@ public:
     bool Write();
 
 private:
-    struct Identity {
-        bool known = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = 0;
-        timespec mtime{};
-    };
-    static Identity identityOf(const std::string& path);
-
     std::string path_;
     std::string text_;  // the stamp as last seen or written
-    Identity seen_;
+    ORSfileIdentity seen_;
 };

@@ -24,13 +24,6 @@ std::string lineOf(const QZsOrsEntry& e) {
            ":\n";
 }
 
-bool sameIdentity(bool knownA, dev_t devA, ino_t inoA, off_t sizeA, const timespec& a, bool knownB, dev_t devB,
-                  ino_t inoB, off_t sizeB, const timespec& b) {
-    if (knownA != knownB) return false;
-    if (!knownA) return true;
-    return devA == devB && inoA == inoB && sizeA == sizeB && a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 }  // namespace
 
 ORSc::ORSc() = default;
@@ -72,15 +65,8 @@ void ORSc::forget() {
 }
 
 bool ORSc::identityOf(const std::string& path, Identity* id) {
-    struct stat st {};
-    *id = Identity();
-    if (stat(path.c_str(), &st) != 0) return false;
-    id->known = true;
-    id->dev = st.st_dev;
-    id->ino = st.st_ino;
-    id->size = st.st_size;
-    id->mtime = st.st_mtim;
-    return true;
+    *id = Identity::of(path);
+    return id->known;
 }
 
 void ORSc::Flush() {
@@ -117,8 +103,7 @@ bool ORSc::current(std::vector<Held>* once, const std::vector<Held>** use) {
     if (stamp_.Changed()) forget();
     Identity now;
     identityOf(path_, &now);
-    const bool same = sameIdentity(now.known, now.dev, now.ino, now.size, now.mtime, identity_.known, identity_.dev,
-                                   identity_.ino, identity_.size, identity_.mtime);
+    const bool same = now == identity_;
     if (made_ && same && valid_ && settled_) {
         *use = &held_;
         return true;

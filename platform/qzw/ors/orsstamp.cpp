@@ -21,27 +21,12 @@ std::string ORSflushStamp::PathOf(const std::string& database) { return database
 void ORSflushStamp::SetDatabase(const std::string& database) {
     path_ = PathOf(database);
     text_.clear();
-    seen_ = Identity();
-}
-
-ORSflushStamp::Identity ORSflushStamp::identityOf(const std::string& path) {
-    struct stat st {};
-    Identity id;
-    if (stat(path.c_str(), &st) != 0) return id;
-    id.known = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtime = st.st_mtim;
-    return id;
+    seen_ = ORSfileIdentity();
 }
 
 bool ORSflushStamp::Changed() {
-    const Identity now = identityOf(path_);
-    if (now.known == seen_.known &&
-        (!now.known || (now.dev == seen_.dev && now.ino == seen_.ino && now.size == seen_.size &&
-                        now.mtime.tv_sec == seen_.mtime.tv_sec && now.mtime.tv_nsec == seen_.mtime.tv_nsec)))
-        return false;
+    const ORSfileIdentity now = ORSfileIdentity::of(path_);
+    if (now == seen_) return false;
     seen_ = now;
     std::string text;
     int fd = now.known ? open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK) : -1;
@@ -76,6 +61,6 @@ bool ORSflushStamp::Write() {
     }
     // Its own stamp is no news to it.
     text_.assign(text, static_cast<size_t>(n));
-    seen_ = identityOf(path_);
+    seen_ = ORSfileIdentity::of(path_);
     return true;
 }

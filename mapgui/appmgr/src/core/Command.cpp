@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,28 @@ void closeFrom3() { closeFrom(3); }
 constexpr int kMaxHeldSockets = 64;
 int heldSockets[kMaxHeldSockets];
 int heldCount = 0;
+
+// The one program they are for: the Java clients' server, whose port the
+// manager holds for the map daemon. Any other application (and whatever it
+// runs in turn) could take root's clients' connections off the listener, so
+// only a command line that is this program and plain words gets them: no
+// pipe, list or substitution of the shell that would run something else
+// beside it with them.
+constexpr char kHeldSocketsProgram[] = "/usr/QZ/bin/JQZwServer";
+
+bool takesHeldSockets(const char* commandLine) {
+    if (!commandLine) return false;
+    while (*commandLine == ' ' || *commandLine == '\t') ++commandLine;
+    const size_t n = sizeof kHeldSocketsProgram - 1;
+    if (strncmp(commandLine, kHeldSocketsProgram, n) != 0) return false;
+    const char* rest = commandLine + n;
+    if (*rest != '\0' && *rest != ' ' && *rest != '\t') return false;
+    for (; *rest; ++rest) {
+        const unsigned char c = static_cast<unsigned char>(*rest);
+        if (!isalnum(c) && !strchr(" \t-_./=:,+", c)) return false;
+    }
+    return true;
+}
 
 // Lines of a file, each cut to the line limit; false when it cannot be opened.
 bool readLines(const char* path, std::vector<std::string>& lines) {
@@ -218,7 +241,8 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
     char** argv = shellArgv(commandLine ? commandLine : "");
     inst->sessionKey = appcore::newSessionKey();
     std::vector<std::string> extra = {std::string(appcore::sessionKeyVariable) + "=" + inst->sessionKey};
-    if (heldCount > 0) extra.push_back("QZSPMD_SOCKETS=" + std::to_string(heldCount));
+    const int passing = takesHeldSockets(commandLine) ? heldCount : 0;
+    if (passing > 0) extra.push_back("QZSPMD_SOCKETS=" + std::to_string(passing));
     std::vector<std::string> envText = appcore::startEnvironment(extra);
     // The child writes its own pid into this slot: no allocation after fork.
     char apiId[32] = "_QZwAPiId=0000000000";
@@ -255,9 +279,9 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
         // The held sockets become 3, 4, ... (each copied above those places
         // first, so that none is overwritten before it is moved).
         int moved[kMaxHeldSockets];
-        for (int i = 0; i < heldCount; ++i) moved[i] = fcntl(heldSockets[i], F_DUPFD, 3 + heldCount);
-        for (int i = 0; i < heldCount; ++i) dup2(moved[i], 3 + i);
-        closeFrom(3 + heldCount);
+        for (int i = 0; i < passing; ++i) moved[i] = fcntl(heldSockets[i], F_DUPFD, 3 + passing);
+        for (int i = 0; i < passing; ++i) dup2(moved[i], 3 + i);
+        closeFrom(3 + passing);
         execve(argv[0], argv, envp.data());
         _exit(127);
     }
