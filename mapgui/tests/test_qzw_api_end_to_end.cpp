@@ -487,7 +487,9 @@ TEST_F(ApiStation, AMapCloseAcknowledgedWithTwoTimesTakesTheEarlierOne) {
 
     // A normal end (SIGUSR1) closes the map: both applications are asked.
     // The first answers 200 at once; the program still waits for the
-    // second, whose later answer of 100 finds the map still closing.
+    // second, a busy one whose answer of 100 comes seconds later (well after
+    // the program's half-second clean-up of its children has run again) and
+    // finds the map still closing.
     kill(program_->pid(), SIGUSR1);
     for (const MapApp* app : {&a, &b}) {
         SCOPED_TRACE(app->name());
@@ -499,6 +501,7 @@ TEST_F(ApiStation, AMapCloseAcknowledgedWithTwoTimesTakesTheEarlierOne) {
     }
     ASSERT_TRUE(a.waitFor("ackclose ")) << a.dump();
     EXPECT_EQ((std::vector<std::string>{"ackclose time=200 rc=0 err=0"}), a.matching("ackclose "));
+    ASSERT_EQ(-1, program_->wait(2000)) << "the program ended before the second application answered its close";
     got = b.step("ack 100");
     ASSERT_FALSE(got.empty()) << b.dump();
     EXPECT_EQ("done ack rc=0 err=0", got.back());

@@ -43,6 +43,11 @@ XtInputId wakeInputId = 0;
 XtIntervalId cleanTimer = 0;
 int killCalls = 0;
 volatile sig_atomic_t pendingSignal[65];
+// The exit SIGUSR1 asked for has begun. It stays begun: the map close it
+// starts waits for the applications' answers in a nested loop that runs
+// this clean-up every half second, and asking for the exit again from there
+// would end the program before any late answer came.
+bool commandExitBegun = false;
 
 void buildSets() {
     if (setsBuilt) return;
@@ -305,7 +310,8 @@ void SigClean(XtPointer) {
         }
         if (!wasFull) break;
     }
-    if (CommandExit) {
+    if (CommandExit && !commandExitBegun) {
+        commandExitBegun = true;
         if (m && !entered) {
             m->enterCritical(0);
             entered = true;
