@@ -689,13 +689,18 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
 // first of each reason in an interval names its sender; the rest are counted.
 constexpr int kUnreadableReportMs = 10000;
 unsigned long long gUnreadable = 0;
-QZdRefusals gUnreadableLog([](const std::string& line) { qzdLog("%s", line.c_str()); },
-                           [](const std::string& why, unsigned long long more) {
-                               return "dropped " + std::to_string(more) + " more unreadable in " +
-                                      std::to_string(kUnreadableReportMs / 1000) + " s" +
-                                      (why.empty() ? std::string(" for other reasons") : ": " + why) + " (" +
-                                      std::to_string(gUnreadable) + " unreadable so far)";
-                           });
+// One of trapd's refusal logs, whose count line reads "<done> N more <what>
+// in 10 s: REASON (T <sofar> so far)".
+QZdRefusals countedLog(const char* done, const char* what, const char* sofar, const unsigned long long& total) {
+    return QZdRefusals([](const std::string& line) { qzdLog("%s", line.c_str()); },
+                       [done, what, sofar, &total](const std::string& why, unsigned long long more) {
+                           return std::string(done) + " " + std::to_string(more) + " more " + what + " in " +
+                                  std::to_string(kUnreadableReportMs / 1000) + " s" +
+                                  (why.empty() ? std::string(" for other reasons") : ": " + why) + " (" +
+                                  std::to_string(total) + " " + sofar + " so far)";
+                       });
+}
+QZdRefusals gUnreadableLog = countedLog("dropped", "unreadable", "unreadable", gUnreadable);
 void unreadable(const char* what, const std::string& source, const char* why) {
     ++gUnreadable;
     char line[512];
@@ -713,13 +718,7 @@ void unreadable(const sockaddr_in& from, const char* why) {
 // said the way a refusal is, as anyone can send informs from such an
 // address as fast as trapd reads them.
 unsigned long long gUnanswered = 0;
-QZdRefusals gUnansweredLog([](const std::string& line) { qzdLog("%s", line.c_str()); },
-                           [](const std::string& why, unsigned long long more) {
-                               return "left " + std::to_string(more) + " more informs unanswered in " +
-                                      std::to_string(kUnreadableReportMs / 1000) + " s" +
-                                      (why.empty() ? std::string(" for other reasons") : ": " + why) + " (" +
-                                      std::to_string(gUnanswered) + " unanswered so far)";
-                           });
+QZdRefusals gUnansweredLog = countedLog("left", "informs unanswered", "unanswered", gUnanswered);
 void unanswered(const sockaddr_in& from, int error) {
     ++gUnanswered;
     const std::string why = strerror(error);
