@@ -107,6 +107,25 @@ protected:
         ASSERT_NE(nullptr, m) << mapDbErrorText();
         done(m);
     }
+
+    // The shared map open for writing, holding symbol 7 ("before"), stored
+    // before whatever the test does next; null (with the failure) when the
+    // open or the store fails.
+    mapinfo* openWithSymbolBefore() {
+        mapinfo* w = openMapNoLoad("shared");
+        if (!w) {
+            ADD_FAILURE() << "open: " << mapDbErrorText();
+            return nullptr;
+        }
+        syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
+        const int rc = storeSymInfo(w, first);
+        freeSymInfo(first);
+        if (rc != 0) {
+            ADD_FAILURE() << "store: " << rc;
+            return nullptr;
+        }
+        return w;
+    }
 };
 
 TEST_F(Locks, ASecondWriterGetsCode6ThenOpensReadOnly) {
@@ -394,11 +413,8 @@ TEST_F(Locks, ABatchWritesTheBytesOfSingleWritesAndAReaderSeesItWhole) {
 
     // A reader beside the writer, its handles open (and the files seen)
     // before the writer's batch.
-    mapinfo* w = openMapNoLoad("shared");
+    mapinfo* w = openWithSymbolBefore();
     ASSERT_NE(nullptr, w);
-    syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
-    ASSERT_EQ(0, storeSymInfo(w, first));
-    freeSymInfo(first);
     static mapinfo* kept = nullptr;
     Peer reader(
         [] {
@@ -427,11 +443,8 @@ TEST_F(Locks, ABatchWritesTheBytesOfSingleWritesAndAReaderSeesItWhole) {
 // waits for one of its files in between, and the reader finds the records the
 // batch wrote before it came.
 TEST_F(Locks, ALongBatchLetsAWaitingReaderInWithTheWritesSoFar) {
-    mapinfo* w = openMapNoLoad("shared");
+    mapinfo* w = openWithSymbolBefore();
     ASSERT_NE(nullptr, w);
-    syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
-    ASSERT_EQ(0, storeSymInfo(w, first));
-    freeSymInfo(first);
     static mapinfo* kept = nullptr;
     Peer reader([] { return (kept = openMap("shared", 1)) != nullptr ? 0 : 1; },
                 [] {
@@ -474,11 +487,8 @@ TEST_F(Locks, ALongBatchLetsAWaitingReaderInWithTheWritesSoFar) {
 // opens the map read-only and reads the symbol stored before, and so does a
 // reader that had the map open before the batch.
 TEST_F(Locks, AMapWhoseWriterWasKilledInsideABatchOpensReadOnlyWithWhatWasStoredBefore) {
-    mapinfo* w = openMapNoLoad("shared");
+    mapinfo* w = openWithSymbolBefore();
     ASSERT_NE(nullptr, w);
-    syminfo* first = newIconSymInfo(7, "before", 1, 1, 2, 2, 1, "T", 1, nullptr, 3, 4, 1);
-    ASSERT_EQ(0, storeSymInfo(w, first));
-    freeSymInfo(first);
     done(w);
     mapinfo* kept = openMap("shared", 1);
     ASSERT_NE(nullptr, kept);
