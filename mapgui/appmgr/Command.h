@@ -2,6 +2,8 @@
 // instances and restart scheduling; and the commands of one application.
 #pragma once
 
+#include <string>
+
 #include "qzhash.h"
 #include "qzwrecords.h"
 #include "qzwtypes.h"
@@ -36,6 +38,14 @@ public:
     // one that is its own; every other application starts without them.
     // Called first thing in main.
     static void keepManagersSockets();
+    // One more socket to hand on so (the map program's own hold of the Java
+    // server's port, when no manager passed it).
+    static void keepHeldSocket(int fd);
+    static int heldSocketCount();
+    // Binds and keeps the Java clients' server's port for the servers the
+    // program starts, when no manager passed a socket (see HeldPort.cpp);
+    // the line that says what was held or why not, "" when nothing was tried.
+    static std::string holdJavaServersPort();
 
     char* commandLine = nullptr;  // owned
     int flags = 0;

@@ -196,6 +196,18 @@ void showStartFailure(const char* appName, int error) {
     showErrorDialog(text.c_str(), nullptr);
 }
 
+// 0 when the child can move each of the held sockets above 3 + passing, as
+// the start does; else the reason it could not.
+int roomForHeldSockets(int passing) {
+    int moved[kMaxHeldSockets];
+    int error = 0, n = 0;
+    for (; n < passing && error == 0; ++n)
+        if ((moved[n] = fcntl(heldSockets[n], F_DUPFD_CLOEXEC, 3 + passing)) < 0) error = errno;
+    for (int i = 0; i < n; ++i)
+        if (moved[i] >= 0) close(moved[i]);
+    return error;
+}
+
 void freeArgv(char** argv) {
     if (!argv) return;
     for (char** p = argv; *p; ++p) free(*p);
@@ -222,9 +234,14 @@ Command::~Command() {
 }
 
 void Command::keepManagersSockets() {
-    for (int fd : takePassedSockets())
-        if (heldCount < kMaxHeldSockets) heldSockets[heldCount++] = fd;
+    for (int fd : takePassedSockets()) keepHeldSocket(fd);
 }
+
+void Command::keepHeldSocket(int fd) {
+    if (fd >= 0 && heldCount < kMaxHeldSockets) heldSockets[heldCount++] = fd;
+}
+
+int Command::heldSocketCount() { return heldCount; }
 
 CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuItem, const char* actionId,
                             QZwFieldBindList* nameFields) {
@@ -255,6 +272,18 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
         delete inst;
         return nullptr;
     }
+    // The held sockets are moved above their places in the child; where the
+    // descriptor limit leaves no room there, the child would start with the
+    // program's own descriptors in those places. The start fails here, with
+    // the reason, before anything runs.
+    if (int error = roomForHeldSockets(passing); error != 0) {
+        QZuLogS(80, 1, "qzw", 6, 0, "%s: the held sockets cannot be handed to \"%s\": %s",
+                appName ? appName : "", commandLine ? commandLine : "", strerror(error));
+        freeArgv(argv);
+        showStartFailure(appName, error);
+        delete inst;
+        return nullptr;
+    }
     pid_t pid = fork();
     if (pid < 0) {
         int error = errno;
@@ -279,7 +308,17 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
         // The held sockets become 3, 4, ... (each copied above those places
         // first, so that none is overwritten before it is moved).
         int moved[kMaxHeldSockets];
-        for (int i = 0; i < passing; ++i) moved[i] = fcntl(heldSockets[i], F_DUPFD, 3 + passing);
+        for (int i = 0; i < passing; ++i) {
+            moved[i] = fcntl(heldSockets[i], F_DUPFD, 3 + passing);
+            // Room taken since the look above: the program does not run
+            // with what would be left in the held sockets' places.
+            if (moved[i] < 0) {
+                static const char said[] = "qzw: no descriptor left to hand the held sockets on; not started\n";
+                if (write(2, said, sizeof said - 1) < 0) {
+                }
+                _exit(126);
+            }
+        }
         for (int i = 0; i < passing; ++i) dup2(moved[i], 3 + i);
         closeFrom(3 + passing);
         execve(argv[0], argv, envp.data());

@@ -2,6 +2,8 @@
 // the growing delay, the daemon check with a stub status program, which
 // commands the start-up starts, and the environment each child gets.
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -404,6 +406,40 @@ TEST_F(Commands, EachStartGetsAKeyOfItsOwn) {
     }
     EXPECT_EQ(3u, keys.size()) << "two starts were given the same key";
     unsetenv("QZwSessionKey");
+}
+
+// The Java clients' server is handed the held sockets in descriptors 3, 4,
+// ...; each is first moved above those places. Where the descriptor limit
+// leaves no room there, the start fails with the reason and no process runs
+// (one would find the program's own descriptor in the held socket's place).
+TEST_F(Commands, AServerThatCannotBeHandedTheHeldSocketsIsNotStarted) {
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/bin"));
+    const std::string ran = "/tmp/held-server-ran";
+    writeFile("/usr/QZ/bin/JQZwServer", "#!/bin/sh\nls -l /proc/$$/fd > " + ran + "\n", 0755);
+    const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(held, 0);
+    Command::keepHeldSocket(held);
+    Command* cmd = corestage::makeCommand(app, "/usr/QZ/bin/JQZwServer", 0);
+    qzfake::clear();
+    rlimit was{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &was));
+    // No descriptor from 4 up: the one socket's move has no room.
+    rlimit low = was;
+    low.rlim_cur = 4;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+    CmdInstance* inst = manager->startCommand(cmd, nullptr, nullptr, nullptr, nullptr, kNoWindow);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &was));
+    EXPECT_EQ(nullptr, inst);
+    const std::vector<qzfake::Call> shown = qzfake::callsTo("showErrorDialog");
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_NE(std::string::npos, shown[0].args[0].find(strerror(EINVAL))) << shown[0].args[0];
+    EXPECT_TRUE(corestage::loggedContains("the held sockets cannot be handed to \"/usr/QZ/bin/JQZwServer\""));
+    EXPECT_TRUE(!cmd->instances || cmd->instances->size() == 0) << "a process was started";
+    if (inst) {
+        // The old start: what the child had in the held socket's place.
+        corestage::pumpUntil([&] { return access(ran.c_str(), F_OK) == 0; }, 10000);
+        ADD_FAILURE() << readFile(ran);
+    }
 }
 
 class Environment : public Commands {
