@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "passed_sockets.h"
 #include "qzdaemon.h"
 #include "qzdrefusals.h"
 #include "qzenvsetting.h"
@@ -182,33 +183,16 @@ int bindUdp(std::string* why) {
 
 // The UDP socket the process manager holds for trapd across its restarts,
 // when it passed one bound to the port and address trapd is to use: what
-// came while trapd was down waits in it. The manager's descriptors are 3 to
-// 3 + QZSPMD_SOCKETS - 1; any other of them is closed. -1 when none fits.
+// came while trapd was down waits in it. Any other it passed is closed. -1
+// when none fits.
 int heldUdp() {
-    const char* n = getenv("QZSPMD_SOCKETS");
-    const int count = n ? atoi(n) : 0;
-    unsetenv("QZSPMD_SOCKETS");
-    sockaddr_in want{};
-    if (count <= 0 || count > 64) return -1;
-    const bool wanted = gOpt.udpPort != 0 && inet_pton(AF_INET, gOpt.bindAddress.c_str(), &want.sin_addr) == 1;
-    int found = -1;
-    for (int fd = 3; fd < 3 + count; ++fd) {
-        sockaddr_in sa{};
-        socklen_t len = sizeof sa;
-        int type = 0;
-        socklen_t tlen = sizeof type;
-        const bool fits = found < 0 && wanted && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) == 0 &&
-                          type == SOCK_DGRAM && getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0 &&
-                          sa.sin_family == AF_INET && ntohs(sa.sin_port) == gOpt.udpPort &&
-                          sa.sin_addr.s_addr == want.sin_addr.s_addr;
-        if (!fits) {
-            close(fd);
-            continue;
-        }
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        found = fd;
-    }
+    std::vector<int> passed = takePassedSockets();
+    PassedSocketWanted want;
+    want.type = SOCK_DGRAM;
+    want.anyAddress = false;
+    if (inet_pton(AF_INET, gOpt.bindAddress.c_str(), &want.address) == 1) want.port = uint16_t(gOpt.udpPort);
+    const int found = keepPassedSocket(passed, want);
+    if (found >= 0) fcntl(found, F_SETFL, fcntl(found, F_GETFL) | O_NONBLOCK);
     return found;
 }
 

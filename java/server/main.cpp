@@ -246,26 +246,12 @@ void onSession(int fd, short) {
 std::vector<int> passed;
 
 // The passed socket that listens on TCP at the port, or -1; every other
-// passed descriptor is closed. Only a listener bound to the server's own
-// port is taken: whatever else came is no business of the server's.
+// passed descriptor is closed.
 int heldListener(int port) {
-    int found = -1;
-    for (int fd : passed) {
-        int type = 0, listening = 0;
-        socklen_t tlen = sizeof type, llen = sizeof listening;
-        sockaddr_in sa{};
-        socklen_t alen = sizeof sa;
-        const bool fits = found < 0 && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) == 0 && type == SOCK_STREAM &&
-                          getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &llen) == 0 && listening == 1 &&
-                          getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &alen) == 0 && sa.sin_family == AF_INET &&
-                          ntohs(sa.sin_port) == port;
-        if (fits)
-            found = fd;
-        else
-            close(fd);
-    }
-    passed.clear();
-    return found;
+    PassedSocketWanted want;
+    want.type = SOCK_STREAM;
+    want.port = uint16_t(port);
+    return keepPassedSocket(passed, want);
 }
 
 int listenPort(int port) {
@@ -290,11 +276,11 @@ int listenPort(int port) {
         getsockname(l.adoptFd, reinterpret_cast<sockaddr*>(&sa), &alen);
         char address[INET_ADDRSTRLEN] = "?";
         inet_ntop(AF_INET, &sa.sin_addr, address, sizeof address);
-        qzdLog("listening on %s port %d, which the process manager holds for the server across its restarts", address,
+        qzdLog("listening on %s port %d, which the map program holds for the server across its restarts", address,
                port);
         if (!stations.empty() && sa.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
-            qzdLog("the held port is on loopback alone: the stations of %s cannot reach it until the start-up "
-                   "file's line of zorvaned names tcp/%d in F6",
+            qzdLog("the held port is on loopback alone: the stations of %s cannot reach it until the map program "
+                   "is started again (the map daemon: once the start-up file's line of zorvaned names tcp/%d in F6)",
                    kStationFile, port);
     }
     if (qzdListen(l) < 0) {
