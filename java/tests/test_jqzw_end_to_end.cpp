@@ -94,6 +94,7 @@ protected:
             argv.push_back(a);
         qztest::RunResult r = qztest::runProgram(argv, "", {"HOME=/tmp"}, timeoutMs);
         EXPECT_EQ(0, r.exitCode()) << r.err;
+        lastErr_ = r.err;
         if (::testing::Test::HasFailure() || getenv("JQZW_SHOW")) std::fprintf(stderr, "--- probe\n%s", r.out.c_str());
         return mapapp::linesOf(r.out);
     }
@@ -153,6 +154,8 @@ protected:
 
     int port_ = 0;
     int runs_ = 0;
+    // The last probe's standard error.
+    std::string lastErr_;
 };
 
 std::string n(long v) { return std::to_string(v); }
@@ -1089,6 +1092,22 @@ public:
     }
     ~Squatter() { received(); }
 
+    // Listening on every address of both families, or -1.
+    static int holdDualStackPort(uint16_t port) {
+        const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int no = 0;
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_any;
+        sa.sin6_port = htons(port);
+        if (fd < 0 || setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no) != 0 ||
+            bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
 private:
     // Each connection is done before the next look at the test's word to
     // end, so what came on every one the test's clients made is recorded.
@@ -1116,21 +1135,6 @@ private:
                 return;
             }
         }
-    }
-
-    static int holdDualStackPort(uint16_t port) {
-        const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int no = 0;
-        sockaddr_in6 sa{};
-        sa.sin6_family = AF_INET6;
-        sa.sin6_addr = in6addr_any;
-        sa.sin6_port = htons(port);
-        if (fd < 0 || setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no) != 0 ||
-            bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 1) != 0) {
-            if (fd >= 0) close(fd);
-            return -1;
-        }
-        return fd;
     }
 
     static ssize_t readWithin(int fd, char* b, size_t size) {
@@ -1168,6 +1172,81 @@ TEST_F(JavaClients, RootsClientSendsNothingToAnotherUsersListenerOnTheServersPor
     EXPECT_EQ(7000, port_);
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}))
         << serverLog();
+}
+
+// Nobody listens on the server's port and never accepts: a connection to
+// it waits in nobody's queue, where it is nobody's. Root's client decides
+// at once from whose socket listens there (old: three minutes of waiting
+// for an accept that never comes), on loopback and on every address of
+// both families.
+TEST_F(JavaClients, RootsClientFacingASquatterThatNeverAcceptsDecidesAtOnce) {
+    port_ = 7000;
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "on 127.0.0.1" : "on every address of both families");
+        AsNobody squatter([family] { return (family == AF_INET ? holdPort(7000) : Squatter::holdDualStackPort(7000)) >= 0; });
+        ASSERT_TRUE(squatter.done()) << "nobody could not listen on port 7000";
+        EXPECT_EQ(std::vector<std::string>{"a failed the map API server's port 7000 is held by uid 65534, not the "
+                                           "station's server"},
+                  probe({"connect a JavaProbe"}, 60000));
+        EXPECT_TRUE(squatter.letGo());
+    }
+}
+
+// Whether a process of nobody's could listen on 127.0.0.1 at the port now.
+bool nobodyCanListen(uint16_t port) {
+    AsNobody nobody([port] { return holdPort(port) >= 0; });
+    const bool could = nobody.done();
+    nobody.letGo();
+    return could;
+}
+
+// The map an operator starts by hand holds the Java clients' port from its
+// start: nobody cannot take it while the server runs nor after the server
+// was killed (as in a crash), before the map starts the next; the next
+// server takes the held port and serves root's client. Killed again within
+// a minute, the server comes back after the longer back-off (twice the
+// restart interval and 3 s): a client that connects meanwhile waits in the
+// held port's queue, says once that it waits for the map's next server, and
+// is served by it.
+TEST_F(JavaClients, NobodyTakesTheHandStartedMapsPortAcrossTheServersCrash) {
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)) << std::strerror(errno);
+    // The second back-off: 2 x 16 + 1 = 33 s, the waiting client's time.
+    ASSERT_TRUE(startServer({"ZRRESTARTINTERVAL=15"}));
+    EXPECT_EQ(7000, port_);
+    EXPECT_NE(std::string::npos, err().find("the Java clients' port 7000 on 127.0.0.1 is held for each JQZwServer"))
+        << err();
+    EXPECT_FALSE(nobodyCanListen(7000)) << "while the server runs";
+    const std::string held = "listening on 127.0.0.1 port 7000, which the map program holds for the server";
+    EXPECT_NE(std::string::npos, serverLog().find(held)) << serverLog();
+    pid_t server = theServer();
+    ASSERT_GT(server, 0);
+    for (int kill9 = 1; kill9 <= 2; ++kill9) {
+        SCOPED_TRACE("kill " + n(kill9));
+        const size_t logged = serverLog().size();
+        ASSERT_EQ(0, kill(server, SIGKILL));
+        ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(server); }, 30000));
+        // The port is the map's between two servers: nobody's attempt,
+        // made as soon as the server is gone, fails.
+        EXPECT_FALSE(nobodyCanListen(7000)) << "between two servers";
+        std::vector<std::string> said;
+        if (kill9 == 2) {
+            said = probe({"connect a JavaProbe", "call a 1"});
+            const std::string waits = "waiting for the map program's next server on port 7000";
+            const size_t first = lastErr_.find(waits);
+            EXPECT_NE(std::string::npos, first) << lastErr_;
+            EXPECT_EQ(std::string::npos, lastErr_.find(waits, first + 1)) << "said more than once\n" << lastErr_;
+        }
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                const pid_t now = theServer();
+                return now > 0 && now != server && serverLog().find(held, logged) != std::string::npos;
+            },
+            90000))
+            << serverLog() << err();
+        server = theServer();
+        if (kill9 == 1) said = probe({"connect a JavaProbe", "call a 1"});
+        EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), said) << serverLog();
+    }
 }
 
 // A connection that never names its application is dropped at the
@@ -1643,7 +1722,7 @@ TEST_F(JavaServerOfTheMapDaemon, NoOtherUserTakesTheClientsPortWhileTheStationRu
     qztest::RunResult start = tool("qzstart", {"zorvaned"});
     ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
     EXPECT_FALSE(nobodyCanListen()) << "as the server starts";
-    const std::string held = "which the process manager holds for the server across its restarts";
+    const std::string held = "which the map program holds for the server across its restarts";
     ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(kServerLog).find(held) != std::string::npos; }, 90000))
         << qztest::readFile(kServerLog) << qztest::readFile(kDaemonLog);
     EXPECT_EQ("         0", rootsAdmission());

@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     // Before anything is opened or started: what the process manager holds
     // for the map daemon goes to its applications alone.
     Command::keepManagersSockets();
+    // A map started by hand holds the Java clients' port itself.
+    start::say(Command::holdJavaServersPort());
     if (!commandLineFits(argc, argv)) {
         fputs("usage: qzw_binary [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
               stderr);

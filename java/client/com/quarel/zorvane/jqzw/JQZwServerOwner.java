@@ -25,20 +25,40 @@ import java.util.List;
  * when root or the client's own user holds it: the users the server itself
  * admits on this station. A socket waiting in a listener's queue has no
  * holder yet (the listener's process has not accepted it), nor has one that
- * was closed: only a live socket with an inode is some process's, so the
- * client waits until the server accepts.
+ * was closed: only a live socket with an inode is some process's. While the
+ * connection waits there, the listener's own socket says whose queue it is
+ * in: another user's listener is refused at once (it may never accept), and
+ * a listener of root's or the client's own user is the station's (a server,
+ * or the map program holding the port between two of its servers), so the
+ * client waits until the server accepts, as long as the map program's
+ * restart of its server can take.
  *
  * A server on another station is not looked up: its sockets are not in
  * this station's tables.
  */
 final class JQZwServerOwner {
-    // How long a server may leave the connection in its queue: a server
-    // started again by the map, or by the map daemon (whose start may take
-    // two minutes), accepts what waited for it once it runs.
-    static final long ACCEPT_WITHIN_MS = 180_000;
+    // How long a server may leave the connection in its queue: the map
+    // program starts its server again after a back-off that lasts, for a
+    // server that ended again within a minute of its start, twice the
+    // restart interval (ZRRESTARTINTERVAL, 150 s unless set) and a few
+    // seconds; the server's start (the map daemon's may take two minutes)
+    // comes on top. Then it accepts what waited for it.
+    static final long ACCEPT_WITHIN_MS = acceptWithinMs(System.getenv("ZRRESTARTINTERVAL"));
+    // A connection not taken within this is told once to be waiting.
+    private static final long SAY_WAITING_MS = 1_000;
+
+    static long acceptWithinMs(String interval) {
+        long seconds = 150;
+        try {
+            if (interval != null && Long.parseLong(interval.trim()) > 0) seconds = Long.parseLong(interval.trim());
+        } catch (NumberFormatException e) {
+            // the map program takes its default for what it cannot read
+        }
+        return (2 * Math.min(seconds, 86_400) + 5 + 120) * 1000;
+    }
 
     private static final String TCP = "/proc/net/tcp", TCP6 = "/proc/net/tcp6";
-    private static final int ESTABLISHED = 1, SYN_RECV = 3;
+    private static final int ESTABLISHED = 1, SYN_RECV = 3, LISTEN = 10;
 
     private JQZwServerOwner() {}
 
@@ -52,8 +72,10 @@ final class JQZwServerOwner {
         if (!onThisStation(server)) return;
         final List<String[]> where = whereToLook(server, socket.getPort(), socket.getLocalAddress(),
                                                  socket.getLocalPort());
-        final long deadline = System.nanoTime() + ACCEPT_WITHIN_MS * 1_000_000L;
+        final long start = System.nanoTime();
+        final long deadline = start + ACCEPT_WITHIN_MS * 1_000_000L;
         long pause = 1;
+        boolean said = false;
         for (;;) {
             for (String[] w : where) {
                 final long[] found = find(w[0], w[1], w[2]);
@@ -72,7 +94,16 @@ final class JQZwServerOwner {
                                           " closed the connection at once");
             }
             // In the listener's queue (or passed over while the table
-            // changed): the next look.
+            // changed): the listener's holder decides.
+            final long listener = listenerOwner(server, socket.getPort());
+            if (listener >= 0 && listener != 0 && listener != selfUid())
+                throw new IOException("the map API server's port " + socket.getPort() + " is held by uid " + listener +
+                                      ", not the station's server");
+            if (!said && System.nanoTime() - start > SAY_WAITING_MS * 1_000_000L) {
+                said = true;
+                System.err.println("JQZwClient: waiting for the map program's next server on port " +
+                                   socket.getPort() + " (at most " + ACCEPT_WITHIN_MS / 1000 + " s)");
+            }
             if (System.nanoTime() - deadline > 0)
                 throw new IOException("no process took the connection to port " + socket.getPort() + " within " +
                                       ACCEPT_WITHIN_MS / 1000 + " s: no map API server runs there");
@@ -84,6 +115,25 @@ final class JQZwServerOwner {
             }
             pause = Math.min(pause * 2, 50);
         }
+    }
+
+    // The user holding the socket that listens on the server's port at its
+    // address or at every address, or -1 when the tables show none.
+    private static long listenerOwner(InetAddress server, int port) throws IOException {
+        final byte[] any4 = new byte[4], any6 = new byte[16];
+        List<String[]> where = new ArrayList<>();
+        if (server instanceof Inet4Address) {
+            where.add(new String[] {TCP, tableText(server.getAddress(), port), tableText(any4, port)});
+            where.add(new String[] {TCP6, tableText(mapped(server.getAddress()), port), tableText(any6, port)});
+        } else {
+            where.add(new String[] {TCP6, tableText(server.getAddress(), port), tableText(any6, port)});
+        }
+        for (String[] w : where)
+            for (int i = 1; i < w.length; i++) {
+                final long[] found = find(w[0], w[i], null);
+                if (found != null && found[0] == LISTEN) return found[1];
+            }
+        return -1;
     }
 
     private static boolean onThisStation(InetAddress a) {
@@ -131,9 +181,10 @@ final class JQZwServerOwner {
         return s.append(String.format(":%04X", port)).toString();
     }
 
-    // The state, owner and inode of the line local -> remote, or null.
+    // The state, owner and inode of the line local -> remote, or null; a
+    // null remote takes the first listening line of the local address.
     private static long[] find(String table, String local, String remote) throws IOException {
-        final String needle = " " + local + " " + remote + " ";
+        final String needle = " " + local + " " + (remote != null ? remote + " " : "");
         try (BufferedReader in = new BufferedReader(
                  new InputStreamReader(new FileInputStream(table), StandardCharsets.US_ASCII))) {
             in.readLine();  // the column titles
@@ -142,6 +193,7 @@ final class JQZwServerOwner {
                 // sl local remote st queues timer retransmits uid timeout inode
                 String[] w = line.trim().split("\\s+");
                 if (w.length < 10) continue;
+                if (remote == null && !(w[1].equals(local) && w[3].equals("0A"))) continue;
                 try {
                     return new long[] {Long.parseLong(w[3], 16), Long.parseLong(w[7]), Long.parseLong(w[9])};
                 } catch (NumberFormatException e) {
