@@ -12,6 +12,7 @@
 set -eu
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$(dirname "$0")/startup-line.shlib"
 name=${QZWDB_NAME:-default}
 getent group qz >/dev/null 2>&1 || groupadd --system qz
 
@@ -57,16 +58,9 @@ if [ -x "$prefix/bin/qzw_binary" ]; then
     # holds the Java clients' port (F6) for the map daemon, which hands it to
     # the JQZwServer it starts: no other user can take it between two
     # processes of the server.
-    # A station installed before the port was held keeps the line as this
-    # step wrote it then: that line is marked deleted (as qzaddobj marks a
-    # registration it replaces) so that the one below takes its place.
-    old="0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:::"
-    if [ ! -L "$conf" ] && grep -qxF "$old" "$conf"; then
-        tmp=$(mktemp "$conf.XXXXXX")
-        awk -v old="$old" '$0 == old { $0 = "1" substr($0, 2) } { print }' "$conf" > "$tmp"
-        chmod 0644 "$tmp"
-        mv -f "$tmp" "$conf"
-    fi
+    # A station installed before the port was held has the line this step
+    # wrote then: the one below takes its place.
+    retire_startup_line "$conf" "0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:::"
     port=$(getent services zrlibqzw 2>/dev/null | sed -n 's|^[^ ]*[ ]*\([0-9][0-9]*\)/tcp.*|\1|p' | head -n 1)
     "$prefix/bin/qzsufreg" -f "$conf" "0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:tcp/127.0.0.1/${port:-7000}::"
 fi

@@ -8,20 +8,14 @@
 # Called by install-station.sh with PREFIX set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/startup-line.shlib"
 
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
-# A station installed before the dependency was named keeps the line as
-# this step wrote it then: that line is marked deleted (as qzaddobj marks
-# a registration it replaces) so that the one below takes its place.
-old="0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:::::::"
-if [ ! -L "$conf" ] && grep -qxF "$old" "$conf"; then
-    tmp=$(mktemp "$conf.XXXXXX")
-    awk -v old="$old" '$0 == old { $0 = "1" substr($0, 2) } { print }' "$conf" > "$tmp"
-    chmod 0644 "$tmp"
-    mv -f "$tmp" "$conf"
-fi
+# A station installed before the dependency was named has the line this
+# step wrote then: the one below takes its place.
+retire_startup_line "$conf" "0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:::::::"
 # Written aside and read back with the manager's own reader before it goes
 # into place; a name registered already is left as it is.
 "$prefix/bin/qzsufreg" -f "$conf" "0:QZORS_M:$prefix/bin/regsvcd:QZs_YES_START:pmd::::::"
