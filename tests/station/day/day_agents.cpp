@@ -72,28 +72,33 @@ std::string stateProgram(const std::string& disk) { return disk + ".vertex"; }
 // The vertex's columns the topology manager's state trap binds, served by
 // the program from the state file (failed: disabled, availability failed;
 // up: enabled, available), watched every second; each change of the state
-// column sends the trap, the first look at it none.
+// column sends the trap, the first look at it none. The program stays and
+// answers each request (pass_persist): snmpd keeps a plain pass program's
+// answer for 30 s, so the agent would see a change of the file up to 30 s
+// late, and the day would measure snmpd's cache instead of the station.
 std::string stateTraps(const TestNetwork::Node& node, const std::string& disk) {
     using lantraps::column;
     const std::string entry = "." + lantraps::kTopology + ".1.1.1";
     const std::string state = "." + column("1.1", 10);
-    std::string program = "#!/bin/sh\n[ \"$1\" = -g ] || exit 0\nfailed=0\n"
+    std::string program = "#!/bin/sh\nwhile read -r cmd; do\ncase \"$cmd\" in\nPING) echo PONG ;;\n"
+                          "get) read -r oid\nfailed=0\n"
                           "[ \"$(cat '" + statePath(disk) + "' 2>/dev/null)\" = failed ] && failed=1\n"
-                          "case \"$2\" in\n";
+                          "case \"$oid\" in\n";
     const auto answer = [&](int col, const char* type, const std::string& value) {
-        program += "." + column("1.1", col) + ") printf '%s\\n%s\\n%s\\n' \"$2\" " + type + " " + value + " ;;\n";
+        program += "." + column("1.1", col) + ") printf '%s\\n%s\\n%s\\n' \"$oid\" " + type + " " + value + " ;;\n";
     };
     answer(2, "integer", std::to_string(lantraps::kEthernet));
     answer(3, "string", node.name);
     answer(10, "integer", "$((2 - failed))");
     answer(11, "integer", "2");
     answer(12, "integer", "$((2 * failed))");
-    program += "esac\n";
+    program += "*) echo NONE ;;\nesac ;;\ngetnext) read -r oid\necho NONE ;;\n"
+               "set) read -r oid\nread -r value\necho not-writable ;;\n\"\") exit 0 ;;\nesac\ndone\n";
     qztest::writeFile(stateProgram(disk), program, 0755);
     qztest::writeFile(statePath(disk), "up\n", 0644);
     std::string bound;
     for (int col : {2, 3, 10, 11, 12}) bound += " -o ." + column("1.1", col);
-    return "pass " + entry + " " + stateProgram(disk) + "\n" + "notificationEvent qzNodeState ." +
+    return "pass_persist " + entry + " " + stateProgram(disk) + "\n" + "notificationEvent qzNodeState ." +
            lantraps::kTopology + ".0." + std::to_string(lantraps::VERTEX_STATE) + bound + "\n" +
            "monitor -I -r 1 -S -e qzNodeState \"node failed\" " + state + " == 1\n" +
            "monitor -I -r 1 -S -e qzNodeState \"node up\" " + state + " == 2\n";

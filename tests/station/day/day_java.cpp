@@ -197,10 +197,20 @@ void javaClientFollowsTheMap(Transcript& day, const TestNetwork& net, faultloop:
     day.fault(watched.name + "'s state set failed; its agent, which reads it every second, reports it");
     size_t mark = linesSaid(out);
     // The node's state changed where its agent reads it: the agent sends
-    // the state trap by itself, once, and the client tells the change.
+    // the state trap by itself, once, and the client tells the change. The
+    // transcript says when each station on the way had it: the trap log,
+    // dadi, the map (as the map API tells) and the client.
     auto reported = [&](bool up, const std::string& change) {
         if (setNodeState(net, watched, up) != "") return false;
         storm.sent(watched);
+        const std::string state = up ? "enabled" : "disabled";
+        const int status = up ? stationtopo::kNormal : stationtopo::kCritical;
+        if (qztest::eventually([&] { return storm.allLogged(); }, 90000))
+            day.saw("the trap log holds " + watched.name + "'s vertex-state trap");
+        if (qztest::eventually([&] { return stationtopo::dadiState(watched.name, up ? 2 : 1); }, 90000))
+            day.saw("dadi holds " + watched.name + " " + state);
+        if (qztest::eventually([&] { return stationtopo::apiStatus(path) == status; }, 90000))
+            day.saw("the map API: " + watched.name + " " + (up ? "Normal" : "Critical"));
         return qztest::eventually([&] { return saidFrom(out, change, mark) != ""; }, 90000);
     };
     const std::string failed =
