@@ -1213,8 +1213,6 @@ TEST_F(JavaClients, NobodyTakesTheHandStartedMapsPortAcrossTheServersCrash) {
     // The second back-off: 2 x 16 + 1 = 33 s, the waiting client's time.
     ASSERT_TRUE(startServer({"ZRRESTARTINTERVAL=15"}));
     EXPECT_EQ(7000, port_);
-    EXPECT_NE(std::string::npos, err().find("the Java clients' port 7000 on 127.0.0.1 is held for each JQZwServer"))
-        << err();
     EXPECT_FALSE(nobodyCanListen(7000)) << "while the server runs";
     const std::string held = "listening on 127.0.0.1 port 7000, which the map program holds for the server";
     EXPECT_NE(std::string::npos, serverLog().find(held)) << serverLog();

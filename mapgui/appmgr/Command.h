@@ -44,7 +44,7 @@ public:
     static int heldSocketCount();
     // Binds and keeps the Java clients' server's port for the servers the
     // program starts, when no manager passed a socket (see HeldPort.cpp);
-    // the line that says what was held or why not, "" when nothing was tried.
+    // the line that says why it could not be held, else "".
     static std::string holdJavaServersPort();
 
     char* commandLine = nullptr;  // owned

@@ -57,7 +57,7 @@ std::string Command::holdJavaServersPort() {
         return "qzw: the Java clients' port " + std::to_string(port) + " on " + address +
                " cannot be held for JQZwServer: " + strerror(error) + "\n";
     }
+    // Each server says it in its own log ("which the map program holds").
     keepHeldSocket(fd);
-    return "qzw: the Java clients' port " + std::to_string(port) + " on " + address +
-           " is held for each JQZwServer the map starts\n";
+    return "";
 }
