@@ -253,6 +253,47 @@ void sayLoginFailure(int rc, const std::string& user, const std::string& group) 
     }
 }
 
+// The daemon answers 34 to a log-on from an account that holds a session on
+// this host: the session's own user and group logging on again has it (the
+// daemon checked the passkey), anyone else is refused and the session stays.
+bool holdsAskedSession(const std::string& user, const std::string& group) {
+    if (!sec_loginfo) return false;
+    const std::string login(sec_loginfo->zrlogin, strnlen(sec_loginfo->zrlogin, sizeof sec_loginfo->zrlogin));
+    const std::string held(sec_loginfo->zrgroup, strnlen(sec_loginfo->zrgroup, sizeof sec_loginfo->zrgroup));
+    return login == user && held == group;
+}
+
+void sayHeldSession(const std::string& user, const std::string& group) {
+    say(stderr, 31, "Login Authentication failed: \n");
+    if (sec_loginfo) {
+        say(stderr, 110,
+            "This account holds the session of %.*s (group %.*s) on this host; log off first to log on as "
+            "%s,%s.\n",
+            static_cast<int>(strnlen(sec_loginfo->zrlogin, sizeof sec_loginfo->zrlogin)), sec_loginfo->zrlogin,
+            static_cast<int>(strnlen(sec_loginfo->zrgroup, sizeof sec_loginfo->zrgroup)), sec_loginfo->zrgroup,
+            user.c_str(), group.c_str());
+    } else {
+        say(stderr, 111, "This account holds a session of another user or group on this host; log off first.\n");
+    }
+}
+
+// The names the daemon takes are of 8 characters at most: a longer one is
+// the user's mistake, told before anything is sent.
+int checkNames(const std::string& user, const std::string& group) {
+    const size_t kMaxName = 8;
+    if (user.size() > kMaxName) {
+        say(stderr, 31, "Login Authentication failed: \n");
+        say(stderr, 112, "User name '%s' is longer than 8 characters.\n", user.c_str());
+        return 30;
+    }
+    if (group.size() > kMaxName) {
+        say(stderr, 31, "Login Authentication failed: \n");
+        say(stderr, 113, "Group name '%s' is longer than 8 characters.\n", group.c_str());
+        return 28;
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int authenticate_Zorvane(const char* login, const char* password) {
@@ -266,6 +307,8 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
         const std::string rest = text.substr(comma + 1);
         group = rest.substr(0, rest.find(','));
     }
+
+    if (const int bad = checkNames(user, group)) return bad;
 
     if (!defhost) defhost = QZDefaultServerName();
     const authproto_t proto = zrs_retrieveAuthProtocol();
@@ -313,16 +356,20 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
     // Before the first login there is no login record to announce the
     // process with: the context alone is made, and the login binds it.
     int rc = sec_loginfo ? zrs_initSecContext() : zrs_do_gss_init();
-    if (rc == 39) {
+    if (rc == 39 || rc == 30) {
         // The daemon could not open what the key made of this password
-        // sealed: the password is not the user's. Told as the daemon tells
-        // a refused password, so that the caller can say what follows.
+        // sealed (39: the password is not the user's), or has no key of the
+        // user at all (30): told as the daemon tells a refused password or
+        // an unknown user at the log-on, so that the caller can say what
+        // follows.
+        const int refusal = rc == 39 ? 37 : 30;
         explicit_bzero(passkey, sizeof passkey);
-        secLogMsg(4, 1, 0, "Login of %s refused at the security context: wrong password.\n", user.c_str());
-        sayLoginFailure(37, user, group);
+        secLogMsg(4, 1, 0, "Login of %s refused at the security context: %s.\n", user.c_str(),
+                  refusal == 37 ? "wrong password" : "no such user");
+        sayLoginFailure(refusal, user, group);
         zrs_deleteSecContext();
         before.restore();
-        return 37;
+        return refusal;
     }
     if (rc) {
         explicit_bzero(passkey, sizeof passkey);
@@ -338,9 +385,11 @@ extern "C" int authenticate_Zorvane(const char* login, const char* password) {
 
     rc = zrs_userLogin(&user[0], &group[0], passkey);
     explicit_bzero(passkey, sizeof passkey);
-    // Already logged on from this host id: the user has what was asked for.
-    if (rc == 0 || rc == 34) return 0;
+    if (rc == 0 || (rc == 34 && holdsAskedSession(user, group))) return 0;
     before.restore();
-    sayLoginFailure(rc, user, group);
+    if (rc == 34)
+        sayHeldSession(user, group);
+    else
+        sayLoginFailure(rc, user, group);
     return rc;
 }

@@ -104,9 +104,13 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     // A peer without a context learns the level and nothing of the settings
     // (the fields keep their places with values that say nothing: every
     // category, prompt, no limit, no files), unless it is of this station
-    // and root or of group qz, whom the settings are for.
+    // and root or of group qz, whom the settings are for. A user of this
+    // station learns the one rule its own log-ons are under: how many wrong
+    // passwords lock an account.
     ZRSPeer peer;
-    const bool told = zrsd_peerOf(ch->id(), peer) && (peer.trusted || zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT);
+    const bool known = zrsd_peerOf(ch->id(), peer);
+    const bool told = known && (peer.trusted || zrs_getClientHandle(ch) != GSS_C_NO_CONTEXT);
+    const bool stationUser = known && peer.userKnown && (peer.local || peer.loopback);
     if (told && sec_context) {
         msg->setParameter(sec_context->retrieve_audit_mask());
         msg->setParameter(sec_context->getPromptForLogin());
@@ -116,7 +120,7 @@ int CB_iSecOn(_MsgChannel* ch, _APiMsg* msg) {
     } else {
         msg->setParameter(-1);
         msg->setParameter(1);
-        msg->setParameter(0);
+        msg->setParameter(stationUser && sec_context ? sec_context->get_login_retry_limit() : 0);
         msg->setParameter("");
         msg->setParameter("");
     }
@@ -270,7 +274,8 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
     }
     const std::string peer = displayedName(source);
     OM_uint32 ignored = 0;
-    if (out.length) {
+    const bool answered = out.length != 0;
+    if (answered) {
         ZRSNetMsg reply;
         memset(&reply, 0, sizeof reply);
         reply.type = token_kind;
@@ -297,7 +302,11 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
         if (minor == 0 && authproto == TWOPP)
             secLogMsg(4, 1, 0, "The clock date/time between the server and the client may need to be synchronized.\n");
         abandonExchange(p);
-        // The initiator would otherwise wait for a token that never comes.
+        // The engine's error token says why (an unknown user, say) and
+        // ends the initiator's side; closing now could lose it before the
+        // initiator has read it. Without one the initiator would wait for
+        // a token that never comes.
+        if (answered) return 0;
         ch->shutdown();
         return -1;
     }

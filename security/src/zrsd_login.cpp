@@ -212,10 +212,13 @@ int zrs_verifyUserLogin(_MsgChannel* ch, ZRSLogInfo& info) {
     status = zrs_vfyPermLoginTime(user->getPermStartTime(), user->getPermEndTime(), user->getDayOfWeek());
     if (status) return cb_login_exit(info, ch, status);
     if (ZRUser* current = sessionAt(info.client_id, info.client_host)) {
-        // The user of the session logging on again with the right passkey
-        // has what was asked for: answered as before, and not a failure.
-        // Anything else fails without touching the session.
-        if (strcmp(current->GetUserId(), info.zrlogin) != 0) return cb_login_exit(info, ch, 34);
+        // The user of the session logging on again to its group with the
+        // right passkey has what was asked for: answered as before, and not
+        // a failure. Anything else, another group too, fails without
+        // touching the session.
+        if (strcmp(current->GetUserId(), info.zrlogin) != 0 ||
+            strcmp(current->retrieve_actual_group_id(), info.zrgroup) != 0)
+            return cb_login_exit(info, ch, 34);
         status = checkPasskey(*user, info);
         if (status) return cb_login_exit(info, ch, status);
         audit(info, ZRS_AUDIT_LOGON, 1, 2, "Login Succeeded.");

@@ -287,7 +287,9 @@ int zrs_do_gss_init() {
                   "Security context!",
                   static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
         zrs_showStatuses(major, minor);
-        return minor == 492 ? 39 : 19;
+        // The responder's words: a ticket not sealed with the user's key
+        // is a wrong password; no key at all, a user it does not know.
+        return minor == 492 ? 39 : minor == 201 ? 30 : 19;
     }
     return 0;
 }

@@ -391,7 +391,11 @@ TEST_F(Authorize, LoginFailuresAreExplainedOnStandardError) {
         int result;
         const char* text;
     } cases[] = {
-        {34, 0, ""},   // already logged on from this host: success, silent
+        // The account holds a session, and not the one asked for (the
+        // process holds no login record of it).
+        {34, 34,
+         "Login Authentication failed: \nThis account holds a session of another user or group on this host; "
+         "log off first.\n"},
         {28, 28, "Login Authentication failed: \nGroup name 'admins', not valid.\n"},
         {29, 29, "Login Authentication failed: \nLogin from this client machine not allowed.\n"},
         {30, 30, "Login Authentication failed: \nUser name 'joe', not valid.\n"},

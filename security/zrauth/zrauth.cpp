@@ -105,9 +105,11 @@ void explainRefusal(int rc, const std::string& login) {
                 "zrauth: name one of %s's groups after the login, as in -u %s,group "
                 "(without a group the log-on asks for \"Oper\")\n",
                 user.c_str(), user.c_str());
+    } else if (rc == 34) {
+        fprintf(stderr, "zrauth: the session this account held stays as it was (zrauth -logout ends it)\n");
     } else if (rc == 37) {
-        // The daemon tells its settings only to root and group qz before a
-        // log-on, so other users learn the rule by the setting's name.
+        // The daemon tells every user of the station the limit; a remote
+        // one learns the rule by the setting's name.
         const int limit = sec_context ? sec_context->get_login_retry_limit() : 0;
         const std::string count = limit > 0 ? std::to_string(limit) : std::string("LOGIN_RETRY_LIMIT");
         fprintf(stderr,

@@ -146,7 +146,10 @@ TEST_F(Zrauth, RefusalsSayHowToGoOn) {
     ZRSContext settings(SERVER_t);
     const int limit = settings.get_login_retry_limit();
     ASSERT_GT(limit, 0);
-    const std::string hint = "after LOGIN_RETRY_LIMIT wrong passwords in a row alice is locked for 15 "
+    // zrauth runs as nobody, a user of the station, whom the daemon tells
+    // the limit its log-ons are under.
+    const std::string hint = "after " + std::to_string(limit) +
+                             " wrong passwords in a row alice is locked for 15 "
                              "minutes, and until then even the right password is refused\n";
     for (int i = 0; i < limit; ++i) {
         // Refused while the security context is made, and told as the
@@ -158,10 +161,67 @@ TEST_F(Zrauth, RefusalsSayHowToGoOn) {
     }
     auto locked = zrauth({"-login", "-u", "alice,users", "-f", "0"}, "alice-pw\n");
     EXPECT_EQ(37, locked.exitCode()) << locked.out << locked.err;
-    // zrauth runs as nobody, to whom the daemon tells no settings before a
-    // log-on: the limit is named by its setting.
     EXPECT_NE(std::string::npos, locked.err.find(hint)) << locked.err;
     EXPECT_FALSE(cached());
+}
+
+// A log-on from an account that holds a session gives that session's user
+// and group or nothing: another user, or the same user in another group, is
+// refused with the session named, and the session (its credential too, which
+// the daemon binds later programs by) stays as it was.
+TEST_F(Zrauth, ALogOnThatDoesNotGiveWhatWasAskedForFailsAndKeepsTheSessionHeld) {
+    ASSERT_TRUE(secpeer::writeGroup("ops"));
+    ASSERT_TRUE(secpeer::writeUser({"carol", "carol-pw", {"users", "ops"}}));
+    auto in = zrauth({"-login", "-u", "carol,users", "-f", "0"}, "carol-pw\n");
+    ASSERT_EQ(0, in.exitCode()) << in.err;
+    struct Case {
+        const char* what;
+        const char* login;
+        const char* password;
+    } cases[] = {
+        {"another user", "alice,users", "alice-pw\n"},
+        {"the same user in another group", "carol,ops", "carol-pw\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto again = zrauth({"-login", "-u", c.login, "-f", "0"}, c.password);
+        EXPECT_EQ(34, again.exitCode()) << again.err;
+        EXPECT_NE(std::string::npos,
+                  again.err.find("This account holds the session of carol (group users) on this host; log off "
+                                 "first to log on as " +
+                                 std::string(c.login) + "."))
+            << again.err;
+        EXPECT_NE(std::string::npos, again.err.find("the session this account held stays as it was")) << again.err;
+        // The daemon still binds the account to carol's session.
+        auto map = zrauth({"-login", "qzw_binary"});
+        EXPECT_EQ(0, map.exitCode()) << map.err;
+        EXPECT_EQ("zrauth: the map program runs under the session of carol (group users)\n", map.err);
+    }
+    auto out = zrauth({"-logout"});
+    EXPECT_EQ(0, out.exitCode()) << out.err;
+    EXPECT_FALSE(cached());
+}
+
+// What the user typed wrong is said in words, whether the daemon or zrauth
+// found it.
+TEST_F(Zrauth, AMistakeInTheNamesIsSaidInWords) {
+    struct Case {
+        const char* login;
+        int exit;
+        const char* text;
+    } cases[] = {
+        {"nosuchus,users", 30, "User name 'nosuchus', not valid.\n"},
+        {"alice,nosuchgr", 28, "Group name 'nosuchgr', not valid.\n"},
+        {"alice,toolonggroup", 28, "Group name 'toolonggroup' is longer than 8 characters.\n"},
+        {"aliceandmore,users", 30, "User name 'aliceandmore' is longer than 8 characters.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.login);
+        auto r = zrauth({"-login", "-u", c.login, "-f", "0"}, "alice-pw\n");
+        EXPECT_EQ(c.exit, r.exitCode()) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.text)) << r.err;
+        EXPECT_FALSE(cached());
+    }
 }
 
 // The map program started where nothing can ask for a login (qzw from a
