@@ -274,8 +274,7 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
     }
     const std::string peer = displayedName(source);
     OM_uint32 ignored = 0;
-    const bool answered = out.length != 0;
-    if (answered) {
+    if (out.length) {
         ZRSNetMsg reply;
         memset(&reply, 0, sizeof reply);
         reply.type = token_kind;
@@ -302,11 +301,9 @@ int CB_iSecAcceptContext(_MsgChannel* ch, _APiMsg* msg) {
         if (minor == 0 && authproto == TWOPP)
             secLogMsg(4, 1, 0, "The clock date/time between the server and the client may need to be synchronized.\n");
         abandonExchange(p);
-        // The engine's error token says why (an unknown user, say) and
-        // ends the initiator's side; closing now could lose it before the
-        // initiator has read it. Without one the initiator would wait for
-        // a token that never comes.
-        if (answered) return 0;
+        // The engine's error token, sent above, says why (an unknown user,
+        // say); without one the initiator would wait for a token that never
+        // comes.
         ch->shutdown();
         return -1;
     }

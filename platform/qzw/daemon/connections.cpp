@@ -497,6 +497,10 @@ void qzdClose(QZdConn* c) {
 
 void qzdCloseAfterOutput(QZdConn* c) {
     if (c == nullptr || c->closed) return;
+    // A handler's last reply may still lie in its reply channel: it is
+    // output too, and would be lost were an empty queue closed first.
+    drainReplyChannel(c);
+    if (c->closed) return;
     c->draining = true;
     int ms = c->messageMs > 0 ? c->messageMs : 10000;
     c->drainUntil = Clock::now() + std::chrono::milliseconds(ms);

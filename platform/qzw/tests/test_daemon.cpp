@@ -107,7 +107,13 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     _APiMsg viaChannel(in.id() + 2);
     std::string b = std::string("channel ") + (text ? text : "");
     viaChannel.setParameter(b.c_str(), dynamicParm);
-    viaChannel.send(qzdReplyChannel(c));
+    _MsgChannel* reply = qzdReplyChannel(c);
+    viaChannel.send(reply);
+    // As a handler that answers a request and then ends the connection.
+    if (text && !strncmp(text, "LAST", 4)) {
+        reply->shutdown();
+        qzdCloseAfterOutput(c);
+    }
 }
 
 [[noreturn]] void runDaemon(uint16_t tcpPort, uint16_t channelPort, uint16_t heldPort) {
@@ -674,6 +680,27 @@ TEST_F(Daemon, ChannelMessagesComeWholeFromFramesAndRepliesGoBothWays) {
     ASSERT_GE(again.send(&ch), 0);
     ASSERT_GE(r1.receive(&ch), 0);
     EXPECT_EQ(711, r1.id());
+}
+
+// A handler that answers and then ends the connection: the answer it wrote
+// on its reply channel (larger than one read of the pair) leaves before the
+// end.
+TEST_F(Daemon, TheLastReplyOfAHandlerThatEndsTheConnectionLeavesBeforeTheEnd) {
+    start();
+    _MsgChannel ch;
+    ASSERT_NE(0, ch.call(static_cast<int>(htons(channelPort))));
+    _APiMsg m(720);
+    const std::string last = "LAST" + std::string(100000, 'l');
+    m.setParameter(last.c_str());
+    ASSERT_GE(m.send(&ch), 0);
+    _APiMsg r1, r2;
+    ASSERT_GE(r1.receive(&ch), 0);
+    ASSERT_GE(r2.receive(&ch), 0) << "the reply channel's answer was lost with the connection";
+    const char* text = nullptr;
+    ASSERT_EQ(0, r2.getFirstParameter(text));
+    EXPECT_EQ(722, r2.id());
+    EXPECT_EQ("channel " + last, text);
+    EXPECT_TRUE(closedWithin(ch.id(), 2000));
 }
 
 TEST_F(Daemon, SignalsArriveAsEventsAndTermEndsCleanly) {

@@ -221,7 +221,9 @@ TEST_F(Peers, AThousandRefusalsOfNobodyAddAFewRecords) {
                   0)
             << qztest::readFile(secpeer::kDaemonErr);
     }
-    EXPECT_EQ(logOn("bob,ops", "bob-pw"), 0);
+    // Root's account holds alice's session: bob's log-on is answered, and
+    // refused.
+    EXPECT_EQ(logOn("bob,ops", "bob-pw"), 34);
     secpeer::stopZrsecd(pid_);
     pid_ = -1;
     const std::string after = qztest::readFile(kAudit);
@@ -340,10 +342,11 @@ TEST_F(Peers, APeerWithoutAContextLearnsOnlyTheLevelUnlessRootOrOfQzHere) {
             EXPECT_EQ(a.limit, 7);
             EXPECT_FALSE(a.logname.empty());
         } else {
-            // What a remote peer gets: fields that say nothing.
+            // What another user of the station gets: fields that say
+            // nothing, but for the limit its own log-ons are under.
             EXPECT_EQ(a.mask, -1);
             EXPECT_EQ(a.prompt, 1);
-            EXPECT_EQ(a.limit, 0);
+            EXPECT_EQ(a.limit, 7);
             EXPECT_EQ(a.logname, "");
             EXPECT_EQ(a.altdir, "");
         }
