@@ -971,8 +971,9 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
         d.heldBy.insert(holders.begin(), holders.end());
         d.repause = wasPaused;
         d.lastCause = "ended with " + namesText(holders) + " (" + cause + ")";
-        qzdLog("%s: %s while %s %s restarting; it comes back with %s", d.entry.name.c_str(), cause.c_str(),
-               namesText(holders).c_str(), isOrAre(holders), holders.size() == 1 ? "it" : "them");
+        qzdLog("%s: its end (%s) came while %s %s restarting; it comes back with %s, no failure of its own",
+               d.entry.name.c_str(), cause.c_str(), namesText(holders).c_str(), isOrAre(holders),
+               holders.size() == 1 ? "it" : "them");
         return;
     }
     d.lastCause = cause;
@@ -1110,7 +1111,13 @@ void reapChildren() {
 void releaseHeld(const std::string& name) {
     for (const std::string& n : knownNames()) {
         Daemon& x = daemons[n];
-        if (!x.heldBy.erase(name) || !x.heldBy.empty() || alive(x)) continue;
+        if (!x.heldBy.erase(name) || !x.heldBy.empty()) continue;
+        if (alive(x)) {
+            // Still ending: its restart is made once it has ended.
+            x.restartDue = true;
+            x.restartAt = Clk::now();
+            continue;
+        }
         const bool starting = job && job->op == START;
         const auto pending = [&](const std::string& dep) {
             return starting && std::find(job->queue.begin() + long(job->next), job->queue.end(), dep) != job->queue.end();
