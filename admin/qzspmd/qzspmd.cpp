@@ -913,6 +913,7 @@ void holdDependants(const Daemon& d, const std::string& root, std::set<std::stri
             // A start that waits for its report waits no more: it would
             // hold back the restart of what it depends on.
             if (job && job->op == START && job->phase == Phase::AwaitReport && job->current == n) {
+                qzdLog("%s: stopped while starting; its report is not waited for", n.c_str());
                 reply(STATUS, format("%s: stopped while starting, as %s restarts; it starts again after it\n",
                                      n.c_str(), root.c_str()));
                 job->phase = Phase::Idle;

@@ -97,7 +97,14 @@ TEST_P(StationLoop, PmdKilledFourTimesEachTimeItIsBackNeverStopsTheStation) {
         const std::string log = roundLog();
         for (const char* never : {"shutting down", "request STOP", "no start-up report", "left stopped"})
             EXPECT_EQ(std::string::npos, log.find(never)) << never << "\n" << log;
-        std::printf("group %d round %d: pmd back after %s (back-off 1, 2, 4, 8 s)\n", GetParam(), round, took.c_str());
+        // How often a kill came while a dependant was still starting.
+        int window = 0;
+        for (size_t at = log.find("stopped while starting"); at != std::string::npos;
+             at = log.find("stopped while starting", at + 1))
+            window++;
+        std::printf("group %d round %d: pmd back after %s (back-off 1, 2, 4, 8 s); dependants stopped while "
+                    "starting: %d\n",
+                    GetParam(), round, took.c_str(), window);
         std::fflush(stdout);
         auto stop = command("qzstop");
         ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err;
