@@ -125,6 +125,18 @@ std::vector<std::string> splitNames(const char* text) {
     return out;
 }
 
+// "pmd", "pmd and trapd", "dadi, pmd and trapd".
+std::string namesText(const std::set<std::string>& names) {
+    std::string text;
+    size_t i = 0;
+    for (const std::string& n : names) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + n;
+        i++;
+    }
+    return text;
+}
+const char* isOrAre(const std::set<std::string>& names) { return names.size() == 1 ? "is" : "are"; }
+
 // ---- object managers -------------------------------------------------------
 
 enum class State { Stopped, Starting, Running, Paused, Stopping };
@@ -156,6 +168,7 @@ struct Daemon {
     // read to its close: no signal goes to the pid any more.
     bool endSeen = false;
     int seenStatus = 0;
+    Clk::time_point endSeenAt{};
     Clk::time_point linkWaitUntil{};
     Clk::time_point linkWaitAtMost{};
     std::string report;       // text of its last report
@@ -170,11 +183,14 @@ struct Daemon {
     std::string lastCause;    // of the last end not asked for
     std::vector<Clk::time_point> failures;  // those ends, within the failure window
     int streak = 0;           // such ends in a row, for the delay
+    int streakBefore = 0;     // before the last of them (taken back when it was another's)
     bool restartDue = false;
     Clk::time_point restartAt{};
     bool restarting = false;  // picked for the restart job now running
     bool gaveUp = false;      // failed too often: left stopped
-    std::string heldBy;       // stopped because the daemon it depends on restarts
+    // Stopped because daemons it depends on restart (or were stopped while
+    // they restarted): it comes back once every one of them is started again.
+    std::set<std::string> heldBy;
     bool repause = false;     // was paused: paused again once it is back
     // The sockets of its F6 this manager holds open (descriptors, and the
     // field they were bound for): they outlive each of its processes until
@@ -356,7 +372,10 @@ void holdSockets(Daemon& d) {
 
 pid_t launch(Daemon& d) {
     holdSockets(d);
-    pid_t pid = fork();
+    // A signal sent to the child before it runs the object manager is the
+    // child's: the manager stops a dependant it has just started when what
+    // it depends on ends again.
+    pid_t pid = qzdFork();
     if (pid != 0) return pid;
     // The object manager starts with the signal state of a fresh process.
     for (int sig : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGALRM}) setAction(sig, SIG_DFL);
@@ -435,8 +454,9 @@ struct Job {
     std::set<std::string> waiting;  // pause and resume
     int ok = 0, failed = 0;
     std::string how;                // how the current stop went
-    // A start's summary names what it started and what ran already.
-    std::vector<std::string> started, alreadyRan, failedNames;
+    // A start's summary names what it started and what ran already, a
+    // stop's what it stopped and what did not run.
+    std::vector<std::string> started, alreadyRan, failedNames, stopped, notRunning;
 };
 
 // A request that came while another was being carried out; it is begun when
@@ -495,21 +515,26 @@ void startFailed(Daemon& d, const std::string& why) {
     job->phase = Phase::Idle;
 }
 
-// "qzspmd: 1 object manager started (nonipd), 1 already running (pmd)":
-// a count alone would not tell the operator which of them this start began.
-std::string startSummary(const Job& j) {
-    const auto part = [](size_t n, const std::vector<std::string>& names, const char* what) {
-        std::string text = std::to_string(n) + what;
+// "qzspmd: 1 object manager started (nonipd), 1 already running (pmd)",
+// "qzspmd: 2 object managers stopped (ems_sieve_agent, trapd)": a count
+// alone would not tell the operator which of them the command reached.
+std::string summary(const std::vector<std::string>& done, const char* verb, const std::vector<std::string>& already,
+                    const char* alreadyWord, const std::vector<std::string>& failed, const char* failedWord) {
+    const auto part = [](const std::vector<std::string>& names, const std::string& what) {
+        std::string text = std::to_string(names.size()) + what;
         if (names.empty()) return text;
         text += " (";
         for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
         return text + ")";
     };
-    std::string text = "qzspmd: " + part(j.started.size(), j.started,
-                                          j.started.size() == 1 ? " object manager started" : " object managers started");
-    if (!j.alreadyRan.empty()) text += ", " + part(j.alreadyRan.size(), j.alreadyRan, " already running");
-    if (!j.failedNames.empty()) text += ", " + part(j.failedNames.size(), j.failedNames, " not started");
+    std::string text =
+        "qzspmd: " + part(done, std::string(done.size() == 1 ? " object manager " : " object managers ") + verb);
+    if (!already.empty()) text += ", " + part(already, std::string(" ") + alreadyWord);
+    if (!failed.empty()) text += ", " + part(failed, std::string(" ") + failedWord);
     return text + "\n";
+}
+std::string startSummary(const Job& j) {
+    return summary(j.started, "started", j.alreadyRan, "already running", j.failedNames, "not started");
 }
 
 void stepStart() {
@@ -530,6 +555,11 @@ void stepStart() {
         }
         job->current = job->queue[job->next++];
         Daemon& d = daemons[job->current];
+        // Held again since the restart began: it follows what holds it.
+        if (job->internal && !alive(d) && !d.heldBy.empty()) {
+            d.restarting = false;
+            continue;
+        }
         if (alive(d) && d.state != State::Stopping) {
             reply(SUCCESS, format("%s: already %s (pid %d)\n", d.entry.name.c_str(), stateWord(d.state),
                                   static_cast<int>(d.pid)));
@@ -590,6 +620,7 @@ void stepStop() {
             if (!alive(*d)) {
                 reply(SUCCESS, format("%s: stopped%s\n", d->entry.name.c_str(), job->how.c_str()));
                 job->ok++;
+                job->stopped.push_back(d->entry.name);
                 job->phase = Phase::Idle;
                 continue;
             }
@@ -611,6 +642,7 @@ void stepStop() {
             default:
                 reply(FAILURE, format("%s: does not end (pid %d)\n", d->entry.name.c_str(), static_cast<int>(d->pid)));
                 job->failed++;
+                job->failedNames.push_back(d->entry.name);
                 job->phase = Phase::Idle;
                 continue;
             }
@@ -619,7 +651,7 @@ void stepStop() {
             if (job->ok + job->failed == 0)
                 finishJob("qzspmd: no object manager to stop\n");
             else
-                finishJob(format("qzspmd: %d of %d object managers stopped\n", job->ok, job->ok + job->failed));
+                finishJob(summary(job->stopped, "stopped", job->notRunning, "not running", job->failedNames, "not stopped"));
             return;
         }
         job->current = job->queue[job->next++];
@@ -628,6 +660,7 @@ void stepStop() {
         if (!alive(cur)) {
             reply(SUCCESS, format("%s: not running\n", cur.entry.name.c_str()));
             job->ok++;
+            job->notRunning.push_back(cur.entry.name);
             continue;
         }
         cur.state = State::Stopping;
@@ -679,13 +712,19 @@ void stepJob() {
 std::string watchText(const Daemon& d) {
     std::string text;
     if (!alive(d) && !d.heldBy.empty()) {
-        auto holder = daemons.find(d.heldBy);
-        if (holder != daemons.end() && holder->second.gaveUp)
-            text += ", left stopped with " + d.heldBy;
-        else if (holder != daemons.end() && !alive(holder->second) && !holder->second.restartDue)
-            text += ", held stopped until " + d.heldBy + " is started again";
-        else
-            text += ", waiting for " + d.heldBy + " to restart";
+        std::set<std::string> leftWith, held, waiting;
+        for (const std::string& h : d.heldBy) {
+            auto holder = daemons.find(h);
+            if (holder != daemons.end() && holder->second.gaveUp)
+                leftWith.insert(h);
+            else if (holder != daemons.end() && !alive(holder->second) && !holder->second.restartDue)
+                held.insert(h);
+            else
+                waiting.insert(h);
+        }
+        if (!leftWith.empty()) text += ", left stopped with " + namesText(leftWith);
+        if (!held.empty()) text += ", held stopped until " + namesText(held) + " " + isOrAre(held) + " started again";
+        if (!waiting.empty()) text += ", waiting for " + namesText(waiting) + " to restart";
     }
     if (d.restartDue) {
         long s = std::chrono::duration_cast<std::chrono::seconds>(d.restartAt - Clk::now()).count();
@@ -719,8 +758,8 @@ void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
         line += watchText(d);
         replyOn(conn, STATUS, line + "\n");
     }
-    replyOn(conn, DONE, format("qzspmd (pid %d): %d object managers, %d running\n", static_cast<int>(getpid()),
-                               static_cast<int>(names.size()), running));
+    replyOn(conn, DONE, format("qzspmd (pid %d): %d object manager%s, %d running\n", static_cast<int>(getpid()),
+                               static_cast<int>(names.size()), names.size() == 1 ? "" : "s", running));
     endRequest(conn);
 }
 
@@ -749,7 +788,7 @@ void unwatch(Daemon& d, bool withHeld = true) {
     d.restartDue = false;
     d.repause = false;
     for (auto& kv : daemons)
-        if (withHeld && kv.second.heldBy == d.entry.name) unwatch(kv.second);
+        if (withHeld && kv.second.heldBy.count(d.entry.name)) unwatch(kv.second);
     d.heldBy.clear();
     if (!alive(d)) releaseSockets(d);
 }
@@ -802,11 +841,15 @@ void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false
                 }
             }
             for (const std::string& n : knownNames()) {
-                const std::string& holder = daemons[n].heldBy;
-                if (holder.empty() || std::find(chosen.begin(), chosen.end(), holder) == chosen.end()) continue;
-                reply(STATUS, format("%s: stopped while %s restarted; it starts again once %s is started\n",
-                                      n.c_str(), holder.c_str(), holder.c_str()));
-                qzdLog("%s: held stopped until %s is started again", n.c_str(), holder.c_str());
+                const std::set<std::string>& holders = daemons[n].heldBy;
+                std::set<std::string> named;
+                for (const std::string& h : holders)
+                    if (std::find(chosen.begin(), chosen.end(), h) != chosen.end()) named.insert(h);
+                if (named.empty()) continue;
+                const std::string all = namesText(holders);
+                reply(STATUS, format("%s: stopped while %s restarted; it starts again once %s %s started\n", n.c_str(),
+                                      namesText(named).c_str(), all.c_str(), isOrAre(holders)));
+                qzdLog("%s: held stopped until %s %s started again", n.c_str(), all.c_str(), isOrAre(holders));
             }
         }
         job->queue = stopOrder(chosen);
@@ -842,44 +885,104 @@ void abortJob(const char* why) {
 
 // ---- events ----------------------------------------------------------------
 
+// An end of x's own that was counted as its failure came with d's end (it
+// ended as what it depends on went, before the manager had seen that end):
+// it is d's, so it is taken back from x's count and delay.
+void takeBackEnd(Daemon& x, const Daemon& d) {
+    if (x.failures.empty() || x.failures.back() < d.endSeenAt - kLinkAfterEnd) return;
+    x.failures.pop_back();
+    x.streak = x.streakBefore;
+    x.lastCause = "ended with " + d.entry.name + " (" + x.lastCause + ")";
+    qzdLog("%s: its end came with %s's: no failure of its own", x.entry.name.c_str(), d.entry.name.c_str());
+}
+
 // Ends the daemons that depend on d (and theirs) while d restarts: they are
-// started again after it, as they were (paused ones paused again).
-void holdDependants(const Daemon& d, const std::string& root) {
+// started again after it, as they were (paused ones paused again). One held
+// already for another daemon is held for this one too.
+void holdDependants(const Daemon& d, const std::string& root, std::set<std::string>* seen) {
     for (const std::string& n : knownNames()) {
         Daemon& x = daemons[n];
-        if (x.entry.name == d.entry.name || !x.heldBy.empty() ||
+        if (x.entry.name == d.entry.name || seen->count(n) ||
             std::find(x.entry.depends.begin(), x.entry.depends.end(), d.entry.name) == x.entry.depends.end())
             continue;
         if (alive(x) && x.state != State::Stopping && x.watched) {
-            x.heldBy = root;
+            x.heldBy.insert(root);
             x.repause = x.state == State::Paused;
             x.lastCause = "stopped while " + root + " restarted";
             qzdLog("%s: stopping pid %d while %s restarts", n.c_str(), static_cast<int>(x.pid), root.c_str());
+            // A start that waits for its report waits no more: it would
+            // hold back the restart of what it depends on.
+            if (job && job->op == START && job->phase == Phase::AwaitReport && job->current == n) {
+                qzdLog("%s: stopped while starting; its report is not waited for", n.c_str());
+                reply(STATUS, format("%s: stopped while starting, as %s restarts; it starts again after it\n",
+                                     n.c_str(), root.c_str()));
+                job->phase = Phase::Idle;
+            }
             x.state = State::Stopping;
             x.asked = true;
             if (!sendToDaemon(x, EXIT)) signalDaemon(x, SIGTERM);
             x.killPending = true;
             x.killAt = Clk::now() + std::chrono::seconds(kExitWaitSeconds);
-        } else if (!alive(x) && x.restartDue) {
-            // Its own restart waits for the one it depends on.
+        } else if (alive(x) && x.state == State::Stopping && !x.heldBy.empty()) {
+            x.heldBy.insert(root);
+        } else if (!alive(x) && (x.restartDue || x.restarting || !x.heldBy.empty())) {
+            // Its own restart, due or about to be made, waits for the one it
+            // depends on.
+            if (x.restartDue && d.entry.name == root) takeBackEnd(x, d);
             x.restartDue = false;
-            x.heldBy = root;
+            x.restarting = false;
+            x.heldBy.insert(root);
         } else {
             continue;
         }
-        holdDependants(x, root);
+        seen->insert(n);
+        holdDependants(x, root, seen);
     }
+}
+void holdDependants(const Daemon& d) {
+    std::set<std::string> seen;
+    holdDependants(d, d.entry.name, &seen);
+}
+
+// The daemons whose restart an end of d's would be: those it depends on
+// that are ending, to restart, or held stopped for others' restarts.
+std::set<std::string> restartingDependencies(const Daemon& d) {
+    std::set<std::string> out;
+    for (const std::string& dep : d.entry.depends) {
+        auto it = daemons.find(dep);
+        if (it == daemons.end()) continue;
+        const Daemon& p = it->second;
+        if (p.endSeen || p.restartDue || p.state == State::Stopping)
+            out.insert(dep);
+        else if (!alive(p) && !p.heldBy.empty())
+            out.insert(p.heldBy.begin(), p.heldBy.end());
+    }
+    return out;
 }
 
 // An end the daemon was not asked for: it comes back after its delay, or,
 // after too many such ends, stays stopped and is reported.
 void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
     auto now = Clk::now();
+    // An end that comes while what it depends on is going or restarting is
+    // that one's (a daemon that ends when its peer's connection goes): it
+    // comes back with it, and counts as no failure of its own.
+    const std::set<std::string> holders = restartingDependencies(d);
+    if (!holders.empty()) {
+        d.heldBy.insert(holders.begin(), holders.end());
+        d.repause = wasPaused;
+        d.lastCause = "ended with " + namesText(holders) + " (" + cause + ")";
+        qzdLog("%s: its end (%s) came while %s %s restarting; it comes back with %s, no failure of its own",
+               d.entry.name.c_str(), cause.c_str(), namesText(holders).c_str(), isOrAre(holders),
+               holders.size() == 1 ? "it" : "them");
+        return;
+    }
     d.lastCause = cause;
     d.failures.erase(std::remove_if(d.failures.begin(), d.failures.end(),
                                     [&](Clk::time_point t) { return now - t > kFailureWindow; }),
                      d.failures.end());
-    d.streak = d.failures.empty() ? 1 : d.streak + 1;
+    d.streakBefore = d.failures.empty() ? 0 : d.streak;
+    d.streak = d.streakBefore + 1;
     d.failures.push_back(now);
     if (static_cast<int>(d.failures.size()) >= kFailuresToGiveUp) {
         d.watched = false;
@@ -887,9 +990,9 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
         d.restartDue = false;
         qzdLog("%s: %s; it failed %d times in 10 minutes and is left stopped", d.entry.name.c_str(), cause.c_str(),
                kFailuresToGiveUp);
-        holdDependants(d, d.entry.name);
+        holdDependants(d);
         for (auto& kv : daemons)
-            if (kv.second.heldBy == d.entry.name)
+            if (kv.second.heldBy.count(d.entry.name))
                 qzdLog("%s: left stopped with %s", kv.first.c_str(), d.entry.name.c_str());
         return;
     }
@@ -899,7 +1002,7 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
     d.restartAt = now + std::chrono::seconds(delay);
     d.repause = wasPaused;
     qzdLog("%s: %s; restart in %d s", d.entry.name.c_str(), cause.c_str(), delay);
-    holdDependants(d, d.entry.name);
+    holdDependants(d);
 }
 
 // status is the wait status of a child, -1 for an adopted daemon, whose
@@ -964,6 +1067,7 @@ void processEnded(Daemon* d, int status) {
     if (d->endSeen) return;
     auto now = Clk::now();
     d->endSeen = true;
+    d->endSeenAt = now;
     d->seenStatus = status;
     d->killPending = false;
     d->linkWaitUntil = now + kLinkAfterEnd;
@@ -1000,6 +1104,48 @@ void reapChildren() {
     }
 }
 
+// Whoever started name (the watch or a command), what was held stopped for
+// it and for nothing else follows now: in the start that runs, which then
+// names it among what it started, or in a restart of its own. One that
+// depends on a daemon that does not run, and that this start does not
+// start before it, is held for that one instead.
+void releaseHeld(const std::string& name) {
+    for (const std::string& n : knownNames()) {
+        Daemon& x = daemons[n];
+        if (!x.heldBy.erase(name) || !x.heldBy.empty()) continue;
+        if (alive(x)) {
+            // Still ending: its restart is made once it has ended.
+            x.restartDue = true;
+            x.restartAt = Clk::now();
+            continue;
+        }
+        const bool starting = job && job->op == START;
+        const auto pending = [&](const std::string& dep) {
+            return starting && std::find(job->queue.begin() + long(job->next), job->queue.end(), dep) != job->queue.end();
+        };
+        std::set<std::string> missing;
+        for (const std::string& dep : x.entry.depends) {
+            auto it = daemons.find(dep);
+            if (it == daemons.end() ||
+                !(it->second.state == State::Running || it->second.state == State::Paused || pending(dep)))
+                missing.insert(dep);
+        }
+        if (!missing.empty()) {
+            x.heldBy = missing;
+            qzdLog("%s: held stopped until %s %s started again", n.c_str(), namesText(missing).c_str(),
+                   isOrAre(missing));
+            continue;
+        }
+        if (starting) {
+            if (!pending(n)) job->queue.push_back(n);
+            x.restarting = x.watched;
+        } else {
+            x.restartDue = true;
+            x.restartAt = Clk::now();
+        }
+    }
+}
+
 // A report on a management connection. Which object manager it is comes from
 // the connection (bound at accept to the process that made it), never from
 // the pid the report claims. Its text is the peer's: the log (qzdLog) and
@@ -1033,20 +1179,13 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
             d->watched = true;
             qzdLog("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
             if (d->repause && sendToDaemon(*d, PAUSE)) qzdLog("%s: paused again, as it was before its restart", name.c_str());
-            // Whoever started it (the watch or a command), what was held
-            // stopped for it follows now.
-            for (auto& kv : daemons)
-                if (kv.second.heldBy == name) {
-                    kv.second.heldBy.clear();
-                    kv.second.restartDue = true;
-                    kv.second.restartAt = Clk::now();
-                }
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name) {
                 reply(SUCCESS, format("%s: started (pid %d)\n", name.c_str(), static_cast<int>(d->pid)));
                 job->ok++;
                 job->started.push_back(name);
                 job->phase = Phase::Idle;
             }
+            releaseHeld(name);
         } else if (inJob && job->op == RESUME_REQUEST && job->waiting.erase(name)) {
             d->state = State::Running;
             reply(SUCCESS, name + ": resumed\n");
@@ -1256,8 +1395,9 @@ void adoptRunning() {
     }
 }
 
-// The daemons whose restart is due, with those held stopped for them, as
-// one start in dependency order; once the held ones have ended.
+// The daemons whose restart is due, as one start in dependency order, once
+// those held stopped for them have ended; the held ones follow each one's
+// start-up report (releaseHeld).
 void beginRestarts() {
     if (job || shuttingDown) return;
     auto now = Clk::now();
@@ -1268,10 +1408,8 @@ void beginRestarts() {
         if (!d.restartDue || now < d.restartAt || alive(d) || !d.registered) continue;
         picked.push_back(&d);
         for (auto& held : daemons)
-            if (held.second.heldBy == d.entry.name) {
-                if (alive(held.second)) return;  // still ending: its end comes back here
-                picked.push_back(&held.second);
-            }
+            if (held.second.heldBy.count(d.entry.name) && alive(held.second))
+                return;  // still ending: its end comes back here
     }
     for (Daemon* d : picked) {
         d->restarting = true;

@@ -303,11 +303,11 @@ int main(int argc, char** argv) {
             if (reply.code == ERROR) {
                 std::fputs(text, stderr);
                 std::fflush(stderr);
-            } else if (verbose || reply.code == FAILURE || reply.code == STATUS ||
-                       (code != STOP && reply.code == DONE)) {
+            } else if (verbose || reply.code == FAILURE || reply.code == STATUS || reply.code == DONE) {
                 // STATUS is the manager's word on a daemon that is no failure
                 // of the command but that the operator must know of (one left
-                // stopped until another starts again).
+                // stopped until another starts again); DONE says what the
+                // command did, naming what it started or stopped.
                 std::fputs(text, stdout);
                 std::fflush(stdout);
             }

@@ -15,7 +15,11 @@
 // Run under another name without arguments (a link to it that the start-up
 // file names), it takes that name and the shared record file. While the
 // file RECORD.NAME.crash exists it ends with status 3 before its start-up
-// report; SIGUSR1 ends it with status 3 after a clean DONE. Its own
+// report; SIGUSR1 ends it with status 3 after a clean DONE. While the file
+// RECORD.NAME.outlived names another test daemon (one that depends on it),
+// SIGUSR2 ends that one first (by its SIGUSR1), waits until the manager has
+// taken that end, and then is killed (SIGKILL): the manager sees the end of
+// a dependant before the end of the daemon that made it end. Its own
 // clients, on the socket RECORD.NAME.sock, get "NAME running" or "NAME
 // paused" for whatever they send.
 // usage: skeletond NAME RECORD [fail|forge|status|hurried|lastwords|holder]
@@ -57,6 +61,26 @@ void lastWords() {
 }
 
 void record(const std::string& what) { pmtest::recordEvent(recordPath, what, myName); }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Ends the dependant named in RECORD.NAME.outlived, and then itself as a
+// crash would, once the manager's log has the dependant's end.
+void outlive() {
+    std::string dependant = readAll(recordPath + "." + myName + ".outlived");
+    while (!dependant.empty() && dependant.back() == '\n') dependant.pop_back();
+    const pid_t pid = pmtest::pidFromFile(recordPath + "." + dependant + ".pid");
+    if (pid <= 0 || kill(pid, SIGUSR1) != 0) return;
+    const std::string ended = dependant + ": pid " + std::to_string(pid) + " ended";
+    for (int tries = 0; tries < 30000; ++tries) {
+        if (readAll("/usr/QZ/log/qzspmd.log").find(ended) != std::string::npos) break;
+        usleep(1000);
+    }
+    kill(getpid(), SIGKILL);
+}
 
 }  // namespace
 
@@ -103,6 +127,7 @@ int main(int argc, char** argv) {
     qzdOnExit([] { record("exit"); });
     qzdOnSignal(SIGUSR1, [](int) { qzdStop(3); });
     qzdOnSignal(SIGUSR2, [mode](int) {
+        if (access((recordPath + "." + myName + ".outlived").c_str(), F_OK) == 0) outlive();
         if (mode != "lastwords") return;
         stopManager();
         lastWords();

@@ -20,12 +20,14 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "qzs.h"
 #include "qzsproto.h"
 #include "pmtest.h"
+#include "fork_hold.h"
 #include "qztest.h"
 
 namespace {
@@ -490,12 +492,14 @@ TEST_F(Manager, PlantedLinksInTheLogAndPidPlacesAreNotFollowed) {
 // its own name, so that the start-up file names the program that runs.
 class Watch : public Manager {
 protected:
-    std::string linked(const std::string& name, const std::string& flag, const std::string& depends = "") {
+    std::string linked(const std::string& name, const std::string& flag, const std::string& depends = "",
+                       int startTimeout = 0) {
         const std::string path = kWork + "/" + name;
         unlink(path.c_str());
         EXPECT_EQ(0, symlink(helperPath("qzspmd_helper_skeletond").c_str(), path.c_str()));
         daemons_.push_back(name);
-        return "0:" + name + ":" + path + ":" + flag + ":" + depends + "::QZs_WELL_BEHAVED:::\n";
+        return "0:" + name + ":" + path + ":" + flag + ":" + depends + "::QZs_WELL_BEHAVED:" +
+               (startTimeout > 0 ? std::to_string(startTimeout) : "") + "::\n";
     }
 
     // The daemon's line of qzstatus, without its end.
@@ -961,6 +965,138 @@ TEST_F(Watch, AListeningPortIsHeldAcrossRestartsSoNoOtherUserTakesIt) {
                                             " while it was not running are closed"))
         << log();
     EXPECT_TRUE(nobodyCanListenOn(port));
+}
+
+// A dependant started again after its daemon's restart is stopped by the
+// manager (the daemon ended again) before its process has run a step of its
+// own, held there at its birth. The SIGTERM is the dependant's alone: the
+// manager and every other daemon run on, the manager does not wait for a
+// report from what it stopped (its start-up time-out is far longer than the
+// test), and the daemon and its dependant come back after the daemon's
+// back-off.
+TEST_F(Watch, ADependantStoppedBetweenItsForkAndItsProgramIsOnlyItsOwnEndAndNotAwaited) {
+    startStation(linked("fa", "QZs_YES_START") + linked("fb", "QZs_YES_START", "fa", 300) +
+                 linked("fd", "QZs_YES_START"));
+    const pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid"), fa = daemonPid("fa"), fd = daemonPid("fd");
+    ASSERT_GT(manager, 0);
+
+    auto first = std::make_unique<qztest::ForkHold>(manager);
+    ASSERT_TRUE(first->ok()) << first->why();
+    ASSERT_EQ(0, kill(fa, SIGKILL));
+    // fa's new process, then (after its report) fb's.
+    ASSERT_GT(first->next(30000), 0) << first->why() << "\n" << log();
+    qztest::ForkHold second(manager);
+    ASSERT_TRUE(second.ok()) << second.why();
+    first.reset();
+    const pid_t fb = second.next(30000);
+    ASSERT_GT(fb, 0) << second.why() << "\n" << log();
+    ASSERT_TRUE(runsAnew("fa", fa)) << statusOf("fa");
+    const pid_t fa2 = daemonPid("fa");
+    ASSERT_EQ(0, kill(fa2, SIGKILL));
+    const std::string stopping = "fb: stopping pid " + std::to_string(fb) + " while fa restarts";
+    ASSERT_TRUE(qztest::eventually([&] { return log().find(stopping) != std::string::npos; }, 20000)) << log();
+    second.release();
+
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return log().find("fb: pid " + std::to_string(fb) + " ended, killed by signal 15") != std::string::npos; },
+        20000))
+        << log();
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("fa", fa2) && runsAnew("fb", fb); }, 120000))
+        << statusOf("fa") << "\n" << statusOf("fb") << "\n" << log();
+    EXPECT_EQ(0, kill(manager, 0)) << "the manager took its dependant's signal\n" << log();
+    EXPECT_EQ(fd, daemonPid("fd"));
+    EXPECT_EQ(0, statusOf("fd").find("fd: running, pid " + std::to_string(fd))) << statusOf("fd");
+    for (const char* never : {"shutting down", "request STOP", "no start-up report"})
+        EXPECT_EQ(std::string::npos, log().find(never)) << never << "\n" << log();
+    EXPECT_NE(std::string::npos, log().find("fa: killed by signal 9; restart in 2 s")) << log();
+}
+
+// A dependant held stopped for two daemons the operator stopped while they
+// restarted comes back only with the second of them started again, and the
+// start that brings it back names it.
+TEST_F(Watch, ADependantHeldForTwoDaemonsComesBackOnceBothAreStartedAgain) {
+    startStation(linked("ga", "QZs_YES_START") + linked("gb", "QZs_YES_START") +
+                 linked("gc", "QZs_YES_START", "ga,gb"));
+    const pid_t gc = daemonPid("gc");
+    // Each of ga and gb killed while it cannot start again, then stopped by
+    // the operator before a restart brings it back.
+    for (const std::string name : {"ga", "gb"}) {
+        SCOPED_TRACE(name);
+        qztest::writeFile(kRecord + "." + name + ".crash", "");
+        ASSERT_EQ(0, kill(daemonPid(name), SIGKILL));
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return log().find(name + ": killed by signal 9; restart in 1 s") != std::string::npos; }, 20000))
+            << log();
+        RunResult stop = runProgram({binPath("qzstop"), name}, "", {}, 30000);
+        EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+        EXPECT_NE(std::string::npos, stop.out.find("gc: stopped while " + name + " restarted; it starts again once " +
+                                                   (name == "ga" ? "ga is" : "ga and gb are") + " started\n"))
+            << stop.out;
+        unlink((kRecord + "." + name + ".crash").c_str());
+    }
+    EXPECT_FALSE(qztest::processAlive(gc));
+    EXPECT_NE(std::string::npos, statusOf("gc").find(", held stopped until ga and gb are started again"))
+        << statusOf("gc");
+
+    RunResult one = runProgram({binPath("qzstart"), "ga"}, "", {}, 30000);
+    EXPECT_EQ(0, one.exitCode()) << one.out << one.err;
+    EXPECT_NE(std::string::npos, one.out.find("qzspmd: 1 object manager started (ga)\n")) << one.out;
+    EXPECT_EQ(0, statusOf("gb").find("gb: not running")) << statusOf("gb");
+    EXPECT_EQ(0, statusOf("gc").find("gc: not running")) << statusOf("gc");
+    EXPECT_NE(std::string::npos, statusOf("gc").find(", held stopped until gb is started again")) << statusOf("gc");
+
+    RunResult both = runProgram({binPath("qzstart"), "gb"}, "", {}, 30000);
+    EXPECT_EQ(0, both.exitCode()) << both.out << both.err;
+    EXPECT_NE(std::string::npos, both.out.find("qzspmd: 2 object managers started (gb, gc)\n")) << both.out;
+    EXPECT_TRUE(runsAnew("gc", gc)) << statusOf("gc");
+}
+
+// A dependant that ends by itself as its daemon goes (its end taken by the
+// manager before the daemon's own) is stopped for the daemon's restart, not
+// failed: its count and its back-off stay as they were.
+TEST_F(Watch, ADependantsEndThatComesWithItsDaemonsIsNoFailureOfItsOwn) {
+    startStation(linked("ha", "QZs_YES_START") + linked("hb", "QZs_YES_START", "ha"));
+    const pid_t ha = daemonPid("ha"), hb = daemonPid("hb");
+    qztest::writeFile(kRecord + ".ha.outlived", "hb\n");
+    ASSERT_EQ(0, kill(ha, SIGUSR2));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("ha", ha) && runsAnew("hb", hb); }, 30000))
+        << statusOf("ha") << "\n" << statusOf("hb") << "\n" << log();
+    EXPECT_NE(std::string::npos, log().find("hb: pid " + std::to_string(hb) + " ended, exit status 3")) << log();
+    EXPECT_EQ(std::string::npos, statusOf("hb").find("last cause: exited with status 3")) << statusOf("hb");
+    unlink((kRecord + ".ha.outlived").c_str());
+
+    // Its first failure of its own waits the first delay.
+    const pid_t hb2 = daemonPid("hb");
+    ASSERT_EQ(0, kill(hb2, SIGKILL));
+    ASSERT_TRUE(qztest::eventually([&] { return runsAnew("hb", hb2); }, 30000)) << statusOf("hb");
+    EXPECT_NE(std::string::npos, log().find("hb: killed by signal 9; restart in 1 s")) << log();
+    EXPECT_EQ(std::string::npos, log().find("hb: killed by signal 9; restart in 2 s")) << log();
+}
+
+// What qzstop and qzstatus say of one daemon, in words.
+TEST_F(Watch, StopAndStatusOfOneDaemonSayWhatTheyDid) {
+    startStation(linked("sa", "QZs_YES_START") + linked("sb", "QZs_NO_START"));
+    struct Case {
+        std::vector<std::string> command;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"qzstatus", "sb"}, "): 1 object manager, 0 running\n"},
+        {{"qzstatus", "sa", "sb"}, "): 2 object managers, 1 running\n"},
+        {{"qzstop", "sa"}, "qzspmd: 1 object manager stopped (sa)\n"},
+        {{"qzstop", "sa", "sb"}, "qzspmd: 0 object managers stopped, 2 not running (sb, sa)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = c.command;
+        std::string words;
+        for (const std::string& w : argv) words += w + " ";
+        SCOPED_TRACE(words);
+        argv[0] = binPath(argv[0]);
+        RunResult r = runProgram(argv, "", {}, 30000);
+        EXPECT_EQ(0, r.exitCode()) << r.out << r.err;
+        const size_t at = r.out.rfind(c.says);
+        EXPECT_TRUE(at != std::string::npos && at + c.says.size() == r.out.size()) << r.out;
+    }
 }
 
 }  // namespace

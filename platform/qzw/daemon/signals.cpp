@@ -1,5 +1,7 @@
 // Signals of the daemon skeleton: a handler that only writes the signal's
-// number to a self-pipe, and the loop that hands them out as events.
+// number to a self-pipe, and the loop that hands them out as events; and the
+// one way a daemon makes a child, which never takes the daemon's handlers
+// with it.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,9 +17,27 @@ namespace qzd {
 namespace {
 
 volatile int wakeFd = -1;
+// The process whose loop reads the pipe. A child of it (made by any fork of
+// the daemon's, before it sets its own signals) runs this handler too, on
+// the same pipe: a signal meant for the child would be taken by the daemon
+// as its own (a SIGTERM to a dependant the manager had just started ended
+// the manager and the station with it).
+volatile pid_t ownerPid = 0;
 
 void noteSignal(int sig) {
     int saved = errno;
+    if (getpid() != ownerPid) {
+        // Not the daemon: the signal is the child's, with the effect it has
+        // on a process that set no handler (it comes again once this
+        // handler returns, which unblocks it).
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+        kill(getpid(), sig);
+        errno = saved;
+        return;
+    }
     unsigned char b = static_cast<unsigned char>(sig);
     if (wakeFd >= 0) {
         ssize_t ignored = write(wakeFd, &b, 1);
@@ -40,6 +60,7 @@ bool setUpSignals() {
     State& s = state();
     if (s.signalPipe[0] < 0 && pipe2(s.signalPipe, O_CLOEXEC | O_NONBLOCK) < 0) return false;
     wakeFd = s.signalPipe[1];
+    ownerPid = getpid();
     struct sigaction ign {};
     ign.sa_handler = SIG_IGN;
     sigemptyset(&ign.sa_mask);
@@ -81,6 +102,35 @@ void handleSignals() {
 }
 
 }  // namespace qzd
+
+pid_t qzdFork() {
+    qzd::State& s = qzd::state();
+    // Blocked across the fork, so that a signal sent to the child before it
+    // has its own dispositions waits for them.
+    sigset_t all, was;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &was);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGTERM, &dfl, nullptr);
+        sigaction(SIGINT, &dfl, nullptr);
+        sigaction(SIGPIPE, &dfl, nullptr);
+        for (int sig : s.desc.signals) sigaction(sig, &dfl, nullptr);
+        for (int& fd : s.signalPipe)
+            if (fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
+        qzd::wakeFd = -1;
+    }
+    const int keep = errno;
+    sigprocmask(SIG_SETMASK, &was, nullptr);
+    errno = keep;
+    return pid;
+}
 
 void qzdOnSignal(int sig, std::function<void(int sig)> f) {
     qzd::state().signalHandlers[sig] = std::move(f);

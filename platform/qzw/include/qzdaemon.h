@@ -298,6 +298,14 @@ void qzdUnwatch(int fd);
 // replace the default end of the loop).
 void qzdOnSignal(int sig, std::function<void(int sig)> f);
 
+// fork() for a daemon that makes a child (to run a program, or to work
+// aside): the child starts with the signal dispositions of a fresh process
+// (SIGTERM, SIGINT, SIGPIPE and the description's signals at their
+// defaults) and without the skeleton's self-pipe, and a signal sent to it
+// at any moment is its own, never the daemon's. The signal mask is the
+// caller's in both. Returns as fork() does.
+pid_t qzdFork();
+
 // ---- life ----------------------------------------------------------------------------
 
 void qzdOnStartupComplete(std::function<void()> f);   // after the report, before the first wait

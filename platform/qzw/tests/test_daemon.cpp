@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "fork_hold.h"
 #include "gone_peer.h"
 #include "qzdaemon.h"
 #include "qztest.h"
@@ -83,6 +84,19 @@ void onText(QZdConn* c, const char* msg, size_t len) {
         replyText(c, std::to_string(lastUser));
     } else if (text == "FLOOD") {
         replyText(c, std::string(256 * 1024, 'x'));
+    } else if (text.rfind("FORK ", 0) == 0) {
+        // A child that ends at once, made as the daemons make theirs: by a
+        // plain fork() of their own, or through the skeleton.
+        const pid_t child = text == "FORK skeleton" ? qzdFork() : fork();
+        if (child == 0) _exit(0);
+        replyText(c, std::to_string(child));
+    } else if (text.rfind("REAP ", 0) == 0) {
+        int status = 0;
+        const pid_t got = waitpid(pid_t(std::atoi(text.c_str() + 5)), &status, WNOHANG);
+        replyText(c, got == 0                ? "running"
+                     : got < 0               ? "no child"
+                     : WIFSIGNALED(status)   ? "signal " + std::to_string(WTERMSIG(status))
+                                             : "exit " + std::to_string(WEXITSTATUS(status)));
     } else if (text == "KEEP") {
         qzdSetIdleDeadline(c, 0);
         replyText(c, "kept");
@@ -772,6 +786,42 @@ TEST_F(Daemon, AStormOfASignalIsHandledOnceAndTermGoesFirst) {
     EXPECT_EQ("4", before);
     EXPECT_EQ(before, qztest::readFile(kSlowHangups)) << "handled after the stop came";
     unlink(kSlowHangups.c_str());
+}
+
+// A child of the daemon signalled before it has run a step of its own (held
+// there at its birth): the signal is the child's, which ends by it as a
+// process without handlers does, and never the daemon's, however the child
+// was made. The daemon goes on, having handled none of them.
+TEST_F(Daemon, ASignalToAChildJustForkedIsTheChildsNeverTheDaemons) {
+    start();
+    for (const char* how : {"plain", "skeleton"})
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
+            SCOPED_TRACE(std::string(how) + " fork, signal " + std::to_string(sig));
+            int fd = connectUnix();
+            ASSERT_GE(fd, 0);
+            qztest::ForkHold hold(pid);
+            ASSERT_TRUE(hold.ok()) << hold.why();
+            const std::string fork = std::string("FORK ") + how;
+            ASSERT_TRUE(sendAll(fd, lengthWord(fork.size()) + fork));
+            const pid_t child = hold.next(10000);
+            ASSERT_GT(child, 0) << hold.why();
+            ASSERT_EQ(0, kill(child, sig));
+            hold.release();
+            std::string word, body;
+            ASSERT_TRUE(readExactly(fd, 4, &word, 10000));
+            int32_t len;
+            std::memcpy(&len, word.data(), 4);
+            ASSERT_TRUE(readExactly(fd, size_t(len - 4), &body, 10000));
+            EXPECT_EQ(std::to_string(child), body);
+            std::string end;
+            EXPECT_TRUE(qztest::eventually([&] { return (end = ask(fd, "REAP " + std::to_string(child))) != "running"; },
+                                           10000));
+            EXPECT_EQ("signal " + std::to_string(sig), end);
+            EXPECT_EQ("0", ask(fd, "HUPS"));
+            EXPECT_EQ("0", ask(fd, "LASTUSR"));
+            close(fd);
+            ASSERT_TRUE(qztest::processAlive(pid)) << "the daemon took its child's signal";
+        }
 }
 
 TEST_F(Daemon, ASecondDaemonOfTheNameIsRefusedByThePidFile) {
