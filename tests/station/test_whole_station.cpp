@@ -605,9 +605,14 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     EXPECT_NE(std::string::npos, gone.out.find("Left in place: the station's entries in /etc/services, the group qz"))
         << gone.out;
     EXPECT_TRUE(stationProcesses().empty()) << "left running:\n" << joined(stationProcesses());
-    // The map program's Xvfb and window manager went with it.
+    // The map program's Xvfb and window manager went with it, and the
+    // socket directory that Xvfb made in the test's fresh /tmp.
     EXPECT_TRUE(qztest::eventually([xvfb] { return !alive(xvfb); }, 30000));
     EXPECT_TRUE(qztest::eventually([wm] { return !alive(wm); }, 30000));
+    struct stat x11 {};
+    EXPECT_NE(0, lstat("/tmp/.X11-unix", &x11)) << "the station's Xvfb's socket directory is left";
+    EXPECT_NE(std::string::npos, gone.out.find("Removed /tmp/.X11-unix, which the station's Xvfb made (now empty).\n"))
+        << gone.out;
     EXPECT_TRUE(alive(elsewhere));
     // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they
     // stay, with the kept data.
