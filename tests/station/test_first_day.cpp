@@ -389,13 +389,17 @@ protected:
             << "the console's window opened for host1";
         shot(51, "console-events-none");
         hands.click(ok);
-        EXPECT_TRUE(qztest::eventually(
+        EXPECT_TRUE(windowGone(box)) << box << " stays after OK";
+    }
+
+    // No viewable window of that title, within half a minute.
+    bool windowGone(const std::string& title) {
+        return qztest::eventually(
             [&] {
                 const std::vector<std::string> now = qzwstation::viewableTitles(display_);
-                return std::find(now.begin(), now.end(), box) == now.end();
+                return std::find(now.begin(), now.end(), title) == now.end();
             },
-            30000))
-            << box << " stays after OK";
+            30000);
     }
 
     // gw1's status as the map API gives it and, on the LAN's submap, red
@@ -691,13 +695,7 @@ protected:
         qzwstation::OperatorInput& hands = *hands_;
         const std::string folder = "Mail: /var/mail/oper2";
         ASSERT_TRUE(hands.chooseMenu(folder, {menuEntryName("File"), menuItemName("Exit")}));
-        EXPECT_TRUE(qztest::eventually(
-            [&] {
-                const std::vector<std::string> t = qzwstation::viewableTitles(display_);
-                return std::find(t.begin(), t.end(), folder) == t.end();
-            },
-            30000))
-            << folder << " stays after File, Exit";
+        EXPECT_TRUE(windowGone(folder)) << folder << " stays after File, Exit";
     }
 
     // Step 11 on the map: Administer, Security...; oper2 selected in the
