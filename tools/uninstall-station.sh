@@ -63,23 +63,43 @@ held=$(held_elsewhere)
 HELD="
 $(echo "$held" | sed 's/ [0-9]*$//')
 "
-export HELD
+
+# The mount a directory lies on, by its number (mountpoint(1) reads the
+# mount table, where a mount that another one covers still lists its
+# path). A directory is a mount point when its number is not its parent's.
+mount_of() {
+    exec 9<"$1" || return 1
+    while read -r key value; do
+        [ "$key" != mnt_id: ] || echo "$value"
+    done </proc/self/fdinfo/9
+    exec 9<&-
+}
+mounted_here() {
+    [ "$(mount_of "$1" 2>/dev/null)" != "$(mount_of "$1/.." 2>/dev/null)" ]
+}
 
 # Whether a directory is a mount point, here or in another namespace.
 pinned() {
-    mountpoint -q "$1" && return 0
+    mounted_here "$1" && return 0
     case "$HELD" in *"
 $1
 "*) return 0 ;; esac
     return 1
 }
 
-# Where a pinned directory is one: this namespace, or a process of another.
+# Where a pinned directory is one: this namespace, or the others, each by
+# a process of it.
 pinned_where() {
-    if mountpoint -q "$1"; then
+    if mounted_here "$1"; then
         echo "in this mount namespace"
+        return
+    fi
+    pids=$(echo "$held" | sed -n "s|^$1 \([0-9]*\)\$|\1|p" | sort -un | tr '\n' ' ')
+    set -- $pids
+    if [ $# -eq 1 ]; then
+        echo "in the mount namespace of process $1"
     else
-        echo "in the mount namespace of process $(echo "$held" | sed -n "s|^$1 \([0-9]*\)\$|\1|p" | head -n 1)"
+        echo "in the mount namespaces of processes $*"
     fi
 }
 
@@ -88,17 +108,13 @@ pinned_where() {
 # mounted) stay, emptied.
 remove_tree() {
     if [ -d "$1" ] && [ ! -L "$1" ]; then
-        find "$1" -depth -mindepth 1 -exec sh -c 'for f; do
+        find "$1" -depth -mindepth 1 -print | while read -r f; do
             if [ -d "$f" ] && [ ! -L "$f" ]; then
-                mountpoint -q "$f" && continue
-                case "$HELD" in *"
-$f
-"*) continue ;; esac
-                rmdir "$f"
+                pinned "$f" || rmdir "$f"
             else
                 rm -f "$f"
             fi
-        done' sh {} +
+        done
         pinned "$1" || rmdir "$1"
     else
         rm -f "$1"

@@ -63,7 +63,10 @@ echo "mounted $mounted"
 ) </dev/null >"$work/isolated.out" 2>&1 &
 isolated=$!
 until_true grep -q ready "$work/isolated.out"
-echo "isolated $isolated"
+# Its namespaces' first process (unshare's child) holds all of them.
+first=""
+read -r first _ <"/proc/$isolated/task/$isolated/children" || [ -n "$first" ]
+echo "isolated $first"
 
 PURGE=1 "$tools/uninstall-station.sh" /usr/QZ >"$work/uninstall.out" 2>&1 && status=0 || status=$?
 echo "uninstall $status"

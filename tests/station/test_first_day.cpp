@@ -694,7 +694,12 @@ protected:
     void closeOper2sMailTool() {
         qzwstation::OperatorInput& hands = *hands_;
         const std::string folder = "Mail: /var/mail/oper2";
-        ASSERT_TRUE(hands.chooseMenu(folder, {menuEntryName("File"), menuItemName("Exit")}));
+        // The tool on its own: its menu bar's own names.
+        qzwstation::FoundWidget button, exit;
+        ASSERT_TRUE(hands.find(folder, {}, "menuBar_File_b", &button));
+        hands.clickWidget(button);
+        ASSERT_TRUE(hands.find(folder, {"menuBar_File_p"}, "menuBar_Exit_i", &exit) && exit.widget.mapped);
+        hands.choose(exit.widget);
         EXPECT_TRUE(windowGone(folder)) << folder << " stays after File, Exit";
     }
 

@@ -804,12 +804,11 @@ TEST(WholeStation, PurgeBesideIsolatedStationsLeavesThemTheirs) {
     const pid_t mounted = std::atoi(value("mounted").c_str());
     const pid_t isolated = std::atoi(value("isolated").c_str());
     // Whatever the outcome, the namespaces end with the test: the isolated
-    // station's first process (the child of its unshare) takes its own along.
+    // station's first process takes its own along.
     struct Ending {
         pid_t mounted, isolated;
         ~Ending() {
-            for (pid_t p : qztest::processesRunning([](const std::string&) { return true; }))
-                if (isolated > 0 && qztest::parentOf(p) == isolated) kill(p, SIGKILL);
+            if (isolated > 0) kill(isolated, SIGKILL);
             if (mounted > 0) kill(mounted, SIGKILL);
         }
     } ending{mounted, isolated};
@@ -818,9 +817,12 @@ TEST(WholeStation, PurgeBesideIsolatedStationsLeavesThemTheirs) {
     ASSERT_GT(isolated, 0) << out;
 
     EXPECT_EQ("0", value("uninstall")) << out;
+    // The namespace that mounted on the directory holds it, and that one
+    // alone: the isolated station's tree is not on it.
     EXPECT_NE(std::string::npos,
               out.find("said The station is stopped and everything in /usr/QZ removed; /usr/QZ itself stays, empty: "
-                       "it is a mount point in the mount namespace of process "))
+                       "it is a mount point in the mount namespace of process " +
+                       std::to_string(mounted) + ".\n"))
         << out;
     EXPECT_EQ("stays", value("prefix")) << out;
     EXPECT_NE(std::string::npos, out.find("\nprefix holds 0\n")) << out;
@@ -830,7 +832,7 @@ TEST(WholeStation, PurgeBesideIsolatedStationsLeavesThemTheirs) {
     const std::string inside = "/proc/" + std::to_string(isolated) + "/root/usr/QZ/";
     EXPECT_FALSE(qztest::readFile(inside + "conf/qzsuf").empty()) << "the isolated station's files are gone";
     const qztest::RunResult status = qztest::runProgram(
-        {"/usr/bin/nsenter", "--target", std::to_string(isolated), "--mount", "--net", "--ipc", "--uts",
+        {"/usr/bin/nsenter", "--target", std::to_string(isolated), "--mount", "--net", "--ipc", "--uts", "--pid",
          kRoot + "/bin/qzstatus"},
         "", {}, 60000);
     EXPECT_EQ(0, status.exitCode()) << status.out << status.err;
