@@ -25,7 +25,10 @@ until_true() {
 }
 
 # The machine's /usr: each entry of the namespace's /usr bound into a tmpfs,
-# /usr/QZ a plain directory of that tmpfs.
+# /usr/QZ a plain directory of that tmpfs. The test's own mounts on /usr/QZ
+# go first, in this namespace alone: covered, they would still be listed at
+# that path, as if the machine's /usr/QZ were mounted on.
+umount -R /usr/QZ
 mkdir "$work/usr"
 mount -t tmpfs -o mode=0755 machine-usr "$work/usr"
 for e in /usr/*; do
