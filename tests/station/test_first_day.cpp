@@ -694,12 +694,8 @@ protected:
     void closeOper2sMailTool() {
         qzwstation::OperatorInput& hands = *hands_;
         const std::string folder = "Mail: /var/mail/oper2";
-        // The tool on its own: its menu bar's own names.
-        qzwstation::FoundWidget button, exit;
-        ASSERT_TRUE(hands.find(folder, {}, "menuBar_File_b", &button));
-        hands.clickWidget(button);
-        ASSERT_TRUE(hands.find(folder, {"menuBar_File_p"}, "menuBar_Exit_i", &exit) && exit.widget.mapped);
-        hands.choose(exit.widget);
+        // The tool on its own, its view over its menu bar: moved aside first.
+        ASSERT_TRUE(zrsadmin_test::choose(hands, folder, "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
         EXPECT_TRUE(windowGone(folder)) << folder << " stays after File, Exit";
     }
 
