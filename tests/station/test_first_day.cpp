@@ -170,12 +170,17 @@ std::vector<Block> chapterBlocks(const std::string& guide, const std::string& he
     return blocks;
 }
 
-// A shell variable the chapter sets for the lines after it ("T=...").
+// A shell variable the chapter sets for the lines after it ("T=...",
+// 'V="..."'); a command run with a variable of its own ("XAUTHORITY=... xwd
+// ...") is none.
 bool isAssignment(const std::string& command) {
     const size_t eq = command.find('=');
     if (eq == std::string::npos || eq == 0) return false;
-    return std::all_of(command.begin(), command.begin() + long(eq),
-                       [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+    const std::string value = command.substr(eq + 1);
+    const bool whole = value.find(' ') == std::string::npos ||
+                       (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front());
+    return whole && std::all_of(command.begin(), command.begin() + long(eq),
+                                [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A line that looks into a log for what a daemon wrote: the operator looks
@@ -723,6 +728,10 @@ protected:
         ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Users/oper2").c_str(), F_OK) != 0; },
                                        30000))
             << "oper2 stays a user of the station";
+        // The question about the emptied group comes over the delete box.
+        ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(hands, "Delete Confirmation") == 2; },
+                                       30000))
+            << "no question about the group ops";
         ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Delete Confirmation", XK_Return));
         ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Groups/ops").c_str(), F_OK) != 0; },
                                        30000))
