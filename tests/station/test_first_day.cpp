@@ -767,8 +767,12 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              const std::string status = tool("qzstatus").out;
              for (const char* d : {"trapd", "zrcorrd", "actionsvr", "evconsd", "zrcold", "zrsecd", "dadi", "xxmd",
                                    "zrotd", "zrlockd", "qztopmd", "pmd", "QZORS_M", "zrpagefront", "extmond",
-                                   "ems_sieve_agent"})
+                                   "ems_sieve_agent"}) {
                  EXPECT_GT(runningPid(d), 0) << d << "\n" << status;
+                 // The step's list names each daemon that runs.
+                 EXPECT_NE(std::string::npos, blocks.front().prose.find(std::string("`") + d + "`"))
+                     << "step 1 does not name " << d;
+             }
              ASSERT_NE(nullptr, hands_) << out;
              qzwstation::RemoteShell root;
              ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kHome, &root); }, 60000));
