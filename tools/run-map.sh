@@ -167,6 +167,9 @@ if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
     # Xvfb picks the first free display itself and writes its number on the
     # descriptor; it runs in a session of its own, past this script.
     number_file=$(mktemp)
+    # The socket directory an Xvfb makes when there is none outlives it:
+    # the uninstall takes it away, empty, when this station's Xvfb made it.
+    [ -e /tmp/.X11-unix ] || { rm -f "$prefix/pids/qzw_run.x11dir" && : >"$prefix/pids/qzw_run.x11dir"; }
     fresh "$xvfb_log" || { echo "run-map: cannot make $xvfb_log" >&2; exit 1; }
     setsid Xvfb -displayfd 3 -auth "$xauth_file" -nolisten tcp -screen 0 "${QZ_RUN_SCREEN:-1280x1024x24}" -noreset \
         3>"$number_file" </dev/null >>"$xvfb_log" 2>&1 &

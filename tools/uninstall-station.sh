@@ -35,17 +35,100 @@ is_kept() {
     return 1
 }
 
+# The directories of the tree that are mount points in another mount
+# namespace, as "path pid" (a process of that namespace), one a line. The
+# kernel takes a removed directory's mounts away in every namespace, with
+# whatever runs on them there (a station that a test or a benchmark
+# isolated, say). A path of the other namespace is this directory when its
+# parent there is this one's: the same device and inode, seen through that
+# process's root.
+self_ns=$(readlink /proc/$$/ns/mnt)
+held_elsewhere() {
+    seen=" $self_ns "
+    QUOTING_STYLE=literal stat -c '%N' /proc/[0-9]*/ns/mnt 2>/dev/null | while read -r p _ ns; do
+        [ -n "$ns" ] || continue
+        case "$seen" in *" $ns "*) continue ;; esac
+        seen="$seen$ns "
+        p=${p%/ns/mnt}
+        [ -r "$p/mountinfo" ] || continue
+        while read -r _ _ _ _ point _; do
+            case "$point" in "$prefix" | "$prefix"/*) ;; *) continue ;; esac
+            parent=${point%/*}
+            here=$(stat -c '%d %i' "$parent/" 2>/dev/null) || continue
+            [ "$(stat -c '%d %i' "$p/root$parent/" 2>/dev/null)" = "$here" ] && echo "$point ${p#/proc/}"
+        done <"$p/mountinfo"
+    done
+}
+held=$(held_elsewhere)
+HELD="
+$(echo "$held" | sed 's/ [0-9]*$//')
+"
+
+# The mount a directory lies on, by its number (mountpoint(1) reads the
+# mount table, where a mount that another one covers still lists its
+# path). A directory is a mount point when its number is not its parent's.
+mount_of() {
+    exec 9<"$1" || return 1
+    while read -r key value; do
+        [ "$key" != mnt_id: ] || echo "$value"
+    done </proc/self/fdinfo/9
+    exec 9<&-
+}
+mounted_here() {
+    [ "$(mount_of "$1" 2>/dev/null)" != "$(mount_of "$1/.." 2>/dev/null)" ]
+}
+
+# Whether a directory is a mount point, here or in another namespace.
+pinned() {
+    mounted_here "$1" && return 0
+    case "$HELD" in *"
+$1
+"*) return 0 ;; esac
+    return 1
+}
+
+# Where a pinned directory is one: this namespace, or the others, each by
+# a process of it.
+pinned_where() {
+    if mounted_here "$1"; then
+        echo "in this mount namespace"
+        return
+    fi
+    pids=$(echo "$held" | sed -n "s|^$1 \([0-9]*\)\$|\1|p" | sort -un | tr '\n' ' ')
+    set -- $pids
+    if [ $# -eq 1 ]; then
+        echo "in the mount namespace of process $1"
+    else
+        echo "in the mount namespaces of processes $*"
+    fi
+}
+
 # Empties a directory tree depth first; directories that are mount points
-# (the whole tree, or parts of it, may be mounted) stay, emptied.
+# here or in another namespace (the whole tree, or parts of it, may be
+# mounted) stay, emptied.
 remove_tree() {
     if [ -d "$1" ] && [ ! -L "$1" ]; then
-        find "$1" -depth -mindepth 1 -exec sh -c 'for f; do
-            if [ -d "$f" ] && [ ! -L "$f" ]; then mountpoint -q "$f" || rmdir "$f"; else rm -f "$f"; fi
-        done' sh {} +
-        mountpoint -q "$1" || rmdir "$1"
+        find "$1" -depth -mindepth 1 -print | while read -r f; do
+            if [ -d "$f" ] && [ ! -L "$f" ]; then
+                pinned "$f" || rmdir "$f"
+            else
+                rm -f "$f"
+            fi
+        done
+        pinned "$1" || rmdir "$1"
     else
         rm -f "$1"
     fi
+}
+
+# The prefix itself, emptied, goes unless it is a mount point; when it
+# stays, the reason is said (and the status is 1).
+drop_prefix() {
+    if pinned "$prefix"; then
+        echo "$prefix itself stays, empty: it is a mount point $(pinned_where "$prefix")."
+        return 1
+    fi
+    rmdir "$prefix" 2>/dev/null || true
 }
 
 # Everything directly under the prefix that goes.
@@ -67,7 +150,7 @@ tell_kept() {
 }
 
 if [ ! -d "$prefix" ] || [ -z "$(find "$prefix" -mindepth 1 ! -type d -print -quit)" ]; then
-    [ ! -d "$prefix" ] || find "$prefix" -depth -type d -empty -delete 2>/dev/null
+    [ ! -d "$prefix" ] || remove_tree "$prefix" 2>/dev/null
     echo "uninstall: nothing is installed in $prefix"
     exit 0
 fi
@@ -88,8 +171,8 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
             [ -e "$prefix/$k" ] && echo "Removing $prefix/$k: $(holds "$k")"
         done
         going | while read -r f; do remove_tree "$f"; done
-        rmdir "$prefix" 2>/dev/null || true
         echo "The station's kept data is removed from $prefix."
+        drop_prefix || true
         exit 0
     fi
     echo "uninstall: $prefix holds no station (no bin/qzstart or bin/tracectl); nothing removed" >&2
@@ -100,7 +183,6 @@ bin=$prefix/bin
 # A process of this installation runs in the caller's mount namespace: a
 # station in another namespace has a /usr/QZ of its own, whatever the path
 # its programs show here, and is neither waited for nor stopped.
-self_ns=$(readlink /proc/$$/ns/mnt)
 ours() {
     [ -n "$1" ] && [ "$(readlink "/proc/$1/ns/mnt" 2>/dev/null)" = "$self_ns" ]
 }
@@ -146,6 +228,14 @@ recorded() {
 maps=""
 for f in "$prefix"/pids/qzw_run.*.pid; do maps="$maps $(recorded "$f")"; done
 helpers="$(recorded "$prefix/pids/qzw_run.wm") $(recorded "$prefix/pids/qzw_run.xvfb")"
+helpers_run() {
+    for pid in $helpers; do kill -0 "$pid" 2>/dev/null && return 0; done
+    return 1
+}
+# The X socket directory, when the station's Xvfb made it (run-map.sh
+# notes that): it goes once that Xvfb is gone, if nothing else is in it.
+x11_made=0
+[ ! -f "$prefix/pids/qzw_run.x11dir" ] || [ -L "$prefix/pids/qzw_run.x11dir" ] || x11_made=1
 
 # A program that a map program started from its menus carries the map
 # session's key in its environment, and so does whatever it starts in turn.
@@ -210,6 +300,11 @@ if [ -n "$(running)" ]; then
     running >&2
     exit 1
 fi
+tries=0
+while helpers_run && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
 
 # The paging queue outlives its daemons in shared memory, with its
 # semaphore, under the key made from the pager daemon's file (ftok of
@@ -242,13 +337,16 @@ else
     echo "Removing the station in $prefix: programs, libraries, logs and the station's run-time files."
 fi
 going | while read -r f; do remove_tree "$f"; done
-[ "$purge" -eq 0 ] || { rmdir "$prefix" 2>/dev/null || mountpoint -q "$prefix"; }
 if [ -n "$(going | while read -r f; do find "$f" ! -type d -print -quit; done)" ]; then
     echo "uninstall: $prefix could not be removed completely" >&2
     exit 1
 fi
 if [ "$purge" -eq 1 ]; then
-    echo "The station is stopped and $prefix removed."
+    if stays=$(drop_prefix); then
+        echo "The station is stopped and $prefix removed."
+    else
+        echo "The station is stopped and everything in $prefix removed; $stays"
+    fi
 else
     echo "The station is stopped and removed from $prefix."
     tell_kept
@@ -265,6 +363,9 @@ for log in /tmp/ntl_lib.log /tmp/ntl_daemon.log /tmp/ntl_reader.log; do
         rm -f "$log"
     fi
 done
+if [ "$x11_made" -eq 1 ] && [ -d /tmp/.X11-unix ] && [ ! -L /tmp/.X11-unix ] && rmdir /tmp/.X11-unix 2>/dev/null; then
+    echo "Removed /tmp/.X11-unix, which the station's Xvfb made (now empty)."
+fi
 echo "Left in place: the station's entries in /etc/services, the group qz and /etc/gxqcfg;"
 if [ -f /etc/manpath.config ] && grep -q "[[:space:]]$prefix/man\$" /etc/manpath.config; then
     echo "the lines of /etc/manpath.config that name $prefix/man (man skips a directory that is not there);"

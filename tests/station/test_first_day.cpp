@@ -16,11 +16,17 @@
 // counted in oper2's folder and the picture shown by oper2's own mail tool
 // after oper2's log-on, every log a step's text names there to be read,
 // the trap log and the topology in SQL with the topology's counts,
-// the log-off ending the map program. A screenshot of the operator's
-// display per step.
+// and the day put away: oper2's mail tool ended and its session logged
+// off, oper2 deleted at the station with its group, the day's files gone
+// from the operator's own directory (none in the shared /tmp), oper2's
+// machine account gone with its home and mail, the log-off ending the map
+// program. Followed on a fresh machine and on one where an earlier day
+// left the station installed and oper2 an account of the machine. A
+// screenshot of the operator's display per step.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,6 +36,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -163,12 +170,17 @@ std::vector<Block> chapterBlocks(const std::string& guide, const std::string& he
     return blocks;
 }
 
-// A shell variable the chapter sets for the lines after it ("T=...").
+// A shell variable the chapter sets for the lines after it ("T=...",
+// 'V="..."'); a command run with a variable of its own ("XAUTHORITY=... xwd
+// ...") is none.
 bool isAssignment(const std::string& command) {
     const size_t eq = command.find('=');
     if (eq == std::string::npos || eq == 0) return false;
-    return std::all_of(command.begin(), command.begin() + long(eq),
-                       [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+    const std::string value = command.substr(eq + 1);
+    const bool whole = value.find(' ') == std::string::npos ||
+                       (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front());
+    return whole && std::all_of(command.begin(), command.begin() + long(eq),
+                                [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A line that looks into a log for what a daemon wrote: the operator looks
@@ -178,11 +190,32 @@ bool looksIntoALog(const std::string& command) {
            command.find("/log/") != std::string::npos;
 }
 
-class FirstDay : public ::testing::Test {
+// The machine the chapter is followed on: a fresh one, or one where an
+// earlier day left the station installed and oper2 an account of the
+// machine.
+enum class Machine { Fresh, LivedIn };
+
+class FirstDay : public ::testing::TestWithParam<Machine> {
 protected:
+    // The operator's own directory ("~" of the chapter), the test's own.
+    void SetUp() override {
+        const std::string dir = "/tmp/operator-home";
+        ASSERT_EQ(0, mkdir(dir.c_str(), 0700)) << strerror(errno);
+        setenv("HOME", dir.c_str(), 1);
+        if (GetParam() == Machine::LivedIn) {
+            const qztest::RunResult install =
+                qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
+            ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
+        }
+    }
     void TearDown() override {
         hands_.reset();
         installed::stopStation();
+    }
+    static std::string home(const std::string& name) { return std::string(getenv("HOME")) + "/" + name; }
+    static std::string oper2Home() {
+        const struct passwd* user = getpwnam("oper2");
+        return user == nullptr ? std::string("/home/oper2") : std::string(user->pw_dir);
     }
 
     // "make run" as the station tests do it: installed, then started.
@@ -302,7 +335,7 @@ protected:
     // which no trap came from, a box says there is none, and OK ends it.
     void consoleEvents() {
         qzwstation::OperatorInput& hands = *hands_;
-        const std::vector<std::string> listed = linesOf(qztest::readFile("/tmp/gw1.events"));
+        const std::vector<std::string> listed = linesOf(qztest::readFile(home("gw1.events")));
         ASSERT_NO_FATAL_FAILURE(selectAlone("gw1"));
         ASSERT_TRUE(hands.chooseMenu(kLan, {menuEntryName("Events"), menuItemName("Console Events...")}));
         qzwstation::FoundWidget output;
@@ -314,7 +347,7 @@ protected:
         std::string shown;
         EXPECT_TRUE(qztest::eventually([&] { return hands.readText(output, &shown) && linesOf(shown) == listed; },
                                        30000))
-            << "the console's window:\n" << shown << "\nthe file:\n" << qztest::readFile("/tmp/gw1.events");
+            << "the console's window:\n" << shown << "\nthe file:\n" << qztest::readFile(home("gw1.events"));
         shot(50, "console-events-gw1");
         ASSERT_TRUE(hands.clickWidget(kConsoleWindow, {}, "OK"));
         EXPECT_TRUE(qztest::eventually(
@@ -361,13 +394,17 @@ protected:
             << "the console's window opened for host1";
         shot(51, "console-events-none");
         hands.click(ok);
-        EXPECT_TRUE(qztest::eventually(
+        EXPECT_TRUE(windowGone(box)) << box << " stays after OK";
+    }
+
+    // No viewable window of that title, within half a minute.
+    bool windowGone(const std::string& title) {
+        return qztest::eventually(
             [&] {
                 const std::vector<std::string> now = qzwstation::viewableTitles(display_);
-                return std::find(now.begin(), now.end(), box) == now.end();
+                return std::find(now.begin(), now.end(), title) == now.end();
             },
-            30000))
-            << box << " stays after OK";
+            30000);
     }
 
     // gw1's status as the map API gives it and, on the LAN's submap, red
@@ -556,7 +593,7 @@ protected:
         const std::string folder = "Mail: /var/mail/oper2", view = "Mail Tool - View";
         qzwstation::RemoteShell tool;
         ASSERT_TRUE(qztest::eventually([&] { return hands.mainWindow(folder, &tool); }, 60000))
-            << qztest::readFile("/tmp/oper2-opmail.log");
+            << qztest::readFile(oper2Home() + "/opmail.log");
         qzwstation::FoundWidget list;
         ASSERT_TRUE(hands.find(folder, {}, "messageList", &list));
         hands.pastDoubleClick();
@@ -564,7 +601,7 @@ protected:
         ASSERT_TRUE(hands.clickSettled(list.shell.window));
         ASSERT_TRUE(hands.chooseMenu(folder, {menuEntryName("View"), menuItemName("View")}));
         qzwstation::FoundWidget picture;
-        ASSERT_TRUE(hands.find(view, {}, "viewImage", &picture, 60000)) << qztest::readFile("/tmp/oper2-opmail.log");
+        ASSERT_TRUE(hands.find(view, {}, "viewImage", &picture, 60000)) << qztest::readFile(oper2Home() + "/opmail.log");
         EXPECT_GT(picture.widget.width, 100);
         EXPECT_GT(picture.widget.height, 100);
         shot(90, "oper2-reads-the-picture");
@@ -658,6 +695,52 @@ protected:
         return packets;
     }
 
+    // Step 11 on the display: oper2's mail tool ends with File, Exit.
+    void closeOper2sMailTool() {
+        qzwstation::OperatorInput& hands = *hands_;
+        const std::string folder = "Mail: /var/mail/oper2";
+        // The tool on its own, its view over its menu bar: moved aside first.
+        ASSERT_TRUE(zrsadmin_test::choose(hands, folder, "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+        EXPECT_TRUE(windowGone(folder)) << folder << " stays after File, Exit";
+    }
+
+    // Step 11 on the map: Administer, Security...; oper2 selected in the
+    // users list, Delete, Delete; the question about its emptied group ops,
+    // Delete; File, Exit.
+    void deleteOper2() {
+        qzwstation::OperatorInput& hands = *hands_;
+        ASSERT_TRUE(hands.chooseMenu(kHome, {menuEntryName("Administer"), menuItemName("Security...")}));
+        ASSERT_TRUE(zrsadmin_test::shown(hands, kSecurity)) << qztest::readFile(kRoot + "/log/qzw_run.log");
+        // The list's lines, a user each in the order of their names.
+        const qztest::RunResult users =
+            qztest::runProgram({"/bin/sh", "-c", "ls " + kRoot + "/security/C/Users | sort"});
+        const std::vector<std::string> names = linesOf(users.out);
+        const auto at = std::find(names.begin(), names.end(), "oper2");
+        ASSERT_NE(names.end(), at) << users.out;
+        qzwstation::FoundWidget list;
+        ASSERT_TRUE(hands.find(kSecurity, {}, "SLBusers", &list));
+        hands.pastDoubleClick();
+        hands.click({list.widget.x + 20, list.widget.y + 10 + 16 * int(at - names.begin())});
+        ASSERT_TRUE(hands.clickSettled(list.shell.window));
+        ASSERT_TRUE(hands.clickWidget(kSecurity, {}, "deleteUserButton"));
+        ASSERT_TRUE(zrsadmin_test::shown(hands, "Delete Confirmation"));
+        ASSERT_NE(0u, zrsadmin_test::pressOnTop(hands, "Delete Confirmation", XK_Return));
+        ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Users/oper2").c_str(), F_OK) != 0; },
+                                       30000))
+            << "oper2 stays a user of the station";
+        // The question about the emptied group comes over the delete box.
+        ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(hands, "Delete Confirmation") == 2; },
+                                       30000))
+            << "no question about the group ops";
+        ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Delete Confirmation", XK_Return));
+        ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Groups/ops").c_str(), F_OK) != 0; },
+                                       30000))
+            << "the group ops stays";
+        ASSERT_TRUE(zrsadmin_test::choose(hands, kSecurity, "filemenu", "File", "Exit"));
+        ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Information", XK_Return));
+        ASSERT_TRUE(zrsadmin_test::gone(hands, kSecurity));
+    }
+
     std::string display_;
     pid_t mapPid_ = 0;
     int packets_ = 0;   // the picture's packets step 8 mailed
@@ -665,7 +748,7 @@ protected:
     std::unique_ptr<qzwstation::OperatorInput> hands_;
 };
 
-TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
+TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
     const std::vector<Block> blocks = chapterBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/operator.md"));
     ASSERT_FALSE(blocks.empty()) << "no shell block in the chapter \"" << kChapter << "\"";
     for (const char* need : {"/usr/bin/snmptrap", "/usr/bin/xwd"})
@@ -683,8 +766,13 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              mapPid_ = pid_t(std::atoi(out.c_str() + at + said.size()));
              const std::string status = tool("qzstatus").out;
              for (const char* d : {"trapd", "zrcorrd", "actionsvr", "evconsd", "zrcold", "zrsecd", "dadi", "xxmd",
-                                   "zrotd", "zrlockd", "qztopmd", "pmd", "QZORS_M", "zrpagefront"})
+                                   "zrotd", "zrlockd", "qztopmd", "pmd", "QZORS_M", "zrpagefront", "extmond",
+                                   "ems_sieve_agent"}) {
                  EXPECT_GT(runningPid(d), 0) << d << "\n" << status;
+                 // The step's list names each daemon that runs.
+                 EXPECT_NE(std::string::npos, blocks.front().prose.find(std::string("`") + d + "`"))
+                     << "step 1 does not name " << d;
+             }
              ASSERT_NE(nullptr, hands_) << out;
              qzwstation::RemoteShell root;
              ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kHome, &root); }, 60000));
@@ -694,7 +782,7 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
          }},
         {"# a picture of the display",
          [](const std::string&) {
-             EXPECT_GT(qztest::readFile("/tmp/day-1.png").size(), 100u) << "no picture in /tmp/day-1.png";
+             EXPECT_GT(qztest::readFile(home("day-1.png")).size(), 100u) << "no picture in ~/day-1.png";
          }},
         {"# log on", [](const std::string&) {}},
         {"# announce the LAN, gw1, host1 and host2",
@@ -737,7 +825,7 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
         {"# gw1's events",
          [&](const std::string&) {
              // Its linkDown and its linkUp, a line each.
-             const std::string events = qztest::readFile("/tmp/gw1.events");
+             const std::string events = qztest::readFile(home("gw1.events"));
              size_t lines = 0;
              std::istringstream in(events);
              for (std::string line; std::getline(in, line);) lines += line.find("10.1.1.1") != std::string::npos;
@@ -793,11 +881,28 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              EXPECT_GT(packets_, 0);
              EXPECT_EQ(std::to_string(packets_) + "\n", out);
          }},
-        {"# log off",
+        {"# oper2 logs off",
+         [&](const std::string&) {
+             const qztest::RunResult check = qztest::runProgram(
+                 {"/bin/su", "oper2", "-c", "/usr/QZ/bin/perm_check opmail"}, "", {}, 60000);
+             EXPECT_NE(0, check.exitCode()) << "oper2 still holds a session\n" << check.out << check.err;
+         }},
+        {"# put away the day",
          [&](const std::string&) {
              ASSERT_GT(mapPid_, 0);
              const pid_t map = mapPid_;
              EXPECT_TRUE(qztest::eventually([&] { return map <= 0 || kill(map, 0) != 0; }, 60000)) << map;
+             for (const std::string& f : {home("day-1.png"), home("linkstate.rs"), home("gw1.events"),
+                                          kRoot + "/conf/rulesets/linkstate.rs", std::string("/var/mail/oper2"),
+                                          kRoot + "/security/C/Users/oper2", kRoot + "/security/C/Groups/ops",
+                                          std::string("/home/oper2")})
+                 EXPECT_NE(0, access(f.c_str(), F_OK)) << f << " is left";
+             EXPECT_EQ(nullptr, getpwnam("oper2")) << "oper2 stays an account of the machine";
+             // Nothing of the day is left in the shared temporary directory.
+             const qztest::RunResult left = qztest::runProgram(
+                 {"/usr/bin/find", "/tmp", "-maxdepth", "1", "(", "-name", "*.rs", "-o", "-name", "*.events", "-o",
+                  "-name", "*opmail*", "-o", "-name", "day-*", ")"});
+             EXPECT_EQ("", left.out);
          }},
     };
     // Lines whose other exit statuses the chapter gives as fine.
@@ -821,9 +926,17 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                   "if id -u oper2 >/dev/null 2>&1; then /usr/sbin/userdel oper2; fi; "
                   "if getent group oper2 >/dev/null; then /usr/sbin/groupdel oper2; fi; ! id oper2 2>/dev/null"});
              EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
+             // On a machine an earlier day was lived on, oper2 is there,
+             // home and all, before the chapter's line.
+             if (GetParam() == Machine::LivedIn) {
+                 const qztest::RunResult made = qztest::runProgram({"/usr/sbin/useradd", "-m", "oper2"});
+                 EXPECT_EQ(0, made.exitCode()) << made.out << made.err;
+             }
          }},
         {"# oper2's account at the station", [&] { addOper2(); }},
         {"# the packets delivered to oper2", [&] { packets_ = mailedPicture(); }},
+        {"# oper2 logs off", [&] { closeOper2sMailTool(); }},
+        {"# put away the day", [&] { deleteOper2(); }},
     };
 
     int n = 0;
@@ -853,5 +966,10 @@ TEST_F(FirstDay, TheChaptersCommandsGiveWhatItSays) {
     if (HasFailure()) return;
     EXPECT_EQ(after.size() + byHand.size(), blocks.size()) << "every step of the table is in the chapter";
 }
+
+INSTANTIATE_TEST_SUITE_P(Machines, FirstDay, ::testing::Values(Machine::Fresh, Machine::LivedIn),
+                         [](const ::testing::TestParamInfo<Machine>& m) {
+                             return m.param == Machine::Fresh ? "Fresh" : "LivedIn";
+                         });
 
 }  // namespace

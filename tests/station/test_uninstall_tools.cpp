@@ -128,6 +128,9 @@ protected:
 };
 
 TEST_F(UninstallAfterTools, TheMonitorTheConfigurationWindowStartedIsStoppedWithTheStation) {
+    // The X socket directory was there before the station's Xvfb: it stays.
+    ASSERT_EQ(0, mkdir("/tmp/.X11-unix", 01777));
+    ASSERT_EQ(0, chmod("/tmp/.X11-unix", 01777));
     ASSERT_NO_FATAL_FAILURE(desk_.install());
     ASSERT_NO_FATAL_FAILURE(desk_.start());
     ASSERT_TRUE(desk_.shown(kHome));
@@ -162,6 +165,9 @@ TEST_F(UninstallAfterTools, TheMonitorTheConfigurationWindowStartedIsStoppedWith
     EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
     EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and removed from /usr/QZ.\n")) << gone.out;
     EXPECT_FALSE(qztest::processAlive(monitor));
+    struct stat x11 {};
+    EXPECT_EQ(0, lstat("/tmp/.X11-unix", &x11)) << "the X socket directory made before the station went";
+    EXPECT_EQ(std::string::npos, gone.out.find("Removed /tmp/.X11-unix")) << gone.out;
     EXPECT_EQ("", stationProcesses());
     // What stays outside the station's tree is said; the trace facility's
     // empty logs, which tell nothing, go.
@@ -247,7 +253,11 @@ TEST_F(UninstallAfterTools, PurgeAfterEveryToolsProgramLeavesNothingRunningAndNo
     const qztest::RunResult gone =
         qztest::runScript(kTools + "uninstall-station.sh", {kRoot}, {"PURGE=1"}, 180000);
     EXPECT_EQ(0, gone.exitCode()) << gone.out;
-    EXPECT_NE(std::string::npos, gone.out.find("The station is stopped and /usr/QZ removed.\n")) << gone.out;
+    // The test's /usr/QZ is a mount point: emptied, it stays, as said.
+    EXPECT_NE(std::string::npos,
+              gone.out.find("The station is stopped and everything in /usr/QZ removed; /usr/QZ itself stays, empty: "
+                            "it is a mount point in this mount namespace.\n"))
+        << gone.out;
     for (const auto& p : started) EXPECT_FALSE(qztest::processAlive(p.first)) << p.second << " runs on";
     EXPECT_EQ("", stationProcesses());
     EXPECT_TRUE(qztest::eventually([] { return sysvIpc().empty(); }, 30000)) << "left:\n" << sysvIpc();

@@ -605,9 +605,14 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     EXPECT_NE(std::string::npos, gone.out.find("Left in place: the station's entries in /etc/services, the group qz"))
         << gone.out;
     EXPECT_TRUE(stationProcesses().empty()) << "left running:\n" << joined(stationProcesses());
-    // The map program's Xvfb and window manager went with it.
+    // The map program's Xvfb and window manager went with it, and the
+    // socket directory that Xvfb made in the test's fresh /tmp.
     EXPECT_TRUE(qztest::eventually([xvfb] { return !alive(xvfb); }, 30000));
     EXPECT_TRUE(qztest::eventually([wm] { return !alive(wm); }, 30000));
+    struct stat x11 {};
+    EXPECT_NE(0, lstat("/tmp/.X11-unix", &x11)) << "the station's Xvfb's socket directory is left";
+    EXPECT_NE(std::string::npos, gone.out.find("Removed /tmp/.X11-unix, which the station's Xvfb made (now empty).\n"))
+        << gone.out;
     EXPECT_TRUE(alive(elsewhere));
     // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they
     // stay, with the kept data.
@@ -775,6 +780,63 @@ TEST(WholeStation, UninstallBesideAnotherNamespacesStationTouchesOnlyItsOwn) {
     for (pid_t p : others) EXPECT_TRUE(alive(p)) << p << " " << executableOf(p);
     EXPECT_TRUE(alive(otherMap));
     for (pid_t p : stationProcessesOf(otherNs)) kill(p, SIGTERM);
+}
+
+// make uninstall PURGE=1 on a machine (a namespace of the test's own, with
+// a /usr of its own whose QZ is a plain directory) where other namespaces
+// hold mounts of their own on /usr/QZ: one mounts a tmpfs on that very
+// directory, the other is a station isolated by qz-isolate, running. The
+// uninstall empties the machine's /usr/QZ and leaves the directory, saying
+// it is a mount point elsewhere; the first namespace keeps its files, and
+// the isolated station its daemons, which answer, and its files.
+TEST(WholeStation, PurgeBesideIsolatedStationsLeavesThemTheirs) {
+    const qztest::RunResult machine = qztest::runProgram(
+        {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+         "exec \"$0\" \"$@\" >/tmp/purge-beside.out 2>&1",
+         std::string(QZ_SOURCE_DIR) + "/tests/station/purge_beside_isolated.sh", kTools, QZ_BUILD_DIR},
+        "", {}, 280000);
+    // The stations it started keep its output open: it goes to a file.
+    const std::string out = "\n" + qztest::readFile("/tmp/purge-beside.out");
+    const auto value = [&](const std::string& word) {
+        const size_t at = out.find("\n" + word + " ");
+        return at == std::string::npos ? std::string() : out.substr(at + word.size() + 2, out.find('\n', at + 1) - at - word.size() - 2);
+    };
+    const pid_t mounted = std::atoi(value("mounted").c_str());
+    const pid_t isolated = std::atoi(value("isolated").c_str());
+    // Whatever the outcome, the namespaces end with the test: the isolated
+    // station's first process takes its own along.
+    struct Ending {
+        pid_t mounted, isolated;
+        ~Ending() {
+            if (isolated > 0) kill(isolated, SIGKILL);
+            if (mounted > 0) kill(mounted, SIGKILL);
+        }
+    } ending{mounted, isolated};
+    ASSERT_EQ(0, machine.exitCode()) << out;
+    ASSERT_GT(mounted, 0) << out;
+    ASSERT_GT(isolated, 0) << out;
+
+    EXPECT_EQ("0", value("uninstall")) << out;
+    // The namespace that mounted on the directory holds it, and that one
+    // alone: the isolated station's tree is not on it.
+    EXPECT_NE(std::string::npos,
+              out.find("said The station is stopped and everything in /usr/QZ removed; /usr/QZ itself stays, empty: "
+                       "it is a mount point in the mount namespace of process " +
+                       std::to_string(mounted) + ".\n"))
+        << out;
+    EXPECT_EQ("stays", value("prefix")) << out;
+    EXPECT_NE(std::string::npos, out.find("\nprefix holds 0\n")) << out;
+
+    const std::string proc = "/proc/" + std::to_string(mounted) + "/root/usr/QZ/kept";
+    EXPECT_EQ("kept\n", qztest::readFile(proc)) << "the mount on the machine's /usr/QZ lost its files";
+    const std::string inside = "/proc/" + std::to_string(isolated) + "/root/usr/QZ/";
+    EXPECT_FALSE(qztest::readFile(inside + "conf/qzsuf").empty()) << "the isolated station's files are gone";
+    const qztest::RunResult status = qztest::runProgram(
+        {"/usr/bin/nsenter", "--target", std::to_string(isolated), "--mount", "--net", "--ipc", "--uts", "--pid",
+         kRoot + "/bin/qzstatus"},
+        "", {}, 60000);
+    EXPECT_EQ(0, status.exitCode()) << status.out << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("trapd: running, pid ")) << status.out << status.err;
 }
 
 }  // namespace
