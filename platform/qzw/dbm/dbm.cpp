@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "dbm_private.h"
 #include "qzdbm.h"
 #include "qzsafefile.h"
 
@@ -163,6 +164,7 @@ bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/"
 bool openPag(QZ_dbm_db* db, int openFlags) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
+    db->on_copy = 0;
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
     int fd = ownDescriptorPath(db->pag_path)
@@ -199,6 +201,7 @@ bool reopenHeld(QZ_dbm_db* db) {
     }
     gdbm_close(db->dbf);
     db->dbf = f;
+    db->on_copy = 0;
     if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(f), &st) == 0) noteSeen(db, st);
@@ -213,28 +216,6 @@ bool reopenHeld(QZ_dbm_db* db) {
 bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type != F_UNLCK; }
 
 bool checkFile(QZ_dbm_db* db);
-
-// Whether the file holds nothing but zeros (or holes) from `from` to `end`.
-bool zerosFrom(int fd, off_t from, off_t end) {
-    char buf[16384];
-    for (off_t at = from; at < end;) {
-        off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0) return errno == ENXIO;  // only a hole follows
-        if (data >= end) return true;
-        off_t hole = lseek(fd, data, SEEK_HOLE);
-        if (hole < 0 || hole > end) hole = end;
-        for (off_t p = data; p < hole;) {
-            size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
-            ssize_t n = pread(fd, buf, want, p);
-            if (n <= 0) return false;
-            for (ssize_t i = 0; i < n; ++i)
-                if (buf[i] != 0) return false;
-            p += n;
-        }
-        at = hole;
-    }
-    return true;
-}
 
 // A descriptor of the handle's .pag file open for writing, for a handle that
 // only reads: the same file as gdbm's (reached without following a link),
@@ -251,66 +232,82 @@ int writableDescriptor(QZ_dbm_db* db, int fd) {
     return w;
 }
 
-// A reader that may not write the file reads a private copy of gdbm's blocks
-// (the file up to their end), until the file changes: a writer's next open
-// cuts the room off, and the handle then opens the file again by its name.
-// The handle notes the file's own state, not the copy's, so that it goes on
-// reading the copy while the file stays as it is.
-bool readCopy(QZ_dbm_db* db, int fd, off_t end, const struct stat& file) {
-    int copy = memfd_create("qzdbm", MFD_CLOEXEC);
-    if (copy < 0) return true;
-    char buf[65536];
-    bool ok = true;
-    for (off_t at = 0; ok && at < end;) {
-        size_t want = static_cast<size_t>(end - at < static_cast<off_t>(sizeof buf) ? end - at : sizeof buf);
-        ssize_t n = pread(fd, buf, want, at);
-        ok = n > 0 && write(copy, buf, static_cast<size_t>(n)) == n;
-        if (ok) at += n;
-    }
-    if (!ok || lseek(copy, 0, SEEK_SET) != 0) {
-        close(copy);
-        return true;
-    }
-    // The descriptor is gdbm's from here (closed by it on a failure too).
-    GDBM_FILE f = gdbm_fd_open(copy, db->pag_path, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+// A handle that may not mend the file reads a private copy of it, until the
+// file changes: the handle notes the file's own state, not the copy's, and
+// opens the file again by its name once that differs. null f: nothing to
+// read, and the handle stays on the file gdbm refuses.
+bool useCopy(QZ_dbm_db* db, GDBM_FILE f, const struct stat& file) {
     if (!f) return true;
-    if (gdbm_needs_recovery(f)) {
-        gdbm_close(f);
-        return true;
-    }
     gdbm_close(db->dbf);
     db->dbf = f;
+    db->on_copy = 1;
     noteSeen(db, file);
     return true;
 }
 
-// A writer that died with room made ahead of gdbm left the file longer than
-// gdbm's blocks, which gdbm takes for a file in need of recovery and so
-// refuses every access, a reader's too. Under a lock of either kind no
-// writer is inside a batch (a batch holds the exclusive lock from its first
-// store until its room is cut back), so any handle that holds one, a reader
-// too, cuts the room off and opens the file again, when all past gdbm's last
-// block is zeros, as the room was made: bytes a store wrote there before its
-// header (a writer killed within a store) are left to gdbm's recovery. A
-// reader cuts through a descriptor of its own, where it may write the file.
-bool healRoom(QZ_dbm_db* db) {
+// A private copy of gdbm's blocks, the file up to their end.
+GDBM_FILE blocksCopy(const char* name, int fd, off_t end) {
+    int copy = memfd_create("qzdbm", MFD_CLOEXEC);
+    if (copy < 0) return nullptr;
+    if (!qzdbm::copyBytes(fd, copy, end) || lseek(copy, 0, SEEK_SET) != 0) {
+        close(copy);
+        return nullptr;
+    }
+    // The descriptor is gdbm's from here (closed by it on a failure too).
+    GDBM_FILE f = gdbm_fd_open(copy, name, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (f && gdbm_needs_recovery(f)) {
+        gdbm_close(f);
+        return nullptr;
+    }
+    return f;
+}
+
+// gdbm refuses every access, a reader's too, to a file longer than its
+// blocks or marked in need of recovery. Under a lock of either kind no
+// writer of another process is inside a store or a batch (a batch holds the
+// exclusive lock from its first store until its room is cut back); a writer
+// of this process may be, and then the length is its room, and its header
+// says what its stores completed: the other handles read a copy up to there.
+// Else a writer died. Past gdbm's last block nothing but zeros is the room
+// it made ahead of gdbm, with every store of it complete: any handle that
+// holds a lock, a reader too, cuts it off (a reader through a descriptor of
+// its own, where it may write the file) or reads a copy without it. Bytes
+// there that are not zeros are a store cut short (its data written, gdbm's
+// header not yet): the handle that may write and holds the exclusive lock
+// recovers the file with gdbm's recovery, in its place; any other reads a
+// private recovered copy meanwhile.
+bool mendFile(QZ_dbm_db* db) {
     if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !heldLock(db)) return true;
     int fd = gdbm_fdesc(db->dbf);
     long long next = blocksEnd(fd);
     struct stat st;
-    if (next < 0 || fstat(fd, &st) != 0 || next >= st.st_size) return true;
-    if (!zerosFrom(fd, static_cast<off_t>(next), st.st_size)) return true;
-    int w = writable(db) ? fd : writableDescriptor(db, fd);
-    if (w < 0) return readCopy(db, fd, static_cast<off_t>(next), st);
-    bool cut = ftruncate(w, static_cast<off_t>(next)) == 0;
-    if (w != fd) close(w);
-    if (!cut) return true;
-    return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+    if (fstat(fd, &st) != 0) return true;
+    const bool room = next > 0 && next < st.st_size;
+    if (qzdbm::writerHere(db)) return room ? useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st) : true;
+    if (room && qzdbm::zerosFrom(fd, static_cast<off_t>(next), st.st_size)) {
+        int w = writable(db) ? fd : writableDescriptor(db, fd);
+        if (w < 0) return useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st);
+        bool cut = ftruncate(w, static_cast<off_t>(next)) == 0;
+        if (w != fd) close(w);
+        if (!cut) return true;
+        qzdbm::othersLookAgain(db);
+        return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+    }
+    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
+        qzdbm::recoverInPlace(db->pag_path, fd)) {
+        qzdbm::othersLookAgain(db);
+        return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+    }
+    return useCopy(db, qzdbm::recoveredCopy(db->pag_path, fd), st);
 }
 
 bool refresh(QZ_dbm_db* db) {
     if (db->fresh && db->dbf && heldLock(db)) return true;
-    bool ok = checkFile(db) && healRoom(db);
+    // A handle on a private copy that may now mend the file goes back to it.
+    if (db->on_copy && writable(db) && db->lock_type == F_WRLCK &&
+        !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
+        return false;
+    bool ok = checkFile(db) && mendFile(db);
     db->fresh = ok && heldLock(db) ? 1 : 0;
     return ok;
 }
@@ -362,24 +359,10 @@ void noteWrite(QZ_dbm_db* db) {
         db->stamp_due = 1;
     else
         stampWrite(db);
+    qzdbm::othersLookAgain(db);
 }
 
-int setLock(QZ_dbm_db* db, short type) {
-    if (db->dirfd < 0) {
-        errno = EBADF;
-        return -1;
-    }
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    int rc;
-    do {
-        rc = fcntl(db->dirfd, F_SETLKW, &fl);
-    } while (rc < 0 && errno == EINTR);
-    return rc;
-}
+int setLock(QZ_dbm_db* db, short type) { return qzdbm::lockHandle(db, type); }
 
 int typeCode(int type) { return type == F_WRLCK ? 2 : type == F_RDLCK ? 1 : 0; }
 short codeType(int code) { return code == 2 ? F_WRLCK : code == 1 ? F_RDLCK : F_UNLCK; }
@@ -506,6 +489,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
     db->dirfd = QZopenDbNoFollow(db->dir_path, fileFlags(flags) & ~(O_EXCL | O_TRUNC), static_cast<mode_t>(mode), &made);
     if (db->dirfd < 0 && ((flags & O_CREAT) || errno != ENOENT)) return failed();
     if (made && !writeNdbmHeader(db->dirfd)) return failed();
+    qzdbm::enterHandle(db);
     return db;
 }
 
@@ -517,7 +501,13 @@ void _QZ_dbm_db_close(QZ_dbm_db* db) {
     }
     if (db->dbf && db->stamp_due) stampWrite(db);
     if (db->dbf) gdbm_close(db->dbf);
-    if (db->dirfd >= 0) close(db->dirfd);  // also lets go of any lock still held
+    // The locks it still holds go; those of the process's other handles on
+    // the file stay.
+    if (db->dirfd >= 0 && db->lock_type != F_UNLCK) {
+        db->lock_type = F_UNLCK;
+        setLock(db, F_UNLCK);
+    }
+    qzdbm::leaveHandle(db);
     free(db->walk_key);
     free(db->dir_path);
     free(db->pag_path);

@@ -1,0 +1,245 @@
+// A .pag file a writer left damaged when it died inside a store (its data
+// written, gdbm's header not yet): the bytes past gdbm's blocks, copies of
+// the file, and gdbm's own recovery, in the file's place or privately.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gdbm.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbm_private.h"
+#include "qzsafefile.h"
+#include "qztl.h"
+
+namespace qzdbm {
+
+bool eachData(int fd, off_t from, off_t end, const std::function<bool(off_t, const char*, size_t)>& each) {
+    char buf[65536];
+    for (off_t at = from; at < end;) {
+        off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) return errno == ENXIO;  // only a hole follows
+        if (data >= end) return true;
+        off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) hole = end;
+        for (off_t p = data; p < hole;) {
+            size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
+            ssize_t n = pread(fd, buf, want, p);
+            if (n <= 0 || !each(p, buf, static_cast<size_t>(n))) return false;
+            p += n;
+        }
+        at = hole;
+    }
+    return true;
+}
+
+bool zerosFrom(int fd, off_t from, off_t end) {
+    return eachData(fd, from, end, [](off_t, const char* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (bytes[i] != 0) return false;
+        return true;
+    });
+}
+
+bool copyBytes(int from, int to, off_t end) {
+    return eachData(from, 0, end,
+                    [to](off_t at, const char* bytes, size_t n) {
+                        return pwrite(to, bytes, n, at) == static_cast<ssize_t>(n);
+                    }) &&
+           ftruncate(to, end) == 0;
+}
+
+namespace {
+
+// A work directory of one recovery: gdbm recovers into a new file beside
+// the one it recovers and leaves that new file behind when it fails, so it
+// works on a copy alone in a directory of its own, which goes afterwards
+// with whatever is in it.
+struct WorkDir {
+    explicit WorkDir(std::string pattern) : path(std::move(pattern)) {
+        if (!mkdtemp(&path[0])) path.clear();
+    }
+    ~WorkDir() {
+        if (path.empty()) return;
+        if (DIR* d = opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (struct dirent* e = readdir(d))
+                if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+            closedir(d);
+            for (const std::string& n : names) unlink((path + "/" + n).c_str());
+        }
+        rmdir(path.c_str());
+    }
+    std::string path;
+};
+
+// What one recovery brought back.
+struct Outcome {
+    gdbm_recovery counts{};
+    std::string why;  // the failure, when there is one
+};
+
+// gdbm's recovery of the first `size` bytes of the file open at fd, on a
+// copy in the work directory: the recovered file's descriptor (read and
+// write) left under work/<name>, or -1 with the reason in out.why.
+int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
+    if (work.path.empty()) {
+        out.why = std::string("no work directory: ") + strerror(errno);
+        return -1;
+    }
+    const std::string path = work.path + "/db";
+    int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (copy < 0 || !copyBytes(fd, copy, size) || lseek(copy, 0, SEEK_SET) != 0) {
+        out.why = std::string("no copy to recover: ") + strerror(errno);
+        if (copy >= 0) close(copy);
+        return -1;
+    }
+    // The descriptor is gdbm's from here (closed by it on a failure too).
+    GDBM_FILE f = gdbm_fd_open(copy, path.c_str(), 0, GDBM_WRITER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (!f) {
+        out.why = gdbm_strerror(gdbm_errno);
+        return -1;
+    }
+    // Forced: gdbm's check alone may find a structure it accepts and leave
+    // the file as it is, bytes past its blocks and all.
+    if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
+        out.why = gdbm_db_strerror(f);
+        gdbm_close(f);
+        return -1;
+    }
+    int recovered = fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0);
+    if (recovered < 0) out.why = strerror(errno);
+    gdbm_close(f);
+    return recovered;
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string utcStamp() {
+    char stamp[32];
+    time_t now = time(nullptr);
+    struct tm tmv;
+    gmtime_r(&now, &tmv);
+    strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tmv);
+    return stamp;
+}
+
+// The owner, group and mode of the damaged file for one that takes its
+// place or keeps its bytes, as far as this process may give them: a user
+// who may write the file but does not own it becomes the new file's owner,
+// in the file's group.
+void likeTheFile(int fd, const struct stat& file) {
+    if (fchown(fd, file.st_uid, file.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), file.st_gid);
+    (void)!fchmod(fd, file.st_mode & 07777);
+}
+
+// A copy of the damaged file beside it, "<name>.pag.damaged-<UTC time>":
+// its name, or empty when it cannot be made.
+std::string keepDamaged(const char* pagPath, int fd, const struct stat& file) {
+    const std::string stem = std::string(pagPath) + ".damaged-" + utcStamp();
+    for (int n = 0; n < 100; ++n) {
+        std::string name = n == 0 ? stem : stem + "-" + std::to_string(n);
+        int copy = QZopenDbNoFollow(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (copy < 0 && errno == EEXIST) continue;
+        if (copy < 0) return std::string();
+        bool ok = copyBytes(fd, copy, file.st_size) && fsync(copy) == 0;
+        if (ok) likeTheFile(copy, file);
+        close(copy);
+        if (ok) return name;
+        unlink(name.c_str());
+        return std::string();
+    }
+    return std::string();
+}
+
+void syncDirectory(const std::string& dir) {
+    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    (void)!fsync(d);
+    close(d);
+}
+
+}  // namespace
+
+bool recoverInPlace(const char* pagPath, int fd) {
+    struct stat file;
+    if (fstat(fd, &file) != 0) return false;
+    // The damaged bytes stay beside the file until the recovered file is in
+    // its place: a process that dies in between leaves both, and the next
+    // one recovers the same damaged file again.
+    const std::string kept = keepDamaged(pagPath, fd, file);
+    if (kept.empty()) {
+        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; no copy of it can be kept beside it (%s): not recovered",
+               pagPath, strerror(errno));
+        return false;
+    }
+    Outcome out;
+    bool placed = false;
+    {
+        WorkDir work(std::string(pagPath) + ".recovering-XXXXXX");
+        int recovered = recoverCopy(work, fd, file.st_size, out);
+        if (recovered >= 0) {
+            likeTheFile(recovered, file);
+            placed = fsync(recovered) == 0 && rename((work.path + "/db").c_str(), pagPath) == 0;
+            if (!placed) out.why = strerror(errno);
+            close(recovered);
+        }
+    }
+    if (!placed) {
+        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; gdbm's recovery failed (%s): the damaged file is kept as %s",
+               pagPath, out.why.c_str(), kept.c_str());
+        return false;
+    }
+    syncDirectory(directoryOf(pagPath));
+    const gdbm_recovery& c = out.counts;
+    if (c.failed_keys == 0 && c.failed_buckets == 0) {
+        unlink(kept.c_str());
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s was left damaged by a writer that died inside a store; recovered: %zu records, none lost",
+               pagPath, c.recovered_keys);
+    } else {
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s was left damaged by a writer that died inside a store; recovered: %zu records, %zu records "
+               "and %zu buckets lost; the damaged file is kept as %s",
+               pagPath, c.recovered_keys, c.failed_keys, c.failed_buckets, kept.c_str());
+    }
+    return true;
+}
+
+GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
+    struct stat file;
+    if (fstat(fd, &file) != 0) return nullptr;
+    Outcome out;
+    int recovered;
+    {
+        WorkDir work(std::string(P_tmpdir) + "/qzdbm-XXXXXX");
+        recovered = recoverCopy(work, fd, file.st_size, out);
+    }
+    if (recovered < 0) {
+        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; a private recovered copy failed (%s)", pagPath,
+               out.why.c_str());
+        return nullptr;
+    }
+    if (lseek(recovered, 0, SEEK_SET) != 0) {
+        close(recovered);
+        return nullptr;
+    }
+    GDBM_FILE f = gdbm_fd_open(recovered, pagPath, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (f)
+        QZuLog(QZTL_WARNING, "", 0, 0,
+               "database %s needs recovery, which a writer makes; read meanwhile from a private recovered copy: %zu "
+               "records, %zu lost",
+               pagPath, out.counts.recovered_keys, out.counts.failed_keys);
+    return f;
+}
+
+}  // namespace qzdbm
