@@ -52,8 +52,6 @@ constexpr int kRoomCheck = 32;
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
-long long blocksEnd(int fd);
-
 void makeRoom(QZ_dbm_db* db) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
     if (db->room_to > 0 && ++db->room_tick < kRoomCheck) return;
@@ -67,7 +65,7 @@ void makeRoom(QZ_dbm_db* db) {
         // header that does not say the file's own size here (another gdbm's
         // layout) would leave the room in the file, which gdbm then refuses:
         // no room is made for this mapping, and gdbm grows the file itself.
-        if (blocksEnd(fd) != static_cast<long long>(st.st_size)) {
+        if (qzdbm::blocksEnd(fd) != static_cast<long long>(st.st_size)) {
             db->room_to = -1;
             return;
         }
@@ -88,26 +86,6 @@ void makeRoom(QZ_dbm_db* db) {
     if (fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
-// gdbm's file header as it begins: magic, block size, then at byte 32 the
-// next unallocated block (the standard header of 64-bit offsets).
-constexpr uint32_t kGdbmMagic64 = 0x13579acfu;
-constexpr uint32_t kGdbmNumsyncMagic64 = 0x13579ad1u;
-
-// Where gdbm's blocks end by the header of the file open at fd; -1 when the
-// header does not read as expected.
-long long blocksEnd(int fd) {
-    unsigned char header[40];
-    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
-    uint32_t magic;
-    int32_t block;
-    int64_t next;
-    memcpy(&magic, header, sizeof magic);
-    memcpy(&block, header + 4, sizeof block);
-    memcpy(&next, header + 32, sizeof next);
-    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || block <= 0 || next <= 0) return -1;
-    return next;
-}
-
 // Once the mapping is gone: the room gdbm did not take is cut off again.
 // The end comes from gdbm's header, which gdbm writes at the end of every
 // store; a header that does not read as expected leaves the file as it is
@@ -119,7 +97,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     db->room_tick = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
     int fd = gdbm_fdesc(db->dbf);
-    long long next = blocksEnd(fd);
+    long long next = qzdbm::blocksEnd(fd);
     struct stat st;
     if (next < from || fstat(fd, &st) != 0 || next > st.st_size) return;
     if (next < st.st_size && ftruncate(fd, static_cast<off_t>(next)) != 0) return;
@@ -217,23 +195,8 @@ bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type 
 
 bool checkFile(QZ_dbm_db* db);
 
-// A descriptor of the handle's .pag file open for writing, for a handle that
-// only reads: the same file as gdbm's (reached without following a link),
-// or -1 when this process may not write it.
-int writableDescriptor(QZ_dbm_db* db, int fd) {
-    int w = ownDescriptorPath(db->pag_path) ? open(db->pag_path, O_RDWR | O_CLOEXEC)
-                                            : QZopenDbNoFollow(db->pag_path, O_RDWR, 0);
-    struct stat held, opened;
-    if (w >= 0 && (fstat(fd, &held) != 0 || fstat(w, &opened) != 0 || held.st_dev != opened.st_dev ||
-                   held.st_ino != opened.st_ino)) {
-        close(w);
-        return -1;
-    }
-    return w;
-}
-
-// A handle that may not mend the file reads a private copy of it, until the
-// file changes: the handle notes the file's own state, not the copy's, and
+// A handle that does not mend the file reads a private copy of it, until
+// the file changes: the handle notes the file's own state, not the copy's, and
 // opens the file again by its name once that differs. null f: nothing to
 // read, and the handle stays on the file gdbm refuses.
 bool useCopy(QZ_dbm_db* db, GDBM_FILE f, const struct stat& file) {
@@ -268,30 +231,22 @@ GDBM_FILE blocksCopy(const char* name, int fd, off_t end) {
 // exclusive lock from its first store until its room is cut back); a writer
 // of this process may be, and then the length is its room, and its header
 // says what its stores completed: the other handles read a copy up to there.
-// Else a writer died. Past gdbm's last block nothing but zeros is the room
-// it made ahead of gdbm, with every store of it complete: any handle that
-// holds a lock, a reader too, cuts it off (a reader through a descriptor of
-// its own, where it may write the file) or reads a copy without it. Bytes
-// there that are not zeros are a store cut short (its data written, gdbm's
-// header not yet): the handle that may write and holds the exclusive lock
-// recovers the file with gdbm's recovery, in its place; any other reads a
-// private recovered copy meanwhile.
+// Else a writer died while it wrote, and what it left past gdbm's header
+// may be its room alone or a store cut short, whose data went before its
+// header (a store's data may also have gone where the header still names
+// free space, or where a bucket split off was): only gdbm's recovery, which
+// builds the file afresh from what its buckets reach, leaves a sound file.
+// The handle that may write and holds the exclusive lock recovers the file
+// in its place; any other reads a private recovered copy meanwhile.
 bool mendFile(QZ_dbm_db* db) {
     if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !heldLock(db)) return true;
     int fd = gdbm_fdesc(db->dbf);
-    long long next = blocksEnd(fd);
     struct stat st;
     if (fstat(fd, &st) != 0) return true;
-    const bool room = next > 0 && next < st.st_size;
-    if (qzdbm::writerHere(db)) return room ? useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st) : true;
-    if (room && qzdbm::zerosFrom(fd, static_cast<off_t>(next), st.st_size)) {
-        int w = writable(db) ? fd : writableDescriptor(db, fd);
-        if (w < 0) return useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st);
-        bool cut = ftruncate(w, static_cast<off_t>(next)) == 0;
-        if (w != fd) close(w);
-        if (!cut) return true;
-        qzdbm::othersLookAgain(db);
-        return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+    if (qzdbm::writerHere(db)) {
+        long long next = qzdbm::blocksEnd(fd);
+        if (next <= 0 || next >= st.st_size) return true;
+        return useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st);
     }
     if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
         qzdbm::recoverInPlace(db->pag_path, fd)) {

@@ -6,8 +6,6 @@
 #include <gdbm.h>
 #include <sys/types.h>
 
-#include <functional>
-
 #include "qzdbm.h"
 
 namespace qzdbm {
@@ -38,13 +36,13 @@ bool writerHere(const QZ_dbm_db* db);
 // of this process on the file look at it anew at their next access.
 void othersLookAgain(const QZ_dbm_db* db);
 
-// ---- a .pag file left damaged ------------------------------------------------
+// ---- a .pag file a writer left in need of recovery ---------------------------
 
-// Calls each(offset, bytes, count) over the data of the file from `from` to
-// `end`, holes stepped over; false when a read fails or each says so.
-bool eachData(int fd, off_t from, off_t end, const std::function<bool(off_t, const char*, size_t)>& each);
-// Whether the file holds nothing but zeros (or holes) from `from` to `end`.
-bool zerosFrom(int fd, off_t from, off_t end);
+// Where gdbm's blocks end by the header of the file open at fd (and its
+// block size in *block); -1 when the header does not read as gdbm's
+// standard header of 64-bit offsets.
+long long blocksEnd(int fd, int* block = nullptr);
+
 // Copies the first `end` bytes of one file into another (holes stay holes).
 bool copyBytes(int from, int to, off_t end);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,39 +21,47 @@
 
 namespace qzdbm {
 
-bool eachData(int fd, off_t from, off_t end, const std::function<bool(off_t, const char*, size_t)>& each) {
+namespace {
+
+// gdbm's file header as it begins: magic, block size, then at byte 32 the
+// next unallocated block (the standard header of 64-bit offsets).
+constexpr uint32_t kGdbmMagic64 = 0x13579acfu;
+constexpr uint32_t kGdbmNumsyncMagic64 = 0x13579ad1u;
+constexpr off_t kNextBlockAt = 32;
+
+}  // namespace
+
+long long blocksEnd(int fd, int* block) {
+    unsigned char header[40];
+    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+    uint32_t magic;
+    int32_t size;
+    int64_t next;
+    memcpy(&magic, header, sizeof magic);
+    memcpy(&size, header + 4, sizeof size);
+    memcpy(&next, header + kNextBlockAt, sizeof next);
+    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || size <= 0 || next <= 0) return -1;
+    if (block) *block = size;
+    return next;
+}
+
+bool copyBytes(int from, int to, off_t end) {
     char buf[65536];
-    for (off_t at = from; at < end;) {
-        off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0) return errno == ENXIO;  // only a hole follows
-        if (data >= end) return true;
-        off_t hole = lseek(fd, data, SEEK_HOLE);
+    for (off_t at = 0; at < end;) {
+        off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno != ENXIO) return false;
+        if (data < 0 || data >= end) break;  // only a hole follows
+        off_t hole = lseek(from, data, SEEK_HOLE);
         if (hole < 0 || hole > end) hole = end;
         for (off_t p = data; p < hole;) {
             size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
-            ssize_t n = pread(fd, buf, want, p);
-            if (n <= 0 || !each(p, buf, static_cast<size_t>(n))) return false;
+            ssize_t n = pread(from, buf, want, p);
+            if (n <= 0 || pwrite(to, buf, static_cast<size_t>(n), p) != n) return false;
             p += n;
         }
         at = hole;
     }
-    return true;
-}
-
-bool zerosFrom(int fd, off_t from, off_t end) {
-    return eachData(fd, from, end, [](off_t, const char* bytes, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            if (bytes[i] != 0) return false;
-        return true;
-    });
-}
-
-bool copyBytes(int from, int to, off_t end) {
-    return eachData(from, 0, end,
-                    [to](off_t at, const char* bytes, size_t n) {
-                        return pwrite(to, bytes, n, at) == static_cast<ssize_t>(n);
-                    }) &&
-           ftruncate(to, end) == 0;
+    return ftruncate(to, end) == 0;
 }
 
 namespace {
@@ -85,6 +94,21 @@ struct Outcome {
     std::string why;  // the failure, when there is one
 };
 
+// A store cut short wrote its data (and maybe its bucket, a split's new
+// buckets and directory) past the end its header names, and not yet the
+// header, whose end then stays short of them: gdbm's recovery takes a
+// bucket that points past that end for a bad one, and drops every record
+// in it. On the copy the header's end is moved to the file's end (a whole
+// block), so that all the store wrote counts. The copy alone is changed.
+bool coverTheWholeFile(int copy, off_t size) {
+    int block = 0;
+    long long next = blocksEnd(copy, &block);
+    if (next < 0 || next >= size) return true;
+    int64_t end = (static_cast<int64_t>(size) + block - 1) / block * block;
+    return ftruncate(copy, static_cast<off_t>(end)) == 0 &&
+           pwrite(copy, &end, sizeof end, kNextBlockAt) == static_cast<ssize_t>(sizeof end);
+}
+
 // gdbm's recovery of the first `size` bytes of the file open at fd, on a
 // copy in the work directory: the recovered file's descriptor (read and
 // write) left under work/<name>, or -1 with the reason in out.why.
@@ -95,7 +119,7 @@ int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
     }
     const std::string path = work.path + "/db";
     int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (copy < 0 || !copyBytes(fd, copy, size) || lseek(copy, 0, SEEK_SET) != 0) {
+    if (copy < 0 || !copyBytes(fd, copy, size) || !coverTheWholeFile(copy, size) || lseek(copy, 0, SEEK_SET) != 0) {
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return -1;
@@ -204,11 +228,11 @@ bool recoverInPlace(const char* pagPath, int fd) {
     if (c.failed_keys == 0 && c.failed_buckets == 0) {
         unlink(kept.c_str());
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s was left damaged by a writer that died inside a store; recovered: %zu records, none lost",
+               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu records, none lost",
                pagPath, c.recovered_keys);
     } else {
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s was left damaged by a writer that died inside a store; recovered: %zu records, %zu records "
+               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu records, %zu records "
                "and %zu buckets lost; the damaged file is kept as %s",
                pagPath, c.recovered_keys, c.failed_keys, c.failed_buckets, kept.c_str());
     }
