@@ -941,7 +941,8 @@ TEST_F(Dbm, AReadOnlyHandleOpenedInsideABatchOfItsOwnProcessLeavesTheWriterItsRo
     ASSERT_NE(nullptr, db_);
     _QZ_dbm_db_close(db_);
     db_ = nullptr;
-    enum { kDone, kNoWriter, kNotRead, kLockLost, kRoomCut, kStoreFailed, kUnlockFailed };
+    // Apart from the sanitizer's exit status 1 for a signal it reported.
+    enum { kDone, kNoWriter = 10, kNotRead, kLockLost, kRoomCut, kStoreFailed, kUnlockFailed };
     // In a process of its own: a SIGBUS there ends only that one.
     const int rc = inChild([&] {
         QZ_dbm_db* w = open(O_RDWR);
@@ -958,20 +959,21 @@ TEST_F(Dbm, AReadOnlyHandleOpenedInsideABatchOfItsOwnProcessLeavesTheWriterItsRo
         freeRec(seen);
         _QZ_dbm_db_close(r);
         if (!read) return kNotRead;
-        if (lockHolder() != getpid()) return kLockLost;
         struct stat now {};
         stat(pag.c_str(), &now);
-        if (now.st_size < grown.st_size) return kRoomCut;
+        const bool cut = now.st_size < grown.st_size;
         for (int i = kBefore; i < kBefore + kAfter; ++i)
             if (store(w, "bulk" + std::to_string(i), "batch", i, note.c_str()) != 0) return kStoreFailed;
+        if (cut) return kRoomCut;
+        if (lockHolder() != getpid()) return kLockLost;
         if (_QZ_unlock_dbm_db(w, state) != 0) return kUnlockFailed;
         _QZ_dbm_db_close(w);
         return kDone;
     });
-    const char* const what[] = {"done",          "no writer",        "the batch's records not read",
-                                "the lock lost", "the room cut off", "a store failed",
-                                "the unlock failed"};
-    EXPECT_EQ(kDone, rc) << (rc >= 0 && rc <= kUnlockFailed ? what[rc] : "the writer died (a signal)");
+    const char* const what[] = {"no writer",        "the batch's records not read", "the lock lost",
+                                "the room cut off", "a store failed",               "the unlock failed"};
+    EXPECT_EQ(kDone, rc) << (rc >= kNoWriter && rc <= kUnlockFailed ? what[rc - kNoWriter]
+                                                                    : "the writer died of a signal (SIGBUS)");
     EXPECT_EQ(0, inChild([&] {
         QZ_dbm_db* fresh = open(O_RDONLY);
         const int bad = fresh ? bulkMisread(fresh, kBefore + kAfter, "batch", &note) : -1;
