@@ -259,8 +259,7 @@ bool mendFile(QZ_dbm_db* db) {
 bool refresh(QZ_dbm_db* db) {
     if (db->fresh && db->dbf && heldLock(db)) return true;
     // A handle on a private copy that may now mend the file goes back to it.
-    if (db->on_copy && writable(db) && db->lock_type == F_WRLCK &&
-        !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
+    if (db->on_copy && writable(db) && db->lock_type == F_WRLCK && !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
         return false;
     bool ok = checkFile(db) && mendFile(db);
     db->fresh = ok && heldLock(db) ? 1 : 0;

@@ -152,8 +152,7 @@ std::string utcStamp() {
     char stamp[32];
     time_t now = time(nullptr);
     struct tm tmv;
-    gmtime_r(&now, &tmv);
-    strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tmv);
+    strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", gmtime_r(&now, &tmv));
     return stamp;
 }
 
@@ -202,8 +201,9 @@ bool recoverInPlace(const char* pagPath, int fd) {
     // one recovers the same damaged file again.
     const std::string kept = keepDamaged(pagPath, fd, file);
     if (kept.empty()) {
-        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; no copy of it can be kept beside it (%s): not recovered",
-               pagPath, strerror(errno));
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s needs recovery; no copy of it can be kept beside it (%s): not recovered", pagPath,
+               strerror(errno));
         return false;
     }
     Outcome out;
@@ -219,8 +219,9 @@ bool recoverInPlace(const char* pagPath, int fd) {
         }
     }
     if (!placed) {
-        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; gdbm's recovery failed (%s): the damaged file is kept as %s",
-               pagPath, out.why.c_str(), kept.c_str());
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s needs recovery; gdbm's recovery failed (%s): the damaged file is kept as %s", pagPath,
+               out.why.c_str(), kept.c_str());
         return false;
     }
     syncDirectory(directoryOf(pagPath));
@@ -228,11 +229,13 @@ bool recoverInPlace(const char* pagPath, int fd) {
     if (c.failed_keys == 0 && c.failed_buckets == 0) {
         unlink(kept.c_str());
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu records, none lost",
+               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
+               "records, none lost",
                pagPath, c.recovered_keys);
     } else {
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu records, %zu records "
+               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
+               "records, %zu records "
                "and %zu buckets lost; the damaged file is kept as %s",
                pagPath, c.recovered_keys, c.failed_keys, c.failed_buckets, kept.c_str());
     }

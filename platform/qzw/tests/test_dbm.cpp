@@ -993,6 +993,12 @@ int encodeBytes(void* record, char** data, int* length) {
     *length = static_cast<int>(bytes->size());
     return 1;
 }
+std::string* getBytes(QZ_dbm_db* db, const std::string& key) {
+    return static_cast<std::string*>(_QZ_dbm_db_get(db, key.data(), static_cast<int>(key.size())));
+}
+int storeBytes(QZ_dbm_db* db, const std::string& key, const std::string& bytes) {
+    return _QZ_dbm_db_store(db, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&bytes));
+}
 
 // A writer killed (SIGKILL) inside its stores, many times over, by turns
 // in plain stores (each with its own lock; killed right after a write of
@@ -1026,12 +1032,12 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
         if (state < 0) return Keys{"!"};
         _QZ_dbm_db_clearerr(h);
         for (const auto& kv : model) {
-            auto* got = static_cast<std::string*>(_QZ_dbm_db_get(h, kv.first.data(), static_cast<int>(kv.first.size())));
+            std::string* got = getBytes(h, kv.first);
             if (!got || *got != kv.second) bad.insert(kv.first);
             delete got;
         }
         if (!maybeKey.empty()) {
-            auto* got = static_cast<std::string*>(_QZ_dbm_db_get(h, maybeKey.data(), static_cast<int>(maybeKey.size())));
+            std::string* got = getBytes(h, maybeKey);
             if (got && *got != maybeValue) bad.insert(maybeKey);
             delete got;
         }
@@ -1048,7 +1054,7 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
         for (int i = 0; i < 8; ++i) {
             std::string v = valueOf(-1, i, rng);
             const std::string key = "seed" + std::to_string(i);
-            ASSERT_EQ(0, _QZ_dbm_db_store(seed, key.data(), static_cast<int>(key.size()), &v));
+            ASSERT_EQ(0, storeBytes(seed, key, v));
             model[key] = v;
         }
         _QZ_dbm_db_close(seed);
@@ -1092,8 +1098,7 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
             for (int i = 0; i < kStores; ++i) {
                 const std::string key = keyOf(i);
                 began = i;
-                if (_QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), &values[static_cast<size_t>(i)]) != 0)
-                    _exit(3);
+                if (storeBytes(w, key, values[static_cast<size_t>(i)]) != 0) _exit(3);
                 done = i + 1;
             }
             writesToLive = 0;
@@ -1179,14 +1184,14 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
             for (const std::string& key : bad[2]) model.erase(key);
         } else {
             for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(bad[k].empty()) << names[k] << (k == round % 3 ? ", the first," : "") << " misread "
-                                            << bad[k].size() << " records, " << *bad[k].begin() << " among them"
-                                            << (logged.empty() ? "" : "; logged: ") << (logged.empty() ? "" : logged[0]);
+                EXPECT_TRUE(bad[k].empty())
+                    << names[k] << (k == round % 3 ? ", the first," : "") << " misread " << bad[k].size()
+                    << " records, " << *bad[k].begin() << " among them; logged: " << (logged.empty() ? "" : logged[0]);
         }
         if (!bad[0].empty() || !bad[1].empty() || !bad[2].empty()) ++failedRounds;
         // The one stored at the kill, when it came back, is stored from now on.
         if (!maybeKey.empty()) {
-            auto* got = static_cast<std::string*>(_QZ_dbm_db_get(kept, maybeKey.data(), static_cast<int>(maybeKey.size())));
+            std::string* got = getBytes(kept, maybeKey);
             if (got) model[maybeKey] = *got;
             delete got;
         }
