@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -19,7 +20,7 @@ struct Shared {
     dev_t dev;
     ino_t ino;
     std::vector<QZ_dbm_db*> handles;
-    std::vector<int> kept;  // .dir descriptors of handles closed meanwhile
+    std::vector<int> kept;  // .dir descriptors of handles closed while a lock was held
     short held = F_UNLCK;   // the lock this process holds on the file
 };
 
@@ -94,11 +95,14 @@ void leaveHandle(QZ_dbm_db* db) {
         close(db->dirfd);
         return;
     }
-    for (size_t i = 0; i < s->handles.size(); ++i)
-        if (s->handles[i] == db) s->handles.erase(s->handles.begin() + static_cast<long>(i));
+    s->handles.erase(std::find(s->handles.begin(), s->handles.end(), db));
     if (!s->handles.empty()) {
-        // Closing it would let go of the locks the others hold.
-        s->kept.push_back(db->dirfd);
+        // Closing it would let go of the locks the others hold: it is kept
+        // until they hold none.
+        if (s->held == F_UNLCK)
+            close(db->dirfd);
+        else
+            s->kept.push_back(db->dirfd);
         return;
     }
     // The last one: every lock of the process on the file goes with these.
@@ -128,7 +132,13 @@ int lockHandle(QZ_dbm_db* db, short type) {
     int rc = setLock(db->dirfd, want);
     if (rc == 0) {
         std::lock_guard<std::mutex> hold(r.mutex);
-        if (Shared* s = sharedOf(files(r), db)) s->held = want;
+        if (Shared* s = sharedOf(files(r), db)) {
+            s->held = want;
+            if (want == F_UNLCK) {
+                for (int fd : s->kept) close(fd);
+                s->kept.clear();
+            }
+        }
     }
     return rc;
 }
