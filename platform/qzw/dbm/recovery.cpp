@@ -72,20 +72,35 @@ namespace {
 // with whatever is in it.
 struct WorkDir {
     explicit WorkDir(std::string pattern) : path(std::move(pattern)) {
-        if (!mkdtemp(&path[0])) path.clear();
+        if (!mkdtemp(&path[0]) || (fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            path.clear();
+    }
+    // Whether the name still stands for the directory made: others who may
+    // write the directory beside the database could put something else there.
+    bool intact() const {
+        struct stat named, made;
+        return !path.empty() && lstat(path.c_str(), &named) == 0 && fstat(fd, &made) == 0 &&
+               named.st_dev == made.st_dev && named.st_ino == made.st_ino;
     }
     ~WorkDir() {
         if (path.empty()) return;
-        if (DIR* d = opendir(path.c_str())) {
+        // Emptied through its descriptor, never through a name that may
+        // lead elsewhere meanwhile.
+        int listing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (DIR* d = listing >= 0 ? fdopendir(listing) : nullptr) {
             std::vector<std::string> names;
             while (struct dirent* e = readdir(d))
                 if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
             closedir(d);
-            for (const std::string& n : names) unlink((path + "/" + n).c_str());
+            for (const std::string& n : names) unlinkat(fd, n.c_str(), 0);
+        } else if (listing >= 0) {
+            close(listing);
         }
-        rmdir(path.c_str());
+        if (intact()) rmdir(path.c_str());
+        close(fd);
     }
     std::string path;
+    int fd = -1;
 };
 
 // What one recovery brought back.
@@ -133,7 +148,11 @@ int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
     // Forced: gdbm's check alone may find a structure it accepts and leave
     // the file as it is, bytes past its blocks and all.
     if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
-        out.why = gdbm_db_strerror(f);
+        // The failure may be the new file's rather than this handle's.
+        const int e = errno;
+        out.why = gdbm_last_errno(f) != GDBM_NO_ERROR ? gdbm_db_strerror(f)
+                  : gdbm_errno != GDBM_NO_ERROR      ? gdbm_strerror(gdbm_errno)
+                                                     : strerror(e);
         gdbm_close(f);
         return -1;
     }
@@ -213,7 +232,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
         int recovered = recoverCopy(work, fd, file.st_size, out);
         if (recovered >= 0) {
             likeTheFile(recovered, file);
-            placed = fsync(recovered) == 0 && rename((work.path + "/db").c_str(), pagPath) == 0;
+            placed = fsync(recovered) == 0 && work.intact() && rename((work.path + "/db").c_str(), pagPath) == 0;
             if (!placed) out.why = strerror(errno);
             close(recovered);
         }

@@ -1189,12 +1189,8 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
                     << " records, " << *bad[k].begin() << " among them; logged: " << (logged.empty() ? "" : logged[0]);
         }
         if (!bad[0].empty() || !bad[1].empty() || !bad[2].empty()) ++failedRounds;
-        // The one stored at the kill, when it came back, is stored from now on.
-        if (!maybeKey.empty()) {
-            std::string* got = getBytes(kept, maybeKey);
-            if (got) model[maybeKey] = *got;
-            delete got;
-        }
+        // The one stored at the kill is not looked at again: gdbm may still
+        // count the room of a record whose store was cut short as free.
     }
     _QZ_dbm_db_close(kept);
     munmap(progress, 2 * sizeof(std::atomic<int>));
