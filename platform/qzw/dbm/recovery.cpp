@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,16 +106,17 @@ struct WorkDir {
 
 // What one recovery brought back.
 struct Outcome {
-    gdbm_recovery counts{};
-    std::string why;  // the failure, when there is one
+    gdbm_recovery counts{};  // of gdbm's recovery by the header as it stands
+    size_t beyond = 0;       // records only a recovery past the header's end brought back
+    std::string why;         // the failure, when there is one
 };
 
 // A store cut short wrote its data (and maybe its bucket, a split's new
 // buckets and directory) past the end its header names, and not yet the
 // header, whose end then stays short of them: gdbm's recovery takes a
 // bucket that points past that end for a bad one, and drops every record
-// in it. On the copy the header's end is moved to the file's end (a whole
-// block), so that all the store wrote counts. The copy alone is changed.
+// in it. On a second copy the header's end is moved to the file's end (a
+// whole block), so that all the store wrote counts.
 bool coverTheWholeFile(int copy, off_t size) {
     int block = 0;
     long long next = blocksEnd(copy, &block);
@@ -125,25 +127,27 @@ bool coverTheWholeFile(int copy, off_t size) {
 }
 
 // gdbm's recovery of the first `size` bytes of the file open at fd, on a
-// copy in the work directory: the recovered file's descriptor (read and
-// write) left under work/<name>, or -1 with the reason in out.why.
-int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
+// copy in the work directory under `name` (its header's end moved over the
+// whole copy when `wide`): gdbm's handle of the recovered file, left under
+// that name, or null with the reason in out.why.
+GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size, bool wide, Outcome& out) {
     if (work.path.empty()) {
         out.why = std::string("no work directory: ") + strerror(errno);
-        return -1;
+        return nullptr;
     }
-    const std::string path = work.path + "/db";
+    const std::string path = work.path + "/" + name;
     int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (copy < 0 || !copyBytes(fd, copy, size) || !coverTheWholeFile(copy, size) || lseek(copy, 0, SEEK_SET) != 0) {
+    if (copy < 0 || !copyBytes(fd, copy, size) || (wide && !coverTheWholeFile(copy, size)) ||
+        lseek(copy, 0, SEEK_SET) != 0) {
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
-        return -1;
+        return nullptr;
     }
     // The descriptor is gdbm's from here (closed by it on a failure too).
     GDBM_FILE f = gdbm_fd_open(copy, path.c_str(), 0, GDBM_WRITER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
     if (!f) {
         out.why = gdbm_strerror(gdbm_errno);
-        return -1;
+        return nullptr;
     }
     // Forced: gdbm's check alone may find a structure it accepts and leave
     // the file as it is, bytes past its blocks and all.
@@ -154,9 +158,36 @@ int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
                   : gdbm_errno != GDBM_NO_ERROR      ? gdbm_strerror(gdbm_errno)
                                                      : strerror(e);
         gdbm_close(f);
-        return -1;
+        return nullptr;
     }
-    int recovered = fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0);
+    return f;
+}
+
+// gdbm's recovery of a copy of the file by its header as it stands: what
+// it brings back is what the last complete store left. Where it could not
+// read records or buckets, a second recovery past the header's end brings
+// back what the store cut short had moved there, and the records only that
+// one has are added.
+int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
+    GDBM_FILE f = recoverOnce(work, "db", fd, size, false, out);
+    if (!f) return -1;
+    if (out.counts.failed_keys != 0 || out.counts.failed_buckets != 0) {
+        Outcome past;
+        if (GDBM_FILE more = recoverOnce(work, "past", fd, size, true, past)) {
+            for (datum k = gdbm_firstkey(more); k.dptr;) {
+                if (!gdbm_exists(f, k)) {
+                    datum d = gdbm_fetch(more, k);
+                    if (d.dptr && gdbm_store(f, k, d, GDBM_INSERT) == 0) ++out.beyond;
+                    free(d.dptr);
+                }
+                datum next = gdbm_nextkey(more, k);
+                free(k.dptr);
+                k = next;
+            }
+            gdbm_close(more);
+        }
+    }
+    int recovered = gdbm_sync(f) == 0 ? fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0) : -1;
     if (recovered < 0) out.why = strerror(errno);
     gdbm_close(f);
     return recovered;
@@ -252,11 +283,12 @@ bool recoverInPlace(const char* pagPath, int fd) {
                "records, none lost",
                pagPath, c.recovered_keys);
     } else {
+        // Records may be lost: the damaged file stays for whoever looks.
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
-               "records, %zu records "
-               "and %zu buckets lost; the damaged file is kept as %s",
-               pagPath, c.recovered_keys, c.failed_keys, c.failed_buckets, kept.c_str());
+               "records (%zu of them from past the end its header names); %zu records and %zu buckets unread by "
+               "gdbm's recovery: records may be lost; the damaged file is kept as %s",
+               pagPath, c.recovered_keys + out.beyond, out.beyond, c.failed_keys, c.failed_buckets, kept.c_str());
     }
     return true;
 }
@@ -283,8 +315,9 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
     if (f)
         QZuLog(QZTL_WARNING, "", 0, 0,
                "database %s needs recovery, which a writer makes; read meanwhile from a private recovered copy: %zu "
-               "records, %zu lost",
-               pagPath, out.counts.recovered_keys, out.counts.failed_keys);
+               "records (%zu of them from past the end its header names), %zu records and %zu buckets unread",
+               pagPath, out.counts.recovered_keys + out.beyond, out.beyond, out.counts.failed_keys,
+               out.counts.failed_buckets);
     return f;
 }
 

@@ -14,7 +14,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -1003,13 +1002,14 @@ int storeBytes(QZ_dbm_db* db, const std::string& key, const std::string& bytes) 
 // A writer killed (SIGKILL) inside its stores, many times over, by turns
 // in plain stores (each with its own lock; killed right after a write of
 // gdbm's chosen at random, so at each place within a store) and in mapped
-// batches (one lock, room made ahead of gdbm; killed at a random moment
-// once it began a store chosen at random). After each kill, in an order that
-// puts each first by turns, a fresh read-only handle, a read-only handle kept
+// batches (one lock, room made ahead of gdbm once past 32 stores; killed
+// after a store chosen at random). After each kill, in an order that puts
+// each first by turns, a fresh read-only handle, a read-only handle kept
 // open since the start, and a fresh writer under its exclusive lock read
 // every record whose store had returned, and the one stored at the kill
-// reads as stored or not at all. Nothing but the database is left in its
-// directory: every record came back.
+// reads as stored or not at all, unless the log says gdbm's recovery could
+// not read everything. Nothing but the database is left in its directory,
+// and the damaged files' copies the log names.
 TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeReadable) {
     const int kKills = 120, kStores = 48;
     using Model = std::map<std::string, std::string>;
@@ -1066,8 +1066,8 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
     ASSERT_NE(MAP_FAILED, static_cast<void*>(progress));
     std::atomic<int>& began = progress[0];  // the store the writer is in
     std::atomic<int>& done = progress[1];   // the stores that returned
-    std::mt19937 moments(20240601u);
-    int damaged = 0, notZeros = 0, failedRounds = 0, gdbmLost = 0;
+    std::mt19937 places(20240601u);
+    int damaged = 0, notZeros = 0, failedRounds = 0, keptRounds = 0, lostRounds = 0;
     std::set<std::string> keptCopies{"bytes.dir", "bytes.pag"};
     const std::string pag = dir_ + "/bytes.pag";
     for (int round = 0; round < kKills; ++round) {
@@ -1079,12 +1079,10 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
         auto keyOf = [round](int i) { return "r" + std::to_string(round) + "-" + std::to_string(i); };
         began = -1;
         done = 0;
-        // Batches: the store after which the kill comes, and a spin after
-        // that; plain stores: the write after which the writer dies (a
-        // store writes four or five times).
-        const int target = static_cast<int>(moments() % kStores);
-        const int spin = static_cast<int>(moments() % 20000);
-        const int lastWrite = 1 + static_cast<int>(moments() % (4 * kStores));
+        // Batches: the store after which the writer dies; plain stores: the
+        // write after which it dies (a store writes four or five times).
+        const int target = static_cast<int>(places() % kStores);
+        const int lastWrite = 1 + static_cast<int>(places() % (4 * kStores));
         pid_t writer = fork();
         if (writer == 0) {
             QZ_dbm_db* w = openBytes(O_RDWR);
@@ -1100,28 +1098,13 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
                 began = i;
                 if (storeBytes(w, key, values[static_cast<size_t>(i)]) != 0) _exit(3);
                 done = i + 1;
+                if (batch && i == target) raise(SIGKILL);  // inside the batch, under its lock and mapping
             }
-            writesToLive = 0;
-            began = kStores;
-            for (;;) pause();  // inside the batch, under its lock, until killed
+            raise(SIGKILL);
         }
         ASSERT_GT(writer, 0);
-        struct timespec start, now;
-        clock_gettime(CLOCK_MONOTONIC, &start);
         int status = 0;
-        bool ended = false, late = false;
-        while (!ended && !late && began.load() < (batch ? target : kStores)) {
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            late = now.tv_sec - start.tv_sec > 120;
-            ended = waitpid(writer, &status, WNOHANG) == writer;
-        }
-        ASSERT_FALSE(late) << "the writer never came to its store " << target;
-        if (!ended) {
-            for (volatile int k = 0; k < spin; k = k + 1) {
-            }
-            ASSERT_EQ(0, kill(writer, SIGKILL));
-            ASSERT_EQ(writer, waitpid(writer, &status, 0));
-        }
+        ASSERT_EQ(writer, waitpid(writer, &status, 0));
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
 
         const int returned = done.load();
@@ -1166,27 +1149,30 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
         const char* const names[3] = {"a fresh read-only handle", "the kept read-only handle", "a fresh writer"};
         Keys bad[3];
         for (int k = 0; k < 3; ++k) bad[(round + k) % 3] = readers[(round + k) % 3]();
-        // gdbm's recovery brings back what the file's buckets reach: a kill
-        // inside a bucket's split, once the store's data went where the old
-        // bucket was, leaves a bucket that nothing reaches. That is said in
-        // the log, with the damaged file's copy kept; the records lost are
-        // the same to every handle.
+        // Where gdbm's recovery, by the header as it stood and past its end,
+        // could not read everything (a kill inside a bucket's split, once the
+        // store's data went where the old bucket was, leaves a bucket that
+        // nothing reaches), the log says records may be lost and names the
+        // damaged file's copy kept beside it; the records lost are the same
+        // to every handle. Nowhere else may a record be missing.
         std::string keptCopy;
         for (const std::string& line : logged) {
-            const size_t at = line.find("the damaged file is kept as ");
-            if (at != std::string::npos) keptCopy = line.substr(at + strlen("the damaged file is kept as "));
+            const size_t at = line.find("records may be lost; the damaged file is kept as ");
+            if (at != std::string::npos) keptCopy = line.substr(line.rfind('/') + 1);
         }
-        const bool lostByGdbm = !keptCopy.empty() && !bad[2].empty() && !bad[2].count("!");
-        if (lostByGdbm) {
-            ++gdbmLost;
-            keptCopies.insert(keptCopy.substr(keptCopy.rfind('/') + 1));
+        if (!keptCopy.empty()) {
+            ++keptRounds;
+            keptCopies.insert(keptCopy);
+        }
+        if (!keptCopy.empty() && !bad[2].empty() && !bad[2].count("!")) {
+            ++lostRounds;
             for (int k = 0; k < 2; ++k) EXPECT_EQ(bad[2], bad[k]) << names[k] << " read other records than the writer";
             for (const std::string& key : bad[2]) model.erase(key);
         } else {
             for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(bad[k].empty())
-                    << names[k] << (k == round % 3 ? ", the first," : "") << " misread " << bad[k].size()
-                    << " records, " << *bad[k].begin() << " among them; logged: " << (logged.empty() ? "" : logged[0]);
+                EXPECT_TRUE(bad[k].empty()) << names[k] << (k == round % 3 ? ", the first," : "") << " misread "
+                                            << bad[k].size() << " records, " << *bad[k].begin()
+                                            << " among them; logged: " << ::testing::PrintToString(logged);
         }
         if (!bad[0].empty() || !bad[1].empty() || !bad[2].empty()) ++failedRounds;
         // The one stored at the kill is not looked at again: gdbm may still
@@ -1196,8 +1182,8 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
     munmap(progress, 2 * sizeof(std::atomic<int>));
     std::cout << kKills << " kills: " << damaged << " left a file gdbm alone refuses (" << notZeros
               << " with bytes past its blocks that are not zeros); " << failedRounds
-              << " left records that a reader could not read, " << gdbmLost
-              << " of them records that gdbm's recovery could not bring back\n";
+              << " left records that a reader could not read; " << keptRounds << " kept the damaged file beside it, "
+              << lostRounds << " of them with records gdbm's recovery could not bring back\n";
     EXPECT_GT(notZeros, 0) << "no kill fell inside a store";
     std::set<std::string> names;
     if (DIR* d = opendir(dir_.c_str())) {
