@@ -155,8 +155,8 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size,
         // The failure may be the new file's rather than this handle's.
         const int e = errno;
         out.why = gdbm_last_errno(f) != GDBM_NO_ERROR ? gdbm_db_strerror(f)
-                  : gdbm_errno != GDBM_NO_ERROR      ? gdbm_strerror(gdbm_errno)
-                                                     : strerror(e);
+                  : gdbm_errno != GDBM_NO_ERROR       ? gdbm_strerror(gdbm_errno)
+                                                      : strerror(e);
         gdbm_close(f);
         return nullptr;
     }
