@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "dbm_private.h"
 #include "qzdbm.h"
 #include "qzsafefile.h"
 
@@ -51,8 +52,6 @@ constexpr int kRoomCheck = 32;
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
-long long blocksEnd(int fd);
-
 void makeRoom(QZ_dbm_db* db) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
     if (db->room_to > 0 && ++db->room_tick < kRoomCheck) return;
@@ -66,7 +65,7 @@ void makeRoom(QZ_dbm_db* db) {
         // header that does not say the file's own size here (another gdbm's
         // layout) would leave the room in the file, which gdbm then refuses:
         // no room is made for this mapping, and gdbm grows the file itself.
-        if (blocksEnd(fd) != static_cast<long long>(st.st_size)) {
+        if (qzdbm::blocksEnd(fd) != static_cast<long long>(st.st_size)) {
             db->room_to = -1;
             return;
         }
@@ -87,26 +86,6 @@ void makeRoom(QZ_dbm_db* db) {
     if (fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
-// gdbm's file header as it begins: magic, block size, then at byte 32 the
-// next unallocated block (the standard header of 64-bit offsets).
-constexpr uint32_t kGdbmMagic64 = 0x13579acfu;
-constexpr uint32_t kGdbmNumsyncMagic64 = 0x13579ad1u;
-
-// Where gdbm's blocks end by the header of the file open at fd; -1 when the
-// header does not read as expected.
-long long blocksEnd(int fd) {
-    unsigned char header[40];
-    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
-    uint32_t magic;
-    int32_t block;
-    int64_t next;
-    memcpy(&magic, header, sizeof magic);
-    memcpy(&block, header + 4, sizeof block);
-    memcpy(&next, header + 32, sizeof next);
-    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || block <= 0 || next <= 0) return -1;
-    return next;
-}
-
 // Once the mapping is gone: the room gdbm did not take is cut off again.
 // The end comes from gdbm's header, which gdbm writes at the end of every
 // store; a header that does not read as expected leaves the file as it is
@@ -118,7 +97,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     db->room_tick = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
     int fd = gdbm_fdesc(db->dbf);
-    long long next = blocksEnd(fd);
+    long long next = qzdbm::blocksEnd(fd);
     struct stat st;
     if (next < from || fstat(fd, &st) != 0 || next > st.st_size) return;
     if (next < st.st_size && ftruncate(fd, static_cast<off_t>(next)) != 0) return;
@@ -163,6 +142,7 @@ bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/"
 bool openPag(QZ_dbm_db* db, int openFlags) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
+    db->on_copy = 0;
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
     int fd = ownDescriptorPath(db->pag_path)
@@ -199,6 +179,7 @@ bool reopenHeld(QZ_dbm_db* db) {
     }
     gdbm_close(db->dbf);
     db->dbf = f;
+    db->on_copy = 0;
     if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(f), &st) == 0) noteSeen(db, st);
@@ -214,103 +195,73 @@ bool heldLock(const QZ_dbm_db* db) { return db->lock_depth > 0 && db->lock_type 
 
 bool checkFile(QZ_dbm_db* db);
 
-// Whether the file holds nothing but zeros (or holes) from `from` to `end`.
-bool zerosFrom(int fd, off_t from, off_t end) {
-    char buf[16384];
-    for (off_t at = from; at < end;) {
-        off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0) return errno == ENXIO;  // only a hole follows
-        if (data >= end) return true;
-        off_t hole = lseek(fd, data, SEEK_HOLE);
-        if (hole < 0 || hole > end) hole = end;
-        for (off_t p = data; p < hole;) {
-            size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
-            ssize_t n = pread(fd, buf, want, p);
-            if (n <= 0) return false;
-            for (ssize_t i = 0; i < n; ++i)
-                if (buf[i] != 0) return false;
-            p += n;
-        }
-        at = hole;
-    }
-    return true;
-}
-
-// A descriptor of the handle's .pag file open for writing, for a handle that
-// only reads: the same file as gdbm's (reached without following a link),
-// or -1 when this process may not write it.
-int writableDescriptor(QZ_dbm_db* db, int fd) {
-    int w = ownDescriptorPath(db->pag_path) ? open(db->pag_path, O_RDWR | O_CLOEXEC)
-                                            : QZopenDbNoFollow(db->pag_path, O_RDWR, 0);
-    struct stat held, opened;
-    if (w >= 0 && (fstat(fd, &held) != 0 || fstat(w, &opened) != 0 || held.st_dev != opened.st_dev ||
-                   held.st_ino != opened.st_ino)) {
-        close(w);
-        return -1;
-    }
-    return w;
-}
-
-// A reader that may not write the file reads a private copy of gdbm's blocks
-// (the file up to their end), until the file changes: a writer's next open
-// cuts the room off, and the handle then opens the file again by its name.
-// The handle notes the file's own state, not the copy's, so that it goes on
-// reading the copy while the file stays as it is.
-bool readCopy(QZ_dbm_db* db, int fd, off_t end, const struct stat& file) {
-    int copy = memfd_create("qzdbm", MFD_CLOEXEC);
-    if (copy < 0) return true;
-    char buf[65536];
-    bool ok = true;
-    for (off_t at = 0; ok && at < end;) {
-        size_t want = static_cast<size_t>(end - at < static_cast<off_t>(sizeof buf) ? end - at : sizeof buf);
-        ssize_t n = pread(fd, buf, want, at);
-        ok = n > 0 && write(copy, buf, static_cast<size_t>(n)) == n;
-        if (ok) at += n;
-    }
-    if (!ok || lseek(copy, 0, SEEK_SET) != 0) {
-        close(copy);
-        return true;
-    }
-    // The descriptor is gdbm's from here (closed by it on a failure too).
-    GDBM_FILE f = gdbm_fd_open(copy, db->pag_path, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+// A handle that does not mend the file reads a private copy of it, until
+// the file changes: the handle notes the file's own state, not the copy's, and
+// opens the file again by its name once that differs. null f: nothing to
+// read, and the handle stays on the file gdbm refuses.
+bool useCopy(QZ_dbm_db* db, GDBM_FILE f, const struct stat& file) {
     if (!f) return true;
-    if (gdbm_needs_recovery(f)) {
-        gdbm_close(f);
-        return true;
-    }
     gdbm_close(db->dbf);
     db->dbf = f;
+    db->on_copy = 1;
     noteSeen(db, file);
     return true;
 }
 
-// A writer that died with room made ahead of gdbm left the file longer than
-// gdbm's blocks, which gdbm takes for a file in need of recovery and so
-// refuses every access, a reader's too. Under a lock of either kind no
-// writer is inside a batch (a batch holds the exclusive lock from its first
-// store until its room is cut back), so any handle that holds one, a reader
-// too, cuts the room off and opens the file again, when all past gdbm's last
-// block is zeros, as the room was made: bytes a store wrote there before its
-// header (a writer killed within a store) are left to gdbm's recovery. A
-// reader cuts through a descriptor of its own, where it may write the file.
-bool healRoom(QZ_dbm_db* db) {
+// A private copy of gdbm's blocks, the file up to their end.
+GDBM_FILE blocksCopy(const char* name, int fd, off_t end) {
+    int copy = memfd_create("qzdbm", MFD_CLOEXEC);
+    if (copy < 0) return nullptr;
+    if (!qzdbm::copyBytes(fd, copy, end) || lseek(copy, 0, SEEK_SET) != 0) {
+        close(copy);
+        return nullptr;
+    }
+    // The descriptor is gdbm's from here (closed by it on a failure too).
+    GDBM_FILE f = gdbm_fd_open(copy, name, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (f && gdbm_needs_recovery(f)) {
+        gdbm_close(f);
+        return nullptr;
+    }
+    return f;
+}
+
+// gdbm refuses every access, a reader's too, to a file longer than its
+// blocks or marked in need of recovery. Under a lock of either kind no
+// writer of another process is inside a store or a batch (a batch holds the
+// exclusive lock from its first store until its room is cut back); a writer
+// of this process may be, and then the length is its room, and its header
+// says what its stores completed: the other handles read a copy up to there.
+// Else a writer died while it wrote, and what it left past gdbm's header
+// may be its room alone or a store cut short, whose data went before its
+// header (a store's data may also have gone where the header still names
+// free space, or where a bucket split off was): only gdbm's recovery, which
+// builds the file afresh from what its buckets reach, leaves a sound file.
+// The handle that may write and holds the exclusive lock recovers the file
+// in its place; any other reads a private recovered copy meanwhile.
+bool mendFile(QZ_dbm_db* db) {
     if (!db->dbf || !gdbm_needs_recovery(db->dbf) || !heldLock(db)) return true;
     int fd = gdbm_fdesc(db->dbf);
-    long long next = blocksEnd(fd);
     struct stat st;
-    if (next < 0 || fstat(fd, &st) != 0 || next >= st.st_size) return true;
-    if (!zerosFrom(fd, static_cast<off_t>(next), st.st_size)) return true;
-    int w = writable(db) ? fd : writableDescriptor(db, fd);
-    if (w < 0) return readCopy(db, fd, static_cast<off_t>(next), st);
-    bool cut = ftruncate(w, static_cast<off_t>(next)) == 0;
-    if (w != fd) close(w);
-    if (!cut) return true;
-    return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+    if (fstat(fd, &st) != 0) return true;
+    if (qzdbm::writerHere(db)) {
+        long long next = qzdbm::blocksEnd(fd);
+        if (next <= 0 || next >= st.st_size) return true;
+        return useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st);
+    }
+    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
+        qzdbm::recoverInPlace(db->pag_path, fd)) {
+        qzdbm::othersLookAgain(db);
+        return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
+    }
+    return useCopy(db, qzdbm::recoveredCopy(db->pag_path, fd), st);
 }
 
 bool refresh(QZ_dbm_db* db) {
     if (db->fresh && db->dbf && heldLock(db)) return true;
-    bool ok = checkFile(db) && healRoom(db);
+    // A handle on a private copy that may now mend the file goes back to it.
+    if (db->on_copy && writable(db) && db->lock_type == F_WRLCK && !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
+        return false;
+    bool ok = checkFile(db) && mendFile(db);
     db->fresh = ok && heldLock(db) ? 1 : 0;
     return ok;
 }
@@ -362,24 +313,10 @@ void noteWrite(QZ_dbm_db* db) {
         db->stamp_due = 1;
     else
         stampWrite(db);
+    qzdbm::othersLookAgain(db);
 }
 
-int setLock(QZ_dbm_db* db, short type) {
-    if (db->dirfd < 0) {
-        errno = EBADF;
-        return -1;
-    }
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    int rc;
-    do {
-        rc = fcntl(db->dirfd, F_SETLKW, &fl);
-    } while (rc < 0 && errno == EINTR);
-    return rc;
-}
+int setLock(QZ_dbm_db* db, short type) { return qzdbm::lockHandle(db, type); }
 
 int typeCode(int type) { return type == F_WRLCK ? 2 : type == F_RDLCK ? 1 : 0; }
 short codeType(int code) { return code == 2 ? F_WRLCK : code == 1 ? F_RDLCK : F_UNLCK; }
@@ -506,6 +443,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
     db->dirfd = QZopenDbNoFollow(db->dir_path, fileFlags(flags) & ~(O_EXCL | O_TRUNC), static_cast<mode_t>(mode), &made);
     if (db->dirfd < 0 && ((flags & O_CREAT) || errno != ENOENT)) return failed();
     if (made && !writeNdbmHeader(db->dirfd)) return failed();
+    qzdbm::enterHandle(db);
     return db;
 }
 
@@ -517,7 +455,13 @@ void _QZ_dbm_db_close(QZ_dbm_db* db) {
     }
     if (db->dbf && db->stamp_due) stampWrite(db);
     if (db->dbf) gdbm_close(db->dbf);
-    if (db->dirfd >= 0) close(db->dirfd);  // also lets go of any lock still held
+    // The locks it still holds go; those of the process's other handles on
+    // the file stay.
+    if (db->dirfd >= 0 && db->lock_type != F_UNLCK) {
+        db->lock_type = F_UNLCK;
+        setLock(db, F_UNLCK);
+    }
+    qzdbm::leaveHandle(db);
     free(db->walk_key);
     free(db->dir_path);
     free(db->pag_path);

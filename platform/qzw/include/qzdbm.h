@@ -11,9 +11,16 @@
 // exclusive (writes) lock for its own duration, unless the handle's
 // lock-on-access is disabled; _QZ_lock_dbm_db takes an exclusive lock around a
 // sequence of calls. Locks nest: each lock call returns the state to restore,
-// and only the outermost release lets go of the file. One handle per database
-// per process: closing a second handle of the same files would drop the
-// first one's locks (a property of fcntl locks).
+// and only the outermost release lets go of the file. The handles of one
+// process on one database know of each other: the process holds the
+// strongest lock any of them holds, and closing one keeps the others' locks.
+//
+// A writer that died while it wrote (inside a store, or inside a batch with
+// room made ahead of gdbm) leaves a file gdbm refuses until it is
+// recovered: the first handle that may write it and holds the exclusive
+// lock recovers it with gdbm's recovery, in its place (the damaged file is
+// kept beside it until then, and after when records were lost); any other
+// handle reads a private recovered copy until the file changes.
 //
 // Freshness: gdbm keeps the database's directory in memory, so a handle would
 // not see what other processes wrote. Each access first compares the .pag
@@ -76,6 +83,9 @@ typedef struct QZ_dbm_db {
     long long room_from;
     long long room_to;
     int room_tick;
+    // The handle reads a private copy of the file (one a writer left in need
+    // of recovery) until the file changes or the handle may mend it.
+    int on_copy;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with
@@ -108,8 +118,8 @@ void _QZ_dbm_db_stop_buffering(QZ_dbm_db* db);
 // the accesses: a file emptied under a mapping would end the process. The
 // file's contents are the same either way. While written through the mapping
 // the file is made longer ahead of gdbm (a hole), and cut back to gdbm's last
-// block when the mapping goes; room left by a process that died meanwhile is
-// cut off by the next handle that may write, under its lock. A file reopened meanwhile (another
+// block when the mapping goes; a file a process left longer when it died
+// meanwhile is recovered (see above). A file reopened meanwhile (another
 // process wrote it before the lock was taken) is mapped again; the mapping
 // goes at the latest with the handle's last lock.
 void _QZ_dbm_db_map(QZ_dbm_db* db, int on);

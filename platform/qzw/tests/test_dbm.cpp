@@ -3,22 +3,30 @@
 // processes and nest, walks see every key once, nullable strings survive the
 // round trip, and a handle recovers after another process emptied the files.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gdbm.h>
 #include <rpc/rpc.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <iostream>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "qzdbm.h"
 #include "qztest.h"
@@ -26,6 +34,31 @@
 // gdbm's ndbm header has no C++ guard of its own.
 extern "C" {
 #include <ndbm.h>
+}
+
+// The log lines the dbm layer writes, caught before they reach the trace
+// facility: this definition takes the place of the library's.
+std::vector<std::string> logged;
+extern "C" int QZuLog(unsigned int, const char*, int, int, const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    logged.push_back(buf);
+    return 1;
+}
+
+// A process that sets writesToLive to N dies of SIGKILL right after its Nth
+// write(2) from then on: gdbm writes a store's key, its data, the bucket and
+// its header one after the other, so a writer is killed deterministically
+// at each place within a store. 0 (as everywhere else): writes as they are.
+int writesToLive = 0;
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+    static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    const ssize_t rc = next(fd, bytes, count);
+    if (writesToLive > 0 && --writesToLive == 0) raise(SIGKILL);
+    return rc;
 }
 
 namespace {
@@ -796,15 +829,20 @@ TEST_F(Dbm, ReadersReadWhatAWriterKilledInsideAMappedBulkWriteStoredBefore) {
     }
 }
 
-// Past gdbm's last block only zeros are room to cut off: bytes there that
-// are not (what a store killed before it wrote gdbm's header leaves) stay for
-// gdbm's recovery.
-TEST_F(Dbm, OnlyZerosPastTheLastBlockAreCutOff) {
+// Whatever a dead writer left past gdbm's last block (zeros: the room made
+// ahead of gdbm; other bytes: a store cut short before its header; a bucket
+// garbled besides), a writer's read, under a shared lock, reads a private
+// recovered copy and leaves the file as it is; the first store, under the
+// exclusive lock, recovers the file in its place with gdbm's recovery, after
+// which gdbm alone reads it, and the log says what came back. The damaged
+// file's copy goes when every record came back and stays, named in the log,
+// when records were lost.
+TEST_F(Dbm, WhatADeadWriterLeftPastTheLastBlockIsRecoveredByTheFirstStoreAndReadMeanwhile) {
     const struct {
         const char* what;
         char fill;
-        bool cut;
-    } cases[] = {{"zeros", '\0', true}, {"other bytes", 'x', false}};
+        bool garbled;  // the bucket of the record stored before
+    } cases[] = {{"zeros", '\0', false}, {"other bytes", 'x', false}, {"other bytes, a bucket garbled", 'x', true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         _QZ_dbm_db_close(db_);
@@ -815,28 +853,345 @@ TEST_F(Dbm, OnlyZerosPastTheLastBlockAreCutOff) {
         _QZ_dbm_db_close(db_);
         db_ = nullptr;
         const std::string pag = dir_ + "/test.pag";
-        struct stat before {};
-        ASSERT_EQ(0, stat(pag.c_str(), &before));
-        const std::string tail(8192, c.fill);
-        int fd = ::open(pag.c_str(), O_WRONLY | O_APPEND);
+        int fd = ::open(pag.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(static_cast<ssize_t>(tail.size()), write(fd, tail.data(), tail.size()));
+        if (c.garbled) {
+            // The header gives the block size at byte 4 and names the
+            // directory at byte 8; the directory's first entry is the place
+            // of the one bucket.
+            int block = 0;
+            long long directory = 0, bucket = 0;
+            ASSERT_EQ(4, pread(fd, &block, 4, 4));
+            ASSERT_EQ(8, pread(fd, &directory, 8, 8));
+            ASSERT_EQ(8, pread(fd, &bucket, 8, directory));
+            const std::string garble(static_cast<size_t>(block), '\x7f');
+            ASSERT_EQ(block, pwrite(fd, garble.data(), garble.size(), bucket));
+        }
+        const std::string tail(8192, c.fill);
+        struct stat left {};
+        ASSERT_EQ(0, fstat(fd, &left));
+        ASSERT_EQ(static_cast<ssize_t>(tail.size()), pwrite(fd, tail.data(), tail.size(), left.st_size));
         close(fd);
+        ASSERT_EQ(0, stat(pag.c_str(), &left));
 
+        logged.clear();
         db_ = open(O_RDWR);
         ASSERT_NE(nullptr, db_);
         Rec* r = get(db_, "kept");
+        EXPECT_EQ(c.garbled ? -1 : 5, r ? r->number : -1);
+        freeRec(r);
         struct stat now {};
         ASSERT_EQ(0, stat(pag.c_str(), &now));
-        if (c.cut) {
-            ASSERT_NE(nullptr, r);
-            EXPECT_EQ(5, r->number);
-            EXPECT_EQ(before.st_size, now.st_size);
-        } else {
-            EXPECT_EQ(before.st_size + static_cast<off_t>(tail.size()), now.st_size) << "bytes past the last block were cut";
+        EXPECT_EQ(left.st_ino, now.st_ino);
+        EXPECT_EQ(left.st_size, now.st_size) << "a read changed the file";
+
+        ASSERT_EQ(0, store(db_, "after", "stored", 6));
+        GDBM_FILE raw = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+        ASSERT_NE(nullptr, raw);
+        EXPECT_FALSE(gdbm_needs_recovery(raw));
+        datum key{const_cast<char*>("after"), 5};
+        datum got = gdbm_fetch(raw, key);
+        EXPECT_NE(nullptr, got.dptr);
+        free(got.dptr);
+        gdbm_close(raw);
+        Rec* k = get(db_, "kept");
+        EXPECT_EQ(c.garbled ? -1 : 5, k ? k->number : -1);
+        freeRec(k);
+        EXPECT_EQ(0, _QZ_dbm_db_error(db_));
+
+        std::string said;
+        for (const std::string& line : logged)
+            if (line.find("recovered:") != std::string::npos && line.find("died while writing it") != std::string::npos)
+                said = line;
+        std::set<std::string> names;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (struct dirent* e = readdir(d))
+                if (e->d_name[0] != '.') names.insert(e->d_name);
+            closedir(d);
         }
-        freeRec(r);
+        if (!c.garbled) {
+            EXPECT_NE(std::string::npos, said.find("recovered: 1 records, none lost")) << said;
+            EXPECT_EQ((std::set<std::string>{"test.dir", "test.pag"}), names);
+        } else {
+            EXPECT_NE(std::string::npos, said.find("lost; the damaged file is kept as " + dir_ + "/test.pag.damaged-"))
+                << said;
+            ASSERT_EQ(3u, names.size());
+            const std::string copy = *std::next(names.begin(), 2);
+            EXPECT_EQ(0u, copy.rfind("test.pag.damaged-", 0)) << copy;
+            EXPECT_NE(std::string::npos, said.find(copy));
+            struct stat kept {};
+            ASSERT_EQ(0, stat((dir_ + "/" + copy).c_str(), &kept));
+            EXPECT_EQ(left.st_size, kept.st_size);
+        }
     }
+}
+
+// A read-only handle opened in the writer's own process while the writer is
+// inside a mapped batch (room made ahead of gdbm, the exclusive lock held)
+// reads what the batch stored so far, and its lock, its unlock and its close
+// leave the writer its room and its lock: the writer's next stores go on (no
+// SIGBUS), no other process gets in before the batch ends, and every record
+// reads back afterwards.
+TEST_F(Dbm, AReadOnlyHandleOpenedInsideABatchOfItsOwnProcessLeavesTheWriterItsRoomAndItsLock) {
+    const int kBefore = 1500, kAfter = 1500;
+    const std::string note(200, 'o');
+    const std::string pag = dir_ + "/test.pag";
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    _QZ_dbm_db_close(db_);
+    db_ = nullptr;
+    // Apart from the sanitizer's exit status 1 for a signal it reported.
+    enum { kDone, kNoWriter = 10, kNotRead, kLockLost, kRoomCut, kStoreFailed, kUnlockFailed };
+    // In a process of its own: a SIGBUS there ends only that one.
+    const int rc = inChild([&] {
+        QZ_dbm_db* w = open(O_RDWR);
+        const int state = w ? _QZ_lock_dbm_db(w, 0) : -1;
+        if (state < 0) return kNoWriter;
+        _QZ_dbm_db_map(w, 1);
+        for (int i = 0; i < kBefore; ++i)
+            if (store(w, "bulk" + std::to_string(i), "batch", i, note.c_str()) != 0) return kStoreFailed;
+        struct stat grown {};
+        stat(pag.c_str(), &grown);
+        QZ_dbm_db* r = open(O_RDONLY);
+        Rec* seen = r ? get(r, "bulk" + std::to_string(kBefore - 1)) : nullptr;
+        const bool read = seen && seen->number == kBefore - 1 && str(seen->note) == note;
+        freeRec(seen);
+        _QZ_dbm_db_close(r);
+        if (!read) return kNotRead;
+        struct stat now {};
+        stat(pag.c_str(), &now);
+        const bool cut = now.st_size < grown.st_size;
+        for (int i = kBefore; i < kBefore + kAfter; ++i)
+            if (store(w, "bulk" + std::to_string(i), "batch", i, note.c_str()) != 0) return kStoreFailed;
+        if (cut) return kRoomCut;
+        if (lockHolder() != getpid()) return kLockLost;
+        if (_QZ_unlock_dbm_db(w, state) != 0) return kUnlockFailed;
+        _QZ_dbm_db_close(w);
+        return kDone;
+    });
+    const char* const what[] = {"no writer",        "the batch's records not read", "the lock lost",
+                                "the room cut off", "a store failed",               "the unlock failed"};
+    EXPECT_EQ(kDone, rc) << (rc >= kNoWriter && rc <= kUnlockFailed ? what[rc - kNoWriter]
+                                                                    : "the writer died of a signal (SIGBUS)");
+    EXPECT_EQ(0, inChild([&] {
+        QZ_dbm_db* fresh = open(O_RDONLY);
+        const int bad = fresh ? bulkMisread(fresh, kBefore + kAfter, "batch", &note) : -1;
+        _QZ_dbm_db_close(fresh);
+        return bad == 0 ? 0 : 1;
+    }));
+}
+
+// Records of a few bytes up to a few pages, as they are stored: the bytes
+// themselves.
+void* decodeBytes(char* data, int length) { return new std::string(data, static_cast<size_t>(length)); }
+int encodeBytes(void* record, char** data, int* length) {
+    const std::string* bytes = static_cast<const std::string*>(record);
+    *data = static_cast<char*>(malloc(bytes->size() ? bytes->size() : 1));
+    if (!*data) return 0;
+    memcpy(*data, bytes->data(), bytes->size());
+    *length = static_cast<int>(bytes->size());
+    return 1;
+}
+std::string* getBytes(QZ_dbm_db* db, const std::string& key) {
+    return static_cast<std::string*>(_QZ_dbm_db_get(db, key.data(), static_cast<int>(key.size())));
+}
+int storeBytes(QZ_dbm_db* db, const std::string& key, const std::string& bytes) {
+    return _QZ_dbm_db_store(db, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&bytes));
+}
+
+// A writer killed (SIGKILL) inside its stores, many times over, by turns
+// in plain stores (each with its own lock; killed right after a write of
+// gdbm's chosen at random, so at each place within a store) and in mapped
+// batches (one lock, room made ahead of gdbm once past 32 stores; killed
+// after a store chosen at random). After each kill, in an order that puts
+// each first by turns, a fresh read-only handle, a read-only handle kept
+// open since the start, and a fresh writer under its exclusive lock read
+// every record whose store had returned, and the one stored at the kill
+// reads as stored or not at all, unless the log says gdbm's recovery could
+// not read everything. Nothing but the database is left in its directory,
+// and the damaged files' copies the log names.
+TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeReadable) {
+    const int kKills = 120, kStores = 48;
+    using Model = std::map<std::string, std::string>;
+    auto openBytes = [&](int flags) {
+        return _QZ_dbm_db_open(dir_.c_str(), "bytes", flags, 0644, decodeBytes, encodeBytes);
+    };
+    auto valueOf = [](int round, int i, std::mt19937& rng) {
+        std::string v(100 + rng() % 3000, '\0');
+        for (size_t k = 0; k < v.size(); ++k) v[k] = static_cast<char>('a' + (round * 31 + i * 7 + k) % 26);
+        return v;
+    };
+    // The records of the model that do not read back as stored, under one
+    // lock of the handle (exclusive for a writer); the one stored at the kill
+    // may be missing. "!" stands for a failure of the handle itself.
+    using Keys = std::set<std::string>;
+    auto misread = [](QZ_dbm_db* h, const Model& model, const std::string& maybeKey, const std::string& maybeValue,
+                      bool exclusive) {
+        Keys bad;
+        const int state = h ? _QZ_lock_dbm_db(h, exclusive ? 0 : QZ_DBM_LOCK_SHARED) : -1;
+        if (state < 0) return Keys{"!"};
+        _QZ_dbm_db_clearerr(h);
+        for (const auto& kv : model) {
+            std::string* got = getBytes(h, kv.first);
+            if (!got || *got != kv.second) bad.insert(kv.first);
+            delete got;
+        }
+        if (!maybeKey.empty()) {
+            std::string* got = getBytes(h, maybeKey);
+            if (got && *got != maybeValue) bad.insert(maybeKey);
+            delete got;
+        }
+        if (_QZ_dbm_db_error(h)) bad.insert("!");
+        _QZ_unlock_dbm_db(h, state);
+        return bad;
+    };
+
+    Model model;
+    {
+        QZ_dbm_db* seed = openBytes(O_RDWR | O_CREAT);
+        ASSERT_NE(nullptr, seed);
+        std::mt19937 rng(7);
+        for (int i = 0; i < 8; ++i) {
+            std::string v = valueOf(-1, i, rng);
+            const std::string key = "seed" + std::to_string(i);
+            ASSERT_EQ(0, storeBytes(seed, key, v));
+            model[key] = v;
+        }
+        _QZ_dbm_db_close(seed);
+    }
+    QZ_dbm_db* kept = openBytes(O_RDONLY);
+    ASSERT_NE(nullptr, kept);
+    auto* progress = static_cast<std::atomic<int>*>(
+        mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, static_cast<void*>(progress));
+    std::atomic<int>& began = progress[0];  // the store the writer is in
+    std::atomic<int>& done = progress[1];   // the stores that returned
+    std::mt19937 places(20240601u);
+    int damaged = 0, notZeros = 0, failedRounds = 0, keptRounds = 0, lostRounds = 0;
+    std::set<std::string> keptCopies{"bytes.dir", "bytes.pag"};
+    const std::string pag = dir_ + "/bytes.pag";
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        const bool batch = round % 2 == 1;
+        std::mt19937 rng(static_cast<unsigned>(round));
+        std::vector<std::string> values;
+        for (int i = 0; i < kStores; ++i) values.push_back(valueOf(round, i, rng));
+        auto keyOf = [round](int i) { return "r" + std::to_string(round) + "-" + std::to_string(i); };
+        began = -1;
+        done = 0;
+        // Batches: the store after which the writer dies; plain stores: the
+        // write after which it dies (a store writes four or five times).
+        const int target = static_cast<int>(places() % kStores);
+        const int lastWrite = 1 + static_cast<int>(places() % (4 * kStores));
+        pid_t writer = fork();
+        if (writer == 0) {
+            QZ_dbm_db* w = openBytes(O_RDWR);
+            if (!w) _exit(1);
+            if (batch) {
+                if (_QZ_lock_dbm_db(w, 0) < 0) _exit(2);
+                _QZ_dbm_db_map(w, 1);
+            } else {
+                writesToLive = lastWrite;
+            }
+            for (int i = 0; i < kStores; ++i) {
+                const std::string key = keyOf(i);
+                began = i;
+                if (storeBytes(w, key, values[static_cast<size_t>(i)]) != 0) _exit(3);
+                done = i + 1;
+                if (batch && i == target) raise(SIGKILL);  // inside the batch, under its lock and mapping
+            }
+            raise(SIGKILL);
+        }
+        ASSERT_GT(writer, 0);
+        int status = 0;
+        ASSERT_EQ(writer, waitpid(writer, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
+
+        const int returned = done.load();
+        for (int i = 0; i < returned; ++i) model[keyOf(i)] = values[static_cast<size_t>(i)];
+        const std::string maybeKey = began.load() == returned && returned < kStores ? keyOf(returned) : std::string();
+        const std::string maybeValue = maybeKey.empty() ? std::string() : values[static_cast<size_t>(returned)];
+
+        // The file as gdbm alone finds it.
+        if (GDBM_FILE raw = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr)) {
+            if (gdbm_needs_recovery(raw)) {
+                ++damaged;
+                unsigned char header[40];
+                int fd = gdbm_fdesc(raw);
+                long long next = 0;
+                struct stat st {};
+                if (pread(fd, header, sizeof header, 0) == 40 && fstat(fd, &st) == 0 &&
+                    (memcpy(&next, header + 32, sizeof next), next > 0 && next < st.st_size)) {
+                    std::string tail(static_cast<size_t>(st.st_size - next), '\0');
+                    if (pread(fd, &tail[0], tail.size(), next) == static_cast<ssize_t>(tail.size()) &&
+                        tail.find_first_not_of('\0') != std::string::npos)
+                        ++notZeros;
+                }
+            }
+            gdbm_close(raw);
+        }
+
+        logged.clear();
+        auto fresh = [&] {
+            QZ_dbm_db* h = openBytes(O_RDONLY);
+            Keys bad = misread(h, model, maybeKey, maybeValue, false);
+            _QZ_dbm_db_close(h);
+            return bad;
+        };
+        auto keptOne = [&] { return misread(kept, model, maybeKey, maybeValue, false); };
+        auto writerOne = [&] {
+            QZ_dbm_db* h = openBytes(O_RDWR);
+            Keys bad = misread(h, model, maybeKey, maybeValue, true);
+            _QZ_dbm_db_close(h);
+            return bad;
+        };
+        const std::function<Keys()> readers[3] = {fresh, keptOne, writerOne};
+        const char* const names[3] = {"a fresh read-only handle", "the kept read-only handle", "a fresh writer"};
+        Keys bad[3];
+        for (int k = 0; k < 3; ++k) bad[(round + k) % 3] = readers[(round + k) % 3]();
+        // Where gdbm's recovery, by the header as it stood and past its end,
+        // could not read everything (a kill inside a bucket's split, once the
+        // store's data went where the old bucket was, leaves a bucket that
+        // nothing reaches), the log says records may be lost and names the
+        // damaged file's copy kept beside it; the records lost are the same
+        // to every handle. Nowhere else may a record be missing.
+        std::string keptCopy;
+        for (const std::string& line : logged) {
+            const size_t at = line.find("records may be lost; the damaged file is kept as ");
+            if (at != std::string::npos) keptCopy = line.substr(line.rfind('/') + 1);
+        }
+        if (!keptCopy.empty()) {
+            ++keptRounds;
+            keptCopies.insert(keptCopy);
+        }
+        if (!keptCopy.empty() && !bad[2].empty() && !bad[2].count("!")) {
+            ++lostRounds;
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(bad[2], bad[k]) << names[k] << " read other records than the writer";
+            for (const std::string& key : bad[2]) model.erase(key);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(bad[k].empty()) << names[k] << (k == round % 3 ? ", the first," : "") << " misread "
+                                            << bad[k].size() << " records, " << *bad[k].begin()
+                                            << " among them; logged: " << ::testing::PrintToString(logged);
+        }
+        if (!bad[0].empty() || !bad[1].empty() || !bad[2].empty()) ++failedRounds;
+        // The one stored at the kill is not looked at again: gdbm may still
+        // count the room of a record whose store was cut short as free.
+    }
+    _QZ_dbm_db_close(kept);
+    munmap(progress, 2 * sizeof(std::atomic<int>));
+    std::cout << kKills << " kills: " << damaged << " left a file gdbm alone refuses (" << notZeros
+              << " with bytes past its blocks that are not zeros); " << failedRounds
+              << " left records that a reader could not read; " << keptRounds << " kept the damaged file beside it, "
+              << lostRounds << " of them with records gdbm's recovery could not bring back\n";
+    EXPECT_GT(notZeros, 0) << "no kill fell inside a store";
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir_.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.insert(e->d_name);
+        closedir(d);
+    }
+    EXPECT_EQ(keptCopies, names) << "besides the database only the copies the log named";
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// What the dbm helpers share between their files: the handles this process
+// has open on each database, and the mending of a .pag file a writer left
+// behind when it died.
+#pragma once
+
+#include <gdbm.h>
+#include <sys/types.h>
+
+#include "qzdbm.h"
+
+namespace qzdbm {
+
+// ---- the handles of this process on one database ------------------------------
+//
+// fcntl locks belong to the process, not to a descriptor: a second handle's
+// shared lock would weaken a first one's exclusive lock, its unlock or its
+// close would let go of it. The handles of one process on one database (its
+// .dir file's device and inode) are therefore known to each other: the lock
+// the process holds is the strongest any of them holds, and a handle's .dir
+// descriptor stays open until the last handle of the file is closed.
+
+// Enters a handle whose .dir file is open; nothing for one without.
+void enterHandle(QZ_dbm_db* db);
+// Takes the handle out and closes its .dir descriptor, or keeps that open
+// while another handle of this process has the file.
+void leaveHandle(QZ_dbm_db* db);
+// Gives the handle the lock type (F_UNLCK, F_RDLCK, F_WRLCK) and the process
+// the strongest lock its handles on the file hold, waiting for it. 0, or -1
+// with errno.
+int lockHandle(QZ_dbm_db* db, short type);
+// Whether this handle or another of this process on the file writes it now
+// (holds the exclusive lock or room made ahead of gdbm): the file's length
+// past gdbm's blocks is then a live writer's, not a dead one's.
+bool writerHere(const QZ_dbm_db* db);
+// After a write through the handle (or its file mended): the other handles
+// of this process on the file look at it anew at their next access.
+void othersLookAgain(const QZ_dbm_db* db);
+
+// ---- a .pag file a writer left in need of recovery ---------------------------
+
+// Where gdbm's blocks end by the header of the file open at fd (and its
+// block size in *block); -1 when the header does not read as gdbm's
+// standard header of 64-bit offsets.
+long long blocksEnd(int fd, int* block = nullptr);
+
+// Copies the first `end` bytes of one file into another (holes stay holes).
+bool copyBytes(int from, int to, off_t end);
+
+// gdbm's recovery of the .pag file open at fd, in its place: a copy of the
+// damaged file is made beside it first, the recovered file is put in its
+// place under its name, and the copy goes once every record came back; one
+// from which records were lost is kept and named in the log. Only for a
+// process that holds the exclusive lock. True when the file was replaced.
+bool recoverInPlace(const char* pagPath, int fd);
+// A read-only gdbm handle of a private recovered copy of the file open at
+// fd (the name for gdbm's messages), or null.
+GDBM_FILE recoveredCopy(const char* pagPath, int fd);
+
+}  // namespace qzdbm

@@ -1,0 +1,324 @@
+// A .pag file a writer left damaged when it died inside a store (its data
+// written, gdbm's header not yet): the bytes past gdbm's blocks, copies of
+// the file, and gdbm's own recovery, in the file's place or privately.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gdbm.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbm_private.h"
+#include "qzsafefile.h"
+#include "qztl.h"
+
+namespace qzdbm {
+
+namespace {
+
+// gdbm's file header as it begins: magic, block size, then at byte 32 the
+// next unallocated block (the standard header of 64-bit offsets).
+constexpr uint32_t kGdbmMagic64 = 0x13579acfu;
+constexpr uint32_t kGdbmNumsyncMagic64 = 0x13579ad1u;
+constexpr off_t kNextBlockAt = 32;
+
+}  // namespace
+
+long long blocksEnd(int fd, int* block) {
+    unsigned char header[40];
+    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+    uint32_t magic;
+    int32_t size;
+    int64_t next;
+    memcpy(&magic, header, sizeof magic);
+    memcpy(&size, header + 4, sizeof size);
+    memcpy(&next, header + kNextBlockAt, sizeof next);
+    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || size <= 0 || next <= 0) return -1;
+    if (block) *block = size;
+    return next;
+}
+
+bool copyBytes(int from, int to, off_t end) {
+    char buf[65536];
+    for (off_t at = 0; at < end;) {
+        off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno != ENXIO) return false;
+        if (data < 0 || data >= end) break;  // only a hole follows
+        off_t hole = lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > end) hole = end;
+        for (off_t p = data; p < hole;) {
+            size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
+            ssize_t n = pread(from, buf, want, p);
+            if (n <= 0 || pwrite(to, buf, static_cast<size_t>(n), p) != n) return false;
+            p += n;
+        }
+        at = hole;
+    }
+    return ftruncate(to, end) == 0;
+}
+
+namespace {
+
+// A work directory of one recovery: gdbm recovers into a new file beside
+// the one it recovers and leaves that new file behind when it fails, so it
+// works on a copy alone in a directory of its own, which goes afterwards
+// with whatever is in it.
+struct WorkDir {
+    explicit WorkDir(std::string pattern) : path(std::move(pattern)) {
+        if (!mkdtemp(&path[0]) || (fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            path.clear();
+    }
+    // Whether the name still stands for the directory made: others who may
+    // write the directory beside the database could put something else there.
+    bool intact() const {
+        struct stat named, made;
+        return !path.empty() && lstat(path.c_str(), &named) == 0 && fstat(fd, &made) == 0 &&
+               named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+    }
+    ~WorkDir() {
+        if (path.empty()) return;
+        // Emptied through its descriptor, never through a name that may
+        // lead elsewhere meanwhile.
+        int listing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (DIR* d = listing >= 0 ? fdopendir(listing) : nullptr) {
+            std::vector<std::string> names;
+            while (struct dirent* e = readdir(d))
+                if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+            closedir(d);
+            for (const std::string& n : names) unlinkat(fd, n.c_str(), 0);
+        } else if (listing >= 0) {
+            close(listing);
+        }
+        if (intact()) rmdir(path.c_str());
+        close(fd);
+    }
+    std::string path;
+    int fd = -1;
+};
+
+// What one recovery brought back.
+struct Outcome {
+    gdbm_recovery counts{};  // of gdbm's recovery by the header as it stands
+    size_t beyond = 0;       // records only a recovery past the header's end brought back
+    std::string why;         // the failure, when there is one
+};
+
+// A store cut short wrote its data (and maybe its bucket, a split's new
+// buckets and directory) past the end its header names, and not yet the
+// header, whose end then stays short of them: gdbm's recovery takes a
+// bucket that points past that end for a bad one, and drops every record
+// in it. On a second copy the header's end is moved to the file's end (a
+// whole block), so that all the store wrote counts.
+bool coverTheWholeFile(int copy, off_t size) {
+    int block = 0;
+    long long next = blocksEnd(copy, &block);
+    if (next < 0 || next >= size) return true;
+    int64_t end = (static_cast<int64_t>(size) + block - 1) / block * block;
+    return ftruncate(copy, static_cast<off_t>(end)) == 0 &&
+           pwrite(copy, &end, sizeof end, kNextBlockAt) == static_cast<ssize_t>(sizeof end);
+}
+
+// gdbm's recovery of the first `size` bytes of the file open at fd, on a
+// copy in the work directory under `name` (its header's end moved over the
+// whole copy when `wide`): gdbm's handle of the recovered file, left under
+// that name, or null with the reason in out.why.
+GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size, bool wide, Outcome& out) {
+    if (work.path.empty()) {
+        out.why = std::string("no work directory: ") + strerror(errno);
+        return nullptr;
+    }
+    const std::string path = work.path + "/" + name;
+    int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (copy < 0 || !copyBytes(fd, copy, size) || (wide && !coverTheWholeFile(copy, size)) ||
+        lseek(copy, 0, SEEK_SET) != 0) {
+        out.why = std::string("no copy to recover: ") + strerror(errno);
+        if (copy >= 0) close(copy);
+        return nullptr;
+    }
+    // The descriptor is gdbm's from here (closed by it on a failure too).
+    GDBM_FILE f = gdbm_fd_open(copy, path.c_str(), 0, GDBM_WRITER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (!f) {
+        out.why = gdbm_strerror(gdbm_errno);
+        return nullptr;
+    }
+    // Forced: gdbm's check alone may find a structure it accepts and leave
+    // the file as it is, bytes past its blocks and all.
+    if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
+        // The failure may be the new file's rather than this handle's.
+        const int e = errno;
+        out.why = gdbm_last_errno(f) != GDBM_NO_ERROR ? gdbm_db_strerror(f)
+                  : gdbm_errno != GDBM_NO_ERROR       ? gdbm_strerror(gdbm_errno)
+                                                      : strerror(e);
+        gdbm_close(f);
+        return nullptr;
+    }
+    return f;
+}
+
+// gdbm's recovery of a copy of the file by its header as it stands: what
+// it brings back is what the last complete store left. Where it could not
+// read records or buckets, a second recovery past the header's end brings
+// back what the store cut short had moved there, and the records only that
+// one has are added.
+int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
+    GDBM_FILE f = recoverOnce(work, "db", fd, size, false, out);
+    if (!f) return -1;
+    if (out.counts.failed_keys != 0 || out.counts.failed_buckets != 0) {
+        Outcome past;
+        if (GDBM_FILE more = recoverOnce(work, "past", fd, size, true, past)) {
+            for (datum k = gdbm_firstkey(more); k.dptr;) {
+                if (!gdbm_exists(f, k)) {
+                    datum d = gdbm_fetch(more, k);
+                    if (d.dptr && gdbm_store(f, k, d, GDBM_INSERT) == 0) ++out.beyond;
+                    free(d.dptr);
+                }
+                datum next = gdbm_nextkey(more, k);
+                free(k.dptr);
+                k = next;
+            }
+            gdbm_close(more);
+        }
+    }
+    int recovered = gdbm_sync(f) == 0 ? fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0) : -1;
+    if (recovered < 0) out.why = strerror(errno);
+    gdbm_close(f);
+    return recovered;
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string utcStamp() {
+    char stamp[32];
+    time_t now = time(nullptr);
+    struct tm tmv;
+    strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", gmtime_r(&now, &tmv));
+    return stamp;
+}
+
+// The owner, group and mode of the damaged file for one that takes its
+// place or keeps its bytes, as far as this process may give them: a user
+// who may write the file but does not own it becomes the new file's owner,
+// in the file's group.
+void likeTheFile(int fd, const struct stat& file) {
+    if (fchown(fd, file.st_uid, file.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), file.st_gid);
+    (void)!fchmod(fd, file.st_mode & 07777);
+}
+
+// A copy of the damaged file beside it, "<name>.pag.damaged-<UTC time>":
+// its name, or empty when it cannot be made.
+std::string keepDamaged(const char* pagPath, int fd, const struct stat& file) {
+    const std::string stem = std::string(pagPath) + ".damaged-" + utcStamp();
+    for (int n = 0; n < 100; ++n) {
+        std::string name = n == 0 ? stem : stem + "-" + std::to_string(n);
+        int copy = QZopenDbNoFollow(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (copy < 0 && errno == EEXIST) continue;
+        if (copy < 0) return std::string();
+        bool ok = copyBytes(fd, copy, file.st_size) && fsync(copy) == 0;
+        if (ok) likeTheFile(copy, file);
+        close(copy);
+        if (ok) return name;
+        unlink(name.c_str());
+        return std::string();
+    }
+    return std::string();
+}
+
+void syncDirectory(const std::string& dir) {
+    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    (void)!fsync(d);
+    close(d);
+}
+
+}  // namespace
+
+bool recoverInPlace(const char* pagPath, int fd) {
+    struct stat file;
+    if (fstat(fd, &file) != 0) return false;
+    // The damaged bytes stay beside the file until the recovered file is in
+    // its place: a process that dies in between leaves both, and the next
+    // one recovers the same damaged file again.
+    const std::string kept = keepDamaged(pagPath, fd, file);
+    if (kept.empty()) {
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s needs recovery; no copy of it can be kept beside it (%s): not recovered", pagPath,
+               strerror(errno));
+        return false;
+    }
+    Outcome out;
+    bool placed = false;
+    {
+        WorkDir work(std::string(pagPath) + ".recovering-XXXXXX");
+        int recovered = recoverCopy(work, fd, file.st_size, out);
+        if (recovered >= 0) {
+            likeTheFile(recovered, file);
+            placed = fsync(recovered) == 0 && work.intact() && rename((work.path + "/db").c_str(), pagPath) == 0;
+            if (!placed) out.why = strerror(errno);
+            close(recovered);
+        }
+    }
+    if (!placed) {
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s needs recovery; gdbm's recovery failed (%s): the damaged file is kept as %s", pagPath,
+               out.why.c_str(), kept.c_str());
+        return false;
+    }
+    syncDirectory(directoryOf(pagPath));
+    const gdbm_recovery& c = out.counts;
+    if (c.failed_keys == 0 && c.failed_buckets == 0) {
+        unlink(kept.c_str());
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
+               "records, none lost",
+               pagPath, c.recovered_keys);
+    } else {
+        // Records may be lost: the damaged file stays for whoever looks.
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
+               "records (%zu of them from past the end its header names); %zu records and %zu buckets unread by "
+               "gdbm's recovery: records may be lost; the damaged file is kept as %s",
+               pagPath, c.recovered_keys + out.beyond, out.beyond, c.failed_keys, c.failed_buckets, kept.c_str());
+    }
+    return true;
+}
+
+GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
+    struct stat file;
+    if (fstat(fd, &file) != 0) return nullptr;
+    Outcome out;
+    int recovered;
+    {
+        WorkDir work(std::string(P_tmpdir) + "/qzdbm-XXXXXX");
+        recovered = recoverCopy(work, fd, file.st_size, out);
+    }
+    if (recovered < 0) {
+        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; a private recovered copy failed (%s)", pagPath,
+               out.why.c_str());
+        return nullptr;
+    }
+    if (lseek(recovered, 0, SEEK_SET) != 0) {
+        close(recovered);
+        return nullptr;
+    }
+    GDBM_FILE f = gdbm_fd_open(recovered, pagPath, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (f)
+        QZuLog(QZTL_WARNING, "", 0, 0,
+               "database %s needs recovery, which a writer makes; read meanwhile from a private recovered copy: %zu "
+               "records (%zu of them from past the end its header names), %zu records and %zu buckets unread",
+               pagPath, out.counts.recovered_keys + out.beyond, out.beyond, out.counts.failed_keys,
+               out.counts.failed_buckets);
+    return f;
+}
+
+}  // namespace qzdbm
