@@ -6,7 +6,6 @@
 // states.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -21,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -469,24 +467,6 @@ TEST_P(DaemonPeers, PartialLargeMessagesLeaveTheDaemonWithinItsInputBudget) {
         << "VmHWM " << before << " kB before, " << after << " kB after\n" << log();
 }
 
-// The bytes of every file of the log directory (and the daemon's log, where
-// it is elsewhere), by name.
-std::map<std::string, long long> logBytes(const DaemonCase& d) {
-    std::map<std::string, long long> bytes;
-    std::vector<std::string> names;
-    if (DIR* dir = opendir("/usr/QZ/log")) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(std::string("/usr/QZ/log/") + e->d_name);
-        closedir(dir);
-    }
-    if (d.log) names.push_back(d.log);
-    for (const std::string& n : names) {
-        struct stat st;
-        if (stat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes[n] = st.st_size;
-    }
-    return bytes;
-}
-
 // One door of the flood: the daemon's UNIX socket, TCP from loopback, or
 // trapd's UDP port.
 struct FloodDoor {
@@ -510,38 +490,31 @@ TEST_P(DaemonPeers, TenThousandMessagesOfAPeerWriteAFewKiBToTheLogs) {
     // Refused at once, or a connection that says nothing: its end comes
     // from the daemon only where the daemon refuses.
     const bool closedByDaemon = member || d.operatorsOnly;
+    // Every file of the log directory, and the daemon's log where it is elsewhere.
+    const std::vector<std::string> logsElsewhere = d.log ? std::vector<std::string>{d.log} : std::vector<std::string>{};
     for (const FloodDoor& door : kFloodDoors) {
         if ((!door.from && !door.udp && !d.socket) || (door.udp && std::string(d.name) != "trapd")) continue;
         SCOPED_TRACE(door.what);
         ASSERT_NO_FATAL_FAILURE(start({"QZD_STRANGER_DEADLINE_MS=600000", "QZD_IDLE_DEADLINE_MS=600000"}));
-        const auto before = logBytes(d);
+        const auto before = qztest::fileSizes("/usr/QZ/log", logsElsewhere);
         const uint16_t udpPort = udpPort_;
         const int failed = asNobody(groups, [&] {
-            int bad = 0;
-            int udp = door.udp ? socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) : -1;
-            for (int i = 0; i < kMessages; ++i) {
-                if (door.udp) {
-                    // No SNMP message at all.
-                    sockaddr_in to{};
-                    to.sin_family = AF_INET;
-                    to.sin_port = htons(udpPort);
-                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                    bad += sendto(udp, "\x30\x03\x02\x01\x07", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) != 5;
-                    continue;
-                }
-                int fd = connectTo(d, door.from);
+            if (!door.udp) {
+                const int bad = qztest::floodConnections([&] { return connectTo(d, door.from); }, p.refused,
+                                                         kMessages, closedByDaemon);
                 // A socket the user may not reach (group qz's alone) is no door of its.
-                if (fd < 0 && i == 0 && errno == EACCES) return 2;
-                if (fd < 0) {
-                    ++bad;
-                    continue;
-                }
-                if (!p.refused.empty() && !sendAll(fd, p.refused)) ++bad;
-                // The daemon's close says it has dealt with this one.
-                if (closedByDaemon && answered(fd, 1)) ++bad;
-                close(fd);
+                return bad < 0 ? 2 : bad > kMessages / 100 ? 1 : 0;
             }
-            if (udp >= 0) close(udp);
+            // Datagrams that are no SNMP message at all.
+            int bad = 0;
+            const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(udpPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int i = 0; i < kMessages; ++i)
+                bad += sendto(udp, "\x30\x03\x02\x01\x07", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) != 5;
+            close(udp);
             return bad > kMessages / 100 ? 1 : 0;
         });
         if (failed != 2) {
@@ -551,17 +524,9 @@ TEST_P(DaemonPeers, TenThousandMessagesOfAPeerWriteAFewKiBToTheLogs) {
         // Its end writes the counts it holds.
         qztest::stopProgram(pid_);
         pid_ = -1;
-        long long grown = 0;
         std::string which;
-        for (const auto& [name, size] : logBytes(d)) {
-            const auto was = before.find(name);
-            const long long more = size - (was == before.end() ? 0 : was->second);
-            if (more > 0) {
-                grown += more;
-                which += name + " +" + std::to_string(more) + "\n";
-            }
-        }
-        EXPECT_LE(grown, kBound) << which << log().substr(0, 4000);
+        EXPECT_LE(qztest::bytesAdded(before, qztest::fileSizes("/usr/QZ/log", logsElsewhere), &which), kBound)
+            << which << log().substr(0, 4000);
     }
 }
 
