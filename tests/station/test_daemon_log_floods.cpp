@@ -95,7 +95,7 @@ TEST_P(DaemonLogFloods, TenThousandMessagesWriteAFewKiBToTheLogs) {
     qztest::stopProgram(pid_);
     pid_ = -1;
     std::string which;
-    EXPECT_LE(qztest::bytesAdded(before, qztest::fileSizes("/usr/QZ/log"), &which), 4096)
+    EXPECT_LE(qztest::bytesAdded(before, qztest::fileSizes("/usr/QZ/log"), &which), 8192)
         << which << qztest::readFile(log).substr(0, 4000);
 }
 

@@ -481,7 +481,7 @@ TEST_P(DaemonPeers, TenThousandMessagesOfAPeerWriteAFewKiBToTheLogs) {
     const DaemonCase& d = GetParam();
     const Protocol p = d.protocol();
     constexpr int kMessages = 10000;
-    constexpr long long kBound = 4096;
+    constexpr long long kBound = 8192;
     // An operator sends what is refused; without it, nobody outside the
     // group knocks.
     const bool member = !p.refused.empty();

@@ -59,25 +59,26 @@ bool QZlineKinds::admit(uint64_t kind, const std::function<std::string()>& what,
                         Clock::time_point now) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = held_.find(kind);
-    if (it != held_.end() && now - it->second.since < interval_) {
-        ++it->second.more;
-        return false;
-    }
     if (it != held_.end()) {
-        // Its interval ended and its count is not yet out: the count is kept
-        // for due(), the line starts no new interval before that.
-        ++it->second.more;
+        // Within its interval, or past it with its count not yet out (the
+        // count is due()'s, and a new interval starts after it).
+        Held& h = it->second;
+        if (h.written < burst_ && h.more == 0 && now - h.since < interval_) {
+            ++h.written;
+            return true;
+        }
+        ++h.more;
         return false;
     }
     if (held_.size() >= kinds_) {
         if (!othersOpen_) {
-            others_ = Held{now, 0, "", 0};
+            others_ = Held{now, 0, 0, "", 0};
             othersOpen_ = true;
         }
         ++others_.more;
         return false;
     }
-    held_.emplace(kind, Held{now, 0, what(), tag});
+    held_.emplace(kind, Held{now, 1, 0, what(), tag});
     return true;
 }
 
@@ -101,4 +102,12 @@ void QZlineKinds::due(Clock::time_point now, const Count& count) {
     }
     // Written outside the lock: the count may go through the same log.
     for (const Held& h : ended) count(h.more, h.what, h.tag);
+}
+
+bool QZlineKinds::holdsCounts() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (othersOpen_) return true;
+    for (const auto& entry : held_)
+        if (entry.second.more > 0) return true;
+    return false;
 }

@@ -2,6 +2,7 @@
 // and no more than the first line of a kind in an interval with one count
 // after it, so that no door of any daemon can write the log at the rate its
 // peers send.
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -16,8 +17,13 @@ namespace qzd {
 
 namespace {
 
+// A daemon says the same of each of a few dozen things at once (the
+// programs it starts, the nodes that wait, the daemons it manages): a burst
+// of a kind's lines goes out before the count.
+constexpr unsigned kBurst = 40;
+
 QZlineKinds& kinds() {
-    static QZlineKinds k;
+    static QZlineKinds k(std::chrono::seconds(10), 64, kBurst);
     return k;
 }
 
@@ -47,25 +53,33 @@ void writeCount(unsigned long long more, const std::string& what, uint64_t) {
 }
 
 // Counts held come out when their interval ends, whether or not the daemon
-// logs anything after them.
+// logs anything after them. The timers are the loop's, on the main thread: a
+// line of another thread leaves its count to the next line or the end.
 void armCountTimer() {
-    if (countTimerSet || !state().running) return;
+    if (syscall(SYS_gettid) != getpid() || countTimerSet || !state().running) return;
     countTimerSet = true;
     qzdAfter(int(kinds().interval().count()), [] {
         countTimerSet = false;
         kinds().due(Clock::now(), writeCount);
+        // Kinds whose interval began after this timer's have their turn.
+        if (kinds().holdsCounts()) armCountTimer();
     });
 }
 
-}  // namespace
-
-void logLine(const void* site, const char* fmt, va_list ap) {
+std::string formatted(const char* fmt, va_list ap) {
     va_list again;
     va_copy(again, ap);
     int n = std::vsnprintf(nullptr, 0, fmt, ap);
     std::string text(n > 0 ? size_t(n) : 0, '\0');
     if (n > 0) std::vsnprintf(&text[0], size_t(n) + 1, fmt, again);
     va_end(again);
+    return text;
+}
+
+}  // namespace
+
+void logLine(const void* site, const char* fmt, va_list ap) {
+    const std::string text = formatted(fmt, ap);
     const TimePoint now = Clock::now();
     kinds().due(now, writeCount);
     if (!kinds().admit(QZlineKinds::kindOf(site, fmt, text.c_str()),
@@ -85,4 +99,12 @@ void qzdLog(const char* fmt, ...) {
     va_start(ap, fmt);
     qzd::logLine(__builtin_return_address(0), fmt, ap);
     va_end(ap);
+}
+
+void qzdLogEach(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const std::string text = qzd::formatted(fmt, ap);
+    va_end(ap);
+    qzd::writeLine(text);
 }
