@@ -83,7 +83,7 @@ void logLine(const void* site, const char* fmt, va_list ap) {
     const TimePoint now = Clock::now();
     kinds().due(now, writeCount);
     if (!kinds().admit(QZlineKinds::kindOf(site, fmt, text.c_str()),
-                       [&] { return QZescapeText(QZlineKinds::whatOf(fmt, text.c_str()).c_str()); }, 0, now)) {
+                       [&] { return QZlineKinds::whatOf(fmt, text.c_str()); }, 0, now)) {
         armCountTimer();
         return;
     }
