@@ -141,7 +141,9 @@ void start(const Job& job) {
         kill(-pid, SIGKILL);
     });
     running[pid] = Running{job.program, t};
-    qzdLog("%s started (pid %d)", job.who.c_str(), int(pid));
+    // Each start is a program run in one of the few slots, as the
+    // operator reads the log: every one is told.
+    qzdLogEach("%s started (pid %d)", job.who.c_str(), int(pid));
 }
 
 // The queues in turn, one line each.

@@ -65,11 +65,20 @@ struct Protocol {
     size_t replyBytes;          // at least this much comes back
     std::string largeStart;     // what announces the large message
     std::string piece = std::string(64 * 1024, 'x');
+    // What an operator sends that the daemon refuses with a line of its log
+    // (the connection then closed); empty: the daemon is flooded with
+    // connections of a user it refuses, or, where every local user is
+    // served, with connections that say nothing.
+    std::string refused = "";
 };
 
 Protocol dadiProtocol() {
     // The opening of a get line; a large message is no dadi message at all.
-    return {word(handshakeWord(PDU_OPEN_GET, 0)), 4, std::string(PDU_PACKET_SIZE, '\0')};
+    // A notification line for application 0 is refused, with the reason in
+    // its three logs.
+    Protocol p = {word(handshakeWord(PDU_OPEN_GET, 0)), 4, std::string(PDU_PACKET_SIZE, '\0')};
+    p.refused = word(handshakeWord(PDU_OPEN_NOTIF, 0));
+    return p;
 }
 
 Protocol zrlockdProtocol() {
@@ -296,7 +305,8 @@ protected:
         std::vector<std::string> argv = {qztest::binPath(d.name)};
         argv.insert(argv.end(), d.argv.begin(), d.argv.end());
         // trapd's traps come on a port of their own.
-        if (std::string(d.name) == "trapd") argv.insert(argv.end(), {"-p", std::to_string(qztest::freeLoopbackPort())});
+        udpPort_ = qztest::freeLoopbackPort();
+        if (std::string(d.name) == "trapd") argv.insert(argv.end(), {"-p", std::to_string(udpPort_)});
         // zrsecd writes to its standard error.
         if (std::string(d.name) == "zrsecd") argv = {"/bin/sh", "-c", "exec " + argv[0] + " 2>" + d.log};
         pid_ = qztest::startProgram(argv, env);
@@ -309,6 +319,7 @@ protected:
     std::string log() { return GetParam().log ? qztest::readFile(GetParam().log) : std::string(); }
 
     pid_t pid_ = -1;
+    uint16_t udpPort_ = 0;
 };
 
 TEST_P(DaemonPeers, ALocalUserIsAdmittedAlikeByEitherDoor) {
@@ -454,6 +465,69 @@ TEST_P(DaemonPeers, PartialLargeMessagesLeaveTheDaemonWithinItsInputBudget) {
     // buffer as it grows (the old copy beside the new) and the sanitizer's own.
     EXPECT_LE(after - before, long(budget / 1024) + 48 * 1024)
         << "VmHWM " << before << " kB before, " << after << " kB after\n" << log();
+}
+
+// One door of the flood: the daemon's UNIX socket, TCP from loopback, or
+// trapd's UDP port.
+struct FloodDoor {
+    const char* what;
+    const char* from;  // for TCP; null: the UNIX socket, or UDP
+    bool udp;
+};
+const FloodDoor kFloodDoors[] = {
+    {"the UNIX socket", nullptr, false}, {"TCP from 127.0.0.1", "127.0.0.1", false}, {"UDP", nullptr, true}};
+
+TEST_P(DaemonPeers, TenThousandMessagesOfAPeerWriteAFewKiBToTheLogs) {
+    const DaemonCase& d = GetParam();
+    const Protocol p = d.protocol();
+    constexpr int kMessages = 10000;
+    constexpr long long kBound = 8192;
+    // An operator sends what is refused; without it, nobody outside the
+    // group knocks.
+    const bool member = !p.refused.empty();
+    ASSERT_TRUE(qztest::overlayGroup("qz", kQzGid, member ? "nobody" : ""));
+    const std::vector<gid_t> groups = member ? std::vector<gid_t>{kQzGid} : std::vector<gid_t>{};
+    // Refused at once, or a connection that says nothing: its end comes
+    // from the daemon only where the daemon refuses.
+    const bool closedByDaemon = member || d.operatorsOnly;
+    // Every file of the log directory, and the daemon's log where it is elsewhere.
+    const std::vector<std::string> logsElsewhere = d.log ? std::vector<std::string>{d.log} : std::vector<std::string>{};
+    for (const FloodDoor& door : kFloodDoors) {
+        if ((!door.from && !door.udp && !d.socket) || (door.udp && std::string(d.name) != "trapd")) continue;
+        SCOPED_TRACE(door.what);
+        ASSERT_NO_FATAL_FAILURE(start({"QZD_STRANGER_DEADLINE_MS=600000", "QZD_IDLE_DEADLINE_MS=600000"}));
+        const auto before = qztest::fileSizes("/usr/QZ/log", logsElsewhere);
+        const uint16_t udpPort = udpPort_;
+        const int failed = asNobody(groups, [&] {
+            if (!door.udp) {
+                const int bad = qztest::floodConnections([&] { return connectTo(d, door.from); }, p.refused,
+                                                         kMessages, closedByDaemon);
+                // A socket the user may not reach (group qz's alone) is no door of its.
+                return bad < 0 ? 2 : bad > kMessages / 100 ? 1 : 0;
+            }
+            // Datagrams that are no SNMP message at all.
+            int bad = 0;
+            const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(udpPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int i = 0; i < kMessages; ++i)
+                bad += sendto(udp, "\x30\x03\x02\x01\x07", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) != 5;
+            close(udp);
+            return bad > kMessages / 100 ? 1 : 0;
+        });
+        if (failed != 2) {
+            EXPECT_EQ(0, failed) << log();
+        }
+        ASSERT_TRUE(qztest::processAlive(pid_)) << log();
+        // Its end writes the counts it holds.
+        qztest::stopProgram(pid_);
+        pid_ = -1;
+        std::string which;
+        EXPECT_LE(qztest::bytesAdded(before, qztest::fileSizes("/usr/QZ/log", logsElsewhere), &which), kBound)
+            << which << log().substr(0, 4000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Station, DaemonPeers, ::testing::ValuesIn(kDaemons),

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -80,6 +81,34 @@ std::vector<std::string> recordedWords(const std::string& line) {
         at = end + 1;
     }
     return out;
+}
+
+std::map<std::string, long long> fileSizes(const std::string& dir, const std::vector<std::string>& more) {
+    std::vector<std::string> names = more;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(dir + "/" + e->d_name);
+        closedir(d);
+    }
+    std::map<std::string, long long> sizes;
+    for (const std::string& n : names) {
+        struct stat st;
+        if (stat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes[n] = st.st_size;
+    }
+    return sizes;
+}
+
+long long bytesAdded(const std::map<std::string, long long>& before, const std::map<std::string, long long>& after,
+                     std::string* which) {
+    long long total = 0;
+    for (const auto& [name, size] : after) {
+        const auto was = before.find(name);
+        const long long more = size - (was == before.end() ? 0 : was->second);
+        if (more <= 0) continue;
+        total += more;
+        if (which) *which += name + " +" + std::to_string(more) + "\n";
+    }
+    return total;
 }
 
 }  // namespace qztest

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -93,6 +94,27 @@ bool waitForTcpPort(uint16_t port, int timeoutMs) {
             return ok;
         },
         timeoutMs);
+}
+
+int floodConnections(const std::function<int()>& connect, const std::string& message, int n, bool closedByPeer) {
+    int bad = 0;
+    for (int i = 0; i < n; ++i) {
+        const int fd = connect();
+        if (fd < 0 && i == 0 && errno == EACCES) return -1;
+        if (fd < 0) {
+            ++bad;
+            continue;
+        }
+        if (!message.empty() && send(fd, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size()))
+            ++bad;
+        if (closedByPeer) {
+            pollfd p{fd, POLLIN, 0};
+            char b;
+            if (poll(&p, 1, 20000) != 1 || read(fd, &b, 1) > 0) ++bad;
+        }
+        close(fd);
+    }
+    return bad;
 }
 
 int silentResolver(const std::string& hosts, std::string* why) {

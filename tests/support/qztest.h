@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +116,14 @@ int silentResolver(const std::string& hosts, std::string* why);
 // and sends nothing can know the server has it.
 bool waitForUnixAccepted(const std::string& path, int timeoutMs);
 
+// n connections one after another, each made by connect() (a descriptor, or
+// -1 with errno), sending message when there is one and, when closedByPeer,
+// waiting until the other end closes it (its word that it dealt with the
+// connection) before the next. How many could not be made, or were answered
+// or left open instead of closed; -1 when the first could not be made for
+// want of permission (the door is not this user's).
+int floodConnections(const std::function<int()>& connect, const std::string& message, int n, bool closedByPeer);
+
 // Waits until the process waits for a POSIX file lock that another holds.
 bool waitForLockWaiter(pid_t pid, int timeoutMs);
 
@@ -122,6 +131,14 @@ bool waitForLockWaiter(pid_t pid, int timeoutMs);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
+
+// The sizes of the regular files of a directory and of the other files
+// named, by path: taken before and after, what a run wrote to them.
+std::map<std::string, long long> fileSizes(const std::string& dir, const std::vector<std::string>& more = {});
+// The bytes the files gained from one taking to the next (a file new since
+// counts whole); each that grew as "path +bytes" lines in *which.
+long long bytesAdded(const std::map<std::string, long long>& before, const std::map<std::string, long long>& after,
+                     std::string* which = nullptr);
 
 // A fresh directory under /tmp (the test's private /tmp).
 std::string makeTempDir(const std::string& prefix = "qztest");

@@ -6,34 +6,113 @@
 // the table, and a writer without a table compares that word with the one it
 // saw when it last looked.
 //
-// The segment is made by the first process that needs it, with the
-// facility's group and mode; it is never removed with the facility, so a
-// writer that attached it once sees every later table.
+// The segment is made by root alone (tracectl -st, a daemon of root's), with
+// the facility's group and mode, and never removed with the facility, so a
+// writer that attached it once sees every later table. Every process checks
+// what it finds at the key: a segment another user made first (whoever can
+// create one can take the key before the station starts) is not the
+// facility's. Root removes it and makes its own; anyone else leaves it alone
+// and looks for the table once a second, as without a word, saying so once.
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include "ntl_private.h"
 
 namespace {
 
 std::atomic<const volatile uint32_t*> g_generation{nullptr};
+std::atomic<bool> g_foreignTold{false};
 
-// The segment's id, made when missing; -1 when it cannot be had.
-int generationSegment() {
+// Whether the process is one of the facility's users: root or of its
+// group. To anybody else every object of the facility is closed, the word's
+// segment too, and that is no news.
+bool facilityUser() {
+    if (geteuid() == 0) return true;
+    const gid_t group = ntl::facilityGroup();
+    if (group == static_cast<gid_t>(-1)) return false;
+    if (getegid() == group) return true;
+    gid_t groups[256];
+    const int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == group) return true;
+    return false;
+}
+
+// Once a process: what it found at the key instead of the facility's word.
+void tellForeign(const char* what, const char* done = "trace records wait for the once-a-second look") {
+    if (!facilityUser() || g_foreignTold.exchange(true)) return;
+    char line[320];
+    int n = snprintf(line, sizeof line, "trace facility: %s; %s\n", what, done);
+    if (n > 0 && write(2, line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1) < 0) {
+        // Nowhere to say it: the fallback is the same.
+    }
+}
+
+// Whether the segment id is the facility's: root's making, of the
+// facility's group and mode, large enough for the word.
+bool facilitys(int id, char* why, size_t size) {
+    struct shmid_ds ds;
+    if (shmctl(id, IPC_STAT, &ds) != 0) {
+        snprintf(why, size, "the generation segment at its key is not readable by this process (made by another user)");
+        return false;
+    }
+    const gid_t group = ntl::facilityGroup();
+    if (ds.shm_perm.uid == 0 && ds.shm_perm.cuid == 0 && (ds.shm_perm.mode & 0777) == NTL_IPC_MODE &&
+        (group == static_cast<gid_t>(-1) || ds.shm_perm.gid == group) && ds.shm_segsz >= NTL_GEN_SIZE)
+        return true;
+    snprintf(why, size, "the generation segment at its key is uid %u's, group %u, mode %03o, not the facility's",
+             static_cast<unsigned>(ds.shm_perm.cuid), static_cast<unsigned>(ds.shm_perm.gid),
+             static_cast<unsigned>(ds.shm_perm.mode & 0777));
+    return false;
+}
+
+// The segment's id, made when missing by root; -1 when there is none of the
+// facility's. tries: how often another process's making in between is
+// looked at again.
+int generationSegment(int tries = 2) {
     key_t key = ftok(NTL_READER_PATH, NTL_GEN_PROJ);
     if (key == -1) return -1;
-    int id = shmget(key, NTL_GEN_SIZE, NTL_IPC_MODE);
-    if (id != -1 || errno != ENOENT) return id;
+    const bool root = geteuid() == 0;
+    char why[160];
+    int id = shmget(key, 0, 0);
+    if (id != -1) {
+        if (facilitys(id, why, sizeof why)) return id;
+        if (!root) {
+            tellForeign(why);
+            return -1;
+        }
+        struct shmid_ds ds;
+        if (shmctl(id, IPC_STAT, &ds) == 0 && ds.shm_perm.uid == 0 && ds.shm_perm.cuid == 0 &&
+            ds.shm_segsz >= NTL_GEN_SIZE) {
+            // Root's own, its group and mode not yet given by its maker.
+            ntl::restrictIpcObject(id, true);
+            return id;
+        }
+        // Root takes the key back for the facility.
+        if (shmctl(id, IPC_RMID, nullptr) != 0) {
+            tellForeign(why);
+            return -1;
+        }
+        tellForeign(why, "removed, and the facility's made");
+    } else if (errno == EACCES) {
+        tellForeign("the generation segment at its key is another user's, closed to this process");
+        return -1;
+    } else if (errno != ENOENT) {
+        return -1;
+    }
+    if (!root) return -1;
     id = shmget(key, NTL_GEN_SIZE, IPC_CREAT | IPC_EXCL | NTL_IPC_MODE);
     if (id != -1) {
         ntl::restrictIpcObject(id, true);
         return id;
     }
-    // Another process made it in between.
-    return errno == EEXIST ? shmget(key, NTL_GEN_SIZE, NTL_IPC_MODE) : -1;
+    // Another process made it in between: looked at as any found.
+    return errno == EEXIST && tries > 0 ? generationSegment(tries - 1) : -1;
 }
 
 }  // namespace

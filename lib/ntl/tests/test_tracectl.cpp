@@ -9,9 +9,11 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ntl_fixture.h"
+#include "qztl.h"
 
 using ntltest::tracectl;
 
@@ -337,4 +339,88 @@ TEST(TracectlCommandLine, OnlyTheSuperuserRunsIt) {
     EXPECT_EQ(errorLine("This command requires superuser capabilities.\n\t\tContact your system administrator "
                         "before proceeding.\n"),
               err);
+}
+
+namespace {
+
+// A log record of QZEXTERNAL from this process: 1 logged, -1 not.
+int logLine(const char* text) { return QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text); }
+
+int lineCount(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Another user makes the table's generation segment before the station
+// starts, as anyone who may create a segment can. A member of group qz is
+// told once that the segment is not the facility's and leaves it alone;
+// root's tracectl -st takes the key back and makes the facility's, root's
+// with the group's mode; and a member's process that looked for the table
+// before it was made sees it at its very next record.
+TEST(TracectlGenerationWord, ASegmentAnotherUserMadeFirstIsNotTheFacilitys) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    const std::vector<gid_t> member = {ntltest::kQzGid};
+    struct Case {
+        const char* what;
+        std::vector<gid_t> groups;  // the maker's
+        unsigned mode;
+    } cases[] = {
+        {"nobody's, closed to others", {}, 0600},
+        {"nobody's, open to all (its word anybody's to move)", {}, 0666},
+        {"a member's, with the group's mode", member, 0660},
+    };
+    const key_t key = ftok(NTL_READER_PATH, NTL_GEN_PROJ);
+    ASSERT_NE(-1, key);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, c.groups, [&] {
+            return shmget(key, NTL_GEN_SIZE, IPC_CREAT | IPC_EXCL | int(c.mode)) == -1 ? 1 : 0;
+        }));
+        // Before the facility: the member's process says so once.
+        std::string err;
+        EXPECT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [] {
+            return logLine("first") == -1 && logLine("second") == -1 ? 0 : 1;
+        }, &err));
+        EXPECT_EQ(1, lineCount(err, "trace facility: the generation segment at its key")) << err;
+
+        auto st = tracectl({"-st"});
+        ASSERT_EQ(0, st.exitCode()) << st.err;
+        const int id = shmget(key, 0, 0);
+        ASSERT_NE(-1, id);
+        struct shmid_ds ds {};
+        ASSERT_EQ(0, shmctl(id, IPC_STAT, &ds));
+        EXPECT_EQ(0u, ds.shm_perm.cuid);
+        EXPECT_EQ(0u, ds.shm_perm.uid);
+        EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
+        EXPECT_EQ(0660u, ds.shm_perm.mode & 0777u);
+
+        // A member's process looks while there is no table; the table made
+        // after its look is its next record's.
+        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+        int looked[2], made[2];
+        ASSERT_EQ(0, pipe(looked));
+        ASSERT_EQ(0, pipe(made));
+        int rc = -1;
+        std::thread writer([&] {
+            rc = ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
+                if (logLine("before the table") != -1) return 2;
+                char b = 'l';
+                if (write(looked[1], &b, 1) != 1 || read(made[0], &b, 1) != 1) return 3;
+                return logLine("after the table") == 1 ? 0 : 4;
+            });
+        });
+        char b = 0;
+        EXPECT_EQ(1, read(looked[0], &b, 1));
+        EXPECT_EQ(0, tracectl({"-st"}).exitCode());
+        EXPECT_EQ(1, write(made[1], "m", 1));
+        writer.join();
+        for (int fd : {looked[0], looked[1], made[0], made[1]}) close(fd);
+        EXPECT_EQ(0, rc);
+
+        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+        shmctl(shmget(key, 0, 0), IPC_RMID, nullptr);
+    }
 }

@@ -126,12 +126,11 @@ void peerLog(const char* fmt, ...) {
     if (s.peerLogsHeld > 0) qzdLog("%d more lines about peers not logged", s.peerLogsHeld);
     s.peerLogsHeld = 0;
     s.lastPeerLog = now;
-    char line[512];
+    // Each line of its own kind, as its caller's format says.
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(line, sizeof line, fmt, ap);
+    logLine(__builtin_return_address(0), fmt, ap);
     va_end(ap);
-    qzdLog("%s", line);
 }
 
 QZdConn* addConn(int fd, const std::shared_ptr<const QZdListener>& setup, const QZdPeer& peer, bool accepted) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -116,6 +117,13 @@ std::string readyText();
 
 // Of the total, the slots a reserve really keeps: at most a quarter each.
 inline int keptSlots(int wanted, int total) { return std::max(0, std::min(wanted, total / 4)); }
+
+// log.cpp
+// A line of the log written at `site` (the caller's call) with its format:
+// the first of its kind in an interval, the rest counted.
+void logLine(const void* site, const char* fmt, va_list ap);
+// The counts still held, at the end of the loop.
+void logHeldCounts();
 
 // connections.cpp
 void acceptAll(Listening& l);

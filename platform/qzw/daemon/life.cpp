@@ -127,29 +127,6 @@ void oneRound() {
 
 using namespace qzd;
 
-void qzdLog(const char* fmt, ...) {
-    char stamp[32];
-    time_t now = time(nullptr);
-    struct tm tmv;
-    localtime_r(&now, &tmv);
-    strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
-    va_list ap;
-    va_start(ap, fmt);
-    va_list again;
-    va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
-    va_end(ap);
-    std::string text(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(&text[0], size_t(n) + 1, fmt, again);
-    va_end(again);
-    // Whatever a handler put in the line (a peer's text too) stays on it:
-    // control characters are escaped, so no line can be forged.
-    const std::string& name = state().desc.name;
-    std::fprintf(stderr, "%s %s[%d]: %s\n", stamp, name.empty() ? "daemon" : name.c_str(), static_cast<int>(getpid()),
-                 QZescapeText(text.data(), text.size()).c_str());
-    std::fflush(stderr);
-}
-
 int qzdInit(const QZdDescription& d) {
     State& s = state();
     s.desc = d;
@@ -197,6 +174,7 @@ int qzdRun() {
     for (auto& f : s.onExit) f();
     closeAllConns();
     closeListeners();
+    logHeldCounts();
     report(DONE, !s.doneText.empty() ? s.doneText : !s.desc.doneText.empty() ? s.desc.doneText : s.desc.name + " done");
     unlinkManager();
     removePidFile();

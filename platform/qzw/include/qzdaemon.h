@@ -341,4 +341,12 @@ int qzdFail(const std::string& why, const std::string& text = std::string());
 // One line "YYYY-mm-dd HH:MM:SS name[pid]: text" on standard error (the log
 // file). Control characters in the text are escaped (QZescapeText), so a
 // peer's text may be logged as it came: it can never start a line of its own.
+// Of the lines of one kind (the call and its format; for a format that only
+// passes a text on, that text without its digits) the first 40 in 10 s are
+// written, the rest as one count line when the 10 s are over: no peer can
+// make a daemon write its log at the rate it sends.
 void qzdLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A line of qzdLog's form, each one written: only for a line that stands for
+// work the daemon did and is bounded by that work (a program it started,
+// one of its few slots), never for what a peer merely sent.
+void qzdLogEach(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,7 +76,9 @@ protected:
     void start(const std::string& conf) {
         qztest::writeFile(kConf, conf, 0644);
         ASSERT_TRUE(secpeer::startZrsecd(&pid_));
-        ASSERT_TRUE(qztest::waitForTcpPort(port_, 20000));
+        // Listening, told without connecting: a probe gone by its accept
+        // would be a gone peer itself.
+        ASSERT_TRUE(qztest::eventually([&] { return !qztest::listeningAddresses(port_).empty(); }, 20000));
     }
 
     // The log-on program's whole path in a process of its own: the
@@ -164,25 +167,33 @@ TEST_F(Peers, ALoopbackPeerIsTheUserThatOwnsItsSocketWhateverItClaims) {
     EXPECT_NE(qztest::readFile(kAudit).find("nobody@" + here), std::string::npos) << qztest::readFile(kAudit);
 }
 
-// The security level asked over loopback TCP, framed as the channel sends it.
-std::string levelRequest() {
-    _APiMsg level(ZRS_MSG_SEC_ON);
-    level.setParameter("somehost");
-    level.setParameter("someone");
+// A request framed as the channel sends it over TCP.
+std::string framed(_APiMsg& request) {
     std::vector<char> wire;
-    level.encodeWire(wire);
+    request.encodeWire(wire);
     const uint32_t word = htonl(uint32_t(wire.size()));
     return std::string(reinterpret_cast<const char*>(&word), 4) + std::string(wire.begin(), wire.end());
 }
 
+// The security level asked over loopback TCP.
+std::string levelRequest() {
+    _APiMsg level(ZRS_MSG_SEC_ON);
+    level.setParameter("somehost");
+    level.setParameter("someone");
+    return framed(level);
+}
+
 // nobody asks over loopback TCP and closes before zrsecd has accepted: its
 // socket is then an orphan the kernel tells as root's, yet the connection is
-// refused at accept as any loopback peer's whose user cannot be told, while
-// root's after it is answered.
+// refused at accept as any loopback peer's whose user cannot be told, and
+// nothing it sent is read, while root's after it is answered.
 TEST_F(Peers, APeerGoneBeforeItsAcceptIsRefused) {
     start("SECURITY_LEVEL_FLAG = ON\n");
     const std::string request = levelRequest();
-    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, request));
+    // The level asked without the names it comes with: read, it would be
+    // refused with a line of the daemon's (started verbose).
+    _APiMsg bare(ZRS_MSG_SEC_ON);
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, port_, framed(bare), {}, "127.0.0.7"));
     const int fd = qztest::connectLoopback(port_);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ssize_t(request.size()), send(fd, request.data(), request.size(), MSG_NOSIGNAL));
@@ -191,9 +202,10 @@ TEST_F(Peers, APeerGoneBeforeItsAcceptIsRefused) {
     EXPECT_TRUE(poll(&p, 1, 20000) == 1 && recv(fd, b, sizeof b, MSG_WAITALL) == ssize_t(sizeof b))
         << qztest::readFile(secpeer::kDaemonErr);
     close(fd);
-    EXPECT_NE(std::string::npos,
-              qztest::readFile(secpeer::kDaemonErr).find("a local peer whose user cannot be told; refused"))
-        << qztest::readFile(secpeer::kDaemonErr);
+    const std::string err = qztest::readFile(secpeer::kDaemonErr);
+    const std::regex refused("127\\.0\\.0\\.7 port [0-9]+: a local peer whose user cannot be told; refused");
+    EXPECT_TRUE(std::regex_search(err, refused)) << err;
+    EXPECT_EQ(std::string::npos, err.find("Invalid APiMsg")) << err;
 }
 
 // ---- refusals of peers without a context -----------------------------------------------------------

@@ -1,11 +1,14 @@
 // The gtm error, trace and message facility: the text of every code, the
 // last error of the process, trace output, and a log file and a trace file
-// that wrap after a set number of lines.
+// that wrap after a set number of lines, and start again at their size
+// whatever the number. A code reported again and again (a peer's doing, as
+// often as not) is written the first time in an interval and counted after.
 //
 // Lines are formatted with bounded calls into a 5000-byte buffer. A code
 // that came from a peer is reported with GtmReportCode, which prints its
 // text as it stands: texts hold conversions such as "%1$s" whose arguments
 // only a local caller can give.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "qzlinekinds.h"
 #include "qztl.h"
 #include "zrotgtm.h"
 
@@ -37,6 +41,15 @@ const char* const errorCodeStr = " Error Code:";
 char nlsTime[50];
 
 enum { LINE_BUFFER = 5000 };
+
+// What either file may hold before it starts again at its beginning.
+constexpr off_t kFileBytes = 1 << 20;
+
+// The kinds of reported lines: a code under a routine's label.
+QZlineKinds& reportKinds() {
+    static QZlineKinds k;
+    return k;
+}
 
 const char* const gtmErrors[] = {" ", " File %1$s not found", " Memory Allocation Error", " GTM Internal Error",
                                  " GTM exit at the request of QZsPMD"};
@@ -146,7 +159,20 @@ const char* dadiGetMsg(uint32_t c) {
     }
 }
 
+// A file that reached its size starts again, saying so in its first line:
+// none of the facility's files grows past it.
+void turnOverAtSize(FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || st.st_size < kFileBytes) return;
+    fflush(f);
+    if (ftruncate(fileno(f), 0) != 0) return;
+    rewind(f);
+    fprintf(f, "%s started again at %lld bytes\n", GetTime(), static_cast<long long>(st.st_size));
+    fflush(f);
+}
+
 void countLine(FILE* f, unsigned int& counter) {
+    turnOverAtSize(f);
     if (maxLines != 0 && counter == maxLines) {
         fflush(f);
         fseek(f, 0, SEEK_SET);
@@ -168,6 +194,16 @@ void fileLine(FILE* f, unsigned int& counter, const char* head, const char* rout
 
 void trace(const char* line) { QZuTraceS(50, 0x8000000u, "gtm", 1, 0, "%s", line); }
 
+// The count of a code's lines left out, in the files its lines go to.
+void writeCount(unsigned long long more, const std::string& what, uint64_t code) {
+    if (!isFileOpen) return;
+    const std::string text =
+        std::to_string(more) + " more lines" + (what.empty() ? " of other codes" : " like \"" + what + "\"") +
+        " in " + std::to_string(reportKinds().interval().count() / 1000) + " s not written";
+    if (code & 0x40000000u || what.empty()) fileLine(gtmLogFile, countLogLine, "%s %s", "", text.c_str());
+    if (code & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, "%s %s", "", text.c_str());
+}
+
 // The line of a code: its text formatted with the caller's arguments, or
 // the text as it stands when `ap` is null.
 void report(int code, const char* routine, bool error, va_list* ap) {
@@ -176,6 +212,11 @@ void report(int code, const char* routine, bool error, va_list* ap) {
     if (code == 0 && error) return;
     const char* text = GtmGetMsg(code);
     if (text == nullptr) return;
+    const auto now = QZlineKinds::Clock::now();
+    reportKinds().due(now, writeCount);
+    const uint64_t kind = (uint64_t(c) << 32) ^ std::hash<std::string>()(routine != nullptr ? routine : "");
+    if (!reportKinds().admit(kind, [&] { return std::string(routine != nullptr ? routine : "") + ":" + text; }, c, now))
+        return;
     char body[LINE_BUFFER];
     if (ap != nullptr) vsnprintf(body, sizeof body, text, *ap);
     else snprintf(body, sizeof body, "%s", text);
@@ -352,6 +393,7 @@ void OpenGtmErrorFiles(int logFd, int traceFd, unsigned int wrapLines) {
 
 void CloseGtmError() {
     if (!isFileOpen) return;
+    reportKinds().all(writeCount);
     fflush(gtmLogFile);
     fflush(gtmTraceFile);
     fclose(gtmLogFile);

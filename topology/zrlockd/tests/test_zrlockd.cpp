@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -471,21 +472,30 @@ TEST_F(Zrlockd, LocalUsersOverTcpHaveSharesOfTheirOwn) {
 
 // nobody opens a name over loopback TCP and closes before zrlockd has
 // accepted: its socket is then an orphan the kernel tells as root's, yet the
-// connection is refused at accept as any peer's whose user cannot be told.
+// connection is refused at accept as any peer's whose user cannot be told,
+// and nothing it sent is read.
 TEST_F(Zrlockd, APeerGoneBeforeItsAcceptIsRefused) {
     start();
-    ASSERT_TRUE(qztest::waitForTcpPort(kPort, 20000)) << log();
-    char block[ZRLOCK_MSG_SIZE];
+    // Listening, told without connecting: a probe gone by its accept would
+    // be a gone peer itself.
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::listeningAddresses(kPort).empty(); }, 20000)) << log();
+    // A command zrlockd does not know, then an open: served, the first
+    // would be logged (and close the connection).
+    char block[2 * ZRLOCK_MSG_SIZE];
+    LockMsg unknown{const_cast<char*>("gone-name"), 77, 0, 0};
     LockMsg open{const_cast<char*>("gone-name"), ZRLOCK_OPEN, 0, 0};
-    ASSERT_TRUE(zrLockEncode(&open, block));
-    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, kPort, std::string(block, sizeof block)));
+    ASSERT_TRUE(zrLockEncode(&unknown, block));
+    ASSERT_TRUE(zrLockEncode(&open, block + ZRLOCK_MSG_SIZE));
+    ASSERT_EQ(0, qztest::sendAndGoWhileHeld(pid_, kPort, std::string(block, sizeof block), {}, "127.0.0.7"));
     // Root's connection comes after it: answered, the other has been decided.
     int fd = rawConnectTcp();
     ASSERT_GE(fd, 0);
     std::vector<int> ids = rawOpenAll(fd, {"after"});
     close(fd);
     ASSERT_EQ(1u, ids.size()) << log();
-    EXPECT_NE(std::string::npos, log().find("a local peer whose user cannot be told; refused")) << log();
+    const std::regex refused("127\\.0\\.0\\.7 port [0-9]+: a local peer whose user cannot be told; refused");
+    EXPECT_TRUE(std::regex_search(log(), refused)) << log();
+    EXPECT_EQ(std::string::npos, log().find("unknown command 77")) << log();
 }
 
 TEST_F(Zrlockd, PlantedLinksAtItsFilesAreRefusedAndTheirTargetsKept) {

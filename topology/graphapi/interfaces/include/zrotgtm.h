@@ -56,8 +56,10 @@ std::string GtmSourceName(const char* file);
 
 // The log and trace files: "/usr/QZ/log/dadi.log" and ".trace" by default,
 // <base>.log and <base>.trace, or the two names given (a null one the
-// default). Both are truncated; after wrapLines lines (0: never) a file
-// starts again at its beginning. Files already open are closed first.
+// default). Both are truncated; after wrapLines lines (0: never), and at
+// 1 MiB whatever the lines, a file starts again at its beginning. A code
+// reported under the same label again within 10 s is counted, not written:
+// one line says how many. Files already open are closed first.
 void OpenGtmError(unsigned int wrapLines);
 void OpenGtmError(const char* baseName, unsigned int wrapLines);
 void OpenGtmError(const char* logName, const char* traceName, unsigned int wrapLines);

@@ -1,6 +1,8 @@
 // The gtm error facility: texts of codes, the last error, the log and trace
-// files with their wrap, and codes from peers printed without formatting.
+// files with their wrap and their size, and codes from peers printed without
+// formatting and, again and again, counted.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -85,6 +87,34 @@ TEST(GtmError, FilesWrapAndPeerCodesAreNotFormats) {
     CloseGtmError();
     CloseGtmError();
     GtmError(0, "");
+}
+
+// Lines without end (a trace left on, a code a peer sends again and again):
+// neither file grows past its size.
+TEST(GtmError, NeitherFileGrowsPastItsSize) {
+    const std::string dir = qztest::makeTempDir("gtmsize");
+    const std::string base = dir + "/gtm";
+    OpenGtmError(base.c_str(), 0);
+    GtmTraceFlag = 1;
+    for (int i = 0; i < 40000; ++i) {
+        GtmInTrace("a routine traced at every step");
+        GtmReportCode(static_cast<int>(0xC0000001u), "peer");
+    }
+    GtmTraceFlag = 0;
+    CloseGtmError();
+    for (const char* end : {".log", ".trace"}) {
+        SCOPED_TRACE(end);
+        struct stat st {};
+        ASSERT_EQ(0, stat((base + end).c_str(), &st));
+        EXPECT_LE(st.st_size, 1 << 20);
+    }
+    const std::vector<std::string> trace = linesOf(base + ".trace");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(std::string::npos, trace[0].find(" started again at ")) << trace[0];
+    // The peer's code: its first line and one count of the rest.
+    const std::vector<std::string> log = linesOf(base + ".log");
+    ASSERT_EQ(2u, log.size());
+    EXPECT_NE(std::string::npos, log[1].find("39999 more lines like \"peer: File %1$s not found\"")) << log[1];
 }
 
 }  // namespace
