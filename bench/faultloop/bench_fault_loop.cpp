@@ -133,7 +133,7 @@ int sendPaced(uint16_t port, const std::string& down, const std::string& up, lon
     return 0;
 }
 
-// What zrcorrd was doing when our side lost or held back: each thread's
+// What zrcorrd was doing when it held back pairs: each thread's
 // state and where it waits, its open files, and the station's logs and
 // zrcorrd's spool copied to $QZBENCH_KEEP (when set), for the cause.
 void keepState(pid_t zrcorrd) {
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
                 const std::string text = qztest::readFile(f);
                 std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 2000 ? text.size() - 2000 : 0).c_str());
             }
-            keepState(zrcorrd);
+            if (withheld) keepState(zrcorrd);
         }
         return whole;
     };
