@@ -225,13 +225,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const long buffers[2] = {udpReceiveBuffer(trapdPort), udpReceiveBuffer(anchorPort)};
-    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
-    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
-        std::fprintf(stderr, "bench_correlation_e2e: the two sides' receive buffers differ: the anchor would not "
-                             "take the stream under the same conditions\n");
-        return 1;
-    }
+    if (!sameReceiveBuffers("bench_correlation_e2e", trapdPort, anchorPort)) return 1;
     const std::string last = qztest::readFile(kResults);
     std::printf("sample result of zrcorrd: %s", last.substr(last.rfind('\n', last.size() - 2) + 1).c_str());
 

@@ -244,13 +244,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const long buffers[2] = {udpReceiveBuffer(kTrapdPort), udpReceiveBuffer(kAnchorPort)};
-    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
-    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
-        std::fprintf(stderr, "bench_fault_loop: the two sides' receive buffers differ: the anchor would not take "
-                             "the storm under the same conditions\n");
-        return 1;
-    }
+    if (!sameReceiveBuffers("bench_fault_loop", kTrapdPort, kAnchorPort)) return 1;
     std::printf("%zu hosts, each from its own namespace; %d-second runs, %d at each rate that decides a side's figure; "
                 "%zu bytes a trap; a run keeps its rate when every trap is logged and every pair forwarded within %.1f s "
                 "of the last send\n",

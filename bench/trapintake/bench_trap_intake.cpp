@@ -414,13 +414,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_trap_intake: trapd or snmptrapd did not start\n");
             return 1;
         }
-        const long buffers[2] = {udpReceiveBuffer(kTrapdPort), udpReceiveBuffer(kAnchorPort)};
-        std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
-        if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
-            std::fprintf(stderr, "bench_trap_intake: the two sides' receive buffers differ: the anchor would not take "
-                                 "the traps under the same conditions\n");
-            return 1;
-        }
+        if (!sameReceiveBuffers("bench_trap_intake", kTrapdPort, kAnchorPort)) return 1;
     }
 
     std::printf("%d senders without names (127.79.0.1 on), a resolver that never answers (a lookup fails after "
