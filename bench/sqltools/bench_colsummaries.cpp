@@ -1,7 +1,8 @@
-// zrDataSumCol -V, zrDataSumCol -E and zrHostSumCol over some 1,000,000
-// colData rows as a collection leaves them: 100 variables or expressions
-// collected on 10 hosts, 5 instances each, every five minutes for 8 to 25
-// hours (100 to 300 samples a group, each group its own number), on SQLite
+// zrDataSumCol -V, zrDataSumCol -E and zrHostSumCol over the colData rows of
+// a collection as it leaves them, some 1,000,000 of variables and as many
+// of expressions: 100 variables and 100 expressions collected on 10 hosts,
+// 5 instances each, every five minutes for 8 to 25 hours (100 to 300
+// samples a group, each group its own number), loaded once, on SQLite
 // and on PostgreSQL, beside the same counts by GROUP BY run by sqlite3 and
 // psql in the same run. Each side is timed from the start of its process to
 // its end, writing its output to a file as a user's run does, in turns; its
@@ -117,36 +118,47 @@ struct Engine {
     std::function<std::string(const std::string&)> stamp;
 };
 
-// The rows of one phase: variable rows (with their descriptions) or
-// expression rows, each group's samples in the order they were collected;
-// the rows stored.
-long load(const Engine& e, bool variables) {
+// The rows of the collection, once for every summary: variable rows (with
+// their descriptions) and expression rows, each group's samples in the
+// order they were collected; the rows of each kind stored (0 on failure).
+struct Stored {
+    long variables = 0, expressions = 0;
+};
+Stored load(const Engine& e) {
     // Row i is sample i / kGroups of group i % kGroups; a group has
     // fewestSamples() to mostSamples() of them, by a spread of its own.
     const std::string group = "(i % " + std::to_string(kGroups) + ")", sample = "(i / " + std::to_string(kGroups) + ")";
-    const std::string name = std::string(variables ? "'v'" : "'e'") + " || (" + group + " % " + std::to_string(kNames) + ")";
     const std::string host = "'host' || ((" + group + " / " + std::to_string(kNames) + ") % " + std::to_string(kHosts) + ")";
     const std::string instance = "'' || (" + group + " / " + std::to_string(kNames * kHosts) + ")";
     const std::string ticks = "(1767225600 + " + sample + " * 300)";
     const std::string samples = "(" + std::to_string(fewestSamples()) + " + (" + group + " * 7919) % " +
                                 std::to_string(mostSamples() - fewestSamples() + 1) + ")";
-    std::string s = "DELETE FROM colData; DELETE FROM varInfo; DELETE FROM expInfo;\n";
     const std::string names = std::to_string(kNames);
-    s += variables ? "INSERT INTO varInfo SELECT 'v' || i, 'name' || i, 'INTEGER', 'u' FROM " + e.series + " WHERE i < " + names + ";\n"
-                   : "INSERT INTO expInfo SELECT 'e' || i, '(a+b)', 'e' || i, 'desc', 'u' FROM " + e.series +
-                         " WHERE i < " + names + ";\n";
-    s += "INSERT INTO colData SELECT " + std::string(variables ? name + ", NULL" : "NULL, " + name) + ", " +
-         e.stamp(ticks) + ", " + ticks + " - 300, " + ticks + ", " + host + ", '10.0.0.1', " + instance +
-         ", NULL, (i % 977) * 0.5 FROM " + e.series + " WHERE " + sample + " < " + samples + " ORDER BY i;\n";
-    s += "SELECT count(*) FROM colData;\n";
+    std::string s = "DELETE FROM colData; DELETE FROM varInfo; DELETE FROM expInfo;\n"
+                    "INSERT INTO varInfo SELECT 'v' || i, 'name' || i, 'INTEGER', 'u' FROM " + e.series + " WHERE i < " + names + ";\n"
+                    "INSERT INTO expInfo SELECT 'e' || i, '(a+b)', 'e' || i, 'desc', 'u' FROM " + e.series + " WHERE i < " + names + ";\n";
+    for (bool variables : {true, false}) {
+        const std::string name = std::string(variables ? "'v'" : "'e'") + " || (" + group + " % " + names + ")";
+        s += "INSERT INTO colData SELECT " + std::string(variables ? name + ", NULL" : "NULL, " + name) + ", " +
+             e.stamp(ticks) + ", " + ticks + " - 300, " + ticks + ", " + host + ", '10.0.0.1', " + instance +
+             ", NULL, (i % 977) * 0.5 FROM " + e.series + " WHERE " + sample + " < " + samples + " ORDER BY i;\n";
+    }
+    s += "SELECT count(varID), count(expName) FROM colData;\n";
     qztest::RunResult r = e.sql(s);
-    if (r.exitCode() != 0) return fail(std::string(e.name) + ": load: " + r.err) ? 0 : 0;
-    // The count, the last line printed.
-    const size_t end = r.out.find_last_of("0123456789");
-    const size_t begin = end == std::string::npos ? 0 : r.out.find_last_not_of("0123456789", end) + 1;
-    const long rows = end == std::string::npos ? 0 : atol(r.out.c_str() + begin);
-    if (rows <= 0) fail(std::string(e.name) + ": load: no count of the rows stored: " + r.out);
-    return rows;
+    Stored n;
+    if (r.exitCode() != 0) return fail(std::string(e.name) + ": load: " + r.err) ? n : n;
+    // The counts, the last line printed ("variables|expressions").
+    const size_t bar = r.out.rfind('|');
+    const size_t begin = bar == std::string::npos ? 0 : r.out.find_last_not_of("0123456789", bar - 1) + 1;
+    if (bar != std::string::npos) {
+        n.variables = atol(r.out.c_str() + begin);
+        n.expressions = atol(r.out.c_str() + bar + 1);
+    }
+    if (n.variables <= 0 || n.expressions <= 0) {
+        fail(std::string(e.name) + ": load: no count of the rows stored: " + r.out);
+        n = Stored();
+    }
+    return n;
 }
 
 // How a summary's output and the anchor's rows are read into groups, one
@@ -351,7 +363,7 @@ bool measure(const Engine& e, const Case& c, int rounds, long rows) {
     if (!ok) return false;
     qzbench::Figure ratio = ours.over(anchor);
     std::string what = std::string(c.what) + " over " + std::to_string(rows) + " colData rows (" +
-                       std::to_string(kGroups) + " groups) on " + e.name + " vs " + e.client + " GROUP BY";
+                       std::to_string(c.shape == Shape::Hosts ? 2 * kGroups : kGroups) + " groups) on " + e.name + " vs " + e.client + " GROUP BY";
     printf("%-12s %-28s %12.0f %12.0f %8.3f %10.0f %10.0f\n", e.name, c.what, anchor.median(), ours.median(),
            ratio.median(), anchorRss.median(), oursRss.median());
     qzbench::warnIfUntrusted(e.name, ratio);
@@ -374,16 +386,16 @@ bool engine(const Engine& e, int rounds) {
     const char* hostGroup =
         "SELECT hostName, instance, varID, expName, count(*) FROM colData GROUP BY hostName, instance, varID, "
         "expName;";
-    long rows = load(e, true);
-    if (rows <= 0) return false;
-    if (!measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", out}, varGroup, Shape::Variables},
-                 rounds, rows))
-        return false;
-    if (!measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", out}, hostGroup, Shape::Hosts}, rounds, rows))
-        return false;
-    if ((rows = load(e, false)) <= 0) return false;
-    return measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", out}, expGroup, Shape::Expressions},
-                   rounds, rows);
+    // One collection for the three summaries, as a station holds it.
+    const Stored rows = load(e);
+    if (rows.variables <= 0) return false;
+    return measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", out}, varGroup, Shape::Variables},
+                   rounds, rows.variables) &&
+           measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", out}, hostGroup, Shape::Hosts}, rounds,
+                   rows.variables + rows.expressions) &&
+           measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", out}, expGroup,
+                       Shape::Expressions},
+                   rounds, rows.expressions);
 }
 
 }  // namespace
