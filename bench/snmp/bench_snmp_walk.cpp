@@ -187,7 +187,10 @@ int main(int argc, char** argv) {
     qzbench::Figure libWall, libCpu, toolWall, toolCpu, inProcess;
     long libN = 0, toolN = 0, sessionN = 0;
     bool sameCounts = true;
-    for (int i = 0; i < kRounds && libN >= 0 && toolN >= 0 && sessionN >= 0; ++i) {
+    // Up to kRounds, fewer once the figures agree.
+    int done = 0;
+    for (qzbench::Rounds r(kRounds); libN >= 0 && toolN >= 0 && sessionN >= 0 && r.next();) {
+        const int i = done++;
         double cpu = 0, t0 = now();
         libN = programWalk(&cpu);
         libWall.add((now() - t0) * 1e3);
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
     const qzbench::Figure wallRatio = libWall.over(toolWall), cpuRatio = libCpu.over(toolCpu);
     printf("\nwhole-MIB walk of the test agent, %ld bindings (snmpwalk %ld), each side a program started for the walk,\n",
            libN, toolN);
-    printf("medians of %d alternating rounds:\n", kRounds);
+    printf("medians of %d alternating rounds:\n", done);
     printf("the same walk in an open session of this process: %s\n", inProcess.text("%.1f", " ms").c_str());
     printf("anchor  snmpwalk -v1 -On: wall %s, CPU %s\n", toolWall.text("%.1f", " ms").c_str(),
            toolCpu.text("%.1f", " ms").c_str());
