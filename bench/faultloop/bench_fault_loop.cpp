@@ -225,20 +225,28 @@ int main(int argc, char** argv) {
         ups.push_back(linkTrap(*h, 3));
     }
 
-    // A pair from one host, through snmptrap itself, reaches both ends.
+    // A pair from one host, through snmptrap itself, reaches both ends. Sent
+    // again until it comes through: a trap sent before snmptrapd has bound
+    // its port is lost, and SEC, a Perl program, takes a while to start on a
+    // loaded machine.
     for (Side& s : sides) {
         const long log0 = s.log.count(), pairs0 = s.pairs.count();
-        for (bool up : {false, true}) {
-            const qztest::RunResult r = net.trap(*hosts[0], "1.3.6.1.6.3.1.1.5", up ? 3 : 2, 0,
-                                                 {"1.3.6.1.2.1.2.2.1.1.1", "i", "1"},
-                                                 std::string(TestNetwork::kStationAddress) + ":" +
-                                                     std::to_string(s.port));
-            if (r.exitCode() != 0) {
-                std::fprintf(stderr, "bench_fault_loop: snmptrap failed: %s\n", r.err.c_str());
-                return 1;
+        bool through = false;
+        for (int tries = 0; !through && tries < 18; ++tries) {
+            for (bool up : {false, true}) {
+                const qztest::RunResult r = net.trap(*hosts[0], "1.3.6.1.6.3.1.1.5", up ? 3 : 2, 0,
+                                                     {"1.3.6.1.2.1.2.2.1.1.1", "i", "1"},
+                                                     std::string(TestNetwork::kStationAddress) + ":" +
+                                                         std::to_string(s.port));
+                if (r.exitCode() != 0) {
+                    std::fprintf(stderr, "bench_fault_loop: snmptrap failed: %s\n", r.err.c_str());
+                    return 1;
+                }
             }
+            through = qztest::eventually([&] { return s.log.count() >= log0 + 2 && s.pairs.count() >= pairs0 + 1; },
+                                         5000);
         }
-        if (!qztest::eventually([&] { return s.log.count() >= log0 + 2 && s.pairs.count() >= pairs0 + 1; }, 20000)) {
+        if (!through) {
             std::fprintf(stderr, "bench_fault_loop: %s did not log and pair the sample traps (snmptrapd, stdbuf and "
                                  "sec come with tools/setup-deps.sh)\n", s.name);
             return 1;
