@@ -20,9 +20,10 @@
 // fails: the anchor's losses are then its daemon's, not a smaller socket's.
 //
 // usage: bench_correlation_e2e [SECONDS] [RUNS] [RATE ...]
-//        (defaults 10 seconds, 3 runs at each deciding rate; 5000 10000 15000
-//        20000 30000 traps/s; a side that loses at the first rate goes down
-//        by halves to 100 traps/s)
+//        (defaults 10 seconds, 3 runs at each deciding rate; 5000 7500 10000
+//        15000 20000 30000 traps/s, steps of a half or a third so that a
+//        figure is not the ladder's; a side that loses at the first rate goes
+//        down by halves to 100 traps/s)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
-    if (rates.empty()) rates = {5000, 10000, 15000, 20000, 30000};
+    if (rates.empty()) rates = {5000, 7500, 10000, 15000, 20000, 30000};
 
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
                           "/usr/QZ/sockets", "/usr/QZ/log", "/usr/QZ/pids", "/tmp/e2e"})
