@@ -30,10 +30,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
         if (got != is) {
             fprintf(stderr, "get of node %u: %s\n", unsigned(of),
                     !n ? topoErrorText(th)
-                       : got.empty() ? "a reply with a time stamp outside the run"
+                       : got.empty() ? "a reply whose time stamps or chain of interfaces are not as stored"
                                      : ("a reply that is not the node stored (it differs at " +
                                         whereTheyDiffer(got, is) + ")").c_str());
             failed = true;
@@ -278,11 +280,29 @@ int main(int argc, char** argv) {
     };
     // After updates, what the node's replies must be now (its new location).
     auto restored = [&] { nodeIs = formOf(node); };
-    auto getsPerSecond = [&](qzbench::Figure& rate) {
-        int made = 0;
+    // Gets of the nodes of(0) .. of(count - 1), timed: each reply is kept as
+    // it comes and compared once the timing is done, so that the comparing
+    // takes nothing from the rate; a missing or wrong reply ends the run.
+    // The gets made a second, or 0.
+    std::vector<NodeInfo> replies;
+    replies.reserve(std::max(each.size(), size_t(rounds)));
+    auto timedGets = [&](size_t count, const std::function<TopoObjectId(size_t)>& of,
+                         const std::function<const std::string&(size_t)>& is) {
+        size_t made = 0;
         auto t0 = Clock::now();
-        while (made < rounds && check(sw->getNodeInfo(th, id), nodeIs, id)) ++made;
-        if (!failed) rate.add(made / seconds(t0));
+        for (NodeInfo n; made < count && (n = sw->getNodeInfo(th, of(made))) != nullptr; ++made) replies.push_back(n);
+        const double took = seconds(t0);
+        for (size_t i = 0; i < replies.size(); ++i)
+            if (failed) freeNode(replies[i]);
+            else check(replies[i], is(i), of(i));
+        replies.clear();
+        if (!failed && made < count) check(nullptr, is(made), of(made));
+        return failed ? 0.0 : double(made) / took;
+    };
+    auto getsPerSecond = [&](qzbench::Figure& rate) {
+        const double r = timedGets(size_t(rounds), [&](size_t) { return id; },
+                                   [&](size_t) -> const std::string& { return nodeIs; });
+        if (!failed) rate.add(r);
     };
     qzbench::inTurns(5, {[&] {
                              if (failed) return;
@@ -291,12 +311,10 @@ int main(int argc, char** argv) {
                              // the store answers each get.
                              update();
                              restored();
-                             size_t made = 0;
-                             auto t0 = Clock::now();
-                             while (!failed && made < each.size() &&
-                                    check(sw->getNodeInfo(th, each[made]), eachIs[made], each[made]))
-                                 ++made;
-                             if (!failed) eachRate.add(double(made) / seconds(t0));
+                             if (failed) return;
+                             const double r = timedGets(each.size(), [&](size_t i) { return each[i]; },
+                                                        [&](size_t i) -> const std::string& { return eachIs[i]; });
+                             if (!failed) eachRate.add(r);
                          },
                          [&] { rawEach.add(rawRate(eachOut, eachIn, int(each.size()))); },
                          [&] {
