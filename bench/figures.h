@@ -221,6 +221,16 @@ inline void figureLine(const char* what, const char* unit, const char* format, c
                 quick() ? " (quick run: not a figure)" : (ratio.trusted() ? "" : " (spread too wide to trust)"));
 }
 
+// The line of a figure measured on both sides that bears no ratio (one the
+// conditions set, not the sides), in the same columns.
+inline void figurePairLine(const char* what, const char* unit, const char* format, const Figure& anchor,
+                           const Figure& ours) {
+    const bool trusted = ours.trusted() && anchor.trusted();
+    std::printf("figure | %s | anchor %s | ours %s | no ratio | spread %.0f%% and %.0f%% | no goal stated | -%s\n", what,
+                anchor.text(format, unit).c_str(), ours.text(format, unit).c_str(), anchor.spread() * 100,
+                ours.spread() * 100, quick() ? " (quick run: not a figure)" : (trusted ? "" : " (spread too wide to trust)"));
+}
+
 // The line of a figure that has no anchor and no goal, in the same columns.
 inline void figureAloneLine(const char* what, const char* unit, const char* format, const Figure& ours) {
     std::printf("figure | %s | no anchor | ours %s | - | spread %.0f%% | no goal stated | -%s\n", what,

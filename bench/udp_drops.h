@@ -6,6 +6,8 @@
 // daemon saw it (the runs take turns, so a run's difference is its own).
 #pragma once
 
+#include <cstdio>
+
 #include <stdint.h>
 
 #include <cstdlib>
@@ -46,4 +48,16 @@ inline long udpReceiveBuffer(uint16_t port) {
         qztest::runProgram({"/usr/bin/ss", "-Huanm", "sport = :" + std::to_string(port)});
     const size_t at = r.out.find("rb");
     return at == std::string::npos ? 0 : std::atol(r.out.c_str() + at + 2);
+}
+
+// Prints both sides' receive buffers, trapd's on port `ours` and
+// snmptrapd's on `anchor`; false, with the reason on stderr after the
+// benchmark's name, when they differ (or trapd's cannot be read).
+inline bool sameReceiveBuffers(const char* benchmark, uint16_t ours, uint16_t anchor) {
+    const long buffers[2] = {udpReceiveBuffer(ours), udpReceiveBuffer(anchor)};
+    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
+    if (buffers[0] > 0 && buffers[1] == buffers[0]) return true;
+    std::fprintf(stderr, "%s: the two sides' receive buffers differ: the anchor would not take the traps under the "
+                         "same conditions\n", benchmark);
+    return false;
 }

@@ -7,16 +7,23 @@
 // that lost traps says where losses begin. A rate counts as held only when
 // every trap reached the end within a tenth of the run after the last was
 // sent: a 16 MiB receive buffer holds some twenty thousand of these traps,
-// and would otherwise hide a side that keeps up with only part of the rate. A sample trap sent by net-snmp's
+// and would otherwise hide a side that keeps up with only part of the rate.
+// A side's figure is the highest rate the median of its runs keeps, several
+// runs at each rate that decides it (bench/kept_rate.h), with the spread of
+// the runs. A run where trapd logged every trap, none was dropped and
+// zrcorrd forwarded fewer without saying why fails the benchmark with what
+// was held back. A sample trap sent by net-snmp's
 // snmptrap goes through both first, so the sender's traps are shown to be
 // traps as the tools send them. Both sides' sockets have the same receive
 // buffer (snmptrapd's asked by its serverRecvBuf as large as trapd's, and
 // past the system's limit as trapd's is, through bench/rcvbuf), or the run
 // fails: the anchor's losses are then its daemon's, not a smaller socket's.
 //
-// usage: bench_correlation_e2e [SECONDS] [RATE ...]
-//        (defaults 10 seconds; 5000 10000 15000 20000 30000 traps/s; a side
-//        that loses at the first rate goes down by halves to 100 traps/s)
+// usage: bench_correlation_e2e [SECONDS] [RUNS] [RATE ...]
+//        (defaults 10 seconds, 3 runs at each deciding rate; 5000 7500 10000
+//        15000 20000 30000 traps/s, steps of a half or a third so that a
+//        figure is not the ladder's; a side that loses at the first rate goes
+//        down by halves to 100 traps/s)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,10 +42,12 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../kept_rate.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
 #include "../udp_drops.h"
 #include "../v1_datagram.h"
+#include "../zrcorrd_log.h"
 #include "eventpducodec.h"
 #include "qzsnmp_pdu.h"
 #include "qzsnmp_session.h"
@@ -48,6 +57,7 @@
 namespace {
 
 const char kResults[] = "/usr/QZ/log/zrcorrd.results";
+const char kTrapLog[] = "/usr/QZ/log/trapd.log";
 const char kSecOut[] = "/tmp/e2e/sec.out";
 const char kRuleSet[] =
     "R RuleSet T\n"
@@ -130,10 +140,8 @@ struct Side {
     const char* name;
     uint16_t port;
     LineCounter counter;
-    double lossless = 0;    // highest rate without loss
     double firstLoss = 0;   // lowest rate with loss
     long lostThere = 0;
-    bool done = false;
 };
 
 }  // namespace
@@ -148,9 +156,10 @@ int main(int argc, char** argv) {
     // than this to drain. Half a second at least, for the stretches a loaded
     // machine leaves a daemon without the CPU.
     const double drainLimit = std::max(0.5, seconds / 10.0);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
-    for (int i = 2; i < argc; ++i) rates.push_back(std::atof(argv[i]));
-    if (rates.empty()) rates = {5000, 10000, 15000, 20000, 30000};
+    for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
+    if (rates.empty()) rates = {5000, 7500, 10000, 15000, 20000, 30000};
 
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/conf/rulesets",
                           "/usr/QZ/sockets", "/usr/QZ/log", "/usr/QZ/pids", "/tmp/e2e"})
@@ -217,25 +226,29 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const long buffers[2] = {udpReceiveBuffer(trapdPort), udpReceiveBuffer(anchorPort)};
-    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
-    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
-        std::fprintf(stderr, "bench_correlation_e2e: the two sides' receive buffers differ: the anchor would not "
-                             "take the stream under the same conditions\n");
-        return 1;
-    }
+    if (!sameReceiveBuffers("bench_correlation_e2e", trapdPort, anchorPort)) return 1;
     const std::string last = qztest::readFile(kResults);
     std::printf("sample result of zrcorrd: %s", last.substr(last.rfind('\n', last.size() - 2) + 1).c_str());
 
-    std::printf("%d-second runs of one trap stream (enterprise 1.3.6.1.4.1.4242, %zu bytes a datagram):\n", seconds,
-                sample.size());
+    std::printf("%d-second runs of one trap stream (enterprise 1.3.6.1.4.1.4242, %zu bytes a datagram), %d at each "
+                "rate that decides a side's figure:\n",
+                seconds, sample.size(), qzbench::rounds(runs));
+    LineCounter trapdLog(kTrapLog);
+    ZrcorrdLog zrcorrdLog;
+    // What our side held back in a run where it lost nothing to a rate it
+    // could not keep, which fails the benchmark.
+    std::string fault;
     // One run of one side at one rate: whether nothing was lost.
     auto run = [&](Side& s, double rate) {
         const long n = long(rate * seconds);
-        const long before = s.counter.count(), drops0 = udpBufferDrops();
+        const long before = s.counter.count(), drops0 = udpBufferDrops(), logged0 = trapdLog.count();
+        zrcorrdLog.mark();
         // The results file turns over at its size many times in a run:
         // counted as it goes, no generation of it is missed.
-        const double reached = sendPaced(s.port, sample, n, rate, [&] { s.counter.count(); });
+        const double reached = sendPaced(s.port, sample, n, rate, [&] {
+            s.counter.count();
+            trapdLog.count();
+        });
         // Taken in time: every trap within the drain limit of the last send.
         const double sentAt = now();
         bool inTime = false;
@@ -252,6 +265,15 @@ int main(int argc, char** argv) {
         else if (inTime) std::printf(", the last %.2f s after the last send", drained);
         else std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
         std::printf("\n");
+        if (&s == &sides[0] && got < n && fault.empty()) {
+            const long logged = settledCount(trapdLog, logged0, n);
+            if (logged >= n && drops == 0 && !zrcorrdLog.saidDropped()) {
+                fault = "at " + std::to_string(long(rate)) + " traps/s trapd logged " + std::to_string(logged) + " of " +
+                        std::to_string(n) + " traps, none was dropped, and zrcorrd forwarded " + std::to_string(got) +
+                        " of them without saying why";
+                std::printf("  FAULT: %s\n", fault.c_str());
+            }
+        }
         if (got < n && &s == &sides[0])
             // What the station's daemons said, for where the traps went.
             for (const char* f : {"/usr/QZ/log/trapd.log", "/usr/QZ/log/zrcorrd.log"}) {
@@ -265,40 +287,40 @@ int main(int argc, char** argv) {
         }
         return false;
     };
-    for (double rate : rates) {
-        for (Side& s : sides) {
-            if (s.done) continue;
-            if (run(s, rate))
-                s.lossless = rate;
-            else
-                s.done = true;
-        }
-    }
-    // A side that lost at the lowest rate (a loaded machine) goes down by
-    // halves, so that its figure is the rate it does hold, not none.
-    for (Side& s : sides)
-        for (double rate = rates.front() / 2; s.lossless == 0 && rate >= 100; rate /= 2)
-            if (run(s, rate)) s.lossless = rate;
-    for (Side& s : sides) {
-        std::printf("%s: kept up to %.0f traps/s", s.name, s.lossless);
+    // Each side's highest rate kept, by the median of its runs at the rates
+    // that decide it, the two sides' runs in turns.
+    // Above the ladder by half as much again while a side keeps it, to
+    // where one sender's pace ends.
+    const double highest = 160000;
+    qzbench::KeptRate found[2] = {{rates, runs, 100, highest}, {rates, runs, 100, highest}};
+    qzbench::findInTurns({&found[0], &found[1]}, [&](size_t i, double rate) { return run(sides[i], rate); });
+    const qzbench::Figure ours = found[0].figure(), theirs = found[1].figure();
+    for (int i = 0; i < 2; ++i) {
+        const Side& s = sides[i];
+        std::printf("%s: kept up to %s", s.name, (i ? theirs : ours).text("%.0f", " traps/s").c_str());
         if (s.firstLoss > 0)
             std::printf(", traps lost from %.0f traps/s (%ld there)\n", s.firstLoss, s.lostThere);
         else
             std::printf(", none lost at any rate tried\n");
     }
-    const bool met = sides[0].lossless >= 5000 && sides[0].lossless >= sides[1].lossless;
-    if (sides[1].lossless > 0)
-        std::printf("ratio of lossless rates zrcorrd/anchor: %.2f", sides[0].lossless / sides[1].lossless);
+    const qzbench::Figure ratio = ours.over(theirs);
+    const bool met = ours.median() >= 5000 && ours.median() >= theirs.median();
+    if (theirs.median() > 0)
+        std::printf("ratio of lossless rates zrcorrd/anchor: %s", ratio.text("%.2f").c_str());
     else
         std::printf("the anchor lost traps at every rate tried");
     std::printf(" (goal: no loss at 5000 traps/s, and no lower than the anchor)%s\n", met ? "" : "   goal not met");
-    qzbench::Figure ours, theirs;
-    ours.add(sides[0].lossless);
-    theirs.add(sides[1].lossless);
+    qzbench::warnIfUntrusted("trapd + zrcorrd", ours);
+    qzbench::warnIfUntrusted("the anchor", theirs);
+    for (int i = 0; i < 2; ++i) qzbench::warnIfAtTheTop(sides[i].name, found[i]);
     qzbench::boundLine({"trapd and zrcorrd: highest rate kept (no loss, no backlog)", " traps/s", "%.0f", false, 5000}, ours);
     qzbench::goalLine({"trapd and zrcorrd / snmptrapd into SEC: highest rates kept (no loss, no backlog)", " traps/s", "%.0f", false,
                        1.0},
-                      theirs, ours, ours.over(theirs));
+                      theirs, ours, ratio);
     for (pid_t p : {anchor, zrcorrd, trapd}) qztest::stopProgram(p);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "bench_correlation_e2e: our side held back what it took: %s\n", fault.c_str());
+        return 1;
+    }
     return 0;
 }

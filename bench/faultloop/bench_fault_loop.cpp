@@ -14,14 +14,14 @@
 // length after the last trap was sent: a side short of the rate by more
 // than about a tenth piles up a backlog in its receive buffer that takes
 // longer than that to drain, so that no buffer, however large, can hide a
-// rate not kept. Its figure is the highest rate kept of the rates tried,
-// found again in each round (from a step below the one held in the round
-// before), and the median and spread of the rounds are shown, with the
-// ratio.
+// rate not kept. Its figure is the highest rate the median of its runs
+// keeps, several runs at each rate that decides it (bench/kept_rate.h),
+// with the spread of the runs, and the ratio. A run where our side lost or
+// held back traps or pairs says what, with zrcorrd's state then.
 //
-// usage: bench_fault_loop [SECONDS] [ROUNDS] [RATE ...]
-//        (defaults 4 seconds, 3 rounds; 2500 5000 7500 10000 15000 20000 30000
-//        40000 traps/s)
+// usage: bench_fault_loop [SECONDS] [RUNS] [RATE ...]
+//        (defaults 4 seconds, 3 runs at each deciding rate; 2500 5000 7500
+//        10000 15000 20000 30000 40000 traps/s)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../kept_rate.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
 #include "eventpducodec.h"
@@ -48,6 +49,7 @@
 #include "test_network.h"
 #include "trap_bytes.h"
 #include "../udp_drops.h"
+#include "../zrcorrd_log.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ constexpr uint16_t kTrapdPort = 162;
 constexpr uint16_t kAnchorPort = 1162;
 // The lowest rate a side that loses at the first one is tried at.
 constexpr double kLowestRate = 100;
+// The highest a side that keeps the ladder's top is tried at (half as much
+// again each step): where the twenty senders' pace ends.
+constexpr double kHighestRate = 200000;
 
 // snmptrapd prints each trap as "trap <enterprise> <generic> <specific>
 // <agent>"; the rules match that line as the rule set matches the trap.
@@ -128,11 +133,30 @@ int sendPaced(uint16_t port, const std::string& down, const std::string& up, lon
     return 0;
 }
 
+// What zrcorrd was doing when it held back pairs: each thread's
+// state and where it waits, its open files, and the station's logs and
+// zrcorrd's spool copied to $QZBENCH_KEEP (when set), for the cause.
+void keepState(pid_t zrcorrd) {
+    const std::string proc = "/proc/" + std::to_string(zrcorrd);
+    std::string cmd = "for t in " + proc + "/task/*; do printf '  thread %s: %s, waits in %s\\n' \"${t##*/}\" "
+                      "\"$(sed -n 's/^State:[[:space:]]*//p' $t/status)\" \"$(cat $t/wchan)\"; done; "
+                      "ls -l " + proc + "/fd | sed 's/^/  /'; ls -l /usr/QZ/log | sed 's/^/  /'";
+    const char* keep = std::getenv("QZBENCH_KEEP");
+    if (keep && *keep) {
+        static int n = 0;
+        const std::string to = std::string(keep) + "/loss-" + std::to_string(getpid()) + "-" + std::to_string(++n);
+        cmd += "; mkdir -p '" + to + "' && cp -a /usr/QZ/log /usr/QZ/spool '" + to + "/' 2>/dev/null; cat " + proc +
+               "/status >'" + to + "/status'; echo \"  state kept in " + to + "\"";
+    }
+    std::fflush(stdout);
+    if (std::system(cmd.c_str()) != 0) std::printf("  (zrcorrd's state could not be read)\n");
+}
+
 struct Side {
     const char* name;
     uint16_t port;
     LineCounter log, pairs;
-    qzbench::Figure lossless;  // each round's highest rate without loss
+    qzbench::Figure lossless;  // the highest rate kept, by each run at the deciding rates
 };
 
 }  // namespace
@@ -146,7 +170,7 @@ int main(int argc, char** argv) {
     // machine leaves a daemon without the CPU (snmptrapd's lines reach SEC's
     // output some 0.1 s after their trap).
     const double drainLimit = std::max(0.4, seconds / 10.0);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
     if (rates.empty()) rates = {2500, 5000, 7500, 10000, 15000, 20000, 30000, 40000};
@@ -201,43 +225,51 @@ int main(int argc, char** argv) {
         ups.push_back(linkTrap(*h, 3));
     }
 
-    // A pair from one host, through snmptrap itself, reaches both ends.
+    // A pair from one host, through snmptrap itself, reaches both ends. Sent
+    // again until it comes through: a trap sent before snmptrapd has bound
+    // its port is lost, and SEC, a Perl program, takes a while to start on a
+    // loaded machine.
     for (Side& s : sides) {
         const long log0 = s.log.count(), pairs0 = s.pairs.count();
-        for (bool up : {false, true}) {
-            const qztest::RunResult r = net.trap(*hosts[0], "1.3.6.1.6.3.1.1.5", up ? 3 : 2, 0,
-                                                 {"1.3.6.1.2.1.2.2.1.1.1", "i", "1"},
-                                                 std::string(TestNetwork::kStationAddress) + ":" +
-                                                     std::to_string(s.port));
-            if (r.exitCode() != 0) {
-                std::fprintf(stderr, "bench_fault_loop: snmptrap failed: %s\n", r.err.c_str());
-                return 1;
+        bool through = false;
+        for (int tries = 0; !through && tries < 18; ++tries) {
+            for (bool up : {false, true}) {
+                const qztest::RunResult r = net.trap(*hosts[0], "1.3.6.1.6.3.1.1.5", up ? 3 : 2, 0,
+                                                     {"1.3.6.1.2.1.2.2.1.1.1", "i", "1"},
+                                                     std::string(TestNetwork::kStationAddress) + ":" +
+                                                         std::to_string(s.port));
+                if (r.exitCode() != 0) {
+                    std::fprintf(stderr, "bench_fault_loop: snmptrap failed: %s\n", r.err.c_str());
+                    return 1;
+                }
             }
+            through = qztest::eventually([&] { return s.log.count() >= log0 + 2 && s.pairs.count() >= pairs0 + 1; },
+                                         5000);
         }
-        if (!qztest::eventually([&] { return s.log.count() >= log0 + 2 && s.pairs.count() >= pairs0 + 1; }, 20000)) {
+        if (!through) {
             std::fprintf(stderr, "bench_fault_loop: %s did not log and pair the sample traps (snmptrapd, stdbuf and "
                                  "sec come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
     }
-    const long buffers[2] = {udpReceiveBuffer(kTrapdPort), udpReceiveBuffer(kAnchorPort)};
-    std::printf("UDP receive buffers: trapd %ld bytes, snmptrapd %ld bytes\n", buffers[0], buffers[1]);
-    if (buffers[0] <= 0 || buffers[1] != buffers[0]) {
-        std::fprintf(stderr, "bench_fault_loop: the two sides' receive buffers differ: the anchor would not take "
-                             "the storm under the same conditions\n");
-        return 1;
-    }
-    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d rounds; %zu bytes a trap; a rate is kept "
-                "when every trap is logged and every pair forwarded within %.1f s of the last send\n",
-                hosts.size(), seconds, rounds, downs[0].size(), drainLimit);
+    if (!sameReceiveBuffers("bench_fault_loop", kTrapdPort, kAnchorPort)) return 1;
+    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d at each rate that decides a side's figure; "
+                "%zu bytes a trap; a run keeps its rate when every trap is logged and every pair forwarded within %.1f s "
+                "of the last send\n",
+                hosts.size(), seconds, qzbench::rounds(runs), downs[0].size(), drainLimit);
 
+    // What our side lost or held back in a run where it lost nothing to a
+    // rate it could not keep, which fails the benchmark.
+    std::string fault;
+    ZrcorrdLog zrcorrdLog;
     // One run of one side at one rate: whether nothing was lost.
-    auto run = [&](int i, double rate, int round) {
+    auto run = [&](int i, double rate, int number) {
         Side& s = sides[i];
         // Each host an even share, so that its downs and ups pair.
         const long each = std::max(2L, long(rate * seconds / double(hosts.size())) & ~1L);
         const long n = each * long(hosts.size());
         const long log0 = s.log.count(), pairs0 = s.pairs.count(), drops0 = udpBufferDrops();
+        zrcorrdLog.mark();
         const double t0 = now();
         std::vector<pid_t> senders;
         for (size_t h = 0; h < hosts.size(); ++h)
@@ -266,50 +298,36 @@ int main(int argc, char** argv) {
         const long drops = udpBufferDrops() - drops0;
         const bool all = logged >= n && paired >= n / 2;
         const bool whole = all && inTime;
-        std::printf("  round %d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", round,
+        std::printf("  run %2d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", number,
                     s.name, rate, reached, logged, n, paired, n / 2);
         if (inTime) std::printf(", the last %.2f s after the last send", drained);
         if (!all) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
         else if (!inTime) std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
         std::printf("\n");
+        // Every trap taken and nothing dropped, yet pairs missing: withheld.
+        const bool withheld = i == 0 && logged >= n && drops == 0 && paired < n / 2 && !zrcorrdLog.saidDropped();
+        if (withheld && fault.empty()) {
+            fault = "at " + std::to_string(long(rate)) + " traps/s (run " + std::to_string(number) + ") trapd logged " +
+                    std::to_string(logged) + " of " + std::to_string(n) + " traps, none was dropped, and zrcorrd " +
+                    "forwarded " + std::to_string(paired) + " of " + std::to_string(n / 2) + " pairs without saying why";
+            std::printf("  FAULT: %s\n", fault.c_str());
+        }
         // What the station's daemons said, for the reason of the loss.
-        if (!whole && i == 0)
+        if (!whole && i == 0) {
             for (const char* f : {"/usr/QZ/log/zrcorrd.log", "/usr/QZ/log/actionsvr.log"}) {
                 const std::string text = qztest::readFile(f);
                 std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 2000 ? text.size() - 2000 : 0).c_str());
             }
+            if (withheld) keepState(zrcorrd);
+        }
         return whole;
     };
-    // The first round climbs the whole ladder; a later one starts each side
-    // a step below the rate it held in the round before, the rates under
-    // that having been held already.
-    size_t start[2] = {0, 0};
-    for (int round = 1; round <= rounds; ++round) {
-        bool done[2] = {false, false};
-        double best[2] = {0, 0};
-        size_t held[2] = {0, 0};
-        for (size_t k = 0; k < rates.size(); ++k) {
-            for (int i = 0; i < 2; ++i) {
-                if (done[i] || k < start[i]) continue;
-                if (run(i, rates[k], round)) {
-                    best[i] = rates[k];
-                    held[i] = k;
-                } else {
-                    done[i] = true;
-                }
-            }
-        }
-        for (int i = 0; i < 2; ++i) {
-            // A side that lost at the first rate it was given (a loaded
-            // machine) goes down by halves, so that its figure is the rate it
-            // does hold, not none.
-            for (double rate = rates[start[i]] / 2; best[i] == 0 && rate >= kLowestRate; rate /= 2)
-                if (run(i, rate, round)) best[i] = rate;
-            start[i] = best[i] > 0 && held[i] > 0 ? held[i] - 1 : 0;
-            sides[i].lossless.add(best[i]);
-        }
-    }
-
+    // Each side's highest rate kept, by the median of its runs at the rates
+    // that decide it (bench/kept_rate.h), the two sides' runs in turns.
+    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate}, {rates, runs, kLowestRate, kHighestRate}};
+    int ran[2] = {0, 0};
+    qzbench::findInTurns({&found[0], &found[1]}, [&](size_t i, double rate) { return run(int(i), rate, ++ran[i]); });
+    for (int i = 0; i < 2; ++i) sides[i].lossless = found[i].figure();
     for (Side& s : sides)
         std::printf("%s: highest rate kept (no loss, no backlog) %s\n", s.name, s.lossless.text("%.0f", " traps/s").c_str());
     const qzbench::Figure ratio = sides[0].lossless.over(sides[1].lossless);
@@ -318,10 +336,15 @@ int main(int argc, char** argv) {
                 ratio.rounds() ? ratio.text("%.2f").c_str() : "none (the anchor lost at every rate)",
                 met ? "" : "   goal not met");
     for (Side& s : sides) qzbench::warnIfUntrusted(s.name, s.lossless);
+    for (int i = 0; i < 2; ++i) qzbench::warnIfAtTheTop(sides[i].name, found[i]);
     qzbench::warnIfUntrusted("the ratio", ratio);
     qzbench::goalLine({"fault loop: trapd and zrcorrd / snmptrapd into SEC, highest rates kept (no loss, no backlog)", " traps/s",
                        "%.0f", false, 1.0},
                       sides[1].lossless, sides[0].lossless, ratio);
     for (pid_t p : {anchor, zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "bench_fault_loop: our side held back what it took: %s\n", fault.c_str());
+        return 1;
+    }
     return 0;
 }

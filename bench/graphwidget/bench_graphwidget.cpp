@@ -106,9 +106,9 @@ int main(int argc0, char** argv0) {
         auto edges = ruleEdges(n);
         std::string dot = writeDot(n, edges);
         qzbench::Figure anchor, figure;
-        // Small graphs take milliseconds: more rounds steady their median.
-        const int rounds = qzbench::rounds(n <= 2000 ? 9 : 3);
-        for (int round = 0; round < rounds; ++round) {
+        // Small graphs take milliseconds: more rounds steady their median,
+        // up to these, fewer once the figures agree.
+        for (qzbench::Rounds r(n <= 2000 ? 9 : 3); r.next();) {
             double d = runDot(dot);
             if (d < 0) {
                 fprintf(stderr, "bench_graphwidget: dot failed\n");

@@ -11,7 +11,9 @@
 //    daemon's topology (the loaded node answers);
 //  - update-node: one field group of it updated (slot 19: stored, mirrored
 //    and reported).
-// Every reply read is checked against the node stored. The last lines give
+// Every reply read is compared whole with the node stored (every field, its
+// interfaces' and their addresses), and the first that differs ends the run
+// with a failure. The last lines give
 // the anchor (raw round trips per second), our figure and the ratio: medians
 // of rounds that measure both in turns, with their spread.
 //
@@ -28,9 +30,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,12 +68,70 @@ double rawRate(size_t request, size_t reply, int rounds) {
     return rounds / s;
 }
 
-// What a reply must hold of a node stored: its id, name and interface ids.
-std::string identity(NodeInfo n) {
-    if (!n) return "none";
-    std::string s = std::to_string(n->node_obj.obj_id) + " " + (n->node_obj.obj_name ? n->node_obj.obj_name : "");
-    for (IfInfo i = n->node_ifs; i; i = i->if_next) s += " " + std::to_string(i->if_obj.obj_id);
+// What the daemon sets in a node of its own, in its own time (as it stores,
+// mirrors and reports a change, and lays out the node's connections): the
+// time stamps, each of which must lie within the run; the store's chain of
+// the interfaces, which must run from the node through each in turn; and
+// where each interface sits and what it meets. Checked, they are then left
+// out of the node's form (set to 0). False when one is not as it must be.
+bool daemonsOwn(NodeInfo n, TimeStamp from, TimeStamp to) {
+    bool ok = true;
+    auto stamp = [&](TimeStamp& t, bool unsetToo) {
+        ok = ok && ((t >= from && t <= to) || (unsetToo && t == 0));
+        t = 0;
+    };
+    auto obj = [&](Obj o) {
+        stamp(o->obj_ctime, false);
+        stamp(o->obj_mtime, false);
+        stamp(o->obj_stime, true);
+    };
+    obj(&n->node_obj);
+    ok = ok && n->node_first_ifid == (n->node_ifs ? n->node_ifs->if_obj.obj_id : 0);
+    n->node_first_ifid = 0;
+    for (IfInfo p = n->node_ifs; p; p = p->if_next) {
+        obj(&p->if_obj);
+        stamp(p->if_segchangetime, true);
+        ok = ok && p->if_nodeid == n->node_obj.obj_id &&
+             p->if_next_ifid == (p->if_next ? p->if_next->if_obj.obj_id : 0);
+        p->if_nodeid = p->if_next_ifid = 0;
+        p->if_position = 0;
+        p->if_neighbornode = p->if_neighborif = 0;
+    }
+    return ok;
+}
+
+TimeStamp wallNow() { return TimeStamp(time(nullptr)); }
+
+// A node's form, without what the daemon sets of its own (see daemonsOwn):
+// every other field the store keeps, its interfaces' and their addresses
+// among them, as the store's own codec writes it; "" when what the daemon
+// set is not as it must be or the node does not encode.
+std::string storedForm(NodeInfo n, TimeStamp since) {
+    char* data = nullptr;
+    int length = 0;
+    if (!n || !daemonsOwn(n, since, wallNow() + 1) || !encodeNodeInfo(n, &data, &length)) return "";
+    std::string s(data, size_t(length));
+    free(data);
     return s;
+}
+
+// Where two forms part: "byte N of M".
+std::string whereTheyDiffer(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "byte " + std::to_string(at) + " of " + std::to_string(b.size());
+}
+
+// The form every reply of a node must have: that of the record sent, with
+// the daemon's own left out (the record's chain of interfaces as the store
+// makes it, its stamps the client's). The record is changed.
+std::string sentForm(NodeInfo sent) {
+    sent->node_first_ifid = sent->node_ifs ? sent->node_ifs->if_obj.obj_id : 0;
+    for (IfInfo p = sent->node_ifs; p; p = p->if_next) {
+        p->if_nodeid = sent->node_obj.obj_id;
+        p->if_next_ifid = p->if_next ? p->if_next->if_obj.obj_id : 0;
+    }
+    return storedForm(sent, 0);
 }
 
 // atLeast: the goal of the ratio, where one is set (above 0).
@@ -107,6 +170,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TopoStoreSwitch* sw = th->swtch;
+    const TimeStamp since = wallNow() - 1;
     Network net = makeNetwork(101, "net-a", "10.1.0.0", "255.255.0.0", th);
     Segment seg = makeSegment(201, "net-a.Segment1", 101, th);
     NodeInfo node = makeNode(301, "host-a",
@@ -117,14 +181,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     const TopoObjectId id = node->node_obj.obj_id;
-    const std::string nodeIs = identity(node);
+    // What every reply of the node must be, byte for byte (see sentForm).
+    auto formOf = [](NodeInfo n) {
+        NodeInfo copy = copyNode(n);
+        const std::string form = sentForm(copy);
+        freeNode(copy);
+        return form;
+    };
+    std::string nodeIs = formOf(node);
 
     // The nodes each read once a round: as many as the reads of one node, of
     // the same shape (three interfaces, names of one length) so that each
     // reply has the same bytes. Far more than the replies the daemon keeps.
     std::vector<TopoObjectId> each;
     std::vector<std::string> eachIs;
-    const Clock::time_point stored = Clock::now();
+    const Clock::time_point began = Clock::now();
     for (int k = 0; k < rounds; ++k) {
         char name[32];
         snprintf(name, sizeof name, "host-%06d", k);
@@ -149,11 +220,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         each.push_back(n->node_obj.obj_id);
-        eachIs.push_back(identity(n));
+        eachIs.push_back(sentForm(n));
         freeNode(n);
     }
 
-    printf("%d nodes of three interfaces stored in %.1f s\n", rounds, seconds(stored));
+    printf("%d nodes of three interfaces stored in %.1f s\n", rounds, seconds(began));
 
     // The sizes on the line: request and reply of each kind.
     const clntPriv_struct* priv = static_cast<clntPriv_struct*>(th->priv);
@@ -181,14 +252,20 @@ int main(int argc, char** argv) {
     qzbench::Figure eachRate, getRate, loadedRate, updRate, rawEach, rawGet, rawLoaded, rawUpd;
     bool failed = false;
     int written = 0;
-    // A reply that is not the node stored fails the run.
-    auto check = [&](NodeInfo n, const std::string& is) {
-        if (!n || identity(n) != is) {
-            fprintf(stderr, "get: %s where %s was stored (%s)\n", identity(n).c_str(), is.c_str(),
-                    n ? "a wrong node" : topoErrorText(th));
+    // A reply that is not the node stored, whole, ends the run with a failure
+    // at once; only the gets made count.
+    auto check = [&](NodeInfo n, const std::string& is, TopoObjectId of) {
+        const std::string got = storedForm(n, since);
+        if (got != is) {
+            fprintf(stderr, "get of node %u: %s\n", unsigned(of),
+                    !n ? topoErrorText(th)
+                       : got.empty() ? "a reply whose time stamps or chain of interfaces are not as stored"
+                                     : ("a reply that is not the node stored (it differs at " +
+                                        whereTheyDiffer(got, is) + ")").c_str());
             failed = true;
         }
         freeNode(n);
+        return !failed;
     };
     auto update = [&] {
         char text[32];
@@ -196,42 +273,73 @@ int main(int argc, char** argv) {
         setString(&node->node_syslocation, text);
         node->node_obj.obj_mflags = TOPO_CHG_NODE_SYSLOCATION;
         for (IfInfo p = node->node_ifs; p; p = p->if_next) p->if_obj.obj_mflags = 0;
-        failed = failed || sw->updateNodeInfo(th, node) != 0;
+        if (sw->updateNodeInfo(th, node) != 0) {
+            fprintf(stderr, "update: %s\n", topoErrorText(th));
+            failed = true;
+        }
     };
-    auto getsPerSecond = [&] {
+    // After updates, what the node's replies must be now (its new location).
+    auto restored = [&] { nodeIs = formOf(node); };
+    // Gets of the nodes of(0) .. of(count - 1), timed: each reply is kept as
+    // it comes and compared once the timing is done, so that the comparing
+    // takes nothing from the rate; a missing or wrong reply ends the run.
+    // The gets made a second, or 0.
+    std::vector<NodeInfo> replies;
+    replies.reserve(std::max(each.size(), size_t(rounds)));
+    auto timedGets = [&](size_t count, const std::function<TopoObjectId(size_t)>& of,
+                         const std::function<const std::string&(size_t)>& is) {
+        size_t made = 0;
         auto t0 = Clock::now();
-        for (int i = 0; i < rounds && !failed; ++i) check(sw->getNodeInfo(th, id), nodeIs);
-        return rounds / seconds(t0);
+        for (NodeInfo n; made < count && (n = sw->getNodeInfo(th, of(made))) != nullptr; ++made) replies.push_back(n);
+        const double took = seconds(t0);
+        for (size_t i = 0; i < replies.size(); ++i)
+            if (failed) freeNode(replies[i]);
+            else check(replies[i], is(i), of(i));
+        replies.clear();
+        if (!failed && made < count) check(nullptr, is(made), of(made));
+        return failed ? 0.0 : double(made) / took;
+    };
+    auto getsPerSecond = [&](qzbench::Figure& rate) {
+        const double r = timedGets(size_t(rounds), [&](size_t) { return id; },
+                                   [&](size_t) -> const std::string& { return nodeIs; });
+        if (!failed) rate.add(r);
     };
     qzbench::inTurns(5, {[&] {
+                             if (failed) return;
                              // A write first (untimed): the loaded topology
                              // and every reply kept are then out of date, and
                              // the store answers each get.
                              update();
-                             auto t0 = Clock::now();
-                             for (size_t i = 0; i < each.size() && !failed; ++i)
-                                 check(sw->getNodeInfo(th, each[i]), eachIs[i]);
-                             eachRate.add(double(each.size()) / seconds(t0));
+                             restored();
+                             if (failed) return;
+                             const double r = timedGets(each.size(), [&](size_t i) { return each[i]; },
+                                                        [&](size_t i) -> const std::string& { return eachIs[i]; });
+                             if (!failed) eachRate.add(r);
                          },
                          [&] { rawEach.add(rawRate(eachOut, eachIn, int(each.size()))); },
-                         [&] { getRate.add(getsPerSecond()); },
+                         [&] {
+                             if (!failed) getsPerSecond(getRate);
+                         },
                          [&] { rawGet.add(rawRate(getOut, getIn, rounds)); },
                          [&] {
+                             if (failed) return;
                              // A lookup by name loads the daemon's topology
                              // (untimed); the gets then find it current.
-                             NodeInfo byName = sw->getNodeInfoByName(th, "host-a");
-                             failed = !byName;
-                             freeNode(byName);
-                             if (!failed) loadedRate.add(getsPerSecond());
+                             if (check(sw->getNodeInfoByName(th, "host-a"), nodeIs, id)) getsPerSecond(loadedRate);
                          },
                          [&] { rawLoaded.add(rawRate(getOut, getIn, rounds)); },
                          [&] {
+                             int made = 0;
                              auto t0 = Clock::now();
-                             for (int i = 0; i < updates && !failed; ++i) update();
-                             updRate.add(updates / seconds(t0));
+                             for (; made < updates && !failed; ++made) update();
+                             if (!failed) updRate.add(made / seconds(t0));
+                             restored();
                          },
                          [&] { rawUpd.add(rawRate(updOut, updIn, updates)); }});
-    if (failed) return 1;
+    if (failed) {
+        fprintf(stderr, "bench_qztopmd: a wrong reply ends the run\n");
+        return 1;
+    }
 
     printf("qztopmd on TOPM.s, nodes with three interfaces (%zu nodes each read once, one node read %d times and "
            "updated %d times, a round):\n",

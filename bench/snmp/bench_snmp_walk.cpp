@@ -7,6 +7,13 @@
 // arrive, snmpwalk by its own count (-Cp); counts that differ fail the run.
 // The last lines give the anchor (snmpwalk), our figure and the ratios of
 // wall time and client CPU, each with the spread of its rounds.
+//
+// The agent is the benchmark's own, in namespaces of its own (the program
+// re-runs itself inside tools/qz-isolate), and its MIB is fixed: the walks
+// go through a view without the tables that move by themselves (processes,
+// sockets and connections, which the walkers themselves and whatever else
+// runs would change between two walks), so that every walk finds the same
+// bindings and a count that differs by one is a fault.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "../figures.h"
+#include "../reexec_isolated.h"
 #include "qzsnmp_api.h"
 #include "qztest.h"
 #include "snmpd_fixture.h"
@@ -31,6 +39,16 @@ namespace {
 qzsnmptest::TestAgent* gAgent = nullptr;
 std::string gToolDir;  // snmpwalk's own persistent directory and output
 const std::vector<ObjectID> kRoot = {1, 3, 6, 1};
+
+// The community of the fixed view, and the tables the view leaves out: the
+// processes and their use (hrSWRun, hrSWRunPerf), the UDP and TCP tables of
+// sockets and connections, the address translations, and the agent's own
+// caches of them.
+const char kFixedCommunity[] = "qzfixed";
+const char* const kMovingTables[] = {".1.3.6.1.2.1.25.4", ".1.3.6.1.2.1.25.5", ".1.3.6.1.2.1.7.5",
+                                     ".1.3.6.1.2.1.7.7",  ".1.3.6.1.2.1.6.13", ".1.3.6.1.2.1.6.19",
+                                     ".1.3.6.1.2.1.6.20", ".1.3.6.1.2.1.4.22", ".1.3.6.1.2.1.4.35",
+                                     ".1.3.6.1.4.1.8072.1.5"};
 
 // Bindings read in one walk of everything below kRoot; -1 on failure.
 long libraryWalk(QZsnmpSession* s) {
@@ -89,7 +107,7 @@ long countAfter(const std::string& text, const char* label) {
 // One run of snmpwalk; its bindings as it counts them, -1 on failure.
 long toolWalk(double* cpu) {
     std::string env = "SNMP_PERSISTENT_DIR=" + gToolDir + "/persist";
-    return countAfter(runWalker({"/usr/bin/snmpwalk", "-v1", "-On", "-Cp", "-c", qzsnmptest::TestAgent::kReadCommunity,
+    return countAfter(runWalker({"/usr/bin/snmpwalk", "-v1", "-On", "-Cp", "-c", kFixedCommunity,
                                  gAgent->peer(), ".1.3.6.1"},
                                 env, cpu),
                       "Variables found: ");
@@ -107,7 +125,7 @@ long programWalk(double* cpu) {
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 QZsnmpSession* openSession(int port) {
-    return QZsnmpOpen(qzsnmptest::TestAgent::kReadCommunity, "127.0.0.1", 3, 10, -1, port, nullptr, nullptr);
+    return QZsnmpOpen(kFixedCommunity, "127.0.0.1", 3, 10, -1, port, nullptr, nullptr);
 }
 QZsnmpSession* openSession() { return openSession(gAgent->port()); }
 
@@ -146,8 +164,12 @@ BENCHMARK(BM_SnmpwalkWholeMib)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], kChildFlag) == 0) return walkerMain(argv[2]);
+    if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     benchmark::Initialize(&argc, argv);
     qzsnmptest::TestAgent agent;
+    agent.addConfig(std::string("rocommunity ") + kFixedCommunity + " 127.0.0.1 -V fixed");
+    agent.addConfig("view fixed included .1");
+    for (const char* t : kMovingTables) agent.addConfig(std::string("view fixed excluded ") + t);
     std::string why;
     if (!agent.start(&why)) {
         fprintf(stderr, "cannot start snmpd: %s\n", why.c_str());
@@ -164,7 +186,11 @@ int main(int argc, char** argv) {
     QZsnmpSession* s = openSession();
     qzbench::Figure libWall, libCpu, toolWall, toolCpu, inProcess;
     long libN = 0, toolN = 0, sessionN = 0;
-    for (int i = 0; i < kRounds && libN >= 0 && toolN >= 0 && sessionN >= 0; ++i) {
+    bool sameCounts = true;
+    // Up to kRounds, fewer once the figures agree.
+    int done = 0;
+    for (qzbench::Rounds r(kRounds); libN >= 0 && toolN >= 0 && sessionN >= 0 && r.next();) {
+        const int i = done++;
         double cpu = 0, t0 = now();
         libN = programWalk(&cpu);
         libWall.add((now() - t0) * 1e3);
@@ -177,6 +203,10 @@ int main(int argc, char** argv) {
         t0 = now();
         sessionN = libraryWalk(s);
         inProcess.add((now() - t0) * 1e3);
+        if (libN != toolN || sessionN != toolN) {
+            fprintf(stderr, "round %d: ours %ld, in a session %ld, snmpwalk %ld bindings\n", i + 1, libN, sessionN, toolN);
+            sameCounts = false;
+        }
     }
     QZsnmpClose(s);
     std::string rm = "rm -rf '" + gToolDir + "'";
@@ -185,18 +215,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "a walk failed\n");
         return 1;
     }
-    // The agent's tables of sockets and connections change with the walkers
-    // themselves, so the counts of a round may differ by a few bindings.
-    auto near = [](long a, long b) { return labs(a - b) * 100 <= (a > b ? a : b); };
-    if (libN == 0 || !near(libN, toolN) || !near(sessionN, toolN)) {
-        fprintf(stderr, "the walks found different numbers of bindings (ours %ld, in a session %ld, snmpwalk %ld)\n",
+    // The view is fixed: every walk finds the same bindings.
+    if (libN == 0 || libN != toolN || sessionN != toolN || !sameCounts) {
+        fprintf(stderr, "the walks of the fixed view found different numbers of bindings (last round: ours %ld, in a "
+                "session %ld, snmpwalk %ld)\n",
                 libN, sessionN, toolN);
         return 1;
     }
     const qzbench::Figure wallRatio = libWall.over(toolWall), cpuRatio = libCpu.over(toolCpu);
     printf("\nwhole-MIB walk of the test agent, %ld bindings (snmpwalk %ld), each side a program started for the walk,\n",
            libN, toolN);
-    printf("medians of %d alternating rounds:\n", kRounds);
+    printf("medians of %d alternating rounds:\n", done);
     printf("the same walk in an open session of this process: %s\n", inProcess.text("%.1f", " ms").c_str());
     printf("anchor  snmpwalk -v1 -On: wall %s, CPU %s\n", toolWall.text("%.1f", " ms").c_str(),
            toolCpu.text("%.1f", " ms").c_str());

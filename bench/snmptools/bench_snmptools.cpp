@@ -186,8 +186,11 @@ int main(int argc, char** argv) {
         // a whole walk may differ by a few bindings from one run to the next.
         auto near = [](long a, long b) { return a > 0 && b > 0 && labs(a - b) * 100 <= (a > b ? a : b); };
         bool agree = true;
-        // Alternating, so that neither gets a warmer agent than the other.
-        for (int i = 0; i < c.rounds && o.ok && t.ok; ++i) {
+        // Alternating, so that neither gets a warmer agent than the other;
+        // up to the case's rounds, fewer once the figures agree.
+        int done = 0;
+        for (qzbench::Rounds r(c.rounds); o.ok && t.ok && r.next();) {
+            const int i = done++;
             runTimed(c.ours, ourEnv, Format::Ours, &o);
             runTimed(c.theirs, theirEnv, Format::NetSnmp, &t);
             ow.add(o.wall * 1e3);
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
         }
         const qzbench::Figure wallRatio = ow.over(tw), cpuRatio = oc.over(tc);
         printf("\n%s, %ld bindings (net-snmp %ld), medians of %d alternating rounds:\n", c.what, oursFirst, theirsFirst,
-               c.rounds);
+               done);
         printf("anchor  net-snmp:  wall %s, CPU %s\n", tw.text("%.2f", " ms").c_str(), tc.text("%.2f", " ms").c_str());
         printf("ours    agent*:    wall %s, CPU %s\n", ow.text("%.2f", " ms").c_str(), oc.text("%.2f", " ms").c_str());
         printf("ratio   ours / net-snmp: wall %s (goal <= 1.0), client CPU %s (goal <= 0.5)\n",

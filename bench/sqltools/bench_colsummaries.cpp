@@ -1,12 +1,17 @@
-// zrDataSumCol -V, zrDataSumCol -E and zrHostSumCol over 1,000,000 colData
-// rows (1,000 variables or expressions, 50 hosts, 20 instances), on SQLite
+// zrDataSumCol -V, zrDataSumCol -E and zrHostSumCol over the colData rows of
+// a collection as it leaves them, some 1,000,000 of variables and as many
+// of expressions: 100 variables and 100 expressions collected on 10 hosts,
+// 5 instances each, every five minutes for 8 to 25 hours (100 to 300
+// samples a group, each group its own number), loaded once, on SQLite
 // and on PostgreSQL, beside the same counts by GROUP BY run by sqlite3 and
 // psql in the same run. Each side is timed from the start of its process to
 // its end, writing its output to a file as a user's run does, in turns; its
 // peak resident size is taken from the kernel when it ends. The figure is
-// groups per second. The groups of each summary (its key fields and count)
-// are compared with the anchor's GROUP BY rows once, after the first round:
-// a tool that printed other groups, or fewer, fails the run.
+// rows summarised per second. The groups of each summary (its key fields
+// and count) are compared with the anchor's GROUP BY rows once, after the
+// first round, and so are the sum of the counts (every row once) and their
+// average: a tool that printed other groups, fewer, or a count of its own
+// fails the run.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ). The PostgreSQL server is the tests' own; without its
@@ -43,7 +48,12 @@ using Clock = std::chrono::steady_clock;
 
 const int kTimeoutMs = 30 * 60 * 1000;
 
-int rowsWanted() { return qzbench::quick() ? 20000 : 1000000; }
+// The collection: variables (or expressions) on hosts with instances, a
+// group each; a group's samples five minutes apart, 100 to 300 of them
+// (some 1,000,000 rows; a quick run 20 to 60 a group).
+constexpr int kNames = 100, kHosts = 10, kInstances = 5, kGroups = kNames * kHosts * kInstances;
+int fewestSamples() { return qzbench::quick() ? 20 : 100; }
+int mostSamples() { return 3 * fewestSamples(); }
 
 bool fail(const std::string& what) {
     fprintf(stderr, "bench_colsummaries: %s\n", what.c_str());
@@ -103,24 +113,52 @@ struct Engine {
     std::function<qztest::RunResult(const std::string&)> sql;
     // The client's command line for a query (its output goes to a file).
     std::function<std::vector<std::string>()> clientArgv;
-    std::string series;  // rows 0 .. n-1 as a FROM clause with the column i
+    std::string series;  // rows 0 .. kGroups * mostSamples() - 1 as a FROM clause with the column i
+    // The SQL of a time stamp from the SQL of its seconds since the epoch.
+    std::function<std::string(const std::string&)> stamp;
 };
 
-// The rows of one phase: variable rows (with their descriptions) or
-// expression rows, each combination of name, host and instance once.
-bool load(const Engine& e, bool variables, int n) {
-    std::string name = variables ? "'v' || (i % 1000)" : "'e' || (i % 1000)";
-    std::string s = "DELETE FROM colData; DELETE FROM varInfo; DELETE FROM expInfo;\n";
-    s += variables ? "INSERT INTO varInfo SELECT 'v' || i, 'name' || i, 'INTEGER', 'u' FROM " + e.series + " WHERE i < 1000;\n"
-                   : "INSERT INTO expInfo SELECT 'e' || i, '(a+b)', 'e' || i, 'desc', 'u' FROM " + e.series +
-                         " WHERE i < 1000;\n";
-    s += "INSERT INTO colData SELECT " + std::string(variables ? name + ", NULL" : "NULL, " + name) +
-         ", '2026-01-01 00:00:00', i, 1767225600 + i, 'host' || ((i / 1000) % 50), '10.0.0.1', "
-         "'' || ((i / 50000) % 20), NULL, i * 0.5 FROM " +
-         e.series + " WHERE i < " + std::to_string(n) + ";\n";
+// The rows of the collection, once for every summary: variable rows (with
+// their descriptions) and expression rows, each group's samples in the
+// order they were collected; the rows of each kind stored (0 on failure).
+struct Stored {
+    long variables = 0, expressions = 0;
+};
+Stored load(const Engine& e) {
+    // Row i is sample i / kGroups of group i % kGroups; a group has
+    // fewestSamples() to mostSamples() of them, by a spread of its own.
+    const std::string group = "(i % " + std::to_string(kGroups) + ")", sample = "(i / " + std::to_string(kGroups) + ")";
+    const std::string host = "'host' || ((" + group + " / " + std::to_string(kNames) + ") % " + std::to_string(kHosts) + ")";
+    const std::string instance = "'' || (" + group + " / " + std::to_string(kNames * kHosts) + ")";
+    const std::string ticks = "(1767225600 + " + sample + " * 300)";
+    const std::string samples = "(" + std::to_string(fewestSamples()) + " + (" + group + " * 7919) % " +
+                                std::to_string(mostSamples() - fewestSamples() + 1) + ")";
+    const std::string names = std::to_string(kNames);
+    std::string s = "DELETE FROM colData; DELETE FROM varInfo; DELETE FROM expInfo;\n"
+                    "INSERT INTO varInfo SELECT 'v' || i, 'name' || i, 'INTEGER', 'u' FROM " + e.series + " WHERE i < " + names + ";\n"
+                    "INSERT INTO expInfo SELECT 'e' || i, '(a+b)', 'e' || i, 'desc', 'u' FROM " + e.series + " WHERE i < " + names + ";\n";
+    for (bool variables : {true, false}) {
+        const std::string name = std::string(variables ? "'v'" : "'e'") + " || (" + group + " % " + names + ")";
+        s += "INSERT INTO colData SELECT " + std::string(variables ? name + ", NULL" : "NULL, " + name) + ", " +
+             e.stamp(ticks) + ", " + ticks + " - 300, " + ticks + ", " + host + ", '10.0.0.1', " + instance +
+             ", NULL, (i % 977) * 0.5 FROM " + e.series + " WHERE " + sample + " < " + samples + " ORDER BY i;\n";
+    }
+    s += "SELECT count(varID), count(expName) FROM colData;\n";
     qztest::RunResult r = e.sql(s);
-    if (r.exitCode() != 0) return fail(std::string(e.name) + ": load: " + r.err);
-    return true;
+    Stored n;
+    if (r.exitCode() != 0) return fail(std::string(e.name) + ": load: " + r.err) ? n : n;
+    // The counts, the last line printed ("variables|expressions").
+    const size_t bar = r.out.rfind('|');
+    const size_t begin = bar == std::string::npos ? 0 : r.out.find_last_not_of("0123456789", bar - 1) + 1;
+    if (bar != std::string::npos) {
+        n.variables = atol(r.out.c_str() + begin);
+        n.expressions = atol(r.out.c_str() + bar + 1);
+    }
+    if (n.variables <= 0 || n.expressions <= 0) {
+        fail(std::string(e.name) + ": load: no count of the rows stored: " + r.out);
+        n = Stored();
+    }
+    return n;
 }
 
 // How a summary's output and the anchor's rows are read into groups, one
@@ -226,7 +264,13 @@ void anchorGroups(Shape shape, const Groups& sink) {
 struct Digest {
     size_t count = 0;
     uint64_t sum = 0;
+    // The groups' counts (each group's last field): their sum, least and most.
+    long total = 0, least = 0, most = 0;
     void add(const std::string& g) {
+        const long n = atol(g.c_str() + g.rfind('|') + 1);
+        total += n;
+        least = count == 0 ? n : std::min(least, n);
+        most = count == 0 ? n : std::max(most, n);
         uint64_t h = 1469598103934665603ull;
         for (unsigned char ch : g) h = (h ^ ch) * 1099511628211ull;
         h ^= h >> 31;
@@ -236,8 +280,9 @@ struct Digest {
     }
 };
 
-// Whether the summary holds the anchor's groups, no more and no fewer.
-bool sameGroups(const Engine& e, const Case& c) {
+// Whether the summary holds the anchor's groups, no more and no fewer, each
+// with the anchor's count, and the counts sum to the rows stored.
+bool sameGroups(const Engine& e, const Case& c, long rows) {
     Digest ourDigest, theirDigest;
     std::string one;
     ourGroups(c.shape, [&](const std::string& g) {
@@ -245,11 +290,23 @@ bool sameGroups(const Engine& e, const Case& c) {
         ourDigest.add(g);
     });
     anchorGroups(c.shape, [&](const std::string& g) { theirDigest.add(g); });
+    auto counts = [](const Digest& d) {
+        char text[160];
+        snprintf(text, sizeof text, "%zu groups, counts %ld to %ld, their sum %ld, on average %.2f", d.count, d.least,
+                 d.most, d.total, d.count ? double(d.total) / double(d.count) : 0.0);
+        return std::string(text);
+    };
     if (ourDigest.count == theirDigest.count && ourDigest.sum == theirDigest.sum) {
-        printf("%-12s %-28s %zu groups, the same as the anchor's (one: %s)\n", e.name, c.what, ourDigest.count,
+        if (ourDigest.total != rows || theirDigest.total != rows)
+            return fail(std::string(e.name) + ": " + c.what + ": the counts sum to " + std::to_string(ourDigest.total) +
+                        " (the anchor's to " + std::to_string(theirDigest.total) + ") where " + std::to_string(rows) +
+                        " rows are stored");
+        printf("%-12s %-28s %s, the same as the anchor's (one: %s)\n", e.name, c.what, counts(ourDigest).c_str(),
                one.empty() ? "none" : one.c_str());
         return true;
     }
+    printf("%-12s %-28s ours: %s; the anchor's: %s\n", e.name, c.what, counts(ourDigest).c_str(),
+           counts(theirDigest).c_str());
     std::vector<std::string> ours, theirs;
     ourGroups(c.shape, [&](const std::string& g) { ours.push_back(g); });
     anchorGroups(c.shape, [&](const std::string& g) { theirs.push_back(g); });
@@ -265,12 +322,12 @@ bool sameGroups(const Engine& e, const Case& c) {
 // sameGroups in a process of its own: the groups it holds never grow this
 // one, whose size a child forked from it would start from (its peak
 // resident size, the figure beside the groups, is kept across exec).
-bool checkedApart(const Engine& e, const Case& c) {
+bool checkedApart(const Engine& e, const Case& c, long rows) {
     fflush(stdout);
     const Clock::time_point t0 = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        const bool same = sameGroups(e, c);
+        const bool same = sameGroups(e, c, rows);
         fflush(stdout);
         _exit(same ? 0 : 1);
     }
@@ -281,18 +338,16 @@ bool checkedApart(const Engine& e, const Case& c) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool measure(const Engine& e, const Case& c, int rounds, int n) {
+bool measure(const Engine& e, const Case& c, int rounds, long rows) {
     qzbench::Figure ours, anchor, oursRss, anchorRss;
     bool ok = true;
-    // The groups: every combination once.
-    double groups = n;
     bool checked = false;
     qzbench::inTurns(rounds, {[&] {
                                   if (!ok) return;
                                   unlink(kOurs);  // the tools append to their output file
                                   Run r = measured(c.tool);
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + c.what + " failed");
-                                  ours.add(groups / r.seconds);
+                                  ours.add(double(rows) / r.seconds);
                                   oursRss.add(double(r.maxRssKb) / 1024);
                               },
                               [&] {
@@ -300,26 +355,25 @@ bool measure(const Engine& e, const Case& c, int rounds, int n) {
                                   std::vector<std::string> argv = e.clientArgv();
                                   Run r = measured(argv, std::string(c.groupBy) + "\n", kTheirs);
                                   if (r.exit != 0) ok = fail(std::string(e.name) + ": " + e.client + " failed");
-                                  anchor.add(groups / r.seconds);
+                                  anchor.add(double(rows) / r.seconds);
                                   anchorRss.add(double(r.maxRssKb) / 1024);
-                                  if (ok && !checked) ok = checkedApart(e, c);
+                                  if (ok && !checked) ok = checkedApart(e, c, rows);
                                   checked = true;
                               }});
     if (!ok) return false;
     qzbench::Figure ratio = ours.over(anchor);
-    std::string what = std::string(c.what) + " over " + std::to_string(n) + " colData rows on " + e.name + " vs " +
-                       e.client + " GROUP BY";
+    std::string what = std::string(c.what) + " over " + std::to_string(rows) + " colData rows (" +
+                       std::to_string(c.shape == Shape::Hosts ? 2 * kGroups : kGroups) + " groups) on " + e.name + " vs " + e.client + " GROUP BY";
     printf("%-12s %-28s %12.0f %12.0f %8.3f %10.0f %10.0f\n", e.name, c.what, anchor.median(), ours.median(),
            ratio.median(), anchorRss.median(), oursRss.median());
     qzbench::warnIfUntrusted(e.name, ratio);
-    qzbench::goalLine({what.c_str(), " groups/s", "%.0f", false, 0.9}, anchor, ours, ratio);
+    qzbench::goalLine({what.c_str(), " rows/s", "%.0f", false, 0.9}, anchor, ours, ratio);
     std::string rss = "peak RSS of " + std::string(c.what) + " on " + e.name + " vs " + e.client;
     qzbench::figureLine(rss.c_str(), " MiB", "%.0f", anchorRss, oursRss, oursRss.over(anchorRss));
     return true;
 }
 
 bool engine(const Engine& e, int rounds) {
-    const int n = rowsWanted();
     const std::string out = kOurs;
     const char* varGroup =
         "SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName, count(*) FROM varInfo v "
@@ -332,15 +386,16 @@ bool engine(const Engine& e, int rounds) {
     const char* hostGroup =
         "SELECT hostName, instance, varID, expName, count(*) FROM colData GROUP BY hostName, instance, varID, "
         "expName;";
-    if (!load(e, true, n)) return false;
-    if (!measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", out}, varGroup, Shape::Variables},
-                 rounds, n))
-        return false;
-    if (!measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", out}, hostGroup, Shape::Hosts}, rounds, n))
-        return false;
-    if (!load(e, false, n)) return false;
-    return measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", out}, expGroup, Shape::Expressions},
-                   rounds, n);
+    // One collection for the three summaries, as a station holds it.
+    const Stored rows = load(e);
+    if (rows.variables <= 0) return false;
+    return measure(e, {"zrDataSumCol -V", {qztest::binPath("zrDataSumCol"), "-V", "-O", out}, varGroup, Shape::Variables},
+                   rounds, rows.variables) &&
+           measure(e, {"zrHostSumCol", {qztest::binPath("zrHostSumCol"), "-O", out}, hostGroup, Shape::Hosts}, rounds,
+                   rows.variables + rows.expressions) &&
+           measure(e, {"zrDataSumCol -E", {qztest::binPath("zrDataSumCol"), "-E", "-O", out}, expGroup,
+                       Shape::Expressions},
+                   rounds, rows.expressions);
 }
 
 }  // namespace
@@ -349,7 +404,7 @@ int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setenv("TZ", "UTC", 1);
     const int rounds = qzbench::rounds(argc > 1 ? atoi(argv[1]) : 5);
-    printf("collection summaries, groups per second and peak RSS (MiB):\n");
+    printf("collection summaries, rows summarised per second and peak RSS (MiB):\n");
     printf("%-12s %-28s %12s %12s %8s %10s %10s\n", "engine", "tool", "anchor", "ours", "ratio", "anchor RSS",
            "our RSS");
 
@@ -361,7 +416,9 @@ int main(int argc, char** argv) {
                                               kTimeoutMs);
                 },
                 [&] { return std::vector<std::string>{"/usr/bin/sqlite3", "-bail", file}; },
-                "(WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) SELECT i FROM n)"};
+                "(WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                    std::to_string(kGroups * mostSamples() - 1) + ") SELECT i FROM n)",
+                [](const std::string& t) { return "datetime(" + t + ", 'unixepoch')"; }};
     if (!engine(lite, rounds)) return 1;
 
     qztest::PgServer pg;
@@ -378,6 +435,7 @@ int main(int argc, char** argv) {
                     return std::vector<std::string>{pg.program("psql"), "-X", "-A", "-t", "-q", "-v",
                                                     "ON_ERROR_STOP=1", pg.conninfo()};
                 },
-                "generate_series(0, 999999) AS g(i)"};
+                "generate_series(0, " + std::to_string(kGroups * mostSamples() - 1) + ") AS g(i)",
+                [](const std::string& t) { return "to_timestamp(" + t + ") AT TIME ZONE 'UTC'"; }};
     return engine(post, rounds) ? 0 : 1;
 }

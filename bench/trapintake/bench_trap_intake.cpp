@@ -4,24 +4,31 @@
 // port here that takes queries and answers none). One side is trapd, a trap
 // counted once it is both in trapd.log and read by a reader of the trap
 // stream; the anchor is net-snmp's `snmptrapd -f -Lf <file>` on the same
-// stream, its receive buffer asked as large as trapd's, a trap counted once
-// it is in that file. The anchor runs once with its name lookups and once
-// without (its -n, or its default: which of the two asks the resolver is
-// found out first, by the queries that reach it, since builds of snmptrapd
-// differ there); trapd runs as it is both times. The queries each side
-// asks in a run are counted too. Each side is
-// started afresh for each run (a side still working off the last run's
-// backlog would count it in this one) and given the sending time and a
-// settling time to take the run's traps; a trap not taken by then counts as
-// lost (LOSS). A side whose pace after the last send shows it cannot take
-// the rest within the settling time is not waited for to its end. Its figure is the traps taken over the time from the first
-// send until the last was taken (or the settling ran out); sides and modes
-// take turns, each round. The goal is trapd's with the anchor's lookups on:
-// at least three times the anchor's rate, and no loss.
+// stream, its receive buffer asked as large as trapd's (the run fails
+// unless both sockets hold the same), a trap counted once it is in that
+// file. The anchor runs once without its name lookups, as Debian's
+// snmptrapd runs as packaged, and once with them (its -n, or its default:
+// which of the two asks the resolver is found out first, by the queries
+// that reach it, since builds of snmptrapd differ there); trapd runs as it
+// is both times. The queries each side asks in a run are counted too. Each
+// side is started afresh for each run (a side still working off the last
+// run's backlog would count it in this one) and given the sending time and
+// a settling time to take the run's traps; a trap not taken by then counts
+// as lost (LOSS). A side whose pace after the last send shows it cannot
+// take the rest within the settling time is not waited for to its end.
+// Sides and modes take turns, each round.
 //
-// usage: bench_trap_intake [SECONDS] [ROUNDS] [RATE] [SETTLE]
-//        (defaults 5 seconds of sending, 3 rounds, 2000 traps/s, 10 seconds
-//        to settle)
+// Without lookups the traps come faster than one side can take them, and a
+// side's figure is the traps it took over the time from the first send
+// until the last was taken (or the settling ran out): the ratio of the two
+// is the goal (at least the anchor's rate). With lookups the anchor takes a
+// trap a lookup time-out, whatever the rate; the traps each side logged in
+// such a run are figures of their own, with no ratio (it would be the
+// sending rate over the time-out).
+//
+// usage: bench_trap_intake [SECONDS] [ROUNDS] [RATE] [SETTLE] [LOOKUP_RATE]
+//        (defaults 5 seconds of sending, 3 rounds, 40000 traps/s without
+//        lookups, 10 seconds to settle, 2000 traps/s with lookups)
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -327,9 +334,9 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const double rate = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 2000;
+    const double rate = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 40000;
     const double settle = argc > 4 ? std::max(1.0, std::atof(argv[4])) : 10;
-    const long n = long(rate * seconds);
+    const double lookupRate = argc > 5 ? std::max(1.0, std::atof(argv[5])) : 2000;
 
     for (const char* d : {"/usr/QZ", "/usr/QZ/bin", "/usr/QZ/conf", "/usr/QZ/conf/C", "/usr/QZ/sockets", "/usr/QZ/log",
                           "/usr/QZ/pids", kWork, "/tmp/intake/persist"})
@@ -378,7 +385,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_trap_intake: snmptrapd did not take the probe trap\n");
             return 1;
         }
-        std::printf("snmptrapd's UDP receive buffer: %ld bytes\n", udpReceiveBuffer(kAnchorPort));
         const long q0 = queries();
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -398,16 +404,34 @@ int main(int argc, char** argv) {
     std::printf("snmptrapd looks names up %s\n", numericLooksUp ? "with -n (this build takes -n the other way round)"
                                                                  : "by default");
 
+    // Both sockets hold the same, or the anchor would not take the traps
+    // under the same conditions.
+    {
+        Trapd t;
+        Anchor a(!numericLooksUp);
+        long base = 0;
+        if (!t.ok() || !ready(a, kAnchorPort, probe, &base)) {
+            std::fprintf(stderr, "bench_trap_intake: trapd or snmptrapd did not start\n");
+            return 1;
+        }
+        if (!sameReceiveBuffers("bench_trap_intake", kTrapdPort, kAnchorPort)) return 1;
+    }
+
     std::printf("%d senders without names (127.79.0.1 on), a resolver that never answers (a lookup fails after "
-                "%.1f s); %ld traps a run at %.0f traps/s, %.0f s to settle, %d rounds; %zu bytes a trap\n",
-                kSenders, lookup, n, rate, settle, rounds, traps[0].size());
+                "%.1f s); %d-second runs at %.0f traps/s without lookups and %.0f traps/s with them, %.0f s to settle, "
+                "%d rounds; %zu bytes a trap\n",
+                kSenders, lookup, seconds, rate, lookupRate, settle, rounds, traps[0].size());
 
     struct Mode {
         const char* name;
         bool lookups;
-        qzbench::Figure ours, anchor;
-        bool whole = true;
-    } modes[2] = {{"name lookups off", false, {}, {}}, {"name lookups on", true, {}, {}}};
+        double rate;
+        qzbench::Figure ours, anchor, oursLogged, anchorLogged;
+        bool whole = true, anchorWhole = true;
+        long n() const { return long(rate * seconds); }
+        int seconds;
+    } modes[2] = {{"name lookups off", false, rate, {}, {}, {}, {}, true, true, seconds},
+                  {"name lookups on", true, lookupRate, {}, {}, {}, {}, true, true, seconds}};
     auto numericFor = [&](const Mode& m) { return m.lookups == bool(numericLooksUp); };
     bool failed = false;
     auto measure = [&](Mode& m, bool trapd) {
@@ -434,7 +458,7 @@ int main(int argc, char** argv) {
                 return;
             }
             const long q0 = queries();
-            const Run r = run(*side, port, base, senders, traps, n, rate, settle);
+            const Run r = run(*side, port, base, senders, traps, m.n(), m.rate, settle);
             const long asked = queries() - q0;
             const bool whole = r.taken >= r.sent;
             if (trapd) {
@@ -443,11 +467,14 @@ int main(int argc, char** argv) {
                             m.name, t->logged() - base, r.sent, t->received() - base, r.rate, asked,
                             whole ? "" : "  LOSS");
                 m.ours.add(r.rate);
+                m.oursLogged.add(double(std::min(r.taken, r.sent)));
                 m.whole = m.whole && whole;
             } else {
                 std::printf("  %-17s snmptrapd: %ld of %ld logged, %7.0f traps/s, %ld queries%s\n", m.name, r.taken,
                             r.sent, r.rate, asked, whole ? "" : "  LOSS");
                 m.anchor.add(r.rate);
+                m.anchorLogged.add(double(std::min(r.taken, r.sent)));
+                m.anchorWhole = m.anchorWhole && whole;
             }
         };
     };
@@ -457,28 +484,35 @@ int main(int argc, char** argv) {
     for (int fd : senders) close(fd);
     if (failed) return 1;
 
-    // The goal's figures last: the summary of all benchmarks shows the last three lines.
-    for (Mode& m : modes) {
-        const qzbench::Figure ratio = m.ours.over(m.anchor);
-        const bool met = !m.lookups || (ratio.median() >= 3 && m.whole);
-        std::printf("anchor  snmptrapd -f -Lf%s, %s: %s\n", numericFor(m) ? " -n" : "", m.name,
-                    m.anchor.text("%.0f", " traps/s").c_str());
-        std::printf("ours    trapd (logged and received), %s: %s%s\n", m.name, m.ours.text("%.0f", " traps/s").c_str(),
-                    m.whole ? "" : ", with loss");
-        std::printf("ratio   %s: %s%s%s\n", m.name, ratio.text("%.1f", "x").c_str(),
-                    m.lookups ? " (goal: at least 3x, no loss)" : "", met ? "" : "   goal not met");
+    const Mode& off = modes[0];
+    const Mode& on = modes[1];
+    const qzbench::Figure ratio = off.ours.over(off.anchor);
+    std::printf("%s, %.0f traps/s sent:\n", off.name, off.rate);
+    std::printf("anchor  snmptrapd -f -Lf%s: %s%s\n", numericFor(off) ? " -n" : "",
+                off.anchor.text("%.0f", " traps/s").c_str(), off.anchorWhole ? ", kept the rate" : ", could not keep the rate");
+    std::printf("ours    trapd (logged and received): %s%s\n", off.ours.text("%.0f", " traps/s").c_str(),
+                off.whole ? ", kept the rate" : ", could not keep the rate");
+    std::printf("ratio   %s (goal: at least 1.0x)\n", ratio.text("%.2f", "x").c_str());
+    if (off.whole && off.anchorWhole)
+        std::printf("warning %s: both sides kept %.0f traps/s, so the ratio is of the sending rate: a higher rate "
+                    "would part them\n", off.name, off.rate);
+    std::printf("%s, %ld traps sent in %d s (a lookup time-out is %.0f s): anchor logged %s, ours %s (no ratio: it "
+                "would be the sending rate over the time-out)\n",
+                on.name, on.n(), on.seconds, kLookupTimeout, on.anchorLogged.text("%.0f", " traps").c_str(),
+                on.oursLogged.text("%.0f", " traps").c_str());
+    for (const Mode* m : {&off, &on}) {
+        const std::string o = std::string("ours, ") + m->name, a = std::string("anchor, ") + m->name;
+        qzbench::warnIfUntrusted(o.c_str(), m->ours);
+        qzbench::warnIfUntrusted(a.c_str(), m->anchor);
     }
-    for (Mode& m : modes) {
-        const std::string o = std::string("ours, ") + m.name, a = std::string("anchor, ") + m.name;
-        qzbench::warnIfUntrusted(o.c_str(), m.ours);
-        qzbench::warnIfUntrusted(a.c_str(), m.anchor);
-    }
-    for (Mode& m : modes) {
-        if (!m.lookups) continue;
-        // A run with loss misses the goal whatever its rate: no ratio is held to the bound.
-        const std::string what = std::string("trapd / snmptrapd -f -Lf, ") + m.name + (m.whole ? "" : ", WITH LOSS");
-        qzbench::goalLine({what.c_str(), " traps/s", "%.0f", false, 3.0}, m.anchor, m.ours,
-                          m.whole ? m.ours.over(m.anchor) : qzbench::Figure());
-    }
+    const std::string onWhat = std::string("snmptrapd -f -Lf") + (numericFor(on) ? " -n" : "") + " / trapd, " +
+                               on.name + ": traps logged of " + std::to_string(on.n()) + " sent in " +
+                               std::to_string(on.seconds) + " s" + (on.whole ? "" : " (trapd with loss)");
+    qzbench::figurePairLine(onWhat.c_str(), " traps", "%.0f", on.anchorLogged, on.oursLogged);
+    // The goal's line last: the summary shows a benchmark's last lines.
+    const std::string what = std::string("trapd / snmptrapd -f -Lf") + (numericFor(off) ? " -n" : "") + ", " + off.name +
+                             ", traps taken a second at " + std::to_string(long(off.rate)) + " sent" +
+                             (off.whole ? "" : " (trapd with loss)");
+    qzbench::goalLine({what.c_str(), " traps/s", "%.0f", false, 1.0}, off.anchor, off.ours, ratio);
     return 0;
 }
