@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qzescape.h"
+#include "planted.h"
 #include "qzsafefile.h"
 #include "qztest.h"
 
@@ -65,63 +66,37 @@ TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
     }
 }
 
-// The sticky directory the station's logs live in: another user plants
-// things by a log's name there.
+// The sticky directory the station's logs live in: a member of the group
+// plants things by a log's name there.
 class PlantedByAnother : public SafeOpen {
 protected:
     void SetUp() override {
         SafeOpen::SetUp();
-        ASSERT_EQ(0, chmod(dir.c_str(), 01777));
-        qztest::writeFile(kTarget, "precious\n", 0600);
-    }
-    // What nobody puts at path (0 when done).
-    static int plantAsNobody(const std::function<int()>& plant) { return qztest::asMemberOf(65534, plant); }
-    // Whether something is at p (not following a link), and of which type.
-    static mode_t typeAt(const std::string& p) {
-        struct stat st {};
-        return lstat(p.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+        ASSERT_TRUE(qztest::plantableDirectory(dir));
     }
 };
 
-struct NobodysThing {
-    const char* what;
-    std::function<int(const std::string& path)> plant;  // run as nobody
-    mode_t type;
-};
-const NobodysThing kNobodysThings[] = {
-    {"a link to a root-only file", [](const std::string& p) { return symlink(kTarget.c_str(), p.c_str()); }, S_IFLNK},
-    {"a link to an absent path", [](const std::string& p) { return symlink("/tmp/nowhere", p.c_str()); }, S_IFLNK},
-    {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0666); }, S_IFIFO},
-    {"a file of its own",
-     [](const std::string& p) {
-         int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-         return fd < 0 || write(fd, "theirs\n", 7) != 7 || close(fd) != 0;
-     },
-     S_IFREG},
-    {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0777); }, S_IFDIR},
-};
-
-// A writer takes its name back: what nobody put there is moved aside under a
-// name that says whose it was, never followed or written, the writer's own
-// file is made anew, and the opener says so once.
+// A writer takes its name back: what the member put there is moved aside
+// under a name that says whose it was, never followed or written, the
+// writer's own file is made anew, and the opener says so once.
 TEST_F(PlantedByAnother, AWriterMovesItAsideAndMakesItsOwnFile) {
     int n = 0;
-    for (const NobodysThing& c : kNobodysThings) {
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
         SCOPED_TRACE(c.what);
         for (QZsafeOpenMode how : {QZ_SAFE_APPEND, QZ_SAFE_TRUNCATE, QZ_SAFE_KEEP}) {
             const std::string path = dir + "/log" + std::to_string(n++);
-            ASSERT_EQ(0, plantAsNobody([&] { return c.plant(path); }));
+            ASSERT_EQ(0, qztest::plantAsMember(c, path));
             std::string found;
             int fd = QZopenNoFollow(path.c_str(), how, 0644, static_cast<uid_t>(-1), &found);
             ASSERT_GE(fd, 0) << strerror(errno) << ": " << found;
             EXPECT_EQ(4, write(fd, "own\n", 4));
             close(fd);
             EXPECT_EQ("own\n", qztest::readFile(path));
-            EXPECT_EQ("precious\n", qztest::readFile(kTarget));
+            EXPECT_TRUE(qztest::linkTargetsUntouched());
             struct stat st {};
             ASSERT_EQ(0, lstat(path.c_str(), &st));
             EXPECT_EQ(0u, st.st_uid);
-            EXPECT_EQ(c.type, typeAt(path + ".planted-by-65534")) << "not moved aside";
+            EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(path))) << "not moved aside";
             EXPECT_NE(std::string::npos, found.find(path + ": ")) << found;
             EXPECT_NE(std::string::npos, found.find("of uid 65534 was there: moved aside as")) << found;
             // Said once: the next open finds the writer's own file.
@@ -138,10 +113,10 @@ TEST_F(PlantedByAnother, AWriterMovesItAsideAndMakesItsOwnFile) {
 // a FIFO never holds it up.
 TEST_F(PlantedByAnother, AReaderRefusesWhatIsNotTheWritersOwn) {
     int n = 0;
-    for (const NobodysThing& c : kNobodysThings) {
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
         SCOPED_TRACE(c.what);
         const std::string path = dir + "/read" + std::to_string(n++);
-        ASSERT_EQ(0, plantAsNobody([&] { return c.plant(path); }));
+        ASSERT_EQ(0, qztest::plantAsMember(c, path));
         std::string found;
         errno = 0;
         int fd = QZopenNoFollow(path.c_str(), QZ_SAFE_READ, 0, 0, &found);
@@ -150,7 +125,7 @@ TEST_F(PlantedByAnother, AReaderRefusesWhatIsNotTheWritersOwn) {
         EXPECT_TRUE(errno == ELOOP || errno == EPERM) << strerror(errno);
         EXPECT_NE(std::string::npos, found.find("of uid 65534")) << found;
         EXPECT_NE(std::string::npos, found.find("not read")) << found;
-        EXPECT_EQ(c.type, typeAt(path)) << "a reader moved it";
+        EXPECT_EQ(c.type, qztest::typeAt(path)) << "a reader moved it";
     }
     const std::string own = dir + "/own";
     qztest::writeFile(own, "root's\n", 0644);
