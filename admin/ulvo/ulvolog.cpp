@@ -22,8 +22,8 @@ time_t Started = time(nullptr);
 FILE* openAppend(const char* path) {
     std::string found;
     int fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
+    if (fd < 0) return nullptr;  // the caller says it could not
     if (!found.empty()) fprintf(stderr, "%s\n", found.c_str());
-    if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "a");
     if (!f) {
         close(fd);

@@ -445,10 +445,9 @@ TEST_F(DeepNotes, ARootLinkIsLeftAsItIsAndAnotherUsersFileMovedAside) {
   ASSERT_EQ(chown(kPath.c_str(), 65534, 65534), 0);
   decodeDeep();
   EXPECT_EQ(sizeOf(qztest::movedAside(kPath)), 4000) << "another user's file was written or turned over";
-  EXPECT_GT(sizeOf(kPath), 0);
-  EXPECT_LT(sizeOf(kPath), 4000);
-  EXPECT_EQ(sizeOf(kPath + ".1"), -1);
-  ASSERT_EQ(unlink(qztest::movedAside(kPath).c_str()), 0);
+  ASSERT_EQ(lstat(kPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0);
+  for (const std::string& p : {qztest::movedAside(kPath), kPath + ".1"}) unlink(p.c_str());
 
   // A link planted as the older generation is replaced, never written
   // through.

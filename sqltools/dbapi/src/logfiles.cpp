@@ -24,7 +24,8 @@ FILE* openAppend(const std::string& path) {
         struct stat before;
         created = lstat(path.c_str(), &before) != 0;
         fd = QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
-        if (!found.empty()) {
+        // A failure the caller says in its own words.
+        if (fd >= 0 && !found.empty()) {
             fprintf(stderr, "%s\n", found.c_str());
             created = true;
         }
