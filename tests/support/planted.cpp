@@ -53,6 +53,8 @@ mode_t typeAt(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
+std::string readRegular(const std::string& path) { return typeAt(path) == S_IFREG ? readFile(path) : ""; }
+
 bool linkTargetsUntouched() { return readFile(kRootOnly) == kRootOnlyText && typeAt(kNowhere) == 0; }
 
 std::string movedAside(const std::string& path) { return path + ".planted-by-" + std::to_string(kPlanter); }

@@ -47,6 +47,10 @@ int plantAsMember(const PlantedThing& c, const std::string& path);
 // The type at path without following a link (0 when nothing is there).
 mode_t typeAt(const std::string& path);
 
+// The bytes of path when it is a regular file, else "": a FIFO left at a
+// name is never opened (the test would wait for a writer).
+std::string readRegular(const std::string& path);
+
 // Whether kRootOnly holds its text, and kNowhere is still absent.
 bool linkTargetsUntouched();
 

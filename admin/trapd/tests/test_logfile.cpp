@@ -28,7 +28,7 @@ TEST_F(TrapdTest, WhatAMemberPutsByTheTrapLogsNameIsMovedAsideAtStartAndOnSighup
     };
     auto logHas = [&](const std::string& file, const char* node) {
         return qztest::eventually(
-            [&] { return qztest::typeAt(file) == S_IFREG && qztest::readFile(file).find(node) != std::string::npos; },
+            [&] { return qztest::typeAt(file) == S_IFREG && qztest::readRegular(file).find(node) != std::string::npos; },
             20000);
     };
     for (const qztest::PlantedThing& c : qztest::plantedThings()) {

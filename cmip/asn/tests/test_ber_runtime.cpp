@@ -477,7 +477,7 @@ TEST_F(DeepNotes, WhatAMemberPutByTheNameIsMovedAsideAndTheNotesWritten) {
     struct stat st {};
     ASSERT_EQ(lstat(kPath.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0);
-    EXPECT_NE(qztest::readFile(kPath).find("max nesting level"), std::string::npos);
+    EXPECT_NE(qztest::readRegular(kPath).find("max nesting level"), std::string::npos);
   }
   qztest::runProgram({"/bin/rm", "-rf", qztest::movedAside(kPath)});
 }

@@ -43,7 +43,7 @@ TEST_F(DumpFiles, WhatAMemberPutsByTheNamesItReadsIsSaidAndNeverRead) {
             qztest::RunResult r = dump();
             EXPECT_NE(-1, r.status) << "hung on what was planted";
             EXPECT_EQ(0, r.exitCode()) << r.err;
-            const std::string out = access(kOut.c_str(), F_OK) == 0 ? qztest::readFile(kOut) : "";
+            const std::string out = access(kOut.c_str(), F_OK) == 0 ? qztest::readRegular(kOut) : "";
             EXPECT_EQ(std::string::npos, out.find("Root-only line")) << "read through the link";
             EXPECT_EQ(std::string::npos, out.find("Planted line")) << "read the member's file";
             EXPECT_EQ(c.type, qztest::typeAt(name)) << "a reader moved it";
@@ -68,7 +68,7 @@ TEST_F(DumpFiles, TheResultFileTakesItsNameBackFromWhatAMemberPutThere) {
         ASSERT_EQ(0, qztest::plantAsMember(c, kOut));
         qztest::RunResult r = dump();
         EXPECT_EQ(0, r.exitCode()) << r.err;
-        EXPECT_EQ("1766000000  1 Thu Jan 01 00:00:00 2026 node7 a Link down\n", qztest::readFile(kOut));
+        EXPECT_EQ("1766000000  1 Thu Jan 01 00:00:00 2026 node7 a Link down\n", qztest::readRegular(kOut));
         struct stat st {};
         ASSERT_EQ(0, lstat(kOut.c_str(), &st));
         EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0);

@@ -132,7 +132,7 @@ TEST_F(Reload, WhatAMemberPutsByTheResultsNameOnSighupIsMovedAsideAndResultsGoOn
         EXPECT_EQ(mark, nextForward(*client_).text);
         EXPECT_TRUE(qztest::eventually(
             [&] {
-                return qztest::typeAt(results) == S_IFREG && qztest::readFile(results).find("reload.rs forward") !=
+                return qztest::typeAt(results) == S_IFREG && qztest::readRegular(results).find("reload.rs forward") !=
                                                                   std::string::npos;
             },
             20000))

@@ -118,7 +118,7 @@ TEST(KeptFile, AThingPlantedByItsNameWhileItWasMovedAsideIsMovedAsideInTurn) {
         EXPECT_TRUE(f.reopen()) << strerror(errno);
         EXPECT_TRUE(f.write("after\n"));
         EXPECT_TRUE(f.write("and later\n"));
-        EXPECT_EQ(qztest::readFile(path), "after\nand later\n");
+        EXPECT_EQ(qztest::readRegular(path), "after\nand later\n");
         EXPECT_EQ(qztest::readFile(path + ".moved"), "before\n");
         EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(path)));
         EXPECT_TRUE(qztest::linkTargetsUntouched());

@@ -27,7 +27,7 @@ TEST(ShpmonLog, WhatAMemberPlantedByItsNameIsMovedAsideAndItsOwnLogWritten) {
         const bool logged = qztest::eventually(
             [&] {
                 return qztest::typeAt(kLog) == S_IFREG &&
-                       qztest::readFile(kLog).find("settings: ") != std::string::npos;
+                       qztest::readRegular(kLog).find("settings: ") != std::string::npos;
             },
             20000);
         EXPECT_EQ(0, qztest::stopProgram(pid));
@@ -41,7 +41,7 @@ TEST(ShpmonLog, WhatAMemberPlantedByItsNameIsMovedAsideAndItsOwnLogWritten) {
             EXPECT_EQ(qztest::plantedText(), qztest::readFile(qztest::movedAside(kLog))) << "the member's file written";
         }
         EXPECT_NE(std::string::npos, qztest::readFile(kErr).find("moved aside as")) << qztest::readFile(kErr);
-        EXPECT_NE(std::string::npos, qztest::readFile(kLog).find("moved aside as")) << qztest::readFile(kLog);
+        EXPECT_NE(std::string::npos, qztest::readRegular(kLog).find("moved aside as")) << qztest::readRegular(kLog);
     }
 }
 
