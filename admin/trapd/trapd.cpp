@@ -816,8 +816,12 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
 }
 
 bool openLog() {
-    // A link planted at the log's place is refused, never followed.
-    int fd = QZopenNoFollow(gOpt.log.c_str(), QZ_SAFE_APPEND, 0644);
+    // A link planted at the log's place is never followed, and what another
+    // user put there (as the log is moved aside for its reopen) is moved
+    // aside in its turn: the trap log keeps its name.
+    std::string found;
+    int fd = QZopenNoFollow(gOpt.log.c_str(), QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) qzdLog("the trap log %s", found.c_str());
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
     if (!f) {
         qzdLog("cannot open the trap log %s: %s", gOpt.log.c_str(), strerror(errno));

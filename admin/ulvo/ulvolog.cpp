@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <ctime>
+#include "qzsafefile.h"
 
 namespace ulvo {
 
@@ -16,10 +17,13 @@ FILE* Log = nullptr;
 FILE* Trace = nullptr;
 time_t Started = time(nullptr);
 
-// Appending, never through a link planted in place of the file.
+// Appending, never through a link planted in place of the file, and taking
+// the name back from what another user put there (said on stderr).
 FILE* openAppend(const char* path) {
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
+    std::string found;
+    int fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
+    if (fd < 0) return nullptr;  // the caller says it could not
+    if (!found.empty()) fprintf(stderr, "%s\n", found.c_str());
     FILE* f = fdopen(fd, "a");
     if (!f) {
         close(fd);

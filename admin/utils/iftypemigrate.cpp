@@ -16,6 +16,7 @@
 #include "qzusage.h"
 #include "qzutil.h"
 #include "qzwdb.h"
+#include "qzsafefile.h"
 
 namespace {
 
@@ -27,17 +28,15 @@ std::string SavedValues;  // the file the values went to, once written
 QZwObjectIdList* Objects = nullptr;
 QZwObjectFieldList* Values = nullptr;
 
-// Appends to the upgrade log: never through a link, and only to a regular
-// file (a FIFO in its place must not hold the tool).
+// Appends to the upgrade log in the shared temporary directory: never
+// through a link, only to the tool's own regular file (a FIFO in its place
+// must not hold the tool), taken back from what another user put there.
 void upgradeLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void upgradeLog(const char* fmt, ...) {
-    int fd = open(UpgradeLog, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    std::string found;
+    int fd = QZopenNoFollow(UpgradeLog, QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) fprintf(stderr, "%s\n", found.c_str());
     if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return;
-    }
     FILE* f = fdopen(fd, "a");
     if (!f) {
         close(fd);

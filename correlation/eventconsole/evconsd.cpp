@@ -316,6 +316,7 @@ int main(int argc, char**) {
     // Readable by whoever may read the trap log beside it.
     QZkeptFile file(kEvents, bytes, int(kept), 0644);
     events = &file;
+    file.onFound([](const std::string& found) { qzdLog("%s", found.c_str()); });
     if (!file.open()) return qzdFail(std::string("cannot open ") + kEvents + ": " + strerror(errno));
     std::string why;
     uint64_t saved = QZ_TRAPSTREAM_FROM_NOW;

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "correlated_event.h"
 #include "event_dump.h"
 #include "qzkeptfile.h"
+#include "qzsafefile.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ struct Event {
     std::string line;
 };
 
-// The user evconsd runs as, the writer of the console's files.
+// The users evconsd and trapd run as, the writers of the files read.
 constexpr uid_t kConsoleWriter = 0;
+constexpr uid_t kTrapWriter = 0;
 
 // The newest `count` matching lines of the open files, read oldest first
 // (count below 0: all of them).
@@ -88,8 +90,13 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // Only the trap daemon's own log is read: the log directory is one the
+    // station's group may make names in, and a link, FIFO or file put at its
+    // name is said and passed over.
     std::vector<QZfd> trapLog;
-    trapLog.emplace_back(open(kTrapLog, O_RDONLY | O_CLOEXEC));
+    std::string found;
+    trapLog.emplace_back(QZopenNoFollow(kTrapLog, QZ_SAFE_READ, 0, kTrapWriter, &found));
+    if (!trapLog.back() && errno != ENOENT) std::fprintf(stderr, "fwevdump: %s\n", found.c_str());
     std::deque<Event> traps = newest(std::move(trapLog), wanted, false, count);
     std::deque<Event> correlated =
         newest(QZkeptFile::openReadingOrder(kConsoleEvents, kConsoleWriter), wanted, true, count);
@@ -100,10 +107,22 @@ int main(int argc, char** argv) {
     if (count >= 0 && matched.size() > static_cast<size_t>(count))
         matched.erase(matched.begin(), matched.end() - count);
     if (matched.empty()) return 0;
-    std::ofstream out(file, std::ios::trunc);
+    // The result file is often named in the shared temporary directory: a
+    // link or file another user put at its name is never written through.
+    int fd = QZopenNoFollow(file.c_str(), QZ_SAFE_TRUNCATE, 0644, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) std::fprintf(stderr, "fwevdump: %s\n", found.c_str());
+    FILE* out = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (out == nullptr) {
+        if (fd >= 0) close(fd);
+        return 1;
+    }
+    bool ok = true;
+    auto put = [&](const Event& e) {
+        ok = std::fwrite(e.line.data(), 1, e.line.size(), out) == e.line.size() && std::fputc('\n', out) != EOF && ok;
+    };
     if (order == "DESC")
-        for (auto it = matched.rbegin(); it != matched.rend(); ++it) out << it->line << '\n';
+        std::for_each(matched.rbegin(), matched.rend(), put);
     else
-        for (const Event& e : matched) out << e.line << '\n';
-    return out ? 0 : 1;
+        std::for_each(matched.begin(), matched.end(), put);
+    return std::fclose(out) == 0 && ok ? 0 : 1;
 }

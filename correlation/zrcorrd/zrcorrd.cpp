@@ -1006,6 +1006,7 @@ int main(int argc, char**) {
     trapConf->reload();
     QZkeptFile resultsFile(kResults, resultsBytes, int(resultsKept));
     results = &resultsFile;
+    resultsFile.onFound([](const std::string& found) { qzdLog("%s", found.c_str()); });
     openResults();
     ResultBacklog resultBacklog(kHeldDir, kBacklogName, size_t(backlogBytes));
     backlog = &resultBacklog;

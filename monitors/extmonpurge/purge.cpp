@@ -13,6 +13,7 @@
 #include "om_trace.h"
 #include "qzwdb.h"
 #include "vado.h"
+#include "qzsafefile.h"
 
 namespace {
 
@@ -29,15 +30,19 @@ void PurgeTrace::setProgram(const std::string& program) {
 
 void PurgeTrace::line(const std::string& text) {
     if (!on) return;
-    // Never through a link: the trace is written as whoever runs the map.
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0640);
+    // Never through a link, only to the runner's own file: the trace is
+    // written as whoever runs the map, in the directory the station's group
+    // may make names in.
+    std::string found;
+    int fd = QZopenNoFollow(path_.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
     if (fd < 0) {
         std::fputs(omFormat("%1$s: error in trace file (%2$s) : %3$s\n", program_.c_str(), path_.c_str(),
-                            std::strerror(errno))
+                            found.empty() ? std::strerror(errno) : found.c_str())
                        .c_str(),
                    stderr);
         return;
     }
+    if (!found.empty()) std::fprintf(stderr, "%s: %s\n", program_.c_str(), found.c_str());
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         std::fputs(omFormat("%1$s: fputs function error on %2$s\n", program_.c_str(), path_.c_str()).c_str(), stderr);
     close(fd);

@@ -9,13 +9,24 @@
 #include <cstdio>
 #include <string>
 
+#include "qzsafefile.h"
 #include "shpmon_settings.h"
 
 namespace {
 
+// Root's, in the log directory that the station's group may make names in:
+// opened by the call that follows no link and takes the name back from what
+// another user put there; what it found is said in the log and on stderr.
 void logLine(const std::string& text) {
-    FILE* f = fopen("/usr/QZ/log/shpmon.log", "ae");
-    if (!f) return;
+    std::string found;
+    int fd = QZopenNoFollow("/usr/QZ/log/shpmon.log", QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) fprintf(stderr, "shpmon: %s\n", found.c_str());
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return;
+    }
+    if (!found.empty()) fprintf(f, "shpmon[%d]: %s\n", static_cast<int>(getpid()), found.c_str());
     char stamp[32];
     time_t now = time(nullptr);
     strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", localtime(&now));

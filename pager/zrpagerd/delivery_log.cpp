@@ -9,6 +9,7 @@
 
 #include "pager_daemon.h"
 #include "pager_date.h"
+#include "qzsafefile.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ void log_dumped() {
 void dump_page(const char* reason) {
     const std::string head = std::string("# ") + pagerTimeStamp(time(nullptr)) + " - " + reason + "\n";
     const std::string body = requeueLine();
-    const int fd = open(kDumpFile, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
+    std::string found;
+    const int fd = QZopenNoFollow(kDumpFile, QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) printf("%s\n", found.c_str());
     if (fd < 0) {
         // The page stays on record in the log, in the words that submit it
         // again.

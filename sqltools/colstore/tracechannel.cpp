@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include "qzsafefile.h"
 
 namespace colstore {
 
@@ -72,8 +73,12 @@ int openLog(Channel& c, const char* path) {
     if (path && std::strcmp(path, "-") == 0) {
         f = stdout;
     } else if (path) {
-        // Never through a link: the collector may run as root.
-        int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
+        // Never through a link nor to another user's file: the collector
+        // may run as root, and the log directory is one the station's group
+        // may make names in.
+        std::string found;
+        int fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
+        if (!found.empty()) std::fprintf(stderr, "%s\n", found.c_str());
         if (fd >= 0) {
             f = fdopen(fd, "a");
             if (!f) close(fd);

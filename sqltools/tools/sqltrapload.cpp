@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "qzsafefile.h"
 #include "toolframe.h"
 #include "traplinereader.h"
 #include "zrdbapi.h"
@@ -52,19 +53,21 @@ void checkSignal() {
     if (int s = pendingSignal()) cleanUp(s);
 }
 
-// Copies the log byte for byte into a new file of this run's own (0600,
+// Copies the log (open on in) byte for byte into a new file of this run's own (0600,
 // created exclusively in the temporary directory, so no other run's copy and
 // no file planted there is ever written). False when the log cannot be read
 // or the copy not written whole.
-bool copyLog(const std::string& from) {
+bool copyLog(int in) {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sqltrapload.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int out = mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) return false;
+    if (out < 0) {
+        if (in >= 0) close(in);
+        return false;
+    }
     g_copy = name.data();
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     bool ok = in >= 0;
     char buf[65536];
     while (ok) {
@@ -99,10 +102,14 @@ int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
     recordSignals();
     std::string fileName = "/usr/QZ/log/trapd.log";
+    bool named = false;
     zrDbSettings settings{};
     settings.traceMask = -1;
     parseOptions(argc, argv, kOptions, &settings, [&](int c, const char* arg) {
-        if (c == 'I') fileName = arg;
+        if (c == 'I') {
+            fileName = arg;
+            named = true;
+        }
     });
 
     initDatabase(&g_db, &settings, kTexts);
@@ -118,11 +125,18 @@ int main(int argc, char** argv) {
 
     g_db.rowCount = 0;
     trace("Opening trapd log file.\n");
+    // The trap daemon's own log alone (root's, or this user's when named):
+    // the log directory is one the station's group may make names in, and a
+    // link, FIFO or file put at the name is said and never read.
+    std::string found;
+    const uid_t writer = named ? geteuid() : 0;
+    int log = QZopenNoFollow(fileName.c_str(), QZ_SAFE_READ, 0, writer, &found);
+    if (log < 0) fprintf(stderr, "%s\n", found.c_str());
     struct stat st {};
-    if (stat(fileName.c_str(), &st) != 0) st.st_size = 0;
+    if (log < 0 || fstat(log, &st) != 0) st.st_size = 0;
     printf("Minimum space required in /tmp directory is %d bytes.\n", int(st.st_size));
     fflush(stdout);
-    if (!copyLog(fileName)) {
+    if (!copyLog(log)) {
         char text[128];
         snprintf(text, sizeof text, "Minimum space required in /tmp directory is %d bytes.", int(st.st_size));
         dbLog(text);

@@ -3,10 +3,81 @@
 // or carry terminal controls into the log.
 #include <sys/stat.h>
 
+#include "planted.h"
 #include "qzwevent.h"
 #include "trapd_fixture.h"
 
 namespace {
+
+const std::string kTrapLog = "/usr/QZ/log/trapd.log";
+
+// The log directory as installed, where a member of the station's group may
+// make names: what it put by the trap log's name before trapd started, and
+// again while root had moved the log aside for its reopen on SIGHUP, is moved
+// aside in turn and said in trapd's own log; the trap log keeps its name and
+// its lines, and nothing is written through a link or to the member's file.
+TEST_F(TrapdTest, WhatAMemberPutsByTheTrapLogsNameIsMovedAsideAtStartAndOnSighup) {
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    const std::string err = "/tmp/trapd.err";
+    const std::string moved = kTrapLog + ".moved";
+    StreamReader* reader = nullptr;
+    auto handled = [&](const char* node) {
+        sendDatagram(nodeUpEvent(node, htonl(INADDR_LOOPBACK)));
+        StreamRecord rec;
+        return reader->next(&rec);
+    };
+    auto logHas = [&](const std::string& file, const char* node) {
+        return qztest::eventually(
+            [&] { return qztest::typeAt(file) == S_IFREG && qztest::readRegular(file).find(node) != std::string::npos; },
+            20000);
+    };
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        qztest::runProgram({"/bin/rm", "-rf", kTrapLog, moved, qztest::movedAside(kTrapLog), err});
+        ASSERT_EQ(0, qztest::plantAsMember(c, kTrapLog));
+        startTrapd(err);
+        StreamReader stream;
+        ASSERT_TRUE(stream.connected());
+        reader = &stream;
+        ASSERT_TRUE(handled("nodebefore"));
+        EXPECT_TRUE(logHas(kTrapLog, "nodebefore")) << "the trap log not written at its name";
+        EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(kTrapLog)));
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+
+        // Moved aside by root as the guide says, planted, then SIGHUP.
+        ASSERT_EQ(0, rename(kTrapLog.c_str(), moved.c_str()));
+        qztest::runProgram({"/bin/rm", "-rf", qztest::movedAside(kTrapLog)});
+        ASSERT_EQ(0, qztest::plantAsMember(c, kTrapLog));
+        ASSERT_EQ(0, kill(pid_, SIGHUP));
+        // Once trapd's own log says the name was taken back the reopen is
+        // done; without that line the next trap shows where it went.
+        qztest::eventually(
+            [&] {
+                const std::string said = qztest::readFile(err);
+                const size_t first = said.find("moved aside");
+                return first != std::string::npos && said.find("moved aside", first + 1) != std::string::npos;
+            },
+            20000);
+        ASSERT_TRUE(handled("nodeafter"));
+        EXPECT_TRUE(logHas(kTrapLog, "nodeafter")) << "the reopened trap log not written at its name";
+        EXPECT_EQ(std::string::npos, qztest::readFile(moved).find("nodeafter")) << "still writing the moved file";
+        EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(kTrapLog)));
+        if (c.type == S_IFREG) {
+            EXPECT_EQ(qztest::plantedText(), qztest::readFile(qztest::movedAside(kTrapLog))) << "the member's file written";
+        }
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+        struct stat st {};
+        ASSERT_EQ(0, lstat(kTrapLog.c_str(), &st));
+        EXPECT_EQ(0u, st.st_uid);
+        const std::string said = qztest::readFile(err);
+        size_t first = said.find("the trap log " + kTrapLog + ": ");
+        EXPECT_NE(std::string::npos, first) << said;
+        EXPECT_NE(std::string::npos, said.find("was there: moved aside as", first)) << said;
+        EXPECT_TRUE(trapdAlive());
+        EXPECT_EQ(0, qztest::stopProgram(pid_));
+        pid_ = -1;
+    }
+}
 
 
 TEST_F(TrapdTest, APlantedLinkAtTheTrapLogIsRefused) {

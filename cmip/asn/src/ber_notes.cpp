@@ -4,7 +4,7 @@
 // note of eighty: the writer itself keeps the file within its size, turning
 // it over as the station's logs are, whichever process wrote the notes
 // before. The file is root's own (or the writing user's) and no link is
-// followed; one that is another's is left alone and nothing is noted.
+// followed; one that another user put there is moved aside, never written.
 #include <qzc_ber.h>
 #include <qzkeptfile.h>
 
@@ -50,10 +50,13 @@ void aanotedeeplevel(int level) {
   if (gNotes && (lstat(kNotesPath, &now) != 0 || !asLeft(now))) gNotes.reset();
   if (!gNotes) {
     gNotes = std::make_unique<QZkeptFile>(kNotesPath, gMaxBytes, gKept, 0600);
+    gNotes->onFound([](const std::string& found) { std::fprintf(stderr, "decoder notes: %s\n", found.c_str()); });
     if (!gNotes->open()) {
       gNotes.reset();
       return;
     }
   }
-  if (!gNotes->write(std::string(line, (size_t)n)) || lstat(kNotesPath, &gLeft) != 0) gNotes.reset();
+  // The file as written is the one held open: its name may have been given
+  // to another file meanwhile, which the next note then finds by the name.
+  if (!gNotes->write(std::string(line, (size_t)n)) || fstat(gNotes->descriptor(), &gLeft) != 0) gNotes.reset();
 }

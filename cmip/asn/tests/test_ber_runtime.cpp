@@ -13,6 +13,8 @@
 #include <limits>
 
 #include "codec_fixture.h"
+#include "planted.h"
+#include "qztest.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QZC_TEST_ASAN 1
@@ -425,7 +427,7 @@ TEST_F(DeepNotes, TheFileIsTurnedOverAtItsSizeWithTheKeptGenerations) {
   EXPECT_EQ(sizeOf(kPath + ".1"), -1);
 }
 
-TEST_F(DeepNotes, ALinkOrAnotherUsersFileIsLeftAsItIs) {
+TEST_F(DeepNotes, ARootLinkIsLeftAsItIsAndAnotherUsersFileMovedAside) {
   aanotesbound(1000, 1);
   grow(kVictim, 4000);
   ASSERT_EQ(symlink(kVictim.c_str(), kPath.c_str()), 0);
@@ -437,11 +439,15 @@ TEST_F(DeepNotes, ALinkOrAnotherUsersFileIsLeftAsItIs) {
   EXPECT_EQ(sizeOf(kVictim), 4000) << "written through the link";
   ASSERT_EQ(unlink(kPath.c_str()), 0);
 
+  // Another user's file is moved aside as it is, and the notes begun in a
+  // file of the decoder's own.
   grow(kPath, 4000);
   ASSERT_EQ(chown(kPath.c_str(), 65534, 65534), 0);
   decodeDeep();
-  EXPECT_EQ(sizeOf(kPath), 4000) << "another user's file was written or turned over";
-  EXPECT_EQ(sizeOf(kPath + ".1"), -1);
+  EXPECT_EQ(sizeOf(qztest::movedAside(kPath)), 4000) << "another user's file was written or turned over";
+  ASSERT_EQ(lstat(kPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0);
+  for (const std::string& p : {qztest::movedAside(kPath), kPath + ".1"}) unlink(p.c_str());
 
   // A link planted as the older generation is replaced, never written
   // through.
@@ -452,6 +458,28 @@ TEST_F(DeepNotes, ALinkOrAnotherUsersFileIsLeftAsItIs) {
   ASSERT_EQ(lstat((kPath + ".1").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(sizeOf(kVictim), 4000);
+}
+
+// The shared temporary directory: what a member of the station's group put
+// by the notes' name before root's decoder notes anything is moved aside,
+// never followed or written, and the notes go to root's own file.
+TEST_F(DeepNotes, WhatAMemberPutByTheNameIsMovedAsideAndTheNotesWritten) {
+  ASSERT_TRUE(qztest::plantableDirectory("/tmp"));
+  aanotesbound(1L << 20, 1);
+  for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+    SCOPED_TRACE(c.what);
+    qztest::runProgram({"/bin/rm", "-rf", kPath, qztest::movedAside(kPath)});
+    ASSERT_EQ(0, qztest::plantAsMember(c, kPath));
+    aanotesbound(1L << 20, 1);  // taken afresh by its name
+    decodeDeep();
+    EXPECT_TRUE(qztest::linkTargetsUntouched());
+    EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(kPath)));
+    struct stat st {};
+    ASSERT_EQ(lstat(kPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0);
+    EXPECT_NE(qztest::readRegular(kPath).find("max nesting level"), std::string::npos);
+  }
+  qztest::runProgram({"/bin/rm", "-rf", qztest::movedAside(kPath)});
 }
 
 TEST(Extensibility, BoundedStringIsCutWhenSwitchedOn) {

@@ -184,13 +184,16 @@ TEST_F(Log, APlantedLinkIsNeitherFollowedNorTruncated) {
     ASSERT_EQ(0, lstat(b.c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 
-    // Another owner's file in the place is left as it is.
+    // Another owner's file in the place is moved aside as it is, and the log
+    // begun in a file of its own.
     unlink(b.c_str());
     qztest::writeFile(a, "not ours\n", 0644);
     ASSERT_EQ(0, chown(a.c_str(), 65534, 65534));
     AotLog.open(a.c_str(), nullptr, 2);
-    EXPECT_EQ(0, AotLog.output());
-    EXPECT_EQ("not ours\n", contentOf(a));
+    EXPECT_EQ(1, AotLog.output());
+    EXPECT_EQ("not ours\n", contentOf(a + ".planted-by-65534"));
+    ASSERT_EQ(0, lstat(a.c_str(), &st));
+    EXPECT_EQ(0u, st.st_uid);
 
     // A file of our own is group qz's, and nobody else's.
     ASSERT_TRUE(qztest::overlayGroup("qz", 4242));

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "live_chain.h"
+#include "planted.h"
 
 namespace {
 
@@ -107,6 +108,43 @@ protected:
     using Forward = livechain::Forward;
     std::unique_ptr<_MsgChannel> client_ = std::make_unique<_MsgChannel>();
 };
+
+// Root moves the results file aside and sends SIGHUP, as the guide says, and
+// a member of the log directory's group has put something by its name
+// meanwhile: zrcorrd takes its name back (the member's thing moved aside,
+// said once in its log) and every later result is written to its own file.
+TEST_F(Reload, WhatAMemberPutsByTheResultsNameOnSighupIsMovedAsideAndResultsGoOn) {
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    registered();
+    const std::string results = "/usr/QZ/log/zrcorrd.results";
+    int n = 0;
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        const std::string mark = "mark" + std::to_string(n++);
+        ASSERT_EQ(0, rename(results.c_str(), (results + ".moved").c_str()));
+        qztest::runProgram({"/bin/rm", "-rf", qztest::movedAside(results)});
+        ASSERT_EQ(0, qztest::plantAsMember(c, results));
+        const size_t saidBefore = count("was there: moved aside as");
+        ASSERT_EQ(0, kill(zrcorrd_, SIGHUP));
+        ASSERT_TRUE(qztest::eventually([&] { return count("SIGHUP: the rule sets are read again") == size_t(n); },
+                                       30000));
+        snmptrap(mark, "10.9.9.9", 9);
+        EXPECT_EQ(mark, nextForward(*client_).text);
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                return qztest::typeAt(results) == S_IFREG && qztest::readRegular(results).find("reload.rs forward") !=
+                                                                  std::string::npos;
+            },
+            20000))
+            << daemonLog();
+        EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(results)));
+        if (c.type == S_IFREG) {
+            EXPECT_EQ(qztest::plantedText(), qztest::readFile(qztest::movedAside(results))) << "the member's file written";
+        }
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+        EXPECT_EQ(saidBefore + 1, count("was there: moved aside as")) << daemonLog();
+    }
+}
 
 TEST_F(Reload, SighupAndTouchKeepTheHeldDown) {
     registered();

@@ -5,8 +5,9 @@
 // (the same file emptied, when something by the first generation's name
 // keeps it from being moved).
 // reopen() takes the file by its name again (after someone moved it aside,
-// on SIGHUP). Opened without following a link (QZopenNoFollow), the group
-// the station's ("qz") when it exists.
+// on SIGHUP). Opened without following a link (QZopenNoFollow, which takes
+// the name back from a file another user put there), the group the
+// station's ("qz") when it exists.
 //
 // The log's directory is one the station's group may write (sticky): a
 // member can make a file by a generation's name that the writer never made.
@@ -15,7 +16,9 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qzfd.h"
@@ -35,6 +38,14 @@ public:
     // it would not fit; false with errno when it could not be written.
     bool write(const std::string& line);
     bool isOpen() const { return fd_ >= 0; }
+    // The file written to (-1 when none is open): its identity is the
+    // written file's, whatever its name names by now.
+    int descriptor() const { return fd_; }
+    // say is given the line of what an open found in the file's place when
+    // it was not the writer's own (a file another user put there is moved
+    // aside and the writer's made anew), once, as it is found: the owner
+    // logs it.
+    void onFound(std::function<void(const std::string&)> say) { say_ = std::move(say); }
     const std::string& path() const { return path_; }
 
     static constexpr int kMaxGenerations = 9;
@@ -53,4 +64,5 @@ private:
     mode_t mode_;
     int fd_ = -1;
     long size_ = 0;
+    std::function<void(const std::string&)> say_;
 };

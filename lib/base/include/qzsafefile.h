@@ -12,18 +12,36 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 enum QZsafeOpenMode {
     QZ_SAFE_APPEND,    // create when missing, else append to it
     QZ_SAFE_TRUNCATE,  // create when missing, else cut to nothing
-    QZ_SAFE_KEEP       // create when missing, else leave as it is (pid files: lock first)
+    QZ_SAFE_KEEP,      // create when missing, else leave as it is (pid files: lock first)
+    QZ_SAFE_READ       // read the owner's file, never create it
 };
 
-// A write-only, close-on-exec descriptor, or -1 with errno (ELOOP for a link,
-// EPERM for a file of another owner, a second link or not a regular file).
+// A close-on-exec descriptor (write-only, or read-only for QZ_SAFE_READ), or
+// -1 with errno (ELOOP for a link, EPERM for a file of another owner, a
+// second link or not a regular file).
 // A file this call creates gets mode (before the umask) and, when owner is not
 // the caller's effective uid and the caller is root, that owner. owner -1
 // means the caller's effective uid.
-int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner = static_cast<uid_t>(-1));
+//
+// The places these files live in are ones others may make names in (the
+// sticky log and temporary directories). A writer takes its name back: a
+// link, FIFO, directory or file another user put there is moved aside as
+// NAME.planted-by-UID (never followed, never written) and the owner's file
+// made anew; what the owner or the caller put there is refused, not moved. A
+// reader takes only the owner's regular file with one link that neither its
+// group nor others may write: anything else was not written by the owner.
+//
+// *found, when given, gets one line (beginning with the path) saying what
+// was at the place when it was not the owner's file, what was done with it,
+// or why the open failed; empty when the owner's file was simply opened or
+// made. The caller logs it: it is said once, as the thing is moved.
+int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner = static_cast<uid_t>(-1),
+                   std::string* found = nullptr);
 
 // The files and directories of the station's databases (dbm files, SQLite
 // files, their directories), which processes of group qz share and root opens

@@ -29,7 +29,9 @@ QZkeptFile::~QZkeptFile() {
 
 bool QZkeptFile::open() {
     if (fd_ >= 0) return true;
-    fd_ = QZopenNoFollow(path_.c_str(), QZ_SAFE_APPEND, mode_);
+    std::string found;
+    fd_ = QZopenNoFollow(path_.c_str(), QZ_SAFE_APPEND, mode_, static_cast<uid_t>(-1), &found);
+    if (!found.empty() && say_) say_(found);
     if (fd_ < 0) return false;
     struct stat st {};
     size_ = fstat(fd_, &st) == 0 ? long(st.st_size) : 0;
@@ -84,12 +86,8 @@ bool QZkeptFile::write(const std::string& line) {
 std::vector<QZfd> QZkeptFile::openReadingOrder(const std::string& path, uid_t writer) {
     std::vector<QZfd> out;
     for (int n = kMaxGenerations; n >= 0; --n) {
-        QZfd fd(QZopenDbNoFollow(n ? generation(path, n).c_str() : path.c_str(), O_RDONLY, 0));
-        struct stat st {};
-        // The opener took a regular file with one link; the owner and the
-        // write bits tell the writer's own file from one planted beside it.
-        if (fd && fstat(fd.get(), &st) == 0 && st.st_uid == writer && !(st.st_mode & (S_IWGRP | S_IWOTH)))
-            out.push_back(std::move(fd));
+        QZfd fd(QZopenNoFollow(n ? generation(path, n).c_str() : path.c_str(), QZ_SAFE_READ, 0, writer));
+        if (fd) out.push_back(std::move(fd));
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "planted.h"
 #include "qzkeptfile.h"
 #include "qztest.h"
 
@@ -94,6 +95,36 @@ TEST(KeptFile, ALinkInItsPlaceIsRefusedAndAMovedFileIsFollowedOnlyByReopen) {
     struct stat st {};
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Root moves its kept file aside and opens it again by its name (as on
+// SIGHUP), and a member of the log directory's group has put something by
+// the name meanwhile: the writer takes the name back, says so once, and
+// every later line goes to its own new file, never to the member's thing or
+// through it.
+TEST(KeptFile, AThingPlantedByItsNameWhileItWasMovedAsideIsMovedAsideInTurn) {
+    const std::string dir = qztest::makeTempDir("keptback");
+    ASSERT_TRUE(qztest::plantableDirectory(dir));
+    int n = 0;
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/results" + std::to_string(n++);
+        QZkeptFile f(path, 0, 2);
+        std::vector<std::string> said;
+        f.onFound([&](const std::string& line) { said.push_back(line); });
+        ASSERT_TRUE(f.write("before\n"));
+        ASSERT_EQ(0, rename(path.c_str(), (path + ".moved").c_str()));
+        ASSERT_EQ(0, qztest::plantAsMember(c, path));
+        EXPECT_TRUE(f.reopen()) << strerror(errno);
+        EXPECT_TRUE(f.write("after\n"));
+        EXPECT_TRUE(f.write("and later\n"));
+        EXPECT_EQ(qztest::readRegular(path), "after\nand later\n");
+        EXPECT_EQ(qztest::readFile(path + ".moved"), "before\n");
+        EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(path)));
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+        ASSERT_EQ(1u, said.size());
+        EXPECT_NE(std::string::npos, said[0].find("moved aside as")) << said[0];
+    }
 }
 
 // The log directory as installed: the station's group may make files in it

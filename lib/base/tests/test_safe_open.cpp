@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qzescape.h"
+#include "planted.h"
 #include "qzsafefile.h"
 #include "qztest.h"
 
@@ -44,16 +45,11 @@ TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
         {"link to a file", plantLink, ELOOP},
         {"dangling link", plantDanglingLink, ELOOP},
         {"second name of a file", plantSecondName, EPERM},
-        {"another user's file",
-         [](const std::string& p) {
-             qztest::writeFile(p, "theirs\n");
-             ASSERT_EQ(0, chown(p.c_str(), 65534, 65534));
-         },
-         EPERM},
         // Without a reader the write-only open fails at once, never waits.
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0666)); }, ENXIO},
         {"a directory", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0755)); }, EISDIR},
     };
+    // These are the opener's own (root's): refused where they are, not moved.
     int n = 0;
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.what);
@@ -68,6 +64,82 @@ TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
             EXPECT_EQ("precious\n", qztest::readFile(kTarget));
         }
     }
+}
+
+// The sticky directory the station's logs live in: a member of the group
+// plants things by a log's name there.
+class PlantedByAnother : public SafeOpen {
+protected:
+    void SetUp() override {
+        SafeOpen::SetUp();
+        ASSERT_TRUE(qztest::plantableDirectory(dir));
+    }
+};
+
+// A writer takes its name back: what the member put there is moved aside
+// under a name that says whose it was, never followed or written, the
+// writer's own file is made anew, and the opener says so once.
+TEST_F(PlantedByAnother, AWriterMovesItAsideAndMakesItsOwnFile) {
+    int n = 0;
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        for (QZsafeOpenMode how : {QZ_SAFE_APPEND, QZ_SAFE_TRUNCATE, QZ_SAFE_KEEP}) {
+            const std::string path = dir + "/log" + std::to_string(n++);
+            ASSERT_EQ(0, qztest::plantAsMember(c, path));
+            std::string found;
+            int fd = QZopenNoFollow(path.c_str(), how, 0644, static_cast<uid_t>(-1), &found);
+            ASSERT_GE(fd, 0) << strerror(errno) << ": " << found;
+            EXPECT_EQ(4, write(fd, "own\n", 4));
+            close(fd);
+            EXPECT_EQ("own\n", qztest::readFile(path));
+            EXPECT_TRUE(qztest::linkTargetsUntouched());
+            struct stat st {};
+            ASSERT_EQ(0, lstat(path.c_str(), &st));
+            EXPECT_EQ(0u, st.st_uid);
+            EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(path))) << "not moved aside";
+            EXPECT_NE(std::string::npos, found.find(path + ": ")) << found;
+            EXPECT_NE(std::string::npos, found.find("of uid 65534 was there: moved aside as")) << found;
+            // Said once: the next open finds the writer's own file.
+            fd = QZopenNoFollow(path.c_str(), how, 0644, static_cast<uid_t>(-1), &found);
+            EXPECT_GE(fd, 0);
+            if (fd >= 0) close(fd);
+            EXPECT_EQ("", found);
+        }
+    }
+}
+
+// A reader takes only the writer's own regular file that neither group nor
+// others may write; whatever else is at the name is said and never read, and
+// a FIFO never holds it up.
+TEST_F(PlantedByAnother, AReaderRefusesWhatIsNotTheWritersOwn) {
+    int n = 0;
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/read" + std::to_string(n++);
+        ASSERT_EQ(0, qztest::plantAsMember(c, path));
+        std::string found;
+        errno = 0;
+        int fd = QZopenNoFollow(path.c_str(), QZ_SAFE_READ, 0, 0, &found);
+        EXPECT_EQ(-1, fd);
+        if (fd >= 0) close(fd);
+        EXPECT_TRUE(errno == ELOOP || errno == EPERM) << strerror(errno);
+        EXPECT_NE(std::string::npos, found.find("of uid 65534")) << found;
+        EXPECT_NE(std::string::npos, found.find("not read")) << found;
+        EXPECT_EQ(c.type, qztest::typeAt(path)) << "a reader moved it";
+    }
+    const std::string own = dir + "/own";
+    qztest::writeFile(own, "root's\n", 0644);
+    int fd = QZopenNoFollow(own.c_str(), QZ_SAFE_READ, 0, 0);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    EXPECT_EQ(-1, write(fd, "x", 1)) << "opened for writing";
+    close(fd);
+    ASSERT_EQ(0, chmod(own.c_str(), 0664));
+    std::string found;
+    EXPECT_EQ(-1, QZopenNoFollow(own.c_str(), QZ_SAFE_READ, 0, 0, &found));
+    EXPECT_NE(std::string::npos, found.find("that others may write")) << found;
+    errno = 0;
+    EXPECT_EQ(-1, QZopenNoFollow((dir + "/absent").c_str(), QZ_SAFE_READ, 0, 0));
+    EXPECT_EQ(ENOENT, errno);
 }
 
 TEST_F(SafeOpen, LinksOnTheWayAreRefusedUnlessRootOwnsThem) {
@@ -102,7 +174,7 @@ TEST_F(SafeOpen, NewFilesAreMadeWithTheModeAndOwnerAndOldOnesCutOnlyWhenAsked) {
     EXPECT_EQ(65534u, st.st_uid);
 
     errno = 0;
-    EXPECT_EQ(-1, QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640)) << "root's own file expected";
+    EXPECT_EQ(-1, QZopenNoFollow(path.c_str(), QZ_SAFE_READ, 0, 0)) << "root's own file expected";
     EXPECT_EQ(EPERM, errno);
 
     struct Case {

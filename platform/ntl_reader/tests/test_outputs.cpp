@@ -29,12 +29,6 @@ TEST(NtlReaderOutputs, PlantedThingsWhereTheReaderWritesAreLeftAlone) {
     } cases[] = {
         {"output link", kBase + ".LOG00", [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }},
         {"output second name", kBase + ".LOG00", [](const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); }},
-        {"output of another user",
-         kBase + ".LOG00",
-         [](const std::string& p) {
-             qztest::writeFile(p, "theirs\n");
-             ASSERT_EQ(0, chown(p.c_str(), 65534, 65534));
-         }},
         {"own log link", kOwnLog, [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }},
     };
     for (const Case& c : cases) {
@@ -54,6 +48,19 @@ TEST(NtlReaderOutputs, PlantedThingsWhereTheReaderWritesAreLeftAlone) {
             EXPECT_TRUE(S_ISLNK(st.st_mode));
         }
     }
+}
+
+// Another user's file by the output's name is moved aside as it is, and the
+// reader's own output made in its place.
+TEST(NtlReaderOutputs, AnotherUsersFileByItsNameIsMovedAsideUntouched) {
+    unlink(kOwnLog.c_str());
+    qztest::writeFile(kBase + ".LOG00", "theirs\n");
+    ASSERT_EQ(0, chown((kBase + ".LOG00").c_str(), 65534, 65534));
+    runReader();
+    EXPECT_EQ("theirs\n", qztest::readFile(kBase + ".LOG00.planted-by-65534"));
+    struct stat st;
+    ASSERT_EQ(0, lstat((kBase + ".LOG00").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0);
 }
 
 TEST(NtlReaderOutputs, ItsOwnOutputIsEmptiedAndWrittenThroughTheDescriptor) {

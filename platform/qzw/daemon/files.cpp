@@ -23,14 +23,19 @@ std::string placed(const std::string& name, const char* dir) {
 void openLogFile() {
     const std::string path = placed(state().desc.logFile, "/usr/QZ/log");
     if (path.empty()) return;
-    int fd = QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0644);
+    // What another user put by the log's name is moved aside, and said in
+    // the log itself.
+    std::string found;
+    int fd = QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
     if (fd < 0) {
-        qzdLog("not logging to %s: %s", path.c_str(), strerror(errno));
+        const int err = errno;
+        qzdLog("not logging to %s: %s", path.c_str(), found.empty() ? strerror(err) : found.c_str());
         return;
     }
     dup2(fd, 1);
     dup2(fd, 2);
     if (fd > 2) close(fd);
+    if (!found.empty()) qzdLog("%s", found.c_str());
 }
 
 bool openPidFile() {

@@ -10,13 +10,29 @@
 #include <cerrno>
 
 #include "internal.h"
+#include "qzsafefile.h"
 
 namespace zrdb {
 
 FILE* openAppend(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     bool created = false;
-    if (fd < 0 && errno == ENOENT) {
+    int fd = -1;
+    if (geteuid() == 0) {
+        // Root appends only to its own file, and takes the name back from
+        // what another user put there.
+        std::string found;
+        struct stat before;
+        created = lstat(path.c_str(), &before) != 0;
+        fd = QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
+        // A failure the caller says in its own words.
+        if (fd >= 0 && !found.empty()) {
+            fprintf(stderr, "%s\n", found.c_str());
+            created = true;
+        }
+    } else {
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0 && errno == ENOENT && geteuid() != 0) {
         fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0640);
         created = fd >= 0;
         // Made by another program in between: take that one.

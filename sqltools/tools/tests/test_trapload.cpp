@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "planted.h"
 #include "qzwevent.h"
 #include "sqltools_fixture.h"
 
@@ -205,6 +206,28 @@ TEST_P(TrapLoad, AMissingLogInsertsNothingAndLeavesNoCopy) {
     EXPECT_NE(sqltest::maskTimes(qztest::readFile("/usr/QZ/log/dblog"))
                   .find("\n/* TIME   SQLTRAPLOAD */\nMinimum space required in /tmp directory is 0 bytes."),
               std::string::npos);
+}
+
+// The log directory as installed, where a member of the station's group may
+// make names: what it put by the trap log's name is not trapd's log, and is
+// never read (nor waited on, for a FIFO); the loader says what it found.
+TEST_P(TrapLoad, WhatAMemberPutsByTheTrapLogsNameIsSaidAndNeverLoaded) {
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    const std::string log = "/usr/QZ/log/trapd.log";
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        qztest::runProgram({"/bin/rm", "-rf", log});
+        ASSERT_EQ(0, qztest::plantAsMember(c, log));
+        qztest::RunResult load = runTool("sqltrapload", {}, 20000);
+        EXPECT_NE(-1, load.status) << "hung on what was planted";
+        EXPECT_EQ(load.exitCode(), 1) << load.err;
+        EXPECT_EQ(trapCount(), 0) << trapRows();
+        EXPECT_NE(load.err.find(log + ": "), std::string::npos) << load.err;
+        EXPECT_NE(load.err.find("not read"), std::string::npos) << load.err;
+        EXPECT_EQ(c.type, qztest::typeAt(log));
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+        EXPECT_TRUE(loaderCopies().empty());
+    }
 }
 
 // A load the database refuses says why in the database's own words, not

@@ -20,6 +20,7 @@
 #include "qzlinekinds.h"
 #include "qztl.h"
 #include "zrotgtm.h"
+#include "qzsafefile.h"
 
 // The texts' catalogue "gtm.cat", looked up in the messages locale of the
 // environment.
@@ -231,9 +232,16 @@ void report(int code, const char* routine, bool error, va_list* ap) {
     if (c & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, head, routine, body);
 }
 
+// In the log directory, which the station's group may make names in: no
+// link followed, the name taken back from what another user put there (said
+// on stderr).
 FILE* openTruncated(const char* path) {
-    FILE* f = fopen(path, "w+");
-    return f != nullptr ? f : fopen(path, "w");
+    std::string found;
+    int fd = QZopenNoFollow(path, QZ_SAFE_TRUNCATE, 0644, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) fprintf(stderr, "%s\n", found.c_str());
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (f == nullptr && fd >= 0) close(fd);
+    return f;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include "qzsafefile.h"
 
 int _bufio_trace = 0;
 
@@ -123,8 +124,13 @@ int sendAllv(int fd, iovec* iov, int n) {
 }  // namespace
 
 extern "C" void sendAlarmSignalHandler(int) {
-    FILE* f = fopen("/usr/QZ/tmp/bufferedIO.trace", "a");
-    if (!f) return;
+    // The station's temporary directory is one others may make names in.
+    int fd = QZopenNoFollow("/usr/QZ/tmp/bufferedIO.trace", QZ_SAFE_APPEND, 0644);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return;
+    }
     char stamp[64] = "";
     time_t now = time(nullptr);
     struct tm tmv;

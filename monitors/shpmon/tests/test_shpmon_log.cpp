@@ -1,0 +1,48 @@
+// shpmon's log as root writes it, in the log directory the station's group
+// may make names in: whatever a member put by the log's name before the
+// monitor's first run is moved aside, never written through, and the
+// monitor says so, writes its own log and never hangs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "planted.h"
+#include "qztest.h"
+
+namespace {
+
+const std::string kLog = "/usr/QZ/log/shpmon.log";
+const std::string kErr = "/tmp/shpmon.err";
+
+TEST(ShpmonLog, WhatAMemberPlantedByItsNameIsMovedAsideAndItsOwnLogWritten) {
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        qztest::runProgram({"/bin/rm", "-rf", kLog, qztest::movedAside(kLog), kErr});
+        ASSERT_EQ(0, qztest::plantAsMember(c, kLog));
+        pid_t pid = qztest::startProgram({"/bin/sh", "-c", "exec '" + qztest::binPath("shpmon") + "' 2>" + kErr});
+        ASSERT_GT(pid, 0);
+        // Its settings line is its last before it waits for its end.
+        const bool logged = qztest::eventually(
+            [&] {
+                return qztest::typeAt(kLog) == S_IFREG &&
+                       qztest::readRegular(kLog).find("settings: ") != std::string::npos;
+            },
+            20000);
+        EXPECT_EQ(0, qztest::stopProgram(pid));
+        EXPECT_TRUE(logged) << "no log of its own written";
+        EXPECT_TRUE(qztest::linkTargetsUntouched()) << "written through the link";
+        struct stat st {};
+        ASSERT_EQ(0, lstat(kLog.c_str(), &st));
+        EXPECT_EQ(0u, st.st_uid);
+        EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(kLog)));
+        if (c.type == S_IFREG) {
+            EXPECT_EQ(qztest::plantedText(), qztest::readFile(qztest::movedAside(kLog))) << "the member's file written";
+        }
+        EXPECT_NE(std::string::npos, qztest::readFile(kErr).find("moved aside as")) << qztest::readFile(kErr);
+        EXPECT_NE(std::string::npos, qztest::readRegular(kLog).find("moved aside as")) << qztest::readRegular(kLog);
+    }
+}
+
+}  // namespace
