@@ -30,6 +30,7 @@
 #include "start/Security.h"
 #include "start/StartText.h"
 #include "ToolkitOptions.h"
+#include "WindowPlace.h"
 #include "widgets/ColorConverter.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Qzmap.h"
@@ -192,6 +193,10 @@ int main(int argc, char** argv) {
         start::say(start::text(16, "Couldn't open display\n"));
         exitMapGui(1);
     }
+    // A box made anywhere in the program (a notice of the session's end, a
+    // message box over the hidden shell) is placed by the station's rule
+    // over the window the operator works in, not left at the screen's corner.
+    qzplace::placeEveryDialog(disp);
     std::string display = std::string("DISPLAY=") + DisplayString(disp);
     putenv(strdup(display.c_str()));
 
