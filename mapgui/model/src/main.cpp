@@ -153,7 +153,10 @@ int main(int argc, char** argv) {
     // for the map daemon goes to its applications alone.
     Command::keepManagersSockets();
     if (!commandLineFits(argc, argv)) {
-        fputs("usage: qzw_binary [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
+        // Named by the command the operator types: the launcher qzw starts
+        // this program under its own file name.
+        fputs("usage: qzw [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n"
+              "       (qzw -h lists every option)\n",
               stderr);
         return 2;
     }
