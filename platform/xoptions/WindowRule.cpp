@@ -58,6 +58,13 @@ struct Rule {
         return {p.frame.x, p.frame.y + p.head, p.frame.width, p.frame.height - p.head};
     }
 
+    // Over the parent: centred on its frame, moved down as far as its head
+    // needs, and onto the screen.
+    Area overParent() const {
+        const Area& f = r.parent->frame;
+        return at(f.x + (f.width - width) / 2, std::max(f.y + (f.height - height) / 2, f.y + r.parent->head));
+    }
+
     Cost cost(const Area& c) const {
         long heads = 0, bodies = 0;
         int corner = 0;
@@ -65,18 +72,20 @@ struct Rule {
             heads += overlap(c, {o.frame.x, o.frame.y, o.frame.width, o.head});
             if (sameCorner(c, o.frame)) corner = 1;
         }
-        for (const Shown& o : r.others)
-            if (!r.parent || !(o.frame == r.parent->frame)) bodies += overlap(c, o.frame);
+        // A window of none stands in the screen's middle over what is there;
+        // one beside its parent keeps off the others where it can.
+        if (r.parent)
+            for (const Shown& o : r.others)
+                if (!(o.frame == r.parent->frame)) bodies += overlap(c, o.frame);
         const long hidden = r.keepFree ? overlap(c, *r.keepFree) : 0;
         long wanted = 0;
         int distance = 0, alignment = 0;
         if (r.parent) {
             const Area& p = r.parent->frame;
             if (r.beside == Beside::overWhenItFits && fitsOverParent()) {
-                const Area work = workAreaOfParent();
+                const Area work = workAreaOfParent(), over = overParent();
                 wanted = overlap(c, work) == static_cast<long>(c.width) * c.height ? 0 : 1;
-                distance = std::abs(c.x + c.width / 2 - (work.x + work.width / 2)) +
-                           std::abs(c.y + c.height / 2 - (work.y + work.height / 2));
+                distance = std::abs(c.x - over.x) + std::abs(c.y - over.y);
             } else {
                 wanted = overlap(c, p);
                 distance = std::abs(apart(c, p) - r.gap);
@@ -108,8 +117,7 @@ Area bestPlace(const PlaceRequest& request, int height, bool* clean) {
     if (request.parent) {
         const Shown& p = *request.parent;
         const Area& f = p.frame;
-        const Area work = rule.workAreaOfParent();
-        places.push_back(rule.at(work.x + (work.width - rule.width) / 2, work.y + (work.height - rule.height) / 2));
+        places.push_back(rule.overParent());
         // Along each side: level with the parent, then just under each other
         // window's head or below its frame, then at the screen's far edge.
         std::vector<int> downs = {f.y, request.screen.bottom() - rule.height};
