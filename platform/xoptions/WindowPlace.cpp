@@ -85,6 +85,11 @@ bool framed(Screen* screen) {
 // an edge it was moved in to, while the screen has the room.
 const int kStepIn = 12;
 
+// Whether the dialogs placeEveryDialog covers take their place by the rule
+// (the map program's, which hang under hidden shells) or centred over their
+// window (the other programs', each over its own window).
+bool byRule = false;
+
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // Whether a window on the screen other than the shell's own has its corner
@@ -141,6 +146,19 @@ void moveTo(Widget shell, int w, int h, int x, int y) {
         if (!cornerTaken(shell, fx, fy)) break;
     }
     XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
+}
+
+// Centred over the rectangle (a window's client area), moved in as moveTo
+// moves it: how another program's dialog stands over its own window, where
+// it covers nothing but that window's work area.
+void centreOver(Widget shell, const Rect& p, int w = -1, int h = -1) {
+    if (w < 0 || h < 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+        w = width;
+        h = height;
+    }
+    moveTo(shell, w, h, p.x + (p.w - w) / 2, p.y + (p.h - h) / 2);
 }
 
 // The window manager's frame round a client: its ancestor just under the
@@ -495,13 +513,19 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
     }
     Widget parent = wmShellOf(over);
     Rect p;
-    // A box of a hidden shell (the toolkit's own, that every box of a
-    // program may hang under) belongs to the window the operator works in.
-    Window window = viewable(parent) && onRoot(parent, &p) ? XtWindow(parent) : ownWindowShown(shell);
-    if (window)
+    if (viewable(parent) && onRoot(parent, &p)) {
+        if (byRule)
+            placeBy(shell, XtWindow(parent), w, h, Beside::overWhenItFits, nullptr);
+        else
+            centreOver(shell, p, w, h);
+    } else if (Window window = byRule ? ownWindowShown(shell) : 0) {
+        // A box of a hidden shell (the toolkit's own, that every box of
+        // the program may hang under) belongs to the window the operator
+        // works in.
         placeBy(shell, window, w, h, Beside::overWhenItFits, nullptr);
-    else
+    } else {
         placeOverMap(shell, w, h);
+    }
     lastPlaced = {shell, w, h, std::chrono::steady_clock::now(), false};
     watchHands(shell);
 }
@@ -586,7 +610,8 @@ void watchNewDialog(Widget, XtPointer, XtPointer call) {
 
 }  // namespace
 
-void placeEveryDialog(Display* dpy) {
+void placeEveryDialog(Display* dpy, bool everyByRule) {
+    byRule = everyByRule;
     static Display* watched = nullptr;
     if (dpy != watched) XtAddCallback(XtHooksOfDisplay(dpy), XtNcreateHook, watchNewDialog, nullptr);
     watched = dpy;
@@ -612,7 +637,21 @@ void placeOverMapOnFirstPopup(Widget shell) {
     XtAddEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
 }
 
-void placeOverMapNow(Widget shell) { placeOverMap(shell); }
+void placeOverMapNow(Widget shell, bool byRule) {
+    if (byRule) {
+        placeOverMap(shell);
+        return;
+    }
+    Rect over;
+    Window window = 0;
+    if (!mapWindow(XtDisplay(shell), &over, &window)) {
+        Screen* screen = XtScreen(shell);
+        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+        // The frame's title bar counts in the middle of the screen.
+        over.y += kTitle / 2;
+    }
+    centreOver(shell, over);
+}
 
 bool placeOverWindowNow(Widget shell, Window over) {
     if (!shell || over == 0) return false;
@@ -629,7 +668,7 @@ bool placeOverWindowNow(Widget shell, Window over) {
     XSync(dpy, False);
     XSetErrorHandler(previous);
     if (!shown) return false;
-    placeBy(shell, over, -1, -1, Beside::overWhenItFits, nullptr);
+    centreOver(shell, r);
     return true;
 }
 

@@ -35,7 +35,10 @@ void placeOverParentOnPopup(Widget dialogShell);
 // program's message boxes and dialogs made anywhere are all covered. A
 // dialog whose window is not on the screen (a box of the start-up, before
 // the main window shows) is placed as a main window is.
-void placeEveryDialog(Display* dpy);
+// With `everyByRule` (a program whose boxes hang under hidden shells, the
+// map program) each is placed by the rule over the window the operator
+// works in instead.
+void placeEveryDialog(Display* dpy, bool everyByRule = false);
 
 // A shell made a transient of the window of `over` (any widget in it) and
 // placed as a dialog is, each time it shows: centred over that window, else
@@ -52,7 +55,10 @@ void placeOverMapOnFirstPopup(Widget shell);
 // The same at once, for a main window realized but not yet shown, whose
 // size is known: where the window manager first shows it, other windows
 // placed by it (a palette beside it) find it.
-void placeOverMapNow(Widget shell);
+// `byRule` false: centred over the map's window (or the screen) whatever it
+// covers there, as the help viewer, a window of the window whose Help was
+// pressed, stands.
+void placeOverMapNow(Widget shell, bool byRule = true);
 
 // A window that serves as a dialog of another program's window (the help
 // viewer of the window whose Help was pressed), realized but not yet shown:

@@ -35,7 +35,16 @@ int apart(const Area& a, const Area& b) {
     return dx + dy;
 }
 
-using Cost = std::tuple<long, int, long, long, long, int, int>;
+// Covered heads, a shared corner, what is hidden of the part to keep in
+// sight, how far from where it is asked for (over or off its parent), how
+// near its parent (by steps of kNearStep), the other windows covered, then
+// the exact distance and the alignment with the parent's edges.
+using Cost = std::tuple<long, int, long, long, int, long, int, int>;
+
+// Places this much nearer their parent count as nearer whatever they cover
+// of the other windows: a window stands beside its own rather than far off
+// on an empty part of the screen.
+constexpr int kNearStep = 100;
 
 struct Rule {
     const PlaceRequest& r;
@@ -82,9 +91,13 @@ struct Rule {
         int distance = 0, alignment = 0;
         if (r.parent) {
             const Area& p = r.parent->frame;
-            if (r.beside == Beside::overWhenItFits && fitsOverParent()) {
+            if (r.beside == Beside::overWhenItFits) {
+                // Over its work area where it fits there, else where it is
+                // centred over it below its head; the nearest place to that
+                // when it covers a head or shares a corner there.
                 const Area work = workAreaOfParent(), over = overParent();
-                wanted = overlap(c, work) == static_cast<long>(c.width) * c.height ? 0 : 1;
+                const bool inside = overlap(c, work) == static_cast<long>(c.width) * c.height;
+                wanted = (fitsOverParent() ? inside : c == over) ? 0 : 1;
                 distance = std::abs(c.x - over.x) + std::abs(c.y - over.y);
             } else {
                 wanted = overlap(c, p);
@@ -95,7 +108,7 @@ struct Rule {
             distance = std::abs(c.x + c.width / 2 - (r.screen.x + r.screen.width / 2)) +
                        std::abs(c.y + c.height / 2 - (r.screen.y + r.screen.height / 2));
         }
-        return Cost{heads, corner, hidden, wanted, bodies, distance, alignment};
+        return Cost{heads, corner, hidden, wanted, distance / kNearStep, bodies, distance, alignment};
     }
 };
 

@@ -29,8 +29,9 @@ struct Shown {
 
 // What the window is placed for.
 enum class Beside {
-    // A box that fits in its window's work area goes over it, centred under
-    // its head; one that does not, beside it.
+    // Over its window, centred, below its head (the work area where it fits
+    // there); the nearest place to that where that one covers another
+    // window's head or shares a corner.
     overWhenItFits,
     // Beside its window always (a palette, a box that must leave the
     // window's drawing in sight).

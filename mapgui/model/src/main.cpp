@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     // A box made anywhere in the program (a notice of the session's end, a
     // message box over the hidden shell) is placed by the station's rule
     // over the window the operator works in, not left at the screen's corner.
-    qzplace::placeEveryDialog(disp);
+    qzplace::placeEveryDialog(disp, true);
     std::string display = std::string("DISPLAY=") + DisplayString(disp);
     putenv(strdup(display.c_str()));
 

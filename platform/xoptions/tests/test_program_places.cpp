@@ -74,10 +74,10 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
     const std::vector<MapAt> maps = {
         {"alone", false, 0, 0, 800, 560},
         {"map-at-corner", true, 0, 0, 800, 560},
-        // A map window at the bottom right, smaller than the event window
-        // and the help viewer: a box that fits stays over it, the others
-        // stand beside it (left or above), off its title and menu bar.
-        {"map-at-bottom-right", true, 600, 440, 400, 300},
+        // Centred on this map window it would run off the screen's right
+        // and bottom edges: it is moved in, still over the map, or, where
+        // that would cover the map's title and menu bar, beside them.
+        {"map-at-bottom-right", true, 520, 420, 480, 320},
     };
     for (const Program& p : programs)
         for (const MapAt& m : maps) {
@@ -88,8 +88,8 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
             if (m.started) env.push_back(standIn_.env());
             pid_ = qztest::startProgram(p.argv, env);
             ASSERT_GT(pid_, 0);
-            // Over the map's window (or the screen's middle), beside it when
-            // too big for it, over none of its title and menu bar.
+            // Centred over the map's window (or the screen), moved in as far
+            // as the screen's edges need, over none of its title and menu bar.
             const std::vector<std::string> faults =
                 m.started ? qzgui::placedOverFaults(display(), p.title, "Network Map", false)
                           : qzgui::centredFaults(display(), p.title);

@@ -42,15 +42,19 @@ TEST(WindowRule, AWindowCoversNoHeadSharesNoCornerAndStandsByItsParent) {
         int width, height;
         const Shown* parent;
         Beside beside;
-        bool overParent;   // it ends over its parent's work area (else beside it, off its frame)
+        int where;         // 0 beside its parent, off its frame; 1 in its work area; 2 over it, below its head;
+                           // -1 anywhere the rule allows (centred over its parent it would cover a head)
     };
     const Case cases[] = {
-        {"a notice over the main window", kSmall, 420, 130, &kRoot, Beside::overWhenItFits, true},
-        {"a notice of the tree", kSmall, 300, 120, &kTree, Beside::overWhenItFits, true},
-        {"a box taller than the main window's work area", kLarge, 420, 700, &kTools, Beside::overWhenItFits, false},
-        {"a palette beside the main window", kSmall, 300, 330, &kRoot, Beside::always, false},
-        {"a box beside the main window on make run's screen", kLarge, 310, 600, &kRoot, Beside::always, false},
-        {"a window without one it belongs to", kSmall, 500, 300, nullptr, Beside::overWhenItFits, false},
+        {"a notice over the main window", kSmall, 420, 130, &kRoot, Beside::overWhenItFits, 1},
+        {"a notice of the tree", kSmall, 300, 120, &kTree, Beside::overWhenItFits, 1},
+        {"a window taller than the work area of the one it belongs to", kLarge, 420, 560, &kTree,
+         Beside::overWhenItFits, 2},
+        {"a window over the tools that would cover the main window's menu bar", kLarge, 420, 700, &kTools,
+         Beside::overWhenItFits, -1},
+        {"a palette beside the main window", kSmall, 300, 330, &kRoot, Beside::always, 0},
+        {"a box beside the main window on make run's screen", kLarge, 310, 600, &kRoot, Beside::always, 0},
+        {"a window without one it belongs to", kSmall, 500, 300, nullptr, Beside::overWhenItFits, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,12 +76,15 @@ TEST(WindowRule, AWindowCoversNoHeadSharesNoCornerAndStandsByItsParent) {
                         for (int oy : {o.frame.y, o.frame.bottom()})
                             EXPECT_FALSE(x == ox && y == oy) << show(at) << " shares a corner with " << show(o.frame);
         }
-        if (c.parent) {
+        if (c.parent && c.where >= 0) {
             const Area work{c.parent->frame.x, c.parent->frame.y + c.parent->head, c.parent->frame.width,
                             c.parent->frame.height - c.parent->head};
-            EXPECT_EQ(c.overParent, within(at, work)) << show(at);
-            if (!c.overParent) {
+            EXPECT_EQ(c.where == 1, within(at, work)) << show(at);
+            if (c.where == 0) {
                 EXPECT_EQ(0, overlap(at, c.parent->frame)) << show(at);
+            } else {
+                EXPECT_GT(overlap(at, c.parent->frame), 0) << show(at);
+                EXPECT_GE(at.y, work.y) << show(at);
             }
         }
     }
