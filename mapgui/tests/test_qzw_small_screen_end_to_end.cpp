@@ -5,6 +5,7 @@
 // kept as screenshots beside the test's results.
 #include "menus_stage.h"
 #include "qzguitest_geometry.h"
+#include "WindowPlace.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -253,20 +254,6 @@ Ink inkOf(Display* dpy, Window label) {
     return ink;
 }
 
-Window activeWindow(Display* dpy) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-        data != nullptr) {
-        if (n == 1) active = *reinterpret_cast<Window*>(data);
-        XFree(data);
-    }
-    return active;
-}
 
 // The palette keeps its narrow default width: the window manager's title
 // bar over it still shows its name whole, drawn as over a window wide
@@ -275,7 +262,7 @@ TEST_F(SmallScreen, TheToolPalettesTitleShowsItsNameWhole) {
     ASSERT_TRUE(startProgram());
     qzgui::TopLevel tools;
     ASSERT_TRUE(framed(kTools, &tools));
-    ASSERT_NE(tools.client, activeWindow(input_)) << "the palette takes the focus and is drawn as the active window";
+    ASSERT_NE(tools.client, qzplace::activeWindow(input_)) << "the palette takes the focus and is drawn as the active window";
     XRaiseWindow(input_, tools.client);
     const Window wide = qzgui::openStandIn(input_, kTools, 0, kScreenHeight - 100, 400, 40, false);
     // Frames come and go while they are looked at; their errors are not ours.

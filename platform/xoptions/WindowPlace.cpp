@@ -374,16 +374,7 @@ Window ownWindowShown(Widget shell) {
         return w != own && widget && XtIsWMShell(widget) && XGetWindowAttributes(dpy, w, &a) &&
                a.map_state == IsViewable && windowOnRoot(dpy, w, r) && r->w > 1 && r->h > 1;
     };
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-        data != nullptr && n == 1 && format == 32)
-        active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
+    const Window active = activeWindow(dpy);
     Rect r;
     if (active && ours(active, &r)) return active;
     Window best = 0;
@@ -717,6 +708,20 @@ void placedByItsProgram(Widget dialogShell) {
     if (!dialogShell || programPlaces(dialogShell)) return;
     placedByProgram().push_back(dialogShell);
     XtAddCallback(dialogShell, XmNdestroyCallback, forgetPlacedByProgram, nullptr);
+}
+
+Window activeWindow(Display* dpy) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data != nullptr && n == 1 && format == 32)
+        active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return active;
 }
 
 }  // namespace qzplace

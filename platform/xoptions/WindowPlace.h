@@ -85,4 +85,8 @@ void placeByRuleNow(Widget shell, Widget over, Beside beside, const Area* keepFr
 // placeByRuleNow): placeEveryDialog leaves it where its program put it.
 void placedByItsProgram(Widget dialogShell);
 
+// The window the window manager names active (_NET_ACTIVE_WINDOW); 0 when
+// none is.
+Window activeWindow(Display* dpy);
+
 }  // namespace qzplace
