@@ -247,8 +247,8 @@ namespace {
 void placeOverMainWindow(Widget shell) {
     Widget main = currentMainWindowWidget;
     while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
-    if (!XtIsRealized(shell)) return;
-    if (main != nullptr && XtIsRealized(main)) XtVaSetValues(shell, XmNtransientFor, main, nullptr);
+    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return;
+    XtVaSetValues(shell, XmNtransientFor, main, nullptr);
     qzplace::placeByRuleNow(shell, main, qzplace::Beside::overWhenItFits);
 }
 
