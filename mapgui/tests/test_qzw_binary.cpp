@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "qztest.h"
 
@@ -38,6 +39,22 @@ TEST(QzwBinary, CommandLineProblemsAreReportedAndStartUpGoesOn) {
               "then restart command with appropriate option.\n"
               "Couldn't open display\n",
               r.err);
+}
+
+// A word the program does not take is refused before anything is opened,
+// with the usage of the command the operator types (qzw), not of the
+// program the launcher starts under its own file name.
+TEST(QzwBinary, AWrongWordIsRefusedWithTheUsageOfQzw) {
+    std::string copy = installedCopy("qzw_binary");
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"-bogus"}, {"stray"}}) {
+        SCOPED_TRACE(words.front());
+        std::vector<std::string> argv = {copy};
+        argv.insert(argv.end(), words.begin(), words.end());
+        qztest::RunResult r = qztest::runProgram(argv);
+        EXPECT_EQ(2, r.exitCode()) << r.err;
+        EXPECT_EQ(0u, r.err.find("usage: qzw [-map name [-newmap]]")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("qzw -h lists every option")) << r.err;
+    }
 }
 
 // Under the daemon's name without the process manager: status -1.

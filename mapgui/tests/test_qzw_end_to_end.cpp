@@ -219,6 +219,15 @@ TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
         EXPECT_EQ("qzw: pause interval reset to 1000\n" + c.err, err());
         EXPECT_EQ(c.registered, registryEntries());
     }
+    // Started without a terminal (by a script), under the session opened
+    // before: the refusal goes to standard error alone and the program ends
+    // at once, with no box waiting for an OK nobody gives.
+    const qztest::RunResult script =
+        qztest::runProgram({"/usr/bin/setsid", "-w", qztest::binPath("qzw_binary"), "-map", "Ops_3.none"}, "",
+                           {"DISPLAY=" + xvfb_.display(), "ZRPAUSECHECKINTERVAL=1000"}, 60000);
+    EXPECT_EQ(1, script.exitCode()) << script.err;
+    EXPECT_NE(std::string::npos, script.err.find("There is no map named Ops_3.none.\n")) << script.err;
+    EXPECT_TRUE(secpeer::noSanitizerReport(script.err));
     // The maps opened were made in the map database; the other host's was not.
     for (const char* map : {"default", "Ops_2.new"}) {
         struct stat st {};

@@ -5,6 +5,7 @@
 // kept as screenshots beside the test's results.
 #include "menus_stage.h"
 #include "qzguitest_geometry.h"
+#include "WindowPlace.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -253,20 +254,6 @@ Ink inkOf(Display* dpy, Window label) {
     return ink;
 }
 
-Window activeWindow(Display* dpy) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-        data != nullptr) {
-        if (n == 1) active = *reinterpret_cast<Window*>(data);
-        XFree(data);
-    }
-    return active;
-}
 
 // The palette keeps its narrow default width: the window manager's title
 // bar over it still shows its name whole, drawn as over a window wide
@@ -275,7 +262,7 @@ TEST_F(SmallScreen, TheToolPalettesTitleShowsItsNameWhole) {
     ASSERT_TRUE(startProgram());
     qzgui::TopLevel tools;
     ASSERT_TRUE(framed(kTools, &tools));
-    ASSERT_NE(tools.client, activeWindow(input_)) << "the palette takes the focus and is drawn as the active window";
+    ASSERT_NE(tools.client, qzplace::activeWindow(input_)) << "the palette takes the focus and is drawn as the active window";
     XRaiseWindow(input_, tools.client);
     const Window wide = qzgui::openStandIn(input_, kTools, 0, kScreenHeight - 100, 400, 40, false);
     // Frames come and go while they are looked at; their errors are not ours.
@@ -415,5 +402,91 @@ TEST_F(SmallScreen, TheAddObjectBoxADropOpensStandsBesideTheSubmapsDrawing) {
             overMenuBar.push_back(f);
     EXPECT_EQ(overMenuBar, std::vector<std::string>{});
 }
+
+}  // namespace
+
+namespace {
+
+// Every window the map program opens, one after the other over those
+// opened before (a second main window, the palette, the box a drop opens,
+// the notice of the session's end), covers no title or menu bar of a
+// window under it and shares no corner with one, on the smallest screen and
+// on make run's.
+class EveryWindow : public EitherScreen {
+public:
+    ::testing::AssertionResult showSubmap() {
+        MapApp builder("builder");
+        if (!builder.waitFor("ready")) return ::testing::AssertionFailure() << builder.dump();
+        const std::string done = builder.step("submap " + kFailing);
+        if (done != "rc=0 err=0") return ::testing::AssertionFailure() << "submap: " << done;
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult openPalette() {
+        if (!hands_->chooseMenu(kHome, {menuEntryName("Edit"), menuItemName("Add Object...")}))
+            return ::testing::AssertionFailure() << "no Add Object... in the Edit menu";
+        FoundWidget types;
+        if (!hands_->find(kPalette, {}, "subClasses", &types, 30000))
+            return ::testing::AssertionFailure() << describeShells(shells(), {});
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult dropAnObject() {
+        FoundWidget drawing;
+        if (!hands_->submapDrawing(kHome, &drawing)) return ::testing::AssertionFailure() << "no drawing";
+        if (!hands_->pickPaletteClass(1)) return ::testing::AssertionFailure() << "no class picked";
+        inputTaken();
+        if (!hands_->dragPaletteType(0, kHome, {drawing.widget.width / 2, drawing.widget.height / 2}))
+            return ::testing::AssertionFailure() << "no drop";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult endTheSession() {
+        const qztest::RunResult logout = tool("zrauth", {"-logout"});
+        if (logout.exitCode() != 0) return ::testing::AssertionFailure() << logout.out << logout.err;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(EveryWindow, ItOpensOverNoTitleOrMenuBarAndSharesNoCorner) {
+    const int width = GetParam().first, height = GetParam().second;
+    registerApps({"e2e_builder.reg"}, {"builder"});
+    ASSERT_TRUE(startProgram());
+    // Each window the operator opens: what opens it, and its title.
+    struct Opened {
+        const char* what;
+        ::testing::AssertionResult (EveryWindow::*open)();
+        std::string title;
+    };
+    const Opened steps[] = {
+        {"a second main window", &EveryWindow::showSubmap, kFailing},
+        {"the Add Object palette", &EveryWindow::openPalette, kPalette},
+        {"the Add Object box a drop opens", &EveryWindow::dropAnObject, "Add Object"},
+        // The program ends after it: the last step.
+        {"the notice of the session's end", &EveryWindow::endTheSession, "Session Ended"},
+    };
+    for (const Opened& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE((this->*step.open)());
+        qzgui::TopLevel shown;
+        ASSERT_TRUE(framed(step.title, &shown)) << describeShells(shells(), {});
+        std::string name = step.title;
+        for (char& c : name)
+            if (c == ' ' || c == ':') c = '-';
+        shot("every-window-" + name + "-" + size());
+        // The window just opened, over all the others: the heads it covers
+        // (one main window raised over another it overlaps by design is no
+        // fault of the new one).
+        const std::vector<qzgui::TopLevel> all = qzgui::topLevelWindows(input_);
+        std::vector<std::string> covered;
+        for (const std::string& f : coveredHeads(all, shells()))
+            if (f.compare(0, step.title.size() + 2, "\"" + step.title + "\"") == 0) covered.push_back(f);
+        EXPECT_EQ(covered, std::vector<std::string>{});
+        EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryWindow,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 1024)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace

@@ -18,13 +18,15 @@ zrInfoStructIndex** globalTree = nullptr;
 const QZwMapInfo* faultMap = nullptr;
 char errBuffer[1024];
 
-void showMessage(const char* text) {
+void showMessage(const char* text, bool information) {
     char program[] = "/usr/QZ/bin/qzxnote";
-    char* argv[] = {program, const_cast<char*>(text != nullptr ? text : ""), nullptr};
+    char info[] = "-Info";
+    char* words = const_cast<char*>(text != nullptr ? text : "");
+    char* argv[] = {program, information ? info : words, information ? words : nullptr, nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
         // Without the box the text still reaches the operator's terminal.
-        fprintf(stderr, "%s\n", argv[1]);
+        fprintf(stderr, "%s\n", words);
         return;
     }
     int status = 0;
@@ -37,8 +39,8 @@ const char* lastMapError() {
     return text != nullptr ? text : "";
 }
 
-void exitWithMessage(const char* text, const QZwMapInfo* map) {
-    showMessage(text);
+void exitWithMessage(const char* text, const QZwMapInfo* map, bool information) {
+    showMessage(text, information);
     if (globalTree != nullptr && *globalTree != nullptr) deleteAllCopies(*globalTree);
     if (faultSubmapId != 0) QZwDeleteSubmap(map != nullptr ? map : faultMap, faultSubmapId);
     QZwDone();

@@ -397,6 +397,10 @@ TEST_F(OpmailProgram, ComposesRepliesAndSendsThroughTheMailCommand) {
     ASSERT_TRUE(op.typeInto(cc, "carol"));
     ASSERT_TRUE(choose(op, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
     ASSERT_TRUE(zrsadmin_test::gone(op, compose));
+    // Once it went, the operator is told so.
+    ASSERT_TRUE(zrsadmin_test::shown(op, "Information"));
+    screenshot("opmail-sent");
+    ASSERT_TRUE(answerTop(op, "Information", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile("/tmp/mailrec/calls").empty(); }, 20000));
     EXPECT_EQ("argv: [-s] [Re:Disk full] [--] [alice@example.org] [carol]\nCleaned up.\n~v not a command\n-- \n"
               "The operators\n\n--end--\n",

@@ -1,6 +1,8 @@
 // Where the station's windows appear.
 #include "WindowPlace.h"
 
+#include "WindowRule.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/DialogS.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace qzplace {
 
@@ -82,6 +85,11 @@ bool framed(Screen* screen) {
 // an edge it was moved in to, while the screen has the room.
 const int kStepIn = 12;
 
+// Whether the dialogs placeEveryDialog covers take their place by the rule
+// (the map program's, which hang under hidden shells) or centred over their
+// window (the other programs', each over its own window).
+bool byRule = false;
+
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // Whether a window on the screen other than the shell's own has its corner
@@ -140,8 +148,9 @@ void moveTo(Widget shell, int w, int h, int x, int y) {
     XtVaSetValues(shell, XmNx, Position(fx), XmNy, Position(fy), nullptr);
 }
 
-// Its size is the shell's, or the one the server just gave it (which the
-// toolkit takes into the widget only after the event is seen here).
+// Centred over the rectangle (a window's client area), moved in as moveTo
+// moves it: how another program's dialog stands over its own window, where
+// it covers nothing but that window's work area.
 void centreOver(Widget shell, const Rect& p, int w = -1, int h = -1) {
     if (w < 0 || h < 0) {
         Dimension width = 0, height = 0;
@@ -150,6 +159,133 @@ void centreOver(Widget shell, const Rect& p, int w = -1, int h = -1) {
         h = height;
     }
     moveTo(shell, w, h, p.x + (p.w - w) / 2, p.y + (p.h - h) / 2);
+}
+
+// The window manager's frame round a client: its ancestor just under the
+// root (the window itself without one).
+Window frameOf(Display* dpy, Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return w;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+Window managedUnder(Display* dpy, Window w, int depth);
+
+// A window as the rule sees it: its frame, and its head, the title bar and,
+// for a main window (no transient of another), a menu bar under it. A
+// window of this program gives its menu bar's own bottom; another
+// program's main window is taken to have one of the usual height.
+constexpr int kMenuBar = 36;
+
+Shown shownOf(Display* dpy, Window frame, Window client) {
+    Shown s;
+    XWindowAttributes f{};
+    if (!XGetWindowAttributes(dpy, frame, &f)) return s;
+    s.frame = {f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width};
+    int cx = 0, cy = 0;
+    Window child = 0;
+    // The title bar, at least as tall as the room kept for one, so that a
+    // window below keeps clear of its edge too.
+    if (client != frame && XTranslateCoordinates(dpy, client, frame, 0, 0, &cx, &cy, &child))
+        s.head = std::max(cy, kTitle);
+    Window owner = 0;
+    if (XGetTransientForHint(dpy, client, &owner) && owner != 0) return s;
+    Widget own = XtWindowToWidget(dpy, client);
+    if (Widget bar = own ? XtNameToWidget(own, "*menuBar") : nullptr; bar && XtIsRealized(bar) && XtIsManaged(bar)) {
+        XWindowAttributes b{};
+        int bx = 0, by = 0;
+        if (XGetWindowAttributes(dpy, XtWindow(bar), &b) &&
+            XTranslateCoordinates(dpy, XtWindow(bar), frame, 0, 0, &bx, &by, &child))
+            s.head = std::max(s.head, by + b.height + 2 * b.border_width);
+        return s;
+    }
+    if (!own) s.head += kMenuBar;
+    return s;
+}
+
+// Every window shown on the screen but the frame of `own` (its client),
+// the window manager's own windows left out.
+std::vector<Shown> shownWindows(Display* dpy, Window own) {
+    std::vector<Shown> out;
+    const Window ownFrame = own ? frameOf(dpy, own) : 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return out;
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes a{};
+        if (children[i] == ownFrame || !XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable ||
+            a.override_redirect)
+            continue;
+        if (const Window client = managedUnder(dpy, children[i], 3)) out.push_back(shownOf(dpy, children[i], client));
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+// The shell, of that size (its own, or the one the server just gave it,
+// which the toolkit takes into the widget only after the event is seen
+// here), placed by the rule beside or over the window `over` (0: none, the
+// screen's middle); decorated as that window is.
+void placeBy(Widget shell, Window over, int w, int h, Beside beside, const Area* keepFree, int leastHeight = 0) {
+    if (w < 0 || h < 0) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
+        w = width;
+        h = height;
+    }
+    Display* dpy = XtDisplay(shell);
+    Screen* screen = XtScreen(shell);
+    // The other programs' windows come and go while they are looked at: one
+    // gone since the list was read is no fault of ours.
+    XSync(dpy, False);
+    XErrorHandler previous = XSetErrorHandler(ignoreError);
+    PlaceRequest r;
+    r.screen = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+    r.others = shownWindows(dpy, XtIsRealized(shell) ? XtWindow(shell) : 0);
+    r.beside = beside;
+    r.keepFree = keepFree;
+    Shown parent;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (framed(screen)) {
+        left = right = bottom = kBorder;
+        top = kTitle;
+    }
+    if (over) {
+        const Window frame = frameOf(dpy, over);
+        parent = shownOf(dpy, frame, over);
+        XWindowAttributes c{};
+        int cx = 0, cy = 0;
+        Window child = 0;
+        if (frame != over && XGetWindowAttributes(dpy, over, &c) &&
+            XTranslateCoordinates(dpy, over, frame, 0, 0, &cx, &cy, &child)) {
+            left = cx;
+            top = cy;
+            right = std::max(0, parent.frame.width - c.width - cx);
+            bottom = std::max(0, parent.frame.height - c.height - cy);
+        }
+        if (parent.frame.width > 1 && parent.frame.height > 1) r.parent = &parent;
+    }
+    r.width = w + left + right;
+    r.height = h + top + bottom;
+    if (leastHeight > 0) r.leastHeight = std::min(r.height, leastHeight + top + bottom);
+    const Area at = placeByRule(r);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    // The window manager takes the place asked for as its frame's corner
+    // (the gravity Xt asks for).
+    const Dimension width = Dimension(std::max(1, at.width - left - right)),
+                    height = Dimension(std::max(1, at.height - top - bottom));
+    Dimension now = 0, nowHeight = 0;
+    XtVaGetValues(shell, XmNwidth, &now, XmNheight, &nowHeight, nullptr);
+    if (width != now || height != nowHeight)
+        XtVaSetValues(shell, XmNx, Position(at.x), XmNy, Position(at.y), XmNwidth, width, XmNheight, height, nullptr);
+    else
+        XtVaSetValues(shell, XmNx, Position(at.x), XmNy, Position(at.y), nullptr);
 }
 
 std::string classOf(Display* dpy, Window w) {
@@ -179,7 +315,7 @@ Window clientOfClass(Display* dpy, Window w, const std::string& cls, int depth) 
 // hands on its connection window (EuiConnectionLoc), a shell of its own
 // that is never mapped; the window shown is the largest viewable one of the
 // same program (its class), the main map window rather than a palette.
-bool mapWindow(Display* dpy, Rect* out) {
+bool mapWindow(Display* dpy, Rect* out, Window* window) {
     const char* text = std::getenv("EuiConnectionLoc");
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -194,6 +330,7 @@ bool mapWindow(Display* dpy, Rect* out) {
     XWindowAttributes a{};
     if (XGetWindowAttributes(dpy, connection, &a) && a.map_state == IsViewable) {
         found = windowOnRoot(dpy, connection, out);
+        *window = connection;
     } else if (const std::string cls = classOf(dpy, connection); !cls.empty()) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int n = 0;
@@ -207,6 +344,7 @@ bool mapWindow(Display* dpy, Rect* out) {
                 Rect r;
                 if (client && windowOnRoot(dpy, client, &r) && (!found || r.w * r.h > out->w * out->h)) {
                     *out = r;
+                    *window = client;
                     found = true;
                 }
             }
@@ -220,13 +358,39 @@ bool mapWindow(Display* dpy, Rect* out) {
 
 void placeOverMap(Widget shell, int w = -1, int h = -1) {
     Rect over;
-    if (!mapWindow(XtDisplay(shell), &over)) {
-        Screen* screen = XtScreen(shell);
-        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
-        // The frame's title bar counts in the middle of the screen.
-        over.y += kTitle / 2;
+    Window window = 0;
+    if (!mapWindow(XtDisplay(shell), &over, &window)) window = 0;
+    placeBy(shell, window, w, h, Beside::overWhenItFits, nullptr);
+}
+
+// The window of this program the operator works in now: the active one
+// where it is this program's, else its largest shown; 0 when none shows.
+Window ownWindowShown(Widget shell) {
+    Display* dpy = XtDisplay(shell);
+    const Window own = XtIsRealized(shell) ? XtWindow(shell) : 0;
+    auto ours = [&](Window w, Rect* r) {
+        XWindowAttributes a{};
+        Widget widget = XtWindowToWidget(dpy, w);
+        return w != own && widget && XtIsWMShell(widget) && XGetWindowAttributes(dpy, w, &a) &&
+               a.map_state == IsViewable && windowOnRoot(dpy, w, r) && r->w > 1 && r->h > 1;
+    };
+    const Window active = activeWindow(dpy);
+    Rect r;
+    if (active && ours(active, &r)) return active;
+    Window best = 0;
+    long largest = 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        const Window client = managedUnder(dpy, children[i], 3);
+        if (client && ours(client, &r) && static_cast<long>(r.w) * r.h > largest) {
+            largest = static_cast<long>(r.w) * r.h;
+            best = client;
+        }
     }
-    centreOver(shell, over, w, h);
+    if (children) XFree(children);
+    return best;
 }
 
 void placeOverMapOnce(Widget shell, XtPointer, XEvent* event, Boolean*) {
@@ -340,10 +504,19 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
     }
     Widget parent = wmShellOf(over);
     Rect p;
-    if (viewable(parent) && onRoot(parent, &p))
-        centreOver(shell, p, w, h);
-    else
+    if (viewable(parent) && onRoot(parent, &p)) {
+        if (byRule)
+            placeBy(shell, XtWindow(parent), w, h, Beside::overWhenItFits, nullptr);
+        else
+            centreOver(shell, p, w, h);
+    } else if (Window window = byRule ? ownWindowShown(shell) : 0) {
+        // A box of a hidden shell (the toolkit's own, that every box of
+        // the program may hang under) belongs to the window the operator
+        // works in.
+        placeBy(shell, window, w, h, Beside::overWhenItFits, nullptr);
+    } else {
         placeOverMap(shell, w, h);
+    }
     lastPlaced = {shell, w, h, std::chrono::steady_clock::now(), false};
     watchHands(shell);
 }
@@ -364,6 +537,22 @@ void placeOn(Widget shell, Widget over, XEvent* event) {
     }
 }
 
+// The dialogs whose programs place them themselves.
+std::vector<Widget>& placedByProgram() {
+    static std::vector<Widget> shells;
+    return shells;
+}
+
+bool programPlaces(Widget shell) {
+    const std::vector<Widget>& list = placedByProgram();
+    return std::find(list.begin(), list.end(), shell) != list.end();
+}
+
+void forgetPlacedByProgram(Widget shell, XtPointer, XtPointer) {
+    std::vector<Widget>& list = placedByProgram();
+    list.erase(std::remove(list.begin(), list.end(), shell), list.end());
+}
+
 void placeOverParent(Widget shell, XtPointer, XEvent* event, Boolean*) { placeOn(shell, XtParent(shell), event); }
 
 void placeOverWidget(Widget shell, XtPointer over, XEvent* event, Boolean*) {
@@ -377,7 +566,7 @@ XtEventDispatchProc previousMap = nullptr, previousConfigure = nullptr;
 Boolean dispatchDialogEvent(XEvent* event) {
     const Window window = event->type == MapNotify ? event->xmap.window : event->xconfigure.window;
     if (event->xany.window == window)
-        if (Widget w = XtWindowToWidget(event->xany.display, window); w && XmIsDialogShell(w))
+        if (Widget w = XtWindowToWidget(event->xany.display, window); w && XmIsDialogShell(w) && !programPlaces(w))
             placeOn(w, XtParent(w), event);
     XtEventDispatchProc previous = event->type == MapNotify ? previousMap : previousConfigure;
     return previous ? previous(event) : False;
@@ -400,7 +589,9 @@ namespace {
 
 // Placed as it pops up, before its window maps: it shows where it belongs
 // at once, never first where the toolkit put it.
-void placeOnPopup(Widget shell, XtPointer, XtPointer) { placeDialog(shell, XtParent(shell)); }
+void placeOnPopup(Widget shell, XtPointer, XtPointer) {
+    if (!programPlaces(shell)) placeDialog(shell, XtParent(shell));
+}
 
 void watchNewDialog(Widget, XtPointer, XtPointer call) {
     auto* created = static_cast<XtCreateHookDataRec*>(call);
@@ -410,7 +601,8 @@ void watchNewDialog(Widget, XtPointer, XtPointer call) {
 
 }  // namespace
 
-void placeEveryDialog(Display* dpy) {
+void placeEveryDialog(Display* dpy, bool everyByRule) {
+    byRule = everyByRule;
     static Display* watched = nullptr;
     if (dpy != watched) XtAddCallback(XtHooksOfDisplay(dpy), XtNcreateHook, watchNewDialog, nullptr);
     watched = dpy;
@@ -436,7 +628,21 @@ void placeOverMapOnFirstPopup(Widget shell) {
     XtAddEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
 }
 
-void placeOverMapNow(Widget shell) { placeOverMap(shell); }
+void placeOverMapNow(Widget shell, bool byRule) {
+    if (byRule) {
+        placeOverMap(shell);
+        return;
+    }
+    Rect over;
+    Window window = 0;
+    if (!mapWindow(XtDisplay(shell), &over, &window)) {
+        Screen* screen = XtScreen(shell);
+        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+        // The frame's title bar counts in the middle of the screen.
+        over.y += kTitle / 2;
+    }
+    centreOver(shell, over);
+}
 
 bool placeOverWindowNow(Widget shell, Window over) {
     if (!shell || over == 0) return false;
@@ -487,6 +693,35 @@ void placeBeside(Widget palette, Widget editor) {
         y = e.y + e.h + kBorder + kTitle;
     }
     moveTo(palette, int(pw), int(ph), x, y);
+}
+
+void placeByRuleNow(Widget shell, Widget over, Beside beside, const Area* keepFree, int width, int height,
+                    int leastHeight) {
+    if (!shell) return;
+    Widget parent = wmShellOf(over);
+    Rect p;
+    const Window window = viewable(parent) && onRoot(parent, &p) ? XtWindow(parent) : ownWindowShown(shell);
+    placeBy(shell, window, width, height, beside, keepFree, leastHeight);
+}
+
+void placedByItsProgram(Widget dialogShell) {
+    if (!dialogShell || programPlaces(dialogShell)) return;
+    placedByProgram().push_back(dialogShell);
+    XtAddCallback(dialogShell, XmNdestroyCallback, forgetPlacedByProgram, nullptr);
+}
+
+Window activeWindow(Display* dpy) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data != nullptr && n == 1 && format == 32)
+        active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return active;
 }
 
 }  // namespace qzplace

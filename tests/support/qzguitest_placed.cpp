@@ -15,6 +15,9 @@ namespace {
 
 // Room the frame takes round the client: the test allows that much either way.
 const int kSlackX = 20, kSlackY = 30;
+// The rule's title bar and a main window's menu bar; how far a window kept
+// off them may stand from the window.
+const int kTitleBar = 30, kMenuBar = 36, kNear = 60;
 
 std::string show(const TopLevel& w) {
     return "\"" + w.title + "\" " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
@@ -48,6 +51,16 @@ Window clientTitled(Display* dpy, Window w, const std::string& title, int depth)
     return found;
 }
 
+// The band at the top of the window of that title the station's windows
+// keep clear of: its title bar and, for a main window (no transient of
+// another), the menu bar under it, as the placing rule counts them.
+int headOf(Display* dpy, const std::string& title) {
+    const Window client = clientTitled(dpy, DefaultRootWindow(dpy), title, 3);
+    Window owner = 0;
+    const bool transient = client && XGetTransientForHint(dpy, client, &owner) && owner != 0;
+    return kTitleBar + (transient ? 0 : kMenuBar);
+}
+
 // Where a frame of w's size goes when centred on (cx, cy), moved onto the screen.
 void wanted(const TopLevel& w, int cx, int cy, int sw, int sh, int* x, int* y) {
     *x = std::max(0, std::min(cx - w.width / 2, sw - w.width));
@@ -59,24 +72,45 @@ std::vector<std::string> faultsOf(Display* dpy, const std::string& title, const 
     // Windows come and go while they are looked at; their errors are not ours.
     XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     TopLevel w, p;
-    bool shown = false, parentShown = false;
+    bool shown = false, parentShown = false, aside = false;
     int x = 0, y = 0;
     const bool placed = qztest::eventually(
         [&] {
             shown = framed(dpy, title, &w);
             parentShown = !over || framed(dpy, *over, &p);
             if (!shown || !parentShown) return false;
-            if (over)
-                wanted(w, p.x + p.width / 2, p.y + p.height / 2, sw, sh, &x, &y);
-            else
+            if (!over) {
                 wanted(w, sw / 2, sh / 2, sw, sh, &x, &y);
+                return std::abs(w.x - x) <= kSlackX && std::abs(w.y - y) <= kSlackY;
+            }
+            // Centred over it, moved in as far as the screen's edges need,
+            // or so and kept below its title and menu bar (the station's
+            // rule of places); where the screen's edge would push it up over
+            // them, near it, covering no more of them than centred.
+            int cx = 0, cy = 0;
+            wanted(w, p.x + p.width / 2, p.y + p.height / 2, sw, sh, &cx, &cy);
+            if (std::abs(w.x - cx) <= kSlackX && std::abs(w.y - cy) <= kSlackY) return true;
+            const int head = headOf(dpy, *over);
+            wanted(w, p.x + p.width / 2, std::max(p.y + p.height / 2, p.y + head + w.height / 2), sw, sh, &x, &y);
+            const Box band{p.x, p.y, p.width, head};
+            const Box centred = intersect({x, y, w.width, w.height}, band);
+            aside = centred.width > 0 && centred.height > 0;
+            if (aside) {
+                const Box now = intersect({w.x, w.y, w.width, w.height}, band);
+                const long covered = now.width > 0 && now.height > 0 ? long(now.width) * now.height : 0;
+                const int apartX = std::max({0, p.x - (w.x + w.width), w.x - (p.x + p.width)});
+                const int apartY = std::max({0, p.y - (w.y + w.height), w.y - (p.y + p.height)});
+                return covered <= long(centred.width) * centred.height && apartX + apartY <= kNear;
+            }
             return std::abs(w.x - x) <= kSlackX && std::abs(w.y - y) <= kSlackY;
         },
         timeoutMs);
     std::vector<std::string> faults;
     if (!shown) faults.push_back("\"" + title + "\" never shown");
     if (!parentShown) faults.push_back("\"" + *over + "\" never shown");
-    if (shown && parentShown && !placed)
+    if (shown && parentShown && !placed && aside)
+        faults.push_back(show(w) + " is not near " + show(p) + " or covers more of its title and menu bar than centred");
+    else if (shown && parentShown && !placed)
         faults.push_back(show(w) + " is not centred " + (over ? "over " + show(p) : std::string("on the screen")) +
                          " (wanted at +" + std::to_string(x) + "+" + std::to_string(y) + ")");
     if (shown && (w.x < 0 || w.y < 0 || w.x + w.width > sw || w.y + w.height > sh))

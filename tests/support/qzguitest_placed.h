@@ -1,7 +1,7 @@
 // Where a program's windows come up under the window manager, as the
-// operator sees them: a dialog centred over the window it belongs to (moved
-// in as far as the screen's edges need) and a transient of it; a program
-// started by the map program over the map's window. Read off the display as
+// operator sees them: a dialog centred over the window it belongs to, never
+// over its title or menu bar, and a transient of it; a program started by
+// the map program over the map's window. Read off the display as
 // the window manager framed them, once they settled.
 #pragma once
 
@@ -29,8 +29,10 @@ MapStandIn openMapStandIn(Display* dpy, int x, int y, int width, int height);
 // What is wrong with where the window titled `title` is, once it shows and
 // has settled (up to timeoutMs): its frame wholly on the screen and centred
 // over the window titled `over`, moved in only as far as the screen's edges
-// need (within the frame's size); and, when `transient`, a transient of
-// `over`'s window. One line per fault, empty when it is placed.
+// need (within the frame's size), or so and kept below its title and a main
+// window's menu bar; where those edges would push it over them, near it and
+// covering no more of them than centred; and, when `transient`, a transient
+// of `over`'s window. One line per fault, empty when it is placed.
 std::vector<std::string> placedOverFaults(Display* dpy, const std::string& title, const std::string& over,
                                           bool transient, int screenWidth = 1024, int screenHeight = 768,
                                           int timeoutMs = 30000);

@@ -57,6 +57,32 @@ TEST(NoteArgs, TitleAndMessageOfQzxnote) {
     }
 }
 
+// -Info before the words (after a title or not) makes an information box;
+// a word "-Info" among the message's words is a word of it.
+TEST(NoteArgs, InformationBoxOfQzxnote) {
+    struct Case {
+        std::vector<std::string> words;
+        bool info;
+        std::string title;
+        std::string message;
+    } cases[] = {
+        {{"-Info", "No", "events"}, true, "", "No events"},
+        {{"-Title", "T", "-Info", "done"}, true, "T", "done"},
+        {{"-Info", "-Title", "T", "done"}, true, "T", "done"},
+        {{"say", "-Info"}, false, "", "say -Info"},
+        {{"disk", "full"}, false, "", "disk full"},
+    };
+    for (const auto& c : cases) {
+        Argv a(c.words);
+        xmsg::NoteArgs n = xmsg::parseNoteArgs(a.argc(), a.argv());
+        const std::string what = c.words[0] + "..." + c.words.back();
+        EXPECT_FALSE(n.usage) << what;
+        EXPECT_EQ(c.info, n.info) << what;
+        EXPECT_EQ(c.title, n.title) << what;
+        EXPECT_EQ(c.message, n.message) << what;
+    }
+}
+
 TEST(NoteArgs, CountAndMessageOfXnote) {
     struct Case {
         std::vector<std::string> words;

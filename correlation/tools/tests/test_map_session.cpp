@@ -7,7 +7,7 @@
 // protocol, else a node's own address, when it has no interface list, a
 // node with none left out), and shows them
 // in the application monitor (the stand-in); corrstatshow shows the
-// selected node's correlation state in the real xnote. dispzak ends with
+// selected node's correlation state in the real qzxnote. dispzak ends with
 // its window, its result removed, and the next query starts it again; the
 // session's end ends it and its window.
 #include "menus_stage.h"
@@ -153,18 +153,46 @@ TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndItEndsWithItsWindowOrTheSes
     EXPECT_FALSE(resultLeft());
 }
 
+class DispzakWithoutEvents : public ToolsOnTheMap {
+    std::string objects() const override { return "+quiet/ip=10.7.7.7"; }
+};
+
+// A node the console holds no event of: nothing failed, and the box that
+// says so is the station's information box, over the map's window.
+TEST_F(DispzakWithoutEvents, TheNoteSaysSoInAnInformationBox) {
+    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
+    const std::string note = "/usr/QZ/bin/qzxnote -Info";
+    ASSERT_TRUE(qztest::eventually([&] { return runningAs(note) > 0; }, 60000))
+        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+    std::string line;
+    for (const auto& p : processes())
+        if (p.second.compare(0, note.size(), note) == 0) line = p.second;
+    EXPECT_NE(line.find("No events available for the selected resources"), std::string::npos) << line;
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Information").empty(); }, 30000));
+    EXPECT_EQ(qzgui::placedOverFaults(input_, "Information", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
+                                      DisplayHeight(input_, DefaultScreen(input_))),
+              std::vector<std::string>{});
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-no-events.png");
+}
+
 class CorrstatshowOnTheMap : public ToolsOnTheMap {
     std::string objects() const override { return "+gw2/corr=Critical_since_10:00 router7/corr=Normal"; }
 };
 
-TEST_F(CorrstatshowOnTheMap, TheSelectedNodesStateShowsInXnote) {
+// The state is information, in the station's information box, which opens
+// over the map's window like every box, not at the screen's corner.
+TEST_F(CorrstatshowOnTheMap, TheSelectedNodesStateShowsInAnInformationBox) {
     ASSERT_TRUE(chooseIn("Events", "Correlation Status...")) << describeShells(shells(), {});
-    const std::string note = "/usr/QZ/bin/xnote -bg skyblue";
+    const std::string note = "/usr/QZ/bin/qzxnote -Info";
     ASSERT_TRUE(qztest::eventually([&] { return runningAs(note) > 0; }, 60000)) << err();
     std::string line;
     for (const auto& p : processes())
         if (p.second.compare(0, note.size(), note) == 0) line = p.second;
     EXPECT_EQ(line, note + " The current correlation status is: Critical_since_10:00");
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Information").empty(); }, 30000));
+    EXPECT_EQ(qzgui::placedOverFaults(input_, "Information", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
+                                      DisplayHeight(input_, DefaultScreen(input_))),
+              std::vector<std::string>{});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/corrstatshow-from-map.png");
 }
 

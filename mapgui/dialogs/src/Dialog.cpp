@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DialogArgs.h"
+#include "WindowPlace.h"
 #include "DialogScope.h"
 #include "MessageBoxesWait.h"
 #include "dialogs/MessageBoxes.h"
@@ -207,7 +208,15 @@ void Dialog::createButtonRow(int count, XtCallbackProc ok, XtCallbackProc verify
     items[n++] = ButtonItem{_qzwMsg(5, 4, "Help"), "help", helpCB, this, 0};
     Widget* buttons = nullptr;
     Widget row = CreateButtonPanel(paneWidget, "buttons", items, n, 0, &buttons);
-    if (row != nullptr) XmAddTabGroup(row);
+    if (row != nullptr) {
+        XmAddTabGroup(row);
+        // A dialog made shorter to fit the screen keeps its buttons whole:
+        // the panes above give up the height.
+        Dimension height = 0;
+        XtVaGetValues(row, XmNheight, &height, nullptr);
+        XtVaSetValues(row, XmNskipAdjust, True, nullptr);
+        if (height > 0) XtVaSetValues(row, XmNpaneMinimum, height, nullptr);
+    }
     if (buttons != nullptr) {
         okButtonWidget = buttons[0];
         // Without a Verify button the second is Cancel (none in the OK row).
@@ -228,31 +237,19 @@ void Dialog::createOkHelpButtons(XtCallbackProc ok) { createButtonRow(2, ok, nul
 
 namespace {
 
-// A dialog opened from a main window comes up over it, centred, and stays
-// above it: every dialog's parent is the one hidden shell they share, at the
-// screen's corner, so without this the window manager would stack them all
-// there. The shell's size is known once it is managed; the window manager
-// honours the move that follows. A dialog shown again after it was hidden
-// is placed again, over the window it is opened from now.
+// A dialog opened from a main window comes up over it (beside it when it
+// does not fit in its work area) by the station's one rule of places, and
+// stays above it: every dialog's parent is the one hidden shell they share,
+// at the screen's corner, so without this the window manager would stack
+// them all there. The shell's size is known once it is managed; the window
+// manager honours the move that follows. A dialog shown again after it was
+// hidden is placed again, over the window it is opened from now.
 void placeOverMainWindow(Widget shell) {
     Widget main = currentMainWindowWidget;
     while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
     if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return;
-    Display* dpy = XtDisplay(shell);
-    XWindowAttributes parent{};
-    if (XGetWindowAttributes(dpy, XtWindow(main), &parent) == 0) return;
-    int left = 0, top = 0;
-    Window child = 0;
-    XTranslateCoordinates(dpy, XtWindow(main), parent.root, 0, 0, &left, &top, &child);
-    Dimension width = 0, height = 0;
-    XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, nullptr);
-    const int screenWidth = WidthOfScreen(parent.screen), screenHeight = HeightOfScreen(parent.screen);
-    int x = left + (parent.width - static_cast<int>(width)) / 2;
-    int y = top + (parent.height - static_cast<int>(height)) / 2;
-    x = std::max(0, std::min(x, screenWidth - static_cast<int>(width)));
-    y = std::max(0, std::min(y, screenHeight - static_cast<int>(height)));
-    XtVaSetValues(shell, XmNtransientFor, main, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y),
-                  nullptr);
+    XtVaSetValues(shell, XmNtransientFor, main, nullptr);
+    qzplace::placeByRuleNow(shell, main, qzplace::Beside::overWhenItFits);
 }
 
 struct ScreenBox {
@@ -317,48 +314,12 @@ bool largestDrawing(Widget w, ScreenBox* out) {
     return found;
 }
 
-// The window manager's frame round w: its ancestor just under the root.
-Window outerFrame(Display* dpy, Window w) {
-    for (;;) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return w;
-        if (children) XFree(children);
-        if (parent == root || parent == 0) return w;
-        w = parent;
-    }
-}
-
-// Whether a frame at (x, y) of that size would share a corner with another
-// window shown on the screen (the tools, the palette a drop came from): two
-// windows at one corner hide each other and look like one.
-bool sharesACorner(Widget shell, int x, int y, int width, int height) {
-    Display* dpy = XtDisplay(shell);
-    const Window own = outerFrame(dpy, XtWindow(shell));
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(dpy, RootWindowOfScreen(XtScreen(shell)), &root, &parent, &children, &n)) return false;
-    bool shared = false;
-    for (unsigned int i = 0; i < n && !shared; ++i) {
-        XWindowAttributes a{};
-        if (children[i] == own || XGetWindowAttributes(dpy, children[i], &a) == 0 || a.map_state != IsViewable ||
-            a.override_redirect)
-            continue;
-        const int w = a.width + 2 * a.border_width, h = a.height + 2 * a.border_width;
-        for (int cx : {x, x + width})
-            for (int cy : {y, y + height})
-                for (int ox : {a.x, a.x + w})
-                    for (int oy : {a.y, a.y + h}) shared = shared || (cx == ox && cy == oy);
-    }
-    if (children != nullptr) XFree(children);
-    return shared;
-}
-
 // A dialog the operator drags from onto a submap stands beside that
 // submap's drawing: beside the whole window where the screen has room for
 // it there, else in the room right of, below, left of or above the drawing
-// that shows most of it, made smaller to fit. Over the window it comes
-// from, as any dialog, when that window shows no drawing.
+// that shows most of it, made smaller to fit; the station's rule of places
+// picks its place there, over no title or menu bar. Over the window it
+// comes from, as any dialog, when that window shows no drawing.
 void placeBesideDrawing(Widget shell) {
     Widget main = currentMainWindowWidget;
     while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
@@ -377,7 +338,6 @@ void placeBesideDrawing(Widget shell) {
     XtVaGetValues(shell, XmNwidth, &clientWidth, XmNheight, &clientHeight, nullptr);
     // The dialog's frame is decorated as its window's is.
     const int width = clientWidth + left + right, height = clientHeight + top + bottom;
-    auto clampTo = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
 
     // The rooms beside the whole window, then those beside the drawing
     // alone, each right, below, left and above.
@@ -425,35 +385,15 @@ void placeBesideDrawing(Widget shell) {
         placeOverMainWindow(shell);
         return;
     }
+    // Made as small as that room, it takes its place by the station's rule
+    // beside the window, the drawing left in sight.
     const int w = std::min(width, best->width), h = std::min(height, best->height);
-    // Against the edge it stands beside, level with the window where the
-    // room allows, else half-way to the room's far end or at it, so that it
-    // shares no corner with another window (the tools, the palette a drop
-    // came from) and the other's title stays in sight.
-    const bool sideways = best->height == screenHeight && best->width < screenWidth;
-    int x = best->x, y = best->y;
-    if (sideways) {
-        if (best->x == 0) x = best->width - w;
-        const int level = clampTo(window.y, 0, screenHeight - h), low = screenHeight - h;
-        y = level;
-        for (int at : {level, (level + low) / 2, low})
-            if (!sharesACorner(shell, x, at, w, h)) {
-                y = at;
-                break;
-            }
-    } else {
-        if (best->y == 0) y = best->height - h;
-        const int level = clampTo(window.x, 0, screenWidth - w), far = screenWidth - w;
-        x = level;
-        for (int at : {level, (level + far) / 2, far})
-            if (!sharesACorner(shell, at, y, w, h)) {
-                x = at;
-                break;
-            }
-    }
-    XtVaSetValues(shell, XmNtransientFor, main, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y),
-                  XmNwidth, static_cast<Dimension>(w - left - right), XmNheight,
-                  static_cast<Dimension>(h - top - bottom), nullptr);
+    const qzplace::Area shown{drawing.x, drawing.y, drawing.width, drawing.height};
+    XtVaSetValues(shell, XmNtransientFor, main, nullptr);
+    // Its panes scroll: shorter, down to half its height, rather than over
+    // another window's title.
+    qzplace::placeByRuleNow(shell, main, qzplace::Beside::always, &shown, w - left - right, h - top - bottom,
+                            (h - top - bottom) / 2);
 }
 
 }  // namespace
@@ -463,6 +403,8 @@ void Dialog::show() {
     if (paneWidget != nullptr) XtManageChild(paneWidget);
     Widget shell = XtParent(formDialog);
     const bool first = !XtIsManaged(formDialog);
+    // Its place is its own (below), not the one every other box is given.
+    qzplace::placedByItsProgram(shell);
     XtManageChild(formDialog);
     if (first) besideDrawing ? placeBesideDrawing(shell) : placeOverMainWindow(shell);
     XtMapWidget(shell);

@@ -99,7 +99,7 @@ int showPage(XtAppContext app, Widget top, const std::string& path) {
     // page, else in the middle of the screen: never at the screen's corner.
     XtVaSetValues(top, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(top);
-    if (!qzplace::placeOverWindowNow(top, askingWindow())) qzplace::placeOverMapNow(top);
+    if (!qzplace::placeOverWindowNow(top, askingWindow())) qzplace::placeOverMapNow(top, false);
     XtMapWidget(top);
     XtAppMainLoop(app);
     return 0;

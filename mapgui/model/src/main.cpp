@@ -30,6 +30,7 @@
 #include "start/Security.h"
 #include "start/StartText.h"
 #include "ToolkitOptions.h"
+#include "WindowPlace.h"
 #include "widgets/ColorConverter.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Qzmap.h"
@@ -154,7 +155,10 @@ int main(int argc, char** argv) {
     // A map started by hand holds the Java clients' port itself.
     start::say(Command::holdJavaServersPort());
     if (!commandLineFits(argc, argv)) {
-        fputs("usage: qzw_binary [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n",
+        // Named by the command the operator types: the launcher qzw starts
+        // this program under its own file name.
+        fputs("usage: qzw [-map name [-newmap]] [-ro|-rw] [-copymap \"names\" | -rmmap \"names\"] [X toolkit options]\n"
+              "       (qzw -h lists every option)\n",
               stderr);
         return 2;
     }
@@ -194,6 +198,10 @@ int main(int argc, char** argv) {
         start::say(start::text(16, "Couldn't open display\n"));
         exitMapGui(1);
     }
+    // A box made anywhere in the program (a notice of the session's end, a
+    // message box over the hidden shell) is placed by the station's rule
+    // over the window the operator works in, not left at the screen's corner.
+    qzplace::placeEveryDialog(disp, true);
     std::string display = std::string("DISPLAY=") + DisplayString(disp);
     putenv(strdup(display.c_str()));
 

@@ -39,7 +39,9 @@ const char kQzdelobj[] = "/usr/QZ/bin/qzdelobj";
 
 String kFallbacks[] = {
     const_cast<char*>("extmonconf*highlightOnEnter:true"),
-    const_cast<char*>("*.fontList: courb12"),
+    // A bold fixed font of the X server's base fonts, which every station
+    // has (the Courier of other font packages may be missing).
+    const_cast<char*>("*.fontList: 7x13bold"),
     const_cast<char*>("*.foreground: black"),
     const_cast<char*>("*.background: grey"),
     const_cast<char*>("*messagebox.background: lightblue"),

@@ -39,6 +39,7 @@ namespace {
 using qzwstation::FoundWidget;
 
 const char kTitle[] = "Extmon Configuration Program";
+const std::string kErrors = "/tmp/extmonconf.err";
 const char kSetUp[] = "Extmon Confirmation";
 const char kStart[] = "Start Extmon Application";
 const char kConfDir[] = "/usr/QZ/conf/extmon";
@@ -138,7 +139,10 @@ protected:
         return e;
     }
     void start() {
-        pid_ = qztest::startProgram({qztest::binPath("extmonconf")}, env());
+        // Its standard error kept, as make run keeps the map's programs' in
+        // qzw_run.log.
+        pid_ = qztest::startProgram({"/bin/sh", "-c", "exec \"$0\" 2>>" + kErrors, qztest::binPath("extmonconf")},
+                                    env());
         ASSERT_GT(pid_, 0);
         ASSERT_TRUE(zrsadmin_test::shown(*hands_, kTitle))
             << ::testing::PrintToString(qzwstation::viewableTitles(server().display()));
@@ -231,6 +235,8 @@ TEST_F(ExtmonconfWindow, AnApplicationAddedWrittenSetUpRegisteredAndStarted) {
     start();
     golden(kTitle, "form");
     EXPECT_EQ("QZORS_M\n", qztest::readFile("/tmp/qzstart.calls")) << "the registration service is started first";
+    // Its resources name only fonts the station has.
+    EXPECT_EQ(std::string::npos, qztest::readFile(kErrors).find("Cannot convert")) << qztest::readFile(kErrors);
 
     // Names that cannot be a program's, a file's and a start-up line's.
     struct Refused {

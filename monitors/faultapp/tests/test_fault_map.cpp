@@ -126,6 +126,7 @@ protected:
         for (const qzgui::TopLevel& w : qzgui::topLevelWindows(input_)) {
             if (w.client != box) continue;
             placed = true;
+            noteTitle_ = w.title;
             EXPECT_TRUE(w.x >= 0 && w.y >= 0 && w.x + w.width <= 1024 && w.y + w.height <= 768)
                 << w.title << " at " << w.x << "," << w.y << " " << w.width << "x" << w.height;
         }
@@ -149,6 +150,8 @@ protected:
     }
 
     MapApp cases_{"cases"};
+    // The title of the box answerNote answered last.
+    std::string noteTitle_;
 };
 
 // The fixture's statuses: hostA and router1 Critical, hostB Marginal (on two
@@ -214,17 +217,22 @@ TEST_F(FaultOnTheMap, TheOperatorClosingTheSubmapEndsTheRunWithStatusTwo) {
 
 TEST_F(FaultOnTheMap, RunsThatFindNothingOrNoSubmapEndWithTheirMessage) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
+    // Nothing failed in either: the information box, which says what to
+    // select where the object chosen has no level below.
     struct Case {
         const char* run;
         std::string note;
     } cases[] = {
         {"none", "No specified resources found."},
-        {"leaf", "Already at the lowest level."},
+        {"leaf",
+         "Already at the lowest level: the selected object has no submap below it.Select an object that opens a "
+         "submap (a network or a segment) and try again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
         ASSERT_NO_FATAL_FAILURE(start(kCases, c.run));
         EXPECT_EQ(c.note, answerNote());
+        EXPECT_EQ("Information", noteTitle_);
         EXPECT_EQ("1\n", exitOf(c.run));
     }
     // A name that is no object's: the map library's text, and no submap

@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
 
     Display* dpy = XtDisplay(toplevel);
     XColor exact, shown;
-    if (XAllocNamedColor(dpy, DefaultColormapOfScreen(XtScreen(toplevel)), "grey66", &shown, &exact))
+    // The grey of the station's other windows (196, 196, 196).
+    if (XAllocNamedColor(dpy, DefaultColormapOfScreen(XtScreen(toplevel)), "grey77", &shown, &exact))
         data->background = shown.pixel;
     else
         data->background = WhitePixelOfScreen(XtScreen(toplevel));

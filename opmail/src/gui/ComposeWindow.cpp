@@ -223,11 +223,16 @@ bool sendMessage(const std::string& dest, const std::string& subject, const std:
 
 void sendCompose(Widget, XtPointer, XtPointer) {
     setBusy(true);
-    if (sendMessage(fieldText(destField), fieldText(subjectField), fieldText(ccField))) {
+    const std::string to = fieldText(destField);
+    if (sendMessage(to, fieldText(subjectField), fieldText(ccField))) {
         emptyFields();
         clearText(nullptr, nullptr, nullptr);
         removeComposeImage();
         popdownShell(composeForm);
+        // Its packets take seconds; the operator is told once it went.
+        setBusy(false);
+        showInformation(std::string(msg(98, "The mail has been sent to ")) + to + ".");
+        return;
     }
     setBusy(false);
 }

@@ -47,6 +47,8 @@ const char* msg(int number, const char* text);
 void setBusy(bool on);
 void showError(const std::string& detail, const std::string& headline = "");
 void showWarning(const std::string& text);
+// What is no failure: the information box (a mail sent).
+void showInformation(const std::string& text);
 void registerDialog(Widget w);
 int popupShell(Widget w, XtGrabKind grab);
 int popdownShell(Widget w);

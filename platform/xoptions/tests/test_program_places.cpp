@@ -75,7 +75,8 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
         {"alone", false, 0, 0, 800, 560},
         {"map-at-corner", true, 0, 0, 800, 560},
         // Centred on this map window it would run off the screen's right
-        // and bottom edges: it is moved in, still over the map.
+        // and bottom edges: it is moved in, still over the map, or, where
+        // that would cover the map's title and menu bar, beside them.
         {"map-at-bottom-right", true, 520, 420, 480, 320},
     };
     for (const Program& p : programs)
@@ -88,7 +89,7 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
             pid_ = qztest::startProgram(p.argv, env);
             ASSERT_GT(pid_, 0);
             // Centred over the map's window (or the screen), moved in as far
-            // as the screen's edges need.
+            // as the screen's edges need, over none of its title and menu bar.
             const std::vector<std::string> faults =
                 m.started ? qzgui::placedOverFaults(display(), p.title, "Network Map", false)
                           : qzgui::centredFaults(display(), p.title);

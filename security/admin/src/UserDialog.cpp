@@ -110,6 +110,15 @@ void PasswordDialog::show() {
     XmProcessTraversal(first_, XmTRAVERSE_CURRENT);
 }
 
+// Emptied and shown again before the box, which comes up over it; the keys
+// typed once the box is answered go to the first field again, not to the
+// OK button that refused them.
+void PasswordDialog::retype() {
+    clear();
+    XtManageChild(dialog_);
+    XmProcessTraversal(first_, XmTRAVERSE_CURRENT);
+}
+
 void PasswordDialog::clear() {
     clearing_ = true;
     XmTextFieldSetString(first_, const_cast<char*>(""));
@@ -155,17 +164,14 @@ void PasswordDialog::onOk(Widget, XtPointer self, XtPointer) {
     auto* d = static_cast<PasswordDialog*>(self);
     wipe(d->confirmed_);
     if (d->typed_[0] != d->typed_[1]) {
-        // Shown again before the box, which comes up over it.
-        d->clear();
-        XtManageChild(d->dialog_);
+        d->retype();
         d->message(adminText(90, "Error"), adminText(97, "The passwords do not match.\nRetype them."));
         return;
     }
     // The whole text is the password: a blank in it is refused, never cut.
     if (d->typed_[0].size() < 1 || !isValidPassword(d->typed_[0])) {
         logError("Invalid Password.", __FILE__, __LINE__);
-        d->clear();
-        XtManageChild(d->dialog_);
+        d->retype();
         d->message(adminText(90, "Error"), "\n" + std::string(adminText(98, "Invalid Password.")) + "\n" +
                                                passwordRule() + "\n" + adminText(99, "Retype it."));
         return;

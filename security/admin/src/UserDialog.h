@@ -30,6 +30,7 @@ public:
     std::function<void()> confirmed;
 
 private:
+    void retype();
     static void onModify(Widget, XtPointer self, XtPointer call);
     static void onOk(Widget, XtPointer self, XtPointer);
     void message(const char* title, const std::string& text);

@@ -249,8 +249,12 @@ TEST_F(Dialogs, ThePasswordFieldsGoOnByReturnAndSayWhatAPasswordHolds) {
     EXPECT_NE(std::string::npos, refusal.find(rule)) << refusal;
     ASSERT_TRUE(answerTop("Error", XK_Return));
 
-    // The allowed marks, and Return from field to field and on to OK.
-    ASSERT_TRUE(op_->typeInto("Set Password...", {}, "hiddenText1", "p.a-t_4=2"));
+    // The allowed marks, typed at once after the refusal: they land in the
+    // first field, which has the focus again (one star a character), and
+    // Return goes from field to field and on to OK.
+    ASSERT_TRUE(op_->type("p.a-t_4=2"));
+    ASSERT_TRUE(op_->caughtUp());
+    EXPECT_EQ("*********", zrsadmin_test::textOf(*op_, "Set Password...", {}, "hiddenText1"));
     op_->key(XK_Return);
     ASSERT_TRUE(op_->type("p.a-t_4=2"));
     op_->key(XK_Return);

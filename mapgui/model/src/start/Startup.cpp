@@ -98,15 +98,23 @@ void setStartupBusy(bool busy) {
     exitMapGui(1);
 }
 
+// A start-up that cannot go on says why on standard error, and in a box
+// the operator answers when the program was started from a terminal; one
+// started without (by a script, its input not a terminal) ends at once
+// rather than wait for an OK nobody may give.
+[[noreturn]] void refuseStart(const std::string& text) {
+    start::say(text + "\n");
+    if (isatty(STDIN_FILENO)) showErrorDialog(text.c_str(), nullptr);
+    exitMapGui(1);
+}
+
 [[noreturn]] void mapOnOtherHost(const std::string& name, start::RegistryRecord& registry) {
     char* host = registry.findHost(name.c_str());
     registry.release();
     std::string text = start::format(start::text(39, "Could not open map: %s.  Map exists on machine: %s").c_str(),
                                      name.c_str(), host ? host : "");
     free(host);
-    start::say(text + "\n");
-    showErrorDialog(text.c_str(), nullptr);
-    exitMapGui(1);
+    refuseStart(text);
 }
 
 bool currentMapOpen() {
@@ -144,9 +152,7 @@ void openNamedMap(const std::string& name, start::RegistryRecord& registry, int 
         "There is no map named %s.\nTo make it, start the map program with: qzw -map %s -newmap\n"
         "(or File, New Map... in the map program).",
         name.c_str(), name.c_str());
-    start::say(text + "\n");
-    showErrorDialog(text.c_str(), nullptr);
-    exitMapGui(1);
+    refuseStart(text);
 }
 
 void openDefaultMap(start::RegistryRecord& registry) {

@@ -6,6 +6,8 @@
 // The work procedure keeps its step in the process: ctest runs each case in
 // a process of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,36 @@ protected:
             });
         qzfake::onCall<QZwFieldValue*>("getMapdbList", [](const void*) { return emptyRegistryList(); });
     }
+
+    void TearDown() override {
+        if (savedStdin_ >= 0) {
+            dup2(savedStdin_, STDIN_FILENO);
+            close(savedStdin_);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    // The program's input a terminal (a pseudo-terminal's other end) or not
+    // (/dev/null), as when a script starts it, until the test ends.
+    void inputFrom(bool terminal) {
+        if (savedStdin_ < 0) savedStdin_ = dup(STDIN_FILENO);
+        int fd = -1;
+        if (terminal) {
+            if (master_ < 0) master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(master_, 0);
+            ASSERT_EQ(0, grantpt(master_));
+            ASSERT_EQ(0, unlockpt(master_));
+            fd = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        } else {
+            fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        }
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(STDIN_FILENO, dup2(fd, STDIN_FILENO));
+        close(fd);
+        ASSERT_EQ(terminal ? 1 : 0, isatty(STDIN_FILENO));
+    }
+
+    int savedStdin_ = -1, master_ = -1;
 
     // Calls the work procedure until it asks to be removed or the program
     // ends; the answers, "end" standing for an exit.
@@ -220,18 +252,31 @@ protected:
     }
 };
 
-TEST_F(StartupMissingMap, IsRefusedWithTheWayToMakeIt) {
-    start("Ops_2.new", false);
+// Started from a terminal the program also shows the refusal in a box the
+// operator answers; started without one (a script) it says it on standard
+// error alone and ends at once, waiting for nobody's OK. The work
+// procedure keeps its step: one start per test.
+class StartupRefusedMap : public StartupMissingMap, public testing::WithParamInterface<bool> {};
+
+TEST_P(StartupRefusedMap, IsRefusedWithTheWayToMakeIt) {
+    const bool terminal = GetParam();
     const std::string refusal =
         "There is no map named Ops_2.new.\nTo make it, start the map program with: qzw -map Ops_2.new -newmap\n"
         "(or File, New Map... in the map program).";
+    ASSERT_NO_FATAL_FAILURE(inputFrom(terminal));
+    start("Ops_2.new", false);
     EXPECT_EQ("FFFFFFFFFFFF exitMapGui", run());
     EXPECT_EQ("1", argsOf("exitMapGui"));
-    EXPECT_EQ("\"" + refusal + "\", null", argsOf("showErrorDialog"));
+    EXPECT_EQ(terminal ? "\"" + refusal + "\", null" : "(not called)", argsOf("showErrorDialog"));
     EXPECT_EQ(refusal + "\n", err);
     EXPECT_TRUE(qzfake::callsTo("Atlas::openMap").empty());
     EXPECT_TRUE(qzfake::callsTo("mapdbAddMap").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Input, StartupRefusedMap, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromATerminal" : "WithoutATerminal";
+                         });
 
 TEST_F(StartupMissingMap, IsMadeWhenAsked) {
     start("Ops_2.new", true);
@@ -279,6 +324,7 @@ TEST_F(Startup, AUsersDefaultThatIsNoMapNameIsPassedOver) {
 }
 
 TEST_F(Startup, AMapOfAnotherHostEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(inputFrom(true));
     resources.mapName = const_cast<char*>("far");
     otherHosts["far"] = "beta";
     EXPECT_EQ("FFFFFFFFFFFF exitMapGui", run());

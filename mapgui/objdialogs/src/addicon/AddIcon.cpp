@@ -62,6 +62,9 @@ Widget scrolledMap(Widget pane, const char* scrollName, const char* mapName, int
     objwidgets::push(XmNspacing, 0);
     objwidgets::push(XmNwidth, windowWidth);
     objwidgets::push(XmNheight, 176);
+    // A palette made shorter to fit the screen shares the height out
+    // between its two fields, each scrolling, rather than lose one.
+    objwidgets::push(XmNpaneMinimum, 110);
     *scroll = CreateScrolledWindow(pane, scrollName);
     if (*scroll == nullptr) return nullptr;
     XtManageChild(*scroll);
