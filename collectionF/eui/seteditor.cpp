@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     // Each dialog and box over the window it belongs to, wholly on the screen.
     qzplace::placeEveryDialog(XtDisplay(toplevel));
     XtRealizeWidget(toplevel);
-    qzplace::placeOverMapNow(toplevel);
+    qzplace::placeOverMapNow(toplevel, false);
 
     if (api_open(app) == 0) {
         cf_dialog(toplevel, boxError,

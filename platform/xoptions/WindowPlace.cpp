@@ -356,6 +356,20 @@ bool mapWindow(Display* dpy, Rect* out, Window* window) {
     return found && out->w > 1 && out->h > 1;
 }
 
+// Centred over the map's window, else the screen's middle: how a window of
+// a program that keeps its own places stands.
+void centreOverMap(Widget shell, int w = -1, int h = -1) {
+    Rect over;
+    Window window = 0;
+    if (!mapWindow(XtDisplay(shell), &over, &window)) {
+        Screen* screen = XtScreen(shell);
+        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+        // The frame's title bar counts in the middle of the screen.
+        over.y += kTitle / 2;
+    }
+    centreOver(shell, over, w, h);
+}
+
 void placeOverMap(Widget shell, int w = -1, int h = -1) {
     Rect over;
     Window window = 0;
@@ -514,8 +528,10 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
         // the program may hang under) belongs to the window the operator
         // works in.
         placeBy(shell, window, w, h, Beside::overWhenItFits, nullptr);
-    } else {
+    } else if (byRule) {
         placeOverMap(shell, w, h);
+    } else {
+        centreOverMap(shell, w, h);
     }
     lastPlaced = {shell, w, h, std::chrono::steady_clock::now(), false};
     watchHands(shell);
@@ -629,19 +645,10 @@ void placeOverMapOnFirstPopup(Widget shell) {
 }
 
 void placeOverMapNow(Widget shell, bool byRule) {
-    if (byRule) {
+    if (byRule)
         placeOverMap(shell);
-        return;
-    }
-    Rect over;
-    Window window = 0;
-    if (!mapWindow(XtDisplay(shell), &over, &window)) {
-        Screen* screen = XtScreen(shell);
-        over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
-        // The frame's title bar counts in the middle of the screen.
-        over.y += kTitle / 2;
-    }
-    centreOver(shell, over);
+    else
+        centreOverMap(shell);
 }
 
 bool placeOverWindowNow(Widget shell, Window over) {

@@ -135,7 +135,7 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     // rather than at the corner where the map's window is.
     XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
-    qzplace::placeOverMapNow(toplevel);
+    qzplace::placeOverMapNow(toplevel, false);
     // Once the editor is on the screen where the window manager put it,
     // the palette goes beside it.
     XtAddEventHandler(toplevel, StructureNotifyMask, False, placePaletteOnMap, this);

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     qzplace::placeEveryDialog(XtDisplay(toplevel));
     XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
-    qzplace::placeOverMapNow(toplevel);
+    qzplace::placeOverMapNow(toplevel, false);
     XtMapWidget(toplevel);
     addDeleteWindowCallback(toplevel, CloseCB);
     if (fileNotFound) XtManageChild(fileNotFound);
