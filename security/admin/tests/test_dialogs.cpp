@@ -30,6 +30,7 @@ using qzwstation::FoundWidget;
 
 const char* kMain = "QZ Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
+const char* kEditLetters = "Element Permissions: edit";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -134,10 +135,10 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     screenshot("zrsec_admin-registration-elements");
     // The letters of the first row (edit): r granted.
     op_->clickWidget(display);
-    ASSERT_TRUE(click("edit", {}, "perm_r"));
+    ASSERT_TRUE(click(kEditLetters, {}, "perm_r"));
     screenshot("zrsec_admin-registration-letters");
-    ASSERT_TRUE(click("edit", {}, "Ok"));
-    ASSERT_TRUE(gone("edit"));
+    ASSERT_TRUE(click(kEditLetters, {}, "Ok"));
+    ASSERT_TRUE(gone(kEditLetters));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
     ASSERT_TRUE(gone(kRegistrationTitle));
     ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Domains/ops/tools"); }, 10000));
@@ -174,6 +175,59 @@ TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
     ASSERT_TRUE(answerTop("ERROR", XK_Return));
     ASSERT_TRUE(gone(kRegistrationTitle));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/nosuch"));
+}
+
+// A domain of many letters: the element's box names the element, fits the
+// screen over its parent with its letters' window and Ok whole, and the
+// wheel over the letters moves them, down and back.
+TEST_F(Dialogs, TheLettersBoxOfAnElementFitsAndScrollsByTheWheel) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    qztest::writeFile("/usr/QZ/security/C/Domains/registration/many",
+                      "DOMAIN_ID = many\nDESCRIPTION = \"many letters\"\nSEPARATORS = ->\nVALID_PERMISSIONS = " +
+                          letters + "\nELEMENTS =\n    \"launch\" . FALSE launch-tag\n",
+                      0600);
+    start();
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "ops"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "many"));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    ASSERT_TRUE(click(kRegistrationTitle, {"domainText"}, "Display"));
+    const std::string title = "Element Permissions: launch";
+    ASSERT_TRUE(shown(title));
+    // Whole on a small screen, wherever the window manager puts it.
+    std::vector<qzgui::TopLevel> box;
+    for (const qzgui::TopLevel& t : qzgui::topLevelWindows(op_->display()))
+        if (t.title == title) box.push_back(t);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(qzgui::placementFaults(box), std::vector<std::string>{});
+    FoundWidget window, ok, first;
+    ASSERT_TRUE(op_->find(title, {}, "permissionsWindow", &window));
+    ASSERT_TRUE(op_->find(title, {}, "Ok", &ok));
+    ASSERT_TRUE(op_->find(title, {"permissions"}, "perm_a", &first));
+    const qzwstation::RemoteWidget& shell = window.shell.widgets.front();
+    EXPECT_GE(shell.width, 300) << shell.width << "x" << shell.height;
+    EXPECT_GE(shell.height, 150) << shell.width << "x" << shell.height;
+    for (const qzwstation::RemoteWidget* w : {&window.widget, &ok.widget, &first.widget}) {
+        SCOPED_TRACE(w->name);
+        EXPECT_GE(w->x, shell.x);
+        EXPECT_GE(w->y, shell.y);
+        EXPECT_LE(w->x + w->width, shell.x + shell.width);
+        EXPECT_LE(w->y + w->height, shell.y + shell.height);
+    }
+    EXPECT_GE(first.widget.y, window.widget.y);
+    screenshot("zrsec_admin-registration-many-letters");
+    // The top letter's place as the wheel leaves it.
+    const auto topAfter = [&](unsigned button, int clicks) {
+        for (int i = 0; i < clicks; ++i) op_->click(qzwstation::centreOf(first.widget), button);
+        EXPECT_TRUE(op_->caughtUp());
+        FoundWidget now;
+        EXPECT_TRUE(op_->find(title, {"permissions"}, "perm_a", &now));
+        return now.widget.y;
+    };
+    const int before = first.widget.y;
+    const int down = topAfter(5, 3);
+    EXPECT_LT(down, before) << "the wheel down left the letters where they were";
+    EXPECT_EQ(topAfter(4, 6), before) << "the wheel up did not bring the first letter back";
 }
 
 TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
