@@ -179,6 +179,7 @@ void RegistrationDialog::showElements() {
     XtVaSetValues(elements_, XmNworkWindow, rows, nullptr);
     int top = 0;
     for (size_t i = 0; i < reg_.rows.size(); ++i, top += kRowOffset) addRow(i, top);
+    scrollByWheel(elements_);
     XtManageChild(elements_);
     XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNdefaultPosition, False, nullptr);
     XtVaSetValues(shell, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNx, std::max(0, centreX - kStageTwoWidth / 2), XmNy,

@@ -177,57 +177,73 @@ TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/nosuch"));
 }
 
-// A domain of many letters: the element's box names the element, fits the
-// screen over its parent with its letters' window and Ok whole, and the
-// wheel over the letters moves them, down and back.
-TEST_F(Dialogs, TheLettersBoxOfAnElementFitsAndScrollsByTheWheel) {
-    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
-    qztest::writeFile("/usr/QZ/security/C/Domains/registration/many",
-                      "DOMAIN_ID = many\nDESCRIPTION = \"many letters\"\nSEPARATORS = ->\nVALID_PERMISSIONS = " +
-                          letters + "\nELEMENTS =\n    \"launch\" . FALSE launch-tag\n",
-                      0600);
+// A domain of many letters and elements: the second stage's rows and the
+// element's box scroll by the wheel over what they hold, down and back;
+// the box names the element and fits a small screen with its letters'
+// window and Ok whole.
+TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
+    std::string file = "DOMAIN_ID = many\nDESCRIPTION = \"many letters\"\nSEPARATORS = ->\n"
+                       "VALID_PERMISSIONS = abcdefghijklmnopqrstuvwxyz\nELEMENTS =\n";
+    for (int i = 0; i < 20; ++i) {
+        const std::string label = "launch" + std::to_string(i);
+        file += "    \"" + label + "\" . FALSE " + label + "-tag\n";
+    }
+    qztest::writeFile("/usr/QZ/security/C/Domains/registration/many", file, 0600);
     start();
     ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "ops"));
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "many"));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
-    ASSERT_TRUE(click(kRegistrationTitle, {"domainText"}, "Display"));
-    const std::string title = "Element Permissions: launch";
-    ASSERT_TRUE(shown(title));
+    const std::string box = "Element Permissions: launch0";
+    const struct Scrolled {
+        std::string title;
+        std::vector<std::string> under;
+        const char* top;   // the first item the window holds
+    } windows[] = {
+        {kRegistrationTitle, {"domainText"}, "element"},
+        {box, {"permissions"}, "perm_a"},
+    };
+    for (const Scrolled& w : windows) {
+        SCOPED_TRACE(w.title);
+        if (w.title == box) {
+            ASSERT_TRUE(click(kRegistrationTitle, {"domainText"}, "Display"));
+        }
+        FoundWidget first;
+        ASSERT_TRUE(op_->find(w.title, w.under, w.top, &first));
+        // The first item's place as the wheel over it leaves it.
+        const auto topAfter = [&](unsigned button, int clicks) {
+            for (int i = 0; i < clicks; ++i) op_->click(qzwstation::centreOf(first.widget), button);
+            EXPECT_TRUE(op_->caughtUp());
+            FoundWidget now;
+            EXPECT_TRUE(op_->find(w.title, w.under, w.top, &now));
+            return now.widget.y;
+        };
+        const int before = first.widget.y;
+        EXPECT_LT(topAfter(5, 3), before) << "the wheel down left the items where they were";
+        EXPECT_EQ(topAfter(4, 6), before) << "the wheel up did not bring the first item back";
+    }
     // Whole on a small screen, wherever the window manager puts it.
-    std::vector<qzgui::TopLevel> box;
+    std::vector<qzgui::TopLevel> shown;
     for (const qzgui::TopLevel& t : qzgui::topLevelWindows(op_->display()))
-        if (t.title == title) box.push_back(t);
-    ASSERT_EQ(box.size(), 1u);
-    EXPECT_EQ(qzgui::placementFaults(box), std::vector<std::string>{});
+        if (t.title == box) shown.push_back(t);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(qzgui::placementFaults(shown), std::vector<std::string>{});
     FoundWidget window, ok, first;
-    ASSERT_TRUE(op_->find(title, {}, "permissionsWindow", &window));
-    ASSERT_TRUE(op_->find(title, {}, "Ok", &ok));
-    ASSERT_TRUE(op_->find(title, {"permissions"}, "perm_a", &first));
+    ASSERT_TRUE(op_->find(box, {}, "permissionsWindow", &window));
+    ASSERT_TRUE(op_->find(box, {}, "Ok", &ok));
+    ASSERT_TRUE(op_->find(box, {"permissions"}, "perm_a", &first));
     const qzwstation::RemoteWidget& shell = window.shell.widgets.front();
     EXPECT_GE(shell.width, 300) << shell.width << "x" << shell.height;
     EXPECT_GE(shell.height, 150) << shell.width << "x" << shell.height;
-    for (const qzwstation::RemoteWidget* w : {&window.widget, &ok.widget, &first.widget}) {
-        SCOPED_TRACE(w->name);
-        EXPECT_GE(w->x, shell.x);
-        EXPECT_GE(w->y, shell.y);
-        EXPECT_LE(w->x + w->width, shell.x + shell.width);
-        EXPECT_LE(w->y + w->height, shell.y + shell.height);
+    for (const qzwstation::RemoteWidget* part : {&window.widget, &ok.widget, &first.widget}) {
+        SCOPED_TRACE(part->name);
+        EXPECT_GE(part->x, shell.x);
+        EXPECT_GE(part->y, shell.y);
+        EXPECT_LE(part->x + part->width, shell.x + shell.width);
+        EXPECT_LE(part->y + part->height, shell.y + shell.height);
     }
     EXPECT_GE(first.widget.y, window.widget.y);
     screenshot("zrsec_admin-registration-many-letters");
-    // The top letter's place as the wheel leaves it.
-    const auto topAfter = [&](unsigned button, int clicks) {
-        for (int i = 0; i < clicks; ++i) op_->click(qzwstation::centreOf(first.widget), button);
-        EXPECT_TRUE(op_->caughtUp());
-        FoundWidget now;
-        EXPECT_TRUE(op_->find(title, {"permissions"}, "perm_a", &now));
-        return now.widget.y;
-    };
-    const int before = first.widget.y;
-    const int down = topAfter(5, 3);
-    EXPECT_LT(down, before) << "the wheel down left the letters where they were";
-    EXPECT_EQ(topAfter(4, 6), before) << "the wheel up did not bring the first letter back";
 }
 
 TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
