@@ -17,6 +17,7 @@
 #include "MessageBoxes.h"
 #include "ProfileLines.h"
 #include "SelectField.h"
+#include "WheelScroll.h"
 #include "widgets/Help.h"
 
 namespace zrsadmin {
@@ -33,6 +34,9 @@ std::string joined(const std::vector<std::string>& names) {
 
 const int kRowOffset = 40;
 const int kStageTwoWidth = 1055, kStageTwoHeight = 600;
+// The letters' box: wide enough for its title, a column of this many letters.
+const int kLettersWidth = 320;
+const size_t kLettersShown = 8;
 
 char kGroupsTopic[] = "security/groups/add.change";
 char kDomainsTopic[] = "security/domains/add.change";
@@ -175,6 +179,7 @@ void RegistrationDialog::showElements() {
     XtVaSetValues(elements_, XmNworkWindow, rows, nullptr);
     int top = 0;
     for (size_t i = 0; i < reg_.rows.size(); ++i, top += kRowOffset) addRow(i, top);
+    scrollByWheel(elements_);
     XtManageChild(elements_);
     XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNdefaultPosition, False, nullptr);
     XtVaSetValues(shell, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNx, std::max(0, centreX - kStageTwoWidth / 2), XmNy,
@@ -223,18 +228,24 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
     auto* row = static_cast<Row*>(data);
     const ElementRow& element = row->owner->reg_.rows[row->index];
     if (!row->lettersDialog) {
-        XmString t = xms(element.label);
-        Arg args[3];
+        // Titled with the element it sets, so that the box says whose
+        // letters these are however many rows show the same group.
+        XmString t = xms(adminText(14, "Element Permissions") + std::string(": ") + element.label);
+        Arg args[4];
         XtSetArg(args[0], XmNdialogTitle, t);
         XtSetArg(args[1], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
         XtSetArg(args[2], XmNfractionBase, 100);
-        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permissionDialog"), args, 3);
+        XtSetArg(args[3], XmNwidth, kLettersWidth);
+        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permissionDialog"), args, 4);
         XmStringFree(t);
         XtVaSetValues(row->lettersDialog, XmNautoUnmanage, False, nullptr);
-        Widget box = XtVaCreateManagedWidget("permissions", xmRowColumnWidgetClass, row->lettersDialog,
-                                             XmNorientation, XmHORIZONTAL, XmNtopAttachment, XmATTACH_FORM,
-                                             XmNtopOffset, 10, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10,
-                                             XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, nullptr);
+        Widget window = XtVaCreateManagedWidget(
+            "permissionsWindow", xmScrolledWindowWidgetClass, row->lettersDialog, XmNscrollingPolicy, XmAUTOMATIC,
+            XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10,
+            XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
+            XmNrightOffset, 10, nullptr);
+        Widget box = XtVaCreateManagedWidget("permissions", xmRowColumnWidgetClass, window, XmNorientation,
+                                             XmVERTICAL, nullptr);
         for (char letter : element.validPerms) {
             const std::string name = std::string("perm_") + letter;
             XmString c = xms(std::string(1, letter));
@@ -242,14 +253,25 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
                 XtVaCreateManagedWidget(name.c_str(), xmToggleButtonWidgetClass, box, XmNlabelString, c, nullptr));
             XmStringFree(c);
         }
+        // A domain may have 32 letters, more than a small screen shows in
+        // a column: the window shows a few of them whole and scrolls.
+        XtWidgetGeometry wanted{};
+        XtQueryGeometry(box, nullptr, &wanted);
+        const size_t count = std::max<size_t>(1, row->toggles.size());
+        const size_t shown = std::min(count, kLettersShown);
+        Dimension margin = 0;
+        XtVaGetValues(window, XmNshadowThickness, &margin, nullptr);
+        const int viewHeight = static_cast<int>(wanted.height) * static_cast<int>(shown) / static_cast<int>(count);
+        XtVaSetValues(window, XmNheight, viewHeight + 2 * margin + 8, nullptr);
         XmString c = xms(adminText(2, "Ok"));
         Widget ok = XtVaCreateManagedWidget("Ok", xmPushButtonWidgetClass, row->lettersDialog, XmNlabelString, c,
-                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, box, XmNtopOffset, 10,
+                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, window, XmNtopOffset, 10,
                                             XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
                                             XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 30,
                                             XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 70, nullptr);
         XmStringFree(c);
         XtAddCallback(ok, XmNactivateCallback, onLettersOk, row);
+        scrollByWheel(window);
     }
     for (size_t i = 0; i < row->toggles.size(); ++i)
         XmToggleButtonSetState(row->toggles[i], element.perms.find(element.validPerms[i]) != std::string::npos, False);

@@ -30,6 +30,7 @@ using qzwstation::FoundWidget;
 
 const char* kMain = "QZ Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
+const char* kEditLetters = "Element Permissions: edit";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -134,10 +135,10 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     screenshot("zrsec_admin-registration-elements");
     // The letters of the first row (edit): r granted.
     op_->clickWidget(display);
-    ASSERT_TRUE(click("edit", {}, "perm_r"));
+    ASSERT_TRUE(click(kEditLetters, {}, "perm_r"));
     screenshot("zrsec_admin-registration-letters");
-    ASSERT_TRUE(click("edit", {}, "Ok"));
-    ASSERT_TRUE(gone("edit"));
+    ASSERT_TRUE(click(kEditLetters, {}, "Ok"));
+    ASSERT_TRUE(gone(kEditLetters));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
     ASSERT_TRUE(gone(kRegistrationTitle));
     ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Domains/ops/tools"); }, 10000));
@@ -174,6 +175,75 @@ TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
     ASSERT_TRUE(answerTop("ERROR", XK_Return));
     ASSERT_TRUE(gone(kRegistrationTitle));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/nosuch"));
+}
+
+// A domain of many letters and elements: the second stage's rows and the
+// element's box scroll by the wheel over what they hold, down and back;
+// the box names the element and fits a small screen with its letters'
+// window and Ok whole.
+TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
+    std::string file = "DOMAIN_ID = many\nDESCRIPTION = \"many letters\"\nSEPARATORS = ->\n"
+                       "VALID_PERMISSIONS = abcdefghijklmnopqrstuvwxyz\nELEMENTS =\n";
+    for (int i = 0; i < 20; ++i) {
+        const std::string label = "launch" + std::to_string(i);
+        file += "    \"" + label + "\" . FALSE " + label + "-tag\n";
+    }
+    qztest::writeFile("/usr/QZ/security/C/Domains/registration/many", file, 0600);
+    start();
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "ops"));
+    ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "many"));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    const std::string box = "Element Permissions: launch0";
+    const struct Scrolled {
+        std::string title;
+        std::vector<std::string> under;
+        const char* top;   // the first item the window holds
+    } windows[] = {
+        {kRegistrationTitle, {"domainText"}, "element"},
+        {box, {"permissions"}, "perm_a"},
+    };
+    for (const Scrolled& w : windows) {
+        SCOPED_TRACE(w.title);
+        if (w.title == box) {
+            ASSERT_TRUE(click(kRegistrationTitle, {"domainText"}, "Display"));
+        }
+        FoundWidget first;
+        ASSERT_TRUE(op_->find(w.title, w.under, w.top, &first));
+        // The first item's place as the wheel over it leaves it.
+        const auto topAfter = [&](unsigned button, int clicks) {
+            for (int i = 0; i < clicks; ++i) op_->click(qzwstation::centreOf(first.widget), button);
+            EXPECT_TRUE(op_->caughtUp());
+            FoundWidget now;
+            EXPECT_TRUE(op_->find(w.title, w.under, w.top, &now));
+            return now.widget.y;
+        };
+        const int before = first.widget.y;
+        EXPECT_LT(topAfter(5, 3), before) << "the wheel down left the items where they were";
+        EXPECT_EQ(topAfter(4, 6), before) << "the wheel up did not bring the first item back";
+    }
+    // Whole on a small screen, wherever the window manager puts it.
+    std::vector<qzgui::TopLevel> shown;
+    for (const qzgui::TopLevel& t : qzgui::topLevelWindows(op_->display()))
+        if (t.title == box) shown.push_back(t);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(qzgui::placementFaults(shown), std::vector<std::string>{});
+    FoundWidget window, ok, first;
+    ASSERT_TRUE(op_->find(box, {}, "permissionsWindow", &window));
+    ASSERT_TRUE(op_->find(box, {}, "Ok", &ok));
+    ASSERT_TRUE(op_->find(box, {"permissions"}, "perm_a", &first));
+    const qzwstation::RemoteWidget& shell = window.shell.widgets.front();
+    EXPECT_GE(shell.width, 300) << shell.width << "x" << shell.height;
+    EXPECT_GE(shell.height, 150) << shell.width << "x" << shell.height;
+    for (const qzwstation::RemoteWidget* part : {&window.widget, &ok.widget, &first.widget}) {
+        SCOPED_TRACE(part->name);
+        EXPECT_GE(part->x, shell.x);
+        EXPECT_GE(part->y, shell.y);
+        EXPECT_LE(part->x + part->width, shell.x + shell.width);
+        EXPECT_LE(part->y + part->height, shell.y + shell.height);
+    }
+    EXPECT_GE(first.widget.y, window.widget.y);
+    screenshot("zrsec_admin-registration-many-letters");
 }
 
 TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
