@@ -481,7 +481,10 @@ TEST_P(DaemonPeers, TenThousandMessagesOfAPeerWriteAFewKiBToTheLogs) {
     const DaemonCase& d = GetParam();
     const Protocol p = d.protocol();
     constexpr int kMessages = 10000;
-    constexpr long long kBound = 8192;
+    // A burst of each kind of line and its count, in each file a door's
+    // lines reach (dadi writes three): some KiB, where a line a message
+    // wrote megabytes.
+    constexpr long long kBound = 16384;
     // An operator sends what is refused; without it, nobody outside the
     // group knocks.
     const bool member = !p.refused.empty();

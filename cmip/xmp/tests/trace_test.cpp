@@ -333,10 +333,11 @@ TEST(TraceFiles, NoLinkFollowedNoOtherOwnersFileTakenOver) {
              qztest::writeFile(target, "kept\n");
              ASSERT_EQ(symlink(target.c_str(), p.c_str()), 0);
          }, false},
+        // Moved aside untouched; the thread's file takes its name back.
         {"a file of another owner", [&](const std::string& p) {
              qztest::writeFile(p, "theirs\n", 0644);
              ASSERT_EQ(chown(p.c_str(), 12345, 12345), 0);
-         }, false},
+         }, true},
         {"a file of the caller's own", [&](const std::string& p) { qztest::writeFile(p, "old\n", 0644); }, true},
     };
     for (const Case& c : cases) {
@@ -353,12 +354,15 @@ TEST(TraceFiles, NoLinkFollowedNoOtherOwnersFileTakenOver) {
             std::string content = qztest::readFile(path);
             out << (content.find("the record") != std::string::npos) << " uid " << st.st_uid << " mode " << std::oct
                 << (st.st_mode & 07777) << " ";
-            out << (S_ISLNK(st.st_mode) ? "link " : "") << qztest::readFile(target);
+            out << (S_ISLNK(st.st_mode) ? "link " : "") << qztest::readFile(target) << "aside "
+                << qztest::readFile(path + ".planted-by-12345");
         });
         if (c.traced)
             EXPECT_EQ(got.substr(0, 17), "1 uid 0 mode 600 ") << c.what << ": " << got;
         else
             EXPECT_EQ(got[0], '0') << c.what << ": " << got;
+        EXPECT_EQ(got.find("aside theirs") != std::string::npos, std::string(c.what) == "a file of another owner")
+            << c.what << ": " << got;
         unlink(target.c_str());
     }
     EXPECT_EQ(qztest::readFile(target), "");

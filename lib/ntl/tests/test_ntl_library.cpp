@@ -324,8 +324,9 @@ TEST(NtlPorts, ErrorReportWritesTheTextWithItsZero) {
     }
 }
 
-// The fixed log files keep their names but are never opened through a link
-// or taken from another user.
+// The fixed log files keep their names but are never opened through a link;
+// another user's file by the name is moved aside untouched, and the log
+// takes its name back.
 TEST(NtlPorts, FixedLogFilesAreNotFollowedOrTakenOver) {
     qztest::writeFile("/tmp/victim", "keep");
     ASSERT_EQ(0, symlink("/tmp/victim", "/tmp/ntl_lib.log"));
@@ -335,7 +336,10 @@ TEST(NtlPorts, FixedLogFilesAreNotFollowedOrTakenOver) {
     err_num st = 0;
     ASSERT_EQ(0, ntl_init(nullptr, &st));
     EXPECT_EQ("keep", qztest::readFile("/tmp/victim"));
-    EXPECT_EQ("theirs", qztest::readFile("/tmp/ntl_daemon.log"));
+    EXPECT_EQ("theirs", qztest::readFile("/tmp/ntl_daemon.log.planted-by-" + std::to_string(ntltest::kNobody)));
+    struct stat taken {};
+    ASSERT_EQ(0, lstat("/tmp/ntl_daemon.log", &taken));
+    EXPECT_EQ(0u, taken.st_uid);
     EXPECT_EQ("", qztest::readFile("/tmp/ntl_reader.log"));
 
     // A hard link to a file of ours elsewhere is not cut either.

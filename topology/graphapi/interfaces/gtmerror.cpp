@@ -47,8 +47,11 @@ enum { LINE_BUFFER = 5000 };
 constexpr off_t kFileBytes = 1 << 20;
 
 // The kinds of reported lines: a code under a routine's label.
+// A burst of a kind: a caller reporting the same thing of a few things at
+// once (each refused name of a request) says it of each; a peer repeating
+// one request costs the files the burst and a count an interval.
 QZlineKinds& reportKinds() {
-    static QZlineKinds k;
+    static QZlineKinds k(std::chrono::seconds(10), 64, 40);
     return k;
 }
 

@@ -111,10 +111,10 @@ TEST(GtmError, NeitherFileGrowsPastItsSize) {
     const std::vector<std::string> trace = linesOf(base + ".trace");
     ASSERT_FALSE(trace.empty());
     EXPECT_NE(std::string::npos, trace[0].find(" started again at ")) << trace[0];
-    // The peer's code: its first line and one count of the rest.
+    // The peer's code: its first lines (a burst) and one count of the rest.
     const std::vector<std::string> log = linesOf(base + ".log");
-    ASSERT_EQ(2u, log.size());
-    EXPECT_NE(std::string::npos, log[1].find("39999 more lines like \"peer: File %1$s not found\"")) << log[1];
+    ASSERT_EQ(41u, log.size());
+    EXPECT_NE(std::string::npos, log[40].find("39960 more lines like \"peer: File %1$s not found\"")) << log[40];
 }
 
 }  // namespace
