@@ -180,10 +180,12 @@ void OperatorDesk::makeOperator() {
         const std::string element = kRegistered[i];
         if (!kGranted.count(element)) continue;
         hands_->clickWidget(rows[i]);
-        ASSERT_TRUE(shown(element));
-        ASSERT_TRUE(hands_->clickWidget(element, {}, "perm_x")) << element;
-        ASSERT_TRUE(hands_->clickWidget(element, {}, "Ok")) << element;
-        ASSERT_TRUE(gone(element));
+        // The element's permission box, titled by what it sets.
+        const std::string box = "Element Permissions: " + element;
+        ASSERT_TRUE(shown(box));
+        ASSERT_TRUE(hands_->clickWidget(box, {}, "perm_x")) << element;
+        ASSERT_TRUE(hands_->clickWidget(box, {}, "Ok")) << element;
+        ASSERT_TRUE(gone(box));
     }
     ASSERT_TRUE(hands_->clickWidget(kRegistration, {}, "Ok"));
     ASSERT_TRUE(gone(kRegistration));

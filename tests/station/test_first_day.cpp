@@ -577,10 +577,11 @@ protected:
             }
         }
         hands.clickWidget(rows[row]);
-        ASSERT_TRUE(shown(element)) << "no window for the row of " << element;
-        ASSERT_TRUE(hands.clickWidget(element, {}, "perm_x"));
-        ASSERT_TRUE(hands.clickWidget(element, {}, "Ok"));
-        ASSERT_TRUE(gone(element));
+        const std::string box = "Element Permissions: " + element;
+        ASSERT_TRUE(shown(box)) << "no window for the row of " << element;
+        ASSERT_TRUE(hands.clickWidget(box, {}, "perm_x"));
+        ASSERT_TRUE(hands.clickWidget(box, {}, "Ok"));
+        ASSERT_TRUE(gone(box));
         shot(81, "grant-opmail");
         ASSERT_TRUE(hands.clickWidget(registration, {}, "Ok"));
         ASSERT_TRUE(gone(registration));
