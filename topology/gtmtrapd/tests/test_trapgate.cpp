@@ -116,7 +116,7 @@ TEST(TopoTrapGate, ACrowdOfSendersIsCountedWithinBoundedCounters) {
     // writer's to count, its burst spent.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(admits(gate, "10.9.0.0", "public"));
-    EXPECT_LE(occurrences(testing::internal::GetCapturedStderr(), "refused a topology trap from 10.9.0.0: not a listed agent"), 1u);
+    EXPECT_EQ(0u, occurrences(testing::internal::GetCapturedStderr(), "refused a topology trap from 10.9.0.0: not a listed agent"));
 }
 
 TEST(TopoTrapGate, DeletionsPassTheCapAndTheRate) {
