@@ -35,107 +35,53 @@ is_kept() {
     return 1
 }
 
-# The directories of the tree that are mount points in another mount
-# namespace, as "path pid" (a process of that namespace), one a line. The
-# kernel takes a removed directory's mounts away in every namespace, with
-# whatever runs on them there (a station that a test or a benchmark
-# isolated, say). A path of the other namespace is this directory when its
-# parent there is this one's: the same device and inode, seen through that
-# process's root.
 self_ns=$(readlink /proc/$$/ns/mnt)
-held_elsewhere() {
-    seen=" $self_ns "
-    QUOTING_STYLE=literal stat -c '%N' /proc/[0-9]*/ns/mnt 2>/dev/null | while read -r p _ ns; do
-        [ -n "$ns" ] || continue
-        case "$seen" in *" $ns "*) continue ;; esac
-        seen="$seen$ns "
-        p=${p%/ns/mnt}
-        [ -r "$p/mountinfo" ] || continue
-        while read -r _ _ _ _ point _; do
-            case "$point" in "$prefix" | "$prefix"/*) ;; *) continue ;; esac
-            parent=${point%/*}
-            here=$(stat -c '%d %i' "$parent/" 2>/dev/null) || continue
-            [ "$(stat -c '%d %i' "$p/root$parent/" 2>/dev/null)" = "$here" ] && echo "$point ${p#/proc/}"
-        done <"$p/mountinfo"
-    done
-}
-held=$(held_elsewhere)
-HELD="
-$(echo "$held" | sed 's/ [0-9]*$//')
-"
+bin=$prefix/bin
 
-# The mount a directory lies on, by its number (mountpoint(1) reads the
-# mount table, where a mount that another one covers still lists its
-# path). A directory is a mount point when its number is not its parent's.
-mount_of() {
-    exec 9<"$1" || return 1
-    while read -r key value; do
-        [ "$key" != mnt_id: ] || echo "$value"
-    done </proc/self/fdinfo/9
-    exec 9<&-
-}
-mounted_here() {
-    [ "$(mount_of "$1" 2>/dev/null)" != "$(mount_of "$1/.." 2>/dev/null)" ]
+# The tree goes through qzrmtree, which walks it by descriptors: no name
+# there (whatever it holds: a newline, a trailing blank) and no directory
+# swapped for a link while it runs leads it outside the tree, and it decides
+# at each directory, as it comes to it, whether that is a mount point, here
+# or in another mount namespace (the kernel takes a removed directory's
+# mounts away in every namespace, with whatever runs on them there: a
+# station that a test or a benchmark isolated, say). Such a directory stays,
+# emptied; below the tree's own directories the walk enters no other file
+# system. The installed qzrmtree, or the build's once an earlier uninstall
+# took the programs away.
+# It runs from a copy in a directory of its own, since the walk takes the
+# installed programs away.
+here=$(cd "$(dirname "$0")" && pwd)
+rmtree=""
+for w in "$bin/qzrmtree" "$here"/../build/*/bin/qzrmtree; do
+    [ -f "$w" ] && [ -x "$w" ] || continue
+    walker_dir=$(mktemp -d) || break
+    trap 'rm -f "$walker_dir/qzrmtree"; rmdir "$walker_dir"' EXIT
+    cp "$w" "$walker_dir/qzrmtree" && rmtree=$walker_dir/qzrmtree
+    break
+done
+need_rmtree() {
+    [ -z "$rmtree" ] || return 0
+    echo "uninstall: qzrmtree, which removes the tree, is neither in $bin nor built under $here/../build; nothing removed (make build-run builds it)" >&2
+    exit 1
 }
 
-# Whether a directory is a mount point, here or in another namespace.
-pinned() {
-    mounted_here "$1" && return 0
-    case "$HELD" in *"
-$1
-"*) return 0 ;; esac
-    return 1
-}
-
-# Where a pinned directory is one: this namespace, or the others, each by
-# a process of it.
-pinned_where() {
-    if mounted_here "$1"; then
-        echo "in this mount namespace"
-        return
-    fi
-    pids=$(echo "$held" | sed -n "s|^$1 \([0-9]*\)\$|\1|p" | sort -un | tr '\n' ' ')
-    set -- $pids
-    if [ $# -eq 1 ]; then
-        echo "in the mount namespace of process $1"
+# Empties the prefix but for what stays (nothing with PURGE=1).
+empty_prefix() {
+    if [ "$purge" -eq 1 ]; then
+        "$rmtree" "$prefix"
     else
-        echo "in the mount namespaces of processes $*"
-    fi
-}
-
-# Empties a directory tree depth first; directories that are mount points
-# here or in another namespace (the whole tree, or parts of it, may be
-# mounted) stay, emptied.
-remove_tree() {
-    if [ -d "$1" ] && [ ! -L "$1" ]; then
-        find "$1" -depth -mindepth 1 -print | while read -r f; do
-            if [ -d "$f" ] && [ ! -L "$f" ]; then
-                pinned "$f" || rmdir "$f"
-            else
-                rm -f "$f"
-            fi
-        done
-        pinned "$1" || rmdir "$1"
-    else
-        rm -f "$1"
+        "$rmtree" -k databases -k conf -k security "$prefix"
     fi
 }
 
 # The prefix itself, emptied, goes unless it is a mount point; when it
 # stays, the reason is said (and the status is 1).
 drop_prefix() {
-    if pinned "$prefix"; then
-        echo "$prefix itself stays, empty: it is a mount point $(pinned_where "$prefix")."
+    if where=$("$rmtree" -m "$prefix" 2>/dev/null) && [ -n "$where" ]; then
+        echo "$prefix itself stays, empty: it is a mount point $where."
         return 1
     fi
     rmdir "$prefix" 2>/dev/null || true
-}
-
-# Everything directly under the prefix that goes.
-going() {
-    find "$prefix" -mindepth 1 -maxdepth 1 -print | while read -r f; do
-        is_kept "$f" || echo "$f"
-    done
 }
 
 # Says what stayed; the hint names the way to remove it too.
@@ -150,27 +96,32 @@ tell_kept() {
 }
 
 if [ ! -d "$prefix" ] || [ -z "$(find "$prefix" -mindepth 1 ! -type d -print -quit)" ]; then
-    [ ! -d "$prefix" ] || remove_tree "$prefix" 2>/dev/null
+    if [ -d "$prefix" ] && [ ! -L "$prefix" ] && [ -n "$rmtree" ] && "$rmtree" "$prefix" 2>/dev/null; then
+        "$rmtree" -m "$prefix" >/dev/null 2>&1 || rmdir "$prefix" 2>/dev/null
+    fi
     echo "uninstall: nothing is installed in $prefix"
     exit 0
 fi
 if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
     # What an earlier uninstall kept is all there is (beside emptied
     # directories): PURGE=1 takes it.
-    left=$(find "$prefix" -mindepth 1 -maxdepth 1 -print | while read -r f; do
+    left=""
+    for f in "$prefix"/* "$prefix"/.[!.]* "$prefix"/..?*; do
+        [ -e "$f" ] || [ -L "$f" ] || continue
         for k in $kept; do [ "$f" = "$prefix/$k" ] && continue 2; done
-        find "$f" ! -type d -print -quit
-    done)
+        left=$left$(find "$f" ! -type d -print -quit)
+    done
     if [ -z "$left" ]; then
         if [ "$purge" -eq 0 ]; then
             echo "uninstall: no station is installed in $prefix; only its kept data is there"
             tell_kept
             exit 0
         fi
+        need_rmtree
         for k in $kept; do
             [ -e "$prefix/$k" ] && echo "Removing $prefix/$k: $(holds "$k")"
         done
-        going | while read -r f; do remove_tree "$f"; done
+        empty_prefix || true
         echo "The station's kept data is removed from $prefix."
         drop_prefix || true
         exit 0
@@ -178,7 +129,7 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
     echo "uninstall: $prefix holds no station (no bin/qzstart or bin/tracectl); nothing removed" >&2
     exit 2
 fi
-bin=$prefix/bin
+need_rmtree
 
 # A process of this installation runs in the caller's mount namespace: a
 # station in another namespace has a /usr/QZ of its own, whatever the path
@@ -336,8 +287,7 @@ if [ "$purge" -eq 1 ]; then
 else
     echo "Removing the station in $prefix: programs, libraries, logs and the station's run-time files."
 fi
-going | while read -r f; do remove_tree "$f"; done
-if [ -n "$(going | while read -r f; do find "$f" ! -type d -print -quit; done)" ]; then
+if ! empty_prefix; then
     echo "uninstall: $prefix could not be removed completely" >&2
     exit 1
 fi

@@ -48,6 +48,26 @@ int plantAsMember(const PlantedThing& c, const std::string& path) {
     return asMemberOf(kPlantingGroup, [&] { return c.plant(path); });
 }
 
+pid_t loopAsMember(const std::function<void()>& step) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return -1;
+    const int started = asMemberOf(kPlantingGroup, [&] {
+        const pid_t loop = fork();
+        if (loop < 0) return 1;
+        if (loop == 0) {
+            close(pipefd[0]);
+            close(pipefd[1]);
+            for (;;) step();
+        }
+        return write(pipefd[1], &loop, sizeof loop) == sizeof loop ? 0 : 1;
+    });
+    pid_t loop = -1;
+    if (started != 0 || read(pipefd[0], &loop, sizeof loop) != sizeof loop) loop = -1;
+    close(pipefd[0]);
+    close(pipefd[1]);
+    return loop;
+}
+
 mode_t typeAt(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;

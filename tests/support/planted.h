@@ -44,6 +44,11 @@ bool plantableDirectory(const std::string& dir);
 // Plants c at path as the planter; 0 when done.
 int plantAsMember(const PlantedThing& c, const std::string& path);
 
+// Runs step again and again as the planter, in a process of its own, until
+// that process is killed: a member's loop that re-plants a name or swaps
+// things while a root program works. Its pid, -1 when it could not start.
+pid_t loopAsMember(const std::function<void()>& step);
+
 // The type at path without following a link (0 when nothing is there).
 mode_t typeAt(const std::string& path);
 

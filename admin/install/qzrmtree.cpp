@@ -1,0 +1,113 @@
+// qzrmtree: the removal the installation tools make under the station's
+// prefix (the uninstall, its purge, the scripts' own clean-ups), by
+// descriptors: see treeremoval.h. The tools never walk a tree by names
+// printed and read back, where a name holding a newline is two paths.
+//
+//   qzrmtree [-k NAME]... DIR   empties DIR but for the names given, which
+//                               stay with what they hold; DIR itself stays
+//   qzrmtree -m DIR             where DIR is a mount point ("in this mount
+//                               namespace", "in the mount namespace of
+//                               process N"), status 1 when it is none
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+
+#include "mountedelsewhere.h"
+#include "treeremoval.h"
+
+namespace {
+
+const char kUsage[] = "usage: qzrmtree [-k NAME]... DIR\n       qzrmtree -m DIR\n";
+
+// A word of the command line that is not one the program knows: the usage,
+// before anything is removed.
+[[noreturn]] void usage() {
+    fflush(stdout);
+    fputs(kUsage, stderr);
+    exit(2);
+}
+
+int openDirectory(int at, const char* path) {
+    return openat(at, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+}
+
+// DIR's parent and last component; a trailing slash is not a component.
+bool split(std::string path, std::string& parent, std::string& name) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        parent = ".";
+        name = path;
+    } else {
+        parent = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+    return !name.empty() && name != "." && name != "..";
+}
+
+int whereMounted(const char* path) {
+    std::string parent, name;
+    if (!split(path, parent, name)) usage();
+    const int up = openDirectory(AT_FDCWD, parent.c_str());
+    const int fd = up < 0 ? -1 : openDirectory(up, name.c_str());
+    if (fd < 0) {
+        fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownName(path).c_str(), strerror(errno));
+        return 2;
+    }
+    struct stat above {}, here {};
+    if (fstat(up, &above) == 0 && fstat(fd, &here) == 0 &&
+        (above.st_dev != here.st_dev || mountIdOf(up) != mountIdOf(fd))) {
+        printf("in this mount namespace\n");
+        return 0;
+    }
+    std::vector<pid_t> pids = mountedElsewhere(up, name);
+    if (pids.empty()) return 1;
+    std::sort(pids.begin(), pids.end());
+    if (pids.size() == 1) {
+        printf("in the mount namespace of process %d\n", static_cast<int>(pids[0]));
+    } else {
+        printf("in the mount namespaces of processes");
+        for (pid_t p : pids) printf(" %d", static_cast<int>(p));
+        printf("\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set<std::string> kept;
+    int i = 1;
+    if (argc == 3 && strcmp(argv[1], "-m") == 0) return whereMounted(argv[2]);
+    for (; i < argc && strcmp(argv[i], "-k") == 0; i += 2) {
+        if (i + 1 >= argc || !*argv[i + 1] || strchr(argv[i + 1], '/')) usage();
+        kept.insert(argv[i + 1]);
+    }
+    if (i < argc && strcmp(argv[i], "--") == 0) ++i;
+    if (argc - i != 1 || (argv[i][0] == '-' && strcmp(argv[i - 1], "--") != 0)) usage();
+    // A descriptor for each directory down the walk: as deep as the limit
+    // lets a tree be.
+    struct rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const int top = openDirectory(AT_FDCWD, argv[i]);
+    if (top < 0) {
+        fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownName(argv[i]).c_str(), strerror(errno));
+        return 2;
+    }
+    TreeRemoval removal(kept);
+    const bool ok = removal.empty(top, argv[i]);
+    close(top);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,248 @@
+// make uninstall and its purge on a tree in which other users made names:
+// the tree is walked by descriptors, so no name they chose (a newline that
+// makes two paths of one, a trailing blank, a leading dash), no directory
+// they swap for a link to an outside one while the walk runs, and no mount
+// made while it runs (in another mount namespace, or here below a station
+// directory) costs anything outside the prefix or on another file system.
+// The tree is a stand-in station on the test's private /usr/QZ; its
+// trace command is the moment, after the uninstall has looked at the tree
+// and before it walks it, at which a row makes its mount.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "planted.h"
+#include "qztest.h"
+
+namespace {
+
+const std::string kPrefix = "/usr/QZ";
+const std::string kTickets = kPrefix + "/security/engine/tkt";
+const std::string kLog = kPrefix + "/log";
+// Root's file and directory outside the prefix that the planted names aim at.
+const std::string kVictim = "/tmp/victim";
+const std::string kOutside = "/tmp/outside";
+const std::string kHook = "/tmp/walk-hook";
+const std::string kHolder = "/tmp/walk-holder";
+constexpr int kOutsideFiles = 40;
+
+void mkdirOwned(const std::string& path, mode_t mode, gid_t group = 0) {
+    ASSERT_EQ(0, mkdir(path.c_str(), mode)) << path;
+    ASSERT_EQ(0, chown(path.c_str(), 0, group)) << path;
+    ASSERT_EQ(0, chmod(path.c_str(), mode)) << path;
+}
+
+// A station as installed, as far as the uninstall looks at it: its programs
+// (the tree walker, a trace command that runs the row's hook when it is
+// stopped), the shared log directory, the scratch directory, the ticket
+// directory everyone writes in, data and configuration.
+void standInStation() {
+    ASSERT_EQ(0, system(("find " + kPrefix + " -mindepth 1 -maxdepth 1 -exec rm -rf {} +").c_str()));
+    mkdirOwned(kPrefix + "/bin", 0755);
+    ASSERT_EQ(0, system(("cp " QZ_BUILD_DIR "/bin/qzrmtree " + kPrefix + "/bin/").c_str()));
+    qztest::writeFile(kPrefix + "/bin/tracectl",
+                      "#!/bin/sh\n[ \"$1\" != -sp ] || [ ! -x " + kHook + " ] || exec " + kHook + "\nexit 0\n", 0755);
+    ASSERT_TRUE(qztest::plantableDirectory(kLog));
+    mkdirOwned(kPrefix + "/tmp", 01770, qztest::kPlantingGroup);
+    mkdirOwned(kPrefix + "/security", 0750, qztest::kPlantingGroup);
+    mkdirOwned(kPrefix + "/security/engine", 0755);
+    mkdirOwned(kTickets, 01777);
+    mkdirOwned(kPrefix + "/databases", 01770, qztest::kPlantingGroup);
+    mkdirOwned(kPrefix + "/conf", 0755);
+    qztest::writeFile(kPrefix + "/conf/qzsuf", "conf\n");
+    qztest::writeFile(kPrefix + "/databases/kept.map", "mine\n", 0660);
+    qztest::writeFile(kLog + "/trapd.log", "root's log\n", 0640);
+    qztest::writeFile(kVictim, "root's own\n", 0600);
+    mkdir(kOutside.c_str(), 0755);
+    for (int i = 0; i < kOutsideFiles; ++i)
+        qztest::writeFile(kOutside + "/f" + std::to_string(i), "outside\n", 0600);
+}
+
+int outsideFilesLeft() {
+    int n = 0;
+    for (int i = 0; i < kOutsideFiles; ++i)
+        n += qztest::readFile(kOutside + "/f" + std::to_string(i)) == "outside\n";
+    return n;
+}
+
+// Makes the names as the user nobody (with the group qz, as a member).
+int asMember(const std::function<int()>& f) { return qztest::asMemberOf(qztest::kPlantingGroup, f); }
+
+int makeFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "w");
+    return f && fclose(f) == 0 ? 0 : 1;
+}
+
+// A name of two lines whose second is a path of root's outside the tree:
+// the directory "a\n", in it "/tmp", in that the victim's name.
+int twoLineName(const std::string& dir) {
+    const std::string a = dir + "/a\n";
+    return mkdir(a.c_str(), 0777) || mkdir((a + "/tmp").c_str(), 0777) || makeFile(a + kVictim);
+}
+
+// A directory of the user's that a loop of the user's swaps, again and
+// again, for a link to root's outside directory with files of the same
+// names; the loop's pid (it runs until killed).
+pid_t swappingLoop(const std::string& dir) {
+    const std::string d = dir + "/d", aside = dir + "/d.x";
+    const int made = asMember([&] {
+        if (mkdir(d.c_str(), 0777) != 0) return 1;
+        for (int i = 0; i < kOutsideFiles; ++i)
+            if (makeFile(d + "/f" + std::to_string(i)) != 0) return 1;
+        return 0;
+    });
+    if (made != 0) return -1;
+    return qztest::loopAsMember([d, aside] {
+        if (rename(d.c_str(), aside.c_str()) != 0) return;
+        symlink(kOutside.c_str(), d.c_str());
+        // The link stays a while, as a user's loop would keep it.
+        struct stat st {};
+        for (int k = 0; k < 2000; ++k) lstat(d.c_str(), &st);
+        unlink(d.c_str());
+        rename(aside.c_str(), d.c_str());
+    });
+}
+
+struct Case {
+    const char* what;
+    bool purge;
+    int runs;
+    // Plants before the uninstall starts; may start a loop (its pid in *loop).
+    std::function<void(pid_t* loop)> plant;
+    // The trace command's hook: a shell script run as root once the
+    // uninstall looked at the tree and stopped the station ("" for none).
+    std::string hook;
+    std::function<void(const qztest::RunResult& r)> check;
+};
+
+// The plain uninstall removed everything but the kept data.
+void removedButKept(const qztest::RunResult& r) {
+    EXPECT_EQ(0, r.exitCode()) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("The station is stopped and removed from /usr/QZ.\n")) << r.out;
+    EXPECT_EQ(0u, qztest::typeAt(kLog)) << r.out;
+    EXPECT_EQ(0u, qztest::typeAt(kPrefix + "/bin")) << r.out;
+    EXPECT_EQ("mine\n", qztest::readFile(kPrefix + "/databases/kept.map"));
+    EXPECT_EQ("conf\n", qztest::readFile(kPrefix + "/conf/qzsuf"));
+}
+
+// The purge emptied the prefix (a mount point here: it stays).
+void purged(const qztest::RunResult& r) {
+    EXPECT_EQ(0, r.exitCode()) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("it is a mount point in this mount namespace.")) << r.out;
+    const qztest::RunResult left = qztest::runProgram({"/usr/bin/find", kPrefix, "-mindepth", "1"});
+    EXPECT_EQ("", left.out);
+}
+
+// The mount of another namespace, made while the uninstall ran, with what it holds.
+const char kMountElsewhere[] =
+    "#!/bin/sh\n"
+    "mkfifo /tmp/walk-ready\n"
+    "unshare --mount --propagation private /bin/sh -c 'mount -t tmpfs held /usr/QZ/log/held &&"
+    " echo kept >/usr/QZ/log/held/kept; echo up >/tmp/walk-ready; exec sleep 600' </dev/null >/dev/null 2>&1 &\n"
+    "echo $! >/tmp/walk-holder\n"
+    "read -r _ </tmp/walk-ready\n";
+// A file system mounted below a station directory here, while it ran.
+const char kMountHere[] =
+    "#!/bin/sh\n"
+    "mount -t tmpfs here /usr/QZ/log/here && echo kept >/usr/QZ/log/here/kept\n";
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        {"a name with a newline in the ticket directory (PURGE=1)", true, 1,
+         [](pid_t*) { ASSERT_EQ(0, asMember([] { return twoLineName(kTickets); })); },
+         "", purged},
+        {"a name with a newline in the log directory", false, 1,
+         [](pid_t*) { ASSERT_EQ(0, asMember([] { return twoLineName(kLog); })); }, "", removedButKept},
+        {"names with a trailing blank", false, 1,
+         [](pid_t*) {
+             ASSERT_EQ(0, asMember([] {
+                 return mkdir((kLog + "/trace ").c_str(), 0777) || makeFile(kLog + "/trace /x ") ||
+                        makeFile(kPrefix + "/tmp/scratch ");
+             }));
+         },
+         "", removedButKept},
+        {"names with a leading dash", true, 1,
+         [](pid_t*) {
+             ASSERT_EQ(0, asMember([] {
+                 return mkdir((kTickets + "/-rf").c_str(), 0777) || makeFile(kTickets + "/-rf/--no-preserve-root") ||
+                        makeFile(kLog + "/-f");
+             }));
+         },
+         "", purged},
+        {"a directory swapped for a link to an outside one during the walk (PURGE=1)", true, 20,
+         [](pid_t* loop) {
+             *loop = swappingLoop(kTickets);
+             ASSERT_GT(*loop, 0);
+         },
+         "", [](const qztest::RunResult& r) {
+             // The loop may keep a name there past the walk's passes; the
+             // uninstall then says so. Nothing outside goes either way.
+             if (r.exitCode() != 0) {
+                 EXPECT_NE(std::string::npos, r.out.find("could not be removed completely")) << r.out;
+             }
+         }},
+        {"a mount made in another mount namespace during the walk", false, 1,
+         [](pid_t*) { mkdirOwned(kLog + "/held", 0755); }, kMountElsewhere,
+         [](const qztest::RunResult& r) {
+             EXPECT_EQ(0, r.exitCode()) << r.out;
+             const pid_t holder = std::atoi(qztest::readFile(kHolder).c_str());
+             ASSERT_GT(holder, 0) << r.out;
+             EXPECT_EQ("kept\n", qztest::readFile("/proc/" + std::to_string(holder) + "/root/usr/QZ/log/held/kept"))
+                 << "the other namespace's mount went with the directory\n"
+                 << r.out;
+             EXPECT_EQ(S_IFDIR, qztest::typeAt(kLog + "/held")) << r.out;
+             kill(holder, SIGKILL);
+         }},
+        {"a file system mounted below a station directory during the walk", false, 1,
+         [](pid_t*) { mkdirOwned(kLog + "/here", 0755); }, kMountHere,
+         [](const qztest::RunResult& r) {
+             EXPECT_EQ(0, r.exitCode()) << r.out;
+             EXPECT_EQ("kept\n", qztest::readFile(kLog + "/here/kept")) << r.out;
+             EXPECT_NE(std::string::npos,
+                       r.out.find("/usr/QZ/log/here stays as it is: another file system is mounted there.\n"))
+                 << r.out;
+             umount2((kLog + "/here").c_str(), MNT_DETACH);
+         }},
+    };
+    return table;
+}
+
+TEST(UninstallWalk, NoNameMountOrSwapInTheTreeCostsAnythingOutsideIt) {
+    // The test's /usr/QZ/bin shows the build; the stand-in station has
+    // programs of its own.
+    umount2((kPrefix + "/bin").c_str(), MNT_DETACH);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run + 1));
+            standInStation();
+            if (HasFatalFailure()) return;
+            unlink(kHook.c_str());
+            unlink("/tmp/walk-ready");
+            if (!c.hook.empty()) qztest::writeFile(kHook, c.hook, 0755);
+            pid_t loop = 0;
+            c.plant(&loop);
+            if (HasFatalFailure()) return;
+            const qztest::RunResult r =
+                qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/uninstall-station.sh", {kPrefix},
+                                  {c.purge ? "PURGE=1" : "PURGE=0"}, 120000);
+            if (loop > 0) {
+                kill(loop, SIGKILL);
+                qztest::eventually([loop] { return !qztest::processAlive(loop); }, 10000);
+            }
+            EXPECT_NE(-1, r.status) << "the uninstall did not end\n" << r.out;
+            EXPECT_EQ("root's own\n", qztest::readFile(kVictim)) << r.out;
+            EXPECT_EQ(kOutsideFiles, outsideFilesLeft()) << r.out;
+            c.check(r);
+        }
+    }
+}
+
+}  // namespace
