@@ -10,7 +10,7 @@
 # That Xvfb is the operator's: it takes no TCP and lets in only clients
 # that show the cookie of its authority file, readable by the operator alone;
 # the program gets the file as XAUTHORITY. On that Xvfb alone a window
-# manager runs (openbox with tools/openbox/rc.xml), so that
+# manager runs (openbox with the settings installed as conf/openbox/rc.xml), so that
 # windows and dialogs are placed, not stacked at the screen's corner; an
 # operator's own display is left as it is.
 #
@@ -28,7 +28,7 @@ bin=$prefix/bin
 log=$prefix/log/qzw_run.log
 xvfb_log=$prefix/log/Xvfb.log
 wm_log=$prefix/log/openbox.log
-wm_config=$(cd "$(dirname "$0")" && pwd)/openbox/rc.xml
+wm_config=$prefix/conf/openbox/rc.xml
 passfile=$prefix/security/secadmin.password
 xauth_file=$prefix/pids/qzw_run.xauth
 
@@ -37,13 +37,11 @@ xauth_file=$prefix/pids/qzw_run.xauth
 answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
 answers_ours() { [ ! -L "$xauth_file" ] && XAUTHORITY=$xauth_file answers "$1"; }
 
-# The operators of group qz may make names in the log directory: a log is
-# made afresh and exclusively (noclobber: no link or file put there is
-# followed or reused); the sticky directory keeps it ours afterwards. The
-# pid records go where only root writes.
-fresh() {
-    rm -f "$1" && (set -C; : >"$1")
-}
+# The operators of group qz may make names in the log directory: the logs
+# there are made afresh by qzlogrun, which runs the program with its output
+# in the log and neither follows nor writes what another user put at the
+# name (a FIFO, a link, a hard link of a file); the sticky directory keeps
+# the log ours afterwards. The pid records go where only root writes.
 
 # A process of this installation: it runs in this script's mount namespace
 # (a station in another namespace has its own /usr/QZ, whatever the path its
@@ -110,9 +108,15 @@ start_wm() {
         echo "run-map: openbox is not installed (tools/setup-deps.sh installs it); windows open unplaced" >&2
         return 0
     fi
-    fresh "$wm_log" || { echo "run-map: cannot make $wm_log" >&2; return 0; }
-    XAUTHORITY=$xauth_file DISPLAY=:$1 setsid openbox --sm-disable --config-file "$wm_config" \
-        </dev/null >>"$wm_log" 2>&1 &
+    # The settings installed with the station; an installation made before
+    # they were leaves the window manager with its own.
+    settings=$wm_config
+    if [ ! -f "$settings" ]; then
+        echo "run-map: $settings is not installed (make install installs it); the window manager runs with its own settings" >&2
+        settings=""
+    fi
+    XAUTHORITY=$xauth_file DISPLAY=:$1 "$bin/qzlogrun" "$wm_log" \
+        setsid openbox --sm-disable ${settings:+--config-file "$settings"} </dev/null &
     wm=$!
     tries=0
     while [ "$tries" -lt 300 ]; do
@@ -170,9 +174,8 @@ if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
     # The socket directory an Xvfb makes when there is none outlives it:
     # the uninstall takes it away, empty, when this station's Xvfb made it.
     [ -e /tmp/.X11-unix ] || { rm -f "$prefix/pids/qzw_run.x11dir" && : >"$prefix/pids/qzw_run.x11dir"; }
-    fresh "$xvfb_log" || { echo "run-map: cannot make $xvfb_log" >&2; exit 1; }
-    setsid Xvfb -displayfd 3 -auth "$xauth_file" -nolisten tcp -screen 0 "${QZ_RUN_SCREEN:-1280x1024x24}" -noreset \
-        3>"$number_file" </dev/null >>"$xvfb_log" 2>&1 &
+    "$bin/qzlogrun" "$xvfb_log" setsid Xvfb -displayfd 3 -auth "$xauth_file" -nolisten tcp \
+        -screen 0 "${QZ_RUN_SCREEN:-1280x1024x24}" -noreset 3>"$number_file" </dev/null &
     xvfb=$!
     number=""
     tries=0
@@ -238,18 +241,18 @@ else
     exit 1
 fi
 
-fresh "$log" || { echo "run-map: cannot make $log" >&2; exit 1; }
 rm -f "$pidfile"
 # printf is the shell's own: the password is on no command line. The
 # program's log-on reads both lines from the pipe; nothing else holds them.
 # The shell in the new session writes its own pid, which the launcher and
-# then the program keep (each replaces the one before).
+# then the program keep (each replaces the one before). The log is made
+# before setsid returns, so it is root's by the time it is read below.
 printf '%s\n%s\n' "$login" "$password" | {
     exec 3<&0 </dev/null
     cd /
-    ZRAUTH_FD=3 DISPLAY=$display setsid -f /bin/sh -c 'echo $$ >"$0"; exec "$1"' "$pidfile" "$bin/qzw" \
-        >>"$log" 2>&1
-}
+    ZRAUTH_FD=3 DISPLAY=$display "$bin/qzlogrun" "$log" \
+        setsid -f /bin/sh -c 'echo $$ >"$0"; exec "$1"' "$pidfile" "$bin/qzw"
+} || { echo "run-map: cannot make $log" >&2; exit 1; }
 password=""
 
 # Not gone, and not a zombie that nobody reaps.

@@ -1,17 +1,21 @@
 // tools/run-map.sh on a prefix of its own, with a stand-in map program: the
 // Xvfb it starts and the authority file that lets the operator's clients in,
 // which Xvfb of an earlier run it takes again, the window manager on that
-// Xvfb alone, a map program already on the display however it was started,
-// and a link planted at the authority file.
+// Xvfb alone with the settings installed with the station, a map program
+// already on the display however it was started, a link planted at the
+// authority file, and what a member of group qz plants at the logs' names
+// in the shared log directory while the script runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "planted.h"
 #include "qztest.h"
 
 // After the test framework: Xlib's macros would clash with it.
@@ -81,8 +85,13 @@ pid_t openXvfb(const std::string& display) {
 class RunMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* d : {"", "/bin", "/log", "/pids", "/security"})
+        for (const char* d : {"", "/bin", "/log", "/pids", "/security", "/conf", "/conf/openbox"})
             ASSERT_EQ(0, mkdir((kPrefix + d).c_str(), 0755)) << d;
+        // What the installation puts there: the log opener and the window
+        // manager's settings.
+        ASSERT_EQ(0, system(("cp " QZ_BUILD_DIR "/bin/qzlogrun " + kPrefix + "/bin/ && cp " QZ_SOURCE_DIR
+                             "/tools/openbox/rc.xml " + kPrefix + "/conf/openbox/")
+                                .c_str()));
         qztest::writeFile(kPrefix + "/security/secadmin.password", "secret\n", 0600);
         // The program tells its log what it was given and whether the
         // display opened for it, counts its starts, then stays as the
@@ -148,6 +157,8 @@ TEST_F(RunMap, TheXvfbStartedHereAloneGetsTheWindowManager) {
     const pid_t wm = pidAfter(first.out, "window manager on " + display);
     ASSERT_GT(wm, 0) << first.out;
     EXPECT_EQ("openbox", qztest::executableOf(wm).substr(qztest::executableOf(wm).rfind('/') + 1));
+    EXPECT_NE(std::string::npos, qztest::commandLineOf(wm).find("--config-file " + kPrefix + "/conf/openbox/rc.xml"))
+        << "the window manager does not read the installed settings: " << qztest::commandLineOf(wm);
     EXPECT_TRUE(managed(display, kAuthority));
     // Again, the program gone: the same manager serves the second start.
     ASSERT_TRUE(end(pidAfter(first.out, "map program on")));
@@ -236,6 +247,57 @@ TEST_F(RunMap, ALinkAtTheAuthorityFileIsNeitherFollowedNorKept) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(0600u, st.st_mode & 07777);
     EXPECT_TRUE(opensWith(displayAfter(r.out, "Xvfb"), kAuthority));
+}
+
+// A member of group qz re-plants a thing at a log's name in the shared log
+// directory all the while the script runs (the log is made afresh at each
+// run, so a thing planted once would simply be replaced): the script ends,
+// nothing of root's output reaches the thing, and no link is followed.
+TEST_F(RunMap, WhatAMemberPlantsAtALogNameNeitherHangsTheScriptNorGetsItsOutput) {
+    ASSERT_TRUE(qztest::plantableDirectory(kPrefix + "/log"));
+    // The member's own file, which the hard link names.
+    const std::string own = kPrefix + "/log/own";
+    ASSERT_EQ(0, qztest::plantAsMember(qztest::plantedThings()[3], own));
+    struct Kind {
+        const char* what;
+        std::function<void(const std::string& name)> plant;
+    };
+    const std::vector<Kind> kinds = {
+        {"a FIFO", [](const std::string& name) { mkfifo(name.c_str(), 0666); }},
+        {"a link to a root-only file", [](const std::string& name) { symlink(qztest::kRootOnly, name.c_str()); }},
+        {"a hard link of the member's own file", [own](const std::string& name) { link(own.c_str(), name.c_str()); }},
+    };
+    for (const char* log : {"qzw_run.log", "Xvfb.log", "openbox.log"}) {
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(k.what) + " at " + log);
+            const std::string name = kPrefix + "/log/" + log;
+            const pid_t loop = qztest::loopAsMember([&k, name] { k.plant(name); });
+            ASSERT_GT(loop, 0);
+            const qztest::RunResult r = run();
+            kill(loop, SIGKILL);
+            qztest::eventually([loop] { return !qztest::processAlive(loop); }, 10000);
+            // The script may find the name taken for good by the loop and
+            // say so; it never waits on what is there.
+            EXPECT_NE(-1, r.status) << "the script hung on what was planted\n" << r.out;
+            EXPECT_TRUE(r.exitCode() == 0 || r.exitCode() == 1) << r.out;
+            EXPECT_TRUE(qztest::linkTargetsUntouched()) << r.out;
+            EXPECT_EQ(qztest::plantedText(), qztest::readFile(own)) << r.out;
+            const std::string display = displayAfter(r.out, "Xvfb");
+            if (r.exitCode() == 0) {
+                struct stat st {};
+                ASSERT_EQ(0, lstat(kLog.c_str(), &st)) << r.out;
+                EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1) << r.out;
+                EXPECT_NE(std::string::npos, qztest::readRegular(kLog).find("Initialization complete")) << r.out;
+            }
+            // The next row starts its own Xvfb and window manager, which
+            // make their logs afresh.
+            end(pidAfter(r.out, "map program on"));
+            end(pidAfter(r.out, "window manager on " + display));
+            end(pidAfter(r.out, "Xvfb " + display));
+            unlink((kPrefix + "/pids/qzw_run.xvfb").c_str());
+            unlink(name.c_str());
+        }
+    }
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ for kind in registration symbols bitmaps; do
     (cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/$kind/C/$d"; done
     (cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/$kind/C/$f"; done
 done
+# The window manager's settings for the Xvfb that run-map.sh starts (it
+# reads them here, never from the clone): ours, replaced by each
+# installation.
+install -d -m 0755 "$prefix/conf" "$prefix/conf/openbox"
+install -m 0644 "$here/tools/openbox/rc.xml" "$prefix/conf/openbox/rc.xml"
 # The map daemon: the program under the daemon's name, registered with the
 # process manager but not started by a plain qzstart, since it needs an X
 # server: "display=N" in conf/zorvaned.conf names it, then "qzstart zorvaned".
@@ -64,4 +69,4 @@ if [ -x "$prefix/bin/qzw_binary" ]; then
     port=$(getent services zrlibqzw 2>/dev/null | sed -n 's|^[^ ]*[ ]*\([0-9][0-9]*\)/tcp.*|\1|p' | head -n 1)
     "$prefix/bin/qzsufreg" -f "$conf" "0:zorvaned:$prefix/bin/zorvaned.spmd:QZs_NO_START::::120:tcp/127.0.0.1/${port:-7000}::"
 fi
-echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap $prefix/registration $prefix/symbols $prefix/bitmaps"
+echo "map program directories $prefix/tmp $prefix/log $prefix/databases/defmap $prefix/registration $prefix/symbols $prefix/bitmaps; window manager settings $prefix/conf/openbox/rc.xml"
