@@ -6,6 +6,7 @@
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 data="$here/security/engine/data"
 engine="$prefix/security/engine"
@@ -31,7 +32,7 @@ install -d -m 0700 -o root -g root "$prefix/security/Daemons"
 # nobody can remove or rename another user's. The keys of the service
 # principals, held by the root daemons, live in "service", which only root enters.
 install -d -m 1777 -o root -g root "$engine/tkt"
-install -d -m 0700 -o root -g root "$engine/tkt/service"
+root_dir "$engine/tkt/service" 0700 root
 # The key of the trace IPC objects: a path only root creates.
 install -d -m 0750 -o root -g qz "$engine/trace"
 

@@ -8,10 +8,9 @@
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 maps="$prefix/databases/maps"
 install -d -m 1770 -o root -g qz "$prefix/databases"
-install -d -m 2770 -g qz "$maps"
-chgrp qz "$maps"
-chmod 2770 "$maps"
+root_dir "$maps" 2770 qz
 find "$maps" ! -type l -perm -0002 -exec chmod o-w {} +
 echo "map database $maps"

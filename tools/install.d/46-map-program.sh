@@ -13,6 +13,7 @@ set -eu
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 . "$(dirname "$0")/startup-line.shlib"
+. "$(dirname "$0")/shared-dir.shlib"
 name=${QZWDB_NAME:-default}
 getent group qz >/dev/null 2>&1 || groupadd --system qz
 
@@ -21,7 +22,7 @@ install -d -m 1770 -o root -g qz "$prefix/tmp"
 install -d -m 1775 -o root -g qz "$prefix/log"
 install -d -m 1770 -o root -g qz "$prefix/databases"
 # setgid: the database files made below it belong to qz too.
-install -d -m 2770 -g qz "$prefix/databases/defmap"
+root_dir "$prefix/databases/defmap" 2770 qz
 for d in "$prefix/tmp" "$prefix/log" "$prefix/databases/defmap"; do
     chgrp qz "$d"
     chmod o-w "$d"

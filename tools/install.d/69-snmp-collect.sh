@@ -8,9 +8,7 @@
 # Called by install-station.sh with PREFIX set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 # databases/ itself is the relational step's (44), with its own mode.
 [ -d "$prefix/databases" ] || mkdir -p "$prefix/databases"
-if [ ! -d "$prefix/databases/snmpCollect" ]; then
-    install -d -m 0750 "$prefix/databases/snmpCollect"
-    chgrp qz "$prefix/databases/snmpCollect" 2>/dev/null || true
-fi
+root_dir "$prefix/databases/snmpCollect" 0750 qz

@@ -7,6 +7,7 @@
 # Called by install-station.sh with PREFIX set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 conf="$prefix/conf/qzsuf"
 install -d -m 0755 "$prefix/conf"
 [ -e "$conf" ] || install -m 0644 /dev/null "$conf"
@@ -16,7 +17,9 @@ if [ ! -e "$carriers" ]; then
     install -m 0640 /dev/null "$carriers"
     chgrp qz "$carriers" 2>/dev/null || true
 fi
-install -d -m 0750 "$prefix/databases" "$prefix/databases/pager" 2>/dev/null || true
+# databases/ itself is the relational step's (44), with its own mode.
+[ -d "$prefix/databases" ] || mkdir -p "$prefix/databases"
+root_dir "$prefix/databases/pager" 0750 root
 # The line's defaults and a modem of the usual command set, for a site to
 # change; kept when present. No device is named: the first serial port is
 # the system console on many machines, and a modem is wherever the site put

@@ -6,5 +6,6 @@
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
 prefix=${PREFIX:?}
-install -d -m 0755 "$prefix/databases/ULVO"
+. "$(dirname "$0")/shared-dir.shlib"
+root_dir "$prefix/databases/ULVO" 0755 root
 echo "address translation directory $prefix/databases/ULVO"
