@@ -47,9 +47,8 @@ bin=$prefix/bin
 # station that a test or a benchmark isolated, say). Such a directory stays,
 # emptied; below the tree's own directories the walk enters no other file
 # system. The installed qzrmtree, or the build's once an earlier uninstall
-# took the programs away.
-# It runs from a copy in a directory of its own, since the walk takes the
-# installed programs away.
+# took the programs away, run from a copy in a directory of root's own,
+# since the walk takes the installed programs away.
 here=$(cd "$(dirname "$0")" && pwd)
 rmtree=""
 for w in "$bin/qzrmtree" "$here"/../build/*/bin/qzrmtree; do
