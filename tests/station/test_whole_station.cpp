@@ -3,6 +3,7 @@
 // answers a client of its own kind over its real socket, and qzstop (then
 // tracectl -sp) leaves nothing of the station running.
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <poll.h>
@@ -198,7 +199,11 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     // An operator of group qz may make names in the log directory: a link
     // put at the map program's log is neither followed nor kept.
     qztest::writeFile("/tmp/not-a-log", "keep\n");
-    ASSERT_EQ(0, symlink("/tmp/not-a-log", (kRoot + "/log/qzw_run.log").c_str()));
+    const group* qz = getgrnam("qz");
+    ASSERT_NE(nullptr, qz);
+    ASSERT_EQ(0, qztest::asMemberOf(qz->gr_gid, [] {
+                  return symlink("/tmp/not-a-log", (kRoot + "/log/qzw_run.log").c_str());
+              }));
     qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out << qztest::readFile(kRoot + "/log/qzspmd.log");
     EXPECT_EQ("keep\n", qztest::readFile("/tmp/not-a-log"));
