@@ -2,7 +2,7 @@
 // started from the map program's menus: the station installed and started by
 // the scripts behind make run in the test's own namespaces, on the test's
 // 1024x768 Xvfb under the window manager make run starts (openbox with
-// tools/openbox/rc.xml), the administrator logged on by the installation's
+// the settings installed as conf/openbox/rc.xml), the administrator logged on by the installation's
 // password file, the product information sent away by its OK. Everything
 // after is the operator's hands (XTest input aimed at the widgets read over
 // editres) and eyes: every step's screen kept, every window's place checked
@@ -52,7 +52,7 @@ protected:
         // A leak found at a program's end is reported with its whole stack.
         setenv("LSAN_OPTIONS", "fast_unwind_on_malloc=0", 1);
         ASSERT_TRUE(xvfb_.start(qzgui::ScreenSetup::sized(kWidth, kHeight))) << xvfb_.error();
-        ASSERT_TRUE(wm_.start(display(), std::string(QZ_SOURCE_DIR) + "/tools/openbox/rc.xml")) << wm_.error();
+        ASSERT_TRUE(wm_.start(display(), makerun::kRoot + "/conf/openbox/rc.xml")) << wm_.error();
         // make run's second half on the operator's display: the daemons,
         // then the map program.
         const qztest::RunResult run = makerun::step("run-station.sh", {makerun::kRoot}, display(), 180000);
