@@ -18,6 +18,10 @@ namespace {
 // enough to take what was there when the walk came, never a loop that a
 // user who keeps making names could hold for ever.
 constexpr int kPasses = 4;
+// Levels the walk goes down, each holding a descriptor and a frame: a user
+// who nests directories deeper gets them left (and named), not the walk
+// ended by its stack.
+constexpr int kDeepest = 2000;
 
 std::vector<std::string> namesIn(int fd) {
     std::vector<std::string> names;
@@ -71,14 +75,19 @@ TreeRemoval::Outcome TreeRemoval::emptyDirectory(const Place& dir, const std::st
                 if (!kept_.count(n)) going.push_back(n);
             names.swap(going);
         }
-        bool stays = false, failedOne = false;
+        bool stays = false, changed = false, failedOne = false;
         for (const std::string& n : names) {
             const Outcome o = removeEntry(dir, n, shown + "/" + n, depth);
             stays = stays || o == Outcome::Stays;
+            changed = changed || o == Outcome::Changed;
             failedOne = failedOne || o == Outcome::Failed;
         }
-        if (!failedOne) return stays ? Outcome::Stays : Outcome::Gone;
+        // What could not be removed is said once, where it is; only a
+        // name that changed under the walk is worth another pass.
+        if (failedOne) return Outcome::Failed;
+        if (!changed) return stays ? Outcome::Stays : Outcome::Gone;
     }
+    fprintf(stderr, "qzrmtree: %s is not empty: names are made there as it is removed\n", shownName(shown).c_str());
     return Outcome::Failed;
 }
 
@@ -90,11 +99,16 @@ TreeRemoval::Outcome TreeRemoval::removeEntry(const Place& dir, const std::strin
     if (S_ISDIR(st.st_mode)) return removeDirectory(dir, name, shown, depth);
     if (unlinkat(dir.fd, name.c_str(), 0) == 0 || errno == ENOENT) return Outcome::Gone;
     // A directory put at the name since: the next pass takes it as one.
-    return errno == EISDIR ? Outcome::Failed : failed(shown, "cannot remove", errno);
+    return errno == EISDIR ? Outcome::Changed : failed(shown, "cannot remove", errno);
 }
 
 TreeRemoval::Outcome TreeRemoval::removeDirectory(const Place& dir, const std::string& name, const std::string& shown,
                                                   int depth) {
+    if (depth >= kDeepest) {
+        fprintf(stderr, "qzrmtree: %s is left: directories nest deeper than %d levels there\n",
+                shownName(shown).c_str(), kDeepest);
+        return Outcome::Failed;
+    }
     const int fd = openat(dir.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return Outcome::Gone;
@@ -102,7 +116,7 @@ TreeRemoval::Outcome TreeRemoval::removeDirectory(const Place& dir, const std::s
         // one, the link itself, never what it names.
         if (errno == ELOOP || errno == ENOTDIR) {
             if (unlinkat(dir.fd, name.c_str(), 0) == 0 || errno == ENOENT) return Outcome::Gone;
-            return errno == EISDIR ? Outcome::Failed : failed(shown, "cannot remove", errno);
+            return errno == EISDIR ? Outcome::Changed : failed(shown, "cannot remove", errno);
         }
         return failed(shown, "cannot open", errno);
     }
@@ -131,6 +145,6 @@ TreeRemoval::Outcome TreeRemoval::removeDirectory(const Place& dir, const std::s
     if (errno == EBUSY) return Outcome::Stays;
     // Another thing at the name since (a link, a full directory put in its
     // place): the next pass over the parent takes it.
-    if (errno == ENOTDIR || errno == ENOTEMPTY || errno == EEXIST) return Outcome::Failed;
+    if (errno == ENOTDIR || errno == ENOTEMPTY || errno == EEXIST) return Outcome::Changed;
     return failed(shown, "cannot remove", errno);
 }

@@ -33,8 +33,9 @@ private:
         long mount;
     };
     // What became of an entry: gone, staying by the rules above (and so
-    // does the directory it is in), or not removed.
-    enum class Outcome { Gone, Stays, Failed };
+    // does the directory it is in), another thing at its name since it was
+    // read (the next pass over the directory takes it), or not removed.
+    enum class Outcome { Gone, Stays, Changed, Failed };
     Outcome emptyDirectory(const Place& dir, const std::string& shown, int depth);
     Outcome removeEntry(const Place& dir, const std::string& name, const std::string& shown, int depth);
     Outcome removeDirectory(const Place& dir, const std::string& name, const std::string& shown, int depth);
