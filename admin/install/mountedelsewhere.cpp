@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +19,8 @@ namespace {
 std::string unescaped(const std::string& field) {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::isdigit(static_cast<unsigned char>(field[i + 1])) &&
-            std::isdigit(static_cast<unsigned char>(field[i + 2])) &&
-            std::isdigit(static_cast<unsigned char>(field[i + 3]))) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
             out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
             i += 3;
         } else {
@@ -40,6 +37,13 @@ std::string namespaceOf(const std::string& proc) {
 }
 
 }  // namespace
+
+std::string mountPointOf(const std::string& line) {
+    std::istringstream fields(line);
+    std::string skip, point;
+    if (!(fields >> skip >> skip >> skip >> skip >> point)) return "";
+    return unescaped(point);
+}
 
 long mountIdOf(int fd) {
     std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
@@ -74,11 +78,7 @@ std::vector<pid_t> mountedElsewhere(int parentFd, const std::string& name) {
         std::ifstream table(dir + "/mountinfo");
         std::string line;
         while (std::getline(table, line)) {
-            // id parent major:minor root mount-point ...
-            std::istringstream fields(line);
-            std::string skip, point;
-            if (!(fields >> skip >> skip >> skip >> skip >> point)) continue;
-            point = unescaped(point);
+            const std::string point = mountPointOf(line);
             const size_t slash = point.rfind('/');
             if (slash == std::string::npos || point.compare(slash + 1, std::string::npos, name) != 0) continue;
             struct stat there {};

@@ -17,6 +17,13 @@
 // same device and inode). Empty when there is none.
 std::vector<pid_t> mountedElsewhere(int parentFd, const std::string& name);
 
+// The mount point of one line of a mount table (/proc/PID/mountinfo: id,
+// parent, device, root, mount point, ...), its escapes (a blank, tab,
+// newline or backslash as three octal digits after a backslash) undone; ""
+// for a line with fewer fields. The table of another namespace names paths
+// whoever mounted there chose.
+std::string mountPointOf(const std::string& line);
+
 // The mount an open file lies on, by its number in /proc/self/fdinfo; -1
 // when it cannot be read. Two bind mounts of one file system share a device
 // but not this number.
