@@ -29,12 +29,18 @@ enum QZsafeOpenMode {
 // means the caller's effective uid.
 //
 // The places these files live in are ones others may make names in (the
-// sticky log and temporary directories). A writer takes its name back: a
-// link, FIFO, directory or file another user put there is moved aside as
-// NAME.planted-by-UID (never followed, never written) and the owner's file
-// made anew; what the owner or the caller put there is refused, not moved. A
-// reader takes only the owner's regular file with one link that neither its
-// group nor others may write: anything else was not written by the owner.
+// sticky log and temporary directories). A writer takes the owner's regular
+// file with one name as it is; anything else at the name (nothing, a link,
+// FIFO, directory, another user's file, a second name of any file) gets the
+// writer's new file, made exclusively under a name nobody can guess in the
+// same directory, already the owner's, and put at the name in one step: what
+// was there is exchanged out (never followed, never written) and kept as
+// NAME.planted-by-UID, or that name with random letters when the first is
+// taken. No name the writer needs can be blocked beforehand and no race for
+// the name can be won. What the owner or the caller put there themselves
+// (but a second name of a file) is refused, not moved. A reader takes only
+// the owner's regular file with one link that neither its group nor others
+// may write: anything else was not written by the owner.
 //
 // *found, when given, gets one line (beginning with the path) saying what
 // was at the place when it was not the owner's file, what was done with it,
@@ -42,6 +48,12 @@ enum QZsafeOpenMode {
 // made. The caller logs it: it is said once, as the thing is moved.
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner = static_cast<uid_t>(-1),
                    std::string* found = nullptr);
+
+// The same, and a file this call makes is given group (-1: the caller's or
+// the directory's) before it takes its name, so that no reader ever sees it
+// with another group.
+int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
+                     std::string* found = nullptr);
 
 // The files and directories of the station's databases (dbm files, SQLite
 // files, their directories), which processes of group qz share and root opens

@@ -45,4 +45,34 @@ TEST(ShpmonLog, WhatAMemberPlantedByItsNameIsMovedAsideAndItsOwnLogWritten) {
     }
 }
 
+// Three loops of a member put a link, a FIFO and a directory back at the
+// log's name whenever it is free; 40 times the log is taken away and the
+// monitor started: each run writes its own log at the name, root's file
+// with one name, and nothing through the link.
+TEST(ShpmonLog, LoopsPlantingAgainAndAgainNeverKeepTheMonitorFromItsLog) {
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    qztest::runProgram({"/bin/rm", "-rf", kLog, qztest::movedAside(kLog)});
+    qztest::Replanters loops(kLog, 3);
+    ASSERT_TRUE(loops.ok());
+    for (int start = 0; start < 40; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(qztest::eventually([&] { return qztest::typeAt(kLog) != 0; }, 20000)) << "the loops never planted";
+        pid_t pid = qztest::startProgram({"/bin/sh", "-c", "exec '" + qztest::binPath("shpmon") + "' 2>" + kErr});
+        ASSERT_GT(pid, 0);
+        const bool logged = qztest::eventually(
+            [&] {
+                struct stat st {};
+                return lstat(kLog.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
+                       qztest::readRegular(kLog).find("settings: ") != std::string::npos;
+            },
+            20000);
+        EXPECT_EQ(0, qztest::stopProgram(pid));
+        ASSERT_TRUE(logged) << "no log of its own written: " << qztest::readFile(kErr);
+        // Root takes its log away: the loops have the name again.
+        ASSERT_EQ(0, unlink(kLog.c_str()));
+    }
+    EXPECT_GE(loops.stop(), 40);
+    EXPECT_TRUE(qztest::linkTargetsUntouched());
+}
+
 }  // namespace
