@@ -226,15 +226,23 @@ int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t o
 // thing already has it). *aside is that name, empty when nothing was
 // there. Where the file system cannot exchange, a thing that is not a
 // directory is replaced, and a directory moved aside first.
-bool putInPlace(int dir, const std::string& temp, const std::string& last, std::string* aside) {
+// kPlaced, kTheirs when what the exchange took out was owner's own file
+// with one name (another of the owner's processes made it meanwhile: it is
+// put back, and the caller takes it), kFailed with errno.
+enum Placing { kPlaced, kTheirs, kFailed };
+
+Placing putInPlace(int dir, const std::string& temp, const std::string& last, uid_t owner, std::string* aside) {
     aside->clear();
     for (int turn = 0; turn < 8; ++turn) {
-        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
         if (errno != EEXIST) break;
         if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0) {
             struct stat st {};
-            const uid_t whose = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_uid : uid_t(-1);
-            const std::string named = last + ".planted-by-" + std::to_string(whose);
+            const bool seen = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            if (seen && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner &&
+                renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0)
+                return kTheirs;
+            const std::string named = last + ".planted-by-" + std::to_string(seen ? st.st_uid : uid_t(-1));
             *aside = temp;
             if (renameat2(dir, temp.c_str(), dir, named.c_str(), RENAME_NOREPLACE) == 0) {
                 *aside = named;
@@ -247,21 +255,21 @@ bool putInPlace(int dir, const std::string& temp, const std::string& last, std::
                     }
                 }
             }
-            return true;
+            return kPlaced;
         }
         if (errno != ENOENT) break;  // ENOENT: gone between the two: take the free name
     }
-    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (errno != EINVAL && errno != ENOSYS) return kFailed;
     // No exchange here: replace what is there; a directory cannot be
     // replaced by a file, so it goes to an unguessable name of its own first.
     for (int turn = 0; turn < 8; ++turn) {
-        if (renameat(dir, temp.c_str(), dir, last.c_str()) == 0) return true;
-        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return false;
+        if (renameat(dir, temp.c_str(), dir, last.c_str()) == 0) return kPlaced;
+        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return kFailed;
         const std::string other = unguessable(last + ".planted-by-dir", ".");
         if (renameat2(dir, last.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) *aside = other;
     }
     errno = EEXIST;
-    return false;
+    return kFailed;
 }
 
 // A read-only descriptor of last when it is owner's regular file, with one
@@ -315,74 +323,88 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
     if (how == QZ_SAFE_READ) return openOwnForReading(dir, last, path, owner, found);
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
-    // The owner's own file with one name is taken as it is.
-    int fd = openat(dir, last.c_str(), base);
-    int err = errno;
-    struct stat st {};
-    bool there = true;
-    if (fd >= 0) {
-        if (fstat(fd, &st) != 0) {
+    // A turn more only when another of the owner's processes made the file
+    // at the same time: then that one is taken.
+    for (int turn = 0; turn < 3; ++turn) {
+        // The owner's own file with one name is taken as it is.
+        int fd = openat(dir, last.c_str(), base);
+        int err = errno;
+        struct stat st {};
+        bool there = true;
+        if (fd >= 0) {
+            if (fstat(fd, &st) != 0) {
+                err = errno;
+                close(dir);
+                return closeFailing(fd, err);
+            }
+            if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner) {
+                close(dir);
+                return handedOut(fd, how, false);
+            }
+            close(fd);
+            err = EPERM;
+        } else if (err == ENOENT) {
+            there = false;
+        } else if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            there = errno != ENOENT;
+            if (there) {
+                close(dir);
+                tell(found, path, strerror(err));
+                errno = err;
+                return -1;
+            }
+        }
+        // The owner's (and the caller's) own things that are not a file of
+        // theirs with one name were put there by their own hand, which no
+        // one else has: left where they are, refused. A second name of the
+        // owner's file is anyone's to make (a member may link a file of the
+        // group), and never the owner's file: it is replaced like another's.
+        if (there && (st.st_uid == owner || st.st_uid == geteuid()) && !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+            close(dir);
+            tell(found, path, described(st) + " is there: not opened");
+            errno = S_ISLNK(st.st_mode) ? ELOOP : err;
+            return -1;
+        }
+        // Anything else (nothing, another's thing, a second name): the
+        // writer's file is made whole under an unguessable name and put at
+        // the name in one step; no one can block that name or win a race
+        // for it.
+        std::string temp;
+        fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
+        if (fd < 0) {
             err = errno;
             close(dir);
-            return closeFailing(fd, err);
-        }
-        if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner) {
-            close(dir);
-            return handedOut(fd, how, false);
-        }
-        close(fd);
-        err = EPERM;
-    } else if (err == ENOENT) {
-        there = false;
-    } else if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        there = errno != ENOENT;
-        if (there) {
-            close(dir);
-            tell(found, path, strerror(err));
+            tell(found, path, std::string("no file of its own could be made: ") + strerror(err));
             errno = err;
             return -1;
         }
-    }
-    // The owner's (and the caller's) own things that are not a file of
-    // theirs with one name were put there by their own hand, which no one
-    // else has: left where they are, refused. A second name of the owner's
-    // file is anyone's to make (a member may link a file of the group), and
-    // never the owner's file: it is replaced like another's.
-    if (there && (st.st_uid == owner || st.st_uid == geteuid()) && !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+        std::string aside;
+        const Placing placed = putInPlace(dir, temp, last, owner, &aside);
+        if (placed == kTheirs) {
+            unlinkat(dir, temp.c_str(), 0);
+            close(fd);
+            continue;
+        }
+        if (placed == kFailed) {
+            err = errno;
+            unlinkat(dir, temp.c_str(), 0);
+            close(dir);
+            tell(found, path,
+                 (there ? described(st) + " is there and" : std::string("the name")) + " could not be taken (" +
+                     strerror(err) + "): not opened");
+            return closeFailing(fd, err);
+        }
         close(dir);
-        tell(found, path, described(st) + " is there: not opened");
-        errno = S_ISLNK(st.st_mode) ? ELOOP : err;
-        return -1;
-    }
-    // Anything else (nothing, another's thing, a second name): the writer's
-    // file is made whole under an unguessable name and put at the name in
-    // one step; no one can block that name or win a race for it.
-    std::string temp;
-    fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
-    if (fd < 0) {
-        err = errno;
-        close(dir);
-        tell(found, path, std::string("no file of its own could be made: ") + strerror(err));
-        errno = err;
-        return -1;
-    }
-    std::string aside;
-    if (!putInPlace(dir, temp, last, &aside)) {
-        err = errno;
-        unlinkat(dir, temp.c_str(), 0);
-        close(dir);
-        tell(found, path,
-             (there ? described(st) + " is there and" : std::string("the name")) + " could not be taken (" +
-                 strerror(err) + "): not opened");
-        return closeFailing(fd, err);
+        // What was there at the look above (it may have changed before the
+        // exchange: the name it was kept as says whose it was).
+        if (!aside.empty())
+            tell(found, path, (there ? described(st) : std::string("a thing")) + " was there: moved aside as " + aside);
+        return handedOut(fd, how, true);
     }
     close(dir);
-    if (!aside.empty()) {
-        // What was there when the exchange was made (it may have changed
-        // since the look above).
-        tell(found, path, (there ? described(st) : std::string("a thing")) + " was there: moved aside as " + aside);
-    }
-    return handedOut(fd, how, true);
+    tell(found, path, "made by another process again and again: not opened");
+    errno = EAGAIN;
+    return -1;
 }
 
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {
