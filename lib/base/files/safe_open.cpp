@@ -206,12 +206,13 @@ int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t o
         int fd = openat(dir, temp->c_str(), base | O_CREAT | O_EXCL, mode);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        const uid_t u = owner != geteuid() ? owner : static_cast<uid_t>(-1);
-        if ((u != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) && fchown(fd, u, group) != 0) {
+        // The owner is a must; the group as far as this process may give it.
+        if (owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
             const int err = errno;
             unlinkat(dir, temp->c_str(), 0);
             return closeFailing(fd, err);
         }
+        if (group != static_cast<gid_t>(-1)) (void)!fchown(fd, static_cast<uid_t>(-1), group);
         return fd;
     }
     errno = EEXIST;
