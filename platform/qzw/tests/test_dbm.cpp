@@ -157,6 +157,15 @@ protected:
         return holder;
     }
 
+    // A new store of the record "kept" (number 5), closed.
+    void storeOneAndClose() {
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        ASSERT_EQ(0, store(db_, "kept", "record", 5));
+        _QZ_dbm_db_close(db_);
+        db_ = nullptr;
+    }
+
     std::string dir_;
     QZ_dbm_db* db_ = nullptr;
 };
@@ -847,11 +856,7 @@ TEST_F(Dbm, WhatADeadWriterLeftPastTheLastBlockIsRecoveredByTheFirstStoreAndRead
         SCOPED_TRACE(c.what);
         _QZ_dbm_db_close(db_);
         dir_ = qztest::makeTempDir("dbmtail");
-        db_ = open();
-        ASSERT_NE(nullptr, db_);
-        ASSERT_EQ(0, store(db_, "kept", "record", 5));
-        _QZ_dbm_db_close(db_);
-        db_ = nullptr;
+        ASSERT_NO_FATAL_FAILURE(storeOneAndClose());
         const std::string pag = dir_ + "/test.pag";
         int fd = ::open(pag.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
@@ -936,11 +941,7 @@ TEST_F(Dbm, AStoreOfRootsRecoveredByAMemberStaysRootsAndKeepsItsMode) {
     ASSERT_EQ(0, chown(dir_.c_str(), 0, kGroup));
     // A directory of the group's (a map's), where a member may rename.
     ASSERT_EQ(0, chmod(dir_.c_str(), 0770));
-    db_ = open();
-    ASSERT_NE(nullptr, db_);
-    ASSERT_EQ(0, store(db_, "kept", "record", 5));
-    _QZ_dbm_db_close(db_);
-    db_ = nullptr;
+    ASSERT_NO_FATAL_FAILURE(storeOneAndClose());
     const std::string pag = dir_ + "/test.pag";
     for (const std::string& f : {pag, dir_ + "/test.dir"}) {
         ASSERT_EQ(0, chown(f.c_str(), 0, kGroup));
