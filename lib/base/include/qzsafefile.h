@@ -3,8 +3,8 @@
 //
 // The last component is opened with O_NOFOLLOW, and must be a regular file
 // with one link, owned by the expected user; a new file is created
-// exclusively (so a link or file that appears in between makes the open
-// fail); truncation is done through the opened descriptor after those checks,
+// exclusively under a name of its own and renamed into place (below);
+// truncation is done through the opened descriptor after those checks,
 // never by O_TRUNC. The directories on the way are walked one by one without
 // following links, except links owned by root (the system's own, such as a
 // merged /usr), so a link planted in a directory on the way is refused too.
@@ -22,8 +22,9 @@ enum QZsafeOpenMode {
 };
 
 // A close-on-exec descriptor (write-only, or read-only for QZ_SAFE_READ), or
-// -1 with errno (ELOOP for a link, EPERM for a file of another owner, a
-// second link or not a regular file).
+// -1 with errno (for a writer: ELOOP for a link of the owner's or the
+// caller's own, EPERM for another thing of theirs; for a reader: ELOOP for a
+// link, EPERM for anything that is not the owner's file).
 // A file this call creates gets mode (before the umask) and, when owner is not
 // the caller's effective uid and the caller is root, that owner. owner -1
 // means the caller's effective uid.
