@@ -58,11 +58,14 @@ void upgradeLog(const char* fmt, ...) {
 
 // One "object value" line per object that has a value.
 bool saveValues(const QZwObjectFieldList* values) {
+    // The temporary directory is everyone's: a name made of the time and
+    // the pid could be taken beforehand, so the random letters are the
+    // kernel's choice, made exclusively.
     char name[128];
-    snprintf(name, sizeof name, "%siftypemigrate.%ld.%d.values", LogDir, static_cast<long>(time(nullptr)),
-             static_cast<int>(getpid()));
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    snprintf(name, sizeof name, "%siftypemigrate.%ld.XXXXXX.values", LogDir, static_cast<long>(time(nullptr)));
+    int fd = mkostemps(name, 7, O_CLOEXEC);
     if (fd < 0) return false;
+    (void)!fchmod(fd, 0640);
     FILE* f = fdopen(fd, "w");
     if (!f) {
         close(fd);

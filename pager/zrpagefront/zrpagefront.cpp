@@ -39,6 +39,7 @@
 #include "pager_exit.h"
 #include "qzdaemon.h"
 #include "qzpeers.h"
+#include "qzsafefile.h"
 #include "qzwmsgchannel.h"
 #include "request.h"
 #include "shares.h"
@@ -126,13 +127,20 @@ void startDaemon() {
         return;
     }
     notStartedBecause.clear();
+    // The daemon's output goes to its log in the log directory, where a
+    // member of the station's group may make names: opened here by the
+    // opener that never follows a link, never waits on a FIFO and takes
+    // the name back from what another put there.
+    std::string found;
+    const int log = QZopenNoFollow(kDaemonLog, QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
+    if (!found.empty()) qzdLog("the pager daemon's log %s", found.c_str());
     const pid_t pid = fork();
     if (pid < 0) {
         qzdLog("cannot start %s: %s", kDaemon, strerror(errno));
+        if (log >= 0) close(log);
         return;
     }
     if (pid == 0) {
-        const int log = open(kDaemonLog, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (log >= 0) {
             dup2(log, 1);
@@ -146,6 +154,7 @@ void startDaemon() {
         execl(kDaemon, "zrpagerd", static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (log >= 0) close(log);
     daemonPid = pid;
     qzdLog("started %s (pid %d) for the pages waiting", kDaemon, static_cast<int>(pid));
 }

@@ -57,6 +57,27 @@ void checkSignal() {
 // created exclusively in the temporary directory, so no other run's copy and
 // no file planted there is ever written). False when the log cannot be read
 // or the copy not written whole.
+// The trap log the runner named, read-only: -1 when it cannot be read or is
+// not a regular file (then *why says what is there; a missing or unreadable
+// file is told by the copy's failure alone).
+int openNamedLog(const std::string& path, std::string* why) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) *why = path + ": a link is there: not read";
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = path + ": " + (S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISDIR(st.st_mode) ? "a directory" : "not a regular file") +
+               " is there: not read";
+        close(fd);
+        return -1;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
 bool copyLog(int in) {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sqltrapload.XXXXXX";
@@ -125,13 +146,15 @@ int main(int argc, char** argv) {
 
     g_db.rowCount = 0;
     trace("Opening trapd log file.\n");
-    // The trap daemon's own log alone (root's, or this user's when named):
-    // the log directory is one the station's group may make names in, and a
-    // link, FIFO or file put at the name is said and never read.
+    // The default name is the trap daemon's own log alone (root's): the log
+    // directory is one the station's group may make names in, and a link,
+    // FIFO or file put at the name is said and never read. A file the runner
+    // names is theirs to choose: read whoever owns it and whatever its links
+    // and mode, when it is a regular file the runner can read; a link at the
+    // name is not followed and a FIFO is refused, never waited on.
     std::string found;
-    const uid_t writer = named ? geteuid() : 0;
-    int log = QZopenNoFollow(fileName.c_str(), QZ_SAFE_READ, 0, writer, &found);
-    if (log < 0) fprintf(stderr, "%s\n", found.c_str());
+    int log = named ? openNamedLog(fileName, &found) : QZopenNoFollow(fileName.c_str(), QZ_SAFE_READ, 0, 0, &found);
+    if (log < 0 && !found.empty()) fprintf(stderr, "%s\n", found.c_str());
     struct stat st {};
     if (log < 0 || fstat(log, &st) != 0) st.st_size = 0;
     printf("Minimum space required in /tmp directory is %d bytes.\n", int(st.st_size));

@@ -1,6 +1,10 @@
 #include "planted.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,5 +82,104 @@ std::string readRegular(const std::string& path) { return typeAt(path) == S_IFRE
 bool linkTargetsUntouched() { return readFile(kRootOnly) == kRootOnlyText && typeAt(kNowhere) == 0; }
 
 std::string movedAside(const std::string& path) { return path + ".planted-by-" + std::to_string(kPlanter); }
+
+int blockAsideNames(const std::string& path, const std::vector<pid_t>& pids) {
+    std::vector<std::string> names;
+    for (uid_t uid : {kPlanter, uid_t(0)}) {
+        const std::string base = path + ".planted-by-" + std::to_string(uid);
+        names.push_back(base);
+        for (pid_t pid : pids)
+            for (int n = 1; n <= 3; ++n) names.push_back(base + "." + std::to_string(pid) + "." + std::to_string(n));
+    }
+    return asMemberOf(kPlantingGroup, [&] {
+        for (const std::string& n : names) {
+            if (mkdir(n.c_str(), 0777) != 0) return 1;
+            int fd = open((n + "/inside").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0) return 1;
+            close(fd);
+        }
+        return 0;
+    });
+}
+
+namespace {
+
+// Puts kind's thing at path when the name is free; true when it did.
+bool plantOnce(int kind, const std::string& path) {
+    switch (kind % 3) {
+    case 0: return symlink(kRootOnly, path.c_str()) == 0;
+    case 1: return mkfifo(path.c_str(), 0666) == 0;
+    default: return mkdir(path.c_str(), 0777) == 0;
+    }
+}
+
+}  // namespace
+
+Replanters::Replanters(const std::string& path, int loops, long bound) {
+    int stop[2], counts[2];
+    if (pipe2(stop, O_CLOEXEC) != 0) return;
+    if (pipe2(counts, O_CLOEXEC) != 0) {
+        close(stop[0]);
+        close(stop[1]);
+        return;
+    }
+    fflush(nullptr);
+    int planted[2];
+    if (pipe2(planted, O_CLOEXEC) != 0) return;
+    for (int k = 0; k < loops; ++k) {
+        pid_t pid = fork();
+        if (pid < 0) break;
+        if (pid == 0) {
+            close(stop[1]);
+            close(counts[0]);
+            close(planted[0]);
+            const gid_t groups[] = {static_cast<gid_t>(kPlantingGroup)};
+            if (setgroups(1, groups) != 0 || setresgid(kPlanter, kPlanter, kPlanter) != 0 ||
+                setresuid(kPlanter, kPlanter, kPlanter) != 0)
+                _exit(10);
+            long n = 0;
+            if (write(planted[1], "s", 1) != 1) _exit(11);
+            close(planted[1]);
+            while (n < bound) {
+                // The test closed its end (or ended): stop.
+                struct pollfd p = {stop[0], POLLIN, 0};
+                if (poll(&p, 1, 0) > 0) break;
+                if (!plantOnce(k, path)) continue;
+                ++n;
+            }
+            (void)!write(counts[1], &n, sizeof n);
+            _exit(0);
+        }
+        loops_.push_back(pid);
+    }
+    close(stop[0]);
+    close(counts[1]);
+    close(planted[1]);
+    stop_ = stop[1];
+    counts_ = counts[0];
+    // Each loop says it runs as the planter before its first try.
+    size_t running = 0;
+    char c;
+    while (running < loops_.size() && read(planted[0], &c, 1) == 1) ++running;
+    ok_ = loops_.size() == size_t(loops) && running == loops_.size();
+    close(planted[0]);
+}
+
+long Replanters::stop() {
+    long all = 0;
+    if (stop_ >= 0) close(stop_);
+    stop_ = -1;
+    for (pid_t pid : loops_) {
+        long n = 0;
+        if (read(counts_, &n, sizeof n) == ssize_t(sizeof n)) all += n;
+        waitpid(pid, nullptr, 0);
+    }
+    loops_.clear();
+    if (counts_ >= 0) close(counts_);
+    counts_ = -1;
+    return all;
+}
+
+Replanters::~Replanters() { stop(); }
 
 }  // namespace qztest

@@ -59,7 +59,37 @@ std::string readRegular(const std::string& path);
 // Whether kRootOnly holds its text, and kNowhere is still absent.
 bool linkTargetsUntouched();
 
-// Where the writer that takes its name back moves the planter's thing.
+// Where the writer that takes its name back moves the planter's thing
+// when that name is free.
 std::string movedAside(const std::string& path);
+
+// Every name by path that a writer could be expected to move a thing to
+// (NAME.planted-by-UID for the planter and root, and those with a process
+// number and a count, for each of pids), made by the planter as directories
+// with a file inside: none can be renamed over. 0 when all were made.
+int blockAsideNames(const std::string& path, const std::vector<pid_t>& pids);
+
+// Loops of the planter, each putting its own kind of thing at path (a link
+// to kRootOnly, a FIFO, a directory, in turn for each loop) whenever the
+// name is free, until stopped (or the test ends) or each has planted bound
+// times. The
+// constructor returns once every loop runs as the planter (ok()), or one
+// failed to start (ok() false).
+class Replanters {
+public:
+    Replanters(const std::string& path, int loops, long bound = 100000);
+    ~Replanters();
+    Replanters(const Replanters&) = delete;
+    Replanters& operator=(const Replanters&) = delete;
+    bool ok() const { return ok_; }
+    // Stops the loops and waits for them: how many things they planted in all.
+    long stop();
+
+private:
+    std::vector<pid_t> loops_;
+    int stop_ = -1;    // closed to stop them
+    int counts_ = -1;  // each loop's count when it ends
+    bool ok_ = false;
+};
 
 }  // namespace qztest

@@ -3,6 +3,8 @@
 // or carry terminal controls into the log.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "planted.h"
 #include "qzwevent.h"
 #include "trapd_fixture.h"
@@ -77,6 +79,102 @@ TEST_F(TrapdTest, WhatAMemberPutsByTheTrapLogsNameIsMovedAsideAtStartAndOnSighup
         EXPECT_EQ(0, qztest::stopProgram(pid_));
         pid_ = -1;
     }
+}
+
+
+// What a member does so that root's trapd keeps writing the file moved away
+// at a rotation (the log renamed trapd.log.1, then SIGHUP): every name a
+// thing could be moved to made a full directory and a link planted at the
+// name; a second name of a root file of the group (0660) at the name; three
+// loops that put a link, a FIFO and a directory back at the name whenever it
+// is free, over 60 rotations. After each reopen the trap log at its name is
+// root's own file with one name, the next trap is in it, and root's fwevdump
+// gives it out.
+TEST_F(TrapdTest, NoMemberKeepsTheTrapLogFromItsNameAtARotation) {
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    const std::string rotated = kTrapLog + ".1";
+    const std::string groupFile = "/usr/QZ/log/group-file";
+    qztest::writeFile(groupFile, "group's\n", 0660);
+    ASSERT_EQ(0, chown(groupFile.c_str(), 0, qztest::kPlantingGroup));
+    ASSERT_EQ(0, chmod(groupFile.c_str(), 0660));
+    startTrapd();
+    StreamReader stream;
+    ASSERT_TRUE(stream.connected());
+    int round = 0;
+    // One rotation with plant() run once the log is renamed: the trap log
+    // taken back at its name, and the trap after it written there.
+    auto rotate = [&](const std::function<int()>& plant) {
+        ASSERT_EQ(0, rename(kTrapLog.c_str(), rotated.c_str()));
+        ASSERT_EQ(0, plant());
+        ASSERT_EQ(0, kill(pid_, SIGHUP));
+        // Only trapd's reopen puts root's file with one name there.
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                struct stat st {};
+                return lstat(kTrapLog.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 &&
+                       st.st_nlink == 1;
+            },
+            20000))
+            << "the trap log never taken back, round " << round;
+        const std::string node = "rotation" + std::to_string(round++);
+        sendDatagram(nodeUpEvent(node.c_str(), htonl(INADDR_LOOPBACK)));
+        StreamRecord rec;
+        ASSERT_TRUE(stream.next(&rec));
+        ASSERT_TRUE(qztest::eventually([&] { return qztest::readRegular(kTrapLog).find(node) != std::string::npos; },
+                                       20000))
+            << "round " << round - 1 << " not written at the trap log's name";
+        EXPECT_EQ(std::string::npos, qztest::readRegular(rotated).find(node)) << "written to the rotated file";
+    };
+    // fwevdump asked for the trap's host (the agent's name, as the log has
+    // it) gives out the node's line.
+    auto dumped = [&](const std::string& node) {
+        std::string host;
+        for (const std::string& line : logLines()) {
+            LogFields f;
+            if (line.find(node) != std::string::npos && splitLogLine(line, &f)) host = f.host;
+        }
+        qztest::RunResult r = qztest::runProgram(
+            {qztest::binPath("fwevdump"), "-f", "/tmp/dump.out", "-w", "origin in ('" + host + "')"}, "", {}, 20000);
+        const std::string out = qztest::readRegular("/tmp/dump.out");
+        const bool ok = !host.empty() && r.exitCode() == 0 && out.find(node) != std::string::npos;
+        if (!ok) ADD_FAILURE() << node << " not dumped: " << r.err << out;
+        return ok;
+    };
+    sendDatagram(nodeUpEvent("first", htonl(INADDR_LOOPBACK)));
+    StreamRecord first;
+    ASSERT_TRUE(stream.next(&first));
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::readRegular(kTrapLog).find("first") != std::string::npos; },
+                                   20000));
+
+    {
+        SCOPED_TRACE("every name a thing could be moved to a full directory, then a link");
+        rotate([&] {
+            int rc = qztest::blockAsideNames(kTrapLog, {pid_});
+            return rc != 0 ? rc : qztest::plantAsMember(qztest::plantedThings()[0], kTrapLog);
+        });
+        EXPECT_TRUE(dumped("rotation0"));
+    }
+    {
+        SCOPED_TRACE("a second name of a root file of the group");
+        rotate([&] {
+            return qztest::asMemberOf(qztest::kPlantingGroup,
+                                      [&] { return link(groupFile.c_str(), kTrapLog.c_str()); });
+        });
+        EXPECT_TRUE(dumped("rotation1"));
+        EXPECT_EQ("group's\n", qztest::readFile(groupFile));
+    }
+    {
+        SCOPED_TRACE("three loops planting again and again");
+        qztest::Replanters loops(kTrapLog, 3);
+        ASSERT_TRUE(loops.ok());
+        // A loop has the name before each reopen.
+        auto taken = [&] { return qztest::eventually([&] { return qztest::typeAt(kTrapLog) != 0; }, 20000) ? 0 : 1; };
+        for (int n = 0; n < 60 && !HasFatalFailure(); ++n) rotate(taken);
+        EXPECT_GE(loops.stop(), 60);
+        EXPECT_TRUE(dumped("rotation" + std::to_string(round - 1)));
+    }
+    EXPECT_TRUE(qztest::linkTargetsUntouched());
+    EXPECT_TRUE(trapdAlive());
 }
 
 

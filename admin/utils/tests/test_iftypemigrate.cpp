@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,6 +118,26 @@ TEST_F(IfTypeMigrate, FailureAfterTheDeleteLeavesTheSavedValues) {
     int back = 0;
     for (const auto& v : values()) back += v.second >= 0;
     EXPECT_EQ(1, back);
+}
+
+// The saved values go to the temporary directory, where anyone makes names:
+// names a user made beforehand of the times and process numbers the run may
+// have do not keep it from saving them and migrating.
+TEST_F(IfTypeMigrate, NamesMadeBeforeInTheTemporaryDirectoryDoNotStopIt) {
+    const long now = static_cast<long>(time(nullptr));
+    ASSERT_EQ(0, qztest::asMemberOf(4242, [&] {
+        for (long t = now; t < now + 60; ++t)
+            for (int pid = 1; pid < 600; ++pid) {
+                const std::string n = "/tmp/iftypemigrate." + std::to_string(t) + "." + std::to_string(pid) + ".values";
+                if (mkdir(n.c_str(), 0755) != 0) return 1;
+            }
+        return 0;
+    }));
+    qztest::RunResult r = migrate();
+    EXPECT_EQ(0, r.exitCode()) << r.err << qztest::readFile("/tmp/update.log");
+    EXPECT_EQ(Before, values());
+    EXPECT_EQ("MPLS Tunnel Virtual Interface", enumName(150));
+    qztest::runProgram({"/bin/sh", "-c", "rm -rf /tmp/iftypemigrate.*"});
 }
 
 TEST_F(IfTypeMigrate, NoDatabaseOrFieldIsLogged) {

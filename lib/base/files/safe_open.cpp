@@ -5,12 +5,14 @@
 #include "qzsafefile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -171,19 +173,104 @@ void tell(std::string* found, const char* path, const std::string& text) {
     if (found) *found = std::string(path) + ": " + text;
 }
 
-// Moves what another user put at last aside, under a name that says whose it
-// is (renameat never follows a link at either name), so that the owner of
-// the place can make its own file there again. A name taken beside it is
-// replaced when it can be, else a name of this process's own is tried.
-bool moveAside(int dir, const std::string& last, uid_t uid, std::string* aside) {
-    *aside = last + ".planted-by-" + std::to_string(uid);
-    if (renameat(dir, last.c_str(), dir, aside->c_str()) == 0) return true;
-    for (int n = 1; n <= 3; ++n) {
-        *aside = last + ".planted-by-" + std::to_string(uid) + "." + std::to_string(getpid()) + "." + std::to_string(n);
-        if (renameat2(dir, last.c_str(), dir, aside->c_str(), RENAME_NOREPLACE) == 0) return true;
-        if (errno != EEXIST) return false;
+// A name beside last that nobody can guess: last (cut so that the whole stays
+// within a name's length), a mark, and twelve random letters.
+std::string unguessable(const std::string& last, const char* mark) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[12];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
     }
-    return false;
+    // Without the kernel's randomness (never seen) the clock and the pid
+    // stand in; the name is still made exclusively.
+    for (size_t i = got; i < sizeof bytes; ++i) {
+        struct timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        bytes[i] = static_cast<unsigned char>(ts.tv_nsec ^ (getpid() << i));
+    }
+    std::string name = last.substr(0, 200) + mark;
+    for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The writer's new file, made exclusively under an unguessable name in dir,
+// already the owner's and of its group, so that it is whole when it takes
+// the name. -1 with errno; *temp is its name.
+int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t owner, gid_t group, std::string* temp) {
+    for (int tries = 0; tries < 8; ++tries) {
+        *temp = unguessable("." + last, ".new-");
+        int fd = openat(dir, temp->c_str(), base | O_CREAT | O_EXCL, mode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        // The owner is a must; the group as far as this process may give it.
+        if (owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
+            const int err = errno;
+            unlinkat(dir, temp->c_str(), 0);
+            return closeFailing(fd, err);
+        }
+        if (group != static_cast<gid_t>(-1)) (void)!fchown(fd, static_cast<uid_t>(-1), group);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Puts the file named temp at last in one step. Nothing there: it takes the
+// free name (never one that appeared meanwhile). Something there: the two
+// are exchanged, so that the name is never empty nor another's between, and
+// what was there, now at temp's unguessable name, is given a name that says
+// whose it was (NAME.planted-by-UID, or that with random letters when a
+// thing already has it). *aside is that name, empty when nothing was
+// there. Where the file system cannot exchange, a thing that is not a
+// directory is replaced, and a directory moved aside first.
+// kPlaced, kTheirs when what the exchange took out was owner's own file
+// with one name (another of the owner's processes made it meanwhile: it is
+// put back, and the caller takes it), kFailed with errno.
+enum Placing { kPlaced, kTheirs, kFailed };
+
+Placing putInPlace(int dir, const std::string& temp, const std::string& last, uid_t owner, std::string* aside) {
+    aside->clear();
+    for (int turn = 0; turn < 8; ++turn) {
+        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
+        if (errno != EEXIST) break;
+        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0) {
+            struct stat st {};
+            const bool seen = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            if (seen && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner &&
+                renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0)
+                return kTheirs;
+            const std::string named = last + ".planted-by-" + std::to_string(seen ? st.st_uid : uid_t(-1));
+            *aside = temp;
+            if (renameat2(dir, temp.c_str(), dir, named.c_str(), RENAME_NOREPLACE) == 0) {
+                *aside = named;
+            } else {
+                for (int n = 0; n < 4; ++n) {
+                    const std::string other = unguessable(named, ".");
+                    if (renameat2(dir, temp.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) {
+                        *aside = other;
+                        break;
+                    }
+                }
+            }
+            return kPlaced;
+        }
+        if (errno != ENOENT) break;  // ENOENT: gone between the two: take the free name
+    }
+    if (errno != EINVAL && errno != ENOSYS) return kFailed;
+    // No exchange here: replace what is there; a directory cannot be
+    // replaced by a file, so it goes to an unguessable name of its own first.
+    for (int turn = 0; turn < 8; ++turn) {
+        if (renameat(dir, temp.c_str(), dir, last.c_str()) == 0) return kPlaced;
+        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return kFailed;
+        const std::string other = unguessable(last + ".planted-by-dir", ".");
+        if (renameat2(dir, last.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) *aside = other;
+    }
+    errno = EEXIST;
+    return kFailed;
 }
 
 // A read-only descriptor of last when it is owner's regular file, with one
@@ -213,9 +300,19 @@ int openOwnForReading(int dir, const std::string& last, const char* path, uid_t 
     return fd;
 }
 
+// The descriptor made ready for its caller: cut when asked (only a file that
+// was there), blocking again.
+int handedOut(int fd, QZsafeOpenMode how, bool made) {
+    if (how == QZ_SAFE_TRUNCATE && !made && ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
-int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {
+int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
+                     std::string* found) {
     if (found) found->clear();
     if (owner == static_cast<uid_t>(-1)) owner = geteuid();
     std::string last;
@@ -227,70 +324,90 @@ int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
     if (how == QZ_SAFE_READ) return openOwnForReading(dir, last, path, owner, found);
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
-    std::string moved;
-    // Each turn either opens the owner's file, makes it, or moves another
-    // user's thing out of the way; a place planted again and again gives up.
+    // A turn more only when another of the owner's processes made the file
+    // at the same time: then that one is taken.
     for (int turn = 0; turn < 3; ++turn) {
-        bool created = false;
-        int fd = openat(dir, last.c_str(), base | O_CREAT | O_EXCL, mode);
-        if (fd >= 0)
-            created = true;
-        else if (errno == EEXIST)
-            fd = openat(dir, last.c_str(), base);
+        // The owner's own file with one name is taken as it is.
+        int fd = openat(dir, last.c_str(), base);
         int err = errno;
-        struct stat st;
-        bool fits = false;
+        struct stat st {};
+        bool there = true;
         if (fd >= 0) {
             if (fstat(fd, &st) != 0) {
                 err = errno;
                 close(dir);
                 return closeFailing(fd, err);
             }
-            fits = S_ISREG(st.st_mode) && st.st_nlink == 1 && (created || st.st_uid == owner);
-            if (!fits) close(fd);
+            if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner) {
+                close(dir);
+                return handedOut(fd, how, false);
+            }
+            close(fd);
             err = EPERM;
         } else if (err == ENOENT) {
-            continue;  // gone between the two opens: make it again
+            there = false;
         } else if (fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            there = errno != ENOENT;
+            if (there) {
+                close(dir);
+                tell(found, path, strerror(err));
+                errno = err;
+                return -1;
+            }
+        }
+        // The owner's (and the caller's) own things that are not a file of
+        // theirs with one name were put there by their own hand, which no
+        // one else has: left where they are, refused. A second name of the
+        // owner's file is anyone's to make (a member may link a file of the
+        // group), and never the owner's file: it is replaced like another's.
+        if (there && (st.st_uid == owner || st.st_uid == geteuid()) && !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
             close(dir);
-            tell(found, path, strerror(err));
-            errno = err;
+            tell(found, path, described(st) + " is there: not opened");
+            errno = S_ISLNK(st.st_mode) ? ELOOP : err;
             return -1;
         }
-        if (fits) {
+        // Anything else (nothing, another's thing, a second name): the
+        // writer's file is made whole under an unguessable name and put at
+        // the name in one step; no one can block that name or win a race
+        // for it.
+        std::string temp;
+        fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
+        if (fd < 0) {
+            err = errno;
             close(dir);
-            if (created && owner != geteuid() && fchown(fd, owner, static_cast<gid_t>(-1)) != 0) {
-                tell(found, path, strerror(errno));
-                return closeFailing(fd, errno);
-            }
-            if (how == QZ_SAFE_TRUNCATE && !created && ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
-            int fl = fcntl(fd, F_GETFL);
-            if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-            if (!moved.empty()) tell(found, path, moved);
-            return fd;
-        }
-        // The owner's own things (and the caller's) are left where they are:
-        // refused, never moved.
-        const std::string what = described(st);
-        if (S_ISLNK(st.st_mode)) err = ELOOP;
-        if (st.st_uid == owner || st.st_uid == geteuid()) {
-            close(dir);
-            tell(found, path, what + " is there: not opened");
+            tell(found, path, std::string("no file of its own could be made: ") + strerror(err));
             errno = err;
             return -1;
         }
         std::string aside;
-        if (!moveAside(dir, last, st.st_uid, &aside)) {
-            const int why = errno;
-            close(dir);
-            tell(found, path, what + " is there and could not be moved aside (" + strerror(why) + "): not opened");
-            errno = err;
-            return -1;
+        const Placing placed = putInPlace(dir, temp, last, owner, &aside);
+        if (placed == kTheirs) {
+            unlinkat(dir, temp.c_str(), 0);
+            close(fd);
+            continue;
         }
-        moved += (moved.empty() ? "" : "; ") + what + " was there: moved aside as " + aside;
+        if (placed == kFailed) {
+            err = errno;
+            unlinkat(dir, temp.c_str(), 0);
+            close(dir);
+            tell(found, path,
+                 (there ? described(st) + " is there and" : std::string("the name")) + " could not be taken (" +
+                     strerror(err) + "): not opened");
+            return closeFailing(fd, err);
+        }
+        close(dir);
+        // What was there at the look above (it may have changed before the
+        // exchange: the name it was kept as says whose it was).
+        if (!aside.empty())
+            tell(found, path, (there ? described(st) : std::string("a thing")) + " was there: moved aside as " + aside);
+        return handedOut(fd, how, true);
     }
     close(dir);
-    tell(found, path, moved + "; planted again: not opened");
-    errno = EPERM;
+    tell(found, path, "made by another process again and again: not opened");
+    errno = EAGAIN;
     return -1;
+}
+
+int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {
+    return QZopenNoFollowAs(path, how, mode, owner, static_cast<gid_t>(-1), found);
 }

@@ -3,8 +3,8 @@
 //
 // The last component is opened with O_NOFOLLOW, and must be a regular file
 // with one link, owned by the expected user; a new file is created
-// exclusively (so a link or file that appears in between makes the open
-// fail); truncation is done through the opened descriptor after those checks,
+// exclusively under a name of its own and renamed into place (below);
+// truncation is done through the opened descriptor after those checks,
 // never by O_TRUNC. The directories on the way are walked one by one without
 // following links, except links owned by root (the system's own, such as a
 // merged /usr), so a link planted in a directory on the way is refused too.
@@ -22,19 +22,26 @@ enum QZsafeOpenMode {
 };
 
 // A close-on-exec descriptor (write-only, or read-only for QZ_SAFE_READ), or
-// -1 with errno (ELOOP for a link, EPERM for a file of another owner, a
-// second link or not a regular file).
+// -1 with errno (for a writer: ELOOP for a link of the owner's or the
+// caller's own, EPERM for another thing of theirs; for a reader: ELOOP for a
+// link, EPERM for anything that is not the owner's file).
 // A file this call creates gets mode (before the umask) and, when owner is not
 // the caller's effective uid and the caller is root, that owner. owner -1
 // means the caller's effective uid.
 //
 // The places these files live in are ones others may make names in (the
-// sticky log and temporary directories). A writer takes its name back: a
-// link, FIFO, directory or file another user put there is moved aside as
-// NAME.planted-by-UID (never followed, never written) and the owner's file
-// made anew; what the owner or the caller put there is refused, not moved. A
-// reader takes only the owner's regular file with one link that neither its
-// group nor others may write: anything else was not written by the owner.
+// sticky log and temporary directories). A writer takes the owner's regular
+// file with one name as it is; anything else at the name (nothing, a link,
+// FIFO, directory, another user's file, a second name of any file) gets the
+// writer's new file, made exclusively under a name nobody can guess in the
+// same directory, already the owner's, and put at the name in one step: what
+// was there is exchanged out (never followed, never written) and kept as
+// NAME.planted-by-UID, or that name with random letters when the first is
+// taken. No name the writer needs can be blocked beforehand and no race for
+// the name can be won. What the owner or the caller put there themselves
+// (but a second name of a file) is refused, not moved. A reader takes only
+// the owner's regular file with one link that neither its group nor others
+// may write: anything else was not written by the owner.
 //
 // *found, when given, gets one line (beginning with the path) saying what
 // was at the place when it was not the owner's file, what was done with it,
@@ -42,6 +49,12 @@ enum QZsafeOpenMode {
 // made. The caller logs it: it is said once, as the thing is moved.
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner = static_cast<uid_t>(-1),
                    std::string* found = nullptr);
+
+// The same, and a file this call makes is given group (-1: the caller's or
+// the directory's) before it takes its name, so that no reader ever sees it
+// with another group.
+int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
+                     std::string* found = nullptr);
 
 // The files and directories of the station's databases (dbm files, SQLite
 // files, their directories), which processes of group qz share and root opens

@@ -30,12 +30,14 @@ QZkeptFile::~QZkeptFile() {
 bool QZkeptFile::open() {
     if (fd_ >= 0) return true;
     std::string found;
-    fd_ = QZopenNoFollow(path_.c_str(), QZ_SAFE_APPEND, mode_, static_cast<uid_t>(-1), &found);
+    struct group* g = getgrnam("qz");
+    const gid_t qz = g ? g->gr_gid : static_cast<gid_t>(-1);
+    fd_ = QZopenNoFollowAs(path_.c_str(), QZ_SAFE_APPEND, mode_, static_cast<uid_t>(-1), qz, &found);
     if (!found.empty() && say_) say_(found);
     if (fd_ < 0) return false;
     struct stat st {};
     size_ = fstat(fd_, &st) == 0 ? long(st.st_size) : 0;
-    if (struct group* g = getgrnam("qz")) (void)!fchown(fd_, static_cast<uid_t>(-1), g->gr_gid);
+    if (qz != static_cast<gid_t>(-1)) (void)!fchown(fd_, static_cast<uid_t>(-1), qz);
     (void)!fchmod(fd_, mode_);
     return true;
 }

@@ -37,14 +37,12 @@ struct Planted {
 // What both openers refuse in a file's place.
 void plantLink(const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }
 void plantDanglingLink(const std::string& p) { ASSERT_EQ(0, symlink("/tmp/nowhere", p.c_str())); }
-void plantSecondName(const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); }
 
 // Each place is planted before the open; the target keeps its bytes.
 TEST_F(SafeOpen, PlantedThingsInThePlaceAreRefusedAndTheirTargetsKept) {
     const Planted cases[] = {
         {"link to a file", plantLink, ELOOP},
         {"dangling link", plantDanglingLink, ELOOP},
-        {"second name of a file", plantSecondName, EPERM},
         // Without a reader the write-only open fails at once, never waits.
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0666)); }, ENXIO},
         {"a directory", [](const std::string& p) { ASSERT_EQ(0, mkdir(p.c_str(), 0755)); }, EISDIR},
@@ -106,6 +104,94 @@ TEST_F(PlantedByAnother, AWriterMovesItAsideAndMakesItsOwnFile) {
             EXPECT_EQ("", found);
         }
     }
+}
+
+// What the member does so that the writer cannot have its name, and what
+// must still hold: the name is the writer's new file with one name, the
+// member's things and the file a second name stood for untouched.
+TEST_F(PlantedByAnother, NoNameCanBeBlockedAndASecondNameIsNeverTheFile) {
+    const std::string groupFile = dir + "/group-file";
+    struct Attack {
+        const char* what;
+        std::function<int(const std::string& path)> plant;
+        mode_t asideType;  // what is moved aside
+    };
+    const Attack attacks[] = {
+        {"every name a thing could be moved to a full directory, then a link",
+         [](const std::string& p) {
+             int rc = qztest::blockAsideNames(p, {getpid()});
+             return rc != 0 ? rc : qztest::plantAsMember(qztest::plantedThings()[0], p);
+         },
+         S_IFLNK},
+        {"a second name of root's 0660 file of the group, made by the member",
+         [&](const std::string& p) {
+             return qztest::asMemberOf(qztest::kPlantingGroup, [&] { return link(groupFile.c_str(), p.c_str()); });
+         },
+         S_IFREG},
+        {"a second name of a file of root's own", [](const std::string& p) { return link(kTarget.c_str(), p.c_str()); },
+         S_IFREG},
+    };
+    int n = 0;
+    for (const Attack& a : attacks) {
+        SCOPED_TRACE(a.what);
+        for (QZsafeOpenMode how : {QZ_SAFE_APPEND, QZ_SAFE_TRUNCATE, QZ_SAFE_KEEP}) {
+            qztest::writeFile(groupFile, "group's\n", 0660);
+            ASSERT_EQ(0, chown(groupFile.c_str(), 0, qztest::kPlantingGroup));
+            ASSERT_EQ(0, chmod(groupFile.c_str(), 0660));
+            const std::string path = dir + "/blocked" + std::to_string(n++);
+            ASSERT_EQ(0, a.plant(path));
+            std::string found;
+            int fd = QZopenNoFollow(path.c_str(), how, 0640, static_cast<uid_t>(-1), &found);
+            ASSERT_GE(fd, 0) << strerror(errno) << ": " << found;
+            EXPECT_EQ(4, write(fd, "own\n", 4));
+            EXPECT_TRUE(QZsameFileNoFollow(fd, path.c_str()));
+            close(fd);
+            struct stat st {};
+            ASSERT_EQ(0, lstat(path.c_str(), &st));
+            EXPECT_EQ(0u, st.st_uid);
+            EXPECT_EQ(1u, st.st_nlink);
+            EXPECT_EQ("own\n", qztest::readFile(path));
+            EXPECT_EQ("group's\n", qztest::readFile(groupFile));
+            EXPECT_EQ("precious\n", qztest::readFile(kTarget));
+            EXPECT_TRUE(qztest::linkTargetsUntouched());
+            const size_t as = found.find("was there: moved aside as ");
+            ASSERT_NE(std::string::npos, as) << found;
+            const std::string aside = dir + "/" + found.substr(as + 26);
+            EXPECT_EQ(a.asideType, qztest::typeAt(aside)) << found;
+            // The next open takes the file as it is.
+            fd = QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
+            EXPECT_GE(fd, 0);
+            if (fd >= 0) close(fd);
+            EXPECT_EQ("", found);
+            EXPECT_EQ("own\n", qztest::readFile(path));
+        }
+    }
+}
+
+// Three loops of the member put a link, a FIFO and a directory at the name
+// each time it is free; 60 times root's file is taken from its name and the
+// name opened again. Every open has the writer's own file at its name, none
+// goes through the member's things.
+TEST_F(PlantedByAnother, LoopsReplantingTheNameNeverWinIt) {
+    const std::string path = dir + "/raced";
+    qztest::Replanters loops(path, 3);
+    ASSERT_TRUE(loops.ok());
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(qztest::eventually([&] { return qztest::typeAt(path) != 0; }, 20000));
+        std::string found;
+        int fd = QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
+        ASSERT_GE(fd, 0) << strerror(errno) << ": " << found;
+        const std::string line = "round " + std::to_string(round) + "\n";
+        EXPECT_EQ(ssize_t(line.size()), write(fd, line.data(), line.size()));
+        EXPECT_TRUE(QZsameFileNoFollow(fd, path.c_str())) << found;
+        close(fd);
+        EXPECT_EQ(line, qztest::readRegular(path));
+        // Root moves its file away: the loops have the name again.
+        ASSERT_EQ(0, unlink(path.c_str()));
+    }
+    EXPECT_GE(loops.stop(), 60);
+    EXPECT_TRUE(qztest::linkTargetsUntouched());
 }
 
 // A reader takes only the writer's own regular file that neither group nor
@@ -197,7 +283,6 @@ TEST_F(SafeOpen, DatabaseFilesAndDirectoriesRefuseWhatIsPlanted) {
     const Planted cases[] = {
         {"link to a file", plantLink, ELOOP},
         {"dangling link", plantDanglingLink, ELOOP},
-        {"second name of a file", plantSecondName, EPERM},
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0666)); }, EPERM},
         {"link to a directory holding it",
          [](const std::string& p) {

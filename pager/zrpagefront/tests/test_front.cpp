@@ -132,6 +132,7 @@ TEST(QueueShares, EachSenderHasAShareAndTheLastRoomIsRootsAndTheOperators) {
 #include "gone_peer.h"
 #include "idlers.h"
 #include "line_fixture.h"
+#include "planted.h"
 #include "page_journal.h"
 #include "zrsec.h"
 
@@ -381,6 +382,55 @@ TEST_F(Front, PutsBackTheJournalledPageOfADeadDaemon) {
 // The front dies while its daemon delivers: the front that replaces it
 // knows that daemon (it is no child of the new one) and starts a second
 // only once the first has ended.
+// The pager daemon's output goes to its log in the log directory, where a
+// member of the station's group may make names: what the member put by the
+// log's name before a page started the daemon (a link, a FIFO, a file of
+// its own, a directory, a second name of a root file of the group) is moved
+// aside, never written through nor waited on; the page is delivered and
+// its line is in root's own log at the name.
+TEST_F(Front, WhatAMemberPutsByThePagerDaemonsLogIsNeverWrittenNorWaitedOn) {
+    const std::string log = "/usr/QZ/log/zrpager.log";
+    const std::string groupFile = "/usr/QZ/log/group-file";
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
+    std::vector<qztest::PlantedThing> things = qztest::plantedThings();
+    things.push_back({"a second name of a root file of the group", S_IFREG, [&](const std::string& p) {
+                          return link(groupFile.c_str(), p.c_str());
+                      }});
+    int n = 0;
+    for (const qztest::PlantedThing& c : things) {
+        SCOPED_TRACE(c.what);
+        // The daemon of the row before has ended: the next page starts one.
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return run({"pagestatus"}).out.find("delivering") == std::string::npos; }, 60000));
+        qztest::runProgram({"/bin/rm", "-rf", log, qztest::movedAside(log), log + ".planted-by-0", groupFile});
+        qztest::writeFile(groupFile, "group's\n", 0660);
+        ASSERT_EQ(0, chown(groupFile.c_str(), 0, qztest::kPlantingGroup));
+        ASSERT_EQ(0, chmod(groupFile.c_str(), 0660));
+        ASSERT_EQ(0, qztest::plantAsMember(c, log));
+        const std::string text = "row" + std::to_string(n++);
+        const qztest::RunResult sent = run({"pagesend", "1234@Metro", text});
+        ASSERT_EQ(0, sent.exitCode()) << sent.out << sent.err;
+        EXPECT_TRUE(delivered("block 1234 " + text)) << transcript() << frontLog();
+        EXPECT_TRUE(qztest::eventually(
+            [&] {
+                struct stat st {};
+                return lstat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
+                       qztest::readRegular(log).find("[root] 1234@Metro: " + text) != std::string::npos;
+            },
+            60000))
+            << frontLog();
+        const bool second = std::string(c.what).find("second name") != std::string::npos;
+        const std::string aside = second ? log + ".planted-by-0" : qztest::movedAside(log);
+        EXPECT_EQ(c.type, qztest::typeAt(aside)) << frontLog();
+        if (c.type == S_IFREG && !second) {
+            EXPECT_EQ(qztest::plantedText(), qztest::readFile(aside)) << "the member's file written";
+        }
+        EXPECT_EQ("group's\n", qztest::readFile(groupFile));
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+        EXPECT_NE(std::string::npos, frontLog().find("the pager daemon's log " + log + ": ")) << frontLog();
+    }
+}
+
 TEST_F(Front, ARestartedFrontKnowsTheDaemonStartedBefore) {
     // A carrier whose logons never succeed keeps the daemon busy for long.
     const qztest::RunResult slow = run({"pagesend", "9@Odd", "abc"});

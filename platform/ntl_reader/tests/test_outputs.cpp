@@ -1,5 +1,6 @@
-// The trace reader's files: root runs it, so a link or another user's file
-// planted where it writes is refused and left as it is.
+// The trace reader's files: root runs it, so a link planted where it writes
+// is refused and left as it is, and a second name of a file there is never
+// its output.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,24 +27,32 @@ TEST(NtlReaderOutputs, PlantedThingsWhereTheReaderWritesAreLeftAlone) {
         const char* what;
         std::string place;
         std::function<void(const std::string&)> plant;
+        bool replaced;  // the reader's own new file at the name, the second name moved aside
     } cases[] = {
-        {"output link", kBase + ".LOG00", [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }},
-        {"output second name", kBase + ".LOG00", [](const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); }},
-        {"own log link", kOwnLog, [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); }},
+        {"output link", kBase + ".LOG00", [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); },
+         false},
+        {"output second name", kBase + ".LOG00",
+         [](const std::string& p) { ASSERT_EQ(0, link(kTarget.c_str(), p.c_str())); }, true},
+        {"own log link", kOwnLog, [](const std::string& p) { ASSERT_EQ(0, symlink(kTarget.c_str(), p.c_str())); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qztest::writeFile(kTarget, "precious\n");
-        unlink((kBase + ".LOG00").c_str());
-        unlink(kOwnLog.c_str());
+        for (const std::string& p : {kBase + ".LOG00", kBase + ".LOG00.planted-by-0", kOwnLog}) unlink(p.c_str());
         c.plant(c.place);
         std::string before = qztest::readFile(c.place);
         qztest::RunResult r = runReader();
         EXPECT_NE(0, r.exitCode());
         EXPECT_EQ("precious\n", qztest::readFile(kTarget));
-        EXPECT_EQ(before, qztest::readFile(c.place));
         struct stat st;
         ASSERT_EQ(0, lstat(c.place.c_str(), &st));
+        if (c.replaced) {
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == 0);
+            EXPECT_EQ("precious\n", qztest::readFile(c.place + ".planted-by-0"));
+        } else {
+            EXPECT_EQ(before, qztest::readFile(c.place));
+        }
         if (c.place == kOwnLog) {
             EXPECT_TRUE(S_ISLNK(st.st_mode));
         }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gdbm.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -207,12 +208,26 @@ std::string utcStamp() {
 }
 
 // The owner, group and mode of the damaged file for one that takes its
-// place or keeps its bytes, as far as this process may give them: a user
-// who may write the file but does not own it becomes the new file's owner,
-// in the file's group.
-void likeTheFile(int fd, const struct stat& file) {
+// place or keeps its bytes, as far as this process may give them: true when
+// the owner is the file's.
+bool likeTheFile(int fd, const struct stat& file) {
     if (fchown(fd, file.st_uid, file.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), file.st_gid);
     (void)!fchmod(fd, file.st_mode & 07777);
+    struct stat now {};
+    return fstat(fd, &now) == 0 && now.st_uid == file.st_uid;
+}
+
+// Whether this process can give a new file the damaged file's owner: the
+// owner itself, or one that may give files away.
+bool mayKeepTheOwner(const struct stat& file) {
+    if (geteuid() == file.st_uid) return true;
+    // Asked of the kernel on a file of no consequence: whether a chown to
+    // that owner is allowed to this process.
+    int probe = memfd_create("qzdbm-owner", MFD_CLOEXEC);
+    if (probe < 0) return geteuid() == 0;
+    const bool may = fchown(probe, file.st_uid, static_cast<gid_t>(-1)) == 0;
+    close(probe);
+    return may;
 }
 
 // A copy of the damaged file beside it, "<name>.pag.damaged-<UTC time>":
@@ -225,7 +240,7 @@ std::string keepDamaged(const char* pagPath, int fd, const struct stat& file) {
         if (copy < 0 && errno == EEXIST) continue;
         if (copy < 0) return std::string();
         bool ok = copyBytes(fd, copy, file.st_size) && fsync(copy) == 0;
-        if (ok) likeTheFile(copy, file);
+        if (ok) (void)likeTheFile(copy, file);
         close(copy);
         if (ok) return name;
         unlink(name.c_str());
@@ -246,6 +261,12 @@ void syncDirectory(const std::string& dir) {
 bool recoverInPlace(const char* pagPath, int fd) {
     struct stat file;
     if (fstat(fd, &file) != 0) return false;
+    // The recovered file takes the damaged one's place and must be its
+    // owner's, or the owner would lose the file to whoever wrote next (a
+    // member of the group, who could then change its mode). One that cannot
+    // give it that owner leaves the file as it is, for the next writer who
+    // can, and reads a private recovered copy meanwhile.
+    if (!mayKeepTheOwner(file)) return false;
     // The damaged bytes stay beside the file until the recovered file is in
     // its place: a process that dies in between leaves both, and the next
     // one recovers the same damaged file again.
@@ -262,9 +283,10 @@ bool recoverInPlace(const char* pagPath, int fd) {
         WorkDir work(std::string(pagPath) + ".recovering-XXXXXX");
         int recovered = recoverCopy(work, fd, file.st_size, out);
         if (recovered >= 0) {
-            likeTheFile(recovered, file);
-            placed = fsync(recovered) == 0 && work.intact() && rename((work.path + "/db").c_str(), pagPath) == 0;
-            if (!placed) out.why = strerror(errno);
+            const bool owned = likeTheFile(recovered, file);
+            placed = owned && fsync(recovered) == 0 && work.intact() &&
+                     rename((work.path + "/db").c_str(), pagPath) == 0;
+            if (!placed) out.why = owned ? strerror(errno) : "its owner cannot be kept";
             close(recovered);
         }
     }

@@ -157,6 +157,15 @@ protected:
         return holder;
     }
 
+    // A new store of the record "kept" (number 5), closed.
+    void storeOneAndClose() {
+        db_ = open();
+        ASSERT_NE(nullptr, db_);
+        ASSERT_EQ(0, store(db_, "kept", "record", 5));
+        _QZ_dbm_db_close(db_);
+        db_ = nullptr;
+    }
+
     std::string dir_;
     QZ_dbm_db* db_ = nullptr;
 };
@@ -847,11 +856,7 @@ TEST_F(Dbm, WhatADeadWriterLeftPastTheLastBlockIsRecoveredByTheFirstStoreAndRead
         SCOPED_TRACE(c.what);
         _QZ_dbm_db_close(db_);
         dir_ = qztest::makeTempDir("dbmtail");
-        db_ = open();
-        ASSERT_NE(nullptr, db_);
-        ASSERT_EQ(0, store(db_, "kept", "record", 5));
-        _QZ_dbm_db_close(db_);
-        db_ = nullptr;
+        ASSERT_NO_FATAL_FAILURE(storeOneAndClose());
         const std::string pag = dir_ + "/test.pag";
         int fd = ::open(pag.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
@@ -924,6 +929,67 @@ TEST_F(Dbm, WhatADeadWriterLeftPastTheLastBlockIsRecoveredByTheFirstStoreAndRead
             EXPECT_EQ(left.st_size, kept.st_size);
         }
     }
+}
+
+// Root's store of the group (0660) left in need of recovery by a writer
+// that died inside a store: a member's first store cannot give a recovered
+// file root as its owner, so it leaves the file root's, its mode and inode
+// as they were, and reads every record meanwhile; root's next store
+// recovers it in its place, still root's and of its mode, every record there.
+TEST_F(Dbm, AStoreOfRootsRecoveredByAMemberStaysRootsAndKeepsItsMode) {
+    const unsigned kGroup = 4242;
+    ASSERT_EQ(0, chown(dir_.c_str(), 0, kGroup));
+    // A directory of the group's (a map's), where a member may rename.
+    ASSERT_EQ(0, chmod(dir_.c_str(), 0770));
+    ASSERT_NO_FATAL_FAILURE(storeOneAndClose());
+    const std::string pag = dir_ + "/test.pag";
+    for (const std::string& f : {pag, dir_ + "/test.dir"}) {
+        ASSERT_EQ(0, chown(f.c_str(), 0, kGroup));
+        ASSERT_EQ(0, chmod(f.c_str(), 0660));
+    }
+    // A store cut short: its bytes past the end gdbm's header names.
+    int fd = ::open(pag.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct stat left {};
+    ASSERT_EQ(0, fstat(fd, &left));
+    const std::string tail(8192, 'x');
+    ASSERT_EQ(static_cast<ssize_t>(tail.size()), pwrite(fd, tail.data(), tail.size(), left.st_size));
+    close(fd);
+    ASSERT_EQ(0, stat(pag.c_str(), &left));
+
+    EXPECT_EQ(0, qztest::asMemberOf(kGroup, [&] {
+        QZ_dbm_db* m = open(O_RDWR);
+        if (!m) return 1;
+        (void)store(m, "member", "stored", 7);
+        Rec* r = get(m, "kept");
+        const bool read = r && r->number == 5;
+        freeRec(r);
+        _QZ_dbm_db_close(m);
+        return read ? 0 : 2;
+    }));
+    struct stat now {};
+    ASSERT_EQ(0, stat(pag.c_str(), &now));
+    EXPECT_EQ(0u, now.st_uid);
+    EXPECT_EQ(kGroup, now.st_gid);
+    EXPECT_EQ(0660u, now.st_mode & 07777);
+
+    db_ = open(O_RDWR);
+    ASSERT_NE(nullptr, db_);
+    ASSERT_EQ(0, store(db_, "after", "stored", 6));
+    ASSERT_EQ(0, stat(pag.c_str(), &now));
+    EXPECT_EQ(0u, now.st_uid);
+    EXPECT_EQ(kGroup, now.st_gid);
+    EXPECT_EQ(0660u, now.st_mode & 07777);
+    GDBM_FILE raw = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+    ASSERT_NE(nullptr, raw);
+    EXPECT_FALSE(gdbm_needs_recovery(raw));
+    for (const char* key : {"kept", "after"}) {
+        datum k{const_cast<char*>(key), static_cast<int>(strlen(key))};
+        datum got = gdbm_fetch(raw, k);
+        EXPECT_NE(nullptr, got.dptr) << key;
+        free(got.dptr);
+    }
+    gdbm_close(raw);
 }
 
 // A read-only handle opened in the writer's own process while the writer is

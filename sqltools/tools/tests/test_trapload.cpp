@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,70 @@ TEST_P(TrapLoad, WhatAMemberPutsByTheTrapLogsNameIsSaidAndNeverLoaded) {
         EXPECT_EQ(c.type, qztest::typeAt(log));
         EXPECT_TRUE(qztest::linkTargetsUntouched());
         EXPECT_TRUE(loaderCopies().empty());
+    }
+}
+
+// A log named by -I is the runner's to choose: read whoever owns it and
+// whatever its links and mode when the runner can read it and it is a
+// regular file; a link at the name is not followed and a FIFO is refused
+// at once, each with the Part's failure.
+TEST_P(TrapLoad, ANamedLogIsReadWhenTheRunnerCanReadARegularFileThere) {
+    const std::string line = trapLogLine(1767225600, 1, "named", "N", "one");
+    const std::vector<std::string> nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    auto file = [&](const std::string& path, uid_t owner, mode_t mode) {
+        qztest::writeFile(path, line + "\n", mode);
+        return chown(path.c_str(), owner, owner == 0 ? 0 : owner) == 0 && chmod(path.c_str(), mode) == 0 ? 0 : 1;
+    };
+    // The store and its log open to the other runner (a private /usr/QZ).
+    if (GetParam() == sqltest::Engine::kSqlite) {
+        ASSERT_EQ(0, chmod("/usr/QZ/databases", 01777));
+        ASSERT_EQ(0, chmod("/usr/QZ/databases/topotest.sqlite", 0666));
+    }
+    ASSERT_EQ(0, chmod("/usr/QZ/log", 01777));
+    ASSERT_EQ(0, chmod("/usr/QZ/conf/qdl.conf", 0644));
+    for (const char* f : {"/usr/QZ/log/dblog", "/usr/QZ/log/dbtrace"}) {
+        if (access(f, F_OK) != 0) qztest::writeFile(f, "", 0666);
+        ASSERT_EQ(0, chmod(f, 0666));
+    }
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<int()> make;
+        bool asNobody;
+        bool read;
+    } cases[] = {
+        {"root's own 0664 file", "/tmp/own.log", [&] { return file("/tmp/own.log", 0, 0664); }, false, true},
+        {"a 0644 file of nobody", "/tmp/nobodys.log", [&] { return file("/tmp/nobodys.log", 65534, 0644); }, false,
+         true},
+        {"a file with a second name", "/tmp/linked.log",
+         [&] { return file("/tmp/linked.log", 0, 0644) || link("/tmp/linked.log", "/tmp/linked.again"); }, false,
+         true},
+        {"root's readable trapd.log.1 named by nobody", "/usr/QZ/log/trapd.log.1",
+         [&] { return file("/usr/QZ/log/trapd.log.1", 0, 0644); }, true, true},
+        {"a link at the name", "/tmp/link.log",
+         [&] { return file("/tmp/target.log", 0, 0644) || symlink("/tmp/target.log", "/tmp/link.log"); }, false,
+         false},
+        {"a FIFO at the name", "/tmp/fifo.log", [] { return mkfifo("/tmp/fifo.log", 0666); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, c.make());
+        std::vector<std::string> argv = c.asNobody ? nobody : std::vector<std::string>{};
+        argv.push_back(qztest::binPath("sqltrapload"));
+        argv.insert(argv.end(), {"-I", c.path});
+        qztest::RunResult load = qztest::runProgram(argv, "", {"TZ=UTC"}, 60000);
+        ASSERT_NE(-1, load.status) << "hung on " << c.what;
+        if (c.read) {
+            EXPECT_EQ(0, load.exitCode()) << load.err;
+            EXPECT_EQ(trapRows(), "1767225600|1|named|N|one\n") << load.err;
+        } else {
+            EXPECT_EQ(1, load.exitCode()) << load.err;
+            EXPECT_NE(load.err.find("Could not open log file.\n"), std::string::npos) << load.err;
+            EXPECT_NE(load.err.find(c.path + ": "), std::string::npos) << load.err;
+            EXPECT_EQ(trapCount(), 0) << trapRows();
+        }
+        EXPECT_TRUE(loaderCopies().empty());
+        ASSERT_EQ(0, sql("DELETE FROM trapdlog;").exitCode());
     }
 }
 
