@@ -739,13 +739,16 @@ std::string watchText(const Daemon& d) {
 // Status is answered at once, on its own connection, whatever else runs.
 void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
     std::vector<std::string> names = named.empty() ? knownNames() : named;
-    int running = 0;
+    // The count is of the daemons the start-up file has: a name it does
+    // not have was answered as a failure and is no object manager.
+    int running = 0, counted = 0;
     for (const std::string& n : names) {
         auto it = daemons.find(n);
         if (it == daemons.end() || (!it->second.registered && !alive(it->second))) {
             replyOn(conn, FAILURE, n + ": not in the start-up file\n");
             continue;
         }
+        counted++;
         const Daemon& d = it->second;
         std::string line = n + ": " + stateWord(d.state);
         if (alive(d)) {
@@ -758,8 +761,8 @@ void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
         line += watchText(d);
         replyOn(conn, STATUS, line + "\n");
     }
-    replyOn(conn, DONE, format("qzspmd (pid %d): %d object manager%s, %d running\n", static_cast<int>(getpid()),
-                               static_cast<int>(names.size()), names.size() == 1 ? "" : "s", running));
+    replyOn(conn, DONE, format("qzspmd (pid %d): %d object manager%s, %d running\n", static_cast<int>(getpid()), counted,
+                               counted == 1 ? "" : "s", running));
     endRequest(conn);
 }
 

@@ -1027,7 +1027,7 @@ TEST_F(Watch, ADependantHeldForTwoDaemonsComesBackOnceBothAreStartedAgain) {
         ASSERT_TRUE(qztest::eventually(
             [&] { return log().find(name + ": killed by signal 9; restart in 1 s") != std::string::npos; }, 20000))
             << log();
-        RunResult stop = runProgram({binPath("qzstop"), name}, "", {}, 30000);
+        RunResult stop = runProgram({binPath("qzstop"), "-v", name}, "", {}, 30000);
         EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
         EXPECT_NE(std::string::npos, stop.out.find("gc: stopped while " + name + " restarted; it starts again once " +
                                                    (name == "ga" ? "ga is" : "ga and gb are") + " started\n"))
@@ -1083,8 +1083,8 @@ TEST_F(Watch, StopAndStatusOfOneDaemonSayWhatTheyDid) {
     const Case cases[] = {
         {{"qzstatus", "sb"}, "): 1 object manager, 0 running\n"},
         {{"qzstatus", "sa", "sb"}, "): 2 object managers, 1 running\n"},
-        {{"qzstop", "sa"}, "qzspmd: 1 object manager stopped (sa)\n"},
-        {{"qzstop", "sa", "sb"}, "qzspmd: 0 object managers stopped, 2 not running (sb, sa)\n"},
+        {{"qzstop", "-v", "sa"}, "qzspmd: 1 object manager stopped (sa)\n"},
+        {{"qzstop", "-v", "sa", "sb"}, "qzspmd: 0 object managers stopped, 2 not running (sb, sa)\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = c.command;
