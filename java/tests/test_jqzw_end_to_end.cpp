@@ -1279,6 +1279,26 @@ TEST_F(JavaClients, NobodyTakesTheHandStartedMapsPortAcrossTheServersCrash) {
     }
 }
 
+// The lines the operator asks for with a log level are written, every one,
+// however many come in the log writer's interval.
+TEST_F(JavaClients, TheLinesOfTheLogLevelAskedForAreAllWritten) {
+    qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
+                      "Application \"JQZwServer\"\n{\n    Version \"1.0\";\n"
+                      "    Command -Initial -Restart \"/usr/QZ/bin/JQZwServer -logLevel=4\";\n}\n");
+    ASSERT_TRUE(startServer());
+    std::vector<std::string> steps = {"connect a JavaProbe"};
+    for (int i = 0; i < 60; ++i) steps.push_back("call a 1");
+    const std::vector<std::string> said = probe(steps);
+    ASSERT_EQ(61u, said.size()) << serverLog();
+    size_t lines = 0;
+    const std::string log = serverLog();
+    for (size_t at = log.find("placeholderRequestCB read "); at != std::string::npos;
+         at = log.find("placeholderRequestCB read ", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 60u) << log;
+    EXPECT_EQ(std::string::npos, log.find("more lines like \"placeholderRequestCB")) << log;
+}
+
 // A connection that never names its application is dropped at the
 // skeleton's first-message deadline, and holds up nobody meanwhile.
 TEST_F(JavaClients, ASilentConnectionIsDroppedAndHoldsUpNobody) {
