@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "qzdaemon.h"
+#include "qzdrefusals.h"
 #include "qzescape.h"
 #include "qzsproto.h"
 #include "startup_file.h"
@@ -280,7 +281,7 @@ bool sendToDaemon(Daemon& d, uint32_t code) {
     Request r;
     r.build(buf, code, nullptr);
     if (!sendBytes(d.link, buf, r.totallen)) {
-        qzdLog("%s: cannot send %s: the management connection has gone", d.entry.name.c_str(), codename(code));
+        qzdLogEach("%s: cannot send %s: the management connection has gone", d.entry.name.c_str(), codename(code));
         dropLink(d);
         return false;
     }
@@ -330,7 +331,7 @@ void releaseSockets(Daemon& d) {
             while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
         }
         if (lost)
-            qzdLog("%s: %s%llu %s that came for %s while it was not running are %s", d.entry.name.c_str(),
+            qzdLogEach("%s: %s%llu %s that came for %s while it was not running are %s", d.entry.name.c_str(),
                    lost == kCountAtMost ? "at least " : "", lost, type == SOCK_STREAM ? "connections" : "datagrams",
                    i < names.size() ? names[i].c_str() : "its socket", type == SOCK_STREAM ? "closed" : "lost");
         close(d.held[i]);
@@ -359,7 +360,7 @@ void holdSockets(Daemon& d) {
         if (fd >= 0 && h.stream) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
             (h.stream && listen(fd, SOMAXCONN) != 0)) {
-            qzdLog("%s: cannot hold %s for it: %s; it binds its own", d.entry.name.c_str(), name.c_str(),
+            qzdLogEach("%s: cannot hold %s for it: %s; it binds its own", d.entry.name.c_str(), name.c_str(),
                    strerror(errno));
             if (fd >= 0) close(fd);
             continue;
@@ -509,7 +510,7 @@ void startFailed(Daemon& d, const std::string& why) {
     // Why may hold a daemon's own text: it reaches the operator's terminal
     // escaped, as the log (qzdLog) has it.
     reply(FAILURE, d.entry.name + ": " + QZescapeText(why.data(), why.size()) + "\n");
-    qzdLog("%s: %s", d.entry.name.c_str(), why.c_str());
+    qzdLogEach("%s: %s", d.entry.name.c_str(), why.c_str());
     job->failed++;
     job->failedNames.push_back(d.entry.name);
     job->phase = Phase::Idle;
@@ -601,12 +602,12 @@ void stepStart() {
         if (d.restarting) {
             d.restarting = false;
             d.restarts++;
-            qzdLog("%s: restart %d (%s)", d.entry.name.c_str(), d.restarts, d.lastCause.c_str());
+            qzdLogEach("%s: restart %d (%s)", d.entry.name.c_str(), d.restarts, d.lastCause.c_str());
         } else {
             // Started by a command: watched again from its report on.
             d.watched = false;
         }
-        qzdLog("%s: started %s as pid %d", d.entry.name.c_str(), d.entry.path.c_str(), static_cast<int>(pid));
+        qzdLogEach("%s: started %s as pid %d", d.entry.name.c_str(), d.entry.path.c_str(), static_cast<int>(pid));
         job->phase = Phase::AwaitReport;
         job->deadline = Clk::now() + std::chrono::seconds(d.entry.startTimeout);
         return;
@@ -666,7 +667,7 @@ void stepStop() {
         cur.state = State::Stopping;
         cur.asked = true;
         cur.killPending = false;
-        qzdLog("%s: stopping pid %d", cur.entry.name.c_str(), static_cast<int>(cur.pid));
+        qzdLogEach("%s: stopping pid %d", cur.entry.name.c_str(), static_cast<int>(cur.pid));
         if (sendToDaemon(cur, EXIT)) {
             job->phase = Phase::AwaitDone;
             job->deadline = Clk::now() + std::chrono::seconds(kExitWaitSeconds);
@@ -739,13 +740,16 @@ std::string watchText(const Daemon& d) {
 // Status is answered at once, on its own connection, whatever else runs.
 void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
     std::vector<std::string> names = named.empty() ? knownNames() : named;
-    int running = 0;
+    // The count is of the daemons the start-up file has: a name it does
+    // not have was answered as a failure and is no object manager.
+    int running = 0, counted = 0;
     for (const std::string& n : names) {
         auto it = daemons.find(n);
         if (it == daemons.end() || (!it->second.registered && !alive(it->second))) {
             replyOn(conn, FAILURE, n + ": not in the start-up file\n");
             continue;
         }
+        counted++;
         const Daemon& d = it->second;
         std::string line = n + ": " + stateWord(d.state);
         if (alive(d)) {
@@ -758,8 +762,8 @@ void answerStatus(uint64_t conn, const std::vector<std::string>& named) {
         line += watchText(d);
         replyOn(conn, STATUS, line + "\n");
     }
-    replyOn(conn, DONE, format("qzspmd (pid %d): %d object manager%s, %d running\n", static_cast<int>(getpid()),
-                               static_cast<int>(names.size()), names.size() == 1 ? "" : "s", running));
+    replyOn(conn, DONE, format("qzspmd (pid %d): %d object manager%s, %d running\n", static_cast<int>(getpid()), counted,
+                               counted == 1 ? "" : "s", running));
     endRequest(conn);
 }
 
@@ -800,8 +804,10 @@ void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false
     std::vector<std::string> names = splitNames(text);
     job->all = names.empty();
     job->internal = restart;
-    qzdLog("%s %s%s%s", restart ? "restarting:" : "request", restart ? "" : codename(op), names.empty() || restart ? "" : " ",
-           text ? text : "");
+    // A restart is the manager's own work, said each time; a request is a
+    // command's.
+    if (restart) qzdLogEach("restarting: %s", text ? text : "");
+    else qzdLog("request %s%s%s", codename(op), names.empty() ? "" : " ", text ? text : "");
     switch (op) {
     case START: {
         // A start that waited behind a stop of everything keeps the manager.
@@ -849,7 +855,7 @@ void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false
                 const std::string all = namesText(holders);
                 reply(STATUS, format("%s: stopped while %s restarted; it starts again once %s %s started\n", n.c_str(),
                                       namesText(named).c_str(), all.c_str(), isOrAre(holders)));
-                qzdLog("%s: held stopped until %s %s started again", n.c_str(), all.c_str(), isOrAre(holders));
+                qzdLogEach("%s: held stopped until %s %s started again", n.c_str(), all.c_str(), isOrAre(holders));
             }
         }
         job->queue = stopOrder(chosen);
@@ -893,7 +899,7 @@ void takeBackEnd(Daemon& x, const Daemon& d) {
     x.failures.pop_back();
     x.streak = x.streakBefore;
     x.lastCause = "ended with " + d.entry.name + " (" + x.lastCause + ")";
-    qzdLog("%s: its end came with %s's: no failure of its own", x.entry.name.c_str(), d.entry.name.c_str());
+    qzdLogEach("%s: its end came with %s's: no failure of its own", x.entry.name.c_str(), d.entry.name.c_str());
 }
 
 // Ends the daemons that depend on d (and theirs) while d restarts: they are
@@ -909,11 +915,11 @@ void holdDependants(const Daemon& d, const std::string& root, std::set<std::stri
             x.heldBy.insert(root);
             x.repause = x.state == State::Paused;
             x.lastCause = "stopped while " + root + " restarted";
-            qzdLog("%s: stopping pid %d while %s restarts", n.c_str(), static_cast<int>(x.pid), root.c_str());
+            qzdLogEach("%s: stopping pid %d while %s restarts", n.c_str(), static_cast<int>(x.pid), root.c_str());
             // A start that waits for its report waits no more: it would
             // hold back the restart of what it depends on.
             if (job && job->op == START && job->phase == Phase::AwaitReport && job->current == n) {
-                qzdLog("%s: stopped while starting; its report is not waited for", n.c_str());
+                qzdLogEach("%s: stopped while starting; its report is not waited for", n.c_str());
                 reply(STATUS, format("%s: stopped while starting, as %s restarts; it starts again after it\n",
                                      n.c_str(), root.c_str()));
                 job->phase = Phase::Idle;
@@ -972,7 +978,7 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
         d.heldBy.insert(holders.begin(), holders.end());
         d.repause = wasPaused;
         d.lastCause = "ended with " + namesText(holders) + " (" + cause + ")";
-        qzdLog("%s: its end (%s) came while %s %s restarting; it comes back with %s, no failure of its own",
+        qzdLogEach("%s: its end (%s) came while %s %s restarting; it comes back with %s, no failure of its own",
                d.entry.name.c_str(), cause.c_str(), namesText(holders).c_str(), isOrAre(holders),
                holders.size() == 1 ? "it" : "them");
         return;
@@ -988,12 +994,12 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
         d.watched = false;
         d.gaveUp = true;
         d.restartDue = false;
-        qzdLog("%s: %s; it failed %d times in 10 minutes and is left stopped", d.entry.name.c_str(), cause.c_str(),
+        qzdLogEach("%s: %s; it failed %d times in 10 minutes and is left stopped", d.entry.name.c_str(), cause.c_str(),
                kFailuresToGiveUp);
         holdDependants(d);
         for (auto& kv : daemons)
             if (kv.second.heldBy.count(d.entry.name))
-                qzdLog("%s: left stopped with %s", kv.first.c_str(), d.entry.name.c_str());
+                qzdLogEach("%s: left stopped with %s", kv.first.c_str(), d.entry.name.c_str());
         return;
     }
     int delay = kFirstRestartDelaySeconds << std::min(d.streak - 1, 6);
@@ -1001,7 +1007,7 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
     d.restartDue = true;
     d.restartAt = now + std::chrono::seconds(delay);
     d.repause = wasPaused;
-    qzdLog("%s: %s; restart in %d s", d.entry.name.c_str(), cause.c_str(), delay);
+    qzdLogEach("%s: %s; restart in %d s", d.entry.name.c_str(), cause.c_str(), delay);
     holdDependants(d);
 }
 
@@ -1010,7 +1016,7 @@ void scheduleRestart(Daemon& d, const std::string& cause, bool wasPaused) {
 void daemonEnded(Daemon* d, int status) {
     const bool known = status >= 0;
     const std::string how = known ? describeEnd(status) : kAdoptedEnd;
-    qzdLog("%s: pid %d ended, %s", d->entry.name.c_str(), static_cast<int>(d->pid), how.c_str());
+    qzdLogEach("%s: pid %d ended, %s", d->entry.name.c_str(), static_cast<int>(d->pid), how.c_str());
     const State was = d->state;
     if (d->pidfd >= 0) {
         qzdUnwatch(d->pidfd);
@@ -1132,7 +1138,7 @@ void releaseHeld(const std::string& name) {
         }
         if (!missing.empty()) {
             x.heldBy = missing;
-            qzdLog("%s: held stopped until %s %s started again", n.c_str(), namesText(missing).c_str(),
+            qzdLogEach("%s: held stopped until %s %s started again", n.c_str(), namesText(missing).c_str(),
                    isOrAre(missing));
             continue;
         }
@@ -1167,7 +1173,7 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
         if (r.code == SUCCESS || r.code == PAUSE_DONE) {
             if (d->state == State::Running || d->state == State::Paused)
                 d->state = r.code == PAUSE_DONE ? State::Paused : State::Running;
-            qzdLog("%s: linked%s, %s", name.c_str(), d->pidfd >= 0 ? " (adopted)" : " again", stateWord(d->state));
+            qzdLogEach("%s: linked%s, %s", name.c_str(), d->pidfd >= 0 ? " (adopted)" : " again", stateWord(d->state));
             return;
         }
     }
@@ -1177,8 +1183,8 @@ void onDaemonMessage(QZdConn* c, const char* bytes, size_t length) {
             d->state = State::Running;
             d->report = text;
             d->watched = true;
-            qzdLog("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
-            if (d->repause && sendToDaemon(*d, PAUSE)) qzdLog("%s: paused again, as it was before its restart", name.c_str());
+            qzdLogEach("%s: running%s%s", name.c_str(), text.empty() ? "" : ": ", text.c_str());
+            if (d->repause && sendToDaemon(*d, PAUSE)) qzdLogEach("%s: paused again, as it was before its restart", name.c_str());
             if (inJob && job->op == START && job->phase == Phase::AwaitReport && job->current == name) {
                 reply(SUCCESS, format("%s: started (pid %d)\n", name.c_str(), static_cast<int>(d->pid)));
                 job->ok++;
@@ -1237,7 +1243,7 @@ void onLinkEnded(QZdConn* c) {
     Daemon* d = byLink(qzdConnId(c));
     if (!d) return;
     d->link = 0;
-    qzdLog("%s: management connection closed", d->entry.name.c_str());
+    qzdLogEach("%s: management connection closed", d->entry.name.c_str());
     if (job) {
         if (job->op == STOP && job->current == d->entry.name && job->phase == Phase::AwaitDone) {
             job->phase = Phase::AwaitExit;
@@ -1373,7 +1379,7 @@ void adoptRunning() {
         if (why.empty() && !effectiveUid(pid, &uid)) why = "no process";
         if (!why.empty()) {
             if (pidfd >= 0) close(pidfd);
-            qzdLog("%s: %s names pid %d: %s; the stale file is removed", name.c_str(), file.c_str(),
+            qzdLogEach("%s: %s names pid %d: %s; the stale file is removed", name.c_str(), file.c_str(),
                    static_cast<int>(pid), why.c_str());
             unlink(file.c_str());
             continue;
@@ -1386,7 +1392,7 @@ void adoptRunning() {
         d.watched = true;
         d.asked = false;
         d.ended = false;
-        qzdLog("%s: adopted pid %d, running %s", name.c_str(), static_cast<int>(pid), d.entry.path.c_str());
+        qzdLogEach("%s: adopted pid %d, running %s", name.c_str(), static_cast<int>(pid), d.entry.path.c_str());
         qzdWatch(pidfd, POLLIN, [name](int, short) {
             Daemon& a = daemons[name];
             if (a.pidfd >= 0) processEnded(&a, -1);
@@ -1433,20 +1439,27 @@ void tick() {
     armTick();
 }
 
-// Refusals are logged one a second at most, so that a peer cannot fill the
-// log (and the disk under it) by asking again and again.
-bool refusalLogDue() {
-    static Clk::time_point last{};
-    static int held = 0;
-    auto now = Clk::now();
-    if (last != Clk::time_point{} && now - last < std::chrono::seconds(1)) {
-        held++;
-        return false;
+// What the manager refuses is said with the first of each kind in 10 s; the
+// rest of the kind is counted, naming who was refused, so that a peer
+// cannot fill the log (and the disk under it) by asking again and again.
+constexpr int kRefusalReportMs = 10000;
+QZdRefusals& refusals() {
+    static QZdRefusals r([](const std::string& line) { qzdLog("%s", line.c_str()); },
+                         [](const std::string& kind, unsigned long long more) {
+                             return format("%llu more %s in %d s", more,
+                                           kind.empty() ? "refusals of other kinds" : kind.c_str(),
+                                           kRefusalReportMs / 1000);
+                         });
+    return r;
+}
+void refused(const std::string& kind, const std::string& line, const QZdPeer& peer) {
+    static bool reporting = false;
+    if (!reporting) {
+        reporting = true;
+        qzdEvery(kRefusalReportMs, [] { refusals().report(); });
+        qzdOnExit([] { refusals().report(); });
     }
-    if (held > 0) qzdLog("%d more refusals not logged", held);
-    held = 0;
-    last = now;
-    return true;
+    refusals().note(kind, line, peer.userKnown ? "uid " + std::to_string(peer.uid) : peer.describe());
 }
 
 bool changesState(uint32_t op) {
@@ -1477,9 +1490,10 @@ void onRequest(QZdConn* c, const char* bytes, size_t length) {
     // The command now waits for replies for as long as the request takes.
     qzdSetIdleDeadline(c, 0);
     if (changesState(req.code) && !(peer.verified && peer.uid == 0)) {
-        if (refusalLogDue())
-            qzdLog("refused %s from %s: only root may change the object managers", codename(req.code),
-                   peer.describe().c_str());
+        refused("requests refused: only root may change the object managers",
+                format("refused %s from %s: only root may change the object managers", codename(req.code),
+                       peer.describe().c_str()),
+                peer);
         replyOn(id, ERROR, format("qzspmd: permission denied: %s needs root\n", codename(req.code)));
         replyOn(id, DONE, "");
         endRequest(id);
@@ -1530,8 +1544,10 @@ bool onManagementAccept(QZdConn* c) {
     // daemon): its user is the one it runs as now.
     if (d && d->pidfd < 0 && !d->endSeen) effectiveUid(d->pid, &d->uid);
     if (!d || peer.uid != d->uid) {
-        if (refusalLogDue())
-            qzdLog("refused a management connection from %s: no object manager of ours", peer.describe().c_str());
+        refused("management connections refused: no object manager of ours",
+                format("refused a management connection from %s: no object manager of ours",
+                       peer.describe().c_str()),
+                peer);
         return false;
     }
     if (d->link != 0) dropLink(*d);  // its own earlier link

@@ -685,16 +685,17 @@ QZdRefusals countedLog(const char* done, const char* what, const char* sofar, co
                        });
 }
 QZdRefusals gUnreadableLog = countedLog("dropped", "unreadable", "unreadable", gUnreadable);
-void unreadable(const char* what, const std::string& source, const char* why) {
+// sender: the host (or local user) the count names, whatever port it used.
+void unreadable(const char* what, const std::string& source, const std::string& sender, const char* why) {
     ++gUnreadable;
     char line[512];
     snprintf(line, sizeof line, "dropped %s from %s (%llu unreadable so far): %s", what,
              QZescapeText(source.c_str()).c_str(), gUnreadable, why);
-    gUnreadableLog.note(why, line);
+    gUnreadableLog.note(why, line, sender);
 }
 void unreadable(const sockaddr_in& from, const char* why) {
-    unreadable("a datagram", std::string(inet_ntoa(from.sin_addr)) + ":" + std::to_string(ntohs(from.sin_port)),
-               why);
+    const std::string host = inet_ntoa(from.sin_addr);
+    unreadable("a datagram", host + ":" + std::to_string(ntohs(from.sin_port)), host, why);
 }
 
 // An inform whose sender cannot be answered (an address no route leads
@@ -709,7 +710,7 @@ void unanswered(const sockaddr_in& from, int error) {
     char line[512];
     snprintf(line, sizeof line, "cannot answer an inform from %s:%u (%llu unanswered so far): %s",
              inet_ntoa(from.sin_addr), unsigned(ntohs(from.sin_port)), gUnanswered, why.c_str());
-    gUnansweredLog.note(why, line);
+    gUnansweredLog.note(why, line, inet_ntoa(from.sin_addr));
 }
 
 void readUdp(int fd) {
@@ -809,7 +810,9 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
     // peer's address, relay bindings not believed.
     PreparedTrap t;
     if (!prepareTrap(message, h.len, c.from, 0, &t)) {
-        unreadable("a record", qzdPeer(qc).describe(), "no SNMPv1 trap");
+        const QZdPeer& peer = qzdPeer(qc);
+        unreadable("a record", peer.describe(),
+                   peer.kind == QZdPeerKind::Tcp ? peer.host : "uid " + std::to_string(peer.uid), "no SNMPv1 trap");
         return;
     }
     dispatch(t.message, c.from.sin_addr.s_addr, 0, false);

@@ -172,8 +172,8 @@ Postmaster::~Postmaster() {
     if (refusalReport_ != 0 && out_.cancel) out_.cancel(refusalReport_);
 }
 
-void Postmaster::refused(const std::string& kind, const std::string& line) {
-    refusals_.note(kind, line);
+void Postmaster::refused(const std::string& kind, const std::string& line, const std::string& sender) {
+    refusals_.note(kind, line, sender);
     if (refusalReport_ != 0 || !out_.after) return;
     refusalReport_ = out_.after(kRefusalReportMs, [this] {
         refusalReport_ = 0;
@@ -271,7 +271,7 @@ void Postmaster::open(uint64_t conn, const PSERVERMSG& msg) {
                                                  : std::string("no known account");
     auto refuse = [&](const std::string& why) {
         refused("opens refused (" + why.substr(0, why.find(" by registration")) + ")",
-                r.peer + ": open of \"" + r.name + "\" by " + who + " refused (" + why + ")");
+                r.peer + ": open of \"" + r.name + "\" by " + who + " refused (" + why + ")", r.peer);
         if (encodeOpenRsp(-1, -1, &rsp)) out_.send(conn, rsp.data(), rsp.size());
     };
     if (isStationDaemonName(r.name)) {

@@ -168,7 +168,8 @@ private:
     // A line a peer can make pmd write once for each message it sends goes
     // through the refusal log: the first of its kind in an interval, then
     // how many more.
-    void refused(const std::string& kind, const std::string& line);
+    // sender: who the count of the kind is to name (empty: not known).
+    void refused(const std::string& kind, const std::string& line, const std::string& sender = std::string());
 
     Outlet out_;
     Settings set_;

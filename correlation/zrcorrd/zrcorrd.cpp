@@ -252,13 +252,13 @@ void stopRuleSet(const std::string& name, const char* why) {
     rs->releaseResources();
     processors.remove(rs);
     ZR_UNREF(rs, "zrcorrd");
-    qzdLog("rule set %s stopped (%s)", name.c_str(), why);
+    qzdLogEach("rule set %s stopped (%s)", name.c_str(), why);
 }
 
 // A text is checked whole before it may replace what runs: one that does
 // not stand is refused with its place and the running version goes on.
 void refuse(const std::string& name, const std::string& where, const std::string& why) {
-    qzdLog("rule set %s refused: %s: %s; %s", name.c_str(), where.c_str(), why.c_str(),
+    qzdLogEach("rule set %s refused: %s: %s; %s", name.c_str(), where.c_str(), why.c_str(),
            running.count(name) ? "the running version stays" : "it does not run");
 }
 
@@ -269,14 +269,14 @@ void handOver(const std::string& name, CorrelationDef& from, CorrelationDef& to)
     if (r.kept == 0 && r.dropped == 0) return;
     std::string lost;
     for (const std::string& d : r.droppedFrom) lost += (lost.empty() ? "" : ", ") + d;
-    qzdLog("rule set %s: %ld held events handed to its new version, %ld dropped%s%s", name.c_str(), r.kept,
+    qzdLogEach("rule set %s: %ld held events handed to its new version, %ld dropped%s%s", name.c_str(), r.kept,
            r.dropped, lost.empty() ? "" : ": ", lost.c_str());
 }
 
 void startRuleSet(const RuleSetFile& f) {
     const std::string path = ruleSetDir.path(f.name);
     if (!f.refusal.empty()) {
-        qzdLog("rule set %s refused: it %s; %s", f.name.c_str(), f.refusal.c_str(),
+        qzdLogEach("rule set %s refused: it %s; %s", f.name.c_str(), f.refusal.c_str(),
                running.count(f.name) ? "the running version stays" : "it does not run");
         return;
     }
@@ -310,7 +310,7 @@ void startRuleSet(const RuleSetFile& f) {
     processors.add(rs);
     running[f.name] = rs;
     runningText[f.name] = f.text;
-    qzdLog("rule set %s running%s", f.name.c_str(), replacing ? " in its new version" : "");
+    qzdLogEach("rule set %s running%s", f.name.c_str(), replacing ? " in its new version" : "");
 }
 
 void applyChanges(const RuleSetDir::Changes& c) {

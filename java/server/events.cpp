@@ -130,7 +130,7 @@ void finishTry(uint64_t clientId, uint64_t generation, bool timedOut) {
     int err = timedOut ? ETIMEDOUT : 0;
     socklen_t len = sizeof err;
     if (!timedOut && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) err = errno;
-    if (logLevel > 0) qzdLog("connect got %d", err);
+    if (logLevel > 0) qzdLogEach("connect got %d", err);
     Client* c = clientOf(clientId);
     if (!c) {
         close(fd);
@@ -173,7 +173,7 @@ void tryConnect(uint64_t clientId) {
     const int err = errno;
     close(fd);
     p.fd = -1;
-    if (logLevel > 0) qzdLog("connect got %d", err);
+    if (logLevel > 0) qzdLogEach("connect got %d", err);
     if (p.tries >= kConnectTries) return giveUp(p, std::strerror(err));
     retryLater(clientId, gen);
 }

@@ -163,7 +163,8 @@ void serveRequest(QZdConn* c, Client& cl, const std::string& text) {
         qzdLog("refused request %d of read-only station %s", rt.code, cl.peerHost.c_str());
         r.sendInt(-1);
     } else {
-        if (logLevel > 3) qzdLog("placeholderRequestCB read %s", text.c_str());
+        // Asked for by the operator's log level: every one, however many.
+        if (logLevel > 3) qzdLogEach("placeholderRequestCB read %s", text.c_str());
         h->second.run(r);
     }
     cl.lastError = QZwError();

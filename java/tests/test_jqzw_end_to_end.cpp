@@ -1037,13 +1037,19 @@ private:
     pid_t pid_ = -1;
 };
 
+bool nobodyCanListen(uint16_t port);
+
 // Another local user holds the service's port as the server starts: the
 // server does not move to another port, where root's clients would not look
-// for it while they reach that user's listener; it says why and ends.
-TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) {
+// for it while they reach that user's listener; it says why and ends. The
+// map says in its output, as a note, that another program has the port, and
+// takes it once that user lets go, without waiting out the server's
+// back-off: the next server, started then, listens on the port the map
+// holds and serves root's client.
+TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStartingUntilItIsFree) {
     AsNobody holder([] { return holdPort(7000) >= 0; });
     ASSERT_TRUE(holder.done()) << "nobody could not listen on port 7000";
-    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources}));
+    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources, "ZRRESTARTINTERVAL=60"}));
     EXPECT_TRUE(qztest::eventually(
         [&] { return serverLog().find("port 7000 is in use by another program: not starting") != std::string::npos; },
         60000))
@@ -1056,7 +1062,33 @@ TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStarting) 
     const std::vector<std::string> out = probe({"connect a JavaProbe"});
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(0u, out[0].find("a failed")) << out[0];
+    EXPECT_NE(std::string::npos, err().find("qzw: note: another program has the Java clients' port 7000 on 127.0.0.1 "
+                                            "(Address already in use)"))
+        << err();
+    EXPECT_EQ(std::string::npos, err().find("cannot be held")) << err();
+    // Refused twice, the server's next start is two minutes away.
+    const std::string refused = "port 7000 is in use by another program: not starting";
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            const std::string log = serverLog();
+            const size_t first = log.find(refused);
+            return first != std::string::npos && log.find(refused, first + 1) != std::string::npos;
+        },
+        60000))
+        << serverLog();
+    const auto letGo = std::chrono::steady_clock::now();
     EXPECT_TRUE(holder.letGo());
+
+    const std::string held = "listening on 127.0.0.1 port 7000, which the map program holds for the server";
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return theServer() > 0 && serverLog().find(held) != std::string::npos; }, 90000))
+        << serverLog() << err();
+    EXPECT_LT(std::chrono::steady_clock::now() - letGo, std::chrono::seconds(100)) << "the back-off was waited out";
+    EXPECT_NE(std::string::npos, err().find("qzw: the Java clients' port 7000 on 127.0.0.1 is free again")) << err();
+    EXPECT_FALSE(nobodyCanListen(7000));
+    port_ = 7000;
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}))
+        << serverLog();
 }
 
 // Nobody's listener on loopback at the port, posing as the server: it takes
@@ -1245,6 +1277,26 @@ TEST_F(JavaClients, NobodyTakesTheHandStartedMapsPortAcrossTheServersCrash) {
         if (kill9 == 1) said = probe({"connect a JavaProbe", "call a 1"});
         EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), said) << serverLog();
     }
+}
+
+// The lines the operator asks for with a log level are written, every one,
+// however many come in the log writer's interval.
+TEST_F(JavaClients, TheLinesOfTheLogLevelAskedForAreAllWritten) {
+    qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
+                      "Application \"JQZwServer\"\n{\n    Version \"1.0\";\n"
+                      "    Command -Initial -Restart \"/usr/QZ/bin/JQZwServer -logLevel=4\";\n}\n");
+    ASSERT_TRUE(startServer());
+    std::vector<std::string> steps = {"connect a JavaProbe"};
+    for (int i = 0; i < 60; ++i) steps.push_back("call a 1");
+    const std::vector<std::string> said = probe(steps);
+    ASSERT_EQ(61u, said.size()) << serverLog();
+    size_t lines = 0;
+    const std::string log = serverLog();
+    for (size_t at = log.find("placeholderRequestCB read "); at != std::string::npos;
+         at = log.find("placeholderRequestCB read ", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 60u) << log;
+    EXPECT_EQ(std::string::npos, log.find("more lines like \"placeholderRequestCB")) << log;
 }
 
 // A connection that never names its application is dropped at the

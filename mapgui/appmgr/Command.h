@@ -42,10 +42,18 @@ public:
     // server's port, when no manager passed it).
     static void keepHeldSocket(int fd);
     static int heldSocketCount();
-    // Binds and keeps the Java clients' server's port for the servers the
-    // program starts, when no manager passed a socket (see HeldPort.cpp);
-    // the line that says why it could not be held, else "".
+    // Called first thing in main: with no socket passed by a manager, the
+    // program holds the Java clients' server's port itself, from the start
+    // of its first server on (see HeldPort.cpp). Nothing is said here ("").
     static std::string holdJavaServersPort();
+    // Before a server starts: binds and keeps the port when the program
+    // holds it itself and does not yet; where another program has it, says
+    // so in the program's output once and tries again on a timer while no
+    // server runs.
+    static void holdJavaServersPortNow();
+    // The command line is the Java clients' server's alone (the program and
+    // plain words): the one that is handed the held sockets.
+    static bool takesHeldSockets(const char* commandLine);
 
     char* commandLine = nullptr;  // owned
     int flags = 0;

@@ -3,8 +3,14 @@
 // its command line before it needs a display, and refuses to run as the map
 // daemon unless the process manager started it.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,16 +50,33 @@ TEST(QzwBinary, CommandLineProblemsAreReportedAndStartUpGoesOn) {
 // A word the program does not take is refused before anything is opened,
 // with the usage of the command the operator types (qzw), not of the
 // program the launcher starts under its own file name.
+// Another program that has the Java clients' port (another map's server)
+// is nothing the refusal speaks of.
 TEST(QzwBinary, AWrongWordIsRefusedWithTheUsageOfQzw) {
     std::string copy = installedCopy("qzw_binary");
-    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"-bogus"}, {"stray"}}) {
-        SCOPED_TRACE(words.front());
-        std::vector<std::string> argv = {copy};
-        argv.insert(argv.end(), words.begin(), words.end());
-        qztest::RunResult r = qztest::runProgram(argv);
-        EXPECT_EQ(2, r.exitCode()) << r.err;
-        EXPECT_EQ(0u, r.err.find("usage: qzw [-map name [-newmap]]")) << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("qzw -h lists every option")) << r.err;
+    for (const bool portTaken : {false, true}) {
+        SCOPED_TRACE(portTaken ? "port 7000 taken by another program" : "port 7000 free");
+        int other = -1;
+        if (portTaken) {
+            other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(7000);
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(0, bind(other, reinterpret_cast<sockaddr*>(&sa), sizeof sa)) << strerror(errno);
+            ASSERT_EQ(0, listen(other, 1));
+        }
+        for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"-bogus"}, {"stray"}}) {
+            SCOPED_TRACE(words.front());
+            std::vector<std::string> argv = {copy};
+            argv.insert(argv.end(), words.begin(), words.end());
+            qztest::RunResult r = qztest::runProgram(argv);
+            EXPECT_EQ(2, r.exitCode()) << r.err;
+            EXPECT_EQ(0u, r.err.find("usage: qzw [-map name [-newmap]]")) << r.err;
+            EXPECT_NE(std::string::npos, r.err.find("qzw -h lists every option")) << r.err;
+            EXPECT_EQ(std::string::npos, r.err.find("7000")) << r.err;
+        }
+        if (other >= 0) close(other);
     }
 }
 

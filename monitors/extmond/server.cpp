@@ -267,7 +267,7 @@ bool Server::admit(QZdConn* c) {
         else
             snprintf(line, sizeof line, "refused a connection from %s: no feeder configuration names it",
                      who.describe().c_str());
-        refusals_.note("no feeder configuration names them", line);
+        refusals_.note("no feeder configuration names them", line, who.host);
         return false;
     }
     auto a = std::make_unique<Agent>(*this);

@@ -171,9 +171,11 @@ void extract_ipAddr(int reason, QZsnmpSession* session, QZsnmpPdu* pdu, void*) {
         for (char c : node)
             if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f) printable = false;
         if (sender == 0) {
+            const std::string from = senderText(session);
             refusals.note("not from the station's own topology",
-                          "A node-added event from " + senderText(session) +
-                              " is ignored: only the station's own topology names nodes to query");
+                          "A node-added event from " + from +
+                              " is ignored: only the station's own topology names nodes to query",
+                          from);
         } else if (!printable) {
             refusals.note("without a usable node name", "A node-added event without a usable node name is ignored");
         } else {

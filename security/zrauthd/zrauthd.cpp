@@ -67,13 +67,6 @@ struct Options {
 Options opt;
 std::map<std::string, Key> keys;       // principal text -> current key
 std::map<std::string, Key> previous;   // principal text -> key before the last change
-// One line on standard error; the text put in may come from a request, so
-// its control characters are escaped.
-void logf(const char* format, const std::string& a) {
-    fprintf(stderr, "zrauthd: ");
-    fprintf(stderr, format, QZescapeText(a.data(), a.size()).c_str());
-    fprintf(stderr, "\n");
-}
 
 std::string hexOf(const Key& k) {
     static const char d[] = "0123456789abcdef";
@@ -90,7 +83,7 @@ bool loadDatabase() {
     QZfd fd(open(opt.db.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & 077) != 0) {
-        logf("principal database %s must be a file of mode 0600 owned by the server", opt.db);
+        qzdLog("principal database %s must be a file of mode 0600 owned by the server", opt.db.c_str());
         return false;
     }
     std::string text;
@@ -106,7 +99,7 @@ bool loadDatabase() {
         std::string name, hex;
         words >> name >> hex;
         if (hex.size() != 16) {
-            logf("bad database line: %s", line);
+            qzdLog("bad database line: %s", line.c_str());
             return false;
         }
         Key k;
@@ -301,7 +294,7 @@ zelta_pointer handleCpw(const zelta_req_cpw* r, zelta_principal as) {
     if (!repeat) {
         previous[who] = it->second;
         it->second = fresh;
-        if (!saveDatabase()) logf("cannot rewrite %s", opt.db);
+        if (!saveDatabase()) qzdLog("cannot rewrite %s", opt.db.c_str());
     }
     zelta_rep_cpw* rep = static_cast<zelta_rep_cpw*>(calloc(1, sizeof *rep));
     rep->tp = ZELTA_REP_CPW;
@@ -349,7 +342,7 @@ zelta_pointer handlePassticket(const zelta_req_passtkt* r, zelta_principal as, c
             std::string line = QZescapeText(user.data(), user.size()) + " " +
                                QZescapeText(nameOf(r->application).c_str()) + " " + pt + " " +
                                QZescapeText(nameOf(r->ticket_for_as->third_party).c_str()) + "\n";
-            if (write(fd, line.data(), line.size()) < 0) logf("cannot log pass ticket%s", "");
+            if (write(fd, line.data(), line.size()) < 0) qzdLog("cannot log pass ticket");
             close(fd);
         }
     }
@@ -523,14 +516,15 @@ zelta_pointer handleLanPassword(const zelta_req_lspwd* r, zelta_principal as, co
     // No user named: the asker's own.
     const std::string user = asked.empty() ? proven : canonicalName(asked);
     if (proven.empty() || user != proven) {
-        logf("a LAN password refused to a principal asking for another user's (%s)", proven + " for " + asked);
+        qzdLog("a LAN password refused to a principal asking for another user's (%s for %s)", proven.c_str(),
+               asked.c_str());
         return errorReply(GXQ_E_ZR_UNKNOWN_INITIATOR, false);
     }
     std::string table;
     struct stat there;
     const std::string path = opt.files + "/lanpwd";
     if (!opt.files.empty() && lstat(path.c_str(), &there) == 0 && !readServedFile("lanpwd", &table, true)) {
-        logf("%s must be a file of mode 0600 owned by the server; no LAN password is served", path);
+        qzdLog("%s must be a file of mode 0600 owned by the server; no LAN password is served", path.c_str());
         table.clear();
     }
     std::istringstream in(table);
@@ -599,7 +593,7 @@ std::string infoFileName(const zelta_req_get_info* r) {
 
 zelta_pointer infoReply(const InfoRequest& r, bool proven) {
     if (!proven) {
-        logf("account information refused to a request that proves no principal (%s)", r.principal);
+        qzdLog("account information refused to a request that proves no principal (%s)", r.principal.c_str());
         return errorReply(GXQ_E_TKT_TOKEN, false);
     }
     std::string text;
@@ -670,7 +664,7 @@ std::string serveNow(const std::string& image, const Sender& sender,
     auto asIt = keys.find(nameOf(as));
     if (asIt == keys.end()) {
         xfree_princ(as);
-        logf("the database has no key for the server itself%s", "");
+        qzdLog("the database has no key for the server itself");
         return "";
     }
     const Key asKey = asIt->second;
@@ -749,7 +743,7 @@ void reply(int replyFd, const std::string& header, const std::string& answer) {
     }
     // The reply descriptor is the sender's: it never holds the server up.
     if (send(replyFd, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
-        logf("reply failed%s", "");
+        qzdLog("reply failed");
     close(replyFd);
 }
 
@@ -807,7 +801,17 @@ int run() {
     d.name = "zrauthd";
     // Started by hand (or a test), never by the station's process manager.
     d.reportsToManager = false;
-    if (qzdInit(d) < 0) return 1;
+    // Every line, the database's too, is the skeleton's: stamped, named and
+    // bounded as every daemon's.
+    if (qzdInit(d) < 0 || init_cfg_table() != 0) return 1;
+    struct Table {
+        ~Table() { free_cfg_table(); }
+    } table;
+    if (!loadDatabase()) return 1;
+    unsigned char seed[8];
+    random_number(seed);
+    zelta_keyblock kb = {ZELTA_KEYTYPE_DES, 8, seed};
+    init_random_number_generators(&kb);
     int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     struct sockaddr_un a = {};
     a.sun_family = AF_UNIX;
@@ -853,12 +857,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     zelta_set_daemon(1);
-    if (init_cfg_table() != 0 || !loadDatabase()) return 1;
-    unsigned char seed[8];
-    random_number(seed);
-    zelta_keyblock kb = {ZELTA_KEYTYPE_DES, 8, seed};
-    init_random_number_generators(&kb);
-    const int rc = run();
-    free_cfg_table();
-    return rc;
+    return run();
 }

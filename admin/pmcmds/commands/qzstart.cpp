@@ -303,11 +303,9 @@ int main(int argc, char** argv) {
             if (reply.code == ERROR) {
                 std::fputs(text, stderr);
                 std::fflush(stderr);
-            } else if (verbose || reply.code == FAILURE || reply.code == STATUS || reply.code == DONE) {
-                // STATUS is the manager's word on a daemon that is no failure
-                // of the command but that the operator must know of (one left
-                // stopped until another starts again); DONE says what the
-                // command did, naming what it started or stopped.
+            } else if (verbose || reply.code == FAILURE || (code == START && reply.code == DONE)) {
+                // A start's DONE says what it started; the other commands'
+                // words are for whoever asked for them with -v.
                 std::fputs(text, stdout);
                 std::fflush(stdout);
             }

@@ -135,14 +135,14 @@ TEST_F(Commands, StartStatusPauseResumeStopInDependencyOrder) {
 
     RunResult pause = run("zrpause");
     EXPECT_EQ(0, pause.exitCode()) << pause.out << pause.err;
-    EXPECT_NE(std::string::npos, pause.out.find("2 of 2 object managers paused")) << pause.out;
+    EXPECT_EQ("", pause.out) << "a pause's DONE is not shown";
     EXPECT_TRUE(recorded("pause pma"));
     EXPECT_TRUE(recorded("pause pmb"));
     EXPECT_NE(std::string::npos, run("qzstatus", {"pma"}).out.find("pma: paused"));
 
     RunResult resume = run("zrresume");
     EXPECT_EQ(0, resume.exitCode()) << resume.out << resume.err;
-    EXPECT_NE(std::string::npos, resume.out.find("2 of 2 object managers resumed")) << resume.out;
+    EXPECT_EQ("", resume.out);
     EXPECT_TRUE(recorded("resume pma"));
     EXPECT_TRUE(recorded("resume pmb"));
 
@@ -167,6 +167,35 @@ TEST_F(Commands, StartStatusPauseResumeStopInDependencyOrder) {
     EXPECT_TRUE(gone(daemonPid("pmb")));
     // Nothing is left to manage after a plain qzstop: the manager ends too.
     EXPECT_TRUE(qztest::eventually([&] { return gone(manager); }, 20000));
+}
+
+// Without -v a command shows its failures, and a start its DONE too; the
+// words of a stop are for whoever asks with -v. A status counts only the
+// daemons the start-up file has.
+TEST_F(Commands, RepliesShownAsAskedAndStatusCountsOnlyKnownDaemons) {
+    writeStartupFile(daemon("pma", "QZs_YES_START") + daemon("pmb", "QZs_YES_START"));
+    ASSERT_EQ(0, run("qzstart").exitCode());
+
+    RunResult status = run("qzstatus", {"nosuchd", "pma"});
+    EXPECT_EQ(1, status.exitCode()) << status.out << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("nosuchd: not in the start-up file\n")) << status.out;
+    EXPECT_NE(std::string::npos, status.out.find("pma: running")) << status.out;
+    EXPECT_NE(std::string::npos, status.out.find("): 1 object manager, 1 running\n")) << status.out;
+    RunResult none = run("qzstatus", {"nosuchd"});
+    EXPECT_EQ(1, none.exitCode()) << none.out;
+    EXPECT_NE(std::string::npos, none.out.find("): 0 object managers, 0 running\n")) << none.out;
+
+    RunResult quiet = run("qzstop", {"pmb"});
+    EXPECT_EQ(0, quiet.exitCode()) << quiet.out << quiet.err;
+    EXPECT_EQ("", quiet.out);
+    EXPECT_TRUE(recorded("exit pmb"));
+    RunResult told = run("qzstop", {"-v", "pma"});
+    EXPECT_EQ(0, told.exitCode()) << told.out << told.err;
+    EXPECT_NE(std::string::npos, told.out.find("qzspmd: 1 object manager stopped (pma)\n")) << told.out;
+    // A failure is shown without -v, and counted.
+    RunResult unknown = run("qzstop", {"nosuchd"});
+    EXPECT_EQ(1, unknown.exitCode()) << unknown.out;
+    EXPECT_NE(std::string::npos, unknown.out.find("nosuchd: not in the start-up file")) << unknown.out;
 }
 
 // A mistyped option is refused before anything is asked of the manager: the

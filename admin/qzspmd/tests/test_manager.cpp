@@ -226,6 +226,36 @@ TEST_F(Manager, NobodyMayAskForStatusButChangesNothing) {
     EXPECT_NE(std::string::npos, runProgram({binPath("qzstatus"), "pma"}).out.find("pma: running"));
 }
 
+// Refused requests cost the log the first line and one count a kind in 10 s,
+// and the count names who was refused: one user asking again and again
+// hides no other.
+TEST_F(Manager, RefusedRequestsAreCountedWithTheUsersRefused) {
+    startStation(daemon("pma", "QZs_YES_START"));
+    auto askAs = [](uid_t uid) {
+        pid_t child = fork();
+        if (child == 0) {
+            if (setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+            int fd = connectTo(QZS_PMD_REQ_SOCKET);
+            std::string req = requestBytes(STOP, "pma");
+            if (fd < 0 || send(fd, req.data(), req.size(), MSG_NOSIGNAL) != ssize_t(req.size())) _exit(3);
+            bool ended = false;
+            readToEnd(fd, 10000, &ended);
+            _exit(ended ? 0 : 4);
+        }
+        const int st = qztest::waitExit(child, 15000);
+        return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    };
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(askAs(65534));
+    ASSERT_TRUE(askAs(1234));
+    const std::string count = "30 more requests refused: only root may change the object managers in 10 s";
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile("/usr/QZ/log/qzspmd.log").find(count) != std::string::npos; }, 30000))
+        << qztest::readFile("/usr/QZ/log/qzspmd.log");
+    const std::string log = qztest::readFile("/usr/QZ/log/qzspmd.log");
+    EXPECT_NE(std::string::npos, log.find(count + "; from uid 65534 (29) and uid 1234 (1)\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("refused STOP from uid 65534")) << log;
+}
+
 TEST_F(Manager, AForgedDaemonReportIsRefusedAndTheRealDaemonKeepsItsLink) {
     startStation(daemon("pma", "QZs_YES_START"));
     pid_t pma = daemonPid("pma");
@@ -1027,7 +1057,7 @@ TEST_F(Watch, ADependantHeldForTwoDaemonsComesBackOnceBothAreStartedAgain) {
         ASSERT_TRUE(qztest::eventually(
             [&] { return log().find(name + ": killed by signal 9; restart in 1 s") != std::string::npos; }, 20000))
             << log();
-        RunResult stop = runProgram({binPath("qzstop"), name}, "", {}, 30000);
+        RunResult stop = runProgram({binPath("qzstop"), "-v", name}, "", {}, 30000);
         EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
         EXPECT_NE(std::string::npos, stop.out.find("gc: stopped while " + name + " restarted; it starts again once " +
                                                    (name == "ga" ? "ga is" : "ga and gb are") + " started\n"))
@@ -1073,6 +1103,37 @@ TEST_F(Watch, ADependantsEndThatComesWithItsDaemonsIsNoFailureOfItsOwn) {
     EXPECT_EQ(std::string::npos, log().find("hb: killed by signal 9; restart in 2 s")) << log();
 }
 
+// Every daemon killed at once, more of them than the log writer's burst of
+// a kind: the manager's line of each one's end and of each one's restart is
+// written, naming it, each time.
+TEST_F(Watch, EachDaemonsEndAndRestartAreLoggedWhenAllEndAtOnce) {
+    constexpr int kDaemons = 45;
+    std::string lines;
+    for (int i = 0; i < kDaemons; ++i) lines += linked("w" + std::to_string(i), "QZs_YES_START");
+    startStation(lines);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<pid_t> pids;
+        for (int i = 0; i < kDaemons; ++i) pids.push_back(daemonPid("w" + std::to_string(i)));
+        for (pid_t p : pids) ASSERT_GT(p, 0);
+        for (pid_t p : pids) ASSERT_EQ(0, kill(p, SIGKILL));
+        for (int i = 0; i < kDaemons; ++i) {
+            const std::string name = "w" + std::to_string(i);
+            ASSERT_TRUE(qztest::eventually([&] { return runsAnew(name, pids[size_t(i)]); }, 60000))
+                << statusOf(name) << "\n" << log();
+        }
+        const std::string all = log();
+        for (int i = 0; i < kDaemons; ++i) {
+            const std::string name = "w" + std::to_string(i);
+            EXPECT_NE(std::string::npos, all.find(": " + name + ": pid " + std::to_string(pids[size_t(i)]) +
+                                                  " ended, killed by signal 9\n"))
+                << name;
+            EXPECT_NE(std::string::npos, all.find(": " + name + ": restart " + std::to_string(round) + " (")) << name;
+        }
+        EXPECT_EQ(std::string::npos, all.find(" more lines like")) << all;
+    }
+}
+
 // What qzstop and qzstatus say of one daemon, in words.
 TEST_F(Watch, StopAndStatusOfOneDaemonSayWhatTheyDid) {
     startStation(linked("sa", "QZs_YES_START") + linked("sb", "QZs_NO_START"));
@@ -1083,8 +1144,8 @@ TEST_F(Watch, StopAndStatusOfOneDaemonSayWhatTheyDid) {
     const Case cases[] = {
         {{"qzstatus", "sb"}, "): 1 object manager, 0 running\n"},
         {{"qzstatus", "sa", "sb"}, "): 2 object managers, 1 running\n"},
-        {{"qzstop", "sa"}, "qzspmd: 1 object manager stopped (sa)\n"},
-        {{"qzstop", "sa", "sb"}, "qzspmd: 0 object managers stopped, 2 not running (sb, sa)\n"},
+        {{"qzstop", "-v", "sa"}, "qzspmd: 1 object manager stopped (sa)\n"},
+        {{"qzstop", "-v", "sa", "sb"}, "qzspmd: 0 object managers stopped, 2 not running (sb, sa)\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = c.command;

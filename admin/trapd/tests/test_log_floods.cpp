@@ -160,4 +160,38 @@ TEST_F(TrapdLogFloods, MessagesOfAnotherSnmpVersionCostTheLogACount) {
     EXPECT_TRUE(trapdAlive());
 }
 
+// A flood from one sender hides no other: the count of a kind names the
+// senders it counted, with their numbers.
+TEST_F(TrapdLogFloods, ACountNamesEverySenderItCounted) {
+    startTrapd(kErr);
+    const size_t mark = qztest::readFile(kErr).size();
+    const std::string junk = "not a message of any SNMP version";
+    sendDatagram(junk);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(kErr).find("dropped a datagram from 127.0.0.1:", mark) != std::string::npos; },
+        20000))
+        << qztest::readFile(kErr);
+    for (int i = 0; i < 49; ++i) sendDatagram(junk);
+    // The last from another host of the loopback net.
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in me{}, to{};
+    me.sin_family = to.sin_family = AF_INET;
+    me.sin_addr.s_addr = htonl(0x7f000002);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(udpPort_);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me)) << strerror(errno);
+    ASSERT_EQ(ssize_t(junk.size()), sendto(fd, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to));
+    close(fd);
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(kErr).find(" more unreadable in 10 s", mark) != std::string::npos; }, 60000))
+        << qztest::readFile(kErr).substr(mark, 4000);
+    const std::string log = qztest::readFile(kErr).substr(mark);
+    const size_t at = log.find("dropped 50 more unreadable in 10 s: ");
+    ASSERT_NE(std::string::npos, at) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find("(51 unreadable so far); from 127.0.0.1 (49) and 127.0.0.2 (1)")) << line;
+    EXPECT_TRUE(trapdAlive());
+}
+
 }  // namespace

@@ -344,3 +344,39 @@ TEST_F(Reload, TrapsTakenAgainAfterARestartAreJudgedByTheirOwnTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station with more rule sets than the log writer's burst of a kind: the
+// line of each rule set's start and stop is written, each time, for the
+// operator who looks for the one of a rule set by its name.
+class ManyRuleSets : public livechain::LiveChain {
+protected:
+    static constexpr int kRuleSets = 46;
+    static std::string nameOf(int i) { return "set" + std::to_string(i) + ".rs"; }
+    std::map<std::string, std::string> ruleSets() override {
+        std::map<std::string, std::string> all;
+        for (int i = 0; i < kRuleSets; ++i) all[nameOf(i)] = ruleSet();
+        return all;
+    }
+    size_t count(const std::string& what) {
+        const std::string log = daemonLog();
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(ManyRuleSets, EveryRuleSetsRunningAndStoppedLineIsWritten) {
+    ASSERT_TRUE(qztest::eventually([&] { return count(" running\n") >= size_t(kRuleSets); }, 30000)) << daemonLog();
+    for (int i = 0; i < kRuleSets; ++i) EXPECT_EQ(1u, count("rule set " + nameOf(i) + " running\n")) << nameOf(i);
+    for (int i = 0; i < kRuleSets; ++i) ASSERT_EQ(0, unlink(("/usr/QZ/conf/rulesets/" + nameOf(i)).c_str()));
+    ASSERT_EQ(0, kill(zrcorrd_, SIGHUP));
+    ASSERT_TRUE(qztest::eventually([&] { return count(" stopped (removed)\n") >= size_t(kRuleSets); }, 30000))
+        << daemonLog();
+    for (int i = 0; i < kRuleSets; ++i)
+        EXPECT_EQ(1u, count("rule set " + nameOf(i) + " stopped (removed)\n")) << nameOf(i);
+    EXPECT_EQ(std::string::npos, daemonLog().find(" more lines like")) << daemonLog();
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QZdRefusals {
 public:
@@ -18,15 +20,26 @@ public:
 
     QZdRefusals(Log log, More more, size_t kinds = 32) : log_(std::move(log)), more_(std::move(more)), kinds_(kinds) {}
 
+    // Senders a count names by name; the rest it counts together.
+    static constexpr size_t kNamedSenders = 4;
+
     // kind: what the later count is of; firstLine: the line logged for the
-    // first refusal of that kind in the interval.
-    void note(const std::string& kind, const std::string& firstLine);
+    // first refusal of that kind in the interval; sender: who sent it (an
+    // address, a user), as the count is to name it; empty: not known.
+    void note(const std::string& kind, const std::string& firstLine, const std::string& sender = std::string());
     void report();
 
 private:
     Log log_;
     More more_;
     size_t kinds_;
-    std::map<std::string, unsigned long long> seen_;  // kinds of this interval, with the count after the first
-    unsigned long long others_ = 0;                   // refusals of kinds past the bound
+    struct Counted {
+        unsigned long long more = 0;                                    // after the first
+        std::vector<std::pair<std::string, unsigned long long>> named;  // senders of those, in order of coming
+        unsigned long long fromOthers = 0;                              // of senders past the named ones
+        void add(const std::string& sender);
+        std::string senders() const;  // "; from A (3), B (1) and 5 from others", or empty
+    };
+    std::map<std::string, Counted> seen_;  // kinds of this interval
+    Counted others_;                       // refusals of kinds past the bound
 };

@@ -45,4 +45,24 @@ TEST(QZdRefusals, KindsPastTheBoundAreCountedTogether) {
               said.lines);
 }
 
+TEST(QZdRefusals, ACountNamesAFewSendersWithTheirNumbersThenTheRest) {
+    Said said;
+    QZdRefusals r = said.log(1);
+    r.note("junk", "first junk", "10.0.0.1");
+    for (int i = 0; i < 500; ++i) r.note("junk", "more junk", "10.0.0.1");
+    r.note("junk", "more junk", "10.9.9.9");
+    r.report();
+    for (int i = 0; i < 7; ++i) r.note("junk", "junk", "10.0.0." + std::to_string(i));
+    r.note("junk", "junk");  // a sender not known
+    // Past the bound of kinds: counted together, senders named the same way.
+    r.note("other", "other", "10.5.5.5");
+    r.note("other", "other", "10.5.5.5");
+    r.report();
+    EXPECT_EQ((std::vector<std::string>{
+                  "first junk", "501 more junk; from 10.0.0.1 (500) and 10.9.9.9 (1)", "junk",
+                  "7 more junk; from 10.0.0.1 (1), 10.0.0.2 (1), 10.0.0.3 (1), 10.0.0.4 (1) and 3 from others",
+                  "2 more of other kinds; from 10.5.5.5 (2)"}),
+              said.lines);
+}
+
 }  // namespace

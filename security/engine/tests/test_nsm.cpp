@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,46 @@ TEST_F(Server, FilesGoOnlyToASenderThatProvesItsPrincipal) {
     // After log-off the ticket is gone and so is the access.
     EXPECT_EQ(nsm_logoff(), 0u);
     EXPECT_EQ(ask(0, "alice", 2, nullptr), refused);
+}
+
+// What the server refuses is logged as every daemon logs: each line stamped
+// and named, a burst of a kind and then one count, however often a sender
+// asks.
+TEST_F(Server, RefusalsAreLoggedInBoundedStampedLines) {
+    qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\n~~LAST~~\nuser1\n");
+    const std::string err = "/tmp/zrauthd.err";
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + err, qztest::binPath("zrauthd"),
+                                     "--socket", kSocket, "--db", kDb};
+    for (auto& a : serverArgs()) argv.push_back(a);
+    server_ = qztest::startProgram(argv);
+    ASSERT_GT(server_, 0);
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            struct stat st;
+            return lstat(kSocket, &st) == 0 && S_ISSOCK(st.st_mode);
+        },
+        5000));
+    for (int i = 0; i < 100; ++i) {
+        uint32_t minor = 0;
+        NSM_BUFFER_U b;
+        memset(&b, 0, sizeof b);
+        ASSERT_EQ(nsm_get_info(&minor, "alice", 2, nullptr, 0, &b), static_cast<nsm_error_code>(GXQ_E_TKT_TOKEN));
+    }
+    const std::string refusal = "zrauthd[" + std::to_string(server_) +
+                                "]: account information refused to a request that proves no principal (alice";
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return qztest::readFile(err).find("60 more lines like") != std::string::npos; }, 30000))
+        << qztest::readFile(err);
+    std::istringstream in(qztest::readFile(err));
+    int refusals = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("account information refused") == std::string::npos || line.find(" more lines like") != std::string::npos)
+            continue;
+        ++refusals;
+        // "YYYY-mm-dd HH:MM:SS zrauthd[pid]: ..."
+        EXPECT_EQ(20u, line.find(refusal)) << line;
+    }
+    EXPECT_EQ(40, refusals);
 }
 
 // A sender's cache that cannot be read (its owner holds the lock) holds up

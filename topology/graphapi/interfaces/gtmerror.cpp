@@ -1,8 +1,9 @@
 // The gtm error, trace and message facility: the text of every code, the
 // last error of the process, trace output, and a log file and a trace file
-// that wrap after a set number of lines, and start again at their size
-// whatever the number. A code reported again and again (a peer's doing, as
-// often as not) is written the first time in an interval and counted after.
+// that wrap in place after a set number of lines, and at their size whatever
+// the number. A code reported again and again to the files (a peer's doing,
+// as often as not) is written in a burst in an interval and counted after;
+// trace output, which somebody switched on to watch, has every line.
 //
 // Lines are formatted with bounded calls into a 5000-byte buffer. A code
 // that came from a peer is reported with GtmReportCode, which prints its
@@ -163,20 +164,9 @@ const char* dadiGetMsg(uint32_t c) {
     }
 }
 
-// A file that reached its size starts again, saying so in its first line:
-// none of the facility's files grows past it.
-void turnOverAtSize(FILE* f) {
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || st.st_size < kFileBytes) return;
-    fflush(f);
-    if (ftruncate(fileno(f), 0) != 0) return;
-    rewind(f);
-    fprintf(f, "%s started again at %lld bytes\n", GetTime(), static_cast<long long>(st.st_size));
-    fflush(f);
-}
-
+// After a line is written: the file wraps in place when its counter reached
+// the limit.
 void countLine(FILE* f, unsigned int& counter) {
-    turnOverAtSize(f);
     if (maxLines != 0 && counter == maxLines) {
         fflush(f);
         fseek(f, 0, SEEK_SET);
@@ -187,13 +177,36 @@ void countLine(FILE* f, unsigned int& counter) {
     }
 }
 
-// One line to a file: time stamp and routine, then the text.
-void fileLine(FILE* f, unsigned int& counter, const char* head, const char* routine, const char* text) {
-    fprintf(f, head, GetTime(), routine != nullptr ? routine : "");
-    fputs(text, f);
-    fputc('\n', f);
-    fflush(f);
+// One whole line to a file. A line that would take the file past its size
+// wraps it in place first, as the line count does, so no file grows past its
+// size and the line is written whole at the start.
+void putLine(FILE* f, unsigned int& counter, const std::string& line) {
+    const long at = ftell(f);
+    if (at > 0 && off_t(at) + off_t(line.size()) > kFileBytes) {
+        fflush(f);
+        fseek(f, 0, SEEK_SET);
+        counter = 1;
+        countFlush = 0;
+    }
+    fwrite(line.data(), 1, line.size(), f);
     countLine(f, counter);
+}
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+    char buf[LINE_BUFFER + 300];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+// One line to a file: time stamp and routine, then the text.
+void fileLine(FILE* f, unsigned int& counter, bool error, const char* routine, const char* text) {
+    putLine(f, counter,
+            printed(error ? "%s %s: %s\n" : "%s %s:%s\n", GetTime(), routine != nullptr ? routine : "", text));
+    fflush(f);
 }
 
 void trace(const char* line) { QZuTraceS(50, 0x8000000u, "gtm", 1, 0, "%s", line); }
@@ -204,8 +217,15 @@ void writeCount(unsigned long long more, const std::string& what, uint64_t code)
     const std::string text =
         std::to_string(more) + " more lines" + (what.empty() ? " of other codes" : " like \"" + what + "\"") +
         " in " + std::to_string(reportKinds().interval().count() / 1000) + " s not written";
-    if (code & 0x40000000u || what.empty()) fileLine(gtmLogFile, countLogLine, "%s %s", "", text.c_str());
-    if (code & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, "%s %s", "", text.c_str());
+    const std::string line = std::string(GetTime()) + " " + text + "\n";
+    if (code & 0x40000000u || what.empty()) {
+        putLine(gtmLogFile, countLogLine, line);
+        fflush(gtmLogFile);
+    }
+    if (code & 0x20000000u) {
+        putLine(gtmTraceFile, countTraceLine, line);
+        fflush(gtmTraceFile);
+    }
 }
 
 // The line of a code: its text formatted with the caller's arguments, or
@@ -216,11 +236,6 @@ void report(int code, const char* routine, bool error, va_list* ap) {
     if (code == 0 && error) return;
     const char* text = GtmGetMsg(code);
     if (text == nullptr) return;
-    const auto now = QZlineKinds::Clock::now();
-    reportKinds().due(now, writeCount);
-    const uint64_t kind = (uint64_t(c) << 32) ^ std::hash<std::string>()(routine != nullptr ? routine : "");
-    if (!reportKinds().admit(kind, [&] { return std::string(routine != nullptr ? routine : "") + ":" + text; }, c, now))
-        return;
     char body[LINE_BUFFER];
     if (ap != nullptr) vsnprintf(body, sizeof body, text, *ap);
     else snprintf(body, sizeof body, "%s", text);
@@ -229,10 +244,14 @@ void report(int code, const char* routine, bool error, va_list* ap) {
         snprintf(line, sizeof line, error ? "%s: %s" : "%s:%s", routine != nullptr ? routine : "", body);
         trace(line);
     }
-    if (!isFileOpen) return;
-    const char* head = error ? "%s %s: " : "%s %s:";
-    if (c & 0x40000000u) fileLine(gtmLogFile, countLogLine, head, routine, body);
-    if (c & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, head, routine, body);
+    if (!isFileOpen || (c & 0x60000000u) == 0) return;
+    const auto now = QZlineKinds::Clock::now();
+    reportKinds().due(now, writeCount);
+    const uint64_t kind = (uint64_t(c) << 32) ^ std::hash<std::string>()(routine != nullptr ? routine : "");
+    if (!reportKinds().admit(kind, [&] { return std::string(routine != nullptr ? routine : "") + ":" + text; }, c, now))
+        return;
+    if (c & 0x40000000u) fileLine(gtmLogFile, countLogLine, error, routine, body);
+    if (c & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, error, routine, body);
 }
 
 // In the log directory, which the station's group may make names in: no
@@ -289,9 +308,9 @@ void GtmForwardError(const char* label) {
         trace(line);
     }
     if ((static_cast<uint32_t>(gtmErrno) & 0x20000000u) && isFileOpen) {
-        fprintf(gtmTraceFile, "%s %s: %s %X\n", GetTime(), label != nullptr ? label : "", errorCodeStr,
-                static_cast<unsigned>(gtmErrno));
-        countLine(gtmTraceFile, countTraceLine);
+        putLine(gtmTraceFile, countTraceLine,
+                printed("%s %s: %s %X\n", GetTime(), label != nullptr ? label : "", errorCodeStr,
+                        static_cast<unsigned>(gtmErrno)));
     }
 }
 
@@ -301,8 +320,8 @@ void GtmInTrace(const char* routine) {
     snprintf(line, sizeof line, "In Trace:   %s", routine != nullptr ? routine : "");
     trace(line);
     if (isFileOpen) {
-        fprintf(gtmTraceFile, "%s In Trace:  %s\n", GetTime(), routine != nullptr ? routine : "");
-        countLine(gtmTraceFile, countTraceLine);
+        putLine(gtmTraceFile, countTraceLine,
+                printed("%s In Trace:  %s\n", GetTime(), routine != nullptr ? routine : ""));
     }
     if (++countFlush >= 31) {
         if (isFileOpen) fflush(gtmTraceFile);
@@ -316,8 +335,8 @@ void GtmOutTrace(const char* routine) {
     snprintf(line, sizeof line, "Out Trace:  %s", routine != nullptr ? routine : "");
     trace(line);
     if (isFileOpen) {
-        fprintf(gtmTraceFile, "%s Out Trace: %s\n", GetTime(), routine != nullptr ? routine : "");
-        countLine(gtmTraceFile, countTraceLine);
+        putLine(gtmTraceFile, countTraceLine,
+                printed("%s Out Trace: %s\n", GetTime(), routine != nullptr ? routine : ""));
     }
 }
 
@@ -340,11 +359,11 @@ void GtmDebug_impl(const char* file, int line, const char* routine, const char* 
     else snprintf(out, sizeof out, "%s[%d]: %s", file, line, text);
     trace(out);
     if (isFileOpen) {
-        fprintf(gtmTraceFile, "%s Debug: %s:%s\n", GetTime(), routine != nullptr ? routine : "", text);
+        putLine(gtmTraceFile, countTraceLine,
+                printed("%s Debug: %s:%s\n", GetTime(), routine != nullptr ? routine : "", text));
         // Tracing is switched on to watch a running daemon: its lines show
         // as they come.
         fflush(gtmTraceFile);
-        countLine(gtmTraceFile, countTraceLine);
     }
 }
 

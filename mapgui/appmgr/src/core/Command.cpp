@@ -70,7 +70,9 @@ int heldCount = 0;
 // beside it with them.
 constexpr char kHeldSocketsProgram[] = "/usr/QZ/bin/JQZwServer";
 
-bool takesHeldSockets(const char* commandLine) {
+}  // namespace
+
+bool Command::takesHeldSockets(const char* commandLine) {
     if (!commandLine) return false;
     while (*commandLine == ' ' || *commandLine == '\t') ++commandLine;
     const size_t n = sizeof kHeldSocketsProgram - 1;
@@ -83,6 +85,8 @@ bool takesHeldSockets(const char* commandLine) {
     }
     return true;
 }
+
+namespace {
 
 // Lines of a file, each cut to the line limit; false when it cannot be opened.
 bool readLines(const char* path, std::vector<std::string>& lines) {
@@ -258,6 +262,9 @@ CmdInstance* Command::start(const QZwObjectIdList* selection, const char* menuIt
     char** argv = shellArgv(commandLine ? commandLine : "");
     inst->sessionKey = appcore::newSessionKey();
     std::vector<std::string> extra = {std::string(appcore::sessionKeyVariable) + "=" + inst->sessionKey};
+    // The map's own hold of the server's port is tried for each server it
+    // starts until it is had.
+    if (takesHeldSockets(commandLine)) holdJavaServersPortNow();
     const int passing = takesHeldSockets(commandLine) ? heldCount : 0;
     if (passing > 0) extra.push_back("QZSPMD_SOCKETS=" + std::to_string(passing));
     std::vector<std::string> envText = appcore::startEnvironment(extra);

@@ -1,9 +1,10 @@
 // The gtm error facility: texts of codes, the last error, the log and trace
-// files with their wrap and their size, and codes from peers printed without
+// files with their wrap in place by lines and by size, and codes from peers printed without
 // formatting and, again and again, counted.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,16 +91,22 @@ TEST(GtmError, FilesWrapAndPeerCodesAreNotFormats) {
 }
 
 // Lines without end (a trace left on, a code a peer sends again and again):
-// neither file grows past its size.
-TEST(GtmError, NeitherFileGrowsPastItsSize) {
+// neither file grows past its size, and the line that reaches the size wraps
+// the file in place, as the line count does, whole at its start.
+TEST(GtmError, NeitherFileGrowsPastItsSizeAndNoLineIsLost) {
     const std::string dir = qztest::makeTempDir("gtmsize");
     const std::string base = dir + "/gtm";
     OpenGtmError(base.c_str(), 0);
     GtmTraceFlag = 1;
-    for (int i = 0; i < 40000; ++i) {
-        GtmInTrace("a routine traced at every step");
-        GtmReportCode(static_cast<int>(0xC0000001u), "peer");
+    char routine[64];
+    // Lines of one length (a stamp, the words, the routine): so many fit.
+    const size_t length = strlen(GetTime()) + strlen(" In Trace:  ") + strlen("r000000 a routine traced at every step") + 1;
+    const int fit = int((1u << 20) / length), total = fit + 10;
+    for (int i = 0; i < total; ++i) {
+        snprintf(routine, sizeof routine, "r%06d a routine traced at every step", i);
+        GtmInTrace(routine);
     }
+    for (int i = 0; i < 40000; ++i) GtmReportCode(static_cast<int>(0xC0000001u), "peer");
     GtmTraceFlag = 0;
     CloseGtmError();
     for (const char* end : {".log", ".trace"}) {
@@ -108,9 +115,15 @@ TEST(GtmError, NeitherFileGrowsPastItsSize) {
         ASSERT_EQ(0, stat((base + end).c_str(), &st));
         EXPECT_LE(st.st_size, 1 << 20);
     }
+    // The ten lines past the size went over the ten oldest, from the start;
+    // every other line is there as it was written.
     const std::vector<std::string> trace = linesOf(base + ".trace");
-    ASSERT_FALSE(trace.empty());
-    EXPECT_NE(std::string::npos, trace[0].find(" started again at ")) << trace[0];
+    ASSERT_EQ(size_t(fit), trace.size());
+    for (int i = 0; i < fit; ++i) {
+        const int expected = i < 10 ? fit + i : i;
+        snprintf(routine, sizeof routine, "In Trace:  r%06d a routine", expected);
+        ASSERT_NE(std::string::npos, trace[size_t(i)].find(routine)) << i << ": " << trace[size_t(i)];
+    }
     // The peer's code: its first lines (a burst) and one count of the rest.
     const std::vector<std::string> log = linesOf(base + ".log");
     ASSERT_EQ(41u, log.size());
