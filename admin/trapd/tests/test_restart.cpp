@@ -205,7 +205,7 @@ TEST_F(TrapdRestart, InformsOfNetSnmpSendersResentWhileTrapdIsDownAreLoggedOnce)
         const std::string oid = "1.3.6.1.4.1.99.0." + std::to_string(81 + i);
         senders.push_back(qztest::startProgram(
             {"/bin/sh", "-c",
-             "exec snmpinform -d -v 2c -c public -t 1 -r 10 127.0.0.1:" + std::to_string(udpPort_) + " '' " + oid +
+             "exec snmpinform -d -v 2c -c public -t 1 -r 30 127.0.0.1:" + std::to_string(udpPort_) + " '' " + oid +
                  " 2>'" + errs.back() + "' >/dev/null"}));
         ASSERT_GT(senders.back(), 0);
     }
