@@ -50,6 +50,7 @@
 #include "qzwevent.h"
 #include "qzwtrapconf.h"
 #include "backlog.h"
+#include "informs.h"
 #include "relay.h"
 #include "spool.h"
 #include "traplog.h"
@@ -75,6 +76,10 @@ size_t gBacklogBytes = 64u << 20;
 // may still come: 250 ms, or "TRAPD_FIRST_RECORD_MS" (0: no wait).
 long gFirstRecordMs = 250;
 const char kBacklogDir[] = "/usr/QZ/spool";
+// The informs taken in the last minute, at most 8192: a sender retries an
+// unanswered inform for a few seconds (net-snmp: 5 times a second apart).
+constexpr size_t kInformsKept = 8192;
+constexpr int64_t kInformWindowMs = 60000;
 
 struct Options {
     int udpPort = 162;
@@ -713,6 +718,14 @@ void unanswered(const sockaddr_in& from, int error) {
     gUnansweredLog.note(why, line, inet_ntoa(from.sin_addr));
 }
 
+std::unique_ptr<InformMemory> gInforms;
+
+int64_t nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void readUdp(int fd) {
     static uint8_t buf[65536];
     for (;;) {
@@ -748,13 +761,33 @@ void readUdp(int fd) {
             continue;
         }
         if (t.rewritten) DEBUG("relay bindings handled in a trap from %s", inet_ntoa(from.sin_addr));
-        dispatch(t.message, from.sin_addr.s_addr, 0, false);
-        // An inform is answered once its trap is in the log and the backlog:
-        // a sender told it arrived never loses it to a crash of trapd in
-        // between. Unanswered, it is sent again.
-        if (!v2.response.empty() &&
-            sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
-                   reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
+        const bool inform = !v2.response.empty();
+        InformKey key;
+        if (inform) {
+            key.address = from.sin_addr.s_addr;
+            key.port = from.sin_port;
+            key.requestId = v2.requestId;
+            key.community = v2.community;
+        }
+        // A copy of an inform already taken (its answer was lost or late, or
+        // came from a trapd that is gone) is answered again, not taken again.
+        if (!inform || !gInforms->seen(key, nowMs())) {
+            dispatch(t.message, from.sin_addr.s_addr, 0, false);
+            if (inform) {
+                std::string informWhy;
+                gInforms->remember(key, nowMs(), &informWhy);
+                if (!informWhy.empty()) qzdLog("informs taken are kept in memory only: %s", informWhy.c_str());
+            }
+        } else {
+            DEBUG("inform %d from %s:%u answered again", int(v2.requestId), inet_ntoa(from.sin_addr),
+                  unsigned(ntohs(from.sin_port)));
+        }
+        // An inform is answered once its trap is in the log and the backlog
+        // and its key is kept: a sender told it arrived never loses it to a
+        // crash of trapd in between, and a copy sent meanwhile is known.
+        // Unanswered, it is sent again.
+        if (inform && sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
+                             reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
             unanswered(from, errno);
     }
 }
@@ -928,6 +961,10 @@ int main(int argc, char** argv) {
         qzdLog("the backlog holds traps %llu to %llu", static_cast<unsigned long long>(gBacklog->oldest()),
                static_cast<unsigned long long>(gBacklog->newest()));
 
+    gInforms = std::make_unique<InformMemory>(kInformsKept, kInformWindowMs);
+    if (!gInforms->open(kBacklogDir, nowMs(), &why))
+        qzdLog("informs taken are kept in memory only: %s", why.c_str());
+
     QZdListener local;
     local.unixPath = QZ_TRAPD_SOCKET;
     local.mode = 0666;
@@ -980,6 +1017,7 @@ int main(int argc, char** argv) {
         if (gLog) fclose(gLog);
         gLog = nullptr;
         gBacklog.reset();
+        gInforms.reset();
         QZtrapconfFree();
     });
     return qzdRun();

@@ -13,6 +13,8 @@
 struct V2Notification {
     std::string v1Message;  // the SNMPv1 Trap message
     std::string response;   // an inform's Response message; empty for a trap
+    int32_t requestId = 0;  // an inform's, with its community: what a copy sent again repeats
+    std::string community;
 };
 
 enum class V2Result {

@@ -9,6 +9,7 @@ A source is a small subset of Markdown, one file per command:
     ## DESCRIPTION
     Paragraphs; `literal` words print bold.
     - `-x value`: a list item, printed as a tagged paragraph.
+    - any other text (or "* text"): a bulleted item of its own.
 
 The first name gets the page; each other name (a link to the same program,
 another build of it) gets a page that includes it. Usage:
@@ -24,6 +25,7 @@ import sys
 
 TITLE = re.compile(r'^# (?P<names>[A-Za-z0-9_.+-]+(?:, [A-Za-z0-9_.+-]+)*)\((?P<sect>[1-8])\) -- (?P<what>.+)$')
 ITEM = re.compile(r'^- `(?P<term>[^`]+)`: (?P<text>.*)$')
+BULLET = re.compile(r'^[-*] (?P<text>\S.*)$')
 RELEASE = "QZ station"
 
 
@@ -71,9 +73,11 @@ def convert(path):
             out.append('.PP')
             out.append(inline(' '.join(para)))
             para.clear()
-        if item:
+        if item and item[0] is None:
+            out.extend(['.IP \\(bu 2', inline(' '.join(item[1]))])
+        elif item:
             out.extend(['.TP', '\\fB' + escape_mid(item[0]) + '\\fR', inline(' '.join(item[1]))])
-            item = None
+        item = None
 
     def flush_verbatim():
         while verbatim and not verbatim[-1].strip():
@@ -102,6 +106,9 @@ def convert(path):
             flush()
             m_item = ITEM.match(line)
             item = [m_item.group('term'), [m_item.group('text')]]
+        elif BULLET.match(line):
+            flush()
+            item = [None, [BULLET.match(line).group('text')]]
         elif item and line.startswith('  ') and line.strip():
             item[1].append(line.strip())
         elif not line.strip():

@@ -192,13 +192,16 @@ int doLogin(const std::string& givenLogin, int passwordFd) {
 int doLogout() {
     const int level = zrs_isSecOn();
     if (level == ZRS_SEC_OFF) return 0;
+    // Not logged on is no failure of the log-off: it is said as what it is.
     if (!sec_loginfo) {
-        fprintf(stderr, "zrauth: %s\n", zrs_SecErrMsg(36));
+        fprintf(stderr, "zrauth: not logged on: there is no session to log off\n");
         return 36;
     }
     int rc = zrs_initSecContext();
     if (rc == 0) rc = zrs_userLogout(nullptr);
-    if (rc) {
+    if (rc == 36) {
+        fprintf(stderr, "zrauth: not logged on: the security daemon holds no session of this account to log off\n");
+    } else if (rc) {
         const char* text = zrs_SecErrMsg(rc);
         fprintf(stderr, "zrauth: logout failed: %s (%d)\n", text ? text : "", rc);
     }

@@ -180,8 +180,7 @@ void OperatorDesk::makeOperator() {
         const std::string element = kRegistered[i];
         if (!kGranted.count(element)) continue;
         hands_->clickWidget(rows[i]);
-        // The element's permission box, titled by what it sets.
-        const std::string box = "Element Permissions: " + element;
+        const std::string box = "Element Permissions";
         ASSERT_TRUE(shown(box));
         ASSERT_TRUE(hands_->clickWidget(box, {}, "perm_x")) << element;
         ASSERT_TRUE(hands_->clickWidget(box, {}, "Ok")) << element;

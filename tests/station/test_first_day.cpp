@@ -80,6 +80,11 @@ const std::string kLan = "LAN 1";
 constexpr int kSmallPatch = 10;
 const std::string kConsoleWindow = "showZakEvents";
 const std::string kNoEvents = "dispzak: No events available for the selected resources";
+// gw1's linkDown and linkUp as the chapter sends them: its first
+// interface's index and states.
+const std::string kLinkBindings = " 1.3.6.1.2.1.2.2.1.1.1 i 1 1.3.6.1.2.1.2.2.1.7.1 i 1 1.3.6.1.2.1.2.2.1.8.1 i ";
+const std::string kLinkDown = "snmptrap -v1 -c public localhost 1.3.6.1.6.3.1.1.5 10.1.1.1 2 0 \"\"" + kLinkBindings + "2";
+const std::string kLinkUp = "snmptrap -v1 -c public localhost 1.3.6.1.6.3.1.1.5 10.1.1.1 3 0 \"\"" + kLinkBindings + "1";
 
 // The text's lines, an empty last one left out.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -423,6 +428,33 @@ protected:
             << red << " red patches on the LAN 1 submap";
     }
 
+    // The failing-resources submap of step 6 still on the screen; "" when
+    // none is.
+    std::string failingSubmap() {
+        const std::string suffix = " Failing Resources";
+        std::string failing;
+        for (const qzwstation::RemoteShell& s : hands_->shells())
+            if (s.title.size() > suffix.size() && s.title.compare(s.title.size() - suffix.size(), suffix.size(), suffix) == 0)
+                failing = s.title;
+        return failing;
+    }
+
+    // gw1 critical, red on the failing-resources submap, or normal and gone
+    // from it.
+    void gw1OnTheFailingSubmap(bool failing) {
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return apiStatus("/LAN 1/gw1") == (failing ? kCritical : kNormal); }, 60000))
+            << apiStatus("/LAN 1/gw1") << "\n" << qztest::readFile(kRoot + "/log/dadi.log");
+        ASSERT_NE(nullptr, hands_);
+        const std::string submap = failingSubmap();
+        ASSERT_FALSE(submap.empty()) << "no failing-resources submap on the screen";
+        size_t red = 0;
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return ((red = stationtopo::patchesOn(*hands_, submap, "red", kSmallPatch).size()) > 0) == failing; },
+            60000))
+            << red << " red patches on " << submap;
+    }
+
     // The LAN selected on the Root submap (reached by the LAN submap's
     // popup, Show Root), gw1 failed, Tools, Failing Resources (Updated)...:
     // gw1 alone, red, on a submap of its own; gw1's linkUp takes it off.
@@ -441,7 +473,7 @@ protected:
         hands.click(lan);
         ASSERT_TRUE(hands.clickSettled(root.window));
         // Step 4's linkDown, as the chapter has it.
-        ASSERT_EQ(0, run("snmptrap -v1 -c public localhost 1.3.6.1.6.3.1.1.5 10.1.1.1 2 0 \"\"", {0}).exitCode());
+        ASSERT_EQ(0, run(kLinkDown, {0}).exitCode());
         ASSERT_TRUE(qztest::eventually([] { return apiStatus("/LAN 1/gw1") == kCritical; }, 60000));
         ASSERT_TRUE(hands.chooseMenu(kHome, {qzwstation::menuEntryName("Tools"),
                                              qzwstation::menuItemName("Failing Resources (Updated)...")}));
@@ -468,7 +500,7 @@ protected:
             60000))
             << "windows " << titles << "; " << red.size() << " red, " << green.size() << " green";
         shot(60, "failing-resources");
-        ASSERT_EQ(0, run("snmptrap -v1 -c public localhost 1.3.6.1.6.3.1.1.5 10.1.1.1 3 0 \"\"", {0}).exitCode());
+        ASSERT_EQ(0, run(kLinkUp, {0}).exitCode());
         EXPECT_TRUE(qztest::eventually([] { return apiStatus("/LAN 1/gw1") == kNormal; }, 60000));
         EXPECT_TRUE(qztest::eventually(
             [&] { return stationtopo::patchesOn(hands, failing, "red", kSmallPatch).empty(); }, 60000))
@@ -577,7 +609,7 @@ protected:
             }
         }
         hands.clickWidget(rows[row]);
-        const std::string box = "Element Permissions: " + element;
+        const std::string box = "Element Permissions";
         ASSERT_TRUE(shown(box)) << "no window for the row of " << element;
         ASSERT_TRUE(hands.clickWidget(box, {}, "perm_x"));
         ASSERT_TRUE(hands.clickWidget(box, {}, "Ok"));
@@ -618,13 +650,11 @@ protected:
     int mailedPicture() {
         qzwstation::OperatorInput& hands = *hands_;
         Display* d = hands.display();
-        const std::string suffix = " Failing Resources";
-        std::string failing;
-        for (const qzwstation::RemoteShell& s : hands.shells())
-            if (s.title.size() > suffix.size() && s.title.compare(s.title.size() - suffix.size(), suffix.size(), suffix) == 0)
-                failing = s.title;
+        const std::string failing = failingSubmap();
         EXPECT_FALSE(failing.empty()) << "no failing-resources submap on the screen";
         if (failing.empty()) return 0;
+        // The picture is of gw1 failing: the submap holds it, red.
+        EXPECT_FALSE(stationtopo::patchesOn(hands, failing, "red", kSmallPatch).empty()) << "gw1 is not on " << failing;
         EXPECT_TRUE(hands.chooseMenu(failing, {qzwstation::menuEntryName("Tools"), qzwstation::menuItemName("Mail...")}));
         const std::string mail = "Mail: /var/mail/root", compose = "Mail Tool - Compose";
         // The tool's window is in the map's: its widgets are read there.
@@ -823,6 +853,8 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                  << out << qztest::readFile(kRoot + "/log/zrpager.log") << qztest::readFile(kRoot + "/log/zrpagefront.log");
          }},
         {"# gw1's link is up again", [&](const std::string&) { gw1Is(kNormal); }},
+        {"# gw1 fails again for the picture", [&](const std::string&) { gw1OnTheFailingSubmap(true); }},
+        {"# gw1's link is up after the picture", [&](const std::string&) { gw1OnTheFailingSubmap(false); }},
         {"# gw1's events",
          [&](const std::string&) {
              // Its linkDown and its linkUp, a line each.
@@ -831,6 +863,11 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              std::istringstream in(events);
              for (std::string line; std::getline(in, line);) lines += line.find("10.1.1.1") != std::string::npos;
              EXPECT_EQ(2u, lines) << events;
+             // Each names the interface whose link it tells of.
+             const std::string log = qztest::readFile(kRoot + "/log/trapd.log");
+             for (const char* said : {"Agent 10.1.1.1: interface 1 down", "Agent 10.1.1.1: interface 1 up"})
+                 EXPECT_NE(std::string::npos, log.find(said)) << said << "\n" << log;
+             EXPECT_EQ(std::string::npos, log.find("interface  ")) << log;
              consoleEvents();
              if (HasFatalFailure()) return;
              failingResources();

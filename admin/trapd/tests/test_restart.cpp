@@ -1,10 +1,14 @@
 // trapd under the process manager, killed as a crash kills it: the manager
 // holds its UDP port across the restart, so a trap sent while no trapd runs
 // waits in the kernel and is logged once trapd is back; and when trapd is
-// left stopped, what came for it meanwhile is counted and said lost.
+// left stopped, what came for it meanwhile is counted and said lost. An
+// inform its sender sends again meanwhile is answered each time and logged
+// once, by the trapd that took it or by the next one.
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
 
 #include "trap_datagram.h"
@@ -64,6 +68,65 @@ protected:
     std::string dir_, held_;
 };
 
+// An SNMPv2c InformRequest of the given request id whose trap is specific
+// number `specific` of enterprise 1.3.6.1.4.1.99.
+std::string informDatagram(int requestId, int specific) {
+    auto tlv = [](char tag, const std::string& content) { return std::string(1, tag) + char(content.size()) + content; };
+    const std::string upTime =
+        tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x02\x01\x01\x03\x00", 8)) + tlv(0x43, "\x05"));
+    const std::string trapOid =
+        tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x06\x03\x01\x01\x04\x01\x00", 10)) +
+                      tlv(0x06, std::string("\x2b\x06\x01\x04\x01\x63\x00", 7) + char(specific)));
+    const std::string id = std::string(1, char((requestId >> 8) & 0x7f)) + char(requestId & 0xff);
+    const std::string pdu = tlv(0x02, id) + tlv(0x02, std::string(1, '\0')) + tlv(0x02, std::string(1, '\0')) +
+                            tlv(0x30, upTime + trapOid);
+    return tlv(0x30, tlv(0x02, "\x01") + tlv(0x04, "public") + tlv('\xa6', pdu));
+}
+
+// A sender of informs on a port of its own, as an agent resends them.
+class InformSender {
+public:
+    explicit InformSender(uint16_t to) {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in me{};
+        me.sin_family = AF_INET;
+        me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me);
+        to_.sin_family = AF_INET;
+        to_.sin_port = htons(to);
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    ~InformSender() { close(fd_); }
+    void send(int requestId, int specific) {
+        const std::string d = informDatagram(requestId, specific);
+        ASSERT_EQ(ssize_t(d.size()), sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_));
+    }
+    // Waits for the answers until `want` of them came; the answers by
+    // request id (the last two bytes of the id's element).
+    std::map<int, int> answers(int want, int timeoutMs = 30000) {
+        std::map<int, int> got;
+        for (int n = 0; n < want;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) break;
+            char buf[2048];
+            ssize_t len = recv(fd_, buf, sizeof buf, 0);
+            // version, community "public", then the Response PDU (0xa2) whose
+            // first element is the request id of two bytes.
+            const std::string r(buf, size_t(len > 0 ? len : 0));
+            const size_t pdu = r.find("public") + 6;
+            if (len <= 0 || pdu >= r.size() || uint8_t(r[pdu]) != 0xa2 || r[pdu + 2] != 0x02 || r[pdu + 3] != 2)
+                continue;
+            ++got[(uint8_t(r[pdu + 4]) << 8) | uint8_t(r[pdu + 5])];
+            ++n;
+        }
+        return got;
+    }
+
+private:
+    int fd_ = -1;
+    sockaddr_in to_{};
+};
+
 TEST_F(TrapdRestart, ATrapSentWhileTrapdIsDownIsLoggedOnceItIsBack) {
     sendTrap(101);
     ASSERT_TRUE(qztest::eventually([&] { return logged(101) == 1; }, 20000));
@@ -95,6 +158,74 @@ TEST_F(TrapdRestart, WhatCameWhileItIsLeftStoppedIsCountedAsLostAndThePortIsFree
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa)) << strerror(errno);
     close(fd);
+}
+
+// A copy of an inform sent again, while trapd runs, while it is down (the
+// copies wait in the held port) and after the inform was logged by the
+// trapd killed since: every copy is answered, each inform logged once.
+TEST_F(TrapdRestart, AnInformSentAgainIsAnsweredAndLoggedOnceAcrossACrash) {
+    InformSender sender(udpPort_);
+    sender.send(701, 71);
+    ASSERT_EQ((std::map<int, int>{{701, 1}}), sender.answers(1));
+    sender.send(701, 71);  // its answer was lost: the sender tries again
+    ASSERT_EQ((std::map<int, int>{{701, 1}}), sender.answers(1));
+    sendTrap(170);
+    ASSERT_TRUE(qztest::eventually([&] { return logged(170) == 1; }, 20000));
+    EXPECT_EQ(1, logged(71));
+
+    killTrapd();
+    // While no trapd runs: the first inform once more, and a new one twice,
+    // its first copy unanswered by the trapd that is gone.
+    sender.send(701, 71);
+    sender.send(702, 72);
+    sender.send(702, 72);
+    sendTrap(171);
+    EXPECT_EQ((std::map<int, int>{{701, 1}, {702, 2}}), sender.answers(3));
+    ASSERT_TRUE(qztest::eventually([&] { return logged(171) == 1; }, 30000));
+    EXPECT_EQ(1, logged(71));
+    EXPECT_EQ(1, logged(72));
+    // Another sender's inform of the same request id is another inform.
+    InformSender other(udpPort_);
+    other.send(702, 73);
+    EXPECT_EQ((std::map<int, int>{{702, 1}}), other.answers(1));
+    ASSERT_TRUE(qztest::eventually([&] { return logged(73) == 1; }, 20000));
+}
+
+// Four net-snmp senders whose informs find trapd stopped: each resends its
+// inform after its 1 s time-out, both copies wait for the next trapd, which
+// answers them and logs each inform once.
+TEST_F(TrapdRestart, InformsOfNetSnmpSendersResentWhileTrapdIsDownAreLoggedOnce) {
+    const pid_t trapd = pidOf("/usr/QZ/pids/trapd.pid");
+    ASSERT_GT(trapd, 0);
+    ASSERT_EQ(0, kill(trapd, SIGSTOP));
+    std::vector<pid_t> senders;
+    std::vector<std::string> errs;
+    for (int i = 0; i < 4; ++i) {
+        errs.push_back(dir_ + "/sender" + std::to_string(i) + ".err");
+        const std::string oid = "1.3.6.1.4.1.99.0." + std::to_string(81 + i);
+        senders.push_back(qztest::startProgram(
+            {"/bin/sh", "-c",
+             "exec snmpinform -d -v 2c -c public -t 1 -r 30 127.0.0.1:" + std::to_string(udpPort_) + " '' " + oid +
+                 " 2>'" + errs.back() + "' >/dev/null"}));
+        ASSERT_GT(senders.back(), 0);
+    }
+    auto sent = [](const std::string& file) {
+        const std::string text = qztest::readFile(file);
+        size_t n = 0;
+        for (size_t p = text.find("Sending "); p != std::string::npos; p = text.find("Sending ", p + 1)) ++n;
+        return n;
+    };
+    for (const std::string& e : errs)
+        ASSERT_TRUE(qztest::eventually([&] { return sent(e) >= 2; }, 30000)) << qztest::readFile(e);
+    ASSERT_EQ(0, kill(trapd, SIGKILL));
+    for (size_t i = 0; i < senders.size(); ++i) {
+        const int st = qztest::waitExit(senders[i], 60000);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "sender " << i << ": " << qztest::readFile(errs[i]);
+    }
+    // Every copy came before this trap: once it is logged, they all were read.
+    sendTrap(180);
+    ASSERT_TRUE(qztest::eventually([&] { return logged(180) == 1; }, 30000));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(1, logged(81 + i)) << "the inform of sender " << i;
 }
 
 }  // namespace

@@ -60,6 +60,21 @@ class Generator(unittest.TestCase):
                 self.assertIn(line + '\n', page)
             self.assertEqual('.so man1/tool.1\n', read(os.path.join(d, 'man/man1/tool_alias.1')))
 
+    def test_each_item_of_a_list_is_an_entry_of_its_own(self):
+        text = ('# tool(1) -- x\n## SYNOPSIS\n\n    tool\n## EXIT STATUS\n\n'
+                '* 0: done.\n* 1: a usage error,\n  said on standard error.\n'
+                '- `2`: a refusal.\n- words with `-x`, not a term: more\n')
+        with tempfile.TemporaryDirectory() as d:
+            r = run(d, text)
+            self.assertEqual(0, r.returncode, r.stderr)
+            page = read(os.path.join(d, 'man/man1/tool.1'))
+            body = page[page.index('.SH EXIT STATUS\n'):]
+            self.assertEqual('.SH EXIT STATUS\n'
+                             '.IP \\(bu 2\n0: done.\n'
+                             '.IP \\(bu 2\n1: a usage error, said on standard error.\n'
+                             '.TP\n\\fB2\\fR\na refusal.\n'
+                             '.IP \\(bu 2\nwords with \\fB\\-x\\fR, not a term: more\n', body)
+
     def test_refused_sources(self):
         cases = [
             ('no title', 'tool(1) -- x\n## SYNOPSIS\n\n    tool\n', ':1: the first line'),

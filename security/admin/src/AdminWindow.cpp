@@ -554,6 +554,9 @@ Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool casca
              msg(244, "Group %s has no users left.\nDelete the group and all of its permission profiles?"), g.c_str());
     Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
                             std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
+    XmString del = xms(msg(64, "Delete"));
+    XtVaSetValues(box, XmNokLabelString, del, nullptr);
+    XmStringFree(del);
     auto* orphan = new Orphan{this, g};
     XtAddCallback(box, XmNokCallback, onOrphanConfirmed, orphan);
     if (cascade) {

@@ -34,9 +34,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 const int kRowOffset = 40;
 const int kStageTwoWidth = 1055, kStageTwoHeight = 600;
-// The letters' box: wide enough for its title, a column of this many letters.
-const int kLettersWidth = 320;
-const size_t kLettersShown = 8;
+// The letters' box.
+const int kLettersWidth = 500, kLettersHeight = 200;
 
 char kGroupsTopic[] = "security/groups/add.change";
 char kDomainsTopic[] = "security/domains/add.change";
@@ -228,22 +227,29 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
     auto* row = static_cast<Row*>(data);
     const ElementRow& element = row->owner->reg_.rows[row->index];
     if (!row->lettersDialog) {
-        // Titled with the element it sets, so that the box says whose
-        // letters these are however many rows show the same group.
-        XmString t = xms(adminText(14, "Element Permissions") + std::string(": ") + element.label);
-        Arg args[4];
+        XmString t = xms(adminText(14, "Element Permissions"));
+        Arg args[5];
         XtSetArg(args[0], XmNdialogTitle, t);
         XtSetArg(args[1], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL);
         XtSetArg(args[2], XmNfractionBase, 100);
         XtSetArg(args[3], XmNwidth, kLettersWidth);
-        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permissionDialog"), args, 4);
+        XtSetArg(args[4], XmNheight, kLettersHeight);
+        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permissionDialog"), args, 5);
         XmStringFree(t);
-        XtVaSetValues(row->lettersDialog, XmNautoUnmanage, False, nullptr);
+        XtVaSetValues(row->lettersDialog, XmNautoUnmanage, False, XmNresizePolicy, XmRESIZE_NONE, nullptr);
+        const std::vector<Widget> buttons =
+            makeButtonRow(row->lettersDialog, {{"Ok", adminText(2, "Ok")}, {"Cancel", adminText(3, "Cancel")}});
+        XtAddCallback(buttons[0], XmNactivateCallback, onLettersOk, row);
+        XtAddCallback(buttons[1], XmNactivateCallback, onLettersCancel, row);
+        // A domain may have 32 letters, more than the box's height shows in
+        // a column: the window between the title and the buttons shows
+        // what fits and scrolls, by its bar or the wheel.
         Widget window = XtVaCreateManagedWidget(
             "permissionsWindow", xmScrolledWindowWidgetClass, row->lettersDialog, XmNscrollingPolicy, XmAUTOMATIC,
             XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10,
             XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
-            XmNrightOffset, 10, nullptr);
+            XmNrightOffset, 10, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons[0],
+            XmNbottomOffset, 10, nullptr);
         Widget box = XtVaCreateManagedWidget("permissions", xmRowColumnWidgetClass, window, XmNorientation,
                                              XmVERTICAL, nullptr);
         for (char letter : element.validPerms) {
@@ -253,29 +259,23 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
                 XtVaCreateManagedWidget(name.c_str(), xmToggleButtonWidgetClass, box, XmNlabelString, c, nullptr));
             XmStringFree(c);
         }
-        // A domain may have 32 letters, more than a small screen shows in
-        // a column: the window shows a few of them whole and scrolls.
-        XtWidgetGeometry wanted{};
-        XtQueryGeometry(box, nullptr, &wanted);
-        const size_t count = std::max<size_t>(1, row->toggles.size());
-        const size_t shown = std::min(count, kLettersShown);
-        Dimension margin = 0;
-        XtVaGetValues(window, XmNshadowThickness, &margin, nullptr);
-        const int viewHeight = static_cast<int>(wanted.height) * static_cast<int>(shown) / static_cast<int>(count);
-        XtVaSetValues(window, XmNheight, viewHeight + 2 * margin + 8, nullptr);
-        XmString c = xms(adminText(2, "Ok"));
-        Widget ok = XtVaCreateManagedWidget("Ok", xmPushButtonWidgetClass, row->lettersDialog, XmNlabelString, c,
-                                            XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, window, XmNtopOffset, 10,
-                                            XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
-                                            XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 30,
-                                            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 70, nullptr);
-        XmStringFree(c);
-        XtAddCallback(ok, XmNactivateCallback, onLettersOk, row);
         scrollByWheel(window);
     }
-    for (size_t i = 0; i < row->toggles.size(); ++i)
-        XmToggleButtonSetState(row->toggles[i], element.perms.find(element.validPerms[i]) != std::string::npos, False);
+    showGranted(*row);
     XtManageChild(row->lettersDialog);
+}
+
+// The toggles as the letters stand since the last OK.
+void RegistrationDialog::showGranted(Row& row) {
+    const ElementRow& element = row.owner->reg_.rows[row.index];
+    for (size_t i = 0; i < row.toggles.size(); ++i)
+        XmToggleButtonSetState(row.toggles[i], element.perms.find(element.validPerms[i]) != std::string::npos, False);
+}
+
+void RegistrationDialog::onLettersCancel(Widget, XtPointer data, XtPointer) {
+    auto* row = static_cast<Row*>(data);
+    showGranted(*row);
+    XtUnmanageChild(row->lettersDialog);
 }
 
 void RegistrationDialog::onLettersOk(Widget, XtPointer data, XtPointer) {

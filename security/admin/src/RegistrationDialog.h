@@ -51,6 +51,8 @@ private:
     static void onCancel(Widget, XtPointer self, XtPointer);
     static void onDisplay(Widget, XtPointer row, XtPointer);
     static void onLettersOk(Widget, XtPointer row, XtPointer);
+    static void onLettersCancel(Widget, XtPointer row, XtPointer);
+    static void showGranted(Row& row);
     static void onDestroyed(Widget, XtPointer self, XtPointer);
 
     Widget dialog_, separator_, ok_, help_;

@@ -30,7 +30,7 @@ using qzwstation::FoundWidget;
 
 const char* kMain = "QZ Security Administration";
 const char* kRegistrationTitle = "Add/Change Group Security Registration";
-const char* kEditLetters = "Element Permissions: edit";
+const char* kLetters = "Element Permissions";
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -135,10 +135,29 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     screenshot("zrsec_admin-registration-elements");
     // The letters of the first row (edit): r granted.
     op_->clickWidget(display);
-    ASSERT_TRUE(click(kEditLetters, {}, "perm_r"));
+    ASSERT_TRUE(shown(kLetters));
+    {
+        FoundWidget cancel;
+        ASSERT_TRUE(op_->find(kLetters, {}, "Cancel", &cancel));
+        XWindowAttributes a{};
+        ASSERT_NE(0, XGetWindowAttributes(op_->display(), cancel.shell.window, &a));
+        EXPECT_EQ(500, a.width);
+        EXPECT_EQ(200, a.height);
+    }
+    ASSERT_TRUE(click(kLetters, {}, "perm_r"));
     screenshot("zrsec_admin-registration-letters");
-    ASSERT_TRUE(click(kEditLetters, {}, "Ok"));
-    ASSERT_TRUE(gone(kEditLetters));
+    ASSERT_TRUE(click(kLetters, {}, "Ok"));
+    ASSERT_TRUE(gone(kLetters));
+    // Cancel puts the toggles back as the last OK left them: r is still
+    // granted and x is not, though the box shows them as they were.
+    op_->clickWidget(display);
+    ASSERT_TRUE(click(kLetters, {}, "perm_r"));
+    ASSERT_TRUE(click(kLetters, {}, "perm_x"));
+    ASSERT_TRUE(click(kLetters, {}, "Cancel"));
+    ASSERT_TRUE(gone(kLetters));
+    op_->clickWidget(display);
+    ASSERT_TRUE(click(kLetters, {}, "Ok"));
+    ASSERT_TRUE(gone(kLetters));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
     ASSERT_TRUE(gone(kRegistrationTitle));
     ASSERT_TRUE(qztest::eventually([] { return exists("/usr/QZ/security/C/Domains/ops/tools"); }, 10000));
@@ -179,8 +198,8 @@ TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
 
 // A domain of many letters and elements: the second stage's rows and the
 // element's box scroll by the wheel over what they hold, down and back;
-// the box names the element and fits a small screen with its letters'
-// window and Ok whole.
+// the box fits a small screen with its letters' window, Ok and Cancel
+// whole.
 TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
     std::string file = "DOMAIN_ID = many\nDESCRIPTION = \"many letters\"\nSEPARATORS = ->\n"
                        "VALID_PERMISSIONS = abcdefghijklmnopqrstuvwxyz\nELEMENTS =\n";
@@ -194,7 +213,7 @@ TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "ops"));
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "many"));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
-    const std::string box = "Element Permissions: launch0";
+    const std::string box = kLetters;
     const struct Scrolled {
         std::string title;
         std::vector<std::string> under;
@@ -228,14 +247,23 @@ TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
         if (t.title == box) shown.push_back(t);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(qzgui::placementFaults(shown), std::vector<std::string>{});
-    FoundWidget window, ok, first;
+    FoundWidget window, ok, cancel, first;
     ASSERT_TRUE(op_->find(box, {}, "permissionsWindow", &window));
     ASSERT_TRUE(op_->find(box, {}, "Ok", &ok));
+    ASSERT_TRUE(op_->find(box, {}, "Cancel", &cancel));
     ASSERT_TRUE(op_->find(box, {"permissions"}, "perm_a", &first));
-    const qzwstation::RemoteWidget& shell = window.shell.widgets.front();
-    EXPECT_GE(shell.width, 300) << shell.width << "x" << shell.height;
-    EXPECT_GE(shell.height, 150) << shell.width << "x" << shell.height;
-    for (const qzwstation::RemoteWidget* part : {&window.widget, &ok.widget, &first.widget}) {
+    XWindowAttributes a{};
+    ASSERT_NE(0, XGetWindowAttributes(op_->display(), window.shell.window, &a));
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(op_->display(), window.shell.window, DefaultRootWindow(op_->display()), 0, 0, &x, &y, &child);
+    const struct {
+        int x, y, width, height;
+    } shell = {x, y, a.width, a.height};
+    EXPECT_EQ(500, shell.width) << shell.width << "x" << shell.height;
+    EXPECT_EQ(200, shell.height) << shell.width << "x" << shell.height;
+    EXPECT_LE(window.widget.y + window.widget.height, ok.widget.y);
+    for (const qzwstation::RemoteWidget* part : {&window.widget, &ok.widget, &cancel.widget, &first.widget}) {
         SCOPED_TRACE(part->name);
         EXPECT_GE(part->x, shell.x);
         EXPECT_GE(part->y, shell.y);
@@ -385,14 +413,19 @@ TEST_F(Dialogs, AGroupIsAskedAboutBeforeItGoesAndCancelKeepsIt) {
         if (c.lastUser) {
             ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
         }
-        start();
+        start(c.lastUser);
         if (c.lastUser) {
-            // bob's own question first, then the one about lab over it.
+            // bob's own question first, then the one about lab over it,
+            // whose OK deletes as the first one's does.
             selectLine("SLBusers", 1);
             ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
             ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
             ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
             ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+            const std::string labels = labelsShown("Delete Confirmation");
+            EXPECT_NE(std::string::npos, labels.find("has no users left")) << labels;
+            EXPECT_NE(std::string::npos, ("\n" + labels).find("\nDelete\n")) << labels;
+            EXPECT_EQ(std::string::npos, ("\n" + labels).find("\nOK\n")) << labels;
         } else {
             selectLine("GroupSelList", 0);   // lab, before ops
             ASSERT_TRUE(click(kMain, {}, "deleteButton"));

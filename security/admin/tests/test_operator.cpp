@@ -267,9 +267,9 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_EQ(rows.size(), 4u);
     screenshot("zrsec_admin-operator-registration");
     op_->clickWidget(rows[0]);   // Crew->File
-    ASSERT_TRUE(click("Element Permissions: Crew->File", {}, "perm_x"));
-    ASSERT_TRUE(click("Element Permissions: Crew->File", {}, "Ok"));
-    ASSERT_TRUE(gone("Element Permissions: Crew->File"));
+    ASSERT_TRUE(click("Element Permissions", {}, "perm_x"));
+    ASSERT_TRUE(click("Element Permissions", {}, "Ok"));
+    ASSERT_TRUE(gone("Element Permissions"));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
     ASSERT_TRUE(gone(kRegistrationTitle));
     const std::string granted = qztest::readFile("/usr/QZ/security/C/Domains/crew/CrewTool");

@@ -75,6 +75,7 @@ TEST_F(Zrauth, LoginAndLogoutWithThePasswordOnADescriptor) {
     EXPECT_FALSE(cached());
     auto twice = zrauth({"-logout"});
     EXPECT_EQ(twice.exitCode(), 36) << twice.out << twice.err;
+    EXPECT_EQ("zrauth: not logged on: there is no session to log off\n", twice.err);
 }
 
 // A program started in the background logs on with the login and the
@@ -280,6 +281,11 @@ TEST_F(Zrauth, TheMapProgramWithoutATerminalTakesNoSessionOnTheCachesWordAlone) 
     EXPECT_EQ(36, ended.exitCode()) << ended.err;
     EXPECT_EQ(std::string::npos, ended.err.find("runs under the session")) << ended.err;
     EXPECT_NE(std::string::npos, ended.err.find("knows no session of alice for this account")) << ended.err;
+    // A log-off on the cache of a session that has ended says so too.
+    ASSERT_NO_FATAL_FAILURE(plant(alices));
+    auto stale = zrauth({"-logout"});
+    EXPECT_EQ(36, stale.exitCode()) << stale.err;
+    EXPECT_EQ("zrauth: not logged on: the security daemon holds no session of this account to log off\n", stale.err);
 }
 
 }  // namespace
