@@ -234,7 +234,7 @@ TEST_P(TrapLoad, WhatAMemberPutsByTheTrapLogsNameIsSaidAndNeverLoaded) {
 // A log named by -I is the runner's to choose: read whoever owns it and
 // whatever its links and mode when the runner can read it and it is a
 // regular file; a link at the name is not followed and a FIFO is refused
-// at once, each with the Part's failure.
+// at once, each with the tool's own failure.
 TEST_P(TrapLoad, ANamedLogIsReadWhenTheRunnerCanReadARegularFileThere) {
     const std::string line = trapLogLine(1767225600, 1, "named", "N", "one");
     const std::vector<std::string> nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
