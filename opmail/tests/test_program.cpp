@@ -765,6 +765,45 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
 }
 
+// What Exit leaves on standard error (the map's run log): nothing for a
+// user who has no folder yet; for a folder gone from under the mail read,
+// the catalogue's words and the folder's name on a line of its own, so that
+// the next program's message starts a line of its own.
+TEST_F(OpmailProgram, ExitSaysNothingWithoutAFolderAndEndsItsLineWhenOneCannotBeWritten) {
+    startSecurity();
+    struct Case {
+        const char* what;
+        bool folder;
+        std::string err;
+    } cases[] = {
+        {"no folder", false, ""},
+        {"folder gone", true, "Error actualizing mail file data.\n/var/mail/op\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("/var/mail/op");
+        if (c.folder) qztest::writeFile("/var/mail/op", kFolder, 0600);
+        const std::string errFile = "/tmp/mailrec/opmail.err";
+        unlink(errFile.c_str());
+        // No refresh comes between the folder's going and Exit.
+        pid_t pid = qztest::startProgram({"/bin/sh", "-c", "exec \"$0\" -xrm '*refreshPeriod: 600000' 2>\"$1\"",
+                                          qztest::binPath("opmail"), errFile},
+                                         env("op"));
+        programs_.push_back(pid);
+        qzwstation::OperatorInput op(server().display());
+        ASSERT_TRUE(op.ok());
+        ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+        ASSERT_TRUE(op.caughtUp());
+        if (c.folder) {
+            ASSERT_EQ(0, unlink("/var/mail/op"));
+        }
+        ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+        EXPECT_EQ(0, ended(pid));
+        EXPECT_EQ(c.err, qztest::readFile(errFile));
+        EXPECT_NE(0, access("/var/mail/op", F_OK)) << "Exit made a folder";
+    }
+}
+
 // The window the operator clicks lies under the compose window, which
 // stands centred over the mail tool (as step 9 of the first day has it over
 // the failing resources): the picture holds that window's own pixels, its

@@ -238,7 +238,7 @@ void activateCB_menu1_p1_b6(Widget, XtPointer, XtPointer) {
     for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
     int rc = folder.rewrite();
     if (rc != MailFolder::rewritten)
-        fprintf(stderr, "%s%s", msg(74, "Error actualizing mail file data.\n"), folder.path().c_str());
+        fprintf(stderr, "%s%s\n", msg(74, "Error actualizing mail file data.\n"), folder.path().c_str());
     setBusy(false);
     bye(0);
 }
