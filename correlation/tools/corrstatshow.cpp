@@ -13,12 +13,9 @@
 namespace {
 
 // The box shows the message's words; the selection name and the value come
-// from outside and go in as arguments, never through a shell. The status
-// (or that there is none) is information, a refusal an error; either box is
-// placed as every box of the station is, over the map's window.
-int showNote(const std::string& message, bool information) {
-    std::vector<std::string> argv = {"/usr/QZ/bin/qzxnote"};
-    if (information) argv.push_back("-Info");
+// from outside and go in as arguments, never through a shell.
+int showNote(const std::string& message) {
+    std::vector<std::string> argv = {"/usr/QZ/bin/xnote", "-bg", "skyblue"};
     for (std::string& w : splitWords(message)) argv.push_back(w);
     return runProgram(argv);
 }
@@ -46,7 +43,7 @@ int main(int argc, char** argv) {
         name = name.substr(0, name.find(':'));
     }
     if (name.empty()) {
-        showNote("Object selection name not specified", false);
+        showNote("Object selection name not specified");
         QZwDone();
         return 1;
     }
@@ -55,7 +52,7 @@ int main(int argc, char** argv) {
     // operator is told so, and the exit says it.
     QZwObjectId object = QZwDbSelectionNameToObjectId(name.c_str());
     if (object == 0) {
-        showNote("Object " + name + " is not in the object database", false);
+        showNote("Object " + name + " is not in the object database");
         QZwDone();
         return 1;
     }
@@ -64,7 +61,7 @@ int main(int argc, char** argv) {
                               ? std::string("No Correlation Status")
                               : "The current correlation status is: " + std::string(value);
     std::free(value);
-    showNote(message, true);
+    showNote(message);
     QZwDone();
     return 0;
 }

@@ -94,11 +94,8 @@ void logMessage(const char* format, ...) {
     close(fd);
 }
 
-// A failure in the error box; what is no failure (no events to show) in
-// the information box.
-void showMessage(const std::string& text, bool information = false) {
+void showMessage(const std::string& text) {
     std::vector<std::string> argv = {"/usr/QZ/bin/qzxnote"};
-    if (information) argv.push_back("-Info");
     for (std::string& w : splitWords(progname + ": " + text)) argv.push_back(w);
     runProgram(argv);
 }
@@ -230,7 +227,7 @@ void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, i
         logMessage("%s", line.c_str());
     } else {
         const char* text = _zipkMsg(1, 1, "No events available for the selected resources");
-        showMessage(text, true);
+        showMessage(text);
         logMessage("%s", text);
     }
 }

@@ -228,6 +228,20 @@ TEST_F(Operator, TheMapNameChoosesTheMapTheRegistryAllows) {
     EXPECT_EQ(1, script.exitCode()) << script.err;
     EXPECT_NE(std::string::npos, script.err.find("There is no map named Ops_3.none.\n")) << script.err;
     EXPECT_TRUE(secpeer::noSanitizerReport(script.err));
+    // The map of another host started so (from a desktop menu, say): the
+    // box all the same, and status 1 once the operator has read it.
+    const pid_t menu = qztest::startProgram(
+        {"/usr/bin/setsid", "-w", "/bin/sh", "-c", "exec \"$0\" -map far </dev/null 2>/tmp/far.err",
+         qztest::binPath("qzw_binary")},
+        {"DISPLAY=" + xvfb_.display(), "ZRPAUSECHECKINTERVAL=1000"});
+    ASSERT_GT(menu, 0);
+    EXPECT_TRUE(OperatorInput(xvfb_.display()).answerBoxWhenShown("ERROR", 30000));
+    const int menuStatus = qztest::waitExit(menu, 60000);
+    ASSERT_TRUE(WIFEXITED(menuStatus)) << menuStatus;
+    EXPECT_EQ(1, WEXITSTATUS(menuStatus));
+    const std::string menuErr = qztest::readFile("/tmp/far.err");
+    EXPECT_NE(std::string::npos, menuErr.find("Could not open map: far.  Map exists on machine: beta\n")) << menuErr;
+    EXPECT_TRUE(secpeer::noSanitizerReport(menuErr));
     // The maps opened were made in the map database; the other host's was not.
     for (const char* map : {"default", "Ops_2.new"}) {
         struct stat st {};

@@ -28,14 +28,13 @@ extern const QZwMapInfo* faultMap;
 extern char errBuffer[1024];
 
 // Shows the text in qzxnote and waits until the operator dismisses it; no
-// map event is handled meanwhile. What is no failure (nothing found, no
-// level below) goes in the information box, a failure in the error box.
-void showMessage(const char* text, bool information = false);
+// map event is handled meanwhile.
+void showMessage(const char* text);
 // The map library's text for its last error.
 const char* lastMapError();
 // Shows the text, deletes every copy and the failing-resources submap, ends
 // the session and exits 1.
-[[noreturn]] void exitWithMessage(const char* text, const QZwMapInfo* map, bool information = false);
+[[noreturn]] void exitWithMessage(const char* text, const QZwMapInfo* map);
 // Formats "openSubmapCB: %s (symtype = %s)" into errBuffer and exits with it.
 [[noreturn]] void exitSymbolFailure(const QZwMapInfo* map, const char* symbolType);
 // True when the status is one of the context's criteria.

@@ -18,11 +18,10 @@ zrInfoStructIndex** globalTree = nullptr;
 const QZwMapInfo* faultMap = nullptr;
 char errBuffer[1024];
 
-void showMessage(const char* text, bool information) {
+void showMessage(const char* text) {
     char program[] = "/usr/QZ/bin/qzxnote";
-    char info[] = "-Info";
     char* words = const_cast<char*>(text != nullptr ? text : "");
-    char* argv[] = {program, information ? info : words, information ? words : nullptr, nullptr};
+    char* argv[] = {program, words, nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
         // Without the box the text still reaches the operator's terminal.
@@ -39,8 +38,8 @@ const char* lastMapError() {
     return text != nullptr ? text : "";
 }
 
-void exitWithMessage(const char* text, const QZwMapInfo* map, bool information) {
-    showMessage(text, information);
+void exitWithMessage(const char* text, const QZwMapInfo* map) {
+    showMessage(text);
     if (globalTree != nullptr && *globalTree != nullptr) deleteAllCopies(*globalTree);
     if (faultSubmapId != 0) QZwDeleteSubmap(map != nullptr ? map : faultMap, faultSubmapId);
     QZwDone();

@@ -42,14 +42,7 @@ int main(int argc, char** argv) {
     QZwObjectInfo* object = QZwGetObjectInfo(map, selected);
     if (object == nullptr) exitWithMessage(lastMapError(), map);
     const QZwSubmapId start = object->child_submap_id;
-    // Nothing failed: the operator chose an object with no level below it,
-    // and is told what to choose instead.
-    if (start == 0)
-        exitWithMessage(_filteredMsg(1, 5,
-                                     "Already at the lowest level: the selected object has no submap below it.\n"
-                                     "Select an object that opens a submap (a network or a segment) and try "
-                                     "again."),
-                        map, true);
+    if (start == 0) exitWithMessage(_filteredMsg(1, 5, "Already at the lowest level."), map);
 
     faultSubmapId = QZwCreateSubmap(map, 0, 1, 0, options.title.c_str(), 2, 0);
     if (faultSubmapId == 0) exitWithMessage(lastMapError(), map);
@@ -67,12 +60,11 @@ int main(int argc, char** argv) {
     search.fields = &options.resourceFields;
     searchSubmap(map, start, &search);
     if (search.found == 0 && options.updateDynamically == 0)
-        exitWithMessage(_filteredMsg(1, 6, "No specified resources found."), map, true);
+        exitWithMessage(_filteredMsg(1, 6, "No specified resources found."), map);
     if (search.found == 0)
         showMessage(_filteredMsg(1, 7,
                                  "No specified resources found. A submap will be displayed as the resources are "
-                                 "detected."),
-                    true);
+                                 "detected."));
 
     // From here on each handler works on the map record its event brings.
     QZwFreeObjectInfo(object);

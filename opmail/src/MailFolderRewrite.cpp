@@ -99,6 +99,12 @@ int MailFolder::rewrite() {
     DotLock dot(path_, lockWaitMs_);
     if (!dot.ok()) return rewriteWriteFailed;
     int fd = open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // A user who never had mail has no folder, and nothing was read from it
+    // to write back: there is nothing to do, and nothing failed.
+    if (fd < 0 && errno == ENOENT && records_.empty()) {
+        textCount_ = 0;
+        return rewritten;
+    }
     if (fd < 0) return rewriteReadFailed;
     struct flock fl = {};
     fl.l_type = F_WRLCK;

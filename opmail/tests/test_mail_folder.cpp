@@ -234,6 +234,21 @@ TEST_F(FolderTest, RewriteRespectsTheDeliveryLock) {
     }
 }
 
+// A user without a folder (never had mail) has nothing to write back: the
+// rewrite succeeds and makes none; a folder gone from under messages read
+// from it is a failure.
+TEST_F(FolderTest, RewriteOfNoFolderIsNothingToDoUnlessMailWasRead) {
+    ASSERT_EQ(folder_.load(false), MailFolder::cannotOpen);
+    EXPECT_EQ(folder_.rewrite(), MailFolder::rewritten);
+    EXPECT_NE(access(path_.c_str(), F_OK), 0) << "a folder was made";
+    EXPECT_NE(access((path_ + ".lock").c_str(), F_OK), 0) << "the lock was left";
+    write(kPlain);
+    ASSERT_EQ(folder_.load(false), MailFolder::loaded);
+    ASSERT_EQ(unlink(path_.c_str()), 0);
+    EXPECT_EQ(folder_.rewrite(), MailFolder::rewriteReadFailed);
+    EXPECT_EQ(folder_.records().size(), 1u) << "the table is kept";
+}
+
 TEST_F(FolderTest, RewriteRefusesAFolderChangedUnderIt) {
     write(kPlain + kPlain);
     ASSERT_EQ(folder_.load(false), MailFolder::loaded);

@@ -395,13 +395,15 @@ TEST_F(OpmailProgram, ComposesRepliesAndSendsThroughTheMailCommand) {
     EXPECT_NE(std::string::npos, textOf(op, compose, {}, "composeText").find("Cleaned up."));
 
     ASSERT_TRUE(op.typeInto(cc, "carol"));
+    // The mail command delivers and then fails: what it says is not
+    // examined, and no box tells the operator the mail went.
+    qztest::writeFile("/tmp/mailbin/Mail", std::string(kMailStandIn) + "exit 1\n", 0755);
     ASSERT_TRUE(choose(op, compose, "menuBar_Deliver_p", "menuBar_Deliver_b", "menuBar_Send_i"));
     ASSERT_TRUE(zrsadmin_test::gone(op, compose));
-    // Once it went, the operator is told so.
-    ASSERT_TRUE(zrsadmin_test::shown(op, "Information"));
-    screenshot("opmail-sent");
-    ASSERT_TRUE(answerTop(op, "Information", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile("/tmp/mailrec/calls").empty(); }, 20000));
+    ASSERT_TRUE(op.caughtUp());
+    screenshot("opmail-sent");
+    EXPECT_TRUE(zrsadmin_test::windowsTitled(op.display(), "Information").empty()) << "a box says the mail went";
     EXPECT_EQ("argv: [-s] [Re:Disk full] [--] [alice@example.org] [carol]\nCleaned up.\n~v not a command\n-- \n"
               "The operators\n\n--end--\n",
               qztest::readFile("/tmp/mailrec/calls"));
@@ -515,9 +517,10 @@ struct Target {
     int x = 0, y = 0;
     XWindowAttributes frame{};
 };
-::testing::AssertionResult showTarget(qzwstation::OperatorInput& op, Target* t, bool manyColours = false) {
+::testing::AssertionResult showTarget(qzwstation::OperatorInput& op, Target* t, bool manyColours = false,
+                                      int x = 1100, int y = 80) {
     Display* d = op.display();
-    t->window = openTarget(d, 1100, 80, 140, 100, manyColours);
+    t->window = openTarget(d, x, y, 140, 100, manyColours);
     const bool viewable = qztest::eventually(
         [&] {
             XWindowAttributes a{};
@@ -760,6 +763,112 @@ TEST_F(OpmailProgram, CaptureGesturesAndAttachedFilesGiveTheirPictures) {
     ASSERT_EQ(pic.height, image.widget.height);
     ASSERT_TRUE(op.caughtUp());
     EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x, image.widget.y, pic.width, pic.height) == rgbOf(pic));
+}
+
+// What Exit leaves on standard error (the map's run log): nothing for a
+// user who has no folder yet; for a folder gone from under the mail read,
+// the catalogue's words and the folder's name on a line of its own, so that
+// the next program's message starts a line of its own.
+TEST_F(OpmailProgram, ExitSaysNothingWithoutAFolderAndEndsItsLineWhenOneCannotBeWritten) {
+    startSecurity();
+    struct Case {
+        const char* what;
+        bool folder;
+        std::string err;
+    } cases[] = {
+        {"no folder", false, ""},
+        {"folder gone", true, "Error actualizing mail file data.\n/var/mail/op\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("/var/mail/op");
+        if (c.folder) qztest::writeFile("/var/mail/op", kFolder, 0600);
+        const std::string errFile = "/tmp/mailrec/opmail.err";
+        unlink(errFile.c_str());
+        // No refresh comes between the folder's going and Exit.
+        pid_t pid = qztest::startProgram({"/bin/sh", "-c", "exec \"$0\" -xrm '*refreshPeriod: 600000' 2>\"$1\"",
+                                          qztest::binPath("opmail"), errFile},
+                                         env("op"));
+        programs_.push_back(pid);
+        qzwstation::OperatorInput op(server().display());
+        ASSERT_TRUE(op.ok());
+        ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+        ASSERT_TRUE(op.caughtUp());
+        if (c.folder) {
+            ASSERT_EQ(0, unlink("/var/mail/op"));
+        }
+        ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+        EXPECT_EQ(0, ended(pid));
+        EXPECT_EQ(c.err, qztest::readFile(errFile));
+        EXPECT_NE(0, access("/var/mail/op", F_OK)) << "Exit made a folder";
+    }
+}
+
+// The window the operator clicks lies under the compose window, which
+// stands centred over the mail tool (as step 9 of the first day has it over
+// the failing resources): the picture holds that window's own pixels, its
+// four quarters, not the compose window's panes that covered it.
+TEST_F(OpmailProgram, ACaptureTakesTheClickedWindowNotTheComposeWindowOverIt) {
+    startSecurity();
+    start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    Display* d = op.display();
+    const auto geometry = [&](const std::string& name, qzgui::TopLevel* out) {
+        for (const qzgui::TopLevel& w : qzgui::topLevelWindows(d))
+            if (w.title == name) {
+                *out = w;
+                return true;
+            }
+        return false;
+    };
+    qzgui::TopLevel tool;
+    ASSERT_TRUE(geometry(title("op"), &tool));
+    // The window of four quarters in the middle of the mail tool's.
+    const int w = 140, h = 100;
+    Target t;
+    ASSERT_TRUE(showTarget(op, &t, false, tool.x + tool.width / 2 - w / 2, tool.y + tool.height / 2 - h / 2));
+    const int tx = t.x, ty = t.y;
+    const XWindowAttributes& frame = t.frame;
+
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_Compose_p", "menuBar_Compose_b", "menuBar_New__i"));
+    const std::string compose = "Mail Tool - Compose";
+    ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    ASSERT_TRUE(op.caughtUp());
+    qzgui::TopLevel over;
+    ASSERT_TRUE(geometry(compose, &over));
+    ASSERT_TRUE(over.x <= tx && over.y <= ty && tx + w <= over.x + over.width && ty + h <= over.y + over.height)
+        << "the compose window at " << over.x << "," << over.y << " " << over.width << "x" << over.height
+        << " does not cover the window at " << tx << "," << ty;
+    screenshot("opmail-capture-covered");
+
+    // The quarters as the window draws them, 0xRRGGBB.
+    const unsigned long quarter[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    std::vector<unsigned long> own;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) own.push_back(quarter[(x >= w / 2) + 2 * (y >= h / 2)]);
+    const auto shows = [&] { return qzwstation::screenPixels(d, tx, ty, w, h) == own; };
+    const std::vector<unsigned long> hand = qzwstation::fontCursorShape(d, XC_hand2);
+    ASSERT_TRUE(choose(op, compose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
+    ASSERT_TRUE(qztest::eventually([&] { return qzwstation::heldWithShape(d, hand); }, 20000));
+    // The operator clicks it once it is in sight.
+    EXPECT_TRUE(qztest::eventually(shows, 10000)) << "the window stays covered while the operator picks";
+    screenshot("opmail-capture-picking");
+    click(tx + w / 4, ty + h / 4, 1);
+    ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(d); }, 20000));
+    ASSERT_TRUE(zrsadmin_test::shown(op, compose));
+    FoundWidget image;
+    ASSERT_TRUE(op.find(compose, {}, "composeImage", &image));
+    ASSERT_TRUE(op.caughtUp());
+    screenshot("opmail-capture-under-compose");
+    // The window with its frame: the window's own pixels at its place in it.
+    EXPECT_EQ(frame.width + 2 * frame.border_width, image.widget.width);
+    EXPECT_EQ(frame.height + 2 * frame.border_width, image.widget.height);
+    EXPECT_TRUE(qzwstation::screenPixels(d, image.widget.x + tx - frame.x, image.widget.y + ty - frame.y, w, h) == own)
+        << "the picture is not the clicked window's";
+    XDestroyWindow(d, t.window);
+    XSync(d, False);
 }
 
 // Packets that arrive late: two of three (out of order) reported with the

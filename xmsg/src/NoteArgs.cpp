@@ -20,10 +20,6 @@ NoteArgs parseNoteArgs(int argc, char** argv) {
             args.hasTitle = true;
             args.title = argv[i + 1];
             start += 2;
-        } else if (std::strcmp(argv[i], "-Info") == 0 && i == start) {
-            // Before the words only: a message may hold the word.
-            args.info = true;
-            ++start;
         } else if (std::strcmp(argv[i], "-?") == 0) {
             args.usage = true;
             return args;

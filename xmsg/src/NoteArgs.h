@@ -6,10 +6,9 @@
 
 namespace xmsg {
 
-// qzxnote: "-Info", "-Title" and a title, then the message words.
+// qzxnote: "-Title" and a title, then the message words.
 struct NoteArgs {
     bool usage = false;      // a bad command line: the usage text is due
-    bool info = false;       // an information box: nothing failed
     bool hasTitle = false;
     std::string title;
     std::string message;

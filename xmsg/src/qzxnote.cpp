@@ -21,9 +21,8 @@ Widget appShell;
 Widget errBox;
 
 void usage() {
-    std::fputs("Usage: qzxnote  [-Info] [-Title title string ]\n", stderr);
-    std::fputs("\t-Info               an information box (nothing failed), titled Information.\n"
-               "\t-Title              xnote dialog title string.\n"
+    std::fputs("Usage: qzxnote  [-Title title string ]\n", stderr);
+    std::fputs("\t-Title              xnote dialog title string.\n"
                "                                             Must be a single string.\n",
                stderr);
     std::exit(1);
@@ -54,9 +53,8 @@ int main(int argc, char** argv) {
     ++n;
     // Without -Title the box is titled as the operator reads it, not by
     // the toolkit with its shell's name ("Error_popup").
-    XmString titleString = XmStringCreateLocalized(
-        note.hasTitle ? const_cast<char*>(note.title.c_str())
-                      : note.info ? const_cast<char*>("Information") : _util_libMsg(1, 6, "Error"));
+    XmString titleString = XmStringCreateLocalized(note.hasTitle ? const_cast<char*>(note.title.c_str())
+                                                                 : _util_libMsg(1, 6, "Error"));
     XtSetArg(args[n], XmNdialogTitle, titleString);
     ++n;
     if (note.hasTitle) {
@@ -65,10 +63,7 @@ int main(int argc, char** argv) {
             ++n;
         }
     }
-    // Told something that is no failure, the operator sees the information
-    // sign, not the error's.
-    errBox = note.info ? XmCreateInformationDialog(appShell, const_cast<char*>("Information"), args, n)
-                       : XmCreateErrorDialog(appShell, const_cast<char*>("Error"), args, n);
+    errBox = XmCreateErrorDialog(appShell, const_cast<char*>("Error"), args, n);
     XmStringFree(messageString);
     XmStringFree(titleString);
     XtUnmanageChild(XmMessageBoxGetChild(errBox, XmDIALOG_CANCEL_BUTTON));

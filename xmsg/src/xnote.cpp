@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "NoteArgs.h"
+#include "WindowPlace.h"
 #include "widgets/ColorConverter.h"
 #include "widgets/Dialogs.h"
 
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
 
     XtAppAddTimeOut(app, Interval, beep_CB, nullptr);
 
+    // Over the map program's window whose menu started the program putting
+    // it up, else in the middle of the screen, rather than at its corner.
+    qzplace::placeOverMapOnFirstPopup(XtParent(errBox));
     XtManageChild(errBox);
     // Only the box shows: its application shell, a window of one pixel, would stand at
     // the screen's corner, where a key given to it reaches no button.

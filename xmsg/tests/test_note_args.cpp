@@ -38,6 +38,9 @@ TEST(NoteArgs, TitleAndMessageOfQzxnote) {
         {{"-Title", "ab", "abc"}, false, true, "ab", "abc", 0},
         {{"-Title", "abc", "abc"}, false, true, "abc", "abc", 0},             // equal: no width
         {{"one", "two"}, false, false, "", "one two", 0},
+        // No option of its own but the title: "-Info" is a word of the message.
+        {{"-Info", "No", "events"}, false, false, "", "-Info No events", 0},
+        {{"-Title", "T", "-Info", "done"}, false, true, "T", "-Info done", 0},
         {{"-Title"}, true, false, "", "", 0},
         {{"-?"}, true, false, "", "", 0},
         {{"words", "-?"}, true, false, "", "", 0},
@@ -54,32 +57,6 @@ TEST(NoteArgs, TitleAndMessageOfQzxnote) {
         EXPECT_EQ(c.title, n.title) << what;
         EXPECT_EQ(c.message, n.message) << what;
         EXPECT_EQ(c.width, xmsg::noteBoxWidth(n)) << what;
-    }
-}
-
-// -Info before the words (after a title or not) makes an information box;
-// a word "-Info" among the message's words is a word of it.
-TEST(NoteArgs, InformationBoxOfQzxnote) {
-    struct Case {
-        std::vector<std::string> words;
-        bool info;
-        std::string title;
-        std::string message;
-    } cases[] = {
-        {{"-Info", "No", "events"}, true, "", "No events"},
-        {{"-Title", "T", "-Info", "done"}, true, "T", "done"},
-        {{"-Info", "-Title", "T", "done"}, true, "T", "done"},
-        {{"say", "-Info"}, false, "", "say -Info"},
-        {{"disk", "full"}, false, "", "disk full"},
-    };
-    for (const auto& c : cases) {
-        Argv a(c.words);
-        xmsg::NoteArgs n = xmsg::parseNoteArgs(a.argc(), a.argv());
-        const std::string what = c.words[0] + "..." + c.words.back();
-        EXPECT_FALSE(n.usage) << what;
-        EXPECT_EQ(c.info, n.info) << what;
-        EXPECT_EQ(c.title, n.title) << what;
-        EXPECT_EQ(c.message, n.message) << what;
     }
 }
 

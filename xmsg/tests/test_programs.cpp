@@ -18,8 +18,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: qzxnote  [-Info] [-Title title string ]\n"
-    "\t-Info               an information box (nothing failed), titled Information.\n"
+    "Usage: qzxnote  [-Title title string ]\n"
     "\t-Title              xnote dialog title string.\n"
     "                                             Must be a single string.\n";
 
@@ -103,8 +102,8 @@ TEST_F(Programs, QzxnoteShowsItsBoxAndEndsOnOkOrAKey) {
         {"title_wider_than_message", {"-Title", "Nineteen characters", "ok"}, "Nineteen characters", 190, "a"},
         {"lone_blank", {}, "Error", 0, "Return"},
         {"title_only", {"-Title", "Only a title"}, "Only a title", 120, "Return"},
-        // Nothing failed: an information box, titled so.
-        {"information", {"-Info", "No", "events", "available"}, "Information", 0, "Return"},
+        // The one box it has: "-Info" is no option, and the box is the error box.
+        {"no_information_box", {"-Info", "No", "events", "available"}, "Error", 0, "Return"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,5 @@
-// corrstatshow on the object database and the real qzxnote on the test's own X
-// server: the words qzxnote is started with (read from the running box's
+// corrstatshow on the object database and the real xnote on the test's own X
+// server: the words xnote is started with (read from the running box's
 // command line), the box on the screen, and the exit once the operator
 // dismisses it; the selection from QZwSelection1 or the argument, a value of
 // one blank, an unknown object.
@@ -77,22 +77,22 @@ struct ShowCase {
     const char* gw2;
     std::vector<std::string> args;
     const char* selection;  // QZwSelection1, null: unset
-    const char* note;       // qzxnote's arguments: -Info and the words for a status, the words of a refusal
+    const char* note;       // xnote's arguments: its sky-blue ground, then the words
     int status;
 };
 
 TEST_F(CorrStatShow, ShowsTheNewestStateInXnote) {
     const ShowCase cases[] = {
         {"several words", "+down since noon", nullptr, {"router7"}, nullptr,
-         "-Info The current correlation status is: down since noon", 0},
+         "-bg skyblue The current correlation status is: down since noon", 0},
         {"selection up to its colon", "up", nullptr, {}, "router7:extra:more",
-         "-Info The current correlation status is: up", 0},
-        {"one blank", " ", nullptr, {"router7"}, nullptr, "-Info No Correlation Status", 0},
-        {"no value", nullptr, nullptr, {}, "router7", "-Info No Correlation Status", 0},
-        {"argument over the variable", "a", "b", {"gw2"}, "router7", "-Info The current correlation status is: b", 0},
+         "-bg skyblue The current correlation status is: up", 0},
+        {"one blank", " ", nullptr, {"router7"}, nullptr, "-bg skyblue No Correlation Status", 0},
+        {"no value", nullptr, nullptr, {}, "router7", "-bg skyblue No Correlation Status", 0},
+        {"argument over the variable", "a", "b", {"gw2"}, "router7", "-bg skyblue The current correlation status is: b", 0},
         // An object the database does not know is said to be unknown.
-        {"unknown object", "a", nullptr, {"ghost"}, nullptr, "Object ghost is not in the object database", 1},
-        {"nothing named", "a", nullptr, {}, "", "Object selection name not specified", 1},
+        {"unknown object", "a", nullptr, {"ghost"}, nullptr, "-bg skyblue Object ghost is not in the object database", 1},
+        {"nothing named", "a", nullptr, {}, "", "-bg skyblue Object selection name not specified", 1},
     };
     for (const ShowCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,19 +117,19 @@ TEST_F(CorrStatShow, ShowsTheNewestStateInXnote) {
         ASSERT_TRUE(qztest::eventually(
             [&] {
                 note = childOf(pid_);
-                return note > 0 && qztest::commandLineOf(note).find("/usr/QZ/bin/qzxnote") == 0;
+                return note > 0 && qztest::commandLineOf(note).find("/usr/QZ/bin/xnote") == 0;
             },
             20000));
-        EXPECT_EQ(qztest::commandLineOf(note), std::string("/usr/QZ/bin/qzxnote ") + c.note);
+        EXPECT_EQ(qztest::commandLineOf(note), std::string("/usr/QZ/bin/xnote ") + c.note);
         std::string out;
         ASSERT_EQ(0, xdotool({"search", "--sync", "--onlyvisible", "--class", "XRd"}, &out));
         std::istringstream ids(out);
         std::string id;
         ids >> id;
-        // A status is no failure: its box is titled Information, a refusal's Error.
+        // xnote's one box, titled as the toolkit's would not be.
         std::string title;
         EXPECT_EQ(0, xdotool({"getwindowname", id}, &title));
-        EXPECT_EQ(c.status ? "Error\n" : "Information\n", title);
+        EXPECT_EQ("Error\n", title);
         EXPECT_FALSE(screenshot(std::string("corrstatshow-") + (c.status ? "refused" : "shown")).empty());
         // On a loaded machine the note's first Return has been seen to go
         // unanswered: the key is given again while the program runs (one

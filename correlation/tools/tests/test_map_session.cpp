@@ -7,11 +7,13 @@
 // protocol, else a node's own address, when it has no interface list, a
 // node with none left out), and shows them
 // in the application monitor (the stand-in); corrstatshow shows the
-// selected node's correlation state in the real qzxnote. dispzak ends with
+// selected node's correlation state in the real xnote. dispzak ends with
 // its window, its result removed, and the next query starts it again; the
 // session's end ends it and its window.
 #include "menus_stage.h"
 #include "qzguitest_placed.h"
+
+#include <X11/Xutil.h>
 
 #include <dirent.h>
 
@@ -157,19 +159,23 @@ class DispzakWithoutEvents : public ToolsOnTheMap {
     std::string objects() const override { return "+quiet/ip=10.7.7.7"; }
 };
 
-// A node the console holds no event of: nothing failed, and the box that
-// says so is the station's information box, over the map's window.
-TEST_F(DispzakWithoutEvents, TheNoteSaysSoInAnInformationBox) {
+// A node the console holds no event of: the program's name and the
+// catalogue's words in qzxnote's box (it has no other), over the map's
+// window.
+TEST_F(DispzakWithoutEvents, TheNoteSaysSoOverTheMapsWindow) {
     ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
-    const std::string note = "/usr/QZ/bin/qzxnote -Info";
+    const std::string note = "/usr/QZ/bin/qzxnote ";
     ASSERT_TRUE(qztest::eventually([&] { return runningAs(note) > 0; }, 60000))
         << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
     std::string line;
     for (const auto& p : processes())
         if (p.second.compare(0, note.size(), note) == 0) line = p.second;
-    EXPECT_NE(line.find("No events available for the selected resources"), std::string::npos) << line;
-    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Information").empty(); }, 30000));
-    EXPECT_EQ(qzgui::placedOverFaults(input_, "Information", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
+    const std::string words = ": No events available for the selected resources";
+    ASSERT_GT(line.size(), note.size() + words.size()) << line;
+    EXPECT_EQ(words, line.substr(line.size() - words.size())) << line;
+    EXPECT_EQ(std::string::npos, line.find("-Info")) << line;
+    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Error").empty(); }, 30000));
+    EXPECT_EQ(qzgui::placedOverFaults(input_, "Error", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
                                       DisplayHeight(input_, DefaultScreen(input_))),
               std::vector<std::string>{});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-no-events.png");
@@ -179,20 +185,35 @@ class CorrstatshowOnTheMap : public ToolsOnTheMap {
     std::string objects() const override { return "+gw2/corr=Critical_since_10:00 router7/corr=Normal"; }
 };
 
-// The state is information, in the station's information box, which opens
-// over the map's window like every box, not at the screen's corner.
-TEST_F(CorrstatshowOnTheMap, TheSelectedNodesStateShowsInAnInformationBox) {
+// The state in the beeping xnote on its sky-blue ground, which opens over
+// the map's window like every box, not at the screen's corner.
+TEST_F(CorrstatshowOnTheMap, TheSelectedNodesStateShowsInXnoteOverTheMapsWindow) {
     ASSERT_TRUE(chooseIn("Events", "Correlation Status...")) << describeShells(shells(), {});
-    const std::string note = "/usr/QZ/bin/qzxnote -Info";
+    const std::string note = "/usr/QZ/bin/xnote -bg skyblue";
     ASSERT_TRUE(qztest::eventually([&] { return runningAs(note) > 0; }, 60000)) << err();
     std::string line;
     for (const auto& p : processes())
         if (p.second.compare(0, note.size(), note) == 0) line = p.second;
     EXPECT_EQ(line, note + " The current correlation status is: Critical_since_10:00");
-    ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled("Information").empty(); }, 30000));
-    EXPECT_EQ(qzgui::placedOverFaults(input_, "Information", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
+    std::vector<Window> boxes;
+    ASSERT_TRUE(qztest::eventually([&] { return !(boxes = windowsTitled("Error")).empty(); }, 30000));
+    EXPECT_EQ(qzgui::placedOverFaults(input_, "Error", kHome, false, DisplayWidth(input_, DefaultScreen(input_)),
                                       DisplayHeight(input_, DefaultScreen(input_))),
               std::vector<std::string>{});
+    // The box's ground, inside its shadow and clear of its sign and words.
+    XColor ground{};
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            XImage* at = XGetImage(input_, boxes.back(), 4, 4, 1, 1, AllPlanes, ZPixmap);
+            if (at == nullptr) return false;
+            ground.pixel = XGetPixel(at, 0, 0);
+            XDestroyImage(at);
+            XQueryColor(input_, DefaultColormap(input_, DefaultScreen(input_)), &ground);
+            return (ground.red >> 8) == 135 && (ground.green >> 8) == 206 && (ground.blue >> 8) == 235;
+        },
+        20000))
+        << "the box's ground is " << (ground.red >> 8) << "," << (ground.green >> 8) << "," << (ground.blue >> 8)
+        << ", not skyblue's 135,206,235";
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/corrstatshow-from-map.png");
 }
 

@@ -39,9 +39,9 @@ const char kQzdelobj[] = "/usr/QZ/bin/qzdelobj";
 
 String kFallbacks[] = {
     const_cast<char*>("extmonconf*highlightOnEnter:true"),
-    // A bold fixed font of the X server's base fonts, which every station
-    // has (the Courier of other font packages may be missing).
-    const_cast<char*>("*.fontList: 7x13bold"),
+    // The station's install makes the name an alias of the base fonts'
+    // bold fixed font where the server has no font of its own by it.
+    const_cast<char*>("*.fontList: courb12"),
     const_cast<char*>("*.foreground: black"),
     const_cast<char*>("*.background: grey"),
     const_cast<char*>("*messagebox.background: lightblue"),

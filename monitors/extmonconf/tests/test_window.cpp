@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,7 +111,14 @@ class ExtmonconfWindow : public qzgui::ProgramTest {
 protected:
     // The smallest screen an operator has.
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+    // Whether the station's install step has set up the font names its
+    // programs ask for before the X server starts, as on an installed
+    // station.
+    virtual bool stationFonts() const { return true; }
     void SetUp() override {
+        if (stationFonts()) {
+            ASSERT_NO_FATAL_FAILURE(installStationFonts());
+        }
         ProgramTest::SetUp();
         for (const char* d : {"/usr/QZ", "/usr/QZ/conf", "/usr/QZ/lrf", "/usr/QZ/sockets", "/usr/QZ/log"})
             mkdir(d, 0755);
@@ -127,6 +137,25 @@ protected:
         if (secPid_ > 0) qztest::stopProgram(secPid_);
         hands_.reset();
         ProgramTest::TearDown();
+    }
+    // The install step of the program run as the station's install runs it.
+    // The X server's misc font directory is the machine's own, outside the
+    // test's namespace: the step writes into a private layer over it (the
+    // namespace's /etc is its own already).
+    static void installStationFonts() {
+        ASSERT_NE(nullptr, getenv("QZ_ISOLATED")) << "the step would change the machine's fonts";
+        const std::string fonts = "/usr/share/fonts/X11/misc";
+        const std::string layer = qztest::makeTempDir("fontlayer");
+        ASSERT_EQ(0, mkdir((layer + "/upper").c_str(), 0755));
+        ASSERT_EQ(0, mkdir((layer + "/work").c_str(), 0755));
+        const std::string options = "lowerdir=" + fonts + ",upperdir=" + layer + "/upper,workdir=" + layer + "/work";
+        ASSERT_EQ(0, mount("overlay", fonts.c_str(), "overlay", 0, options.c_str())) << strerror(errno);
+        const qztest::RunResult step = qztest::runProgram(
+            {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/79-extmonconf.sh"}, "",
+            {"PREFIX=" + qztest::makeTempDir("prefix"), "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "QZ_FONTS_LAYERED=1"});
+        ASSERT_EQ(0, step.exitCode()) << step.out << step.err;
+        ASSERT_NE(std::string::npos, qztest::readFile(fonts + "/fonts.alias").find("courb12"))
+            << step.out << step.err;
     }
     void startSecurity() {
         secPid_ = startSecurityOff(secPort_);
@@ -230,6 +259,42 @@ TEST_F(ExtmonconfWindow, ARefusedUserAndAWrongCommandLineGetNoWindow) {
 }
 
 // The whole set-up of a new application, as the operator goes through it.
+// The fallback font is courb12, and on the installed station the X server
+// knows the name: an alias of the base fonts' bold fixed font of the same
+// size, which the window is drawn in.
+TEST_F(ExtmonconfWindow, TheFallbackFontCourb12ResolvesOnTheStationsServer) {
+    Display* d = display();
+    ASSERT_NE(nullptr, d);
+    XFontStruct* font = XLoadQueryFont(d, "courb12");
+    ASSERT_NE(nullptr, font) << "the server has no font courb12";
+    XFontStruct* bold = XLoadQueryFont(d, "-misc-fixed-bold-r-normal--13-120-75-75-c-70-iso8859-1");
+    ASSERT_NE(nullptr, bold);
+    EXPECT_EQ(bold->max_bounds.width, font->max_bounds.width);
+    EXPECT_EQ(bold->ascent + bold->descent, font->ascent + font->descent);
+    XFreeFont(d, font);
+    XFreeFont(d, bold);
+    startSecurity();
+    start();
+    EXPECT_EQ(std::string::npos, qztest::readFile(kErrors).find("Cannot convert")) << qztest::readFile(kErrors);
+    screenshot("extmonconf-courb12");
+}
+
+// A server the install step has not told of the name (another machine's):
+// the toolkit says it cannot convert courb12, the font the window asks for,
+// and the window still comes.
+class ExtmonconfOnAPlainServer : public ExtmonconfWindow {
+protected:
+    bool stationFonts() const override { return false; }
+};
+
+TEST_F(ExtmonconfOnAPlainServer, AsksForCourb12) {
+    startSecurity();
+    start();
+    EXPECT_NE(std::string::npos,
+              qztest::readFile(kErrors).find("Cannot convert string \"courb12\" to type FontStruct"))
+        << qztest::readFile(kErrors);
+}
+
 TEST_F(ExtmonconfWindow, AnApplicationAddedWrittenSetUpRegisteredAndStarted) {
     startSecurity();
     start();

@@ -217,22 +217,19 @@ TEST_F(FaultOnTheMap, TheOperatorClosingTheSubmapEndsTheRunWithStatusTwo) {
 
 TEST_F(FaultOnTheMap, RunsThatFindNothingOrNoSubmapEndWithTheirMessage) {
     ASSERT_NO_FATAL_FAILURE(openFixture(kFailing));
-    // Nothing failed in either: the information box, which says what to
-    // select where the object chosen has no level below.
+    // The catalogue's words, in qzxnote's box.
     struct Case {
         const char* run;
         std::string note;
     } cases[] = {
         {"none", "No specified resources found."},
-        {"leaf",
-         "Already at the lowest level: the selected object has no submap below it.Select an object that opens a "
-         "submap (a network or a segment) and try again."},
+        {"leaf", "Already at the lowest level."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
         ASSERT_NO_FATAL_FAILURE(start(kCases, c.run));
         EXPECT_EQ(c.note, answerNote());
-        EXPECT_EQ("Information", noteTitle_);
+        EXPECT_EQ("Error", noteTitle_);
         EXPECT_EQ("1\n", exitOf(c.run));
     }
     // A name that is no object's: the map library's text, and no submap

@@ -60,8 +60,8 @@ void notificationcallback(Widget w, XtPointer client, XtPointer call) {
 XmString compound(const char* s) { return XmStringCreateLocalized(const_cast<char*>(s)); }
 
 // The text colour of the window: black, as in the fields. The toolkit works
-// one out from the window's grey, and for a darker grey it took white,
-// which reads as the greyed-out text of an insensitive label.
+// one out from the window's grey, and for grey66 it takes white, which
+// reads as the greyed-out text of an insensitive label.
 Pixel normalForeground(Widget w) { return BlackPixelOfScreen(XtScreen(w)); }
 
 Widget labelGadget(Widget form, const char* name, const char* label, Pixel bg) {

@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
 
     Display* dpy = XtDisplay(toplevel);
     XColor exact, shown;
-    // The grey of the station's other windows (196, 196, 196).
-    if (XAllocNamedColor(dpy, DefaultColormapOfScreen(XtScreen(toplevel)), "grey77", &shown, &exact))
+    if (XAllocNamedColor(dpy, DefaultColormapOfScreen(XtScreen(toplevel)), "grey66", &shown, &exact))
         data->background = shown.pixel;
     else
         data->background = WhitePixelOfScreen(XtScreen(toplevel));

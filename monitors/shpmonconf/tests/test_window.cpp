@@ -124,8 +124,8 @@ TEST_F(ShpmonWindow, TheLabelsAreDrawnInTheNormalForeground) {
         XTranslateCoordinates(dpy, client, DefaultRootWindow(dpy), 0, 0, &left, &top, &child);
         const long window = shades(kTitle, "form").fill;
         ASSERT_GT(window, 0);
-        // The grey of the station's other windows, 196 in each colour.
-        EXPECT_EQ(3L * 196 * 257, window) << "the window's grey is not 196,196,196";
+        // The named colour grey66: 168 in each colour.
+        EXPECT_EQ(3L * 168 * 257, window) << "the window's grey is not grey66's 168,168,168";
         int read = 0;
         for (const qzgui::LabelBox& l : labels) {
             const qzgui::Box text = qzgui::intersect(l.drawn, l.visible);

@@ -1,7 +1,8 @@
 // The capture of a window or of an area inside one: button 1 picks the
 // window under the pointer, button 2 draws a rubber band inside it whose
 // edges, corners or middle a further press of button 2 takes hold of,
-// button 3 cancels. The picked area is raised and read back from the screen.
+// button 3 cancels. The picked area is raised and read back from the screen,
+// with the tool's own windows off it.
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <unistd.h>
@@ -251,7 +252,9 @@ Window selectWindowOrArea(Display* dpy, Rect* rect) {
 
 }  // namespace
 
-bool captureImage(Display* dpy, IndexedPicture* out) {
+bool captureImage(Widget toolShell, IndexedPicture* out) {
+    Display* dpy = XtDisplay(toolShell);
+    OwnWindowsAside away(toolShell);
     Rect r;
     Window target = selectWindowOrArea(dpy, &r);
     if (!target || r.width <= 0 || r.height <= 0) return false;

@@ -107,7 +107,7 @@ void attachCapture(Widget, XtPointer, XtPointer) {
     XmUpdateDisplay(composeBar);
     XSync(dpy, False);
     IndexedPicture pic;
-    if (!captureImage(dpy, &pic)) {
+    if (!captureImage(mainShell, &pic)) {
         // Cancelled: nothing is attached, and nothing needs saying.
         return;
     }
@@ -229,10 +229,6 @@ void sendCompose(Widget, XtPointer, XtPointer) {
         clearText(nullptr, nullptr, nullptr);
         removeComposeImage();
         popdownShell(composeForm);
-        // Its packets take seconds; the operator is told once it went.
-        setBusy(false);
-        showInformation(std::string(msg(98, "The mail has been sent to ")) + to + ".");
-        return;
     }
     setBusy(false);
 }

@@ -6,6 +6,7 @@
 #include <X11/Intrinsic.h>
 
 #include <string>
+#include <vector>
 
 #include "GifImage.h"
 #include "MailFolder.h"
@@ -47,8 +48,6 @@ const char* msg(int number, const char* text);
 void setBusy(bool on);
 void showError(const std::string& detail, const std::string& headline = "");
 void showWarning(const std::string& text);
-// What is no failure: the information box (a mail sent).
-void showInformation(const std::string& text);
 void registerDialog(Widget w);
 int popupShell(Widget w, XtGrabKind grab);
 int popdownShell(Widget w);
@@ -106,9 +105,27 @@ std::string extractAddress(const std::string& from);
 Pixmap pictureToPixmap(Widget on, const IndexedPicture& pic);
 bool readScreenArea(Display* dpy, int x, int y, int width, int height, IndexedPicture* out);
 
-// The interactive capture: the picked window or area as a picture; false
+// The tool's windows that are shown (the main window `toolShell` standing
+// on its own and its dialogs) kept off the screen for as long as the object
+// lives, then shown again.
+class OwnWindowsAside {
+public:
+    explicit OwnWindowsAside(Widget toolShell);
+    ~OwnWindowsAside();
+    OwnWindowsAside(const OwnWindowsAside&) = delete;
+    OwnWindowsAside& operator=(const OwnWindowsAside&) = delete;
+
+private:
+    Display* dpy_;
+    Window main_ = 0;
+    std::vector<Widget> dialogs_;
+    std::vector<Window> shown_;
+};
+
+// The interactive capture: the picked window or area as a picture, the
+// tool's own windows (those of `toolShell`) off the screen meanwhile; false
 // when the operator cancelled or nothing could be read.
-bool captureImage(Display* dpy, IndexedPicture* out);
+bool captureImage(Widget toolShell, IndexedPicture* out);
 
 // The security service's permission to run opmail (refusals said on
 // standard error).

@@ -70,14 +70,14 @@ void forgetDialog(Widget w, XtPointer, XtPointer) {
     handDialogsToShell();
 }
 
-Widget messageBox(const char* title, unsigned char type, bool modal = true) {
+Widget messageBox(const char* title, unsigned char type) {
     Arg args[6];
     int n = 0;
     XmString t = XmStringCreateLocalized(const_cast<char*>(title));
     XtSetArg(args[n], XmNdialogTitle, t), ++n;
     XtSetArg(args[n], XmNautoUnmanage, True), ++n;
     XtSetArg(args[n], XmNdeleteResponse, XmDESTROY), ++n;
-    XtSetArg(args[n], XmNdialogStyle, modal ? XmDIALOG_FULL_APPLICATION_MODAL : XmDIALOG_MODELESS), ++n;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
     XtSetArg(args[n], XmNdialogType, type), ++n;
     Widget box = XmCreateMessageDialog(mainShell, const_cast<char*>("messageBox"), args, n);
     XmStringFree(t);
@@ -116,11 +116,6 @@ void showError(const std::string& detail, const std::string& headline) {
 }
 
 void showWarning(const std::string& text) { showBox(messageBox(msg(80, "Warning"), XmDIALOG_WARNING), text); }
-
-// It holds nothing up: the operator goes on while it shows.
-void showInformation(const std::string& text) {
-    showBox(messageBox(msg(97, "Information"), XmDIALOG_INFORMATION, false), text);
-}
 
 void registerDialog(Widget w) {
     for (Widget d : dialogs)
@@ -243,7 +238,7 @@ void activateCB_menu1_p1_b6(Widget, XtPointer, XtPointer) {
     for (MessageRecord& r : folder.records()) cancelRecordTimer(r);
     int rc = folder.rewrite();
     if (rc != MailFolder::rewritten)
-        fprintf(stderr, "%s%s", msg(74, "Error actualizing mail file data.\n"), folder.path().c_str());
+        fprintf(stderr, "%s%s\n", msg(74, "Error actualizing mail file data.\n"), folder.path().c_str());
     setBusy(false);
     bye(0);
 }

@@ -1,6 +1,6 @@
 // The station's small windows where the operator can use them, on a
 // 1024x768 screen under the window manager make run starts: a message box
-// of a script (qzxnote, dispzak's), the event window dispzak opens
+// of a script (qzxnote, dispzak's; xnote, corrstatshow's), the event window dispzak opens
 // (xrdappmon) and the help viewer (qzhelp) open over the map program's
 // window when a program the map started puts them up (it hands on its
 // connection window, EuiConnectionLoc), else in the middle of the screen;
@@ -66,6 +66,9 @@ TEST_F(Places, EachProgramOpensOverTheMapsWindowThatStartedItElseMidScreenWholly
     const std::vector<Program> programs = {
         {"qzxnote", {qztest::binPath("qzxnote"), "-Title", "Zak Events", "dispzak:", "No", "events", "available"},
          "Zak Events"},
+        // corrstatshow's beeping box.
+        {"xnote", {qztest::binPath("xnote"), "-b", "1", "-bg", "skyblue", "The", "current", "correlation", "status"},
+         "Error"},
         {"xrdappmon",
          {qztest::binPath("xrdappmon"), "-commandTitle", "showZakEvents", "-singleDialog", "-cmd", "echo", "event"},
          "showZakEvents"},

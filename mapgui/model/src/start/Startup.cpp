@@ -98,10 +98,10 @@ void setStartupBusy(bool busy) {
     exitMapGui(1);
 }
 
-// A start-up that cannot go on says why on standard error, and in a box
-// the operator answers when the program was started from a terminal; one
-// started without (by a script, its input not a terminal) ends at once
-// rather than wait for an OK nobody may give.
+// A map name the program cannot go on with says why on standard error, and
+// in a box the operator answers when the program was started from a
+// terminal; one started without (by a script, its input not a terminal)
+// ends at once rather than wait for an OK nobody may give.
 [[noreturn]] void refuseStart(const std::string& text) {
     start::say(text + "\n");
     if (isatty(STDIN_FILENO)) showErrorDialog(text.c_str(), nullptr);
@@ -114,7 +114,12 @@ void setStartupBusy(bool busy) {
     std::string text = start::format(start::text(39, "Could not open map: %s.  Map exists on machine: %s").c_str(),
                                      name.c_str(), host ? host : "");
     free(host);
-    refuseStart(text);
+    // The box whatever the program's input: started from a desktop menu it
+    // has no terminal, and the box is all the operator sees. Without a
+    // display no box shows, and standard error alone says it.
+    start::say(text + "\n");
+    showErrorDialog(text.c_str(), nullptr);
+    exitMapGui(1);
 }
 
 bool currentMapOpen() {

@@ -323,15 +323,26 @@ TEST_F(Startup, AUsersDefaultThatIsNoMapNameIsPassedOver) {
     EXPECT_EQ("null, 0", argsOf("Atlas::openMap"));
 }
 
-TEST_F(Startup, AMapOfAnotherHostEndsTheProgram) {
-    ASSERT_NO_FATAL_FAILURE(inputFrom(true));
+// The map of another host: the box and status 1 whether the program's input
+// is a terminal or not (started from a desktop menu), the line on standard
+// error beside it.
+class StartupOtherHostsMap : public Startup, public testing::WithParamInterface<bool> {};
+
+TEST_P(StartupOtherHostsMap, EndsTheProgramWithTheBox) {
+    ASSERT_NO_FATAL_FAILURE(inputFrom(GetParam()));
     resources.mapName = const_cast<char*>("far");
     otherHosts["far"] = "beta";
     EXPECT_EQ("FFFFFFFFFFFF exitMapGui", run());
     EXPECT_EQ("1", argsOf("exitMapGui"));
     EXPECT_EQ("\"Could not open map: far.  Map exists on machine: beta\", null", argsOf("showErrorDialog"));
+    EXPECT_NE(std::string::npos, err.find("Could not open map: far.  Map exists on machine: beta\n")) << err;
     EXPECT_TRUE(qzfake::callsTo("Atlas::openMap").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Input, StartupOtherHostsMap, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromATerminal" : "WithoutATerminal";
+                         });
 
 TEST_F(Startup, AMapThatCannotBeOpenedWarnsAndFallsBackToTheDefault) {
     resources.mapName = const_cast<char*>("broken");
