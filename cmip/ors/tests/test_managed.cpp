@@ -214,7 +214,8 @@ TEST(RegsvcdManaged, HeldStoppedForPmdItComesBackWhenPmdIsStartedAgain) {
         [&] { return statusOf("QZORS_M").find("QZORS_M: not running") == 0 && runningPid("pmd") == 0; }, 60000))
         << statusOf("QZORS_M") << "\n" << qztest::readFile(kManagerLog);
 
-    auto stop = qztest::runProgram({qztest::binPath("qzstop"), "pmd"}, "", {}, 120000);
+    // The manager's note on the dependant is a reply of the stop: shown with -v.
+    auto stop = qztest::runProgram({qztest::binPath("qzstop"), "-v", "pmd"}, "", {}, 120000);
     EXPECT_EQ(0, stop.exitCode()) << stop.out << stop.err;
     EXPECT_NE(std::string::npos,
               stop.out.find("QZORS_M: stopped while pmd restarted; it starts again once pmd is started\n"))
