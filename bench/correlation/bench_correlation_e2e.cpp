@@ -287,8 +287,10 @@ int main(int argc, char** argv) {
             inTime = s.counter.count() - before >= n;
             if (!inTime) usleep(10000);
         }
-        const long got = settledCount(s.counter, before, n);
+        // Traps dropped at a full receive buffer are lost whatever comes
+        // after: the count then only says how many came.
         const long drops = udpBufferDrops() - drops0;
+        const long got = settledCount(s.counter, before, n, drops > 0 ? 2.0 : kSettledQuiet);
         std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate, reached,
                     got, n, n - got);
         if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
@@ -301,10 +303,10 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
         asked[&s - sides] += resolver.queries() - q0;
-        if (short_) return false;
-        if (&s == &sides[0] && got < n && fault.empty()) {
+        // Held back, not lost: every trap into the socket (none dropped).
+        if (&s == &sides[0] && got < n && drops == 0 && fault.empty()) {
             const long logged = settledCount(trapdLog, logged0, n);
-            if (logged >= n && drops == 0 && !zrcorrdLog.saidDropped()) {
+            if (logged >= n && !zrcorrdLog.saidDropped()) {
                 fault = "at " + std::to_string(long(rate)) + " traps/s trapd logged " + std::to_string(logged) + " of " +
                         std::to_string(n) + " traps, none was dropped, and zrcorrd forwarded " + std::to_string(got) +
                         " of them without saying why";
@@ -317,6 +319,7 @@ int main(int argc, char** argv) {
                 const std::string text = qztest::readFile(f);
                 std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
             }
+        if (short_) return false;
         if (got >= n && inTime) return true;
         if (s.firstLoss == 0 || rate < s.firstLoss) {
             s.firstLoss = rate;

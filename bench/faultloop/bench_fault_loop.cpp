@@ -325,9 +325,12 @@ int main(int argc, char** argv) {
             inTime = s.log.count() - log0 >= n && s.pairs.count() - pairs0 >= n / 2;
             if (!inTime) usleep(10000);
         }
-        const long logged = settledCount(s.log, log0, n);
-        const long paired = settledCount(s.pairs, pairs0, n / 2);
+        // Traps dropped at a full receive buffer are lost whatever comes
+        // after: the counts then only say how many came.
         const long drops = udpBufferDrops() - drops0;
+        const std::vector<long> settled =
+            settledCounts({{&s.log, log0, n}, {&s.pairs, pairs0, n / 2}}, drops > 0 ? 2.0 : kSettledQuiet);
+        const long logged = settled[0], paired = settled[1];
         const bool all = logged >= n && paired >= n / 2;
         const bool whole = all && inTime;
         std::printf("  run %2d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", number,
