@@ -57,6 +57,7 @@ public:
             if (std::find(t->figures.begin(), t->figures.end(), this) == t->figures.end()) t->figures.push_back(this);
     }
     size_t rounds() const { return values_.size(); }
+    const std::vector<double>& values() const { return values_; }
     double median() const {
         if (values_.empty()) return 0;
         std::vector<double> v = values_;

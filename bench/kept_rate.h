@@ -5,19 +5,25 @@
 // keep, and at each rate next to it whose verdict is wanted, it runs until
 // that rate has `runs` runs, and the rate is kept when most of them kept
 // it: the median run. The climb goes on above a rate that most runs kept
-// and down below one that most did not, so that the figure is the highest
-// rate the median run keeps, with the next rate up not kept by it. A rate's
-// runs stop once most of them have gone one way (the rest could not turn
-// it). A side that keeps the top rate goes on up by half as much again, to
-// `highest`, so that no figure is the ladder's own top; one that does not
-// keep the lowest rate goes down by halves to `lowest`.
+// and down below one that most did not, so that the verdict is the highest
+// rate most of its runs keep, with the next rate up not kept by most of its
+// own. A rate's runs stop once most of them have gone one way (the rest
+// could not turn it), so a rate may be decided by two runs. A side that
+// keeps the top rate goes on up by half as much again, to `highest`, so
+// that no figure is the ladder's own top; one that does not keep the lowest
+// rate goes down by halves to `lowest`.
 //
-// The runs of both sides take turns (KeptRates::find), so that a slow phase
-// of the machine slows both. The figure of a side has one value for each
-// of the runs at its deciding rates: the highest of those rates its n-th
-// run kept (the rate's verdict where its runs stopped before the n-th), so
-// its median is the median run's and its spread says how far the runs went
-// apart.
+// The runs of both sides take turns (findInTurns), so that a slow phase of
+// the machine slows both. The figure of a side is its verdict, with the
+// spread of the runs it came from: the runs at the kept rate and at the
+// next rate up, each one value, the rate that run alone would give in a
+// climb (a run at the kept rate that kept it: that rate, one that did not:
+// the rate below; a run at the rate above that kept it: that rate, one that
+// did not: the kept rate). Most runs at the kept rate kept it and most at
+// the rate above did not, so most values are the kept rate and the median
+// is the verdict; the lucky or short runs show in the spread and never move
+// the median, and the figure says how many runs it holds. No value is made
+// of runs at different rates.
 #pragma once
 
 #include <algorithm>
@@ -72,22 +78,18 @@ public:
         }
     }
 
-    // The figure: one value for each run at the deciding rates (see above).
+    // The figure: the verdict, with one value for each run at the rates
+    // that decide it (see above).
     Figure figure() const {
         Figure f;
-        for (int n = 0; n < runs_; ++n) {
-            double best = 0;
-            for (const auto& [rate, r] : results_) {
-                const auto d = decided_.find(rate);
-                if (d == decided_.end()) {
-                    // Climbed past in one run: kept.
-                    if (r.size() == 1 && r[0]) best = std::max(best, rate);
-                    continue;
-                }
-                if (n < int(r.size()) ? bool(r[size_t(n)]) : d->second) best = std::max(best, rate);
-            }
-            f.add(best);
-        }
+        if (!done_) return f;
+        const size_t k = keptAt();
+        const double below = k == npos ? 0 : k > 0 ? rates_[k - 1] : (kept_ / 2 >= lowest_ ? kept_ / 2 : 0);
+        if (k != npos)
+            for (bool r : runsAt(kept_)) f.add(r ? kept_ : below);
+        const size_t up = k == npos ? 0 : k + 1;
+        if (up < rates_.size())
+            for (bool r : runsAt(rates_[up])) f.add(r ? rates_[up] : kept_);
         return f;
     }
     double kept() const { return kept_; }
@@ -97,6 +99,16 @@ public:
     int runs() const { return runs_; }
 
 private:
+    static constexpr size_t npos = size_t(-1);
+    // Where the kept rate is on the ladder (npos: none was kept).
+    size_t keptAt() const {
+        const auto i = std::find(rates_.begin(), rates_.end(), kept_);
+        return kept_ > 0 && i != rates_.end() ? size_t(i - rates_.begin()) : npos;
+    }
+    std::vector<bool> runsAt(double rate) const {
+        const auto r = results_.find(rate);
+        return r == results_.end() ? std::vector<bool>() : r->second;
+    }
     // A rate above the top, half as much again, while within the highest.
     bool higher() {
         const double next = rates_.back() * 1.5;
@@ -129,6 +141,22 @@ inline void warnIfAtTheTop(const char* side, const KeptRate& k) {
     if (k.keptTheHighest())
         std::printf("warning %s: kept the highest rate tried, %.0f traps/s: its figure is a bound under its own\n", side,
                     k.kept());
+}
+
+// Our figure over the anchor's: the ratio of the verdicts, with one value
+// for each run of either side at its deciding rates, that run's value (see
+// KeptRate::figure) over the other side's verdict. Most of each side's
+// values are its verdict, so most of these are the verdicts' ratio, its
+// median; the spread says how far one run of either side going the other
+// way moves it. Empty when the anchor kept no rate.
+inline Figure keptRatio(const KeptRate& ours, const KeptRate& theirs) {
+    Figure r;
+    if (theirs.kept() <= 0) return r;
+    const Figure o = ours.figure(), t = theirs.figure();
+    for (double v : o.values()) r.add(v / theirs.kept());
+    for (double v : t.values())
+        if (v > 0) r.add(ours.kept() / v);
+    return r;
 }
 
 // Both sides' searches, their runs in turns: run(side, rate) is one run of

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class LineCounter {
 public:
@@ -95,25 +96,45 @@ private:
     std::map<Inode, off_t> seen_;  // generations by inode: how far each was read
 };
 
-// The lines counted past `before` once the count has stopped growing for
-// five seconds, or once it has reached want: a daemon starved of the CPU
-// on a loaded machine may write nothing for a second or two and still
-// lose nothing.
-inline long settledCount(LineCounter& c, long before, long want) {
+// The lines counted past each `before` once no count has grown for
+// `quiet` seconds, or once each has reached its want, the counters watched
+// together (one settles while the other does). Five seconds by default: a
+// daemon starved of the CPU on a loaded machine may write nothing for a
+// second or two and still lose nothing. A run that lost traps at a full
+// receive buffer needs its count only to say how many came, and settles
+// sooner; a verdict that the count holds back (a fault) takes the default.
+struct Settling {
+    LineCounter* counter;
+    long before, want;
+};
+constexpr double kSettledQuiet = 5.0;
+inline std::vector<long> settledCounts(const std::vector<Settling>& all, double quiet = kSettledQuiet) {
     auto seconds = [] {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
         return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     };
-    long last = c.count();
+    std::vector<long> last;
+    for (const Settling& s : all) last.push_back(s.counter->count());
+    auto reached = [&] {
+        for (size_t i = 0; i < all.size(); ++i)
+            if (last[i] - all[i].before < all[i].want) return false;
+        return true;
+    };
     double since = seconds();
-    while (last - before < want && seconds() - since < 5.0) {
+    while (!reached() && seconds() - since < quiet) {
         usleep(100000);
-        const long n = c.count();
-        if (n != last) {
-            last = n;
-            since = seconds();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const long n = all[i].counter->count();
+            if (n != last[i]) {
+                last[i] = n;
+                since = seconds();
+            }
         }
     }
-    return last - before;
+    for (size_t i = 0; i < all.size(); ++i) last[i] -= all[i].before;
+    return last;
+}
+inline long settledCount(LineCounter& c, long before, long want, double quiet = kSettledQuiet) {
+    return settledCounts({{&c, before, want}}, quiet)[0];
 }

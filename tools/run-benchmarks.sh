@@ -110,6 +110,9 @@ summary() {
     done
     [ -n "$times" ] && printf '%s' "$times" | sort -rn | awk '{ s = s " " $2 "=" $1 "s" } END { print "seconds each, the longest first:" s }'
     whole=$(($(date +%s) - started))
+    # The machine's load beside the time: a run on a machine others load
+    # takes longer, and its figures say less.
+    echo "load averages (1, 5, 15 minutes): at the start $startLoad, at the end $(loadNow)"
     if [ "$whole" -le 1200 ]; then
         echo "whole run: $whole s (within 20 minutes)"
     else
@@ -135,7 +138,10 @@ trap 'interrupted INT' INT
 trap 'interrupted TERM' TERM
 trap 'stopRunning; rm -rf "$work"' EXIT
 
+loadNow() { cut -d' ' -f1-3 /proc/loadavg 2>/dev/null; }
 started=$(date +%s)
+startLoad=$(loadNow)
+echo "load averages (1, 5, 15 minutes) at the start: $startLoad"
 notrun=""
 for b in "$dir"/bench_*; do
     [ -x "$b" ] && [ -f "$b" ] && notrun="$notrun ${b##*/}"

@@ -1,7 +1,10 @@
 // End to end: a paced UDP sender puts SNMPv1 traps into trapd, and the
 // running zrcorrd forwards them by a rule set into its results file; beside
 // it, the same stream into net-snmp's `snmptrapd -f -Lo` piped into SEC
-// (the anchor), whose Single rule writes a line per trap. Each rate runs
+// (the anchor), whose Single rule writes a line per trap. The anchor runs
+// as packaged, looking no names up: the namespace's resolver counts the
+// queries made while each side takes traps (bench/counting_resolver.h), and
+// one made while the anchor took them fails the run. Each rate runs
 // for the whole duration and counts what reached the end; the figure is the
 // highest rate at which nothing was lost, for each side, and the first rate
 // that lost traps says where losses begin. A rate counts as held only when
@@ -10,7 +13,8 @@
 // and would otherwise hide a side that keeps up with only part of the rate.
 // A side's figure is the highest rate the median of its runs keeps, several
 // runs at each rate that decides it (bench/kept_rate.h), with the spread of
-// the runs. A run where trapd logged every trap, none was dropped and
+// the runs; one that the ladder's top or the sender's pace set (a run the
+// sender fell short of its rate in is no run of the side) says "at least". A run where trapd logged every trap, none was dropped and
 // zrcorrd forwarded fewer without saying why fails the benchmark with what
 // was held back. A sample trap sent by net-snmp's
 // snmptrap goes through both first, so the sender's traps are shown to be
@@ -22,8 +26,9 @@
 // usage: bench_correlation_e2e [SECONDS] [RUNS] [RATE ...]
 //        (defaults 10 seconds, 3 runs at each deciding rate; 5000 7500 10000
 //        15000 20000 30000 traps/s, steps of a half or a third so that a
-//        figure is not the ladder's; a side that loses at the first rate goes
-//        down by halves to 100 traps/s)
+//        figure is not the ladder's; a side that keeps the top goes on by
+//        half as much again, to 1,000,000; one that loses at the first rate
+//        goes down by halves to 100 traps/s)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "../counting_resolver.h"
 #include "../figures.h"
 #include "../kept_rate.h"
 #include "../line_counter.h"
@@ -171,6 +178,17 @@ int main(int argc, char** argv) {
     qztest::writeFile("/tmp/e2e/snmptrapd.conf", "disableAuthorization yes\n[snmp] serverRecvBuf 8388608\n", 0644);
     qztest::writeFile("/tmp/e2e/rules.sec", kSecRules, 0644);
 
+    // snmptrapd as packaged looks no names up; a resolver that counts the
+    // queries shows it (and refuses each, so that a lookup would be counted
+    // without holding the side that made it).
+    qzbench::CountingResolver resolver("/tmp/e2e", qzbench::CountingResolver::Refused);
+    if (!resolver.ok()) {
+        std::fprintf(stderr, "bench_correlation_e2e: cannot set up the counting resolver: %s\n", strerror(errno));
+        return 1;
+    }
+    // The queries made while each side took traps (its sample, its runs).
+    long asked[2] = {0, 0};
+
     const uint16_t trapdPort = qztest::freeLoopbackPort();
     uint16_t anchorPort = qztest::freeLoopbackPort();
     while (anchorPort == trapdPort) anchorPort = qztest::freeLoopbackPort();
@@ -193,7 +211,7 @@ int main(int argc, char** argv) {
     }
     // snmptrapd prints a line a trap, unbuffered into the pipe to SEC.
     // Its buffer asked past the system's limit, as root trapd asks its own.
-    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c /tmp/e2e/snmptrapd.conf -On "
+    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -C -c /tmp/e2e/snmptrapd.conf -On "
                                  "-F 'trap %N %w %q %A\\n' udp:127.0.0.1:" +
                                  std::to_string(anchorPort) +
                                  " | sec -conf=/tmp/e2e/rules.sec -input=- -log=/dev/null";
@@ -204,6 +222,7 @@ int main(int argc, char** argv) {
     // The sample, from snmptrap itself and from the sender, reaches both.
     const std::string sample = trapBytes("link down on port 7");
     for (Side& s : sides) {
+        const long q0 = resolver.queries();
         // Sent again until it comes through: a trap sent before snmptrapd
         // has bound its port is lost, and SEC, a Perl program, takes a
         // while to start on a loaded machine.
@@ -225,10 +244,16 @@ int main(int argc, char** argv) {
                                  "come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
+        asked[&s - sides] += resolver.queries() - q0;
     }
     if (!sameReceiveBuffers("bench_correlation_e2e", trapdPort, anchorPort)) return 1;
     const std::string last = qztest::readFile(kResults);
     std::printf("sample result of zrcorrd: %s", last.substr(last.rfind('\n', last.size() - 2) + 1).c_str());
+    // The agent's address as the anchor wrote it: without a lookup, the
+    // address itself.
+    const std::string anchorLast = qztest::readFile(kSecOut);
+    std::printf("sample line of the anchor: %s",
+                anchorLast.substr(anchorLast.rfind('\n', anchorLast.size() - 2) + 1).c_str());
 
     std::printf("%d-second runs of one trap stream (enterprise 1.3.6.1.4.1.4242, %zu bytes a datagram), %d at each "
                 "rate that decides a side's figure:\n",
@@ -239,8 +264,13 @@ int main(int argc, char** argv) {
     // could not keep, which fails the benchmark.
     std::string fault;
     // One run of one side at one rate: whether nothing was lost.
+    // Rates a side was asked for that the sender fell short of: a run there
+    // says nothing of the side (it was given less), so it is not kept, and
+    // a figure it bounds is the sender's, "at least".
+    std::vector<double> senderShort[2];
     auto run = [&](Side& s, double rate) {
         const long n = long(rate * seconds);
+        const long q0 = resolver.queries();
         const long before = s.counter.count(), drops0 = udpBufferDrops(), logged0 = trapdLog.count();
         zrcorrdLog.mark();
         // The results file turns over at its size many times in a run:
@@ -257,17 +287,26 @@ int main(int argc, char** argv) {
             inTime = s.counter.count() - before >= n;
             if (!inTime) usleep(10000);
         }
-        const long got = settledCount(s.counter, before, n);
+        // Traps dropped at a full receive buffer are lost whatever comes
+        // after: the count then only says how many came.
         const long drops = udpBufferDrops() - drops0;
+        const long got = settledCount(s.counter, before, n, drops > 0 ? 2.0 : kSettledQuiet);
         std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate, reached,
                     got, n, n - got);
         if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
         else if (inTime) std::printf(", the last %.2f s after the last send", drained);
         else std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
+        const bool short_ = reached < 0.95 * rate;
+        if (short_) {
+            std::printf("  (the sender reached %.0f%% of the rate asked: not a run of the side)", 100 * reached / rate);
+            senderShort[&s - sides].push_back(rate);
+        }
         std::printf("\n");
-        if (&s == &sides[0] && got < n && fault.empty()) {
+        asked[&s - sides] += resolver.queries() - q0;
+        // Held back, not lost: every trap into the socket (none dropped).
+        if (&s == &sides[0] && got < n && drops == 0 && fault.empty()) {
             const long logged = settledCount(trapdLog, logged0, n);
-            if (logged >= n && drops == 0 && !zrcorrdLog.saidDropped()) {
+            if (logged >= n && !zrcorrdLog.saidDropped()) {
                 fault = "at " + std::to_string(long(rate)) + " traps/s trapd logged " + std::to_string(logged) + " of " +
                         std::to_string(n) + " traps, none was dropped, and zrcorrd forwarded " + std::to_string(got) +
                         " of them without saying why";
@@ -280,6 +319,7 @@ int main(int argc, char** argv) {
                 const std::string text = qztest::readFile(f);
                 std::printf("  last lines of %s:\n%s", f, text.substr(text.size() > 1500 ? text.size() - 1500 : 0).c_str());
             }
+        if (short_) return false;
         if (got >= n && inTime) return true;
         if (s.firstLoss == 0 || rate < s.firstLoss) {
             s.firstLoss = rate;
@@ -289,21 +329,28 @@ int main(int argc, char** argv) {
     };
     // Each side's highest rate kept, by the median of its runs at the rates
     // that decide it, the two sides' runs in turns.
-    // Above the ladder by half as much again while a side keeps it, to
-    // where one sender's pace ends.
-    const double highest = 160000;
+    // Above the ladder by half as much again while a side keeps it, past
+    // where one sender's pace ends (the runs it fell short in say so).
+    const double highest = 1000000;
     qzbench::KeptRate found[2] = {{rates, runs, 100, highest}, {rates, runs, 100, highest}};
     qzbench::findInTurns({&found[0], &found[1]}, [&](size_t i, double rate) { return run(sides[i], rate); });
     const qzbench::Figure ours = found[0].figure(), theirs = found[1].figure();
+    // A figure the ladder's top or the sender's pace set is a bound.
+    bool bound[2];
+    for (int i = 0; i < 2; ++i) {
+        bound[i] = found[i].keptTheHighest();
+        for (double r : senderShort[i]) bound[i] = bound[i] || r > found[i].kept();
+    }
     for (int i = 0; i < 2; ++i) {
         const Side& s = sides[i];
-        std::printf("%s: kept up to %s", s.name, (i ? theirs : ours).text("%.0f", " traps/s").c_str());
+        std::printf("%s: kept up to %s%s", s.name, bound[i] ? "at least " : "",
+                    (i ? theirs : ours).text("%.0f", " traps/s").c_str());
         if (s.firstLoss > 0)
             std::printf(", traps lost from %.0f traps/s (%ld there)\n", s.firstLoss, s.lostThere);
         else
             std::printf(", none lost at any rate tried\n");
     }
-    const qzbench::Figure ratio = ours.over(theirs);
+    const qzbench::Figure ratio = qzbench::keptRatio(found[0], found[1]);
     const bool met = ours.median() >= 5000 && ours.median() >= theirs.median();
     if (theirs.median() > 0)
         std::printf("ratio of lossless rates zrcorrd/anchor: %s", ratio.text("%.2f").c_str());
@@ -313,13 +360,24 @@ int main(int argc, char** argv) {
     qzbench::warnIfUntrusted("trapd + zrcorrd", ours);
     qzbench::warnIfUntrusted("the anchor", theirs);
     for (int i = 0; i < 2; ++i) qzbench::warnIfAtTheTop(sides[i].name, found[i]);
-    qzbench::boundLine({"trapd and zrcorrd: highest rate kept (no loss, no backlog)", " traps/s", "%.0f", false, 5000}, ours);
-    qzbench::goalLine({"trapd and zrcorrd / snmptrapd into SEC: highest rates kept (no loss, no backlog)", " traps/s", "%.0f", false,
-                       1.0},
+    std::printf("name lookups: %ld queries while the anchor took traps, %ld while ours did\n", asked[1], asked[0]);
+    const std::string atLeast = bound[0] ? " (ours at least this: the ladder's top or the sender's pace set it)" : "";
+    qzbench::boundLine({("trapd and zrcorrd: highest rate kept (no loss, no backlog)" + atLeast).c_str(), " traps/s",
+                        "%.0f", false, 5000},
+                       ours);
+    qzbench::goalLine({("trapd and zrcorrd / snmptrapd into SEC (no name lookups): highest rates kept (no loss, no "
+                        "backlog)" + atLeast + (bound[1] ? " (the anchor's at least this)" : ""))
+                           .c_str(),
+                       " traps/s", "%.0f", false, 1.0},
                       theirs, ours, ratio);
     for (pid_t p : {anchor, zrcorrd, trapd}) qztest::stopProgram(p);
     if (!fault.empty()) {
         std::fprintf(stderr, "bench_correlation_e2e: our side held back what it took: %s\n", fault.c_str());
+        return 1;
+    }
+    if (asked[1] > 0) {
+        std::fprintf(stderr, "bench_correlation_e2e: the anchor looked names up (%ld queries): it is to run as "
+                             "packaged, without them\n", asked[1]);
         return 1;
     }
     return 0;

@@ -8,7 +8,10 @@
 // equivalent rules (every trap written to a log, a SingleWithThreshold
 // acting, a Pair writing a line per down-up pair), its receive buffer asked
 // as large as trapd's and past the system's limit as trapd's is (through
-// bench/rcvbuf): the run fails unless both sockets hold the same. The sides
+// bench/rcvbuf): the run fails unless both sockets hold the same. The anchor
+// runs as packaged, looking no names up: the namespace's resolver counts
+// the queries made while each side takes traps (bench/counting_resolver.h),
+// and one made while the anchor took them fails the run. The sides
 // take turns at each rate, in the same run. A side keeps a rate when its log
 // holds every trap and its forwards every pair within a tenth of the run's
 // length after the last trap was sent: a side short of the rate by more
@@ -16,7 +19,9 @@
 // longer than that to drain, so that no buffer, however large, can hide a
 // rate not kept. Its figure is the highest rate the median of its runs
 // keeps, several runs at each rate that decides it (bench/kept_rate.h),
-// with the spread of the runs, and the ratio. A run where our side lost or
+// with the spread of the runs, and the ratio; one that the ladder's top or
+// the senders' pace set (a run the senders fell short of its rate in is no
+// run of the side) says "at least". A run where our side lost or
 // held back traps or pairs says what, with zrcorrd's state then.
 //
 // usage: bench_fault_loop [SECONDS] [RUNS] [RATE ...]
@@ -30,12 +35,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../counting_resolver.h"
 #include "../figures.h"
 #include "../kept_rate.h"
 #include "../line_counter.h"
@@ -65,8 +72,9 @@ constexpr uint16_t kAnchorPort = 1162;
 // The lowest rate a side that loses at the first one is tried at.
 constexpr double kLowestRate = 100;
 // The highest a side that keeps the ladder's top is tried at (half as much
-// again each step): where the twenty senders' pace ends.
-constexpr double kHighestRate = 200000;
+// again each step): past where the twenty senders' pace ends (the runs they
+// fell short in say so).
+constexpr double kHighestRate = 1000000;
 
 // snmptrapd prints each trap as "trap <enterprise> <generic> <specific>
 // <agent>"; the rules match that line as the rule set matches the trap.
@@ -175,6 +183,18 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
     if (rates.empty()) rates = {2500, 5000, 7500, 10000, 15000, 20000, 30000, 40000};
 
+    // snmptrapd as packaged looks no names up; a resolver that counts the
+    // queries shows it (and refuses each, so that a lookup would be counted
+    // without holding the side that made it).
+    mkdir(kWork, 0755);
+    qzbench::CountingResolver resolver(kWork, qzbench::CountingResolver::Refused);
+    if (!resolver.ok()) {
+        std::fprintf(stderr, "bench_fault_loop: cannot set up the counting resolver: %s\n", strerror(errno));
+        return 1;
+    }
+    // The queries made while each side took traps (its sample, its runs).
+    long asked[2] = {0, 0};
+
     TestNetwork net;
     if (!net.ok()) {
         std::fprintf(stderr, "bench_fault_loop: no test network: %s\n", net.error().c_str());
@@ -206,7 +226,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_fault_loop: zrcorrd did not start reading\n");
         return 1;
     }
-    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -n -C -c " + std::string(kWork) +
+    const std::string pipeline = "exec env LD_PRELOAD=" QZBENCH_RCVBUF_LIB " stdbuf -oL /usr/sbin/snmptrapd -f -Lo -C -c " + std::string(kWork) +
                                  "/snmptrapd.conf -On -F 'trap %N %w %q %a\\n' udp:" +
                                  TestNetwork::kStationAddress + ":" + std::to_string(kAnchorPort) +
                                  " | sec -conf=" + kWork + "/rules.sec -input=- -log=/dev/null";
@@ -230,6 +250,7 @@ int main(int argc, char** argv) {
     // its port is lost, and SEC, a Perl program, takes a while to start on a
     // loaded machine.
     for (Side& s : sides) {
+        const long q0 = resolver.queries();
         const long log0 = s.log.count(), pairs0 = s.pairs.count();
         bool through = false;
         for (int tries = 0; !through && tries < 18; ++tries) {
@@ -251,7 +272,13 @@ int main(int argc, char** argv) {
                                  "sec come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
+        asked[&s - sides] += resolver.queries() - q0;
     }
+    // The agent's address as the anchor wrote it: without a lookup, the
+    // address itself.
+    const std::string anchorLast = qztest::readFile(kSecLog);
+    std::printf("sample line of the anchor: %s",
+                anchorLast.substr(anchorLast.rfind('\n', anchorLast.size() - 2) + 1).c_str());
     if (!sameReceiveBuffers("bench_fault_loop", kTrapdPort, kAnchorPort)) return 1;
     std::printf("%zu hosts, each from its own namespace; %d-second runs, %d at each rate that decides a side's figure; "
                 "%zu bytes a trap; a run keeps its rate when every trap is logged and every pair forwarded within %.1f s "
@@ -262,9 +289,14 @@ int main(int argc, char** argv) {
     // rate it could not keep, which fails the benchmark.
     std::string fault;
     ZrcorrdLog zrcorrdLog;
+    // Rates a side was asked for that the senders fell short of: a run there
+    // says nothing of the side (it was given less), so it is not kept, and
+    // a figure it bounds is the senders', "at least".
+    std::vector<double> senderShort[2];
     // One run of one side at one rate: whether nothing was lost.
     auto run = [&](int i, double rate, int number) {
         Side& s = sides[i];
+        const long q0 = resolver.queries();
         // Each host an even share, so that its downs and ups pair.
         const long each = std::max(2L, long(rate * seconds / double(hosts.size())) & ~1L);
         const long n = each * long(hosts.size());
@@ -293,9 +325,12 @@ int main(int argc, char** argv) {
             inTime = s.log.count() - log0 >= n && s.pairs.count() - pairs0 >= n / 2;
             if (!inTime) usleep(10000);
         }
-        const long logged = settledCount(s.log, log0, n);
-        const long paired = settledCount(s.pairs, pairs0, n / 2);
+        // Traps dropped at a full receive buffer are lost whatever comes
+        // after: the counts then only say how many came.
         const long drops = udpBufferDrops() - drops0;
+        const std::vector<long> settled =
+            settledCounts({{&s.log, log0, n}, {&s.pairs, pairs0, n / 2}}, drops > 0 ? 2.0 : kSettledQuiet);
+        const long logged = settled[0], paired = settled[1];
         const bool all = logged >= n && paired >= n / 2;
         const bool whole = all && inTime;
         std::printf("  run %2d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", number,
@@ -303,7 +338,15 @@ int main(int argc, char** argv) {
         if (inTime) std::printf(", the last %.2f s after the last send", drained);
         if (!all) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
         else if (!inTime) std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
+        // The senders' time includes up to a tenth of a second of waiting
+        // for them to end.
+        const bool short_ = reached < 0.9 * rate;
+        if (short_) {
+            std::printf("  (the senders reached %.0f%% of the rate asked: not a run of the side)", 100 * reached / rate);
+            senderShort[i].push_back(rate);
+        }
         std::printf("\n");
+        asked[i] += resolver.queries() - q0;
         // Every trap taken and nothing dropped, yet pairs missing: withheld.
         const bool withheld = i == 0 && logged >= n && drops == 0 && paired < n / 2 && !zrcorrdLog.saidDropped();
         if (withheld && fault.empty()) {
@@ -320,7 +363,7 @@ int main(int argc, char** argv) {
             }
             if (withheld) keepState(zrcorrd);
         }
-        return whole;
+        return whole && !short_;
     };
     // Each side's highest rate kept, by the median of its runs at the rates
     // that decide it (bench/kept_rate.h), the two sides' runs in turns.
@@ -328,9 +371,16 @@ int main(int argc, char** argv) {
     int ran[2] = {0, 0};
     qzbench::findInTurns({&found[0], &found[1]}, [&](size_t i, double rate) { return run(int(i), rate, ++ran[i]); });
     for (int i = 0; i < 2; ++i) sides[i].lossless = found[i].figure();
-    for (Side& s : sides)
-        std::printf("%s: highest rate kept (no loss, no backlog) %s\n", s.name, s.lossless.text("%.0f", " traps/s").c_str());
-    const qzbench::Figure ratio = sides[0].lossless.over(sides[1].lossless);
+    // A figure the ladder's top or the senders' pace set is a bound.
+    bool bound[2];
+    for (int i = 0; i < 2; ++i) {
+        bound[i] = found[i].keptTheHighest();
+        for (double r : senderShort[i]) bound[i] = bound[i] || r > found[i].kept();
+    }
+    for (int i = 0; i < 2; ++i)
+        std::printf("%s: highest rate kept (no loss, no backlog) %s%s\n", sides[i].name, bound[i] ? "at least " : "",
+                    sides[i].lossless.text("%.0f", " traps/s").c_str());
+    const qzbench::Figure ratio = qzbench::keptRatio(found[0], found[1]);
     const bool met = sides[0].lossless.median() >= sides[1].lossless.median() && sides[0].lossless.median() > 0;
     std::printf("ratio of rates kept zrcorrd/anchor: %s (goal: at least the anchor's rate, no loss)%s\n",
                 ratio.rounds() ? ratio.text("%.2f").c_str() : "none (the anchor lost at every rate)",
@@ -338,12 +388,21 @@ int main(int argc, char** argv) {
     for (Side& s : sides) qzbench::warnIfUntrusted(s.name, s.lossless);
     for (int i = 0; i < 2; ++i) qzbench::warnIfAtTheTop(sides[i].name, found[i]);
     qzbench::warnIfUntrusted("the ratio", ratio);
-    qzbench::goalLine({"fault loop: trapd and zrcorrd / snmptrapd into SEC, highest rates kept (no loss, no backlog)", " traps/s",
-                       "%.0f", false, 1.0},
-                      sides[1].lossless, sides[0].lossless, ratio);
+    std::printf("name lookups: %ld queries while the anchor took traps, %ld while ours did\n", asked[1], asked[0]);
+    const std::string what =
+        std::string("fault loop: trapd and zrcorrd / snmptrapd into SEC (no name lookups), highest rates kept (no loss, "
+                    "no backlog)") +
+        (bound[0] ? " (ours at least this: the ladder's top or the senders' pace set it)" : "") +
+        (bound[1] ? " (the anchor's at least this)" : "");
+    qzbench::goalLine({what.c_str(), " traps/s", "%.0f", false, 1.0}, sides[1].lossless, sides[0].lossless, ratio);
     for (pid_t p : {anchor, zrcorrd, actionsvr, trapd}) qztest::stopProgram(p);
     if (!fault.empty()) {
         std::fprintf(stderr, "bench_fault_loop: our side held back what it took: %s\n", fault.c_str());
+        return 1;
+    }
+    if (asked[1] > 0) {
+        std::fprintf(stderr, "bench_fault_loop: the anchor looked names up (%ld queries): it is to run as packaged, "
+                             "without them\n", asked[1]);
         return 1;
     }
     return 0;

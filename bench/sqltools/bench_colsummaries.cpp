@@ -4,7 +4,9 @@
 // 5 instances each, every five minutes for 8 to 25 hours (100 to 300
 // samples a group, each group its own number), loaded once, on SQLite
 // and on PostgreSQL, beside the same counts by GROUP BY run by sqlite3 and
-// psql in the same run. Each side is timed from the start of its process to
+// psql in the same run: for zrDataSumCol the tool's own statement (grouped
+// under colData's index, then joined to the descriptions), the best plain
+// SQL a user would write for the summary. Each side is timed from the start of its process to
 // its end, writing its output to a file as a user's run does, in turns; its
 // peak resident size is taken from the kernel when it ends. The figure is
 // rows summarised per second. The groups of each summary (its key fields
@@ -375,14 +377,21 @@ bool measure(const Engine& e, const Case& c, int rounds, long rows) {
 
 bool engine(const Engine& e, int rounds) {
     const std::string out = kOurs;
+    // The summaries' own statements, as a user would write them for the
+    // same counts through the database's client: the rows grouped under
+    // colData's index by the variable's (expression's) name, host and
+    // instance, then the hundred descriptions joined per group, printed in
+    // the order the tools print them.
     const char* varGroup =
-        "SELECT v.varID, v.varName, v.varType, v.varUnits, c.instance, c.hostName, count(*) FROM varInfo v "
-        "JOIN colData c ON c.varID = v.varID GROUP BY v.varID, v.varName, v.varType, v.varUnits, c.instance, "
-        "c.hostName;";
+        "SELECT v.varID, v.varName, v.varType, v.varUnits, g.instance, g.hostName, g.valueCount "
+        "FROM (SELECT varID, hostName, instance, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
+        "WHERE varID IS NOT NULL GROUP BY varID, hostName, instance) g JOIN varInfo v ON v.varID = g.varID "
+        "ORDER BY g.firstTicks DESC, g.hostName DESC, g.instance DESC, g.varID DESC;";
     const char* expGroup =
-        "SELECT e.expName, e.expression, e.expDesc, e.expUnits, c.instance, c.hostName, count(*) FROM expInfo e "
-        "JOIN colData c ON c.expName = e.expName GROUP BY e.expName, e.expression, e.expDesc, e.expUnits, "
-        "c.instance, c.hostName;";
+        "SELECT e.expName, e.expression, e.expDesc, e.expUnits, g.instance, g.hostName, g.valueCount "
+        "FROM (SELECT expName, hostName, instance, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
+        "WHERE expName IS NOT NULL GROUP BY expName, hostName, instance) g JOIN expInfo e ON e.expName = g.expName "
+        "ORDER BY g.firstTicks DESC, g.hostName DESC, g.instance DESC, g.expName DESC;";
     const char* hostGroup =
         "SELECT hostName, instance, varID, expName, count(*) FROM colData GROUP BY hostName, instance, varID, "
         "expName;";

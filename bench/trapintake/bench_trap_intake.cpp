@@ -1,12 +1,11 @@
 // Trap intake where agents have no names: SNMPv1 link-down traps from 500
 // loopback addresses that no name belongs to, at a steady rate, in a
-// namespace whose resolver never answers (its /etc/resolv.conf names a UDP
-// port here that takes queries and answers none). One side is trapd, a trap
-// counted once it is both in trapd.log and read by a reader of the trap
-// stream; the anchor is net-snmp's `snmptrapd -f -Lf <file>` on the same
-// stream, its receive buffer asked as large as trapd's (the run fails
-// unless both sockets hold the same), a trap counted once it is in that
-// file. The anchor runs once without its name lookups, as Debian's
+// namespace whose resolver never answers (bench/counting_resolver.h). One
+// side is trapd, a trap counted once it is both in trapd.log and read by a
+// reader of the trap stream; the anchor is net-snmp's `snmptrapd -f -Lf
+// <file>` on the same stream, its receive buffer asked as large as
+// trapd's (the run fails unless both sockets hold the same), a trap counted
+// once it is in that file. The anchor runs once without its name lookups, as Debian's
 // snmptrapd runs as packaged, and once with them (its -n, or its default:
 // which of the two asks the resolver is found out first, by the queries
 // that reach it, since builds of snmptrapd differ there); trapd runs as it
@@ -20,8 +19,10 @@
 //
 // Without lookups the traps come faster than one side can take them, and a
 // side's figure is the traps it took over the time from the first send
-// until the last was taken (or the settling ran out): the ratio of the two
-// is the goal (at least the anchor's rate). With lookups the anchor takes a
+// until it took its last (not until the wait for the rest ended: it had
+// nothing left to take then): the ratio of the two is the goal (at least
+// the anchor's rate). A side that took every trap kept the sending rate,
+// and its figure, and the ratio, are then bounds (at least). With lookups the anchor takes a
 // trap a lookup time-out, whatever the rate; the traps each side logged in
 // such a run are figures of their own, with no ratio (it would be the
 // sending rate over the time-out).
@@ -32,7 +33,6 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -49,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+#include "../counting_resolver.h"
 #include "../figures.h"
 #include "../line_counter.h"
 #include "../reexec_isolated.h"
@@ -65,10 +66,7 @@ namespace {
 const char kWork[] = "/tmp/intake";
 const char kTrapLog[] = "/usr/QZ/log/trapd.log";
 const char kAnchorLog[] = "/tmp/intake/snmptrapd.log";
-const char kResolver[] = "127.0.0.53";
-// Seconds the resolver's client waits for an answer (resolv.conf's
-// "timeout:1" below).
-constexpr double kLookupTimeout = 1;
+constexpr double kLookupTimeout = qzbench::CountingResolver::kTimeout;
 constexpr uint16_t kTrapdPort = 162;
 constexpr uint16_t kAnchorPort = 1162;
 constexpr int kSenders = 500;
@@ -122,35 +120,6 @@ int boundUdp(in_addr address, uint16_t port) {
         return -1;
     }
     return fd;
-}
-
-// The namespace's resolver: a port that takes the queries and answers none
-// (with no socket there the kernel would refuse them at once, which is an
-// answer). The glibc resolver waits one second, once, for each query: its
-// defaults (five seconds, twice) would only make the anchor's lookups slower.
-int gResolver = -1;
-bool silentResolver() {
-    in_addr a{};
-    inet_pton(AF_INET, kResolver, &a);
-    gResolver = boundUdp(a, 53);
-    if (gResolver < 0) return false;
-    const int big = 8 << 20;
-    (void)setsockopt(gResolver, SOL_SOCKET, SO_RCVBUFFORCE, &big, sizeof big);
-    const std::string conf = std::string(kWork) + "/resolv.conf";
-    qztest::writeFile(conf, std::string("nameserver ") + kResolver + "\noptions timeout:1 attempts:1\n", 0644);
-    // Mounted over, never written: /etc/resolv.conf may be the machine's own
-    // file carried into this namespace.
-    struct stat st{};
-    if (stat("/etc/resolv.conf", &st) != 0) qztest::writeFile("/etc/resolv.conf", "", 0644);
-    return mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-}
-
-// The queries that reached the resolver so far, each read and left unanswered.
-long queries() {
-    static long seen = 0;
-    char buf[512];
-    while (recv(gResolver, buf, sizeof buf, MSG_DONTWAIT) >= 0) ++seen;
-    return seen;
 }
 
 // Seconds a lookup of a sender's name takes here, and whether it found one.
@@ -284,6 +253,8 @@ bool ready(Side& side, uint16_t port, const std::string& probe, long* base) {
 struct Run {
     long sent = 0, taken = 0;
     double rate = 0;
+    double last = 0;   // seconds from the first send to the last trap taken
+    double ended = 0;  // and to the end of the wait for the rest
 };
 
 // n traps at the rate, each sender in turn, a millisecond's share at a
@@ -312,7 +283,15 @@ Run run(Side& side, uint16_t port, long base, const std::vector<int>& senders, c
     Run r;
     r.sent = n;
     const long takenAtEnd = side.taken() - base;
+    // When the last trap was taken: the first look that found it (a side
+    // that took none after the last send, at that send).
+    double lastAt = sentAt;
+    long seen = takenAtEnd;
     while ((r.taken = side.taken() - base) < n && now() < deadline) {
+        if (r.taken > seen) {
+            seen = r.taken;
+            lastAt = now();
+        }
         // A side whose pace since the last send cannot take the rest by the
         // deadline is not waited for: its rate, traps taken over the time,
         // is what it would be then (a side held by its lookups takes them at
@@ -323,7 +302,12 @@ Run run(Side& side, uint16_t port, long base, const std::vector<int>& senders, c
             break;
         usleep(20000);
     }
-    r.rate = double(std::min(r.taken, n)) / (now() - t0);
+    if (r.taken > seen) lastAt = now();
+    // The rate over the side's working time, to its last trap taken: the
+    // time after it, until the loop gave up, it had nothing left to take.
+    r.last = lastAt - t0;
+    r.ended = now() - t0;
+    r.rate = double(std::min(r.taken, n)) / r.last;
     return r;
 }
 
@@ -348,10 +332,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_trap_intake: no /usr/sbin/snmptrapd (tools/setup-deps.sh installs it)\n");
         return 1;
     }
-    if (!silentResolver()) {
+    // A resolver that never answers: a side that looks a sender's name up
+    // waits out the time-out, as it would where no server answers.
+    qzbench::CountingResolver resolver(kWork, qzbench::CountingResolver::None);
+    if (!resolver.ok()) {
         std::fprintf(stderr, "bench_trap_intake: cannot set up the silent resolver: %s\n", strerror(errno));
         return 1;
     }
+    auto queries = [&] { return resolver.queries(); };
     bool named = false;
     const double lookup = lookupSeconds(&named);
     if (named) {
@@ -463,15 +451,17 @@ int main(int argc, char** argv) {
             const bool whole = r.taken >= r.sent;
             if (trapd) {
                 auto* t = static_cast<Trapd*>(side.get());
-                std::printf("  %-17s trapd:     %ld of %ld logged, %ld received, %7.0f traps/s, %ld queries%s\n",
-                            m.name, t->logged() - base, r.sent, t->received() - base, r.rate, asked,
+                std::printf("  %-17s trapd:     %ld of %ld logged, %ld received, %7.0f traps/s (the last taken at "
+                            "%.2f s, the wait ended at %.2f s), %ld queries%s\n",
+                            m.name, t->logged() - base, r.sent, t->received() - base, r.rate, r.last, r.ended, asked,
                             whole ? "" : "  LOSS");
                 m.ours.add(r.rate);
                 m.oursLogged.add(double(std::min(r.taken, r.sent)));
                 m.whole = m.whole && whole;
             } else {
-                std::printf("  %-17s snmptrapd: %ld of %ld logged, %7.0f traps/s, %ld queries%s\n", m.name, r.taken,
-                            r.sent, r.rate, asked, whole ? "" : "  LOSS");
+                std::printf("  %-17s snmptrapd: %ld of %ld logged, %7.0f traps/s (the last taken at %.2f s, the wait "
+                            "ended at %.2f s), %ld queries%s\n",
+                            m.name, r.taken, r.sent, r.rate, r.last, r.ended, asked, whole ? "" : "  LOSS");
                 m.anchor.add(r.rate);
                 m.anchorLogged.add(double(std::min(r.taken, r.sent)));
                 m.anchorWhole = m.anchorWhole && whole;
@@ -480,7 +470,6 @@ int main(int argc, char** argv) {
     };
     qzbench::inTurns(rounds, {measure(modes[0], false), measure(modes[0], true), measure(modes[1], false),
                               measure(modes[1], true)});
-    close(gResolver);
     for (int fd : senders) close(fd);
     if (failed) return 1;
 
@@ -490,9 +479,12 @@ int main(int argc, char** argv) {
     std::printf("%s, %.0f traps/s sent:\n", off.name, off.rate);
     std::printf("anchor  snmptrapd -f -Lf%s: %s%s\n", numericFor(off) ? " -n" : "",
                 off.anchor.text("%.0f", " traps/s").c_str(), off.anchorWhole ? ", kept the rate" : ", could not keep the rate");
-    std::printf("ours    trapd (logged and received): %s%s\n", off.ours.text("%.0f", " traps/s").c_str(),
-                off.whole ? ", kept the rate" : ", could not keep the rate");
-    std::printf("ratio   %s (goal: at least 1.0x)\n", ratio.text("%.2f", "x").c_str());
+    // A side that kept the sending rate took the traps as they came: its
+    // figure is the rate sent, a bound under its own.
+    std::printf("ours    trapd (logged and received): %s%s%s\n", off.whole ? "at least " : "",
+                off.ours.text("%.0f", " traps/s").c_str(),
+                off.whole ? ", kept the sending rate: a bound under its own" : ", could not keep the rate");
+    std::printf("ratio   %s%s (goal: at least 1.0x)\n", off.whole ? "at least " : "", ratio.text("%.2f", "x").c_str());
     if (off.whole && off.anchorWhole)
         std::printf("warning %s: both sides kept %.0f traps/s, so the ratio is of the sending rate: a higher rate "
                     "would part them\n", off.name, off.rate);
@@ -512,7 +504,8 @@ int main(int argc, char** argv) {
     // The goal's line last: the summary shows a benchmark's last lines.
     const std::string what = std::string("trapd / snmptrapd -f -Lf") + (numericFor(off) ? " -n" : "") + ", " + off.name +
                              ", traps taken a second at " + std::to_string(long(off.rate)) + " sent" +
-                             (off.whole ? "" : " (trapd with loss)");
+                             (off.whole ? " (trapd kept the sending rate: its figure and the ratio are at least these)"
+                                        : " (trapd with loss)");
     qzbench::goalLine({what.c_str(), " traps/s", "%.0f", false, 1.0}, off.anchor, off.ours, ratio);
     return 0;
 }

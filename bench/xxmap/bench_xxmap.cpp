@@ -387,11 +387,16 @@ bool resetStatuses() {
     return ok;
 }
 
-void summary() {
+// Each round's times, as the observer wrote them.
+struct Results {
     qzbench::Figure xxSymbols, xxStatus, plainSymbols, plainStatus, xxWhole, plainWhole;
     int symbols = 0, icons = 0;
-    std::ifstream in(kResults);
-    for (std::string line; std::getline(in, line);) {
+    // The round's line, the `n`-th of the file (from 0).
+    void add(size_t n) {
+        std::ifstream in(kResults);
+        std::string line;
+        for (size_t i = 0; i <= n; ++i)
+            if (!std::getline(in, line)) return;
         std::istringstream f(line);
         double shown = 0, status = 0, pSymbols = 0, pStatus = 0;
         f >> symbols >> icons >> shown >> status >> pSymbols >> pStatus;
@@ -402,6 +407,12 @@ void summary() {
         xxWhole.add(shown + status);
         plainWhole.add(pSymbols + pStatus);
     }
+};
+
+void summary(const Results& r) {
+    const qzbench::Figure &xxSymbols = r.xxSymbols, &xxStatus = r.xxStatus, &plainSymbols = r.plainSymbols,
+                          &plainStatus = r.plainStatus, &xxWhole = r.xxWhole, &plainWhole = r.plainWhole;
+    const int symbols = r.symbols, icons = r.icons;
     printf("graph: %d vertices, %d arcs; XX Map showed %d symbols (%d icons, %d connections), set %d statuses\n",
            kVertices, kArcs, symbols, icons, symbols - icons, kStatuses);
     // Times: the ratio of the plain application's to XX Map's is XX Map's
@@ -451,7 +462,10 @@ int main(int argc, char** argv) {
     if (!buildGraph()) return fails("the graph could not be built");
     fprintf(stderr, "bench_xxmap: graph built in %.1f s\n", secondsSince(t));
     unlink(kResults);
-    for (int round = 0; round < qzbench::rounds(kRounds); ++round) {
+    // Up to kRounds rounds, fewer once three agree (bench/figures.h).
+    Results results;
+    qzbench::Rounds rounds(kRounds);
+    for (int round = 0; rounds.next(); ++round) {
         if (round > 0 && !resetStatuses()) return fails("the statuses could not be set back");
         const size_t before = resultLines();
         t = Clock::now();
@@ -469,8 +483,9 @@ int main(int argc, char** argv) {
         }
         fprintf(stderr, "bench_xxmap: round %d in %.1f s\n", round + 1, secondsSince(t));
         if (!endMapProgram()) return fails("the map program did not end");
+        results.add(before);
     }
-    summary();
+    summary(results);
     run(std::string(kPrefix) + "/bin/qzstop", display);
     return 0;
 }
