@@ -424,3 +424,32 @@ TEST(TracectlGenerationWord, ASegmentAnotherUserMadeFirstIsNotTheFacilitys) {
         shmctl(shmget(key, 0, 0), IPC_RMID, nullptr);
     }
 }
+
+// A member's process that called before any process of root's made the
+// generation word takes root's first start at its very next call, not at
+// its next look a second later.
+TEST(TracectlGenerationWord, AMembersCallBeforeRootsFirstStartSeesTheStartAtTheNextCall) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    const std::vector<gid_t> member = {ntltest::kQzGid};
+    ASSERT_EQ(-1, shmget(ftok(NTL_READER_PATH, NTL_GEN_PROJ), 0, 0)) << "the word is there before the test";
+    int looked[2], made[2];
+    ASSERT_EQ(0, pipe(looked));
+    ASSERT_EQ(0, pipe(made));
+    int rc = -1;
+    std::thread writer([&] {
+        rc = ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
+            if (logLine("before root's start") != -1) return 2;
+            char b = 'l';
+            if (write(looked[1], &b, 1) != 1 || read(made[0], &b, 1) != 1) return 3;
+            return logLine("after root's start") == 1 ? 0 : 4;
+        });
+    });
+    char b = 0;
+    EXPECT_EQ(1, read(looked[0], &b, 1));
+    EXPECT_EQ(0, tracectl({"-st"}).exitCode());
+    EXPECT_EQ(1, write(made[1], "m", 1));
+    writer.join();
+    for (int fd : {looked[0], looked[1], made[0], made[1]}) close(fd);
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
+}
