@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qzsproto.h"
 #include "qztest.h"
@@ -301,6 +303,68 @@ TEST(ProtocolSemaphore, SemtestReadsTheRunningFlag) {
     EXPECT_EQ(1, semtest(&id));
     EXPECT_EQ(set, id);
     semctl(set, 0, IPC_RMID);
+}
+
+// A set another user makes at the manager's key while no manager runs, held
+// as a running manager's would be: the commands do not take it for a
+// manager, and the manager removes it by the key and makes its own, root's,
+// for a start, a stop and a start again.
+TEST(ProtocolSemaphore, ASetAnotherUserMadeAtTheKeyIsNotTheManagers) {
+    struct Case {
+        const char* what;
+        std::vector<gid_t> groups;  // the maker's
+        bool given;                 // handed to root with the manager's mode after making
+    } cases[] = {
+        {"nobody's, open to all", {}, false},
+        {"a member's, given to root with the manager's mode", {4242}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t maker = fork();
+        if (maker == 0) {
+            if (setgroups(c.groups.size(), c.groups.data()) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+            int set = semget(QZS_PMD_SEMKEY, QZS_PMD_NSEMS, IPC_CREAT | IPC_EXCL | 0666);
+            if (set < 0) _exit(2);
+            SemArg zero{};
+            zero.val = 0;
+            if (semctl(set, 0, SETVAL, zero) != 0) _exit(3);
+            if (c.given) {
+                semid_ds ds{};
+                SemArg a{};
+                a.buf = &ds;
+                semctl(set, 0, IPC_STAT, a);
+                ds.sem_perm.uid = 0;
+                ds.sem_perm.mode = 0644;
+                if (semctl(set, 0, IPC_SET, a) != 0) _exit(4);
+            }
+            _exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(maker, waitpid(maker, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const int foreign = setId();
+        ASSERT_GE(foreign, 0);
+
+        int id = -1;
+        EXPECT_EQ(0, semtest(&id));
+        EXPECT_FALSE(manageralive());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(0, semlock());
+            const int set = setId();
+            semid_ds ds{};
+            SemArg a{};
+            a.buf = &ds;
+            ASSERT_EQ(0, semctl(set, 0, IPC_STAT, a));
+            EXPECT_EQ(0u, ds.sem_perm.cuid);
+            EXPECT_EQ(0u, ds.sem_perm.uid);
+            EXPECT_EQ(0644u, ds.sem_perm.mode & 0777u);
+            EXPECT_NE(foreign, set);
+            EXPECT_EQ(1, semtest(&id));
+            EXPECT_EQ(set, id);
+            semremove();
+            EXPECT_LT(setId(), 0);
+        }
+    }
 }
 
 TEST(ProtocolSemaphore, LockIsHeldByALiveManagerAndRenewedFromADeadOne) {
