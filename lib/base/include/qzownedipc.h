@@ -25,7 +25,8 @@ struct Expect {
     size_t size = 0;                          // shm: at least these bytes; sem: exactly these semaphores (0: any)
 };
 
-// Whether the object id is as expected; false when it cannot be read.
+// Whether the object id is as expected. False with errno EACCES when it is
+// closed to this process, ENOENT when it is gone or not as expected.
 bool isExpected(int id, const Expect& e);
 
 // The id of the object at key when it is as expected. Otherwise -1 with

@@ -143,7 +143,13 @@ int make(key_t key, const Expect& e) {
 bool isExpected(int id, const Expect& e) {
     ipc_perm p{};
     size_t size = 0;
-    return id >= 0 && stat(id, e.kind, &p, &size) && matches(p, size, e);
+    if (id < 0 || !stat(id, e.kind, &p, &size)) {
+        if (errno != EACCES) errno = ENOENT;
+        return false;
+    }
+    if (matches(p, size, e)) return true;
+    errno = ENOENT;
+    return false;
 }
 
 int findOwned(key_t key, const Expect& e) {
