@@ -360,27 +360,47 @@ qzipc::Expect facilityObject(qzipc::Kind kind, size_t size) {
     return e;
 }
 
-int portObject(int id, bool shm) {
-    uid_t cuid = 0;
+namespace {
+
+// The maker of an object, or -1 with errno.
+long makerOf(int id, bool shm) {
     if (shm) {
         struct shmid_ds ds;
-        if (shmctl(id, IPC_STAT, &ds) != 0) return errno == EINVAL || errno == EIDRM ? 0 : -1;
-        cuid = ds.shm_perm.cuid;
-    } else {
-        struct semid_ds ds;
-        union {
-            int val;
-            struct semid_ds* buf;
-        } arg;
-        arg.buf = &ds;
-        if (semctl(id, 0, IPC_STAT, arg) != 0) return errno == EINVAL || errno == EIDRM ? 0 : -1;
-        cuid = ds.sem_perm.cuid;
+        if (shmctl(id, IPC_STAT, &ds) != 0) return -1;
+        return static_cast<long>(ds.shm_perm.cuid);
     }
-    if (!isSuperuser() && cuid != geteuid()) return -1;
+    struct semid_ds ds;
+    union {
+        int val;
+        struct semid_ds* buf;
+    } arg;
+    arg.buf = &ds;
+    if (semctl(id, 0, IPC_STAT, arg) != 0) return -1;
+    return static_cast<long>(ds.sem_perm.cuid);
+}
+
+// Whether id is of a port's kind, made and owned by maker.
+bool portKind(int id, bool shm, uid_t maker) {
     // The smallest port holds its header block and one block of records.
     qzipc::Expect e = facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, shm ? 2 * NTL_LOG_BLOCK_SIZE : 2);
-    e.owner = cuid;
-    return qzipc::isExpected(id, e) ? 1 : -1;
+    e.owner = maker;
+    return qzipc::isExpected(id, e);
+}
+
+}  // namespace
+
+bool portObjectsUsable(const tl_port_type& port) {
+    const long shmMaker = makerOf(port.port_shmid, true);
+    const long semMaker = makerOf(port.port_semid, false);
+    return shmMaker >= 0 && semMaker >= 0 && portKind(port.port_shmid, true, static_cast<uid_t>(shmMaker)) &&
+           portKind(port.port_semid, false, static_cast<uid_t>(semMaker));
+}
+
+int portObject(int id, bool shm) {
+    const long maker = makerOf(id, shm);
+    if (maker < 0) return errno == EINVAL || errno == EIDRM ? 0 : -1;
+    if (!isSuperuser() && static_cast<uid_t>(maker) != geteuid()) return -1;
+    return portKind(id, shm, static_cast<uid_t>(maker)) ? 1 : -1;
 }
 
 bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {

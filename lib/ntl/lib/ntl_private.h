@@ -74,6 +74,9 @@ inline qzipc::Expect tableObject(qzipc::Kind kind) {
 // is, 0 it is gone, -1 it is something else, never to be touched on the
 // table's word.
 int portObject(int id, bool shm);
+// Whether both ids of a port entry name a port's objects, whoever of the
+// facility's users made them: for writing and reading records through them.
+bool portObjectsUsable(const tl_port_type& port);
 
 // Whether a process that found no generation word should look for the table
 // again: the word has appeared since (root made it). Asks the kernel only

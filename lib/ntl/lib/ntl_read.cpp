@@ -471,6 +471,7 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
         if (portnum < 0 || portnum >= NTL_MAX_PORTS || !g_r.tbl->port_tbl.tl_port[portnum].flags.attached_bit)
             return readFail(status, libErr(TL_PORT_STATE));
         const tl_port_type port = g_r.tbl->port_tbl.tl_port[portnum];
+        if (!ntl::portObjectsUsable(port)) return readFail(status, libErr(TL_PORT_STATE));
         g_r.port = portnum;
         g_r.shmid = port.port_shmid;
         g_r.semid = port.port_semid;

@@ -251,6 +251,12 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     reapRetired();
     err_num st = 0;
     void* seg = nullptr;
+    // The ids are the table's, which the group may write: only a port's
+    // objects are written to or woken.
+    if (!ntl::portObjectsUsable(port)) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
     if (tl_shmat(port.port_shmid, &seg, 0, &st) != 0) {
         *err = ntl::isAccessRefusal(st) ? 0 : st;
         return nullptr;

@@ -198,22 +198,54 @@ TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNotRemoved) {
     ASSERT_TRUE(victims.alive());
     ASSERT_EQ(0, tracectl({"-st"}).exitCode());
     const key_t tableKey = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
-        const int id = shmget(tableKey, 0, 0);
-        void* p = id == -1 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
-        if (p == reinterpret_cast<void*>(-1)) return 1;
-        auto* t = static_cast<tl_ctl_tbl_type*>(p);
-        t->tbl_semid = victims.sem;
-        t->tbl_shmid = victims.shm;
-        for (tl_port_type& port : t->port_tbl.tl_port) {
-            if (!port.flags.used_bit) continue;
-            port.port_semid = victims.sem;
-            port.port_shmid = victims.shm;
-            port.uid = 0;
-        }
-        shmdt(p);
+    // What a member writes into root's table: the ports' semaphore ids, or
+    // every id, naming root's other objects.
+    auto rewrite = [&](bool all) {
+        return ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
+            const int id = shmget(tableKey, 0, 0);
+            void* p = id == -1 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+            if (p == reinterpret_cast<void*>(-1)) return 1;
+            auto* t = static_cast<tl_ctl_tbl_type*>(p);
+            for (tl_port_type& port : t->port_tbl.tl_port) {
+                if (!port.flags.used_bit) continue;
+                port.port_semid = victims.sem;
+                if (all) {
+                    port.port_shmid = victims.shm;
+                    port.uid = 0;
+                }
+            }
+            if (all) {
+                t->tbl_semid = victims.sem;
+                t->tbl_shmid = victims.shm;
+            }
+            shmdt(p);
+            return 0;
+        });
+    };
+    int portSem = -1;
+    {
+        tl_ctl_tbl_type* t = nullptr;
+        err_num st = 0;
+        ASSERT_EQ(0, get_tbl_addr(&t, &st));
+        for (const tl_port_type& port : t->port_tbl.tl_port)
+            if (port.flags.used_bit) portSem = port.port_semid;
+        shmdt(t);
+    }
+    ASSERT_NE(-1, portSem);
+    // The log reader sleeps on its port's semaphore 1: a writer then wakes it.
+    ASSERT_TRUE(qztest::eventually([&] { return semctl(portSem, 1, GETNCNT) == 1; }, 10000));
+    // A writer of root's that starts after the rewrite never wakes the
+    // reader through the set named there.
+    ASSERT_EQ(0, rewrite(false));
+    ASSERT_EQ(0, ntltest::runAs(0, 0, {}, [] {
+        logLine("a writer that starts after the rewrite");
         return 0;
     }));
+    EXPECT_EQ(0, semctl(victims.sem, 0, GETVAL));
+    EXPECT_EQ(0, semctl(victims.sem, 1, GETVAL));
+
+    // Then every id in the table named as root's other objects.
+    ASSERT_EQ(0, rewrite(true));
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
     EXPECT_TRUE(victims.alive());
     EXPECT_EQ(-1, shmget(tableKey, 0, 0));
