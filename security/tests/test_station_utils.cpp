@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "squatter.h"
 #include "secpeer.h"
 #include "zrgss/zelta_gss.h"
 #include "zrsec.h"
@@ -152,39 +153,16 @@ TEST_F(Semaphore, OpenersWaitForTheCreatorsInitialisation) {
 // lock again.
 TEST_F(Semaphore, ASetAnotherUserMadeAtTheKeyIsNotTheLock) {
     ASSERT_TRUE(qztest::overlayGroup(ZRS_SEM_GROUP, 4321));
-    struct Case {
-        const char* what;
-        std::vector<gid_t> groups;
-        bool given;  // handed to root with the group and mode after making
-    } cases[] = {
-        {"nobody's, open to all", {}, false},
-        {"a member's, given to root with the group's mode", {4321}, true},
-    };
     const key_t key = ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const qztest::Squatter& s : qztest::squatters(4321)) {
+        SCOPED_TRACE(s.what);
         fflush(nullptr);
-        const pid_t maker = fork();
-        if (maker == 0) {
-            if (setgroups(c.groups.size(), c.groups.data()) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        // Initialised, as the creator's first operation marks it.
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 4321, 0660, [&] {
             const int id = semget(key, 1, IPC_CREAT | IPC_EXCL | 0666);
             struct sembuf init = {0, 1, 0};
-            if (id < 0 || semop(id, &init, 1) != 0) _exit(2);
-            if (c.given) {
-                struct semid_ds ds;
-                SemArg arg;
-                arg.buf = &ds;
-                semctl(id, 0, IPC_STAT, arg);
-                ds.sem_perm.uid = 0;
-                ds.sem_perm.gid = 4321;
-                ds.sem_perm.mode = 0660;
-                if (semctl(id, 0, IPC_SET, arg) != 0) _exit(3);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(maker, &status, 0), maker);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            return id >= 0 && semop(id, &init, 1) == 0 ? id : -1;
+        }));
         const int foreign = semget(key, 0, 0);
         ASSERT_GE(foreign, 0);
         for (int round = 0; round < 2; ++round) {

@@ -22,6 +22,7 @@
 
 #include "qzsproto.h"
 #include "qztest.h"
+#include "squatter.h"
 
 namespace {
 
@@ -310,38 +311,15 @@ TEST(ProtocolSemaphore, SemtestReadsTheRunningFlag) {
 // manager, and the manager removes it by the key and makes its own, root's,
 // for a start, a stop and a start again.
 TEST(ProtocolSemaphore, ASetAnotherUserMadeAtTheKeyIsNotTheManagers) {
-    struct Case {
-        const char* what;
-        std::vector<gid_t> groups;  // the maker's
-        bool given;                 // handed to root with the manager's mode after making
-    } cases[] = {
-        {"nobody's, open to all", {}, false},
-        {"a member's, given to root with the manager's mode", {4242}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        pid_t maker = fork();
-        if (maker == 0) {
-            if (setgroups(c.groups.size(), c.groups.data()) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    for (const qztest::Squatter& s : qztest::squatters(4242)) {
+        SCOPED_TRACE(s.what);
+        // Held, as a running manager's flag is.
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 0, 0644, [] {
             int set = semget(QZS_PMD_SEMKEY, QZS_PMD_NSEMS, IPC_CREAT | IPC_EXCL | 0666);
-            if (set < 0) _exit(2);
             SemArg zero{};
             zero.val = 0;
-            if (semctl(set, 0, SETVAL, zero) != 0) _exit(3);
-            if (c.given) {
-                semid_ds ds{};
-                SemArg a{};
-                a.buf = &ds;
-                semctl(set, 0, IPC_STAT, a);
-                ds.sem_perm.uid = 0;
-                ds.sem_perm.mode = 0644;
-                if (semctl(set, 0, IPC_SET, a) != 0) _exit(4);
-            }
-            _exit(0);
-        }
-        int status = -1;
-        ASSERT_EQ(maker, waitpid(maker, &status, 0));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            return set >= 0 && semctl(set, 0, SETVAL, zero) == 0 ? set : -1;
+        }));
         const int foreign = setId();
         ASSERT_GE(foreign, 0);
 

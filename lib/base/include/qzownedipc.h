@@ -29,6 +29,13 @@ struct Expect {
 // closed to this process, ENOENT when it is gone or not as expected.
 bool isExpected(int id, const Expect& e);
 
+// The object's permissions as the kernel keeps them, and its size (shm:
+// bytes, sem: semaphores); false with errno when it cannot be read.
+bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size = nullptr);
+
+// Gives a freshly made object e's group (unless -1) and mode.
+bool giveGroupAndMode(int id, const Expect& e);
+
 // The id of the object at key when it is as expected. Otherwise -1 with
 // errno: ENOENT when there is none or only a foreign one (for the caller the
 // two are the same: the facility does not run), EACCES when the object is

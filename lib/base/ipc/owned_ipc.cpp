@@ -94,7 +94,7 @@ bool matches(const ipc_perm& p, size_t size, const Expect& e) {
 
 // A fresh object's group and mode, given by its maker before anyone may
 // take it.
-bool restrict(int id, const Expect& e) {
+bool restrictTo(int id, const Expect& e) {
     switch (e.kind) {
         case Kind::shm: {
             struct shmid_ds ds {};
@@ -129,7 +129,7 @@ int make(key_t key, const Expect& e) {
     // Closed to everyone but the maker until its group and mode are given.
     const int id = getAt(key, e, IPC_CREAT | IPC_EXCL | static_cast<int>(e.mode & 0700));
     if (id < 0) return -1;
-    if (!restrict(id, e)) {
+    if (!restrictTo(id, e)) {
         const int err = errno;
         remove(id, e.kind);
         errno = err;
@@ -139,6 +139,13 @@ int make(key_t key, const Expect& e) {
 }
 
 }  // namespace
+
+bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size) {
+    size_t ignored = 0;
+    return stat(id, kind, perm, size ? size : &ignored);
+}
+
+bool giveGroupAndMode(int id, const Expect& e) { return restrictTo(id, e); }
 
 bool isExpected(int id, const Expect& e) {
     ipc_perm p{};

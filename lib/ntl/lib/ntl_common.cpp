@@ -331,25 +331,7 @@ gid_t facilityGroup() {
 }
 
 void restrictIpcObject(int id, bool shm) {
-    gid_t gid = facilityGroup();
-    if (shm) {
-        struct shmid_ds ds;
-        if (shmctl(id, IPC_STAT, &ds) != 0) return;
-        if (gid != static_cast<gid_t>(-1)) ds.shm_perm.gid = gid;
-        ds.shm_perm.mode = NTL_IPC_MODE;
-        shmctl(id, IPC_SET, &ds);
-    } else {
-        struct semid_ds ds;
-        union {
-            int val;
-            struct semid_ds* buf;
-        } arg;
-        arg.buf = &ds;
-        if (semctl(id, 0, IPC_STAT, arg) != 0) return;
-        if (gid != static_cast<gid_t>(-1)) ds.sem_perm.gid = gid;
-        ds.sem_perm.mode = NTL_IPC_MODE;
-        semctl(id, 0, IPC_SET, arg);
-    }
+    qzipc::giveGroupAndMode(id, facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, 0));
 }
 
 qzipc::Expect facilityObject(qzipc::Kind kind, size_t size) {
@@ -364,19 +346,9 @@ namespace {
 
 // The maker of an object, or -1 with errno.
 long makerOf(int id, bool shm) {
-    if (shm) {
-        struct shmid_ds ds;
-        if (shmctl(id, IPC_STAT, &ds) != 0) return -1;
-        return static_cast<long>(ds.shm_perm.cuid);
-    }
-    struct semid_ds ds;
-    union {
-        int val;
-        struct semid_ds* buf;
-    } arg;
-    arg.buf = &ds;
-    if (semctl(id, 0, IPC_STAT, arg) != 0) return -1;
-    return static_cast<long>(ds.sem_perm.cuid);
+    ipc_perm perm{};
+    if (!qzipc::permissions(id, shm ? qzipc::Kind::shm : qzipc::Kind::sem, &perm)) return -1;
+    return static_cast<long>(perm.cuid);
 }
 
 // Whether id is of a port's kind, made and owned by maker.

@@ -12,10 +12,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ntl_fixture.h"
 #include "qztl.h"
+#include "squatter.h"
 
 using ntltest::tracectl;
 
@@ -66,28 +68,6 @@ void forgeTable(void* p, const Victims& v) {
     }
 }
 
-// Gives the object to root and the group as its maker may (IPC_SET changes
-// the owner, never the creator).
-void giveAway(int id, bool shm) {
-    if (shm) {
-        struct shmid_ds ds {};
-        shmctl(id, IPC_STAT, &ds);
-        ds.shm_perm.uid = 0;
-        ds.shm_perm.gid = ntltest::kQzGid;
-        ds.shm_perm.mode = 0660;
-        shmctl(id, IPC_SET, &ds);
-    } else {
-        struct semid_ds ds {};
-        semArg a;
-        a.buf = &ds;
-        semctl(id, 0, IPC_STAT, a);
-        ds.sem_perm.uid = 0;
-        ds.sem_perm.gid = ntltest::kQzGid;
-        ds.sem_perm.mode = 0660;
-        semctl(id, 0, IPC_SET, a);
-    }
-}
-
 enum class Object { table, tableSemaphores, tracectlSegment };
 
 // Whether the object at key is root's making with the mode (and the group
@@ -120,51 +100,46 @@ TEST(TracectlForeignKeys, ObjectsAnotherUserMadeAtTheKeysAreNeverTheFacilitys) {
     const key_t stateKey = ftok("/usr/QZ/bin/tracectl", 'A');
     ASSERT_NE(-1, tableKey);
     ASSERT_NE(-1, stateKey);
-    struct Case {
+    // Each with the group and mode the station's own has.
+    const struct {
         const char* what;
         Object object;
-        std::vector<gid_t> groups;  // the maker's
-        unsigned mode;
-        bool given;  // handed to root and the group after making
-    } cases[] = {
-        {"nobody's table, open to all", Object::table, {}, 0666, false},
-        {"a member's table, given to root with the group's mode", Object::table, member, 0600, true},
-        {"nobody's table semaphores, open to all", Object::tableSemaphores, {}, 0666, false},
-        {"a member's table semaphores, given to root", Object::tableSemaphores, member, 0600, true},
-        {"nobody's tracectl segment, open to all", Object::tracectlSegment, {}, 0666, false},
-        {"a member's tracectl segment, given to root", Object::tracectlSegment, member, 0600, true},
+        gid_t group;
+        mode_t mode;
+    } objects[] = {
+        {"the table", Object::table, ntltest::kQzGid, 0660},
+        {"the table's semaphores", Object::tableSemaphores, ntltest::kQzGid, 0660},
+        {"tracectl's segment", Object::tracectlSegment, 0, 0600},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<std::pair<decltype(objects[0]), qztest::Squatter>> rows;
+    for (const auto& o : objects)
+        for (const qztest::Squatter& s : qztest::squatters(ntltest::kQzGid)) rows.push_back({o, s});
+    for (const auto& [o, s] : rows) {
+        SCOPED_TRACE(std::string(o.what) + ", " + s.what);
         Victims victims;
         ASSERT_TRUE(victims.alive());
-        ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, c.groups, [&] {
-            const int mode = static_cast<int>(c.mode);
-            int id = -1;
-            switch (c.object) {
+        const bool shm = o.object != Object::tableSemaphores;
+        ASSERT_TRUE(qztest::squat(s, shm ? qztest::IpcKind::shm : qztest::IpcKind::sem, o.group, o.mode, [&] {
+            switch (o.object) {
                 case Object::table: {
-                    id = shmget(tableKey, NTL_TBL_SIZE, IPC_CREAT | IPC_EXCL | mode);
+                    const int id = shmget(tableKey, NTL_TBL_SIZE, IPC_CREAT | IPC_EXCL | 0666);
                     void* p = id == -1 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
-                    if (p == reinterpret_cast<void*>(-1)) return 1;
+                    if (p == reinterpret_cast<void*>(-1)) return -1;
                     forgeTable(p, victims);
                     shmdt(p);
-                    break;
+                    return id;
                 }
                 case Object::tableSemaphores:
-                    id = semget(tableKey, 2, IPC_CREAT | IPC_EXCL | mode);
-                    break;
+                    return semget(tableKey, 2, IPC_CREAT | IPC_EXCL | 0666);
                 case Object::tracectlSegment:
-                    id = shmget(stateKey, 4096, IPC_CREAT | IPC_EXCL | mode);
-                    break;
+                    return shmget(stateKey, 4096, IPC_CREAT | IPC_EXCL | 0666);
             }
-            if (id == -1) return 2;
-            if (c.given) giveAway(id, c.object != Object::tableSemaphores);
-            return 0;
+            return -1;
         }));
 
         // Not the facility: the status says it has not been started, so the
         // station's start script starts it.
-        if (c.object == Object::table) {
+        if (o.object == Object::table) {
             auto ss = tracectl({"-ss"});
             EXPECT_EQ(1, ss.exitCode());
             EXPECT_NE(std::string::npos, ss.err.find("has not yet been started")) << ss.err;

@@ -18,6 +18,7 @@
 
 #include "enginetest.h"
 #include "qztest.h"
+#include "squatter.h"
 #include "zrgss/zelta_trace.h"
 #include "require.h"
 
@@ -218,40 +219,14 @@ TEST_F(TraceIpc, ObjectsBelongToTheStationGroupAndRefuseOthers) {
 // its trace records never go to a queue of theirs, an opener takes none of
 // their objects, and root's maker takes the key back.
 TEST_F(TraceIpc, ObjectsAnotherUserMadeAtTheKeysAreNotTheStations) {
-    struct Case {
-        const char* what;
-        std::vector<gid_t> groups;
-        bool given;  // handed to root with the group and mode after making
-    } cases[] = {
-        {"nobody's, open to all", {}, false},
-        {"a member's, given to root with the group's mode", {kQzGid}, true},
-    };
     const key_t queueKey = ftok(GXQ_TRACE_KEY_PATH, 6);
     const key_t semKey = ftok(GXQ_TRACE_KEY_PATH, 'N');
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto made = enginetest::inChild([&] {
-            if (setgroups(c.groups.size(), c.groups.data()) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                return std::string("cannot change user");
-            const int q = msgget(queueKey, IPC_CREAT | IPC_EXCL | 0666);
-            const int sem = semget(semKey, 4, IPC_CREAT | IPC_EXCL | 0666);
-            if (q < 0 || sem < 0) return std::string("cannot make");
-            if (c.given) {
-                struct msqid_ds mds;
-                msgctl(q, IPC_STAT, &mds);
-                mds.msg_perm.uid = 0;
-                mds.msg_perm.gid = kQzGid;
-                mds.msg_perm.mode = 0660;
-                struct semid_ds sds;
-                semctl(sem, 0, IPC_STAT, &sds);
-                sds.sem_perm.uid = 0;
-                sds.sem_perm.gid = kQzGid;
-                sds.sem_perm.mode = 0660;
-                if (msgctl(q, IPC_SET, &mds) != 0 || semctl(sem, 0, IPC_SET, &sds) != 0) return std::string("cannot give");
-            }
-            return std::string("made");
-        });
-        ASSERT_EQ(made.value, "made");
+    for (const qztest::Squatter& s : qztest::squatters(kQzGid)) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::msg, kQzGid, 0660,
+                                  [&] { return msgget(queueKey, IPC_CREAT | IPC_EXCL | 0666); }));
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, kQzGid, 0660,
+                                  [&] { return semget(semKey, 4, IPC_CREAT | IPC_EXCL | 0666); }));
         const int q = msgget(queueKey, 0);
         const int foreignSem = semget(semKey, 0, 0);
 
