@@ -1590,10 +1590,7 @@ bool listenOn(int tag, const char* path) {
 
 // The manager's semaphore set goes with the manager, so that the commands
 // never take a set left behind for a running manager.
-void removeSemaphore() {
-    int id = semget(QZS_PMD_SEMKEY, 0, 0);
-    if (id >= 0) semctl(id, 0, IPC_RMID);
-}
+void removeSemaphore() { semremove(); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mystrings.h"
+#include "qzownedipc.h"
 
 int q_size = 500;
 int debug_page_queue = 0;
@@ -222,24 +223,21 @@ const int kInitWaitMs = 5000;
 // semaphore under it while no queue exists: a page written there could be
 // read or forged by its maker. Only a queue of this process's own user,
 // made by that user and with the mode this file gives, is taken.
-bool ours(const ipc_perm& p) {
-    const uid_t me = geteuid();
-    return p.uid == me && p.cuid == me && (p.mode & 0777) == 0660;
+qzipc::Expect queueObject(qzipc::Kind kind) {
+    qzipc::Expect e{kind, 0660};
+    e.owner = geteuid();
+    e.size = kind == qzipc::Kind::shm ? sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY) : 1;
+    return e;
 }
 
 bool segmentIsOurs(int shmid, size_t* bytes) {
     shmid_ds st{};
     if (shmctl(shmid, IPC_STAT, &st) < 0) return false;
     *bytes = st.shm_segsz;
-    return ours(st.shm_perm) && st.shm_segsz >= sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY);
+    return qzipc::isExpected(shmid, queueObject(qzipc::Kind::shm));
 }
 
-bool semaphoreIsOurs(int semid) {
-    semid_ds st{};
-    semun_arg arg;
-    arg.buf = &st;
-    return semctl(semid, 0, IPC_STAT, arg) == 0 && ours(st.sem_perm) && st.sem_nsems == 1;
-}
+bool semaphoreIsOurs(int semid) { return qzipc::isExpected(semid, queueObject(qzipc::Kind::sem)); }
 
 void reportForeign(const char* what, int id) {
     fprintf(stdout, "%s Error: a PAGE_Q %s (id %d) under the queue's key is not this user's own with mode 0660; removed\n",

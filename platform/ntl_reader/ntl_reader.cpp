@@ -205,13 +205,14 @@ void recordPid(bool log, bool set) {
     tl_ctl_tbl_type* tbl = nullptr;
     err_num st = 0;
     if (get_tbl_addr(&tbl, &st) != 0) return;
-    if (p_sem(tbl->tbl_semid, 0, &st) == 0) {
+    const int semid = get_tbl_semid(&st);
+    if (semid != -1 && p_sem(semid, 0, &st) == 0) {
         int& field = log ? tbl->log_pid : tbl->trace_pid;
         if (set)
             field = getpid();
         else if (field == getpid())
             field = 0;
-        v_sem(tbl->tbl_semid, 0, &st);
+        v_sem(semid, 0, &st);
     }
     shmdt(tbl);
 }

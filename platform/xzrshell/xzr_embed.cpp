@@ -148,6 +148,11 @@ int xzrSendResources(int pid, long countWord, const std::vector<XzrQueueEntry>& 
     if (key == nullptr || *key == '\0') return ENOENT;
     const int id = msgget(static_cast<key_t>(atol(key)), 0);
     if (id < 0) return errno;
+    // The key is the map's process id, which anyone can make a queue under
+    // first: only a queue of this user's own, closed to others, is the map's.
+    struct msqid_ds ds;
+    if (msgctl(id, IPC_STAT, &ds) != 0) return errno;
+    if (ds.msg_perm.uid != getuid() || (ds.msg_perm.mode & 077) != 0) return EACCES;
     struct {
         long type;
         unsigned char text[4 + kXzrMaxQueueEntries * kEntrySize];

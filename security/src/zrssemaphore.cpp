@@ -14,6 +14,7 @@
 #include <sys/sem.h>
 #include <unistd.h>
 
+#include "qzownedipc.h"
 #include "zrsec.h"
 
 int zrSecSemaphore = -1;
@@ -70,6 +71,31 @@ bool waitInitialised(int id) {
     return false;
 }
 
+// The key is known to every local user, and whoever may create a set can
+// take it before the station does: a set there is the lock only when root or
+// this process's own user made and owns it, with the group and mode above.
+// The maker is known at once (nobody can make a set under another's name);
+// group and mode are the maker's to give before its first operation.
+bool ourMaking(int id) {
+    struct semid_ds ds;
+    union semun arg;
+    arg.buf = &ds;
+    if (semctl(id, 0, IPC_STAT, arg) != 0) return false;
+    const uid_t maker = ds.sem_perm.cuid;
+    return maker == ds.sem_perm.uid && (maker == 0 || maker == geteuid());
+}
+
+bool trusted(int id) {
+    if (!ourMaking(id) || !waitInitialised(id)) return false;
+    qzipc::Expect e{qzipc::Kind::sem, kMode};
+    e.group = securityGroup();
+    e.size = 1;
+    e.owner = 0;
+    if (qzipc::isExpected(id, e)) return true;
+    e.owner = geteuid();
+    return qzipc::isExpected(id, e);
+}
+
 int operate(short delta, const char* what) {
     struct sembuf op = {0, delta, SEM_UNDO};
     for (;;) {
@@ -87,6 +113,18 @@ int createZrSecSemaphore() {
     if (!makeKey()) return -1;
     const key_t key = static_cast<key_t>(IpcKey);
     int id = semget(key, 1, IPC_CREAT | IPC_EXCL | kMode);
+    // Another user's set at the key goes, by the key's own id, when root
+    // makes the lock; anyone else goes without.
+    for (int round = 0; id < 0 && errno == EEXIST && round < 20; ++round) {
+        const int found = semget(key, 1, 0);
+        if (found < 0 || ourMaking(found)) break;
+        if (geteuid() != 0) {
+            errno = EACCES;
+            break;
+        }
+        semctl(found, 0, IPC_RMID);
+        id = semget(key, 1, IPC_CREAT | IPC_EXCL | kMode);
+    }
     if (id >= 0) {
         struct semid_ds ds;
         union semun arg;
@@ -114,8 +152,8 @@ int createZrSecSemaphore() {
         return -1;
     }
     id = semget(key, 1, 0);
-    if (id < 0 || !waitInitialised(id)) {
-        page_q_err = errno;
+    if (id < 0 || !trusted(id)) {
+        page_q_err = id < 0 ? errno : EACCES;
         return -1;
     }
     zrSecSemaphore = id;
@@ -126,7 +164,7 @@ int getZrSecSemaphore() {
     if (zrSecSemaphore >= 0) return 0;
     if (!makeKey()) return -1;
     const int id = semget(static_cast<key_t>(IpcKey), 1, 0);
-    if (id < 0 || !waitInitialised(id)) return -1;
+    if (id < 0 || !trusted(id)) return -1;
     zrSecSemaphore = id;
     return 0;
 }

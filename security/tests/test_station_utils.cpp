@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "squatter.h"
 #include "secpeer.h"
 #include "zrgss/zelta_gss.h"
 #include "zrsec.h"
@@ -116,9 +117,19 @@ TEST_F(Semaphore, ALaterCreatorDoesNotResetAHeldLock) {
 }
 
 TEST_F(Semaphore, OpenersWaitForTheCreatorsInitialisation) {
-    // A creator that has made the set but not yet initialised it.
+    // A creator that has made the set and given it the security group, but
+    // not yet initialised it.
     const int id = semget(ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT), 1, IPC_CREAT | IPC_EXCL | 0660);
     ASSERT_GE(id, 0);
+    {
+        struct semid_ds ds;
+        SemArg arg;
+        arg.buf = &ds;
+        ASSERT_EQ(semctl(id, 0, IPC_STAT, arg), 0);
+        const struct group* g = getgrnam(ZRS_SEM_GROUP);
+        ds.sem_perm.gid = g ? g->gr_gid : getegid();
+        ASSERT_EQ(semctl(id, 0, IPC_SET, arg), 0);
+    }
     fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -135,6 +146,40 @@ TEST_F(Semaphore, OpenersWaitForTheCreatorsInitialisation) {
     // have left 2.
     EXPECT_EQ(semValue(id), 1);
     zrSecSemaphore = id;
+}
+
+// A set another user made at the key while no lock existed is not the lock:
+// root removes it by the key and makes its own, for a lock, an unlock and a
+// lock again.
+TEST_F(Semaphore, ASetAnotherUserMadeAtTheKeyIsNotTheLock) {
+    ASSERT_TRUE(qztest::overlayGroup(ZRS_SEM_GROUP, 4321));
+    const key_t key = ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT);
+    for (const qztest::Squatter& s : qztest::squatters(4321)) {
+        SCOPED_TRACE(s.what);
+        fflush(nullptr);
+        // Initialised, as the creator's first operation marks it.
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 4321, 0660, [&] {
+            const int id = semget(key, 1, IPC_CREAT | IPC_EXCL | 0666);
+            struct sembuf init = {0, 1, 0};
+            return id >= 0 && semop(id, &init, 1) == 0 ? id : -1;
+        }));
+        const int foreign = semget(key, 0, 0);
+        ASSERT_GE(foreign, 0);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(lockZrSecSemaphore(), 0);
+            EXPECT_NE(zrSecSemaphore, foreign);
+            struct semid_ds ds;
+            SemArg arg;
+            arg.buf = &ds;
+            ASSERT_EQ(semctl(zrSecSemaphore, 0, IPC_STAT, arg), 0);
+            EXPECT_EQ(ds.sem_perm.cuid, 0u);
+            EXPECT_EQ(ds.sem_perm.gid, 4321u);
+            EXPECT_EQ(semValue(zrSecSemaphore), 0);
+            ASSERT_EQ(unlockZrSecSemaphore(), 0);
+            if (round == 0) zrSecSemaphore = -1;  // a later process finds the set anew
+        }
+        removeZrSecSemaphore();
+    }
 }
 
 TEST_F(Semaphore, LockOfAProcessThatEndsIsReleased) {

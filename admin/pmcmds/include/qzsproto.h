@@ -220,6 +220,8 @@ bool manageralive();
 int semlock();
 int semrelease();
 int semretake();
+// Removes the manager's set (only root's, never another user's at the key).
+void semremove();
 
 // ---- error reports of the manager -----------------------------------------------
 

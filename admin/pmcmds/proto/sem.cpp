@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzownedipc.h"
 #include "qzsproto.h"
 
 int debug = 0;
@@ -22,15 +23,29 @@ union semun {
     unsigned short* array;
 };
 
-// Creates the set with both semaphores at 1 (no manager).
-int createSet() {
-    int id = semget(QZS_PMD_SEMKEY, QZS_PMD_NSEMS, IPC_CREAT | 0644);
+// The key is known to every local user, who can make a set there while no
+// manager runs: only root's set, with the manager's mode, is the manager's.
+// Any other set at the key is as none (no manager runs); the manager removes
+// it by the key's own id and makes its own.
+qzipc::Expect managerSet() {
+    qzipc::Expect e{qzipc::Kind::sem, 0644};
+    e.size = QZS_PMD_NSEMS;
+    return e;
+}
+
+int managerSetId() { return qzipc::findOwned(QZS_PMD_SEMKEY, managerSet()); }
+
+// Both semaphores at 1 (no manager) in a set just made.
+int startSet(int id) {
     if (id < 0) return -1;
     semun arg{};
     arg.val = 1;
     if (semctl(id, 0, SETVAL, arg) < 0 || semctl(id, 1, SETVAL, arg) < 0) return -1;
     return id;
 }
+
+// Creates the set afresh, whatever was at the key removed.
+int createSet() { return startSet(qzipc::makeFresh(QZS_PMD_SEMKEY, managerSet())); }
 
 // Takes the running flag (under undo) together with semaphore 1, not waiting.
 int takeBoth(int id) {
@@ -43,7 +58,7 @@ bool processExists(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno ==
 }  // namespace
 
 int semtest(int* semid_out) {
-    int id = semget(QZS_PMD_SEMKEY, 0, 0);
+    int id = managerSetId();
     if (id < 0) return errno == ENOENT ? 0 : -1;
     int v = semctl(id, 0, GETVAL);
     if (v < 0) return -1;
@@ -66,19 +81,16 @@ bool manageralive() {
 }
 
 int semlock() {
-    int id = semget(QZS_PMD_SEMKEY, 0, 0);
-    if (id < 0) {
-        if (errno != ENOENT) return -1;
-        id = createSet();
-        if (id < 0) return -1;
-    }
+    bool created = false;
+    int id = qzipc::takeOrMake(QZS_PMD_SEMKEY, managerSet(), &created);
+    if (id < 0) return -1;
+    if (created && startSet(id) < 0) return -1;
     if (takeBoth(id) == 0) return 0;
     if (errno != EAGAIN) return -1;
     // Held: by a live manager, or by one that died without its undo being
     // applied to semaphore 1 (which has none). A dead holder's set is renewed.
     int holder = semctl(id, 0, GETPID);
     if (holder > 0 && kill(holder, 0) < 0 && errno == ESRCH) {
-        semctl(id, 0, IPC_RMID);
         id = createSet();
         if (id < 0) return -1;
         return takeBoth(id) == 0 ? 0 : -1;
@@ -87,14 +99,14 @@ int semlock() {
 }
 
 int semrelease() {
-    int id = semget(QZS_PMD_SEMKEY, 0, 0);
+    int id = managerSetId();
     if (id < 0) return -1;
     sembuf op = {1, 1, 0};
     return semop(id, &op, 1);
 }
 
 int semretake() {
-    int id = semget(QZS_PMD_SEMKEY, 0, 0);
+    int id = managerSetId();
     if (id < 0) return -1;
     if (debug) {
         sembuf op = {1, 1, 0};
@@ -103,3 +115,5 @@ int semretake() {
     sembuf ops[2] = {{0, -1, SEM_UNDO}, {1, 1, 0}};
     return semop(id, ops, 2);
 }
+
+void semremove() { qzipc::removeOwned(QZS_PMD_SEMKEY, managerSet()); }

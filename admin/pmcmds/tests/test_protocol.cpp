@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +18,11 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "qzsproto.h"
 #include "qztest.h"
+#include "squatter.h"
 
 namespace {
 
@@ -301,6 +304,45 @@ TEST(ProtocolSemaphore, SemtestReadsTheRunningFlag) {
     EXPECT_EQ(1, semtest(&id));
     EXPECT_EQ(set, id);
     semctl(set, 0, IPC_RMID);
+}
+
+// A set another user makes at the manager's key while no manager runs, held
+// as a running manager's would be: the commands do not take it for a
+// manager, and the manager removes it by the key and makes its own, root's,
+// for a start, a stop and a start again.
+TEST(ProtocolSemaphore, ASetAnotherUserMadeAtTheKeyIsNotTheManagers) {
+    for (const qztest::Squatter& s : qztest::squatters(4242)) {
+        SCOPED_TRACE(s.what);
+        // Held, as a running manager's flag is.
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 0, 0644, [] {
+            int set = semget(QZS_PMD_SEMKEY, QZS_PMD_NSEMS, IPC_CREAT | IPC_EXCL | 0666);
+            SemArg zero{};
+            zero.val = 0;
+            return set >= 0 && semctl(set, 0, SETVAL, zero) == 0 ? set : -1;
+        }));
+        const int foreign = setId();
+        ASSERT_GE(foreign, 0);
+
+        int id = -1;
+        EXPECT_EQ(0, semtest(&id));
+        EXPECT_FALSE(manageralive());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(0, semlock());
+            const int set = setId();
+            semid_ds ds{};
+            SemArg a{};
+            a.buf = &ds;
+            ASSERT_EQ(0, semctl(set, 0, IPC_STAT, a));
+            EXPECT_EQ(0u, ds.sem_perm.cuid);
+            EXPECT_EQ(0u, ds.sem_perm.uid);
+            EXPECT_EQ(0644u, ds.sem_perm.mode & 0777u);
+            EXPECT_NE(foreign, set);
+            EXPECT_EQ(1, semtest(&id));
+            EXPECT_EQ(set, id);
+            semremove();
+            EXPECT_LT(setId(), 0);
+        }
+    }
 }
 
 TEST(ProtocolSemaphore, LockIsHeldByALiveManagerAndRenewedFromADeadOne) {

@@ -440,6 +440,9 @@ const char* ntl_error_text(unsigned number);
 // ---- steps of the operations, exported for the other parts of the facility ----
 
 int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status);
+// The id of the table's semaphore set, from the table's key (never the id
+// written in the table, which the group may write); -1 with *status set.
+int get_tbl_semid(err_num* status);
 int p_sem(int semid, int sem_num, err_num* pstatus);
 int v_sem(int semid, int sem_num, err_num* pstatus);
 int p_sem_noundo(int semid, int sem_num, err_num* pstatus);

@@ -199,9 +199,10 @@ int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
         *status = ntl::sysErr(TL_FTOK, errno);
         return -1;
     }
-    // Asking with the facility's mode makes the kernel check our access here:
-    // a process outside the group is refused with EACCES.
-    int id = shmget(key, NTL_TBL_SIZE, NTL_IPC_MODE);
+    // Only root's table is the facility's: a segment another user made at
+    // the key names whatever ids its maker chose, and is as no table at all.
+    // A process outside the group is refused with EACCES.
+    int id = qzipc::findOwned(key, ntl::tableObject(qzipc::Kind::shm));
     if (id == -1) {
         *status = ntl::sysErr(TL_SHM_GET, errno);
         return -1;
@@ -212,18 +213,33 @@ int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
     return 0;
 }
 
+int get_tbl_semid(err_num* status) {
+    key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
+    if (key == -1) {
+        *status = ntl::sysErr(TL_FTOK, errno);
+        return -1;
+    }
+    int id = qzipc::findOwned(key, ntl::tableObject(qzipc::Kind::sem));
+    if (id == -1) *status = ntl::sysErr(TL_SHM_GET, errno);
+    return id;
+}
+
 // A port's owner removes its segments as it ends, which can come between a
 // stop's read of the port table and its removal: a segment already gone
-// (EINVAL, EIDRM) is what the removal wanted, not a failure.
+// (EINVAL, EIDRM) is what the removal wanted, not a failure. The ids come
+// from the table, which the whole group may write: an id that does not name
+// a port's object is not the facility's and is left alone.
 int tl_rel_port(int port_shmid, int port_semid, err_num* status) {
     *status = 0;
     int rc = 0;
     auto gone = [] { return errno == EINVAL || errno == EIDRM; };
-    if (port_shmid >= 0 && shmctl(port_shmid, IPC_RMID, nullptr) != 0 && !gone()) {
+    if (port_shmid >= 0 && ntl::portObject(port_shmid, true) > 0 && shmctl(port_shmid, IPC_RMID, nullptr) != 0 &&
+        !gone()) {
         *status = ntl::sysErr(TL_SHM_REMOVE, errno);
         rc = -1;
     }
-    if (port_semid >= 0 && semctl(port_semid, 0, IPC_RMID) != 0 && !gone()) {
+    if (port_semid >= 0 && ntl::portObject(port_semid, false) > 0 && semctl(port_semid, 0, IPC_RMID) != 0 &&
+        !gone()) {
         *status = ntl::sysErr(TL_SEM_REMOVE, errno);
         rc = -1;
     }
@@ -315,25 +331,48 @@ gid_t facilityGroup() {
 }
 
 void restrictIpcObject(int id, bool shm) {
-    gid_t gid = facilityGroup();
-    if (shm) {
-        struct shmid_ds ds;
-        if (shmctl(id, IPC_STAT, &ds) != 0) return;
-        if (gid != static_cast<gid_t>(-1)) ds.shm_perm.gid = gid;
-        ds.shm_perm.mode = NTL_IPC_MODE;
-        shmctl(id, IPC_SET, &ds);
-    } else {
-        struct semid_ds ds;
-        union {
-            int val;
-            struct semid_ds* buf;
-        } arg;
-        arg.buf = &ds;
-        if (semctl(id, 0, IPC_STAT, arg) != 0) return;
-        if (gid != static_cast<gid_t>(-1)) ds.sem_perm.gid = gid;
-        ds.sem_perm.mode = NTL_IPC_MODE;
-        semctl(id, 0, IPC_SET, arg);
-    }
+    qzipc::giveGroupAndMode(id, facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, 0));
+}
+
+qzipc::Expect facilityObject(qzipc::Kind kind, size_t size) {
+    qzipc::Expect e{kind, NTL_IPC_MODE};
+    e.group = facilityGroup();
+    e.owner = 0;
+    e.size = size;
+    return e;
+}
+
+namespace {
+
+// The maker of an object, or -1 with errno.
+long makerOf(int id, bool shm) {
+    ipc_perm perm{};
+    if (!qzipc::permissions(id, shm ? qzipc::Kind::shm : qzipc::Kind::sem, &perm)) return -1;
+    return static_cast<long>(perm.cuid);
+}
+
+// Whether id is of a port's kind, made and owned by maker.
+bool portKind(int id, bool shm, uid_t maker) {
+    // The smallest port holds its header block and one block of records.
+    qzipc::Expect e = facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, shm ? 2 * NTL_LOG_BLOCK_SIZE : 2);
+    e.owner = maker;
+    return qzipc::isExpected(id, e);
+}
+
+}  // namespace
+
+bool portObjectsUsable(const tl_port_type& port) {
+    const long shmMaker = makerOf(port.port_shmid, true);
+    const long semMaker = makerOf(port.port_semid, false);
+    return shmMaker >= 0 && semMaker >= 0 && portKind(port.port_shmid, true, static_cast<uid_t>(shmMaker)) &&
+           portKind(port.port_semid, false, static_cast<uid_t>(semMaker));
+}
+
+int portObject(int id, bool shm) {
+    const long maker = makerOf(id, shm);
+    if (maker < 0) return errno == EINVAL || errno == EIDRM ? 0 : -1;
+    if (!isSuperuser() && static_cast<uid_t>(maker) != geteuid()) return -1;
+    return portKind(id, shm, static_cast<uid_t>(maker)) ? 1 : -1;
 }
 
 bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {

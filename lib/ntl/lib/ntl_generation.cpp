@@ -13,6 +13,11 @@
 // create one can take the key before the station starts) is not the
 // facility's. Root removes it and makes its own; anyone else leaves it alone
 // and looks for the table once a second, as without a word, saying so once.
+// Before root has made the word at all, a process of the facility's users
+// asks the kernel about the word's key at each call (one shmget, no stat):
+// root's first start is then seen at the very next record. That costs a
+// system call per trace call only until root's first process of the station
+// makes the word, which stays from then on.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -53,66 +58,53 @@ void tellForeign(const char* what, const char* done = "trace records wait for th
     }
 }
 
-// Whether the segment id is the facility's: root's making, of the
-// facility's group and mode, large enough for the word.
-bool facilitys(int id, char* why, size_t size) {
+qzipc::Expect generationObject() { return ntl::facilityObject(qzipc::Kind::shm, NTL_GEN_SIZE); }
+
+// Why the segment at the key is not the facility's, for the line told.
+void whyForeign(int id, char* why, size_t size) {
     struct shmid_ds ds;
     if (shmctl(id, IPC_STAT, &ds) != 0) {
         snprintf(why, size, "the generation segment at its key is not readable by this process (made by another user)");
-        return false;
+        return;
     }
-    const gid_t group = ntl::facilityGroup();
-    if (ds.shm_perm.uid == 0 && ds.shm_perm.cuid == 0 && (ds.shm_perm.mode & 0777) == NTL_IPC_MODE &&
-        (group == static_cast<gid_t>(-1) || ds.shm_perm.gid == group) && ds.shm_segsz >= NTL_GEN_SIZE)
-        return true;
     snprintf(why, size, "the generation segment at its key is uid %u's, group %u, mode %03o, not the facility's",
              static_cast<unsigned>(ds.shm_perm.cuid), static_cast<unsigned>(ds.shm_perm.gid),
              static_cast<unsigned>(ds.shm_perm.mode & 0777));
-    return false;
 }
 
+// The key of the word, kept from the look that found no segment there: the
+// next calls ask the kernel about that key alone (no stat of the key file).
+std::atomic<key_t> g_absentKey{-1};
+
 // The segment's id, made when missing by root; -1 when there is none of the
-// facility's. tries: how often another process's making in between is
-// looked at again.
-int generationSegment(int tries = 2) {
+// facility's.
+int generationSegment() {
     key_t key = ftok(NTL_READER_PATH, NTL_GEN_PROJ);
     if (key == -1) return -1;
-    const bool root = geteuid() == 0;
-    char why[160];
-    int id = shmget(key, 0, 0);
-    if (id != -1) {
-        if (facilitys(id, why, sizeof why)) return id;
-        if (!root) {
-            tellForeign(why);
-            return -1;
-        }
-        struct shmid_ds ds;
-        if (shmctl(id, IPC_STAT, &ds) == 0 && ds.shm_perm.uid == 0 && ds.shm_perm.cuid == 0 &&
-            ds.shm_segsz >= NTL_GEN_SIZE) {
-            // Root's own, its group and mode not yet given by its maker.
-            ntl::restrictIpcObject(id, true);
-            return id;
-        }
-        // Root takes the key back for the facility.
-        if (shmctl(id, IPC_RMID, nullptr) != 0) {
-            tellForeign(why);
-            return -1;
-        }
-        tellForeign(why, "removed, and the facility's made");
-    } else if (errno == EACCES) {
-        tellForeign("the generation segment at its key is another user's, closed to this process");
-        return -1;
-    } else if (errno != ENOENT) {
-        return -1;
-    }
-    if (!root) return -1;
-    id = shmget(key, NTL_GEN_SIZE, IPC_CREAT | IPC_EXCL | NTL_IPC_MODE);
-    if (id != -1) {
-        ntl::restrictIpcObject(id, true);
+    const qzipc::Expect want = generationObject();
+    if (geteuid() == 0) {
+        // Root takes the key back for the facility from anyone else.
+        int foreign = 0;
+        const int id = qzipc::takeOrMake(key, want, nullptr, &foreign);
+        if (foreign > 0) tellForeign("the generation segment at its key was another user's", "removed, and the facility's made");
         return id;
     }
-    // Another process made it in between: looked at as any found.
-    return errno == EEXIST && tries > 0 ? generationSegment(tries - 1) : -1;
+    g_absentKey.store(-1, std::memory_order_relaxed);
+    const int id = shmget(key, 0, 0);
+    if (id == -1) {
+        if (errno == EACCES) {
+            tellForeign("the generation segment at its key is another user's, closed to this process");
+        } else if (errno == ENOENT && facilityUser()) {
+            // Root has not made it yet: looked for again at every call.
+            g_absentKey.store(key, std::memory_order_release);
+        }
+        return -1;
+    }
+    if (qzipc::isExpected(id, want)) return id;
+    char why[160];
+    whyForeign(id, why, sizeof why);
+    tellForeign(why);
+    return -1;
 }
 
 }  // namespace
@@ -122,6 +114,7 @@ const volatile uint32_t* ntl::tableGeneration() {
     if (g) return g;
     int id = generationSegment();
     if (id == -1) return nullptr;
+    g_absentKey.store(-1, std::memory_order_relaxed);
     void* p = shmat(id, nullptr, SHM_RDONLY);
     if (p == reinterpret_cast<void*>(-1)) return nullptr;
     const volatile uint32_t* mine = static_cast<const volatile uint32_t*>(p);
@@ -141,4 +134,10 @@ void ntl::bumpTableGeneration() {
     if (p == reinterpret_cast<void*>(-1)) return;
     __atomic_add_fetch(static_cast<uint32_t*>(p), 1u, __ATOMIC_RELEASE);
     shmdt(p);
+}
+
+bool ntl::generationAppeared() {
+    if (g_generation.load(std::memory_order_acquire)) return true;
+    const key_t key = g_absentKey.load(std::memory_order_acquire);
+    return key != -1 && shmget(key, 0, 0) != -1;
 }

@@ -92,7 +92,7 @@ bool releaseSlot(tl_ctl_tbl_type* tbl, tl_port_type& port, err_num* status) {
 // table, let go; either one failing fails the call unless it already failed.
 int endTableChange(tl_ctl_tbl_type* tbl, int rc, err_num* status) {
     err_num st = 0;
-    if (v_sem(tbl->tbl_semid, 0, &st) != 0 && rc == 0) {
+    if (v_sem(ntl::tableSem(), 0, &st) != 0 && rc == 0) {
         *status = st;
         rc = -1;
     }
@@ -142,27 +142,28 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         *status = sysErr(TL_FTOK, errno);
         return -1;
     }
-    if (shmget(key, 0, 0) != -1) {
+    // Root's earlier table is cleaned as a stop cleans it. Anything else at
+    // the key (another user can make a segment or a set there while the
+    // facility is stopped) is not read at all: it goes by the key's own id
+    // as the facility's objects are made afresh.
+    const qzipc::Expect tblShm = ntl::tableObject(qzipc::Kind::shm);
+    const qzipc::Expect tblSem = ntl::tableObject(qzipc::Kind::sem);
+    if (qzipc::findOwned(key, tblShm) != -1) {
         err_num ignored = 0;
         tl_clean(&ignored);
-    } else if (errno != ENOENT) {
-        *status = sysErr(TL_SHM_GET, errno);
-        return -1;
     }
 
-    int shmid = shmget(key, NTL_TBL_SIZE, IPC_CREAT | NTL_IPC_MODE);
+    int shmid = qzipc::makeFresh(key, tblShm);
     if (shmid == -1) {
         *status = sysErr(TL_SHM_CREATE, errno);
         return -1;
     }
-    ntl::restrictIpcObject(shmid, true);
-    int semid = semget(key, 2, IPC_CREAT | NTL_IPC_MODE);
+    int semid = qzipc::makeFresh(key, tblSem);
     bool ok = true;
     if (semid == -1) {
         *status = sysErr(TL_SEM_CREATE, errno);
         ok = false;
     } else {
-        ntl::restrictIpcObject(semid, false);
         unsigned short init[2] = {1, 1};
         if (semctl(semid, 0, SETALL, init) != 0) {
             *status = sysErr(TL_SEM_INIT, errno);
@@ -292,7 +293,7 @@ int init_seg_hdr(int shmid, int log_port, err_num* status) {
 
 int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, int size, int* portnum,
                      err_num* status) {
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return -1;
     int slot = -1;
     for (int i = 0; i < NTL_MAX_PORTS; ++i) {
         const tl_port_flag_type& f = tbl->port_tbl.tl_port[i].flags;
@@ -304,17 +305,17 @@ int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, i
     err_num ignored = 0;
     if (slot < 0) {
         *status = libErr(TL_NO_PORT);
-        v_sem(tbl->tbl_semid, 0, &ignored);
+        v_sem(ntl::tableSem(), 0, &ignored);
         return -1;
     }
     void* p = nullptr;
     if (tl_shmat(shmid, &p, 0, status) != 0) {
-        v_sem(tbl->tbl_semid, 0, &ignored);
+        v_sem(ntl::tableSem(), 0, &ignored);
         return -1;
     }
     int maxmsg = static_cast<seg_hdr_type*>(p)->max_msgsize;
     if (tl_shmdt(p, status) != 0) {
-        v_sem(tbl->tbl_semid, 0, &ignored);
+        v_sem(ntl::tableSem(), 0, &ignored);
         return -1;
     }
     tl_port_type& port = tbl->port_tbl.tl_port[slot];
@@ -332,7 +333,7 @@ int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, i
     // The newest port of a kind receives the records of every subsystem of it.
     tl_subsys_entry_type* ss = subsysTable(tbl, log_port);
     for (int i = 0; i < NTL_MAX_SUBSYS; ++i) ss[i].portnum = slot;
-    if (v_sem(tbl->tbl_semid, 0, status) != 0) {
+    if (v_sem(ntl::tableSem(), 0, status) != 0) {
         port.flags.used_bit = 0;
         port.port_shmid = -1;
         port.port_semid = -1;
@@ -414,7 +415,7 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
         *status = libErr(TL_NOT_SUPERUSER);
         return finishTable(tbl, -1, status);
     }
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
     for (int i = 0; i < NTL_MAX_SUBSYS && port.subsys_ct >= 1; ++i) {
         if (ss[i].flags.bound_bit && ss[i].portnum == portnum) {
             ss[i].flags.bound_bit = 0;
@@ -466,10 +467,10 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
         *status = libErr(TL_ATTACHED);
         return finishTable(tbl, -1, status);
     }
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
     port.flags.attached_bit = 1;
     err_num ignored = 0;
-    if (v_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    if (v_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
     if (flags.flush_port_bit) {
         // Taken only after the table semaphore is released: never both at once.
         void* p = nullptr;
@@ -488,9 +489,9 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
     err_num st = 0;
     if (tl_shmdt(tbl, &st) != 0) {
         // Undo: without the table we cannot say the port is ours.
-        if (p_sem(tbl->tbl_semid, 0, &ignored) == 0) {
+        if (p_sem(ntl::tableSem(), 0, &ignored) == 0) {
             port.flags.attached_bit = 0;
-            v_sem(tbl->tbl_semid, 0, &ignored);
+            v_sem(ntl::tableSem(), 0, &ignored);
         }
         *status = st;
         return -1;
@@ -510,7 +511,7 @@ int ntl_detach(int portnum, tl_detach_flag_type /*flags*/, err_num* status) {
         *status = libErr(TL_NOT_SUPERUSER);
         return finishTable(tbl, -1, status);
     }
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return finishTable(tbl, -1, status);
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
     port.flags.attached_bit = 0;
     int rc = 0;
     // Deleted while we read: the slot and its objects are ours to release.
@@ -541,7 +542,7 @@ int check_unbind_parm(int portnum, int subsystemid, tl_unbind_type flags, err_nu
 int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type flags, err_num* status) {
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
     tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return -1;
     auto bindOne = [&](tl_subsys_entry_type& e) {
         e.flags.bound_bit = 1;
         e.flags.exclusive_subsys_bit = flags.exclusive_subsys_bit;
@@ -554,7 +555,7 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
         port.subsys_ct = NTL_MAX_SUBSYS - 2;
     else
         port.subsys_ct += 1;
-    if (v_sem(tbl->tbl_semid, 0, status) != 0) {
+    if (v_sem(ntl::tableSem(), 0, status) != 0) {
         unbindSubsys(port, ss, ix);
         return -1;
     }
@@ -564,9 +565,9 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
 int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, err_num* status) {
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
     tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return -1;
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return -1;
     unbindSubsys(port, ss, ix);
-    return v_sem(tbl->tbl_semid, 0, status);
+    return v_sem(ntl::tableSem(), 0, status);
 }
 
 int ntl_bind(int portnum, int subsystemid, tl_bind_type flags, err_num* status) {

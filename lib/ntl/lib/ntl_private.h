@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "ntl.h"
+#include "qzownedipc.h"
 
 extern "C" {
 // Steps of ntl_create, ntl_bind and ntl_unbind, exported under these names.
@@ -51,6 +52,37 @@ gid_t facilityGroup();
 // Gives a freshly created segment or semaphore set the facility's group and
 // mode; shm selects the kind of object.
 void restrictIpcObject(int id, bool shm);
+
+// The table's semaphore set as its key gives it (get_tbl_semid), or -1: the
+// semaphore operations then fail as on a removed set.
+inline int tableSem() {
+    err_num ignored = 0;
+    return get_tbl_semid(&ignored);
+}
+
+// What the facility's object of the kind at a key of the reader's file is:
+// root's, of the facility's group and mode, of size bytes (shm) or size
+// semaphores.
+qzipc::Expect facilityObject(qzipc::Kind kind, size_t size);
+inline qzipc::Expect tableObject(qzipc::Kind kind) {
+    return facilityObject(kind, kind == qzipc::Kind::shm ? NTL_TBL_SIZE : 2);
+}
+
+// Whether an id kept in the table names a port's object (shm: its segment,
+// else its semaphore set): made and owned by one user (this one, unless the
+// caller is root), of the facility's group and mode and a port's size. 1 it
+// is, 0 it is gone, -1 it is something else, never to be touched on the
+// table's word.
+int portObject(int id, bool shm);
+// Whether both ids of a port entry name a port's objects, whoever of the
+// facility's users made them: for writing and reading records through them.
+bool portObjectsUsable(const tl_port_type& port);
+
+// Whether a process that found no generation word should look for the table
+// again: the word has appeared since (root made it). Asks the kernel only
+// while the word was missing at the last look and this process is one of the
+// facility's users.
+bool generationAppeared();
 
 // What writers and the reader of a port share besides the ring: the lock of
 // the ring and the reader's "about to sleep" flag. It lives in the spare

@@ -259,7 +259,7 @@ int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type re
         return done(-1);
     }
     set_of_32 mask = (request == set_kind || request == set_class) ? *static_cast<const set_of_32*>(parm) : 0;
-    if (p_sem(tbl->tbl_semid, 0, status) != 0) return done(-1);
+    if (p_sem(ntl::tableSem(), 0, status) != 0) return done(-1);
     for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
         bool all = ix == NTL_ALL_INDEX;
         if (!all && i != ix) continue;
@@ -283,7 +283,7 @@ int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type re
                 break;
         }
     }
-    if (v_sem(tbl->tbl_semid, 0, status) != 0) rc = -1;
+    if (v_sem(ntl::tableSem(), 0, status) != 0) rc = -1;
     (void)ignored;
     return done(rc);
 }
@@ -299,7 +299,8 @@ int tl_clean(err_num* status) {
     for (auto& port : tbl->port_tbl.tl_port) {
         if (!port.flags.used_bit && !port.flags.attached_bit) continue;
         err_num st = 0;
-        if (port.flags.attached_bit && port.port_semid >= 0 && v_sem(port.port_semid, 1, &st) != 0) {
+        if (port.flags.attached_bit && port.port_semid >= 0 && ntl::portObject(port.port_semid, false) > 0 &&
+            v_sem(port.port_semid, 1, &st) != 0) {
             *status = st;
             rc = -1;
         }
@@ -313,11 +314,14 @@ int tl_clean(err_num* status) {
         port.port_shmid = -1;
         port.port_semid = -1;
     }
-    if (semctl(tbl->tbl_semid, 0, IPC_RMID) != 0) {
+    // The table's own objects go by the key's ids, never by the ids written
+    // in the table, which the whole group may write.
+    const key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
+    if (key == -1 || !qzipc::removeOwned(key, ntl::tableObject(qzipc::Kind::sem))) {
         *status = sysErr(TL_SEM_REMOVE, errno);
         rc = -1;
     }
-    if (shmctl(tbl->tbl_shmid, IPC_RMID, nullptr) != 0) {
+    if (key == -1 || !qzipc::removeOwned(key, ntl::tableObject(qzipc::Kind::shm))) {
         *status = sysErr(TL_SHM_REMOVE, errno);
         rc = -1;
     }
@@ -467,6 +471,7 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
         if (portnum < 0 || portnum >= NTL_MAX_PORTS || !g_r.tbl->port_tbl.tl_port[portnum].flags.attached_bit)
             return readFail(status, libErr(TL_PORT_STATE));
         const tl_port_type port = g_r.tbl->port_tbl.tl_port[portnum];
+        if (!ntl::portObjectsUsable(port)) return readFail(status, libErr(TL_PORT_STATE));
         g_r.port = portnum;
         g_r.shmid = port.port_shmid;
         g_r.semid = port.port_semid;

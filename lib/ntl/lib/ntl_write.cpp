@@ -53,6 +53,8 @@ struct PortView {
 // segment. Nothing here allocates memory: a signal handler may be the first
 // writer of its process.
 std::atomic<tl_ctl_tbl_type*> g_wtbl{nullptr};
+// The table's semaphore set as its key gave it when the table was attached.
+std::atomic<int> g_wsem{-1};
 std::atomic<PortView*> g_views[NTL_MAX_PORTS];
 std::atomic<int> g_active{0};
 // Guards the slots below and replacing attachments.
@@ -165,10 +167,15 @@ long long monotonicNs() {
 uint32_t generationNow(const volatile uint32_t* g) { return __atomic_load_n(g, __ATOMIC_ACQUIRE); }
 
 // Whether an earlier "no table" still holds: reads of memory alone (the
-// clock is read in user space).
+// clock is read in user space), but for a process that found no word at all
+// (see ntl_generation.cpp).
 bool noTableStill() {
     const volatile uint32_t* g = g_generationSeen.load(std::memory_order_acquire);
-    if (g && generationNow(g) != g_noTableGeneration.load(std::memory_order_relaxed)) return false;
+    if (g) {
+        if (generationNow(g) != g_noTableGeneration.load(std::memory_order_relaxed)) return false;
+    } else if (ntl::generationAppeared()) {
+        return false;
+    }
     return monotonicNs() < g_noTableUntil.load(std::memory_order_relaxed);
 }
 
@@ -217,6 +224,7 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
             return nullptr;
         }
         g_noTableKnown.store(false, std::memory_order_relaxed);
+        g_wsem.store(ntl::tableSem(), std::memory_order_relaxed);
         g_wtbl.store(t, std::memory_order_release);
     }
     reapRetired();
@@ -243,6 +251,12 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     reapRetired();
     err_num st = 0;
     void* seg = nullptr;
+    // The ids are the table's, which the group may write: only a port's
+    // objects are written to or woken.
+    if (!ntl::portObjectsUsable(port)) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
     if (tl_shmat(port.port_shmid, &seg, 0, &st) != 0) {
         *err = ntl::isAccessRefusal(st) ? 0 : st;
         return nullptr;
@@ -647,10 +661,11 @@ unsigned short nget_log_instance(void) {
     Inside inside;
     err_num st = 0;
     tl_ctl_tbl_type* tbl = writeTable(&st);
-    if (tbl && p_sem(tbl->tbl_semid, 1, &st) == 0) {
+    const int semid = g_wsem.load(std::memory_order_relaxed);
+    if (tbl && p_sem(semid, 1, &st) == 0) {
         unsigned short v = tbl->log_instance & 0x3FFF;
         tbl->log_instance = static_cast<uint16_t>(v + 1);
-        v_sem(tbl->tbl_semid, 1, &st);
+        v_sem(semid, 1, &st);
         return v;
     }
     unsigned r = g_fallback + (static_cast<unsigned>(getpid()) & 255);

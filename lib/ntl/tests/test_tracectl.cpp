@@ -352,6 +352,29 @@ int lineCount(const std::string& text, const std::string& part) {
     return n;
 }
 
+// A member's process logs while there is no table, then root's tracectl
+// -st runs, then the process logs again: 0 when the first record found no
+// table and the second went into root's.
+int memberLogsAcrossStart() {
+    int looked[2], made[2];
+    if (pipe(looked) != 0 || pipe(made) != 0) return -1;
+    int rc = -1;
+    std::thread writer([&] {
+        rc = ntltest::runAs(ntltest::kNobody, ntltest::kNobody, {ntltest::kQzGid}, [&] {
+            if (logLine("before root's start") != -1) return 2;
+            char b = 'l';
+            if (write(looked[1], &b, 1) != 1 || read(made[0], &b, 1) != 1) return 3;
+            return logLine("after root's start") == 1 ? 0 : 4;
+        });
+    });
+    char b = 0;
+    const bool started = read(looked[0], &b, 1) == 1 && tracectl({"-st"}).exitCode() == 0;
+    if (write(made[1], "m", 1) != 1) rc = -1;
+    writer.join();
+    for (int fd : {looked[0], looked[1], made[0], made[1]}) close(fd);
+    return started ? rc : -1;
+}
+
 }  // namespace
 
 // Another user makes the table's generation segment before the station
@@ -400,27 +423,19 @@ TEST(TracectlGenerationWord, ASegmentAnotherUserMadeFirstIsNotTheFacilitys) {
         // A member's process looks while there is no table; the table made
         // after its look is its next record's.
         ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
-        int looked[2], made[2];
-        ASSERT_EQ(0, pipe(looked));
-        ASSERT_EQ(0, pipe(made));
-        int rc = -1;
-        std::thread writer([&] {
-            rc = ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
-                if (logLine("before the table") != -1) return 2;
-                char b = 'l';
-                if (write(looked[1], &b, 1) != 1 || read(made[0], &b, 1) != 1) return 3;
-                return logLine("after the table") == 1 ? 0 : 4;
-            });
-        });
-        char b = 0;
-        EXPECT_EQ(1, read(looked[0], &b, 1));
-        EXPECT_EQ(0, tracectl({"-st"}).exitCode());
-        EXPECT_EQ(1, write(made[1], "m", 1));
-        writer.join();
-        for (int fd : {looked[0], looked[1], made[0], made[1]}) close(fd);
-        EXPECT_EQ(0, rc);
+        EXPECT_EQ(0, memberLogsAcrossStart());
 
         ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
         shmctl(shmget(key, 0, 0), IPC_RMID, nullptr);
     }
+}
+
+// A member's process that called before any process of root's made the
+// generation word takes root's first start at its very next call, not at
+// its next look a second later.
+TEST(TracectlGenerationWord, AMembersCallBeforeRootsFirstStartSeesTheStartAtTheNextCall) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    ASSERT_EQ(-1, shmget(ftok(NTL_READER_PATH, NTL_GEN_PROJ), 0, 0)) << "the word is there before the test";
+    EXPECT_EQ(0, memberLogsAcrossStart());
+    EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
 }

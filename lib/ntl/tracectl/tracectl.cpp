@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ntl.h"
+#include "qzownedipc.h"
 
 namespace {
 
@@ -394,6 +395,12 @@ void putField(int off, int size, const char* text) {
     g_state[off + static_cast<int>(n)] = '\0';
 }
 
+qzipc::Expect stateObject() {
+    qzipc::Expect e{qzipc::Kind::shm, 0600};
+    e.size = kStateSize;
+    return e;
+}
+
 bool accessState() {
     if (g_state) return true;
     key_t key = ftok(kStatePath, 'A');
@@ -401,8 +408,9 @@ bool accessState() {
         errLine(427, M_STATESEG, "ftok", errno);
         return false;
     }
-    // Only the superuser runs tracectl: nobody else needs the segment.
-    int id = shmget(key, kStateSize, IPC_CREAT | 0600);
+    // Only the superuser runs tracectl: nobody else needs the segment, and
+    // one another user made at the key first is removed, never used.
+    int id = qzipc::takeOrMake(key, stateObject());
     if (id == -1) {
         errLine(427, M_STATESEG, "shmget", errno);
         return false;
@@ -418,10 +426,9 @@ bool accessState() {
 
 void removeState() {
     key_t key = ftok(kStatePath, 'A');
-    int id = key == -1 ? -1 : shmget(key, 0, 0);
     if (g_state) shmdt(g_state);
     g_state = nullptr;
-    if (id != -1) shmctl(id, IPC_RMID, nullptr);
+    if (key != -1) qzipc::removeOwned(key, stateObject());
 }
 
 // ---- library helpers ------------------------------------------------------------

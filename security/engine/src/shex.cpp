@@ -8,11 +8,13 @@
 #include <grp.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
+#include "qzownedipc.h"
 #include "zrgss/zelta_trace.h"
 
 SHM_HANDLE_ITEM_TYPE* shm_handle_list_first = nullptr;
@@ -64,6 +66,42 @@ int apply(int handle, const OpList& list) {
     }
 }
 
+// The keys are known to every local user, who can make an object at one
+// before the station does: an object found at a key is the station's only
+// when root or this process's own user made and owns it, with the station's
+// group and mode. Any other is as none.
+bool stationMade(int handle, qzipc::Kind kind) {
+    qzipc::Expect e{kind, GXQ_IPC_MODE};
+    const long gid = ipcGroup();
+    e.group = gid < 0 ? static_cast<gid_t>(-1) : static_cast<gid_t>(gid);
+    e.owner = 0;
+    if (qzipc::isExpected(handle, e)) return true;
+    e.owner = geteuid();
+    return qzipc::isExpected(handle, e);
+}
+
+// Root's maker finding another user's object at its key removes it by the
+// key's own id and makes its own (a bounded number of times); true when it
+// is to try again. Anyone else, or an object of the station's, keeps EEXIST.
+bool takeBackKey(key_t key, qzipc::Kind kind, int* rounds) {
+    if (geteuid() != 0 || ++*rounds > 20) {
+        errno = EEXIST;
+        return false;
+    }
+    const int found = kind == qzipc::Kind::sem ? semget(key, 0, 0) : shmget(key, 0, 0);
+    if (found == -1) return errno == ENOENT;
+    if (stationMade(found, kind)) {
+        errno = EEXIST;
+        return false;
+    }
+    const int rc = kind == qzipc::Kind::sem ? semctl(found, 0, IPC_RMID) : shmctl(found, IPC_RMID, nullptr);
+    if (rc != 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return true;
+}
+
 void giveToGroupSem(int handle) {
     long gid = ipcGroup();
     if (gid < 0) return;
@@ -100,8 +138,9 @@ int sem_create_shex(SEMID_TYPE id, int* handle, int* reason) {
         gxqtrerr(__LINE__, kModule, errno, SHEX_FAILURE, "path= %s, id= %c", id.path, id.id);
         return SHEX_FAILURE;
     }
-    for (;;) {
+    for (int foreignRounds = 0;;) {
         int h = semget(key, 4, IPC_CREAT | IPC_EXCL | GXQ_IPC_MODE);
+        if (h == -1 && errno == EEXIST && takeBackKey(key, qzipc::Kind::sem, &foreignRounds)) continue;
         if (h == -1) {
             int err = errno;
             return semFail(__LINE__, err == EEXIST ? SHEX_EXIST : SHEX_FAILURE, err, reason,
@@ -127,6 +166,7 @@ int sem_open_shex(SEMID_TYPE id, int* handle, SEM_OPEN_TYPE kind, int* reason) {
         return SHEX_FAILURE;
     }
     int h = semget(key, 0, 0);
+    if (h != -1 && !stationMade(h, qzipc::Kind::sem)) h = -1;  // errno says why
     if (h == -1) {
         int err = errno;
         return semFail(__LINE__, err == ENOENT ? SHEX_NO_EXIST : SHEX_FAILURE, err, reason,
@@ -241,7 +281,10 @@ int shm_get(GET_TYPE kind, SHMID_TYPE id, size_t size, int perms, ACCESS_TYPE ac
     }
     int h;
     if (kind == GET_NEW) {
-        h = shmget(key, size, perms | IPC_CREAT | IPC_EXCL);
+        int foreignRounds = 0;
+        do {
+            h = shmget(key, size, perms | IPC_CREAT | IPC_EXCL);
+        } while (h == -1 && errno == EEXIST && takeBackKey(key, qzipc::Kind::shm, &foreignRounds));
         if (h == -1) {
             int err = errno;
             int result = shm_seterr(GET_CREATE, err);
@@ -254,6 +297,7 @@ int shm_get(GET_TYPE kind, SHMID_TYPE id, size_t size, int perms, ACCESS_TYPE ac
         access = READ_WRITE;
     } else {
         h = shmget(key, 0, 0);
+        if (h != -1 && !stationMade(h, qzipc::Kind::shm)) h = -1;  // errno says why
         if (h == -1) {
             int err = errno;
             int result = shm_seterr(GET, err);

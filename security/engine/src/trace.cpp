@@ -7,6 +7,7 @@
 // use them (or finds no collector) traces nothing and says nothing: tracing
 // must never be the reason an engine call fails.
 #include <dirent.h>
+#include <grp.h>
 #include <sys/msg.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
+#include "qzownedipc.h"
 #include "zrgss/zelta_trace.h"
 
 static_assert(sizeof(TR_DATA_TYPE) == 548, "trace record layout");
@@ -182,6 +185,25 @@ int tr_info_modify_name(NAME_TYPE kind, const char* text, int* reason) {
     return TRINFO_SUCCESS;
 }
 
+// The collector's queue is the station's only when root or this process's
+// own user made and owns it, closed to others (its maker's alone, or the
+// station's group's with the station's mode).
+bool stationQueue(int queue) {
+    gid_t group = static_cast<gid_t>(-1);
+    struct group entry;
+    struct group* found = nullptr;
+    char buf[4096];
+    if (getgrnam_r(GXQ_IPC_GROUP, &entry, buf, sizeof buf, &found) == 0 && found) group = found->gr_gid;
+    for (uid_t owner : {static_cast<uid_t>(0), geteuid()}) {
+        qzipc::Expect own{qzipc::Kind::msg, 0600};
+        own.owner = owner;
+        qzipc::Expect shared{qzipc::Kind::msg, GXQ_IPC_MODE, group, owner};
+        if (qzipc::isExpected(queue, own) || (group != static_cast<gid_t>(-1) && qzipc::isExpected(queue, shared)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int get_active_path(const char** path) {
@@ -201,6 +223,11 @@ int gxq_trace(TR_DATA_TYPE* record) {
     }
     int queue = msgget(key, 0);
     if (queue == -1) {
+        if (errno == EACCES) queueRefused = true;
+        return 0;
+    }
+    // A queue another user made at the key would read every record sent.
+    if (!stationQueue(queue)) {
         if (errno == EACCES) queueRefused = true;
         return 0;
     }

@@ -14,9 +14,11 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "enginetest.h"
 #include "qztest.h"
+#include "squatter.h"
 #include "zrgss/zelta_trace.h"
 #include "require.h"
 
@@ -211,6 +213,40 @@ TEST_F(TraceIpc, ObjectsBelongToTheStationGroupAndRefuseOthers) {
     std::string body;
     EXPECT_FALSE(receive(q, &body));
     EXPECT_EQ(gxq_chktr(1), 0);  // the information itself is untouched
+}
+
+// Objects another user makes at the engine's keys before the station does:
+// its trace records never go to a queue of theirs, an opener takes none of
+// their objects, and root's maker takes the key back.
+TEST_F(TraceIpc, ObjectsAnotherUserMadeAtTheKeysAreNotTheStations) {
+    const key_t queueKey = ftok(GXQ_TRACE_KEY_PATH, 6);
+    const key_t semKey = ftok(GXQ_TRACE_KEY_PATH, 'N');
+    for (const qztest::Squatter& s : qztest::squatters(kQzGid)) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::msg, kQzGid, 0660,
+                                  [&] { return msgget(queueKey, IPC_CREAT | IPC_EXCL | 0666); }));
+        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, kQzGid, 0660,
+                                  [&] { return semget(semKey, 4, IPC_CREAT | IPC_EXCL | 0666); }));
+        const int q = msgget(queueKey, 0);
+        const int foreignSem = semget(semKey, 0, 0);
+
+        gxqtrerr(1, "root", 0, 0, "for the station's collector only");
+        std::string body;
+        EXPECT_FALSE(receive(q, &body));
+
+        int h = -1, reason = 0;
+        EXPECT_EQ(sem_open_shex(id('N'), &h, NO_CLOSE, &reason), SHEX_NO_EXIST);
+        ASSERT_EQ(sem_create_shex(id('N'), &h, &reason), SHEX_SUCCESS);
+        EXPECT_NE(h, foreignSem);
+        struct semid_ds sds;
+        ASSERT_EQ(semctl(h, 0, IPC_STAT, &sds), 0);
+        EXPECT_EQ(sds.sem_perm.cuid, 0u);
+        int h2 = -1;
+        EXPECT_EQ(sem_open_shex(id('N'), &h2, NO_CLOSE, &reason), SHEX_SUCCESS);
+        EXPECT_EQ(h2, h);
+        semctl(h, 0, IPC_RMID);
+        msgctl(q, IPC_RMID, nullptr);
+    }
 }
 
 TEST_F(TraceIpc, SharedExclusiveLocks) {
