@@ -41,7 +41,10 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
-void onStop(int) { g_stop = 1; }
+void onStop(int) {
+    g_stop = 1;
+    ntl_read_wake();
+}
 
 int g_logfd = -1;  // our own error log
 

@@ -428,6 +428,11 @@ int tl_clean(err_num* status);
 int ntl_start_reader(const char* reader_name, int subsystemid, tl_reader_type flags,
                      const char* outputfile, int max_file_size, err_num* status);
 int ntl_kill_daemon(set_of_32 tl_flags, err_num* status);
+// Makes this process's waiting (or next) ntl_read return with the
+// interrupted wait's status, TL_SEM_P_NOUNDO and EINTR: for a reader's signal
+// handler, whose stop would otherwise be missed while it comes between the
+// reader's look at its flag and its wait. Async-signal-safe.
+void ntl_read_wake(void);
 int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes,
              err_num* status);
 void nerror_report(int fd, err_num err_code);

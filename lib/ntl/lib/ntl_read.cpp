@@ -43,6 +43,9 @@ struct ReadState {
     bool holdsLock = false;
 };
 ReadState g_r;
+// Set by ntl_read_wake, from a reader's signal handler: a stop asked between
+// the reader's look at its own flag and its wait must still end the wait.
+volatile sig_atomic_t g_wakeAsked = 0;
 
 void readFreeResources() {
     if (g_r.holdsLock) ntl::unlockRing(g_r.ring);
@@ -446,6 +449,21 @@ int ntl_kill_daemon(set_of_32 tl_flags, err_num* status) {
 
 // ---- ntl_read -----------------------------------------------------------------------
 
+// Only a system call and two words: safe in a signal handler. The post lets a
+// wait already begun return; the flag covers a handler that ran before it.
+void ntl_read_wake(void) {
+    const int saved = errno;
+    g_wakeAsked = 1;
+    const int semid = g_r.semid;
+    if (semid >= 0) {
+        struct sembuf post {};
+        post.sem_num = 1;
+        post.sem_op = 1;
+        semop(semid, &post, 1);
+    }
+    errno = saved;
+}
+
 int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
     *nbytes = 0;
     if (g_r.tbl && g_r.tbl->flags.delete_bit) {
@@ -487,7 +505,15 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
     while (h->next_read == h->next_write) {
         if (!port.flags.used_bit) return readFail(status, libErr(TL_READ_STOPPED));
         if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
+        if (g_wakeAsked) {
+            g_wakeAsked = 0;
+            return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
+        }
         if (err_num w = ntl::waitForRecord(g_r.ring, g_r.semid)) return readFail(status, w);
+        if (g_wakeAsked) {
+            g_wakeAsked = 0;
+            return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
+        }
         if (h->flags.signal_bit) return readFail(status, libErr(TL_READ_STOPPED));
         if (g_r.tbl->flags.delete_bit) return ntl_read(portnum, buffer, buflen, flags, nbytes, status);
     }

@@ -223,6 +223,44 @@ TEST(NtlRing, SmallBufferKeepsTheRecordAndTellsTheSize) {
     EXPECT_EQ(TL_NO_DATA, TLERR_NUMBER(st));
 }
 
+// A reader's stop signal that comes after its look at its stop flag and
+// before its wait (the handler ran, the wait had not begun) still ends the
+// wait: the read returns as an interrupted one, where it slept until the
+// next record.
+TEST(NtlRing, AWakeAskedBeforeTheWaitEndsTheRead) {
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF), 0);
+    tl_attach_flag_type af{};
+    af.trace_log_bit = 1;
+    int pn = -1;
+    err_num st = 0;
+    ASSERT_EQ(0, ntl_attach(kSS, af, &pn, &st));
+    std::vector<char> buf(8192);
+    int len = static_cast<int>(buf.size()), n = 0;
+    tlread_flag_type rf{};
+    // Attached and empty: a plain look finds nothing.
+    rf.no_wait_bit = 1;
+    ASSERT_EQ(-1, ntl_read(pn, buf.data(), &len, rf, &n, &st));
+    ASSERT_EQ(TL_NO_DATA, TLERR_NUMBER(st));
+    rf.no_wait_bit = 0;
+
+    ntl_read_wake();
+    std::atomic<bool> returned{false};
+    std::thread reader([&] {
+        int l = static_cast<int>(buf.size()), got = 0;
+        err_num s = 0;
+        const int rc = ntl_read(pn, buf.data(), &l, rf, &got, &s);
+        st = s;
+        returned = rc != 0;
+    });
+    // Should the read still wait, a record ends it: the test never hangs.
+    const bool ended = qztest::eventually([&] { return returned.load(); }, 10000);
+    if (!ended) writeRecord(kSS, "unblock");
+    reader.join();
+    EXPECT_TRUE(ended) << "the read waited past the wake asked before it";
+    EXPECT_EQ(TL_SEM_P_NOUNDO, TLERR_NUMBER(st));
+    EXPECT_EQ(EINTR, int(st & 0xFFFF));
+}
+
 // Reading to standard output must not change the flags of a descriptor that
 // other processes share, even when it does not take a record at once.
 TEST(NtlRing, ReadingToStandardOutputLeavesItsFlagsAlone) {
