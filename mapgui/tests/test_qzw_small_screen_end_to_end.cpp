@@ -8,6 +8,8 @@
 #include "WindowPlace.h"
 
 #include <X11/Xatom.h>
+#include <algorithm>
+#include <set>
 #include <X11/Xutil.h>
 
 namespace {
@@ -412,8 +414,111 @@ namespace {
 // the notice of the session's end), covers no title or menu bar of a
 // window under it and shares no corner with one, on the smallest screen and
 // on make run's.
+// The fields of the Add Object box as the operator fills them in, top to
+// bottom, and its buttons.
+const std::vector<std::string> kAddObjectFields = {
+    "symbolType", "label",          "yes",       "no",   "explode", "execute", "app_list",
+    "set_attr",   "selection_name", "name_list", "text", "ok",      "cancel",  "help"};
+
+// The widget of the shell's own window (the tree holds the program's
+// others too); -1 for none.
+int windowWidget(const RemoteShell& shell) {
+    for (size_t i = 0; i < shell.widgets.size(); ++i)
+        if (shell.widgets[i].window == shell.window) return static_cast<int>(i);
+    return -1;
+}
+
+// The part of a widget of the shell's window the operator sees: its box
+// cut by each of its ancestors' boxes up to the window's, and by the
+// screen; empty for a widget of another window.
+qzgui::Box seenPart(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
+    const int top = windowWidget(shell);
+    qzgui::Box seen = qzgui::intersect(boxOf(w), {0, 0, screenWidth, screenHeight});
+    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent) {
+        seen = qzgui::intersect(seen, boxOf(shell.widgets[up]));
+        if (up == top) return seen;
+    }
+    return {0, 0, 0, 0};
+}
+
+// A field is seen whole: mapped, of a size one can use, and not cut by
+// anything around it.
+bool seenWhole(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
+    return w.mapped && w.width >= 8 && w.height >= 8 &&
+           seenPart(shell, w, screenWidth, screenHeight) == boxOf(w);
+}
+
+// The box's widgets that have names among the fields, their scroll bars
+// and panes, with their places, for a failure's message.
+std::string describeFields(const RemoteShell& shell, int screenWidth, int screenHeight) {
+    std::string out;
+    for (const RemoteWidget& w : shell.widgets) {
+        const bool field = std::find(kAddObjectFields.begin(), kAddObjectFields.end(), w.name) != kAddObjectFields.end();
+        if (!field && w.widgetClass != "XmScrollBar" && w.widgetClass != "XmForm" && w.widgetClass != "XmScrolledWindow")
+            continue;
+        const qzgui::Box seen = seenPart(shell, w, screenWidth, screenHeight);
+        if (seen.width <= 0 && !field) continue;
+        out += "  " + w.name + " (" + w.widgetClass + ") " + describe(boxOf(w)) + " seen " + describe(seen) +
+               (w.mapped ? "" : " unmapped") + "\n";
+    }
+    return out;
+}
+
 class EveryWindow : public EitherScreen {
 public:
+    // The Add Object box stands over its palette, off the submap's window,
+    // and every field of it is seen whole at once or after the operator
+    // pages down its fields' scroll bar: none in a pane a pixel high, none
+    // cut at the box's or the screen's edge.
+    ::testing::AssertionResult everyFieldReached() {
+        const int width = GetParam().first, height = GetParam().second;
+        // Over its palette, which waits while it is up, and off the window
+        // the symbol was dropped onto (its drawing and the lines under it).
+        qzgui::TopLevel addBox, palette, home;
+        if (!framed("Add Object", &addBox) || !framed(kPalette, &palette) || !framed(kHome, &home))
+            return ::testing::AssertionFailure() << "no Add Object box, palette or " << kHome;
+        const qzgui::Box overHome = qzgui::intersect(boxOf(addBox), boxOf(home));
+        const qzgui::Box overPalette = qzgui::intersect(boxOf(addBox), boxOf(palette));
+        if (overHome.width > 0 && overHome.height > 0)
+            return ::testing::AssertionFailure() << "the box " << describe(boxOf(addBox)) << " covers "
+                                                 << describe(overHome) << " of " << kHome;
+        if (overPalette.width <= 0 || overPalette.height <= 0)
+            return ::testing::AssertionFailure() << "the box " << describe(boxOf(addBox)) << " is not over its palette "
+                                                 << describe(boxOf(palette));
+        std::set<std::string> reached;
+        std::string last;
+        for (int page = 0; page < 20; ++page) {
+            const RemoteShell* box = nullptr;
+            std::vector<RemoteShell> all = shells();
+            for (const RemoteShell& s : all)
+                if (s.title == "Add Object") box = &s;
+            if (box == nullptr) return ::testing::AssertionFailure() << "no Add Object box";
+            for (const RemoteWidget& w : box->widgets)
+                if (std::find(kAddObjectFields.begin(), kAddObjectFields.end(), w.name) != kAddObjectFields.end() &&
+                    seenWhole(*box, w, width, height))
+                    reached.insert(w.name);
+            // Its fields' scroll bar (a list's own one scrolls its items).
+            const RemoteWidget* bar = nullptr;
+            for (const RemoteWidget& w : box->widgets)
+                if (w.widgetClass == "XmScrollBar" && w.mapped && w.height > w.width && w.parent >= 0 &&
+                    box->widgets[w.parent].name == "fields")
+                    bar = &w;
+            const std::string now = describeFields(*box, width, height);
+            if (bar == nullptr || now == last) break;
+            last = now;
+            // A page down: the trough just above the bar's lower arrow.
+            hands_->click({bar->x + bar->width / 2, bar->y + bar->height - bar->width - 3});
+            if (!hands_->caughtUp(box->window)) return ::testing::AssertionFailure() << "the map did not catch up";
+        }
+        std::vector<std::string> missed;
+        for (const std::string& f : kAddObjectFields)
+            if (reached.count(f) == 0) missed.push_back(f);
+        if (missed.empty()) return ::testing::AssertionSuccess();
+        std::string list;
+        for (const std::string& f : missed) list += " " + f;
+        return ::testing::AssertionFailure() << "fields never seen whole:" << list << "\n" << last;
+    }
+
     ::testing::AssertionResult showSubmap() {
         MapApp builder("builder");
         if (!builder.waitFor("ready")) return ::testing::AssertionFailure() << builder.dump();
@@ -454,13 +559,16 @@ TEST_P(EveryWindow, ItOpensOverNoTitleOrMenuBarAndSharesNoCorner) {
         const char* what;
         ::testing::AssertionResult (EveryWindow::*open)();
         std::string title;
+        // What the operator does in it then; none: nothing.
+        ::testing::AssertionResult (EveryWindow::*use)();
     };
     const Opened steps[] = {
-        {"a second main window", &EveryWindow::showSubmap, kFailing},
-        {"the Add Object palette", &EveryWindow::openPalette, kPalette},
-        {"the Add Object box a drop opens", &EveryWindow::dropAnObject, "Add Object"},
+        {"a second main window", &EveryWindow::showSubmap, kFailing, nullptr},
+        {"the Add Object palette", &EveryWindow::openPalette, kPalette, nullptr},
+        {"the Add Object box a drop opens", &EveryWindow::dropAnObject, "Add Object",
+         &EveryWindow::everyFieldReached},
         // The program ends after it: the last step.
-        {"the notice of the session's end", &EveryWindow::endTheSession, "Session Ended"},
+        {"the notice of the session's end", &EveryWindow::endTheSession, "Session Ended", nullptr},
     };
     for (const Opened& step : steps) {
         SCOPED_TRACE(step.what);
@@ -480,6 +588,9 @@ TEST_P(EveryWindow, ItOpensOverNoTitleOrMenuBarAndSharesNoCorner) {
             if (f.compare(0, step.title.size() + 2, "\"" + step.title + "\"") == 0) covered.push_back(f);
         EXPECT_EQ(covered, std::vector<std::string>{});
         EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
+        if (step.use != nullptr) {
+            EXPECT_TRUE((this->*step.use)());
+        }
     }
 }
 
