@@ -175,6 +175,30 @@ TEST_F(DispzakWithoutEvents, TheNoteSaysSoInAnInformationBox) {
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-no-events.png");
 }
 
+class DispzakOnTheFailingResources : public ToolsOnTheMap {
+    // gw1 as the topology shows it, and the copy of it that the
+    // failing-resources application puts on its submap, the one selected.
+    std::string objects() const override { return "gw1/if=le0 =gw1:le0/ip=10.1.2.3 +~gw1"; }
+};
+
+// A symbol of the failing-resources submap stands for the failing node:
+// Events, Console Events... with it selected shows that node's events, the
+// same as on the node's own submap, not "No events available".
+TEST_F(DispzakOnTheFailingResources, TheCopyOfANodeShowsTheNodesEvents) {
+    ASSERT_TRUE(qztest::readFile(kHostsLog).find("copy gw1 ") != std::string::npos) << qztest::readFile(kHostsLog);
+    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
+    FoundWidget output;
+    ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
+        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+    std::string shown;
+    ASSERT_TRUE(hands_->readText(output, &shown));
+    EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
+    const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
+    EXPECT_NE(log.find("origin in ('10.1.2.3') -d"), std::string::npos) << log;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-failing-resources.png");
+}
+
 class CorrstatshowOnTheMap : public ToolsOnTheMap {
     std::string objects() const override { return "+gw2/corr=Critical_since_10:00 router7/corr=Normal"; }
 };
