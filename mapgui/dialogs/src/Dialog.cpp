@@ -403,7 +403,7 @@ bool placeBesideDrawing(Widget shell, int askedWidth = -1, int askedHeight = -1)
 }
 
 // A box opened by a drop from a palette comes up over that palette, which
-// waits while the box is up: no wider than the palette, the submap's
+// waits while the box is up: no larger than the palette, the submap's
 // window left in sight, and made as short as a third of its height (its
 // fields scroll) rather than cover a title or menu bar. Beside the drawing
 // as the palette itself stands when that window is not shown.
@@ -426,10 +426,14 @@ bool placeOverWindow(Widget shell, Widget over, int askedWidth, int askedHeight)
     const ScreenBox window = frameOf(dpy, XtWindow(over), &left, &right, &top, &bottom);
     int clientWidth = askedWidth, clientHeight = askedHeight;
     clientSize(shell, &clientWidth, &clientHeight);
+    // No larger than the palette's own room below its title, down to a
+    // third of its height: elsewhere on the screen it would stand over
+    // windows it has nothing to do with.
     const int width = std::min(clientWidth, window.width - left - right);
+    const int height = std::max(std::min(clientHeight, window.height - 2 * top - bottom), clientHeight / 3);
     XtVaSetValues(shell, XmNtransientFor, over, nullptr);
     qzplace::placeByRuleNow(shell, over, qzplace::Beside::overWhenItFits, seen ? &keep : nullptr,
-                            std::max(width, 100), clientHeight, clientHeight / 3);
+                            std::max(width, 100), height, clientHeight / 3);
     return true;
 }
 
