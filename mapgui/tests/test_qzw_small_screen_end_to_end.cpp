@@ -543,6 +543,38 @@ public:
             return ::testing::AssertionFailure() << "no drop";
         return ::testing::AssertionSuccess();
     }
+    // The palette's classes show their title and a whole row of symbols
+    // with their labels (the drawing's height for one row), however short
+    // the screen makes the palette, and its buttons are whole.
+    ::testing::AssertionResult paletteRowsWhole() {
+        const int width = GetParam().first, height = GetParam().second;
+        constexpr int kOneRow = 90;
+        std::vector<RemoteShell> all = shells();
+        for (const RemoteShell& s : all) {
+            if (s.title != kPalette) continue;
+            std::string faults, seenAll;
+            int found = 0, buttons = 0;
+            for (const RemoteWidget& w : s.widgets) {
+                const qzgui::Box seen = seenPart(s, w, width, height);
+                if (seen.width <= 0) continue;
+                seenAll += "  " + w.name + " (" + w.widgetClass + ") " + describe(boxOf(w)) + " seen " +
+                           describe(seen) + "\n";
+                if ((w.name == "ok" || w.name == "help") && isButtonClass(w.widgetClass)) {
+                    ++buttons;
+                    if (!seenWhole(s, w, width, height)) faults += " " + w.name + " " + describe(seen);
+                }
+                if (w.name != "classes") continue;
+                ++found;
+                if (seen.height < std::min(w.height, kOneRow))
+                    faults += " " + w.name + " " + describe(boxOf(w)) + " seen " + describe(seen);
+            }
+            if (found != 1 || buttons != 2)
+                return ::testing::AssertionFailure() << "no classes or buttons shown\n" << seenAll;
+            if (faults.empty()) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "cut:" << faults << "\n" << seenAll;
+        }
+        return ::testing::AssertionFailure() << "no palette";
+    }
     ::testing::AssertionResult endTheSession() {
         const qztest::RunResult logout = tool("zrauth", {"-logout"});
         if (logout.exitCode() != 0) return ::testing::AssertionFailure() << logout.out << logout.err;
@@ -564,7 +596,7 @@ TEST_P(EveryWindow, ItOpensOverNoTitleOrMenuBarAndSharesNoCorner) {
     };
     const Opened steps[] = {
         {"a second main window", &EveryWindow::showSubmap, kFailing, nullptr},
-        {"the Add Object palette", &EveryWindow::openPalette, kPalette, nullptr},
+        {"the Add Object palette", &EveryWindow::openPalette, kPalette, &EveryWindow::paletteRowsWhole},
         {"the Add Object box a drop opens", &EveryWindow::dropAnObject, "Add Object",
          &EveryWindow::everyFieldReached},
         // The program ends after it: the last step.
