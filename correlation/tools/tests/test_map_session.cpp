@@ -93,6 +93,15 @@ protected:
     bool chooseIn(const std::string& entry, const std::string& item) {
         return hands_->chooseMenu(kHome, {menuEntryName(entry), menuItemName(item)});
     }
+    // Events, Console Events... on the selection, and the text of the
+    // window dispzak shows (its output widget in *output).
+    ::testing::AssertionResult consoleEvents(FoundWidget* output, std::string* shown) {
+        if (!chooseIn("Events", "Console Events...")) return ::testing::AssertionFailure() << describeShells(shells(), {});
+        if (!hands_->find("showZakEvents", {}, "output", output, 60000))
+            return ::testing::AssertionFailure() << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+        if (!hands_->readText(*output, shown)) return ::testing::AssertionFailure() << "its text cannot be read";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 class DispzakOnTheMap : public ToolsOnTheMap {
@@ -107,12 +116,9 @@ class DispzakOnTheMap : public ToolsOnTheMap {
 };
 
 TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndItEndsWithItsWindowOrTheSession) {
-    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
     FoundWidget output;
-    ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
-        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
     std::string shown;
-    ASSERT_TRUE(hands_->readText(output, &shown));
+    ASSERT_TRUE(consoleEvents(&output, &shown));
     EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
     EXPECT_NE(shown.find("router2 came back"), std::string::npos) << shown;
     EXPECT_NE(shown.find("sw3 port 2 down"), std::string::npos) << shown;
@@ -186,12 +192,9 @@ class DispzakOnTheFailingResources : public ToolsOnTheMap {
 // same as on the node's own submap, not "No events available".
 TEST_F(DispzakOnTheFailingResources, TheCopyOfANodeShowsTheNodesEvents) {
     ASSERT_TRUE(qztest::readFile(kHostsLog).find("copy gw1 ") != std::string::npos) << qztest::readFile(kHostsLog);
-    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
     FoundWidget output;
-    ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
-        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
     std::string shown;
-    ASSERT_TRUE(hands_->readText(output, &shown));
+    ASSERT_TRUE(consoleEvents(&output, &shown));
     EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
     const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
