@@ -22,6 +22,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
 qzgui::Box boxOf(const qzgui::TopLevel& t) { return {t.x, t.y, t.width, t.height}; }
 qzgui::Box boxOf(const RemoteWidget& w) { return {w.x, w.y, w.width, w.height}; }
+qzgui::Box boxOf(const SeenBox& b) { return {b.x, b.y, b.width, b.height}; }
 
 std::string describe(const qzgui::Box& b) {
     return std::to_string(b.width) + "x" + std::to_string(b.height) + "+" + std::to_string(b.x) + "+" +
@@ -420,34 +421,6 @@ const std::vector<std::string> kAddObjectFields = {
     "symbolType", "label",          "yes",       "no",   "explode", "execute", "app_list",
     "set_attr",   "selection_name", "name_list", "text", "ok",      "cancel",  "help"};
 
-// The widget of the shell's own window (the tree holds the program's
-// others too); -1 for none.
-int windowWidget(const RemoteShell& shell) {
-    for (size_t i = 0; i < shell.widgets.size(); ++i)
-        if (shell.widgets[i].window == shell.window) return static_cast<int>(i);
-    return -1;
-}
-
-// The part of a widget of the shell's window the operator sees: its box
-// cut by each of its ancestors' boxes up to the window's, and by the
-// screen; empty for a widget of another window.
-qzgui::Box seenPart(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
-    const int top = windowWidget(shell);
-    qzgui::Box seen = qzgui::intersect(boxOf(w), {0, 0, screenWidth, screenHeight});
-    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent) {
-        seen = qzgui::intersect(seen, boxOf(shell.widgets[up]));
-        if (up == top) return seen;
-    }
-    return {0, 0, 0, 0};
-}
-
-// A field is seen whole: mapped, of a size one can use, and not cut by
-// anything around it.
-bool seenWhole(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
-    return w.mapped && w.width >= 8 && w.height >= 8 &&
-           seenPart(shell, w, screenWidth, screenHeight) == boxOf(w);
-}
-
 // The box's widgets that have names among the fields, their scroll bars
 // and panes, with their places, for a failure's message.
 std::string describeFields(const RemoteShell& shell, int screenWidth, int screenHeight) {
@@ -456,7 +429,7 @@ std::string describeFields(const RemoteShell& shell, int screenWidth, int screen
         const bool field = std::find(kAddObjectFields.begin(), kAddObjectFields.end(), w.name) != kAddObjectFields.end();
         if (!field && w.widgetClass != "XmScrollBar" && w.widgetClass != "XmForm" && w.widgetClass != "XmScrolledWindow")
             continue;
-        const qzgui::Box seen = seenPart(shell, w, screenWidth, screenHeight);
+        const qzgui::Box seen = boxOf(seenPart(shell, w, screenWidth, screenHeight));
         if (seen.width <= 0 && !field) continue;
         out += "  " + w.name + " (" + w.widgetClass + ") " + describe(boxOf(w)) + " seen " + describe(seen) +
                (w.mapped ? "" : " unmapped") + "\n";
@@ -555,7 +528,7 @@ public:
             std::string faults, seenAll;
             int found = 0, buttons = 0;
             for (const RemoteWidget& w : s.widgets) {
-                const qzgui::Box seen = seenPart(s, w, width, height);
+                const qzgui::Box seen = boxOf(seenPart(s, w, width, height));
                 if (seen.width <= 0) continue;
                 seenAll += "  " + w.name + " (" + w.widgetClass + ") " + describe(boxOf(w)) + " seen " +
                            describe(seen) + "\n";
