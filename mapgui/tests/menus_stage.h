@@ -45,59 +45,6 @@ inline std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The widget of the shell's own window (the tree holds the program's
-// others too); -1 for none.
-inline int windowWidget(const RemoteShell& shell) {
-    for (size_t i = 0; i < shell.widgets.size(); ++i)
-        if (shell.widgets[i].window == shell.window) return static_cast<int>(i);
-    return -1;
-}
-
-// The part of a widget of the shell's window the operator sees, as x, y,
-// width and height on the root: its box cut by each of its ancestors'
-// boxes up to the window's, and by the screen; empty for a widget of
-// another window.
-struct SeenBox {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const SeenBox& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
-};
-inline SeenBox cut(const SeenBox& a, const SeenBox& b) {
-    const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
-    return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
-}
-inline SeenBox seenPart(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
-    const int top = windowWidget(shell);
-    SeenBox seen = cut({w.x, w.y, w.width, w.height}, {0, 0, screenWidth, screenHeight});
-    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent) {
-        const RemoteWidget& a = shell.widgets[up];
-        seen = cut(seen, {a.x, a.y, a.width, a.height});
-        if (up == top) return seen;
-    }
-    return {};
-}
-
-// A field is seen whole: mapped, of a size one can use, and not cut by
-// anything around it.
-inline bool seenWhole(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
-    return w.mapped && w.width >= 8 && w.height >= 8 &&
-           seenPart(shell, w, screenWidth, screenHeight) == SeenBox{w.x, w.y, w.width, w.height};
-}
-
-// The vertical scroll bar of the scrolled area (one that scrolls what it
-// holds, through a clip window) a widget lies in; null for none.
-inline const RemoteWidget* scrollBarOver(const RemoteShell& shell, const RemoteWidget& w) {
-    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent) {
-        if (shell.widgets[up].widgetClass != "XmClipWindow") continue;
-        const int area = shell.widgets[up].parent;
-        for (const RemoteWidget& bar : shell.widgets)
-            if (bar.parent == area && bar.widgetClass == "XmScrollBar" && bar.mapped && bar.height > bar.width)
-                return &bar;
-        return nullptr;
-    }
-    return nullptr;
-}
-
 // One test application as the test sees it: its report and its command pipe.
 class MapApp {
 public:
@@ -319,40 +266,11 @@ protected:
     void closeMenus() { hands_->closeMenus(); }
 
     // The widget of that name in the window of that title, brought whole
-    // into sight as the operator does where the window scrolls it: its
-    // scroll bar paged towards it until it shows.
+    // into sight by its scroll bar where the window scrolls it.
     ::testing::AssertionResult reveal(const std::string& title, const std::string& name, FoundWidget* out) {
-        const int width = DisplayWidth(input_, DefaultScreen(input_)),
-                  height = DisplayHeight(input_, DefaultScreen(input_));
-        std::string last;
-        for (int page = 0; page < 30; ++page) {
-            const std::vector<RemoteShell> all = shells();
-            const RemoteShell* shell = nullptr;
-            const RemoteWidget* field = nullptr;
-            for (const RemoteShell& s : all)
-                if (s.title == title)
-                    for (const RemoteWidget& w : s.widgets)
-                        if (w.name == name && w.mapped && (field == nullptr || seenWhole(s, w, width, height))) {
-                            shell = &s;
-                            field = &w;
-                        }
-            if (field == nullptr) return ::testing::AssertionFailure() << "no " << name << " in \"" << title << "\"";
-            if (seenWhole(*shell, *field, width, height)) {
-                *out = FoundWidget{*shell, *field};
-                return ::testing::AssertionSuccess();
-            }
-            const RemoteWidget* bar = scrollBarOver(*shell, *field);
-            const std::string now = bar != nullptr ? describeShells({*shell}, {}) : "";
-            if (bar == nullptr || now == last) break;
-            last = now;
-            // A page towards it: the trough just inside the bar's arrow at
-            // that end.
-            const bool down = field->y > bar->y;
-            hands_->click({bar->x + bar->width / 2,
-                           down ? bar->y + bar->height - bar->width - 3 : bar->y + bar->width + 3});
-            if (!hands_->caughtUp(shell->window)) return ::testing::AssertionFailure() << "no answer";
-        }
-        return ::testing::AssertionFailure() << name << " in \"" << title << "\" is never seen whole";
+        if (hands_->reveal(title, name, out)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name << " in \"" << title << "\" is never seen whole\n"
+                                             << describeShells(shells(), {});
     }
 
     std::unique_ptr<OperatorInput> hands_;

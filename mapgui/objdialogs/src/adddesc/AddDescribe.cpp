@@ -289,15 +289,23 @@ void AddDescribe::buildForm() {
     // they need (a small screen, the room over its palette) keeps each
     // field whole and reachable, where the paned window gave the lower
     // panes no height at all.
-    fieldsPane_ = XtVaCreateManagedWidget("fields", xmScrolledWindowWidgetClass, p, XmNscrollingPolicy, XmAUTOMATIC,
-                                          XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNpaneMinimum, 60, nullptr);
-    Widget column = XtVaCreateManagedWidget("fieldsColumn", xmPanedWindowWidgetClass, fieldsPane_, XmNmarginWidth, 0,
-                                            XmNmarginHeight, 0, XmNsashIndent, 0, XmNsashHeight, 1, XmNsashWidth, 1,
-                                            XmNsashShadowThickness, 0, nullptr);
+    objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
+    objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    objwidgets::push(XmNpaneMinimum, 60);
+    fieldsPane_ = CreateScrolledWindow(p, "fields");
+    if (fieldsPane_ == nullptr) return;
+    XtManageChild(fieldsPane_);
+    objwidgets::push(XmNmarginWidth, 0);
+    objwidgets::push(XmNmarginHeight, 0);
+    Widget column = CreatePanedWindow(fieldsPane_, "fieldsColumn", 1);
+    if (column == nullptr) return;
+    XtManageChild(column);
     const char* names[4] = {"info", "behavior", "attributes", "comments"};
-    for (int i = 0; i < 4; ++i)
-        workForms[i] = XtVaCreateWidget(names[i], xmFormWidgetClass, column, XmNmarginWidth, 18, XmNmarginHeight, 18,
-                                        nullptr);
+    for (int i = 0; i < 4; ++i) {
+        objwidgets::push(XmNmarginWidth, 18);
+        objwidgets::push(XmNmarginHeight, 18);
+        workForms[i] = CreateForm(column, names[i]);
+    }
     bool adding = mode != ownerKindDescribe;
 
     // Type, label and its display.
