@@ -194,6 +194,54 @@ std::string selectionOriginAddress(QZwObjectId object) {
     return zakOrigin(address, vertexAddresses(object), objectIpAddress(object));
 }
 
+// Whether the object has a symbol on the map of that label and type.
+bool hasSymbolLike(QZwObjectId object, const char* label, const char* type) {
+    QZwSymbolList* symbols = QZwGetSymbolsByObject(map, object);
+    if (!symbols) return false;
+    bool alike = false;
+    for (int i = 0; i < symbols->count && !alike; ++i) {
+        const QZwSymbolInfo& s = symbols->symbols[i];
+        alike = s.symbol_label && std::strcmp(s.symbol_label, label) == 0 &&
+                std::strcmp(s.symbol_type ? s.symbol_type : "", type ? type : "") == 0;
+    }
+    QZwFreeSymbolList(symbols);
+    return alike;
+}
+
+// The object a symbol of another stands for, or 0. The failing-resources
+// application shows each failing resource by a copy: an object of nothing
+// of its own (no name, no address) whose symbol carries the label and
+// type of the resource's symbol. The resource is the object named by that
+// label (selection name, else host name) that has such a symbol on the map
+// too; its events are the ones asked for, from either submap.
+QZwObjectId standsFor(QZwObjectId copy) {
+    QZwSymbolList* own = QZwGetSymbolsByObject(map, copy);
+    if (!own) return 0;
+    QZwObjectId found = 0;
+    for (int i = 0; i < own->count && found == 0; ++i) {
+        const QZwSymbolInfo& s = own->symbols[i];
+        if (!s.symbol_label || !*s.symbol_label) continue;
+        for (QZwObjectId named : {QZwDbSelectionNameToObjectId(s.symbol_label), QZwDbHostnameToObjectId(s.symbol_label)})
+            if (named != 0 && named != copy && hasSymbolLike(named, s.symbol_label, s.symbol_type)) {
+                found = named;
+                break;
+            }
+    }
+    QZwFreeSymbolList(own);
+    return found;
+}
+
+// The origin of a selected object, or of the object it stands for when it
+// has none of its own.
+std::string originOf(QZwObjectId object) {
+    std::string address = selectionOriginAddress(object);
+    if (!address.empty()) return address;
+    const QZwObjectId resource = standsFor(object);
+    if (resource == 0) return "";
+    logMessage("object %u stands for object %u", static_cast<unsigned>(object), static_cast<unsigned>(resource));
+    return selectionOriginAddress(resource);
+}
+
 bool resultExists() { return access(ZAK_OUT_FILE.c_str(), R_OK) == 0; }
 
 void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, int, char**) {
@@ -202,7 +250,7 @@ void qzwAction_CB(void*, const char*, const char*, QZwObjectIdList* selection, i
     std::vector<std::string> addresses;
     size_t size = 0;
     for (int i = 0; i < selection->count; ++i) {
-        std::string address = selectionOriginAddress(selection->object_ids[i]);
+        std::string address = originOf(selection->object_ids[i]);
         if (address.empty()) continue;
         size += address.size();
         addresses.push_back(address);

@@ -23,6 +23,11 @@ public:
     virtual void showHelp();
     virtual void mapClosing();
     virtual void snapshotClosing();
+    // On its first show, once its fields have taken their sizes and before
+    // it is placed: the size of the shell's client it asks for (a pane that
+    // scrolls asks for the height of what it holds); left alone, the
+    // shell's own.
+    virtual void fitContents(int* /*width*/, int* /*height*/) {}
 
     void build(Widget parent);
     // The title to give a dialog, with the snapshot suffix when asked.
@@ -74,6 +79,11 @@ public:
     // drawing, made smaller when the screen has no room for it whole,
     // instead of over the window's middle.
     bool besideDrawing = false;
+    // Set by a box a drop opens (any widget of the palette dropped from):
+    // it comes up over that window by the station's rule, the submap's
+    // drawing left in sight, made shorter (its fields scroll) and no wider
+    // than that window where the screen has no other room.
+    Widget overWindow = nullptr;
 
 private:
     // The dialogs' private scope that keeps a dialog alive while one of its

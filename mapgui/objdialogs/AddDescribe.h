@@ -61,6 +61,8 @@ public:
     void cancelAction() override;
     // Cancels.
     void snapshotClosing() override;
+    // The scrolled pane of the fields asks for their whole size.
+    void fitContents(int* width, int* height) override;
 
     bool isAttributesOnly() const { return attributesOnly; }
     // The describe-mode title for the owner's map, a new text.
@@ -185,4 +187,5 @@ private:
     char* wholeSelectionName_ = nullptr;  // owned, null when it fits
     char* wholeComments_ = nullptr;       // owned, null when it fits
     App* attributesApp_ = nullptr;        // the application of the open attribute dialog
+    Widget fieldsPane_ = nullptr;         // the scrolled pane of the four forms
 };

@@ -265,6 +265,14 @@ protected:
     }
     void closeMenus() { hands_->closeMenus(); }
 
+    // The widget of that name in the window of that title, brought whole
+    // into sight by its scroll bar where the window scrolls it.
+    ::testing::AssertionResult reveal(const std::string& title, const std::string& name, FoundWidget* out) {
+        if (hands_->reveal(title, name, out)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << name << " in \"" << title << "\" is never seen whole\n"
+                                             << describeShells(shells(), {});
+    }
+
     std::unique_ptr<OperatorInput> hands_;
     // The hands' connection, for what a test does on the display itself.
     Display* input_ = nullptr;

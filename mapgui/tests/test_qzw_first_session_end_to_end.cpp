@@ -590,8 +590,12 @@ TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
     ASSERT_TRUE(h.pickPaletteClass(0));
     ASSERT_TRUE(h.submapDrawing(kHome, &drawing));
     ASSERT_TRUE(h.dragPaletteType(0, kHome, {drawing.widget.width / 2, drawing.widget.height / 2}));
-    ASSERT_TRUE(h.typeInto("Add Object", {"addObject", "pane", "info"}, "label", kLabel));
-    ASSERT_TRUE(h.typeInto("Add Object", {"addObject", "pane", "attributes"}, "selection_name", kSelectionName));
+    // Its fields scroll where the box is shorter than they are.
+    FoundWidget field;
+    ASSERT_TRUE(h.reveal("Add Object", "label", &field));
+    ASSERT_TRUE(h.typeInto(field, kLabel));
+    ASSERT_TRUE(h.reveal("Add Object", "selection_name", &field));
+    ASSERT_TRUE(h.typeInto(field, kSelectionName));
     keep(program, "add_object");
     ASSERT_TRUE(h.clickWidget("Add Object", {"addObject", "pane", "buttons"}, "ok"));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Add Object"); }, 30000));
@@ -607,7 +611,8 @@ TEST_F(FirstSession, AMapMadeByHandIsSavedUnderANewNameAndOpensAgain) {
     // multi-click time: then it lays its selection square behind the symbol.
     ASSERT_TRUE(qztest::eventually([&] { return shownSelected(h, drawing.widget, icon); }, 20000));
     ASSERT_TRUE(h.chooseMenu(kHome, {menuEntryName("Objects"), menuItemName("Describe...")}));
-    ASSERT_TRUE(h.typeInto("Object Description", {"descObject", "pane", "comments"}, "text", kComment));
+    ASSERT_TRUE(h.reveal("Object Description", "text", &field));
+    ASSERT_TRUE(h.typeInto(field, kComment));
     keep(program, "describe");
     ASSERT_TRUE(h.clickWidget("Object Description", {"descObject", "pane", "buttons"}, "ok"));
     ASSERT_TRUE(qztest::eventually([&] { return !shown("Object Description"); }, 30000));

@@ -8,6 +8,8 @@
 #include "WindowPlace.h"
 
 #include <X11/Xatom.h>
+#include <algorithm>
+#include <set>
 #include <X11/Xutil.h>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
 qzgui::Box boxOf(const qzgui::TopLevel& t) { return {t.x, t.y, t.width, t.height}; }
 qzgui::Box boxOf(const RemoteWidget& w) { return {w.x, w.y, w.width, w.height}; }
+qzgui::Box boxOf(const SeenBox& b) { return {b.x, b.y, b.width, b.height}; }
 
 std::string describe(const qzgui::Box& b) {
     return std::to_string(b.width) + "x" + std::to_string(b.height) + "+" + std::to_string(b.x) + "+" +
@@ -412,8 +415,83 @@ namespace {
 // the notice of the session's end), covers no title or menu bar of a
 // window under it and shares no corner with one, on the smallest screen and
 // on make run's.
+// The fields of the Add Object box as the operator fills them in, top to
+// bottom, and its buttons.
+const std::vector<std::string> kAddObjectFields = {
+    "symbolType", "label",          "yes",       "no",   "explode", "execute", "app_list",
+    "set_attr",   "selection_name", "name_list", "text", "ok",      "cancel",  "help"};
+
+// The box's widgets that have names among the fields, their scroll bars
+// and panes, with their places, for a failure's message.
+std::string describeFields(const RemoteShell& shell, int screenWidth, int screenHeight) {
+    std::string out;
+    for (const RemoteWidget& w : shell.widgets) {
+        const bool field = std::find(kAddObjectFields.begin(), kAddObjectFields.end(), w.name) != kAddObjectFields.end();
+        if (!field && w.widgetClass != "XmScrollBar" && w.widgetClass != "XmForm" && w.widgetClass != "XmScrolledWindow")
+            continue;
+        const qzgui::Box seen = boxOf(seenPart(shell, w, screenWidth, screenHeight));
+        if (seen.width <= 0 && !field) continue;
+        out += "  " + w.name + " (" + w.widgetClass + ") " + describe(boxOf(w)) + " seen " + describe(seen) +
+               (w.mapped ? "" : " unmapped") + "\n";
+    }
+    return out;
+}
+
 class EveryWindow : public EitherScreen {
 public:
+    // The Add Object box stands over its palette, off the submap's window,
+    // and every field of it is seen whole at once or after the operator
+    // pages down its fields' scroll bar: none in a pane a pixel high, none
+    // cut at the box's or the screen's edge.
+    ::testing::AssertionResult everyFieldReached() {
+        const int width = GetParam().first, height = GetParam().second;
+        // Over its palette, which waits while it is up, and off the window
+        // the symbol was dropped onto (its drawing and the lines under it).
+        qzgui::TopLevel addBox, palette, home;
+        if (!framed("Add Object", &addBox) || !framed(kPalette, &palette) || !framed(kHome, &home))
+            return ::testing::AssertionFailure() << "no Add Object box, palette or " << kHome;
+        const qzgui::Box overHome = qzgui::intersect(boxOf(addBox), boxOf(home));
+        const qzgui::Box overPalette = qzgui::intersect(boxOf(addBox), boxOf(palette));
+        if (overHome.width > 0 && overHome.height > 0)
+            return ::testing::AssertionFailure() << "the box " << describe(boxOf(addBox)) << " covers "
+                                                 << describe(overHome) << " of " << kHome;
+        if (overPalette.width <= 0 || overPalette.height <= 0)
+            return ::testing::AssertionFailure() << "the box " << describe(boxOf(addBox)) << " is not over its palette "
+                                                 << describe(boxOf(palette));
+        std::set<std::string> reached;
+        std::string last;
+        for (int page = 0; page < 20; ++page) {
+            const RemoteShell* box = nullptr;
+            std::vector<RemoteShell> all = shells();
+            for (const RemoteShell& s : all)
+                if (s.title == "Add Object") box = &s;
+            if (box == nullptr) return ::testing::AssertionFailure() << "no Add Object box";
+            for (const RemoteWidget& w : box->widgets)
+                if (std::find(kAddObjectFields.begin(), kAddObjectFields.end(), w.name) != kAddObjectFields.end() &&
+                    seenWhole(*box, w, width, height))
+                    reached.insert(w.name);
+            // Its fields' scroll bar (a list's own one scrolls its items).
+            const RemoteWidget* bar = nullptr;
+            for (const RemoteWidget& w : box->widgets)
+                if (w.widgetClass == "XmScrollBar" && w.mapped && w.height > w.width && w.parent >= 0 &&
+                    box->widgets[w.parent].name == "fields")
+                    bar = &w;
+            const std::string now = describeFields(*box, width, height);
+            if (bar == nullptr || now == last) break;
+            last = now;
+            // A page down: the trough just above the bar's lower arrow.
+            hands_->click({bar->x + bar->width / 2, bar->y + bar->height - bar->width - 3});
+            if (!hands_->caughtUp(box->window)) return ::testing::AssertionFailure() << "the map did not catch up";
+        }
+        std::vector<std::string> missed;
+        for (const std::string& f : kAddObjectFields)
+            if (reached.count(f) == 0) missed.push_back(f);
+        if (missed.empty()) return ::testing::AssertionSuccess();
+        std::string list;
+        for (const std::string& f : missed) list += " " + f;
+        return ::testing::AssertionFailure() << "fields never seen whole:" << list << "\n" << last;
+    }
+
     ::testing::AssertionResult showSubmap() {
         MapApp builder("builder");
         if (!builder.waitFor("ready")) return ::testing::AssertionFailure() << builder.dump();
@@ -438,6 +516,38 @@ public:
             return ::testing::AssertionFailure() << "no drop";
         return ::testing::AssertionSuccess();
     }
+    // The palette's classes show their title and a whole row of symbols
+    // with their labels (the drawing's height for one row), however short
+    // the screen makes the palette, and its buttons are whole.
+    ::testing::AssertionResult paletteRowsWhole() {
+        const int width = GetParam().first, height = GetParam().second;
+        constexpr int kOneRow = 90;
+        std::vector<RemoteShell> all = shells();
+        for (const RemoteShell& s : all) {
+            if (s.title != kPalette) continue;
+            std::string faults, seenAll;
+            int found = 0, buttons = 0;
+            for (const RemoteWidget& w : s.widgets) {
+                const qzgui::Box seen = boxOf(seenPart(s, w, width, height));
+                if (seen.width <= 0) continue;
+                seenAll += "  " + w.name + " (" + w.widgetClass + ") " + describe(boxOf(w)) + " seen " +
+                           describe(seen) + "\n";
+                if ((w.name == "ok" || w.name == "help") && isButtonClass(w.widgetClass)) {
+                    ++buttons;
+                    if (!seenWhole(s, w, width, height)) faults += " " + w.name + " " + describe(seen);
+                }
+                if (w.name != "classes") continue;
+                ++found;
+                if (seen.height < std::min(w.height, kOneRow))
+                    faults += " " + w.name + " " + describe(boxOf(w)) + " seen " + describe(seen);
+            }
+            if (found != 1 || buttons != 2)
+                return ::testing::AssertionFailure() << "no classes or buttons shown\n" << seenAll;
+            if (faults.empty()) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "cut:" << faults << "\n" << seenAll;
+        }
+        return ::testing::AssertionFailure() << "no palette";
+    }
     ::testing::AssertionResult endTheSession() {
         const qztest::RunResult logout = tool("zrauth", {"-logout"});
         if (logout.exitCode() != 0) return ::testing::AssertionFailure() << logout.out << logout.err;
@@ -454,13 +564,16 @@ TEST_P(EveryWindow, ItOpensOverNoTitleOrMenuBarAndSharesNoCorner) {
         const char* what;
         ::testing::AssertionResult (EveryWindow::*open)();
         std::string title;
+        // What the operator does in it then; none: nothing.
+        ::testing::AssertionResult (EveryWindow::*use)();
     };
     const Opened steps[] = {
-        {"a second main window", &EveryWindow::showSubmap, kFailing},
-        {"the Add Object palette", &EveryWindow::openPalette, kPalette},
-        {"the Add Object box a drop opens", &EveryWindow::dropAnObject, "Add Object"},
+        {"a second main window", &EveryWindow::showSubmap, kFailing, nullptr},
+        {"the Add Object palette", &EveryWindow::openPalette, kPalette, &EveryWindow::paletteRowsWhole},
+        {"the Add Object box a drop opens", &EveryWindow::dropAnObject, "Add Object",
+         &EveryWindow::everyFieldReached},
         // The program ends after it: the last step.
-        {"the notice of the session's end", &EveryWindow::endTheSession, "Session Ended"},
+        {"the notice of the session's end", &EveryWindow::endTheSession, "Session Ended", nullptr},
     };
     for (const Opened& step : steps) {
         SCOPED_TRACE(step.what);
@@ -480,6 +593,9 @@ TEST_P(EveryWindow, ItOpensOverNoTitleOrMenuBarAndSharesNoCorner) {
             if (f.compare(0, step.title.size() + 2, "\"" + step.title + "\"") == 0) covered.push_back(f);
         EXPECT_EQ(covered, std::vector<std::string>{});
         EXPECT_EQ(qzgui::placementFaults(all, width, height), std::vector<std::string>{});
+        if (step.use != nullptr) {
+            EXPECT_TRUE((this->*step.use)());
+        }
     }
 }
 

@@ -146,14 +146,19 @@ protected:
     // and opens its page: the page's shell.
     ::testing::AssertionResult openPeerPage(const std::string& box, const std::string& pageTitle,
                                             RemoteShell* page) {
-        FoundWidget list;
+        FoundWidget list, button;
         if (!shows(box, "app_list", &list)) return shows(box, "app_list");
+        // The box's fields scroll where it is shorter than they are.
+        ::testing::AssertionResult inSight = reveal(box, "app_list", &list);
+        if (!inSight) return inSight;
         // The first entry, then down the list with the keyboard.
         hands_->click({list.widget.x + 20, list.widget.y + 8});
         inputTaken();
         for (int i = 0; i < kPeerEntry; ++i) hands_->key(XK_Down);
         inputTaken();
-        if (!hands_->clickWidget(box, {}, "set_attr")) return ::testing::AssertionFailure() << "no set_attr";
+        inSight = reveal(box, "set_attr", &button);
+        if (!inSight) return inSight;
+        hands_->clickWidget(button);
         return pageShown(pageTitle, page);
     }
 

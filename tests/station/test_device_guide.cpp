@@ -315,8 +315,12 @@ TEST_F(DeviceGuide, ByHandTheOperatorPutsAWorkstationOnTheMap) {
     qzwstation::FoundWidget drawing;
     ASSERT_TRUE(h.submapDrawing(home, &drawing));
     ASSERT_TRUE(h.dragPaletteType(workstationType, home, {drawing.widget.width / 3, drawing.widget.height / 3}));
-    ASSERT_TRUE(h.typeInto("Add Object", {}, "label", name));
-    ASSERT_TRUE(h.typeInto("Add Object", {}, "selection_name", name));
+    // Its fields scroll where the box is shorter than they are.
+    qzwstation::FoundWidget field;
+    ASSERT_TRUE(h.reveal("Add Object", "label", &field));
+    ASSERT_TRUE(h.typeInto(field, name));
+    ASSERT_TRUE(h.reveal("Add Object", "selection_name", &field));
+    ASSERT_TRUE(h.typeInto(field, name));
     shot(1, "add-object");
     ASSERT_TRUE(h.clickWidget("Add Object", {}, "ok"));
     ASSERT_TRUE(h.clickWidget("Add Object : Palette", {}, "ok"));

@@ -95,6 +95,15 @@ protected:
     bool chooseIn(const std::string& entry, const std::string& item) {
         return hands_->chooseMenu(kHome, {menuEntryName(entry), menuItemName(item)});
     }
+    // Events, Console Events... on the selection, and the text of the
+    // window dispzak shows (its output widget in *output).
+    ::testing::AssertionResult consoleEvents(FoundWidget* output, std::string* shown) {
+        if (!chooseIn("Events", "Console Events...")) return ::testing::AssertionFailure() << describeShells(shells(), {});
+        if (!hands_->find("showZakEvents", {}, "output", output, 60000))
+            return ::testing::AssertionFailure() << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+        if (!hands_->readText(*output, shown)) return ::testing::AssertionFailure() << "its text cannot be read";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 class DispzakOnTheMap : public ToolsOnTheMap {
@@ -109,12 +118,9 @@ class DispzakOnTheMap : public ToolsOnTheMap {
 };
 
 TEST_F(DispzakOnTheMap, TheSelectedNodesEventsShowAndItEndsWithItsWindowOrTheSession) {
-    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
     FoundWidget output;
-    ASSERT_TRUE(hands_->find("showZakEvents", {}, "output", &output, 60000))
-        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
     std::string shown;
-    ASSERT_TRUE(hands_->readText(output, &shown));
+    ASSERT_TRUE(consoleEvents(&output, &shown));
     EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
     EXPECT_NE(shown.find("router2 came back"), std::string::npos) << shown;
     EXPECT_NE(shown.find("sw3 port 2 down"), std::string::npos) << shown;
@@ -179,6 +185,27 @@ TEST_F(DispzakWithoutEvents, TheNoteSaysSoOverTheMapsWindow) {
                                       DisplayHeight(input_, DefaultScreen(input_))),
               std::vector<std::string>{});
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-no-events.png");
+}
+
+class DispzakOnTheFailingResources : public ToolsOnTheMap {
+    // gw1 as the topology shows it, and the copy of it that the
+    // failing-resources application puts on its submap, the one selected.
+    std::string objects() const override { return "gw1/if=le0 =gw1:le0/ip=10.1.2.3 +~gw1"; }
+};
+
+// A symbol of the failing-resources submap stands for the failing node:
+// Events, Console Events... with it selected shows that node's events, the
+// same as on the node's own submap, not "No events available".
+TEST_F(DispzakOnTheFailingResources, TheCopyOfANodeShowsTheNodesEvents) {
+    ASSERT_TRUE(qztest::readFile(kHostsLog).find("copy gw1 ") != std::string::npos) << qztest::readFile(kHostsLog);
+    FoundWidget output;
+    std::string shown;
+    ASSERT_TRUE(consoleEvents(&output, &shown));
+    EXPECT_NE(shown.find("gw1 went down"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("another node"), std::string::npos) << shown;
+    const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
+    EXPECT_NE(log.find("origin in ('10.1.2.3') -d"), std::string::npos) << log;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-failing-resources.png");
 }
 
 class CorrstatshowOnTheMap : public ToolsOnTheMap {

@@ -16,6 +16,7 @@
 #include "classes/ViewArea.h"
 #include "classes/ViewBoxes.h"
 #include "model/Containers.h"
+#include "model/Map.h"
 #include "model/MapObject.h"
 #include "model/MapSymbol.h"
 #include "model/Submap.h"
@@ -355,7 +356,11 @@ void ViewNode::iconParameters(int* shapeOut, int* pictureOut, int* a, int* b, in
     } else if (submap != nullptr && submap->isRootSubmap()) {
         isRootMap = 1;
         outShape = nodeShapeRootMap;
-        outLabel = numRootNodes < 2 ? "RootMap" : "Snapshot";
+        // A snapshot's root reads as the snapshot's. The map's own root keeps
+        // its name however many roots the tree holds: an application's
+        // submap of no parent object is a root of its own beside it.
+        Map* owner = submap->map();
+        outLabel = owner != nullptr && owner->isSnapshot() ? "Snapshot" : "RootMap";
     }
     shape = outShape;
     picture = outPicture;

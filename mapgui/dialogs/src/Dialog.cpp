@@ -244,12 +244,23 @@ namespace {
 // them all there. The shell's size is known once it is managed; the window
 // manager honours the move that follows. A dialog shown again after it was
 // hidden is placed again, over the window it is opened from now.
-void placeOverMainWindow(Widget shell) {
+// The client's size asked for (-1: the shell's own).
+// False when it has no window to come up over.
+bool placeOverMainWindow(Widget shell, int width = -1, int height = -1) {
     Widget main = currentMainWindowWidget;
     while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
-    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return;
+    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return false;
     XtVaSetValues(shell, XmNtransientFor, main, nullptr);
-    qzplace::placeByRuleNow(shell, main, qzplace::Beside::overWhenItFits);
+    qzplace::placeByRuleNow(shell, main, qzplace::Beside::overWhenItFits, nullptr, width, height);
+    return true;
+}
+
+// The shell's client size, or the one asked for.
+void clientSize(Widget shell, int* width, int* height) {
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
+    if (*width < 0) *width = w;
+    if (*height < 0) *height = h;
 }
 
 struct ScreenBox {
@@ -320,22 +331,19 @@ bool largestDrawing(Widget w, ScreenBox* out) {
 // that shows most of it, made smaller to fit; the station's rule of places
 // picks its place there, over no title or menu bar. Over the window it
 // comes from, as any dialog, when that window shows no drawing.
-void placeBesideDrawing(Widget shell) {
+bool placeBesideDrawing(Widget shell, int askedWidth = -1, int askedHeight = -1) {
     Widget main = currentMainWindowWidget;
     while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
-    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return;
+    if (main == nullptr || !XtIsRealized(main) || !XtIsRealized(shell)) return false;
     ScreenBox drawing;
-    if (!largestDrawing(main, &drawing)) {
-        placeOverMainWindow(shell);
-        return;
-    }
+    if (!largestDrawing(main, &drawing)) return placeOverMainWindow(shell, askedWidth, askedHeight);
     Display* dpy = XtDisplay(shell);
     int left = 0, right = 0, top = 0, bottom = 0;
     const ScreenBox window = frameOf(dpy, XtWindow(main), &left, &right, &top, &bottom);
     Screen* screen = XtScreen(shell);
     const int screenWidth = WidthOfScreen(screen), screenHeight = HeightOfScreen(screen);
-    Dimension clientWidth = 0, clientHeight = 0;
-    XtVaGetValues(shell, XmNwidth, &clientWidth, XmNheight, &clientHeight, nullptr);
+    int clientWidth = askedWidth, clientHeight = askedHeight;
+    clientSize(shell, &clientWidth, &clientHeight);
     // The dialog's frame is decorated as its window's is.
     const int width = clientWidth + left + right, height = clientHeight + top + bottom;
 
@@ -381,10 +389,7 @@ void placeBesideDrawing(Widget shell) {
             }
         }
     }
-    if (best == nullptr) {
-        placeOverMainWindow(shell);
-        return;
-    }
+    if (best == nullptr) return placeOverMainWindow(shell, askedWidth, askedHeight);
     // Made as small as that room, it takes its place by the station's rule
     // beside the window, the drawing left in sight.
     const int w = std::min(width, best->width), h = std::min(height, best->height);
@@ -394,6 +399,42 @@ void placeBesideDrawing(Widget shell) {
     // another window's title.
     qzplace::placeByRuleNow(shell, main, qzplace::Beside::always, &shown, w - left - right, h - top - bottom,
                             (h - top - bottom) / 2);
+    return true;
+}
+
+// A box opened by a drop from a palette comes up over that palette, which
+// waits while the box is up: no larger than the palette, the submap's
+// window left in sight, and made as short as a third of its height (its
+// fields scroll) rather than cover a title or menu bar. Beside the drawing
+// as the palette itself stands when that window is not shown.
+bool placeOverWindow(Widget shell, Widget over, int askedWidth, int askedHeight) {
+    while (over != nullptr && !XtIsShell(over)) over = XtParent(over);
+    XWindowAttributes a{};
+    if (over == nullptr || !XtIsRealized(over) || !XtIsRealized(shell) ||
+        XGetWindowAttributes(XtDisplay(over), XtWindow(over), &a) == 0 || a.map_state != IsViewable)
+        return placeBesideDrawing(shell, askedWidth, askedHeight);
+    Widget main = currentMainWindowWidget;
+    while (main != nullptr && !XtIsShell(main)) main = XtParent(main);
+    Display* dpy = XtDisplay(shell);
+    int left = 0, right = 0, top = 0, bottom = 0;
+    // The whole window dropped onto stays in sight (its drawing and the
+    // lines under it), where the screen has room.
+    ScreenBox dropped;
+    const bool seen = main != nullptr && XtIsRealized(main);
+    if (seen) dropped = frameOf(dpy, XtWindow(main), &left, &right, &top, &bottom);
+    const qzplace::Area keep{dropped.x, dropped.y, dropped.width, dropped.height};
+    const ScreenBox window = frameOf(dpy, XtWindow(over), &left, &right, &top, &bottom);
+    int clientWidth = askedWidth, clientHeight = askedHeight;
+    clientSize(shell, &clientWidth, &clientHeight);
+    // No larger than the palette's own room below its title, down to a
+    // third of its height: elsewhere on the screen it would stand over
+    // windows it has nothing to do with.
+    const int width = std::min(clientWidth, window.width - left - right);
+    const int height = std::max(std::min(clientHeight, window.height - 2 * top - bottom), clientHeight / 3);
+    XtVaSetValues(shell, XmNtransientFor, over, nullptr);
+    qzplace::placeByRuleNow(shell, over, qzplace::Beside::overWhenItFits, seen ? &keep : nullptr,
+                            std::max(width, 100), height, clientHeight / 3);
+    return true;
 }
 
 }  // namespace
@@ -406,7 +447,22 @@ void Dialog::show() {
     // Its place is its own (below), not the one every other box is given.
     qzplace::placedByItsProgram(shell);
     XtManageChild(formDialog);
-    if (first) besideDrawing ? placeBesideDrawing(shell) : placeOverMainWindow(shell);
+    int width = -1, height = -1;
+    if (first) fitContents(&width, &height);
+    if (first) {
+        // The window is looked at once, while it is known to be there.
+        Widget over = overWindow;
+        overWindow = nullptr;
+        const bool placed = over != nullptr ? placeOverWindow(shell, over, width, height)
+                            : besideDrawing  ? placeBesideDrawing(shell, width, height)
+                                             : placeOverMainWindow(shell, width, height);
+        // Placed nowhere, it still takes the size it asked for, as much of
+        // it as the screen shows.
+        if (!placed && width > 0 && height > 0)
+            XtVaSetValues(shell, XmNwidth, static_cast<Dimension>(width), XmNheight,
+                          static_cast<Dimension>(std::min(height, qzplace::tallestOnScreen(shell))),
+                          nullptr);
+    }
     XtMapWidget(shell);
     if (XtIsRealized(shell)) XRaiseWindow(XtDisplay(shell), XtWindow(shell));
 }

@@ -552,6 +552,41 @@ bool OperatorInput::typeInto(const std::string& shellTitle, const std::vector<st
     return typeInto(w, text);
 }
 
+bool OperatorInput::reveal(const std::string& shellTitle, const std::string& name, FoundWidget* out) {
+    const int width = DisplayWidth(dpy_, DefaultScreen(dpy_)), height = DisplayHeight(dpy_, DefaultScreen(dpy_));
+    // The window shows it first, in sight or not.
+    FoundWidget shown;
+    if (!find(shellTitle, {}, name, &shown, 20000)) return false;
+    std::string last;
+    for (int page = 0; page < 30; ++page) {
+        const std::vector<RemoteShell> all = shells();
+        const RemoteShell* shell = nullptr;
+        const RemoteWidget* field = nullptr;
+        for (const RemoteShell& s : all)
+            if (s.title == shellTitle)
+                for (const RemoteWidget& w : s.widgets)
+                    if (w.name == name && w.mapped && inWindow(s, w) &&
+                        (field == nullptr || seenWhole(s, w, width, height))) {
+                        shell = &s;
+                        field = &w;
+                    }
+        if (field == nullptr) return false;
+        if (seenWhole(*shell, *field, width, height)) {
+            *out = FoundWidget{*shell, *field};
+            return true;
+        }
+        const RemoteWidget* bar = scrollBarOver(*shell, *field);
+        const std::string now = bar != nullptr ? describeShells({*shell}, {}) : "";
+        if (bar == nullptr || now == last) return false;
+        last = now;
+        // A page towards it: the trough just inside the bar's arrow at that end.
+        const bool down = field->y > bar->y;
+        click({bar->x + bar->width / 2, down ? bar->y + bar->height - bar->width - 3 : bar->y + bar->width + 3});
+        if (!caughtUp(shell->window)) return false;
+    }
+    return false;
+}
+
 bool OperatorInput::typeInto(const FoundWidget& w, const std::string& text) {
     raiseShell(dpy_, w.shell.window, centreOf(w.widget));
     click(centreOf(w.widget));

@@ -99,6 +99,11 @@ public:
     // Every character of the text as its key (printable ASCII and newline).
     bool type(const std::string& text);
 
+    // The widget of that name in the window of that title (waited for as
+    // find waits) brought whole into sight as an operator does where the
+    // window scrolls it: its scroll bar paged towards it until it shows.
+    // False when it never does.
+    bool reveal(const std::string& shellTitle, const std::string& name, FoundWidget* out);
     // Raises the shell and clicks the centre of its widget of that name.
     bool clickWidget(const std::string& shellTitle, const std::vector<std::string>& ancestors,
                      const std::string& name, int timeoutMs = 20000);

@@ -13,6 +13,8 @@
 
 #include "station/widget_tree.h"
 
+#include <algorithm>
+
 namespace qzwstation {
 
 struct RemoteShell {
@@ -79,5 +81,66 @@ bool descendsFrom(const RemoteShell& shell, const RemoteWidget& w, const std::ve
 
 // The children of a widget, in the toolkit's order.
 std::vector<const RemoteWidget*> childrenOf(const RemoteShell& shell, const RemoteWidget& parent);
+
+// The widget of the shell's own window (the tree holds the program's
+// others too); -1 for none.
+inline int windowWidget(const RemoteShell& shell) {
+    for (size_t i = 0; i < shell.widgets.size(); ++i)
+        if (shell.widgets[i].window == shell.window) return static_cast<int>(i);
+    return -1;
+}
+
+// The part of a widget of the shell's window the operator sees, as x, y,
+// width and height on the root: its box cut by each of its ancestors'
+// boxes up to the window's, and by the screen; empty for a widget of
+// another window.
+struct SeenBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const SeenBox& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+// The widget lies in the shell's own window.
+inline bool inWindow(const RemoteShell& shell, const RemoteWidget& w) {
+    const int top = windowWidget(shell);
+    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent)
+        if (up == top) return true;
+    return false;
+}
+
+inline SeenBox cutBox(const SeenBox& a, const SeenBox& b) {
+    const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return {x, y, std::max(0, right - x), std::max(0, bottom - y)};
+}
+inline SeenBox seenPart(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
+    const int top = windowWidget(shell);
+    SeenBox seen = cutBox({w.x, w.y, w.width, w.height}, {0, 0, screenWidth, screenHeight});
+    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent) {
+        const RemoteWidget& a = shell.widgets[up];
+        seen = cutBox(seen, {a.x, a.y, a.width, a.height});
+        if (up == top) return seen;
+    }
+    return {};
+}
+
+// A field is seen whole: mapped, of a size one can use, and not cut by
+// anything around it.
+inline bool seenWhole(const RemoteShell& shell, const RemoteWidget& w, int screenWidth, int screenHeight) {
+    return w.mapped && w.width >= 8 && w.height >= 8 &&
+           seenPart(shell, w, screenWidth, screenHeight) == SeenBox{w.x, w.y, w.width, w.height};
+}
+
+// The vertical scroll bar of the scrolled area (one that scrolls what it
+// holds, through a clip window) a widget lies in; null for none.
+inline const RemoteWidget* scrollBarOver(const RemoteShell& shell, const RemoteWidget& w) {
+    for (int up = w.parent; up >= 0 && up < static_cast<int>(shell.widgets.size()); up = shell.widgets[up].parent) {
+        if (shell.widgets[up].widgetClass != "XmClipWindow") continue;
+        const int area = shell.widgets[up].parent;
+        for (const RemoteWidget& bar : shell.widgets)
+            if (bar.parent == area && bar.widgetClass == "XmScrollBar" && bar.mapped && bar.height > bar.width)
+                return &bar;
+        return nullptr;
+    }
+    return nullptr;
+}
 
 }  // namespace qzwstation

@@ -10,6 +10,9 @@
 // "TopM Interface List", corr "CorrStat1", vertex PROTOCOL:ADDRESS the
 // address of a topology vertex on that protocol ("PROTOCOL Address", made
 // when the database has none, and the protocol in "XXMAP Protocol List").
+// "~NAME" (after any "+") is a copy of the host NAME as the failing-resources
+// application makes one: an object of nothing of its own with a symbol
+// labelled NAME, of the host's type, on a submap of its own.
 #include <unistd.h>
 
 #include <cstdio>
@@ -83,10 +86,22 @@ int main(int argc, char** argv) {
     std::vector<QZwObjectId> objects;
     std::vector<std::string> labels;
     std::vector<bool> marked;
+    std::vector<QZwSubmapId> submaps;
+    QZwSubmapId copies = 0;
     for (int i = 2; i < argc; ++i) {
         std::string given = argv[i];
         const bool mark = !given.empty() && given[0] == '+';
         if (mark) given.erase(0, 1);
+        if (!given.empty() && given[0] == '~') {
+            if (copies == 0 && map) copies = QZwCreateSubmap(map, 0, 1, 0, "Failing Resources", 2, 0);
+            const QZwObjectId copy = QZwDbCreateObject(nullptr);
+            std::fprintf(log, "copy %s %u on %u\n", given.c_str() + 1, copy, copies);
+            objects.push_back(copy);
+            marked.push_back(mark);
+            labels.push_back(given.substr(1));
+            submaps.push_back(copies);
+            continue;
+        }
         const bool offMap = !given.empty() && given[0] == '=';
         if (offMap) given.erase(0, 1);
         std::istringstream parts(given);
@@ -103,16 +118,19 @@ int main(int argc, char** argv) {
         objects.push_back(id);
         marked.push_back(mark);
         labels.push_back(name);
+        submaps.push_back(map ? map->root_submap_id : 0);
     }
     for (size_t i = 0; i < objects.size(); ++i) {
         QZwSymbolCreateInfo d{};
         d.submap_name_style = QZwSubmapById;
-        d.submap_un.submap_id = map ? map->root_submap_id : 0;
+        d.submap_un.submap_id = submaps[i];
         d.symbol_variety = 1;
         d.symbol_type = const_cast<char*>("Computer:Generic");
         d.label = const_cast<char*>(labels[i].c_str());
         d.status = 2;
-        d.status_source = 3;
+        // A copy shows its object's own status, as the failing-resources
+        // application's do.
+        d.status_source = submaps[i] != (map ? map->root_submap_id : 0) ? 1 : 3;
         d.object_name_style = QZwObjectById;
         d.obj_un.object_id = objects[i];
         symbols.push_back(d);

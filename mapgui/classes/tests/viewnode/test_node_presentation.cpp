@@ -173,7 +173,7 @@ TEST_F(Presentation, TheNodeMenuLeavesTheRootsWindowsUntilItIsPosted) {
     EXPECT_NE(xParent(display(), shell), root);
 }
 
-TEST_F(Presentation, TheRootNeverOffersClosingAndIsRootMapThenSnapshot) {
+TEST_F(Presentation, TheRootNeverOffersClosingAndIsRootMapBesideASecondRoot) {
     numRootNodes = 1;
     r->place(drawing, 170, 10, 0);
     Widget box = r->treeBox();
@@ -186,15 +186,25 @@ TEST_F(Presentation, TheRootNeverOffersClosingAndIsRootMapThenSnapshot) {
     r->setDisplayState(1);
     EXPECT_FALSE(itemSensitive(box, "Close Window"));
 
-    // A second root: the next box of the root is labelled as a snapshot's.
+    // A second root (an application's submap of no parent object): the
+    // next box of the map's root still names it; a snapshot's root box
+    // reads as the snapshot's.
     numRootNodes = 2;
-    ViewNode::destroyTreeBoxes(r);
-    pumpPending();
-    EXPECT_EQ(r->treeBox(), nullptr);
-    EXPECT_EQ(a->treeBox(), nullptr);
-    r->place(drawing, 170, 10, 0);
-    ASSERT_NE(r->treeBox(), nullptr);
-    EXPECT_EQ(iconLabel(r->mapWidget), "Snapshot");
+    const struct {
+        bool snapshot;
+        const char* label;
+    } boxes[] = {{false, "RootMap"}, {true, "Snapshot"}};
+    for (const auto& c : boxes) {
+        if (c.snapshot) map->record()->state |= mapSnapshot;
+        ViewNode::destroyTreeBoxes(r);
+        pumpPending();
+        EXPECT_EQ(r->treeBox(), nullptr);
+        EXPECT_EQ(a->treeBox(), nullptr);
+        r->place(drawing, 170, 10, 0);
+        ASSERT_NE(r->treeBox(), nullptr);
+        EXPECT_EQ(iconLabel(r->mapWidget), c.label);
+    }
+    map->record()->state &= ~static_cast<unsigned>(mapSnapshot);
 }
 
 TEST_F(Presentation, DestroyingTreeBoxesTakesTheWholeSubtreeAndForgettingLeavesTheWidgets) {

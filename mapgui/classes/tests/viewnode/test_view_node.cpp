@@ -244,14 +244,22 @@ TEST_F(ViewNodeModel, SymbolWidgetRecordsAreRemovedByTheirWindowOnly) {
 
 // ---- icon parameters ---------------------------------------------------------------------
 
-TEST_F(ViewNodeModel, TheRootSubmapIsRootMapUntilTwoRootsAreCounted) {
+// The map's root keeps its name beside a second root (an application's
+// submap of no parent object); a snapshot's root reads as the snapshot's.
+TEST_F(ViewNodeModel, TheRootSubmapIsRootMapAndASnapshotsRootIsSnapshot) {
     ViewNode* r = node(root);
     const struct {
         int roots;
+        bool snapshot;
         const char* label;
-    } cases[] = {{0, "RootMap"}, {1, "RootMap"}, {2, "Snapshot"}, {3, "Snapshot"}};
+    } cases[] = {{0, false, "RootMap"}, {1, false, "RootMap"}, {2, false, "RootMap"},
+                 {3, false, "RootMap"}, {1, true, "Snapshot"},  {2, true, "Snapshot"}};
     for (const auto& c : cases) {
         numRootNodes = c.roots;
+        if (c.snapshot)
+            map->record()->state |= mapSnapshot;
+        else
+            map->record()->state &= ~static_cast<unsigned>(mapSnapshot);
         int shape = 0, picture = 7, a = 9, b = 9, status = 0;
         char* label = nullptr;
         MapSymbol* symbol = symA;
@@ -262,11 +270,12 @@ TEST_F(ViewNodeModel, TheRootSubmapIsRootMapUntilTwoRootsAreCounted) {
         EXPECT_EQ(b, 0);
         EXPECT_EQ(status, r->status);
         ASSERT_NE(label, nullptr);
-        EXPECT_STREQ(label, c.label) << c.roots << " roots";
+        EXPECT_STREQ(label, c.label) << c.roots << " roots" << (c.snapshot ? ", a snapshot" : "");
         EXPECT_EQ(symbol, nullptr);
         EXPECT_EQ(r->isRootMap, 1);
         EXPECT_EQ(r->shape, nodeShapeRootMap);
     }
+    map->record()->state &= ~static_cast<unsigned>(mapSnapshot);
 }
 
 TEST_F(ViewNodeModel, IconParametersComeFromTheParentSymbolOrASpecialShape) {

@@ -5,14 +5,17 @@
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/List.h>
+#include <Xm/PanedW.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
 #include <Xm/ToggleB.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,6 +181,9 @@ AddDescribe::AddDescribe(Widget parent, SymbolType* symbolType, int helpKind, vo
     // that submap's: it stands beside the submap's drawing, where the
     // operator still sees the symbol he is adding.
     besideDrawing = true;
+    // A drop from the palette: the palette waits while the box is up, and
+    // the box comes up over it.
+    if (mode == ownerKindAddIcon && this->owner.addIcon != nullptr) overWindow = this->owner.addIcon->formDialog;
     Widget opener = currentMainWindowWidget;
     if (opener == nullptr && submap != nullptr && submap->window() != nullptr &&
         submap->window()->mainWin() != nullptr)
@@ -279,8 +285,27 @@ void AddDescribe::buildForm() {
     Widget p = pane();
     if (p == nullptr) return;
     XtVaSetValues(p, XmNmarginHeight, 0, nullptr);
+    // The four forms share one pane that scrolls: a box made shorter than
+    // they need (a small screen, the room over its palette) keeps each
+    // field whole and reachable, where the paned window gave the lower
+    // panes no height at all.
+    objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
+    objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    objwidgets::push(XmNpaneMinimum, 60);
+    fieldsPane_ = CreateScrolledWindow(p, "fields");
+    if (fieldsPane_ == nullptr) return;
+    XtManageChild(fieldsPane_);
+    objwidgets::push(XmNmarginWidth, 0);
+    objwidgets::push(XmNmarginHeight, 0);
+    Widget column = CreatePanedWindow(fieldsPane_, "fieldsColumn", 1);
+    if (column == nullptr) return;
+    XtManageChild(column);
     const char* names[4] = {"info", "behavior", "attributes", "comments"};
-    for (int i = 0; i < 4; ++i) workForms[i] = createWorkForm(names[i]);
+    for (int i = 0; i < 4; ++i) {
+        objwidgets::push(XmNmarginWidth, 18);
+        objwidgets::push(XmNmarginHeight, 18);
+        workForms[i] = CreateForm(column, names[i]);
+    }
     bool adding = mode != ownerKindDescribe;
 
     // Type, label and its display.
@@ -360,6 +385,44 @@ void AddDescribe::buildForm() {
     }
     // Only attributes and comments describe an existing object.
     for (int i = adding ? 0 : 2; i < 4; ++i) XtManageChild(workForms[i]);
+}
+
+// The scrolled pane asks for the whole height and width of the fields, and
+// room for its scroll bar: shown whole where the screen has room, it
+// scrolls only where the box is made shorter.
+void AddDescribe::fitContents(int* askedWidth, int* askedHeight) {
+    if (fieldsPane_ == nullptr) return;
+    Widget column = nullptr, bar = nullptr;
+    XtVaGetValues(fieldsPane_, XmNworkWindow, &column, XmNverticalScrollBar, &bar, nullptr);
+    if (column == nullptr) return;
+    // The sizes the forms took for their fields (a query of a form's wish
+    // would lay its fields out again, at their least sizes).
+    Dimension spacing = 0;
+    XtVaGetValues(column, XmNspacing, &spacing, nullptr);
+    int width = 0, height = 0, shown = 0;
+    for (Widget form : workForms) {
+        if (form == nullptr || !XtIsManaged(form)) continue;
+        Dimension w = 0, h = 0;
+        XtVaGetValues(form, XmNwidth, &w, XmNheight, &h, nullptr);
+        width = std::max(width, static_cast<int>(w));
+        height += h + (shown++ > 0 ? spacing : 0);
+    }
+    if (width <= 0 || height <= 0) return;
+    Dimension barWidth = 0, barSpacing = 0, shadow = 0;
+    if (bar != nullptr) XtVaGetValues(bar, XmNwidth, &barWidth, nullptr);
+    XtVaGetValues(fieldsPane_, XmNspacing, &barSpacing, XmNshadowThickness, &shadow, nullptr);
+    const int edges = 2 * shadow + 4;
+    const int wantWidth = width + edges + barWidth + barSpacing, wantHeight = height + edges;
+    // The shell takes no request of what it holds: it is given the room the
+    // pane lacks, which the pane alone then takes (the buttons keep theirs).
+    Dimension paneWidth = 0, paneHeight = 0, shellWidth = 0, shellHeight = 0;
+    XtVaGetValues(fieldsPane_, XmNwidth, &paneWidth, XmNheight, &paneHeight, nullptr);
+    Widget shell = XtParent(formDialog);
+    XtVaGetValues(shell, XmNwidth, &shellWidth, XmNheight, &shellHeight, nullptr);
+    const int moreWidth = std::max(0, wantWidth - paneWidth), moreHeight = std::max(0, wantHeight - paneHeight);
+    if (moreWidth == 0 && moreHeight == 0) return;
+    *askedWidth = shellWidth + moreWidth;
+    *askedHeight = shellHeight + moreHeight;
 }
 
 // A value longer than the text shows is kept whole: an OK that leaves the

@@ -60,13 +60,26 @@ Widget scrolledMap(Widget pane, const char* scrollName, const char* mapName, int
     objwidgets::push(XmNscrollingPolicy, XmAUTOMATIC);
     objwidgets::push(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
     objwidgets::push(XmNspacing, 0);
+    // No sunken edge: on a short screen the two fields and the buttons
+    // need every pixel of the palette's height.
+    objwidgets::push(XmNshadowThickness, 0);
     objwidgets::push(XmNwidth, windowWidth);
     objwidgets::push(XmNheight, 176);
-    // A palette made shorter to fit the screen shares the height out
-    // between its two fields, each scrolling, rather than lose one.
-    objwidgets::push(XmNpaneMinimum, 110);
     *scroll = CreateScrolledWindow(pane, scrollName);
     if (*scroll == nullptr) return nullptr;
+    // A palette made shorter to fit the screen shares the height out
+    // between its two fields, each scrolling, rather than lose one; each
+    // keeps its title and a whole row of symbols with their labels (the
+    // drawing's height for one row) above its scroll bar.
+    Widget bar = nullptr;
+    Dimension barHeight = 0, shadow = 0, border = 0;
+    XtVaGetValues(*scroll, XmNhorizontalScrollBar, &bar, XmNshadowThickness, &shadow, XmNborderWidth, &border,
+                  nullptr);
+    if (bar != nullptr) XtVaGetValues(bar, XmNheight, &barHeight, nullptr);
+    const int oneRow = std::min<int>(height, objwidgets::iconFieldHeight(0));
+    // The clip window inside keeps 2 pixels round the drawing.
+    XtVaSetValues(*scroll, XmNpaneMinimum, static_cast<Dimension>(oneRow + barHeight + 2 * (shadow + border + 2)),
+                  nullptr);
     XtManageChild(*scroll);
     objwidgets::push("mapType", mapType);
     objwidgets::push("mapRadius", 20);
@@ -121,6 +134,9 @@ void AddIcon::buildPalette() {
     Widget p = pane();
     if (p == nullptr) return;
     dragCursor = XCreateFontCursor(XtDisplay(p), XC_dotbox);
+    // Its thin separators need little room between the fields: the screen's
+    // height goes to the rows of symbols and the buttons.
+    XtVaSetValues(p, XmNspacing, 2, nullptr);
 
     objwidgets::push(XmNcolumns, 40);
     instructions = CreateLabeledText(p, "instructions", addicon::text(169, "Instructions:"), 0);
