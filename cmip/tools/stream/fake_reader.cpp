@@ -119,6 +119,9 @@ public:
         QZcObjectId id{};
         oid(&id);
         if (id.length == 1 && static_cast<int32_t>(id.id[0]) < 0) {
+            // The lowest component is no local form's negation: no writer
+            // makes it, and its own negation does not fit.
+            if (static_cast<int32_t>(id.id[0]) == INT32_MIN) throw Fail{-1};
             out->t = QZC_LOCAL_FORM;
             out->u.localForm = -static_cast<int32_t>(id.id[0]);
         } else {
