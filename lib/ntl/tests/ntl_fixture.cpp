@@ -103,6 +103,15 @@ std::vector<pid_t> readerPids() {
     return pids;
 }
 
+bool callerWantsEverything(int subsystem) {
+    err_num st = 0;
+    tl_bind_type bf{};
+    tl_ctl_flag_type ctl{};
+    set_of_32 all = 0xFFFFFFFFu;
+    return ntl_bind(0, subsystem, bf, &st) == 0 && ntl_control(subsystem, nullptr, enable, nullptr, ctl, -1, &st) == 0 &&
+           ntl_control(subsystem, nullptr, set_kind, &all, ctl, -1, &st) == 0;
+}
+
 int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb) {
     err_num st = 0;
     if (ntl_init(nullptr, &st) != 0) return -1;

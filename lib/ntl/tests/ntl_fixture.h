@@ -47,6 +47,10 @@ std::vector<std::string> cmdline(pid_t pid);
 // and subsystem ss bound to it and enabled with mask. Returns the port.
 int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb = 0);
 
+// A writer's own subsystem bound in this process and wanting every kind, as a
+// caller that traces under a subsystem of its own needs; false on a failure.
+bool callerWantsEverything(int subsystem);
+
 // The port's segment attached in this process (read-only when asked), or
 // null; the caller detaches it.
 seg_hdr_type* portSegment(int port, bool readOnly = false);

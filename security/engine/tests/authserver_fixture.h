@@ -76,10 +76,12 @@ protected:
     // Arguments every start of the server gets besides the socket and database.
     virtual std::vector<std::string> serverArgs() { return {"--files", "/tmp/as"}; }
 
-    void start(std::vector<std::string> extra = {}) {
+    // errFile: where the server's standard error goes (the test's own when empty).
+    void start(std::vector<std::string> extra = {}, const std::string& errFile = "") {
         std::vector<std::string> argv = {qztest::binPath("zrauthd"), "--socket", kSocket, "--db", kDb};
         for (auto& a : serverArgs()) argv.push_back(a);
         argv.insert(argv.end(), extra.begin(), extra.end());
+        if (!errFile.empty()) argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + errFile});
         server_ = qztest::startProgram(argv);
         ASSERT_GT(server_, 0);
         ASSERT_TRUE(qztest::eventually(

@@ -317,17 +317,7 @@ TEST_F(Server, FilesGoOnlyToASenderThatProvesItsPrincipal) {
 TEST_F(Server, RefusalsAreLoggedInBoundedStampedLines) {
     qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\n~~LAST~~\nuser1\n");
     const std::string err = "/tmp/zrauthd.err";
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>" + err, qztest::binPath("zrauthd"),
-                                     "--socket", kSocket, "--db", kDb};
-    for (auto& a : serverArgs()) argv.push_back(a);
-    server_ = qztest::startProgram(argv);
-    ASSERT_GT(server_, 0);
-    ASSERT_TRUE(qztest::eventually(
-        [] {
-            struct stat st;
-            return lstat(kSocket, &st) == 0 && S_ISSOCK(st.st_mode);
-        },
-        5000));
+    ASSERT_NO_FATAL_FAILURE(start({}, err));
     for (int i = 0; i < 100; ++i) {
         uint32_t minor = 0;
         NSM_BUFFER_U b;

@@ -24,13 +24,7 @@ protected:
     void SetUp() override {
         ASSERT_GE(ntltest::facilityWithPort(false, QZTL_QZEXTERNAL, 0xFFFFFFFFu), 0);
         // The gtm trace's own subsystem must want the records too.
-        err_num st = 0;
-        tl_bind_type bf{};
-        tl_ctl_flag_type ctl{};
-        set_of_32 all = 0xFFFFFFFFu;
-        ASSERT_EQ(0, ntl_bind(0, 50, bf, &st));
-        ASSERT_EQ(0, ntl_control(50, nullptr, enable, nullptr, ctl, -1, &st));
-        ASSERT_EQ(0, ntl_control(50, nullptr, set_kind, &all, ctl, -1, &st));
+        ASSERT_TRUE(ntltest::callerWantsEverything(50));
         GtmTraceFlag = 1;
         GtmError(0, "");
     }
