@@ -12,5 +12,5 @@ prefix=${PREFIX:?}
 maps="$prefix/databases/maps"
 install -d -m 1770 -o root -g qz "$prefix/databases"
 root_dir "$maps" 2770 qz
-find "$maps" ! -type l -perm -0002 -exec chmod o-w {} +
+set_mode -R -c 0002 -- "$maps"
 echo "map database $maps"

@@ -23,12 +23,8 @@ install -d -m 1775 -o root -g qz "$prefix/log"
 install -d -m 1770 -o root -g qz "$prefix/databases"
 # setgid: the database files made below it belong to qz too.
 root_dir "$prefix/databases/defmap" 2770 qz
-for d in "$prefix/tmp" "$prefix/log" "$prefix/databases/defmap"; do
-    chgrp qz "$d"
-    chmod o-w "$d"
-done
-chmod 2770 "$prefix/databases/defmap"
-find "$prefix/databases/defmap" ! -type l -perm -0002 -exec chmod o-w {} +
+set_mode -g qz -c 0002 -- "$prefix/tmp" "$prefix/log"
+set_mode -R -c 0002 -- "$prefix/databases/defmap"
 install -d -m 0755 "$prefix/fields"
 install -m 0644 "$here/mapgui/model/src/start/map.fields" "$prefix/fields/map.fields"
 if [ -x "$prefix/bin/qzw_fields" ] && [ -d "$prefix/databases/$name" ]; then

@@ -8,6 +8,7 @@
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 conf="$prefix/conf"
 
 install -d -m 0755 "$conf"
@@ -17,15 +18,15 @@ if [ ! -e "$prefix/conf/qzsnmp.community" ]; then
 fi
 # A fresh station gets its database at once, with the default entry only, so
 # that exporting and resolving work before the first import (an operator's
-# text file, if one is there, is what it is made from).
+# text file, if one is there, is what it is made from). The group writes the
+# database directory: its files are changed through descriptors.
 if [ ! -e "$conf/qzsnmp.conf_db/nodedb.pag" ]; then
     if [ -e "$conf/qzsnmp.conf" ]; then from="$conf/qzsnmp.conf"; else from=/dev/null; fi
     QZSNMP_CONF_FILE="$conf/qzsnmp.conf" "$prefix/bin/xrdsnmpconf" -i <"$from"
 fi
 for f in "$conf/qzsnmp.conf_db"/*.dir "$conf/qzsnmp.conf_db"/*.pag; do
-    [ -e "$f" ] || continue
-    chgrp qz "$f"
-    chmod 0660 "$f"
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    set_mode -g qz -f 0660 -- "$f"
 done
 if [ -e "$conf/qzsnmp.conf" ]; then
     chgrp qz "$conf/qzsnmp.conf"

@@ -7,6 +7,7 @@
 # Called by install-station.sh with PREFIX set.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 if [ "$prefix" != /usr/QZ ]; then
     # The instance directory and dbconf.dat are read under /usr/QZ only.
     echo "topology tables: not made for an installation under $prefix"
@@ -18,10 +19,12 @@ if [ ! -f "$prefix/conf/dbconf.dat" ] || [ ! -f "$prefix/conf/qdl.conf" ]; then
 fi
 "$prefix/bin/qztoposchema"
 
-# An SQLite store is a file the operators of group qz write too.
+# An SQLite store is a file the operators of group qz write too; it lies in
+# the sticky databases directory, where a member's own file at its name may
+# be swapped for a link: changed through its descriptor.
 instance=$(sed -n 4p "$prefix/conf/dbconf.dat")
 file=$(awk -v name="$instance" '$1 == name && $2 ~ /^sqlite:/ { sub(/^sqlite:/, "", $2); print $2; exit }' \
     "$prefix/conf/qdl.conf")
 if [ -n "$file" ] && [ -f "$file" ] && [ ! -L "$file" ]; then
-    chgrp qz "$file" && chmod 0660 "$file"
+    set_mode -g qz -f 0660 -- "$file"
 fi

@@ -15,6 +15,7 @@
 # engine's configuration file (default /etc/gxqcfg), as for the engine.
 set -eu
 prefix=${PREFIX:?}
+. "$(dirname "$0")/shared-dir.shlib"
 sec="$prefix/security"
 cfg=${ZELTA:-/etc/gxqcfg}
 
@@ -28,26 +29,24 @@ install -d -m 0751 -o root -g qz "$sec"
 # the security daemons read them and every other program asks the daemon.
 # Group qz keeps trace, databases and logs, never the profiles. An existing
 # installation's profiles (group qz, group-writable) are tightened here; their
-# contents stay as they are.
+# contents stay as they are. A member may still be inside one (its working
+# directory) and swap names there: they are changed through descriptors.
 install -d -m 0700 -o root -g root "$sec/C"
 [ -d "$sec/Daemons" ] || install -d -m 0700 -o root -g root "$sec/Daemons"
 for d in "$sec/C/Users" "$sec/C/Groups" "$sec/C/Domains" "$sec/C/Domains/registration"; do
-    install -d -m 0700 -o root -g root "$d"
+    root_dir "$d" 0700 root
 done
 for lang in "$sec"/*/; do
     lang=${lang%/}
     [ -d "$lang/Users" ] || [ -d "$lang/Groups" ] || [ -d "$lang/Domains" ] || continue
     [ -L "$lang" ] && continue
-    chown root:root "$lang"
-    chmod u=rwx,go=,ug-s "$lang"
+    set_mode -o root -g root -d 0700 -- "$lang"
     for d in "$lang/Users" "$lang/Groups" "$lang/Domains"; do
         [ -d "$d" ] && [ ! -L "$d" ] || continue
-        find "$d" -xdev \( -type d -o -type f \) -exec chown root:root {} +
-        find "$d" -xdev -type d -exec chmod u=rwx,go=,ug-s {} +
-        find "$d" -xdev -type f -exec chmod 0600 {} +
+        set_mode -R -o root -g root -d 0700 -f 0600 -- "$d"
     done
 done
-[ -d "$sec/Daemons" ] && find "$sec/Daemons" -xdev -type f -exec chmod 0600 {} +
+[ ! -d "$sec/Daemons" ] || set_mode -R -f 0600 -- "$sec/Daemons"
 # Every user's processes make their login cache here (1733: they may create
 # files but neither list nor remove those of others).
 install -d -m 1733 -o root -g root "$sec/cache"
