@@ -108,6 +108,9 @@ int openEntry(int dir, const std::string& name, const std::string& path, dev_t d
     if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE) {
             tell(path, "too many directories open on the way: left as it is");
+        } else if (errno == EWOULDBLOCK) {
+            // A lease its owner holds on the file: opening would wait for it.
+            tell(path, "held by its owner's lease: left as it is");
         } else if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == ENXIO || errno == EISDIR) {
             // Swapped for something else since the look above.
             if (!quiet) tell(path, "changed while looked at: left as it is");

@@ -69,9 +69,10 @@ bool give(int fd, const std::string& path, mode_t mode, gid_t group) {
 }
 
 // A new directory of root's under an unguessable name in dir, already of
-// its mode and group; its name in *temp, false when none could be made.
+// its mode and group; its name in *temp and its look in *made, false when
+// none could be made.
 bool makeUnnamed(int dir, const std::string& name, const std::string& path, mode_t mode, gid_t group,
-                 std::string* temp) {
+                 std::string* temp, struct stat* made) {
     for (int tries = 0; tries < 8; ++tries) {
         if (!unguessable("." + name + ".new-", temp)) return failed(path, "no unguessable name", errno ? errno : EIO);
         if (mkdirat(dir, temp->c_str(), 0700) != 0) {
@@ -82,6 +83,7 @@ bool makeUnnamed(int dir, const std::string& name, const std::string& path, mode
         struct stat st {};
         const bool ours = fd >= 0 && fstat(fd, &st) == 0 && rootsDirectory(st);
         const bool given = ours && give(fd, path, mode, group);
+        *made = st;
         if (fd >= 0) close(fd);
         if (given) return true;
         if (ours) {
@@ -96,7 +98,9 @@ bool makeUnnamed(int dir, const std::string& name, const std::string& path, mode
 // it was, or an unguessable one beside it when that is taken.
 void keepAside(int dir, const std::string& temp, const std::string& name, const std::string& path,
                const struct stat& st, bool seen) {
-    const std::string named = name + ".planted-by-" + std::to_string(seen ? st.st_uid : uid_t(-1));
+    // Its owner may have taken it away under the new name already.
+    if (!seen) return;
+    const std::string named = name + ".planted-by-" + std::to_string(st.st_uid);
     std::string aside = named;
     if (renameat2(dir, temp.c_str(), dir, named.c_str(), RENAME_NOREPLACE) != 0) {
         aside = temp;
@@ -109,8 +113,7 @@ void keepAside(int dir, const std::string& temp, const std::string& name, const 
             }
         }
     }
-    tell(path, (seen ? "was " + described(st) : std::string("held a thing")) + "; moved aside as " +
-                   shownPath(beside(path, aside)));
+    tell(path, "was " + described(st) + "; moved aside as " + shownPath(beside(path, aside)));
 }
 
 // The new directory at temp put at name: kPlaced, kRootsThere (a directory
@@ -118,7 +121,9 @@ void keepAside(int dir, const std::string& temp, const std::string& name, const 
 enum Placing { kPlaced, kRootsThere, kFailed };
 
 Placing putInPlace(int dir, const std::string& temp, const std::string& name, const std::string& path) {
-    for (int turn = 0; turn < 8; ++turn) {
+    // A thing planted and taken away in turn may make a free name taken and a
+    // taken one free between two calls, but not a hundred times running.
+    for (int turn = 0; turn < 100; ++turn) {
         if (renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
         if (errno != EEXIST) break;
         if (renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
@@ -160,7 +165,7 @@ bool placeRootDirectory(const std::string& path, mode_t mode, gid_t group) {
     const int dir = openParent(parent);
     if (dir < 0) return failed(parent, errno == ELOOP ? "a link on the way to" : "cannot open", errno);
     bool done = false;
-    for (int turn = 0; turn < 4 && !done; ++turn) {
+    for (int turn = 0; turn < 8 && !done; ++turn) {
         const int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd >= 0 && fstat(fd, &st) == 0 && rootsDirectory(st)) {
@@ -170,15 +175,21 @@ bool placeRootDirectory(const std::string& path, mode_t mode, gid_t group) {
         }
         if (fd >= 0) close(fd);
         std::string temp;
-        if (!makeUnnamed(dir, name, path, mode, group, &temp)) break;
+        struct stat made {};
+        if (!makeUnnamed(dir, name, path, mode, group, &temp, &made)) break;
         const Placing placed = putInPlace(dir, temp, name, path);
         if (placed == kPlaced) {
-            done = true;
+            // What is at the name now is the directory made: where the
+            // directory holding it is not sticky, another user could have
+            // swapped that away meanwhile; then the turn is made again.
+            struct stat at {};
+            done = fstatat(dir, name.c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && at.st_dev == made.st_dev &&
+                   at.st_ino == made.st_ino;
         } else {
             unlinkat(dir, temp.c_str(), AT_REMOVEDIR);
-            if (placed == kFailed) break;
         }
     }
     close(dir);
+    if (!done) tell(path, "root's directory could not be put in place");
     return done;
 }

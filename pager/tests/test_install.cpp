@@ -46,6 +46,7 @@ TEST(PagingInstall, NamesNoDeviceUntilTheAdministratorDoes) {
         ASSERT_EQ(0, mkdir((prefix + "/bin").c_str(), 0755));
         ASSERT_EQ(0, mkdir((prefix + "/conf").c_str(), 0755));
         qztest::writeFile(prefix + "/bin/qzsufreg", "#!/bin/sh\nexit 0\n", 0755);
+        ASSERT_EQ(0, system(("cp /usr/QZ/bin/qzsetmode " + prefix + "/bin/").c_str()));
         const std::string defaults = prefix + "/conf/zrpager.config";
         const std::string elsewhere = prefix + "/elsewhere";
         if (!c.content.empty()) qztest::writeFile(defaults, c.content);

@@ -171,7 +171,8 @@ struct SwapStep {
     const char* script;
     const char* dir;  // below the prefix: where the member swaps
     // The member's files there, each swapped with a link of its own to a
-    // target in turn, and the name it gives root's linkable file ("" none).
+    // target in turn ("fifo": with a FIFO, which the step must not wait
+    // on), and the name it gives root's linkable file ("" none).
     std::vector<const char*> files;
     const char* secondName;
     std::function<void()> earlier;  // the tree an earlier installation left, beyond the shared directories
@@ -185,10 +186,10 @@ void makeDir(const std::string& path, mode_t mode, gid_t group) {
 
 const std::vector<SwapStep>& swapSteps() {
     static const std::vector<SwapStep> steps = {
-        {"42-map-database.sh", "databases/maps", {"map1", "map2", "map3"}, "notes", [] {
+        {"42-map-database.sh", "databases/maps", {"map1", "map2", "map3", "fifo"}, "notes", [] {
              makeDir(kPrefix + "/databases/maps", 02770, qztest::kPlantingGroup);
          }, true},
-        {"46-map-program.sh", "databases/defmap", {"map1", "map2", "map3"}, "notes", [] {
+        {"46-map-program.sh", "databases/defmap", {"map1", "new\nline", "blank "}, "notes", [] {
              makeDir(kPrefix + "/databases/defmap", 02770, qztest::kPlantingGroup);
          }, true},
         {"50-snmp-conf.sh", "conf/qzsnmp.conf_db", {"a.pag", "b.dir", "c.pag"}, "notes.pag", [] {
@@ -248,7 +249,11 @@ TEST(InstallSharedDirectories, AMembersExchangeLoopChangesNoFileOutsideItsOwn) {
                           const int fd = open(f.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
                           if (fd < 0 || fchmod(fd, i % 2 ? 0666 : 04777) != 0) return 1;
                           close(fd);
-                          if (symlink(kTargets[i % kTargets.size()].path, (f + ".link").c_str()) != 0) return 2;
+                          const std::string partner = f + ".link";
+                          if (std::string(s.files[i]) == "fifo" ? mkfifo(partner.c_str(), 0666) != 0
+                                                                 : symlink(kTargets[i % kTargets.size()].path,
+                                                                           partner.c_str()) != 0)
+                              return 2;
                       }
                       if (*s.secondName && link(kLinkable.path, (dir + "/" + s.secondName).c_str()) != 0) return 3;
                       return 0;
