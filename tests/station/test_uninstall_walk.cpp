@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -130,8 +131,8 @@ struct Case {
     const char* what;
     bool purge;
     int runs;
-    // Plants before the uninstall starts; may start a loop (its pid in *loop).
-    std::function<void(pid_t* loop)> plant;
+    // Plants before the uninstall starts; may start loops (their pids in *loops).
+    std::function<void(std::vector<pid_t>* loops)> plant;
     // The trace command's hook: a shell script run as root once the
     // uninstall looked at the tree and stopped the station ("" for none).
     std::string hook;
@@ -164,6 +165,25 @@ const char kMountElsewhere[] =
     " echo kept >/usr/QZ/log/held/kept; echo up >/tmp/walk-ready; exec sleep 600' </dev/null >/dev/null 2>&1 &\n"
     "echo $! >/tmp/walk-holder\n"
     "read -r _ </tmp/walk-ready\n";
+// The same swap by the kernel's exchange of two names, as fast as it goes:
+// a directory of the user's (made in `dir`, the user's own) and a link to
+// root's directory change places again and again, so that a look at the
+// name and an open of it a moment later meet different things. Several
+// such loops run side by side.
+constexpr int kExchanged = 4;
+pid_t exchangingLoop(const std::string& dir, const std::string& target) {
+    const std::string d = dir + "/d", link = dir + "/d.x";
+    const int made = asMember([&] {
+        if (mkdir(dir.c_str(), 0777) != 0 || mkdir(d.c_str(), 0777) != 0 || symlink(target.c_str(), link.c_str()) != 0)
+            return 1;
+        for (int i = 0; i < kOutsideFiles; ++i)
+            if (makeFile(d + "/f" + std::to_string(i)) != 0) return 1;
+        return 0;
+    });
+    if (made != 0) return -1;
+    return qztest::loopAsMember([d, link] { renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE); });
+}
+
 // Directories nested deeper than any stack of the walk's, each of the
 // longest name, as the member makes them (by descriptors: the path is far
 // longer than a path may be); a file at the bottom.
@@ -189,12 +209,12 @@ const char kMountHere[] =
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"a name with a newline in the ticket directory (PURGE=1)", true, 1,
-         [](pid_t*) { ASSERT_EQ(0, asMember([] { return twoLineName(kTickets); })); },
+         [](std::vector<pid_t>*) { ASSERT_EQ(0, asMember([] { return twoLineName(kTickets); })); },
          "", purged},
         {"a name with a newline in the log directory", false, 1,
-         [](pid_t*) { ASSERT_EQ(0, asMember([] { return twoLineName(kLog); })); }, "", removedButKept},
+         [](std::vector<pid_t>*) { ASSERT_EQ(0, asMember([] { return twoLineName(kLog); })); }, "", removedButKept},
         {"names with a trailing blank", false, 1,
-         [](pid_t*) {
+         [](std::vector<pid_t>*) {
              ASSERT_EQ(0, asMember([] {
                  return mkdir((kLog + "/trace ").c_str(), 0777) || makeFile(kLog + "/trace /x ") ||
                         makeFile(kPrefix + "/tmp/scratch ");
@@ -202,7 +222,7 @@ const std::vector<Case>& cases() {
          },
          "", removedButKept},
         {"names with a leading dash", true, 1,
-         [](pid_t*) {
+         [](std::vector<pid_t>*) {
              ASSERT_EQ(0, asMember([] {
                  return mkdir((kTickets + "/-rf").c_str(), 0777) || makeFile(kTickets + "/-rf/--no-preserve-root") ||
                         makeFile(kLog + "/-f");
@@ -210,9 +230,9 @@ const std::vector<Case>& cases() {
          },
          "", purged},
         {"a directory swapped for a link to an outside one during the walk (PURGE=1)", true, 20,
-         [](pid_t* loop) {
-             *loop = swappingLoop(kTickets);
-             ASSERT_GT(*loop, 0);
+         [](std::vector<pid_t>* loops) {
+             loops->push_back(swappingLoop(kTickets));
+             ASSERT_GT(loops->back(), 0);
          },
          "", [](const qztest::RunResult& r) {
              // The loop may keep a name there past the walk's passes; the
@@ -222,7 +242,7 @@ const std::vector<Case>& cases() {
              }
          }},
         {"a mount made in another mount namespace during the walk", false, 1,
-         [](pid_t*) { mkdirOwned(kLog + "/held", 0755); }, kMountElsewhere,
+         [](std::vector<pid_t>*) { mkdirOwned(kLog + "/held", 0755); }, kMountElsewhere,
          [](const qztest::RunResult& r) {
              EXPECT_EQ(0, r.exitCode()) << r.out;
              const pid_t holder = std::atoi(qztest::readFile(kHolder).c_str());
@@ -234,7 +254,7 @@ const std::vector<Case>& cases() {
              kill(holder, SIGKILL);
          }},
         {"a file system mounted below a station directory during the walk", false, 1,
-         [](pid_t*) { mkdirOwned(kLog + "/here", 0755); }, kMountHere,
+         [](std::vector<pid_t>*) { mkdirOwned(kLog + "/here", 0755); }, kMountHere,
          [](const qztest::RunResult& r) {
              EXPECT_EQ(0, r.exitCode()) << r.out;
              EXPECT_EQ("kept\n", qztest::readFile(kLog + "/here/kept")) << r.out;
@@ -245,7 +265,7 @@ const std::vector<Case>& cases() {
          }},
         {"a directory of /etc bound right under the prefix, and a station directory on a disk of its own", false,
          1,
-         [](pid_t*) {
+         [](std::vector<pid_t>*) {
              mkdirOwned(kEtcDir, 0755);
              qztest::writeFile(kEtcDir + "/passwd.d", "root's in /etc\n", 0644);
              mkdirOwned(kPrefix + "/t9disk", 0755);
@@ -270,13 +290,15 @@ const std::vector<Case>& cases() {
              umount2((kPrefix + "/lrf").c_str(), MNT_DETACH);
          }},
         {"directories nested 2,100 deep, each of a 255-byte name (PURGE=1)", true, 1,
-         [](pid_t*) { ASSERT_EQ(0, asMember([] { return deepNest(kPrefix + "/databases", 2100); })); }, "",
+         [](std::vector<pid_t>*) { ASSERT_EQ(0, asMember([] { return deepNest(kPrefix + "/databases", 2100); })); }, "",
          purged},
         {"a directory swapped for a link to kept data on the tree's own file system during the walk", false, 20,
-         [](pid_t* loop) {
+         [](std::vector<pid_t>* loops) {
              keptMaps();
-             *loop = swappingLoop(kLog, kKeptMaps);
-             ASSERT_GT(*loop, 0);
+             for (int k = 0; k < kExchanged; ++k) {
+                 loops->push_back(exchangingLoop(kLog + "/x" + std::to_string(k), kKeptMaps));
+                 ASSERT_GT(loops->back(), 0);
+             }
          },
          "",
          [](const qztest::RunResult& r) {
@@ -287,7 +309,7 @@ const std::vector<Case>& cases() {
              }
          }},
         {"the font alias the installation added outside the tree", false, 1,
-         [](pid_t*) {
+         [](std::vector<pid_t>*) {
              ASSERT_EQ(0, system("mkdir -p /etc/X11/fonts/misc"));
              qztest::writeFile(kFontAlias, "courb12 -misc-fixed-bold-r-normal--13-120-75-75-c-80-iso8859-1\n", 0644);
          },
@@ -317,13 +339,14 @@ TEST(UninstallWalk, NoNameMountOrSwapInTheTreeCostsAnythingOutsideIt) {
             unlink(kHook.c_str());
             unlink("/tmp/walk-ready");
             if (!c.hook.empty()) qztest::writeFile(kHook, c.hook, 0755);
-            pid_t loop = 0;
-            c.plant(&loop);
+            std::vector<pid_t> loops;
+            c.plant(&loops);
             if (HasFatalFailure()) return;
             const qztest::RunResult r =
                 qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/uninstall-station.sh", {kPrefix},
                                   {c.purge ? "PURGE=1" : "PURGE=0"}, 120000);
-            if (loop > 0) {
+            for (pid_t loop : loops) {
+                if (loop <= 0) continue;
                 kill(loop, SIGKILL);
                 qztest::eventually([loop] { return !qztest::processAlive(loop); }, 10000);
             }
