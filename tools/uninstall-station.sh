@@ -8,7 +8,8 @@
 # with the accounts), so that an installation made again finds them. What
 # the installation wrote outside the tree is left in place, since other
 # stations or programs may rely on it: the services added to
-# /etc/services, the group qz and the credential engine's /etc/gxqcfg.
+# /etc/services, the group qz, the credential engine's /etc/gxqcfg and the
+# font alias of the open monitor; the closing words name it.
 #
 # usage: [PURGE=1] uninstall-station.sh [PREFIX]   (default /usr/QZ)
 set -u
@@ -50,10 +51,11 @@ bin=$prefix/bin
 # or in another mount namespace (the kernel takes a removed directory's
 # mounts away in every namespace, with whatever runs on them there: a
 # station that a test or a benchmark isolated, say). Such a directory stays,
-# emptied; below the tree's own directories the walk enters no other file
-# system. The installed qzrmtree, the one an earlier uninstall kept, or the
-# build's, run from a copy in a directory of root's own, since the walk
-# takes the installed programs away.
+# emptied; of the mount points here the walk enters only the station's own
+# directories (above), and leaves every other as it is. The installed
+# qzrmtree, the one an earlier uninstall kept, or the build's, runs from a
+# copy in a directory of root's own, since the walk takes the installed
+# programs away.
 here=$(cd "$(dirname "$0")" && pwd)
 # The kept walker is run only where root alone can have put it.
 kept_walker() {
@@ -75,14 +77,19 @@ need_rmtree() {
     exit 1
 }
 
+# The walk over the prefix, with the station's own directories named and
+# the options given.
+walk_prefix() {
+    for d in $own; do set -- -o "$d" "$@"; done
+    "$rmtree" "$@" "$prefix"
+}
+
 # Empties the prefix but for what stays (nothing with PURGE=1).
 empty_prefix() {
-    set --
-    for d in $own; do set -- "$@" -o "$d"; done
     if [ "$purge" -eq 1 ]; then
-        "$rmtree" "$@" "$prefix"
+        walk_prefix
     else
-        "$rmtree" -k databases -k conf -k security -k "$walker_place" "$@" "$prefix"
+        walk_prefix -k databases -k conf -k security -k "$walker_place"
     fi
 }
 
@@ -92,6 +99,8 @@ keep_walker() {
     w=$prefix/$walker_place
     [ "$(stat -c '%u' "$prefix")" = 0 ] && [ -z "$(find "$prefix" -maxdepth 0 -perm /022)" ] || return 1
     if [ -L "$w" ] || { [ -e "$w" ] && [ ! -d "$w" ]; }; then rm -f "$w" || return 1; fi
+    # Another file system mounted at the name is not the station's to use.
+    if [ -d "$w" ] && "$rmtree" -m "$w" >/dev/null 2>&1; then return 1; fi
     [ -d "$w" ] || mkdir -m 0700 "$w" || return 1
     chown 0:0 "$w" && chmod 0700 "$w" &&
         cp "$rmtree" "$w/qzrmtree.new" && chmod 0700 "$w/qzrmtree.new" && mv -f "$w/qzrmtree.new" "$w/qzrmtree"
@@ -123,7 +132,7 @@ tell_kept() {
 }
 
 if [ ! -d "$prefix" ] || [ -z "$(find "$prefix" -mindepth 1 ! -type d -print -quit)" ]; then
-    if [ -d "$prefix" ] && [ ! -L "$prefix" ] && [ -n "$rmtree" ] && "$rmtree" "$prefix" 2>/dev/null; then
+    if [ -d "$prefix" ] && [ ! -L "$prefix" ] && [ -n "$rmtree" ] && walk_prefix 2>/dev/null; then
         "$rmtree" -m "$prefix" >/dev/null 2>&1 || rmdir "$prefix" 2>/dev/null
     fi
     echo "uninstall: nothing is installed in $prefix"
