@@ -8,7 +8,8 @@
 # with the accounts), so that an installation made again finds them. What
 # the installation wrote outside the tree is left in place, since other
 # stations or programs may rely on it: the services added to
-# /etc/services, the group qz and the credential engine's /etc/gxqcfg.
+# /etc/services, the group qz, the credential engine's /etc/gxqcfg and the
+# font alias of the open monitor; the closing words name it.
 #
 # usage: [PURGE=1] uninstall-station.sh [PREFIX]   (default /usr/QZ)
 set -u
@@ -29,11 +30,16 @@ holds() {
         security) echo "the accounts, secrets and security settings" ;;
     esac
 }
-is_kept() {
-    [ "$purge" -eq 0 ] || return 1
-    for k in $kept; do [ "$1" = "$prefix/$k" ] && return 0; done
-    return 1
-}
+# The station's own directories directly under the prefix. One of them may
+# be a file system of its own (the logs on a disk of their own): it is
+# emptied and stays. Any other mount point in the tree is not the station's
+# and stays as it is, with what it holds.
+own="bin lib conf log pids sockets databases security registration help fields filters install KSL tmp
+service lrf backgrounds bitmaps symbols nls man mibs include examples doc spool PD xxmap online_help"
+# Where the tree walker stays, root's alone, with the kept data: a purge
+# after this uninstall needs it once bin/ is gone, on a machine that may
+# have no build of the station at all. The purge takes it last.
+walker_place=uninstall
 
 self_ns=$(readlink /proc/$$/ns/mnt)
 bin=$prefix/bin
@@ -45,14 +51,21 @@ bin=$prefix/bin
 # or in another mount namespace (the kernel takes a removed directory's
 # mounts away in every namespace, with whatever runs on them there: a
 # station that a test or a benchmark isolated, say). Such a directory stays,
-# emptied; below the tree's own directories the walk enters no other file
-# system. The installed qzrmtree, or the build's once an earlier uninstall
-# took the programs away, run from a copy in a directory of root's own,
-# since the walk takes the installed programs away.
+# emptied; of the mount points here the walk enters only the station's own
+# directories (above), and leaves every other as it is. The installed
+# qzrmtree, the one an earlier uninstall kept, or the build's, runs from a
+# copy in a directory of root's own, since the walk takes the installed
+# programs away.
 here=$(cd "$(dirname "$0")" && pwd)
+# The kept walker is run only where root alone can have put it.
+kept_walker() {
+    [ -f "$1" ] && [ ! -L "$1" ] && [ -x "$1" ] && [ "$(stat -c %u "$1")" = 0 ] &&
+        [ ! -L "${1%/*}" ] && [ "$(stat -c '%u %a' "${1%/*}")" = "0 700" ]
+}
 rmtree=""
-for w in "$bin/qzrmtree" "$here"/../build/*/bin/qzrmtree; do
+for w in "$bin/qzrmtree" "$prefix/$walker_place/qzrmtree" "$here"/../build/*/bin/qzrmtree; do
     [ -f "$w" ] && [ -x "$w" ] || continue
+    [ "$w" != "$prefix/$walker_place/qzrmtree" ] || kept_walker "$w" || continue
     walker_dir=$(mktemp -d) || break
     trap 'rm -f "$walker_dir/qzrmtree"; rmdir "$walker_dir"' EXIT
     cp "$w" "$walker_dir/qzrmtree" && rmtree=$walker_dir/qzrmtree
@@ -60,17 +73,37 @@ for w in "$bin/qzrmtree" "$here"/../build/*/bin/qzrmtree; do
 done
 need_rmtree() {
     [ -z "$rmtree" ] || return 0
-    echo "uninstall: qzrmtree, which removes the tree, is neither in $bin nor built under $here/../build; nothing removed (make build-run builds it)" >&2
+    echo "uninstall: qzrmtree, which removes the tree, is neither in $bin or $prefix/$walker_place nor built under $here/../build; nothing removed (make build-run builds it)" >&2
     exit 1
+}
+
+# The walk over the prefix, with the station's own directories named and
+# the options given.
+walk_prefix() {
+    for d in $own; do set -- -o "$d" "$@"; done
+    "$rmtree" "$@" "$prefix"
 }
 
 # Empties the prefix but for what stays (nothing with PURGE=1).
 empty_prefix() {
     if [ "$purge" -eq 1 ]; then
-        "$rmtree" "$prefix"
+        walk_prefix
     else
-        "$rmtree" -k databases -k conf -k security "$prefix"
+        walk_prefix -k databases -k conf -k security -k "$walker_place"
     fi
+}
+
+# Puts the walker in its kept place, made afresh: the prefix is root's
+# alone (nobody else can have put a name there), or the walker is not kept.
+keep_walker() {
+    w=$prefix/$walker_place
+    [ "$(stat -c '%u' "$prefix")" = 0 ] && [ -z "$(find "$prefix" -maxdepth 0 -perm /022)" ] || return 1
+    if [ -L "$w" ] || { [ -e "$w" ] && [ ! -d "$w" ]; }; then rm -f "$w" || return 1; fi
+    # Another file system mounted at the name is not the station's to use.
+    if [ -d "$w" ] && "$rmtree" -m "$w" >/dev/null 2>&1; then return 1; fi
+    [ -d "$w" ] || mkdir -m 0700 "$w" || return 1
+    chown 0:0 "$w" && chmod 0700 "$w" &&
+        cp "$rmtree" "$w/qzrmtree.new" && chmod 0700 "$w/qzrmtree.new" && mv -f "$w/qzrmtree.new" "$w/qzrmtree"
 }
 
 # The prefix itself, emptied, goes unless it is a mount point; when it
@@ -92,10 +125,14 @@ tell_kept() {
         said=1
         echo "  $prefix/$k: $(holds "$k")"
     done
+    if kept_walker "$prefix/$walker_place/qzrmtree"; then
+        [ "$said" -eq 1 ] || echo "Kept (remove them too with: make uninstall PURGE=1):"
+        echo "  $prefix/$walker_place: qzrmtree, which removes them (root's alone)"
+    fi
 }
 
 if [ ! -d "$prefix" ] || [ -z "$(find "$prefix" -mindepth 1 ! -type d -print -quit)" ]; then
-    if [ -d "$prefix" ] && [ ! -L "$prefix" ] && [ -n "$rmtree" ] && "$rmtree" "$prefix" 2>/dev/null; then
+    if [ -d "$prefix" ] && [ ! -L "$prefix" ] && [ -n "$rmtree" ] && walk_prefix 2>/dev/null; then
         "$rmtree" -m "$prefix" >/dev/null 2>&1 || rmdir "$prefix" 2>/dev/null
     fi
     echo "uninstall: nothing is installed in $prefix"
@@ -107,7 +144,7 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
     left=""
     for f in "$prefix"/* "$prefix"/.[!.]* "$prefix"/..?*; do
         [ -e "$f" ] || [ -L "$f" ] || continue
-        for k in $kept; do [ "$f" = "$prefix/$k" ] && continue 2; done
+        for k in $kept $walker_place; do [ "$f" = "$prefix/$k" ] && continue 2; done
         left=$left$(find "$f" ! -type d -print -quit)
     done
     if [ -z "$left" ]; then
@@ -285,6 +322,7 @@ if [ "$purge" -eq 1 ]; then
     echo "and the configuration ($prefix/conf, $prefix/security)."
 else
     echo "Removing the station in $prefix: programs, libraries, logs and the station's run-time files."
+    keep_walker || echo "uninstall: qzrmtree is not kept in $prefix/$walker_place; PURGE=1 then needs a build of the station" >&2
 fi
 if ! empty_prefix; then
     echo "uninstall: $prefix could not be removed completely" >&2
@@ -320,4 +358,11 @@ if [ -f /etc/manpath.config ] && grep -q "[[:space:]]$prefix/man\$" /etc/manpath
     echo "the lines of /etc/manpath.config that name $prefix/man (man skips a directory that is not there);"
 fi
 [ -z "$ntl_kept" ] || echo "the trace facility's logs${ntl_kept};"
+# The font alias the open monitor's step added: the merged fonts.alias
+# keeps its line until update-fonts-alias runs again without the file.
+font_alias=/etc/X11/fonts/misc/qz-station.alias
+if [ -f "$font_alias" ]; then
+    echo "the font alias $font_alias and its line in the misc fonts' fonts.alias"
+    echo "(remove the file, then run update-fonts-alias misc);"
+fi
 echo "remove them by hand when nothing else uses them."

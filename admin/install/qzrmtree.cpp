@@ -1,10 +1,15 @@
-// qzrmtree: the removal the installation tools make under the station's
-// prefix (the uninstall, its purge, the scripts' own clean-ups), by
-// descriptors: see treeremoval.h. The tools never walk a tree by names
-// printed and read back, where a name holding a newline is two paths.
+// qzrmtree: the removal of the station's tree that the uninstall and its
+// purge make under the prefix, by descriptors: see treeremoval.h. The
+// uninstall never walks a tree by names printed and read back, where a name
+// holding a newline is two paths.
 //
-//   qzrmtree [-k NAME]... DIR   empties DIR but for the names given, which
-//                               stay with what they hold; DIR itself stays
+//   qzrmtree [-k NAME]... [-o NAME]... DIR
+//                               empties DIR but for the names given with
+//                               -k, which stay with what they hold; DIR
+//                               itself stays. A mount point in the tree
+//                               stays as it is, but one directly under DIR
+//                               named with -o (a station directory on a
+//                               disk of its own), which is emptied
 //   qzrmtree -m DIR             where DIR is a mount point ("in this mount
 //                               namespace", "in the mount namespace of
 //                               process N"), status 1 when it is none
@@ -26,7 +31,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: qzrmtree [-k NAME]... DIR\n       qzrmtree -m DIR\n";
+const char kUsage[] = "usage: qzrmtree [-k NAME]... [-o NAME]... DIR\n       qzrmtree -m DIR\n";
 
 // A word of the command line that is not one the program knows: the usage,
 // before anything is removed.
@@ -85,17 +90,17 @@ int whereMounted(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::set<std::string> kept;
+    std::set<std::string> kept, own;
     int i = 1;
     if (argc == 3 && strcmp(argv[1], "-m") == 0) return whereMounted(argv[2]);
-    for (; i < argc && strcmp(argv[i], "-k") == 0; i += 2) {
+    for (; i < argc && (strcmp(argv[i], "-k") == 0 || strcmp(argv[i], "-o") == 0); i += 2) {
         if (i + 1 >= argc || !*argv[i + 1] || strchr(argv[i + 1], '/')) usage();
-        kept.insert(argv[i + 1]);
+        (argv[i][1] == 'k' ? kept : own).insert(argv[i + 1]);
     }
     if (i < argc && strcmp(argv[i], "--") == 0) ++i;
     if (argc - i != 1 || (argv[i][0] == '-' && strcmp(argv[i - 1], "--") != 0)) usage();
-    // A descriptor for each directory down the walk: as deep as the limit
-    // lets a tree be.
+    // The walk holds a bounded number of descriptors, and one for the mount
+    // table of each other mount namespace: as many as the limit allows.
     struct rlimit files {};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownName(argv[i]).c_str(), strerror(errno));
         return 2;
     }
-    TreeRemoval removal(kept);
+    TreeRemoval removal(kept, own);
     const bool ok = removal.empty(top, argv[i]);
     close(top);
     return ok ? 0 : 1;

@@ -4,46 +4,85 @@
 // trailing blank, a leading dash) and no directory swapped for a link while
 // the walk runs takes the walk outside the tree. Which directories are
 // mount points is decided at each one as the walk reaches it.
+//
+// The walk keeps no list of names and no frame for a level: a directory is
+// read from its descriptor's place where the walk left it, and only the
+// deepest levels keep their descriptors. Climbing above those, the walk goes
+// down again from the top, so how deep a tree nests costs time, never
+// memory, and no rename of a directory while the walk is below it leads it
+// out of the tree on its way up.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "mountedelsewhere.h"
 
 class TreeRemoval {
 public:
-    // Names directly under the top that stay, with what they hold.
-    explicit TreeRemoval(std::set<std::string> kept) : kept_(std::move(kept)) {}
+    // `kept`: names directly under the top that stay, with what they hold.
+    // `own`: the station's own directories directly under the top: one of
+    // them that is a file system of its own (a disk for the logs) is
+    // emptied and stays.
+    TreeRemoval(std::set<std::string> kept, std::set<std::string> own)
+        : kept_(std::move(kept)), own_(std::move(own)) {}
 
     // Empties the directory open on topFd (shown as `shown` in messages) of
-    // everything but the kept names; the top itself stays. A directory just
-    // under the top that is a mount point (a station directory on a disk of
-    // its own) is emptied and stays; below those the walk enters no other
-    // file system: a mount point there stays as it is, and is named. A
-    // directory that is a mount point in another mount namespace stays,
-    // emptied. False when something could not be removed (each is named on
-    // standard error).
+    // everything but the kept names; the top itself stays. Every other mount
+    // point in the tree stays as it is, and is named; a directory that is a
+    // mount point in another mount namespace stays, emptied. False when
+    // something could not be removed (each is named on standard error).
     bool empty(int topFd, const std::string& shown);
 
 private:
-    struct Place {
+    // What became of an entry that is not gone: staying by the rules above
+    // (and so does the directory it is in), or not removed.
+    enum class Left { Stays, Failed };
+    struct Level {
         int fd;
-        dev_t dev;
-        long mount;
+        Placed at;
+        // Its name in the level above, and how far below the top it is.
+        std::string name;
+        long depth;
+        bool ownMount;
+        // Passes begun, and what the pass under way met: a name that
+        // changed under the walk (worth another pass), something staying,
+        // something not removed. `budget` is what the pass may still take:
+        // the names there when it began, and a few.
+        int passes;
+        bool changed, stays, failed;
+        long budget;
+        // Its entries read and not yet taken.
+        std::vector<char> entries;
+        size_t read, taken;
     };
-    // What became of an entry: gone, staying by the rules above (and so
-    // does the directory it is in), another thing at its name since it was
-    // read (the next pass over the directory takes it), or not removed.
-    enum class Outcome { Gone, Stays, Changed, Failed };
-    Outcome emptyDirectory(const Place& dir, const std::string& shown, int depth);
-    Outcome removeEntry(const Place& dir, const std::string& name, const std::string& shown, int depth);
-    Outcome removeDirectory(const Place& dir, const std::string& name, const std::string& shown, int depth);
-    Outcome failed(const std::string& shown, const char* what, int error);
+    enum class Step { Enter, End };
+
+    void beginPass(Level& level);
+    Step step(Level& level, Level& child);
+    void handleEntry(Level& level, const std::string& name, bool* entered, Level& child);
+    void leave(Level& up, const Placed& what, Left how);
+    void restart();
+    std::string shownAt(size_t level, const std::string& name = "") const;
+    void failed(Level& level, const std::string& name, const char* what, int error);
 
     std::set<std::string> kept_;
-    // The mount points named already (a later pass comes to them again).
-    std::set<std::string> told_;
+    std::set<std::string> own_;
+    std::string top_;
+    // The levels whose descriptors (and entries read) are held: the top,
+    // then the deepest ones.
+    std::vector<Level> path_;
+    // What stays, by device and inode: a later pass, or the walk come down
+    // again, passes it by.
+    std::map<std::pair<dev_t, ino_t>, Left> left_;
+    MountsElsewhere elsewhere_;
+    // Where a pass counts the names it begins with.
+    std::vector<char> counting_ = std::vector<char>(32768);
 };
 
 // A path as a message shows it: bytes below the blank, the backslash and

@@ -3,16 +3,21 @@
 // makes two paths of one, a trailing blank, a leading dash), no directory
 // they swap for a link to an outside one while the walk runs, and no mount
 // made while it runs (in another mount namespace, or here below a station
-// directory) costs anything outside the prefix or on another file system.
+// directory), no file system mounted right under the prefix that is not one
+// of the station's directories, and no nest of directories however deep
+// costs anything outside the prefix, on another file system, or of the data
+// a plain uninstall keeps.
 // The tree is a stand-in station on the test's private /usr/QZ; its
 // trace command is the moment, after the uninstall has looked at the tree
 // and before it walks it, at which a row makes its mount.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -32,6 +37,11 @@ const std::string kOutside = "/tmp/outside";
 const std::string kHook = "/tmp/walk-hook";
 const std::string kHolder = "/tmp/walk-holder";
 constexpr int kOutsideFiles = 40;
+// Root's kept maps, on the tree's own file system.
+const std::string kKeptMaps = kPrefix + "/databases/maps";
+// A directory of root's in /etc, which a row binds right under the prefix.
+const std::string kEtcDir = "/etc/qz-walk-disk";
+const std::string kFontAlias = "/etc/X11/fonts/misc/qz-station.alias";
 
 void mkdirOwned(const std::string& path, mode_t mode, gid_t group = 0) {
     ASSERT_EQ(0, mkdir(path.c_str(), mode)) << path;
@@ -65,11 +75,17 @@ void standInStation() {
         qztest::writeFile(kOutside + "/f" + std::to_string(i), "outside\n", 0600);
 }
 
-int outsideFilesLeft() {
+int filesLeftIn(const std::string& dir) {
     int n = 0;
-    for (int i = 0; i < kOutsideFiles; ++i)
-        n += qztest::readFile(kOutside + "/f" + std::to_string(i)) == "outside\n";
+    for (int i = 0; i < kOutsideFiles; ++i) n += qztest::readFile(dir + "/f" + std::to_string(i)) == "outside\n";
     return n;
+}
+int outsideFilesLeft() { return filesLeftIn(kOutside); }
+
+void keptMaps() {
+    mkdirOwned(kKeptMaps, 0770, qztest::kPlantingGroup);
+    for (int i = 0; i < kOutsideFiles; ++i)
+        qztest::writeFile(kKeptMaps + "/f" + std::to_string(i), "outside\n", 0600);
 }
 
 // Makes the names as the user nobody (with the group qz, as a member).
@@ -88,9 +104,10 @@ int twoLineName(const std::string& dir) {
 }
 
 // A directory of the user's that a loop of the user's swaps, again and
-// again, for a link to root's outside directory with files of the same
-// names; the loop's pid (it runs until killed).
-pid_t swappingLoop(const std::string& dir) {
+// again, for a link to a directory of root's (outside the tree, or kept
+// data on the tree's own file system) with files of the same names; the
+// loop's pid (it runs until killed).
+pid_t swappingLoop(const std::string& dir, const std::string& target = kOutside) {
     const std::string d = dir + "/d", aside = dir + "/d.x";
     const int made = asMember([&] {
         if (mkdir(d.c_str(), 0777) != 0) return 1;
@@ -99,9 +116,9 @@ pid_t swappingLoop(const std::string& dir) {
         return 0;
     });
     if (made != 0) return -1;
-    return qztest::loopAsMember([d, aside] {
+    return qztest::loopAsMember([d, aside, target] {
         if (rename(d.c_str(), aside.c_str()) != 0) return;
-        symlink(kOutside.c_str(), d.c_str());
+        symlink(target.c_str(), d.c_str());
         // The link stays a while, as a user's loop would keep it.
         struct stat st {};
         for (int k = 0; k < 2000; ++k) lstat(d.c_str(), &st);
@@ -114,8 +131,8 @@ struct Case {
     const char* what;
     bool purge;
     int runs;
-    // Plants before the uninstall starts; may start a loop (its pid in *loop).
-    std::function<void(pid_t* loop)> plant;
+    // Plants before the uninstall starts; may start loops (their pids in *loops).
+    std::function<void(std::vector<pid_t>* loops)> plant;
     // The trace command's hook: a shell script run as root once the
     // uninstall looked at the tree and stopped the station ("" for none).
     std::string hook;
@@ -148,6 +165,42 @@ const char kMountElsewhere[] =
     " echo kept >/usr/QZ/log/held/kept; echo up >/tmp/walk-ready; exec sleep 600' </dev/null >/dev/null 2>&1 &\n"
     "echo $! >/tmp/walk-holder\n"
     "read -r _ </tmp/walk-ready\n";
+// The same swap by the kernel's exchange of two names, as fast as it goes:
+// a directory of the user's (made in `dir`, the user's own) and a link to
+// root's directory change places again and again, so that a look at the
+// name and an open of it a moment later meet different things. Several
+// such loops run side by side.
+constexpr int kExchanged = 4;
+pid_t exchangingLoop(const std::string& dir, const std::string& target) {
+    const std::string d = dir + "/d", link = dir + "/d.x";
+    const int made = asMember([&] {
+        if (mkdir(dir.c_str(), 0777) != 0 || mkdir(d.c_str(), 0777) != 0 || symlink(target.c_str(), link.c_str()) != 0)
+            return 1;
+        for (int i = 0; i < kOutsideFiles; ++i)
+            if (makeFile(d + "/f" + std::to_string(i)) != 0) return 1;
+        return 0;
+    });
+    if (made != 0) return -1;
+    return qztest::loopAsMember([d, link] { renameat2(AT_FDCWD, d.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE); });
+}
+
+// Directories nested deeper than any stack of the walk's, each of the
+// longest name, as the member makes them (by descriptors: the path is far
+// longer than a path may be); a file at the bottom.
+int deepNest(const std::string& dir, int levels) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string name(255, 'n');
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        const int next = mkdirat(fd, name.c_str(), 0700) == 0 ? openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0) return 1;
+    const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    close(fd);
+    return file < 0 || close(file) != 0;
+}
+
 // A file system mounted below a station directory here, while it ran.
 const char kMountHere[] =
     "#!/bin/sh\n"
@@ -156,12 +209,12 @@ const char kMountHere[] =
 const std::vector<Case>& cases() {
     static const std::vector<Case> table = {
         {"a name with a newline in the ticket directory (PURGE=1)", true, 1,
-         [](pid_t*) { ASSERT_EQ(0, asMember([] { return twoLineName(kTickets); })); },
+         [](std::vector<pid_t>*) { ASSERT_EQ(0, asMember([] { return twoLineName(kTickets); })); },
          "", purged},
         {"a name with a newline in the log directory", false, 1,
-         [](pid_t*) { ASSERT_EQ(0, asMember([] { return twoLineName(kLog); })); }, "", removedButKept},
+         [](std::vector<pid_t>*) { ASSERT_EQ(0, asMember([] { return twoLineName(kLog); })); }, "", removedButKept},
         {"names with a trailing blank", false, 1,
-         [](pid_t*) {
+         [](std::vector<pid_t>*) {
              ASSERT_EQ(0, asMember([] {
                  return mkdir((kLog + "/trace ").c_str(), 0777) || makeFile(kLog + "/trace /x ") ||
                         makeFile(kPrefix + "/tmp/scratch ");
@@ -169,7 +222,7 @@ const std::vector<Case>& cases() {
          },
          "", removedButKept},
         {"names with a leading dash", true, 1,
-         [](pid_t*) {
+         [](std::vector<pid_t>*) {
              ASSERT_EQ(0, asMember([] {
                  return mkdir((kTickets + "/-rf").c_str(), 0777) || makeFile(kTickets + "/-rf/--no-preserve-root") ||
                         makeFile(kLog + "/-f");
@@ -177,9 +230,9 @@ const std::vector<Case>& cases() {
          },
          "", purged},
         {"a directory swapped for a link to an outside one during the walk (PURGE=1)", true, 20,
-         [](pid_t* loop) {
-             *loop = swappingLoop(kTickets);
-             ASSERT_GT(*loop, 0);
+         [](std::vector<pid_t>* loops) {
+             loops->push_back(swappingLoop(kTickets));
+             ASSERT_GT(loops->back(), 0);
          },
          "", [](const qztest::RunResult& r) {
              // The loop may keep a name there past the walk's passes; the
@@ -189,7 +242,7 @@ const std::vector<Case>& cases() {
              }
          }},
         {"a mount made in another mount namespace during the walk", false, 1,
-         [](pid_t*) { mkdirOwned(kLog + "/held", 0755); }, kMountElsewhere,
+         [](std::vector<pid_t>*) { mkdirOwned(kLog + "/held", 0755); }, kMountElsewhere,
          [](const qztest::RunResult& r) {
              EXPECT_EQ(0, r.exitCode()) << r.out;
              const pid_t holder = std::atoi(qztest::readFile(kHolder).c_str());
@@ -201,7 +254,7 @@ const std::vector<Case>& cases() {
              kill(holder, SIGKILL);
          }},
         {"a file system mounted below a station directory during the walk", false, 1,
-         [](pid_t*) { mkdirOwned(kLog + "/here", 0755); }, kMountHere,
+         [](std::vector<pid_t>*) { mkdirOwned(kLog + "/here", 0755); }, kMountHere,
          [](const qztest::RunResult& r) {
              EXPECT_EQ(0, r.exitCode()) << r.out;
              EXPECT_EQ("kept\n", qztest::readFile(kLog + "/here/kept")) << r.out;
@@ -209,6 +262,65 @@ const std::vector<Case>& cases() {
                        r.out.find("/usr/QZ/log/here stays as it is: another file system is mounted there.\n"))
                  << r.out;
              umount2((kLog + "/here").c_str(), MNT_DETACH);
+         }},
+        {"a directory of /etc bound right under the prefix, and a station directory on a disk of its own", false,
+         1,
+         [](std::vector<pid_t>*) {
+             mkdirOwned(kEtcDir, 0755);
+             qztest::writeFile(kEtcDir + "/passwd.d", "root's in /etc\n", 0644);
+             mkdirOwned(kPrefix + "/t9disk", 0755);
+             ASSERT_EQ(0, mount(kEtcDir.c_str(), (kPrefix + "/t9disk").c_str(), nullptr, MS_BIND, nullptr));
+             mkdirOwned(kPrefix + "/lrf", 0755);
+             ASSERT_EQ(0, mount("lrf-disk", (kPrefix + "/lrf").c_str(), "tmpfs", 0, nullptr));
+             qztest::writeFile(kPrefix + "/lrf/report", "the station's\n");
+         },
+         "",
+         [](const qztest::RunResult& r) {
+             removedButKept(r);
+             EXPECT_EQ("root's in /etc\n", qztest::readFile(kEtcDir + "/passwd.d")) << r.out;
+             EXPECT_EQ("root's in /etc\n", qztest::readFile(kPrefix + "/t9disk/passwd.d")) << r.out;
+             EXPECT_NE(std::string::npos,
+                       r.out.find("/usr/QZ/t9disk stays as it is: another file system is mounted there.\n"))
+                 << r.out;
+             // The station's own directory on its own disk is emptied and stays.
+             EXPECT_EQ(S_IFDIR, qztest::typeAt(kPrefix + "/lrf")) << r.out;
+             EXPECT_EQ(0u, qztest::typeAt(kPrefix + "/lrf/report")) << r.out;
+             EXPECT_EQ(std::string::npos, r.out.find("/usr/QZ/lrf stays")) << r.out;
+             umount2((kPrefix + "/t9disk").c_str(), MNT_DETACH);
+             umount2((kPrefix + "/lrf").c_str(), MNT_DETACH);
+         }},
+        {"directories nested 2,100 deep, each of a 255-byte name (PURGE=1)", true, 1,
+         [](std::vector<pid_t>*) { ASSERT_EQ(0, asMember([] { return deepNest(kPrefix + "/databases", 2100); })); }, "",
+         purged},
+        {"a directory swapped for a link to kept data on the tree's own file system during the walk", false, 20,
+         [](std::vector<pid_t>* loops) {
+             keptMaps();
+             for (int k = 0; k < kExchanged; ++k) {
+                 loops->push_back(exchangingLoop(kLog + "/x" + std::to_string(k), kKeptMaps));
+                 ASSERT_GT(loops->back(), 0);
+             }
+         },
+         "",
+         [](const qztest::RunResult& r) {
+             EXPECT_EQ(kOutsideFiles, filesLeftIn(kKeptMaps)) << "the walk followed the link into the kept maps\n"
+                                                              << r.out;
+             if (r.exitCode() != 0) {
+                 EXPECT_NE(std::string::npos, r.out.find("could not be removed completely")) << r.out;
+             }
+         }},
+        {"the font alias the installation added outside the tree", false, 1,
+         [](std::vector<pid_t>*) {
+             ASSERT_EQ(0, system("mkdir -p /etc/X11/fonts/misc"));
+             qztest::writeFile(kFontAlias, "courb12 -misc-fixed-bold-r-normal--13-120-75-75-c-80-iso8859-1\n", 0644);
+         },
+         "",
+         [](const qztest::RunResult& r) {
+             removedButKept(r);
+             EXPECT_NE(std::string::npos,
+                       r.out.find("the font alias /etc/X11/fonts/misc/qz-station.alias and its line in the misc "
+                                  "fonts' fonts.alias\n(remove the file, then run update-fonts-alias misc);\n"))
+                 << r.out;
+             unlink(kFontAlias.c_str());
          }},
     };
     return table;
@@ -227,13 +339,14 @@ TEST(UninstallWalk, NoNameMountOrSwapInTheTreeCostsAnythingOutsideIt) {
             unlink(kHook.c_str());
             unlink("/tmp/walk-ready");
             if (!c.hook.empty()) qztest::writeFile(kHook, c.hook, 0755);
-            pid_t loop = 0;
-            c.plant(&loop);
+            std::vector<pid_t> loops;
+            c.plant(&loops);
             if (HasFatalFailure()) return;
             const qztest::RunResult r =
                 qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/uninstall-station.sh", {kPrefix},
                                   {c.purge ? "PURGE=1" : "PURGE=0"}, 120000);
-            if (loop > 0) {
+            for (pid_t loop : loops) {
+                if (loop <= 0) continue;
                 kill(loop, SIGKILL);
                 qztest::eventually([loop] { return !qztest::processAlive(loop); }, 10000);
             }
@@ -243,6 +356,50 @@ TEST(UninstallWalk, NoNameMountOrSwapInTheTreeCostsAnythingOutsideIt) {
             c.check(r);
         }
     }
+}
+
+// A plain uninstall, then PURGE=1, both from a clone with no build at all:
+// the walker the plain uninstall kept with the data, root's alone, removes
+// the rest, itself last. One put there where another could have changed it
+// is not run.
+TEST(UninstallWalk, PurgeAfterAPlainUninstallNeedsNoBuild) {
+    umount2((kPrefix + "/bin").c_str(), MNT_DETACH);
+    standInStation();
+    if (HasFatalFailure()) return;
+    unlink(kHook.c_str());
+    const std::string clone = "/tmp/clone-without-build";
+    ASSERT_EQ(0, system(("mkdir -p " + clone + "/tools && cp " QZ_SOURCE_DIR "/tools/uninstall-station.sh " + clone +
+                         "/tools/")
+                            .c_str()));
+    const std::string script = clone + "/tools/uninstall-station.sh";
+    const qztest::RunResult plain = qztest::runScript(script, {kPrefix}, {"PURGE=0"}, 120000);
+    removedButKept(plain);
+    EXPECT_NE(std::string::npos,
+              plain.out.find("  /usr/QZ/uninstall: qzrmtree, which removes them (root's alone)\n"))
+        << plain.out;
+    struct stat place {}, walker {};
+    ASSERT_EQ(0, lstat((kPrefix + "/uninstall").c_str(), &place)) << plain.out;
+    EXPECT_EQ(static_cast<mode_t>(S_IFDIR | 0700), place.st_mode);
+    EXPECT_EQ(0u, place.st_uid);
+    ASSERT_EQ(0, lstat((kPrefix + "/uninstall/qzrmtree").c_str(), &walker));
+    EXPECT_TRUE(S_ISREG(walker.st_mode));
+    EXPECT_EQ(0u, walker.st_uid);
+    EXPECT_EQ(0u, walker.st_mode & 077);
+
+    // Its place opened to others since: the walker there is not run.
+    ASSERT_EQ(0, chmod((kPrefix + "/uninstall").c_str(), 0777));
+    const qztest::RunResult refused = qztest::runScript(script, {kPrefix}, {"PURGE=1"}, 120000);
+    EXPECT_EQ(1, refused.exitCode()) << refused.out;
+    EXPECT_NE(std::string::npos, refused.out.find("nothing removed")) << refused.out;
+    EXPECT_EQ("mine\n", qztest::readFile(kPrefix + "/databases/kept.map"));
+    ASSERT_EQ(0, chmod((kPrefix + "/uninstall").c_str(), 0700));
+
+    const qztest::RunResult purge = qztest::runScript(script, {kPrefix}, {"PURGE=1"}, 120000);
+    EXPECT_EQ(0, purge.exitCode()) << purge.out;
+    EXPECT_NE(std::string::npos, purge.out.find("Removing /usr/QZ/databases: the maps and the objects\n"))
+        << purge.out;
+    const qztest::RunResult left = qztest::runProgram({"/usr/bin/find", kPrefix, "-mindepth", "1"});
+    EXPECT_EQ("", left.out) << purge.out;
 }
 
 }  // namespace

@@ -620,10 +620,12 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
         << gone.out;
     EXPECT_TRUE(alive(elsewhere));
     // The test's /usr/QZ and /usr/QZ/bin are mount points: emptied, they
-    // stay, with the kept data.
+    // stay, with the kept data and the walker that the purge below runs
+    // (wherever this test's build lies: the clone's build/ or elsewhere).
     qztest::RunResult left = qztest::runProgram(
         {"/usr/bin/find", kRoot, "-mindepth", "1", "-maxdepth", "1", "!", "-path", kRoot + "/bin"});
-    EXPECT_EQ(kRoot + "/conf\n" + kRoot + "/databases\n" + kRoot + "/security\n", sorted(left.out));
+    EXPECT_EQ(kRoot + "/conf\n" + kRoot + "/databases\n" + kRoot + "/security\n" + kRoot + "/uninstall\n",
+              sorted(left.out));
     EXPECT_EQ("mine\n", qztest::readFile(kRoot + "/databases/maps/kept.map"));
     EXPECT_EQ(data, databaseFiles());
     EXPECT_FALSE(qztest::readFile(kRoot + "/conf/qzsuf").empty());
