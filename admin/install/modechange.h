@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "pathwords.h"
+
 struct ModeChange {
     uid_t owner = static_cast<uid_t>(-1);  // -1: kept
     gid_t group = static_cast<gid_t>(-1);
@@ -41,15 +43,8 @@ enum class Changed {
 // A trailing slash on path is no part of the name.
 Changed changeByDescriptor(const std::string& path, const ModeChange& change, bool recursive);
 
-// path as the messages show it: a newline, a control character or a
-// backslash as an octal escape, so that one name is one line.
-std::string shownPath(const std::string& path);
-
 // A descriptor of path's directory parent (as splitPath gives it): walked
 // from the root or the working directory without following a link but
 // root's own; -1 with errno.
 int openParent(const std::string& parent);
 
-// path's directory and last component, false when there is no last
-// component ("/", ".", "..").
-bool splitPath(std::string path, std::string& parent, std::string& name);

@@ -45,27 +45,13 @@ int openDirectory(int at, const char* path) {
     return openat(at, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
 }
 
-// DIR's parent and last component; a trailing slash is not a component.
-bool split(std::string path, std::string& parent, std::string& name) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        parent = ".";
-        name = path;
-    } else {
-        parent = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-    return !name.empty() && name != "." && name != "..";
-}
-
 int whereMounted(const char* path) {
     std::string parent, name;
-    if (!split(path, parent, name)) usage();
+    if (!splitPath(path, parent, name)) usage();
     const int up = openDirectory(AT_FDCWD, parent.c_str());
     const int fd = up < 0 ? -1 : openDirectory(up, name.c_str());
     if (fd < 0) {
-        fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownName(path).c_str(), strerror(errno));
+        fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownPath(path).c_str(), strerror(errno));
         return 2;
     }
     struct stat above {}, here {};
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
     }
     const int top = openDirectory(AT_FDCWD, argv[i]);
     if (top < 0) {
-        fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownName(argv[i]).c_str(), strerror(errno));
+        fprintf(stderr, "qzrmtree: cannot open %s: %s\n", shownPath(argv[i]).c_str(), strerror(errno));
         return 2;
     }
     TreeRemoval removal(kept, own);

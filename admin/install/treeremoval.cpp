@@ -39,27 +39,13 @@ bool dotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] =
 
 }  // namespace
 
-std::string shownName(const std::string& path) {
-    std::string out;
-    for (unsigned char c : path) {
-        if (c < 0x20 || c == '\\' || c == 0x7f) {
-            char code[5];
-            snprintf(code, sizeof code, "\\%03o", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 std::string TreeRemoval::shownAt(size_t level, const std::string& name) const {
     std::string path = top_;
     // The levels between the top and the held ones are not known by name.
     if (path_.size() > 1 && path_[1].depth > 1) path += "/...";
     for (size_t i = 1; i <= level && i < path_.size(); ++i) path += "/" + path_[i].name;
     if (!name.empty()) path += "/" + name;
-    return shownName(path);
+    return shownPath(path);
 }
 
 void TreeRemoval::failed(Level& level, const std::string& name, const char* what, int error) {
@@ -192,7 +178,7 @@ bool TreeRemoval::empty(int topFd, const std::string& shown) {
     left_.clear();
     Placed at {};
     if (!placeOf(topFd, at)) {
-        fprintf(stderr, "qzrmtree: cannot read %s: %s\n", shownName(shown).c_str(), strerror(errno));
+        fprintf(stderr, "qzrmtree: cannot read %s: %s\n", shownPath(shown).c_str(), strerror(errno));
         return false;
     }
     path_.push_back(Level{topFd, at, "", 0, false, 0, false, false, false, 0, {}, 0, 0});

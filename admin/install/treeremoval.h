@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "mountedelsewhere.h"
+#include "pathwords.h"
 
 class TreeRemoval {
 public:
@@ -85,6 +86,3 @@ private:
     std::vector<char> counting_ = std::vector<char>(32768);
 };
 
-// A path as a message shows it: bytes below the blank, the backslash and
-// DEL as three octal digits after a backslash, the mount table's way.
-std::string shownName(const std::string& path);
