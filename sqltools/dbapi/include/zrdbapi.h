@@ -306,7 +306,7 @@ extern int db_retry_max;
 // The collection tools' statement trace text.
 extern std::string trace_str;
 
-// ---------------------------------------------------------------- context (44.101)
+// ---------------------------------------------------------------- context
 
 int zrInitDb(zrDbHandle* h, zrDbSettings* settings, const char* applicationId);
 int zrSetCommit(zrDbHandle* h, int mode);
@@ -322,7 +322,7 @@ int zrCheckTrapCategory(zrDbHandle* h, int category);
 int zrCheckTrapSource(zrDbHandle* h, const std::string& source);
 int zrReadDbConf(zrDbHandle* h, zrDbSettings* settings);
 
-// ---------------------------------------------------------------- log, trace, errors (44.102)
+// ---------------------------------------------------------------- log, trace, errors
 
 int zrLog(zrDbHandle* h, const std::string& message);
 int zrTrace(zrDbHandle* h, int line, const char* file, const std::string& message, int mask);
@@ -340,7 +340,7 @@ const char* zrErrorMessage(int number);
 // The catalogue "reldbapi.cat" (set 1: the four standard-error messages).
 const char* _reldbapiMsg(int setn, int n, const char* s);
 
-// ---------------------------------------------------------------- connection (44.103)
+// ---------------------------------------------------------------- connection
 
 int zrOpenDb(zrDbHandle* h);
 int zrCloseDb(zrDbHandle* h);
@@ -367,7 +367,7 @@ bool zrIsSerializationFailure(const QDL_ExceptionRecord* exception);
 // For the collection tools' operations too.
 int zrRestartable(zrDbHandle* h, const char* name, const std::function<int()>& body);
 
-// ---------------------------------------------------------------- trap log (44.104)
+// ---------------------------------------------------------------- trap log
 
 int zrInsertTrapDb(zrDbHandle* h, const zrTrapRow* row);
 int zrPrepareSelectTrapDb(zrDbHandle* h, zrTrapFilter* filter);
@@ -384,7 +384,7 @@ int zrClearTrapDbSQL(zrDbHandle* h);
 int zrDropTrapDbSQL(zrDbHandle* h);
 int zrDeleteTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter);
 
-// ---------------------------------------------------------------- IP topology (44.140-44.143)
+// ---------------------------------------------------------------- IP topology
 
 int zrGetNetId(zrDbHandle* h, const char* name, std::string* objid);
 int zrGetSegId(zrDbHandle* h, const char* name, std::string* objid);
