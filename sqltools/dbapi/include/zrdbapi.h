@@ -20,9 +20,10 @@
 // most db_retry_max times (db_retry_cnt counts them); then it fails with
 // error 56. At an inner level the failure goes to the outer operation.
 //
-// Files. dblog and dbtrace are opened for appending with mode 0640 (group
-// qz when the process may give it), never through a link, also when a
-// removed file is made again; the process's umask is never changed. The
+// Files. dblog and dbtrace are each one log that every user of the station
+// appends to: group qz, mode 0660 (the group stands for everyone), whoever
+// made it, never opened through a link, also when a removed file is made
+// again; the process's umask is never changed. The
 // password of dbconf.dat and of the options is read and length-tested only:
 // it reaches no file.
 //
