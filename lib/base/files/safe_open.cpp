@@ -335,9 +335,10 @@ int handedOut(int fd, QZsafeOpenMode how, bool made) {
 namespace {
 
 // The writers' opener; shared is the group of a log the station's users
-// share (-1 for a file of the owner's own).
+// share (-1 for a file of the owner's own); a file made has mode exactly
+// when exact is set, else mode less the umask.
 int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group, gid_t shared,
-                   std::string* found) {
+                   bool exact, std::string* found) {
     if (found) found->clear();
     if (owner == static_cast<uid_t>(-1)) owner = geteuid();
     std::string last;
@@ -407,7 +408,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
         std::string temp;
         fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
         // A shared log has its mode whatever the umask, before anyone sees it.
-        if (fd >= 0 && shared != static_cast<gid_t>(-1) && fchmod(fd, mode) != 0) {
+        if (fd >= 0 && exact && fchmod(fd, mode) != 0) {
             err = errno;
             unlinkat(dir, temp.c_str(), 0);
             fd = closeFailing(fd, err);
@@ -452,13 +453,13 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
 
 int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
                      std::string* found) {
-    return openForWriting(path, how, mode, owner, group, static_cast<gid_t>(-1), found);
+    return openForWriting(path, how, mode, owner, group, static_cast<gid_t>(-1), false, found);
 }
 
 int QZopenSharedLog(const char* path, std::string* found) {
     const struct group* g = getgrnam("qz");
-    if (g == nullptr) return QZopenNoFollow(path, QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), found);
-    return openForWriting(path, QZ_SAFE_APPEND, 0660, geteuid(), g->gr_gid, g->gr_gid, found);
+    const gid_t qz = g ? g->gr_gid : static_cast<gid_t>(-1);
+    return openForWriting(path, QZ_SAFE_APPEND, 0660, geteuid(), qz, qz, true, found);
 }
 
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {

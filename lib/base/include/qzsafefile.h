@@ -57,8 +57,9 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
                      std::string* found = nullptr);
 
 // A log that every user of the station appends to (the relational store's
-// error log and trace, dispzak's log): one file for all
-// of them, of the group qz, which the group may write and others may not.
+// error log and trace, dispzak's log, the security library's debug log):
+// one file for all of them, of the group qz, which the group may write and
+// others may not.
 // The group stands for "everyone" of a station: the log directory is the
 // group's, and a file others could write would be anyone's to fill. Opened
 // for appending like a writer's file above, but whoever made it: a regular
@@ -71,7 +72,7 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
 // FIFO, a directory, a second name, a file in another form) is moved aside
 // as above where the caller may, else the open fails with the line in
 // *found. Without a group qz, the writer's own file as QZopenNoFollow
-// opens it, mode 0640.
+// opens it, made 0660 of the writer's group.
 int QZopenSharedLog(const char* path, std::string* found = nullptr);
 
 // The files and directories of the station's databases (dbm files, SQLite

@@ -1,9 +1,10 @@
 // The logs every user of the station appends to, each in the log directory
 // as the station installs it (sticky, root's, group qz may make names): the
-// SQL tools' dblog and dbtrace, the topology store's own writes to them, and
-// dispzak's log. Root runs first, then two operators (members of qz), then
-// root again: every run goes through, its line is in the one file, and
-// nothing is moved aside as planted.
+// SQL tools' dblog and dbtrace, the topology store's own writes to them,
+// dispzak's log and the security library's debug log. Root runs first, then
+// two operators (members of qz), then root again, on a log the first run
+// makes and on one the installation made: every run goes through, its line
+// is in the one file, and nothing is moved aside as planted.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -16,6 +17,7 @@
 
 #include "sql_log.h"
 #include "sqltools_fixture.h"
+#include "zrsaudit.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ using sqltest::trapLogLine;
 
 constexpr gid_t kQz = 4242;
 const char kLogDir[] = "/usr/QZ/log";
+const char* const kLogs[] = {"/usr/QZ/log/dblog", "/usr/QZ/log/dbtrace", "/usr/QZ/log/dispzak.log", ZRS_SEC_DEBUG_LOG};
 
 // A run as uid (0: root; else an operator of group qz only): its exit
 // status, what it said on standard error.
@@ -45,12 +48,21 @@ Outcome program(uid_t uid, const std::vector<std::string>& argv) {
     return {r.exitCode(), r.err};
 }
 
-// The topology store's own writers, in a process of the user's.
-Outcome store(uid_t uid, bool trace, const std::string& text) {
+// f in a process of the user's: its status, 10 when the identity could not
+// be taken.
+Outcome inProcessOf(uid_t uid, const std::function<int()>& f) {
     const int status = qztest::inChild([&] {
         const gid_t groups[] = {kQz};
         if (uid != 0 && (setgroups(1, groups) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
             return 10;
+        return f();
+    });
+    return {status, ""};
+}
+
+// The topology store's own writers.
+Outcome store(uid_t uid, bool trace, const std::string& text) {
+    return inProcessOf(uid, [&] {
         if (initDbConfig() != 0) return 11;
         if (!(trace ? fptrace : fplog)) return 12;
         if (trace)
@@ -60,7 +72,14 @@ Outcome store(uid_t uid, bool trace, const std::string& text) {
         closeDbLogs();
         return 0;
     });
-    return {status, ""};
+}
+
+// The security library's debug log, as its code writes it.
+Outcome securityDebug(uid_t uid, const std::string& text) {
+    return inProcessOf(uid, [&] {
+        secLog << text.c_str() << "\n";
+        return secLog.errVal;
+    });
 }
 
 size_t count(const std::string& text, const std::string& what) {
@@ -89,7 +108,7 @@ protected:
         // The log directory and the store as installed for the group.
         ASSERT_EQ(0, chown(kLogDir, 0, kQz));
         ASSERT_EQ(0, chmod(kLogDir, 01775));
-        for (const char* f : {"/usr/QZ/log/dblog", "/usr/QZ/log/dbtrace", "/usr/QZ/log/dispzak.log"}) unlink(f);
+        for (const char* f : kLogs) unlink(f);
         ASSERT_EQ(0, chown("/usr/QZ/databases", 0, kQz));
         ASSERT_EQ(0, chmod("/usr/QZ/databases", 01770));
         ASSERT_EQ(0, chown(store_->file().c_str(), 0, kQz));
@@ -131,6 +150,8 @@ TEST_P(SharedLogs, RootThenTwoOperatorsThenRootAppendToTheOneFile) {
          [&](uid_t uid, int run) { return store(uid, true, storeLine(uid, run)); }, storeLine, ""},
         {"dispzak's log", "/usr/QZ/log/dispzak.log",
          [](uid_t uid, int) { return program(uid, {qztest::binPath("dispzak")}); }, nullptr, "QZwInit failed: "},
+        {"the security library's debug log", ZRS_SEC_DEBUG_LOG,
+         [&](uid_t uid, int run) { return securityDebug(uid, storeLine(uid, run)); }, storeLine, ""},
     };
     const uid_t runners[] = {0, 1001, 1002, 0};
     int run = 0;
@@ -140,7 +161,7 @@ TEST_P(SharedLogs, RootThenTwoOperatorsThenRootAppendToTheOneFile) {
         SCOPED_TRACE(std::string(log.what) + (installed ? ", made by the installation" : ", made by the first run"));
         // The store's trace is on with a positive mask in dbconf.dat.
         qztest::writeFile("/usr/QZ/conf/dbconf.dat", "QDL\n\n\ntopotest\n\n\n1\n", 0644);
-        for (const char* f : {"/usr/QZ/log/dblog", "/usr/QZ/log/dbtrace", "/usr/QZ/log/dispzak.log"}) unlink(f);
+        for (const char* f : kLogs) unlink(f);
         ino_t first = 0;
         if (installed) {
             const qztest::RunResult step = qztest::runProgram(
@@ -187,7 +208,7 @@ TEST_P(SharedLogs, RootThenTwoOperatorsThenRootAppendToTheOneFile) {
     }
     // Each of the SQL tools' runs loaded its trap.
     std::string hosts;
-    for (int r : {1, 2, 3, 4, 5, 6, 7, 8, 21, 22, 23, 24, 25, 26, 27, 28}) hosts += "run" + std::to_string(r) + "\n";
+    for (int r : {1, 2, 3, 4, 5, 6, 7, 8, 25, 26, 27, 28, 29, 30, 31, 32}) hosts += "run" + std::to_string(r) + "\n";
     EXPECT_EQ(hosts, sql("SELECT ip_hostname FROM trapdlog ORDER BY epochtime;").out);
 }
 
