@@ -13,7 +13,6 @@
 // and the map program starts it again for the next query. The map
 // session's end takes its windows with it.
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,18 +73,14 @@ void logMessage(const char* format, ...) {
     }
     va_end(again);
     if (line.empty() || line.back() != '\n') line += '\n';
-    int fd = QZopenNoFollow(kLog, QZ_SAFE_APPEND, 0660);
+    // One log for every operator who runs the program: the station's
+    // shared log, which the group qz appends to whoever made it.
+    std::string found;
+    int fd = QZopenSharedLog(kLog, &found);
+    if (!found.empty()) std::fprintf(stderr, "%s: %s\n", progname.c_str(), found.c_str());
     if (fd < 0) {
         std::fprintf(stderr, "%s: Could not open \"%s\": %s.\n", progname.c_str(), kLog, std::strerror(errno));
         return;
-    }
-    // A new log belongs to the station's group and to no one else.
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size == 0) {
-        if (struct group* g = getgrnam("qz")) {
-            if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* the owner's group is kept */ }
-        }
-        fchmod(fd, 0660);
     }
     ssize_t written = write(fd, line.data(), line.size());
     if (written <= 0)

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "qzlookup.h"
+#include "qzsafefile.h"
 #include "zrstransport.h"
 
 SecLog secLog;
@@ -34,17 +35,12 @@ const char kStars[] = "*********************************************************
 const char kHyphens[] = "------------------------------------------------------------\n";
 
 // Appends the bytes to the log: 0, or the error number of the failed open.
-// The log is opened without following a link and only when it is a regular
-// file, since the daemon that writes it runs as root.
+// Every program of every user that uses the library appends to the one log,
+// the daemon as root among them: the station's shared log of group qz,
+// never opened through a link nor when another user's thing is there.
 int appendToLog(const char* bytes, size_t length) {
-    const int fd = open(ZRS_SEC_DEBUG_LOG, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                        0640);
+    const int fd = QZopenSharedLog(ZRS_SEC_DEBUG_LOG);
     if (fd < 0) return errno;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return EINVAL;
-    }
     size_t done = 0;
     while (done < length) {
         const ssize_t n = write(fd, bytes + done, length - done);

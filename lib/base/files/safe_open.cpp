@@ -5,6 +5,7 @@
 #include "qzsafefile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,15 +233,35 @@ int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t o
 // put back, and the caller takes it), kFailed with errno.
 enum Placing { kPlaced, kTheirs, kFailed };
 
-Placing putInPlace(int dir, const std::string& temp, const std::string& last, uid_t owner, std::string* aside) {
+// What a writer takes as it is at its name: the owner's regular file with
+// one name; for a log the station's users share, any regular file with one
+// name of the group that the group may write and others may not (shared is
+// that group, -1 for none). Appending to it can reach no other file and
+// gives no one anything the group does not have.
+bool takenAsIs(const struct stat& st, uid_t owner, gid_t shared) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    if (shared == static_cast<gid_t>(-1)) return st.st_uid == owner;
+    return st.st_gid == shared && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) &&
+           !(st.st_mode & S_IWOTH);
+}
+
+Placing putInPlace(int dir, const std::string& temp, const std::string& last, uid_t owner, gid_t shared,
+                   std::string* aside) {
     aside->clear();
     for (int turn = 0; turn < 8; ++turn) {
         if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
         if (errno != EEXIST) break;
+        // A shared log another user's process made meanwhile: the caller
+        // opens it again and looks at what it opened (in a sticky directory
+        // nobody could exchange it).
+        struct stat now {};
+        if (shared != static_cast<gid_t>(-1) && fstatat(dir, last.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            takenAsIs(now, owner, shared))
+            return kTheirs;
         if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0) {
             struct stat st {};
             const bool seen = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (seen && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner &&
+            if (seen && takenAsIs(st, owner, shared) &&
                 renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0)
                 return kTheirs;
             const std::string named = last + ".planted-by-" + std::to_string(seen ? st.st_uid : uid_t(-1));
@@ -311,8 +332,13 @@ int handedOut(int fd, QZsafeOpenMode how, bool made) {
 
 }  // namespace
 
-int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
-                     std::string* found) {
+namespace {
+
+// The writers' opener; shared is the group of a log the station's users
+// share (-1 for a file of the owner's own); a file made has mode exactly
+// when exact is set, else mode less the umask.
+int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group, gid_t shared,
+                   bool exact, std::string* found) {
     if (found) found->clear();
     if (owner == static_cast<uid_t>(-1)) owner = geteuid();
     std::string last;
@@ -338,7 +364,16 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
                 close(dir);
                 return closeFailing(fd, err);
             }
-            if (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner) {
+            if (takenAsIs(st, owner, shared)) {
+                close(dir);
+                return handedOut(fd, how, false);
+            }
+            // A shared log of the caller's own made before it was shared (or
+            // given another mode since) is given the group's form through
+            // the descriptor.
+            if (shared != static_cast<gid_t>(-1) && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                st.st_uid == geteuid() && (st.st_gid == shared || fchown(fd, static_cast<uid_t>(-1), shared) == 0) &&
+                fchmod(fd, mode) == 0) {
                 close(dir);
                 return handedOut(fd, how, false);
             }
@@ -372,6 +407,12 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
         // for it.
         std::string temp;
         fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
+        // A shared log has its mode whatever the umask, before anyone sees it.
+        if (fd >= 0 && exact && fchmod(fd, mode) != 0) {
+            err = errno;
+            unlinkat(dir, temp.c_str(), 0);
+            fd = closeFailing(fd, err);
+        }
         if (fd < 0) {
             err = errno;
             close(dir);
@@ -380,7 +421,7 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
             return -1;
         }
         std::string aside;
-        const Placing placed = putInPlace(dir, temp, last, owner, &aside);
+        const Placing placed = putInPlace(dir, temp, last, owner, shared, &aside);
         if (placed == kTheirs) {
             unlinkat(dir, temp.c_str(), 0);
             close(fd);
@@ -406,6 +447,19 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
     tell(found, path, "made by another process again and again: not opened");
     errno = EAGAIN;
     return -1;
+}
+
+}  // namespace
+
+int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
+                     std::string* found) {
+    return openForWriting(path, how, mode, owner, group, static_cast<gid_t>(-1), false, found);
+}
+
+int QZopenSharedLog(const char* path, std::string* found) {
+    const struct group* g = getgrnam("qz");
+    const gid_t qz = g ? g->gr_gid : static_cast<gid_t>(-1);
+    return openForWriting(path, QZ_SAFE_APPEND, 0660, geteuid(), qz, qz, true, found);
 }
 
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {

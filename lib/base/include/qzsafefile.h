@@ -56,6 +56,25 @@ int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
 int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
                      std::string* found = nullptr);
 
+// A log that every user of the station appends to (the relational store's
+// error log and trace, dispzak's log, the security library's debug log):
+// one file for all of them, of the group qz, which the group may write and
+// others may not.
+// The group stands for "everyone" of a station: the log directory is the
+// group's, and a file others could write would be anyone's to fill. Opened
+// for appending like a writer's file above, but whoever made it: a regular
+// file with one name of group qz with the group's read and write bits, and
+// not writable by others, is taken as it is (appending to it reaches no other
+// file and gives no one more than the group has); the caller's own file in
+// another form is given that form through the descriptor. A missing file is
+// made 0660 of group qz (whatever the umask), whole under an unguessable
+// name, and put at the name only when it is free; anything else (a link, a
+// FIFO, a directory, a second name, a file in another form) is moved aside
+// as above where the caller may, else the open fails with the line in
+// *found. Without a group qz, the writer's own file as QZopenNoFollow
+// opens it, made 0660 of the writer's group.
+int QZopenSharedLog(const char* path, std::string* found = nullptr);
+
 // The files and directories of the station's databases (dbm files, SQLite
 // files, their directories), which processes of group qz share and root opens
 // too. The same walk as above: no link followed on the way (but root's own),

@@ -2,6 +2,8 @@
 // for logs.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "qzescape.h"
 #include "planted.h"
@@ -226,6 +229,224 @@ TEST_F(PlantedByAnother, AReaderRefusesWhatIsNotTheWritersOwn) {
     errno = 0;
     EXPECT_EQ(-1, QZopenNoFollow((dir + "/absent").c_str(), QZ_SAFE_READ, 0, 0));
     EXPECT_EQ(ENOENT, errno);
+}
+
+// A process of uid (0: root; else an operator with only the group qz): f's
+// status, 10 when the identity could not be taken.
+int asUser(uid_t uid, const std::function<int()>& f) {
+    return qztest::inChild([&] {
+        const gid_t groups[] = {qztest::kPlantingGroup};
+        if (uid != 0 && (setgroups(1, groups) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
+            return 10;
+        return f();
+    });
+}
+
+// One line appended to the shared log at path by a process of uid; 0 when
+// written, else the step that failed (what the opener said in *said).
+int appendShared(uid_t uid, const std::string& path, const std::string& line, std::string* said) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return 20;
+    const int rc = asUser(uid, [&] {
+        std::string found;
+        const int fd = QZopenSharedLog(path.c_str(), &found);
+        (void)!write(pipefd[1], found.data(), found.size());
+        if (fd < 0) return 1;
+        const bool ok = write(fd, line.data(), line.size()) == ssize_t(line.size());
+        close(fd);
+        return ok ? 0 : 2;
+    });
+    close(pipefd[1]);
+    said->clear();
+    char buf[512];
+    for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) said->append(buf, size_t(n));
+    close(pipefd[0]);
+    return rc;
+}
+
+// Root, two operators, root again: each appends its line to the one file,
+// whoever made it, and the file stays the group's, 0660, whatever the umask.
+TEST_F(PlantedByAnother, EveryUserAppendsToTheOneSharedLog) {
+    const uid_t firstMaker[] = {0, 1001};
+    for (uid_t maker : firstMaker) {
+        SCOPED_TRACE("made first by uid " + std::to_string(maker));
+        const std::string path = dir + "/shared" + std::to_string(maker);
+        const std::vector<uid_t> runs = maker == 0 ? std::vector<uid_t>{0, 1001, 1002, 0}
+                                                   : std::vector<uid_t>{1001, 0, 1002, 0, 1001};
+        const mode_t old = umask(077);
+        std::string expected;
+        ino_t first = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::string line = "run " + std::to_string(i) + " of uid " + std::to_string(runs[i]) + "\n";
+            std::string said;
+            EXPECT_EQ(0, appendShared(runs[i], path, line, &said)) << said;
+            EXPECT_EQ("", said);
+            expected += line;
+            EXPECT_EQ(expected, qztest::readFile(path));
+            struct stat st {};
+            ASSERT_EQ(0, lstat(path.c_str(), &st));
+            if (i == 0) first = st.st_ino;
+            EXPECT_EQ(first, st.st_ino) << "replaced at run " << i;
+            EXPECT_EQ(maker, st.st_uid);
+            EXPECT_EQ(qztest::kPlantingGroup, st.st_gid);
+            EXPECT_EQ(0660u, st.st_mode & 07777);
+        }
+        umask(old);
+        for (const char* by : {"0", "1001", "1002"})
+            EXPECT_EQ(0u, qztest::typeAt(path + ".planted-by-" + by)) << "moved aside";
+    }
+}
+
+// What root's opener of a shared log takes as it is and what it moves aside:
+// only a regular file with one name of the group, which the group may write
+// and others may not, is appended to; a member's file in any other form and
+// whatever else a member put there are moved aside, never followed or
+// written, and root's own log of an older form is given the group's form.
+// A member's opener never moves another's thing: it says so and fails.
+TEST_F(PlantedByAnother, RootTakesAMembersSharedLogOnlyInTheGroupsForm) {
+    const std::string text = "member's\n";
+    auto memberFile = [&](mode_t mode, gid_t group) {
+        return [=](const std::string& p) {
+            return asUser(1001, [&] {
+                qztest::writeFile(p, text, mode);
+                return chown(p.c_str(), -1, group) == 0 && chmod(p.c_str(), mode) == 0 ? 0 : 1;
+            });
+        };
+    };
+    const gid_t qz = qztest::kPlantingGroup;
+    struct Case {
+        const char* what;
+        std::function<int(const std::string&)> plant;
+        bool taken;   // appended to as it is
+        bool byRoot;  // what is moved aside is root's
+    } cases[] = {
+        {"a member's 0660 file of the group", memberFile(0660, qz), true, false},
+        {"a member's 0460 file of the group", memberFile(0460, qz), true, false},
+        {"a member's 0640 file of the group", memberFile(0640, qz), false, false},
+        {"a member's 0666 file of the group", memberFile(0666, qz), false, false},
+        {"a member's 0660 file of its own group", memberFile(0660, 1001), false, false},
+        {"a second name of a member's 0660 file of the group",
+         [&](const std::string& p) {
+             return memberFile(0660, qz)(p + ".first") ||
+                    asUser(1001, [&] { return link((p + ".first").c_str(), p.c_str()); });
+         },
+         false, false},
+        {"a second name of root's 0660 file of the group",
+         [&](const std::string& p) {
+             qztest::writeFile(p + ".root", "root's\n", 0660);
+             if (chown((p + ".root").c_str(), 0, qz) != 0 || chmod((p + ".root").c_str(), 0660) != 0) return 1;
+             return asUser(1001, [&] { return link((p + ".root").c_str(), p.c_str()); });
+         },
+         false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/log" + std::to_string(n++);
+        ASSERT_EQ(0, c.plant(path));
+        std::string said;
+        ASSERT_EQ(0, appendShared(0, path, "root's line\n", &said)) << said;
+        struct stat st {};
+        ASSERT_EQ(0, lstat(path.c_str(), &st));
+        EXPECT_EQ(1u, st.st_nlink);
+        if (c.taken) {
+            EXPECT_EQ("", said);
+            EXPECT_EQ(text + "root's line\n", qztest::readFile(path));
+            EXPECT_EQ(1001u, st.st_uid);
+        } else {
+            EXPECT_NE(std::string::npos, said.find("was there: moved aside as " + path.substr(dir.size() + 1) +
+                                                   ".planted-by-" + std::string(c.byRoot ? "0" : "1001")))
+                << said;
+            EXPECT_EQ("root's line\n", qztest::readFile(path));
+            EXPECT_EQ(0u, st.st_uid);
+            EXPECT_EQ(qz, st.st_gid);
+            EXPECT_EQ(0660u, st.st_mode & 07777);
+            EXPECT_EQ(S_IFREG, qztest::typeAt(path + ".planted-by-" + (c.byRoot ? "0" : "1001")));
+        }
+    }
+    for (const qztest::PlantedThing& c : qztest::plantedThings()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/thing" + std::to_string(n++);
+        ASSERT_EQ(0, qztest::plantAsMember(c, path));
+        // Another member cannot move it: the name stays the planter's.
+        std::string said;
+        EXPECT_EQ(1, appendShared(1002, path, "member's line\n", &said)) << said;
+        EXPECT_NE(std::string::npos, said.find(path + ": ")) << said;
+        EXPECT_EQ(c.type, qztest::typeAt(path));
+        ASSERT_EQ(0, appendShared(0, path, "root's line\n", &said)) << said;
+        EXPECT_EQ("root's line\n", qztest::readFile(path));
+        EXPECT_EQ(c.type, qztest::typeAt(qztest::movedAside(path))) << said;
+        EXPECT_TRUE(qztest::linkTargetsUntouched());
+    }
+    // Root's own log of an older form (0640, root's group): the group's form,
+    // what it holds kept.
+    const std::string older = dir + "/older";
+    qztest::writeFile(older, "older\n", 0640);
+    std::string said;
+    ASSERT_EQ(0, appendShared(0, older, "root's line\n", &said)) << said;
+    EXPECT_EQ("", said);
+    EXPECT_EQ("older\nroot's line\n", qztest::readFile(older));
+    struct stat st {};
+    ASSERT_EQ(0, lstat(older.c_str(), &st));
+    EXPECT_EQ(qz, st.st_gid);
+    EXPECT_EQ(0660u, st.st_mode & 07777);
+    EXPECT_EQ(0, appendShared(1002, older, "member's line\n", &said)) << said;
+}
+
+// The name a new file is made under before it takes its place is nobody's
+// to guess: across many files one process makes, the names share no more
+// than the file's own name and the mark (a name of the process's id and a
+// count, or of the clock, would share its leading digits), and every name
+// of such a scheme made beforehand blocks nothing.
+TEST_F(PlantedByAnother, TheTemporaryNameIsNotThePidAndACount) {
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    const std::string path = dir + "/made";
+    // The shapes a pid and a count give, made by a member beforehand.
+    const std::string pid = std::to_string(getpid());
+    ASSERT_EQ(0, qztest::asMemberOf(qztest::kPlantingGroup, [&] {
+                  for (int i = 0; i < 64; ++i)
+                      for (const char* sep : {"", ".", "-", "_"}) {
+                          const std::string name = dir + "/.made.new-" + pid + sep + std::to_string(i);
+                          if (mkdir(name.c_str(), 0755) != 0) return 1;
+                      }
+                  return 0;
+              }));
+    std::vector<std::string> names;
+    for (int i = 0; i < 64; ++i) {
+        for (bool shared : {false, true}) {
+            const int fd = shared ? QZopenSharedLog(path.c_str()) : QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640);
+            ASSERT_GE(fd, 0) << strerror(errno) << " at " << i;
+            close(fd);
+            ASSERT_EQ(0, unlink(path.c_str()));
+        }
+    }
+    char buf[64 * 1024];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+        for (char* at = buf; at < buf + n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(at);
+            if (e->len && std::string(e->name).rfind(".made.new-", 0) == 0 && !(e->mask & IN_ISDIR))
+                names.push_back(e->name);
+            at += sizeof *e + e->len;
+        }
+    close(watch);
+    ASSERT_EQ(128u, names.size());
+    size_t common = names[0].size();
+    for (const std::string& name : names) {
+        size_t k = 0;
+        while (k < common && k < name.size() && name[k] == names[0][k]) ++k;
+        common = k;
+    }
+    EXPECT_EQ(std::string(".made.new-").size(), common) << names[0] << " " << names[1];
+    // Nor do they end alike.
+    size_t tail = names[0].size();
+    for (const std::string& name : names) {
+        size_t k = 0;
+        while (k < tail && k < name.size() && name[name.size() - 1 - k] == names[0][names[0].size() - 1 - k]) ++k;
+        tail = k;
+    }
+    EXPECT_EQ(0u, tail) << names[0] << " " << names[1];
 }
 
 TEST_F(SafeOpen, LinksOnTheWayAreRefusedUnlessRootOwnsThem) {

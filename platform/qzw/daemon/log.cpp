@@ -1,7 +1,7 @@
 // The daemons' log writer: one line a call on standard error (the log file),
-// and no more than the first line of a kind in an interval with one count
-// after it, so that no door of any daemon can write the log at the rate its
-// peers send.
+// and of each kind no more than a burst of lines in an interval, the rest
+// said by one count when the interval ends, so that no door of any daemon
+// can write the log at the rate its peers send.
 #include <sys/syscall.h>
 #include <unistd.h>
 

@@ -1,7 +1,8 @@
 // Signals of the daemon skeleton: a handler that only writes the signal's
-// number to a self-pipe, and the loop that hands them out as events; and the
-// one way a daemon makes a child, which never takes the daemon's handlers
-// with it.
+// number to a self-pipe, and the loop that hands them out as events; and
+// qzdFork, whose child starts with a fresh process's dispositions. A child
+// of any other fork runs the daemon's handler until it sets its own, and the
+// handler gives such a child's signal back to it, never to the daemon.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,32 +314,77 @@ TEST_F(Server, FilesGoOnlyToASenderThatProvesItsPrincipal) {
 
 // What the server refuses is logged as every daemon logs: each line stamped
 // and named, a burst of a kind and then one count, however often a sender
-// asks.
+// asks. Every kind a sender can make the server refuse again and again.
 TEST_F(Server, RefusalsAreLoggedInBoundedStampedLines) {
     qztest::writeFile("/tmp/as/ACCOUNTS", "APP1/K1 ABC 01\n~~LAST~~\nuser1\n");
-    const std::string err = "/tmp/zrauthd.err";
-    ASSERT_NO_FATAL_FAILURE(start({}, err));
-    for (int i = 0; i < 100; ++i) {
+    auto login = [] {
         uint32_t minor = 0;
-        NSM_BUFFER_U b;
-        memset(&b, 0, sizeof b);
-        ASSERT_EQ(nsm_get_info(&minor, "alice", 2, nullptr, 0, &b), static_cast<nsm_error_code>(GXQ_E_TKT_TOKEN));
+        NSM_DATA p = pw("secret1");
+        return nsm_login(&minor, "alice", &p, 0) == 0;
+    };
+    auto lanPassword = [](const char* user) {
+        uint32_t minor = 0;
+        NSM_DATA password = {0, nullptr}, exitName = {0, nullptr};
+        const nsm_error_code rc = nsm_get_lanpwd(&minor, user, "SRV1", 2, &password, &exitName);
+        nsm_free_data(&minor, &password);
+        nsm_free_data(&minor, &exitName);
+        return rc;
+    };
+    struct Kind {
+        const char* what;
+        mode_t lanpwdMode;
+        bool loggedOn;
+        std::function<nsm_error_code()> ask;
+        nsm_error_code answer;
+        std::string line;  // what follows "zrauthd[pid]: ", or its beginning
+    } kinds[] = {
+        {"account information to a request that proves no principal", 0600, false,
+         [] {
+             uint32_t minor = 0;
+             NSM_BUFFER_U b;
+             memset(&b, 0, sizeof b);
+             return nsm_get_info(&minor, "alice", 2, nullptr, 0, &b);
+         },
+         static_cast<nsm_error_code>(GXQ_E_TKT_TOKEN),
+         "account information refused to a request that proves no principal (alice"},
+        {"another user's LAN password", 0600, true, [&] { return lanPassword("bob"); },
+         static_cast<nsm_error_code>(NSM_E_LAN_RETRIEVE),
+         "a LAN password refused to a principal asking for another user's (" + nameText("alice") + " for bob)"},
+        {"a LAN password from a table others may read", 0640, true, [&] { return lanPassword("alice"); },
+         static_cast<nsm_error_code>(NSM_E_LAN_RETRIEVE),
+         "/tmp/as/lanpwd must be a file of mode 0600 owned by the server; no LAN password is served"},
+    };
+    int n = 0;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        qztest::writeFile("/tmp/as/lanpwd", "alice SRV1 2 pw123 exit1\nbob SRV1 2 bobpw bobexit\n", k.lanpwdMode);
+        ASSERT_EQ(0, chmod("/tmp/as/lanpwd", k.lanpwdMode));
+        const std::string err = "/tmp/zrauthd." + std::to_string(n++) + ".err";
+        if (server_ > 0) qztest::stopProgram(server_);
+        server_ = -1;
+        ASSERT_NO_FATAL_FAILURE(start({}, err));
+        if (k.loggedOn) {
+            ASSERT_TRUE(login());
+        }
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(k.ask(), k.answer) << i;
+        }
+        ASSERT_TRUE(qztest::eventually(
+            [&] { return qztest::readFile(err).find("60 more lines like") != std::string::npos; }, 30000))
+            << qztest::readFile(err);
+        const std::string refusal = "zrauthd[" + std::to_string(server_) + "]: " + k.line;
+        std::istringstream in(qztest::readFile(err));
+        int refusals = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(" more lines like") != std::string::npos) continue;
+            if (line.find(k.line) == std::string::npos) continue;
+            ++refusals;
+            // "YYYY-mm-dd HH:MM:SS zrauthd[pid]: ..."
+            EXPECT_EQ(20u, line.find(refusal)) << line;
+        }
+        EXPECT_EQ(40, refusals) << qztest::readFile(err);
+        nsm_logoff();
     }
-    const std::string refusal = "zrauthd[" + std::to_string(server_) +
-                                "]: account information refused to a request that proves no principal (alice";
-    ASSERT_TRUE(qztest::eventually(
-        [&] { return qztest::readFile(err).find("60 more lines like") != std::string::npos; }, 30000))
-        << qztest::readFile(err);
-    std::istringstream in(qztest::readFile(err));
-    int refusals = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("account information refused") == std::string::npos || line.find(" more lines like") != std::string::npos)
-            continue;
-        ++refusals;
-        // "YYYY-mm-dd HH:MM:SS zrauthd[pid]: ..."
-        EXPECT_EQ(20u, line.find(refusal)) << line;
-    }
-    EXPECT_EQ(40, refusals);
 }
 
 // A sender's cache that cannot be read (its owner holds the lock) holds up

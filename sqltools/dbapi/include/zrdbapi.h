@@ -20,9 +20,10 @@
 // most db_retry_max times (db_retry_cnt counts them); then it fails with
 // error 56. At an inner level the failure goes to the outer operation.
 //
-// Files. dblog and dbtrace are opened for appending with mode 0640 (group
-// qz when the process may give it), never through a link, also when a
-// removed file is made again; the process's umask is never changed. The
+// Files. dblog and dbtrace are each one log that every user of the station
+// appends to: group qz, mode 0660 (the group stands for everyone), whoever
+// made it, never opened through a link, also when a removed file is made
+// again; the process's umask is never changed. The
 // password of dbconf.dat and of the options is read and length-tested only:
 // it reaches no file.
 //
@@ -306,7 +307,7 @@ extern int db_retry_max;
 // The collection tools' statement trace text.
 extern std::string trace_str;
 
-// ---------------------------------------------------------------- context (44.101)
+// ---------------------------------------------------------------- context
 
 int zrInitDb(zrDbHandle* h, zrDbSettings* settings, const char* applicationId);
 int zrSetCommit(zrDbHandle* h, int mode);
@@ -322,7 +323,7 @@ int zrCheckTrapCategory(zrDbHandle* h, int category);
 int zrCheckTrapSource(zrDbHandle* h, const std::string& source);
 int zrReadDbConf(zrDbHandle* h, zrDbSettings* settings);
 
-// ---------------------------------------------------------------- log, trace, errors (44.102)
+// ---------------------------------------------------------------- log, trace, errors
 
 int zrLog(zrDbHandle* h, const std::string& message);
 int zrTrace(zrDbHandle* h, int line, const char* file, const std::string& message, int mask);
@@ -340,7 +341,7 @@ const char* zrErrorMessage(int number);
 // The catalogue "reldbapi.cat" (set 1: the four standard-error messages).
 const char* _reldbapiMsg(int setn, int n, const char* s);
 
-// ---------------------------------------------------------------- connection (44.103)
+// ---------------------------------------------------------------- connection
 
 int zrOpenDb(zrDbHandle* h);
 int zrCloseDb(zrDbHandle* h);
@@ -367,7 +368,7 @@ bool zrIsSerializationFailure(const QDL_ExceptionRecord* exception);
 // For the collection tools' operations too.
 int zrRestartable(zrDbHandle* h, const char* name, const std::function<int()>& body);
 
-// ---------------------------------------------------------------- trap log (44.104)
+// ---------------------------------------------------------------- trap log
 
 int zrInsertTrapDb(zrDbHandle* h, const zrTrapRow* row);
 int zrPrepareSelectTrapDb(zrDbHandle* h, zrTrapFilter* filter);
@@ -384,7 +385,7 @@ int zrClearTrapDbSQL(zrDbHandle* h);
 int zrDropTrapDbSQL(zrDbHandle* h);
 int zrDeleteTrapDbSQL(zrDbHandle* h, zrTrapFilter* filter);
 
-// ---------------------------------------------------------------- IP topology (44.140-44.143)
+// ---------------------------------------------------------------- IP topology
 
 int zrGetNetId(zrDbHandle* h, const char* name, std::string* objid);
 int zrGetSegId(zrDbHandle* h, const char* name, std::string* objid);

@@ -1,6 +1,7 @@
-// The database log and trace files: 0640 for the group qz whatever the
-// umask (which stays as it was), never opened through a link, made again
-// when removed while the program runs.
+// The database log and trace files: 0660 for the group qz (every user of
+// the station appends to them) whatever the umask (which stays as it was),
+// never opened through a link, made again when removed while the program
+// runs.
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ protected:
         struct stat st;
         ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
-        EXPECT_EQ(st.st_mode & 07777, 0640u) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << path;
         EXPECT_EQ(st.st_gid, kQzGid) << path;
     }
 };
@@ -47,7 +48,8 @@ TEST_P(Files, MadeForTheGroupUnderAnyUmask) {
         expectShared(logPath());
         expectShared(tracePath());
     }
-    // An existing file keeps its mode and is appended to.
+    // The runner's own file of another form is given the group's and
+    // appended to.
     release();
     h_ = zrDbHandle();
     initflag = 0;
@@ -57,7 +59,8 @@ TEST_P(Files, MadeForTheGroupUnderAnyUmask) {
     ASSERT_EQ(zrInitDb(&h_, &s, "layertest"), 0);
     struct stat st;
     ASSERT_EQ(stat(logPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, kQzGid);
     EXPECT_EQ(log().substr(0, before.size()), before);
 }
 

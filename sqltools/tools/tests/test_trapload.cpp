@@ -237,22 +237,22 @@ TEST_P(TrapLoad, WhatAMemberPutsByTheTrapLogsNameIsSaidAndNeverLoaded) {
 // at once, each with the tool's own failure.
 TEST_P(TrapLoad, ANamedLogIsReadWhenTheRunnerCanReadARegularFileThere) {
     const std::string line = trapLogLine(1767225600, 1, "named", "N", "one");
-    const std::vector<std::string> nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // An operator: nobody with only the group qz.
+    const std::vector<std::string> nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                             "--groups=" + std::to_string(qztest::kPlantingGroup)};
     auto file = [&](const std::string& path, uid_t owner, mode_t mode) {
         qztest::writeFile(path, line + "\n", mode);
         return chown(path.c_str(), owner, owner == 0 ? 0 : owner) == 0 && chmod(path.c_str(), mode) == 0 ? 0 : 1;
     };
-    // The store and its log open to the other runner (a private /usr/QZ).
+    // The store open to the other runner (a private /usr/QZ); the log
+    // directory as installed, its logs made by whichever runner comes first.
     if (GetParam() == sqltest::Engine::kSqlite) {
         ASSERT_EQ(0, chmod("/usr/QZ/databases", 01777));
         ASSERT_EQ(0, chmod("/usr/QZ/databases/topotest.sqlite", 0666));
     }
-    ASSERT_EQ(0, chmod("/usr/QZ/log", 01777));
+    ASSERT_TRUE(qztest::plantableDirectory("/usr/QZ/log"));
     ASSERT_EQ(0, chmod("/usr/QZ/conf/qdl.conf", 0644));
-    for (const char* f : {"/usr/QZ/log/dblog", "/usr/QZ/log/dbtrace"}) {
-        if (access(f, F_OK) != 0) qztest::writeFile(f, "", 0666);
-        ASSERT_EQ(0, chmod(f, 0666));
-    }
+    for (const char* f : {"/usr/QZ/log/dblog", "/usr/QZ/log/dbtrace"}) unlink(f);
     const struct {
         const char* what;
         std::string path;

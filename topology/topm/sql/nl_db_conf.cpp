@@ -1,6 +1,5 @@
 // Reading dbconf.dat and opening the error log and the trace.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,27 +73,15 @@ extern "C" int readDbConfFile(DbUserDataRec* record) {
     return 0;
 }
 
-// Opens a log for appending, never through a link. A file made here is
-// 0640 and, when root makes it, belongs to the group qz; the process's umask
-// is left alone.
+// Opens a log for appending, never through a link. The error log and the
+// trace are each one file for every user of the station that runs a program
+// of the store: the shared log of group qz, mode 0660, whoever made it; the
+// process's umask is left alone.
 static FILE* openLogFile(const char* path) {
-    int fd;
-    if (geteuid() == 0) {
-        fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0640);
-    } else {
-        fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0640);
-    }
+    std::string found;
+    int fd = QZopenSharedLog(path, &found);
+    if (fd >= 0 && !found.empty()) fprintf(stderr, "%s\n", found.c_str());
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size == 0 && st.st_uid == geteuid()) {
-        // New (or empty) file: set the mode the umask may have narrowed or widened.
-        if (geteuid() == 0) {
-            if (struct group* g = getgrnam("qz")) {
-                if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* stays root's group */ }
-            }
-        }
-        fchmod(fd, 0640);
-    }
     FILE* f = fdopen(fd, "a");
     if (!f) close(fd);
     return f;

@@ -215,9 +215,10 @@ TEST_F(Frame, OwnPathsAndLastLineWithoutNewline) {
     EXPECT_NE(qztest::readFile("/tmp/my.trace").find("Starting Transaction."), std::string::npos);
 }
 
-// The logs are made 0640 whatever the process's umask, which the store
-// leaves alone; a log that is a link is not written through.
-TEST_F(Frame, LogsAreMadePrivateWithoutTouchingTheUmask) {
+// The logs are made 0660 for the group qz (every user of the station
+// appends to them) whatever the process's umask, which the store leaves
+// alone; a log that is a link is not written through.
+TEST_F(Frame, LogsAreMadeForTheGroupWithoutTouchingTheUmask) {
     unlink("/usr/QZ/log/dblog");
     unlink("/usr/QZ/log/dbtrace");
     ASSERT_TRUE(qztest::overlayGroup("qz", 4242));
@@ -226,10 +227,10 @@ TEST_F(Frame, LogsAreMadePrivateWithoutTouchingTheUmask) {
     EXPECT_EQ(umask(old), 0u);
     struct stat st;
     ASSERT_EQ(stat("/usr/QZ/log/dblog", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
     EXPECT_EQ(st.st_gid, 4242u);
     ASSERT_EQ(stat("/usr/QZ/log/dbtrace", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
     EXPECT_EQ(st.st_gid, 4242u);
     store->close();
 
@@ -243,6 +244,7 @@ TEST_F(Frame, LogsAreMadePrivateWithoutTouchingTheUmask) {
 }
 
 TEST_F(Frame, RemovedLogIsMadeAgainByTheNextRecord) {
+    ASSERT_TRUE(qztest::overlayGroup("qz", 4242));
     ASSERT_NE(store->open(), nullptr);
     ASSERT_EQ(unlink("/usr/QZ/log/dblog"), 0);
     ASSERT_EQ(unlink("/usr/QZ/log/dbtrace"), 0);
@@ -253,7 +255,8 @@ TEST_F(Frame, RemovedLogIsMadeAgainByTheNextRecord) {
     EXPECT_EQ(qztest::readFile("/usr/QZ/log/dbtrace").rfind("\nLine 43 File test/tag traced again\n", 0), 0u);
     struct stat st;
     ASSERT_EQ(stat("/usr/QZ/log/dblog", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_gid, 4242u);
 }
 
 TEST_F(Frame, UnsupportedSlotEndsTheProcess) {
