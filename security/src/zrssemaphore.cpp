@@ -140,8 +140,10 @@ int unlockZrSecSemaphore() {
 
 int removeZrSecSemaphore() {
     if (zrSecSemaphore < 0) return 0;
+    // Root's record goes with the set it names, never with a later one.
+    const bool recorded = geteuid() == 0 && qzipc::findOwned(ZRS_SEM_RECORD, lockSet()) == zrSecSemaphore;
     const int rc = semctl(zrSecSemaphore, 0, IPC_RMID);
-    if (geteuid() == 0) qzipc::forget(ZRS_SEM_RECORD);
+    if (recorded) qzipc::forget(ZRS_SEM_RECORD);
     zrSecSemaphore = -1;
     return rc;
 }

@@ -255,27 +255,37 @@ bool writeEntry(int dir, const char* name, int id, const Expect& e) {
     return false;
 }
 
-// Root's makers of one record take turns: two starts at once must not both
-// make an object and leave one of them unrecorded.
+// Root's makers take turns: two starts at once must not both make an object
+// and leave one of them unrecorded. The lock is a file only root may open:
+// anybody may open the directory itself, and a lock on it held by another
+// user would stop every maker.
 class Locked {
 public:
     Locked() : dir_(openRecordDir(true)) {
-        if (dir_ >= 0 && flock(dir_, LOCK_EX) != 0) {
-            const int err = errno;
-            close(dir_);
-            dir_ = -1;
+        if (dir_ < 0) return;
+        lock_ = openat(dir_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st;
+        if (lock_ < 0 || fstat(lock_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & 077) != 0 ||
+            flock(lock_, LOCK_EX) != 0) {
+            const int err = lock_ < 0 ? errno : EPERM;
+            release();
             errno = err;
         }
     }
-    ~Locked() {
-        if (dir_ >= 0) close(dir_);
-    }
+    ~Locked() { release(); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
     int dir() const { return dir_; }
 
 private:
+    static constexpr const char* kLockName = ".ipc.lock";
+    void release() {
+        if (lock_ >= 0) close(lock_);
+        if (dir_ >= 0) close(dir_);
+        lock_ = dir_ = -1;
+    }
     int dir_;
+    int lock_ = -1;
 };
 
 // The id recorded as name in dir, verified; -1 with errno. stale counts a

@@ -321,10 +321,6 @@ gid_t facilityGroup() {
     return found->gr_gid;
 }
 
-void restrictIpcObject(int id, bool shm) {
-    qzipc::giveGroupAndMode(id, facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, 0));
-}
-
 qzipc::Expect facilityObject(qzipc::Kind kind, size_t size) {
     qzipc::Expect e{kind, NTL_IPC_MODE};
     e.group = facilityGroup();

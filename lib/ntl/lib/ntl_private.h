@@ -49,12 +49,9 @@ void bumpTableGeneration();
 // The group that owns the facility's IPC objects, or -1 when the station has
 // no such group (the objects then keep the creator's group).
 gid_t facilityGroup();
-// Gives a freshly created segment or semaphore set the facility's group and
-// mode; shm selects the kind of object.
-void restrictIpcObject(int id, bool shm);
 
-// The table's semaphore set as root's record gives it (get_tbl_semid), or -1: the
-// semaphore operations then fail as on a removed set.
+// The table's semaphore set as root's record gives it (get_tbl_semid), or
+// -1: the semaphore operations then fail as on a removed set.
 inline int tableSem() {
     err_num ignored = 0;
     return get_tbl_semid(&ignored);
