@@ -7,10 +7,15 @@
 // the facility beside them; a record left naming what is not root's is
 // refused; and an id a member writes into root's own table is not root's
 // to wake or remove either.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -303,4 +308,32 @@ TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemove
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
     shmctl(members.shm, IPC_RMID, nullptr);
     semctl(members.sem, 0, IPC_RMID);
+}
+
+// Anybody may open root's records' directory and lock it: a lock another
+// user holds there for ever never keeps root's start or stop waiting.
+TEST(TracectlForeignKeys, ALockAnotherUserHoldsOnTheRecordsDirectoryDoesNotStopRoot) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    fflush(nullptr);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(ready[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        const int dir = open("/usr/QZ/pids", O_RDONLY | O_DIRECTORY);
+        if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(2);
+        if (write(ready[1], "l", 1) != 1) _exit(3);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char b = 0;
+    ASSERT_EQ(1, read(ready[0], &b, 1)) << "nobody could not lock the directory";
+    close(ready[0]);
+    auto st = tracectl({"-st"});
+    EXPECT_EQ(0, st.exitCode()) << st.err;
+    auto sp = tracectl({"-sp"});
+    EXPECT_EQ(0, sp.exitCode()) << sp.err;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }
