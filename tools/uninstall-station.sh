@@ -294,26 +294,31 @@ while helpers_run && [ $tries -lt 100 ]; do
 done
 
 # The paging queue outlives its daemons in shared memory, with its
-# semaphore, under the key made from the pager daemon's file (ftok of
-# bin/zrpagerd, project 110): once that file is gone no program can find the
-# queue again, so it goes with the station, data or not. The key is made
-# here as ftok makes it, from the file's device and inode.
-ipc_key_of() {
-    [ -e "$1" ] || return 1
-    ids=$(stat -L -c '%d %i' "$1" 2>/dev/null) || return 1
-    set -- $ids "$2"
-    printf '0x%08x\n' $(( (($3 & 0xff) << 24) | (($1 & 0xff) << 16) | ($2 & 0xffff) ))
+# semaphore, and so does the trace facility's generation word (processes
+# that wait for a facility read it): every System V object of the station
+# is named by root's record in pids/ (kind, id, the key root drew for it),
+# and once the records are gone no program can find the objects again, so
+# they go with the station, data or not. An object goes only while the one
+# at that id still has the recorded key and root made it: an id the kernel
+# gave to another user's object since is left alone.
+remove_recorded_ipc() {
+    for rec in "$prefix"/pids/ipc.*; do
+        [ -f "$rec" ] && [ ! -L "$rec" ] || continue
+        read -r kind id key rest <"$rec" || continue
+        case $kind in
+            m) table=shm option=-m creator=10 ;;
+            s) table=sem option=-s creator=7 ;;
+            q) table=msg option=-q creator=10 ;;
+            *) continue ;;
+        esac
+        if awk -v id="$id" -v key="$key" -v col="$creator" \
+            'NR > 1 && $2 == id && $1 == key && $col == 0 { found = 1 } END { exit !found }' \
+            "/proc/sysvipc/$table"; then
+            ipcrm "$option" "$id" 2>/dev/null
+        fi
+    done
 }
-if page_key=$(ipc_key_of "$bin/zrpagerd" 110); then
-    ipcrm -M "$page_key" 2>/dev/null
-    ipcrm -S "$page_key" 2>/dev/null
-fi
-
-# The trace facility's generation word outlives tracectl -sp (processes that
-# wait for a facility read it), under the key of bin/ntl_reader, project 'G'.
-if gen_key=$(ipc_key_of "$bin/ntl_reader" 71); then
-    ipcrm -M "$gen_key" 2>/dev/null
-fi
+remove_recorded_ipc
 
 # What goes is named before it goes.
 if [ "$purge" -eq 1 ]; then

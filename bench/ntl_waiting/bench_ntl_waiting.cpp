@@ -1,6 +1,7 @@
 // A trace call of a process of the facility's group while no facility runs.
 // Until a process of root's has made the control table's generation word,
-// such a call asks the kernel whether the word is there yet (one shmget), so
+// such a call looks whether root's record of the word is there yet (one
+// lstat), so
 // that root's first start is seen at the very next call; once the word is
 // there, the call reads memory alone. Both are measured in turns: rounds in
 // which the word is removed, a member's process measures, root makes the
@@ -17,9 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ntl.h"
 #include "qztest.h"
@@ -55,12 +58,28 @@ double memberCall(int calls) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ns : -1;
 }
 
-bool removeWord() {
-    const int id = shmget(ftok(NTL_READER_PATH, NTL_GEN_PROJ), 0, 0);
-    return id == -1 || shmctl(id, IPC_RMID, nullptr) == 0;
+// The word's id as root's record names it, or -1.
+int wordId() {
+    FILE* f = fopen((std::string("/usr/QZ/pids/ipc.") + NTL_GEN_RECORD).c_str(), "r");
+    if (f == nullptr) return -1;
+    char kind = 0;
+    int id = -1;
+    if (fscanf(f, "%c %d", &kind, &id) != 2) id = -1;
+    fclose(f);
+    return id;
 }
 
-bool wordThere() { return shmget(ftok(NTL_READER_PATH, NTL_GEN_PROJ), 0, 0) != -1; }
+bool removeWord() {
+    const int id = wordId();
+    if (id != -1 && shmctl(id, IPC_RMID, nullptr) != 0) return false;
+    return unlink((std::string("/usr/QZ/pids/ipc.") + NTL_GEN_RECORD).c_str()) == 0 || errno == ENOENT;
+}
+
+bool wordThere() {
+    struct shmid_ds ds {};
+    const int id = wordId();
+    return id != -1 && shmctl(id, IPC_STAT, &ds) == 0;
+}
 
 }  // namespace
 

@@ -16,8 +16,9 @@
 #include <cstdint>
 #include <ctime>
 
-#define PAGE_Q_KEY_PATH "/usr/QZ/bin/zrpagerd"
-#define PAGE_Q_KEY_PROJECT 110
+// The name of the queue's records (qzownedipc.h): its segment and its
+// semaphore are found through them.
+#define PAGE_Q_RECORD "pager.queue"
 #define PAGE_Q_ID_MAX 32767
 #define PAGE_Q_TEXT 41
 
@@ -70,7 +71,7 @@ extern int q_size;
 extern int debug_page_queue;
 extern int page_q_err;
 
-PAGE_Q* page_q_create(key_t key);
+PAGE_Q* page_q_create(const char* name);
 int page_q_enq(int line, const char* file, PAGE_Q* q, const PAGE_Q_PERSON* person, const char* message,
                int priority, const char* from, int first_queued, int tries);
 PAGE_Q_ENTRY* page_q_deq(PAGE_Q* q);
@@ -90,6 +91,8 @@ void page_q_destroy(PAGE_Q* q);
 int page_q_is_creator(PAGE_Q* q);
 int page_q_semaphore_id(PAGE_Q* q);
 int page_q_segment_id(PAGE_Q* q);
+// The key the queue's segment was made at (drawn at random by its maker).
+key_t page_q_key(PAGE_Q* q);
 int page_q_lock_holder(PAGE_Q* q);
 int page_q_reset_lock(PAGE_Q* q);
 const char* page_q_timestamp(time_t t);

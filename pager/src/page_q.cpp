@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "mystrings.h"
@@ -25,12 +26,13 @@ namespace {
 
 const char* const kLabel = "page_q";
 
-// The semaphore this process found for each queue it attached: its own
-// semget answer, never the header's word, which an early attacher could
-// read before the creator wrote it.
+// The semaphore and segment this process found for each queue it attached:
+// its own look-up's answer, never the header's words, which an early
+// attacher could read before the creator wrote them.
 struct Attached {
     PAGE_Q* q;
     int semid;
+    int shmid;
     bool creator;
     size_t bytes;
 };
@@ -219,57 +221,27 @@ void initialise(PAGE_Q* q, int shmid) {
 
 const int kInitWaitMs = 5000;
 
-// The key is known to every local user, who can make a segment or a
-// semaphore under it while no queue exists: a page written there could be
-// read or forged by its maker. Only a queue of this process's own user,
-// made by that user and with the mode this file gives, is taken.
-qzipc::Expect queueObject(qzipc::Kind kind) {
+// The queue's segment and semaphore are found through the records of
+// their maker's (qzownedipc.h), never by a key every local user knows and
+// could take first. Only objects of this process's own user, made by that
+// user and with the mode this file gives, are taken.
+qzipc::Expect queueObject(qzipc::Kind kind, size_t bytes = sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY)) {
     qzipc::Expect e{kind, 0660};
     e.owner = geteuid();
-    e.size = kind == qzipc::Kind::shm ? sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY) : 1;
+    e.size = kind == qzipc::Kind::shm ? bytes : 1;
     return e;
 }
 
-bool segmentIsOurs(int shmid, size_t* bytes) {
-    shmid_ds st{};
-    if (shmctl(shmid, IPC_STAT, &st) < 0) return false;
-    *bytes = st.shm_segsz;
-    return qzipc::isExpected(shmid, queueObject(qzipc::Kind::shm));
-}
+std::string segmentRecord(const char* name) { return std::string(name) + ".shm"; }
+std::string semaphoreRecord(const char* name) { return std::string(name) + ".sem"; }
 
-bool semaphoreIsOurs(int semid) { return qzipc::isExpected(semid, queueObject(qzipc::Kind::sem)); }
-
-void reportForeign(const char* what, int id) {
-    fprintf(stdout, "%s Error: a PAGE_Q %s (id %d) under the queue's key is not this user's own with mode 0660; removed\n",
-            page_q_timestamp(time(nullptr)), what, id);
-    fflush(stdout);
-}
-
-// The creator's semaphore, made afresh: whatever semaphore the key names
+// The creator's semaphore, made afresh: whatever semaphore was recorded
 // before the segment existed is nobody's that this queue can trust.
-int makeSemaphore(key_t key) {
-    for (int round = 0; round < 20; ++round) {
-        const int semid = semget(key, 1, IPC_CREAT | IPC_EXCL | 0660);
-        if (semid >= 0 || errno != EEXIST) return semid;
-        const int old = semget(key, 0, 0);
-        if (old < 0) continue;
-        if (!semaphoreIsOurs(old)) reportForeign("semaphore", old);
-        semctl(old, 0, IPC_RMID);
-    }
-    errno = EEXIST;
-    return -1;
-}
+int makeSemaphore(const char* name) { return qzipc::makeFresh(semaphoreRecord(name).c_str(), queueObject(qzipc::Kind::sem)); }
 
-// An attacher's look-up of the creator's semaphore: one that is not ours is
-// removed and counts as not made yet.
-int findSemaphore(key_t key) {
-    const int semid = semget(key, 1, 0660);
-    if (semid < 0 || semaphoreIsOurs(semid)) return semid;
-    reportForeign("semaphore", semid);
-    semctl(semid, 0, IPC_RMID);
-    errno = ENOENT;
-    return -1;
-}
+// An attacher's look-up of the creator's semaphore: ENOENT while it is not
+// made yet.
+int findSemaphore(const char* name) { return qzipc::findOwned(semaphoreRecord(name).c_str(), queueObject(qzipc::Kind::sem)); }
 
 }  // namespace
 
@@ -284,36 +256,22 @@ const char* page_q_timestamp(time_t t) {
 
 int page_q_repairs() { return repairs; }
 
-PAGE_Q* page_q_create(key_t key) {
+PAGE_Q* page_q_create(const char* name) {
     const size_t bytes = sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY) * static_cast<size_t>(q_size);
+    const std::string segment = segmentRecord(name);
     for (int round = 0; round < 20; ++round) {
         bool creator = false;
-        int shmid = shmget(key, bytes, IPC_CREAT | IPC_EXCL | 0660);
-        if (shmid >= 0) {
-            creator = true;
+        int shmid = qzipc::findOwned(segment.c_str(), queueObject(qzipc::Kind::shm));
+        if (shmid < 0 && errno == ENOENT)
+            shmid = qzipc::takeOrMake(segment.c_str(), queueObject(qzipc::Kind::shm, bytes), &creator);
+        if (shmid < 0) {
+            page_q_err = errno;
+            fprintf(stderr, "%s Error: Cannot get shared RAM : %s\n", page_q_timestamp(time(nullptr)), strerror(errno));
+            return nullptr;
+        }
+        if (creator) {
             printf("%s Allocated shared PAGE_Q, size = %d\n", page_q_timestamp(time(nullptr)), q_size);
             fflush(stdout);
-        } else {
-            shmid = shmget(key, 0, 0);
-            if (shmid < 0) {
-                if (errno == ENOENT) continue;  // removed between the two calls
-                page_q_err = errno;
-                fprintf(stderr, "%s Error: Cannot get shared RAM : %s\n", page_q_timestamp(time(nullptr)),
-                        strerror(errno));
-                return nullptr;
-            }
-            size_t found = 0;
-            if (!segmentIsOurs(shmid, &found)) {
-                // Made by someone else while no queue existed: it goes, and
-                // the next round makes the queue afresh.
-                if (shmctl(shmid, IPC_RMID, nullptr) < 0 && errno != EINVAL && errno != EIDRM) {
-                    page_q_err = errno;
-                    report("%s Error: Cannot remove a shared RAM segment that is not the queue's%s: %s\n", "");
-                    return nullptr;
-                }
-                reportForeign("segment", shmid);
-                continue;
-            }
         }
         void* at = shmat(shmid, nullptr, 0);
         if (at == reinterpret_cast<void*>(-1)) {
@@ -334,7 +292,7 @@ PAGE_Q* page_q_create(key_t key) {
         if (creator) {
             // The semaphore is made after the segment and starts held (0):
             // an attacher that finds it waits until the header is whole.
-            int semid = makeSemaphore(key);
+            int semid = makeSemaphore(name);
             if (semid < 0) {
                 page_q_err = errno;
                 report("%s Error: Couldn't get PAGE_Q semaphore%s\n", "");
@@ -360,14 +318,14 @@ PAGE_Q* page_q_create(key_t key) {
                 shmctl(shmid, IPC_RMID, nullptr);
                 return nullptr;
             }
-            attached.push_back({q, semid, true, st.shm_segsz});
+            attached.push_back({q, semid, shmid, true, st.shm_segsz});
             return q;
         }
 
         // An attacher waits, within a bound, for the creator's semaphore.
         int semid = -1;
         for (int waited = 0; waited < kInitWaitMs; waited += 10) {
-            semid = findSemaphore(key);
+            semid = findSemaphore(name);
             if (semid >= 0 || errno != ENOENT) break;
             if (!pidAlive(st.shm_cpid)) break;
             usleep(10000);
@@ -375,14 +333,13 @@ PAGE_Q* page_q_create(key_t key) {
         if (semid < 0 && !pidAlive(st.shm_cpid)) {
             // The creator died before it made the semaphore: nobody could
             // have queued anything, so the segment is initialised here.
-            semid = semget(key, 1, IPC_CREAT | IPC_EXCL | 0660);
-            if (semid >= 0) {
+            bool made = false;
+            semid = qzipc::takeOrMake(semaphoreRecord(name).c_str(), queueObject(qzipc::Kind::sem), &made);
+            if (semid >= 0 && made) {
                 initialise(q, shmid);
                 q->creator_pid = st.shm_cpid;
                 q->semaphore_id = semid;
                 semctl(semid, 0, SETVAL, 1);
-            } else if (errno == EEXIST) {
-                semid = findSemaphore(key);
             }
         }
         if (semid < 0) {
@@ -419,7 +376,7 @@ PAGE_Q* page_q_create(key_t key) {
         }
         checkAndRepair(q, st.shm_segsz);
         semOp(semid, 1, 0);
-        attached.push_back({q, semid, false, st.shm_segsz});
+        attached.push_back({q, semid, shmid, false, st.shm_segsz});
         return q;
     }
     page_q_err = EAGAIN;
@@ -722,7 +679,7 @@ void page_q_detach(PAGE_Q* q) {
     Attached* a = find(q);
     if (a == nullptr) return;
     const int semid = a->semid;
-    const int shmid = q->segment_id;
+    const int shmid = a->shmid;
     bool remove = false;
     if (q->creator_pid == getpid() && semOp(semid, -1, 0) == 0) {
         shmid_ds st{};
@@ -748,7 +705,7 @@ void page_q_detach(PAGE_Q* q) {
 void page_q_destroy(PAGE_Q* q) {
     Attached* a = find(q);
     if (a == nullptr) return;
-    shmctl(q->segment_id, IPC_RMID, nullptr);
+    shmctl(a->shmid, IPC_RMID, nullptr);
     semctl(a->semid, 0, IPC_RMID);
     shmdt(q);
     for (size_t i = 0; i < attached.size(); ++i)
@@ -761,6 +718,13 @@ void page_q_destroy(PAGE_Q* q) {
 int page_q_is_creator(PAGE_Q* q) { return q->creator_pid == getpid() ? 1 : 0; }
 int page_q_semaphore_id(PAGE_Q* q) { return q->semaphore_id; }
 int page_q_segment_id(PAGE_Q* q) { return q->segment_id; }
+
+key_t page_q_key(PAGE_Q* q) {
+    Attached* a = find(q);
+    ipc_perm perm{};
+    if (a == nullptr || !qzipc::permissions(a->shmid, qzipc::Kind::shm, &perm)) return -1;
+    return perm.__key;
+}
 
 int page_q_lock_holder(PAGE_Q* q) {
     Attached* a = find(q);

@@ -75,7 +75,7 @@ protected:
 };
 
 inline void queue(const std::vector<Page>& pages) {
-    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     ASSERT_NE(nullptr, q);
     for (const Page& p : pages) {
         PAGE_Q_PERSON who{};

@@ -2,6 +2,7 @@
 // scripted behind socat (the request bytes it got, each answer's exit code)
 // and the page queue itself.
 #include <gtest/gtest.h>
+#include <sys/shm.h>
 #include <sys/ipc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,15 @@
 
 #include "page_q.h"
 #include "qztest.h"
+#include "squatter.h"
 
 namespace {
+
+// Whether the queue's segment, as its record names it, is there.
+bool queueThere() {
+    struct shmid_ds ds {};
+    return shmctl(qztest::recordedIpcId(PAGE_Q_RECORD ".shm"), IPC_STAT, &ds) == 0;
+}
 
 struct Exchange {
     const char* name;
@@ -131,13 +139,9 @@ TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
     const qztest::RunResult empty = qztest::runProgram({qztest::binPath("zrepq")});
     EXPECT_EQ(0, empty.exitCode());
     EXPECT_NE(std::string::npos, empty.out.find("\n\n0 Queue entries.\n")) << empty.out;
-    const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);
-    char keyText[16];
-    snprintf(keyText, sizeof keyText, "0x%08x", static_cast<unsigned>(key));
-    EXPECT_EQ(std::string::npos, qztest::runProgram({"/usr/bin/ipcs", "-m"}).out.find(keyText))
-        << "zrepq left an empty queue behind";
+    EXPECT_FALSE(queueThere()) << "zrepq left an empty queue behind";
 
-    PAGE_Q* q = page_q_create(key);
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     ASSERT_NE(nullptr, q);
     PAGE_Q_PERSON who{};
     strcpy(who.person, "annabelle");
@@ -205,9 +209,7 @@ TEST(PagerDaemonFrame, StartsChecksAndEndsByItsExitCodes) {
         EXPECT_NE(std::string::npos, r.out.find(c.text)) << c.args[0] << r.out;
     }
     // The queue it made for nothing is gone with it.
-    char key[16];
-    snprintf(key, sizeof key, "0x%08x", static_cast<unsigned>(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT)));
-    EXPECT_EQ(std::string::npos, qztest::runProgram({"/usr/bin/ipcs", "-m"}).out.find(key));
+    EXPECT_FALSE(queueThere());
     // A later -o wins.
     const qztest::RunResult twice =
         qztest::runProgram({qztest::binPath("zrpagerd"), "-o", d + "/a", "-o", d + "/b", "-i"});

@@ -427,7 +427,7 @@ TEST_F(SetUpFailure, EndsTheDaemonWithThePageBackAndATryCounted) {
         {"modem never initialised, carrier", {"1234@Metro", "1234", "1234", "Metro", "abc"}, {"-d", device_},
          "Error: Cannot initialize modem after 5 retries.\n", PAGER_EXIT_NO_MODEM, 1},
     };
-    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     ASSERT_NE(nullptr, q);
     for (const Case& c : cases) {
         pagertest::queue({c.page});

@@ -2,6 +2,7 @@
 // outcome line or is queued again; only a kill past the carrier's ACK may
 // deliver it a second time.
 #include <gtest/gtest.h>
+#include <sys/shm.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 #include "line_fixture.h"
 #include "page_journal.h"
 #include "pager_exit.h"
+#include "squatter.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ int count(const std::string& text, const std::string& what) {
 
 std::vector<PAGE_Q_ENTRY> queued() {
     std::vector<PAGE_Q_ENTRY> out;
-    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     if (q == nullptr) return out;
     page_q_each(q, [&](const PAGE_Q_ENTRY& e) { out.push_back(e); });
     page_q_detach(q);
@@ -34,9 +36,8 @@ std::vector<PAGE_Q_ENTRY> queued() {
 }
 
 bool segmentListed() {
-    char key[16];
-    snprintf(key, sizeof key, "0x%08x", static_cast<unsigned>(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT)));
-    return qztest::runProgram({"/usr/bin/ipcs", "-m"}).out.find(key) != std::string::npos;
+    struct shmid_ds ds {};
+    return shmctl(qztest::recordedIpcId(PAGE_Q_RECORD ".shm"), IPC_STAT, &ds) == 0;
 }
 
 struct Kill {
@@ -118,7 +119,7 @@ TEST_F(StoppedDaemon, APageThatCannotGoBackStaysInTheJournal) {
     const pid_t daemon = startDaemon("100");
     ASSERT_GT(daemon, 0);
     ASSERT_TRUE(qztest::eventually([&] { return transcript().find("logon secret") != std::string::npos; }, 60000));
-    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     ASSERT_NE(nullptr, q);
     PAGE_Q_PERSON filler{};
     strcpy(filler.person, "5551212");

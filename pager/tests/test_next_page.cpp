@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         for (const char* d : {"/usr/QZ/log", "/usr/QZ/databases"}) mkdir(d, 0755);
         unlink("/usr/QZ/log/zrpager.dumped");
-        page_queue = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+        page_queue = page_q_create(PAGE_Q_RECORD);
         ASSERT_NE(nullptr, page_queue);
         carrier_list = nameListCreate();
         retry_list = nameListCreate();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "page_q.h"
+#include "squatter.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ PAGE_Q_PERSON person(const std::string& name, const std::string& carrier = "") {
 class PageQueue : public ::testing::Test {
 protected:
     void SetUp() override {
-        key_ = static_cast<key_t>(0x5a000000 + getpid());
-        q_ = page_q_create(key_);
+        name_ = "test.pq." + std::to_string(getpid());
+        q_ = page_q_create(name_.c_str());
         ASSERT_NE(nullptr, q_);
     }
     void TearDown() override {
@@ -43,7 +44,7 @@ protected:
         page_q_each(q_, [&](const PAGE_Q_ENTRY& e) { out.push_back(e.person); });
         return out;
     }
-    key_t key_;
+    std::string name_;
     PAGE_Q* q_ = nullptr;
 };
 
@@ -72,7 +73,7 @@ TEST_F(PageQueue, OrdersByPriorityArrivalAndCarrier) {
     };
     for (const Case& c : cases) {
         page_q_destroy(q_);
-        q_ = page_q_create(key_);
+        q_ = page_q_create(name_.c_str());
         ASSERT_NE(nullptr, q_);
         for (const auto& [who, pri, carrier] : c.pages) ASSERT_GT(enq(who, pri, carrier), 0);
         EXPECT_EQ(c.expected, order());
@@ -161,7 +162,7 @@ TEST_F(PageQueue, DetachNeverRemovesPagesAndAttachKeepsThem) {
     q_ = nullptr;
     shmid_ds st{};
     EXPECT_EQ(0, shmctl(shmid, IPC_STAT, &st)) << "a segment holding a page was removed";
-    q_ = page_q_create(key_);
+    q_ = page_q_create(name_.c_str());
     ASSERT_NE(nullptr, q_);
     EXPECT_EQ(std::vector<std::string>{"kept"}, order());
     // An empty queue of this process's own making goes with it.
@@ -170,7 +171,7 @@ TEST_F(PageQueue, DetachNeverRemovesPagesAndAttachKeepsThem) {
     pid_t child = fork();
     if (child == 0) {
         // A queue made by another process: its detach leaves it.
-        PAGE_Q* mine = page_q_create(key_);
+        PAGE_Q* mine = page_q_create(name_.c_str());
         page_q_detach(mine);
         _exit(0);
     }
@@ -189,8 +190,8 @@ TEST_F(PageQueue, AWriterKilledInsideAnOperationLosesNoQueuedPage) {
     ASSERT_EQ(0, pipe(ready));
     const pid_t child = fork();
     if (child == 0) {
-        PAGE_Q* q = page_q_create(key_);
-        const int semid = semget(key_, 1, 0);
+        PAGE_Q* q = page_q_create(name_.c_str());
+        const int semid = page_q_semaphore_id(q);
         sembuf down{0, -1, SEM_UNDO};
         semop(semid, &down, 1);
         // Half an enqueue: an entry off the free list, in no list.
@@ -270,11 +271,11 @@ struct Squatter {
     bool asRoot;          // root's own, with mode 0666 (else nobody's)
 };
 
-// While no queue exists, the key is open to anyone: nobody makes the
-// segment, the semaphore or both with mode 0666 and keeps its segment
-// attached. The queue made after that is root's alone with mode 0660, and
-// the page queued into it is not in what nobody holds.
-TEST(PageQueueKey, WhatAnotherUserMadeUnderTheKeyIsNotTheQueue) {
+// Records left from before a restart name what another user made: nobody's
+// segment, semaphore or both with mode 0666 (its segment kept attached), or
+// a segment of root's open to all. The queue made after that is root's alone
+// with mode 0660, and the page queued into it is not in what nobody holds.
+TEST(PageQueueKey, WhatAStaleRecordNamesIsNotTheQueue) {
     const Squatter cases[] = {
         {"nobody's segment", true, false, false},
         {"nobody's semaphore", false, true, false},
@@ -285,31 +286,27 @@ TEST(PageQueueKey, WhatAnotherUserMadeUnderTheKeyIsNotTheQueue) {
     int round = 0;
     for (const Squatter& c : cases) {
         SCOPED_TRACE(c.name);
-        const key_t key = static_cast<key_t>(0x5b000000 + getpid() * 8 + round++);
+        const std::string name = "test.pq." + std::to_string(getpid()) + "." + std::to_string(round++);
         int ready[2], go[2];
         ASSERT_EQ(0, pipe(ready));
         ASSERT_EQ(0, pipe(go));
         const auto squat = [&] {
             char* at = nullptr;
+            int ids[2] = {-1, -1};
             if (c.segment) {
-                const int shmid = shmget(key, bytes, IPC_CREAT | 0666);
-                if (shmid < 0) return 20;
-                at = static_cast<char*>(shmat(shmid, nullptr, 0));
+                ids[0] = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0666);
+                if (ids[0] < 0) return 20;
+                at = static_cast<char*>(shmat(ids[0], nullptr, 0));
                 if (at == reinterpret_cast<char*>(-1)) return 21;
             }
             if (c.semaphore) {
-                const int semid = semget(key, 1, IPC_CREAT | 0666);
-                if (semid < 0 || semctl(semid, 0, SETVAL, 1) < 0) return 22;
+                ids[1] = semget(IPC_PRIVATE, 1, IPC_CREAT | 0666);
+                if (ids[1] < 0 || semctl(ids[1], 0, SETVAL, 1) < 0) return 22;
             }
             char b = 'r';
-            if (write(ready[1], &b, 1) != 1 || read(go[0], &b, 1) != 1) return 23;
+            if (write(ready[1], ids, sizeof ids) != sizeof ids || read(go[0], &b, 1) != 1) return 23;
             // What the squatter can see of the page root queued.
             if (at != nullptr && memmem(at, bytes, "for root's eyes", 15) != nullptr) return 1;
-            const int theirs = c.asRoot ? -1 : shmget(key, 0, 0);
-            if (theirs >= 0) {
-                void* q = shmat(theirs, nullptr, SHM_RDONLY);
-                if (q != reinterpret_cast<void*>(-1) && memmem(q, bytes, "for root's eyes", 15) != nullptr) return 2;
-            }
             return 0;
         };
         pid_t child = fork();
@@ -323,9 +320,17 @@ TEST(PageQueueKey, WhatAnotherUserMadeUnderTheKeyIsNotTheQueue) {
             }
             _exit(squat());
         }
-        char b;
-        ASSERT_EQ(1, read(ready[0], &b, 1)) << "the squatter made nothing";
-        PAGE_Q* q = page_q_create(key);
+        int ids[2] = {-1, -1};
+        ASSERT_EQ(static_cast<ssize_t>(sizeof ids), read(ready[0], ids, sizeof ids)) << "the squatter made nothing";
+        const qztest::IpcKind kinds[2] = {qztest::IpcKind::shm, qztest::IpcKind::sem};
+        for (int i = 0; i < 2; ++i) {
+            key_t k = 0;
+            long long ctime = 0;
+            if (ids[i] < 0) continue;
+            ASSERT_TRUE(qztest::ipcIdentity(ids[i], kinds[i], &k, &ctime));
+            qztest::writeIpcRecord((name + (i == 0 ? ".shm" : ".sem")).c_str(), i == 0 ? 'm' : 's', ids[i], k, ctime);
+        }
+        PAGE_Q* q = page_q_create(name.c_str());
         ASSERT_NE(nullptr, q);
         shmid_ds shm{};
         ASSERT_EQ(0, shmctl(page_q_segment_id(q), IPC_STAT, &shm));
@@ -342,7 +347,13 @@ TEST(PageQueueKey, WhatAnotherUserMadeUnderTheKeyIsNotTheQueue) {
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
         EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(0, WEXITSTATUS(status)) << "the squatter read the page (1: in its segment, 2: by the key)";
+        EXPECT_EQ(0, WEXITSTATUS(status)) << "the squatter read the page in its segment";
+        if (ids[0] >= 0) {
+            EXPECT_NE(ids[0], page_q_segment_id(q));
+        }
+        if (ids[1] >= 0) {
+            EXPECT_NE(ids[1], page_q_semaphore_id(q));
+        }
         page_q_destroy(q);
         for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
     }

@@ -46,14 +46,9 @@ int main(int argc, char** argv) {
             return c == 'h' || (optind > 1 && strcmp(argv[optind - 1], "-?") == 0) ? 0 : 1;
         }
     }
-    const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);
-    if (key == -1) {
-        fprintf(stderr, "Error(%s): Couldn't get IPC token : %s\n", prog, strerror(errno));
-        return -1;
-    }
-    printf("IpcKey: 0x%x\n", static_cast<unsigned>(key));
-    PAGE_Q* q = page_q_create(key);
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     if (q == nullptr) return -2;
+    printf("IpcKey: 0x%x\n", static_cast<unsigned>(page_q_key(q)));
     int status = 0;
     if (id == -1) {
         if (page_q_walk(q, printEntry, nullptr) != 0) {

@@ -448,9 +448,7 @@ int main(int argc, char**) {
     if (!stations.load(kClientsFile, false, &why, &notes)) qzdLog("%s: %s; only this station is served", kClientsFile, why.c_str());
     for (const std::string& n : notes) qzdLog("%s", n.c_str());
 
-    const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);
-    if (key == -1) return qzdFail(std::string("cannot make the page queue's key: ") + strerror(errno));
-    queue = page_q_create(key);
+    queue = page_q_create(PAGE_Q_RECORD);
     fflush(stdout);
     if (queue == nullptr) return qzdFail("cannot attach the page queue, page_q_err " + std::to_string(page_q_err));
 

@@ -137,25 +137,20 @@ int main(int argc, char** argv) {
         pager_free_lists();
         return pagerDeviceUnset(defs.device) ? PAGER_EXIT_NO_DEVICE : PAGER_EXIT_DEVICE;
     }
-    const key_t key = ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT);
-    if (key == -1) {
-        fprintf(stderr, "Error(%s): Cannot get IPC token : %s\n", prog_name, strerror(errno));
-        pager_free_lists();
-        return 255;
-    }
-    if (showKey) printf("IpcKey: 0x%x\n", static_cast<unsigned>(key));
     retry_list = nameListCreate();
     if (retry_list == nullptr) {
         fprintf(stderr, "Error(%s): Cannot create retry list.  Possible memory problems.\n", prog_name);
         pager_free_lists();
         return 254;
     }
-    page_queue = page_q_create(key);
+    page_queue = page_q_create(PAGE_Q_RECORD);
     if (page_queue == nullptr) {
         fprintf(stderr, "Error(%s): Cannot create queue, page_q_err: %d\n", prog_name, page_q_err);
         pager_free_lists();
         return 254;
     }
+    // The key the queue's segment was made at, drawn by its maker.
+    if (showKey) printf("IpcKey: 0x%x\n", static_cast<unsigned>(page_q_key(page_queue)));
     if (!pagerCatchStop()) {
         fprintf(stderr, "Error(%s): Cannot setup signal catch for SIGTERM/SIGINT : %s\n", prog_name, strerror(errno));
         pager_cleanup();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -144,12 +145,22 @@ bool xzrNotifyChange(Display* dpy, Window w, int pid) {
 
 int xzrSendResources(int pid, long countWord, const std::vector<XzrQueueEntry>& entries) {
     if (entries.size() > kXzrMaxQueueEntries) return E2BIG;
-    const char* key = getenv("EuiPid");
-    if (key == nullptr || *key == '\0') return ENOENT;
-    const int id = msgget(static_cast<key_t>(atol(key)), 0);
-    if (id < 0) return errno;
-    // The key is the map's process id, which anyone can make a queue under
-    // first: only a queue of this user's own, closed to others, is the map's.
+    // The map names its queue by id when another user held its key (its
+    // process id, which anyone can make a queue under first).
+    int id = -1;
+    const char* queue = getenv("EuiQueue");
+    if (queue != nullptr && *queue != '\0') {
+        char* end = nullptr;
+        const long named = strtol(queue, &end, 10);
+        if (*end != '\0' || named < 0 || named > INT_MAX) return EINVAL;
+        id = static_cast<int>(named);
+    } else {
+        const char* key = getenv("EuiPid");
+        if (key == nullptr || *key == '\0') return ENOENT;
+        id = msgget(static_cast<key_t>(atol(key)), 0);
+        if (id < 0) return errno;
+    }
+    // Only a queue of this user's own, closed to others, is the map's.
     struct msqid_ds ds;
     if (msgctl(id, IPC_STAT, &ds) != 0) return errno;
     if (ds.msg_perm.uid != getuid() || (ds.msg_perm.mode & 077) != 0) return EACCES;

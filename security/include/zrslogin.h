@@ -64,17 +64,18 @@ int zrs_weekdayBit(time_t t);
 
 // ---- the security semaphore (zrssemaphore.cpp) ----------------------------------------------
 // One System V semaphore serialising the processes that change the security
-// files; its key comes from ZRS_SEM_KEYFILE and project ZRS_SEM_PROJECT. It is
-// readable and writable by its owner and the security group ZRS_SEM_GROUP only.
-#define ZRS_SEM_KEYFILE "/usr/QZ/bin/zrauth"
+// files; root makes it and records it as ZRS_SEM_RECORD (qzownedipc.h), where
+// every other process finds it. It is readable and writable by root and the
+// security group ZRS_SEM_GROUP only.
+#define ZRS_SEM_RECORD "zrs.lock"
 #define ZRS_SEM_GROUP "qz"
-enum { ZRS_SEM_PROJECT = 109 };
 extern int zrSecSemaphore;   // -1 until known
-extern int IpcKey;
+extern int IpcKey;           // the key root drew for it, once known
 extern int page_q_err;       // errno of the last failed semaphore operation
 
-// Creates the semaphore (and initialises it) when it does not exist, else
-// opens it once its creator has initialised it: 0 or -1.
+// Creates the semaphore (and initialises it) when it does not exist (root
+// alone makes it), else opens it once its creator has initialised it: 0 or
+// -1.
 int createZrSecSemaphore();
 // Opens the existing semaphore: 0 or -1.
 int getZrSecSemaphore();

@@ -41,16 +41,6 @@ gid_t securityGroup() {
     return getegid();
 }
 
-bool makeKey() {
-    const key_t key = ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT);
-    if (key == static_cast<key_t>(-1)) {
-        fprintf(stderr, "Error: Couldn't get IPC token : %s\n", strerror(errno));
-        return false;
-    }
-    IpcKey = static_cast<int>(key);
-    return true;
-}
-
 bool initialised(int id) {
     struct semid_ds ds;
     union semun arg;
@@ -71,29 +61,22 @@ bool waitInitialised(int id) {
     return false;
 }
 
-// The key is known to every local user, and whoever may create a set can
-// take it before the station does: a set there is the lock only when root or
-// this process's own user made and owns it, with the group and mode above.
-// The maker is known at once (nobody can make a set under another's name);
-// group and mode are the maker's to give before its first operation.
-bool ourMaking(int id) {
-    struct semid_ds ds;
-    union semun arg;
-    arg.buf = &ds;
-    if (semctl(id, 0, IPC_STAT, arg) != 0) return false;
-    const uid_t maker = ds.sem_perm.cuid;
-    return maker == ds.sem_perm.uid && (maker == 0 || maker == geteuid());
-}
-
-bool trusted(int id) {
-    if (!ourMaking(id) || !waitInitialised(id)) return false;
+// The lock is root's set, found through root's record alone: no key every
+// local user knows, so nobody can have made a set in its place first. Its
+// group and mode are given before the record names it.
+qzipc::Expect lockSet() {
     qzipc::Expect e{qzipc::Kind::sem, kMode};
     e.group = securityGroup();
     e.size = 1;
     e.owner = 0;
-    if (qzipc::isExpected(id, e)) return true;
-    e.owner = geteuid();
-    return qzipc::isExpected(id, e);
+    return e;
+}
+
+// Known once found: the key the set was made at, for those who list it.
+void found(int id) {
+    zrSecSemaphore = id;
+    ipc_perm perm{};
+    if (qzipc::permissions(id, qzipc::Kind::sem, &perm)) IpcKey = static_cast<int>(perm.__key);
 }
 
 int operate(short delta, const char* what) {
@@ -110,62 +93,38 @@ int operate(short delta, const char* what) {
 }  // namespace
 
 int createZrSecSemaphore() {
-    if (!makeKey()) return -1;
-    const key_t key = static_cast<key_t>(IpcKey);
-    int id = semget(key, 1, IPC_CREAT | IPC_EXCL | kMode);
-    // Another user's set at the key goes, by the key's own id, when root
-    // makes the lock; anyone else goes without.
-    for (int round = 0; id < 0 && errno == EEXIST && round < 20; ++round) {
-        const int found = semget(key, 1, 0);
-        if (found < 0 || ourMaking(found)) break;
-        if (geteuid() != 0) {
-            errno = EACCES;
-            break;
-        }
-        semctl(found, 0, IPC_RMID);
-        id = semget(key, 1, IPC_CREAT | IPC_EXCL | kMode);
+    // Only root makes the lock; anyone else takes root's once it is made.
+    if (geteuid() != 0) return getZrSecSemaphore() == 0 ? 0 : -1;
+    bool created = false;
+    const int id = qzipc::takeOrMake(ZRS_SEM_RECORD, lockSet(), &created);
+    if (id < 0) {
+        page_q_err = errno;
+        fprintf(stderr, "Error: Couldn't get semaphore : %s\n", strerror(errno));
+        return -1;
     }
-    if (id >= 0) {
-        struct semid_ds ds;
-        union semun arg;
-        arg.buf = &ds;
-        bool ok = semctl(id, 0, IPC_STAT, arg) == 0;
-        if (ok) {
-            ds.sem_perm.gid = securityGroup();
-            ds.sem_perm.mode = kMode;
-            ok = semctl(id, 0, IPC_SET, arg) == 0;
-        }
+    if (created) {
         // The first operation (not undone at exit) both sets the value to 1
         // and tells the waiting openers that the set is ready.
         struct sembuf init = {0, 1, 0};
-        if (!ok || semop(id, &init, 1) != 0) {
+        if (semop(id, &init, 1) != 0) {
             page_q_err = errno;
             fprintf(stderr, "Error: Couldn't set semaphore : %s\n", strerror(errno));
-            semctl(id, 0, IPC_RMID);
+            qzipc::removeOwned(ZRS_SEM_RECORD, lockSet());
             return -1;
         }
-        zrSecSemaphore = id;
-        return 0;
-    }
-    if (errno != EEXIST) {
-        page_q_err = errno;
+    } else if (!waitInitialised(id)) {
+        page_q_err = EACCES;
         return -1;
     }
-    id = semget(key, 1, 0);
-    if (id < 0 || !trusted(id)) {
-        page_q_err = id < 0 ? errno : EACCES;
-        return -1;
-    }
-    zrSecSemaphore = id;
+    found(id);
     return 0;
 }
 
 int getZrSecSemaphore() {
     if (zrSecSemaphore >= 0) return 0;
-    if (!makeKey()) return -1;
-    const int id = semget(static_cast<key_t>(IpcKey), 1, 0);
-    if (id < 0 || !trusted(id)) return -1;
-    zrSecSemaphore = id;
+    const int id = qzipc::findOwned(ZRS_SEM_RECORD, lockSet());
+    if (id < 0 || !waitInitialised(id)) return -1;
+    found(id);
     return 0;
 }
 
@@ -181,7 +140,10 @@ int unlockZrSecSemaphore() {
 
 int removeZrSecSemaphore() {
     if (zrSecSemaphore < 0) return 0;
+    // Root's record goes with the set it names, never with a later one.
+    const bool recorded = geteuid() == 0 && qzipc::findOwned(ZRS_SEM_RECORD, lockSet()) == zrSecSemaphore;
     const int rc = semctl(zrSecSemaphore, 0, IPC_RMID);
+    if (recorded) qzipc::forget(ZRS_SEM_RECORD);
     zrSecSemaphore = -1;
     return rc;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "qzownedipc.h"
 #include "squatter.h"
 #include "secpeer.h"
 #include "zrgss/zelta_gss.h"
@@ -68,10 +69,7 @@ int semValue(int id) { return semctl(id, 0, GETVAL); }
 
 class Semaphore : public ::testing::Test {
 protected:
-    void SetUp() override {
-        installAs(ZRS_SEM_KEYFILE);
-        zrSecSemaphore = -1;
-    }
+    void SetUp() override { zrSecSemaphore = -1; }
     void TearDown() override { removeZrSecSemaphore(); }
 };
 
@@ -85,7 +83,9 @@ TEST_F(Semaphore, IsOpenToOwnerAndSecurityGroupOnly) {
     EXPECT_EQ(ds.sem_perm.mode & 0777, 0660u);
     EXPECT_EQ(ds.sem_perm.gid, 4321u);
     EXPECT_EQ(semValue(zrSecSemaphore), 1);
-    EXPECT_EQ(IpcKey, static_cast<int>(ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT)));
+    // Found through root's record, at a key root drew.
+    EXPECT_EQ(zrSecSemaphore, qztest::recordedIpcId(ZRS_SEM_RECORD));
+    EXPECT_EQ(IpcKey, static_cast<int>(ds.sem_perm.__key));
 }
 
 TEST_F(Semaphore, WithoutTheSecurityGroupTheProcessGroupIsUsed) {
@@ -117,19 +117,14 @@ TEST_F(Semaphore, ALaterCreatorDoesNotResetAHeldLock) {
 }
 
 TEST_F(Semaphore, OpenersWaitForTheCreatorsInitialisation) {
-    // A creator that has made the set and given it the security group, but
-    // not yet initialised it.
-    const int id = semget(ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT), 1, IPC_CREAT | IPC_EXCL | 0660);
+    // A creator that has made and recorded the set and given it the security
+    // group, but not yet initialised it.
+    qzipc::Expect e{qzipc::Kind::sem, 0660};
+    const struct group* g = getgrnam(ZRS_SEM_GROUP);
+    e.group = g ? g->gr_gid : getegid();
+    e.size = 1;
+    const int id = qzipc::takeOrMake(ZRS_SEM_RECORD, e);
     ASSERT_GE(id, 0);
-    {
-        struct semid_ds ds;
-        SemArg arg;
-        arg.buf = &ds;
-        ASSERT_EQ(semctl(id, 0, IPC_STAT, arg), 0);
-        const struct group* g = getgrnam(ZRS_SEM_GROUP);
-        ds.sem_perm.gid = g ? g->gr_gid : getegid();
-        ASSERT_EQ(semctl(id, 0, IPC_SET, arg), 0);
-    }
     fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -148,37 +143,51 @@ TEST_F(Semaphore, OpenersWaitForTheCreatorsInitialisation) {
     zrSecSemaphore = id;
 }
 
-// A set another user made at the key while no lock existed is not the lock:
-// root removes it by the key and makes its own, for a lock, an unlock and a
-// lock again.
-TEST_F(Semaphore, ASetAnotherUserMadeAtTheKeyIsNotTheLock) {
+// A set another user made where the lock was once found (at its old key), or
+// that a record left from before a restart names, is not the lock: root
+// makes its own and records it, for a lock, an unlock and a lock again.
+TEST_F(Semaphore, ASetAnotherUserMadeIsNotTheLock) {
     ASSERT_TRUE(qztest::overlayGroup(ZRS_SEM_GROUP, 4321));
-    const key_t key = ftok(ZRS_SEM_KEYFILE, ZRS_SEM_PROJECT);
-    for (const qztest::Squatter& s : qztest::squatters(4321)) {
-        SCOPED_TRACE(s.what);
-        fflush(nullptr);
+    installAs("/usr/QZ/bin/zrauth");
+    const key_t oldKey = ftok("/usr/QZ/bin/zrauth", 109);
+    auto initialised = [](key_t key) {
         // Initialised, as the creator's first operation marks it.
-        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 4321, 0660, [&] {
-            const int id = semget(key, 1, IPC_CREAT | IPC_EXCL | 0666);
-            struct sembuf init = {0, 1, 0};
-            return id >= 0 && semop(id, &init, 1) == 0 ? id : -1;
-        }));
-        const int foreign = semget(key, 0, 0);
-        ASSERT_GE(foreign, 0);
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_EQ(lockZrSecSemaphore(), 0);
-            EXPECT_NE(zrSecSemaphore, foreign);
-            struct semid_ds ds;
-            SemArg arg;
-            arg.buf = &ds;
-            ASSERT_EQ(semctl(zrSecSemaphore, 0, IPC_STAT, arg), 0);
-            EXPECT_EQ(ds.sem_perm.cuid, 0u);
-            EXPECT_EQ(ds.sem_perm.gid, 4321u);
-            EXPECT_EQ(semValue(zrSecSemaphore), 0);
-            ASSERT_EQ(unlockZrSecSemaphore(), 0);
-            if (round == 0) zrSecSemaphore = -1;  // a later process finds the set anew
+        const int id = semget(key, 1, IPC_CREAT | IPC_EXCL | 0666);
+        struct sembuf init = {0, 1, 0};
+        return id >= 0 && semop(id, &init, 1) == 0 ? id : -1;
+    };
+    for (bool recorded : {false, true}) {
+        for (const qztest::Squatter& s : qztest::squatters(4321)) {
+            SCOPED_TRACE(std::string(recorded ? "named by a stale record, " : "at the old key, ") + s.what);
+            fflush(nullptr);
+            int foreign = -1;
+            if (recorded) {
+                foreign = qztest::madeAs(s.groups, [&] { return initialised(IPC_PRIVATE); });
+                key_t k = 0;
+                long long ctime = 0;
+                ASSERT_TRUE(qztest::ipcIdentity(foreign, qztest::IpcKind::sem, &k, &ctime));
+                qztest::writeIpcRecord(ZRS_SEM_RECORD, 's', foreign, k, ctime);
+            } else {
+                ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 4321, 0660, [&] { return initialised(oldKey); }));
+                foreign = semget(oldKey, 0, 0);
+            }
+            ASSERT_GE(foreign, 0);
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_EQ(lockZrSecSemaphore(), 0);
+                EXPECT_NE(zrSecSemaphore, foreign);
+                struct semid_ds ds;
+                SemArg arg;
+                arg.buf = &ds;
+                ASSERT_EQ(semctl(zrSecSemaphore, 0, IPC_STAT, arg), 0);
+                EXPECT_EQ(ds.sem_perm.cuid, 0u);
+                EXPECT_EQ(ds.sem_perm.gid, 4321u);
+                EXPECT_EQ(semValue(zrSecSemaphore), 0);
+                ASSERT_EQ(unlockZrSecSemaphore(), 0);
+                if (round == 0) zrSecSemaphore = -1;  // a later process finds the set anew
+            }
+            removeZrSecSemaphore();
+            semctl(foreign, 0, IPC_RMID);
         }
-        removeZrSecSemaphore();
     }
 }
 
@@ -200,9 +209,8 @@ TEST_F(Semaphore, CallsWithoutASemaphore) {
     EXPECT_EQ(getZrSecSemaphore(), -1);
     EXPECT_EQ(unlockZrSecSemaphore(), -1);
     EXPECT_EQ(removeZrSecSemaphore(), 0);
-    unlink(ZRS_SEM_KEYFILE);
-    EXPECT_EQ(createZrSecSemaphore(), -1);
-    EXPECT_EQ(lockZrSecSemaphore(), -1);
+    // Anyone but root only takes root's lock, and there is none.
+    EXPECT_EQ(1, qztest::madeAs({}, [] { return createZrSecSemaphore() == -1 && lockZrSecSemaphore() == -1 ? 1 : 0; }));
 }
 
 TEST_F(Semaphore, RemoveDropsTheSet) {

@@ -29,7 +29,8 @@
 // The manager's semaphore set: semaphore 0 is 1 while no manager runs and 0
 // while one holds it (under SEM_UNDO, so the kernel gives it back whatever way
 // the manager ends); semaphore 1 is taken with it and given back by semrelease.
-#define QZS_PMD_SEMKEY 0x013D8483
+// Found through root's record of this name (qzownedipc.h).
+#define QZS_PMD_SEM_RECORD "qzspmd.sem"
 #define QZS_PMD_NSEMS 2
 
 // Trace and log records of the protocol go to this component and catalogue.

@@ -23,17 +23,17 @@ union semun {
     unsigned short* array;
 };
 
-// The key is known to every local user, who can make a set there while no
-// manager runs: only root's set, with the manager's mode, is the manager's.
-// Any other set at the key is as none (no manager runs); the manager removes
-// it by the key's own id and makes its own.
+// The set is found through root's record alone: no key every local user
+// knows, so nobody can take the manager's place before it starts. A record
+// naming no set of root's with the manager's mode (from before a reboot) is
+// as none (no manager runs); the manager makes its own set and records it.
 qzipc::Expect managerSet() {
     qzipc::Expect e{qzipc::Kind::sem, 0644};
     e.size = QZS_PMD_NSEMS;
     return e;
 }
 
-int managerSetId() { return qzipc::findOwned(QZS_PMD_SEMKEY, managerSet()); }
+int managerSetId() { return qzipc::findOwned(QZS_PMD_SEM_RECORD, managerSet()); }
 
 // Both semaphores at 1 (no manager) in a set just made.
 int startSet(int id) {
@@ -45,7 +45,7 @@ int startSet(int id) {
 }
 
 // Creates the set afresh, whatever was at the key removed.
-int createSet() { return startSet(qzipc::makeFresh(QZS_PMD_SEMKEY, managerSet())); }
+int createSet() { return startSet(qzipc::makeFresh(QZS_PMD_SEM_RECORD, managerSet())); }
 
 // Takes the running flag (under undo) together with semaphore 1, not waiting.
 int takeBoth(int id) {
@@ -82,7 +82,7 @@ bool manageralive() {
 
 int semlock() {
     bool created = false;
-    int id = qzipc::takeOrMake(QZS_PMD_SEMKEY, managerSet(), &created);
+    int id = qzipc::takeOrMake(QZS_PMD_SEM_RECORD, managerSet(), &created);
     if (id < 0) return -1;
     if (created && startSet(id) < 0) return -1;
     if (takeBoth(id) == 0) return 0;
@@ -116,4 +116,4 @@ int semretake() {
     return semop(id, ops, 2);
 }
 
-void semremove() { qzipc::removeOwned(QZS_PMD_SEMKEY, managerSet()); }
+void semremove() { qzipc::removeOwned(QZS_PMD_SEM_RECORD, managerSet()); }

@@ -20,9 +20,21 @@
 #include <vector>
 
 #include "pmtest.h"
+#include "qzsproto.h"
 #include "qztest.h"
 
 namespace {
+
+// Whether the manager's set, as root's record names it, is there.
+bool managerSetThere() {
+    FILE* f = fopen("/usr/QZ/pids/ipc." QZS_PMD_SEM_RECORD, "r");
+    if (f == nullptr) return false;
+    char kind = 0;
+    int id = -1;
+    const bool read = fscanf(f, "%c %d", &kind, &id) == 2;
+    fclose(f);
+    return read && semctl(id, 0, GETVAL) >= 0;
+}
 
 using qztest::binPath;
 using qztest::runProgram;
@@ -306,7 +318,7 @@ TEST_F(Commands, StoppingOneDaemonLeavesTheManagersSemaphoreAndTheManagerRemoves
     ASSERT_GT(manager, 0);
 
     EXPECT_EQ(0, run("qzstop", {"zrsecd"}).exitCode());
-    EXPECT_GE(semget(0x013D8483, 0, 0), 0) << "stopping one daemon took the manager's semaphore away";
+    EXPECT_TRUE(managerSetThere()) << "stopping one daemon took the manager's semaphore away";
     // So the next qzstart finds the manager instead of starting a second one.
     RunResult again = run("qzstart", {"zrsecd"});
     EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
@@ -315,9 +327,7 @@ TEST_F(Commands, StoppingOneDaemonLeavesTheManagersSemaphoreAndTheManagerRemoves
 
     EXPECT_EQ(0, run("qzstop").exitCode());
     ASSERT_TRUE(qztest::eventually([&] { return gone(manager); }, 20000));
-    errno = 0;
-    EXPECT_LT(semget(0x013D8483, 0, 0), 0);
-    EXPECT_EQ(ENOENT, errno);
+    EXPECT_FALSE(managerSetThere());
 }
 
 // Commands that end before any manager is involved.

@@ -16,10 +16,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "qzownedipc.h"
 #include "qzsproto.h"
 #include "qztest.h"
 #include "squatter.h"
@@ -286,13 +288,26 @@ union SemArg {
     unsigned short* array;
 };
 
-int setId() { return semget(QZS_PMD_SEMKEY, 0, 0); }
+// The set root's record names while it is there, or -1.
+int setId() {
+    const int id = qztest::recordedIpcId(QZS_PMD_SEM_RECORD);
+    semid_ds ds{};
+    SemArg a{};
+    a.buf = &ds;
+    return id >= 0 && semctl(id, 0, IPC_STAT, a) == 0 ? id : -1;
+}
+
+qzipc::Expect managerSet() {
+    qzipc::Expect e{qzipc::Kind::sem, 0644};
+    e.size = QZS_PMD_NSEMS;
+    return e;
+}
 
 TEST(ProtocolSemaphore, SemtestReadsTheRunningFlag) {
     int id = -1;
     EXPECT_EQ(0, semtest(&id));  // no set
     EXPECT_FALSE(manageralive());
-    int set = semget(QZS_PMD_SEMKEY, QZS_PMD_NSEMS, IPC_CREAT | 0644);
+    int set = qzipc::makeFresh(QZS_PMD_SEM_RECORD, managerSet());
     ASSERT_GE(set, 0);
     SemArg one{};
     one.val = 1;
@@ -303,26 +318,47 @@ TEST(ProtocolSemaphore, SemtestReadsTheRunningFlag) {
     ASSERT_EQ(0, semctl(set, 0, SETVAL, zero));
     EXPECT_EQ(1, semtest(&id));
     EXPECT_EQ(set, id);
-    semctl(set, 0, IPC_RMID);
+    qzipc::removeOwned(QZS_PMD_SEM_RECORD, managerSet());
 }
 
-// A set another user makes at the manager's key while no manager runs, held
-// as a running manager's would be: the commands do not take it for a
-// manager, and the manager removes it by the key and makes its own, root's,
-// for a start, a stop and a start again.
-TEST(ProtocolSemaphore, ASetAnotherUserMadeAtTheKeyIsNotTheManagers) {
-    for (const qztest::Squatter& s : qztest::squatters(4242)) {
-        SCOPED_TRACE(s.what);
-        // Held, as a running manager's flag is.
-        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, 0, 0644, [] {
-            int set = semget(QZS_PMD_SEMKEY, QZS_PMD_NSEMS, IPC_CREAT | IPC_EXCL | 0666);
-            SemArg zero{};
-            zero.val = 0;
-            return set >= 0 && semctl(set, 0, SETVAL, zero) == 0 ? set : -1;
-        }));
-        const int foreign = setId();
+// A set another user makes, held as a running manager's would be, at the key
+// the manager's set once had, or named by a record left from before a
+// restart: the commands do not take it for a manager, and the manager makes
+// its own, root's, records it, for a start, a stop and a start again.
+TEST(ProtocolSemaphore, ASetAnotherUserMadeIsNotTheManagers) {
+    constexpr key_t kOldKey = 0x013D8483;
+    auto held = [](key_t key) {
+        int set = semget(key, QZS_PMD_NSEMS, IPC_CREAT | IPC_EXCL | 0666);
+        SemArg zero{};
+        zero.val = 0;
+        return set >= 0 && semctl(set, 0, SETVAL, zero) == 0 ? set : -1;
+    };
+    struct Row {
+        std::string what;
+        std::function<int()> make;  // the foreign set's id, or -1
+        bool recorded;
+    };
+    std::vector<Row> rows;
+    for (const qztest::Squatter& s : qztest::squatters(4242))
+        rows.push_back({std::string("at the old key, ") + s.what,
+                        [&held, s] {
+                            return qztest::squat(s, qztest::IpcKind::sem, 0, 0644, [&] { return held(kOldKey); })
+                                       ? semget(kOldKey, 0, 0)
+                                       : -1;
+                        },
+                        false});
+    rows.push_back({"named by a stale record, nobody's",
+                    [&held] { return qztest::madeAs({}, [&] { return held(IPC_PRIVATE); }); }, true});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int foreign = r.make();
         ASSERT_GE(foreign, 0);
-
+        if (r.recorded) {
+            key_t key = 0;
+            long long ctime = 0;
+            ASSERT_TRUE(qztest::ipcIdentity(foreign, qztest::IpcKind::sem, &key, &ctime));
+            qztest::writeIpcRecord(QZS_PMD_SEM_RECORD, 's', foreign, key, ctime);
+        }
         int id = -1;
         EXPECT_EQ(0, semtest(&id));
         EXPECT_FALSE(manageralive());
@@ -342,6 +378,7 @@ TEST(ProtocolSemaphore, ASetAnotherUserMadeAtTheKeyIsNotTheManagers) {
             semremove();
             EXPECT_LT(setId(), 0);
         }
+        semctl(foreign, 0, IPC_RMID);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "pmtest.h"
 #include "fork_hold.h"
 #include "qztest.h"
+#include "squatter.h"
 
 namespace {
 
@@ -515,7 +516,7 @@ TEST_F(Manager, PlantedLinksInTheLogAndPidPlacesAreNotFollowed) {
     ASSERT_EQ(0, lstat("/usr/QZ/log/qzspmd.log", &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     // Without a pid file, the clean-up finds the manager by its semaphore's end.
-    EXPECT_TRUE(qztest::eventually([] { return semget(QZS_PMD_SEMKEY, 0, 0) < 0; }, 30000));
+    EXPECT_TRUE(qztest::eventually([] { return semctl(qztest::recordedIpcId(QZS_PMD_SEM_RECORD), 0, GETVAL) < 0; }, 30000));
 }
 
 // The watch: daemons on the skeleton, each a link to the test daemon under

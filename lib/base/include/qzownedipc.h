@@ -1,22 +1,30 @@
-// System V objects at keys every local user can compute. Whoever may create
-// an IPC object can take such a key before its owner does, and fill the
-// object with whatever ids or words it likes. So the owner makes its object
-// with IPC_EXCL, everybody else takes an object at the key only when its
-// creator and owner are the owner with the expected group and mode, and a
-// foreign object is removed by the id the key itself gives, never by an id
-// read from inside an object.
+// The station's System V objects. A key every local user can compute can
+// always be taken first by one of them, who then keeps the owner from ever
+// making its object there. So no station object has such a key: root makes
+// each one at a key it draws at random (IPC_EXCL, so never one somebody else
+// holds) and writes what it made (kind, id, key, creation time) in a record,
+// a file that only root writes in a directory that only root writes. Every
+// taker, root and the group's processes alike, finds the object through
+// that record alone and takes it only when the object is still the one
+// recorded (its key and, where the kernel keeps it fixed, its creation time)
+// and its creator and owner are root with the expected group, mode and size.
+// A record left from before a reboot or a restart names an object that is
+// gone or is another one: it is as no record, and root's next maker replaces
+// it. Nothing is ever done on an id read from inside an object.
 #pragma once
 
 #include <sys/ipc.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace qzipc {
 
 enum class Kind { shm, sem, msg };
 
-// What an object at a key must be.
+// What a station object must be.
 struct Expect {
     Kind kind;
     mode_t mode;                              // the permission bits exactly
@@ -24,6 +32,11 @@ struct Expect {
     uid_t owner = 0;                          // creator and owner
     size_t size = 0;                          // shm: at least these bytes; sem: exactly these semaphores (0: any)
 };
+
+// Where the records are: the station's own directory of root's run files.
+constexpr const char* kRecordDir = "/usr/QZ/pids";
+// The record of the object called name ("ipc." and the name, in kRecordDir).
+std::string recordPath(const char* name);
 
 // Whether the object id is as expected. False with errno EACCES when it is
 // closed to this process, ENOENT when it is gone or not as expected.
@@ -36,30 +49,50 @@ bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size = nullptr);
 // Gives a freshly made object e's group (unless -1) and mode.
 bool giveGroupAndMode(int id, const Expect& e);
 
-// The id of the object at key when it is as expected. Otherwise -1 with
-// errno: ENOENT when there is none or only a foreign one (for the caller the
-// two are the same: the facility does not run), EACCES when the object is
-// closed to this process.
-int findOwned(key_t key, const Expect& e);
+// A new object as e says, at a key drawn at random and made exclusively,
+// closed to everyone but its maker until its group and mode are given: for
+// objects whose id travels another way (a trace port's, in root's record or
+// its maker's memory). -1 with errno.
+int makeUnkeyed(const Expect& e);
 
-// For the owner: the expected object at key, made (IPC_CREAT | IPC_EXCL,
-// then given its group and mode) when missing. A foreign object is removed
-// by the key's own id and made afresh, a bounded number of times. created,
-// when given, tells whether this call made it; foreign counts the objects
-// removed. -1 with errno on failure.
-int takeOrMake(key_t key, const Expect& e, bool* created = nullptr, int* foreign = nullptr);
+// The id of the recorded object name when it is as expected. Otherwise -1
+// with errno: ENOENT when there is no record, the record is not root's, or it
+// names an object that is gone or not as expected (for the caller all the
+// same: the facility does not run), EACCES when the object is closed to this
+// process.
+int findOwned(const char* name, const Expect& e);
 
-// For the owner: a new object at key, whatever was there before (its own
-// earlier one or a foreign one) removed by the key's own id first.
-int makeFresh(key_t key, const Expect& e, int* foreign = nullptr);
+// For root: the recorded object, made and recorded when there is none as
+// expected. created, when given, tells whether this call made it; stale counts
+// the records found naming no such object (left from before a restart, or
+// naming an object another user now holds at that id). -1 with errno.
+int takeOrMake(const char* name, const Expect& e, bool* created = nullptr, int* stale = nullptr);
 
-// Removes the object at key when it is as expected, by the key's own id.
-// True when none is left of the owner's (none was there, or it went).
-bool removeOwned(key_t key, const Expect& e);
+// For root: a new object, recorded in place of the earlier one, which goes
+// when it is still the one recorded and as expected.
+int makeFresh(const char* name, const Expect& e, int* stale = nullptr);
+
+// For root: records id (an object of e's kind that root made, as expected)
+// as name; false with errno.
+bool record(const char* name, int id, const Expect& e);
+
+// For root: removes the recorded object when it is the one recorded and as
+// expected, and the record. True when none is left of the owner's.
+bool removeOwned(const char* name, const Expect& e);
+
+// For root: takes the record away, leaving the object (which another call
+// already removed, or which was never the record's).
+void forget(const char* name);
 
 // Removes the object id (of e's kind) when it is as expected: for ids kept
-// in a record, which only their maker's object may answer to. True when
-// removed or already gone; false when it is not as expected.
+// in a maker's memory. True when removed or already gone; false when it is
+// not as expected.
 bool removeIfExpected(int id, const Expect& e);
+
+// One look, without reading it, at whether a record called name is there:
+// for a process that waits for root's first object and must look cheaply
+// at every call. *seen, when given, gets the record file's identity, so that
+// a record already found stale is told from a new one.
+bool recordPresent(const char* name, struct stat* seen = nullptr);
 
 }  // namespace qzipc

@@ -1,13 +1,21 @@
-// System V objects at well-known keys, taken only when their owner made them
-// (see qzownedipc.h).
+// The station's System V objects, found through root's records (see
+// qzownedipc.h).
 #include "qzownedipc.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/msg.h>
+#include <sys/random.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "qzsafefile.h"
 
 namespace qzipc {
 
@@ -19,9 +27,10 @@ union semArg {
     unsigned short* array;
 };
 
-// How often a maker looks again when another process keeps taking the key
-// between its removal and its making.
-constexpr int kRounds = 20;
+// How many keys a maker draws before it gives up: another user holds a
+// drawn key only by chance, so more than one refusal in a row means
+// something else is wrong.
+constexpr int kDraws = 64;
 
 int getAt(key_t key, const Expect& e, int flags) {
     switch (e.kind) {
@@ -36,14 +45,17 @@ int getAt(key_t key, const Expect& e, int flags) {
     return -1;
 }
 
-// The object's permissions and size, as the kernel keeps them.
-bool stat(int id, Kind kind, ipc_perm* perm, size_t* size) {
+// The object's permissions, size and change time, as the kernel keeps them.
+bool stat(int id, Kind kind, ipc_perm* perm, size_t* size, time_t* ctime = nullptr) {
+    time_t ignored = 0;
+    if (!ctime) ctime = &ignored;
     switch (kind) {
         case Kind::shm: {
             struct shmid_ds ds {};
             if (shmctl(id, IPC_STAT, &ds) != 0) return false;
             *perm = ds.shm_perm;
             *size = ds.shm_segsz;
+            *ctime = ds.shm_ctime;
             return true;
         }
         case Kind::sem: {
@@ -53,6 +65,7 @@ bool stat(int id, Kind kind, ipc_perm* perm, size_t* size) {
             if (semctl(id, 0, IPC_STAT, arg) != 0) return false;
             *perm = ds.sem_perm;
             *size = ds.sem_nsems;
+            *ctime = ds.sem_ctime;
             return true;
         }
         case Kind::msg: {
@@ -60,9 +73,11 @@ bool stat(int id, Kind kind, ipc_perm* perm, size_t* size) {
             if (msgctl(id, IPC_STAT, &ds) != 0) return false;
             *perm = ds.msg_perm;
             *size = 0;
+            *ctime = ds.msg_ctime;
             return true;
         }
     }
+    errno = EINVAL;
     return false;
 }
 
@@ -123,13 +138,170 @@ bool restrictTo(int id, const Expect& e) {
     return false;
 }
 
-// Makes the object at a key known to be free; -1 with EEXIST when another
-// process took the key first.
-int make(key_t key, const Expect& e) {
-    // Closed to everyone but the maker until its group and mode are given.
-    const int id = getAt(key, e, IPC_CREAT | IPC_EXCL | static_cast<int>(e.mode & 0700));
+char kindLetter(Kind k) { return k == Kind::shm ? 'm' : k == Kind::sem ? 's' : 'q'; }
+
+// What a record says.
+struct Entry {
+    char kind = 0;
+    int id = -1;
+    key_t key = 0;
+    long long ctime = 0;
+};
+
+// The records' directory when it is root's and nobody else may write it;
+// -1 with errno (ENOENT when there is none or it is not such a directory).
+// Root's maker makes it when missing.
+int openRecordDir(bool make) {
+    const int fd = QZopenDirNoFollow(kRecordDir, make, 0755);
+    if (fd < 0) {
+        if (errno != EACCES) errno = ENOENT;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022) != 0) {
+        close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    return fd;
+}
+
+std::string fileName(const char* name) { return std::string("ipc.") + name; }
+
+// The record called name in dir, when it is root's file that only root may
+// write; false with errno ENOENT otherwise.
+bool readEntry(int dir, const char* name, Entry* out) {
+    const int fd = openat(dir, fileName(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    char text[128];
+    ssize_t n = -1;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1 &&
+        (st.st_mode & 022) == 0)
+        n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) {
+        errno = ENOENT;
+        return false;
+    }
+    text[n] = '\0';
+    Entry e;
+    int used = 0;
+    if (sscanf(text, "%c %d %d %lld\n%n", &e.kind, &e.id, &e.key, &e.ctime, &used) != 4 || used != n || e.id < 0) {
+        errno = ENOENT;
+        return false;
+    }
+    *out = e;
+    return true;
+}
+
+// The id an entry names when that object is still the one recorded and as
+// expected; -1 with errno (EACCES: closed to this process).
+int verified(const Entry& r, const Expect& e) {
+    if (r.kind != kindLetter(e.kind)) {
+        errno = ENOENT;
+        return -1;
+    }
+    ipc_perm p{};
+    size_t size = 0;
+    time_t ctime = 0;
+    if (!stat(r.id, e.kind, &p, &size, &ctime)) {
+        if (errno != EACCES) errno = ENOENT;
+        return -1;
+    }
+    // A semaphore set's change time moves with every value set, so the
+    // drawn key alone tells it from a later set at the same id.
+    if (p.__key != r.key || (e.kind != Kind::sem && static_cast<long long>(ctime) != r.ctime) ||
+        !matches(p, size, e)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return r.id;
+}
+
+// Writes the record of id under a name nobody else can have made, then puts
+// it in place in one step.
+bool writeEntry(int dir, const char* name, int id, const Expect& e) {
+    ipc_perm p{};
+    size_t size = 0;
+    time_t ctime = 0;
+    if (!stat(id, e.kind, &p, &size, &ctime)) return false;
+    char text[128];
+    const int n = snprintf(text, sizeof text, "%c %d %d %lld\n", kindLetter(e.kind), id, static_cast<int>(p.__key),
+                           static_cast<long long>(ctime));
+    const std::string final = fileName(name);
+    for (int tries = 0; tries < kDraws; ++tries) {
+        unsigned long long salt = 0;
+        if (getrandom(&salt, sizeof salt, 0) != static_cast<ssize_t>(sizeof salt)) return false;
+        char temp[96];
+        snprintf(temp, sizeof temp, ".%s.%016llx", final.c_str(), salt);
+        const int fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        const bool written = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<size_t>(n)) == n;
+        const bool closed = close(fd) == 0;
+        if (written && closed && renameat(dir, temp, dir, final.c_str()) == 0) return true;
+        const int err = errno;
+        unlinkat(dir, temp, 0);
+        errno = err;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Root's makers take turns: two starts at once must not both make an object
+// and leave one of them unrecorded. The lock is a file only root may open:
+// anybody may open the directory itself, and a lock on it held by another
+// user would stop every maker.
+class Locked {
+public:
+    Locked() : dir_(openRecordDir(true)) {
+        if (dir_ < 0) return;
+        lock_ = openat(dir_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat st;
+        if (lock_ < 0 || fstat(lock_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || (st.st_mode & 077) != 0 ||
+            flock(lock_, LOCK_EX) != 0) {
+            const int err = lock_ < 0 ? errno : EPERM;
+            release();
+            errno = err;
+        }
+    }
+    ~Locked() { release(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    int dir() const { return dir_; }
+
+private:
+    static constexpr const char* kLockName = ".ipc.lock";
+    void release() {
+        if (lock_ >= 0) close(lock_);
+        if (dir_ >= 0) close(dir_);
+        lock_ = dir_ = -1;
+    }
+    int dir_;
+    int lock_ = -1;
+};
+
+// The id recorded as name in dir, verified; -1 with errno. stale counts a
+// record that names no such object.
+int recorded(int dir, const char* name, const Expect& e, int* stale) {
+    Entry r;
+    if (!readEntry(dir, name, &r)) return -1;
+    const int id = verified(r, e);
+    if (id < 0 && stale) ++*stale;
+    return id;
+}
+
+int makeRecorded(int dir, const char* name, const Expect& e) {
+    const int id = makeUnkeyed(e);
     if (id < 0) return -1;
-    if (!restrictTo(id, e)) {
+    if (!writeEntry(dir, name, id, e)) {
         const int err = errno;
         remove(id, e.kind);
         errno = err;
@@ -139,6 +311,8 @@ int make(key_t key, const Expect& e) {
 }
 
 }  // namespace
+
+std::string recordPath(const char* name) { return std::string(kRecordDir) + "/" + fileName(name); }
 
 bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size) {
     size_t ignored = 0;
@@ -159,80 +333,78 @@ bool isExpected(int id, const Expect& e) {
     return false;
 }
 
-int findOwned(key_t key, const Expect& e) {
-    // Asking with the read bits makes the kernel check this process's access.
-    const int id = getAt(key, e, static_cast<int>(e.mode & 0444));
-    if (id < 0) return -1;
-    ipc_perm p{};
-    size_t size = 0;
-    if (!stat(id, e.kind, &p, &size)) {
-        if (errno != EACCES) errno = ENOENT;
-        return -1;
-    }
-    if (!matches(p, size, e)) {
-        errno = ENOENT;
-        return -1;
-    }
-    return id;
-}
-
-int takeOrMake(key_t key, const Expect& e, bool* created, int* foreign) {
-    if (created) *created = false;
-    for (int round = 0; round < kRounds; ++round) {
-        int id = make(key, e);
-        if (id >= 0) {
-            if (created) *created = true;
-            return id;
-        }
-        if (errno != EEXIST) return -1;
-        id = getAt(key, e, 0);
+int makeUnkeyed(const Expect& e) {
+    for (int draw = 0; draw < kDraws; ++draw) {
+        uint32_t bits = 0;
+        if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return -1;
+        const key_t key = static_cast<key_t>(bits & 0x7fffffff);
+        if (key == IPC_PRIVATE) continue;
+        // Closed to everyone but the maker until its group and mode are given.
+        const int id = getAt(key, e, IPC_CREAT | IPC_EXCL | static_cast<int>(e.mode & 0700));
         if (id < 0) {
-            if (errno == ENOENT) continue;  // gone between the two calls
+            if (errno == EEXIST) continue;
             return -1;
         }
-        ipc_perm p{};
-        size_t size = 0;
-        if (!stat(id, e.kind, &p, &size)) {
-            if (errno == EINVAL || errno == EIDRM) continue;
+        if (!restrictTo(id, e)) {
+            const int err = errno;
+            remove(id, e.kind);
+            errno = err;
             return -1;
         }
-        if (matches(p, size, e)) return id;
-        // A maker of ours that has not yet given the group and mode is
-        // recognised by its closed mode and is waited for by looking again.
-        if (p.cuid == e.owner && p.uid == e.owner && (p.mode & 0777) == (e.mode & 0700) && p.gid == p.cgid &&
-            (e.kind != Kind::shm || size >= e.size) && round + 1 < kRounds) {
-            usleep(1000);
-            continue;
-        }
-        if (!remove(id, e.kind)) return -1;
-        if (foreign) ++*foreign;
+        return id;
     }
     errno = EEXIST;
     return -1;
 }
 
-int makeFresh(key_t key, const Expect& e, int* foreign) {
-    for (int round = 0; round < kRounds; ++round) {
-        const int id = make(key, e);
-        if (id >= 0) return id;
-        if (errno != EEXIST) return -1;
-        const int old = getAt(key, e, 0);
-        if (old < 0) {
-            if (errno == ENOENT) continue;
-            return -1;
-        }
-        if (foreign && !isExpected(old, e)) ++*foreign;
-        if (!remove(old, e.kind)) return -1;
-    }
-    errno = EEXIST;
-    return -1;
+int findOwned(const char* name, const Expect& e) {
+    const int dir = openRecordDir(false);
+    if (dir < 0) return -1;
+    Entry r;
+    const bool found = readEntry(dir, name, &r);
+    close(dir);
+    return found ? verified(r, e) : -1;
 }
 
-bool removeOwned(key_t key, const Expect& e) {
-    const int id = getAt(key, e, 0);
-    if (id < 0) return errno == ENOENT;
-    if (!isExpected(id, e)) return true;
-    return remove(id, e.kind);
+int takeOrMake(const char* name, const Expect& e, bool* created, int* stale) {
+    if (created) *created = false;
+    Locked lock;
+    if (lock.dir() < 0) return -1;
+    const int id = recorded(lock.dir(), name, e, stale);
+    if (id >= 0) return id;
+    const int made = makeRecorded(lock.dir(), name, e);
+    if (made >= 0 && created) *created = true;
+    return made;
+}
+
+int makeFresh(const char* name, const Expect& e, int* stale) {
+    Locked lock;
+    if (lock.dir() < 0) return -1;
+    const int old = recorded(lock.dir(), name, e, stale);
+    if (old >= 0 && !remove(old, e.kind)) return -1;
+    return makeRecorded(lock.dir(), name, e);
+}
+
+bool record(const char* name, int id, const Expect& e) {
+    if (!isExpected(id, e)) return false;
+    Locked lock;
+    return lock.dir() >= 0 && writeEntry(lock.dir(), name, id, e);
+}
+
+bool removeOwned(const char* name, const Expect& e) {
+    Locked lock;
+    if (lock.dir() < 0) return errno == ENOENT;
+    const int id = recorded(lock.dir(), name, e, nullptr);
+    const bool removed = id < 0 || remove(id, e.kind);
+    const int err = errno;
+    if (removed && unlinkat(lock.dir(), fileName(name).c_str(), 0) != 0 && errno != ENOENT) return false;
+    errno = err;
+    return removed;
+}
+
+void forget(const char* name) {
+    Locked lock;
+    if (lock.dir() >= 0) unlinkat(lock.dir(), fileName(name).c_str(), 0);
 }
 
 bool removeIfExpected(int id, const Expect& e) {
@@ -241,6 +413,13 @@ bool removeIfExpected(int id, const Expect& e) {
     if (!stat(id, e.kind, &p, &size)) return errno == EINVAL || errno == EIDRM;
     if (!matches(p, size, e)) return false;
     return remove(id, e.kind);
+}
+
+bool recordPresent(const char* name, struct stat* seen) {
+    struct stat st;
+    if (lstat(recordPath(name).c_str(), &st) != 0) return false;
+    if (seen) *seen = st;
+    return true;
 }
 
 }  // namespace qzipc

@@ -4,8 +4,9 @@
 // (tagged with a log class) under one of 128 subsystem ids. Each record lands
 // in the ring of fixed-size blocks of a port, a SysV shared-memory segment; a
 // reader process drains a port. All shared state lives in SysV IPC objects
-// keyed by ftok of the installed reader, so every process that loads the
-// library sees the same facility. The library links libc only.
+// that root makes and records in its run directory (NTL_TABLE_RECORD and the
+// others below), so every process that loads the library sees the same
+// facility. The library links libc only.
 //
 // Every layout below is shared between processes and is given field by field
 // with its offset; the static_asserts in the library hold them to it.
@@ -21,16 +22,20 @@ extern "C" {
 // ---- paths, keys and sizes --------------------------------------------------
 
 #define NTL_READER_PATH "/usr/QZ/bin/ntl_reader"
-#define NTL_KEY_PROJ 'A'
-// The generation word's segment (same key file): its word goes up each time
-// the control table is made, so that a process that found no table sees a
-// new one at its next call by reading memory alone.
-#define NTL_GEN_PROJ 'G'
+// The names of root's records of the facility's objects (qzownedipc.h): the
+// control table's segment and semaphore set, and the generation word's
+// segment, whose word goes up each time the control table is made, so that a
+// process that found no table sees a new one at its next call by reading
+// memory alone. The ports of root's readers are recorded as
+// NTL_PORT_RECORD, its slot and ".shm" or ".sem".
+#define NTL_TABLE_RECORD "ntl.table"
+#define NTL_TABLE_SEM_RECORD "ntl.table.sem"
+#define NTL_GEN_RECORD "ntl.generation"
+#define NTL_PORT_RECORD "ntl.port."
 #define NTL_GEN_SIZE 64
 #define NTL_LIB_LOG "/tmp/ntl_lib.log"
 #define NTL_DAEMON_LOG "/tmp/ntl_daemon.log"
 #define NTL_READER_LOG "/tmp/ntl_reader.log"
-#define NTL_KEYFILE_TEMPLATE "/tmp/tlpXXXXXX"
 // The group whose members (with root) may trace and log.
 #define NTL_GROUP "qz"
 // Permissions of every IPC object of the facility: never world-accessible.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ntl_private.h"
 
@@ -194,15 +195,10 @@ int tl_shmdt(const void* shmaddr, err_num* pstatus) {
 }
 
 int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
-    key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    if (key == -1) {
-        *status = ntl::sysErr(TL_FTOK, errno);
-        return -1;
-    }
-    // Only root's table is the facility's: a segment another user made at
-    // the key names whatever ids its maker chose, and is as no table at all.
-    // A process outside the group is refused with EACCES.
-    int id = qzipc::findOwned(key, ntl::tableObject(qzipc::Kind::shm));
+    // Only the table root recorded is the facility's: a segment anyone else
+    // made names whatever ids its maker chose, and is as no table at all. A
+    // process outside the group is refused with EACCES.
+    int id = qzipc::findOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm));
     if (id == -1) {
         *status = ntl::sysErr(TL_SHM_GET, errno);
         return -1;
@@ -214,12 +210,7 @@ int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
 }
 
 int get_tbl_semid(err_num* status) {
-    key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    if (key == -1) {
-        *status = ntl::sysErr(TL_FTOK, errno);
-        return -1;
-    }
-    int id = qzipc::findOwned(key, ntl::tableObject(qzipc::Kind::sem));
+    int id = qzipc::findOwned(NTL_TABLE_SEM_RECORD, ntl::tableObject(qzipc::Kind::sem));
     if (id == -1) *status = ntl::sysErr(TL_SHM_GET, errno);
     return id;
 }
@@ -330,10 +321,6 @@ gid_t facilityGroup() {
     return found->gr_gid;
 }
 
-void restrictIpcObject(int id, bool shm) {
-    qzipc::giveGroupAndMode(id, facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, 0));
-}
-
 qzipc::Expect facilityObject(qzipc::Kind kind, size_t size) {
     qzipc::Expect e{kind, NTL_IPC_MODE};
     e.group = facilityGroup();
@@ -360,6 +347,43 @@ bool portKind(int id, bool shm, uid_t maker) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port of root's reader: the smallest port holds its header block and one
+// block of records.
+qzipc::Expect rootPort(bool shm) {
+    return facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, shm ? 2 * NTL_LOG_BLOCK_SIZE : 2);
+}
+
+std::string portRecord(int slot, bool shm) {
+    return std::string(NTL_PORT_RECORD) + std::to_string(slot) + (shm ? ".shm" : ".sem");
+}
+
+}  // namespace
+
+void recordPort(int slot, int shmid, int semid) {
+    qzipc::record(portRecord(slot, true).c_str(), shmid, rootPort(true));
+    qzipc::record(portRecord(slot, false).c_str(), semid, rootPort(false));
+}
+
+void recordedPort(int slot, int* shmid, int* semid) {
+    *shmid = qzipc::findOwned(portRecord(slot, true).c_str(), rootPort(true));
+    *semid = qzipc::findOwned(portRecord(slot, false).c_str(), rootPort(false));
+}
+
+bool releaseRecordedPort(int slot, err_num* status) {
+    bool ok = true;
+    if (!qzipc::removeOwned(portRecord(slot, true).c_str(), rootPort(true))) {
+        *status = sysErr(TL_SHM_REMOVE, errno);
+        ok = false;
+    }
+    if (!qzipc::removeOwned(portRecord(slot, false).c_str(), rootPort(false))) {
+        *status = sysErr(TL_SEM_REMOVE, errno);
+        ok = false;
+    }
+    return ok;
+}
 
 bool portObjectsUsable(const tl_port_type& port) {
     const long shmMaker = makerOf(port.port_shmid, true);

@@ -7,19 +7,19 @@
 // saw when it last looked.
 //
 // The segment is made by root alone (tracectl -st, a daemon of root's), with
-// the facility's group and mode, and never removed with the facility, so a
-// writer that attached it once sees every later table. Every process checks
-// what it finds at the key: a segment another user made first (whoever can
-// create one can take the key before the station starts) is not the
-// facility's. Root removes it and makes its own; anyone else leaves it alone
-// and looks for the table once a second, as without a word, saying so once.
-// Before root has made the word at all, a process of the facility's users
-// asks the kernel about the word's key at each call (one shmget, no stat):
-// root's first start is then seen at the very next record. That costs a
-// system call per trace call only until root's first process of the station
-// makes the word, which stays from then on.
+// the facility's group and mode, recorded in root's run directory and never
+// removed with the facility, so a writer that attached it once sees every
+// later table. Every process takes only the segment root's record names (no
+// key is known to anybody, so nobody can have taken the word's place
+// first). Before root has made the word at all, or while its record names a
+// word that is gone (from before a reboot), a process of the facility's
+// users looks at the record's place at each call (one lstat, no read): root's
+// first start is then seen at the very next record. That costs a system call
+// per trace call only until root's first process of the station makes the
+// word, which stays from then on.
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,7 +48,7 @@ bool facilityUser() {
     return false;
 }
 
-// Once a process: what it found at the key instead of the facility's word.
+// Once a process: why it cannot have the facility's word.
 void tellForeign(const char* what, const char* done = "trace records wait for the once-a-second look") {
     if (!facilityUser() || g_foreignTold.exchange(true)) return;
     char line[320];
@@ -60,50 +60,35 @@ void tellForeign(const char* what, const char* done = "trace records wait for th
 
 qzipc::Expect generationObject() { return ntl::facilityObject(qzipc::Kind::shm, NTL_GEN_SIZE); }
 
-// Why the segment at the key is not the facility's, for the line told.
-void whyForeign(int id, char* why, size_t size) {
-    struct shmid_ds ds;
-    if (shmctl(id, IPC_STAT, &ds) != 0) {
-        snprintf(why, size, "the generation segment at its key is not readable by this process (made by another user)");
-        return;
-    }
-    snprintf(why, size, "the generation segment at its key is uid %u's, group %u, mode %03o, not the facility's",
-             static_cast<unsigned>(ds.shm_perm.cuid), static_cast<unsigned>(ds.shm_perm.gid),
-             static_cast<unsigned>(ds.shm_perm.mode & 0777));
-}
+// Set while this process found no word of root's: the record's identity as
+// it was then (0 when there was none), so that only a new record counts.
+std::atomic<bool> g_absent{false};
+std::atomic<unsigned long long> g_absentIno{0};
+std::atomic<long long> g_absentMtime{0};
 
-// The key of the word, kept from the look that found no segment there: the
-// next calls ask the kernel about that key alone (no stat of the key file).
-std::atomic<key_t> g_absentKey{-1};
+long long mtimeNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
 
 // The segment's id, made when missing by root; -1 when there is none of the
 // facility's.
 int generationSegment() {
-    key_t key = ftok(NTL_READER_PATH, NTL_GEN_PROJ);
-    if (key == -1) return -1;
     const qzipc::Expect want = generationObject();
-    if (geteuid() == 0) {
-        // Root takes the key back for the facility from anyone else.
-        int foreign = 0;
-        const int id = qzipc::takeOrMake(key, want, nullptr, &foreign);
-        if (foreign > 0) tellForeign("the generation segment at its key was another user's", "removed, and the facility's made");
-        return id;
+    // A record left from before a reboot names no word: root makes a new one.
+    if (geteuid() == 0) return qzipc::takeOrMake(NTL_GEN_RECORD, want);
+    g_absent.store(false, std::memory_order_relaxed);
+    struct stat seen {};
+    const bool present = qzipc::recordPresent(NTL_GEN_RECORD, &seen);
+    const int id = present ? qzipc::findOwned(NTL_GEN_RECORD, want) : -1;
+    if (id != -1) return id;
+    if (present && errno == EACCES) {
+        tellForeign("the generation segment is closed to this process");
+    } else if (facilityUser()) {
+        // Root has not made it yet: looked for again at every call.
+        g_absentIno.store(present ? static_cast<unsigned long long>(seen.st_ino) : 0, std::memory_order_relaxed);
+        g_absentMtime.store(present ? mtimeNs(seen) : 0, std::memory_order_relaxed);
+        g_absent.store(true, std::memory_order_release);
     }
-    g_absentKey.store(-1, std::memory_order_relaxed);
-    const int id = shmget(key, 0, 0);
-    if (id == -1) {
-        if (errno == EACCES) {
-            tellForeign("the generation segment at its key is another user's, closed to this process");
-        } else if (errno == ENOENT && facilityUser()) {
-            // Root has not made it yet: looked for again at every call.
-            g_absentKey.store(key, std::memory_order_release);
-        }
-        return -1;
-    }
-    if (qzipc::isExpected(id, want)) return id;
-    char why[160];
-    whyForeign(id, why, sizeof why);
-    tellForeign(why);
     return -1;
 }
 
@@ -114,7 +99,7 @@ const volatile uint32_t* ntl::tableGeneration() {
     if (g) return g;
     int id = generationSegment();
     if (id == -1) return nullptr;
-    g_absentKey.store(-1, std::memory_order_relaxed);
+    g_absent.store(false, std::memory_order_relaxed);
     void* p = shmat(id, nullptr, SHM_RDONLY);
     if (p == reinterpret_cast<void*>(-1)) return nullptr;
     const volatile uint32_t* mine = static_cast<const volatile uint32_t*>(p);
@@ -138,6 +123,9 @@ void ntl::bumpTableGeneration() {
 
 bool ntl::generationAppeared() {
     if (g_generation.load(std::memory_order_acquire)) return true;
-    const key_t key = g_absentKey.load(std::memory_order_acquire);
-    return key != -1 && shmget(key, 0, 0) != -1;
+    if (!g_absent.load(std::memory_order_acquire)) return false;
+    struct stat st {};
+    if (!qzipc::recordPresent(NTL_GEN_RECORD, &st)) return false;
+    return static_cast<unsigned long long>(st.st_ino) != g_absentIno.load(std::memory_order_relaxed) ||
+           mtimeNs(st) != g_absentMtime.load(std::memory_order_relaxed);
 }

@@ -81,7 +81,11 @@ tl_ctl_tbl_type* tableOfUsedPort(int portnum, err_num* status) {
 // semaphore; false when the objects could not be released (the slot is
 // given back all the same).
 bool releaseSlot(tl_ctl_tbl_type* tbl, tl_port_type& port, err_num* status) {
-    bool released = tl_rel_port(port.port_shmid, port.port_semid, status) == 0;
+    // Root releases only what its own reader recorded for the slot: the ids
+    // in the entry are the group's to write.
+    const int slot = static_cast<int>(&port - tbl->port_tbl.tl_port);
+    bool released = ntl::isSuperuser() ? ntl::releaseRecordedPort(slot, status)
+                                       : tl_rel_port(port.port_shmid, port.port_semid, status) == 0;
     tbl->port_tbl.port_ct -= 1;
     port.port_shmid = -1;
     port.port_semid = -1;
@@ -97,28 +101,6 @@ int endTableChange(tl_ctl_tbl_type* tbl, int rc, err_num* status) {
         rc = -1;
     }
     return finishTable(tbl, rc, status);
-}
-
-// A fresh temporary file whose key names a new IPC object; made with mkstemp
-// so that nobody can have placed it beforehand.
-int makeKeyFile(char* name, err_num* status) {
-    strcpy(name, NTL_KEYFILE_TEMPLATE);
-    int fd = mkstemp(name);
-    if (fd < 0) *status = sysErr(TL_MKTEMP, errno);
-    return fd;
-}
-
-int dropKeyFile(int fd, const char* name, err_num* status) {
-    int rc = 0;
-    if (close(fd) != 0) {
-        *status = sysErr(TL_FCLOSE, errno);
-        rc = -1;
-    }
-    if (unlink(name) != 0 && rc == 0) {
-        *status = sysErr(TL_UNLINK, errno);
-        rc = -1;
-    }
-    return rc;
 }
 
 }  // namespace
@@ -137,28 +119,21 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         int fd = QZopenNoFollow(path, QZ_SAFE_TRUNCATE, 0644);
         if (fd >= 0) close(fd);
     }
-    key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    if (key == -1) {
-        *status = sysErr(TL_FTOK, errno);
-        return -1;
-    }
-    // Root's earlier table is cleaned as a stop cleans it. Anything else at
-    // the key (another user can make a segment or a set there while the
-    // facility is stopped) is not read at all: it goes by the key's own id
-    // as the facility's objects are made afresh.
+    // Root's earlier table is cleaned as a stop cleans it; the objects are
+    // then made afresh and recorded, at keys nobody knows beforehand.
     const qzipc::Expect tblShm = ntl::tableObject(qzipc::Kind::shm);
     const qzipc::Expect tblSem = ntl::tableObject(qzipc::Kind::sem);
-    if (qzipc::findOwned(key, tblShm) != -1) {
+    if (qzipc::findOwned(NTL_TABLE_RECORD, tblShm) != -1) {
         err_num ignored = 0;
         tl_clean(&ignored);
     }
 
-    int shmid = qzipc::makeFresh(key, tblShm);
+    int shmid = qzipc::makeFresh(NTL_TABLE_RECORD, tblShm);
     if (shmid == -1) {
         *status = sysErr(TL_SHM_CREATE, errno);
         return -1;
     }
-    int semid = qzipc::makeFresh(key, tblSem);
+    int semid = qzipc::makeFresh(NTL_TABLE_SEM_RECORD, tblSem);
     bool ok = true;
     if (semid == -1) {
         *status = sysErr(TL_SEM_CREATE, errno);
@@ -194,8 +169,8 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         if (tl_shmdt(p, status) != 0) ok = false;
     }
     if (!ok) {
-        shmctl(shmid, IPC_RMID, nullptr);
-        if (semid != -1) semctl(semid, 0, IPC_RMID);
+        qzipc::removeOwned(NTL_TABLE_RECORD, tblShm);
+        qzipc::removeOwned(NTL_TABLE_SEM_RECORD, tblSem);
         return -1;
     }
     ntl::tableMade();
@@ -204,66 +179,27 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
 
 // ---- ntl_create -----------------------------------------------------------------
 
+// A port's objects are made at keys drawn at random: their ids travel in
+// the table, and for root's reader in root's own record too.
 int create_port(int size, int* shmid, err_num* status) {
-    *shmid = -1;
-    char name[sizeof NTL_KEYFILE_TEMPLATE];
-    int fd = makeKeyFile(name, status);
-    if (fd < 0) return -1;
-    int rc = -1;
-    for (int proj = 'A'; proj <= 'I'; ++proj) {
-        key_t key = ftok(name, proj);
-        if (key == -1) {
-            *status = sysErr(TL_PORT_FTOK, errno);
-            break;
-        }
-        int id = shmget(key, static_cast<size_t>(size), IPC_CREAT | IPC_EXCL | NTL_IPC_MODE);
-        if (id != -1) {
-            ntl::restrictIpcObject(id, true);
-            *shmid = id;
-            rc = 0;
-            break;
-        }
-        if (errno == EEXIST) continue;
-        *status = sysErr(TL_SHM_CREATE, errno);
-        break;
-    }
-    if (rc == 0 && *shmid == -1) *status = sysErr(TL_SHM_CREATE, EEXIST);
-    if (dropKeyFile(fd, name, status) != 0) rc = -1;
-    return *shmid == -1 ? -1 : rc;
+    *shmid = qzipc::makeUnkeyed(ntl::facilityObject(qzipc::Kind::shm, static_cast<size_t>(size)));
+    if (*shmid != -1) return 0;
+    *status = sysErr(TL_SHM_CREATE, errno);
+    return -1;
 }
 
 int create_semaphores(int* semid, err_num* status) {
-    *semid = -1;
-    char name[sizeof NTL_KEYFILE_TEMPLATE];
-    int fd = makeKeyFile(name, status);
-    if (fd < 0) return -1;
-    int rc = -1;
-    bool tried = false;
-    for (int proj = 'A'; proj <= 'I'; ++proj) {
-        key_t key = ftok(name, proj);
-        if (key == -1) {
-            *status = sysErr(TL_PORT_FTOK, errno);
-            break;
-        }
-        tried = true;
-        int id = semget(key, 2, IPC_CREAT | IPC_EXCL | NTL_IPC_MODE);
-        if (id != -1) {
-            ntl::restrictIpcObject(id, false);
-            *semid = id;
-            unsigned short init[2] = {1, 0};
-            if (semctl(id, 0, SETALL, init) != 0)
-                *status = sysErr(TL_SEM_INIT, errno);
-            else
-                rc = 0;
-            break;
-        }
-        if (errno == EEXIST) continue;
+    *semid = qzipc::makeUnkeyed(ntl::facilityObject(qzipc::Kind::sem, 2));
+    if (*semid == -1) {
         *status = sysErr(TL_SEM_CREATE, errno);
-        break;
+        return -1;
     }
-    if (tried && *semid == -1 && *status == 0) *status = sysErr(TL_SEM_CREATE, EEXIST);
-    if (dropKeyFile(fd, name, status) != 0) rc = -1;
-    return rc;
+    unsigned short init[2] = {1, 0};
+    if (semctl(*semid, 0, SETALL, init) != 0) {
+        *status = sysErr(TL_SEM_INIT, errno);
+        return -1;
+    }
+    return 0;
 }
 
 int init_seg_hdr(int shmid, int log_port, err_num* status) {
@@ -378,6 +314,9 @@ int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status
         create_free_resources(tbl, shmid, semid);
         return -1;
     }
+    // Root's stop wakes and removes what root's reader made by this record
+    // alone.
+    if (ntl::isSuperuser()) ntl::recordPort(slot, shmid, semid);
     *portnum = slot;
     return finishTable(tbl, 0, status);
 }
@@ -425,13 +364,18 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
     port.flags.used_bit = 0;
     int rc = 0;
     if (port.flags.attached_bit) {
-        // The reader drains what is queued and lets go; the slot stays until then.
+        // The reader drains what is queued and lets go; the slot stays until
+        // then. Root signals only the reader its own record names.
+        int shmid = port.port_shmid, semid = port.port_semid;
+        if (ntl::isSuperuser()) ntl::recordedPort(portnum, &shmid, &semid);
         void* p = nullptr;
-        if (tl_shmat(port.port_shmid, &p, 0, status) != 0) {
+        if (shmid < 0 || semid < 0) {
+            // Not root's reader's: nothing of it is root's to signal.
+        } else if (tl_shmat(shmid, &p, 0, status) != 0) {
             rc = -1;
         } else {
             static_cast<seg_hdr_type*>(p)->flags.signal_bit = 1;
-            if (set_semval(port.port_semid, 1, status) != 0) rc = -1;
+            if (set_semval(semid, 1, status) != 0) rc = -1;
             if (tl_shmdt(p, status) != 0) rc = -1;
         }
     } else if (!releaseSlot(tbl, port, status)) {

@@ -39,9 +39,9 @@ inline bool isSuperuser();
 // every other process (the generation word moves on).
 void tableMade();
 
-// The generation word of the control table (NTL_GEN_PROJ), attached
+// The generation word of the control table (NTL_GEN_RECORD), attached
 // read-only and made when missing; null when this process cannot have it
-// (outside the facility's group, or no key file). Attached once and kept.
+// (outside the facility's group, or no record of root's). Attached once and kept.
 const volatile uint32_t* tableGeneration();
 // Moves the generation word on: for the maker of the table.
 void bumpTableGeneration();
@@ -49,20 +49,16 @@ void bumpTableGeneration();
 // The group that owns the facility's IPC objects, or -1 when the station has
 // no such group (the objects then keep the creator's group).
 gid_t facilityGroup();
-// Gives a freshly created segment or semaphore set the facility's group and
-// mode; shm selects the kind of object.
-void restrictIpcObject(int id, bool shm);
 
-// The table's semaphore set as its key gives it (get_tbl_semid), or -1: the
-// semaphore operations then fail as on a removed set.
+// The table's semaphore set as root's record gives it (get_tbl_semid), or
+// -1: the semaphore operations then fail as on a removed set.
 inline int tableSem() {
     err_num ignored = 0;
     return get_tbl_semid(&ignored);
 }
 
-// What the facility's object of the kind at a key of the reader's file is:
-// root's, of the facility's group and mode, of size bytes (shm) or size
-// semaphores.
+// What the facility's object of the kind is: root's, of the facility's
+// group and mode, of size bytes (shm) or size semaphores.
 qzipc::Expect facilityObject(qzipc::Kind kind, size_t size);
 inline qzipc::Expect tableObject(qzipc::Kind kind) {
     return facilityObject(kind, kind == qzipc::Kind::shm ? NTL_TBL_SIZE : 2);
@@ -74,6 +70,15 @@ inline qzipc::Expect tableObject(qzipc::Kind kind) {
 // is, 0 it is gone, -1 it is something else, never to be touched on the
 // table's word.
 int portObject(int id, bool shm);
+// Root's record of the ports its own reader made (NTL_PORT_RECORD): written
+// by ntl_create in a root process, read by root's stop and delete instead of
+// the ids in the table, which the group may write. recordedPort gives -1 for
+// each id that is not recorded or no longer the port's. releaseRecordedPort
+// removes the objects and the record; false with *status set when an object
+// could not be removed.
+void recordPort(int slot, int shmid, int semid);
+void recordedPort(int slot, int* shmid, int* semid);
+bool releaseRecordedPort(int slot, err_num* status);
 // Whether both ids of a port entry name a port's objects, whoever of the
 // facility's users made them: for writing and reading records through them.
 bool portObjectsUsable(const tl_port_type& port);

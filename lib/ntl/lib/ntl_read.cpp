@@ -299,32 +299,37 @@ int tl_clean(err_num* status) {
     if (get_tbl_addr(&tbl, status) != 0) return -1;
     int rc = 0;
     tbl->flags.delete_bit = 1;
-    for (auto& port : tbl->port_tbl.tl_port) {
-        if (!port.flags.used_bit && !port.flags.attached_bit) continue;
+    // Root wakes and removes the ports its own reader recorded as it made
+    // them, and nothing an entry of the table names: the group may write
+    // there ids of objects that are not root's reader's.
+    for (int slot = 0; slot < NTL_MAX_PORTS; ++slot) {
+        int shmid = -1, semid = -1;
+        ntl::recordedPort(slot, &shmid, &semid);
         err_num st = 0;
-        if (port.flags.attached_bit && port.port_semid >= 0 && ntl::portObject(port.port_semid, false) > 0 &&
-            v_sem(port.port_semid, 1, &st) != 0) {
+        if (semid >= 0 && v_sem(semid, 1, &st) != 0) {
             *status = st;
             rc = -1;
         }
+        if (!ntl::releaseRecordedPort(slot, &st)) {
+            *status = st;
+            rc = -1;
+        }
+    }
+    for (auto& port : tbl->port_tbl.tl_port) {
+        if (!port.flags.used_bit && !port.flags.attached_bit) continue;
         if (port.flags.used_bit) tbl->port_tbl.port_ct -= 1;
         port.flags.used_bit = 0;
         port.flags.attached_bit = 0;
-        if (tl_rel_port(port.port_shmid, port.port_semid, &st) != 0) {
-            *status = st;
-            rc = -1;
-        }
         port.port_shmid = -1;
         port.port_semid = -1;
     }
-    // The table's own objects go by the key's ids, never by the ids written
-    // in the table, which the whole group may write.
-    const key_t key = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    if (key == -1 || !qzipc::removeOwned(key, ntl::tableObject(qzipc::Kind::sem))) {
+    // The table's own objects go by root's records, never by the ids written
+    // in the table.
+    if (!qzipc::removeOwned(NTL_TABLE_SEM_RECORD, ntl::tableObject(qzipc::Kind::sem))) {
         *status = sysErr(TL_SEM_REMOVE, errno);
         rc = -1;
     }
-    if (key == -1 || !qzipc::removeOwned(key, ntl::tableObject(qzipc::Kind::shm))) {
+    if (!qzipc::removeOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm))) {
         *status = sysErr(TL_SHM_REMOVE, errno);
         rc = -1;
     }
@@ -468,16 +473,25 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
     *nbytes = 0;
     if (g_r.tbl && g_r.tbl->flags.delete_bit) {
         // The facility is being removed: let go of the port and its objects.
+        // The objects are the ones this reader attached, whatever the entry
+        // says by now.
         tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
         port.flags.attached_bit = 0;
         port.flags.used_bit = 0;
         g_r.tbl->port_tbl.port_ct -= 1;
-        int shmid = port.port_shmid, semid = port.port_semid;
         port.port_shmid = -1;
         port.port_semid = -1;
+        const int slot = g_r.port, shmid = g_r.shmid, semid = g_r.semid;
         readFreeResources();
         err_num ignored = 0;
-        tl_rel_port(shmid, semid, &ignored);
+        if (ntl::isSuperuser()) {
+            // Already gone with the stop, unless the record still names them.
+            int recShm = -1, recSem = -1;
+            ntl::recordedPort(slot, &recShm, &recSem);
+            if (recShm == shmid && recSem == semid) ntl::releaseRecordedPort(slot, &ignored);
+        } else {
+            tl_rel_port(shmid, semid, &ignored);
+        }
         *status = libErr(TL_READ_ABORTED);
         return -1;
     }
@@ -488,7 +502,10 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
         }
         if (portnum < 0 || portnum >= NTL_MAX_PORTS || !g_r.tbl->port_tbl.tl_port[portnum].flags.attached_bit)
             return readFail(status, libErr(TL_PORT_STATE));
-        const tl_port_type port = g_r.tbl->port_tbl.tl_port[portnum];
+        tl_port_type port = g_r.tbl->port_tbl.tl_port[portnum];
+        // Root's reader reads the port its own process recorded as it made
+        // it, whatever ids the entry holds by now.
+        if (ntl::isSuperuser()) ntl::recordedPort(portnum, &port.port_shmid, &port.port_semid);
         if (!ntl::portObjectsUsable(port)) return readFail(status, libErr(TL_PORT_STATE));
         g_r.port = portnum;
         g_r.shmid = port.port_shmid;

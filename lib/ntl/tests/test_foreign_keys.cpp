@@ -1,13 +1,21 @@
-// Objects another user makes at the facility's keys while tracing is
-// stopped: the control table naming root's other IPC ids, the table's
-// semaphore set, tracectl's own segment. Root's tracectl never takes them
-// for the facility's, never acts on an id read from them, and starts,
-// stops and starts the facility over them; and an id a member writes into
-// root's own table is not root's to remove either.
+// Objects another user makes where the facility's used to be found: at the
+// keys every local user could compute (the control table naming root's
+// other IPC ids, its semaphore set, the generation word, tracectl's own
+// segment), by creators that take every key back the moment it is free.
+// Root's tracectl finds the facility's objects through its own records
+// alone, never takes those for the facility's, and starts, stops and starts
+// the facility beside them; a record left naming what is not root's is
+// refused; and an id a member writes into root's own table is not root's
+// to wake or remove either.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -68,21 +76,31 @@ void forgeTable(void* p, const Victims& v) {
     }
 }
 
-enum class Object { table, tableSemaphores, tracectlSegment };
+// The keys the facility's objects were found by before they were recorded.
+std::vector<qztest::KeyToTake> oldKeys() {
+    const key_t reader = ftok(NTL_READER_PATH, 'A');
+    return {
+        {qztest::IpcKind::shm, reader, NTL_TBL_SIZE},
+        {qztest::IpcKind::sem, reader, 2},
+        {qztest::IpcKind::shm, ftok(NTL_READER_PATH, 'G'), NTL_GEN_SIZE},
+        {qztest::IpcKind::shm, ftok("/usr/QZ/bin/tracectl", 'A'), 4096},
+    };
+}
 
-// Whether the object at key is root's making with the mode (and the group
+// Whether the recorded object is root's making with the mode (and the group
 // when given).
-bool rootsAt(key_t key, bool shm, unsigned mode, gid_t group = static_cast<gid_t>(-1)) {
+bool rootsRecorded(const char* name, bool shm, unsigned mode, gid_t group = static_cast<gid_t>(-1)) {
+    const int id = qztest::recordedIpcId(name);
     ipc_perm p{};
     if (shm) {
         struct shmid_ds ds {};
-        if (shmctl(shmget(key, 0, 0), IPC_STAT, &ds) != 0) return false;
+        if (shmctl(id, IPC_STAT, &ds) != 0) return false;
         p = ds.shm_perm;
     } else {
         struct semid_ds ds {};
         semArg a;
         a.buf = &ds;
-        if (semctl(semget(key, 0, 0), 0, IPC_STAT, a) != 0) return false;
+        if (semctl(id, 0, IPC_STAT, a) != 0) return false;
         p = ds.sem_perm;
     }
     return p.cuid == 0 && p.uid == 0 && (p.mode & 0777) == mode &&
@@ -91,141 +109,231 @@ bool rootsAt(key_t key, bool shm, unsigned mode, gid_t group = static_cast<gid_t
 
 int logLine(const char* text) { return QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text); }
 
+// The facility started, used and stopped twice beside whatever holds the
+// old keys or the records: each start succeeds with root's recorded objects.
+void startUseStopTwice(const Victims& victims) {
+    const std::vector<gid_t> member = {ntltest::kQzGid};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first start" : "second start");
+        auto st = tracectl({"-st"});
+        ASSERT_EQ(0, st.exitCode()) << st.err;
+        EXPECT_TRUE(rootsRecorded(NTL_TABLE_RECORD, true, 0660, ntltest::kQzGid));
+        EXPECT_TRUE(rootsRecorded(NTL_TABLE_SEM_RECORD, false, 0660, ntltest::kQzGid));
+        EXPECT_TRUE(rootsRecorded(NTL_GEN_RECORD, true, 0660, ntltest::kQzGid));
+        EXPECT_TRUE(rootsRecorded("tracectl.state", true, 0600));
+        EXPECT_EQ(0, tracectl({"-ss"}).exitCode());
+        // Records go: a member's process logs through the new table.
+        EXPECT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member,
+                                    [] { return logLine("through root's table") == 1 ? 0 : 1; }));
+        auto sp = tracectl({"-sp"});
+        EXPECT_EQ(0, sp.exitCode()) << sp.err;
+        EXPECT_TRUE(victims.alive());
+    }
+}
+
 }  // namespace
 
-TEST(TracectlForeignKeys, ObjectsAnotherUserMadeAtTheKeysAreNeverTheFacilitys) {
+TEST(TracectlForeignKeys, CreatorsLoopingAtTheOldKeysNeverKeepTheFacilityFromStarting) {
     ASSERT_TRUE(ntltest::addQzGroup());
-    const std::vector<gid_t> member = {ntltest::kQzGid};
-    const key_t tableKey = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    const key_t stateKey = ftok("/usr/QZ/bin/tracectl", 'A');
-    ASSERT_NE(-1, tableKey);
-    ASSERT_NE(-1, stateKey);
-    // Each with the group and mode the station's own has.
     const struct {
         const char* what;
-        Object object;
-        gid_t group;
-        mode_t mode;
-    } objects[] = {
-        {"the table", Object::table, ntltest::kQzGid, 0660},
-        {"the table's semaphores", Object::tableSemaphores, ntltest::kQzGid, 0660},
-        {"tracectl's segment", Object::tracectlSegment, 0, 0600},
-    };
-    std::vector<std::pair<decltype(objects[0]), qztest::Squatter>> rows;
-    for (const auto& o : objects)
-        for (const qztest::Squatter& s : qztest::squatters(ntltest::kQzGid)) rows.push_back({o, s});
-    for (const auto& [o, s] : rows) {
-        SCOPED_TRACE(std::string(o.what) + ", " + s.what);
+        std::vector<gid_t> groups;
+    } makers[] = {{"nobody", {}}, {"a member of qz", {ntltest::kQzGid}}};
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.what);
         Victims victims;
         ASSERT_TRUE(victims.alive());
-        const bool shm = o.object != Object::tableSemaphores;
-        ASSERT_TRUE(qztest::squat(s, shm ? qztest::IpcKind::shm : qztest::IpcKind::sem, o.group, o.mode, [&] {
-            switch (o.object) {
-                case Object::table: {
-                    const int id = shmget(tableKey, NTL_TBL_SIZE, IPC_CREAT | IPC_EXCL | 0666);
-                    void* p = id == -1 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
-                    if (p == reinterpret_cast<void*>(-1)) return -1;
-                    forgeTable(p, victims);
-                    shmdt(p);
-                    return id;
-                }
-                case Object::tableSemaphores:
-                    return semget(tableKey, 2, IPC_CREAT | IPC_EXCL | 0666);
-                case Object::tracectlSegment:
-                    return shmget(stateKey, 4096, IPC_CREAT | IPC_EXCL | 0666);
-            }
-            return -1;
-        }));
-
+        qztest::LoopingCreators creators(8, m.groups, oldKeys());
+        ASSERT_TRUE(qztest::eventually([&] { return creators.allTaken(); }, 10000));
         // Not the facility: the status says it has not been started, so the
         // station's start script starts it.
-        if (o.object == Object::table) {
-            auto ss = tracectl({"-ss"});
-            EXPECT_EQ(1, ss.exitCode());
-            EXPECT_NE(std::string::npos, ss.err.find("has not yet been started")) << ss.err;
+        auto ss = tracectl({"-ss"});
+        EXPECT_EQ(1, ss.exitCode());
+        EXPECT_NE(std::string::npos, ss.err.find("has not yet been started")) << ss.err;
+        startUseStopTwice(victims);
+    }
+}
+
+// A record left naming what is not the facility's (the table gone with a
+// reboot, or another user's segment at that id now, or one of root's other
+// objects): the status says the facility has not been started, and root's
+// start refuses it, makes the facility afresh and records it, leaving what
+// the record named alone.
+TEST(TracectlForeignKeys, AStaleRecordOfTheTableIsRefusedAndReplacedByRootsStart) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    enum class Names { gone, nobodys, rootsOther };
+    const struct {
+        const char* what;
+        Names names;
+    } cases[] = {
+        {"a table that is gone", Names::gone},
+        {"nobody's forged table at that id now", Names::nobodys},
+        {"root's other segment, at a key the table was not made at", Names::rootsOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Victims victims;
+        ASSERT_TRUE(victims.alive());
+        int id = -1;
+        if (c.names == Names::nobodys) {
+            id = qztest::madeAs({}, [&] {
+                const int made = shmget(IPC_PRIVATE, NTL_TBL_SIZE, IPC_CREAT | 0666);
+                void* p = made == -1 ? reinterpret_cast<void*>(-1) : shmat(made, nullptr, 0);
+                if (p == reinterpret_cast<void*>(-1)) return -1;
+                forgeTable(p, victims);
+                shmdt(p);
+                return made;
+            });
+        } else {
+            // Of the table's size, group and mode: only its key tells it.
+            id = shmget(IPC_PRIVATE, NTL_TBL_SIZE, IPC_CREAT | 0660);
+            struct shmid_ds ds {};
+            ASSERT_EQ(0, shmctl(id, IPC_STAT, &ds));
+            ds.shm_perm.gid = ntltest::kQzGid;
+            ASSERT_EQ(0, shmctl(id, IPC_SET, &ds));
+        }
+        ASSERT_NE(-1, id);
+        key_t key = 0;
+        long long ctime = 0;
+        ASSERT_TRUE(qztest::ipcIdentity(id, qztest::IpcKind::shm, &key, &ctime));
+        qztest::writeIpcRecord(NTL_TABLE_RECORD, 'm', id, c.names == Names::rootsOther ? 0x5eed : key, ctime);
+        if (c.names == Names::gone) {
+            ASSERT_EQ(0, shmctl(id, IPC_RMID, nullptr));
         }
 
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round == 0 ? "first start" : "second start");
-            auto st = tracectl({"-st"});
-            ASSERT_EQ(0, st.exitCode()) << st.err;
-            EXPECT_TRUE(rootsAt(tableKey, true, 0660, ntltest::kQzGid));
-            EXPECT_TRUE(rootsAt(tableKey, false, 0660, ntltest::kQzGid));
-            EXPECT_TRUE(rootsAt(stateKey, true, 0600));
-            EXPECT_EQ(0, tracectl({"-ss"}).exitCode());
-            // Records go: a member's process logs through the new table.
-            EXPECT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member,
-                                        [] { return logLine("through root's table") == 1 ? 0 : 1; }));
-            auto sp = tracectl({"-sp"});
-            EXPECT_EQ(0, sp.exitCode()) << sp.err;
-            EXPECT_TRUE(victims.alive());
+        auto ss = tracectl({"-ss"});
+        EXPECT_EQ(1, ss.exitCode());
+        EXPECT_NE(std::string::npos, ss.err.find("has not yet been started")) << ss.err;
+        startUseStopTwice(victims);
+        if (c.names != Names::gone) {
+            struct shmid_ds ds {};
+            EXPECT_EQ(0, shmctl(id, IPC_STAT, &ds)) << "what the record named went with root's start";
+            shmctl(id, IPC_RMID, nullptr);
         }
     }
 }
 
 // A member rewrites the ids in root's own table (the group may write it):
-// root's stop removes the table and its ports by what the key and the ports
-// are, and the ids of root's other objects written there stay untouched.
-TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNotRemoved) {
+// the ids of root's other objects, or of port-shaped objects of the member's
+// own. Root's stop wakes and removes only the ports its own reader recorded
+// as it made them, and the table by its record: none of the objects named
+// in the table is woken or removed, and root's reader, whose entry no longer
+// names its port, ends all the same.
+TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemoved) {
     ASSERT_TRUE(ntltest::addQzGroup());
     const std::vector<gid_t> member = {ntltest::kQzGid};
+    // A member's objects of a port's kind: the group's mode, a port's size.
+    struct MembersPort {
+        int shm = -1, sem = -1;
+    } members;
+    members.shm = qztest::madeAs(member, [] {
+        const int id = shmget(IPC_PRIVATE, 8192, IPC_CREAT | 0660);
+        struct shmid_ds ds {};
+        if (id == -1 || shmctl(id, IPC_STAT, &ds) != 0) return -1;
+        ds.shm_perm.gid = ntltest::kQzGid;
+        return shmctl(id, IPC_SET, &ds) == 0 ? id : -1;
+    });
+    members.sem = qztest::madeAs(member, [] {
+        const int id = semget(IPC_PRIVATE, 2, IPC_CREAT | 0660);
+        struct semid_ds ds {};
+        semArg a;
+        a.buf = &ds;
+        if (id == -1 || semctl(id, 0, IPC_STAT, a) != 0) return -1;
+        ds.sem_perm.gid = ntltest::kQzGid;
+        return semctl(id, 0, IPC_SET, a) == 0 ? id : -1;
+    });
+    ASSERT_NE(-1, members.shm);
+    ASSERT_NE(-1, members.sem);
     Victims victims;
     ASSERT_TRUE(victims.alive());
-    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
-    const key_t tableKey = ftok(NTL_READER_PATH, NTL_KEY_PROJ);
-    // What a member writes into root's table: the ports' semaphore ids, or
-    // every id, naming root's other objects.
-    auto rewrite = [&](bool all) {
-        return ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
-            const int id = shmget(tableKey, 0, 0);
-            void* p = id == -1 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    const struct {
+        const char* what;
+        int shm, sem;
+    } cases[] = {
+        {"root's other objects", victims.shm, victims.sem},
+        {"a member's port-shaped objects", members.shm, members.sem},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+        int portSem = -1;
+        {
+            tl_ctl_tbl_type* t = nullptr;
+            err_num st = 0;
+            ASSERT_EQ(0, get_tbl_addr(&t, &st));
+            for (const tl_port_type& port : t->port_tbl.tl_port)
+                if (port.flags.used_bit) portSem = port.port_semid;
+            shmdt(t);
+        }
+        ASSERT_NE(-1, portSem);
+        // The log reader sleeps on its port's semaphore 1: a writer then wakes it.
+        ASSERT_TRUE(qztest::eventually([&] { return semctl(portSem, 1, GETNCNT) == 1; }, 10000));
+        ASSERT_EQ(1u, ntltest::readerPids().size());
+        const int tableId = qztest::recordedIpcId(NTL_TABLE_RECORD);
+        ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
+            void* p = shmat(tableId, nullptr, 0);
             if (p == reinterpret_cast<void*>(-1)) return 1;
             auto* t = static_cast<tl_ctl_tbl_type*>(p);
             for (tl_port_type& port : t->port_tbl.tl_port) {
                 if (!port.flags.used_bit) continue;
-                port.port_semid = victims.sem;
-                if (all) {
-                    port.port_shmid = victims.shm;
-                    port.uid = 0;
-                }
+                port.port_semid = c.sem;
+                port.port_shmid = c.shm;
+                port.uid = 0;
             }
-            if (all) {
-                t->tbl_semid = victims.sem;
-                t->tbl_shmid = victims.shm;
-            }
+            t->tbl_semid = c.sem;
+            t->tbl_shmid = c.shm;
             shmdt(p);
             return 0;
-        });
-    };
-    int portSem = -1;
-    {
-        tl_ctl_tbl_type* t = nullptr;
-        err_num st = 0;
-        ASSERT_EQ(0, get_tbl_addr(&t, &st));
-        for (const tl_port_type& port : t->port_tbl.tl_port)
-            if (port.flags.used_bit) portSem = port.port_semid;
-        shmdt(t);
-    }
-    ASSERT_NE(-1, portSem);
-    // The log reader sleeps on its port's semaphore 1: a writer then wakes it.
-    ASSERT_TRUE(qztest::eventually([&] { return semctl(portSem, 1, GETNCNT) == 1; }, 10000));
-    // A writer of root's that starts after the rewrite never wakes the
-    // reader through the set named there.
-    ASSERT_EQ(0, rewrite(false));
-    ASSERT_EQ(0, ntltest::runAs(0, 0, {}, [] {
-        logLine("a writer that starts after the rewrite");
-        return 0;
-    }));
-    EXPECT_EQ(0, semctl(victims.sem, 0, GETVAL));
-    EXPECT_EQ(0, semctl(victims.sem, 1, GETVAL));
+        }));
+        // A writer of root's that starts after the rewrite never wakes the
+        // reader through the set named there.
+        ASSERT_EQ(0, ntltest::runAs(0, 0, {}, [] {
+            logLine("a writer that starts after the rewrite");
+            return 0;
+        }));
+        EXPECT_EQ(0, semctl(c.sem, 1, GETVAL));
 
-    // Then every id in the table named as root's other objects.
-    ASSERT_EQ(0, rewrite(true));
-    EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
-    EXPECT_TRUE(victims.alive());
-    EXPECT_EQ(-1, shmget(tableKey, 0, 0));
-    EXPECT_EQ(-1, semget(tableKey, 0, 0));
+        auto sp = tracectl({"-sp"});
+        EXPECT_EQ(0, sp.exitCode()) << sp.err;
+        EXPECT_TRUE(victims.alive());
+        struct shmid_ds ds {};
+        EXPECT_EQ(0, shmctl(members.shm, IPC_STAT, &ds)) << "the member's segment was removed";
+        EXPECT_EQ(0, semctl(members.sem, 1, GETVAL)) << "the member's set was woken or removed";
+        EXPECT_EQ(-1, shmctl(tableId, IPC_STAT, &ds)) << "the table stayed";
+        EXPECT_TRUE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 10000))
+            << "root's reader kept running";
+    }
     // And the facility starts again.
     EXPECT_EQ(0, tracectl({"-st"}).exitCode());
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
+    shmctl(members.shm, IPC_RMID, nullptr);
+    semctl(members.sem, 0, IPC_RMID);
+}
+
+// Anybody may open root's records' directory and lock it: a lock another
+// user holds there for ever never keeps root's start or stop waiting.
+TEST(TracectlForeignKeys, ALockAnotherUserHoldsOnTheRecordsDirectoryDoesNotStopRoot) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    fflush(nullptr);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(ready[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        const int dir = open("/usr/QZ/pids", O_RDONLY | O_DIRECTORY);
+        if (dir < 0 || flock(dir, LOCK_EX) != 0) _exit(2);
+        if (write(ready[1], "l", 1) != 1) _exit(3);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char b = 0;
+    ASSERT_EQ(1, read(ready[0], &b, 1)) << "nobody could not lock the directory";
+    close(ready[0]);
+    auto st = tracectl({"-st"});
+    EXPECT_EQ(0, st.exitCode()) << st.err;
+    auto sp = tracectl({"-sp"});
+    EXPECT_EQ(0, sp.exitCode()) << sp.err;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }

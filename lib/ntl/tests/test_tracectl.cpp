@@ -14,6 +14,7 @@
 
 #include "ntl_fixture.h"
 #include "qztl.h"
+#include "squatter.h"
 
 using ntltest::tracectl;
 
@@ -53,14 +54,13 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesOnlyT
     EXPECT_EQ(2, ipc.sem);
 
     // The facility's objects are for root and the group only.
-    key_t key = ftok("/usr/QZ/bin/ntl_reader", 'A');
-    int shmid = shmget(key, 0, 0);
+    int shmid = qztest::recordedIpcId(NTL_TABLE_RECORD);
     ASSERT_NE(-1, shmid);
     struct shmid_ds ds {};
     ASSERT_EQ(0, shmctl(shmid, IPC_STAT, &ds));
     EXPECT_EQ(0660u, ds.shm_perm.mode & 0777u);
     EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
-    int semid = semget(key, 0, 0);
+    int semid = qztest::recordedIpcId(NTL_TABLE_SEM_RECORD);
     ASSERT_NE(-1, semid);
     struct semid_ds sds {};
     ASSERT_EQ(0, semctl(semid, 0, IPC_STAT, &sds));
@@ -98,7 +98,7 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesOnlyT
             return c.shm == 1 && c.sem == 0;
         },
         5000));
-    int genid = shmget(ftok("/usr/QZ/bin/ntl_reader", 'G'), 0, 0);
+    int genid = qztest::recordedIpcId(NTL_GEN_RECORD);
     ASSERT_NE(-1, genid);
     ASSERT_EQ(0, shmctl(genid, IPC_STAT, &ds));
     EXPECT_EQ(0660u, ds.shm_perm.mode & 0777u);
@@ -346,11 +346,6 @@ namespace {
 // A log record of QZEXTERNAL from this process: 1 logged, -1 not.
 int logLine(const char* text) { return QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text); }
 
-int lineCount(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // A member's process logs while there is no table, then root's tracectl
 // -st runs, then the process logs again: 0 when the first record found no
@@ -377,56 +372,79 @@ int memberLogsAcrossStart() {
 
 }  // namespace
 
-// Another user makes the table's generation segment before the station
-// starts, as anyone who may create a segment can. A member of group qz is
-// told once that the segment is not the facility's and leaves it alone;
-// root's tracectl -st takes the key back and makes the facility's, root's
-// with the group's mode; and a member's process that looked for the table
-// before it was made sees it at its very next record.
-TEST(TracectlGenerationWord, ASegmentAnotherUserMadeFirstIsNotTheFacilitys) {
+// The generation word's record names no word of root's: left from before a
+// reboot (the segment gone), or naming a segment another user holds at that
+// id now, or one of root's other segments. A member of group qz takes
+// nothing it names and waits for root as if there were no word; root's
+// tracectl -st makes the facility's word and records it anew, root's with
+// the group's mode; and a member's process that looked for the table before
+// it was made, past the stale record, sees it at its very next record.
+TEST(TracectlGenerationWord, AStaleRecordOfTheWordIsNotTheFacilitys) {
     ASSERT_TRUE(ntltest::addQzGroup());
     const std::vector<gid_t> member = {ntltest::kQzGid};
-    struct Case {
+    enum class Names { gone, nobodys, rootsOther };
+    const struct {
         const char* what;
-        std::vector<gid_t> groups;  // the maker's
-        unsigned mode;
+        Names names;
     } cases[] = {
-        {"nobody's, closed to others", {}, 0600},
-        {"nobody's, open to all (its word anybody's to move)", {}, 0666},
-        {"a member's, with the group's mode", member, 0660},
+        {"a segment that is gone", Names::gone},
+        {"nobody's segment, open to all, at that id now", Names::nobodys},
+        {"another segment of root's, of the word's group and mode", Names::rootsOther},
     };
-    const key_t key = ftok(NTL_READER_PATH, NTL_GEN_PROJ);
-    ASSERT_NE(-1, key);
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, c.groups, [&] {
-            return shmget(key, NTL_GEN_SIZE, IPC_CREAT | IPC_EXCL | int(c.mode)) == -1 ? 1 : 0;
-        }));
-        // Before the facility: the member's process says so once.
-        std::string err;
+        int id = -1;
+        if (c.names == Names::nobodys) {
+            id = qztest::madeAs({}, [] { return shmget(IPC_PRIVATE, NTL_GEN_SIZE, IPC_CREAT | 0666); });
+        } else {
+            id = shmget(IPC_PRIVATE, NTL_GEN_SIZE, IPC_CREAT | 0660);
+            struct shmid_ds ds {};
+            ASSERT_EQ(0, shmctl(id, IPC_STAT, &ds));
+            ds.shm_perm.gid = ntltest::kQzGid;
+            ASSERT_EQ(0, shmctl(id, IPC_SET, &ds));
+        }
+        ASSERT_NE(-1, id);
+        key_t key = 0;
+        long long ctime = 0;
+        ASSERT_TRUE(qztest::ipcIdentity(id, qztest::IpcKind::shm, &key, &ctime));
+        // A record as root's maker writes one; of root's other segment with
+        // the key its word had, which that segment was not made at.
+        const key_t recorded = c.names == Names::rootsOther ? 0x5eed : key;
+        qztest::writeIpcRecord(NTL_GEN_RECORD, 'm', id, recorded, ctime);
+        if (c.names == Names::gone) {
+            ASSERT_EQ(0, shmctl(id, IPC_RMID, nullptr));
+        }
+
+        // Before the facility: the member's process finds nothing to log to.
         EXPECT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [] {
             return logLine("first") == -1 && logLine("second") == -1 ? 0 : 1;
-        }, &err));
-        EXPECT_EQ(1, lineCount(err, "trace facility: the generation segment at its key")) << err;
+        }));
 
         auto st = tracectl({"-st"});
         ASSERT_EQ(0, st.exitCode()) << st.err;
-        const int id = shmget(key, 0, 0);
-        ASSERT_NE(-1, id);
+        const int word = qztest::recordedIpcId(NTL_GEN_RECORD);
+        ASSERT_NE(-1, word);
+        EXPECT_NE(id, word);
         struct shmid_ds ds {};
-        ASSERT_EQ(0, shmctl(id, IPC_STAT, &ds));
+        ASSERT_EQ(0, shmctl(word, IPC_STAT, &ds));
         EXPECT_EQ(0u, ds.shm_perm.cuid);
         EXPECT_EQ(0u, ds.shm_perm.uid);
         EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
         EXPECT_EQ(0660u, ds.shm_perm.mode & 0777u);
+        // What the stale record named is left as it was.
+        if (c.names != Names::gone) {
+            EXPECT_EQ(0, shmctl(id, IPC_STAT, &ds));
+        }
+        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+        shmctl(word, IPC_RMID, nullptr);
 
-        // A member's process looks while there is no table; the table made
+        // The member's process looks past the stale record; root's start
         // after its look is its next record's.
-        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+        qztest::writeIpcRecord(NTL_GEN_RECORD, 'm', c.names == Names::gone ? word : id, recorded, ctime);
         EXPECT_EQ(0, memberLogsAcrossStart());
-
         ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
-        shmctl(shmget(key, 0, 0), IPC_RMID, nullptr);
+        shmctl(qztest::recordedIpcId(NTL_GEN_RECORD), IPC_RMID, nullptr);
+        if (c.names != Names::gone) shmctl(id, IPC_RMID, nullptr);
     }
 }
 
@@ -435,7 +453,7 @@ TEST(TracectlGenerationWord, ASegmentAnotherUserMadeFirstIsNotTheFacilitys) {
 // its next look a second later.
 TEST(TracectlGenerationWord, AMembersCallBeforeRootsFirstStartSeesTheStartAtTheNextCall) {
     ASSERT_TRUE(ntltest::addQzGroup());
-    ASSERT_EQ(-1, shmget(ftok(NTL_READER_PATH, NTL_GEN_PROJ), 0, 0)) << "the word is there before the test";
+    ASSERT_EQ(-1, qztest::recordedIpcId(NTL_GEN_RECORD)) << "the word is there before the test";
     EXPECT_EQ(0, memberLogsAcrossStart());
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
 }

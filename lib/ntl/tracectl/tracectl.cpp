@@ -28,7 +28,8 @@
 namespace {
 
 const char kLabel[] = "tracectl    ";
-const char kStatePath[] = "/usr/QZ/bin/tracectl";
+// The name of root's record of tracectl's state segment.
+const char kStateRecord[] = "tracectl.state";
 constexpr int kStateSize = 512;
 
 // ---- messages ---------------------------------------------------------------
@@ -403,14 +404,9 @@ qzipc::Expect stateObject() {
 
 bool accessState() {
     if (g_state) return true;
-    key_t key = ftok(kStatePath, 'A');
-    if (key == -1) {
-        errLine(427, M_STATESEG, "ftok", errno);
-        return false;
-    }
-    // Only the superuser runs tracectl: nobody else needs the segment, and
-    // one another user made at the key first is removed, never used.
-    int id = qzipc::takeOrMake(key, stateObject());
+    // Only the superuser runs tracectl: nobody else needs the segment, which
+    // is found through root's record alone.
+    int id = qzipc::takeOrMake(kStateRecord, stateObject());
     if (id == -1) {
         errLine(427, M_STATESEG, "shmget", errno);
         return false;
@@ -425,10 +421,9 @@ bool accessState() {
 }
 
 void removeState() {
-    key_t key = ftok(kStatePath, 'A');
     if (g_state) shmdt(g_state);
     g_state = nullptr;
-    if (key != -1) qzipc::removeOwned(key, stateObject());
+    qzipc::removeOwned(kStateRecord, stateObject());
 }
 
 // ---- library helpers ------------------------------------------------------------

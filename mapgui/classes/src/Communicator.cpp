@@ -1,6 +1,7 @@
 // The map program's end of the embedding channel: the client messages on the
 // display shell's window, the message queue keyed by our process id, and the
-// environment that started commands inherit.
+// environment that started commands inherit (EuiQueue names the queue by its
+// id when another user held our key).
 #include "classes/Communicator.h"
 
 #include "classes/Catalog.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr size_t kEnvTextSize = 128;
 char connectionText[kEnvTextSize];
 char pidText[kEnvTextSize];
+char queueText[kEnvTextSize];
 
 void queueFailure(int number, const char* defaultText, int error) {
     fprintf(stderr, catalogMessage(1, number, defaultText), error);
@@ -42,42 +44,47 @@ bool queueIsOurs(const struct msqid_ds& ds) {
     return (ds.msg_perm.mode & 077) == 0 && (ds.msg_perm.mode & 0600) == 0600;
 }
 
-// The queue under our process id: made afresh, or one left behind under the
-// same key by an earlier process of ours (its messages are still read).
-int openQueue() {
-    const key_t key = static_cast<key_t>(getpid());
-    int id = msgget(key, IPC_CREAT | IPC_EXCL | 0600);
-    if (id >= 0) {
-        // While the program still runs with other rights at start-up the
-        // queue would belong to them; it is the real user's.
-        if (geteuid() != getuid()) {
-            struct msqid_ds ds;
-            bool given = msgctl(id, IPC_STAT, &ds) == 0;
-            if (given) {
-                ds.msg_perm.uid = getuid();
-                ds.msg_perm.gid = getgid();
-                ds.msg_perm.mode = 0600;
-                given = msgctl(id, IPC_SET, &ds) == 0;
-            }
-            if (!given) {
-                int error = errno;
-                msgctl(id, IPC_RMID, nullptr);
-                errno = error;
-                return -1;
-            }
-        }
-        return id;
-    }
-    if (errno != EEXIST) return -1;
-    id = msgget(key, 0);
-    if (id < 0) return -1;
+// A new queue at key, closed to all but the real user. While the program
+// still runs with other rights at start-up the queue would belong to them;
+// it is the real user's.
+int makeQueue(key_t key, int flags) {
+    int id = msgget(key, IPC_CREAT | flags | 0600);
+    if (id < 0 || geteuid() == getuid()) return id;
     struct msqid_ds ds;
-    if (msgctl(id, IPC_STAT, &ds) != 0) return -1;
-    if (!queueIsOurs(ds)) {
-        errno = EACCES;
+    bool given = msgctl(id, IPC_STAT, &ds) == 0;
+    if (given) {
+        ds.msg_perm.uid = getuid();
+        ds.msg_perm.gid = getgid();
+        ds.msg_perm.mode = 0600;
+        given = msgctl(id, IPC_SET, &ds) == 0;
+    }
+    if (!given) {
+        int error = errno;
+        msgctl(id, IPC_RMID, nullptr);
+        errno = error;
         return -1;
     }
     return id;
+}
+
+// Whether the queue was made under our process id, which the started
+// programs take from EuiPid; otherwise they are told its id in EuiQueue.
+bool queueAtOurKey = true;
+
+// The queue under our process id: made afresh, or one left behind under the
+// same key by an earlier process of ours (its messages are still read). Any
+// local user can make a queue under a process id first: then the queue is
+// made without a key, and only the programs we start learn its id.
+int openQueue() {
+    const key_t key = static_cast<key_t>(getpid());
+    queueAtOurKey = true;
+    int id = makeQueue(key, IPC_EXCL);
+    if (id >= 0 || errno != EEXIST) return id;
+    id = msgget(key, 0);
+    struct msqid_ds ds;
+    if (id >= 0 && msgctl(id, IPC_STAT, &ds) == 0 && queueIsOurs(ds)) return id;
+    queueAtOurKey = false;
+    return makeQueue(IPC_PRIVATE, 0);
 }
 
 // Byte 8 of a format-32 client message is the first byte in memory of the
@@ -119,6 +126,12 @@ void Communicator::publishConnection() {
     putenv(connectionText);
     snprintf(pidText, sizeof pidText, "%s=%d", "EuiPid", static_cast<int>(getpid()));
     putenv(pidText);
+    if (queueAtOurKey || queueId_ < 0) {
+        unsetenv("EuiQueue");
+    } else {
+        snprintf(queueText, sizeof queueText, "%s=%d", "EuiQueue", queueId_);
+        putenv(queueText);
+    }
     Display* display = XtDisplay(widget);
     creationAtom = XInternAtom(display, "Creation Notify", False);
     changeAtom = XInternAtom(display, "Change Notify", False);

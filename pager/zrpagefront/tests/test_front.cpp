@@ -607,7 +607,7 @@ TEST_F(Front, APageTheDaemonTookGoesBackHoweverFullTheQueueIsMade) {
     ASSERT_EQ(0, kill(daemon, SIGTERM));
     ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(daemon); }, 60000));
     EXPECT_EQ(std::string::npos, pagerLog().find("Cannot re-queue")) << pagerLog();
-    PAGE_Q* q = page_q_create(ftok(PAGE_Q_KEY_PATH, PAGE_Q_KEY_PROJECT));
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
     ASSERT_NE(nullptr, q);
     int back = 0;
     page_q_each(q, [&](const PAGE_Q_ENTRY& e) {

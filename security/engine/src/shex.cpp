@@ -8,11 +8,14 @@
 #include <grp.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "qzownedipc.h"
 #include "zrgss/zelta_trace.h"
@@ -66,58 +69,23 @@ int apply(int handle, const OpList& list) {
     }
 }
 
-// The keys are known to every local user, who can make an object at one
-// before the station does: an object found at a key is the station's only
-// when root or this process's own user made and owns it, with the station's
-// group and mode. Any other is as none.
-bool stationMade(int handle, qzipc::Kind kind) {
-    qzipc::Expect e{kind, GXQ_IPC_MODE};
+// The objects are found through root's records (qzownedipc.h), one for each
+// name (path and id) and kind, never by a key every local user knows and
+// could take first: only root makes them, with the station's group and mode.
+qzipc::Expect stationObject(qzipc::Kind kind, mode_t mode = GXQ_IPC_MODE, size_t size = 0) {
+    qzipc::Expect e{kind, mode};
     const long gid = ipcGroup();
     e.group = gid < 0 ? static_cast<gid_t>(-1) : static_cast<gid_t>(gid);
     e.owner = 0;
-    if (qzipc::isExpected(handle, e)) return true;
-    e.owner = geteuid();
-    return qzipc::isExpected(handle, e);
+    e.size = size;
+    return e;
 }
 
-// Root's maker finding another user's object at its key removes it by the
-// key's own id and makes its own (a bounded number of times); true when it
-// is to try again. Anyone else, or an object of the station's, keeps EEXIST.
-bool takeBackKey(key_t key, qzipc::Kind kind, int* rounds) {
-    if (geteuid() != 0 || ++*rounds > 20) {
-        errno = EEXIST;
-        return false;
-    }
-    const int found = kind == qzipc::Kind::sem ? semget(key, 0, 0) : shmget(key, 0, 0);
-    if (found == -1) return errno == ENOENT;
-    if (stationMade(found, kind)) {
-        errno = EEXIST;
-        return false;
-    }
-    const int rc = kind == qzipc::Kind::sem ? semctl(found, 0, IPC_RMID) : shmctl(found, IPC_RMID, nullptr);
-    if (rc != 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return true;
-}
-
-void giveToGroupSem(int handle) {
-    long gid = ipcGroup();
-    if (gid < 0) return;
-    struct semid_ds ds;
-    if (semctl(handle, 0, IPC_STAT, &ds) != 0) return;
-    ds.sem_perm.gid = static_cast<gid_t>(gid);
-    semctl(handle, 0, IPC_SET, &ds);
-}
-
-void giveToGroupShm(int handle) {
-    long gid = ipcGroup();
-    if (gid < 0) return;
-    struct shmid_ds ds;
-    if (shmctl(handle, IPC_STAT, &ds) != 0) return;
-    ds.shm_perm.gid = static_cast<gid_t>(gid);
-    shmctl(handle, IPC_SET, &ds);
+// The path that names an object must be there, as it was when it gave the
+// object's key: a name without its path names nothing.
+bool namePathThere(const SEMID_TYPE& id) {
+    struct stat st;
+    return id.path != nullptr && stat(id.path, &st) == 0;
 }
 
 int semFail(int line, int result, int err, int* reason, const char* format, int value) {
@@ -128,25 +96,48 @@ int semFail(int line, int result, int err, int* reason, const char* format, int 
 
 }  // namespace
 
+// The record's name of an object: its kind, then its path and id, with every
+// byte but letters, digits and dots written as two hex digits.
+std::string shex_record_name(const char* kind, SEMID_TYPE id) {
+    static const char hex[] = "0123456789abcdef";
+    std::string name = std::string("gxq.") + kind + ".";
+    for (const char* p = id.path ? id.path : ""; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (isalnum(c) || c == '.') {
+            name += static_cast<char>(c);
+        } else {
+            name += '_';
+            name += hex[c >> 4];
+            name += hex[c & 15];
+        }
+    }
+    name += '.';
+    name += hex[static_cast<unsigned char>(id.id) >> 4];
+    name += hex[static_cast<unsigned char>(id.id) & 15];
+    return name;
+}
+
 void sem_set_wait_limit(int milliseconds) { waitLimitMs = milliseconds > 0 ? milliseconds : 1; }
 
 int sem_create_shex(SEMID_TYPE id, int* handle, int* reason) {
     *reason = 0;
-    key_t key = ftok(id.path, id.id);
-    if (key == -1) {
+    if (!namePathThere(id)) {
         *reason = GXQ_R_SEM_KEY;
         gxqtrerr(__LINE__, kModule, errno, SHEX_FAILURE, "path= %s, id= %c", id.path, id.id);
         return SHEX_FAILURE;
     }
-    for (int foreignRounds = 0;;) {
-        int h = semget(key, 4, IPC_CREAT | IPC_EXCL | GXQ_IPC_MODE);
-        if (h == -1 && errno == EEXIST && takeBackKey(key, qzipc::Kind::sem, &foreignRounds)) continue;
+    const std::string name = shex_record_name("sem", id);
+    for (int round = 0; round < 20; ++round) {
+        bool created = false;
+        int h = qzipc::takeOrMake(name.c_str(), stationObject(qzipc::Kind::sem, GXQ_IPC_MODE, 4), &created);
+        if (h != -1 && !created) {
+            errno = EEXIST;
+            h = -1;
+        }
         if (h == -1) {
             int err = errno;
-            return semFail(__LINE__, err == EEXIST ? SHEX_EXIST : SHEX_FAILURE, err, reason,
-                           "key= %d", static_cast<int>(key));
+            return semFail(__LINE__, err == EEXIST ? SHEX_EXIST : SHEX_FAILURE, err, reason, "key= %d", 0);
         }
-        giveToGroupSem(h);
         int err = apply(h, kLock);
         if (err == EINVAL || err == EIDRM) continue;  // removed meanwhile: start again
         if (err) return semFail(__LINE__, SHEX_FAILURE, err, reason, "sem_handle= %d", h);
@@ -155,22 +146,20 @@ int sem_create_shex(SEMID_TYPE id, int* handle, int* reason) {
         *handle = h;
         return SHEX_SUCCESS;
     }
+    return semFail(__LINE__, SHEX_FAILURE, EIDRM, reason, "key= %d", 0);
 }
 
 int sem_open_shex(SEMID_TYPE id, int* handle, SEM_OPEN_TYPE kind, int* reason) {
     *reason = 0;
-    key_t key = ftok(id.path, id.id);
-    if (key == -1) {
+    if (!namePathThere(id)) {
         *reason = GXQ_R_SEM_KEY;
         gxqtrerr(__LINE__, kModule, errno, SHEX_FAILURE, "path= %s, id= %c", id.path, id.id);
         return SHEX_FAILURE;
     }
-    int h = semget(key, 0, 0);
-    if (h != -1 && !stationMade(h, qzipc::Kind::sem)) h = -1;  // errno says why
+    int h = qzipc::findOwned(shex_record_name("sem", id).c_str(), stationObject(qzipc::Kind::sem));
     if (h == -1) {
         int err = errno;
-        return semFail(__LINE__, err == ENOENT ? SHEX_NO_EXIST : SHEX_FAILURE, err, reason,
-                       "key= %d", static_cast<int>(key));
+        return semFail(__LINE__, err == ENOENT ? SHEX_NO_EXIST : SHEX_FAILURE, err, reason, "key= %d", 0);
     }
     if (kind == CLOSE) {
         int err = apply(h, kOpen);
@@ -273,36 +262,37 @@ void unlinkNode(SHM_HANDLE_ITEM_TYPE* node) {
 int shm_get(GET_TYPE kind, SHMID_TYPE id, size_t size, int perms, ACCESS_TYPE access,
             void** address, int* reason) {
     *reason = 0;
-    key_t key = ftok(id.path, id.id);
-    if (key == -1) {
+    if (!namePathThere(id)) {
         *reason = GXQ_R_SHM_KEY;
         gxqtrerr(__LINE__, kModule, errno, SHM_BAD_ID, "path= %s, id= %c", id.path, id.id);
         return SHM_BAD_ID;
     }
+    const std::string name = shex_record_name("shm", id);
     int h;
     if (kind == GET_NEW) {
-        int foreignRounds = 0;
-        do {
-            h = shmget(key, size, perms | IPC_CREAT | IPC_EXCL);
-        } while (h == -1 && errno == EEXIST && takeBackKey(key, qzipc::Kind::shm, &foreignRounds));
+        bool created = false;
+        h = qzipc::takeOrMake(name.c_str(),
+                              stationObject(qzipc::Kind::shm, static_cast<mode_t>(perms) & 0777, size), &created);
+        if (h != -1 && !created) {
+            errno = EEXIST;
+            h = -1;
+        }
         if (h == -1) {
             int err = errno;
             int result = shm_seterr(GET_CREATE, err);
             *reason = err;
-            gxqtrerr(__LINE__, kModule, err, result, "key= %d, size= %zu, perms= %o",
-                     static_cast<int>(key), size, static_cast<unsigned>(perms));
+            gxqtrerr(__LINE__, kModule, err, result, "name= %s, size= %zu, perms= %o", name.c_str(), size,
+                     static_cast<unsigned>(perms));
             return result;
         }
-        giveToGroupShm(h);
         access = READ_WRITE;
     } else {
-        h = shmget(key, 0, 0);
-        if (h != -1 && !stationMade(h, qzipc::Kind::shm)) h = -1;  // errno says why
+        h = qzipc::findOwned(name.c_str(), stationObject(qzipc::Kind::shm));
         if (h == -1) {
             int err = errno;
             int result = shm_seterr(GET, err);
             *reason = err;
-            gxqtrerr(__LINE__, kModule, err, result, "key= %d", static_cast<int>(key));
+            gxqtrerr(__LINE__, kModule, err, result, "name= %s", name.c_str());
             return result;
         }
     }

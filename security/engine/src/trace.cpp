@@ -185,23 +185,22 @@ int tr_info_modify_name(NAME_TYPE kind, const char* text, int* reason) {
     return TRINFO_SUCCESS;
 }
 
-// The collector's queue is the station's only when root or this process's
-// own user made and owns it, closed to others (its maker's alone, or the
-// station's group's with the station's mode).
-bool stationQueue(int queue) {
+// The collector's queue is found through root's record alone, and is the
+// station's only when root made and owns it, closed to others (root's alone,
+// or the station's group's with the station's mode). -1 with errno otherwise.
+int stationQueue() {
+    const std::string name = shex_record_name("msg", SEMID_TYPE{activePath(), kQueueId});
     gid_t group = static_cast<gid_t>(-1);
     struct group entry;
     struct group* found = nullptr;
     char buf[4096];
     if (getgrnam_r(GXQ_IPC_GROUP, &entry, buf, sizeof buf, &found) == 0 && found) group = found->gr_gid;
-    for (uid_t owner : {static_cast<uid_t>(0), geteuid()}) {
-        qzipc::Expect own{qzipc::Kind::msg, 0600};
-        own.owner = owner;
-        qzipc::Expect shared{qzipc::Kind::msg, GXQ_IPC_MODE, group, owner};
-        if (qzipc::isExpected(queue, own) || (group != static_cast<gid_t>(-1) && qzipc::isExpected(queue, shared)))
-            return true;
-    }
-    return false;
+    const int own = qzipc::findOwned(name.c_str(), qzipc::Expect{qzipc::Kind::msg, 0600});
+    if (own != -1 || group == static_cast<gid_t>(-1)) return own;
+    const int err = errno;
+    const int shared = qzipc::findOwned(name.c_str(), qzipc::Expect{qzipc::Kind::msg, GXQ_IPC_MODE, group, 0});
+    if (shared == -1 && err == EACCES) errno = EACCES;
+    return shared;
 }
 
 }  // namespace
@@ -216,18 +215,9 @@ int get_active_path(const char** path) {
 
 int gxq_trace(TR_DATA_TYPE* record) {
     if (queueRefused) return 0;
-    key_t key = ftok(activePath(), kQueueId);
-    if (key <= 0) {
-        if (errno == EACCES) queueRefused = true;
-        return 0;
-    }
-    int queue = msgget(key, 0);
+    // A queue anyone else made would read every record sent.
+    const int queue = stationQueue();
     if (queue == -1) {
-        if (errno == EACCES) queueRefused = true;
-        return 0;
-    }
-    // A queue another user made at the key would read every record sent.
-    if (!stationQueue(queue)) {
         if (errno == EACCES) queueRefused = true;
         return 0;
     }

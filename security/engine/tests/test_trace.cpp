@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "enginetest.h"
+#include "qzownedipc.h"
 #include "qztest.h"
 #include "squatter.h"
 #include "zrgss/zelta_trace.h"
@@ -35,9 +36,23 @@ protected:
         sem_set_wait_limit(200);
     }
 
-    // The collector's queue: created by the test, as the collector would.
+    // The collector's queue: made and recorded by the test, as the
+    // collector (root) would.
     int makeQueue(int mode = 0600) {
-        return msgget(ftok(GXQ_TRACE_KEY_PATH, 6), IPC_CREAT | mode);
+        qzipc::Expect e{qzipc::Kind::msg, static_cast<mode_t>(mode)};
+        if (mode != 0600) e.group = kQzGid;
+        return qzipc::takeOrMake(shex_record_name("msg", id(6)).c_str(), e);
+    }
+
+    // The object root's record of the engine's name and kind names while it
+    // is there, or -1.
+    int recorded(const char* kind, char c) {
+        const int h = qztest::recordedIpcId(shex_record_name(kind, id(c)).c_str());
+        struct shmid_ds ds {};
+        struct semid_ds sds {};
+        if (h < 0) return -1;
+        if (std::string(kind) == "shm") return shmctl(h, IPC_STAT, &ds) == 0 ? h : -1;
+        return semctl(h, 0, IPC_STAT, &sds) == 0 ? h : -1;
     }
 
     // One record from the queue, as the 548 bytes that follow mtype.
@@ -168,8 +183,8 @@ TEST_F(TraceIpc, TraceInformationRoundTrip) {
 
     ASSERT_EQ(tr_info_delete(&reason), TRINFO_SUCCESS);
     EXPECT_EQ(tr_info_get(&info, &reason), TRINFO_NO_INFO);
-    EXPECT_EQ(shmget(ftok(GXQ_TRACE_KEY_PATH, '3'), 0, 0), -1);
-    EXPECT_EQ(semget(ftok(GXQ_TRACE_KEY_PATH, '1'), 0, 0), -1);
+    EXPECT_EQ(recorded("shm", '3'), -1);
+    EXPECT_EQ(recorded("sem", '1'), -1);
 }
 
 TEST_F(TraceIpc, ObjectsBelongToTheStationGroupAndRefuseOthers) {
@@ -178,14 +193,14 @@ TEST_F(TraceIpc, ObjectsBelongToTheStationGroupAndRefuseOthers) {
     ASSERT_EQ(tr_info_set(&mask, 1, "/d", "n", &reason), TRINFO_SUCCESS);
 
     struct semid_ds sds;
-    int sem = semget(ftok(GXQ_TRACE_KEY_PATH, '1'), 0, 0);
+    int sem = recorded("sem", '1');
     ASSERT_GE(sem, 0);
     ASSERT_EQ(semctl(sem, 0, IPC_STAT, &sds), 0);
     EXPECT_EQ(sds.sem_perm.mode & 0777, 0660u);
     EXPECT_EQ(sds.sem_perm.gid, kQzGid);
     for (char c : {'3', '4', '5'}) {
         struct shmid_ds ds;
-        int shm = shmget(ftok(GXQ_TRACE_KEY_PATH, c), 0, 0);
+        int shm = recorded("shm", c);
         ASSERT_GE(shm, 0) << c;
         ASSERT_EQ(shmctl(shm, IPC_STAT, &ds), 0);
         EXPECT_EQ(ds.shm_perm.mode & 0777, 0660u) << c;
@@ -215,37 +230,58 @@ TEST_F(TraceIpc, ObjectsBelongToTheStationGroupAndRefuseOthers) {
     EXPECT_EQ(gxq_chktr(1), 0);  // the information itself is untouched
 }
 
-// Objects another user makes at the engine's keys before the station does:
-// its trace records never go to a queue of theirs, an opener takes none of
-// their objects, and root's maker takes the key back.
-TEST_F(TraceIpc, ObjectsAnotherUserMadeAtTheKeysAreNotTheStations) {
+// Objects another user makes where the engine's were once found (at their
+// old keys) or that a record left from before a restart names: its trace
+// records never go to a queue of theirs, an opener takes none of their
+// objects, and root's maker makes and records its own.
+TEST_F(TraceIpc, ObjectsAnotherUserMadeAreNotTheStations) {
     const key_t queueKey = ftok(GXQ_TRACE_KEY_PATH, 6);
     const key_t semKey = ftok(GXQ_TRACE_KEY_PATH, 'N');
-    for (const qztest::Squatter& s : qztest::squatters(kQzGid)) {
-        SCOPED_TRACE(s.what);
-        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::msg, kQzGid, 0660,
-                                  [&] { return msgget(queueKey, IPC_CREAT | IPC_EXCL | 0666); }));
-        ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, kQzGid, 0660,
-                                  [&] { return semget(semKey, 4, IPC_CREAT | IPC_EXCL | 0666); }));
-        const int q = msgget(queueKey, 0);
-        const int foreignSem = semget(semKey, 0, 0);
+    for (bool stale : {false, true}) {
+        for (const qztest::Squatter& s : qztest::squatters(kQzGid)) {
+            SCOPED_TRACE(std::string(stale ? "named by a stale record, " : "at the old key, ") + s.what);
+            const key_t qk = stale ? IPC_PRIVATE : queueKey;
+            const key_t sk = stale ? IPC_PRIVATE : semKey;
+            int q = -1, foreignSem = -1;
+            if (stale) {
+                q = qztest::madeAs(s.groups, [&] { return msgget(qk, IPC_CREAT | IPC_EXCL | 0666); });
+                foreignSem = qztest::madeAs(s.groups, [&] { return semget(sk, 4, IPC_CREAT | IPC_EXCL | 0666); });
+                key_t k = 0;
+                long long ctime = 0;
+                ASSERT_TRUE(qztest::ipcIdentity(q, qztest::IpcKind::msg, &k, &ctime));
+                qztest::writeIpcRecord(shex_record_name("msg", id(6)).c_str(), 'q', q, k, ctime);
+                ASSERT_TRUE(qztest::ipcIdentity(foreignSem, qztest::IpcKind::sem, &k, &ctime));
+                qztest::writeIpcRecord(shex_record_name("sem", id('N')).c_str(), 's', foreignSem, k, ctime);
+            } else {
+                ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::msg, kQzGid, 0660,
+                                          [&] { return msgget(qk, IPC_CREAT | IPC_EXCL | 0666); }));
+                ASSERT_TRUE(qztest::squat(s, qztest::IpcKind::sem, kQzGid, 0660,
+                                          [&] { return semget(sk, 4, IPC_CREAT | IPC_EXCL | 0666); }));
+                q = msgget(queueKey, 0);
+                foreignSem = semget(semKey, 0, 0);
+            }
+            ASSERT_GE(q, 0);
+            ASSERT_GE(foreignSem, 0);
 
-        gxqtrerr(1, "root", 0, 0, "for the station's collector only");
-        std::string body;
-        EXPECT_FALSE(receive(q, &body));
+            gxqtrerr(1, "root", 0, 0, "for the station's collector only");
+            std::string body;
+            EXPECT_FALSE(receive(q, &body));
 
-        int h = -1, reason = 0;
-        EXPECT_EQ(sem_open_shex(id('N'), &h, NO_CLOSE, &reason), SHEX_NO_EXIST);
-        ASSERT_EQ(sem_create_shex(id('N'), &h, &reason), SHEX_SUCCESS);
-        EXPECT_NE(h, foreignSem);
-        struct semid_ds sds;
-        ASSERT_EQ(semctl(h, 0, IPC_STAT, &sds), 0);
-        EXPECT_EQ(sds.sem_perm.cuid, 0u);
-        int h2 = -1;
-        EXPECT_EQ(sem_open_shex(id('N'), &h2, NO_CLOSE, &reason), SHEX_SUCCESS);
-        EXPECT_EQ(h2, h);
-        semctl(h, 0, IPC_RMID);
-        msgctl(q, IPC_RMID, nullptr);
+            int h = -1, reason = 0;
+            EXPECT_EQ(sem_open_shex(id('N'), &h, NO_CLOSE, &reason), SHEX_NO_EXIST);
+            ASSERT_EQ(sem_create_shex(id('N'), &h, &reason), SHEX_SUCCESS);
+            EXPECT_NE(h, foreignSem);
+            struct semid_ds sds;
+            ASSERT_EQ(semctl(h, 0, IPC_STAT, &sds), 0);
+            EXPECT_EQ(sds.sem_perm.cuid, 0u);
+            int h2 = -1;
+            EXPECT_EQ(sem_open_shex(id('N'), &h2, NO_CLOSE, &reason), SHEX_SUCCESS);
+            EXPECT_EQ(h2, h);
+            EXPECT_EQ(semctl(foreignSem, 0, IPC_STAT, &sds), 0) << "root removed the other user's set";
+            semctl(h, 0, IPC_RMID);
+            semctl(foreignSem, 0, IPC_RMID);
+            msgctl(q, IPC_RMID, nullptr);
+        }
     }
 }
 

@@ -96,7 +96,9 @@ TEST_F(QueueTest, LeftoverQueueOfOursIsReused) {
 }
 
 // Queues under our key that another user owns or made, or that others may
-// read or write: not used, message 9, and left as they are.
+// read or write (anyone can make a queue under a process id first): not
+// used and left as they are; the channel makes its own without a key, the
+// real user's alone, and removes it at its end.
 TEST_F(QueueTest, QueueThatOthersCouldReachIsNotUsed) {
     struct Case {
         const char* what;
@@ -130,11 +132,18 @@ TEST_F(QueueTest, QueueThatOthersCouldReachIsNotUsed) {
         Widget w = makeChannelWidget();
         CaptureStderr();
         auto* channel = new Communicator(w);
-        EXPECT_LT(channel->queueId(), 0);
-        EXPECT_EQ(creationMessage(EACCES), GetCapturedStderr());
+        EXPECT_EQ("", GetCapturedStderr());
+        const int ours = channel->queueId();
+        ASSERT_GE(ours, 0);
+        EXPECT_NE(id, ours);
+        struct msqid_ds own = stat(ours);
+        EXPECT_EQ(getuid(), own.msg_perm.uid);
+        EXPECT_EQ(0600u, own.msg_perm.mode & 0777u);
+        EXPECT_EQ(0u, own.msg_qnum) << "the planted message came into the channel's queue";
         CaptureStderr();
         delete channel;
-        EXPECT_EQ("", GetCapturedStderr()) << "nothing to remove";
+        EXPECT_EQ("", GetCapturedStderr());
+        EXPECT_FALSE(queueExists(ours));
         ASSERT_TRUE(queueExists(id)) << "someone else's queue is left alone";
         struct msqid_ds after = stat(id);
         EXPECT_EQ(c.mode, after.msg_perm.mode & 0777u);

@@ -5,6 +5,8 @@
 #include <stdarg.h>
 #include <sys/types.h>
 
+#include <string>
+
 #include "zrgss/zelta_types.h"
 
 
@@ -19,8 +21,11 @@ int gxqtrerr(int line, const char* unit, int syserr, int code, const char* forma
 int vgxqtrerr(int line, const char* unit, int syserr, int code, const char* format,
               va_list args);
 
-// The trace IPC objects are keyed on this directory, which only the
-// installation (root) creates; a process that cannot reach it traces nothing.
+// The trace IPC objects are named by this directory (and an id), which only
+// the installation (root) creates; a process that cannot reach it traces
+// nothing. Root records each object it makes under shex_record_name's name
+// (qzownedipc.h), where every other process finds it: "shm", "sem" or "msg",
+// then the path and id.
 #define GXQ_TRACE_KEY_PATH "/usr/QZ/security/engine/trace"
 
 typedef struct TR_MSG_PROCESS_INFO {
@@ -114,6 +119,7 @@ typedef enum { CLOSE = 0, NO_CLOSE = 1 } SEM_OPEN_TYPE;
 
 enum { GXQ_R_SHM_KEY = 820, GXQ_R_SEM_KEY = 835, GXQ_R_NO_PATH = 838, GXQ_R_NO_NODE = 848 };
 
+std::string shex_record_name(const char* kind, SEMID_TYPE id);
 int sem_create_shex(SEMID_TYPE id, int* handle, int* reason);
 int sem_open_shex(SEMID_TYPE id, int* handle, SEM_OPEN_TYPE kind, int* reason);
 int sem_close_shex(int handle, int* reason);
