@@ -81,7 +81,7 @@ bool readHeader(int fd, Header* h) {
 
 bool structureReads(const Header& h, off_t size) {
     // The limits gdbm itself keeps a file to; sizes checked before any sum.
-    if (h.block < 512 || h.block > (1 << 26) || (h.block & (h.block - 1)) != 0) return false;
+    if (h.block < 512 || h.block > (1 << 24) || h.block > size) return false;
     if (h.dirBits < 0 || h.dirBits > 30 || h.dirSize != static_cast<int64_t>(8) << h.dirBits) return false;
     if (h.dir < h.block || h.dir > size || h.dirSize > size - h.dir) return false;
     if (h.bucketSize < kBucketOfOne || h.bucketSize > h.block * 64) return false;

@@ -149,6 +149,8 @@ public:
         }
         int status = 0;
         if (waitpid(writer, &status, 0) != writer) return fail("writer not waited for");
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return fail("the writer could not open the store");
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 4) return fail("a store of the writer failed");
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
             return fail("the writer ended by itself: " + std::to_string(status));
         ++figures_.kills;

@@ -193,7 +193,11 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
 // records were lost and keeps the damaged file.
 TEST(DbmKilled, AWriterKilledInsideTheHeadersCopyOfAMappedBatchLosesNothingUnsaid) {
     dbmkill::KillLoop loop(qztest::makeTempDir("dbmtornkill"), logged, seedOf("header's copy"));
-    for (int i = 0; i < 120; ++i) ASSERT_TRUE(loop.round(true, true)) << loop.why();
+    for (int i = 0; i < 120; ++i)
+        if (!loop.round(true, true)) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
     expectNothingLostUnsaid(loop);
 }
 
@@ -201,7 +205,11 @@ TEST(DbmKilled, AWriterKilledInsideTheHeadersCopyOfAMappedBatchLosesNothingUnsai
 // plain stores.
 TEST(DbmKilled, AWriterKilledAtRandomMomentsInsideBatchesAndPlainStoresLosesNothingUnsaid) {
     dbmkill::KillLoop loop(qztest::makeTempDir("dbmrandomkill"), logged, seedOf("random moments"));
-    for (int i = 0; i < 300; ++i) ASSERT_TRUE(loop.round(i % 2 == 0, false)) << loop.why();
+    for (int i = 0; i < 300; ++i)
+        if (!loop.round(i % 2 == 0, false)) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
     expectNothingLostUnsaid(loop);
 }
 
