@@ -97,6 +97,36 @@ void makeRoom(QZ_dbm_db* db, long long bytes) {
     if (fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
+// A write not through the mapping: gdbm writes its data, then its buckets
+// and directory, then its header, each with a write of its own, and takes
+// the data's room from its free-space list before its header says so. A
+// writer killed between its buckets and its header leaves a file that reads
+// as sound, whose header still lists as free the room a record now holds,
+// for the next writer to store another record over. The file is therefore a
+// block longer than gdbm's blocks while gdbm writes it (a file gdbm says
+// needs recovery, which the recovery builds afresh), and cut back once its
+// header is written. The length it was cut back from, or 0 for none.
+long long guardWrite(QZ_dbm_db* db) {
+    if (db->mapped || !db->dbf || !writable(db)) return 0;
+    int fd = gdbm_fdesc(db->dbf);
+    struct stat st;
+    qzdbm::Header h;
+    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h) || h.next != static_cast<long long>(st.st_size))
+        return 0;
+    const long long longer = h.next + h.block;
+    return ftruncate(fd, static_cast<off_t>(longer)) == 0 ? longer : 0;
+}
+
+void unguardWrite(QZ_dbm_db* db, long long longer) {
+    if (longer <= 0 || !db->dbf) return;
+    int fd = gdbm_fdesc(db->dbf);
+    struct stat st;
+    qzdbm::Header h;
+    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
+    if (h.next < static_cast<long long>(st.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
+    if (fstat(fd, &st) == 0) noteSeen(db, st);
+}
+
 // Once the mapping is gone: the room gdbm did not take is cut off again.
 // The end comes from gdbm's header, which gdbm writes at the end of every
 // store; a header that does not read as expected leaves the file as it is
@@ -555,9 +585,11 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
     int rc = -1;
     if (lock.ok && refresh(db)) {
         makeRoom(db, static_cast<long long>(keylength) + length);
+        const long long guard = guardWrite(db);
         datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
         datum v{bytes, length};
         rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
+        unguardWrite(db, guard);
         if (rc < 0)
             db->io_error = 1;
         else
@@ -577,8 +609,11 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         return -1;
     }
     makeRoom(db, 0);
+    const long long guard = guardWrite(db);
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
-    if (gdbm_delete(db->dbf, k) != 0) {
+    const int deleted = gdbm_delete(db->dbf, k);
+    unguardWrite(db, guard);
+    if (deleted != 0) {
         if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
         db->io_error = 1;
         return -1;
@@ -657,7 +692,10 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to) {
         datum d = gdbm_fetch(from->dbf, k);
         if (d.dptr) {
             makeRoom(to, static_cast<long long>(k.dsize) + d.dsize);
-            if (gdbm_store(to->dbf, k, d, GDBM_REPLACE) != 0) {
+            const long long guard = guardWrite(to);
+            const int stored = gdbm_store(to->dbf, k, d, GDBM_REPLACE);
+            unguardWrite(to, guard);
+            if (stored != 0) {
                 to->io_error = 1;
                 rc = -1;
             }

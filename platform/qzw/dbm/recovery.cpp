@@ -104,17 +104,10 @@ bool mendHeader(int fd, off_t size) {
 }
 
 long long blocksEnd(int fd, int* block) {
-    unsigned char header[40];
-    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
-    uint32_t magic;
-    int32_t size;
-    int64_t next;
-    memcpy(&magic, header, sizeof magic);
-    memcpy(&size, header + 4, sizeof size);
-    memcpy(&next, header + kNextBlockAt, sizeof next);
-    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || size <= 0 || next <= 0) return -1;
-    if (block) *block = size;
-    return next;
+    Header h;
+    if (!readHeader(fd, &h)) return -1;
+    if (block) *block = h.block;
+    return h.next;
 }
 
 bool copyBytes(int from, int to, off_t end) {
@@ -215,13 +208,6 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size,
         if (copy >= 0) close(copy);
         return nullptr;
     }
-    // A writer killed while it copied gdbm's header into a mapping leaves a
-    // header half the new one's and half the old one's: gdbm refuses the
-    // free-space list that then lists what the other half does not. Their
-    // first fields (the directory's place, the sizes) are written together
-    // and read as either; the recovery builds a new file from what the
-    // directory reaches and needs no free-space list: the copy's is emptied
-    // and its blocks reach its end.
     // A writer killed while it copied gdbm's header into a mapping leaves a
     // header part new, part old, whose free-space list gdbm may refuse (a
     // count of one, entries of the other). The recovery needs no free-space

@@ -261,7 +261,7 @@ private:
                 ++figures_.replacedAtKill;
             } else {
                 ++figures_.lossesSilent;
-                figures_.silent.push_back(std::string(batch ? "batch" : "plain") + (tornHeader ? ", torn header" : "") +
+                figures_.silent.push_back("round " + std::to_string(round_ - 1) + ", " + std::string(batch ? "batch" : "plain") + (tornHeader ? ", torn header" : "") +
                                           ": " + std::to_string(lost.size()) + " records" +
                                           (lost.empty() ? "" : " (" + *lost.begin() + " among them)") +
                                           (lost.count(maybeKey) ? ", the one stored at the kill among them" : "") +
