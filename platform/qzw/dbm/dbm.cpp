@@ -178,10 +178,10 @@ bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/"
 
 bool heldLock(const QZ_dbm_db* db);
 
-// How a file gdbm refuses to open is met: at the handle's open, under no
+// How a file gdbm refuses to open is met: at the handle's open, or under no
 // lock (another process's writer may be inside its header's copy then), the
-// handle opens without it and its first access looks again; else it is
-// recovered, once.
+// handle goes on without it and its next access, under its lock, looks
+// again; else it is recovered, once.
 enum class Refused { kLater, kMend, kFail };
 
 bool openPag(QZ_dbm_db* db, int openFlags, Refused refused = Refused::kMend);
@@ -194,13 +194,14 @@ bool openRefused(QZ_dbm_db* db, int fd, int openFlags, Refused how) {
     struct stat st;
     qzdbm::Header h;
     if (how == Refused::kFail || fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return false;
-    if (how == Refused::kLater) return true;
+    // Under no lock of a handle that takes one for each access: left to that.
+    if (how == Refused::kLater || (!heldLock(db) && db->lock_on_access)) return true;
     if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
         qzdbm::recoverInPlace(db->pag_path, fd)) {
         qzdbm::othersLookAgain(db);
         return openPag(db, openFlags, Refused::kFail);
     }
-    GDBM_FILE copy = heldLock(db) || !db->lock_on_access ? qzdbm::recoveredCopy(db->pag_path, fd) : nullptr;
+    GDBM_FILE copy = qzdbm::recoveredCopy(db->pag_path, fd);
     if (!copy) {
         // Not tried again until the file changes: each try would log it and
         // keep another copy of the damaged file.
@@ -751,7 +752,7 @@ int _QZ_dbm_update_8k(QZ_dbm_db* db) {
         db->dbf = nullptr;
         return -1;
     }
-    if (writable(db)) noteWrite(db);
+    if (writable(db) && db->dbf) noteWrite(db);
     free(db->walk_key);
     db->walk_key = nullptr;
     db->first_get = 1;
