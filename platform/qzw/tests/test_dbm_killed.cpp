@@ -162,6 +162,8 @@ TEST(DbmKilled, StoresTornInsideAMappedBatchOpenWithEveryRecordStoredBefore) {
                     std::string::npos)
                     said = line;
             EXPECT_NE(std::string::npos, said.find("recovered: ")) << ::testing::PrintToString(logged);
+            std::cout << name << ": kept and " << pre[0].count << " \"pre\", " << bulk[0].count
+                      << " \"bulk\" records read; logged: " << said << "\n";
         }
     }
 }
