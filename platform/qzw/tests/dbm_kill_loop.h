@@ -42,6 +42,11 @@
 
 namespace dbmkill {
 
+// A process that sets this to N dies of SIGKILL right after its Nth write(2)
+// from then on, where the program interposes write(2) (the test does): a
+// kill at each place inside a plain store in turn. 0: writes as they are.
+inline int writesToLive = 0;
+
 struct Figures {
     int kills = 0;         // writers killed inside their stores
     int batchKills = 0;    // of them inside a mapped batch
@@ -88,7 +93,13 @@ public:
     // (a mapped batch only) or at a random moment. False when the loop
     // itself failed (no writer, a writer that ended by itself): its reason
     // in why().
-    bool round(bool batch, bool tornHeader) {
+    bool round(bool batch, bool tornHeader) { return round(batch, tornHeader, 0); }
+    // A kill after the writer's Nth write(2) (see writesToLive), in plain
+    // stores only.
+    bool roundAfterWrites(int writes) { return round(false, false, writes); }
+
+private:
+    bool round(bool batch, bool tornHeader, int afterWrites) {
         if (shared_ == MAP_FAILED) return fail("no shared memory");
         const int n = round_++;
         std::vector<std::pair<std::string, std::string>> stores;
@@ -115,6 +126,7 @@ public:
             }
             const char go = 'g';
             if (write(ready[1], &go, 1) != 1) _exit(3);
+            writesToLive = afterWrites;
             for (int i = 0; i < kStores; ++i) {
                 std::string& value = stores[static_cast<size_t>(i)].second;
                 const std::string& key = stores[static_cast<size_t>(i)].first;
@@ -141,7 +153,7 @@ public:
         char go = 0;
         const bool started = read(ready[0], &go, 1) == 1;
         close(ready[0]);
-        if (started && !tornHeader) {
+        if (started && !tornHeader && afterWrites == 0) {
             // The kill's moment: after the stores chosen, and a random time on.
             while (done.load() < target && waitpid(writer, nullptr, WNOHANG) == 0) sched_yield();
             spin(spinNs);
@@ -167,6 +179,7 @@ public:
         return check(maybeKey, maybeValue, batch, tornHeader);
     }
 
+public:
     const Figures& figures() const { return figures_; }
     const std::string& why() const { return why_; }
     int recordsHeld() const { return static_cast<int>(model_.size()); }

@@ -5,9 +5,11 @@
 // leave no file that no handle opens and no record lost that the log does
 // not report.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gdbm.h>
 #include <lzma.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +41,14 @@ extern "C" int QZuLog(unsigned int, const char*, int, int, const char* fmt, ...)
     va_end(ap);
     logged.push_back(buf);
     return 1;
+}
+
+// The writes of a writer that is to die after its Nth (dbmkill::writesToLive).
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+    static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    const ssize_t rc = next(fd, bytes, count);
+    if (dbmkill::writesToLive > 0 && --dbmkill::writesToLive == 0) raise(SIGKILL);
+    return rc;
 }
 
 namespace {
@@ -197,6 +208,22 @@ TEST(DbmKilled, AWriterKilledInsideTheHeadersCopyOfAMappedBatchLosesNothingUnsai
     dbmkill::KillLoop loop(qztest::makeTempDir("dbmtornkill"), logged, seedOf("header's copy"));
     for (int i = 0; i < 120; ++i)
         if (!loop.round(true, true)) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
+    expectNothingLostUnsaid(loop);
+}
+
+// A writer killed inside plain stores right after one of its writes chosen
+// at random, so at each place of a store in turn: between its bucket and its
+// header too, where gdbm's header still lists as free the room the bucket
+// now names for the record.
+TEST(DbmKilled, AWriterKilledAfterEachWriteOfAPlainStoreLosesNothingUnsaid) {
+    const unsigned seed = seedOf("after a write");
+    dbmkill::KillLoop loop(qztest::makeTempDir("dbmwritekill"), logged, seed);
+    std::mt19937 places(seed ^ 0x9e3779b9u);
+    for (int i = 0; i < 200; ++i)
+        if (!loop.roundAfterWrites(1 + static_cast<int>(places() % 300))) {
             ADD_FAILURE() << loop.why();
             break;
         }
