@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
   g++ make cmake pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libgdbm-compat-dev libtirpc-dev libnsl-dev
+  libgdbm-compat-dev libtirpc-dev libnsl-dev liblzma-dev
   libmotif-dev libxpm-dev libxmu-dev libxext-dev libxt-dev libx11-dev xvfb openbox
   libxtst-dev libxfixes-dev xdotool x11-apps x11-utils xauth imagemagick xfonts-base
   castxml python3 python3-pyasn1

@@ -43,38 +43,49 @@ void noteSeen(QZ_dbm_db* db, const struct stat& st);
 // gdbm extends a mapped file by the block it needs and maps it afresh, up to
 // what the access needs, each time: a bulk write of megabytes unmaps and maps
 // again for every 4 KiB and takes every page's fault anew after each. The
-// file is therefore
-// made longer ahead of gdbm (a hole, at half the file's size and at least a
-// megabyte), looked at every kRoomCheck stores, and cut back to the end gdbm
-// records in its header once the mapping goes: the file ends as gdbm alone
-// would have left it.
-constexpr int kRoomCheck = 32;
+// file is therefore made longer ahead of gdbm (a hole, at half the file's
+// size and at least a megabyte), and cut back to the end gdbm records in its
+// header once the mapping goes: the file ends as gdbm alone would have left
+// it.
+//
+// The room is there from a mapping's first write on, and before each write
+// it is more than that write can take: gdbm copies its header into the
+// mapping, and a writer killed inside that copy leaves a header part the new
+// one's, part the old one's (a free-space list that lists what the other
+// part does not), which gdbm would take for sound in a file of the length
+// its header names. A file longer than gdbm's blocks is one gdbm says needs
+// recovery, and the recovery builds it afresh from what its directory
+// reaches: whenever a writer dies inside a mapped batch, the file it leaves
+// is recovered.
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
-void makeRoom(QZ_dbm_db* db) {
+void makeRoom(QZ_dbm_db* db, long long bytes) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
-    if (db->room_to > 0 && ++db->room_tick < kRoomCheck) return;
-    db->room_tick = 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
-    if (fstat(fd, &st) != 0) return;
+    qzdbm::Header h;
+    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
     if (db->room_to == 0) {
-        // The first store of the mapping: the size gdbm starts from. The
+        // The first write of the mapping: the size gdbm starts from. The
         // room is cut back by where gdbm's header says its blocks end; a
         // header that does not say the file's own size here (another gdbm's
         // layout) would leave the room in the file, which gdbm then refuses:
         // no room is made for this mapping, and gdbm grows the file itself.
-        if (qzdbm::blocksEnd(fd) != static_cast<long long>(st.st_size)) {
+        if (h.next != static_cast<long long>(st.st_size)) {
             db->room_to = -1;
             return;
         }
         db->room_from = db->room_to = st.st_size;
-        return;
     }
-    if (st.st_size <= db->room_to) return;  // gdbm has not run out of room yet
+    // The most one write takes past gdbm's blocks: its key and data, the
+    // buckets of a split, a directory of twice the size, blocks of the
+    // free-space list.
+    const long long reach = bytes + 2LL * h.dirSize + 8LL * h.bucketSize + 8LL * h.block;
+    if (static_cast<long long>(st.st_size) - h.next > reach) return;
     long long grow = st.st_size / 2 > kRoomLeast ? st.st_size / 2 : kRoomLeast;
-    long long to = (st.st_size + grow + kRoomStep - 1) / kRoomStep * kRoomStep;
+    long long to = st.st_size + grow > h.next + 2 * reach ? st.st_size + grow : h.next + 2 * reach;
+    to = (to + kRoomStep - 1) / kRoomStep * kRoomStep;
     if (ftruncate(fd, static_cast<off_t>(to)) != 0) return;
     db->room_to = to;
     // gdbm maps the whole file when its mapping begins, and beyond that only
@@ -83,6 +94,36 @@ void makeRoom(QZ_dbm_db* db) {
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &off, sizeof off);
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &on, sizeof on);
     // The handle's own change: no reason to open the file again.
+    if (fstat(fd, &st) == 0) noteSeen(db, st);
+}
+
+// A write not through the mapping: gdbm writes its data, then its buckets
+// and directory, then its header, each with a write of its own, and takes
+// the data's room from its free-space list before its header says so. A
+// writer killed between its buckets and its header leaves a file that reads
+// as sound, whose header still lists as free the room a record now holds,
+// for the next writer to store another record over. The file is therefore a
+// block longer than gdbm's blocks while gdbm writes it (a file gdbm says
+// needs recovery, which the recovery builds afresh), and cut back once its
+// header is written. The length it was cut back from, or 0 for none.
+long long guardWrite(QZ_dbm_db* db) {
+    if (db->mapped || !db->dbf || !writable(db)) return 0;
+    int fd = gdbm_fdesc(db->dbf);
+    struct stat st;
+    qzdbm::Header h;
+    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h) || h.next != static_cast<long long>(st.st_size))
+        return 0;
+    const long long longer = h.next + h.block;
+    return ftruncate(fd, static_cast<off_t>(longer)) == 0 ? longer : 0;
+}
+
+void unguardWrite(QZ_dbm_db* db, long long longer) {
+    if (longer <= 0 || !db->dbf) return;
+    int fd = gdbm_fdesc(db->dbf);
+    struct stat st;
+    qzdbm::Header h;
+    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
+    if (h.next < static_cast<long long>(st.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
     if (fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
@@ -135,25 +176,70 @@ int fileFlags(int openFlags) {
 // link by nature, to the very file already checked.
 bool ownDescriptorPath(const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; }
 
+bool heldLock(const QZ_dbm_db* db);
+
+// How a file gdbm refuses to open is met: at the handle's open, or under no
+// lock (another process's writer may be inside its header's copy then), the
+// handle goes on without it and its next access, under its lock, looks
+// again; else it is recovered, once.
+enum class Refused { kLater, kMend, kFail };
+
+bool openPag(QZ_dbm_db* db, int openFlags, Refused refused = Refused::kMend);
+
+// A file gdbm refuses to open, whose header reads as gdbm's: one a writer
+// left while it copied that header into a mapping (see makeRoom). The
+// handle that may write and holds the exclusive lock recovers it in its
+// place; any other reads a private recovered copy. fd is the caller's.
+bool openRefused(QZ_dbm_db* db, int fd, int openFlags, Refused how) {
+    struct stat st;
+    qzdbm::Header h;
+    if (how == Refused::kFail || fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return false;
+    // Under no lock of a handle that takes one for each access: left to that.
+    if (how == Refused::kLater || (!heldLock(db) && db->lock_on_access)) return true;
+    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
+        qzdbm::recoverInPlace(db->pag_path, fd)) {
+        qzdbm::othersLookAgain(db);
+        return openPag(db, openFlags, Refused::kFail);
+    }
+    GDBM_FILE copy = qzdbm::recoveredCopy(db->pag_path, fd);
+    if (!copy) {
+        // Not tried again until the file changes: each try would log it and
+        // keep another copy of the damaged file.
+        noteSeen(db, st);
+        db->refused = 1;
+        return false;
+    }
+    db->dbf = copy;
+    db->on_copy = 1;
+    noteSeen(db, st);
+    return true;
+}
+
 // (Re)opens the .pag file with the given open(2) flags. The file is opened
 // (or made) by the descriptor, never followed through a link, and gdbm works
 // on that descriptor: the databases live in directories that members of the
 // group may write, and root opens them too.
-bool openPag(QZ_dbm_db* db, int openFlags) {
+bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
     db->on_copy = 0;
+    db->refused = 0;
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
     int fd = ownDescriptorPath(db->pag_path)
                  ? open(db->pag_path, fileFlags(openFlags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC)
                  : QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
     if (fd < 0) return false;
+    const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     db->dbf = gdbm_fd_open(fd, db->pag_path, 0, gdbmFlags(openFlags) | GDBM_CLOERROR, nullptr);
     if (!db->dbf) {
-        if (errno == 0) errno = EIO;
-        return false;
+        const int e = errno, why = gdbm_errno;
+        const bool opened = spare >= 0 && qzdbm::refusesHeader(why) && openRefused(db, spare, openFlags, refused);
+        if (spare >= 0) close(spare);
+        if (!opened) errno = e != 0 ? e : EIO;
+        return opened;
     }
+    if (spare >= 0) close(spare);
     if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(db->dbf), &st) == 0) noteSeen(db, st);
@@ -261,7 +347,7 @@ bool refresh(QZ_dbm_db* db) {
     // A handle on a private copy that may now mend the file goes back to it.
     if (db->on_copy && writable(db) && db->lock_type == F_WRLCK && !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
         return false;
-    bool ok = checkFile(db) && mendFile(db);
+    bool ok = checkFile(db) && mendFile(db) && db->dbf;
     db->fresh = ok && heldLock(db) ? 1 : 0;
     return ok;
 }
@@ -275,7 +361,11 @@ bool checkFile(QZ_dbm_db* db) {
         db->dbf = nullptr;
         return false;
     }
-    if (db->dbf && !changedSinceSeen(db, st)) return true;
+    if ((db->dbf || db->refused) && !changedSinceSeen(db, st)) {
+        if (db->dbf) return true;
+        errno = EIO;
+        return false;
+    }
     return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
 }
 
@@ -434,7 +524,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
         errno = e;
         return nullptr;
     };
-    if (!openPag(db, flags)) return failed();
+    if (!openPag(db, flags, Refused::kLater)) return failed();
     // The .dir file carries the locks. A new one gets the header of gdbm's
     // ndbm layer, so that ndbm programs can open the database too. One that
     // is missing from a database opened without O_CREAT leaves the handle
@@ -495,10 +585,12 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
     AccessLock lock(db, F_WRLCK);
     int rc = -1;
     if (lock.ok && refresh(db)) {
-        makeRoom(db);
+        makeRoom(db, static_cast<long long>(keylength) + length);
+        const long long guard = guardWrite(db);
         datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
         datum v{bytes, length};
         rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
+        unguardWrite(db, guard);
         if (rc < 0)
             db->io_error = 1;
         else
@@ -517,8 +609,12 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         db->io_error = 1;
         return -1;
     }
+    makeRoom(db, 0);
+    const long long guard = guardWrite(db);
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
-    if (gdbm_delete(db->dbf, k) != 0) {
+    const int deleted = gdbm_delete(db->dbf, k);
+    unguardWrite(db, guard);
+    if (deleted != 0) {
         if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
         db->io_error = 1;
         return -1;
@@ -596,7 +692,11 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to) {
     for (datum k = gdbm_firstkey(from->dbf); k.dptr;) {
         datum d = gdbm_fetch(from->dbf, k);
         if (d.dptr) {
-            if (gdbm_store(to->dbf, k, d, GDBM_REPLACE) != 0) {
+            makeRoom(to, static_cast<long long>(k.dsize) + d.dsize);
+            const long long guard = guardWrite(to);
+            const int stored = gdbm_store(to->dbf, k, d, GDBM_REPLACE);
+            unguardWrite(to, guard);
+            if (stored != 0) {
                 to->io_error = 1;
                 rc = -1;
             }
@@ -652,7 +752,7 @@ int _QZ_dbm_update_8k(QZ_dbm_db* db) {
         db->dbf = nullptr;
         return -1;
     }
-    if (writable(db)) noteWrite(db);
+    if (writable(db) && db->dbf) noteWrite(db);
     free(db->walk_key);
     db->walk_key = nullptr;
     db->first_get = 1;

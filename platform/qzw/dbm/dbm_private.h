@@ -6,6 +6,8 @@
 #include <gdbm.h>
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include "qzdbm.h"
 
 namespace qzdbm {
@@ -42,6 +44,30 @@ void othersLookAgain(const QZ_dbm_db* db);
 // block size in *block); -1 when the header does not read as gdbm's
 // standard header of 64-bit offsets.
 long long blocksEnd(int fd, int* block = nullptr);
+
+// The fields of gdbm's standard header that place its structure.
+struct Header {
+    int32_t block = 0;       // the block size
+    int64_t dir = 0;         // the directory's place, its size in bytes and its bits
+    int32_t dirSize = 0;
+    int32_t dirBits = 0;
+    int32_t bucketSize = 0;  // a bucket's size in bytes and its elements
+    int32_t bucketElems = 0;
+    int64_t next = 0;        // where its blocks end
+    bool numsync = false;    // the extended header (another layout after these)
+};
+// The header of the file open at fd; false when it does not read as gdbm's
+// standard header of 64-bit offsets.
+bool readHeader(int fd, Header* h);
+// Whether the header's structure lies within a file of `size` bytes and is
+// of a shape gdbm makes.
+bool structureReads(const Header& h, off_t size);
+// Whether a refusal of gdbm's (its error code) is one of a file's header or
+// structure, not of the open itself.
+bool refusesHeader(int gdbmError);
+// On a copy of `size` bytes whose header gdbm refuses: its free-space list
+// emptied and its blocks made to reach its end, where its structure reads.
+bool mendHeader(int fd, off_t size);
 
 // Copies the first `end` bytes of one file into another (holes stay holes).
 bool copyBytes(int from, int to, off_t end);

@@ -31,20 +31,83 @@ constexpr uint32_t kGdbmMagic64 = 0x13579acfu;
 constexpr uint32_t kGdbmNumsyncMagic64 = 0x13579ad1u;
 constexpr off_t kNextBlockAt = 32;
 
+// The rest of that header: the directory's place, size and bits, a
+// bucket's size and elements, then the free-space list that fills the rest
+// of the first block (its capacity, its count, the next block of the list,
+// then entries of a size and a place). An entry of a bucket is 24 bytes, one
+// of the free-space list 16.
+constexpr size_t kHeaderFields = 40;
+constexpr size_t kAvailAt = 40;
+constexpr size_t kAvailEntriesAt = 56;
+constexpr size_t kAvailEntry = 16;
+constexpr int kBucketOfOne = 136;  // a bucket of one element: counts, its free list of six, the element
+constexpr int kBucketElement = 24;
+
 }  // namespace
 
-long long blocksEnd(int fd, int* block) {
-    unsigned char header[40];
-    if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return -1;
+bool refusesHeader(int gdbmError) {
+    switch (gdbmError) {
+    case GDBM_BAD_AVAIL:
+    case GDBM_BAD_HEADER:
+    case GDBM_BAD_FILE_OFFSET:
+    case GDBM_BAD_DIR_ENTRY:
+    case GDBM_BAD_BUCKET:
+    case GDBM_BAD_HASH_TABLE:
+    case GDBM_BAD_HASH_ENTRY:
+    case GDBM_MALFORMED_DATA:
+    case GDBM_FILE_EOF:
+    case GDBM_BLOCK_SIZE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool readHeader(int fd, Header* h) {
+    unsigned char b[kHeaderFields];
+    if (pread(fd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return false;
     uint32_t magic;
-    int32_t size;
-    int64_t next;
-    memcpy(&magic, header, sizeof magic);
-    memcpy(&size, header + 4, sizeof size);
-    memcpy(&next, header + kNextBlockAt, sizeof next);
-    if ((magic != kGdbmMagic64 && magic != kGdbmNumsyncMagic64) || size <= 0 || next <= 0) return -1;
-    if (block) *block = size;
-    return next;
+    memcpy(&magic, b, 4);
+    memcpy(&h->block, b + 4, 4);
+    memcpy(&h->dir, b + 8, 8);
+    memcpy(&h->dirSize, b + 16, 4);
+    memcpy(&h->dirBits, b + 20, 4);
+    memcpy(&h->bucketSize, b + 24, 4);
+    memcpy(&h->bucketElems, b + 28, 4);
+    memcpy(&h->next, b + kNextBlockAt, 8);
+    h->numsync = magic == kGdbmNumsyncMagic64;
+    return (magic == kGdbmMagic64 || magic == kGdbmNumsyncMagic64) && h->block > 0 && h->next > 0;
+}
+
+bool structureReads(const Header& h, off_t size) {
+    // The limits gdbm itself keeps a file to; sizes checked before any sum.
+    if (h.block < 512 || h.block > (1 << 24) || h.block > size) return false;
+    if (h.dirBits < 0 || h.dirBits > 30 || h.dirSize != static_cast<int64_t>(8) << h.dirBits) return false;
+    if (h.dir < h.block || h.dir > size || h.dirSize > size - h.dir) return false;
+    if (h.bucketSize < kBucketOfOne || h.bucketSize > h.block * 64) return false;
+    if (h.bucketElems != (h.bucketSize - kBucketOfOne) / kBucketElement + 1) return false;
+    return !h.numsync;
+}
+
+bool mendHeader(int fd, off_t size) {
+    Header h;
+    if (!readHeader(fd, &h) || !structureReads(h, size) || h.block < static_cast<int>(kAvailEntriesAt)) return false;
+    // Every block up to the file's end counts (recovery reads what the
+    // directory reaches, wherever it lies); the free-space list starts empty.
+    const int64_t end = (static_cast<int64_t>(size) + h.block - 1) / h.block * h.block;
+    std::vector<unsigned char> avail(static_cast<size_t>(h.block) - kAvailAt, 0);
+    const int32_t capacity = static_cast<int32_t>((h.block - kAvailEntriesAt - kAvailEntry) / kAvailEntry + 1);
+    memcpy(avail.data(), &capacity, sizeof capacity);
+    return ftruncate(fd, static_cast<off_t>(end)) == 0 &&
+           pwrite(fd, &end, sizeof end, kNextBlockAt) == static_cast<ssize_t>(sizeof end) &&
+           pwrite(fd, avail.data(), avail.size(), kAvailAt) == static_cast<ssize_t>(avail.size());
+}
+
+long long blocksEnd(int fd, int* block) {
+    Header h;
+    if (!readHeader(fd, &h)) return -1;
+    if (block) *block = h.block;
+    return h.next;
 }
 
 bool copyBytes(int from, int to, off_t end) {
@@ -109,6 +172,7 @@ struct WorkDir {
 struct Outcome {
     gdbm_recovery counts{};  // of gdbm's recovery by the header as it stands
     size_t beyond = 0;       // records only a recovery past the header's end brought back
+    std::string torn;        // gdbm's refusal of the header, when its free-space list was rebuilt
     std::string why;         // the failure, when there is one
 };
 
@@ -144,12 +208,29 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size,
         if (copy >= 0) close(copy);
         return nullptr;
     }
+    // A writer killed while it copied gdbm's header into a mapping leaves a
+    // header part new, part old, whose free-space list gdbm may refuse (a
+    // count of one, entries of the other). The recovery needs no free-space
+    // list: it builds a new file from what the directory reaches. The copy's
+    // list is emptied and gdbm opens it again.
+    const int flags = GDBM_WRITER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR;
+    int spare = fcntl(copy, F_DUPFD_CLOEXEC, 0);  // for a second open once the header is mended
     // The descriptor is gdbm's from here (closed by it on a failure too).
-    GDBM_FILE f = gdbm_fd_open(copy, path.c_str(), 0, GDBM_WRITER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
-    if (!f) {
+    GDBM_FILE f = gdbm_fd_open(copy, path.c_str(), 0, flags, nullptr);
+    if (!f && spare >= 0 && refusesHeader(gdbm_errno)) {
+        const std::string refusal = gdbm_strerror(gdbm_errno);
+        out.why = refusal;
+        if (mendHeader(spare, size) && lseek(spare, 0, SEEK_SET) == 0) {
+            out.torn = refusal;
+            f = gdbm_fd_open(spare, path.c_str(), 0, flags, nullptr);
+            spare = -1;
+            if (!f) out.why = refusal + "; with its free-space list rebuilt: " + gdbm_strerror(gdbm_errno);
+        }
+    } else if (!f) {
         out.why = gdbm_strerror(gdbm_errno);
-        return nullptr;
     }
+    if (spare >= 0) close(spare);
+    if (!f) return nullptr;
     // Forced: gdbm's check alone may find a structure it accepts and leave
     // the file as it is, bytes past its blocks and all.
     if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
@@ -192,6 +273,12 @@ int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
     if (recovered < 0) out.why = strerror(errno);
     gdbm_close(f);
     return recovered;
+}
+
+// What the log says of a header gdbm refused.
+std::string tornNote(const Outcome& out) {
+    return out.torn.empty() ? std::string()
+                            : " (its header torn, which gdbm refused: " + out.torn + "; its free-space list rebuilt)";
 }
 
 std::string directoryOf(const std::string& path) {
@@ -298,19 +385,21 @@ bool recoverInPlace(const char* pagPath, int fd) {
     }
     syncDirectory(directoryOf(pagPath));
     const gdbm_recovery& c = out.counts;
+    const std::string torn = tornNote(out);
     if (c.failed_keys == 0 && c.failed_buckets == 0) {
         unlink(kept.c_str());
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
+               "database %s was left in need of recovery by a writer that died while writing it%s; recovered: %zu "
                "records, none lost",
-               pagPath, c.recovered_keys);
+               pagPath, torn.c_str(), c.recovered_keys);
     } else {
         // Records may be lost: the damaged file stays for whoever looks.
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s was left in need of recovery by a writer that died while writing it; recovered: %zu "
+               "database %s was left in need of recovery by a writer that died while writing it%s; recovered: %zu "
                "records (%zu of them from past the end its header names); %zu records and %zu buckets unread by "
                "gdbm's recovery: records may be lost; the damaged file is kept as %s",
-               pagPath, c.recovered_keys + out.beyond, out.beyond, c.failed_keys, c.failed_buckets, kept.c_str());
+               pagPath, torn.c_str(), c.recovered_keys + out.beyond, out.beyond, c.failed_keys, c.failed_buckets,
+               kept.c_str());
     }
     return true;
 }
@@ -336,10 +425,10 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
     GDBM_FILE f = gdbm_fd_open(recovered, pagPath, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
     if (f)
         QZuLog(QZTL_WARNING, "", 0, 0,
-               "database %s needs recovery, which a writer makes; read meanwhile from a private recovered copy: %zu "
+               "database %s needs recovery%s, which a writer makes; read meanwhile from a private recovered copy: %zu "
                "records (%zu of them from past the end its header names), %zu records and %zu buckets unread",
-               pagPath, out.counts.recovered_keys + out.beyond, out.beyond, out.counts.failed_keys,
-               out.counts.failed_buckets);
+               pagPath, tornNote(out).c_str(), out.counts.recovered_keys + out.beyond, out.beyond,
+               out.counts.failed_keys, out.counts.failed_buckets);
     return f;
 }
 

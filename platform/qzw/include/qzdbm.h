@@ -17,7 +17,8 @@
 //
 // A writer that died while it wrote (inside a store, or inside a batch with
 // room made ahead of gdbm) leaves a file gdbm refuses until it is
-// recovered: the first handle that may write it and holds the exclusive
+// recovered (one whose header it cannot read too, which the recovery mends
+// on its copy; such a file opens, and its first access recovers it): the first handle that may write it and holds the exclusive
 // lock recovers it with gdbm's recovery, in its place (the damaged file is
 // kept beside it until then, and after when records were lost); any other
 // handle reads a private recovered copy until the file changes.
@@ -86,6 +87,10 @@ typedef struct QZ_dbm_db {
     // The handle reads a private copy of the file (one a writer left in need
     // of recovery) until the file changes or the handle may mend it.
     int on_copy;
+    // The .pag file as last seen is one gdbm refuses to open, and neither its
+    // recovery nor a private recovered copy came of it: the handle fails its
+    // accesses until the file changes, rather than recover it again each time.
+    int refused;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

@@ -1,0 +1,245 @@
+// Stores whose writer was killed (SIGKILL) inside a mapped batch or a plain
+// store: the files two such kills left, whose header gdbm refuses, open
+// through the dbm layer with their records; a writer killed inside gdbm's
+// copy of its header into the mapping, and one killed at random moments,
+// leave no file that no handle opens and no record lost that the log does
+// not report.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gdbm.h>
+#include <lzma.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dbm_kill_loop.h"
+#include "qzdbm.h"
+#include "qztest.h"
+
+// The log lines the dbm layer writes, caught before they reach the trace
+// facility: this definition takes the place of the library's.
+std::vector<std::string> logged;
+extern "C" int QZuLog(unsigned int, const char*, int, int, const char* fmt, ...) {
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    logged.push_back(buf);
+    return 1;
+}
+
+// The writes of a writer that is to die after its Nth (dbmkill::writesToLive).
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+    static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    const ssize_t rc = next(fd, bytes, count);
+    if (dbmkill::writesToLive > 0 && --dbmkill::writesToLive == 0) raise(SIGKILL);
+    return rc;
+}
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of an xz file, unpacked; empty when they do not unpack.
+std::string unxz(const std::string& packed) {
+    lzma_stream s = LZMA_STREAM_INIT;
+    if (lzma_stream_decoder(&s, UINT64_MAX, 0) != LZMA_OK) return std::string();
+    std::string out;
+    char buf[65536];
+    s.next_in = reinterpret_cast<const uint8_t*>(packed.data());
+    s.avail_in = packed.size();
+    lzma_ret rc = LZMA_OK;
+    while (rc == LZMA_OK) {
+        s.next_out = reinterpret_cast<uint8_t*>(buf);
+        s.avail_out = sizeof buf;
+        rc = lzma_code(&s, LZMA_FINISH);
+        out.append(buf, sizeof buf - s.avail_out);
+    }
+    lzma_end(&s);
+    return rc == LZMA_STREAM_END ? out : std::string();
+}
+
+bool put(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+QZ_dbm_db* openTorn(const std::string& dir, int flags) {
+    return _QZ_dbm_db_open(dir.c_str(), "torn", flags, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);
+}
+
+// The records "<stem>0", "<stem>1", ... of `size` bytes that read back,
+// counted up to the first missing one, and whether any further one reads
+// (a gap: a record lost from among those stored before a later one).
+struct Sequence {
+    int count = 0;
+    bool gap = false;
+};
+Sequence runOf(QZ_dbm_db* db, const std::string& stem, size_t size) {
+    Sequence run;
+    int missing = 0;
+    for (int i = 0; missing < 64; ++i) {
+        const std::string key = stem + std::to_string(i);
+        std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(db, key.data(), static_cast<int>(key.size())));
+        const bool there = got && got->size() == size;
+        delete got;
+        if (there && missing == 0) ++run.count;
+        if (there && missing > 0) run.gap = true;
+        if (!there) ++missing;
+    }
+    return run;
+}
+
+// The files two writers left when killed inside a mapped batch (storing
+// 200-byte records "bulk0", ... into a store of "kept" and 100-byte records
+// "pre0", ...), whose headers gdbm refuses ("Malformed avail_block"): a
+// fresh reader and a fresh writer, whichever comes first, open the store
+// and read "kept" and every "pre" and "bulk" record up to the last one
+// there, with no gap; the writer's first access recovers the file in its
+// place, after which gdbm alone opens it, and the log says what was torn.
+TEST(DbmKilled, StoresTornInsideAMappedBatchOpenWithEveryRecordStoredBefore) {
+    for (const char* name : {"killed-in-batch-a", "killed-in-batch-b"}) {
+        for (const bool readerFirst : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (readerFirst ? ", a reader first" : ", a writer first"));
+            const std::string dir = qztest::makeTempDir("dbmtorn");
+            const std::string data = std::string(QZW_TEST_DATA) + "/" + name;
+            const std::string pag = unxz(slurp(data + ".pag.xz"));
+            ASSERT_FALSE(pag.empty());
+            ASSERT_TRUE(put(dir + "/torn.pag", pag));
+            ASSERT_TRUE(put(dir + "/torn.dir", slurp(data + ".dir")));
+            GDBM_FILE raw = gdbm_open((dir + "/torn.pag").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+            EXPECT_EQ(nullptr, raw) << "gdbm alone opens the torn file";
+            if (raw) gdbm_close(raw);
+            ASSERT_EQ(GDBM_BAD_AVAIL, gdbm_errno);
+
+            logged.clear();
+            Sequence pre[2], bulk[2];
+            bool kept[2] = {false, false};
+            for (int k = 0; k < 2; ++k) {
+                const bool reader = (k == 0) == readerFirst;
+                QZ_dbm_db* db = openTorn(dir, reader ? O_RDONLY : O_RDWR);
+                ASSERT_NE(nullptr, db) << (reader ? "the reader" : "the writer") << " did not open it";
+                std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(db, "kept", 4));
+                kept[k] = got != nullptr;
+                delete got;
+                pre[k] = runOf(db, "pre", 100);
+                bulk[k] = runOf(db, "bulk", 200);
+                if (!reader) {
+                    const std::string after = "stored after";
+                    EXPECT_EQ(0, _QZ_dbm_db_store(db, "after", 5, const_cast<std::string*>(&after)));
+                }
+                EXPECT_EQ(0, _QZ_dbm_db_error(db));
+                _QZ_dbm_db_close(db);
+            }
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_TRUE(kept[k]);
+                EXPECT_GT(pre[k].count, 0);
+                EXPECT_GT(bulk[k].count, 0);
+                EXPECT_FALSE(pre[k].gap || bulk[k].gap) << "a record missing from among those stored before";
+            }
+            EXPECT_EQ(pre[0].count, pre[1].count);
+            EXPECT_EQ(bulk[0].count, bulk[1].count);
+
+            raw = gdbm_open((dir + "/torn.pag").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+            ASSERT_NE(nullptr, raw) << gdbm_strerror(gdbm_errno);
+            EXPECT_FALSE(gdbm_needs_recovery(raw));
+            datum key{const_cast<char*>("after"), 5};
+            datum got = gdbm_fetch(raw, key);
+            EXPECT_NE(nullptr, got.dptr);
+            free(got.dptr);
+            gdbm_close(raw);
+            std::string said;
+            for (const std::string& line : logged)
+                if (line.find("died while writing it (its header torn, which gdbm refused: Malformed avail_block") !=
+                    std::string::npos)
+                    said = line;
+            EXPECT_NE(std::string::npos, said.find("recovered: ")) << ::testing::PrintToString(logged);
+            std::cout << name << ": kept and " << pre[0].count << " \"pre\", " << bulk[0].count
+                      << " \"bulk\" records read; logged: " << said << "\n";
+        }
+    }
+}
+
+unsigned seedOf(const char* what) {
+    const char* given = getenv("QZ_DBM_KILL_SEED");
+    const unsigned seed = given ? static_cast<unsigned>(strtoul(given, nullptr, 10))
+                                : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::cout << what << ": seed " << seed << " (QZ_DBM_KILL_SEED=" << seed << " repeats it)\n";
+    return seed;
+}
+
+void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
+    const dbmkill::Figures& f = loop.figures();
+    std::cout << f.kills << " kills (" << f.batchKills << " in mapped batches, " << f.tornHeaders
+              << " inside the header's copy): " << f.unopenable << " files no handle opens, " << f.lossesLogged
+              << " losses logged, " << f.lossesSilent << " silent (" << f.recordsLost << " records); "
+              << f.replacedAtKill << " stores killed while they replaced a record, which was lost; "
+              << loop.recordsHeld() << " records held at the end\n";
+    EXPECT_EQ(0, f.unopenable);
+    EXPECT_EQ(0, f.lossesSilent) << ::testing::PrintToString(f.silent);
+}
+
+// A writer killed inside gdbm's copy of its header into the mapping, at
+// every kind of place in the header (one way of copying or the other), in
+// batches whose stores replace records of other sizes: every record whose
+// store returned reads back, in this round and in all the rounds after
+// (which reuse the space gdbm's free-space list names), or the log says
+// records were lost and keeps the damaged file.
+TEST(DbmKilled, AWriterKilledInsideTheHeadersCopyOfAMappedBatchLosesNothingUnsaid) {
+    dbmkill::KillLoop loop(qztest::makeTempDir("dbmtornkill"), logged, seedOf("header's copy"));
+    for (int i = 0; i < 120; ++i)
+        if (!loop.round(true, true)) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
+    expectNothingLostUnsaid(loop);
+}
+
+// A writer killed inside plain stores right after one of its writes chosen
+// at random, so at each place of a store in turn: between its bucket and its
+// header too, where gdbm's header still lists as free the room the bucket
+// now names for the record.
+TEST(DbmKilled, AWriterKilledAfterEachWriteOfAPlainStoreLosesNothingUnsaid) {
+    const unsigned seed = seedOf("after a write");
+    dbmkill::KillLoop loop(qztest::makeTempDir("dbmwritekill"), logged, seed);
+    std::mt19937 places(seed ^ 0x9e3779b9u);
+    for (int i = 0; i < 200; ++i)
+        if (!loop.roundAfterWrites(1 + static_cast<int>(places() % 300))) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
+    expectNothingLostUnsaid(loop);
+}
+
+// A writer killed at random moments, by turns inside mapped batches and
+// plain stores.
+TEST(DbmKilled, AWriterKilledAtRandomMomentsInsideBatchesAndPlainStoresLosesNothingUnsaid) {
+    dbmkill::KillLoop loop(qztest::makeTempDir("dbmrandomkill"), logged, seedOf("random moments"));
+    for (int i = 0; i < 300; ++i)
+        if (!loop.round(i % 2 == 0, false)) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
+    expectNothingLostUnsaid(loop);
+}
+
+}  // namespace
