@@ -208,11 +208,15 @@ void WindowStage::handAfterGrab(std::vector<HandStep> steps, std::atomic<bool>* 
         Window root = DefaultRootWindow(d);
         // The press and the first motions reach the server before anything
         // of the hand's: under load the two connections would interleave.
-        waitFor([pressed] { return pressed->load(); });
+        // A box's drag starts while the test's thread sends them, and its
+        // loop then holds that thread: the start tells as well.
+        waitFor([pressed, started] { return pressed->load() || (started != nullptr && started->load()); });
         // A button press grabs the pointer by itself: with a widget that
         // tells its drag start, the hand waits for that instead.
-        for (int i = 0; started != nullptr && i < 500 && !started->load(); ++i) usleep(10000);
-        if (started != nullptr) usleep(100000);
+        if (started != nullptr) {
+            waitFor([started] { return started->load(); });
+            usleep(100000);
+        }
         for (int i = 0; started == nullptr && i < 500; ++i) {
             int rc = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
             if (rc == AlreadyGrabbed) break;
