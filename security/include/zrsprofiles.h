@@ -54,7 +54,9 @@ int zrs_adminReadProfile(int kind, const char* name, const char* domain, std::st
 // (the login's own when null or empty), and a new user needs a password.
 int zrs_adminWriteProfile(int kind, const char* name, const char* domain, const std::string& text,
                           const char* password = nullptr, const char* keptFrom = nullptr);
-// Deletes the profile; a group's with its domains, while no user names it.
+// Deletes the profile; a group's alone (its domains stay), while no user
+// names it. A domain without a domain name is the group's whole directory
+// of domain profiles.
 int zrs_adminDeleteProfile(int kind, const char* name, const char* domain = nullptr);
 // The security settings (sec.conf) through the daemon, which alone writes
 // them: the file's text, and a new text in its layout. A write is refused

@@ -252,8 +252,17 @@ int writeProfile(const ZRSProfileRequest& r) {
     }
 }
 
+// A group's profile goes alone: its domain profiles are a question of
+// their own (the directory, a domain named without its name, goes whole).
 int deleteProfile(const ZRSProfileRequest& r) {
     std::string dir, path;
+    if (r.kind == ZRS_PROFILE_KIND_DOMAIN && r.domain.empty()) {
+        ZRSProfileRequest group = r;
+        group.domain = "x";   // the group's directory alone
+        if (const int rc = locate(group, dir, path)) return rc;
+        if (!exists(dir)) return 11;
+        return removeDomainDir(dir) ? 0 : ZRS_STATUS_PROFILE_WRITE;
+    }
     if (const int rc = locate(r, dir, path)) return rc;
     if (r.kind == ZRS_PROFILE_KIND_REGISTRATION) return ZRS_STATUS_READ_ONLY;
     if (!exists(path)) return 11;
@@ -261,7 +270,6 @@ int deleteProfile(const ZRSProfileRequest& r) {
         const int named = groupNamed(r.name);
         if (named < 0) return 73;
         if (named) return ZRS_STATUS_GROUP_IN_USE;
-        if (!removeDomainDir(root(ZRS_DOMAINS_ROOT) + "/" + r.name)) return ZRS_STATUS_PROFILE_WRITE;
     }
     return unlink(path.c_str()) == 0 ? 0 : ZRS_STATUS_PROFILE_WRITE;
 }

@@ -321,12 +321,20 @@ TEST_F(Profiles, UsersPasskeysAndFiles) {
         if (zrs_adminListProfiles(ZRS_PROFILE_KIND_USER, nullptr, names) != 0 ||
             names != std::vector<std::string>{"alice", "carol", "dave"})
             return 9;
-        // The group goes with its domains once its last users are gone.
+        // The group goes once its last users are gone, its domains stay
+        // until its directory is deleted (a domain without a name).
         if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, "newgrp") != ZRS_STATUS_GROUP_IN_USE) return 10;
         if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_USER, "carol") != 0) return 11;
         if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_USER, "dave") != 0) return 12;
         if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, "newgrp") != 0) return 13;
         if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, "newgrp") != 11) return 14;
+        if (zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, "newgrp", names) != 0 ||
+            names != std::vector<std::string>{"app"})
+            return 15;
+        // The registration files are no group's directory.
+        if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, "registration", "") != ZRS_STATUS_PROFILE_NAME) return 16;
+        if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, "newgrp", "") != 0) return 17;
+        if (zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, "newgrp", "") != 11) return 18;
         return 0;
     });
     EXPECT_EQ(rc, 0);
@@ -334,7 +342,7 @@ TEST_F(Profiles, UsersPasskeysAndFiles) {
     EXPECT_FALSE(exists(kDomains + "newgrp"));
     EXPECT_EQ(modeOf(kUsers + "alice"), 0600u);
     const std::vector<std::string> audit = auditLines();
-    ASSERT_EQ(audit.size(), 10u) << qztest::readFile(kAuditRec);
+    ASSERT_EQ(audit.size(), 13u) << qztest::readFile(kAuditRec);
     EXPECT_EQ(audit[1], "41|alice|root|Profile write of domain newgrp/app: status 0.");
 }
 

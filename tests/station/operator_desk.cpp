@@ -182,7 +182,8 @@ void OperatorDesk::makeOperator() {
         hands_->clickWidget(rows[i]);
         const std::string box = "Element Permissions";
         ASSERT_TRUE(shown(box));
-        ASSERT_TRUE(hands_->clickWidget(box, {}, "perm_x")) << element;
+        // x: the second of the letters r and x.
+        ASSERT_TRUE(hands_->clickWidget(box, {}, "tog1")) << element;
         ASSERT_TRUE(hands_->clickWidget(box, {}, "Ok")) << element;
         ASSERT_TRUE(gone(box));
     }

@@ -611,7 +611,7 @@ protected:
         hands.clickWidget(rows[row]);
         const std::string box = "Element Permissions";
         ASSERT_TRUE(shown(box)) << "no window for the row of " << element;
-        ASSERT_TRUE(hands.clickWidget(box, {}, "perm_x"));
+        ASSERT_TRUE(hands.clickWidget(box, {}, "tog1"));   // x, after r
         ASSERT_TRUE(hands.clickWidget(box, {}, "Ok"));
         ASSERT_TRUE(gone(box));
         shot(81, "grant-opmail");

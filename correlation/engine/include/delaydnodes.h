@@ -1,8 +1,6 @@
 // The delay ("ResetOnMatch"): the primary half holds the events that carry
 // every pair's first attribute and lets each go to its children at the
-// first due heartbeat once it is more than timeWindow seconds old (so a
-// reset in the window's last second holds, whether the heartbeat or the
-// trap comes first in that second); an event at the
+// first due heartbeat once it is timeWindow seconds old; an event at the
 // secondary half that carries every second attribute resets (drops) the
 // held events its pairs match, the oldest only or, with multipass, all.
 // Neither half passes anything on from resolve. The secondary half is made

@@ -172,10 +172,9 @@ bool AttrDelayDnode::resolve(EventData* e) {
 
 bool AttrDelayDnode::keepHeld(EventData* e) {
     if (e == nullptr || !hasAttributes(e, true)) return false;
-    // Its release is due once it is more than timeWindow old (see
-    // processHeartbeat); its own time may be before this node began (a
-    // handed-over event): never a negative wait.
-    long d = (e->time() - lastEventProcessTime_) + timeWindow_ + 1;
+    // Its release is due timeWindow after its own time, which may be
+    // before this node began (a handed-over event): never a negative wait.
+    long d = (e->time() - lastEventProcessTime_) + timeWindow_;
     if (d < 0) d = 0;
     if (d < heartbeatInterval_) {
         heartbeatInterval_ = int32_t(d);
@@ -263,13 +262,12 @@ int AttrDelayDnode::processHeartbeat(const char* ruleSetName) {
                                << ")  RuleSetName=" << (ruleSetName ? ruleSetName : "unknown") << std::endl;
         for (SavedEvents::Entry *h = savedEvents.oldest(), *next; h; h = next) {
             next = h->next;
-            // A reset of the window's last second counts whatever came
-            // first in that second, the trap or the heartbeat: an event is
-            // released only once it is more than the window old, as a join
-            // still matches at an age of exactly its window.
+            // An age of exactly the window releases: a reset in the
+            // window's last second holds only when it comes before that
+            // second's heartbeat.
             const long age = long(now.seconds()) - h->time;
-            if (age <= w) {
-                const long r = w - age + 1;
+            if (age < w) {
+                const long r = w - age;
                 if (r < heartbeatInterval_) {
                     heartbeatInterval_ = int32_t(r);
                     AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch::processHeartbeat (" << getId() << ")"

@@ -1,5 +1,5 @@
 // The delay with the test clock: events held and released at the first due
-// heartbeat once older than the window, the heartbeat interval's
+// heartbeat (an age equal to the window releases), the heartbeat interval's
 // arithmetic, resets by a matching secondary event in single pass and
 // multipass, missing attributes, SwapListItems and the data string.
 #include <gtest/gtest.h>
@@ -63,25 +63,25 @@ TEST_F(Delay, HeldThenReleasedAtTheFirstDueHeartbeat) {
     Ev a(1005), b(1008);
     EXPECT_TRUE(d->resolve(a.d()));
     EXPECT_TRUE(a.e->inst()->isHandled());
-    EXPECT_EQ(26, d->heartbeatInterval());  // (1005 - 1000) + 20 + 1
+    EXPECT_EQ(25, d->heartbeatInterval());  // (1005 - 1000) + 20
     EXPECT_TRUE(d->resolve(b.d()));
-    EXPECT_EQ(26, d->heartbeatInterval());  // 29 is not lower
+    EXPECT_EQ(25, d->heartbeatInterval());  // 28 is not lower
     EXPECT_TRUE(rec->got.empty());          // nothing passes from resolve
-    EXPECT_EQ(0, beat(d.node, 1025));       // not due: 25 < 26
-    EXPECT_EQ(1, beat(d.node, 1026));       // due; a is 21 old: past its window
+    EXPECT_EQ(0, beat(d.node, 1024));       // not due: 24 < 25
+    EXPECT_EQ(1, beat(d.node, 1025));       // due; a is 20 old: the window itself releases
     EXPECT_EQ(Cids{a.cid()}, rec->got);
     EXPECT_EQ(3, d->heartbeatInterval());  // b goes in 3 s
-    EXPECT_EQ(0, beat(d.node, 1028));
-    EXPECT_EQ(1, beat(d.node, 1029));
+    EXPECT_EQ(0, beat(d.node, 1027));
+    EXPECT_EQ(1, beat(d.node, 1028));
     EXPECT_EQ((Cids{a.cid(), b.cid()}), rec->got);
     EXPECT_EQ(120, d->heartbeatInterval());  // nothing held
 }
 
-// The window's last second: a reset that comes in it holds whether the
-// heartbeat of that second runs before it or after it, so "within 30 s"
-// takes an up 30 s after its down, and the same stream gives the same
-// result however the heartbeat falls.
-TEST_F(Delay, AResetInTheWindowsLastSecondHoldsInEitherOrder) {
+// The window's last second: the heartbeat of the second at which the held
+// event is exactly the window old releases it, so a reset that comes in
+// that second holds only when it comes before the heartbeat; after it the
+// reset finds nothing.
+TEST_F(Delay, AnAgeOfExactlyTheWindowReleasesAtThatSecondsHeartbeat) {
     for (bool heartbeatFirst : {false, true}) {
         SCOPED_TRACE(heartbeatFirst ? "heartbeat first" : "trap first");
         AotClock::set(1000);
@@ -95,19 +95,13 @@ TEST_F(Delay, AResetInTheWindowsLastSecondHoldsInEitherOrder) {
         for (long t = 1001; t < 1030; ++t) EXPECT_EQ(0, beat(d.node, t));
         Ev up(1030, "10.0.0.1");
         if (heartbeatFirst) {
-            EXPECT_EQ(0, beat(d.node, 1030));
+            EXPECT_EQ(1, beat(d.node, 1030)) << "30 s old in a window of 30 s";
+            EXPECT_EQ(Cids{down.cid()}, rec->got);
         }
         d->getBySlot(2)->resolve(up.d());
-        for (long t = 1030; t < 1200; ++t) beat(d.node, t);
-        EXPECT_TRUE(rec->got.empty());
-        // One second later the down has gone out: the up finds nothing.
-        Ev again(1200, "10.0.0.1");
-        d->resolve(again.d());
-        for (long t = 1200; t <= 1230; ++t) EXPECT_EQ(0, beat(d.node, t));
-        EXPECT_EQ(1, beat(d.node, 1231));
-        Ev late(1231, "10.0.0.1");
-        d->getBySlot(2)->resolve(late.d());
-        EXPECT_EQ(Cids{again.cid()}, rec->got);
+        EXPECT_TRUE(d->saved().empty());
+        for (long t = 1030; t < 1200; ++t) EXPECT_EQ(0, beat(d.node, t));
+        EXPECT_EQ(heartbeatFirst ? Cids{down.cid()} : Cids{}, rec->got);
     }
 }
 

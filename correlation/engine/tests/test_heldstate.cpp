@@ -142,17 +142,16 @@ TEST_F(Held, HandedDelayIsReleasedAtTheEndOfItsOwnWindow) {
     CorrelationDef old;
     ASSERT_EQ(0, load(old, kGood));
     trap(old, 100000, "10.0.0.1", 2);
-    // The new instance begins 20 s into the window: the down goes out once
-    // past it, 11 s later, not a whole heartbeat interval after the
-    // hand-over.
+    // The new instance begins 20 s into the window: the down is due 10 s
+    // later, not a whole heartbeat interval after the hand-over.
     AotClock::set(100020);
     CorrelationDef next;
     ASSERT_EQ(0, load(next, kGood));
     ASSERT_EQ(3, handOverHeldState(old, next).kept);
-    AotClock::set(100030);
+    AotClock::set(100029);
     next.processHeartbeat();
     EXPECT_EQ("AttrDelay hold 1:", held(next)[0].substr(0, 17));
-    AotClock::set(100031);
+    AotClock::set(100030);
     next.processHeartbeat();
     EXPECT_EQ("AttrDelay hold", held(next)[0]);
 }

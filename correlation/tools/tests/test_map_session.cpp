@@ -208,6 +208,28 @@ TEST_F(DispzakOnTheFailingResources, TheCopyOfANodeShowsTheNodesEvents) {
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/dispzak-failing-resources.png");
 }
 
+class DispzakOnACopyOfNoNode : public ToolsOnTheMap {
+    // A copy whose label names an object that has no symbol of that label
+    // and type on the map: gw1's interface, by its selection name, with an
+    // address of its own.
+    std::string objects() const override { return "=gw1:le0/ip=10.1.2.3 +~gw1:le0"; }
+};
+
+// Only a node with a symbol like the copy's is what the copy stands for:
+// another object the label happens to name is not asked about, and the
+// note says there are no events.
+TEST_F(DispzakOnACopyOfNoNode, TheCopyStandsForNothing) {
+    ASSERT_TRUE(qztest::readFile(kHostsLog).find("copy gw1:le0 ") != std::string::npos) << qztest::readFile(kHostsLog);
+    ASSERT_TRUE(chooseIn("Events", "Console Events...")) << describeShells(shells(), {});
+    const std::string note = "/usr/QZ/bin/qzxnote ";
+    ASSERT_TRUE(qztest::eventually([&] { return runningAs(note) > 0; }, 60000))
+        << qztest::readFile("/usr/QZ/log/dispzak.log") << err();
+    const std::string log = qztest::readFile("/usr/QZ/log/dispzak.log");
+    EXPECT_EQ(log.find("stands for"), std::string::npos) << log;
+    EXPECT_EQ(log.find("origin in"), std::string::npos) << log;
+    EXPECT_TRUE(windowsTitled("showZakEvents").empty());
+}
+
 class CorrstatshowOnTheMap : public ToolsOnTheMap {
     std::string objects() const override { return "+gw2/corr=Critical_since_10:00 router7/corr=Normal"; }
 };

@@ -20,10 +20,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,8 +118,11 @@ protected:
     // station.
     virtual bool stationFonts() const { return true; }
     void SetUp() override {
+        // The server's fonts are read when it starts: the layer comes first.
         if (stationFonts()) {
             ASSERT_NO_FATAL_FAILURE(installStationFonts());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(plainFonts());
         }
         ProgramTest::SetUp();
         for (const char* d : {"/usr/QZ", "/usr/QZ/conf", "/usr/QZ/lrf", "/usr/QZ/sockets", "/usr/QZ/log"})
@@ -138,18 +143,53 @@ protected:
         hands_.reset();
         ProgramTest::TearDown();
     }
-    // The install step of the program run as the station's install runs it.
-    // The X server's misc font directory is the machine's own, outside the
-    // test's namespace: the step writes into a private layer over it (the
-    // namespace's /etc is its own already).
-    static void installStationFonts() {
-        ASSERT_NE(nullptr, getenv("QZ_ISOLATED")) << "the step would change the machine's fonts";
-        const std::string fonts = "/usr/share/fonts/X11/misc";
+    // The X server's misc font directory (its font path) is the machine's
+    // own, outside the test's namespace: each case writes into a private
+    // layer over it, so that what the machine's directory holds (the
+    // station's alias where make run installed it, or not) decides nothing.
+    static constexpr const char* kFonts = "/usr/share/fonts/X11/misc";
+    static void layFonts() {
+        ASSERT_NE(nullptr, getenv("QZ_ISOLATED")) << "the case would change the machine's fonts";
         const std::string layer = qztest::makeTempDir("fontlayer");
         ASSERT_EQ(0, mkdir((layer + "/upper").c_str(), 0755));
         ASSERT_EQ(0, mkdir((layer + "/work").c_str(), 0755));
-        const std::string options = "lowerdir=" + fonts + ",upperdir=" + layer + "/upper,workdir=" + layer + "/work";
-        ASSERT_EQ(0, mount("overlay", fonts.c_str(), "overlay", 0, options.c_str())) << strerror(errno);
+        const std::string options =
+            std::string("lowerdir=") + kFonts + ",upperdir=" + layer + "/upper,workdir=" + layer + "/work";
+        ASSERT_EQ(0, mount("overlay", kFonts, "overlay", 0, options.c_str())) << strerror(errno);
+    }
+    // The names the station's alias file gives.
+    static std::vector<std::string> stationFontNames() {
+        std::vector<std::string> names;
+        std::istringstream in(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/monitors/conf/qz-station.alias"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string name;
+            if (words >> name && name[0] != '!') names.push_back(name);
+        }
+        return names;
+    }
+    // A server as another machine's: the directory's aliases without the
+    // names the station's install step adds.
+    static void plainFonts() {
+        ASSERT_NO_FATAL_FAILURE(layFonts());
+        const std::vector<std::string> station = stationFontNames();
+        ASSERT_FALSE(station.empty());
+        std::istringstream in(qztest::readFile(std::string(kFonts) + "/fonts.alias"));
+        std::string kept;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string name;
+            words >> name;
+            if (std::find(station.begin(), station.end(), name) == station.end()) kept += line + "\n";
+        }
+        qztest::writeFile(std::string(kFonts) + "/fonts.alias", kept, 0644);
+        ASSERT_EQ(std::string::npos, qztest::readFile(std::string(kFonts) + "/fonts.alias").find("courb12"));
+    }
+    // The install step of the program run as the station's install runs it,
+    // into the layer (the namespace's /etc is its own already).
+    static void installStationFonts() {
+        ASSERT_NO_FATAL_FAILURE(layFonts());
+        const std::string fonts = kFonts;
         const qztest::RunResult step = qztest::runProgram(
             {"/bin/sh", std::string(QZ_SOURCE_DIR) + "/tools/install.d/79-extmonconf.sh"}, "",
             {"PREFIX=" + qztest::makeTempDir("prefix"), "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "QZ_FONTS_LAYERED=1"});
@@ -288,6 +328,9 @@ protected:
 };
 
 TEST_F(ExtmonconfOnAPlainServer, AsksForCourb12) {
+    XFontStruct* font = XLoadQueryFont(display(), "courb12");
+    EXPECT_EQ(nullptr, font) << "the plain server knows courb12";
+    if (font) XFreeFont(display(), font);
     startSecurity();
     start();
     EXPECT_NE(std::string::npos,

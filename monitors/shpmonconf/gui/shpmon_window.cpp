@@ -59,10 +59,15 @@ void notificationcallback(Widget w, XtPointer client, XtPointer call) {
 
 XmString compound(const char* s) { return XmStringCreateLocalized(const_cast<char*>(s)); }
 
-// The text colour of the window: black, as in the fields. The toolkit works
-// one out from the window's grey, and for grey66 it takes white, which
-// reads as the greyed-out text of an insensitive label.
-Pixel normalForeground(Widget w) { return BlackPixelOfScreen(XtScreen(w)); }
+// The text colour of the window: the one the toolkit works out from the
+// window's grey, as the shell's colours were recalculated from it.
+Pixel normalForeground(Widget w, Pixel bg) {
+    Pixel fg = 0, top = 0, bottom = 0, select = 0;
+    Colormap colormap = 0;
+    XtVaGetValues(w, XmNcolormap, &colormap, nullptr);
+    XmGetColors(XtScreen(w), colormap, bg, &fg, &top, &bottom, &select);
+    return fg;
+}
 
 Widget labelGadget(Widget form, const char* name, const char* label, Pixel bg) {
     XmString s = compound(label);
@@ -84,14 +89,14 @@ Widget radioBox(Widget form, const char* name, unsigned char orientation, const 
                 const std::initializer_list<const char*>& fallbacks, int selected, XtCallbackProc cb, Pixel bg) {
     Widget box = XtVaCreateWidget(name, xmRowColumnWidgetClass, form, XmNradioBehavior, True, XmNradioAlwaysOne,
                                   True, XmNorientation, orientation, XmNbackground, bg, XmNforeground,
-                                  normalForeground(form), XmNhighlightThickness, 0, XmNshadowThickness, 0, nullptr);
+                                  normalForeground(form, bg), XmNhighlightThickness, 0, XmNshadowThickness, 0, nullptr);
     auto fb = fallbacks.begin();
     long i = 0;
     for (int n : texts) {
         XmString s = compound(text(n, *fb++));
         Widget b = XtVaCreateManagedWidget("radioButton", xmToggleButtonWidgetClass, box, XmNlabelString, s,
                                            XmNindicatorType, XmONE_OF_MANY, XmNset, i == selected ? True : False,
-                                           XmNbackground, bg, XmNforeground, normalForeground(box), nullptr);
+                                           XmNbackground, bg, XmNforeground, normalForeground(box, bg), nullptr);
         XmStringFree(s);
         XtAddCallback(b, XmNvalueChangedCallback, cb, reinterpret_cast<XtPointer>(i));
         ++i;
@@ -122,7 +127,7 @@ Widget createfield(Widget form, const char* label, Widget previous, int value, P
 Widget createbuttonbar(Widget parent, const char* name, const PushButtonEntry* table, int hOffset, int vOffset,
                        Pixel bg) {
     Widget bar = XtVaCreateWidget(name, xmFormWidgetClass, parent, XmNbackground, bg, XmNforeground,
-                                  normalForeground(parent), nullptr);
+                                  normalForeground(parent, bg), nullptr);
     if (XmIsForm(parent))
         XtVaSetValues(bar, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
                       XmNrightAttachment, XmATTACH_FORM, nullptr);
@@ -162,7 +167,7 @@ void createwindow(shpdata* data) {
     const Pixel bg = data->background;
     // Labels and buttons are gadgets: they draw in the form's colours.
     Widget form = XtVaCreateWidget(
-        "form", xmFormWidgetClass, data->shell, XmNbackground, bg, XmNforeground, normalForeground(data->shell),
+        "form", xmFormWidgetClass, data->shell, XmNbackground, bg, XmNforeground, normalForeground(data->shell, bg),
         XtVaTypedArg, XmNbuttonFontList, XmRString,
         "fixed", 6, XtVaTypedArg, XmNlabelFontList, XmRString, "fixed", 6, XtVaTypedArg, XmNtextFontList,
         XmRString, "fixed", 6, XmNhorizontalSpacing, 5, XmNverticalSpacing, 5, XmNuserData, data, nullptr);
@@ -211,7 +216,7 @@ void createwindow(shpdata* data) {
                                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                                           nullptr);
     data->messages = XtVaCreateManagedWidget(
-        "words", xmTextWidgetClass, form, XmNbackground, bg, XmNforeground, normalForeground(form), XmNeditMode,
+        "words", xmTextWidgetClass, form, XmNbackground, bg, XmNforeground, normalForeground(form, bg), XmNeditMode,
         XmMULTI_LINE_EDIT, XmNeditable, False,
         XmNcursorPositionVisible, False, XmNrows, 5, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, messagesLabel,
         XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, sep4, XmNleftAttachment, XmATTACH_FORM,

@@ -7,6 +7,8 @@
 #include "window_fixture.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Shell.h>
+#include <Xm/Xm.h>
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -99,12 +101,32 @@ TEST_F(ShpmonWindow, TreesAndPlacementAsRootAndAsAnotherUser) {
 }
 
 // The labels beside the fields and the buttons' texts are drawn in the
-// normal foreground, black as the fields' values, for root as for another
-// user: the colour the toolkit works out from the window's grey (white)
-// reads as the greyed-out text of insensitive labels. The places of the
-// texts are read inside the program (the label probe), their colours off
-// the screen.
-TEST_F(ShpmonWindow, TheLabelsAreDrawnInTheNormalForeground) {
+// foreground the toolkit works out from the window's grey66 (as its colour
+// recalculation of the shell gives it), for root as for another user. The
+// places of the texts are read inside the program (the label probe), their
+// colours off the screen.
+// The foreground the toolkit works out from a background, as a program of
+// its own on that display computes it.
+Pixel toolkitForeground(const char* display, Pixel background) {
+    XtToolkitInitialize();
+    XtAppContext app = XtCreateApplicationContext();
+    int argc = 1;
+    char name[] = "colours";
+    char* argv[] = {name, nullptr};
+    Display* d = XtOpenDisplay(app, display, name, "Colours", nullptr, 0, &argc, argv);
+    if (!d) {
+        XtDestroyApplicationContext(app);
+        return 0;
+    }
+    Widget shell = XtVaAppCreateShell(name, "Colours", applicationShellWidgetClass, d, nullptr);
+    Pixel fg = 0, top = 0, bottom = 0, select = 0;
+    XmGetColors(DefaultScreenOfDisplay(d), DefaultColormap(d, DefaultScreen(d)), background, &fg, &top, &bottom, &select);
+    XtDestroyWidget(shell);
+    XtDestroyApplicationContext(app);
+    return fg;
+}
+
+TEST_F(ShpmonWindow, TheLabelsAreDrawnInTheForegroundComputedOnGrey66) {
     qztest::writeFile(kConf, kStartFile, 0644);
     for (bool root : {true, false}) {
         SCOPED_TRACE(root ? "root" : "another user");
@@ -126,6 +148,14 @@ TEST_F(ShpmonWindow, TheLabelsAreDrawnInTheNormalForeground) {
         ASSERT_GT(window, 0);
         // The named colour grey66: 168 in each colour.
         EXPECT_EQ(3L * 168 * 257, window) << "the window's grey is not grey66's 168,168,168";
+        const Colormap colormap = DefaultColormap(dpy, DefaultScreen(dpy));
+        XColor grey{}, exact{};
+        ASSERT_TRUE(XAllocNamedColor(dpy, colormap, "grey66", &grey, &exact));
+        XColor computed{};
+        computed.pixel = toolkitForeground(DisplayString(dpy), grey.pixel);
+        XQueryColor(dpy, colormap, &computed);
+        const long foreground = long(computed.red) + computed.green + computed.blue;
+        ASSERT_NE(window, foreground);
         int read = 0;
         for (const qzgui::LabelBox& l : labels) {
             const qzgui::Box text = qzgui::intersect(l.drawn, l.visible);
@@ -145,10 +175,13 @@ TEST_F(ShpmonWindow, TheLabelsAreDrawnInTheNormalForeground) {
                     ++brightness[long(c.red) + c.green + c.blue];
                 }
             XDestroyImage(image);
-            // The text's pixels: all but the window's ground, and black.
+            // The text's pixels: all but the window's ground, and the
+            // computed foreground.
             brightness.erase(window);
-            EXPECT_EQ((std::map<long, int>{{0, brightness.count(0) ? brightness[0] : 1}}), brightness)
-                << "\"" << l.text << "\" (" << l.path << ") is drawn in other colours than black";
+            const int drawn = brightness.count(foreground) ? brightness[foreground] : 1;
+            EXPECT_EQ((std::map<long, int>{{foreground, drawn}}), brightness)
+                << "\"" << l.text << "\" (" << l.path << ") is drawn in other colours than the toolkit's "
+                << foreground;
             ++read;
         }
         EXPECT_GE(read, 5);

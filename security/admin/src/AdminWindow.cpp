@@ -487,6 +487,8 @@ void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
                     Widget result = box;
                     if (_curGroupList.Release(g, box, &result, !asked) == 0 && result != box) asked = true;
                 }
+        } else if (w->pendingKind_ == ZRS_PROFILE_KIND_GROUP) {
+            status = deleteGroupWithDomains(name);
         } else {
             status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
         }
@@ -541,19 +543,23 @@ void AdminWindow::tellGroupsDeleted(const std::vector<std::string>& groups) {
     XmStringFree(s);
 }
 
+// The group goes with its last user; its domain profiles stay until the
+// question about them is answered, or go at once when it has none.
 Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool cascade) {
-    if (!hasDomains(g)) {
-        if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str()))
-            groupFailures_ += g + ": " + statusText(status) + "\n";
-        else
-            groupsDeleted_.push_back(g);
+    if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, g.c_str())) {
+        groupFailures_ += g + ": " + statusText(status) + "\n";
+        return parent;
+    }
+    groupsDeleted_.push_back(g);
+    std::vector<std::string> domains;
+    if (zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, g.c_str(), domains) == 0 && domains.empty()) {
+        (void)deleteGroupDomains(g);
         return parent;
     }
     char question[300];
-    snprintf(question, sizeof question,
-             msg(244, "Group %s has no users left.\nDelete the group and all of its permission profiles?"), g.c_str());
+    snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
     Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
-                            std::string(question) + "\n" + msg(214, "Directory:") + " " + g);
+                            std::string(question) + "\n" + msg(214, "Directory:") + " " + groupDomainsPath(g));
     XmString del = xms(msg(64, "Delete"));
     XtVaSetValues(box, XmNokLabelString, del, nullptr);
     XmStringFree(del);
@@ -573,13 +579,12 @@ Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool casca
     return box;
 }
 
+// A profile that cannot be removed stays, as a file the directory listing
+// shows again; the removal says nothing more.
 void AdminWindow::onOrphanConfirmed(Widget, XtPointer data, XtPointer) {
     auto* orphan = static_cast<Orphan*>(data);
-    AdminWindow* w = orphan->window;
-    const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, orphan->group.c_str());
-    w->refresh();
-    if (status) w->showError(orphan->group + ": " + statusText(status));
-    else w->tellGroupsDeleted({orphan->group});
+    (void)deleteGroupDomains(orphan->group);
+    orphan->window->refresh();
 }
 
 void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }

@@ -204,14 +204,15 @@ void RegistrationDialog::addRow(size_t index, int top) {
     XmTextFieldSetString(name, const_cast<char*>(element.label.c_str()));
     label(row->form, "tag", element.tag, 39, 52);
     label(row->form, "group", element.group, 53, 64);
-    row->letters = label(row->form, "letters", element.perms, 65, 73);
-    XmString c = xms(adminText(198, "Display"));
-    Widget display = XtVaCreateManagedWidget("Display", xmPushButtonWidgetClass, row->form, XmNlabelString, c,
-                                             XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-                                             XmNleftPosition, 74, XmNrightAttachment, XmATTACH_POSITION,
-                                             XmNrightPosition, 84, nullptr);
+    // The button shows what is granted: its caption is the letters, or "...".
+    row->letters = permissionLetters(element.validPerms);
+    XmString c = xms(permissionCaption(row->letters, element.perms));
+    row->display = XtVaCreateManagedWidget("Display", xmPushButtonWidgetClass, row->form, XmNlabelString, c,
+                                           XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+                                           XmNleftPosition, 65, XmNrightAttachment, XmATTACH_POSITION,
+                                           XmNrightPosition, 84, nullptr);
     XmStringFree(c);
-    XtAddCallback(display, XmNactivateCallback, onDisplay, row.get());
+    XtAddCallback(row->display, XmNactivateCallback, onDisplay, row.get());
     c = xms(adminText(199, "Propagate"));
     row->propagate = XtVaCreateManagedWidget("Propagate", xmToggleButtonWidgetClass, row->form, XmNlabelString, c,
                                              XmNset, element.propagate ? True : False, XmNtopAttachment,
@@ -225,7 +226,6 @@ void RegistrationDialog::addRow(size_t index, int top) {
 // granted changes only at this dialog's OK.
 void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
     auto* row = static_cast<Row*>(data);
-    const ElementRow& element = row->owner->reg_.rows[row->index];
     if (!row->lettersDialog) {
         XmString t = xms(adminText(14, "Element Permissions"));
         Arg args[5];
@@ -234,7 +234,7 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
         XtSetArg(args[2], XmNfractionBase, 100);
         XtSetArg(args[3], XmNwidth, kLettersWidth);
         XtSetArg(args[4], XmNheight, kLettersHeight);
-        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permissionDialog"), args, 5);
+        row->lettersDialog = XmCreateFormDialog(row->form, const_cast<char*>("permitDialog"), args, 5);
         XmStringFree(t);
         XtVaSetValues(row->lettersDialog, XmNautoUnmanage, False, XmNresizePolicy, XmRESIZE_NONE, nullptr);
         const std::vector<Widget> buttons =
@@ -242,21 +242,23 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
         XtAddCallback(buttons[0], XmNactivateCallback, onLettersOk, row);
         XtAddCallback(buttons[1], XmNactivateCallback, onLettersCancel, row);
         // A domain may have 32 letters, more than the box's height shows in
-        // a column: the window between the title and the buttons shows
-        // what fits and scrolls, by its bar or the wheel.
+        // a column: the column between positions 40 and 60, from the top
+        // to the buttons, shows what fits and scrolls, by its bar or the
+        // wheel.
         Widget window = XtVaCreateManagedWidget(
             "permissionsWindow", xmScrolledWindowWidgetClass, row->lettersDialog, XmNscrollingPolicy, XmAUTOMATIC,
-            XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10,
-            XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
-            XmNrightOffset, 10, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons[0],
+            XmNscrollBarDisplayPolicy, XmAS_NEEDED, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 15,
+            XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 40, XmNrightAttachment, XmATTACH_POSITION,
+            XmNrightPosition, 60, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons[0],
             XmNbottomOffset, 10, nullptr);
         Widget box = XtVaCreateManagedWidget("permissions", xmRowColumnWidgetClass, window, XmNorientation,
                                              XmVERTICAL, nullptr);
-        for (char letter : element.validPerms) {
-            const std::string name = std::string("perm_") + letter;
-            XmString c = xms(std::string(1, letter));
-            row->toggles.push_back(
-                XtVaCreateManagedWidget(name.c_str(), xmToggleButtonWidgetClass, box, XmNlabelString, c, nullptr));
+        for (size_t i = 0; i < row->letters.size(); ++i) {
+            const std::string name = "tog" + std::to_string(i);
+            XmString c = xms(std::string(1, row->letters[i]));
+            row->toggles.push_back(XtVaCreateManagedWidget(name.c_str(), xmToggleButtonWidgetClass, box,
+                                                           XmNlabelString, c, XmNalignment, XmALIGNMENT_BEGINNING,
+                                                           nullptr));
             XmStringFree(c);
         }
         scrollByWheel(window);
@@ -269,7 +271,7 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
 void RegistrationDialog::showGranted(Row& row) {
     const ElementRow& element = row.owner->reg_.rows[row.index];
     for (size_t i = 0; i < row.toggles.size(); ++i)
-        XmToggleButtonSetState(row.toggles[i], element.perms.find(element.validPerms[i]) != std::string::npos, False);
+        XmToggleButtonSetState(row.toggles[i], element.perms.find(row.letters[i]) != std::string::npos, False);
 }
 
 void RegistrationDialog::onLettersCancel(Widget, XtPointer data, XtPointer) {
@@ -283,10 +285,10 @@ void RegistrationDialog::onLettersOk(Widget, XtPointer data, XtPointer) {
     ElementRow& element = row->owner->reg_.rows[row->index];
     std::string letters;
     for (size_t i = 0; i < row->toggles.size(); ++i)
-        if (XmToggleButtonGetState(row->toggles[i])) letters += element.validPerms[i];
+        if (XmToggleButtonGetState(row->toggles[i])) letters += row->letters[i];
     element.perms = letters;
-    XmString s = xms(letters);
-    XtVaSetValues(row->letters, XmNlabelString, s, nullptr);
+    XmString s = xms(permissionCaption(row->letters, letters));
+    XtVaSetValues(row->display, XmNlabelString, s, nullptr);
     XmStringFree(s);
     XtUnmanageChild(row->lettersDialog);
 }

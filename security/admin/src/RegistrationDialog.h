@@ -33,7 +33,8 @@ public:
 
 private:
     struct Row {
-        Widget form = nullptr, letters = nullptr, propagate = nullptr;
+        Widget form = nullptr, display = nullptr, propagate = nullptr;
+        std::string letters;   // the domain's letters, one toggle each
         Widget lettersDialog = nullptr;
         std::vector<Widget> toggles;
         RegistrationDialog* owner = nullptr;

@@ -48,6 +48,23 @@ std::vector<std::string> splitNames(const std::string& text) {
     return out;
 }
 
+std::string permissionLetters(const std::string& validPerms) {
+    std::string letters;
+    for (char c : validPerms)
+        if (c != ' ' && letters.size() < 32) letters += c;
+    return letters;
+}
+
+std::string permissionCaption(const std::string& letters, const std::string& granted) {
+    std::string shown;
+    for (char c : letters)
+        if (granted.find(c) != std::string::npos) shown += c;
+    if (shown.empty()) shown = "...";
+    if (shown.size() >= letters.size()) return shown;
+    const size_t spare = letters.size() - shown.size();
+    return std::string(spare / 2, ' ') + shown + std::string(spare - spare / 2, ' ');
+}
+
 bool isProfileName(const std::string& name) {
     return isValidName(name) && name.find('/') == std::string::npos && name != "." && name != "..";
 }

@@ -33,6 +33,15 @@ struct Registration {
 // empty piece (two commas in a row, a trailing comma) names nothing.
 std::vector<std::string> splitNames(const std::string& text);
 
+// The letters of a domain's valid permissions as its toggles show them:
+// its characters but blanks, at most 32.
+std::string permissionLetters(const std::string& validPerms);
+
+// The caption of a row's Display button: the granted letters in the order
+// of the letters, centred in as many characters as there are letters (the
+// odd blank after them), or "..." centred so when none is granted.
+std::string permissionCaption(const std::string& letters, const std::string& granted);
+
 // A name the profiles may carry: the valid characters, no '/', not "." or "..".
 bool isProfileName(const std::string& name);
 

@@ -212,6 +212,20 @@ std::string groupProfilePath(const std::string& group) {
     return std::string(zrs_getNlsPath("/usr/QZ/security/C/Groups")) + "/" + group;
 }
 
+std::string groupDomainsPath(const std::string& group) {
+    return std::string(zrs_getNlsPath("/usr/QZ/security/C/Domains")) + "/" + group;
+}
+
+int deleteGroupDomains(const std::string& group) {
+    const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, group.c_str(), "");
+    return status == 11 ? 0 : status;
+}
+
+int deleteGroupWithDomains(const std::string& group) {
+    if (const int status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, group.c_str())) return status;
+    return deleteGroupDomains(group);
+}
+
 SaveError copyGroup(const std::string& source, const std::string& target) {
     if (source.empty() || target.empty())
         return error(adminText(43, "ERROR"), adminText(192, "Both fields can not have\nempty entries."));
@@ -234,7 +248,7 @@ SaveError copyGroup(const std::string& source, const std::string& target) {
     }
     if (status) {
         // Half a copy would grant some of the permissions: none stays.
-        zrs_adminDeleteProfile(ZRS_PROFILE_KIND_GROUP, target.c_str());
+        deleteGroupWithDomains(target);
         char title[300];
         snprintf(title, sizeof title, adminText(221, "Could not copy the permissions: %s"), statusText(status).c_str());
         return error(title, statusText(status));

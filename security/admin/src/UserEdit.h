@@ -68,6 +68,13 @@ std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users);
 bool hasDomains(const std::string& group);
 // The group's profile file, in the security tree's language directory.
 std::string groupProfilePath(const std::string& group);
+// The group's directory of domain profiles, likewise.
+std::string groupDomainsPath(const std::string& group);
+// Deletes the group's directory of domain profiles with what it holds; 0
+// also when it has none.
+int deleteGroupDomains(const std::string& group);
+// Deletes the group's profile, then its domain profiles: 0 or the status.
+int deleteGroupWithDomains(const std::string& group);
 
 // Wipes a typed password's copy.
 void wipe(std::string& secret);

@@ -109,6 +109,24 @@ protected:
             20000);
         return texts;
     }
+    // The captions of the rows' Display buttons, in the rows' order.
+    std::vector<std::string> displayCaptions() {
+        std::vector<std::string> captions;
+        const std::vector<Window> all = windows(kRegistrationTitle);
+        std::vector<qzgui::LabelBox> labels;
+        if (all.empty() || !qzgui::labelsOf(op_->display(), all.back(), &labels, 5000)) return captions;
+        const std::string tail = "domainText.Display";
+        for (const qzgui::LabelBox& l : labels)
+            if (l.path.size() >= tail.size() && l.path.compare(l.path.size() - tail.size(), tail.size(), tail) == 0)
+                captions.push_back(l.text);
+        return captions;
+    }
+    // Once the captions are these (what they are otherwise).
+    std::vector<std::string> captionsOnce(const std::vector<std::string>& want) {
+        std::vector<std::string> seen;
+        qztest::eventually([&] { return (seen = displayCaptions()) == want; }, 20000);
+        return seen;
+    }
     ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
         return zrsadmin_test::treeMatches(*op_, title, golden);
     }
@@ -118,7 +136,7 @@ protected:
 };
 
 TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
-    start();
+    start(true);
     EXPECT_TRUE(treeMatches(kMain, "main_window.txt"));
     selectLine("GroupSelList", 0);
     selectLine("DomainSelList", 0);
@@ -133,7 +151,10 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     EXPECT_EQ(op_->findAll(kRegistrationTitle, {}, "domainText").size(), 2u);
     EXPECT_TRUE(treeMatches(kRegistrationTitle, "registration_elements.txt"));
     screenshot("zrsec_admin-registration-elements");
-    // The letters of the first row (edit): r granted.
+    // Nothing granted: each row's button reads "...".
+    EXPECT_EQ(captionsOnce({"...", "..."}), (std::vector<std::string>{"...", "..."}));
+    // The letters of the first row (edit), one toggle each in the domain's
+    // order (r, x): r granted.
     op_->clickWidget(display);
     ASSERT_TRUE(shown(kLetters));
     {
@@ -144,17 +165,21 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
         EXPECT_EQ(500, a.width);
         EXPECT_EQ(200, a.height);
     }
-    ASSERT_TRUE(click(kLetters, {}, "perm_r"));
+    EXPECT_TRUE(zrsadmin_test::treeMatches(*op_, kLetters, "permit_dialog.txt"));
+    ASSERT_TRUE(click(kLetters, {}, "tog0"));
     screenshot("zrsec_admin-registration-letters");
     ASSERT_TRUE(click(kLetters, {}, "Ok"));
     ASSERT_TRUE(gone(kLetters));
+    // The two letters' width, r first.
+    EXPECT_EQ(captionsOnce({"r ", "..."}), (std::vector<std::string>{"r ", "..."}));
     // Cancel puts the toggles back as the last OK left them: r is still
     // granted and x is not, though the box shows them as they were.
     op_->clickWidget(display);
-    ASSERT_TRUE(click(kLetters, {}, "perm_r"));
-    ASSERT_TRUE(click(kLetters, {}, "perm_x"));
+    ASSERT_TRUE(click(kLetters, {}, "tog0"));
+    ASSERT_TRUE(click(kLetters, {}, "tog1"));
     ASSERT_TRUE(click(kLetters, {}, "Cancel"));
     ASSERT_TRUE(gone(kLetters));
+    EXPECT_EQ(captionsOnce({"r ", "..."}), (std::vector<std::string>{"r ", "..."}));
     op_->clickWidget(display);
     ASSERT_TRUE(click(kLetters, {}, "Ok"));
     ASSERT_TRUE(gone(kLetters));
@@ -220,7 +245,7 @@ TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
         const char* top;   // the first item the window holds
     } windows[] = {
         {kRegistrationTitle, {"domainText"}, "element"},
-        {box, {"permissions"}, "perm_a"},
+        {box, {"permissions"}, "tog0"},
     };
     for (const Scrolled& w : windows) {
         SCOPED_TRACE(w.title);
@@ -251,7 +276,7 @@ TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
     ASSERT_TRUE(op_->find(box, {}, "permissionsWindow", &window));
     ASSERT_TRUE(op_->find(box, {}, "Ok", &ok));
     ASSERT_TRUE(op_->find(box, {}, "Cancel", &cancel));
-    ASSERT_TRUE(op_->find(box, {"permissions"}, "perm_a", &first));
+    ASSERT_TRUE(op_->find(box, {"permissions"}, "tog0", &first));
     XWindowAttributes a{};
     ASSERT_NE(0, XGetWindowAttributes(op_->display(), window.shell.window, &a));
     int x = 0, y = 0;
@@ -271,6 +296,13 @@ TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
         EXPECT_LE(part->y + part->height, shell.y + shell.height);
     }
     EXPECT_GE(first.widget.y, window.widget.y);
+    // The letters' column, toggles and scroll bar, between positions 40
+    // and 60 of the box (a pixel either way for the form's rounding).
+    EXPECT_GE(window.widget.x, shell.x + shell.width * 40 / 100 - 1) << window.widget.x - shell.x;
+    EXPECT_LE(window.widget.x + window.widget.width, shell.x + shell.width * 60 / 100 + 1)
+        << window.widget.x + window.widget.width - shell.x;
+    EXPECT_GE(first.widget.x, window.widget.x);
+    EXPECT_LE(first.widget.x + first.widget.width, window.widget.x + window.widget.width);
     screenshot("zrsec_admin-registration-many-letters");
 }
 
@@ -379,75 +411,95 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     // top of it.
     ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 3; }, 20000));
     screenshot("zrsec_admin-two-questions");
+    // Both groups went with their last users; the questions are about
+    // their permission profiles.
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/lab"));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
-    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/lab"); }, 10000));
-    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/lab"); }, 10000));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     EXPECT_EQ(windows("Delete Confirmation").size(), 2u);
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Escape));
     EXPECT_TRUE(gone("Delete Confirmation"));
-    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
 }
 
-// A group goes only once the administrator has said yes to a question that
-// names it: from its own Delete, and when its last user is deleted. While
-// the question is up nothing of the group has gone, and Cancel keeps the
-// group with its permissions.
-TEST_F(Dialogs, AGroupIsAskedAboutBeforeItGoesAndCancelKeepsIt) {
+// A group's own Delete asks first and goes with its permissions on yes; a
+// group whose last user is deleted goes at once, and the question is about
+// its permission profiles alone, in its own words, naming their directory
+// (none is asked when it holds none: the empty directory goes too). Cancel
+// keeps what the question is about.
+TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
     const struct Case {
         const char* how;
         bool lastUser;   // else the group's own Delete, while nobody is in it
+        bool profiles;   // the group's domain directory holds one
         KeySym answer;   // Escape: Cancel
     } cases[] = {
-        {"the group's Delete, cancelled", false, XK_Escape},
-        {"the group's Delete, confirmed", false, XK_Return},
-        {"its last user deleted, cancelled", true, XK_Escape},
-        {"its last user deleted, confirmed", true, XK_Return},
+        {"the group's Delete, cancelled", false, true, XK_Escape},
+        {"the group's Delete, confirmed", false, true, XK_Return},
+        {"its last user deleted, cancelled", true, true, XK_Escape},
+        {"its last user deleted, confirmed", true, true, XK_Return},
+        {"its last user deleted, no profiles", true, false, 0},
     };
-    const std::string group = "/usr/QZ/security/C/Groups/lab", domain = "/usr/QZ/security/C/Domains/lab/app";
+    const std::string group = "/usr/QZ/security/C/Groups/lab", domains = "/usr/QZ/security/C/Domains/lab",
+                      domain = domains + "/app";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         ASSERT_TRUE(secpeer::writeGroup("lab"));
-        ASSERT_TRUE(secpeer::writeDomain("lab", "app", {{"viewer", "r"}}));
+        if (c.profiles) {
+            ASSERT_TRUE(secpeer::writeDomain("lab", "app", {{"viewer", "r"}}));
+        } else {
+            ASSERT_EQ(0, system(("mkdir -p " + domains).c_str()));
+        }
         // bob is lab's one user (the second line, after alice).
         if (c.lastUser) {
             ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
         }
         start(c.lastUser);
         if (c.lastUser) {
-            // bob's own question first, then the one about lab over it,
-            // whose OK deletes as the first one's does.
             selectLine("SLBusers", 1);
             ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
             ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
             ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
+        }
+        if (!c.profiles) {
+            ASSERT_TRUE(qztest::eventually([&] { return !exists(group) && !exists(domains); }, 10000));
+            EXPECT_TRUE(gone("Delete Confirmation"));
+        } else if (c.lastUser) {
+            // bob's own box, and the question about lab's profiles over it,
+            // whose OK deletes as the first one's does; the group is gone.
             ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+            EXPECT_FALSE(exists(group));
             const std::string labels = labelsShown("Delete Confirmation");
-            EXPECT_NE(std::string::npos, labels.find("has no users left")) << labels;
+            EXPECT_NE(std::string::npos, labels.find("Group lab was deleted. Delete its profiles?")) << labels;
+            EXPECT_NE(std::string::npos, labels.find("Directory: " + domains)) << labels;
             EXPECT_NE(std::string::npos, ("\n" + labels).find("\nDelete\n")) << labels;
             EXPECT_EQ(std::string::npos, ("\n" + labels).find("\nOK\n")) << labels;
         } else {
             selectLine("GroupSelList", 0);   // lab, before ops
             ASSERT_TRUE(click(kMain, {}, "deleteButton"));
-        }
-        ASSERT_TRUE(shown("Delete Confirmation"));
-        EXPECT_TRUE(exists(group));
-        EXPECT_TRUE(exists(domain));
-        const std::string shot = std::string("zrsec_admin-group-") + (c.lastUser ? "last-user" : "delete");
-        if (c.answer == XK_Return) screenshot(shot + "-question");
-        ASSERT_TRUE(answerTop("Delete Confirmation", c.answer));
-        // The answer takes the delete box with it.
-        EXPECT_TRUE(gone("Delete Confirmation"));
-        if (c.answer == XK_Escape) {
-            // What the program does next shows that the answer was taken.
-            ASSERT_TRUE(click(kMain, {}, "addUserButton"));
-            ASSERT_TRUE(shown("Add User"));
+            ASSERT_TRUE(shown("Delete Confirmation"));
             EXPECT_TRUE(exists(group));
+        }
+        if (c.profiles) {
             EXPECT_TRUE(exists(domain));
-        } else {
-            ASSERT_TRUE(qztest::eventually([&] { return !exists(group); }, 10000));
-            EXPECT_FALSE(exists(domain));
-            screenshot(shot + "-done");
+            const std::string shot = std::string("zrsec_admin-group-") + (c.lastUser ? "last-user" : "delete");
+            if (c.answer == XK_Return) screenshot(shot + "-question");
+            ASSERT_TRUE(answerTop("Delete Confirmation", c.answer));
+            // The answer takes the delete box with it.
+            EXPECT_TRUE(gone("Delete Confirmation"));
+            if (c.answer == XK_Escape) {
+                // What the program does next shows that the answer was taken.
+                ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+                ASSERT_TRUE(shown("Add User"));
+                EXPECT_EQ(!c.lastUser, exists(group));
+                EXPECT_TRUE(exists(domain));
+            } else {
+                ASSERT_TRUE(qztest::eventually([&] { return !exists(domains); }, 10000));
+                EXPECT_FALSE(exists(group));
+                screenshot(shot + "-done");
+            }
         }
         EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
         EXPECT_TRUE(windows("Delete Confirmation").empty());
@@ -456,6 +508,7 @@ TEST_F(Dialogs, AGroupIsAskedAboutBeforeItGoesAndCancelKeepsIt) {
         pid_ = -1;
         secpeer::stopZrsecd(daemon_);
         daemon_ = -1;
+        ASSERT_EQ(0, system(("rm -rf " + domains + " " + group).c_str()));
     }
 }
 

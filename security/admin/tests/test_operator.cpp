@@ -267,7 +267,7 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_EQ(rows.size(), 4u);
     screenshot("zrsec_admin-operator-registration");
     op_->clickWidget(rows[0]);   // Crew->File
-    ASSERT_TRUE(click("Element Permissions", {}, "perm_x"));
+    ASSERT_TRUE(click("Element Permissions", {}, "tog1"));   // x, after r
     ASSERT_TRUE(click("Element Permissions", {}, "Ok"));
     ASSERT_TRUE(gone("Element Permissions"));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
@@ -371,8 +371,8 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(gone("Logged In Users"));
 
     // nina is crew's last user (the add dialog entered the group): her
-    // deletion asks, over the delete box, whether the group's profiles go,
-    // and Yes takes the group and its permissions, and both boxes.
+    // deletion takes the group and asks, over the delete box, whether the
+    // group's profiles go, and Yes takes its permissions, and both boxes.
     ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &userList));
     op_->click({userList.widget.x + 20, userList.widget.y + 10});
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
@@ -399,12 +399,12 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     }
     // One record per change, each naming the administrator: the user, the
     // group and the group's copy of the registration file written, then the
-    // user and the group (its permissions with it) deleted. The refusals the
-    // program made itself changed nothing and wrote none.
+    // user, the group and its permissions (its domain directory) deleted.
+    // The refusals the program made itself changed nothing and wrote none.
     const std::vector<std::string> changes = changeRecords();
     const char* const expected[] = {"write of group crew", "write of user nina", "write of domain crew/CrewTool",
-                                    "delete of user nina", "delete of group crew"};
-    ASSERT_EQ(changes.size(), 5u) << qztest::readFile(kAuditLog);
+                                    "delete of user nina", "delete of group crew", "delete of domain crew:"};
+    ASSERT_EQ(changes.size(), 6u) << qztest::readFile(kAuditLog);
     for (size_t i = 0; i < changes.size(); ++i) {
         EXPECT_NE(changes[i].find(expected[i]), std::string::npos) << changes[i];
         EXPECT_NE(changes[i].find("secadmin"), std::string::npos) << changes[i];

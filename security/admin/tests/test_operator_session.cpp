@@ -159,7 +159,7 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
     h.clickWidget(rows[8]);
     ASSERT_TRUE(windowShows(element));
     EXPECT_TRUE(placed("element", {kAdmin, kRegistration, element}));
-    ASSERT_TRUE(h.clickWidget(element, {}, "perm_x"));
+    ASSERT_TRUE(h.clickWidget(element, {}, "tog1"));   // x, after r
     ASSERT_TRUE(h.clickWidget(element, {}, "Ok"));
     ASSERT_TRUE(windowGoes(element));
     ASSERT_TRUE(h.clickWidget(kRegistration, {}, "Ok"));

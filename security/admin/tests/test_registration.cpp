@@ -57,6 +57,26 @@ TEST(RegistrationNames, SplitTrimsAndSkipsEmptyPieces) {
     for (const auto& c : cases) EXPECT_EQ(zrsadmin::splitNames(c.text), c.names) << c.text;
 }
 
+// A row's Display caption: the granted letters in the domain's order,
+// centred in as many characters as the domain has letters, or "..." so.
+TEST(RegistrationRows, TheDisplayCaptionIsTheCentredLettersOrDots) {
+    const struct {
+        const char* valid;
+        const char* granted;
+        const char* caption;
+    } cases[] = {
+        {"r w x", "", "..."},    {"r w x", "w", " w "},  {"r w x", "xr", "rx "}, {"rwx", "rwx", "rwx"},
+        {"rx", "", "..."},       {"rx", "r", "r "},      {"rx", ".", "..."},     {"abcde", "", " ... "},
+        {"abcdef", "", " ...  "}, {"abcdef", "c", "  c   "}, {"", "", "..."},     {"rx", "w", "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.valid) + " / " + c.granted);
+        EXPECT_EQ(c.caption, zrsadmin::permissionCaption(zrsadmin::permissionLetters(c.valid), c.granted));
+    }
+    EXPECT_EQ("rwx", zrsadmin::permissionLetters(" r w  x "));
+    EXPECT_EQ(32u, zrsadmin::permissionLetters(std::string(40, 'a')).size());
+}
+
 TEST_F(Registration, TheFirstStageRefusesEachBadName) {
     const struct {
         const char* groups;

@@ -263,8 +263,8 @@ namespace {
 
 const int kUserDelete[] = {551, 131};
 
-// Deleting the group's last user asks whether the group's profiles go; Yes
-// removes the group with its domains.
+// Deleting the group's last user deletes the group and asks whether its
+// profiles go; Yes removes its domains.
 TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     start();
     clickAt(kFirstUser[0], kFirstUser[1]);
@@ -279,6 +279,8 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     // The question about ops, whose domain app is still there, over the
     // delete box.
     ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(op, "Delete Confirmation") == 2; }, 10000));
+    // The group went with its last user; its profiles are asked about.
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     EXPECT_FALSE(screenshot("zrsec_admin-last-user").empty());
     ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
@@ -291,14 +293,15 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
 namespace {
 
 // Two users share ops, which holds the domain app. The first deletion
-// leaves the group as it is; the second takes its last user, and the
-// question about its profiles comes over the delete confirmation, which
-// stays up until the question is answered: the answer closes both. Yes
-// deletes the group with its domains, No keeps them for users to come.
+// leaves the group as it is; the second takes its last user and the group
+// with it, and the question about its profiles comes over the delete
+// confirmation, which stays up until the question is answered: the answer
+// closes both. Yes deletes its domains, No keeps them for a group of that
+// name to come.
 struct LastUserAnswer {
     const char* name;
     KeySym key;
-    bool groupGoes;
+    bool profilesGo;
 };
 
 class LastUserOfGroup : public Window, public ::testing::WithParamInterface<LastUserAnswer> {};
@@ -323,16 +326,16 @@ TEST_P(LastUserOfGroup, TheQuestionComesOverTheDeleteBoxAndClosesIt) {
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
     ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(op, "Delete Confirmation") == 2; }, 10000))
         << zrsadmin_test::countShown(op, "Delete Confirmation") << " boxes show";
-    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", GetParam().key));
     EXPECT_TRUE(zrsadmin_test::gone(op, "Delete Confirmation"));
-    if (GetParam().groupGoes) {
-        EXPECT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
-        EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
+    if (GetParam().profilesGo) {
+        EXPECT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/ops"); }, 10000));
     } else {
-        EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
         EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     }
+    EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LastUserOfGroup,

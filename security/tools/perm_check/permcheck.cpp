@@ -17,10 +17,9 @@ bool parsePermCheckArgs(int argc, char** argv, PermCheckRequest& out) {
         out.perms = argv[argc - 1];
         last = argc - 2;
     }
+    // Any other word is a program, one that begins with '-' too: the
+    // security service refuses a name it does not know.
     for (int i = 1; i < last; ++i) {
-        // No program is named like an option: a mistyped option is refused,
-        // not asked about. "-perm" out of its place stays a name.
-        if (argv[i][0] == '-' && !is(i, "-perm")) return false;
         const char* slash = strrchr(argv[i], '/');
         out.programs.push_back(slash ? slash + 1 : argv[i]);
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "appmgr/AppManager.h"
 #include "appmgr/ChildSignals.h"
@@ -183,17 +184,39 @@ void WindowStage::handAfterGrab(std::vector<HandStep> steps, std::atomic<bool>* 
     if (hand_.joinable()) hand_.join();
     std::string name = server().display();
     std::atomic<bool>* pressed = &pressSent_;
-    hand_ = std::thread([name, steps, started, pressed] {
+    std::atomic<bool>* finished = &handDone_;
+    std::atomic<bool>* missed = &outlineMissed_;
+    handDone_ = false;
+    outlineMissed_ = false;
+    hand_ = std::thread([name, steps, started, pressed, finished, missed] {
+        struct Done {
+            std::atomic<bool>* flag;
+            ~Done() { flag->store(true); }
+        } done{finished};
+        // What the hand waits for comes when the program gets to it, late
+        // on a loaded machine: the limit only keeps a broken drag from
+        // hanging the test.
+        const auto waitFor = [](const std::function<bool()>& seen) {
+            for (int i = 0; i < 6000; ++i) {
+                if (seen()) return true;
+                usleep(10000);
+            }
+            return seen();
+        };
         Display* d = XOpenDisplay(name.c_str());
         if (d == nullptr) return;
         Window root = DefaultRootWindow(d);
         // The press and the first motions reach the server before anything
         // of the hand's: under load the two connections would interleave.
-        for (int i = 0; i < 1000 && !pressed->load(); ++i) usleep(10000);
+        // A box's drag starts while the test's thread sends them, and its
+        // loop then holds that thread: the start tells as well.
+        waitFor([pressed, started] { return pressed->load() || (started != nullptr && started->load()); });
         // A button press grabs the pointer by itself: with a widget that
         // tells its drag start, the hand waits for that instead.
-        for (int i = 0; started != nullptr && i < 500 && !started->load(); ++i) usleep(10000);
-        if (started != nullptr) usleep(100000);
+        if (started != nullptr) {
+            waitFor([started] { return started->load(); });
+            usleep(100000);
+        }
         for (int i = 0; started == nullptr && i < 500; ++i) {
             int rc = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
             if (rc == AlreadyGrabbed) break;
@@ -226,7 +249,7 @@ void WindowStage::handAfterGrab(std::vector<HandStep> steps, std::atomic<bool>* 
         for (const HandStep& s : steps) {
             if (s.button == kAwaitDragOutline) {
                 const std::vector<unsigned long>& was = before[awaited++];
-                for (int i = 0; i < 500 && area(s.x, s.y) == was; ++i) usleep(10000);
+                if (!waitFor([&] { return area(s.x, s.y) != was; })) missed->store(true);
                 continue;
             }
             if (s.button == 0)
@@ -268,9 +291,14 @@ bool WindowStage::dragFrom(int x, int y, int button, std::vector<HandStep> rest,
         if (box != nullptr && !dragStarted_) pumpPending();
     }
     pressSent_ = true;
+    // The program takes the drag's steps as the hand gives them, which is
+    // when the program has come to each; the time for done to follow
+    // counts from the hand's last step.
+    while (!handDone_ && !done()) pumpUntil([&] { return handDone_.load() || done(); }, 100);
     bool held = pumpUntil(done, 15000);
     if (hand_.joinable()) hand_.join();
     pumpPending();
+    if (outlineMissed_) ADD_FAILURE() << "the drag's outline did not show where the hand waited for it";
     return held;
 }
 

@@ -77,8 +77,8 @@ protected:
 
     // XTest input from a connection of its own, sent once a drag loop holds
     // the pointer (the loop runs in the test's thread): button 0 is a motion;
-    // kAwaitDragOutline waits (up to 5 s) until the screen around the step's
-    // point changes: the outline a drag loop draws where the pointer went.
+    // kAwaitDragOutline waits until the screen around the step's point
+    // changes: the outline a drag loop draws where the pointer went.
     static constexpr int kAwaitDragOutline = -1;
     struct HandStep {
         int button;
@@ -102,6 +102,8 @@ private:
     std::thread hand_;
     std::atomic<bool> dragStarted_{false};
     std::atomic<bool> pressSent_{true};
+    std::atomic<bool> handDone_{true};
+    std::atomic<bool> outlineMissed_{false};
     std::set<Widget> watched_;
     std::vector<char*> argv_;
     int argc_ = 0;

@@ -43,8 +43,8 @@ TEST(PermCheckArgs, ProgramsAndPermission) {
         {{"a", "-perm"}, false, {}, ""},
         {{"-perm", "a"}, false, {}, ""},
         {{"a", "b", "-perm"}, false, {}, ""},
-        {{"-x"}, false, {}, ""},
-        {{"a", "--help", "b"}, false, {}, ""},
+        {{"-x"}, true, {"-x"}, "x"},
+        {{"a", "--help", "b"}, true, {"a", "--help", "b"}, "x"},
         {{"a", "b", "-perm", "-x"}, true, {"a", "b"}, "-x"},
     };
     for (Case& c : cases) {
@@ -101,7 +101,12 @@ TEST(PermCheckProgram, UsageAndNoDaemon) {
     EXPECT_NE(usage.err.find("Usage: perm_check prog_name... [-perm string]"), std::string::npos) << usage.err;
     EXPECT_NE(usage.err.find("3 - cannot connect to zrsecd"), std::string::npos);
 
-    auto none = qztest::runProgram({qztest::binPath("perm_check"), "/usr/QZ/bin/somecmd"});
-    EXPECT_EQ(none.exitCode(), 3) << none.err;
-    EXPECT_NE(none.err.find("status=6."), std::string::npos) << none.err;
+    // A word that begins with '-' is a program too: it is asked about.
+    for (const char* program : {"/usr/QZ/bin/somecmd", "-x"}) {
+        SCOPED_TRACE(program);
+        auto none = qztest::runProgram({qztest::binPath("perm_check"), program});
+        EXPECT_EQ(none.exitCode(), 3) << none.err;
+        EXPECT_NE(none.err.find("status=6."), std::string::npos) << none.err;
+        EXPECT_EQ(none.err.find("Usage:"), std::string::npos) << none.err;
+    }
 }
