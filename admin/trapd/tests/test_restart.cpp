@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "inform_sender.h"
@@ -131,6 +132,64 @@ TEST_F(TrapdRestart, AnInformSentAgainIsAnsweredAndLoggedOnceAcrossACrash) {
     other.send(702, 73);
     EXPECT_EQ((std::map<int, int>{{702, 1}}), other.answers(1));
     ASSERT_TRUE(qztest::eventually([&] { return logged(73) == 1; }, 20000));
+}
+
+// A copy is the same message. From one address and port, under one request
+// id: the same inform again is answered and logged once; another trap, or
+// the same trap under another community, is another inform and logged. So
+// also for the next trapd after a kill, which knows what the killed one took.
+TEST_F(TrapdRestart, AnInformIsTakenForACopyOnlyWhenItIsTheSameMessage) {
+    InformSender sender(udpPort_);
+    const struct Step {
+        const char* what;
+        int specific;
+        const char* community;
+        bool killFirst;
+    } steps[] = {
+        {"the inform", 91, "public", false},
+        {"the same again", 91, "public", false},
+        {"another trap under the same request id", 92, "public", false},
+        {"the same trap under another community", 91, "private", false},
+        {"the first again, to the next trapd", 91, "public", true},
+        {"another trap again, to the next trapd", 93, "public", false},
+    };
+    std::map<int, int> want;  // specific number: lines
+    std::set<std::string> taken;
+    int sentinel = 190;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.killFirst) killTrapd();
+        sender.send(801, s.specific, s.community);
+        EXPECT_EQ((std::map<int, int>{{801, 1}}), sender.answers(1));
+        if (taken.insert(std::to_string(s.specific) + "/" + s.community).second) ++want[s.specific];
+        // What came before this trap has been read once it is logged.
+        sendTrap(++sentinel);
+        ASSERT_TRUE(qztest::eventually([&] { return logged(sentinel) == 1; }, 30000));
+        for (const auto& [specific, lines] : want) EXPECT_EQ(lines, logged(specific)) << "trap " << specific;
+    }
+}
+
+// A host that sends informs by the thousand from an address of its own
+// (8,300 of them, more than trapd keeps keys of) does not push out an
+// agent's key: the agent's copy sent again is answered and not logged again.
+TEST_F(TrapdRestart, AFloodOfInformsFromOneHostKeepsAnotherSendersKey) {
+    InformSender agent(udpPort_);
+    agent.send(901, 94);
+    ASSERT_EQ((std::map<int, int>{{901, 1}}), agent.answers(1));
+    InformSender flood(udpPort_, "127.0.0.2");
+    for (int id = 1; id <= 8300; ++id) {
+        flood.send(id, 95);
+        if (id % 500 == 0) {
+            // Read before the next go: the port's buffer holds them all anyway.
+            ASSERT_TRUE(qztest::eventually([&] { return logged(95) >= id; }, 30000)) << id;
+        }
+    }
+    ASSERT_TRUE(qztest::eventually([&] { return logged(95) == 8300; }, 30000)) << logged(95);
+    agent.send(901, 94);
+    ASSERT_EQ((std::map<int, int>{{901, 1}}), agent.answers(1));
+    sendTrap(199);
+    ASSERT_TRUE(qztest::eventually([&] { return logged(199) == 1; }, 30000));
+    EXPECT_EQ(1, logged(94));
 }
 
 // Four net-snmp senders whose informs find trapd stopped: each resends its
