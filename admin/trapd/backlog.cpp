@@ -71,7 +71,7 @@ bool TrapBacklog::readFile(int dir, const char* name, std::string* why, std::vec
             return false;
         }
         // Replaced below by the file written from memory.
-        notes->push_back(refused + "; trapd's own file takes its place");
+        notes->push_back(dirName_ + "/" + refused + "; trapd's own file takes its place");
         return true;
     }
     std::string buf;
@@ -108,6 +108,7 @@ bool TrapBacklog::readFile(int dir, const char* name, std::string* why, std::vec
 }
 
 bool TrapBacklog::open(const std::string& dir, std::string* why, std::vector<std::string>* notes) {
+    dirName_ = dir;
     dir_ = QZopenDirNoFollow(dir.c_str(), true, 0755);
     if (dir_ < 0) {
         *why = dir + ": " + strerror(errno);

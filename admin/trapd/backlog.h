@@ -75,6 +75,7 @@ private:
     uint64_t lostFrom_ = 0, lostTo_ = 0;
     size_t bytes_ = 0;
     uint64_t next_ = 1;
+    std::string dirName_;
     int dir_ = -1;
     int fd_ = -1;
     size_t inFile_ = 0;       // records in the current file
