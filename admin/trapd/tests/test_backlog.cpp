@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "qzsnmp_trapresume.h"
+#include "resume_reader.h"
 #include "qzwevent.h"
 #include "trap_datagram.h"
 #include "trapd_fixture.h"
@@ -22,10 +23,7 @@ std::string bytesOf(const StreamRecord& r) {
     return std::string(reinterpret_cast<const char*>(&r.header), sizeof r.header) + r.message;
 }
 
-struct Answer {
-    bool came = false;
-    uint64_t next = 0, missed = 0;
-};
+using Answer = ResumeAnswer;
 
 class TrapdBacklog : public TrapdTest {
 protected:
@@ -45,28 +43,9 @@ protected:
             }
         }
     }
-    static void resume(StreamReader& r, uint64_t last) {
-        const std::string rec = QZtrapResumeRequest(last);
-        ASSERT_EQ(ssize_t(rec.size()), write(r.fd(), rec.data(), rec.size()));
-    }
-    static Answer answer(StreamReader& r) {
-        Answer a;
-        StreamRecord rec;
-        if (!r.next(&rec) || rec.header.status != QZ_TRAPSTREAM_RESUMED ||
-            rec.message.size() != size_t(QZ_TRAPSTREAM_RESUMED_LEN))
-            return a;
-        a.came = true;
-        QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
-        return a;
-    }
-    // The specific numbers of the next count trap records; -1 for anything else.
-    static std::vector<int> traps(StreamReader& r, int count) {
-        std::vector<int> got;
-        StreamRecord rec;
-        while (int(got.size()) < count && r.next(&rec))
-            got.push_back(rec.header.status == QZ_TRAPSTREAM_TRAP ? specificOf(rec) : -1);
-        return got;
-    }
+    static void resume(StreamReader& r, uint64_t last) { sendResume(r, last); }
+    static Answer answer(StreamReader& r) { return readResumeAnswer(r); }
+    static std::vector<int> traps(StreamReader& r, int count) { return readTraps(r, size_t(count)); }
     static std::vector<int> range(int first, int last) {
         std::vector<int> v;
         for (int n = first; n <= last; ++n) v.push_back(n);

@@ -10,16 +10,12 @@
 
 #include <algorithm>
 
-#include "qzsnmp_trapresume.h"
+#include "resume_reader.h"
 #include "trap_datagram.h"
 #include "trapd_fixture.h"
 
 namespace {
 
-struct Answer {
-    bool came = false;
-    uint64_t next = 0, missed = 0;
-};
 
 class TrapdFullSpool : public TrapdTest {
 protected:
@@ -45,26 +41,6 @@ protected:
             }
         }
     }
-    static void resume(StreamReader& r, uint64_t last) {
-        const std::string rec = QZtrapResumeRequest(last);
-        ASSERT_EQ(ssize_t(rec.size()), write(r.fd(), rec.data(), rec.size()));
-    }
-    static Answer answer(StreamReader& r) {
-        Answer a;
-        StreamRecord rec;
-        if (!r.next(&rec) || rec.header.status != QZ_TRAPSTREAM_RESUMED) return a;
-        a.came = true;
-        QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
-        return a;
-    }
-    // The specific numbers of the next count trap records.
-    static std::vector<int> traps(StreamReader& r, size_t count) {
-        std::vector<int> got;
-        StreamRecord rec;
-        while (got.size() < count && r.next(&rec, 20000))
-            got.push_back(rec.header.status == QZ_TRAPSTREAM_TRAP ? specificOf(rec) : -1);
-        return got;
-    }
     void killTrapd() {
         ASSERT_EQ(0, kill(pid_, SIGKILL));
         qztest::waitExit(pid_, 20000);
@@ -79,8 +55,8 @@ TEST_F(TrapdFullSpool, AReaderThatComesBackGetsEveryTrapTheNextTrapdTook) {
     startTrapd(kErr);
     StreamReader reader;
     ASSERT_TRUE(reader.connected());
-    resume(reader, 0);
-    ASSERT_EQ(1u, answer(reader).next);
+    sendResume(reader, 0);
+    ASSERT_EQ(1u, readResumeAnswer(reader).next);
     const char kFull[] = "the backlog keeps traps in memory only from now";
     while (err().find(kFull) == std::string::npos) {
         ASSERT_LT(sent_, 5000) << "the spool never filled: " << err();
@@ -91,7 +67,7 @@ TEST_F(TrapdFullSpool, AReaderThatComesBackGetsEveryTrapTheNextTrapdTook) {
     const int taken = sent_;
     std::vector<int> all(static_cast<size_t>(taken));
     for (int n = 1; n <= taken; ++n) all[size_t(n - 1)] = n;
-    ASSERT_EQ(all, traps(reader, size_t(taken)));
+    ASSERT_EQ(all, readTraps(reader, size_t(taken)));
     // The cause of the failed write, not what an earlier call left.
     EXPECT_NE(std::string::npos, err().find(std::string(kFull) + ": trapd.backlog: No space left on device")) << err();
     killTrapd();
@@ -125,12 +101,12 @@ TEST_F(TrapdFullSpool, AReaderThatComesBackGetsEveryTrapTheNextTrapdTook) {
         SCOPED_TRACE(c.what);
         StreamReader back;
         ASSERT_TRUE(back.connected());
-        resume(back, c.last);
-        const Answer a = answer(back);
+        sendResume(back, c.last);
+        const ResumeAnswer a = readResumeAnswer(back);
         ASSERT_TRUE(a.came);
         EXPECT_EQ(c.missed, a.missed);
         EXPECT_GT(a.next, uint64_t(taken)) << "a number given before, given again";
-        EXPECT_EQ(after, traps(back, after.size())) << err();
+        EXPECT_EQ(after, readTraps(back, after.size())) << err();
     }
     EXPECT_NE(std::string::npos, err().find("5 had left it")) << err();
     EXPECT_TRUE(trapdAlive()) << err();
