@@ -120,18 +120,19 @@ bool TrapBacklog::open(const std::string& dir, std::string* why, std::vector<std
     if (!note.empty()) notes->push_back(dir + "/" + note);
     if (!markKept_)
         notes->push_back(dir + "/" + markWhy + ": a trapd started again may give numbers its readers already took");
-    if (!readFile(dir_, kPrevious, why, notes) || !readFile(dir_, kCurrent, why, notes)) {
-        *why = dir + "/" + *why;
-        close(dir_);
-        dir_ = -1;
-        return false;
-    }
+    const bool read = readFile(dir_, kPrevious, why, notes) && readFile(dir_, kCurrent, why, notes);
     if (highest >= next_) {
         // The files stopped short of the last number given (the disk was
         // full, or they were lost): those numbers are gone, never given again.
         lostFrom_ = next_;
         lostTo_ = highest;
         next_ = highest + 1;
+    }
+    if (!read) {
+        *why = dir + "/" + *why;
+        close(dir_);
+        dir_ = -1;
+        return false;
     }
     // What was read is written again in one new current file (made aside,
     // then put in place), so that the files never hold a torn frame in the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,10 @@ bool InformKey::operator<(const InformKey& o) const {
            std::tie(o.address, o.port, o.requestId, o.community, o.digest);
 }
 
+InformMemory::InformMemory(size_t maxEntries, int64_t windowMs) : maxEntries_(maxEntries), windowMs_(windowMs) {
+    if (getrandom(&salt_, sizeof salt_, 0) != ssize_t(sizeof salt_)) salt_ = uint32_t(getpid()) * 40503u;
+}
+
 InformMemory::~InformMemory() {
     if (fd_ >= 0) close(fd_);
     if (dir_ >= 0) close(dir_);
@@ -116,11 +121,11 @@ void InformMemory::forget(Place p) {
     auto s = bySender_.find(sender);
     if (s != bySender_.end()) {
         std::deque<Place>& mine = s->second;
-        shares_.erase({mine.size(), sender});
+        shares_.erase({mine.size(), rank(sender), sender});
         // A sender's entries are in the order of the whole: p is its oldest.
         if (!mine.empty() && mine.front() == p) mine.pop_front();
         if (mine.empty()) bySender_.erase(s);
-        else shares_.insert({mine.size(), sender});
+        else shares_.insert({mine.size(), rank(sender), sender});
     }
     order_.erase(p);
 }
@@ -129,12 +134,12 @@ void InformMemory::keep(const InformKey& key, int64_t at) {
     order_.push_back({key, at});
     taken_[key] = at;
     std::deque<Place>& mine = bySender_[key.address];
-    shares_.erase({mine.size(), key.address});
+    shares_.erase({mine.size(), rank(key.address), key.address});
     mine.push_back(std::prev(order_.end()));
-    shares_.insert({mine.size(), key.address});
+    shares_.insert({mine.size(), rank(key.address), key.address});
     while (order_.size() > maxEntries_) {
         // The sender that holds the most gives up its oldest.
-        const uint32_t most = shares_.rbegin()->second;
+        const uint32_t most = std::get<2>(*shares_.rbegin());
         forget(bySender_[most].front());
     }
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 struct InformKey {
@@ -54,7 +55,7 @@ std::string informFrame(const InformKey& k, int64_t at);
 
 class InformMemory {
 public:
-    InformMemory(size_t maxEntries, int64_t windowMs) : maxEntries_(maxEntries), windowMs_(windowMs) {}
+    InformMemory(size_t maxEntries, int64_t windowMs);
     ~InformMemory();
     InformMemory(const InformMemory&) = delete;
     InformMemory& operator=(const InformMemory&) = delete;
@@ -89,7 +90,12 @@ private:
     const int64_t windowMs_;
     std::list<Entry> order_;                          // oldest first
     std::map<uint32_t, std::deque<Place>> bySender_;  // each sender's, oldest first
-    std::set<std::pair<size_t, uint32_t>> shares_;    // (entries, sender)
+    // (entries, rank, sender): among senders holding as many, the one to
+    // give up goes by a rank nobody outside can foresee, so that no choice
+    // of forged addresses puts an agent's entries first.
+    std::set<std::tuple<size_t, uint32_t, uint32_t>> shares_;
+    uint32_t salt_ = 0;
+    uint32_t rank(uint32_t sender) const { return (sender ^ salt_) * 2654435761u; }
     std::map<InformKey, int64_t> taken_;              // the latest time of each key in order_
     int dir_ = -1;
     int fd_ = -1;
