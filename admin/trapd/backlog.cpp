@@ -4,29 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "qzsafefile.h"
 #include "qzsnmp_trapstream.h"
+#include "statefile.h"
 
 namespace {
 
 const char kCurrent[] = "trapd.backlog";
 const char kPrevious[] = "trapd.backlog.old";
 
-// One frame: the number, then the record. A regular file takes a write
-// whole unless it fails (a full disk), and then the backlog stops writing.
+// One frame: the number, then the record. A full disk takes part of it at
+// most, which is cut off again: the file ends on a whole frame.
 bool writeFrame(int fd, uint64_t seq, const std::string& record) {
     std::string frame(reinterpret_cast<const char*>(&seq), 8);
     frame += record;
-    return write(fd, frame.data(), frame.size()) == ssize_t(frame.size());
-}
-
-// A file of ours: regular, one link, trapd's owner, nobody else may read it.
-bool ours(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
+    return writeWhole(fd, frame.data(), frame.size());
 }
 
 }  // namespace
@@ -36,29 +32,47 @@ TrapBacklog::~TrapBacklog() {
     if (dir_ >= 0) close(dir_);
 }
 
-void TrapBacklog::keep(std::string record) {
+void TrapBacklog::keep(uint64_t seq, std::string record) {
     bytes_ += record.size();
-    records_.push_back(std::move(record));
-    ++next_;
+    records_.push_back({seq, std::move(record)});
+    next_ = seq + 1;
     while (!records_.empty() && (records_.size() > maxRecords_ || bytes_ > maxBytes_)) {
-        bytes_ -= records_.front().size();
+        bytes_ -= records_.front().record.size();
         records_.pop_front();
     }
 }
 
+uint64_t TrapBacklog::heldFrom(uint64_t seq) const {
+    auto it = std::lower_bound(records_.begin(), records_.end(), seq,
+                               [](const Kept& k, uint64_t s) { return k.seq < s; });
+    return it == records_.end() ? next_ : it->seq;
+}
+
+const std::string& TrapBacklog::at(uint64_t seq) const {
+    // Within one trapd's run the numbers go up by one: the place is found at
+    // once but across the gap a restart left.
+    const uint64_t first = records_.front().seq;
+    if (seq - first < records_.size() && records_[size_t(seq - first)].seq == seq)
+        return records_[size_t(seq - first)].record;
+    auto it = std::lower_bound(records_.begin(), records_.end(), seq,
+                               [](const Kept& k, uint64_t s) { return k.seq < s; });
+    return it->record;
+}
+
 // Frames of one file: the sequence number (8 bytes, host order), then the
 // record. Numbers only grow; anything else, or a frame cut short, ends it.
-bool TrapBacklog::readFile(int dir, const char* name, std::string* why) {
-    int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+bool TrapBacklog::readFile(int dir, const char* name, std::string* why, std::vector<std::string>* notes) {
+    std::string refused;
+    int fd = openOwnState(dir, name, false, &refused);
     if (fd < 0) {
-        if (errno == ENOENT) return true;
-        *why = std::string(name) + ": " + strerror(errno);
-        return false;
-    }
-    if (!ours(fd)) {
-        close(fd);
-        *why = std::string(name) + ": not a file of trapd's own";
-        return false;
+        if (refused.empty()) return true;  // nothing there
+        if (errno != EPERM && errno != ELOOP) {
+            *why = refused;
+            return false;
+        }
+        // Replaced below by the file written from memory.
+        notes->push_back(dirName_ + "/" + refused + "; trapd's own file takes its place");
+        return true;
     }
     std::string buf;
     char chunk[1 << 16];
@@ -81,15 +95,8 @@ bool TrapBacklog::readFile(int dir, const char* name, std::string* why) {
             const size_t rec = sizeof h + size_t(h.len);
             if (buf.size() - at < 8 + rec) break;
             // A number already read is passed over; a gap (records lost with
-            // a file) is taken as it is: the numbers go on from the highest.
-            if (seq >= next_) {
-                if (seq > next_) {
-                    records_.clear();
-                    bytes_ = 0;
-                }
-                next_ = seq;
-                keep(buf.substr(at + 8, rec));
-            }
+            // a file) is kept as it is: the numbers go on from the highest.
+            if (seq >= next_) keep(seq, buf.substr(at + 8, rec));
             at += 8 + rec;
         }
         if (n <= 0) break;
@@ -100,13 +107,28 @@ bool TrapBacklog::readFile(int dir, const char* name, std::string* why) {
     return true;
 }
 
-bool TrapBacklog::open(const std::string& dir, std::string* why) {
+bool TrapBacklog::open(const std::string& dir, std::string* why, std::vector<std::string>* notes) {
+    dirName_ = dir;
     dir_ = QZopenDirNoFollow(dir.c_str(), true, 0755);
     if (dir_ < 0) {
         *why = dir + ": " + strerror(errno);
         return false;
     }
-    if (!readFile(dir_, kPrevious, why) || !readFile(dir_, kCurrent, why)) {
+    uint64_t highest = 0;
+    std::string note, markWhy;
+    markKept_ = mark_.open(dir_, &highest, &note, &markWhy);
+    if (!note.empty()) notes->push_back(dir + "/" + note);
+    if (!markKept_)
+        notes->push_back(dir + "/" + markWhy + ": a trapd started again may give numbers its readers already took");
+    const bool read = readFile(dir_, kPrevious, why, notes) && readFile(dir_, kCurrent, why, notes);
+    if (highest >= next_) {
+        // The files stopped short of the last number given (the disk was
+        // full, or they were lost): those numbers are gone, never given again.
+        lostFrom_ = next_;
+        lostTo_ = highest;
+        next_ = highest + 1;
+    }
+    if (!read) {
         *why = dir + "/" + *why;
         close(dir_);
         dir_ = -1;
@@ -115,21 +137,22 @@ bool TrapBacklog::open(const std::string& dir, std::string* why) {
     // What was read is written again in one new current file (made aside,
     // then put in place), so that the files never hold a torn frame in the
     // middle; the previous file then goes.
-    const char kNew[] = "trapd.backlog.new";
-    if (unlinkat(dir_, kNew, 0) != 0 && errno != ENOENT) {
-        *why = dir + "/" + kNew + ": " + strerror(errno);
-        return false;
-    }
-    fd_ = openat(dir_, kNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
+    fd_ = makeState(dir_, kCurrent, why);
     bool ok = fd_ >= 0;
-    for (uint64_t s = oldest(); ok && s <= newest(); ++s) ok = writeFrame(fd_, s, at(s));
-    ok = ok && renameat(dir_, kNew, dir_, kCurrent) == 0;
+    for (size_t i = 0; ok && i < records_.size(); ++i) ok = writeFrame(fd_, records_[i].seq, records_[i].record);
+    if (fd_ >= 0 && !ok) {
+        *why = std::string(kCurrent) + ".new: " + strerror(errno);
+        (void)unlinkat(dir_, (std::string(kCurrent) + ".new").c_str(), 0);
+    }
+    ok = ok && placeState(dir_, fd_, kCurrent, why);
     if (!ok) {
-        *why = dir + "/" + kNew + ": " + strerror(errno);
+        *why = dir + "/" + *why;
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
         return false;
     }
+    // Appended to from now on.
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_APPEND);
     (void)unlinkat(dir_, kPrevious, 0);
     inFile_ = records_.size();
     inFileBytes_ = bytes_;
@@ -158,9 +181,12 @@ bool TrapBacklog::rotate(std::string* why) {
     return true;
 }
 
-uint64_t TrapBacklog::append(const std::string& record, std::string* why) {
+uint64_t TrapBacklog::append(const std::string& record, std::string* why, std::string* markWhy) {
     const uint64_t seq = next_;
-    keep(record);
+    keep(seq, record);
+    // The mark first: a reader may have this number before the frame is
+    // written, or when it never is.
+    mark_.given(seq, markWhy);
     if (fd_ < 0 || writeFailed_) return seq;
     // The two files together always hold what memory holds.
     if ((inFile_ >= maxRecords_ || inFileBytes_ + record.size() > maxBytes_) && !rotate(why)) {

@@ -1,6 +1,8 @@
 #include "informs.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,45 +11,102 @@
 #include <tuple>
 
 #include "qzsafefile.h"
+#include "statefile.h"
 
 namespace {
 
 const char kFile[] = "trapd.informs";
-const char kNew[] = "trapd.informs.new";
 
 // One frame: a mark, the time (ms), address, port, request id (host order
-// but for the address and port, kept as received), the community's length
-// and the community. A regular file takes a write whole unless it fails.
-constexpr char kMark = 'I';
-constexpr size_t kFixed = 1 + 8 + 4 + 2 + 4 + 1;
+// but for the address and port, kept as received), the digest, the
+// community's length, the community, and a check of all that.
+constexpr char kMark = 'K';
+constexpr size_t kFixed = 1 + 8 + 4 + 2 + 4 + kInformDigestBytes + 1;
+constexpr size_t kCheck = 4;
+// A file longer than its bound allows (twice the entries, each of the
+// longest) is of no trapd: what lies past this is not read.
+constexpr size_t kMostRead = 16u << 20;
 
-std::string frame(const InformKey& k, int64_t at) {
+uint32_t checkOf(const char* p, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ uint8_t(p[i])) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+std::string informDigest(const uint8_t* bytes, size_t n) {
+    // A digest nobody can make collide: a sender that knows an agent's next
+    // request id cannot make its own inform pass for the agent's copy.
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes, n, md, &len, EVP_sha256(), nullptr) != 1 || len < kInformDigestBytes) return std::string();
+    return std::string(reinterpret_cast<const char*>(md), kInformDigestBytes);
+}
+
+std::string informFrame(const InformKey& k, int64_t at) {
     std::string f(1, kMark);
     f.append(reinterpret_cast<const char*>(&at), 8);
     f.append(reinterpret_cast<const char*>(&k.address), 4);
     f.append(reinterpret_cast<const char*>(&k.port), 2);
     f.append(reinterpret_cast<const char*>(&k.requestId), 4);
+    std::string digest = k.digest.substr(0, kInformDigestBytes);
+    digest.resize(kInformDigestBytes, '\0');
+    f += digest;
     const size_t n = k.community.size() < 255 ? k.community.size() : 255;
     f += char(uint8_t(n));
     f.append(k.community, 0, n);
+    const uint32_t check = checkOf(f.data(), f.size());
+    f.append(reinterpret_cast<const char*>(&check), kCheck);
     return f;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+void readInformFrames(const std::string& bytes, std::vector<InformFrame>* frames,
+                      std::vector<std::pair<size_t, size_t>>* damaged) {
+    size_t at = 0, badFrom = 0;
+    bool bad = false;
+    const size_t n = bytes.size();
+    while (at < n) {
+        size_t len = 0;
+        if (bytes[at] == kMark && n - at >= kFixed) {
+            const size_t clen = uint8_t(bytes[at + kFixed - 1]);
+            if (n - at >= kFixed + clen + kCheck) {
+                uint32_t check;
+                std::memcpy(&check, bytes.data() + at + kFixed + clen, kCheck);
+                if (check == checkOf(bytes.data() + at, kFixed + clen)) len = kFixed + clen + kCheck;
+            }
+        }
+        if (len == 0) {
+            // Not a frame here: a damaged stretch begins or goes on, and the
+            // next frame is looked for a byte further.
+            if (!bad) badFrom = at;
+            bad = true;
+            ++at;
+            continue;
+        }
+        if (bad) damaged->emplace_back(badFrom, at - badFrom);
+        bad = false;
+        InformFrame f;
+        const char* p = bytes.data() + at;
+        std::memcpy(&f.at, p + 1, 8);
+        std::memcpy(&f.key.address, p + 9, 4);
+        std::memcpy(&f.key.port, p + 13, 2);
+        std::memcpy(&f.key.requestId, p + 15, 4);
+        f.key.digest.assign(p + 19, kInformDigestBytes);
+        f.key.community.assign(p + kFixed, uint8_t(p[kFixed - 1]));
+        frames->push_back(std::move(f));
+        at += len;
+    }
+    if (bad) damaged->emplace_back(badFrom, n - badFrom);
 }
-
-// A file of ours: regular, one link, trapd's owner, nobody else may read it.
-bool ours(int fd) {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-}  // namespace
 
 bool InformKey::operator<(const InformKey& o) const {
-    return std::tie(address, port, requestId, community) < std::tie(o.address, o.port, o.requestId, o.community);
+    return std::tie(address, port, requestId, community, digest) <
+           std::tie(o.address, o.port, o.requestId, o.community, o.digest);
+}
+
+InformMemory::InformMemory(size_t maxEntries, int64_t windowMs) : maxEntries_(maxEntries), windowMs_(windowMs) {
+    if (getrandom(&salt_, sizeof salt_, 0) != ssize_t(sizeof salt_)) salt_ = uint32_t(getpid()) * 40503u;
 }
 
 InformMemory::~InformMemory() {
@@ -55,22 +114,38 @@ InformMemory::~InformMemory() {
     if (dir_ >= 0) close(dir_);
 }
 
+void InformMemory::forget(Place p) {
+    auto it = taken_.find(p->key);
+    if (it != taken_.end() && it->second == p->at) taken_.erase(it);
+    const uint32_t sender = p->key.address;
+    auto s = bySender_.find(sender);
+    if (s != bySender_.end()) {
+        std::deque<Place>& mine = s->second;
+        shares_.erase({mine.size(), rank(sender), sender});
+        // A sender's entries are in the order of the whole: p is its oldest.
+        if (!mine.empty() && mine.front() == p) mine.pop_front();
+        if (mine.empty()) bySender_.erase(s);
+        else shares_.insert({mine.size(), rank(sender), sender});
+    }
+    order_.erase(p);
+}
+
 void InformMemory::keep(const InformKey& key, int64_t at) {
     order_.push_back({key, at});
     taken_[key] = at;
+    std::deque<Place>& mine = bySender_[key.address];
+    shares_.erase({mine.size(), rank(key.address), key.address});
+    mine.push_back(std::prev(order_.end()));
+    shares_.insert({mine.size(), rank(key.address), key.address});
     while (order_.size() > maxEntries_) {
-        auto it = taken_.find(order_.front().key);
-        if (it != taken_.end() && it->second == order_.front().at) taken_.erase(it);
-        order_.pop_front();
+        // The sender that holds the most gives up its oldest.
+        const uint32_t most = std::get<2>(*shares_.rbegin());
+        forget(bySender_[most].front());
     }
 }
 
 void InformMemory::expire(int64_t nowMs) {
-    while (!order_.empty() && order_.front().at + windowMs_ < nowMs) {
-        auto it = taken_.find(order_.front().key);
-        if (it != taken_.end() && it->second == order_.front().at) taken_.erase(it);
-        order_.pop_front();
-    }
+    while (!order_.empty() && order_.front().at + windowMs_ < nowMs) forget(order_.begin());
 }
 
 bool InformMemory::seen(const InformKey& key, int64_t nowMs) {
@@ -80,83 +155,78 @@ bool InformMemory::seen(const InformKey& key, int64_t nowMs) {
     return it != taken_.end() && it->second <= nowMs;
 }
 
-// What memory holds, written to a new file that then takes the file's place:
-// the file never holds a torn frame but at its end.
+// What memory holds, written to a new file that then takes the file's place
+// once on disk: the file never holds a torn frame but at its end.
 bool InformMemory::rewrite(std::string* why) {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (unlinkat(dir_, kNew, 0) != 0 && errno != ENOENT) {
-        *why = std::string(kNew) + ": " + strerror(errno);
-        return false;
-    }
-    // Made afresh: a link or file that appears in between is refused.
-    int fd = openat(dir_, kNew, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
+    int fd = makeState(dir_, kFile, why);
+    if (fd < 0) return false;
     std::string all;
-    for (const Entry& e : order_) all += frame(e.key, e.at);
-    ok = ok && writeAll(fd, all) && renameat(dir_, kNew, dir_, kFile) == 0;
-    if (!ok) {
-        *why = std::string(kNew) + ": " + strerror(errno);
-        if (fd >= 0) close(fd);
+    for (const Entry& e : order_) all += informFrame(e.key, e.at);
+    if (!writeWhole(fd, all.data(), all.size())) {
+        *why = std::string(kFile) + ".new: " + strerror(errno);
+        close(fd);
+        (void)unlinkat(dir_, (std::string(kFile) + ".new").c_str(), 0);
         return false;
     }
+    if (!placeState(dir_, fd, kFile, why)) {
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_APPEND);
     fd_ = fd;
     inFile_ = order_.size();
     return true;
 }
 
-bool InformMemory::open(const std::string& dir, int64_t nowMs, std::string* why) {
+bool InformMemory::open(const std::string& dir, int64_t nowMs, std::string* why, std::vector<std::string>* notes) {
     dir_ = QZopenDirNoFollow(dir.c_str(), true, 0755);
     if (dir_ < 0) {
         *why = dir + ": " + strerror(errno);
         return false;
     }
-    int fd = openat(dir_, kFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
-        *why = dir + "/" + kFile + ": " + strerror(errno);
-        return false;
-    }
-    if (fd >= 0 && !ours(fd)) {
-        close(fd);
-        *why = dir + "/" + kFile + ": not a file of trapd's own";
-        return false;
+    std::string refused;
+    int fd = openOwnState(dir_, kFile, true, &refused);
+    if (fd < 0 && !refused.empty()) {
+        if (errno != EPERM && errno != ELOOP) {
+            *why = dir + "/" + refused;
+            close(dir_);
+            dir_ = -1;
+            return false;
+        }
+        // Never read, and never left to refuse the next start too.
+        notes->push_back(dir + "/" + refused + "; trapd's own file takes its place");
     }
     if (fd >= 0) {
-        // At most what the bound allows is kept; a longer file (of a larger
-        // bound before) costs its read only.
         std::string buf;
         char chunk[1 << 16];
-        size_t at = 0;
-        bool done = false;
-        while (!done) {
+        for (;;) {
             ssize_t n = read(fd, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
-            if (n > 0) buf.append(chunk, size_t(n));
-            for (;;) {
-                if (buf.size() - at < kFixed) break;
-                if (buf[at] != kMark) {
-                    done = true;
-                    break;
-                }
-                const size_t clen = uint8_t(buf[at + kFixed - 1]);
-                if (buf.size() - at < kFixed + clen) break;
-                InformKey k;
-                int64_t when;
-                std::memcpy(&when, buf.data() + at + 1, 8);
-                std::memcpy(&k.address, buf.data() + at + 9, 4);
-                std::memcpy(&k.port, buf.data() + at + 13, 2);
-                std::memcpy(&k.requestId, buf.data() + at + 15, 4);
-                k.community = buf.substr(at + kFixed, clen);
-                // Only what is still within the window, and not of a clock
-                // set back since.
-                if (when + windowMs_ >= nowMs && when <= nowMs) keep(k, when);
-                at += kFixed + clen;
-            }
             if (n <= 0) break;
-            buf.erase(0, at);
-            at = 0;
+            buf.append(chunk, size_t(n));
+            if (buf.size() >= kMostRead) break;
         }
         close(fd);
+        if (buf.size() > kMostRead) buf.resize(kMostRead);
+        std::vector<InformFrame> frames;
+        std::vector<std::pair<size_t, size_t>> damaged;
+        readInformFrames(buf, &frames, &damaged);
+        size_t kept = 0;
+        for (const InformFrame& f : frames)
+            // Only what is still within the window, and not of a clock set
+            // back since.
+            if (f.at + windowMs_ >= nowMs && f.at <= nowMs) {
+                keep(f.key, f.at);
+                ++kept;
+            }
+        for (const auto& [offset, length] : damaged)
+            notes->push_back(dir + "/" + kFile + ": " + std::to_string(length) + " bytes from byte " +
+                             std::to_string(offset) + " hold no key: passed over");
+        if (!damaged.empty())
+            notes->push_back(dir + "/" + kFile + ": " + std::to_string(frames.size()) + " keys read, " +
+                             std::to_string(kept) + " of them still within the minute");
     }
     if (!rewrite(why)) {
         *why = dir + "/" + *why;
@@ -177,7 +247,8 @@ void InformMemory::remember(const InformKey& key, int64_t nowMs, std::string* wh
         if (!rewrite(why)) writeFailed_ = true;
         return;
     }
-    if (!writeAll(fd_, frame(key, nowMs))) {
+    const std::string f = informFrame(key, nowMs);
+    if (!writeWhole(fd_, f.data(), f.size())) {
         *why = std::string(kFile) + ": " + strerror(errno);
         writeFailed_ = true;
         return;

@@ -384,11 +384,12 @@ void sendResumed(QZdConn* qc, Client& c, uint64_t next, uint64_t missed) {
 // takes it; false once it has it all (it is a live reader again) or is gone.
 bool replay(QZdConn* qc, Client& c) {
     const uint64_t id = qzdConnId(qc);
-    if (c.cursor < gBacklog->oldest()) {
-        // It read too slowly even for the backlog: it is told how many went
-        // by, and goes on from the oldest still kept.
-        uint64_t missed = gBacklog->oldest() - c.cursor;
-        uint64_t next = gBacklog->oldest();
+    if (const uint64_t held = gBacklog->heldFrom(c.cursor); held != c.cursor) {
+        // It read too slowly even for the backlog, or its next numbers are
+        // of an earlier trapd that no longer holds them: it is told how many
+        // went by, and goes on from the next still kept.
+        uint64_t missed = held - c.cursor;
+        uint64_t next = held;
         if (c.skipAt != 0 && next >= c.skipAt) {
             // The backlog went past the traps it was given live as well:
             // those are not missed, and it goes on after them at the least.
@@ -396,8 +397,14 @@ bool replay(QZdConn* qc, Client& c) {
             next = std::max(next, c.skipTo);
             c.skipAt = 0;
         }
-        qzdLog("reader %s fell %llu traps behind the backlog during its replay; it is told and goes on",
-               qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(missed));
+        if (c.cursor < gBacklog->oldest())
+            qzdLog("reader %s fell %llu traps behind the backlog during its replay; it is told and goes on",
+                   qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(missed));
+        else
+            qzdLog("reader %s missed %llu traps after trap %llu that an earlier trapd gave and no longer holds; "
+                   "it is told and goes on",
+                   qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(missed),
+                   static_cast<unsigned long long>(c.cursor - 1));
         c.cursor = next;
         sendResumed(qc, c, c.cursor, missed);
         if (!qzdFindConn(id)) return false;
@@ -410,6 +417,7 @@ bool replay(QZdConn* qc, Client& c) {
             if (!qzdFindConn(id)) return false;
             continue;
         }
+        if (gBacklog->heldFrom(c.cursor) != c.cursor) return replay(qc, c);
         if (!sendRecord(qc, c, gBacklog->at(c.cursor))) return false;
         ++c.cursor;
     }
@@ -459,6 +467,7 @@ void endWaiting(QZdConn* qc, Client& c) {
     }
     if (!c.resumed) c.firstLive = seq;
     for (; seq <= gBacklog->newest(); ++seq) {
+        if (gBacklog->heldFrom(seq) != seq) continue;
         const std::string& rec = gBacklog->at(seq);
         if (rec.size() < sizeof(trap_headerEMS)) continue;
         trap_headerEMS h;
@@ -513,9 +522,11 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
     } else {
         fromNow = false;
         from = last + 1;
-        if (from < gBacklog->oldest()) {
-            missed = gBacklog->oldest() - from;
-            from = gBacklog->oldest();
+        // What it would get next may have left the backlog, or be of an
+        // earlier trapd that no longer holds it: it is told how many.
+        if (const uint64_t held = gBacklog->heldFrom(from); held != from) {
+            missed = held - from;
+            from = held;
         }
         // What it was given live before this request, it keeps: only what
         // came before that is replayed.
@@ -528,9 +539,9 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
     }
     if (held != 0 && fromNow) {
         from = held;
-        if (from < gBacklog->oldest()) {
-            missed = gBacklog->oldest() - from;
-            from = gBacklog->oldest();
+        if (const uint64_t kept = gBacklog->heldFrom(from); kept != from) {
+            missed = kept - from;
+            from = kept;
         }
     }
     sendResumed(qc, c, from, missed);
@@ -541,6 +552,10 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
                missed ? (", " + std::to_string(missed) + " had left it").c_str() : "");
         c.cursor = from;
         startReplay(qc, c);
+    } else if (missed) {
+        qzdLog("reader %s comes back after trap %llu: %llu traps after it are no longer held; it is told",
+               qzdPeer(qc).describe().c_str(), static_cast<unsigned long long>(last),
+               static_cast<unsigned long long>(missed));
     }
 }
 
@@ -549,9 +564,13 @@ void onResume(QZdConn* qc, Client& c, const char* message) {
 void forward(const trap_headerEMS& h, const std::string& msg) {
     std::string rec(reinterpret_cast<const char*>(&h), sizeof h);
     rec += msg;
-    std::string why;
-    const uint64_t seq = gBacklog->append(rec, &why);
+    std::string why, markWhy;
+    const uint64_t seq = gBacklog->append(rec, &why, &markWhy);
     if (!why.empty()) qzdLog("the backlog keeps traps in memory only from now: %s", why.c_str());
+    if (!markWhy.empty())
+        qzdLog("the highest number given is kept in memory only from now: %s: a trapd started again may give "
+               "numbers its readers already took",
+               markWhy.c_str());
     qzdForEachConn([&](QZdConn* qc) {
         Client* c = clientOf(qc);
         if (!c || !c->receives || c->replaying) return;
@@ -768,6 +787,10 @@ void readUdp(int fd) {
             key.port = from.sin_port;
             key.requestId = v2.requestId;
             key.community = v2.community;
+            // A copy is the same message: another inform that reuses the
+            // request id (a new one from the same port, or one forged from
+            // another host) is taken, not answered as a copy.
+            key.digest = informDigest(reinterpret_cast<const uint8_t*>(v2.bindings.data()), v2.bindings.size());
         }
         // A copy of an inform already taken (its answer was lost or late, or
         // came from a trapd that is gone) is answered again, not taken again.
@@ -955,15 +978,27 @@ int main(int argc, char** argv) {
     loadStations();
     openLog();
     gBacklog = std::make_unique<TrapBacklog>(gBacklogRecords, gBacklogBytes);
-    if (!gBacklog->open(kBacklogDir, &why))
-        qzdLog("the backlog keeps traps in memory only: %s", why.c_str());
-    else if (gBacklog->records())
+    std::vector<std::string> backlogNotes;
+    const bool backlogKept = gBacklog->open(kBacklogDir, &why, &backlogNotes);
+    for (const std::string& n : backlogNotes) qzdLog("%s", n.c_str());
+    if (!backlogKept) qzdLog("the backlog keeps traps in memory only: %s", why.c_str());
+    if (gBacklog->records())
         qzdLog("the backlog holds traps %llu to %llu", static_cast<unsigned long long>(gBacklog->oldest()),
-               static_cast<unsigned long long>(gBacklog->newest()));
+               static_cast<unsigned long long>(gBacklog->lostTo() ? gBacklog->lostFrom() - 1 : gBacklog->newest()));
+    if (gBacklog->lostTo())
+        qzdLog("traps %llu to %llu were given before and are no longer held (the backlog's files stopped short of "
+               "them): a reader that comes back for them is told it missed them; numbers go on from %llu",
+               static_cast<unsigned long long>(gBacklog->lostFrom()),
+               static_cast<unsigned long long>(gBacklog->lostTo()),
+               static_cast<unsigned long long>(gBacklog->lostTo() + 1));
+    // The highest number given reaches the disk within a second.
+    qzdEvery(1000, [] { gBacklog->sync(); });
 
     gInforms = std::make_unique<InformMemory>(kInformsKept, kInformWindowMs);
-    if (!gInforms->open(kBacklogDir, nowMs(), &why))
-        qzdLog("informs taken are kept in memory only: %s", why.c_str());
+    std::vector<std::string> informNotes;
+    const bool informsKept = gInforms->open(kBacklogDir, nowMs(), &why, &informNotes);
+    for (const std::string& n : informNotes) qzdLog("%s", n.c_str());
+    if (!informsKept) qzdLog("informs taken are kept in memory only: %s", why.c_str());
 
     QZdListener local;
     local.unixPath = QZ_TRAPD_SOCKET;

@@ -184,6 +184,7 @@ V2Result translateV2c(const uint8_t* data, int len, const sockaddr_in& from, V2N
                           integer(QZASN_INTEGER, 0) + list;
         out->requestId = requestId;
         out->community.assign(reinterpret_cast<const char*>(community), size_t(clen));
+        out->bindings = list;
         out->response = element(QZASN_SEQUENCE, integer(QZASN_INTEGER, kVersion2c) +
                                                     octets(QZASN_OCTET_STR, community, clen) +
                                                     element(QZSNMP_GET_RSP, rsp));

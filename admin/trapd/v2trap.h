@@ -15,6 +15,7 @@ struct V2Notification {
     std::string response;   // an inform's Response message; empty for a trap
     int32_t requestId = 0;  // an inform's, with its community: what a copy sent again repeats
     std::string community;
+    std::string bindings;   // an inform's binding list as it came: a copy's is the same
 };
 
 enum class V2Result {

@@ -556,6 +556,10 @@ void onTrap(const char* rec, size_t len) {
 size_t trapQueueBytes = 32u << 20;
 uint64_t droppedNoted = 0;
 
+// The pause between tries grows to a second at most: a try is one connect
+// to a local socket, and trapd restarted by its manager is read again within
+// a second of its return however long the outage was.
+constexpr int kTrapdPauseMostMs = 1000;
 int trapdPauseMs = 250;
 bool trapdOutageLogged = false;
 void connectTrapd();
@@ -566,7 +570,7 @@ void trapdLost() {
         trapdOutageLogged = true;
     }
     qzdAfter(trapdPauseMs, connectTrapd);
-    trapdPauseMs = trapdPauseMs * 2 > 30000 ? 30000 : trapdPauseMs * 2;
+    trapdPauseMs = std::min(trapdPauseMs * 2, kTrapdPauseMostMs);
 }
 
 uint64_t retakenInAll = 0;

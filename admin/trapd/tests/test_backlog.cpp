@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "qzsnmp_trapresume.h"
+#include "resume_reader.h"
 #include "qzwevent.h"
 #include "trap_datagram.h"
 #include "trapd_fixture.h"
@@ -22,10 +23,7 @@ std::string bytesOf(const StreamRecord& r) {
     return std::string(reinterpret_cast<const char*>(&r.header), sizeof r.header) + r.message;
 }
 
-struct Answer {
-    bool came = false;
-    uint64_t next = 0, missed = 0;
-};
+using Answer = ResumeAnswer;
 
 class TrapdBacklog : public TrapdTest {
 protected:
@@ -45,28 +43,9 @@ protected:
             }
         }
     }
-    static void resume(StreamReader& r, uint64_t last) {
-        const std::string rec = QZtrapResumeRequest(last);
-        ASSERT_EQ(ssize_t(rec.size()), write(r.fd(), rec.data(), rec.size()));
-    }
-    static Answer answer(StreamReader& r) {
-        Answer a;
-        StreamRecord rec;
-        if (!r.next(&rec) || rec.header.status != QZ_TRAPSTREAM_RESUMED ||
-            rec.message.size() != size_t(QZ_TRAPSTREAM_RESUMED_LEN))
-            return a;
-        a.came = true;
-        QZtrapResumedFields(reinterpret_cast<const uint8_t*>(rec.message.data()), &a.next, &a.missed);
-        return a;
-    }
-    // The specific numbers of the next count trap records; -1 for anything else.
-    static std::vector<int> traps(StreamReader& r, int count) {
-        std::vector<int> got;
-        StreamRecord rec;
-        while (int(got.size()) < count && r.next(&rec))
-            got.push_back(rec.header.status == QZ_TRAPSTREAM_TRAP ? specificOf(rec) : -1);
-        return got;
-    }
+    static void resume(StreamReader& r, uint64_t last) { sendResume(r, last); }
+    static Answer answer(StreamReader& r) { return readResumeAnswer(r); }
+    static std::vector<int> traps(StreamReader& r, int count) { return readTraps(r, size_t(count)); }
     static std::vector<int> range(int first, int last) {
         std::vector<int> v;
         for (int n = first; n <= last; ++n) v.push_back(n);
@@ -332,6 +311,66 @@ TEST_F(TrapdBacklog, AReaderTooSlowForItsReplayIsToldHowManyWentBy) {
         }
     EXPECT_EQ(5000u, got.size() + missed + early);
     EXPECT_TRUE(trapdAlive()) << err();
+}
+
+// A thing at the name of one of trapd's files of its own state (the
+// backlog, the informs taken, the highest number given) that is not trapd's
+// own is never read nor followed: it is said once, and trapd's own file
+// takes its place, so that the next start keeps its state on disk again
+// rather than refusing it at every start.
+TEST_F(TrapdBacklog, AThingAtAStateFilesNameIsSaidOnceAndReplacedByTrapdsOwn) {
+    const std::string spool = "/usr/QZ/spool/";
+    mkdir("/usr/QZ/spool", 0755);
+    const struct Case {
+        const char* file;
+        const char* plant;  // "link", "open" (mode 0644) or "second name"
+        const char* said;
+    } cases[] = {
+        {"trapd.informs", "link", "a link of uid 0"},
+        {"trapd.informs", "open", "a file of mode 0644 of uid 0"},
+        {"trapd.backlog", "link", "a link of uid 0"},
+        {"trapd.backlog", "second name", "a file with 2 names of uid 0"},
+        {"trapd.sequence", "link", "a link of uid 0"},
+        {"trapd.sequence", "open", "a file of mode 0644 of uid 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.plant);
+        for (const char* f : {"trapd.informs", "trapd.backlog", "trapd.backlog.old", "trapd.sequence", "target"})
+            unlink((spool + f).c_str());
+        unlink(kErr);
+        qztest::writeFile(spool + "target", "keep", 0600);
+        const std::string at = spool + c.file;
+        if (std::string(c.plant) == "link") {
+            ASSERT_EQ(0, symlink((spool + "target").c_str(), at.c_str()));
+        } else if (std::string(c.plant) == "second name") {
+            ASSERT_EQ(0, link((spool + "target").c_str(), at.c_str()));
+        } else {
+            qztest::writeFile(at, "planted", 0644);
+        }
+        startTrapd(kErr);
+        send(1, 2);
+        logged0_ += 2;
+        ASSERT_EQ(0, qztest::stopProgram(pid_));
+        pid_ = -1;
+        const std::string first = err();
+        EXPECT_NE(std::string::npos, first.find(at + ": " + c.said + " is there, not trapd's own: not read; trapd's "
+                                                "own file takes its place"))
+            << first;
+        EXPECT_EQ(std::string::npos, first.find("memory only")) << first;
+        EXPECT_EQ("keep", qztest::readFile(spool + "target"));
+        struct stat st {};
+        ASSERT_EQ(0, lstat(at.c_str(), &st));
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == 0 && (st.st_mode & 07777) == 0600)
+            << std::oct << st.st_mode << " links " << st.st_nlink;
+        // The next start takes its own file without a word.
+        startTrapd(kErr);
+        ASSERT_EQ(0, qztest::stopProgram(pid_));
+        pid_ = -1;
+        const std::string second = err().substr(first.size());
+        EXPECT_EQ(std::string::npos, second.find("not trapd's own")) << second;
+        EXPECT_EQ(std::string::npos, second.find("memory only")) << second;
+        EXPECT_NE(std::string::npos, second.find("the backlog holds traps")) << second;
+    }
 }
 
 TEST(TrapdBacklogSettings, AnUnusableSettingStopsTrapdWithAClearError) {

@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <set>
 #include <string>
 
+#include "inform_sender.h"
 #include "trap_datagram.h"
 #include "trapd_fixture.h"
 
@@ -66,65 +68,6 @@ protected:
     }
 
     std::string dir_, held_;
-};
-
-// An SNMPv2c InformRequest of the given request id whose trap is specific
-// number `specific` of enterprise 1.3.6.1.4.1.99.
-std::string informDatagram(int requestId, int specific) {
-    auto tlv = [](char tag, const std::string& content) { return std::string(1, tag) + char(content.size()) + content; };
-    const std::string upTime =
-        tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x02\x01\x01\x03\x00", 8)) + tlv(0x43, "\x05"));
-    const std::string trapOid =
-        tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x06\x03\x01\x01\x04\x01\x00", 10)) +
-                      tlv(0x06, std::string("\x2b\x06\x01\x04\x01\x63\x00", 7) + char(specific)));
-    const std::string id = std::string(1, char((requestId >> 8) & 0x7f)) + char(requestId & 0xff);
-    const std::string pdu = tlv(0x02, id) + tlv(0x02, std::string(1, '\0')) + tlv(0x02, std::string(1, '\0')) +
-                            tlv(0x30, upTime + trapOid);
-    return tlv(0x30, tlv(0x02, "\x01") + tlv(0x04, "public") + tlv('\xa6', pdu));
-}
-
-// A sender of informs on a port of its own, as an agent resends them.
-class InformSender {
-public:
-    explicit InformSender(uint16_t to) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in me{};
-        me.sin_family = AF_INET;
-        me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&me), sizeof me);
-        to_.sin_family = AF_INET;
-        to_.sin_port = htons(to);
-        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    }
-    ~InformSender() { close(fd_); }
-    void send(int requestId, int specific) {
-        const std::string d = informDatagram(requestId, specific);
-        ASSERT_EQ(ssize_t(d.size()), sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_));
-    }
-    // Waits for the answers until `want` of them came; the answers by
-    // request id (the last two bytes of the id's element).
-    std::map<int, int> answers(int want, int timeoutMs = 30000) {
-        std::map<int, int> got;
-        for (int n = 0; n < want;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0) break;
-            char buf[2048];
-            ssize_t len = recv(fd_, buf, sizeof buf, 0);
-            // version, community "public", then the Response PDU (0xa2) whose
-            // first element is the request id of two bytes.
-            const std::string r(buf, size_t(len > 0 ? len : 0));
-            const size_t pdu = r.find("public") + 6;
-            if (len <= 0 || pdu >= r.size() || uint8_t(r[pdu]) != 0xa2 || r[pdu + 2] != 0x02 || r[pdu + 3] != 2)
-                continue;
-            ++got[(uint8_t(r[pdu + 4]) << 8) | uint8_t(r[pdu + 5])];
-            ++n;
-        }
-        return got;
-    }
-
-private:
-    int fd_ = -1;
-    sockaddr_in to_{};
 };
 
 TEST_F(TrapdRestart, ATrapSentWhileTrapdIsDownIsLoggedOnceItIsBack) {
@@ -189,6 +132,64 @@ TEST_F(TrapdRestart, AnInformSentAgainIsAnsweredAndLoggedOnceAcrossACrash) {
     other.send(702, 73);
     EXPECT_EQ((std::map<int, int>{{702, 1}}), other.answers(1));
     ASSERT_TRUE(qztest::eventually([&] { return logged(73) == 1; }, 20000));
+}
+
+// A copy is the same message. From one address and port, under one request
+// id: the same inform again is answered and logged once; another trap, or
+// the same trap under another community, is another inform and logged. So
+// also for the next trapd after a kill, which knows what the killed one took.
+TEST_F(TrapdRestart, AnInformIsTakenForACopyOnlyWhenItIsTheSameMessage) {
+    InformSender sender(udpPort_);
+    const struct Step {
+        const char* what;
+        int specific;
+        const char* community;
+        bool killFirst;
+    } steps[] = {
+        {"the inform", 91, "public", false},
+        {"the same again", 91, "public", false},
+        {"another trap under the same request id", 92, "public", false},
+        {"the same trap under another community", 91, "private", false},
+        {"the first again, to the next trapd", 91, "public", true},
+        {"another trap again, to the next trapd", 93, "public", false},
+    };
+    std::map<int, int> want;  // specific number: lines
+    std::set<std::string> taken;
+    int sentinel = 190;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.killFirst) killTrapd();
+        sender.send(801, s.specific, s.community);
+        EXPECT_EQ((std::map<int, int>{{801, 1}}), sender.answers(1));
+        if (taken.insert(std::to_string(s.specific) + "/" + s.community).second) ++want[s.specific];
+        // What came before this trap has been read once it is logged.
+        sendTrap(++sentinel);
+        ASSERT_TRUE(qztest::eventually([&] { return logged(sentinel) == 1; }, 30000));
+        for (const auto& [specific, lines] : want) EXPECT_EQ(lines, logged(specific)) << "trap " << specific;
+    }
+}
+
+// A host that sends informs by the thousand from an address of its own
+// (8,300 of them, more than trapd keeps keys of) does not push out an
+// agent's key: the agent's copy sent again is answered and not logged again.
+TEST_F(TrapdRestart, AFloodOfInformsFromOneHostKeepsAnotherSendersKey) {
+    InformSender agent(udpPort_);
+    agent.send(901, 94);
+    ASSERT_EQ((std::map<int, int>{{901, 1}}), agent.answers(1));
+    InformSender flood(udpPort_, "127.0.0.2");
+    for (int id = 1; id <= 8300; ++id) {
+        flood.send(id, 95);
+        if (id % 500 == 0) {
+            // Read before the next go: the port's buffer holds them all anyway.
+            ASSERT_TRUE(qztest::eventually([&] { return logged(95) >= id; }, 30000)) << id;
+        }
+    }
+    ASSERT_TRUE(qztest::eventually([&] { return logged(95) == 8300; }, 30000)) << logged(95);
+    agent.send(901, 94);
+    ASSERT_EQ((std::map<int, int>{{901, 1}}), agent.answers(1));
+    sendTrap(199);
+    ASSERT_TRUE(qztest::eventually([&] { return logged(199) == 1; }, 30000));
+    EXPECT_EQ(1, logged(94));
 }
 
 // Four net-snmp senders whose informs find trapd stopped: each resends its

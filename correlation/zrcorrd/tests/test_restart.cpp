@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "live_chain.h"
 #include "trap_datagram.h"
@@ -105,6 +107,34 @@ TEST_F(ZrcorrdRestart, EveryTrapSentWhileItWasDownIsCorrelatedOnceAfterItsReturn
     for (const auto& [n, times] : f) EXPECT_EQ(1, times) << "trap " << n << " correlated " << times << " times";
     EXPECT_NE(std::string::npos, trapdLog().find("comes back after trap 5: 295 traps from the backlog")) << trapdLog();
     EXPECT_EQ(std::string::npos, daemonLog().find("missed")) << daemonLog();
+}
+
+// trapd down for long (a restart loop that keeps failing): zrcorrd's pause
+// between its tries stays short, so once trapd is back the correlation
+// reads again at once. The outage is long enough for a pause that doubles
+// from 250 ms without a bound to have grown to 16 s by trapd's return: its
+// next try would come well after the wait below.
+TEST_F(ZrcorrdRestart, AfterALongOutageOfTrapdTheCorrelationReadsAgainSoonAfterItsReturn) {
+    snmptrap("before", "10.1.2.3", 1);
+    ASSERT_TRUE(qztest::eventually([&] { return forwardedAll(1, 1); }, 20000)) << daemonLog();
+    const size_t lost = countOf(daemonLog(), "trapd cannot be reached");
+    const size_t reading = countOf(daemonLog(), "reading traps from trapd");
+    ASSERT_EQ(0, kill(trapd_, SIGKILL));
+    qztest::waitExit(trapd_, 20000);
+    trapd_ = -1;
+    unlink(QZ_TRAPD_SOCKET);
+    ASSERT_TRUE(qztest::eventually([&] { return countOf(daemonLog(), "trapd cannot be reached") > lost; }, 20000))
+        << daemonLog();
+    // The outage itself: nothing to wait for, it is the time that passes.
+    std::this_thread::sleep_for(std::chrono::seconds(18));
+    startTrapd();
+    sendDatagrams(2, 2);
+    // Far more than a second, far less than the 16 s an unbounded pause
+    // would still have to go.
+    EXPECT_TRUE(qztest::eventually([&] { return forwardedAll(2, 2); }, 10000))
+        << "not correlated within 10 s of trapd's return\n"
+        << daemonLog();
+    EXPECT_GT(countOf(daemonLog(), "reading traps from trapd"), reading);
 }
 
 TEST_F(ZrcorrdRestart, WhereTheBacklogWasOverrunItSaysHowManyItMissed) {

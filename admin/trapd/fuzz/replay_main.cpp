@@ -1,0 +1,8 @@
+// trapd's readers of its state files over the checked-in corpus and seeded
+// mutations.
+//
+// usage: trapd_corpus_replay CORPUS_DIR [MUTATIONS_PER_FILE] [SEED]
+#include "corpus_replay.h"
+#include "decode_one.h"
+
+int main(int argc, char** argv) { return qztest::corpusReplayMain(argc, argv, trapdStateDecodeOne); }
