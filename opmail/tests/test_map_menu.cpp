@@ -16,7 +16,11 @@
 #include "secprofiles.h"
 #include "station/screen_state.h"
 
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -113,6 +117,7 @@ protected:
         RemoteShell mail;
         ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
             << describeShells(shells(), {});
+        ASSERT_TRUE(hands_->find(kMail, {}, "messageList", &list_)) << describeShells(shells(), {});
         ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
             << describeShells(hands_->shells(), {});
         ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
@@ -156,6 +161,7 @@ protected:
     std::vector<secpeer::DomainElement> grants_;
     bool folder_;
     Window held_ = 0;   // the window holderOf found last
+    FoundWidget list_;  // the held tool's message list, as startCapture found it
 };
 
 TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
@@ -267,11 +273,51 @@ TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd)
 // operator's click and its compose window, a dialog of its own on the
 // screen, captures the map's window (a click of button 1 on it) and sends
 // it: the text and the picture's packets reach bob's folder.
+// While the operator picks, the compose window is off the screen (the map's
+// window, which holds the tool, is not iconified for it) and the held
+// tool is drawn where the compose window stood over it: its list shows
+// alice's message, not a blank.
 TEST_F(MailToolStation, HeldInTheMapsWindowItsMenusOpenAndItSends) {
     FoundWidget drawing;
     ASSERT_NO_FATAL_FAILURE(startCapture({{"destination", "bob"}, {"subject", "From the map"},
                                           {"composeText", "The map holds me."}},
                                          &drawing));
+    EXPECT_TRUE(windowsTitled(kCompose).empty()) << "the compose window stays on the screen while the operator picks";
+    EXPECT_EQ(kHome, holderOf(kMail));
+    // Each edge of the list shows its shadow, not the bare background the
+    // server fills an uncovered window with.
+    qzwstation::RemoteWidget list = list_.widget;
+    list.width = std::min(list.width, DisplayWidth(input_, DefaultScreen(input_)) - list.x);
+    list.height = std::min(list.height, DisplayHeight(input_, DefaultScreen(input_)) - list.y);
+    ASSERT_GT(list.width, 40) << list.x << "," << list.y;
+    ASSERT_GT(list.height, 40) << list.x << "," << list.y;
+    const int band = 8;
+    const struct Edge {
+        const char* name;
+        int x, y, width, height;
+    } edges[] = {{"left", 0, 0, band, list.height},
+                 {"right", list.width - band, 0, band, list.height},
+                 {"top", 0, 0, list.width, band},
+                 {"bottom", 0, list.height - band, list.width, band}};
+    std::string blank;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            XImage* shown = XGetImage(input_, DefaultRootWindow(input_), list.x, list.y, unsigned(list.width),
+                                      unsigned(list.height), AllPlanes, ZPixmap);
+            if (shown == nullptr) return false;
+            blank.clear();
+            for (const Edge& e : edges) {
+                std::set<unsigned long> seen;
+                for (int x = e.x; x < e.x + e.width; ++x)
+                    for (int y = e.y; y < e.y + e.height; ++y) seen.insert(XGetPixel(shown, x, y));
+                if (seen.size() < 2) blank += std::string(" ") + e.name;
+            }
+            XDestroyImage(shown);
+            return blank.empty();
+        },
+        10000))
+        << "the held tool's message list is blank while the operator picks, at its edges:" << blank;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-picking.png");
     hands_->click({drawing.widget.x + 20, drawing.widget.y + 20}, 1);
     ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(input_); }, 30000));
     FoundWidget attached;

@@ -3,6 +3,7 @@
 // edges, corners or middle a further press of button 2 takes hold of,
 // button 3 cancels. The picked area is raised and read back from the screen,
 // with the tool's own windows off it.
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <unistd.h>
@@ -133,7 +134,14 @@ Window selectWindowOrArea(Display* dpy, Rect* rect) {
             haveHeld = false;
         } else {
             XAllowEvents(dpy, SyncPointer, CurrentTime);
-            XMaskEvent(dpy, kPointerEvents, &e);
+            // The tool's own windows are drawn as they are uncovered, but
+            // not under a band drawn over the screen, which their drawing
+            // would break.
+            XMaskEvent(dpy, area ? kPointerEvents : kPointerEvents | ExposureMask, &e);
+            if (e.type == Expose) {
+                XtDispatchEvent(&e);
+                continue;
+            }
             if (e.type == MotionNotify) {
                 XEvent next;
                 while (XCheckMaskEvent(dpy, kPointerEvents, &next)) {
@@ -262,6 +270,7 @@ bool captureImage(Widget toolShell, IndexedPicture* out) {
     XRaiseWindow(dpy, target);
     XFlush(dpy);
     XSync(dpy, False);
+    drawExposed(dpy);
     XBell(dpy, 10);
     XSynchronize(dpy, False);
     bool ok = readScreenArea(dpy, r.x, r.y, r.width, r.height, out);

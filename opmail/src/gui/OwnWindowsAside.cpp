@@ -114,6 +114,13 @@ OwnWindowsAside::OwnWindowsAside(Widget toolShell) : dpy_(XtDisplay(toolShell)) 
         shown_.push_back(main_);
     }
     waitUntil(dpy_, shown_, false);
+    drawExposed(dpy_);
+}
+
+void drawExposed(Display* dpy) {
+    XSync(dpy, False);
+    for (XEvent e; XCheckMaskEvent(dpy, ExposureMask, &e);) XtDispatchEvent(&e);
+    XFlush(dpy);
 }
 
 OwnWindowsAside::~OwnWindowsAside() {
