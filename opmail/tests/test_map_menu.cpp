@@ -107,6 +107,34 @@ protected:
         return inside;
     }
 
+    // Whether every window above the widget's holds it whole on the screen.
+    bool unclipped(const qzwstation::RemoteWidget& w) {
+        if (w.window <= 2) return false;
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        bool whole = true;
+        const Window root = DefaultRootWindow(input_);
+        for (Window up = w.window; whole && up != 0 && up != root;) {
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(input_, up, &r, &parent, &children, &n) == 0) {
+                whole = false;
+                break;
+            }
+            if (children != nullptr) XFree(children);
+            XWindowAttributes a{};
+            int x = 0, y = 0;
+            Window child = 0;
+            whole = XGetWindowAttributes(input_, up, &a) != 0 &&
+                    XTranslateCoordinates(input_, up, root, 0, 0, &x, &y, &child) && w.x >= x - a.border_width &&
+                    w.y >= y - a.border_width && w.x + w.width <= x + a.width + a.border_width &&
+                    w.y + w.height <= y + a.height + a.border_width;
+            up = parent;
+        }
+        XSync(input_, False);
+        XSetErrorHandler(previous);
+        return whole;
+    }
+
     // From the map's menu the tool held in its window, its compose window
     // open with those fields typed, moved aside, and its capture started
     // from there: the pointer is the tool's, the map's drawing under it.
@@ -117,13 +145,25 @@ protected:
         RemoteShell mail;
         ASSERT_TRUE(qztest::eventually([&] { return hands_->mainWindow(kMail, &mail); }, 20000))
             << describeShells(shells(), {});
-        ASSERT_TRUE(hands_->find(kMail, {}, "messageList", &list_)) << describeShells(shells(), {});
         ASSERT_TRUE(hands_->chooseMenu(kMail, {menuEntryName("Compose"), menuItemName("New...")}))
             << describeShells(hands_->shells(), {});
         ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
         for (const auto& field : fields) ASSERT_TRUE(hands_->typeInto(kCompose, {}, field.first, field.second));
         ASSERT_TRUE(hands_->moveAside(kCompose));
         ASSERT_TRUE(hands_->submapDrawing(kHome, drawing));
+        // The held tool's list where the desk has laid it out: whole in the
+        // windows that hold it (none of them clips it), the same place
+        // twice running.
+        FoundWidget again;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                return hands_->find(kMail, {}, "messageList", &list_) &&
+                       hands_->find(kMail, {}, "messageList", &again) && list_.widget.x == again.widget.x &&
+                       list_.widget.y == again.widget.y && list_.widget.width == again.widget.width &&
+                       list_.widget.height == again.widget.height && unclipped(list_.widget);
+            },
+            20000))
+            << describeShells(shells(), {});
         const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
         ASSERT_TRUE(
             zrsadmin_test::choose(*hands_, kCompose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));

@@ -110,6 +110,7 @@ int clampTo(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 // believing it owns a selection it has lost (and answer its own old data
 // to a peer's request from then on) or that its window has no focus.
 const long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+const long kOwnWindowEvents = ExposureMask | StructureNotifyMask;
 
 // The interactive selection; none when cancelled or nothing was picked.
 Window selectWindowOrArea(Display* dpy, Rect* rect) {
@@ -134,11 +135,12 @@ Window selectWindowOrArea(Display* dpy, Rect* rect) {
             haveHeld = false;
         } else {
             XAllowEvents(dpy, SyncPointer, CurrentTime);
-            // The tool's own windows are drawn as they are uncovered, but
-            // not under a band drawn over the screen, which their drawing
-            // would break.
-            XMaskEvent(dpy, area ? kPointerEvents : kPointerEvents | ExposureMask, &e);
-            if (e.type == Expose) {
+            // The tool's own windows are laid out and drawn as the screen
+            // changes them (the map's desk sizing the window it holds, a
+            // dialog uncovering it), but not under a band drawn over the
+            // screen, which their drawing would break.
+            XMaskEvent(dpy, area ? kPointerEvents : kPointerEvents | kOwnWindowEvents, &e);
+            if (e.type != ButtonPress && e.type != ButtonRelease && e.type != MotionNotify) {
                 XtDispatchEvent(&e);
                 continue;
             }

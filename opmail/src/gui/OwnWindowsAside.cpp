@@ -119,6 +119,9 @@ OwnWindowsAside::OwnWindowsAside(Widget toolShell) : dpy_(XtDisplay(toolShell)) 
 
 void drawExposed(Display* dpy) {
     XSync(dpy, False);
+    // Laid out first (a size the map's desk gave the window), then drawn.
+    for (XEvent e; XCheckMaskEvent(dpy, StructureNotifyMask, &e);) XtDispatchEvent(&e);
+    XSync(dpy, False);
     for (XEvent e; XCheckMaskEvent(dpy, ExposureMask, &e);) XtDispatchEvent(&e);
     XFlush(dpy);
 }
