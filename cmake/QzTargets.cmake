@@ -51,14 +51,15 @@ endfunction()
 # qz_gtest(<name> SOURCES ... [LINKS ...] [TIMEOUT seconds, 300 unless given])
 # A GoogleTest program. Each test case runs through tools/qz-isolate in its own
 # mount, IPC, PID and network namespaces with the freshly built programs shown
-# in /usr/QZ/bin; listing the cases (at the start of ctest) needs none.
+# in /usr/QZ/bin; listing the cases (at the start of ctest) needs none. Run
+# any other way, the program ends before anything of it runs.
 function(qz_gtest name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LINKS} qztest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LINKS} qztest qztest_isolation_guard GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     CROSSCOMPILING_EMULATOR "${QZ_ISOLATE};--stage;${CMAKE_BINARY_DIR}/bin")

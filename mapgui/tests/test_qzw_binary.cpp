@@ -7,9 +7,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,11 +27,55 @@ std::string installedCopy(const std::string& name) {
     return copy;
 }
 
+// The catalogue's line, then the display it tried (or that none was named)
+// and, while make run's Xvfb runs, the display and authority file that
+// reach it.
 TEST(QzwBinary, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
     std::string copy = installedCopy("qzw_binary");
-    qztest::RunResult r = qztest::runProgram({copy, "-display", "127.0.0.1:97", "-te", "-map", "m"});
-    EXPECT_EQ(1, r.exitCode()) << r.err;
-    EXPECT_EQ("Couldn't open display\n", r.err);
+    const std::string xvfb = "/usr/QZ/pids/qzw_run.xvfb", xauth = "/usr/QZ/pids/qzw_run.xauth";
+    const std::string reach = "qzw: the station's Xvfb runs on :5: DISPLAY=:5 XAUTHORITY=" + xauth + "\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::vector<std::string> env;
+        bool stationXvfb;  // its files there, its pid a live process
+        std::string said;
+    } cases[] = {
+        {"-display named", {"-display", "127.0.0.1:97"}, {"DISPLAY=127.0.0.1:98"}, false,
+         "Couldn't open display\nqzw: the display tried: 127.0.0.1:97\n"},
+        {"DISPLAY set", {}, {"DISPLAY=127.0.0.1:98"}, false, "Couldn't open display\nqzw: the display tried: 127.0.0.1:98\n"},
+        {"none named", {}, {"-DISPLAY"}, false,
+         "Couldn't open display\nqzw: no display was named (DISPLAY is unset, no -display)\n"},
+        {"the station's Xvfb runs", {}, {"-DISPLAY"}, true,
+         "Couldn't open display\nqzw: no display was named (DISPLAY is unset, no -display)\n" + reach},
+        {"the station's Xvfb runs, another display named", {"-display", "127.0.0.1:97"}, {}, true,
+         "Couldn't open display\nqzw: the display tried: 127.0.0.1:97\n" + reach},
+    };
+    ASSERT_EQ(0, system("mkdir -p /usr/QZ/pids"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(xvfb.c_str());
+        unlink(xauth.c_str());
+        if (c.stationXvfb) {
+            qztest::writeFile(xvfb, "5 " + std::to_string(getpid()) + "\n");
+            qztest::writeFile(xauth, "", 0600);
+        }
+        std::vector<std::string> argv = {copy};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        for (const char* w : {"-te", "-map", "m"}) argv.push_back(w);
+        qztest::RunResult r = qztest::runProgram(argv, "", c.env);
+        EXPECT_EQ(1, r.exitCode()) << r.err;
+        EXPECT_EQ(c.said, r.err);
+    }
+    // A pid file left by an Xvfb that has ended names no display.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+    qztest::writeFile(xvfb, "5 " + std::to_string(gone) + "\n");
+    qztest::writeFile(xauth, "", 0600);
+    qztest::RunResult r = qztest::runProgram({copy, "-display", "127.0.0.1:97", "-te"});
+    EXPECT_EQ("Couldn't open display\nqzw: the display tried: 127.0.0.1:97\n", r.err);
 }
 
 TEST(QzwBinary, CommandLineProblemsAreReportedAndStartUpGoesOn) {
@@ -43,7 +89,8 @@ TEST(QzwBinary, CommandLineProblemsAreReportedAndStartUpGoesOn) {
               "remove maps (-rmmap) options at the same time. None will \n"
               "be processed. If you really want to do either operation\n"
               "then restart command with appropriate option.\n"
-              "Couldn't open display\n",
+              "Couldn't open display\n"
+              "qzw: the display tried: 127.0.0.1:97\n",
               r.err);
 }
 

@@ -70,7 +70,8 @@ TEST_F(Operator, LogsInOnTheTerminalRunsTheSixteenStepsAndOpensTheDefaultMap) {
 
 // One account has one session on a station: a logout of the same account in
 // another shell ends it, and the map program tells the operator (a notice
-// that closes by itself), logs why and ends.
+// that closes by itself), logs why and ends, without a log-off of its own
+// of the session already gone.
 TEST_F(Operator, ALogoutOfTheSameAccountElsewhereIsToldLoggedAndEndsTheProgram) {
     ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
     ASSERT_TRUE(errEventually("Initialization complete, opened map 'default' as Read-Write.\n")) << err();
@@ -95,6 +96,8 @@ TEST_F(Operator, ALogoutOfTheSameAccountElsewhereIsToldLoggedAndEndsTheProgram) 
     EXPECT_NE(-1, status) << err();
     EXPECT_TRUE(fileEventually(kLogFile, "Ending: the user's session was ended by a logout of this account", 20000))
         << qztest::readFile(kLogFile);
+    // The logout ended the session: the program's end logs off nothing.
+    EXPECT_FALSE(contains(err(), "zrauth: ")) << err();
 }
 
 // A plain SIGTERM (a stop from the station's tools) ends the program

@@ -458,6 +458,7 @@ public:
         if (overPalette.width <= 0 || overPalette.height <= 0)
             return ::testing::AssertionFailure() << "the box " << describe(boxOf(addBox)) << " is not over its palette "
                                                  << describe(boxOf(palette));
+        if (::testing::AssertionResult wheel = fieldsFollowTheWheel(); !wheel) return wheel;
         std::set<std::string> reached;
         std::string last;
         for (int page = 0; page < 20; ++page) {
@@ -490,6 +491,49 @@ public:
         std::string list;
         for (const std::string& f : missed) list += " " + f;
         return ::testing::AssertionFailure() << "fields never seen whole:" << list << "\n" << last;
+    }
+
+    // Where the box's fields scroll, the wheel over a field (the label's
+    // text, not the scroll bar) moves them down and back as the bar does.
+    ::testing::AssertionResult fieldsFollowTheWheel() {
+        const auto field = [&](const std::string& name, RemoteWidget* out, bool* scrolls) {
+            for (const RemoteShell& s : shells()) {
+                if (s.title != "Add Object") continue;
+                bool found = false;
+                *scrolls = false;
+                for (const RemoteWidget& w : s.widgets) {
+                    if (w.name == name && !found) {
+                        *out = w;
+                        found = true;
+                    }
+                    if (w.widgetClass == "XmScrollBar" && w.mapped && w.height > w.width && w.parent >= 0 &&
+                        s.widgets[w.parent].name == "fields")
+                        *scrolls = true;
+                }
+                return found;
+            }
+            return false;
+        };
+        RemoteWidget label, type;
+        bool scrolls = false;
+        if (!field("label", &label, &scrolls) || !field("symbolType", &type, &scrolls))
+            return ::testing::AssertionFailure() << "no label or symbol type in the Add Object box";
+        if (!scrolls) return ::testing::AssertionSuccess();
+        const int before = type.y;
+        const auto typeAfter = [&](unsigned button, int clicks) {
+            for (int i = 0; i < clicks; ++i) hands_->click(centreOf(label), button);
+            RemoteWidget now;
+            bool still = false;
+            return hands_->caughtUp() && field("symbolType", &now, &still) ? now.y : before;
+        };
+        const int down = typeAfter(5, 3);
+        if (down >= before)
+            return ::testing::AssertionFailure() << "the wheel over the label's field left the fields where they were ("
+                                                 << before << ", " << down << ")";
+        const int back = typeAfter(4, 6);
+        if (back != before)
+            return ::testing::AssertionFailure() << "the wheel up left the fields at " << back << ", not " << before;
+        return ::testing::AssertionSuccess();
     }
 
     ::testing::AssertionResult showSubmap() {

@@ -16,7 +16,11 @@
 #include "secprofiles.h"
 #include "station/screen_state.h"
 
+#include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -103,6 +107,32 @@ protected:
         return inside;
     }
 
+    // The part of the widget the windows above it show on the screen.
+    qzwstation::RemoteWidget shownPart(qzwstation::RemoteWidget w) {
+        XErrorHandler previous = XSetErrorHandler(ignoreXError);
+        const Window root = DefaultRootWindow(input_);
+        for (Window up = w.window > 2 ? w.window : 0; up != 0 && up != root;) {
+            Window r = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            XWindowAttributes a{};
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XQueryTree(input_, up, &r, &parent, &children, &n) == 0) break;
+            if (children != nullptr) XFree(children);
+            if (XGetWindowAttributes(input_, up, &a) != 0 && XTranslateCoordinates(input_, up, root, 0, 0, &x, &y, &child)) {
+                const int right = std::min(w.x + w.width, x + a.width), bottom = std::min(w.y + w.height, y + a.height);
+                w.x = std::max(w.x, x);
+                w.y = std::max(w.y, y);
+                w.width = std::max(0, right - w.x);
+                w.height = std::max(0, bottom - w.y);
+            }
+            up = parent;
+        }
+        XSync(input_, False);
+        XSetErrorHandler(previous);
+        return w;
+    }
+
     // From the map's menu the tool held in its window, its compose window
     // open with those fields typed, moved aside, and its capture started
     // from there: the pointer is the tool's, the map's drawing under it.
@@ -119,6 +149,18 @@ protected:
         for (const auto& field : fields) ASSERT_TRUE(hands_->typeInto(kCompose, {}, field.first, field.second));
         ASSERT_TRUE(hands_->moveAside(kCompose));
         ASSERT_TRUE(hands_->submapDrawing(kHome, drawing));
+        // The held tool's list where the desk has laid it out: the same
+        // place twice running.
+        FoundWidget again;
+        ASSERT_TRUE(qztest::eventually(
+            [&] {
+                return hands_->find(kMail, {}, "messageList", &list_) &&
+                       hands_->find(kMail, {}, "messageList", &again) && list_.widget.x == again.widget.x &&
+                       list_.widget.y == again.widget.y && list_.widget.width == again.widget.width &&
+                       list_.widget.height == again.widget.height;
+            },
+            20000))
+            << describeShells(shells(), {});
         const std::vector<unsigned long> hand = qzwstation::fontCursorShape(input_, XC_hand2);
         ASSERT_TRUE(
             zrsadmin_test::choose(*hands_, kCompose, "menuBar_Capture_p", "menuBar_Capture_b", "menuBar_Capture_i"));
@@ -156,6 +198,7 @@ protected:
     std::vector<secpeer::DomainElement> grants_;
     bool folder_;
     Window held_ = 0;   // the window holderOf found last
+    FoundWidget list_;  // the held tool's message list, as startCapture found it
 };
 
 TEST_F(MailToolStation, TheMenuStartsItInTheMapsWindowAndTheMapsEndEndsIt) {
@@ -267,11 +310,45 @@ TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd)
 // operator's click and its compose window, a dialog of its own on the
 // screen, captures the map's window (a click of button 1 on it) and sends
 // it: the text and the picture's packets reach bob's folder.
+// While the operator picks, the compose window is off the screen (the map's
+// window, which holds the tool, is not iconified for it) and the held
+// tool is drawn where the compose window stood over it: its list shows
+// alice's message, not a blank.
 TEST_F(MailToolStation, HeldInTheMapsWindowItsMenusOpenAndItSends) {
     FoundWidget drawing;
     ASSERT_NO_FATAL_FAILURE(startCapture({{"destination", "bob"}, {"subject", "From the map"},
                                           {"composeText", "The map holds me."}},
                                          &drawing));
+    EXPECT_TRUE(windowsTitled(kCompose).empty()) << "the compose window stays on the screen while the operator picks";
+    EXPECT_EQ(kHome, holderOf(kMail));
+    // The list's top edge shows its shadow all along the part the desk
+    // shows of it, not the bare background the server fills an uncovered
+    // window with: a sixteenth of it at a time.
+    qzwstation::RemoteWidget list = shownPart(list_.widget);
+    list.width = std::min(list.width, DisplayWidth(input_, DefaultScreen(input_)) - list.x);
+    ASSERT_GT(list.width, 64) << list.x << "," << list.y;
+    ASSERT_GT(list.height, 8) << list.x << "," << list.y;
+    const int band = 8, pieces = 16;
+    std::string blank;
+    EXPECT_TRUE(qztest::eventually(
+        [&] {
+            XImage* shown = XGetImage(input_, DefaultRootWindow(input_), list.x, list.y, unsigned(list.width),
+                                      unsigned(band), AllPlanes, ZPixmap);
+            if (shown == nullptr) return false;
+            blank.clear();
+            for (int piece = 0; piece < pieces; ++piece) {
+                std::set<unsigned long> seen;
+                for (int x = piece * list.width / pieces; x < (piece + 1) * list.width / pieces; ++x)
+                    for (int y = 0; y < band; ++y) seen.insert(XGetPixel(shown, x, y));
+                if (seen.size() < 2) blank += " " + std::to_string(piece + 1);
+            }
+            XDestroyImage(shown);
+            return blank.empty();
+        },
+        10000))
+        << "the held tool's message list is blank while the operator picks, in the sixteenths of its top edge:"
+        << blank;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-picking.png");
     hands_->click({drawing.widget.x + 20, drawing.widget.y + 20}, 1);
     ASSERT_TRUE(qztest::eventually([&] { return !qzwstation::pointerGrabbedElsewhere(input_); }, 30000));
     FoundWidget attached;

@@ -21,8 +21,11 @@
 // from the operator's own directory (none in the shared /tmp), oper2's
 // machine account gone with its home and mail, the log-off ending the map
 // program. Followed on a fresh machine and on one where an earlier day
-// left the station installed and oper2 an account of the machine. A
-// screenshot of the operator's display per step.
+// left the station installed and oper2 an account of the machine, each at
+// make run's screen and at 1024x768, and on each the next day again, word
+// for word, on the station the first day left running with its logs (the
+// chapter's waits look only at what the day writes). A screenshot of the
+// operator's display per step.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
@@ -184,8 +187,17 @@ bool isAssignment(const std::string& command) {
     const std::string value = command.substr(eq + 1);
     const bool whole = value.find(' ') == std::string::npos ||
                        (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front());
-    return whole && std::all_of(command.begin(), command.begin() + long(eq),
-                                [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+    const bool substituted = value.size() > 3 && value.compare(0, 2, "$(") == 0 && value.back() == ')';
+    return (whole || substituted) &&
+           std::all_of(command.begin(), command.begin() + long(eq),
+                       [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// An assignment whose value a command gives ("N=$(... | wc -c)"): the
+// shell runs the command once, where the line stands.
+bool isSubstitution(const std::string& command) {
+    const size_t eq = command.find('=');
+    return isAssignment(command) && command.compare(eq + 1, 2, "$(") == 0;
 }
 
 // A line that looks into a log for what a daemon wrote: the operator looks
@@ -200,14 +212,25 @@ bool looksIntoALog(const std::string& command) {
 // machine.
 enum class Machine { Fresh, LivedIn };
 
-class FirstDay : public ::testing::TestWithParam<Machine> {
+// The machine, and the operator's screen as make run's Xvfb has it.
+struct Setting {
+    Machine machine;
+    const char* screen;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << (s.machine == Machine::Fresh ? "a fresh machine" : "a lived-in machine") << " at " << s.screen;
+}
+
+class FirstDay : public ::testing::TestWithParam<Setting> {
 protected:
     // The operator's own directory ("~" of the chapter), the test's own.
     void SetUp() override {
         const std::string dir = "/tmp/operator-home";
         ASSERT_EQ(0, mkdir(dir.c_str(), 0700)) << strerror(errno);
         setenv("HOME", dir.c_str(), 1);
-        if (GetParam() == Machine::LivedIn) {
+        setenv("QZ_RUN_SCREEN", GetParam().screen, 1);
+        if (GetParam().machine == Machine::LivedIn) {
             const qztest::RunResult install =
                 qztest::runScript(kTools + "install-station.sh", {QZ_BUILD_DIR, kRoot}, {}, 180000);
             ASSERT_EQ(0, install.exitCode()) << install.out << install.err;
@@ -216,6 +239,7 @@ protected:
     void TearDown() override {
         hands_.reset();
         installed::stopStation();
+        unsetenv("QZ_RUN_SCREEN");
     }
     static std::string home(const std::string& name) { return std::string(getenv("HOME")) + "/" + name; }
     static std::string oper2Home() {
@@ -265,7 +289,15 @@ protected:
             EXPECT_TRUE(qztest::eventually(once, 60000)) << command << "\n" << r.out << r.err;
         else
             EXPECT_TRUE(once()) << command << "\nexit " << r.exitCode() << "\n" << r.out << r.err;
-        if (isAssignment(command)) variables_ += command + "\n";
+        if (isSubstitution(command)) {
+            const std::string name = command.substr(0, command.find('='));
+            const qztest::RunResult value =
+                qztest::runProgram({"/bin/sh", "-e", "-c", script + "\nprintf %s \"$" + name + "\""}, "", {}, 60000);
+            EXPECT_EQ(0, value.exitCode()) << command << "\n" << value.err;
+            variables_ += name + "='" + value.out + "'\n";
+        } else if (isAssignment(command)) {
+            variables_ += command + "\n";
+        }
         return r;
     }
 
@@ -274,7 +306,8 @@ protected:
         std::string name;
         for (char c : step) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
         EXPECT_TRUE(
-            qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/FirstDay-" + std::to_string(n) + name + ".png"));
+            qzgui::screenshotDisplay(display_, qzgui::artifactDir() + "/FirstDay-" + shotPrefix_ + std::to_string(n) +
+                                                   name + ".png"));
     }
 
     // The labels of the program's shell of that title (its first), read
@@ -518,13 +551,19 @@ protected:
             chapterBlocks(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/README.md"), kFirstSteps);
         ASSERT_FALSE(steps.empty()) << "no shell block in the README's \"" << kFirstSteps << "\"";
         std::string out;
+        // The trap log's lines of the trap so far (an earlier day's among them).
+        const auto hellos = [&] {
+            const std::string log = qztest::readFile(kRoot + "/log/trapd.log");
+            size_t n = 0;
+            for (size_t at = log.find(kHelloTrap); at != std::string::npos; at = log.find(kHelloTrap, at + 1)) ++n;
+            return n;
+        };
+        const size_t before = hellos();
         for (const Block& b : steps)
             for (const std::string& command : b.commands) {
                 // The trap log's line comes once trapd took the trap.
                 if (command.compare(0, 5, "tail ") == 0) {
-                    EXPECT_TRUE(qztest::eventually(
-                        [&] { return qztest::readFile(kRoot + "/log/trapd.log").find(kHelloTrap) != std::string::npos; },
-                        60000))
+                    EXPECT_TRUE(qztest::eventually([&] { return hellos() > before; }, 60000))
                         << qztest::readFile(kRoot + "/log/trapd.log");
                 }
                 out += run(command, {0}).out;
@@ -775,7 +814,9 @@ protected:
     std::string display_;
     pid_t mapPid_ = 0;
     int packets_ = 0;   // the picture's packets step 8 mailed
+    int day_ = 1;       // of the chapter followed on the station
     std::string variables_;
+    std::string shotPrefix_;  // the day's and the screen's, for the pictures' names
     std::unique_ptr<qzwstation::OperatorInput> hands_;
 };
 
@@ -857,12 +898,13 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
         {"# gw1's link is up after the picture", [&](const std::string&) { gw1OnTheFailingSubmap(false); }},
         {"# gw1's events",
          [&](const std::string&) {
-             // Its linkDown and its linkUp, a line each.
+             // Its linkDown and its linkUp, a line each; on the next day
+             // after the first day's three faults and their ends.
              const std::string events = qztest::readFile(home("gw1.events"));
              size_t lines = 0;
              std::istringstream in(events);
              for (std::string line; std::getline(in, line);) lines += line.find("10.1.1.1") != std::string::npos;
-             EXPECT_EQ(2u, lines) << events;
+             EXPECT_EQ(day_ == 1 ? 2u : 8u, lines) << events;
              // Each names the interface whose link it tells of.
              const std::string log = qztest::readFile(kRoot + "/log/trapd.log");
              for (const char* said : {"Agent 10.1.1.1: interface 1 down", "Agent 10.1.1.1: interface 1 up"})
@@ -936,6 +978,10 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                                           std::string("/home/oper2")})
                  EXPECT_NE(0, access(f.c_str(), F_OK)) << f << " is left";
              EXPECT_EQ(nullptr, getpwnam("oper2")) << "oper2 stays an account of the machine";
+             // nonipd stopped, its table as the installation left it.
+             EXPECT_TRUE(qztest::eventually([] { return runningPid("nonipd") <= 0; }, 30000)) << "nonipd runs on";
+             EXPECT_EQ(std::string::npos, qztest::readFile(kRoot + "/conf/oid_to_command").find("qz-new-node"))
+                 << qztest::readFile(kRoot + "/conf/oid_to_command");
              // Nothing of the day is left in the shared temporary directory.
              const qztest::RunResult left = qztest::runProgram(
                  {"/usr/bin/find", "/tmp", "-maxdepth", "1", "(", "-name", "*.rs", "-o", "-name", "*.events", "-o",
@@ -966,7 +1012,7 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              EXPECT_EQ(0, gone.exitCode()) << gone.out << gone.err;
              // On a machine an earlier day was lived on, oper2 is there,
              // home and all, before the chapter's line.
-             if (GetParam() == Machine::LivedIn) {
+             if (GetParam().machine == Machine::LivedIn) {
                  const qztest::RunResult made = qztest::runProgram({"/usr/sbin/useradd", "-m", "oper2"});
                  EXPECT_EQ(0, made.exitCode()) << made.out << made.err;
              }
@@ -976,38 +1022,59 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
         {"# oper2 logs off", [&] { closeOper2sMailTool(); }},
         {"# put away the day", [&] { deleteOper2(); }},
     };
+    // Of those, what makes the machine the day is followed on, done once.
+    const std::set<std::string> machineOnly = {"# the other operator's account on this machine"};
 
-    int n = 0;
-    for (const Block& b : blocks) {
-        SCOPED_TRACE(b.step);
-        ++n;
-        if (byHand.count(b.step) > 0) continue;
-        const auto check = after.find(b.step);
-        ASSERT_NE(after.end(), check) << "a step of the chapter this test does not know: " << b.step;
-        if (const auto hands = before.find(b.step); hands != before.end()) hands->second();
-        if (HasFailure()) break;
-        std::string out;
-        for (const std::string& command : b.commands) {
-            const auto codes = allowed.find(command);
-            const qztest::RunResult r = run(command, codes == allowed.end() ? std::set<int>{0} : codes->second);
-            out += r.out;
+    // The next day the chapter is followed again, word for word, on the
+    // station the first one left running: the logs hold the first day's
+    // lines, the machine is the one the first day left.
+    std::string screen = GetParam().screen;
+    screen = screen.substr(0, screen.rfind('x'));
+    for (int day = 1; day <= 2 && !HasFailure(); ++day) {
+        SCOPED_TRACE("day " + std::to_string(day) + " at " + screen);
+        day_ = day;
+        variables_.clear();
+        mapPid_ = 0;
+        packets_ = 0;
+        shotPrefix_ = screen + "-day" + std::to_string(day) + "-";
+        int n = 0;
+        for (const Block& b : blocks) {
+            SCOPED_TRACE(b.step);
+            ++n;
+            if (byHand.count(b.step) > 0) continue;
+            const auto check = after.find(b.step);
+            ASSERT_NE(after.end(), check) << "a step of the chapter this test does not know: " << b.step;
+            if (const auto hands = before.find(b.step); hands != before.end() && (day == 1 || !machineOnly.count(b.step)))
+                hands->second();
+            if (HasFailure()) break;
+            std::string out;
+            for (const std::string& command : b.commands) {
+                const auto codes = allowed.find(command);
+                const qztest::RunResult r = run(command, codes == allowed.end() ? std::set<int>{0} : codes->second);
+                out += r.out;
+                if (HasFailure()) break;
+            }
+            if (HasFailure()) break;
+            check->second(out);
+            // A log the step's text points to is there to be read.
+            for (const std::string& log : logsNamed(b.prose))
+                EXPECT_EQ(0, access((kRoot + "/log/" + log).c_str(), F_OK)) << "the text names " << log << ", not there";
+            shot(n, b.step);
             if (HasFailure()) break;
         }
-        if (HasFailure()) break;
-        check->second(out);
-        // A log the step's text points to is there to be read.
-        for (const std::string& log : logsNamed(b.prose))
-            EXPECT_EQ(0, access((kRoot + "/log/" + log).c_str(), F_OK)) << "the text names " << log << ", not there";
-        shot(n, b.step);
-        if (HasFailure()) break;
     }
     if (HasFailure()) return;
     EXPECT_EQ(after.size() + byHand.size(), blocks.size()) << "every step of the table is in the chapter";
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, FirstDay, ::testing::Values(Machine::Fresh, Machine::LivedIn),
-                         [](const ::testing::TestParamInfo<Machine>& m) {
-                             return m.param == Machine::Fresh ? "Fresh" : "LivedIn";
+INSTANTIATE_TEST_SUITE_P(Machines, FirstDay,
+                         ::testing::Values(Setting{Machine::Fresh, "1280x1024x24"}, Setting{Machine::Fresh, "1024x768x24"},
+                                           Setting{Machine::LivedIn, "1280x1024x24"},
+                                           Setting{Machine::LivedIn, "1024x768x24"}),
+                         [](const ::testing::TestParamInfo<Setting>& m) {
+                             std::string screen = m.param.screen;
+                             screen = screen.substr(0, screen.rfind('x'));
+                             return std::string(m.param.machine == Machine::Fresh ? "Fresh" : "LivedIn") + "At" + screen;
                          });
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "qzsafefile.h"
 #include "qztl.h"
 #include "registration/XTimer.h"
+#include "start/NoDisplay.h"
 #include "start/Security.h"
 #include "start/StartText.h"
 #include "ToolkitOptions.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     if (!disp) {
         start::log(start::logError, "Couldn't open display\n");
         start::say(start::text(16, "Couldn't open display\n"));
+        start::say(start::displayNotOpened(int(argvCopy.size()) - 1, argvCopy.data()));
         exitMapGui(1);
     }
     // A box made anywhere in the program (a notice of the session's end, a

@@ -5,7 +5,7 @@ mapgui_library(mapgui_objdialogs_adddesc
                HEADERS objdialogs/AddDescribe.h
                SOURCES ${adddesc_src}/AddDescribe.cpp ${adddesc_src}/AddDescribeBehavior.cpp
                        ${adddesc_src}/AddDescribeApps.cpp ${adddesc_src}/AddDescribeText.cpp
-               LINKS libqzw libcontainers)
+               LINKS libqzw libcontainers qzxwheel)
 target_include_directories(mapgui_objdialogs_adddesc PRIVATE ${adddesc_src}
                            $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)
 # Landed: the program links it.

@@ -3,6 +3,7 @@
 // edges, corners or middle a further press of button 2 takes hold of,
 // button 3 cancels. The picked area is raised and read back from the screen,
 // with the tool's own windows off it.
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <unistd.h>
@@ -109,6 +110,7 @@ int clampTo(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 // believing it owns a selection it has lost (and answer its own old data
 // to a peer's request from then on) or that its window has no focus.
 const long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+const long kOwnWindowEvents = ExposureMask | StructureNotifyMask;
 
 // The interactive selection; none when cancelled or nothing was picked.
 Window selectWindowOrArea(Display* dpy, Rect* rect) {
@@ -133,7 +135,15 @@ Window selectWindowOrArea(Display* dpy, Rect* rect) {
             haveHeld = false;
         } else {
             XAllowEvents(dpy, SyncPointer, CurrentTime);
-            XMaskEvent(dpy, kPointerEvents, &e);
+            // The tool's own windows are laid out and drawn as the screen
+            // changes them (the map's desk sizing the window it holds, a
+            // dialog uncovering it), but not under a band drawn over the
+            // screen, which their drawing would break.
+            XMaskEvent(dpy, area ? kPointerEvents : kPointerEvents | kOwnWindowEvents, &e);
+            if (e.type != ButtonPress && e.type != ButtonRelease && e.type != MotionNotify) {
+                XtDispatchEvent(&e);
+                continue;
+            }
             if (e.type == MotionNotify) {
                 XEvent next;
                 while (XCheckMaskEvent(dpy, kPointerEvents, &next)) {
@@ -262,6 +272,7 @@ bool captureImage(Widget toolShell, IndexedPicture* out) {
     XRaiseWindow(dpy, target);
     XFlush(dpy);
     XSync(dpy, False);
+    drawExposed(dpy);
     XBell(dpy, 10);
     XSynchronize(dpy, False);
     bool ok = readScreenArea(dpy, r.x, r.y, r.width, r.height, out);

@@ -122,6 +122,13 @@ private:
     std::vector<Window> shown_;
 };
 
+// The tool's windows that the screen shows again laid out and drawn at
+// once: while the capture holds the pointer the toolkit's loop does not
+// run, and what its dialogs uncovered, a raise exposed or the map's desk
+// resized of a main window held there would stay blank on the screen and
+// in the picture read off it.
+void drawExposed(Display* dpy);
+
 // The interactive capture: the picked window or area as a picture, the
 // tool's own windows (those of `toolShell`) off the screen meanwhile; false
 // when the operator cancelled or nothing could be read.

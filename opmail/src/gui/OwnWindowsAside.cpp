@@ -114,6 +114,16 @@ OwnWindowsAside::OwnWindowsAside(Widget toolShell) : dpy_(XtDisplay(toolShell)) 
         shown_.push_back(main_);
     }
     waitUntil(dpy_, shown_, false);
+    drawExposed(dpy_);
+}
+
+void drawExposed(Display* dpy) {
+    XSync(dpy, False);
+    // Laid out first (a size the map's desk gave the window), then drawn.
+    for (XEvent e; XCheckMaskEvent(dpy, StructureNotifyMask, &e);) XtDispatchEvent(&e);
+    XSync(dpy, False);
+    for (XEvent e; XCheckMaskEvent(dpy, ExposureMask, &e);) XtDispatchEvent(&e);
+    XFlush(dpy);
 }
 
 OwnWindowsAside::~OwnWindowsAside() {

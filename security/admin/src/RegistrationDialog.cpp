@@ -22,6 +22,8 @@
 
 namespace zrsadmin {
 
+using qzx::scrollByWheel;
+
 namespace {
 
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }

@@ -1,6 +1,7 @@
 // What tools/qz-isolate gives each test beyond a private station tree: a
 // network of its own, so that tests binding the station's fixed ports run side
-// by side and a port found free stays free for the test that found it.
+// by side and a port found free stays free for the test that found it; and
+// a test program run without it refuses before anything of it has run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
@@ -9,10 +10,12 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +24,15 @@
 #include "station.h"
 
 namespace {
+
+// What a fixture or a static object of a test program does first: the
+// station's directories made at their literal places. Only when the case
+// below asks for it, and ahead of every case.
+const bool madeAtStart = [] {
+    if (getenv("QZTEST_MAKES_AT_START") == nullptr) return false;
+    for (const char* dir : {"/usr/QZ/log", "/usr/QZ/conf", "/usr/QZ/conf/extmon"}) mkdir(dir, 0755);
+    return true;
+}();
 
 // The security daemon's well-known port: a fixed number many tests would want.
 constexpr const char* kFixedPort = "1663";
@@ -131,6 +143,43 @@ TEST(IsolatedNetwork, TwoTestsHoldTheSameFixedPortAtOnce) {
         if (status == -1) status = qztest::stopProgram(p->pid, SIGKILL, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         close(p->out);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A test program run by hand, outside the isolation, refuses before any of
+// it runs: the station's tree it would have made its directories in (a
+// tmpfs of its own here, in a mount namespace of its own, the isolation's
+// variable left out) is left empty. With the variable it runs on and makes
+// them, as the program would on the machine.
+TEST(Isolation, AProgramRunOutsideItEndsBeforeItMakesAnything) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    ASSERT_FALSE(madeAtStart);
+    struct Case {
+        const char* what;
+        const char* isolated;  // the variable as the program gets it
+        int status;
+        std::string made;  // what the private tree holds after it, sorted
+    } cases[] = {
+        {"run by hand", "-QZ_ISOLATED", 2, ""},
+        {"under the isolation", "QZ_ISOLATED=1", 0, "/usr/QZ/conf\n/usr/QZ/conf/extmon\n/usr/QZ/log\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qztest::RunResult r = qztest::runProgram(
+            {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+             "mount -t tmpfs tmpfs /usr/QZ || exit 99; \"$0\" --gtest_filter=NoCase.AtAll >/dev/null; echo \"$?\"; "
+             "find /usr/QZ -mindepth 1 | sort",
+             self},
+            "", {c.isolated, "QZTEST_MAKES_AT_START=1"}, 60000);
+        EXPECT_EQ(std::to_string(c.status) + "\n" + c.made, r.out) << r.err;
+        EXPECT_EQ(c.status != 0, r.err.find("the test runs outside tools/qz-isolate") != std::string::npos) << r.err;
     }
 }
 

@@ -197,7 +197,10 @@ void runPending() {
     if (take(SIGUSR2)) printWidgetTree();
     if (take(SIGQUIT)) killqzw(SIGQUIT);
     if (take(SIGTERM)) {
-        if (appcore::endsSession(termSender)) appcore::announceSessionEnd(termSender);
+        if (appcore::endsSession(termSender)) {
+            appcore::announceSessionEnd(termSender);
+            exitMapGuiSessionEnded(SIGTERM);
+        }
         exitMapGui(SIGTERM);
     }
     for (int s : {SIGHUP, SIGINT}) {

@@ -37,9 +37,13 @@ bool exitStarted = false;
 bool keepAtlasExitStarted = false;
 bool exitTimeoutArmed = false;
 
+// A session ended elsewhere (a logout of the account, a forced log-off) is
+// gone already: its exit has nothing left to log off.
+bool sessionGone = false;
+
 // The process holds the login that its exit must end; the map daemon never
 // logs in itself.
-bool loggedInHere() { return !daemonMode && loginIsThisProcess(); }
+bool loggedInHere() { return !daemonMode && !sessionGone && loginIsThisProcess(); }
 
 std::string format(const char* fmt, ...) {
     va_list ap;
@@ -166,6 +170,11 @@ void confirmExit(Widget w, int status, Main_win* window) {
 }
 
 void exitMapGui(int status) { endProgram(status, true, exitStarted); }
+
+void exitMapGuiSessionEnded(int status) {
+    sessionGone = true;
+    endProgram(status, true, exitStarted);
+}
 
 void exitMapGuiKeepAtlas(int status) { endProgram(status, false, keepAtlasExitStarted); }
 

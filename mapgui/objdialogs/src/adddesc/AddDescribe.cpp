@@ -40,6 +40,7 @@
 #include "registration/App.h"
 #include "qzutil.h"
 #include "qzwdb.h"
+#include "WheelScroll.h"
 #include "widgets/Create.h"
 #include "widgets/MainWin.h"
 #include "widgets/SubmapWin.h"
@@ -385,6 +386,8 @@ void AddDescribe::buildForm() {
     }
     // Only attributes and comments describe an existing object.
     for (int i = adding ? 0 : 2; i < 4; ++i) XtManageChild(workForms[i]);
+    // The wheel over any field moves the fields, as over their scroll bar.
+    qzx::scrollByWheel(fieldsPane_);
 }
 
 // The scrolled pane asks for the whole height and width of the fields, and

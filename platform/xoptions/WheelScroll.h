@@ -5,11 +5,11 @@
 
 #include <X11/Intrinsic.h>
 
-namespace zrsadmin {
+namespace qzx {
 
 // The wheel steps the vertical scroll bar by its increment per click. Call
 // it once the work window holds its children: those made later do not pass
 // the wheel on.
 void scrollByWheel(Widget scrolledWindow);
 
-}  // namespace zrsadmin
+}  // namespace qzx

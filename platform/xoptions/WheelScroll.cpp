@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zrsadmin {
+namespace qzx {
 
 namespace {
 
@@ -48,4 +48,4 @@ void scrollByWheel(Widget scrolledWindow) {
         if (children[i] != bar) passWheel(children[i], bar);
 }
 
-}  // namespace zrsadmin
+}  // namespace qzx
