@@ -11,6 +11,7 @@
 // namespaces), so no station's facility is touched.
 #include "../figures.h"
 #include "../reexec_isolated.h"
+#include "squatter.h"
 #include <benchmark/benchmark.h>
 #include <grp.h>
 #include <sys/ipc.h>
@@ -59,15 +60,7 @@ double memberCall(int calls) {
 }
 
 // The word's id as root's record names it, or -1.
-int wordId() {
-    FILE* f = fopen((std::string("/usr/QZ/pids/ipc.") + NTL_GEN_RECORD).c_str(), "r");
-    if (f == nullptr) return -1;
-    char kind = 0;
-    int id = -1;
-    if (fscanf(f, "%c %d", &kind, &id) != 2) id = -1;
-    fclose(f);
-    return id;
-}
+int wordId() { return qztest::recordedIpcId(NTL_GEN_RECORD); }
 
 bool removeWord() {
     const int id = wordId();

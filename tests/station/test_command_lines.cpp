@@ -64,6 +64,9 @@ const std::map<std::string, const char*> kElsewhere = {
     {"topoclear", "refuses while the topology daemon runs"},
     // Its usage is the first lines of its help, which never say "usage".
     {"topodump", "its own tests give it unknown options"},
+    // Every word it is given, a leading dash or not, is a program it asks
+    // about; its own tests show its usage without arguments.
+    {"perm_check", "takes every word for a program name"},
     // Stand-ins for outside programs that only record how they were run.
     {"qzhelp", "outside program"}, {"netscapeRemote", "outside program"},
     {"rsam", "outside program"}, {"xrdbrowser", "outside program"},
