@@ -55,10 +55,12 @@ struct Figures {
     int lossesLogged = 0;  // kills after which records were missing and the log said so
     int lossesSilent = 0;  // kills after which records were missing and nothing was logged
     int recordsLost = 0;   // the records missing, both kinds
-    // Kills inside a store that replaced a record by one of another size,
-    // after which only that record was missing and nothing was logged: gdbm
-    // frees the old record's space and may write the new one there before
-    // its bucket names it. Counted apart from the silent losses.
+    // Kills inside a store that replaced a record, after which only that
+    // record was missing (read as neither its value before nor the one
+    // stored) and nothing was logged: gdbm frees the old value's room and
+    // may write the new one there before its bucket names it, which the
+    // layer's undo record of the replace mends. Counted apart from the
+    // silent losses.
     int replacedAtKill = 0;
     std::vector<std::string> silent;  // what each silent loss was, for the failure's message
 };

@@ -192,10 +192,11 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
     std::cout << f.kills << " kills (" << f.batchKills << " in mapped batches, " << f.tornHeaders
               << " inside the header's copy): " << f.unopenable << " files no handle opens, " << f.lossesLogged
               << " losses logged, " << f.lossesSilent << " silent (" << f.recordsLost << " records); "
-              << f.replacedAtKill << " stores killed while they replaced a record, which was lost; "
+              << f.replacedAtKill << " replaced records lost (stores killed while they replaced a record); "
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
     EXPECT_EQ(0, f.lossesSilent) << ::testing::PrintToString(f.silent);
+    EXPECT_EQ(0, f.replacedAtKill);
 }
 
 // A writer killed inside gdbm's copy of its header into the mapping, at
