@@ -104,6 +104,8 @@ void undoDone(int fd);
 // (made by its owner, of this very file): false for none, a torn one, or
 // one of another file.
 bool readUndo(const char* pagPath, const struct stat& store, UndoRecord* r);
+// The undo record in `size` bytes, of the store file whose inode is ino.
+bool parseUndo(const unsigned char* bytes, size_t size, uint64_t ino, UndoRecord* r);
 // On a recovered file: the key's value before put back unless the key reads
 // as the value stored, intact, or as the value before. True when put back.
 bool applyUndo(GDBM_FILE f, const UndoRecord& r);

@@ -127,18 +127,21 @@ bool readUndo(const char* pagPath, const struct stat& store, UndoRecord* r) {
     std::vector<unsigned char> b(fits ? static_cast<size_t>(st.st_size) : 0);
     const bool read = fits && pread(fd, b.data(), b.size(), 0) == static_cast<ssize_t>(b.size());
     close(fd);
-    if (!read || memcmp(b.data(), kMark, 8) != 0) return false;
-    uint64_t ino, ns, sum;
+    return read && parseUndo(b.data(), b.size(), static_cast<uint64_t>(store.st_ino), r);
+}
+
+bool parseUndo(const unsigned char* b, size_t size, uint64_t ino, UndoRecord* r) {
+    if (size < kHead + 8 || memcmp(b, kMark, 8) != 0) return false;
+    uint64_t of, ns, sum;
     uint32_t kl, ol, nl;
-    memcpy(&ino, &b[8], 8);
+    memcpy(&of, &b[8], 8);
     memcpy(&kl, &b[16], 4);
     memcpy(&ol, &b[20], 4);
     memcpy(&nl, &b[24], 4);
     memcpy(&ns, &b[28], 8);
-    if (ino != static_cast<uint64_t>(store.st_ino) || static_cast<uint64_t>(kl) + ol + kHead + 8 != b.size())
-        return false;
-    memcpy(&sum, &b[b.size() - 8], 8);
-    if (sum != sumOf(b.data(), b.size() - 8)) return false;
+    if (of != ino || static_cast<uint64_t>(kl) + ol + kHead + 8 != size) return false;
+    memcpy(&sum, &b[size - 8], 8);
+    if (sum != sumOf(b, size - 8)) return false;
     r->key.assign(reinterpret_cast<const char*>(&b[kHead]), kl);
     r->old.assign(reinterpret_cast<const char*>(&b[kHead + kl]), ol);
     r->newLength = nl;
