@@ -5,7 +5,8 @@
 // mapping after every tenth. After each kill a fresh writer and a fresh
 // reader read every record whose store had returned (dbm_kill_loop.h).
 // Printed: the kills, the files that no handle opens, the losses the log
-// reported (the damaged file kept) and the silent ones; each a bound of 0
+// reported (the damaged file kept), the silent ones and the records lost
+// from a store killed while it replaced them; each a bound of 0
 // but for the logged losses, a figure.
 //
 // The program re-runs itself inside tools/qz-isolate, as the tests do.
@@ -55,16 +56,21 @@ int main(int argc, char** argv) {
                 "copy %d) in %.0f s\n",
                 f.kills, f.kills - f.tornHeaders, f.batchKills - f.tornHeaders, f.kills - f.batchKills, f.tornHeaders,
                 seconds);
-    std::printf("files no handle opens %d; losses logged %d; losses silent %d; records lost %d; stores killed while "
-                "they replaced a record, which was lost %d; records held at the end %d\n",
-                f.unopenable, f.lossesLogged, f.lossesSilent, f.recordsLost, f.replacedAtKill, loop.recordsHeld());
+    std::printf("files no handle opens %d; losses logged %d; losses silent %d; records lost %d; replaced records lost "
+                "(stores killed while they replaced a record) %d; replaced records put back as they were %d; records "
+                "held at the end %d\n",
+                f.unopenable, f.lossesLogged, f.lossesSilent, f.recordsLost, f.replacedAtKill, f.restored,
+                loop.recordsHeld());
     for (const std::string& s : f.silent) std::printf("silent loss: %s\n", s.c_str());
-    qzbench::Figure unopenable, silent;
+    qzbench::Figure unopenable, silent, replaced;
     unopenable.add(f.unopenable);
     silent.add(f.lossesSilent);
+    replaced.add(f.replacedAtKill);
     const bool opened = qzbench::boundLine(
         qzbench::Goal{"files no handle opens after a writer's kills", " files", "%.0f", true, 0}, unopenable);
     const bool said = qzbench::boundLine(
         qzbench::Goal{"losses nothing logged after a writer's kills", " losses", "%.0f", true, 0}, silent);
-    return opened && said ? 0 : 1;
+    const bool undone = qzbench::boundLine(
+        qzbench::Goal{"replaced records lost after a writer's kills", " records", "%.0f", true, 0}, replaced);
+    return opened && said && undone ? 0 : 1;
 }

@@ -127,6 +127,29 @@ void unguardWrite(QZ_dbm_db* db, long long longer) {
     if (fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
+// One store through gdbm: the file marked as written (its room, or a block
+// past gdbm's blocks) while gdbm writes, and a record it replaces kept
+// beside it from before gdbm begins until gdbm returned (see undo.cpp), so
+// that a writer killed inside leaves a file the recovery builds afresh with
+// the record as it was or as stored. 0, or -1.
+int storeRecord(QZ_dbm_db* db, datum k, datum v) {
+    makeRoom(db, static_cast<long long>(k.dsize) + v.dsize);
+    const long long guard = guardWrite(db);
+    // Only where the file is so marked is a kill followed by a recovery,
+    // which alone reads the undo record; the record is emptied before the
+    // mark goes.
+    int undo = -1;
+    if (guard > 0 || (db->mapped && db->room_to > db->room_from)) {
+        datum old = gdbm_fetch(db->dbf, k);
+        if (old.dptr) undo = qzdbm::writeUndo(db->pag_path, gdbm_fdesc(db->dbf), k, old, v);
+        free(old.dptr);
+    }
+    const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
+    qzdbm::undoDone(undo);
+    unguardWrite(db, guard);
+    return rc;
+}
+
 // Once the mapping is gone: the room gdbm did not take is cut off again.
 // The end comes from gdbm's header, which gdbm writes at the end of every
 // store; a header that does not read as expected leaves the file as it is
@@ -585,12 +608,9 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
     AccessLock lock(db, F_WRLCK);
     int rc = -1;
     if (lock.ok && refresh(db)) {
-        makeRoom(db, static_cast<long long>(keylength) + length);
-        const long long guard = guardWrite(db);
         datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
         datum v{bytes, length};
-        rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
-        unguardWrite(db, guard);
+        rc = storeRecord(db, k, v);
         if (rc < 0)
             db->io_error = 1;
         else
@@ -692,11 +712,7 @@ int _QZ_dbm_db_copy(QZ_dbm_db* from, QZ_dbm_db* to) {
     for (datum k = gdbm_firstkey(from->dbf); k.dptr;) {
         datum d = gdbm_fetch(from->dbf, k);
         if (d.dptr) {
-            makeRoom(to, static_cast<long long>(k.dsize) + d.dsize);
-            const long long guard = guardWrite(to);
-            const int stored = gdbm_store(to->dbf, k, d, GDBM_REPLACE);
-            unguardWrite(to, guard);
-            if (stored != 0) {
+            if (storeRecord(to, k, d) != 0) {
                 to->io_error = 1;
                 rc = -1;
             }

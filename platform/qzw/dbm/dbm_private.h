@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gdbm.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 #include "qzdbm.h"
 
@@ -81,5 +83,35 @@ bool recoverInPlace(const char* pagPath, int fd);
 // A read-only gdbm handle of a private recovered copy of the file open at
 // fd (the name for gdbm's messages), or null.
 GDBM_FILE recoveredCopy(const char* pagPath, int fd);
+
+// ---- the undo record of a store that replaces a record ------------------------
+
+// What a writer left beside the store before a replace (see undo.cpp).
+struct UndoRecord {
+    std::string key;
+    std::string old;             // the value before
+    uint32_t newLength = 0;      // the value stored: its length and sum
+    uint64_t newSum = 0;
+};
+// Before a store that replaces the record of key (its value old) by now,
+// in the store open at pagFd: the undo record written, complete, in the
+// writer's own file beside it. Its descriptor for undoDone, or -1 when none
+// could be written (the store then goes on as it would without).
+int writeUndo(const char* pagPath, int pagFd, datum key, datum old, datum now);
+// After gdbm's store returned: the record is no longer wanted.
+void undoDone(int fd);
+// A complete undo record beside the store whose file's state is `store`
+// (made by its owner, of this very file): false for none, a torn one, or
+// one of another file.
+bool readUndo(const char* pagPath, const struct stat& store, UndoRecord* r);
+// The undo record in `size` bytes, of the store file whose inode is ino.
+bool parseUndo(const unsigned char* bytes, size_t size, uint64_t ino, UndoRecord* r);
+// On a recovered file: the key's value before put back unless the key reads
+// as the value stored, intact, or as the value before. True when put back.
+bool applyUndo(GDBM_FILE f, const UndoRecord& r);
+// Once a recovery replaced the file: its undo record emptied.
+void clearUndo(const char* pagPath, const struct stat& store);
+// A key as a log line shows it.
+std::string printable(const std::string& key);
 
 }  // namespace qzdbm

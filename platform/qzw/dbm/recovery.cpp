@@ -174,6 +174,8 @@ struct Outcome {
     size_t beyond = 0;       // records only a recovery past the header's end brought back
     std::string torn;        // gdbm's refusal of the header, when its free-space list was rebuilt
     std::string why;         // the failure, when there is one
+    std::string restored;    // the key whose value before a replace was put back, when there is one
+    bool undone = false;
 };
 
 // A store cut short wrote its data (and maybe its bucket, a split's new
@@ -250,7 +252,8 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size,
 // read records or buckets, a second recovery past the header's end brings
 // back what the store cut short had moved there, and the records only that
 // one has are added.
-int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
+int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct stat& file, Outcome& out) {
+    const off_t size = file.st_size;
     GDBM_FILE f = recoverOnce(work, "db", fd, size, false, out);
     if (!f) return -1;
     if (out.counts.failed_keys != 0 || out.counts.failed_buckets != 0) {
@@ -269,10 +272,26 @@ int recoverCopy(const WorkDir& work, int fd, off_t size, Outcome& out) {
             gdbm_close(more);
         }
     }
+    // A writer killed inside a store that replaced a record: the record as
+    // it was before, unless it reads as stored.
+    UndoRecord undo;
+    if (readUndo(pagPath, file, &undo) && applyUndo(f, undo)) {
+        out.undone = true;
+        out.restored = printable(undo.key);
+    }
     int recovered = gdbm_sync(f) == 0 ? fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0) : -1;
     if (recovered < 0) out.why = strerror(errno);
     gdbm_close(f);
     return recovered;
+}
+
+// What the log says of a record put back from its undo record.
+void logRestored(const char* pagPath, const Outcome& out) {
+    if (out.undone)
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s: the record of key \"%s\", which the writer that died was replacing, is restored to its "
+               "value before that store",
+               pagPath, out.restored.c_str());
 }
 
 // What the log says of a header gdbm refused.
@@ -368,7 +387,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
     bool placed = false;
     {
         WorkDir work(std::string(pagPath) + ".recovering-XXXXXX");
-        int recovered = recoverCopy(work, fd, file.st_size, out);
+        int recovered = recoverCopy(work, pagPath, fd, file, out);
         if (recovered >= 0) {
             const bool owned = likeTheFile(recovered, file);
             placed = owned && fsync(recovered) == 0 && work.intact() &&
@@ -384,6 +403,8 @@ bool recoverInPlace(const char* pagPath, int fd) {
         return false;
     }
     syncDirectory(directoryOf(pagPath));
+    clearUndo(pagPath, file);
+    logRestored(pagPath, out);
     const gdbm_recovery& c = out.counts;
     const std::string torn = tornNote(out);
     if (c.failed_keys == 0 && c.failed_buckets == 0) {
@@ -411,7 +432,7 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
     int recovered;
     {
         WorkDir work(std::string(P_tmpdir) + "/qzdbm-XXXXXX");
-        recovered = recoverCopy(work, fd, file.st_size, out);
+        recovered = recoverCopy(work, pagPath, fd, file, out);
     }
     if (recovered < 0) {
         QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; a private recovered copy failed (%s)", pagPath,
@@ -423,6 +444,7 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
         return nullptr;
     }
     GDBM_FILE f = gdbm_fd_open(recovered, pagPath, 0, GDBM_READER | GDBM_NOLOCK | GDBM_NOMMAP | GDBM_CLOERROR, nullptr);
+    if (f) logRestored(pagPath, out);
     if (f)
         QZuLog(QZTL_WARNING, "", 0, 0,
                "database %s needs recovery%s, which a writer makes; read meanwhile from a private recovered copy: %zu "

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../dbm/dbm_private.h"
 #include "qzdbm.h"
 
 // The layer's log lines go nowhere here: a recovery logs each input.
@@ -78,6 +79,14 @@ bool walk(const std::string& dir, int flags) {
 }  // namespace
 
 int qzwDbmFileOne(const uint8_t* data, size_t size) {
+    // The same bytes as the undo record a writer leaves beside the store, of
+    // the file whose inode they name.
+    if (size >= 16) {
+        uint64_t ino;
+        memcpy(&ino, data + 8, sizeof ino);
+        qzdbm::UndoRecord undo;
+        (void)qzdbm::parseUndo(data, size, ino, &undo);
+    }
     const std::string& dir = workDir();
     empty(dir);
     static const unsigned char ndbmHeader[16] = {'G', 'D', 'B', 'M', 0, 0, 0, 1, 0, 0, 0, 23, 0, 0, 0, 0};

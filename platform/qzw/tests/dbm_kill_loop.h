@@ -55,11 +55,14 @@ struct Figures {
     int lossesLogged = 0;  // kills after which records were missing and the log said so
     int lossesSilent = 0;  // kills after which records were missing and nothing was logged
     int recordsLost = 0;   // the records missing, both kinds
-    // Kills inside a store that replaced a record by one of another size,
-    // after which only that record was missing and nothing was logged: gdbm
-    // frees the old record's space and may write the new one there before
-    // its bucket names it. Counted apart from the silent losses.
+    // Kills inside a store that replaced a record, after which only that
+    // record was missing (read as neither its value before nor the one
+    // stored) and nothing was logged: gdbm frees the old value's room and
+    // may write the new one there before its bucket names it, which the
+    // layer's undo record of the replace mends. Counted apart from the
+    // silent losses.
     int replacedAtKill = 0;
+    int restored = 0;      // replaced records the recovery put back as they were before the store
     std::vector<std::string> silent;  // what each silent loss was, for the failure's message
 };
 
@@ -255,8 +258,12 @@ private:
         if (!writerFirst) byWriter = misread(O_RDWR, true, maybeKey, maybeValue);
         if (byWriter.count("!") && byReader.count("!")) ++figures_.unopenable;
         bool said = false;
-        for (const std::string& line : logged_)
+        bool putBack = false;  // by the reader's private copy and the writer's recovery both, maybe
+        for (const std::string& line : logged_) {
             if (line.find("the damaged file is kept as") != std::string::npos) said = true;
+            if (line.find("is restored to its value before that store") != std::string::npos) putBack = true;
+        }
+        if (putBack) ++figures_.restored;
         std::set<std::string> lost = byWriter.count("!") ? byReader : byWriter;
         lost.erase("!");
         if (!byWriter.count("!") && !byReader.count("!") && byWriter != byReader) {

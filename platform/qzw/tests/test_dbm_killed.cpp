@@ -192,10 +192,12 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
     std::cout << f.kills << " kills (" << f.batchKills << " in mapped batches, " << f.tornHeaders
               << " inside the header's copy): " << f.unopenable << " files no handle opens, " << f.lossesLogged
               << " losses logged, " << f.lossesSilent << " silent (" << f.recordsLost << " records); "
-              << f.replacedAtKill << " stores killed while they replaced a record, which was lost; "
+              << f.replacedAtKill << " replaced records lost (stores killed while they replaced a record), "
+              << f.restored << " put back as they were; "
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
     EXPECT_EQ(0, f.lossesSilent) << ::testing::PrintToString(f.silent);
+    EXPECT_EQ(0, f.replacedAtKill);
 }
 
 // A writer killed inside gdbm's copy of its header into the mapping, at
@@ -217,10 +219,17 @@ TEST(DbmKilled, AWriterKilledInsideTheHeadersCopyOfAMappedBatchLosesNothingUnsai
 // A writer killed inside plain stores right after one of its writes chosen
 // at random, so at each place of a store in turn: between its bucket and its
 // header too, where gdbm's header still lists as free the room the bucket
-// now names for the record.
+// now names for the record, and between a replaced record's new value
+// written into the old one's room and its bucket. A link planted where the
+// writer keeps a replaced record's value before neither keeps it from doing
+// so nor leads its writes elsewhere.
 TEST(DbmKilled, AWriterKilledAfterEachWriteOfAPlainStoreLosesNothingUnsaid) {
     const unsigned seed = seedOf("after a write");
-    dbmkill::KillLoop loop(qztest::makeTempDir("dbmwritekill"), logged, seed);
+    const std::string dir = qztest::makeTempDir("dbmwritekill");
+    const std::string elsewhere = dir + "/elsewhere";
+    ASSERT_TRUE(put(elsewhere, "not the store's"));
+    ASSERT_EQ(0, symlink(elsewhere.c_str(), (dir + "/killed.pag.undo").c_str()));
+    dbmkill::KillLoop loop(dir, logged, seed);
     std::mt19937 places(seed ^ 0x9e3779b9u);
     for (int i = 0; i < 200; ++i)
         if (!loop.roundAfterWrites(1 + static_cast<int>(places() % 300))) {
@@ -228,6 +237,7 @@ TEST(DbmKilled, AWriterKilledAfterEachWriteOfAPlainStoreLosesNothingUnsaid) {
             break;
         }
     expectNothingLostUnsaid(loop);
+    EXPECT_EQ("not the store's", slurp(elsewhere));
 }
 
 // A writer killed at random moments, by turns inside mapped batches and
