@@ -21,19 +21,9 @@
 #include <vector>
 
 #include "dbm_kill_loop.h"
+#include "caught_log.h"
 #include "qztest.h"
 
-// The layer's log lines, caught here: the loss it reports is one of them.
-std::vector<std::string> logged;
-extern "C" int QZuLog(unsigned int, const char*, int, int, const char* fmt, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    logged.push_back(buf);
-    return 1;
-}
 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "qzdbm.h"
+#include "caught_log.h"
 #include "qztest.h"
 
 // gdbm's ndbm header has no C++ guard of its own.
@@ -36,18 +37,6 @@ extern "C" {
 #include <ndbm.h>
 }
 
-// The log lines the dbm layer writes, caught before they reach the trace
-// facility: this definition takes the place of the library's.
-std::vector<std::string> logged;
-extern "C" int QZuLog(unsigned int, const char*, int, int, const char* fmt, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    logged.push_back(buf);
-    return 1;
-}
 
 // A process that sets writesToLive to N dies of SIGKILL right after its Nth
 // write(2) from then on: gdbm writes a store's key, its data, the bucket and

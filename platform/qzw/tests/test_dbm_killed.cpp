@@ -28,20 +28,9 @@
 
 #include "dbm_kill_loop.h"
 #include "qzdbm.h"
+#include "caught_log.h"
 #include "qztest.h"
 
-// The log lines the dbm layer writes, caught before they reach the trace
-// facility: this definition takes the place of the library's.
-std::vector<std::string> logged;
-extern "C" int QZuLog(unsigned int, const char*, int, int, const char* fmt, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    logged.push_back(buf);
-    return 1;
-}
 
 // The writes of a writer that is to die after its Nth (dbmkill::writesToLive).
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
