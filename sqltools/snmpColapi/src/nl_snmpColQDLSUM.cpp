@@ -49,16 +49,23 @@ const char kExpSums[] =
     "FROM (SELECT expName, hostName, instance, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
     "WHERE expName IS NOT NULL GROUP BY expName, hostName, instance) g JOIN expInfo e ON e.expName = g.expName "
     "ORDER BY g.firstTicks DESC, g.hostName DESC, g.instance DESC, g.expName DESC";
-// Every host's groups, or only those with a variable (an expression): a
-// name greater than '' is one that is not empty, and the name's index
-// passes over the rows of the other kind.
-#define HOST_SUMS(where)                                                                                        \
-    "SELECT hostName, instance, varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData" \
-    where " GROUP BY hostName, instance, varID, expName "                                                       \
-    "ORDER BY hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC"
-const char kHostSums[] = HOST_SUMS("");
-const char kHostVarSums[] = HOST_SUMS(" WHERE varID > ''");
-const char kHostExpSums[] = HOST_SUMS(" WHERE expName > ''");
+// Every host's groups (the view's), or only those of a variable (an
+// expression): a name greater than '' is one that is not empty. A
+// variable's (expression's) group is its name, host and instance, grouped
+// in the order of the name's index, which holds every column the count
+// needs, so the rows of the other kind are passed over and no row itself
+// is read; the database sorts only the groups, for the order printed.
+#define HOST_ORDER "ORDER BY hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC"
+const char kHostSums[] =
+    "SELECT hostName, instance, varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
+    "GROUP BY hostName, instance, varID, expName " HOST_ORDER;
+const char kHostVarSums[] =
+    "SELECT hostName, instance, varID, NULL AS expName, count(*) AS valueCount, min(stopTicks) AS firstTicks "
+    "FROM colData WHERE varID > '' GROUP BY varID, hostName, instance " HOST_ORDER;
+const char kHostExpSums[] =
+    "SELECT hostName, instance, NULL AS varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks "
+    "FROM colData WHERE expName > '' GROUP BY expName, hostName, instance " HOST_ORDER;
+#undef HOST_ORDER
 
 // Copies text into a field of `width` bytes: cut at its end, or at a NUL.
 void putText(char* field, size_t width, const char* text) {
