@@ -56,13 +56,13 @@ int execute(Node* top, par_pass* rec) {
     // record is found through its parent's index, as the frames move when
     // the stack grows; the children's results sit above their parent's. A
     // run from inside a pass has stacks of its own.
-    static std::vector<ExecFrame> keptStack;
+    static FrameStack<ExecFrame> keptStack;
     static std::vector<par_word> keptResults;
     static bool keptInUse = false;
-    std::vector<ExecFrame> ownStack;
+    FrameStack<ExecFrame> ownStack;
     std::vector<par_word> ownResults;
     bool nested = keptInUse;
-    std::vector<ExecFrame>& stack = nested ? ownStack : keptStack;
+    FrameStack<ExecFrame>& stack = nested ? ownStack : keptStack;
     std::vector<par_word>& results = nested ? ownResults : keptResults;
     keptInUse = true;
     stack.clear();
@@ -70,11 +70,12 @@ int execute(Node* top, par_pass* rec) {
     auto recordOf = [&](size_t i) { return i == 0 ? rec : &stack[i - 1].child; };
     auto push = [&](Node* node) {
         fillRecord(recordOf(stack.size()), node);
-        ExecFrame f;
+        ExecFrame& f = stack.push();
         f.node = node;
         f.results = results.size();
+        f.item = 0;
+        f.childRunning = false;
         fillRecord(&f.child, node);
-        stack.push_back(f);
         s.executing = node;
     };
     push(top);

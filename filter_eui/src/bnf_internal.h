@@ -48,6 +48,28 @@ struct Item {
     Node* child = nullptr;
 };
 
+// A stack whose slots are set up in place by the caller (no temporary copied
+// in) and that only grows, for the matcher's and the executor's frames.
+template <class T>
+class FrameStack {
+public:
+    bool empty() const { return depth_ == 0; }
+    size_t size() const { return depth_; }
+    T& back() { return slots_[depth_ - 1]; }
+    T& operator[](size_t i) { return slots_[i]; }
+    // The new top slot, as its last user left it.
+    T& push() {
+        if (depth_ == slots_.size()) slots_.resize(slots_.empty() ? 256 : slots_.size() * 2);
+        return slots_[depth_++];
+    }
+    void pop_back() { --depth_; }
+    void clear() { depth_ = 0; }
+
+private:
+    std::vector<T> slots_;
+    size_t depth_ = 0;
+};
+
 // A node's items: a run of slots in the check's item arena.
 struct Items {
     Item* data = nullptr;
@@ -86,6 +108,13 @@ public:
     void release(Mark m) {
         chunk_ = m.chunk;
         used_ = m.used;
+        if (chunk_ < chunks_.size()) {
+            slots_ = chunks_[chunk_].slots.get();
+            size_ = chunks_[chunk_].size;
+        } else {
+            slots_ = nullptr;
+            size_ = 0;
+        }
     }
     void clear() { release(Mark{}); }
     // n slots in a row, each value-initialised.
@@ -94,6 +123,8 @@ public:
         for (size_t i = 0; i < n; ++i) p[i] = T();
         return p;
     }
+    // n slots in a row as the last user left them.
+    T* takeUnset(size_t n) { return reserve(n); }
     // n slots in a row, all bytes zero: for a type whose empty value is that.
     T* takeZeroed(size_t n) {
         T* p = reserve(n);
@@ -109,21 +140,27 @@ private:
     };
     std::vector<Chunk> chunks_;
     size_t chunk_ = 0, used_ = 0;
+    T* slots_ = nullptr;  // the current chunk's
+    size_t size_ = 0;
 
     T* reserve(size_t n) {
-        if (chunk_ >= chunks_.size() || used_ + n > chunks_[chunk_].size) {
-            if (chunk_ < chunks_.size()) ++chunk_;
-            used_ = 0;
-            // A chunk past the top is unused, so one too small is replaced.
-            if (chunk_ < chunks_.size() && chunks_[chunk_].size < n) chunks_.erase(chunks_.begin() + chunk_);
-            if (chunk_ >= chunks_.size() || chunks_[chunk_].size < n) {
-                size_t size = n > kChunk ? n : kChunk;
-                chunks_.insert(chunks_.begin() + chunk_, Chunk{std::unique_ptr<T[]>(new T[size]), size});
-            }
-        }
-        T* p = chunks_[chunk_].slots.get() + used_;
+        if (used_ + n > size_) nextChunk(n);
+        T* p = slots_ + used_;
         used_ += n;
         return p;
+    }
+
+    void nextChunk(size_t n) {
+        if (chunk_ < chunks_.size()) ++chunk_;
+        used_ = 0;
+        // A chunk past the top is unused, so one too small is replaced.
+        if (chunk_ < chunks_.size() && chunks_[chunk_].size < n) chunks_.erase(chunks_.begin() + chunk_);
+        if (chunk_ >= chunks_.size() || chunks_[chunk_].size < n) {
+            size_t size = n > kChunk ? n : kChunk;
+            chunks_.insert(chunks_.begin() + chunk_, Chunk{std::unique_ptr<T[]>(new T[size]), size});
+        }
+        slots_ = chunks_[chunk_].slots.get();
+        size_ = chunks_[chunk_].size;
     }
 };
 
@@ -175,7 +212,8 @@ inline State& state() {
 }
 
 Node* allocNode();
-// Gives the node its items for an alternative of n elements, all empty.
+// Gives the node its items for an alternative of n elements, each to be
+// written by its element as it matches.
 void setItems(Node* node, size_t n);
 // Discards every node and item of the last tree.
 void clearTree();

@@ -40,7 +40,16 @@ const char* defName(const Node* n) {
     return n ? state().defines[n->definition].name.c_str() : "root-of-tree";
 }
 
-size_t skipWhite(const char* at, bool newlineIsWhite) {
+// True when the text at `at` starts with the n characters of lit, which hold
+// no NUL: the compare stops at the text's end.
+inline bool startsWith(const char* at, const char* lit, size_t n) {
+    for (size_t k = 0; k < n; ++k)
+        if (at[k] != lit[k]) return false;
+    return true;
+}
+
+inline size_t skipWhite(const char* at, bool newlineIsWhite) {
+    if (static_cast<unsigned char>(*at) > ' ') return 0;  // most elements start at once
     size_t n = 0;
     for (;;) {
         char c = at[n];
@@ -54,6 +63,16 @@ size_t skipWhite(const char* at, bool newlineIsWhite) {
 // Drops the node's children, keeping its own items.
 void dropChildren(Node* node) {
     for (Item& it : node->items) it.child = nullptr;
+}
+
+// A literal's, token class's or marker's item: one with no child.
+void setFlatItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
+    item.kind = kind;
+    item.start = start;
+    item.whitespace = ws;
+    item.length = len;
+    item.value = value;
+    item.child = nullptr;
 }
 
 void setItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
@@ -94,13 +113,13 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
     case PAR_LITERAL: {
         size_t n = el.literal.size();
         if (std::strncmp(at, el.literal.c_str(), n) != 0) return -1;
-        setItem(item, PAR_LITERAL, start, ws, n, 0);
+        setFlatItem(item, PAR_LITERAL, start, ws, n, 0);
         return static_cast<long>(ws + n);
     }
     case PAR_PREDEF: {
         int n = s.predefs[el.index].recogniser(at);
         if (n < 0) return -1;
-        setItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
+        setFlatItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
         return static_cast<long>(ws + n);
     }
     case PAR_MARKER:
@@ -109,7 +128,7 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
             f->markerCode = el.code;
             f->markerSeverity = el.severity;
         }
-        setItem(item, PAR_MARKER, start, ws, 0, 0);
+        setFlatItem(item, PAR_MARKER, start, ws, 0, 0);
         return static_cast<long>(ws);
     case PAR_DEFINITION: {
         const Node* parent = node->parent;
@@ -231,7 +250,7 @@ inline bool failsAtOnce(State& s, int d, const char* at) {
     if (g.status != EntryGuard::Usable || s.debug) return false;  // the trace shows every entry
     if (g.first[static_cast<unsigned char>(*at)])
         for (const std::string* l : g.literals)
-            if (std::strncmp(at, l->c_str(), l->size()) == 0) return false;
+            if (startsWith(at, l->c_str(), l->size())) return false;
     s.entered += g.entries;
     s.aborted = s.enterLimit != 0 && s.entered > s.enterLimit;
     return true;
@@ -252,10 +271,16 @@ size_t itemEnd(const Node* node, size_t i) {
     return static_cast<size_t>(it.start - node->base) + it.whitespace + it.length;
 }
 
-Node* allocNode() { return state().nodes.take(1); }
+Node* allocNode() {
+    Node* n = state().nodes.takeZeroed(1);
+    n->entry = true;
+    return n;
+}
 
 void setItems(Node* node, size_t n) {
-    node->items.data = n ? state().itemSlots.takeZeroed(n) : nullptr;
+    // Left as they are: each element writes its item whole when it matches,
+    // and nothing reads the items of an element not matched.
+    node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
     node->items.count = n;
 }
 
@@ -271,11 +296,11 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
     // The frames of a long text run deep (each term nests the rest of the
     // text): one stack is kept from check to check, so its pages are not
     // asked for again each time. A back-check inside a check uses its own.
-    static std::vector<Frame> keptStack;
+    static FrameStack<Frame> keptStack;
     static bool keptInUse = false;
-    std::vector<Frame> ownStack;
+    FrameStack<Frame> ownStack;
     bool nested = keptInUse;
-    std::vector<Frame>& stack = nested ? ownStack : keptStack;
+    FrameStack<Frame>& stack = nested ? ownStack : keptStack;
     stack.clear();
     keptInUse = true;
     struct Release {
@@ -310,15 +335,22 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         if (d.alternatives.empty()) {
             node->alternative = 0;
             setItems(node, 1);
-            setItem(node->items[0], PAR_LITERAL, at, 0, 0, 0);
+            setFlatItem(node->items[0], PAR_LITERAL, at, 0, 0, 0);
             result = 0;
             return false;
         }
-        stack.emplace_back();
-        Frame& f = stack.back();
+        Frame& f = stack.push();
         f.node = node;
         f.def = &d;
+        f.alt = nullptr;
         f.alternative = first;
+        f.element = 0;
+        f.pos = 0;
+        f.markerCode = 0;
+        f.markerSeverity = 0;
+        f.markerInForce = false;
+        f.started = false;
+        f.pendingWhitespace = 0;
         return true;
     };
 
@@ -357,81 +389,87 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
             f.started = true;
         }
 
-        const Alternative& alt = *f.alt;
         if (!failed) {
-            if (f.element == alt.elements.size()) {
+            // The alternative's elements in a row, until one fails, a
+            // definition is to be entered, or the alternative is done.
+            const Element* elements = f.alt->elements.data();
+            const size_t count = f.alt->elements.size();
+            Node* descend = nullptr;
+            const char* descendAt = nullptr;
+            while (f.element < count) {
+                const Element& el = elements[f.element];
+                const char* start = node->base + f.pos;
+                size_t ws = skipWhite(start, newlineIsWhite);
+                const char* at = start + ws;
+                Item& item = node->items[f.element];
+                if (el.kind == PAR_LITERAL) {
+                    size_t n = el.literal.size();
+                    if (!startsWith(at, el.literal.c_str(), n)) {
+                        failed = true;
+                        break;
+                    }
+                    setFlatItem(item, PAR_LITERAL, start, ws, n, 0);
+                    f.pos += ws + n;
+                } else if (el.kind == PAR_PREDEF) {
+                    int n = s.predefs[el.index].recogniser(at);
+                    if (n < 0) {
+                        failed = true;
+                        break;
+                    }
+                    setFlatItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
+                    f.pos += ws + static_cast<size_t>(n);
+                } else if (el.kind == PAR_MARKER) {
+                    f.markerInForce = el.code != 0;
+                    f.markerCode = el.code;
+                    f.markerSeverity = el.severity;
+                    setFlatItem(item, PAR_MARKER, start, ws, 0, 0);
+                    f.pos += ws;
+                } else if (el.kind == PAR_DEFINITION) {
+                    const Node* parent = node->parent;
+                    if (!node->entry && f.element == 0 && parent && parent->definition == node->definition &&
+                        parent->alternative >= node->alternative) {
+                        failed = true;
+                        break;
+                    }
+                    item.kind = PAR_DEFINITION;
+                    item.start = start;
+                    item.child = nullptr;
+                    if (failsAtOnce(s, el.index, at)) {
+                        failed = true;
+                        break;
+                    }
+                    Node* child = allocNode();
+                    child->parent = node;
+                    child->definition = el.index;
+                    item.child = child;
+                    f.pendingWhitespace = ws;
+                    descend = child;
+                    descendAt = at;
+                    break;
+                } else {
+                    if (matchFlat(node, f.element, f.pos, &f) < 0) failed = true;  // reports the kind
+                    break;
+                }
+                ++f.element;
+            }
+            if (descend) {
+                bool entry = !(f.element == 0 && descend->definition == node->definition);
+                // f is not to be used past this: the push may move the frames.
+                if (!enter(descend, descendAt, entry, 0)) haveResult = true;
+                continue;
+            }
+            if (failed && s.aborted) {  // the bound was passed in a definition skipped
+                stack.pop_back();
+                result = -1;
+                haveResult = true;
+                continue;
+            }
+            if (!failed) {
                 if (s.debug) debugMatched(node, f.pos);
                 result = static_cast<long>(f.pos);
                 haveResult = true;
                 stack.pop_back();
                 continue;
-            }
-            const Element& el = alt.elements[f.element];
-            const char* start = node->base + f.pos;
-            size_t ws = skipWhite(start, newlineIsWhite);
-            const char* at = start + ws;
-            Item& item = node->items[f.element];
-            switch (el.kind) {
-            case PAR_DEFINITION: {
-                const Node* parent = node->parent;
-                if (!node->entry && f.element == 0 && parent && parent->definition == node->definition &&
-                    parent->alternative >= node->alternative) {
-                    failed = true;
-                } else if (failsAtOnce(s, el.index, at)) {
-                    item.kind = PAR_DEFINITION;
-                    item.start = start;
-                    if (s.aborted) {
-                        stack.pop_back();
-                        result = -1;
-                        haveResult = true;
-                        continue;
-                    }
-                    failed = true;
-                } else {
-                    Node* child = allocNode();
-                    child->parent = node;
-                    child->definition = el.index;
-                    item.child = child;
-                    item.kind = PAR_DEFINITION;
-                    item.start = start;
-                    f.pendingWhitespace = ws;
-                    bool entry = !(f.element == 0 && el.index == node->definition);
-                    if (!enter(child, at, entry, 0)) haveResult = true;
-                    continue;
-                }
-                break;
-            }
-            case PAR_LITERAL: {
-                size_t n = el.literal.size();
-                if (n != 0 && (*at != el.literal[0] || std::strncmp(at, el.literal.c_str(), n) != 0)) {
-                    failed = true;
-                    break;
-                }
-                setItem(item, PAR_LITERAL, start, ws, n, 0);
-                f.pos += ws + n;
-                ++f.element;
-                continue;
-            }
-            case PAR_PREDEF: {
-                int n = s.predefs[el.index].recogniser(at);
-                if (n < 0) {
-                    failed = true;
-                    break;
-                }
-                setItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
-                f.pos += ws + static_cast<size_t>(n);
-                ++f.element;
-                continue;
-            }
-            default: {
-                long r = matchFlat(node, f.element, f.pos, &f);
-                if (r >= 0) {
-                    f.pos += static_cast<size_t>(r);
-                    ++f.element;
-                    continue;
-                }
-                failed = true;
-            }
             }
         }
 
