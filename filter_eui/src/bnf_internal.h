@@ -172,7 +172,7 @@ private:
 struct EntryGuard {
     enum { Unknown, Working, Usable, Unusable } status = Unknown;
     size_t entries = 0;
-    std::vector<const std::string*> literals;
+    std::vector<const Element*> literals;
     bool first[256] = {};  // first bytes of the literals
 };
 

@@ -48,6 +48,12 @@ inline bool startsWith(const char* at, const char* lit, size_t n) {
     return true;
 }
 
+// True when the text at `at` starts with the literal el.
+inline bool literalAt(const char* at, const Element& el) {
+    size_t n = el.literal.size();
+    return n == 0 || (*at == el.literal[0] && startsWith(at, el.literal.c_str(), n));
+}
+
 inline size_t skipWhite(const char* at, bool newlineIsWhite) {
     if (static_cast<unsigned char>(*at) > ' ') return 0;  // most elements start at once
     size_t n = 0;
@@ -203,7 +209,7 @@ const EntryGuard& guardOf(State& s, int d) {
     const Definition& def = s.defines[d];
     bool usable = def.defined && !def.alternatives.empty();
     size_t entries = 1;
-    std::vector<const std::string*> literals;
+    std::vector<const Element*> literals;
     for (const Alternative& alt : def.alternatives) {
         if (!usable) break;
         if (alt.elements.empty()) {
@@ -212,7 +218,7 @@ const EntryGuard& guardOf(State& s, int d) {
         }
         const Element& el = alt.elements[0];
         if (el.kind == PAR_LITERAL && !el.literal.empty()) {
-            literals.push_back(&el.literal);
+            literals.push_back(&el);
         } else if (el.kind == PAR_DEFINITION && el.index != d) {
             // Not kept as a reference: the table may be resized below.
             EntryGuard inner = guardOf(s, el.index);
@@ -232,7 +238,7 @@ const EntryGuard& guardOf(State& s, int d) {
     if (usable) {
         done.entries = entries;
         done.literals = std::move(literals);
-        for (const std::string* l : done.literals) done.first[static_cast<unsigned char>((*l)[0])] = true;
+        for (const Element* l : done.literals) done.first[static_cast<unsigned char>(l->literal[0])] = true;
     }
     return done;
 }
@@ -249,8 +255,8 @@ inline bool failsAtOnce(State& s, int d, const char* at) {
     const EntryGuard& g = s.guards[d];
     if (g.status != EntryGuard::Usable || s.debug) return false;  // the trace shows every entry
     if (g.first[static_cast<unsigned char>(*at)])
-        for (const std::string* l : g.literals)
-            if (startsWith(at, l->c_str(), l->size())) return false;
+        for (const Element* l : g.literals)
+            if (literalAt(at, *l)) return false;
     s.entered += g.entries;
     s.aborted = s.enterLimit != 0 && s.entered > s.enterLimit;
     return true;
@@ -379,8 +385,40 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                 failed = true;
             }
         } else if (!f.started) {
+            // An alternative whose first element cannot match here fails as
+            // it would once started, without its items being set up.
+            const Alternative& next = f.def->alternatives[f.alternative];
+            if (!next.elements.empty() && !s.debug) {
+                const Element& first = next.elements[0];
+                const char* at = node->base + skipWhite(node->base, newlineIsWhite);
+                bool fails = false;
+                if (first.kind == PAR_LITERAL) {
+                    fails = !literalAt(at, first);
+                } else if (first.kind == PAR_DEFINITION) {
+                    const Node* parent = node->parent;
+                    fails = (!node->entry && parent && parent->definition == node->definition &&
+                             parent->alternative >= f.alternative) ||
+                            failsAtOnce(s, first.index, at);
+                }
+                if (fails) {
+                    if (s.aborted) {
+                        stack.pop_back();
+                        result = -1;
+                        haveResult = true;
+                        continue;
+                    }
+                    f.pos = 0;
+                    recordMarker(f);
+                    if (++f.alternative >= static_cast<int>(f.def->alternatives.size())) {
+                        stack.pop_back();
+                        result = -1;
+                        haveResult = true;
+                    }
+                    continue;
+                }
+            }
             node->alternative = f.alternative;
-            f.alt = &f.def->alternatives[f.alternative];
+            f.alt = &next;
             f.nodeMark = s.nodes.mark();
             f.itemMark = s.itemSlots.mark();
             setItems(node, f.alt->elements.size());
@@ -404,7 +442,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                 Item& item = node->items[f.element];
                 if (el.kind == PAR_LITERAL) {
                     size_t n = el.literal.size();
-                    if (!startsWith(at, el.literal.c_str(), n)) {
+                    if (!literalAt(at, el)) {
                         failed = true;
                         break;
                     }
