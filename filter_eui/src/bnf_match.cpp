@@ -71,22 +71,18 @@ void dropChildren(Node* node) {
     for (Item& it : node->items) it.child = nullptr;
 }
 
-// A literal's, token class's or marker's item: one with no child.
-void setFlatItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
-    item.kind = kind;
-    item.start = start;
-    item.whitespace = ws;
-    item.length = len;
-    item.value = value;
-    item.child = nullptr;
-}
-
 void setItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
     item.kind = kind;
     item.start = start;
     item.whitespace = ws;
     item.length = len;
     item.value = value;
+}
+
+// A literal's, token class's or marker's item: one with no child.
+void setFlatItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
+    setItem(item, kind, start, ws, len, value);
+    item.child = nullptr;
 }
 
 // Records the marker in force when an alternative fails at node->base + pos.
