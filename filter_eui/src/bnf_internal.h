@@ -39,13 +39,15 @@ struct Predef {
 
 struct Node;
 
+// The fields in this order make a smaller item: a long text's tree holds
+// many of them.
 struct Item {
-    unsigned char kind = 0;
-    size_t whitespace = 0;  // characters skipped before the element
     const char* start = nullptr;
+    size_t whitespace = 0;  // characters skipped before the element
     size_t length = 0;
-    int value = 0;
     Node* child = nullptr;
+    int value = 0;
+    unsigned char kind = 0;
 };
 
 // A stack whose slots are set up in place by the caller (no temporary copied
