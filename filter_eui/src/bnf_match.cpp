@@ -317,7 +317,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
     bool haveResult = false;
 
     // Starts matching a definition: false with result set when it is decided at once.
-    auto enter = [&](Node* node, const char* at, bool entry, int first) -> bool {
+    auto enter = [&](Node* node, const char* at, bool entry, int first) __attribute__((always_inline)) -> bool {
         node->base = at;
         node->entry = entry;
         const Definition& d = s.defines[node->definition];
