@@ -4,7 +4,7 @@
 // stack, so a tree of any depth runs without the native stack.
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <vector>
 
 #include "bnf_internal.h"
 
@@ -13,9 +13,8 @@ namespace {
 
 struct ExecFrame {
     Node* node;
-    par_pass* rec;               // what the parent handed down
-    par_pass child{};            // the record handed to the children
-    std::vector<par_word> results;
+    par_pass child{};   // the record handed to the children
+    size_t results = 0; // where its children's results start on the results stack
     size_t item = 0;
     bool childRunning = false;
 };
@@ -53,17 +52,33 @@ bool runTokenPass(ExecFrame& f, const Item& item) {
 
 int execute(Node* top, par_pass* rec) {
     State& s = state();
-    std::deque<ExecFrame> stack;
-    auto push = [&](Node* node, par_pass* r) {
-        fillRecord(r, node);
-        ExecFrame f;
+    // Frames and results live on two stacks kept from run to run: a frame's
+    // record is found through its parent's index, as the frames move when
+    // the stack grows; the children's results sit above their parent's. A
+    // run from inside a pass has stacks of its own.
+    static FrameStack<ExecFrame> keptStack;
+    static std::vector<par_word> keptResults;
+    static bool keptInUse = false;
+    FrameStack<ExecFrame> ownStack;
+    std::vector<par_word> ownResults;
+    bool nested = keptInUse;
+    FrameStack<ExecFrame>& stack = nested ? ownStack : keptStack;
+    std::vector<par_word>& results = nested ? ownResults : keptResults;
+    keptInUse = true;
+    stack.clear();
+    results.clear();
+    auto recordOf = [&](size_t i) { return i == 0 ? rec : &stack[i - 1].child; };
+    auto push = [&](Node* node) {
+        fillRecord(recordOf(stack.size()), node);
+        ExecFrame& f = stack.push();
         f.node = node;
-        f.rec = r;
+        f.results = results.size();
+        f.item = 0;
+        f.childRunning = false;
         fillRecord(&f.child, node);
-        stack.push_back(std::move(f));
         s.executing = node;
     };
-    push(top, rec);
+    push(top);
     int childResult = -1;
     while (!stack.empty()) {
         ExecFrame& f = stack.back();
@@ -74,7 +89,7 @@ int execute(Node* top, par_pass* rec) {
             if (childResult == 0) {
                 stop = true;
             } else {
-                if (f.child.count) f.results.push_back(f.child.result);
+                if (f.child.count) results.push_back(f.child.result);
                 f.child.count = 0;
                 f.child.result.num = 0;
                 ++f.item;
@@ -95,7 +110,7 @@ int execute(Node* top, par_pass* rec) {
                     stop = true;
                     break;
                 }
-                if (f.child.count) f.results.push_back(f.child.result);
+                if (f.child.count) results.push_back(f.child.result);
                 f.child.count = 0;
                 f.child.result.num = 0;
                 ++f.item;
@@ -112,28 +127,30 @@ int execute(Node* top, par_pass* rec) {
             }
         }
         if (f.childRunning) {
-            Node* child = f.node->items[f.item].child;
-            push(child, &f.child);
+            push(f.node->items[f.item].child);
             continue;
         }
         int r = 0;
         if (!stop && s.continueExecution) {
             const Definition& d = s.defines[f.node->definition];
             if (d.pass) {
-                f.rec->count = static_cast<int>(f.results.size());
-                f.rec->results = f.results.data();
-                d.pass(f.rec);
-                f.rec->results = nullptr;
+                par_pass* own = recordOf(stack.size() - 1);
+                own->count = static_cast<int>(results.size() - f.results);
+                own->results = results.data() + f.results;
+                d.pass(own);
+                own->results = nullptr;
                 r = -1;
             } else {
                 std::fprintf(stderr, "par_execute_parse_tree: No function for <%s>\n", d.name.c_str());
             }
         }
+        results.resize(f.results);
         stack.pop_back();
         childResult = r;
         if (!stack.empty()) stack.back().childRunning = true;
     }
     s.executing = nullptr;
+    if (!nested) keptInUse = false;
     return childResult;
 }
 

@@ -2,6 +2,8 @@
 // rule reader, matcher and executor.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,22 +39,143 @@ struct Predef {
 
 struct Node;
 
+// The fields in this order make a smaller item: a long text's tree holds
+// many of them.
 struct Item {
-    unsigned char kind = 0;
-    size_t whitespace = 0;  // characters skipped before the element
     const char* start = nullptr;
+    size_t whitespace = 0;  // characters skipped before the element
     size_t length = 0;
-    int value = 0;
     Node* child = nullptr;
+    int value = 0;
+    unsigned char kind = 0;
+};
+
+// A stack whose slots are set up in place by the caller (no temporary copied
+// in) and that only grows, for the matcher's and the executor's frames.
+template <class T>
+class FrameStack {
+public:
+    bool empty() const { return depth_ == 0; }
+    size_t size() const { return depth_; }
+    T& back() { return slots_[depth_ - 1]; }
+    T& operator[](size_t i) { return slots_[i]; }
+    // The new top slot, as its last user left it.
+    T& push() {
+        if (depth_ == slots_.size()) slots_.resize(slots_.empty() ? 256 : slots_.size() * 2);
+        return slots_[depth_++];
+    }
+    void pop_back() { --depth_; }
+    void clear() { depth_ = 0; }
+
+private:
+    std::vector<T> slots_;
+    size_t depth_ = 0;
+};
+
+// A node's items: a run of slots in the check's item arena.
+struct Items {
+    Item* data = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Item& operator[](size_t i) { return data[i]; }
+    const Item& operator[](size_t i) const { return data[i]; }
+    Item* begin() { return data; }
+    Item* end() { return data + count; }
+    const Item* begin() const { return data; }
+    const Item* end() const { return data + count; }
 };
 
 struct Node {
     int definition = 0;
     int alternative = 0;
-    Node* parent = nullptr;  // also the free list's link
+    Node* parent = nullptr;
     const char* base = nullptr;
     bool entry = true;
-    std::vector<Item> items;
+    Items items;
+};
+
+// Slots handed out in the order a check makes them and taken back by
+// rolling the top back to a mark. A check works depth first, so whatever an
+// alternative made after its mark is its own subtree, which its failure
+// discards whole: no walk over it, no allocation once the chunks are there.
+// The chunks stay for the next check.
+template <class T>
+class Arena {
+public:
+    struct Mark {
+        size_t chunk = 0, used = 0;
+    };
+    Mark mark() const { return {chunk_, used_}; }
+    void release(Mark m) {
+        chunk_ = m.chunk;
+        used_ = m.used;
+        if (chunk_ < chunks_.size()) {
+            slots_ = chunks_[chunk_].slots.get();
+            size_ = chunks_[chunk_].size;
+        } else {
+            slots_ = nullptr;
+            size_ = 0;
+        }
+    }
+    void clear() { release(Mark{}); }
+    // n slots in a row, each value-initialised.
+    T* take(size_t n) {
+        T* p = reserve(n);
+        for (size_t i = 0; i < n; ++i) p[i] = T();
+        return p;
+    }
+    // n slots in a row as the last user left them.
+    T* takeUnset(size_t n) { return reserve(n); }
+    // n slots in a row, all bytes zero: for a type whose empty value is that.
+    T* takeZeroed(size_t n) {
+        T* p = reserve(n);
+        std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+        return p;
+    }
+
+private:
+    static constexpr size_t kChunk = 8192;
+    struct Chunk {
+        std::unique_ptr<T[]> slots;
+        size_t size;
+    };
+    std::vector<Chunk> chunks_;
+    size_t chunk_ = 0, used_ = 0;
+    T* slots_ = nullptr;  // the current chunk's
+    size_t size_ = 0;
+
+    T* reserve(size_t n) {
+        if (used_ + n > size_) nextChunk(n);
+        T* p = slots_ + used_;
+        used_ += n;
+        return p;
+    }
+
+    void nextChunk(size_t n) {
+        if (chunk_ < chunks_.size()) ++chunk_;
+        used_ = 0;
+        // A chunk past the top is unused, so one too small is replaced.
+        if (chunk_ < chunks_.size() && chunks_[chunk_].size < n) chunks_.erase(chunks_.begin() + chunk_);
+        if (chunk_ >= chunks_.size() || chunks_[chunk_].size < n) {
+            size_t size = n > kChunk ? n : kChunk;
+            chunks_.insert(chunks_.begin() + chunk_, Chunk{std::unique_ptr<T[]>(new T[size]), size});
+        }
+        slots_ = chunks_[chunk_].slots.get();
+        size_ = chunks_[chunk_].size;
+    }
+};
+
+// What entering a definition costs when every alternative fails at its
+// first element: known when each alternative starts with a literal or with
+// a definition of the same kind (no marker, token class or loop in front).
+// A text that starts with none of the literals then fails it with no
+// marker recorded, after `entries` definitions entered.
+struct EntryGuard {
+    enum { Unknown, Working, Usable, Unusable } status = Unknown;
+    size_t entries = 0;
+    std::vector<const Element*> literals;
+    bool first[256] = {};  // first bytes of the literals
 };
 
 struct State {
@@ -75,18 +198,27 @@ struct State {
     const char* checked = nullptr;  // the text of the last check
     size_t checkedLength = 0;
     par_error_rec report{0, 0, 0, -9999, nullptr, nullptr};
+    std::vector<EntryGuard> guards;  // by definition; empty after a rule changes
     Node rootNode;
-    Node* freeList = nullptr;
-    std::vector<Node*> blocks;
+    Arena<Node> nodes;
+    Arena<Item> itemSlots;
     Node* executing = nullptr;
     bool inTokenPass = false;
 };
 
-State& state();
+// One per process: every caller shares it, and the matcher's inner loop
+// reaches it without a call.
+inline State& state() {
+    static State s;
+    return s;
+}
 
 Node* allocNode();
-void freeSubtree(Node* node);  // every descendant, not the node
-void setChild(Item& item, Node* child);
+// Gives the node its items for an alternative of n elements, each to be
+// written by its element as it matches.
+void setItems(Node* node, size_t n);
+// Discards every node and item of the last tree.
+void clearTree();
 
 int findDefine(const std::string& name, bool create);
 int findPredef(const std::string& name);

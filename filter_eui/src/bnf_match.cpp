@@ -1,7 +1,7 @@
 // Matching texts against the rules: ordered choice with an explicit stack of
 // frames (a text of any nesting depth needs no native stack), the
-// left-recursion guard, error markers, optional back-checking, and the node
-// pool that parse trees are built from.
+// left-recursion guard, error markers, optional back-checking, and the
+// arenas that parse trees are built in.
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +11,6 @@ namespace bnf {
 
 namespace {
 
-constexpr size_t kNodeBlock = 50;
 // The bound on the definitions a check enters: far above what any text of
 // the filter language needs (a few per byte), far below what nested
 // negations make of a few hundred bytes.
@@ -20,30 +19,56 @@ constexpr size_t kEnterPerByte = 64;
 
 // One definition being matched.
 struct Frame {
-    Node* node;
-    int alternative;
-    size_t element;
-    size_t pos;           // from node->base, after the last matched element
+    Node* node = nullptr;
+    const Definition* def = nullptr;
+    const Alternative* alt = nullptr;  // the current alternative, once started
+    int alternative = 0;
+    size_t element = 0;
+    size_t pos = 0;         // from node->base, after the last matched element
     int markerCode = 0;   // the marker in force, if any
     int markerSeverity = 0;
     bool markerInForce = false;
     bool started = false;        // the alternative's items are set up
     size_t pendingWhitespace = 0;  // for a definition element whose child runs
+    // The arenas' tops before the alternative's items: its failure rolls
+    // back to them.
+    Arena<Node>::Mark nodeMark;
+    Arena<Item>::Mark itemMark;
 };
 
 const char* defName(const Node* n) {
     return n ? state().defines[n->definition].name.c_str() : "root-of-tree";
 }
 
-size_t skipWhite(const char* at) {
+// True when the text at `at` starts with the n characters of lit, which hold
+// no NUL: the compare stops at the text's end.
+inline bool startsWith(const char* at, const char* lit, size_t n) {
+    for (size_t k = 0; k < n; ++k)
+        if (at[k] != lit[k]) return false;
+    return true;
+}
+
+// True when the text at `at` starts with the literal el.
+inline bool literalAt(const char* at, const Element& el) {
+    size_t n = el.literal.size();
+    return n == 0 || (*at == el.literal[0] && startsWith(at, el.literal.c_str(), n));
+}
+
+inline size_t skipWhite(const char* at, bool newlineIsWhite) {
+    if (static_cast<unsigned char>(*at) > ' ') return 0;  // most elements start at once
     size_t n = 0;
     for (;;) {
         char c = at[n];
-        if (c == ' ' || c == '\t' || (c == '\n' && state().newlineIsWhite))
+        if (c == ' ' || c == '\t' || (c == '\n' && newlineIsWhite))
             ++n;
         else
             return n;
     }
+}
+
+// Drops the node's children, keeping its own items.
+void dropChildren(Node* node) {
+    for (Item& it : node->items) it.child = nullptr;
 }
 
 void setItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
@@ -52,6 +77,12 @@ void setItem(Item& item, unsigned char kind, const char* start, size_t ws, size_
     item.whitespace = ws;
     item.length = len;
     item.value = value;
+}
+
+// A literal's, token class's or marker's item: one with no child.
+void setFlatItem(Item& item, unsigned char kind, const char* start, size_t ws, size_t len, int value) {
+    setItem(item, kind, start, ws, len, value);
+    item.child = nullptr;
 }
 
 // Records the marker in force when an alternative fails at node->base + pos.
@@ -74,22 +105,23 @@ long backCheck(Node* node, size_t failing, bool wholeNode);
 // without descending (literals, token classes, markers): the length, or -1.
 // Definitions are matched by a nested check (used by back-checking only).
 long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
-    const Element& el = state().defines[node->definition].alternatives[node->alternative].elements[e];
+    State& s = state();
+    const Element& el = s.defines[node->definition].alternatives[node->alternative].elements[e];
     const char* start = node->base + pos;
-    size_t ws = skipWhite(start);
+    size_t ws = skipWhite(start, s.newlineIsWhite);
     const char* at = start + ws;
     Item& item = node->items[e];
     switch (el.kind) {
     case PAR_LITERAL: {
         size_t n = el.literal.size();
         if (std::strncmp(at, el.literal.c_str(), n) != 0) return -1;
-        setItem(item, PAR_LITERAL, start, ws, n, 0);
+        setFlatItem(item, PAR_LITERAL, start, ws, n, 0);
         return static_cast<long>(ws + n);
     }
     case PAR_PREDEF: {
-        int n = state().predefs[el.index].recogniser(at);
+        int n = s.predefs[el.index].recogniser(at);
         if (n < 0) return -1;
-        setItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
+        setFlatItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
         return static_cast<long>(ws + n);
     }
     case PAR_MARKER:
@@ -98,7 +130,7 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
             f->markerCode = el.code;
             f->markerSeverity = el.severity;
         }
-        setItem(item, PAR_MARKER, start, ws, 0, 0);
+        setFlatItem(item, PAR_MARKER, start, ws, 0, 0);
         return static_cast<long>(ws);
     case PAR_DEFINITION: {
         const Node* parent = node->parent;
@@ -108,7 +140,7 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
         Node* child = allocNode();
         child->parent = node;
         child->definition = el.index;
-        setChild(item, child);
+        item.child = child;
         bool entry = !(e == 0 && el.index == node->definition);
         long r = syntaxCheck(at, child, entry, 0);
         if (r < 0) return -1;
@@ -145,7 +177,7 @@ long backCheck(Node* node, size_t failing, bool wholeNode) {
         Node* child = item.child;
         long again = backCheck(child, child->items.size(), true);
         if (again < 0) {
-            freeSubtree(child);
+            dropChildren(child);
             continue;
         }
         item.length = static_cast<size_t>(again);
@@ -159,6 +191,71 @@ long backCheck(Node* node, size_t failing, bool wholeNode) {
     int next = node->alternative + 1;
     if (next >= static_cast<int>(s.defines[node->definition].alternatives.size())) return -1;
     return syntaxCheck(node->base, node, node->entry, next);
+}
+
+const EntryGuard& guardOf(State& s, int d) {
+    if (s.guards.size() != s.defines.size()) s.guards.assign(s.defines.size(), EntryGuard());
+    EntryGuard& g = s.guards[d];
+    if (g.status == EntryGuard::Usable || g.status == EntryGuard::Unusable) return g;
+    if (g.status == EntryGuard::Working) {  // a loop through first elements
+        g.status = EntryGuard::Unusable;
+        return g;
+    }
+    g.status = EntryGuard::Working;
+    const Definition& def = s.defines[d];
+    bool usable = def.defined && !def.alternatives.empty();
+    size_t entries = 1;
+    std::vector<const Element*> literals;
+    for (const Alternative& alt : def.alternatives) {
+        if (!usable) break;
+        if (alt.elements.empty()) {
+            usable = false;
+            break;
+        }
+        const Element& el = alt.elements[0];
+        if (el.kind == PAR_LITERAL && !el.literal.empty()) {
+            literals.push_back(&el);
+        } else if (el.kind == PAR_DEFINITION && el.index != d) {
+            // Not kept as a reference: the table may be resized below.
+            EntryGuard inner = guardOf(s, el.index);
+            if (s.guards[d].status != EntryGuard::Working || inner.status != EntryGuard::Usable) {
+                usable = false;
+                break;
+            }
+            entries += inner.entries;
+            literals.insert(literals.end(), inner.literals.begin(), inner.literals.end());
+        } else {
+            usable = false;
+        }
+    }
+    EntryGuard& done = s.guards[d];
+    if (done.status != EntryGuard::Working) usable = false;  // part of a loop
+    done.status = usable ? EntryGuard::Usable : EntryGuard::Unusable;
+    if (usable) {
+        done.entries = entries;
+        done.literals = std::move(literals);
+        for (const Element* l : done.literals) done.first[static_cast<unsigned char>(l->literal[0])] = true;
+    }
+    return done;
+}
+
+// Works out every definition's guard after the rules changed.
+void prepareGuards(State& s) {
+    if (s.guards.size() == s.defines.size()) return;
+    for (size_t d = 0; d < s.defines.size(); ++d) guardOf(s, static_cast<int>(d));
+}
+
+// True when entering definition d at `at` is known to fail with nothing
+// recorded; its entries are then counted as if it had run.
+inline bool failsAtOnce(State& s, int d, const char* at) {
+    const EntryGuard& g = s.guards[d];
+    if (g.status != EntryGuard::Usable || s.debug) return false;  // the trace shows every entry
+    if (g.first[static_cast<unsigned char>(*at)])
+        for (const Element* l : g.literals)
+            if (literalAt(at, *l)) return false;
+    s.entered += g.entries;
+    s.aborted = s.enterLimit != 0 && s.entered > s.enterLimit;
+    return true;
 }
 
 void debugMatched(const Node* node, size_t len) {
@@ -177,72 +274,50 @@ size_t itemEnd(const Node* node, size_t i) {
 }
 
 Node* allocNode() {
-    State& s = state();
-    if (!s.freeList) {
-        Node* block = new Node[kNodeBlock];
-        s.blocks.push_back(block);
-        for (size_t i = 0; i < kNodeBlock; ++i) {
-            block[i].parent = s.freeList;
-            s.freeList = &block[i];
-        }
-    }
-    Node* n = s.freeList;
-    s.freeList = n->parent;
-    n->parent = nullptr;
-    n->alternative = 0;
-    n->definition = 0;
+    Node* n = state().nodes.takeZeroed(1);
     n->entry = true;
-    n->base = nullptr;
-    n->items.clear();
     return n;
 }
 
-void freeSubtree(Node* node) {
-    // Most failed alternatives hold no child: nothing to walk, nothing to allocate.
-    bool any = false;
-    for (const Item& it : node->items) any = any || it.child;
-    if (!any) return;
-    State& s = state();
-    static std::vector<Node*> todo;  // kept: the walk runs on every failed alternative
-    todo.clear();
-    for (Item& it : node->items)
-        if (it.child) {
-            todo.push_back(it.child);
-            it.child = nullptr;
-        }
-    while (!todo.empty()) {
-        Node* n = todo.back();
-        todo.pop_back();
-        for (Item& it : n->items)
-            if (it.child) {
-                todo.push_back(it.child);
-                it.child = nullptr;
-            }
-        n->items.clear();
-        n->parent = s.freeList;
-        s.freeList = n;
-    }
+void setItems(Node* node, size_t n) {
+    // Left as they are: each element writes its item whole when it matches,
+    // and nothing reads the items of an element not matched.
+    node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
+    node->items.count = n;
 }
 
-void setChild(Item& item, Node* child) {
-    if (item.child) {
-        freeSubtree(item.child);
-        Node* old = item.child;
-        old->items.clear();
-        old->parent = state().freeList;
-        state().freeList = old;
-    }
-    item.child = child;
+void clearTree() {
+    State& s = state();
+    s.nodes.clear();
+    s.itemSlots.clear();
+    s.rootNode.items = Items();
 }
 
 long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternative) {
     State& s = state();
-    std::vector<Frame> stack;
+    // The frames of a long text run deep (each term nests the rest of the
+    // text): one stack is kept from check to check, so its pages are not
+    // asked for again each time. A back-check inside a check uses its own.
+    static FrameStack<Frame> keptStack;
+    static bool keptInUse = false;
+    FrameStack<Frame> ownStack;
+    bool nested = keptInUse;
+    FrameStack<Frame>& stack = nested ? ownStack : keptStack;
+    stack.clear();
+    keptInUse = true;
+    struct Release {
+        bool nested;
+        ~Release() {
+            if (!nested) keptInUse = false;
+        }
+    } release{nested};
+    prepareGuards(s);
+    const bool newlineIsWhite = s.newlineIsWhite;
     long result = 0;
     bool haveResult = false;
 
     // Starts matching a definition: false with result set when it is decided at once.
-    auto enter = [&](Node* node, const char* at, bool entry, int first) -> bool {
+    auto enter = [&](Node* node, const char* at, bool entry, int first) __attribute__((always_inline)) -> bool {
         node->base = at;
         node->entry = entry;
         const Definition& d = s.defines[node->definition];
@@ -261,13 +336,23 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         if (s.debug) std::fprintf(s.debug, "Checking <%s> of <%s>\n", d.name.c_str(), defName(node->parent));
         if (d.alternatives.empty()) {
             node->alternative = 0;
-            node->items.assign(1, Item());
-            setItem(node->items[0], PAR_LITERAL, at, 0, 0, 0);
+            setItems(node, 1);
+            setFlatItem(node->items[0], PAR_LITERAL, at, 0, 0, 0);
             result = 0;
             return false;
         }
-        Frame f{node, first, 0, 0};
-        stack.push_back(f);
+        Frame& f = stack.push();
+        f.node = node;
+        f.def = &d;
+        f.alt = nullptr;
+        f.alternative = first;
+        f.element = 0;
+        f.pos = 0;
+        f.markerCode = 0;
+        f.markerSeverity = 0;
+        f.markerInForce = false;
+        f.started = false;
+        f.pendingWhitespace = 0;
         return true;
     };
 
@@ -276,7 +361,6 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
     while (!stack.empty()) {
         Frame& f = stack.back();
         Node* node = f.node;
-        const Definition& d = s.defines[node->definition];
         bool failed = false;
 
         if (haveResult) {
@@ -297,51 +381,129 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                 failed = true;
             }
         } else if (!f.started) {
+            // An alternative whose first element cannot match here fails as
+            // it would once started, without its items being set up.
+            const Alternative& next = f.def->alternatives[f.alternative];
+            if (!next.elements.empty() && !s.debug) {
+                const Element& first = next.elements[0];
+                const char* at = node->base + skipWhite(node->base, newlineIsWhite);
+                bool fails = false;
+                if (first.kind == PAR_LITERAL) {
+                    fails = !literalAt(at, first);
+                } else if (first.kind == PAR_DEFINITION) {
+                    const Node* parent = node->parent;
+                    fails = (!node->entry && parent && parent->definition == node->definition &&
+                             parent->alternative >= f.alternative) ||
+                            failsAtOnce(s, first.index, at);
+                }
+                if (fails) {
+                    if (s.aborted) {
+                        stack.pop_back();
+                        result = -1;
+                        haveResult = true;
+                        continue;
+                    }
+                    f.pos = 0;
+                    recordMarker(f);
+                    if (++f.alternative >= static_cast<int>(f.def->alternatives.size())) {
+                        stack.pop_back();
+                        result = -1;
+                        haveResult = true;
+                    }
+                    continue;
+                }
+            }
             node->alternative = f.alternative;
-            node->items.resize(d.alternatives[f.alternative].elements.size());
+            f.alt = &next;
+            f.nodeMark = s.nodes.mark();
+            f.itemMark = s.itemSlots.mark();
+            setItems(node, f.alt->elements.size());
             f.element = 0;
             f.pos = 0;
             f.started = true;
         }
 
-        const Alternative& alt = d.alternatives[f.alternative];
         if (!failed) {
-            if (f.element == alt.elements.size()) {
+            // The alternative's elements in a row, until one fails, a
+            // definition is to be entered, or the alternative is done.
+            const Element* elements = f.alt->elements.data();
+            const size_t count = f.alt->elements.size();
+            Node* descend = nullptr;
+            const char* descendAt = nullptr;
+            while (f.element < count) {
+                const Element& el = elements[f.element];
+                const char* start = node->base + f.pos;
+                size_t ws = skipWhite(start, newlineIsWhite);
+                const char* at = start + ws;
+                Item& item = node->items[f.element];
+                if (el.kind == PAR_LITERAL) {
+                    size_t n = el.literal.size();
+                    if (!literalAt(at, el)) {
+                        failed = true;
+                        break;
+                    }
+                    setFlatItem(item, PAR_LITERAL, start, ws, n, 0);
+                    f.pos += ws + n;
+                } else if (el.kind == PAR_PREDEF) {
+                    int n = s.predefs[el.index].recogniser(at);
+                    if (n < 0) {
+                        failed = true;
+                        break;
+                    }
+                    setFlatItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
+                    f.pos += ws + static_cast<size_t>(n);
+                } else if (el.kind == PAR_MARKER) {
+                    f.markerInForce = el.code != 0;
+                    f.markerCode = el.code;
+                    f.markerSeverity = el.severity;
+                    setFlatItem(item, PAR_MARKER, start, ws, 0, 0);
+                    f.pos += ws;
+                } else if (el.kind == PAR_DEFINITION) {
+                    const Node* parent = node->parent;
+                    if (!node->entry && f.element == 0 && parent && parent->definition == node->definition &&
+                        parent->alternative >= node->alternative) {
+                        failed = true;
+                        break;
+                    }
+                    item.kind = PAR_DEFINITION;
+                    item.start = start;
+                    item.child = nullptr;
+                    if (failsAtOnce(s, el.index, at)) {
+                        failed = true;
+                        break;
+                    }
+                    Node* child = allocNode();
+                    child->parent = node;
+                    child->definition = el.index;
+                    item.child = child;
+                    f.pendingWhitespace = ws;
+                    descend = child;
+                    descendAt = at;
+                    break;
+                } else {
+                    if (matchFlat(node, f.element, f.pos, &f) < 0) failed = true;  // reports the kind
+                    break;
+                }
+                ++f.element;
+            }
+            if (descend) {
+                bool entry = !(f.element == 0 && descend->definition == node->definition);
+                // f is not to be used past this: the push may move the frames.
+                if (!enter(descend, descendAt, entry, 0)) haveResult = true;
+                continue;
+            }
+            if (failed && s.aborted) {  // the bound was passed in a definition skipped
+                stack.pop_back();
+                result = -1;
+                haveResult = true;
+                continue;
+            }
+            if (!failed) {
                 if (s.debug) debugMatched(node, f.pos);
                 result = static_cast<long>(f.pos);
                 haveResult = true;
                 stack.pop_back();
                 continue;
-            }
-            const Element& el = alt.elements[f.element];
-            if (el.kind == PAR_DEFINITION) {
-                const char* start = node->base + f.pos;
-                size_t ws = skipWhite(start);
-                const Node* parent = node->parent;
-                if (!node->entry && f.element == 0 && parent && parent->definition == node->definition &&
-                    parent->alternative >= node->alternative) {
-                    failed = true;
-                } else {
-                    Node* child = allocNode();
-                    child->parent = node;
-                    child->definition = el.index;
-                    Item& item = node->items[f.element];
-                    setChild(item, child);
-                    item.kind = PAR_DEFINITION;
-                    item.start = start;
-                    f.pendingWhitespace = ws;
-                    bool entry = !(f.element == 0 && el.index == node->definition);
-                    if (!enter(child, start + ws, entry, 0)) haveResult = true;
-                    continue;
-                }
-            } else {
-                long r = matchFlat(node, f.element, f.pos, &f);
-                if (r >= 0) {
-                    f.pos += static_cast<size_t>(r);
-                    ++f.element;
-                    continue;
-                }
-                failed = true;
             }
         }
 
@@ -360,11 +522,14 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                 continue;
             }
         }
-        freeSubtree(node);
+        // Everything the alternative made is its own subtree, made after its marks.
+        s.nodes.release(f.nodeMark);
+        s.itemSlots.release(f.itemMark);
+        node->items = Items();
         recordMarker(f);
         ++f.alternative;
         f.started = false;
-        if (f.alternative >= static_cast<int>(d.alternatives.size())) {
+        if (f.alternative >= static_cast<int>(f.def->alternatives.size())) {
             stack.pop_back();
             result = -1;
             haveResult = true;
@@ -381,7 +546,7 @@ int par_check_text(const char* text) {
     if (!text || !*text) return 0;
     State& s = state();
     s.rootNode.parent = nullptr;
-    freeSubtree(&s.rootNode);
+    clearTree();
     s.report = par_error_rec{0, 0, 0, -9999, text, text};
     s.checked = text;
     s.checkedLength = std::strlen(text);

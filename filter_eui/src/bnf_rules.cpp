@@ -8,11 +8,6 @@
 
 namespace bnf {
 
-State& state() {
-    static State s;
-    return s;
-}
-
 int findPredef(const std::string& name) {
     const auto& p = state().predefs;
     for (size_t i = 0; i < p.size(); ++i)
@@ -167,6 +162,7 @@ int par_define_rule(const char* name, const char* rule) {
     Definition& d = state().defines[index];  // after parsing: it may have grown the table
     d.alternatives = std::move(alts);
     d.defined = -1;
+    state().guards.clear();
     return index;
 }
 

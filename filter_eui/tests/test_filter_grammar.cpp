@@ -4,6 +4,7 @@
 // larger than any editor writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,6 +65,55 @@ TEST(FilterGrammar, SimpleAndCompoundChecksReportCodeAndPlace) {
         EXPECT_EQ(line, c.line) << c.text;
         EXPECT_EQ(column, c.column) << c.text;
     }
+}
+
+// The check passes over a definition or an alternative that cannot start
+// with the characters at hand, counting it as tried; with a trace stream set
+// it takes every one the long way. Both must agree on each text, valid or
+// not: the result, the length matched, the whole report, and where the bound
+// on the definitions entered stops a text that nests without end.
+TEST(FilterGrammar, PassingOverAgreesWithTheTracedCheck) {
+    std::vector<std::string> texts = {
+        "PRESENT=SNMP_TRAP",
+        "CLASS = 1.3.6.1.4.1.2 && (SNMP_TRAP=6 || SNMP_TRAP=1)",
+        "(CLASS = 1.3.6.1.4.1.2 && (SNMP_TRAP=6 || SNMP_TRAP=1))",
+        "!(IP_ADDR = 10.0.0.1 || IP_ADDR = host1 || IP_ADDR = 1.2.3.*)",
+        "SNMP_TRAP = 3 || LOGGED_TIME >= 1:2:97:10:5:0 && EVENT_TYPE = 1.2",
+        "CLASS = 1.3.6 && FOO",
+        "CLASS = 1.3.6 FOO",
+        "LOGGED_TIME >= 1:2:99:10:5",
+        "(PRESENT = SNMP_TRAP",
+        "PRESENT = FOO",
+        "FDN = /1 = FOO",
+        "THRESHOLD > 3",
+        "(THRESHOLD >= 3",
+        "(TIME_PERIOD = 5 && THRESHOLD >= 2)",
+        "CLASS = 1.",
+        "!!(IP_ADDR = 1.2.3.4",
+        "   ",
+    };
+    // Nested negations: a valid term inside, and a text the bound stops.
+    std::string nested;
+    for (int i = 0; i < 6; ++i) nested += std::string(40, '!') + "(CLASS = 1.2 && (SNMP_TRAP=4)) || (";
+    texts.push_back(nested + "PRESENT = SNMP_TRAP" + std::string(6, ')'));
+    texts.push_back(nested + "!!!IFI" + std::string(6, ')'));
+    FILE* trace = std::fopen("/dev/null", "w");
+    ASSERT_NE(trace, nullptr);
+    auto outcome = [](const std::string& text, bool simple, FILE* stream) {
+        par_set_debug_stream(stream);
+        ParsedFilter f{};
+        int ok = simple ? filter_from_text("n", "d", text.c_str(), &f) : filter_check_text("n", "d", text.c_str(), &f);
+        par_set_debug_stream(nullptr);
+        filter_free_fields(&f);
+        const par_error_rec& r = par_error_report();
+        int offset = 0;
+        par_error_position(nullptr, nullptr, &offset);
+        return std::vector<long>{ok, par_get_buffer_pos(), r.code, r.severity, r.definition, r.alternative, offset};
+    };
+    for (const std::string& text : texts)
+        for (bool simple : {false, true})
+            EXPECT_EQ(outcome(text, simple, nullptr), outcome(text, simple, trace)) << text << (simple ? " (simple)" : "");
+    std::fclose(trace);
 }
 
 TEST(FilterGrammar, SimpleFailureWithoutMarkerReportsNothing) {

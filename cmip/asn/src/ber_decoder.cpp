@@ -171,6 +171,18 @@ void aarestore() {
 }
 
 int igetlen() {
+  // Most lengths: one octet, definite, inside the room left, at a level
+  // below the noted ones.
+  if (d.pdu < d.lim[d.lev] && *d.pdu < 0x80 && d.lev + 1 < QZC_NOTED_LEVEL && d.lev < kMaxLev) {
+    long len = *d.pdu;
+    if (d.lim[d.lev] - (d.pdu + 1) >= len) {
+      d.pdu++;
+      d.lev++;
+      d.eop[d.lev] = d.pdu + len;
+      d.lim[d.lev] = d.pdu + len;
+      return (int)len;
+    }
+  }
   need(1);
   unsigned char* lenAt = d.pdu;
   unsigned char o = *d.pdu++;
@@ -209,7 +221,22 @@ int igetlen() {
   return (int)len;
 }
 
+namespace {
+// The code of a one-octet identifier at the cursor of a definite level, or -1
+// where the full reader must decide: the level's end, a high tag number, or
+// an octet of universal class 0 (end-of-contents, or an error there).
+inline int shortIdentAhead() {
+  if (indefinite(d.lev) || d.pdu >= d.eop[d.lev] || d.pdu >= d.lim[d.lev]) return -1;
+  unsigned char first = *d.pdu;
+  if ((first & 0x1F) == 31 || (first & 0xDF) == 0) return -1;
+  return ((first >> 6) & 3) * 0x2000 + (first & 0x1F);
+}
+}  // namespace
+
 int aapeek() {
+  // Most elements: a one-octet identifier inside a definite level.
+  int quick = shortIdentAhead();
+  if (quick >= 0) return quick;
   if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return -1;
   if (atEoc()) return -1;
   unsigned char* at = d.pdu;
@@ -220,6 +247,12 @@ int aapeek() {
 }
 
 int aamatch(int code) {
+  int quick = shortIdentAhead();
+  if (quick >= 0) {
+    if (quick != code) return 0;
+    d.cons = *d.pdu++ & 0x20;
+    return 1;
+  }
   if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return 0;
   if (atEoc()) return 0;
   unsigned char* at = d.pdu;
