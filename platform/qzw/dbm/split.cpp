@@ -138,15 +138,18 @@ bool bucketOf(int fd, const Header& h, off_t size, datum key, int64_t* at, int32
 
 int keepSplit(const char* pagPath, int pagFd, datum key) {
     if (!_gdbm_hash || key.dsize < 0) return -1;
-    struct stat store;
+    // Three reads a store of a new key, the file's state looked at only for
+    // one that splits: the structure lies within gdbm's blocks.
     Header h;
-    if (fstat(pagFd, &store) != 0 || !readHeader(pagFd, &h) || !structureReads(h, store.st_size)) return -1;
+    if (!readHeader(pagFd, &h) || !structureReads(h, static_cast<off_t>(h.next))) return -1;
     int64_t bucketAt = 0;
     int32_t bits = 0, count = 0;
     // Only a full bucket splits.
-    if (!bucketOf(pagFd, h, store.st_size, key, &bucketAt, &bits, &count) || count < h.bucketElems) return -1;
+    if (!bucketOf(pagFd, h, static_cast<off_t>(h.next), key, &bucketAt, &bits, &count) || count < h.bucketElems)
+        return -1;
+    struct stat store;
     uint64_t before = 0;
-    if (!headerSum(pagFd, h, &before)) return -1;
+    if (fstat(pagFd, &store) != 0 || !headerSum(pagFd, h, &before)) return -1;
     const uint32_t bucketLen = static_cast<uint32_t>(h.bucketSize), dirLen = static_cast<uint32_t>(h.dirSize);
     const size_t total = kHead + bucketLen + dirLen + 8;
     std::vector<unsigned char> b(total);
