@@ -24,20 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "dbm_kill_loop.h"
 #include "qzdbm.h"
 #include "qztest.h"
 
 namespace {
-
-void* decodeBytes(char* data, int length) { return new std::string(data, static_cast<size_t>(length)); }
-int encodeBytes(void* record, char** data, int* length) {
-    const std::string* bytes = static_cast<const std::string*>(record);
-    *data = static_cast<char*>(malloc(bytes->size() ? bytes->size() : 1));
-    if (!*data) return 0;
-    memcpy(*data, bytes->data(), bytes->size());
-    *length = static_cast<int>(bytes->size());
-    return 1;
-}
 
 struct Records {
     std::vector<std::string> keys, values;
@@ -83,7 +74,8 @@ void gdbmStore(const std::string& dir, const Records& r, qzbench::Figure& f) {
 void layerStore(const std::string& dir, const Records& r, bool batch, qzbench::Figure& f) {
     for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split"}) unlink((dir + "/layer" + ending).c_str());
     const auto start = std::chrono::steady_clock::now();
-    QZ_dbm_db* db = _QZ_dbm_db_open(dir.c_str(), "layer", O_RDWR | O_CREAT, 0644, decodeBytes, encodeBytes);
+    QZ_dbm_db* db =
+        _QZ_dbm_db_open(dir.c_str(), "layer", O_RDWR | O_CREAT, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);
     if (!db) return fail("the layer did not open its store");
     const int state = batch ? _QZ_lock_dbm_db(db, 0) : 0;
     if (batch) _QZ_dbm_db_map(db, 1);
@@ -94,7 +86,8 @@ void layerStore(const std::string& dir, const Records& r, bool batch, qzbench::F
     if (batch) _QZ_unlock_dbm_db(db, state);
     _QZ_dbm_db_close(db);
     f.add(msSince(start));
-    QZ_dbm_db* check = _QZ_dbm_db_open(dir.c_str(), "layer", O_RDONLY, 0644, decodeBytes, encodeBytes);
+    QZ_dbm_db* check =
+        _QZ_dbm_db_open(dir.c_str(), "layer", O_RDONLY, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);
     if (!check) return fail("the layer's store did not open again");
     for (size_t i = 0; i < r.keys.size(); ++i) {
         std::string* got = static_cast<std::string*>(

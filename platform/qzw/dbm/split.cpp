@@ -169,7 +169,8 @@ int keepSplit(const char* pagPath, int pagFd, datum key) {
     Beside at(pagPath);
     const int fd = openOwn(at, store);
     if (fd < 0) return -1;
-    if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) || ftruncate(fd, static_cast<off_t>(total)) != 0) {
+    if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
+        ftruncate(fd, static_cast<off_t>(total)) != 0) {
         (void)!ftruncate(fd, 0);
         close(fd);
         return -1;
@@ -221,7 +222,8 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
     const unsigned char* dir = &b[kHead + bucketLen];
     bool named = false;
     for (uint32_t i = 0; i + 8 <= dirLen && !named; i += 8) named = memcmp(dir + i, &bucketAt, 8) == 0;
-    return named && pwrite(copy, &b[kHead], bucketLen, static_cast<off_t>(bucketAt)) == static_cast<ssize_t>(bucketLen) &&
+    return named &&
+           pwrite(copy, &b[kHead], bucketLen, static_cast<off_t>(bucketAt)) == static_cast<ssize_t>(bucketLen) &&
            pwrite(copy, dir, dirLen, static_cast<off_t>(dirAt)) == static_cast<ssize_t>(dirLen);
 }
 

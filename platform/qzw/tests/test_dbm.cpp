@@ -1268,7 +1268,8 @@ TEST_F(Dbm, AFileAtAStoresNameThatNoHandleOpensIsLoggedOnceAsDamage) {
         char fill;
         bool damage;
     };
-    const Row rows[] = {{"0xff bytes", '\xff', true}, {"zeros", '\0', true}, {"text", 't', true}, {"nothing", 0, false}};
+    const Row rows[] = {
+        {"0xff bytes", '\xff', true}, {"zeros", '\0', true}, {"text", 't', true}, {"nothing", 0, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string dir = qztest::makeTempDir("dbmdamaged");
