@@ -61,6 +61,9 @@ struct Header {
 // The header of the file open at fd; false when it does not read as gdbm's
 // standard header of 64-bit offsets.
 bool readHeader(int fd, Header* h);
+// The same of the first kHeaderLength bytes of a file.
+constexpr size_t kHeaderLength = 40;
+bool parseHeader(const unsigned char* bytes, Header* h);
 // Whether the header's structure lies within a file of `size` bytes and is
 // of a shape gdbm makes.
 bool structureReads(const Header& h, off_t size);

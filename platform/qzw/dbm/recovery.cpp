@@ -38,7 +38,7 @@ constexpr off_t kNextBlockAt = 32;
 // of the first block (its capacity, its count, the next block of the list,
 // then entries of a size and a place). An entry of a bucket is 24 bytes, one
 // of the free-space list 16.
-constexpr size_t kHeaderFields = 40;
+constexpr size_t kHeaderFields = kHeaderLength;
 constexpr size_t kAvailAt = 40;
 constexpr size_t kAvailEntriesAt = 56;
 constexpr size_t kAvailEntry = 16;
@@ -67,7 +67,10 @@ bool refusesHeader(int gdbmError) {
 
 bool readHeader(int fd, Header* h) {
     unsigned char b[kHeaderFields];
-    if (pread(fd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return false;
+    return pread(fd, b, sizeof b, 0) == static_cast<ssize_t>(sizeof b) && parseHeader(b, h);
+}
+
+bool parseHeader(const unsigned char* b, Header* h) {
     uint32_t magic;
     memcpy(&magic, b, 4);
     memcpy(&h->block, b + 4, 4);

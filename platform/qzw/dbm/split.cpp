@@ -17,6 +17,7 @@
 // synced (see undo.cpp).
 #include <fcntl.h>
 #include <gdbm.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,18 +121,59 @@ int openOwn(const Beside& at, const struct stat& store) {
     return -1;
 }
 
+// A read-only mapping of a store's file, kept from one store of a new key
+// to the next: the header, the key's entry of the directory and its
+// bucket's count read as memory, where three reads would each cost a system
+// call (a bulk load stores little else). Read only by a writer under the
+// exclusive lock, right after it looked at the file's length, and never
+// past that length: no other process changes the file meanwhile, so no
+// access meets a page the file no longer has. A few files' mappings are
+// kept; one of a file no longer at its name goes with the next one mapped.
+struct View {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    const unsigned char* base = nullptr;
+    size_t length = 0;
+};
+std::mutex viewsMutex;
+View views[4];
+unsigned nextView = 0;
+
+// The mapping of the file (of state st) open at fd, reaching `need` bytes
+// at least; null where none can be made. Under viewsMutex.
+const unsigned char* viewOf(int fd, const struct stat& st, size_t need) {
+    if (need > static_cast<size_t>(st.st_size)) return nullptr;
+    View* v = nullptr;
+    for (View& each : views)
+        if (each.base && each.dev == st.st_dev && each.ino == st.st_ino) v = &each;
+    if (v && v->length >= need) return v->base;
+    if (!v) v = &views[nextView++ % (sizeof views / sizeof views[0])];
+    if (v->base) munmap(const_cast<unsigned char*>(v->base), v->length);
+    *v = View{};
+    // Twice the file's length, so that a file that grows is mapped again
+    // now and then only; what lies past its end is never read.
+    const size_t length = 2 * static_cast<size_t>(st.st_size);
+    void* base = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) return nullptr;
+    *v = View{st.st_dev, st.st_ino, static_cast<const unsigned char*>(base), length};
+    return v->base;
+}
+
 // The place of the bucket gdbm keeps key in, by the directory of the file
-// open at fd, and that bucket's bits and count; false when none reads.
-bool bucketOf(int fd, const Header& h, off_t size, datum key, int64_t* at, int32_t* bits, int32_t* count) {
+// open at fd (of state st, its header h), and that bucket's count; false
+// when none reads.
+bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, int32_t* count) {
+    std::lock_guard<std::mutex> hold(viewsMutex);
+    const unsigned char* file = viewOf(fd, st, kHeaderLength);
+    if (!file || !parseHeader(file, h) || !structureReads(*h, st.st_size)) return false;
     const uint32_t hash = static_cast<uint32_t>(_gdbm_hash(key)) & 0x7fffffffu;
-    const int64_t entry = static_cast<int64_t>(hash >> (31 - h.dirBits));
-    int32_t counts[2];
-    if (!readAll(fd, at, sizeof *at, static_cast<off_t>(h.dir + 8 * entry)) || *at < h.block ||
-        *at > static_cast<int64_t>(size) - h.bucketSize ||
-        !readAll(fd, counts, sizeof counts, static_cast<off_t>(*at + kBucketBitsAt)))
+    const size_t entry = static_cast<size_t>(h->dir) + 8 * static_cast<size_t>(hash >> (31 - h->dirBits));
+    if (!(file = viewOf(fd, st, entry + 8))) return false;
+    memcpy(at, file + entry, 8);
+    if (*at < h->block || *at > static_cast<int64_t>(st.st_size) - h->bucketSize ||
+        !(file = viewOf(fd, st, static_cast<size_t>(*at) + kBucketBitsAt + 8)))
         return false;
-    *bits = counts[0];
-    *count = counts[1];
+    memcpy(count, file + *at + kBucketBitsAt + 4, 4);
     return true;
 }
 
@@ -138,18 +181,15 @@ bool bucketOf(int fd, const Header& h, off_t size, datum key, int64_t* at, int32
 
 int keepSplit(const char* pagPath, int pagFd, datum key) {
     if (!_gdbm_hash || key.dsize < 0) return -1;
-    // Three reads a store of a new key, the file's state looked at only for
-    // one that splits: the structure lies within gdbm's blocks.
-    Header h;
-    if (!readHeader(pagFd, &h) || !structureReads(h, static_cast<off_t>(h.next))) return -1;
-    int64_t bucketAt = 0;
-    int32_t bits = 0, count = 0;
-    // Only a full bucket splits.
-    if (!bucketOf(pagFd, h, static_cast<off_t>(h.next), key, &bucketAt, &bits, &count) || count < h.bucketElems)
-        return -1;
     struct stat store;
+    Header h;
+    int64_t bucketAt = 0;
+    int32_t count = 0;
+    // Only a full bucket splits.
+    if (fstat(pagFd, &store) != 0 || !bucketOf(pagFd, store, key, &h, &bucketAt, &count) || count < h.bucketElems)
+        return -1;
     uint64_t before = 0;
-    if (fstat(pagFd, &store) != 0 || !headerSum(pagFd, h, &before)) return -1;
+    if (!headerSum(pagFd, h, &before)) return -1;
     const uint32_t bucketLen = static_cast<uint32_t>(h.bucketSize), dirLen = static_cast<uint32_t>(h.dirSize);
     const size_t total = kHead + bucketLen + dirLen + 8;
     std::vector<unsigned char> b(total);
