@@ -9,7 +9,7 @@ BUILD_FUZZ  ?= build/fuzz
 SECONDS     ?= 60
 PREFIX      ?= /usr/QZ
 
-.PHONY: all setup test build-test run build-run install uninstall bench fuzz clean
+.PHONY: all setup test build-test run build-run install uninstall bench bench-kills fuzz clean
 
 all: build-run
 
@@ -47,6 +47,14 @@ bench: setup
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j$(JOBS)
 	./tools/run-benchmarks.sh $(BUILD_BENCH)/bench
+
+# The store's killed writer (bench/dbm): 10,000 kills of a writer replacing
+# records and 10,000 of one storing new keys, counts of one run held to 0.
+# It measures no speed, and is not among make bench's timed programs.
+bench-kills: setup
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
+	cmake --build $(BUILD_BENCH) -j$(JOBS) --target bench_dbm_kills
+	$(BUILD_BENCH)/bench-kills/bench_dbm_kills
 
 # Builds every libFuzzer target with clang and the sanitizers, runs each for
 # SECONDS over a copy of its seed corpus and prints a summary; fails when any

@@ -9,7 +9,8 @@
 # any benchmark failed.
 #
 # Only the programs named bench_* are benchmarks; the helpers they start live
-# apart (bench/helpers). A benchmark still running after BENCH_TIME_LIMIT
+# apart (bench/helpers), as does the store's killed writer, which measures no
+# speed (bench-kills/, `make bench-kills`). A benchmark still running after BENCH_TIME_LIMIT
 # seconds (default 1200) is ended and reported failed, so one that waits for
 # ever (on a dialog nobody answers, a peer that never comes) cannot keep the
 # others from running or the summary from being printed.

@@ -129,22 +129,25 @@ void unguardWrite(QZ_dbm_db* db, long long longer) {
 
 // One store through gdbm: the file marked as written (its room, or a block
 // past gdbm's blocks) while gdbm writes, and a record it replaces kept
-// beside it from before gdbm begins until gdbm returned (see undo.cpp), so
+// beside it from before gdbm begins until gdbm returned (see undo.cpp), as
+// is a bucket a new key's store splits with the directory (split.cpp), so
 // that a writer killed inside leaves a file the recovery builds afresh with
-// the record as it was or as stored. 0, or -1.
+// the record as it was or as stored and every other as it was. 0, or -1.
 int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     makeRoom(db, static_cast<long long>(k.dsize) + v.dsize);
     const long long guard = guardWrite(db);
     // Only where the file is so marked is a kill followed by a recovery,
     // which alone reads the undo record; the record is emptied before the
     // mark goes.
-    int undo = -1;
+    int undo = -1, split = -1;
     if (guard > 0 || (db->mapped && db->room_to > db->room_from)) {
         datum old = gdbm_fetch(db->dbf, k);
         if (old.dptr) undo = qzdbm::writeUndo(db->pag_path, gdbm_fdesc(db->dbf), k, old, v);
+        else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), k);
         free(old.dptr);
     }
     const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
+    qzdbm::splitDone(split);
     qzdbm::undoDone(undo);
     unguardWrite(db, guard);
     return rc;
@@ -258,6 +261,7 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     if (!db->dbf) {
         const int e = errno, why = gdbm_errno;
         const bool opened = spare >= 0 && qzdbm::refusesHeader(why) && openRefused(db, spare, openFlags, refused);
+        if (!opened) qzdbm::noteUnopenable(db->pag_path, spare, why);
         if (spare >= 0) close(spare);
         if (!opened) errno = e != 0 ? e : EIO;
         return opened;

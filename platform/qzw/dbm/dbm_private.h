@@ -61,6 +61,9 @@ struct Header {
 // The header of the file open at fd; false when it does not read as gdbm's
 // standard header of 64-bit offsets.
 bool readHeader(int fd, Header* h);
+// The same of the first kHeaderLength bytes of a file.
+constexpr size_t kHeaderLength = 40;
+bool parseHeader(const unsigned char* bytes, Header* h);
 // Whether the header's structure lies within a file of `size` bytes and is
 // of a shape gdbm makes.
 bool structureReads(const Header& h, off_t size);
@@ -80,6 +83,9 @@ bool copyBytes(int from, int to, off_t end);
 // from which records were lost is kept and named in the log. Only for a
 // process that holds the exclusive lock. True when the file was replaced.
 bool recoverInPlace(const char* pagPath, int fd);
+// A file at a store's name that gdbm refused (its error code) and no handle
+// opens, open at fd: logged as damage, once for the file as it stands.
+void noteUnopenable(const char* pagPath, int fd, int gdbmError);
 // A read-only gdbm handle of a private recovered copy of the file open at
 // fd (the name for gdbm's messages), or null.
 GDBM_FILE recoveredCopy(const char* pagPath, int fd);
@@ -113,5 +119,24 @@ bool applyUndo(GDBM_FILE f, const UndoRecord& r);
 void clearUndo(const char* pagPath, const struct stat& store);
 // A key as a log line shows it.
 std::string printable(const std::string& key);
+
+// ---- the image of a store's bucket split -------------------------------------
+
+// Before a store of a new key in the store open at pagFd: where the key's
+// bucket is full (gdbm splits it), the bucket and the directory as they are,
+// with the header's state, written complete beside the store (see
+// split.cpp). Its descriptor for splitDone, or -1 when the store splits
+// nothing or no record could be written (the store then goes on as it
+// would without).
+int keepSplit(const char* pagPath, int pagFd, datum key);
+// After gdbm's store returned: the images are no longer wanted.
+void splitDone(int fd);
+// On a copy (open at copy, of `size` bytes) of the store whose state is
+// `store`: the images of a split record of this very file put back where
+// its header is still the one the record was written under. True when put
+// back.
+bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size);
+// Once a recovery replaced the file: its split record emptied.
+void clearSplit(const char* pagPath, const struct stat& store);
 
 }  // namespace qzdbm

@@ -10,10 +10,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ constexpr off_t kNextBlockAt = 32;
 // of the first block (its capacity, its count, the next block of the list,
 // then entries of a size and a place). An entry of a bucket is 24 bytes, one
 // of the free-space list 16.
-constexpr size_t kHeaderFields = 40;
+constexpr size_t kHeaderFields = kHeaderLength;
 constexpr size_t kAvailAt = 40;
 constexpr size_t kAvailEntriesAt = 56;
 constexpr size_t kAvailEntry = 16;
@@ -65,7 +67,10 @@ bool refusesHeader(int gdbmError) {
 
 bool readHeader(int fd, Header* h) {
     unsigned char b[kHeaderFields];
-    if (pread(fd, b, sizeof b, 0) != static_cast<ssize_t>(sizeof b)) return false;
+    return pread(fd, b, sizeof b, 0) == static_cast<ssize_t>(sizeof b) && parseHeader(b, h);
+}
+
+bool parseHeader(const unsigned char* b, Header* h) {
     uint32_t magic;
     memcpy(&magic, b, 4);
     memcpy(&h->block, b + 4, 4);
@@ -94,7 +99,11 @@ bool mendHeader(int fd, off_t size) {
     if (!readHeader(fd, &h) || !structureReads(h, size) || h.block < static_cast<int>(kAvailEntriesAt)) return false;
     // Every block up to the file's end counts (recovery reads what the
     // directory reaches, wherever it lies); the free-space list starts empty.
-    const int64_t end = (static_cast<int64_t>(size) + h.block - 1) / h.block * h.block;
+    // A writer killed between its header and gdbm's extending the file to
+    // the end that header names leaves a file that ends where its directory
+    // ends, or short of it, which gdbm refuses: the copy reaches past both.
+    int64_t end = (static_cast<int64_t>(std::max<int64_t>(size, h.next)) + h.block - 1) / h.block * h.block;
+    if (h.dir + h.dirSize >= end) end += h.block;
     std::vector<unsigned char> avail(static_cast<size_t>(h.block) - kAvailAt, 0);
     const int32_t capacity = static_cast<int32_t>((h.block - kAvailEntriesAt - kAvailEntry) / kAvailEntry + 1);
     memcpy(avail.data(), &capacity, sizeof capacity);
@@ -176,6 +185,11 @@ struct Outcome {
     std::string why;         // the failure, when there is one
     std::string restored;    // the key whose value before a replace was put back, when there is one
     bool undone = false;
+    bool splitUndone = false;  // a split the store cut short was making, undone on the copy
+    // Every bucket and record the directory reaches read, by the header as
+    // it stands or past its end: nothing the last complete store left is
+    // missing.
+    bool whole = false;
 };
 
 // A store cut short wrote its data (and maybe its bucket, a split's new
@@ -193,19 +207,28 @@ bool coverTheWholeFile(int copy, off_t size) {
            pwrite(copy, &end, sizeof end, kNextBlockAt) == static_cast<ssize_t>(sizeof end);
 }
 
-// gdbm's recovery of the first `size` bytes of the file open at fd, on a
-// copy in the work directory under `name` (its header's end moved over the
+// gdbm's recovery of the first `size` bytes of the file open at fd (the
+// store `file` at pagPath), on a copy in the work directory under `name`
+// (a bucket split cut short undone on it, its header's end moved over the
 // whole copy when `wide`): gdbm's handle of the recovered file, left under
 // that name, or null with the reason in out.why.
-GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size, bool wide, Outcome& out) {
+GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath, const struct stat& file, int fd,
+                      off_t size, bool wide, Outcome& out) {
     if (work.path.empty()) {
         out.why = std::string("no work directory: ") + strerror(errno);
         return nullptr;
     }
     const std::string path = work.path + "/" + name;
     int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (copy < 0 || !copyBytes(fd, copy, size) || (wide && !coverTheWholeFile(copy, size)) ||
-        lseek(copy, 0, SEEK_SET) != 0) {
+    if (copy < 0 || !copyBytes(fd, copy, size)) {
+        out.why = std::string("no copy to recover: ") + strerror(errno);
+        if (copy >= 0) close(copy);
+        return nullptr;
+    }
+    // Before anything reads its structure: the bucket and directory a split
+    // the store cut short overwrote, as they were (split.cpp).
+    if (undoSplit(pagPath, file, copy, size)) out.splitUndone = true;
+    if ((wide && !coverTheWholeFile(copy, size)) || lseek(copy, 0, SEEK_SET) != 0) {
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return nullptr;
@@ -254,11 +277,16 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, int fd, off_t size,
 // one has are added.
 int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct stat& file, Outcome& out) {
     const off_t size = file.st_size;
-    GDBM_FILE f = recoverOnce(work, "db", fd, size, false, out);
+    GDBM_FILE f = recoverOnce(work, "db", pagPath, file, fd, size, false, out);
     if (!f) return -1;
-    if (out.counts.failed_keys != 0 || out.counts.failed_buckets != 0) {
+    out.whole = out.counts.failed_keys == 0 && out.counts.failed_buckets == 0;
+    if (!out.whole) {
         Outcome past;
-        if (GDBM_FILE more = recoverOnce(work, "past", fd, size, true, past)) {
+        if (GDBM_FILE more = recoverOnce(work, "past", pagPath, file, fd, size, true, past)) {
+            // The same directory read past the header's end (a store's data
+            // and bucket written, its header not yet): where that reads every
+            // bucket and record, all the directory reaches came back.
+            out.whole = past.counts.failed_keys == 0 && past.counts.failed_buckets == 0;
             for (datum k = gdbm_firstkey(more); k.dptr;) {
                 if (!gdbm_exists(f, k)) {
                     datum d = gdbm_fetch(more, k);
@@ -292,6 +320,11 @@ void logRestored(const char* pagPath, const Outcome& out) {
                "database %s: the record of key \"%s\", which the writer that died was replacing, is restored to its "
                "value before that store",
                pagPath, out.restored.c_str());
+}
+
+// What the log says of a bucket split undone.
+std::string splitNote(const Outcome& out) {
+    return out.splitUndone ? " (inside a bucket split, which is undone)" : std::string();
 }
 
 // What the log says of a header gdbm refused.
@@ -404,15 +437,16 @@ bool recoverInPlace(const char* pagPath, int fd) {
     }
     syncDirectory(directoryOf(pagPath));
     clearUndo(pagPath, file);
+    clearSplit(pagPath, file);
     logRestored(pagPath, out);
     const gdbm_recovery& c = out.counts;
-    const std::string torn = tornNote(out);
-    if (c.failed_keys == 0 && c.failed_buckets == 0) {
+    const std::string torn = tornNote(out) + splitNote(out);
+    if (out.whole) {
         unlink(kept.c_str());
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s was left in need of recovery by a writer that died while writing it%s; recovered: %zu "
                "records, none lost",
-               pagPath, torn.c_str(), c.recovered_keys);
+               pagPath, torn.c_str(), c.recovered_keys + out.beyond);
     } else {
         // Records may be lost: the damaged file stays for whoever looks.
         QZuLog(QZTL_ERROR, "", 0, 0,
@@ -423,6 +457,45 @@ bool recoverInPlace(const char* pagPath, int fd) {
                kept.c_str());
     }
     return true;
+}
+
+void noteUnopenable(const char* pagPath, int fd, int gdbmError) {
+    // Not a file's damage: an open refused for the process's own reasons, or
+    // a file a writer has just made and not yet written. A header of gdbm's
+    // whose recovery failed was said by that recovery.
+    Header h;
+    if (gdbmError != GDBM_BAD_MAGIC_NUMBER && (!refusesHeader(gdbmError) || readHeader(fd, &h))) return;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) return;
+    // Said once for the file as it is: every access of every handle meets it
+    // again, and each would say it anew.
+    struct Seen {
+        dev_t dev;
+        ino_t ino;
+        off_t size;
+        struct timespec mtime;
+    };
+    static std::mutex mutex;
+    static std::vector<Seen>* said = new std::vector<Seen>;  // used by handles closed at exit too
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        Seen* known = nullptr;
+        for (Seen& s : *said)
+            if (s.dev == st.st_dev && s.ino == st.st_ino) known = &s;
+        if (known && known->size == st.st_size && known->mtime.tv_sec == st.st_mtim.tv_sec &&
+            known->mtime.tv_nsec == st.st_mtim.tv_nsec)
+            return;
+        if (!known) {
+            said->push_back(Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+        } else {
+            known->size = st.st_size;
+            known->mtime = st.st_mtim;
+        }
+    }
+    QZuLog(QZTL_ERROR, "", 0, 0,
+           "database %s is damaged: the file at its name (%lld bytes) is not one gdbm opens (%s), and no handle "
+           "reads it; it is left as it is",
+           pagPath, static_cast<long long>(st.st_size), gdbm_strerror(gdbmError));
 }
 
 GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
@@ -449,7 +522,7 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
         QZuLog(QZTL_WARNING, "", 0, 0,
                "database %s needs recovery%s, which a writer makes; read meanwhile from a private recovered copy: %zu "
                "records (%zu of them from past the end its header names), %zu records and %zu buckets unread",
-               pagPath, tornNote(out).c_str(), out.counts.recovered_keys + out.beyond, out.beyond,
+               pagPath, (tornNote(out) + splitNote(out)).c_str(), out.counts.recovered_keys + out.beyond, out.beyond,
                out.counts.failed_keys, out.counts.failed_buckets);
     return f;
 }

@@ -19,6 +19,7 @@
 // prints nothing, the figures are the caller's to print.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sched.h>
@@ -63,7 +64,11 @@ struct Figures {
     // silent losses.
     int replacedAtKill = 0;
     int restored = 0;      // replaced records the recovery put back as they were before the store
+    int splitsUndone = 0;  // kills inside a bucket split, which the recovery undid
+    int damagedKept = 0;   // copies of a damaged file the recovery kept beside the store
+    int saidUnfounded = 0; // kills after which the log said records may be lost, and none was
     std::vector<std::string> silent;  // what each silent loss was, for the failure's message
+    std::vector<std::string> unfounded;  // what the log said of each loss said where none was
 };
 
 // Records of a few bytes up to a few pages, stored as they are.
@@ -77,12 +82,18 @@ inline int encodeBytes(void* record, char** data, int* length) {
     return 1;
 }
 
+// The keys a writer stores: a few hundred it replaces over and over, or
+// keys no store had before (gdbm then splits its buckets as they fill; the
+// store begins anew once it holds a few thousand records, so that each
+// check stays short).
+enum class Keys { kReplaced, kNew };
+
 class KillLoop {
 public:
     // dir: an empty directory of the caller's; logged: the lines the dbm
     // layer logs, as the caller catches them (cleared here before each check).
-    KillLoop(std::string dir, std::vector<std::string>& logged, unsigned seed)
-        : dir_(std::move(dir)), logged_(logged), rng_(seed) {
+    KillLoop(std::string dir, std::vector<std::string>& logged, unsigned seed, Keys keys = Keys::kReplaced)
+        : dir_(std::move(dir)), logged_(logged), rng_(seed), keys_(keys) {
         shared_ = static_cast<std::atomic<int>*>(
             mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     }
@@ -105,8 +116,10 @@ private:
     bool round(bool batch, bool tornHeader, int afterWrites) {
         if (shared_ == MAP_FAILED) return fail("no shared memory");
         const int n = round_++;
+        if (keys_ == Keys::kNew && model_.size() >= kFreshAfter) beginAnew();
         std::vector<std::pair<std::string, std::string>> stores;
-        for (int i = 0; i < kStores; ++i) stores.emplace_back(keyOf(rng_()), valueOf(n, i));
+        for (int i = 0; i < kStores; ++i)
+            stores.emplace_back(keys_ == Keys::kNew ? newKey(n, i) : keyOf(rng_()), valueOf(n, i));
         const int target = static_cast<int>(rng_() % kTargetStores);  // the stores before the kill
         const unsigned spinNs = static_cast<unsigned>(rng_() % 200000);  // then this long
         const int cut = 1 + static_cast<int>(rng_() % 4095);           // the header's bytes the copy reached
@@ -196,6 +209,27 @@ private:
         return _QZ_dbm_db_open(dir_.c_str(), "killed", flags, 0644, decodeBytes, encodeBytes);
     }
     static std::string keyOf(unsigned r) { return "k" + std::to_string(r % kKeys); }
+    static std::string newKey(int n, int i) { return "n" + std::to_string(n) + "." + std::to_string(i); }
+    static constexpr size_t kFreshAfter = 2000;
+
+    // A new store in place of the old one, its files and all beside them gone.
+    void beginAnew() {
+        for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split"})
+            unlink((dir_ + "/killed" + ending).c_str());
+        model_.clear();
+    }
+
+    // The copies of a damaged file the recovery kept, counted and removed.
+    void countDamaged() {
+        DIR* d = opendir(dir_.c_str());
+        if (!d) return;
+        std::vector<std::string> kept;
+        while (struct dirent* e = readdir(d))
+            if (strstr(e->d_name, ".damaged-")) kept.push_back(e->d_name);
+        closedir(d);
+        for (const std::string& name : kept) unlink((dir_ + "/" + name).c_str());
+        figures_.damagedKept += static_cast<int>(kept.size());
+    }
     std::string valueOf(int n, int i) {
         std::string v(40 + rng_() % 3000, '\0');
         for (size_t k = 0; k < v.size(); ++k) v[k] = static_cast<char>('a' + (n * 31 + i * 7 + k) % 26);
@@ -259,17 +293,27 @@ private:
         if (byWriter.count("!") && byReader.count("!")) ++figures_.unopenable;
         bool said = false;
         bool putBack = false;  // by the reader's private copy and the writer's recovery both, maybe
+        bool splitUndone = false;
         for (const std::string& line : logged_) {
             if (line.find("the damaged file is kept as") != std::string::npos) said = true;
             if (line.find("is restored to its value before that store") != std::string::npos) putBack = true;
+            if (line.find("inside a bucket split, which is undone") != std::string::npos) splitUndone = true;
         }
         if (putBack) ++figures_.restored;
+        if (splitUndone) ++figures_.splitsUndone;
+        countDamaged();
         std::set<std::string> lost = byWriter.count("!") ? byReader : byWriter;
         lost.erase("!");
         if (!byWriter.count("!") && !byReader.count("!") && byWriter != byReader) {
             // Two handles that read different records: both are counted lost.
             lost.insert(byReader.begin(), byReader.end());
             lost.erase("!");
+        }
+        if (said && lost.empty() && !byWriter.count("!") && !byReader.count("!")) {
+            ++figures_.saidUnfounded;
+            for (const std::string& line : logged_)
+                if (line.find("the damaged file is kept as") != std::string::npos)
+                    figures_.unfounded.push_back(std::string(batch ? "batch: " : "plain: ") + line);
         }
         if (!lost.empty() || byWriter.count("!") || byReader.count("!")) {
             figures_.recordsLost += static_cast<int>(lost.size());
@@ -306,6 +350,7 @@ private:
     std::string dir_;
     std::vector<std::string>& logged_;
     std::mt19937 rng_;
+    Keys keys_;
     std::atomic<int>* shared_;
     std::map<std::string, std::string> model_;  // the records whose stores returned
     Figures figures_;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <iostream>
@@ -1246,7 +1247,69 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
             if (e->d_name[0] != '.') names.insert(e->d_name);
         closedir(d);
     }
+    // The layer's own records beside the store, emptied once used.
+    for (const char* record : {"bytes.pag.split", "bytes.pag.undo"}) {
+        struct stat st;
+        if (stat((dir_ + "/" + record).c_str(), &st) == 0 && st.st_size == 0) names.erase(record);
+    }
     EXPECT_EQ(keptCopies, names) << "besides the database only the copies the log named";
+}
+
+
+// A file at a store's name that gdbm does not open and no recovery reads
+// (overwritten with 0xff bytes, with zeros, with text): every reader and
+// writer fails on it, and the log says so as damage once for the file as it
+// stands, however many handles meet it, and once again when it changed. An
+// empty file (a store whose writer made it and has not yet written it) is
+// no damage.
+TEST_F(Dbm, AFileAtAStoresNameThatNoHandleOpensIsLoggedOnceAsDamage) {
+    struct Row {
+        const char* what;
+        char fill;
+        bool damage;
+    };
+    const Row rows[] = {
+        {"0xff bytes", '\xff', true}, {"zeros", '\0', true}, {"text", 't', true}, {"nothing", 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string dir = qztest::makeTempDir("dbmdamaged");
+        QZ_dbm_db* made = _QZ_dbm_db_open(dir.c_str(), "test", O_RDWR | O_CREAT, 0644, decodeRec, encodeRec);
+        ASSERT_NE(nullptr, made);
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(0, store(made, "key" + std::to_string(i), "name", i));
+        _QZ_dbm_db_close(made);
+        const std::string pag = dir + "/test.pag";
+        struct stat st;
+        ASSERT_EQ(0, stat(pag.c_str(), &st));
+        const std::string bytes(row.damage ? static_cast<size_t>(st.st_size) : 0, row.fill);
+        {
+            std::ofstream out(pag, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        auto said = [] {
+            int n = 0;
+            for (const std::string& line : logged) n += line.find("is damaged") != std::string::npos;
+            return n;
+        };
+        logged.clear();
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                std::ofstream out(pag, std::ios::binary | std::ios::app);
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            }
+            for (const int flags : {O_RDONLY, O_RDWR, O_RDONLY, O_RDWR}) {
+                QZ_dbm_db* db = _QZ_dbm_db_open(dir.c_str(), "test", flags, 0644, decodeRec, encodeRec);
+                if (row.damage) {
+                    EXPECT_EQ(nullptr, db);
+                }
+                _QZ_dbm_db_close(db);
+            }
+            EXPECT_EQ(row.damage ? round + 1 : 0, said()) << ::testing::PrintToString(logged);
+        }
+        for (const std::string& line : logged)
+            if (line.find("is damaged") != std::string::npos) {
+                EXPECT_NE(std::string::npos, line.find(pag)) << line;
+            }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // leave no file that no handle opens and no record lost that the log does
 // not report.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gdbm.h>
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,11 +34,36 @@
 #include "qztest.h"
 
 
-// The writes of a writer that is to die after its Nth (dbmkill::writesToLive).
+// The writes of a writer that is to die after its Nth (dbmkill::writesToLive):
+// gdbm's, the layer's records beside the store, and the lengths it gives
+// the file.
+namespace {
+void countWrite() {
+    if (dbmkill::writesToLive > 0 && --dbmkill::writesToLive == 0) raise(SIGKILL);
+}
+}  // namespace
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
     const ssize_t rc = next(fd, bytes, count);
-    if (dbmkill::writesToLive > 0 && --dbmkill::writesToLive == 0) raise(SIGKILL);
+    countWrite();
+    return rc;
+}
+extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
+    static auto next = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pwrite"));
+    const ssize_t rc = next(fd, bytes, count, at);
+    countWrite();
+    return rc;
+}
+extern "C" int ftruncate(int fd, off_t length) {
+    static auto next = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
+    const int rc = next(fd, length);
+    countWrite();
+    return rc;
+}
+extern "C" int renameat(int from, const char* old, int to, const char* name) {
+    static auto next = reinterpret_cast<int (*)(int, const char*, int, const char*)>(dlsym(RTLD_NEXT, "renameat"));
+    const int rc = next(from, old, to, name);
+    countWrite();
     return rc;
 }
 
@@ -182,7 +209,8 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
               << " inside the header's copy): " << f.unopenable << " files no handle opens, " << f.lossesLogged
               << " losses logged, " << f.lossesSilent << " silent (" << f.recordsLost << " records); "
               << f.replacedAtKill << " replaced records lost (stores killed while they replaced a record), "
-              << f.restored << " put back as they were; "
+              << f.restored << " put back as they were; " << f.splitsUndone << " bucket splits undone, "
+              << f.damagedKept << " damaged copies kept, " << f.saidUnfounded << " losses said where none was; "
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
     EXPECT_EQ(0, f.lossesSilent) << ::testing::PrintToString(f.silent);
@@ -239,6 +267,256 @@ TEST(DbmKilled, AWriterKilledAtRandomMomentsInsideBatchesAndPlainStoresLosesNoth
             break;
         }
     expectNothingLostUnsaid(loop);
+}
+
+
+// A writer of new keys killed at random moments, by turns inside mapped
+// batches and plain stores: gdbm splits its buckets as they fill, and no
+// record stored before a kill is lost, said or not, no file is left that no
+// handle opens, and no damaged copy is kept.
+TEST(DbmKilled, AWriterOfNewKeysKilledAtRandomMomentsLosesNothing) {
+    dbmkill::KillLoop loop(qztest::makeTempDir("dbmnewkeyskill"), logged, seedOf("new keys"), dbmkill::Keys::kNew);
+    for (int i = 0; i < 300; ++i)
+        if (!loop.round(i % 2 == 0, false)) {
+            ADD_FAILURE() << loop.why();
+            break;
+        }
+    expectNothingLostUnsaid(loop);
+    const dbmkill::Figures& f = loop.figures();
+    EXPECT_EQ(0, f.recordsLost);
+    EXPECT_EQ(0, f.lossesLogged);
+    EXPECT_EQ(0, f.damagedKept);
+    EXPECT_EQ(0, f.saidUnfounded) << ::testing::PrintToString(f.unfounded);
+}
+
+// ---- a store that splits a bucket, killed at each of its writes ---------------
+
+// What the directory of gdbm's file at path says: its bits, and how many
+// buckets it names (runs of one place).
+struct Directory {
+    int bits = -1;
+    int buckets = 0;
+};
+Directory directoryOf(const std::string& path) {
+    Directory d;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int64_t at = 0;
+    int32_t size = 0, bits = 0;
+    if (fd < 0 || pread(fd, &at, 8, 8) != 8 || pread(fd, &size, 4, 16) != 4 || pread(fd, &bits, 4, 20) != 4 ||
+        size <= 0 || size > (64 << 20)) {
+        if (fd >= 0) close(fd);
+        return d;
+    }
+    std::vector<int64_t> entries(static_cast<size_t>(size) / 8);
+    if (pread(fd, entries.data(), entries.size() * 8, at) == static_cast<ssize_t>(entries.size() * 8)) {
+        d.bits = bits;
+        for (size_t i = 0; i < entries.size(); ++i) d.buckets += i == 0 || entries[i] != entries[i - 1];
+    }
+    close(fd);
+    return d;
+}
+
+QZ_dbm_db* openNamed(const std::string& dir, const char* name, int flags) {
+    return _QZ_dbm_db_open(dir.c_str(), name, flags, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);
+}
+
+std::string splitKey(int i) { return "s" + std::to_string(i); }
+std::string splitValue(int i) { return std::string(40 + i % 23, static_cast<char>('a' + i % 26)); }
+
+// Stores splitKey(0), ... through one writer until the store that changes
+// the directory as `changes` tells (of the directory before and after); its
+// index, the store left before it. -1 when none did within `most`.
+int storeUntil(const std::string& dir, int most, bool (*changes)(const Directory&, const Directory&)) {
+    QZ_dbm_db* db = openNamed(dir, "killed", O_RDWR | O_CREAT);
+    // One lock over the stores, each a plain one still.
+    const int state = db ? _QZ_lock_dbm_db(db, 0) : -1;
+    if (state < 0) {
+        _QZ_dbm_db_close(db);
+        return -1;
+    }
+    int found = -1;
+    const std::string pag = dir + "/killed.pag";
+    for (int i = 0; i < most && found < 0; ++i) {
+        const Directory before = directoryOf(pag);
+        const std::string key = splitKey(i), value = splitValue(i);
+        if (_QZ_dbm_db_store(db, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)) != 0)
+            break;
+        if (changes(before, directoryOf(pag))) found = i;
+    }
+    _QZ_unlock_dbm_db(db, state);
+    _QZ_dbm_db_close(db);
+    return found;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    return put(to, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+// The records splitKey(0) .. splitKey(count - 1) of the store `name` that do
+// not read back as stored through a fresh handle, "!" for one that failed;
+// the one of index count reads as stored or not at all.
+std::set<std::string> misreadSplit(const std::string& dir, const char* name, int flags, int count) {
+    QZ_dbm_db* h = openNamed(dir, name, flags);
+    const int state = h ? _QZ_lock_dbm_db(h, flags == O_RDONLY ? QZ_DBM_LOCK_SHARED : 0) : -1;
+    if (state < 0) {
+        _QZ_dbm_db_close(h);
+        return {"!"};
+    }
+    std::set<std::string> bad;
+    for (int i = 0; i <= count; ++i) {
+        const std::string key = splitKey(i);
+        std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())));
+        if (got ? *got != splitValue(i) : i < count) bad.insert(key);
+        delete got;
+    }
+    if (_QZ_dbm_db_error(h)) bad.insert("!");
+    _QZ_unlock_dbm_db(h, state);
+    _QZ_dbm_db_close(h);
+    return bad;
+}
+
+// The damaged copies the recovery kept in dir.
+int damagedCopies(const std::string& dir) {
+    int n = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d)) n += strstr(e->d_name, ".damaged-") != nullptr;
+        closedir(d);
+    }
+    return n;
+}
+
+bool anySaid(const char* words) {
+    for (const std::string& line : logged)
+        if (line.find(words) != std::string::npos) return true;
+    return false;
+}
+
+// A writer killed right after each write of a store of a new key that
+// splits a full bucket (gdbm's new buckets, its directory written over
+// itself or a doubled one elsewhere, its header, and the layer's own writes
+// around them): every record stored before reads back, the new one reads
+// as stored or not at all, through a fresh reader and writer, and the
+// recovery says none was lost and keeps no damaged copy. The rows attack
+// the split's record beside the store: a link and a second name of another
+// file planted at its name (neither is written, nor keeps the record from
+// being made), the store moved with its record before a handle comes (the
+// record is still the store's), and the store copied with it (the record is
+// not the copy's: no split undone on it, and what it lacks is said).
+TEST(DbmKilled, AStoreThatSplitsABucketKilledAfterEachOfItsWritesLosesNothing) {
+    struct Row {
+        const char* what;
+        bool doubling;  // the split doubles the directory
+        enum { kAsItIs, kLinkPlanted, kSecondNamePlanted, kMoved, kCopied } attack;
+    };
+    const Row rows[] = {
+        {"a split of a bucket", false, Row::kAsItIs},
+        {"a split that doubles the directory", true, Row::kAsItIs},
+        {"a link planted at the split's record", false, Row::kLinkPlanted},
+        {"a second name of another file planted at the split's record", false, Row::kSecondNamePlanted},
+        {"the store moved with its split's record", false, Row::kMoved},
+        {"the store copied with its split's record", false, Row::kCopied},
+    };
+    const std::string probe = qztest::makeTempDir("dbmsplitprobe");
+    const std::string doublingProbe = qztest::makeTempDir("dbmsplitprobe");
+    const int splitAt = storeUntil(probe, 5000, [](const Directory& a, const Directory& b) {
+        return b.buckets > a.buckets && a.buckets > 1;  // not the first split: one among several buckets
+    });
+    const int doublingAt = storeUntil(doublingProbe, 200000, [](const Directory& a, const Directory& b) {
+        return b.bits > a.bits;
+    });
+    ASSERT_GT(splitAt, 0);
+    ASSERT_GT(doublingAt, 0);
+    std::cout << "the split at store " << splitAt << ", the directory doubled at store " << doublingAt << "\n";
+    std::string masters[2];
+    for (const bool doubling : {false, true}) {
+        masters[doubling] = qztest::makeTempDir("dbmsplitmaster");
+        ASSERT_EQ(-1, storeUntil(masters[doubling], doubling ? doublingAt : splitAt,
+                                 [](const Directory&, const Directory&) { return false; }));
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int count = row.doubling ? doublingAt : splitAt;
+        int kills = 0, undone = 0, lossesSaid = 0, shownWhole = 0;
+        for (int writes = 1;; ++writes) {
+            SCOPED_TRACE("killed after write " + std::to_string(writes));
+            const std::string dir = qztest::makeTempDir("dbmsplitkill");
+            ASSERT_TRUE(copyFile(masters[row.doubling] + "/killed.pag", dir + "/killed.pag"));
+            ASSERT_TRUE(copyFile(masters[row.doubling] + "/killed.dir", dir + "/killed.dir"));
+            const std::string elsewhere = dir + "/elsewhere";
+            ASSERT_TRUE(put(elsewhere, "not the store's"));
+            if (row.attack == Row::kLinkPlanted) {
+                ASSERT_EQ(0, symlink(elsewhere.c_str(), (dir + "/killed.pag.split").c_str()));
+            }
+            if (row.attack == Row::kSecondNamePlanted) {
+                ASSERT_EQ(0, link(elsewhere.c_str(), (dir + "/killed.pag.split").c_str()));
+            }
+            const pid_t writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+                if (!w) _exit(1);
+                const std::string key = splitKey(count), value = splitValue(count);
+                dbmkill::writesToLive = writes;
+                const int rc = _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()),
+                                                const_cast<std::string*>(&value));
+                dbmkill::writesToLive = 0;
+                _exit(rc == 0 ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(writer, waitpid(writer, &status, 0));
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+            const char* name = "killed";
+            if (row.attack == Row::kMoved || row.attack == Row::kCopied) {
+                name = "other";
+                for (const char* ending : {".pag", ".dir", ".pag.split"}) {
+                    const std::string from = dir + "/killed" + ending, to = dir + "/other" + ending;
+                    if (row.attack == Row::kMoved) {
+                        ASSERT_TRUE(rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT);
+                    } else if (access(from.c_str(), F_OK) == 0) {
+                        ASSERT_TRUE(copyFile(from, to));
+                    }
+                }
+            }
+            logged.clear();
+            std::set<std::string> byReader, byWriter;
+            if (writes % 2 == 0) byWriter = misreadSplit(dir, name, O_RDWR, count);
+            byReader = misreadSplit(dir, name, O_RDONLY, count);
+            if (writes % 2 != 0) byWriter = misreadSplit(dir, name, O_RDWR, count);
+            const bool splitUndone = anySaid("which is undone");
+            undone += splitUndone;
+            EXPECT_EQ("not the store's", slurp(elsewhere));
+            if (row.attack == Row::kCopied) {
+                // Said, and a damaged copy kept, where and only where records
+                // are missing.
+                EXPECT_FALSE(splitUndone) << ::testing::PrintToString(logged);
+                const bool lost = !byWriter.empty() || !byReader.empty();
+                EXPECT_EQ(lost, anySaid("records may be lost")) << ::testing::PrintToString(logged);
+                EXPECT_EQ(lost, damagedCopies(dir) > 0);
+                lossesSaid += lost;
+                shownWhole += !lost && anySaid("none lost");
+            } else {
+                EXPECT_EQ(std::set<std::string>(), byReader);
+                EXPECT_EQ(std::set<std::string>(), byWriter);
+                EXPECT_FALSE(anySaid("records may be lost")) << ::testing::PrintToString(logged);
+                EXPECT_EQ(0, damagedCopies(dir));
+            }
+            if (::testing::Test::HasFailure()) {
+                std::cout << ::testing::PrintToString(logged) << "\n";
+                return;
+            }
+            if (!killed) break;
+            ++kills;
+        }
+        std::cout << row.what << ": killed after each of " << kills << " writes, the split undone after " << undone
+                  << "; losses said " << lossesSaid << ", recovered with none lost " << shownWhole << "\n";
+        EXPECT_GT(kills, 4);
+        if (row.attack != Row::kCopied) {
+            EXPECT_GT(undone, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+// The image of a bucket split: before gdbm stores a new key into a bucket
+// that is full, the bucket and the directory as they are, in a file beside
+// the store's ("<name>.pag.split"), complete before gdbm begins and emptied
+// once it returned.
+//
+// gdbm splits a full bucket into two new ones at new places, then writes the
+// directory over itself (or a doubled one elsewhere, freeing the old), then
+// its header. A writer killed in between leaves a directory that names
+// buckets past the end the header names, or a header that names a directory
+// whose room the store took again: gdbm's recovery by that header then reads
+// part of the file's structure, or none. Where the header still reads as it
+// did before the store, the store had not ended, and the bucket and the
+// directory put back as they were make the file the one the last complete
+// store left, which gdbm's recovery reads whole.
+//
+// The fault is a process killed, not the machine stopped: nothing here is
+// synced (see undo.cpp).
+#include <fcntl.h>
+#include <gdbm.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbm_private.h"
+#include "qzsafefile.h"
+
+// gdbm's hash of a key, which places it in the directory (exported by the
+// library, not declared by its header): without it no split is foreseen.
+extern "C" int _gdbm_hash(datum key) __attribute__((weak));
+
+namespace qzdbm {
+
+namespace {
+
+// The record: a mark, the store's inode, a sum of gdbm's header block as it
+// was before the store, the bucket's place and the directory's, their
+// lengths, the two images, and a sum of all before it. One cut short or
+// mixed with an older one fails the length or the sum: its store had not
+// begun.
+constexpr char kMark[8] = {'Q', 'Z', 'S', 'P', 'L', 'I', 'T', '1'};
+constexpr size_t kHead = 8 + 8 + 8 + 8 + 8 + 4 + 4;
+// In gdbm's bucket: its bits and its count of elements after its free-space
+// table of six entries.
+constexpr off_t kBucketBitsAt = 104;
+
+uint64_t sumOf(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ULL) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+bool readAll(int fd, void* to, size_t n, off_t at) { return pread(fd, to, n, at) == static_cast<ssize_t>(n); }
+
+// The sum of the header block of the file open at fd, of h.block bytes.
+bool headerSum(int fd, const Header& h, uint64_t* sum) {
+    std::vector<unsigned char> block(static_cast<size_t>(h.block));
+    if (!readAll(fd, block.data(), block.size(), 0)) return false;
+    *sum = sumOf(block.data(), block.size());
+    return true;
+}
+
+// The store's directory (opened without following a link on the way) and
+// the record's name in it.
+struct Beside {
+    explicit Beside(const char* pagPath) {
+        const std::string path(pagPath);
+        const size_t slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        name = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".split";
+        fd = QZopenDirNoFollow(dir.c_str());
+    }
+    ~Beside() {
+        if (fd >= 0) close(fd);
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    int fd = -1;
+    std::string name;
+};
+
+// Whether the file open at fd may carry the store's record: a regular file
+// of one link with the store's owner and group and no wider mode.
+bool likeStore(int fd, const struct stat& store) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == store.st_uid &&
+           st.st_gid == store.st_gid && (st.st_mode & 07777 & ~(store.st_mode & 07777)) == 0;
+}
+
+// The writer's own record file: the one at the name when it is like the
+// store, else a new one made under a name no one can foresee and put over
+// whatever stands there (a link, another's file), so that no one blocks it.
+int openOwn(const Beside& at, const struct stat& store) {
+    if (at.fd < 0) return -1;
+    int fd = openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && likeStore(fd, store)) return fd;
+    if (fd >= 0) close(fd);
+    std::random_device rd;
+    for (int tries = 0; tries < 8; ++tries) {
+        char tail[24];
+        snprintf(tail, sizeof tail, ".%08x%08x", rd(), rd());
+        const std::string made = at.name + tail;
+        fd = openat(at.fd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        if (fchown(fd, store.st_uid, store.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), store.st_gid);
+        (void)!fchmod(fd, store.st_mode & 07777);
+        if (likeStore(fd, store) && renameat(at.fd, made.c_str(), at.fd, at.name.c_str()) == 0) return fd;
+        close(fd);
+        unlinkat(at.fd, made.c_str(), 0);
+        return -1;
+    }
+    return -1;
+}
+
+// A read-only mapping of a store's file, kept from one store of a new key
+// to the next: the header, the key's entry of the directory and its
+// bucket's count read as memory, where three reads would each cost a system
+// call (a bulk load stores little else). Read only by a writer under the
+// exclusive lock, right after it looked at the file's length, and never
+// past that length: no other process changes the file meanwhile, so no
+// access meets a page the file no longer has. A few files' mappings are
+// kept; one of a file no longer at its name goes with the next one mapped.
+struct View {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    const unsigned char* base = nullptr;
+    size_t length = 0;
+};
+std::mutex viewsMutex;
+View views[4];
+unsigned nextView = 0;
+
+// The mapping of the file (of state st) open at fd, reaching `need` bytes
+// at least; null where none can be made. Under viewsMutex.
+const unsigned char* viewOf(int fd, const struct stat& st, size_t need) {
+    if (need > static_cast<size_t>(st.st_size)) return nullptr;
+    View* v = nullptr;
+    for (View& each : views)
+        if (each.base && each.dev == st.st_dev && each.ino == st.st_ino) v = &each;
+    if (v && v->length >= need) return v->base;
+    if (!v) v = &views[nextView++ % (sizeof views / sizeof views[0])];
+    if (v->base) munmap(const_cast<unsigned char*>(v->base), v->length);
+    *v = View{};
+    // Twice the file's length, so that a file that grows is mapped again
+    // now and then only; what lies past its end is never read.
+    const size_t length = 2 * static_cast<size_t>(st.st_size);
+    void* base = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) return nullptr;
+    *v = View{st.st_dev, st.st_ino, static_cast<const unsigned char*>(base), length};
+    return v->base;
+}
+
+// The place of the bucket gdbm keeps key in, by the directory of the file
+// open at fd (of state st, its header h), and that bucket's count; false
+// when none reads.
+bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, int32_t* count) {
+    std::lock_guard<std::mutex> hold(viewsMutex);
+    const unsigned char* file = viewOf(fd, st, kHeaderLength);
+    if (!file || !parseHeader(file, h) || !structureReads(*h, st.st_size)) return false;
+    const uint32_t hash = static_cast<uint32_t>(_gdbm_hash(key)) & 0x7fffffffu;
+    const size_t entry = static_cast<size_t>(h->dir) + 8 * static_cast<size_t>(hash >> (31 - h->dirBits));
+    if (!(file = viewOf(fd, st, entry + 8))) return false;
+    memcpy(at, file + entry, 8);
+    if (*at < h->block || *at > static_cast<int64_t>(st.st_size) - h->bucketSize ||
+        !(file = viewOf(fd, st, static_cast<size_t>(*at) + kBucketBitsAt + 8)))
+        return false;
+    memcpy(count, file + *at + kBucketBitsAt + 4, 4);
+    return true;
+}
+
+}  // namespace
+
+int keepSplit(const char* pagPath, int pagFd, datum key) {
+    if (!_gdbm_hash || key.dsize < 0) return -1;
+    struct stat store;
+    Header h;
+    int64_t bucketAt = 0;
+    int32_t count = 0;
+    // Only a full bucket splits.
+    if (fstat(pagFd, &store) != 0 || !bucketOf(pagFd, store, key, &h, &bucketAt, &count) || count < h.bucketElems)
+        return -1;
+    uint64_t before = 0;
+    if (!headerSum(pagFd, h, &before)) return -1;
+    const uint32_t bucketLen = static_cast<uint32_t>(h.bucketSize), dirLen = static_cast<uint32_t>(h.dirSize);
+    const size_t total = kHead + bucketLen + dirLen + 8;
+    std::vector<unsigned char> b(total);
+    const uint64_t ino = store.st_ino;
+    memcpy(&b[0], kMark, 8);
+    memcpy(&b[8], &ino, 8);
+    memcpy(&b[16], &before, 8);
+    memcpy(&b[24], &bucketAt, 8);
+    memcpy(&b[32], &h.dir, 8);
+    memcpy(&b[40], &bucketLen, 4);
+    memcpy(&b[44], &dirLen, 4);
+    if (!readAll(pagFd, &b[kHead], bucketLen, static_cast<off_t>(bucketAt)) ||
+        !readAll(pagFd, &b[kHead + bucketLen], dirLen, static_cast<off_t>(h.dir)))
+        return -1;
+    const uint64_t sum = sumOf(b.data(), total - 8);
+    memcpy(&b[total - 8], &sum, 8);
+    Beside at(pagPath);
+    const int fd = openOwn(at, store);
+    if (fd < 0) return -1;
+    if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
+        ftruncate(fd, static_cast<off_t>(total)) != 0) {
+        (void)!ftruncate(fd, 0);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void splitDone(int fd) {
+    if (fd < 0) return;
+    (void)!ftruncate(fd, 0);
+    close(fd);
+}
+
+bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size) {
+    Beside at(pagPath);
+    const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) return false;
+    struct stat st;
+    // The images were of the store's own bytes: no larger than the store.
+    const bool fits = likeStore(fd, store) && fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(kHead + 8) &&
+                      st.st_size <= size + static_cast<off_t>(kHead + 8);
+    std::vector<unsigned char> b(fits ? static_cast<size_t>(st.st_size) : 0);
+    const bool read = fits && readAll(fd, b.data(), b.size(), 0);
+    close(fd);
+    if (!read || memcmp(b.data(), kMark, 8) != 0) return false;
+    uint64_t ino, before, sum;
+    int64_t bucketAt, dirAt;
+    uint32_t bucketLen, dirLen;
+    memcpy(&ino, &b[8], 8);
+    memcpy(&before, &b[16], 8);
+    memcpy(&bucketAt, &b[24], 8);
+    memcpy(&dirAt, &b[32], 8);
+    memcpy(&bucketLen, &b[40], 4);
+    memcpy(&dirLen, &b[44], 4);
+    memcpy(&sum, &b[b.size() - 8], 8);
+    if (ino != static_cast<uint64_t>(store.st_ino) ||
+        static_cast<uint64_t>(bucketLen) + dirLen + kHead + 8 != b.size() || sum != sumOf(b.data(), b.size() - 8))
+        return false;
+    // Only for the file in the state the record was written for: its header
+    // as it was before the store, which names the directory and the bucket's
+    // size the images have, and a directory that names the bucket.
+    Header h;
+    uint64_t now = 0;
+    if (!readHeader(copy, &h) || !structureReads(h, size) || !headerSum(copy, h, &now) || now != before ||
+        dirAt != h.dir || dirLen != static_cast<uint32_t>(h.dirSize) ||
+        bucketLen != static_cast<uint32_t>(h.bucketSize) || bucketAt < h.block ||
+        bucketAt > static_cast<int64_t>(size) - bucketLen)
+        return false;
+    const unsigned char* dir = &b[kHead + bucketLen];
+    bool named = false;
+    for (uint32_t i = 0; i + 8 <= dirLen && !named; i += 8) named = memcmp(dir + i, &bucketAt, 8) == 0;
+    return named &&
+           pwrite(copy, &b[kHead], bucketLen, static_cast<off_t>(bucketAt)) == static_cast<ssize_t>(bucketLen) &&
+           pwrite(copy, dir, dirLen, static_cast<off_t>(dirAt)) == static_cast<ssize_t>(dirLen);
+}
+
+void clearSplit(const char* pagPath, const struct stat& store) {
+    Beside at(pagPath);
+    const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) return;
+    if (likeStore(fd, store)) (void)!ftruncate(fd, 0);
+    close(fd);
+}
+
+}  // namespace qzdbm
