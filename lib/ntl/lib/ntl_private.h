@@ -99,9 +99,9 @@ bool generationAppeared();
 // Every user of the facility may attach a port's segment and so take its
 // lock and keep it: what writers gave up on a lock held too long is counted
 // beside the lock (lostRecords, lostBytes) without taking it, and moved into
-// the ring's drop counts by the next holder; overheld says that the last
-// writer gave up, so that the next ones do not wait for the lock again until
-// somebody has had it. These words sit in bytes that were spare before the
+// the ring's drop counts by the next holder; overheld says that a writer
+// gave up (after it counted what it gave up), so that the next ones do not
+// wait for the lock again until somebody has had it. These words sit in bytes that were spare before the
 // flag's line: the lock and the flag keep their places.
 struct RingSync {
     uint32_t magic;

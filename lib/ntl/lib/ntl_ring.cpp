@@ -19,8 +19,8 @@ namespace ntl {
 
 namespace {
 
-// Tries before sleeping on the lock: about 1-2 microseconds of pauses, a few
-// records' time.
+// Tries before sleeping on the lock: a few records' time of pauses (1-2
+// microseconds, or some tens where a pause is long).
 constexpr int kLockSpins = 64;
 
 inline void cpuPause() {
@@ -39,13 +39,19 @@ struct timespec after(const struct timespec& t, long ns) {
     return r;
 }
 
+// The holder's thread id in the lock's word (glibc keeps the robust
+// mutex's futex word first), without the kernel's flag bits.
+unsigned lockWord(const RingSync* s) {
+    return __atomic_load_n(reinterpret_cast<const unsigned*>(&s->lock), __ATOMIC_RELAXED) & 0x3fffffffu;
+}
+
 // Whether the thread the lock's word names as its holder runs or waits for
 // a CPU (or for a page of the ring): a writer preempted in the middle of its
 // record, not one stopped or asleep. The word is anybody's to write, so this
 // only lengthens a wait up to its bound. Safe in a signal handler: system
 // calls and a stack buffer alone.
 bool holderAtWork(const RingSync* s) {
-    unsigned tid = __atomic_load_n(reinterpret_cast<const unsigned*>(&s->lock), __ATOMIC_RELAXED) & 0x3fffffffu;
+    unsigned tid = lockWord(s);
     if (tid == 0) return true;  // let go just now
     char path[32] = "/proc/";
     char digits[12];
@@ -102,29 +108,45 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     // on the lock's futex and the holder's wake-up cost: with several writers
     // at once, sleeping at the first refusal made every hand-over two system
     // calls. So ask again for a while before sleeping.
-    RingSync* s = ring.sync;
-    int rc = pthread_mutex_trylock(&s->lock);
-    for (int spin = 0; rc == EBUSY && spin < kLockSpins; ++spin) {
-        for (int k = 0; k < 16; ++k) cpuPause();
-        rc = pthread_mutex_trylock(&s->lock);
-    }
     // Any user of the facility can hold the lock for ever (a writer stopped
     // inside its record, or one that never lets go): no wait for it is
     // without an end. A writer that found it held past its wait and gave
-    // up has marked it; until somebody has had it again, writers do not wait.
+    // up has marked it; until somebody has had it again, writers ask once
+    // and do not wait.
+    RingSync* s = ring.sync;
     const bool writer = wait == RingWait::writer;
-    if (rc == EBUSY && !(writer && __atomic_load_n(&s->overheld, __ATOMIC_RELAXED))) {
+    int rc = pthread_mutex_trylock(&s->lock);
+    const bool waits = rc == EBUSY && !(writer && __atomic_load_n(&s->overheld, __ATOMIC_RELAXED));
+    for (int spin = 0; waits && rc == EBUSY && spin < kLockSpins; ++spin) {
+        for (int k = 0; k < 16; ++k) cpuPause();
+        rc = pthread_mutex_trylock(&s->lock);
+    }
+    if (waits && rc == EBUSY) {
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
-        const long ns = writer ? kRingWaitNs : kReadTurnNs;
+        long step = writer ? kRingWaitNs : kReadTurnNs;
         long waited = 0;
-        do {
-            waited += ns;
+        unsigned holder = lockWord(s);
+        int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
+        for (;;) {
+            waited += step;
             const struct timespec until = after(start, waited);
             rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
-            // A writer preempted inside its record is still at work: wait
-            // for it a while longer, never longer than kRingWorkWaitNs.
-        } while (rc == ETIMEDOUT && writer && waited < kRingWorkWaitNs && holderAtWork(s));
+            if (rc != ETIMEDOUT || !writer || waited >= kRingWorkWaitNs) break;
+            // The lock went from hand to hand meanwhile (it is not fair: a
+            // sleeper may lose it to writers that ask at the right moment),
+            // or a writer preempted inside its record is still at work: wait
+            // a while longer, never longer than kRingWorkWaitNs, and look
+            // seldom (each wait twice the last), so that waiters do not take
+            // the CPU the holder waits for.
+            const unsigned nowHolder = lockWord(s);
+            const int nowNext = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
+            const bool handedOn = nowHolder != holder || nowNext != next;
+            if (!handedOn && !holderAtWork(s)) break;
+            holder = nowHolder;
+            next = nowNext;
+            step = waited < kRingWorkWaitNs - waited ? waited : kRingWorkWaitNs - waited;
+        }
     }
     if (rc == EOWNERDEAD) {
         // The holder died inside a record: its first block still carries the
@@ -138,8 +160,10 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         return sysErr(TL_SEM_P, ETIMEDOUT);
     }
     if (rc != 0) return sysErr(TL_SEM_P, rc);
-    if (__atomic_load_n(&s->overheld, __ATOMIC_RELAXED)) __atomic_store_n(&s->overheld, 0u, __ATOMIC_RELAXED);
-    if (__atomic_load_n(&s->lostRecords, __ATOMIC_RELAXED)) {
+    // One look at the mark on the way in: a writer that gave a record up
+    // counted it before it marked the lock.
+    if (__atomic_load_n(&s->overheld, __ATOMIC_ACQUIRE)) {
+        __atomic_store_n(&s->overheld, 0u, __ATOMIC_RELAXED);
         // What writers gave up while the lock was held goes into the counts
         // the reader hands on with its next record.
         seg_hdr_type* h = ring.hdr;
@@ -160,6 +184,7 @@ void countLost(const Ring& ring, long bytes) {
     // The bytes first: a holder that moves the record's count moves them with it.
     __atomic_fetch_add(&ring.sync->lostBytes, static_cast<uint32_t>(bytes), __ATOMIC_RELEASE);
     __atomic_fetch_add(&ring.sync->lostRecords, 1u, __ATOMIC_RELEASE);
+    __atomic_store_n(&ring.sync->overheld, 1u, __ATOMIC_RELEASE);
 }
 
 int lostNotCounted(const void* seg) {
