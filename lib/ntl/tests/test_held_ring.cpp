@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -102,8 +103,8 @@ enum class Hold { forever, foreverAtWork, lettingGoNearTheBound, dying };
 // The member's process: attaches the segment, then for each order byte read
 // from `orders` takes the lock, says 'l' on `said`, and acts as the row asks.
 // Letting go near the bound, it waits for root's writer to wait on the lock
-// (or to give up at once), keeps the lock for the order's share of the
-// writer's bound and says 'w' (the writer waited), 'g' (it gave up without
+// (or to give up at once), keeps the lock, asleep, for the order's share of
+// the writer's bound and says 'w' (the writer waited), 'g' (it gave up without
 // waiting) or 'n' (neither came).
 int holder(int shmid, Hold hold, int orders, int said) {
     void* seg = shmat(shmid, nullptr, 0);
@@ -141,11 +142,14 @@ int holder(int shmid, Hold hold, int orders, int said) {
                 break;
             }
         }
-        // Orders 0..20: from half the bound to one and a half.
+        // Orders 0..20: from half the bound to one and a half, asleep (a
+        // holder on a CPU is waited for longer).
         const long long until = nowNs() + ntl::kRingWaitNs / 2 + ntl::kRingWaitNs * order / 20;
-        if (what == 'w')
-            while (nowNs() < until) {
+        if (what == 'w') {
+            struct timespec t = {static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
             }
+        }
         pthread_mutex_unlock(&sync->lock);
         if (write(said, &what, 1) != 1) return 5;
     }
