@@ -99,18 +99,20 @@ bool generationAppeared();
 // Every user of the facility may attach a port's segment and so take its
 // lock and keep it: what writers gave up on a lock held too long is counted
 // beside the lock (lostRecords, lostBytes) without taking it, and moved into
-// the ring's drop counts by the next holder; overheld says that a writer
-// gave up (after it counted what it gave up), so that the next ones do not
-// wait for the lock again until somebody has had it. These words sit in bytes that were spare before the
+// the ring's drop counts by the next holder, which the marks tell: that a
+// writer waited its whole wait out (the next ones then do not wait until
+// somebody has had the lock), and that records were given up and counted. These words sit in bytes that were spare before the
 // flag's line: the lock and the flag keep their places.
 struct RingSync {
     uint32_t magic;
     pthread_mutex_t lock;                // process-shared and robust
     uint32_t lostRecords;                // records given up, not yet in dropped_events
     uint32_t lostBytes;                  // their bytes, not yet in dropped_data
-    uint32_t overheld;                   // the last writer gave up on the lock
+    uint32_t marks;                      // kOverheld, kLostToCount
     alignas(64) uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
 };
+constexpr uint32_t kOverheld = 1;     // a writer waited its whole wait out
+constexpr uint32_t kLostToCount = 2;  // lostRecords holds records to count
 constexpr size_t kRingSyncOffset = 64;
 constexpr uint32_t kRingSyncMagic = 0x4e544c52;  // "NTLR"
 static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
@@ -170,7 +172,7 @@ bool ringIntact(const Ring& ring);
 // leaves the record marked corrupt; the ring is taken over as it is. A
 // writer waits kRingWaitNs (longer, up to kRingWorkWaitNs, only while the
 // holder is at work on a CPU), and not at all while the last writer gave up
-// (overheld) and nobody has had the lock since; the reader waits one turn
+// (kOverheld) and nobody has had the lock since; the reader waits one turn
 // of kReadTurnNs. 0, the word ringBusy knows, or another error word.
 enum class RingWait { writer, readerTurn };
 err_num lockRing(const Ring& ring, RingWait wait = RingWait::writer);

@@ -116,7 +116,7 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     RingSync* s = ring.sync;
     const bool writer = wait == RingWait::writer;
     int rc = pthread_mutex_trylock(&s->lock);
-    const bool waits = rc == EBUSY && !(writer && __atomic_load_n(&s->overheld, __ATOMIC_RELAXED));
+    const bool waits = rc == EBUSY && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
     for (int spin = 0; waits && rc == EBUSY && spin < kLockSpins; ++spin) {
         for (int k = 0; k < 16; ++k) cpuPause();
         rc = pthread_mutex_trylock(&s->lock);
@@ -124,28 +124,20 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     if (waits && rc == EBUSY) {
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
-        long step = writer ? kRingWaitNs : kReadTurnNs;
-        long waited = 0;
-        unsigned holder = lockWord(s);
-        int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
-        for (;;) {
-            waited += step;
-            const struct timespec until = after(start, waited);
+        const unsigned holder = lockWord(s);
+        const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
+        struct timespec until = after(start, writer ? kRingWaitNs : kReadTurnNs);
+        rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
+        // The lock went from hand to hand meanwhile (it is not fair: a
+        // sleeper may lose it to writers that ask at the right moment), or a
+        // writer preempted inside its record is still at work: wait on, up
+        // to kRingWorkWaitNs in all, in one more sleep, so that waiters do
+        // not take the CPU the holder waits for.
+        if (rc == ETIMEDOUT && writer &&
+            (lockWord(s) != holder || __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED) != next ||
+             holderAtWork(s))) {
+            until = after(start, kRingWorkWaitNs);
             rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
-            if (rc != ETIMEDOUT || !writer || waited >= kRingWorkWaitNs) break;
-            // The lock went from hand to hand meanwhile (it is not fair: a
-            // sleeper may lose it to writers that ask at the right moment),
-            // or a writer preempted inside its record is still at work: wait
-            // a while longer, never longer than kRingWorkWaitNs, and look
-            // seldom (each wait twice the last), so that waiters do not take
-            // the CPU the holder waits for.
-            const unsigned nowHolder = lockWord(s);
-            const int nowNext = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
-            const bool handedOn = nowHolder != holder || nowNext != next;
-            if (!handedOn && !holderAtWork(s)) break;
-            holder = nowHolder;
-            next = nowNext;
-            step = waited < kRingWorkWaitNs - waited ? waited : kRingWorkWaitNs - waited;
         }
     }
     if (rc == EOWNERDEAD) {
@@ -155,15 +147,15 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         rc = pthread_mutex_consistent(&s->lock);
     }
     if (rc == EBUSY || rc == ETIMEDOUT) {
-        if (writer && !__atomic_load_n(&s->overheld, __ATOMIC_RELAXED))
-            __atomic_store_n(&s->overheld, 1u, __ATOMIC_RELAXED);
+        if (writer && !(__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld))
+            __atomic_fetch_or(&s->marks, kOverheld, __ATOMIC_RELAXED);
         return sysErr(TL_SEM_P, ETIMEDOUT);
     }
     if (rc != 0) return sysErr(TL_SEM_P, rc);
-    // One look at the mark on the way in: a writer that gave a record up
-    // counted it before it marked the lock.
-    if (__atomic_load_n(&s->overheld, __ATOMIC_ACQUIRE)) {
-        __atomic_store_n(&s->overheld, 0u, __ATOMIC_RELAXED);
+    // One look at the marks on the way in: a writer that gave a record up
+    // counted it before it marked it.
+    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
+        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
         // What writers gave up while the lock was held goes into the counts
         // the reader hands on with its next record.
         seg_hdr_type* h = ring.hdr;
@@ -184,7 +176,7 @@ void countLost(const Ring& ring, long bytes) {
     // The bytes first: a holder that moves the record's count moves them with it.
     __atomic_fetch_add(&ring.sync->lostBytes, static_cast<uint32_t>(bytes), __ATOMIC_RELEASE);
     __atomic_fetch_add(&ring.sync->lostRecords, 1u, __ATOMIC_RELEASE);
-    __atomic_store_n(&ring.sync->overheld, 1u, __ATOMIC_RELEASE);
+    __atomic_fetch_or(&ring.sync->marks, kLostToCount, __ATOMIC_RELEASE);
 }
 
 int lostNotCounted(const void* seg) {
