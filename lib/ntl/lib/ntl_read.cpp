@@ -8,6 +8,7 @@
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,13 +85,21 @@ void writeAllStdout(const char* p, size_t n) {
 }
 
 // The ring's lock for a read. Any user of the facility can hold it for
-// ever, so the reader waits in turns and, between them, takes the stops its
-// wait for a record takes (a wake from its signal handler, its port deleted,
-// the facility removed): a holder never keeps the reader from ending.
+// ever, or write into it what makes taking it fail at once (its own reader's
+// thread named as the holder, a kind that is none), so the reader waits in
+// turns and, between them, takes the stops its wait for a record takes (a
+// wake from its signal handler, its port deleted, the facility removed): the
+// lock never keeps the reader from ending, and never ends it.
 err_num lockForRead() {
     for (;;) {
         err_num w = ntl::lockRing(g_r.ring, ntl::RingWait::readerTurn);
-        if (!ntl::ringBusy(w)) return w;
+        if (w == 0) return 0;
+        if (!ntl::ringBusy(w)) {
+            // Refused at once: let the turn pass asleep (a signal ends the
+            // sleep) rather than ask again and again.
+            struct timespec turn = {0, ntl::kReadTurnNs};
+            nanosleep(&turn, nullptr);
+        }
         if (g_wakeAsked) {
             g_wakeAsked = 0;
             return ntl::sysErr(TL_SEM_P_NOUNDO, EINTR);

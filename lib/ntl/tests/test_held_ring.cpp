@@ -98,7 +98,7 @@ long droppedInLog() {
     return n;
 }
 
-enum class Hold { forever, foreverAtWork, lettingGoNearTheBound, dying };
+enum class Hold { forever, foreverAtWork, namingTheReader, lettingGoNearTheBound, dying };
 
 // The member's process: attaches the segment, then for each order byte read
 // from `orders` takes the lock, says 'l' on `said`, and acts as the row asks.
@@ -106,22 +106,34 @@ enum class Hold { forever, foreverAtWork, lettingGoNearTheBound, dying };
 // (or to give up at once), keeps the lock, asleep, for the order's share of
 // the writer's bound and says 'w' (the writer waited), 'g' (it gave up without
 // waiting) or 'n' (neither came).
-int holder(int shmid, Hold hold, int orders, int said) {
+int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) {
     void* seg = shmat(shmid, nullptr, 0);
     if (seg == reinterpret_cast<void*>(-1)) return 2;
     auto* h = static_cast<seg_hdr_type*>(seg);
     auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
     unsigned char order = 0;
     while (read(orders, &order, 1) == 1) {
-        if (pthread_mutex_lock(&sync->lock) != 0) return 3;
-        if (hold == Hold::forever || hold == Hold::foreverAtWork) {
+        if (hold == Hold::namingTheReader) {
+            // The lock made error-checking and its word naming root's
+            // reader: the reader's own take of it is refused at once.
+            sync->lock.__data.__kind |= PTHREAD_MUTEX_ERRORCHECK_NP;
+            __atomic_store_n(&sync->lock.__data.__lock, static_cast<int>(reader), __ATOMIC_SEQ_CST);
+        } else if (pthread_mutex_lock(&sync->lock) != 0) {
+            return 3;
+        }
+        if (hold != Hold::lettingGoNearTheBound) {
             // Stopped half-way through a record: one block of it is in.
             h->next_write += 1;
+        }
+        if (hold == Hold::namingTheReader) {
+            // And the reader woken to take it.
+            struct sembuf post = {1, 1, 0};
+            if (semop(semid, &post, 1) != 0) return 6;
         }
         const uint32_t lost = __atomic_load_n(&sync->lostRecords, __ATOMIC_ACQUIRE);
         if (write(said, "l", 1) != 1) return 4;
         if (hold == Hold::dying) _exit(0);
-        if (hold == Hold::forever) {
+        if (hold == Hold::forever || hold == Hold::namingTheReader) {
             for (;;) pause();
         }
         if (hold == Hold::foreverAtWork) {
@@ -159,7 +171,7 @@ int holder(int shmid, Hold hold, int orders, int said) {
 struct Holder {
     pid_t pid = -1;
     int orders = -1, said = -1;
-    Holder(int shmid, Hold hold) {
+    Holder(int shmid, int semid, pid_t reader, Hold hold) {
         int o[2], s[2];
         if (pipe(o) != 0 || pipe(s) != 0) return;
         fflush(nullptr);
@@ -169,7 +181,7 @@ struct Holder {
             close(s[0]);
             const gid_t member[] = {ntltest::kQzGid};
             if (setgroups(1, member) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
-            _exit(holder(shmid, hold, o[0], s[1]));
+            _exit(holder(shmid, semid, reader, hold, o[0], s[1]));
         }
         close(o[0]);
         close(s[1]);
@@ -213,6 +225,7 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
     } rows[] = {
         {"a member keeps the lock for ever", Hold::forever},
         {"a member keeps the lock for ever, running", Hold::foreverAtWork},
+        {"a member names root's reader as the holder of an error-checking lock", Hold::namingTheReader},
         {"a member lets go near the end of the writer's wait", Hold::lettingGoNearTheBound},
         {"a member dies holding the lock", Hold::dying},
     };
@@ -225,12 +238,19 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
         // Root's log reader sleeps on its port's semaphore 1, waiting for records.
         ASSERT_TRUE(qztest::eventually([&] { return semctl(semid, 1, GETNCNT) == 1; }, 10000));
         ASSERT_EQ(1u, ntltest::readerPids().size());
-        Holder member(shmid, row.hold);
+        const pid_t reader = ntltest::readerPids()[0];
+        Holder member(shmid, semid, reader, row.hold);
         ASSERT_GT(member.pid, 0);
         switch (row.hold) {
             case Hold::forever:
-            case Hold::foreverAtWork: {
+            case Hold::foreverAtWork:
+            case Hold::namingTheReader: {
                 ASSERT_TRUE(member.take());
+                if (row.hold == Hold::namingTheReader) {
+                    // The reader took the wake and went for the lock.
+                    ASSERT_TRUE(qztest::eventually(
+                        [&] { return semctl(semid, 1, GETVAL) == 0 && semctl(semid, 1, GETNCNT) == 0; }, 10000));
+                }
                 // Each line returns; its record is counted dropped.
                 EXPECT_TRUE(rootLogs("held line one"));
                 EXPECT_TRUE(rootLogs("held line two"));
@@ -239,6 +259,9 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
                 // cannot have the ring: it ends all the same.
                 stopEndsTheReader();
                 EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("held line"));
+                // It ended at the stop, never of the lock's refusal.
+                EXPECT_EQ(std::string::npos, qztest::readFile(NTL_READER_LOG).find("read:"))
+                    << qztest::readFile(NTL_READER_LOG);
                 break;
             }
             case Hold::lettingGoNearTheBound: {
