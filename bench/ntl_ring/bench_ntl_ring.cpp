@@ -18,6 +18,7 @@
 // bench_ntl. The run fails unless the ring then holds whole records as
 // written.
 #include "../figures.h"
+#include "../ntl_records.h"
 #include "../reexec_isolated.h"
 #include <dlfcn.h>
 #include <pthread.h>
@@ -124,16 +125,7 @@ Round run(const Library& lib, int nprocs, int perProcess) {
     if (nprocs == 1) {
         for (int k = 0; k < perProcess; ++k) writeOne();
     } else {
-        std::vector<pid_t> kids;
-        for (int i = 0; i < nprocs; ++i) {
-            pid_t pid = fork();
-            if (pid == 0) {
-                for (int k = 0; k < perProcess; ++k) writeOne();
-                _exit(0);
-            }
-            kids.push_back(pid);
-        }
-        for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+        ntlbench::inProcesses(writeOne, nprocs, perProcess);
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const int after = __atomic_load_n(&g_ring->next_write, __ATOMIC_ACQUIRE);
@@ -164,31 +156,6 @@ pid_t startHolder() {
         return -1;
     }
     return pid;
-}
-
-// The records left in the ring: all whole and as written.
-bool ringHoldsWholeRecords(const Library& lib) {
-    tl_attach_flag_type af{};
-    af.trace_log_bit = 1;
-    int port = -1;
-    err_num st = 0;
-    if (lib.attach(kSS, af, &port, &st) != 0) return false;
-    std::vector<char> buf(8192);
-    int got = 0;
-    bool whole = true;
-    for (;;) {
-        int len = static_cast<int>(buf.size());
-        int n = 0;
-        tlread_flag_type rf{};
-        rf.no_wait_bit = 1;
-        if (lib.read(port, buf.data(), &len, rf, &n, &st) != 0) break;
-        ++got;
-        whole = whole && n == NTL_MSG_HDR_SIZE + static_cast<int>(kPayload.size()) &&
-                memcmp(buf.data() + NTL_MSG_HDR_SIZE, kPayload.data(), kPayload.size()) == 0;
-    }
-    tl_detach_flag_type df{};
-    lib.detach(port, df, &st);
-    return whole && got > 0;
 }
 
 bool summary() {
@@ -254,7 +221,7 @@ bool summary() {
     printf("one writer, the lock kept by another process: %s\n", held.text("%10.0f", " records/s given up").c_str());
     qzbench::figureAloneLine("ntl_write, one writer, the ring's lock kept by another process", " records/s",
                              "%.0f", held);
-    if (!ringHoldsWholeRecords(g_ours)) {
+    if (!ntlbench::ringHoldsWholeRecords(g_ours.attach, g_ours.read, g_ours.detach, kSS, kPayload)) {
         fprintf(stderr, "bench_ntl_ring: the ring does not hold the records as written\n");
         return false;
     }
