@@ -117,23 +117,29 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     const bool writer = wait == RingWait::writer;
     int rc = pthread_mutex_trylock(&s->lock);
     const bool waits = rc == EBUSY && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
+    unsigned holder = waits ? lockWord(s) : 0;
+    bool handedOn = false;
     for (int spin = 0; waits && rc == EBUSY && spin < kLockSpins; ++spin) {
         for (int k = 0; k < 16; ++k) cpuPause();
         rc = pthread_mutex_trylock(&s->lock);
+        handedOn = handedOn || lockWord(s) != holder;
     }
     if (waits && rc == EBUSY) {
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
-        const unsigned holder = lockWord(s);
+        holder = lockWord(s);
         const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
-        struct timespec until = after(start, writer ? kRingWaitNs : kReadTurnNs);
+        // A lock that went from hand to hand while we asked is in use, not
+        // kept: it is waited for as long as one changing hands is.
+        struct timespec until =
+            after(start, !writer ? kReadTurnNs : handedOn ? kRingWorkWaitNs : kRingWaitNs);
         rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
         // The lock went from hand to hand meanwhile (it is not fair: a
         // sleeper may lose it to writers that ask at the right moment), or a
         // writer preempted inside its record is still at work: wait on, up
         // to kRingWorkWaitNs in all, in one more sleep, so that waiters do
         // not take the CPU the holder waits for.
-        if (rc == ETIMEDOUT && writer &&
+        if (rc == ETIMEDOUT && writer && !handedOn &&
             (lockWord(s) != holder || __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED) != next ||
              holderAtWork(s))) {
             until = after(start, kRingWorkWaitNs);
