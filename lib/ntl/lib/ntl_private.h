@@ -124,9 +124,9 @@ static_assert(offsetof(RingSync, lock) == 8 && offsetof(RingSync, readerWaiting)
 // before it gives its record up and counts it dropped: many times what a
 // record takes to write, far less than a log line may keep its caller.
 constexpr long kRingWaitNs = 250 * 1000;
-// A holder that is running or waiting for a CPU, as a writer preempted in
-// the middle of its record is, is waited for in further such waits up to
-// this in all.
+// A lock that changes hands while a writer waits (in use, not kept), or a
+// holder that is running or waiting for a CPU, as a writer preempted in the
+// middle of its record is, is waited for up to this in all.
 constexpr long kRingWorkWaitNs = 100 * 1000 * 1000;
 // The reader waits for the lock in turns of this length and looks between
 // them whether it is asked to stop.
@@ -170,10 +170,11 @@ bool ringIntact(const Ring& ring);
 // Takes the ring's lock: no system call unless another process holds it
 // for longer than a record takes to write. A holder that died mid-record
 // leaves the record marked corrupt; the ring is taken over as it is. A
-// writer waits kRingWaitNs (longer, up to kRingWorkWaitNs, only while the
-// holder is at work on a CPU), and not at all while the last writer gave up
-// (kOverheld) and nobody has had the lock since; the reader waits one turn
-// of kReadTurnNs. 0, the word ringBusy knows, or another error word.
+// writer waits kRingWaitNs (up to kRingWorkWaitNs while the lock changes
+// hands or its holder is at work on a CPU), and not at all while a writer
+// waited its whole wait out (kOverheld) and nobody has had the lock since;
+// the reader waits one turn of kReadTurnNs. 0, the word ringBusy knows, or
+// another error word.
 enum class RingWait { writer, readerTurn };
 err_num lockRing(const Ring& ring, RingWait wait = RingWait::writer);
 void unlockRing(const Ring& ring);
