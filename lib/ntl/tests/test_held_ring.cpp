@@ -125,8 +125,9 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
             // Stopped half-way through a record: one block of it is in.
             h->next_write += 1;
         }
-        if (hold == Hold::namingTheReader) {
-            // And the reader woken to take it.
+        if (hold != Hold::lettingGoNearTheBound && hold != Hold::dying) {
+            // And the reader woken (the group may raise its semaphore) to
+            // take the record, and so the lock.
             struct sembuf post = {1, 1, 0};
             if (semop(semid, &post, 1) != 0) return 6;
         }
@@ -246,11 +247,9 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
             case Hold::foreverAtWork:
             case Hold::namingTheReader: {
                 ASSERT_TRUE(member.take());
-                if (row.hold == Hold::namingTheReader) {
-                    // The reader took the wake and went for the lock.
-                    ASSERT_TRUE(qztest::eventually(
-                        [&] { return semctl(semid, 1, GETVAL) == 0 && semctl(semid, 1, GETNCNT) == 0; }, 10000));
-                }
+                // The reader took the wake and went for the lock.
+                ASSERT_TRUE(qztest::eventually(
+                    [&] { return semctl(semid, 1, GETVAL) == 0 && semctl(semid, 1, GETNCNT) == 0; }, 10000));
                 // Each line returns; its record is counted dropped.
                 EXPECT_TRUE(rootLogs("held line one"));
                 EXPECT_TRUE(rootLogs("held line two"));
