@@ -15,6 +15,7 @@
 // The run fails unless the ring then holds whole records as written and the
 // sink received syslog's messages.
 #include "../figures.h"
+#include "../ntl_records.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <sys/mount.h>
@@ -99,28 +100,13 @@ void single(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Runs op perProcess times in each of nprocs processes at once and waits for
-// them all.
-void inProcesses(void (*op)(), int nprocs, int perProcess) {
-    std::vector<pid_t> kids;
-    for (int i = 0; i < nprocs; ++i) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            for (int k = 0; k < perProcess; ++k) op();
-            _exit(0);
-        }
-        kids.push_back(pid);
-    }
-    for (pid_t pid : kids) waitpid(pid, nullptr, 0);
-}
-
 // Several writer processes at once; each writes perProcess records per
 // iteration. Wall-clock time, records of all processes counted.
 template <void (*Op)()>
 void processes(benchmark::State& state) {
     const int nprocs = static_cast<int>(state.range(0));
     const int perProcess = 20000;
-    for (auto _ : state) inProcesses(Op, nprocs, perProcess);
+    for (auto _ : state) ntlbench::inProcesses(Op, nprocs, perProcess);
     state.SetItemsProcessed(state.iterations() * nprocs * perProcess);
 }
 
@@ -138,35 +124,10 @@ double rate(void (*op)(), int nprocs, int perProcess) {
     if (nprocs == 1) {
         for (int k = 0; k < perProcess; ++k) op();
     } else {
-        inProcesses(op, nprocs, perProcess);
+        ntlbench::inProcesses(op, nprocs, perProcess);
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return nprocs * perProcess / s;
-}
-
-// The records left in the ring after the runs: all whole and as written.
-bool ringHoldsWholeRecords() {
-    tl_attach_flag_type af{};
-    af.trace_log_bit = 1;
-    int port = -1;
-    err_num st = 0;
-    if (ntl_attach(kSS, af, &port, &st) != 0) return false;
-    std::vector<char> buf(8192);
-    int read = 0;
-    bool whole = true;
-    for (;;) {
-        int len = static_cast<int>(buf.size());
-        int n = 0;
-        tlread_flag_type rf{};
-        rf.no_wait_bit = 1;
-        if (ntl_read(port, buf.data(), &len, rf, &n, &st) != 0) break;
-        ++read;
-        whole = whole && n == NTL_MSG_HDR_SIZE + static_cast<int>(kPayload.size()) &&
-                memcmp(buf.data() + NTL_MSG_HDR_SIZE, kPayload.data(), kPayload.size()) == 0;
-    }
-    tl_detach_flag_type df{};
-    ntl_detach(port, df, &st);
-    return whole && read > 0;
 }
 
 bool summary() {
@@ -193,7 +154,7 @@ bool summary() {
                            "%.0f", false, r.bound},
                           theirs, ours, ratio);
     }
-    if (!ringHoldsWholeRecords()) {
+    if (!ntlbench::ringHoldsWholeRecords(ntl_attach, ntl_read, ntl_detach, kSS, kPayload)) {
         fprintf(stderr, "bench_ntl: the ring does not hold the records as written\n");
         return false;
     }

@@ -96,15 +96,41 @@ bool generationAppeared();
 // The flag has a cache line of its own: every writer reads it after each
 // record, and beside the lock it would move the lock's line between the
 // writers once more per record; alone it stays shared until the reader sleeps.
+// Every user of the facility may attach a port's segment and so take its
+// lock and keep it: what writers gave up on a lock held too long is counted
+// beside the lock (lostRecords, lostBytes) without taking it, and moved into
+// the ring's drop counts by the next holder, which the marks tell: that a
+// writer waited its whole wait out (the next ones then do not wait until
+// somebody has had the lock), and that records were given up and counted. These words sit in bytes that were spare before the
+// flag's line: the lock and the flag keep their places.
 struct RingSync {
     uint32_t magic;
     pthread_mutex_t lock;                // process-shared and robust
+    uint32_t lostRecords;                // records given up, not yet in dropped_events
+    uint32_t lostBytes;                  // their bytes, not yet in dropped_data
+    uint32_t marks;                      // kOverheld, kLostToCount
     alignas(64) uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
 };
+constexpr uint32_t kOverheld = 1;     // a writer waited its whole wait out
+constexpr uint32_t kLostToCount = 2;  // lostRecords holds records to count
 constexpr size_t kRingSyncOffset = 64;
 constexpr uint32_t kRingSyncMagic = 0x4e544c52;  // "NTLR"
 static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
 static_assert(kRingSyncOffset % 64 == 0, "the flag's line is a line of the segment");
+static_assert(offsetof(RingSync, lock) == 8 && offsetof(RingSync, readerWaiting) == 64,
+              "the lock and the flag stay where every user of a segment finds them");
+
+// How long a writer waits for a ring's lock that another process holds
+// before it gives its record up and counts it dropped: many times what a
+// record takes to write, far less than a log line may keep its caller.
+constexpr long kRingWaitNs = 250 * 1000;
+// A lock that changes hands while a writer waits (in use, not kept), or a
+// holder that is running or waiting for a CPU, as a writer preempted in the
+// middle of its record is, is waited for up to this in all.
+constexpr long kRingWorkWaitNs = 100 * 1000 * 1000;
+// The reader waits for the lock in turns of this length and looks between
+// them whether it is asked to stop.
+constexpr long kReadTurnNs = 20 * 1000 * 1000;
 
 // The ring of a port, validated: every index computed from it stays inside
 // the attached segment whatever the shared counters hold.
@@ -143,10 +169,23 @@ bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
 bool ringIntact(const Ring& ring);
 // Takes the ring's lock: no system call unless another process holds it
 // for longer than a record takes to write. A holder that died mid-record
-// leaves the record marked corrupt; the ring is taken over as it is. 0 or an
-// error word.
-err_num lockRing(const Ring& ring);
+// leaves the record marked corrupt; the ring is taken over as it is. A
+// writer waits kRingWaitNs (up to kRingWorkWaitNs while the lock changes
+// hands or its holder is at work on a CPU), and not at all while a writer
+// waited its whole wait out (kOverheld) and nobody has had the lock since;
+// the reader waits one turn of kReadTurnNs. 0, the word ringBusy knows, or
+// another error word.
+enum class RingWait { writer, readerTurn };
+err_num lockRing(const Ring& ring, RingWait wait = RingWait::writer);
 void unlockRing(const Ring& ring);
+// Whether lockRing's word says that the lock was held past the wait.
+bool ringBusy(err_num w);
+// Counts a record of bytes that a writer gave up without the lock; the next
+// holder moves it into the ring's drop counts.
+void countLost(const Ring& ring, long bytes);
+// The records given up and not yet moved into dropped_events: what the
+// ring has dropped in all is that and dropped_events.
+int lostNotCounted(const void* seg);
 // After a record was added and the lock released: wakes the reader through
 // port semaphore 1 only when it said it is going to sleep. 0 or an error word.
 err_num wakeReader(const Ring& ring, int semid);

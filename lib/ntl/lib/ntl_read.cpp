@@ -8,6 +8,7 @@
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,10 +84,36 @@ void writeAllStdout(const char* p, size_t n) {
     }
 }
 
+// The ring's lock for a read. Any user of the facility can hold it for
+// ever, or write into it what makes taking it fail at once (its own reader's
+// thread named as the holder, a kind that is none), so the reader waits in
+// turns and, between them, takes the stops its wait for a record takes (a
+// wake from its signal handler, its port deleted, the facility removed): the
+// lock never keeps the reader from ending, and never ends it.
+err_num lockForRead() {
+    for (;;) {
+        err_num w = ntl::lockRing(g_r.ring, ntl::RingWait::readerTurn);
+        if (w == 0) return 0;
+        if (!ntl::ringBusy(w)) {
+            // Refused at once: let the turn pass asleep (a signal ends the
+            // sleep) rather than ask again and again.
+            struct timespec turn = {0, ntl::kReadTurnNs};
+            nanosleep(&turn, nullptr);
+        }
+        if (g_wakeAsked) {
+            g_wakeAsked = 0;
+            return ntl::sysErr(TL_SEM_P_NOUNDO, EINTR);
+        }
+        const tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
+        if (!port.flags.used_bit || g_r.ring.hdr->flags.signal_bit || g_r.tbl->flags.delete_bit)
+            return libErr(TL_READ_STOPPED);
+    }
+}
+
 // Takes one record out of the ring (process_read). Copies are bounded by the
 // record's length, each block's trusted size and the caller's buffer.
 int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
-    if (err_num w = ntl::lockRing(g_r.ring)) return readFail(status, w);
+    if (err_num w = lockForRead()) return readFail(status, w);
     g_r.holdsLock = true;
     const ntl::Ring& ring = g_r.ring;
     seg_hdr_type* h = ring.hdr;
@@ -195,7 +222,8 @@ static int processStatus(tl_ctl_tbl_type* tbl, tl_status_type* out, bool log, er
         void* seg = nullptr;
         if (tl_shmat(port.port_shmid, &seg, SHM_RDONLY, status) != 0) return -1;
         const auto* h = static_cast<const seg_hdr_type*>(seg);
-        ps.msg_dropped = h->dropped_events;
+        ps.msg_dropped = static_cast<int>(static_cast<unsigned>(h->dropped_events) +
+                                          static_cast<unsigned>(ntl::lostNotCounted(seg)));
         ps.msg_queued = h->msg_queued;
         if (tl_shmdt(seg, status) != 0) return -1;
         int want = ps.bind_ct < 0 ? 0 : ps.bind_ct > NTL_MAX_SUBSYS ? NTL_MAX_SUBSYS : ps.bind_ct;

@@ -3,9 +3,15 @@
 // system call unless another process holds it, and a holder that dies is
 // noticed by the next taker, as the kernel's undo did for the semaphore. The
 // reader sleeps on port semaphore 1 as before, but says so first, so that
-// writers raise the semaphore only when somebody waits.
+// writers raise the semaphore only when somebody waits. Every user of the
+// facility can take the lock, so nobody waits for it without an end: a
+// writer gives its record up after a bound and counts it dropped, the reader
+// waits in turns and looks for a stop between them.
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "ntl_private.h"
 
@@ -13,8 +19,8 @@ namespace ntl {
 
 namespace {
 
-// Tries before sleeping on the lock: about 1-2 microseconds of pauses, a few
-// records' time.
+// Tries before sleeping on the lock: a few records' time of pauses (1-2
+// microseconds, or some tens where a pause is long).
 constexpr int kLockSpins = 64;
 
 inline void cpuPause() {
@@ -23,6 +29,48 @@ inline void cpuPause() {
 #else
     __asm__ __volatile__("" ::: "memory");
 #endif
+}
+
+// The monotonic time ns after t.
+struct timespec after(const struct timespec& t, long ns) {
+    struct timespec r = t;
+    r.tv_sec += (r.tv_nsec + ns) / 1000000000L;
+    r.tv_nsec = (r.tv_nsec + ns) % 1000000000L;
+    return r;
+}
+
+// The holder's thread id in the lock's word (glibc keeps the robust
+// mutex's futex word first), without the kernel's flag bits.
+unsigned lockWord(const RingSync* s) {
+    return __atomic_load_n(reinterpret_cast<const unsigned*>(&s->lock), __ATOMIC_RELAXED) & 0x3fffffffu;
+}
+
+// Whether the thread the lock's word names as its holder runs or waits for
+// a CPU (or for a page of the ring): a writer preempted in the middle of its
+// record, not one stopped or asleep. The word is anybody's to write, so this
+// only lengthens a wait up to its bound. Safe in a signal handler: system
+// calls and a stack buffer alone.
+bool holderAtWork(const RingSync* s) {
+    unsigned tid = lockWord(s);
+    if (tid == 0) return true;  // let go just now
+    char path[32] = "/proc/";
+    char digits[12];
+    int n = 0;
+    for (; tid && n < 11; tid /= 10) digits[n++] = static_cast<char>('0' + tid % 10);
+    size_t at = 6;
+    while (n > 0) path[at++] = digits[--n];
+    memcpy(path + at, "/stat", 6);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[512];
+    ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (got <= 0) return false;
+    buf[got] = '\0';
+    // The state follows the command's name, which ends at the last ')'.
+    const char* close_ = strrchr(buf, ')');
+    if (!close_ || close_[1] != ' ') return false;
+    return close_[2] == 'R' || close_[2] == 'D';
 }
 
 RingSync* syncOf(void* seg) { return reinterpret_cast<RingSync*>(static_cast<char*>(seg) + kRingSyncOffset); }
@@ -55,25 +103,92 @@ bool ringIntact(const Ring& ring) {
            h->total_data_size == ring.blockSize * ring.blocks;
 }
 
-err_num lockRing(const Ring& ring) {
+err_num lockRing(const Ring& ring, RingWait wait) {
     // A record is held for a fraction of a microsecond, far less than a sleep
     // on the lock's futex and the holder's wake-up cost: with several writers
     // at once, sleeping at the first refusal made every hand-over two system
-    // calls. So ask again for a while before sleeping; a holder that is not
-    // running (preempted, or dead) is waited for by the kernel as before.
-    int rc = pthread_mutex_trylock(&ring.sync->lock);
-    for (int spin = 0; rc == EBUSY && spin < kLockSpins; ++spin) {
+    // calls. So ask again for a while before sleeping.
+    // Any user of the facility can hold the lock for ever (a writer stopped
+    // inside its record, or one that never lets go): no wait for it is
+    // without an end. A writer that found it held past its wait and gave
+    // up has marked it; until somebody has had it again, writers ask once
+    // and do not wait.
+    RingSync* s = ring.sync;
+    const bool writer = wait == RingWait::writer;
+    int rc = pthread_mutex_trylock(&s->lock);
+    const bool waits = rc == EBUSY && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
+    unsigned holder = waits ? lockWord(s) : 0;
+    bool handedOn = false;
+    for (int spin = 0; waits && rc == EBUSY && spin < kLockSpins; ++spin) {
         for (int k = 0; k < 16; ++k) cpuPause();
-        rc = pthread_mutex_trylock(&ring.sync->lock);
+        rc = pthread_mutex_trylock(&s->lock);
+        handedOn = handedOn || lockWord(s) != holder;
     }
-    if (rc == EBUSY) rc = pthread_mutex_lock(&ring.sync->lock);
+    if (waits && rc == EBUSY) {
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        holder = lockWord(s);
+        const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
+        // A lock that went from hand to hand while we asked is in use, not
+        // kept: it is waited for as long as one changing hands is.
+        struct timespec until =
+            after(start, !writer ? kReadTurnNs : handedOn ? kRingWorkWaitNs : kRingWaitNs);
+        rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
+        // The lock went from hand to hand meanwhile (it is not fair: a
+        // sleeper may lose it to writers that ask at the right moment), or a
+        // writer preempted inside its record is still at work: wait on, up
+        // to kRingWorkWaitNs in all, in one more sleep, so that waiters do
+        // not take the CPU the holder waits for.
+        if (rc == ETIMEDOUT && writer && !handedOn &&
+            (lockWord(s) != holder || __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED) != next ||
+             holderAtWork(s))) {
+            until = after(start, kRingWorkWaitNs);
+            rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
+        }
+    }
     if (rc == EOWNERDEAD) {
         // The holder died inside a record: its first block still carries the
         // corrupt bit, which the reader skips; the counters are recomputed by
         // the next write.
-        rc = pthread_mutex_consistent(&ring.sync->lock);
+        rc = pthread_mutex_consistent(&s->lock);
     }
-    return rc == 0 ? 0 : sysErr(TL_SEM_P, rc);
+    if (rc == EBUSY || rc == ETIMEDOUT) {
+        if (writer && !(__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld))
+            __atomic_fetch_or(&s->marks, kOverheld, __ATOMIC_RELAXED);
+        return sysErr(TL_SEM_P, ETIMEDOUT);
+    }
+    if (rc != 0) return sysErr(TL_SEM_P, rc);
+    // One look at the marks on the way in: a writer that gave a record up
+    // counted it before it marked it.
+    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
+        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
+        // What writers gave up while the lock was held goes into the counts
+        // the reader hands on with its next record.
+        seg_hdr_type* h = ring.hdr;
+        const uint32_t n = __atomic_exchange_n(&s->lostRecords, 0u, __ATOMIC_ACQ_REL);
+        const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
+        h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
+        h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
+    }
+    return 0;
+}
+
+bool ringBusy(err_num w) {
+    return (static_cast<unsigned>(w) & TLERR_TYPE_MASK) == TLERR_SYSTEM && TLERR_NUMBER(w) == TL_SEM_P &&
+           (w & 0xFFFF) == ETIMEDOUT;
+}
+
+void countLost(const Ring& ring, long bytes) {
+    // The bytes first: a holder that moves the record's count moves them with it.
+    __atomic_fetch_add(&ring.sync->lostBytes, static_cast<uint32_t>(bytes), __ATOMIC_RELEASE);
+    __atomic_fetch_add(&ring.sync->lostRecords, 1u, __ATOMIC_RELEASE);
+    __atomic_fetch_or(&ring.sync->marks, kLostToCount, __ATOMIC_RELEASE);
+}
+
+int lostNotCounted(const void* seg) {
+    const RingSync* s = syncOf(const_cast<void*>(seg));
+    if (__atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) != kRingSyncMagic) return 0;
+    return static_cast<int>(__atomic_load_n(&s->lostRecords, __ATOMIC_RELAXED));
 }
 
 void unlockRing(const Ring& ring) { pthread_mutex_unlock(&ring.sync->lock); }

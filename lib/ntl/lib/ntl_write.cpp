@@ -467,7 +467,13 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     const ntl::Ring& ring = view->ring;
     if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
 
-    if (err_num st = ntl::lockRing(ring)) return st;
+    if (err_num st = ntl::lockRing(ring)) {
+        if (!ntl::ringBusy(st)) return st;
+        // Held past the writer's wait: the record is given up and counted as
+        // dropped, as one the ring had no room for, and the caller goes on.
+        if (lostLen > 0 || total > 0) ntl::countLost(ring, lostLen > 0 ? lostLen : total + NTL_MSG_HDR_SIZE);
+        return 0;
+    }
     int rc = 0;
     bool added = false;
     seg_hdr_type* h = ring.hdr;

@@ -316,7 +316,8 @@ TEST(NtlConcurrency, OperatorStopsAndRestartsTracingUnderRunningWriters) {
 
     qztest::writeFile("/tmp/stop", "");
     for (pid_t pid : writers) EXPECT_TRUE(exitedZero(pid));
-    EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
+    auto last = tracectl({"-sp"});
+    EXPECT_EQ(0, last.exitCode()) << last.err;
 }
 
 // A process that dies while it holds a port's ring (killed in the middle of a

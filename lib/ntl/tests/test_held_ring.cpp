@@ -1,0 +1,315 @@
+// A member of the facility's group attaches root's log port segment, as
+// every writer must, takes the ring's lock and keeps it, lets it go near
+// the moment a writer gives up waiting, or dies holding it. Root's log line
+// returns whatever the holder does (the record kept, or given up and counted
+// dropped), and root's reader ends at root's stop.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../lib/ntl_private.h"
+#include "ntl_fixture.h"
+#include "qztl.h"
+
+using ntltest::tracectl;
+
+namespace {
+
+const char kLogFile[] = "/usr/QZ/log/tracectl.LOG00";
+constexpr unsigned kWaiters = 0x80000000;   // FUTEX_WAITERS: a taker sleeps on the lock
+constexpr unsigned kOwnerDied = 0x40000000;  // FUTEX_OWNER_DIED
+
+unsigned lockWord(const ntl::RingSync* s) {
+    return __atomic_load_n(reinterpret_cast<const unsigned*>(&s->lock), __ATOMIC_ACQUIRE);
+}
+
+long long nowNs() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// The log port of root's started facility: its slot, segment and set.
+bool logPort(int* slot, int* shmid, int* semid) {
+    tl_ctl_tbl_type* t = nullptr;
+    err_num st = 0;
+    if (get_tbl_addr(&t, &st) != 0) return false;
+    *slot = -1;
+    for (int i = 0; i < NTL_MAX_PORTS; ++i) {
+        const tl_port_type& p = t->port_tbl.tl_port[i];
+        if (p.flags.used_bit && p.flags.tl_bit) {
+            *slot = i;
+            *shmid = p.port_shmid;
+            *semid = p.port_semid;
+        }
+    }
+    shmdt(t);
+    return *slot >= 0;
+}
+
+// The port's drop count as the status gives it.
+int droppedOf(int slot) {
+    static tl_status_type s;
+    tl_ctl_flag_type f{};
+    f.trace_log_bit = 1;
+    err_num st = 0;
+    if (ntl_control(-1, nullptr, get_status, &s, f, -1, &st) != 0) return -1;
+    for (int i = 0; i < s.port_ct; ++i)
+        if (s.tl_port_status[i].port_num == slot) return s.tl_port_status[i].msg_dropped;
+    return -1;
+}
+
+// One log line of root's, in a process of its own: whether it returned (in
+// a time no line may take; today's unbounded wait never returns) and
+// QZuLogS said it was taken.
+::testing::AssertionResult rootLogs(const std::string& text) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text.c_str()) == 1 ? 0 : 1);
+    int status = qztest::waitExit(pid, 10000);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return ::testing::AssertionFailure() << "root's log line \"" << text << "\" did not return";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "root's log line \"" << text << "\" failed: " << status;
+    return ::testing::AssertionSuccess();
+}
+
+// The records the reader's file says were dropped, in all.
+long droppedInLog() {
+    static const std::regex re("\\*\\*\\* (\\d+) records \\(\\d+ bytes\\) dropped \\*\\*\\*");
+    const std::string text = qztest::readFile(kLogFile);
+    long n = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) n += std::stol((*it)[1]);
+    return n;
+}
+
+enum class Hold { forever, foreverAtWork, namingTheReader, lettingGoNearTheBound, dying };
+
+// The member's process: attaches the segment, then for each order byte read
+// from `orders` takes the lock, says 'l' on `said`, and acts as the row asks.
+// Letting go near the bound, it waits for root's writer to wait on the lock
+// (or to give up at once), keeps the lock, asleep, for the order's share of
+// the writer's bound and says 'w' (the writer waited), 'g' (it gave up without
+// waiting) or 'n' (neither came).
+int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) {
+    void* seg = shmat(shmid, nullptr, 0);
+    if (seg == reinterpret_cast<void*>(-1)) return 2;
+    auto* h = static_cast<seg_hdr_type*>(seg);
+    auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
+    unsigned char order = 0;
+    while (read(orders, &order, 1) == 1) {
+        if (hold == Hold::namingTheReader) {
+            // The lock made error-checking and its word naming root's
+            // reader: the reader's own take of it is refused at once.
+            sync->lock.__data.__kind |= PTHREAD_MUTEX_ERRORCHECK_NP;
+            __atomic_store_n(&sync->lock.__data.__lock, static_cast<int>(reader), __ATOMIC_SEQ_CST);
+        } else if (pthread_mutex_lock(&sync->lock) != 0) {
+            return 3;
+        }
+        if (hold != Hold::lettingGoNearTheBound) {
+            // Stopped half-way through a record: one block of it is in.
+            h->next_write += 1;
+        }
+        if (hold != Hold::lettingGoNearTheBound && hold != Hold::dying) {
+            // And the reader woken (the group may raise its semaphore) to
+            // take the record, and so the lock.
+            struct sembuf post = {1, 1, 0};
+            if (semop(semid, &post, 1) != 0) return 6;
+        }
+        const uint32_t lost = __atomic_load_n(&sync->lostRecords, __ATOMIC_ACQUIRE);
+        if (write(said, "l", 1) != 1) return 4;
+        if (hold == Hold::dying) _exit(0);
+        if (hold == Hold::forever || hold == Hold::namingTheReader) {
+            for (;;) pause();
+        }
+        if (hold == Hold::foreverAtWork) {
+            // On a CPU all the time, as a writer preempted inside its record
+            // seems to be.
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+        char what = 'n';
+        const long long giveUpAt = nowNs() + 10000000000LL;
+        while (nowNs() < giveUpAt) {
+            if (lockWord(sync) & kWaiters) {
+                what = 'w';
+                break;
+            }
+            if (__atomic_load_n(&sync->lostRecords, __ATOMIC_ACQUIRE) != lost) {
+                what = 'g';
+                break;
+            }
+        }
+        // Orders 0..20: from half the bound to one and a half, asleep (a
+        // holder on a CPU is waited for longer).
+        const long long until = nowNs() + ntl::kRingWaitNs / 2 + ntl::kRingWaitNs * order / 20;
+        if (what == 'w') {
+            struct timespec t = {static_cast<time_t>(until / 1000000000LL), static_cast<long>(until % 1000000000LL)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+            }
+        }
+        pthread_mutex_unlock(&sync->lock);
+        if (write(said, &what, 1) != 1) return 5;
+    }
+    return 0;
+}
+
+struct Holder {
+    pid_t pid = -1;
+    int orders = -1, said = -1;
+    Holder(int shmid, int semid, pid_t reader, Hold hold) {
+        int o[2], s[2];
+        if (pipe(o) != 0 || pipe(s) != 0) return;
+        fflush(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            close(o[1]);
+            close(s[0]);
+            const gid_t member[] = {ntltest::kQzGid};
+            if (setgroups(1, member) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+            _exit(holder(shmid, semid, reader, hold, o[0], s[1]));
+        }
+        close(o[0]);
+        close(s[1]);
+        orders = o[1];
+        said = s[0];
+    }
+    // Orders a hold and waits until the lock is taken.
+    bool take(unsigned char order = 0) {
+        char c = 0;
+        return write(orders, &order, 1) == 1 && read(said, &c, 1) == 1 && c == 'l';
+    }
+    char outcome() {
+        char c = 0;
+        return read(said, &c, 1) == 1 ? c : '?';
+    }
+    ~Holder() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(orders);
+        close(said);
+    }
+};
+
+// Root's stop ends root's reader.
+void stopEndsTheReader() {
+    auto sp = tracectl({"-sp"});
+    EXPECT_EQ(0, sp.exitCode()) << sp.err;
+    EXPECT_TRUE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 10000))
+        << "root's reader kept running";
+}
+
+}  // namespace
+
+TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    const struct {
+        const char* what;
+        Hold hold;
+    } rows[] = {
+        {"a member keeps the lock for ever", Hold::forever},
+        {"a member keeps the lock for ever, running", Hold::foreverAtWork},
+        {"a member names root's reader as the holder of an error-checking lock", Hold::namingTheReader},
+        {"a member lets go near the end of the writer's wait", Hold::lettingGoNearTheBound},
+        {"a member dies holding the lock", Hold::dying},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        unlink(kLogFile);
+        ASSERT_EQ(0, tracectl({"-st"}).exitCode());
+        int slot = -1, shmid = -1, semid = -1;
+        ASSERT_TRUE(logPort(&slot, &shmid, &semid));
+        // Root's log reader sleeps on its port's semaphore 1, waiting for records.
+        ASSERT_TRUE(qztest::eventually([&] { return semctl(semid, 1, GETNCNT) == 1; }, 10000));
+        ASSERT_EQ(1u, ntltest::readerPids().size());
+        const pid_t reader = ntltest::readerPids()[0];
+        Holder member(shmid, semid, reader, row.hold);
+        ASSERT_GT(member.pid, 0);
+        switch (row.hold) {
+            case Hold::forever:
+            case Hold::foreverAtWork:
+            case Hold::namingTheReader: {
+                ASSERT_TRUE(member.take());
+                // The reader took the wake and went for the lock.
+                ASSERT_TRUE(qztest::eventually(
+                    [&] { return semctl(semid, 1, GETVAL) == 0 && semctl(semid, 1, GETNCNT) == 0; }, 10000));
+                // Each line returns; its record is counted dropped.
+                EXPECT_TRUE(rootLogs("held line one"));
+                EXPECT_TRUE(rootLogs("held line two"));
+                EXPECT_EQ(2, droppedOf(slot));
+                // The reader, woken by the stop, finds the half record and
+                // cannot have the ring: it ends all the same.
+                stopEndsTheReader();
+                EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("held line"));
+                // It ended at the stop, never of the lock's refusal.
+                EXPECT_EQ(std::string::npos, qztest::readFile(NTL_READER_LOG).find("read:"))
+                    << qztest::readFile(NTL_READER_LOG);
+                break;
+            }
+            case Hold::lettingGoNearTheBound: {
+                // Each round the member lets go a little later, from half the
+                // writer's bound to one and a half; after each, a line on a
+                // free ring.
+                constexpr int kRounds = 21;
+                for (int k = 0; k < kRounds; ++k) {
+                    SCOPED_TRACE("round " + std::to_string(k));
+                    ASSERT_TRUE(member.take(static_cast<unsigned char>(k)));
+                    EXPECT_TRUE(rootLogs("near " + std::to_string(k) + "."));
+                    const char seen = member.outcome();
+                    EXPECT_TRUE(seen == 'w' || seen == 'g') << "root's writer never met the held lock: " << seen;
+                    EXPECT_TRUE(rootLogs("free " + std::to_string(k) + "."));
+                    ASSERT_TRUE(ntltest::waitForText(kLogFile, "free " + std::to_string(k) + "."))
+                        << "a line on the free ring was lost";
+                }
+                // Every held line is there or counted dropped, and none twice.
+                const std::string text = qztest::readFile(kLogFile);
+                long kept = 0;
+                for (int k = 0; k < kRounds; ++k) {
+                    const std::string line = "near " + std::to_string(k) + ".";
+                    const size_t at = text.find(line);
+                    if (at == std::string::npos) continue;
+                    ++kept;
+                    EXPECT_EQ(std::string::npos, text.find(line, at + 1)) << line;
+                }
+                EXPECT_EQ(kRounds, kept + droppedInLog()) << text;
+                stopEndsTheReader();
+                break;
+            }
+            case Hold::dying: {
+                ASSERT_TRUE(member.take());
+                int status = 0;
+                ASSERT_EQ(member.pid, waitpid(member.pid, &status, 0));
+                member.pid = -1;
+                void* seg = shmat(shmid, nullptr, SHM_RDONLY);
+                ASSERT_NE(reinterpret_cast<void*>(-1), seg);
+                const auto* sync =
+                    reinterpret_cast<const ntl::RingSync*>(static_cast<const char*>(seg) + ntl::kRingSyncOffset);
+                EXPECT_TRUE(lockWord(sync) & kOwnerDied) << "the member did not die holding the lock";
+                shmdt(seg);
+                // The next writer takes the ring over: the line is kept.
+                EXPECT_TRUE(rootLogs("after the holder died"));
+                EXPECT_TRUE(ntltest::waitForText(kLogFile, "after the holder died"));
+                EXPECT_EQ(0, droppedInLog());
+                stopEndsTheReader();
+                break;
+            }
+        }
+    }
+}
