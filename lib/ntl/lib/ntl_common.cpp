@@ -137,6 +137,22 @@ long long monotonicMs() {
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// The semaphores this process once found held past the bound: from then on
+// it only tries them, so that a holder costs each of its calls (a log
+// line's instance number, say) nothing more than a look.
+constexpr int kHeldKept = 8;
+std::atomic<long long> g_heldSems[kHeldKept];
+std::atomic<unsigned> g_heldNext{0};
+
+long long semKey(int semid, int sem_num) { return (static_cast<long long>(semid) << 16) | (sem_num & 0xFFFF); }
+
+bool foundHeld(int semid, int sem_num) {
+    const long long k = semKey(semid, sem_num) + 1;
+    for (const auto& h : g_heldSems)
+        if (h.load(std::memory_order_relaxed) == k) return true;
+    return false;
+}
+
 // A P that gives up after kSemWaitMs (EAGAIN). A signal is no wake: the
 // wait goes on for what is left of the bound.
 int boundedP(int semid, int sem_num, short flg) {
@@ -144,10 +160,15 @@ int boundedP(int semid, int sem_num, short flg) {
     b.sem_num = static_cast<unsigned short>(sem_num);
     b.sem_op = -1;
     b.sem_flg = flg;
+    if (foundHeld(semid, sem_num)) {
+        b.sem_flg = static_cast<short>(flg | IPC_NOWAIT);
+        return semop(semid, &b, 1);
+    }
     const long long until = monotonicMs() + ntl::kSemWaitMs;
     for (;;) {
         const long long left = until - monotonicMs();
         if (left <= 0) {
+            g_heldSems[g_heldNext.fetch_add(1) % kHeldKept].store(semKey(semid, sem_num) + 1);
             errno = EAGAIN;
             return -1;
         }
@@ -426,6 +447,11 @@ bool removeRootPort(int slot, err_num* status) {
         }
     }
     return ok;
+}
+
+bool releasePort(int slot, const tl_port_type& entry, err_num* status) {
+    if (isSuperuser()) return removeRootPort(slot, status);
+    return tl_rel_port(entry.port_shmid, entry.port_semid, status) == 0;
 }
 
 void releaseOwnPort(int slot, const PortIds& ids) {

@@ -88,11 +88,8 @@ void freeSlot(tl_ctl_tbl_type* tbl, tl_port_type& port) {
 // semaphore; false when the objects could not be released (the slot is
 // given back all the same).
 bool releaseSlot(tl_ctl_tbl_type* tbl, tl_port_type& port, err_num* status) {
-    // Root releases what its records name for the slot; anybody else what
-    // the entry names, when it made it.
     const int slot = static_cast<int>(&port - tbl->port_tbl.tl_port);
-    bool released = ntl::isSuperuser() ? ntl::removeRootPort(slot, status)
-                                       : tl_rel_port(port.port_shmid, port.port_semid, status) == 0;
+    const bool released = ntl::releasePort(slot, port, status);
     freeSlot(tbl, port);
     return released;
 }

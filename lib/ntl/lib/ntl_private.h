@@ -133,6 +133,9 @@ bool rootPortLive(int slot, const PortIds& ids);
 // Removes the objects root recorded for slot, deleted or not, and their
 // records; false with *status set when an object could not be removed.
 bool removeRootPort(int slot, err_num* status);
+// A deleted port's objects released: root's by its records of slot
+// (removeRootPort), anybody else's by the entry's ids when it made them.
+bool releasePort(int slot, const tl_port_type& entry, err_num* status);
 // A reader lets go of the port it attached: root removes the objects ids
 // names while a record of slot still names them (each in one turn of the
 // makers' lock), anybody else the ones it made.

@@ -154,15 +154,16 @@ TEST(TracectlForeignKeys, CreatorsLoopingAtTheOldKeysNeverKeepTheFacilityFromSta
     }
 }
 
-// Each of root's records of the facility left naming what is not the
-// facility's: an object gone with a reboot, nobody's object at that id now,
-// a member's made at the recorded key and handed to root with the
-// facility's group and mode (for a semaphore set, whose change time moves,
-// its creator alone tells it once ids wrap), or another object of root's at
-// a key the facility's was not made at. Root takes nothing it names and
-// leaves it alone: the status says the facility has not been started, a
-// member's process finds nothing to log to, and root's start makes the
-// facility afresh and records it.
+// Each of root's records of the facility (the table's, its set's, the
+// generation word's, a port's as its reader made it or as root deleted it)
+// left naming what is not the facility's: an object gone with a reboot,
+// nobody's object at that id now, a member's made at the recorded key and
+// handed to root with the facility's group and mode (for a semaphore set,
+// whose change time moves, its creator alone tells it once ids wrap), or
+// another object of root's at a key the facility's was not made at. Root
+// takes nothing it names and leaves it alone: the status says the facility
+// has not been started, a member's process finds nothing to log to, and
+// root's start makes the facility afresh and records it.
 TEST(TracectlForeignKeys, AStaleRecordIsRefusedAndReplacedByRootsStart) {
     ASSERT_TRUE(ntltest::addQzGroup());
     const std::vector<gid_t> member = {ntltest::kQzGid};
@@ -175,6 +176,8 @@ TEST(TracectlForeignKeys, AStaleRecordIsRefusedAndReplacedByRootsStart) {
         {"the table's record", NTL_TABLE_RECORD, qztest::IpcKind::shm, NTL_TBL_SIZE},
         {"the table's set's record", NTL_TABLE_SEM_RECORD, qztest::IpcKind::sem, 2},
         {"the generation word's record", NTL_GEN_RECORD, qztest::IpcKind::shm, NTL_GEN_SIZE},
+        {"a port's record", NTL_PORT_RECORD "0.sem", qztest::IpcKind::sem, 2},
+        {"a deleted port's record", NTL_PORT_RECORD "0.deleted.shm", qztest::IpcKind::shm, 2 * NTL_LOG_BLOCK_SIZE},
     };
     enum class Names { gone, nobodys, membersGivenToRoot, rootsOther };
     const struct {
