@@ -57,13 +57,15 @@ enum class Stop { none, port, facility };
 // no longer names the table it attached (the facility was removed), or the
 // port's no longer names its port as live (root deleted it). The words of
 // the table and the segment, which the group may write, stop only a reader
-// of the group's.
-Stop stopAsked(const seg_hdr_type* h) {
+// of the group's; for root's they are a reason to ask the records (root's
+// stop sets them too), as is a wait that failed (root removed the port's set).
+Stop stopAsked(const seg_hdr_type* h, bool waitFailed = false) {
+    const bool portWord = !g_r.tbl->port_tbl.tl_port[g_r.port].flags.used_bit || h->flags.signal_bit;
     if (!g_r.root) {
         if (g_r.tbl->flags.delete_bit) return Stop::facility;
-        if (!g_r.tbl->port_tbl.tl_port[g_r.port].flags.used_bit || h->flags.signal_bit) return Stop::port;
-        return Stop::none;
+        return portWord ? Stop::port : Stop::none;
     }
+    if (!portWord && !g_r.tbl->flags.delete_bit && !waitFailed) return Stop::none;
     if (qzipc::findOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm)) != g_r.tableShm)
         return Stop::facility;
     return ntl::rootPortLive(g_r.port, g_r.ids) ? Stop::none : Stop::port;
@@ -584,8 +586,9 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
     if (!g_r.ring.hdr) return readFail(status, libErr(TL_PORT_STATE));
     if (!buflen || (!flags.stdout_bit && !buffer)) return readFail(status, libErr(TL_BUF_TOO_SMALL));
     seg_hdr_type* h = g_r.ring.hdr;
+    bool waitFailed = false;
     while (h->next_read == h->next_write) {
-        switch (stopAsked(h)) {
+        switch (stopAsked(h, waitFailed)) {
             case Stop::facility:
                 return abandon(status);
             case Stop::port:
@@ -605,7 +608,8 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
         }
         // A wait cut short by a signal nobody asked to wake the reader with
         // (a stop and a continue, say) is no wake: the reader looks again.
-        if (w != 0 && (w & 0xFFFF) != EINTR && stopAsked(h) == Stop::none) return readFail(status, w);
+        waitFailed = w != 0 && (w & 0xFFFF) != EINTR;
+        if (waitFailed && stopAsked(h, true) == Stop::none) return readFail(status, w);
     }
     return processRead(buffer, buflen, flags, nbytes, status);
 }

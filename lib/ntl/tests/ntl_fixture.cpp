@@ -12,8 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "qztl.h"
-
 namespace ntltest {
 
 qztest::RunResult tracectl(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -168,8 +166,7 @@ tl_msg_hdr_type headerOf(const std::string& rec) {
     return h;
 }
 
-int memberLogsAcrossStart() {
-    auto logLine = [](const char* text) { return QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text); };
+int memberLogsAcrossStart(const std::function<int(const char*)>& logLine) {
     int looked[2], made[2];
     if (pipe(looked) != 0 || pipe(made) != 0) return -1;
     int rc = -1;

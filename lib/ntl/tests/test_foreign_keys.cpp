@@ -272,7 +272,7 @@ TEST(TracectlForeignKeys, AStaleRecordIsRefusedAndReplacedByRootsStart) {
                 // root's start after its look at its next record.
                 shmctl(qztest::recordedIpcId(NTL_GEN_RECORD), IPC_RMID, nullptr);
                 qztest::writeIpcRecord(r.name, 'm', id, recordedKey, ctime);
-                EXPECT_EQ(0, ntltest::memberLogsAcrossStart());
+                EXPECT_EQ(0, ntltest::memberLogsAcrossStart(logLine));
                 EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
             }
             shmctl(qztest::recordedIpcId(NTL_GEN_RECORD), IPC_RMID, nullptr);

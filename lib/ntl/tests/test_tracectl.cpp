@@ -340,12 +340,19 @@ TEST(TracectlCommandLine, OnlyTheSuperuserRunsIt) {
               err);
 }
 
+namespace {
+
+// A log record of QZEXTERNAL from this process: 1 logged, -1 not.
+int logLine(const char* text) { return QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text); }
+
+}  // namespace
+
 // A member's process that called before any process of root's made the
 // generation word takes root's first start at its very next call, not at
 // its next look a second later.
 TEST(TracectlGenerationWord, AMembersCallBeforeRootsFirstStartSeesTheStartAtTheNextCall) {
     ASSERT_TRUE(ntltest::addQzGroup());
     ASSERT_EQ(-1, qztest::recordedIpcId(NTL_GEN_RECORD)) << "the word is there before the test";
-    EXPECT_EQ(0, ntltest::memberLogsAcrossStart());
+    EXPECT_EQ(0, ntltest::memberLogsAcrossStart(logLine));
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
 }
