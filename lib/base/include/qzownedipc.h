@@ -65,6 +65,10 @@ bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size = nullptr);
 // objects whose id travels another way (a trace port's, in root's record or
 // its maker's memory). -1 with errno.
 int makeUnkeyed(const Expect& e);
+// makeUnkeyed, with prepare run on the new object before its group and mode
+// are given (while only its maker may touch it); false from prepare removes
+// it and gives -1.
+int makeReadied(const Expect& e, const std::function<bool(int)>& prepare);
 
 // The id of the recorded object name when it is as expected. Otherwise -1
 // with errno: ENOENT when there is no record, the record is not root's, or it
@@ -99,11 +103,10 @@ bool removeIfNamed(const char* name, int id, const Expect& e);
 bool renameIfNamed(const char* from, const char* to, int id, const Expect& e);
 
 // For root, in one turn of the makers' lock: when the record name names held
-// (or nothing as expected), a new object made as makeUnkeyed makes it,
-// readied by prepare before anybody can find it, recorded in its place, and
-// held removed; the new id. When the record names another object as
-// expected by now (another of root's processes replaced it first), that
-// one's id. -1 with errno.
+// (or nothing as expected), a new object made as makeReadied makes it with
+// prepare, recorded in its place, and held removed; the new id. When the
+// record names another object as expected by now (another of root's
+// processes replaced it first), that one's id. -1 with errno.
 int replaceIfNamed(const char* name, int held, const Expect& e, const std::function<bool(int)>& prepare);
 
 // The record name as it stands, root's file that only root may write, with

@@ -336,6 +336,10 @@ bool isExpected(int id, const Expect& e) {
 }
 
 int makeUnkeyed(const Expect& e) {
+    return makeReadied(e, [](int) { return true; });
+}
+
+int makeReadied(const Expect& e, const std::function<bool(int)>& prepare) {
     for (int draw = 0; draw < kDraws; ++draw) {
         uint32_t bits = 0;
         if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return -1;
@@ -347,7 +351,7 @@ int makeUnkeyed(const Expect& e) {
             if (errno == EEXIST) continue;
             return -1;
         }
-        if (!restrictTo(id, e)) {
+        if (!prepare(id) || !restrictTo(id, e)) {
             const int err = errno;
             remove(id, e.kind);
             errno = err;
@@ -430,9 +434,11 @@ int replaceIfNamed(const char* name, int held, const Expect& e, const std::funct
     if (lock.dir() < 0) return -1;
     const int now = verifiedEntry(lock.dir(), name, e, nullptr);
     if (now >= 0 && now != held) return now;
-    const int made = makeUnkeyed(e);
+    // Readied while it is still closed to everybody but root: its id shows
+    // in the kernel's lists at once.
+    const int made = makeReadied(e, prepare);
     if (made < 0) return -1;
-    if (!prepare(made) || !writeEntry(lock.dir(), name, made, e)) {
+    if (!writeEntry(lock.dir(), name, made, e)) {
         const int err = errno;
         remove(made, e.kind);
         errno = err;
