@@ -264,8 +264,11 @@ fi
 if [ -x "$bin/zrsecltd" ] && [ -s "$prefix/pids/zrsecltd_pid" ]; then
     "$bin/zrsecltd" -Q >/dev/null 2>&1
 fi
+# Root's stop finishes whatever a member holds of the trace facility; the
+# bound here is for a stop that hangs all the same.
 if [ -x "$bin/tracectl" ]; then
-    "$bin/tracectl" -sp >/dev/null 2>&1
+    timeout 60 "$bin/tracectl" -sp >/dev/null 2>&1
+    [ $? -ne 124 ] || echo "uninstall: tracectl -sp did not finish in 60 s; the trace facility's objects go by root's records below" >&2
 fi
 # The map programs that run-map.sh started with what they started (the
 # Tools menu's programs, wherever they run now), and the Xvfb and window
@@ -301,6 +304,13 @@ done
 # they go with the station, data or not. An object goes only while the one
 # at that id still has the recorded key and root made it: an id the kernel
 # gave to another user's object since is left alone.
+# Whether the record's object is still there: its id with the recorded key,
+# made by root.
+recorded_object() {
+    awk -v id="$id" -v key="$key" -v col="$creator" \
+        'NR > 1 && $2 == id && $1 == key && $col == 0 { found = 1 } END { exit !found }' \
+        "/proc/sysvipc/$table"
+}
 remove_recorded_ipc() {
     for rec in "$prefix"/pids/ipc.*; do
         [ -f "$rec" ] && [ ! -L "$rec" ] || continue
@@ -311,10 +321,9 @@ remove_recorded_ipc() {
             q) table=msg option=-q creator=10 ;;
             *) continue ;;
         esac
-        if awk -v id="$id" -v key="$key" -v col="$creator" \
-            'NR > 1 && $2 == id && $1 == key && $col == 0 { found = 1 } END { exit !found }' \
-            "/proc/sysvipc/$table"; then
-            ipcrm "$option" "$id" 2>/dev/null
+        if recorded_object; then
+            ipcrm "$option" "$id" 2>/dev/null || ! recorded_object ||
+                echo "uninstall: the $table object $id (key $key, named by $rec) could not be removed; it stays" >&2
         fi
     done
 }

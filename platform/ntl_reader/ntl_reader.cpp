@@ -205,19 +205,8 @@ std::string recordLine(const char* rec, int nbytes) {
 
 // Notes our process id where ntl_kill_daemon looks for the reader of a kind.
 void recordPid(bool log, bool set) {
-    tl_ctl_tbl_type* tbl = nullptr;
     err_num st = 0;
-    if (get_tbl_addr(&tbl, &st) != 0) return;
-    const int semid = get_tbl_semid(&st);
-    if (semid != -1 && p_sem(semid, 0, &st) == 0) {
-        int& field = log ? tbl->log_pid : tbl->trace_pid;
-        if (set)
-            field = getpid();
-        else if (field == getpid())
-            field = 0;
-        v_sem(semid, 0, &st);
-    }
-    shmdt(tbl);
+    if (ntl_note_reader(log ? 1 : 0, set ? 1 : 0, &st) != 0 && set) report("note the reader", st);
 }
 
 const char kUsage[] =

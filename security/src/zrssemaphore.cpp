@@ -140,10 +140,14 @@ int unlockZrSecSemaphore() {
 
 int removeZrSecSemaphore() {
     if (zrSecSemaphore < 0) return 0;
-    // Root's record goes with the set it names, never with a later one.
-    const bool recorded = geteuid() == 0 && qzipc::findOwned(ZRS_SEM_RECORD, lockSet()) == zrSecSemaphore;
-    const int rc = semctl(zrSecSemaphore, 0, IPC_RMID);
-    if (recorded) qzipc::forget(ZRS_SEM_RECORD);
+    // Root's set goes with its record, in one turn of the makers' lock and
+    // only while the record names it: once the record names another set
+    // (another start made it), the id may be anybody's by now.
+    int rc = 0;
+    if (geteuid() != 0)
+        rc = semctl(zrSecSemaphore, 0, IPC_RMID);
+    else if (!qzipc::removeIfNamed(ZRS_SEM_RECORD, zrSecSemaphore, lockSet()) && errno != ENOENT)
+        rc = -1;
     zrSecSemaphore = -1;
     return rc;
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "qzownedipc.h"
+
 
 namespace qztest {
 
@@ -77,13 +79,6 @@ bool squat(const Squatter& s, IpcKind kind, gid_t group, mode_t mode, const std:
 
 namespace qztest {
 
-namespace {
-
-// Where root's maker keeps its records (qzownedipc.h).
-std::string recordPath(const char* name) { return std::string("/usr/QZ/pids/ipc.") + name; }
-
-}  // namespace
-
 int madeAs(const std::vector<gid_t>& groups, const std::function<int()>& make) {
     int p[2];
     if (pipe(p) != 0) return -1;
@@ -105,22 +100,17 @@ int madeAs(const std::vector<gid_t>& groups, const std::function<int()>& make) {
 }
 
 int recordedIpcId(const char* name) {
-    FILE* f = fopen(recordPath(name).c_str(), "r");
-    if (f == nullptr) return -1;
-    char kind = 0;
-    int id = -1;
-    if (fscanf(f, "%c %d", &kind, &id) != 2) id = -1;
-    fclose(f);
-    return id;
+    qzipc::Record r;
+    return qzipc::readRecord(name, &r) ? r.id : -1;
 }
 
 void writeIpcRecord(const char* name, char kind, int id, key_t key, long long ctime) {
-    const std::string path = recordPath(name);
-    FILE* f = fopen(path.c_str(), "w");
-    if (f == nullptr) return;
-    fprintf(f, "%c %d %d %lld\n", kind, id, static_cast<int>(key), ctime);
-    fclose(f);
-    chmod(path.c_str(), 0644);
+    qzipc::Record r;
+    r.kind = kind;
+    r.id = id;
+    r.key = key;
+    r.ctime = ctime;
+    qzipc::writeRecord(name, r);
 }
 
 bool ipcIdentity(int id, IpcKind kind, key_t* key, long long* ctime) {

@@ -34,11 +34,12 @@ namespace qztest {
 // Runs make as nobody (with groups) in a child: the id it made, or -1.
 int madeAs(const std::vector<gid_t>& groups, const std::function<int()>& make);
 
-// What a record of root's (qzownedipc.h) says, read without any check: the
-// id, or -1 when there is no such record.
+// The id a record of root's (qzownedipc.h) names, read as root's takers
+// read it but with no look at the object; -1 when there is no such record.
 int recordedIpcId(const char* name);
-// Writes a record as root's maker would, naming whatever the test chooses
-// (kind 'm' shm, 's' sem, 'q' msg): a record left from before a restart.
+// Writes a record through root's makers' own writer, naming whatever the test
+// chooses (kind 'm' shm, 's' sem, 'q' msg): a record left from before a
+// restart.
 void writeIpcRecord(const char* name, char kind, int id, key_t key, long long ctime);
 // The key and change time of an object, as a record names them; false when
 // it cannot be read.

@@ -10,7 +10,12 @@
 // and its creator and owner are root with the expected group, mode and size.
 // A record left from before a reboot or a restart names an object that is
 // gone or is another one: it is as no record, and root's next maker replaces
-// it. Nothing is ever done on an id read from inside an object.
+// it. Nothing is ever done on an id read from inside an object: where a
+// table that the group may write carries ids (the trace facility's port
+// entries), root takes the ids from its own record instead, and a member's
+// process takes them from the entry only after checking that they name a
+// port's objects of the facility's users, never root's or another user's
+// (what a member can reach through them is what the group may write anyway).
 #pragma once
 
 #include <sys/ipc.h>
@@ -18,6 +23,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace qzipc {
@@ -33,10 +39,18 @@ struct Expect {
     size_t size = 0;                          // shm: at least these bytes; sem: exactly these semaphores (0: any)
 };
 
-// Where the records are: the station's own directory of root's run files.
+// Where the records are: the station's own directory of root's run files,
+// each record "ipc." and its name.
 constexpr const char* kRecordDir = "/usr/QZ/pids";
-// The record of the object called name ("ipc." and the name, in kRecordDir).
-std::string recordPath(const char* name);
+
+// What a record says: the kind ('m' shm, 's' sem, 'q' msg), the id, the key
+// the object was made at and its change time when made.
+struct Record {
+    char kind = 0;
+    int id = -1;
+    key_t key = 0;
+    long long ctime = 0;
+};
 
 // Whether the object id is as expected. False with errno EACCES when it is
 // closed to this process, ENOENT when it is gone or not as expected.
@@ -46,14 +60,15 @@ bool isExpected(int id, const Expect& e);
 // bytes, sem: semaphores); false with errno when it cannot be read.
 bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size = nullptr);
 
-// Gives a freshly made object e's group (unless -1) and mode.
-bool giveGroupAndMode(int id, const Expect& e);
-
 // A new object as e says, at a key drawn at random and made exclusively,
 // closed to everyone but its maker until its group and mode are given: for
 // objects whose id travels another way (a trace port's, in root's record or
 // its maker's memory). -1 with errno.
 int makeUnkeyed(const Expect& e);
+// makeUnkeyed, with prepare run on the new object before its group and mode
+// are given (while only its maker may touch it); false from prepare removes
+// it and gives -1.
+int makeReadied(const Expect& e, const std::function<bool(int)>& prepare);
 
 // The id of the recorded object name when it is as expected. Otherwise -1
 // with errno: ENOENT when there is no record, the record is not root's, or it
@@ -74,20 +89,31 @@ int makeFresh(const char* name, const Expect& e, int* stale = nullptr);
 
 // For root: records id (an object of e's kind that root made, as expected)
 // as name; false with errno.
-bool record(const char* name, int id, const Expect& e);
+bool recordObject(const char* name, int id, const Expect& e);
 
 // For root: removes the recorded object when it is the one recorded and as
 // expected, and the record. True when none is left of the owner's.
 bool removeOwned(const char* name, const Expect& e);
 
-// For root: takes the record away, leaving the object (which another call
-// already removed, or which was never the record's).
-void forget(const char* name);
+// For root, each in one turn of the makers' lock and only while the record
+// name still names the object id as expected (false with errno ENOENT
+// otherwise, and nothing done): removeIfNamed removes the object and the
+// record; renameIfNamed keeps the object under the record to instead.
+bool removeIfNamed(const char* name, int id, const Expect& e);
+bool renameIfNamed(const char* from, const char* to, int id, const Expect& e);
 
-// Removes the object id (of e's kind) when it is as expected: for ids kept
-// in a maker's memory. True when removed or already gone; false when it is
-// not as expected.
-bool removeIfExpected(int id, const Expect& e);
+// For root, in one turn of the makers' lock: when the record name names held
+// (or nothing as expected), a new object made as makeReadied makes it with
+// prepare, recorded in its place, and held removed; the new id. When the
+// record names another object as expected by now (another of root's
+// processes replaced it first), that one's id. -1 with errno.
+int replaceIfNamed(const char* name, int held, const Expect& e, const std::function<bool(int)>& prepare);
+
+// The record name as it stands, root's file that only root may write, with
+// no look at the object; false with errno ENOENT.
+bool readRecord(const char* name, Record* out);
+// For root: puts a record in place as root's makers do, whatever it names.
+bool writeRecord(const char* name, const Record& r);
 
 // One look, without reading it, at whether a record called name is there:
 // for a process that waits for root's first object and must look cheaply

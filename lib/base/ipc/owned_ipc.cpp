@@ -140,13 +140,6 @@ bool restrictTo(int id, const Expect& e) {
 
 char kindLetter(Kind k) { return k == Kind::shm ? 'm' : k == Kind::sem ? 's' : 'q'; }
 
-// What a record says.
-struct Entry {
-    char kind = 0;
-    int id = -1;
-    key_t key = 0;
-    long long ctime = 0;
-};
 
 // The records' directory when it is root's and nobody else may write it;
 // -1 with errno (ENOENT when there is none or it is not such a directory).
@@ -170,7 +163,7 @@ std::string fileName(const char* name) { return std::string("ipc.") + name; }
 
 // The record called name in dir, when it is root's file that only root may
 // write; false with errno ENOENT otherwise.
-bool readEntry(int dir, const char* name, Entry* out) {
+bool readEntry(int dir, const char* name, Record* out) {
     const int fd = openat(dir, fileName(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         errno = ENOENT;
@@ -188,7 +181,7 @@ bool readEntry(int dir, const char* name, Entry* out) {
         return false;
     }
     text[n] = '\0';
-    Entry e;
+    Record e;
     int used = 0;
     if (sscanf(text, "%c %d %d %lld\n%n", &e.kind, &e.id, &e.key, &e.ctime, &used) != 4 || used != n || e.id < 0) {
         errno = ENOENT;
@@ -200,7 +193,7 @@ bool readEntry(int dir, const char* name, Entry* out) {
 
 // The id an entry names when that object is still the one recorded and as
 // expected; -1 with errno (EACCES: closed to this process).
-int verified(const Entry& r, const Expect& e) {
+int verified(const Record& r, const Expect& e) {
     if (r.kind != kindLetter(e.kind)) {
         errno = ENOENT;
         return -1;
@@ -222,16 +215,11 @@ int verified(const Entry& r, const Expect& e) {
     return r.id;
 }
 
-// Writes the record of id under a name nobody else can have made, then puts
-// it in place in one step.
-bool writeEntry(int dir, const char* name, int id, const Expect& e) {
-    ipc_perm p{};
-    size_t size = 0;
-    time_t ctime = 0;
-    if (!stat(id, e.kind, &p, &size, &ctime)) return false;
+// Writes the record under a name nobody else can have made, then puts it
+// in place in one step.
+bool putEntry(int dir, const char* name, const Record& r) {
     char text[128];
-    const int n = snprintf(text, sizeof text, "%c %d %d %lld\n", kindLetter(e.kind), id, static_cast<int>(p.__key),
-                           static_cast<long long>(ctime));
+    const int n = snprintf(text, sizeof text, "%c %d %d %lld\n", r.kind, r.id, static_cast<int>(r.key), r.ctime);
     const std::string final = fileName(name);
     for (int tries = 0; tries < kDraws; ++tries) {
         unsigned long long salt = 0;
@@ -253,6 +241,24 @@ bool writeEntry(int dir, const char* name, int id, const Expect& e) {
     }
     errno = EEXIST;
     return false;
+}
+
+// The record of id as the kernel describes the object now.
+bool describe(int id, Kind kind, Record* r) {
+    ipc_perm p{};
+    size_t size = 0;
+    time_t ctime = 0;
+    if (!stat(id, kind, &p, &size, &ctime)) return false;
+    r->kind = kindLetter(kind);
+    r->id = id;
+    r->key = p.__key;
+    r->ctime = static_cast<long long>(ctime);
+    return true;
+}
+
+bool writeEntry(int dir, const char* name, int id, const Expect& e) {
+    Record r;
+    return describe(id, e.kind, &r) && putEntry(dir, name, r);
 }
 
 // Root's makers take turns: two starts at once must not both make an object
@@ -290,8 +296,8 @@ private:
 
 // The id recorded as name in dir, verified; -1 with errno. stale counts a
 // record that names no such object.
-int recorded(int dir, const char* name, const Expect& e, int* stale) {
-    Entry r;
+int verifiedEntry(int dir, const char* name, const Expect& e, int* stale) {
+    Record r;
     if (!readEntry(dir, name, &r)) return -1;
     const int id = verified(r, e);
     if (id < 0 && stale) ++*stale;
@@ -312,14 +318,10 @@ int makeRecorded(int dir, const char* name, const Expect& e) {
 
 }  // namespace
 
-std::string recordPath(const char* name) { return std::string(kRecordDir) + "/" + fileName(name); }
-
 bool permissions(int id, Kind kind, ipc_perm* perm, size_t* size) {
     size_t ignored = 0;
     return stat(id, kind, perm, size ? size : &ignored);
 }
-
-bool giveGroupAndMode(int id, const Expect& e) { return restrictTo(id, e); }
 
 bool isExpected(int id, const Expect& e) {
     ipc_perm p{};
@@ -334,6 +336,10 @@ bool isExpected(int id, const Expect& e) {
 }
 
 int makeUnkeyed(const Expect& e) {
+    return makeReadied(e, [](int) { return true; });
+}
+
+int makeReadied(const Expect& e, const std::function<bool(int)>& prepare) {
     for (int draw = 0; draw < kDraws; ++draw) {
         uint32_t bits = 0;
         if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return -1;
@@ -345,7 +351,7 @@ int makeUnkeyed(const Expect& e) {
             if (errno == EEXIST) continue;
             return -1;
         }
-        if (!restrictTo(id, e)) {
+        if (!prepare(id) || !restrictTo(id, e)) {
             const int err = errno;
             remove(id, e.kind);
             errno = err;
@@ -360,7 +366,7 @@ int makeUnkeyed(const Expect& e) {
 int findOwned(const char* name, const Expect& e) {
     const int dir = openRecordDir(false);
     if (dir < 0) return -1;
-    Entry r;
+    Record r;
     const bool found = readEntry(dir, name, &r);
     close(dir);
     return found ? verified(r, e) : -1;
@@ -370,7 +376,7 @@ int takeOrMake(const char* name, const Expect& e, bool* created, int* stale) {
     if (created) *created = false;
     Locked lock;
     if (lock.dir() < 0) return -1;
-    const int id = recorded(lock.dir(), name, e, stale);
+    const int id = verifiedEntry(lock.dir(), name, e, stale);
     if (id >= 0) return id;
     const int made = makeRecorded(lock.dir(), name, e);
     if (made >= 0 && created) *created = true;
@@ -380,12 +386,12 @@ int takeOrMake(const char* name, const Expect& e, bool* created, int* stale) {
 int makeFresh(const char* name, const Expect& e, int* stale) {
     Locked lock;
     if (lock.dir() < 0) return -1;
-    const int old = recorded(lock.dir(), name, e, stale);
+    const int old = verifiedEntry(lock.dir(), name, e, stale);
     if (old >= 0 && !remove(old, e.kind)) return -1;
     return makeRecorded(lock.dir(), name, e);
 }
 
-bool record(const char* name, int id, const Expect& e) {
+bool recordObject(const char* name, int id, const Expect& e) {
     if (!isExpected(id, e)) return false;
     Locked lock;
     return lock.dir() >= 0 && writeEntry(lock.dir(), name, id, e);
@@ -394,7 +400,7 @@ bool record(const char* name, int id, const Expect& e) {
 bool removeOwned(const char* name, const Expect& e) {
     Locked lock;
     if (lock.dir() < 0) return errno == ENOENT;
-    const int id = recorded(lock.dir(), name, e, nullptr);
+    const int id = verifiedEntry(lock.dir(), name, e, nullptr);
     const bool removed = id < 0 || remove(id, e.kind);
     const int err = errno;
     if (removed && unlinkat(lock.dir(), fileName(name).c_str(), 0) != 0 && errno != ENOENT) return false;
@@ -402,22 +408,62 @@ bool removeOwned(const char* name, const Expect& e) {
     return removed;
 }
 
-void forget(const char* name) {
+bool removeIfNamed(const char* name, int id, const Expect& e) {
     Locked lock;
-    if (lock.dir() >= 0) unlinkat(lock.dir(), fileName(name).c_str(), 0);
+    if (lock.dir() < 0) return false;
+    if (id < 0 || verifiedEntry(lock.dir(), name, e, nullptr) != id) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!remove(id, e.kind)) return false;
+    return unlinkat(lock.dir(), fileName(name).c_str(), 0) == 0 || errno == ENOENT;
 }
 
-bool removeIfExpected(int id, const Expect& e) {
-    ipc_perm p{};
-    size_t size = 0;
-    if (!stat(id, e.kind, &p, &size)) return errno == EINVAL || errno == EIDRM;
-    if (!matches(p, size, e)) return false;
-    return remove(id, e.kind);
+bool renameIfNamed(const char* from, const char* to, int id, const Expect& e) {
+    Locked lock;
+    if (lock.dir() < 0) return false;
+    if (id < 0 || verifiedEntry(lock.dir(), from, e, nullptr) != id) {
+        errno = ENOENT;
+        return false;
+    }
+    return renameat(lock.dir(), fileName(from).c_str(), lock.dir(), fileName(to).c_str()) == 0;
+}
+
+int replaceIfNamed(const char* name, int held, const Expect& e, const std::function<bool(int)>& prepare) {
+    Locked lock;
+    if (lock.dir() < 0) return -1;
+    const int now = verifiedEntry(lock.dir(), name, e, nullptr);
+    if (now >= 0 && now != held) return now;
+    // Readied while it is still closed to everybody but root: its id shows
+    // in the kernel's lists at once.
+    const int made = makeReadied(e, prepare);
+    if (made < 0) return -1;
+    if (!writeEntry(lock.dir(), name, made, e)) {
+        const int err = errno;
+        remove(made, e.kind);
+        errno = err;
+        return -1;
+    }
+    if (now >= 0) remove(now, e.kind);
+    return made;
+}
+
+bool readRecord(const char* name, Record* out) {
+    const int dir = openRecordDir(false);
+    if (dir < 0) return false;
+    const bool found = readEntry(dir, name, out);
+    close(dir);
+    return found;
+}
+
+bool writeRecord(const char* name, const Record& r) {
+    Locked lock;
+    return lock.dir() >= 0 && putEntry(lock.dir(), name, r);
 }
 
 bool recordPresent(const char* name, struct stat* seen) {
     struct stat st;
-    if (lstat(recordPath(name).c_str(), &st) != 0) return false;
+    if (lstat((std::string(kRecordDir) + "/" + fileName(name)).c_str(), &st) != 0) return false;
     if (seen) *seen = st;
     return true;
 }

@@ -440,6 +440,15 @@ int ntl_kill_daemon(set_of_32 tl_flags, err_num* status);
 void ntl_read_wake(void);
 int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes,
              err_num* status);
+// Notes (set 1) or clears (set 0, when it is this process's) this reader's
+// process id as the reader of the log (log 1) or the trace, where
+// ntl_kill_daemon looks: in the table this process's ntl_attach attached,
+// never in a later one. 0, or -1 with *status set.
+int ntl_note_reader(int log, int set, err_num* status);
+// Whether a reader reads the port: for root, whether root's reader program
+// runs with the segment root recorded for the port attached (what the table
+// says, the group may write); for anybody else, the entry's word. 1 or 0.
+int ntl_reader_runs(int portnum);
 void nerror_report(int fd, err_num err_code);
 
 // The text of an error number (bits 16 to 27 of a word), or null when the
@@ -450,9 +459,11 @@ const char* ntl_error_text(unsigned number);
 // ---- steps of the operations, exported for the other parts of the facility ----
 
 int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status);
-// The id of the table's semaphore set, from the table's key (never the id
+// The id of the table's semaphore set, from root's record (never the id
 // written in the table, which the group may write); -1 with *status set.
 int get_tbl_semid(err_num* status);
+// P gives up after a bound (EAGAIN in the status word); a signal does not
+// end its wait.
 int p_sem(int semid, int sem_num, err_num* pstatus);
 int v_sem(int semid, int sem_num, err_num* pstatus);
 int p_sem_noundo(int semid, int sem_num, err_num* pstatus);

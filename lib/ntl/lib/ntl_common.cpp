@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -129,6 +131,60 @@ int semop1(int semid, int sem_num, int op, short flg) {
     return semop(semid, &b, 1);
 }
 
+long long monotonicMs() {
+    struct timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The semaphores this process once found held past the bound: from then on
+// it only tries them, so that a holder costs each of its calls (a log
+// line's instance number, say) nothing more than a look.
+constexpr int kHeldKept = 8;
+std::atomic<long long> g_heldSems[kHeldKept];
+std::atomic<unsigned> g_heldNext{0};
+
+long long semKey(int semid, int sem_num) { return (static_cast<long long>(semid) << 16) | (sem_num & 0xFFFF); }
+
+bool foundHeld(int semid, int sem_num) {
+    const long long k = semKey(semid, sem_num) + 1;
+    for (const auto& h : g_heldSems)
+        if (h.load(std::memory_order_relaxed) == k) return true;
+    return false;
+}
+
+// A P that gives up after kSemWaitMs (EAGAIN). A signal is no wake: the
+// wait goes on for what is left of the bound.
+int boundedP(int semid, int sem_num, short flg) {
+    struct sembuf b;
+    b.sem_num = static_cast<unsigned short>(sem_num);
+    b.sem_op = -1;
+    b.sem_flg = flg;
+    if (foundHeld(semid, sem_num)) {
+        b.sem_flg = static_cast<short>(flg | IPC_NOWAIT);
+        return semop(semid, &b, 1);
+    }
+    const long long until = monotonicMs() + ntl::kSemWaitMs;
+    for (;;) {
+        const long long left = until - monotonicMs();
+        if (left <= 0) {
+            g_heldSems[g_heldNext.fetch_add(1) % kHeldKept].store(semKey(semid, sem_num) + 1);
+            errno = EAGAIN;
+            return -1;
+        }
+        struct timespec wait {};
+        wait.tv_sec = static_cast<time_t>(left / 1000);
+        wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
+        if (semtimedop(semid, &b, 1, &wait) == 0) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+// The set this process made when the recorded one was held past the bound,
+// and holds to its end.
+std::atomic<int> g_keptSet{-1};
+std::atomic<bool> g_keptTold{false};
+
 }  // namespace
 
 extern "C" {
@@ -155,7 +211,7 @@ err_num tlerr_encode(int type, int tlerr, int sp_code) {
 }
 
 int p_sem(int semid, int sem_num, err_num* pstatus) {
-    if (semop1(semid, sem_num, -1, SEM_UNDO) == 0) return 0;
+    if (boundedP(semid, sem_num, SEM_UNDO) == 0) return 0;
     *pstatus = ntl::sysErr(TL_SEM_P, errno);
     return -1;
 }
@@ -195,18 +251,8 @@ int tl_shmdt(const void* shmaddr, err_num* pstatus) {
 }
 
 int get_tbl_addr(tl_ctl_tbl_type** tbl_addr, err_num* status) {
-    // Only the table root recorded is the facility's: a segment anyone else
-    // made names whatever ids its maker chose, and is as no table at all. A
-    // process outside the group is refused with EACCES.
-    int id = qzipc::findOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm));
-    if (id == -1) {
-        *status = ntl::sysErr(TL_SHM_GET, errno);
-        return -1;
-    }
-    void* p = nullptr;
-    if (tl_shmat(id, &p, 0, status) != 0) return -1;
-    *tbl_addr = static_cast<tl_ctl_tbl_type*>(p);
-    return 0;
+    int ignored = -1;
+    return ntl::attachTable(tbl_addr, &ignored, status);
 }
 
 int get_tbl_semid(err_num* status) {
@@ -224,13 +270,13 @@ int tl_rel_port(int port_shmid, int port_semid, err_num* status) {
     *status = 0;
     int rc = 0;
     auto gone = [] { return errno == EINVAL || errno == EIDRM; };
-    if (port_shmid >= 0 && ntl::portObject(port_shmid, true) > 0 && shmctl(port_shmid, IPC_RMID, nullptr) != 0 &&
-        !gone()) {
+    if (port_shmid >= 0 && ntl::portObject(port_shmid, true) == ntl::PortObject::port &&
+        shmctl(port_shmid, IPC_RMID, nullptr) != 0 && !gone()) {
         *status = ntl::sysErr(TL_SHM_REMOVE, errno);
         rc = -1;
     }
-    if (port_semid >= 0 && ntl::portObject(port_semid, false) > 0 && semctl(port_semid, 0, IPC_RMID) != 0 &&
-        !gone()) {
+    if (port_semid >= 0 && ntl::portObject(port_semid, false) == ntl::PortObject::port &&
+        semctl(port_semid, 0, IPC_RMID) != 0 && !gone()) {
         *status = ntl::sysErr(TL_SEM_REMOVE, errno);
         rc = -1;
     }
@@ -356,47 +402,161 @@ qzipc::Expect rootPort(bool shm) {
     return facilityObject(shm ? qzipc::Kind::shm : qzipc::Kind::sem, shm ? 2 * NTL_LOG_BLOCK_SIZE : 2);
 }
 
-std::string portRecord(int slot, bool shm) {
-    return std::string(NTL_PORT_RECORD) + std::to_string(slot) + (shm ? ".shm" : ".sem");
+// The record of slot's port object: the live port's, or the one root
+// deleted while its reader was attached.
+std::string portRecord(int slot, bool shm, bool deleted = false) {
+    return std::string(NTL_PORT_RECORD) + std::to_string(slot) + (deleted ? ".deleted" : "") + (shm ? ".shm" : ".sem");
+}
+
+PortIds recordedIds(int slot, bool deleted) {
+    return PortIds{qzipc::findOwned(portRecord(slot, true, deleted).c_str(), rootPort(true)),
+                   qzipc::findOwned(portRecord(slot, false, deleted).c_str(), rootPort(false))};
 }
 
 }  // namespace
 
-void recordPort(int slot, int shmid, int semid) {
-    qzipc::record(portRecord(slot, true).c_str(), shmid, rootPort(true));
-    qzipc::record(portRecord(slot, false).c_str(), semid, rootPort(false));
+PortIds portIds(int slot, const tl_port_type& entry) {
+    if (isSuperuser()) return recordedIds(slot, false);
+    return PortIds{entry.port_shmid, entry.port_semid};
 }
 
-void recordedPort(int slot, int* shmid, int* semid) {
-    *shmid = qzipc::findOwned(portRecord(slot, true).c_str(), rootPort(true));
-    *semid = qzipc::findOwned(portRecord(slot, false).c_str(), rootPort(false));
+void recordRootPort(int slot, const PortIds& ids) {
+    qzipc::recordObject(portRecord(slot, true).c_str(), ids.shmid, rootPort(true));
+    qzipc::recordObject(portRecord(slot, false).c_str(), ids.semid, rootPort(false));
 }
 
-bool releaseRecordedPort(int slot, err_num* status) {
+void markRootPortDeleted(int slot, const PortIds& ids) {
+    qzipc::renameIfNamed(portRecord(slot, true).c_str(), portRecord(slot, true, true).c_str(), ids.shmid,
+                         rootPort(true));
+    qzipc::renameIfNamed(portRecord(slot, false).c_str(), portRecord(slot, false, true).c_str(), ids.semid,
+                         rootPort(false));
+}
+
+bool rootPortLive(int slot, const PortIds& ids) { return ids.shmid >= 0 && recordedIds(slot, false) == ids; }
+
+bool removeRootPort(int slot, err_num* status) {
     bool ok = true;
-    if (!qzipc::removeOwned(portRecord(slot, true).c_str(), rootPort(true))) {
-        *status = sysErr(TL_SHM_REMOVE, errno);
-        ok = false;
-    }
-    if (!qzipc::removeOwned(portRecord(slot, false).c_str(), rootPort(false))) {
-        *status = sysErr(TL_SEM_REMOVE, errno);
-        ok = false;
+    for (bool deleted : {false, true}) {
+        if (!qzipc::removeOwned(portRecord(slot, true, deleted).c_str(), rootPort(true))) {
+            *status = sysErr(TL_SHM_REMOVE, errno);
+            ok = false;
+        }
+        if (!qzipc::removeOwned(portRecord(slot, false, deleted).c_str(), rootPort(false))) {
+            *status = sysErr(TL_SEM_REMOVE, errno);
+            ok = false;
+        }
     }
     return ok;
 }
 
-bool portObjectsUsable(const tl_port_type& port) {
-    const long shmMaker = makerOf(port.port_shmid, true);
-    const long semMaker = makerOf(port.port_semid, false);
-    return shmMaker >= 0 && semMaker >= 0 && portKind(port.port_shmid, true, static_cast<uid_t>(shmMaker)) &&
-           portKind(port.port_semid, false, static_cast<uid_t>(semMaker));
+bool releasePort(int slot, const tl_port_type& entry, err_num* status) {
+    if (isSuperuser()) return removeRootPort(slot, status);
+    return tl_rel_port(entry.port_shmid, entry.port_semid, status) == 0;
 }
 
-int portObject(int id, bool shm) {
+void releaseOwnPort(int slot, const PortIds& ids) {
+    if (!isSuperuser()) {
+        err_num ignored = 0;
+        tl_rel_port(ids.shmid, ids.semid, &ignored);
+        return;
+    }
+    for (bool deleted : {false, true}) {
+        qzipc::removeIfNamed(portRecord(slot, true, deleted).c_str(), ids.shmid, rootPort(true));
+        qzipc::removeIfNamed(portRecord(slot, false, deleted).c_str(), ids.semid, rootPort(false));
+    }
+}
+
+bool portObjectsUsable(const PortIds& ids) {
+    const long shmMaker = makerOf(ids.shmid, true);
+    const long semMaker = makerOf(ids.semid, false);
+    return shmMaker >= 0 && semMaker >= 0 && portKind(ids.shmid, true, static_cast<uid_t>(shmMaker)) &&
+           portKind(ids.semid, false, static_cast<uid_t>(semMaker));
+}
+
+PortObject portObject(int id, bool shm) {
     const long maker = makerOf(id, shm);
-    if (maker < 0) return errno == EINVAL || errno == EIDRM ? 0 : -1;
-    if (!isSuperuser() && static_cast<uid_t>(maker) != geteuid()) return -1;
-    return portKind(id, shm, static_cast<uid_t>(maker)) ? 1 : -1;
+    if (maker < 0) return errno == EINVAL || errno == EIDRM ? PortObject::gone : PortObject::foreign;
+    if (!isSuperuser() && static_cast<uid_t>(maker) != geteuid()) return PortObject::foreign;
+    return portKind(id, shm, static_cast<uid_t>(maker)) ? PortObject::port : PortObject::foreign;
+}
+
+int attachTable(tl_ctl_tbl_type** tbl, int* shmid, err_num* status) {
+    // Only the table root recorded is the facility's: a segment anyone else
+    // made names whatever ids its maker chose, and is as no table at all. A
+    // process outside the group is refused with EACCES.
+    const int id = qzipc::findOwned(NTL_TABLE_RECORD, tableObject(qzipc::Kind::shm));
+    if (id == -1) {
+        *status = sysErr(TL_SHM_GET, errno);
+        return -1;
+    }
+    void* p = nullptr;
+    if (tl_shmat(id, &p, 0, status) != 0) return -1;
+    *tbl = static_cast<tl_ctl_tbl_type*>(p);
+    *shmid = id;
+    return 0;
+}
+
+TableTurn::TableTurn(err_num* status) : TableTurn(tableSem(), status) {
+    if (held_ || !isSuperuser() || semid_ < 0 || (*status & 0xFFFF) != EAGAIN) return;
+    // Held past the bound: a set of root's own, taken before it is recorded.
+    bool made = false;
+    const int fresh = qzipc::replaceIfNamed(NTL_TABLE_SEM_RECORD, semid_, tableObject(qzipc::Kind::sem), [&](int id) {
+        unsigned short init[2] = {1, 1};
+        made = semctl(id, 0, SETALL, init) == 0 && semop1(id, 0, -1, SEM_UNDO | IPC_NOWAIT) == 0;
+        return made;
+    });
+    if (fresh < 0) {
+        *status = sysErr(TL_SEM_P, errno);
+        return;
+    }
+    semid_ = fresh;
+    if (!made) {
+        // Another process of root's replaced it first: its set, in turn.
+        held_ = p_sem(semid_, 0, status) == 0;
+        return;
+    }
+    *status = 0;
+    held_ = kept_ = true;
+    g_keptSet.store(fresh);
+    if (!g_keptTold.exchange(true)) {
+        char line[200];
+        const int n = snprintf(line, sizeof line,
+                               "trace facility: the table's semaphore was held by another process for %d ms; root "
+                               "made a new one\n",
+                               kSemWaitMs);
+        if (n > 0 && write(2, line, static_cast<size_t>(n)) < 0) {
+            // Nowhere to say it: the new set serves all the same.
+        }
+    }
+}
+
+TableTurn::TableTurn(int semid, err_num* status) : semid_(semid) {
+    if (semid_ < 0) {
+        *status = sysErr(TL_SEM_P, EINVAL);
+        return;
+    }
+    if (semid_ == g_keptSet.load()) {
+        held_ = kept_ = true;
+        return;
+    }
+    held_ = p_sem(semid_, 0, status) == 0;
+}
+
+int TableTurn::release(err_num* status) {
+    if (!held_) return 0;
+    held_ = false;
+    if (kept_) return 0;
+    return v_sem(semid_, 0, status);
+}
+
+TableTurn::~TableTurn() {
+    err_num ignored = 0;
+    release(&ignored);
+}
+
+void forgetKeptSet() {
+    g_keptSet.store(-1);
+    g_keptTold.store(false);
 }
 
 bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {

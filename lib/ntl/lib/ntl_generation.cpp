@@ -1,6 +1,6 @@
 // The control table's generation word. A writer that found no table must
 // notice one made later by another process (tracectl -st) at its very next
-// call, and that without asking the kernel each time (ftok's stat and a
+// call, and that without asking the kernel each time (a record's read and a
 // shmget on every trace call of a daemon that traces at every step): the
 // table's maker moves a word on in a small segment of its own that outlives
 // the table, and a writer without a table compares that word with the one it

@@ -77,26 +77,29 @@ tl_ctl_tbl_type* tableOfUsedPort(int portnum, err_num* status) {
     return tbl;
 }
 
+// Gives the slot of a deleted port back, under the table's semaphore.
+void freeSlot(tl_ctl_tbl_type* tbl, tl_port_type& port) {
+    tbl->port_tbl.port_ct -= 1;
+    port.port_shmid = -1;
+    port.port_semid = -1;
+}
+
 // Gives back a deleted port's slot and its objects, under the table's
 // semaphore; false when the objects could not be released (the slot is
 // given back all the same).
 bool releaseSlot(tl_ctl_tbl_type* tbl, tl_port_type& port, err_num* status) {
-    // Root releases only what its own reader recorded for the slot: the ids
-    // in the entry are the group's to write.
     const int slot = static_cast<int>(&port - tbl->port_tbl.tl_port);
-    bool released = ntl::isSuperuser() ? ntl::releaseRecordedPort(slot, status)
-                                       : tl_rel_port(port.port_shmid, port.port_semid, status) == 0;
-    tbl->port_tbl.port_ct -= 1;
-    port.port_shmid = -1;
-    port.port_semid = -1;
+    const bool released = ntl::releasePort(slot, port, status);
+    freeSlot(tbl, port);
     return released;
 }
 
-// Ends a change made under the table's semaphore: the semaphore, then the
-// table, let go; either one failing fails the call unless it already failed.
-int endTableChange(tl_ctl_tbl_type* tbl, int rc, err_num* status) {
+// Ends a change made in a turn of the table's semaphore: the semaphore, then
+// the table, let go; either one failing fails the call unless it already
+// failed.
+int endTableChange(tl_ctl_tbl_type* tbl, ntl::TableTurn& turn, int rc, err_num* status) {
     err_num st = 0;
-    if (v_sem(ntl::tableSem(), 0, &st) != 0 && rc == 0) {
+    if (turn.release(&st) != 0 && rc == 0) {
         *status = st;
         rc = -1;
     }
@@ -121,6 +124,7 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
     }
     // Root's earlier table is cleaned as a stop cleans it; the objects are
     // then made afresh and recorded, at keys nobody knows beforehand.
+    ntl::forgetKeptSet();
     const qzipc::Expect tblShm = ntl::tableObject(qzipc::Kind::shm);
     const qzipc::Expect tblSem = ntl::tableObject(qzipc::Kind::sem);
     if (qzipc::findOwned(NTL_TABLE_RECORD, tblShm) != -1) {
@@ -229,7 +233,8 @@ int init_seg_hdr(int shmid, int log_port, err_num* status) {
 
 int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, int size, int* portnum,
                      err_num* status) {
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return -1;
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return -1;
     int slot = -1;
     for (int i = 0; i < NTL_MAX_PORTS; ++i) {
         const tl_port_flag_type& f = tbl->port_tbl.tl_port[i].flags;
@@ -238,22 +243,14 @@ int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, i
             break;
         }
     }
-    err_num ignored = 0;
     if (slot < 0) {
         *status = libErr(TL_NO_PORT);
-        v_sem(ntl::tableSem(), 0, &ignored);
         return -1;
     }
     void* p = nullptr;
-    if (tl_shmat(shmid, &p, 0, status) != 0) {
-        v_sem(ntl::tableSem(), 0, &ignored);
-        return -1;
-    }
+    if (tl_shmat(shmid, &p, 0, status) != 0) return -1;
     int maxmsg = static_cast<seg_hdr_type*>(p)->max_msgsize;
-    if (tl_shmdt(p, status) != 0) {
-        v_sem(ntl::tableSem(), 0, &ignored);
-        return -1;
-    }
+    if (tl_shmdt(p, status) != 0) return -1;
     tl_port_type& port = tbl->port_tbl.tl_port[slot];
     port.max_msgsize = maxmsg;
     port.flags.used_bit = 1;
@@ -269,7 +266,7 @@ int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, i
     // The newest port of a kind receives the records of every subsystem of it.
     tl_subsys_entry_type* ss = subsysTable(tbl, log_port);
     for (int i = 0; i < NTL_MAX_SUBSYS; ++i) ss[i].portnum = slot;
-    if (v_sem(ntl::tableSem(), 0, status) != 0) {
+    if (turn.release(status) != 0) {
         port.flags.used_bit = 0;
         port.port_shmid = -1;
         port.port_semid = -1;
@@ -316,7 +313,7 @@ int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status
     }
     // Root's stop wakes and removes what root's reader made by this record
     // alone.
-    if (ntl::isSuperuser()) ntl::recordPort(slot, shmid, semid);
+    if (ntl::isSuperuser()) ntl::recordRootPort(slot, ntl::PortIds{shmid, semid});
     *portnum = slot;
     return finishTable(tbl, 0, status);
 }
@@ -354,7 +351,8 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
         *status = libErr(TL_NOT_SUPERUSER);
         return finishTable(tbl, -1, status);
     }
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return finishTable(tbl, -1, status);
     for (int i = 0; i < NTL_MAX_SUBSYS && port.subsys_ct >= 1; ++i) {
         if (ss[i].flags.bound_bit && ss[i].portnum == portnum) {
             ss[i].flags.bound_bit = 0;
@@ -365,23 +363,24 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
     int rc = 0;
     if (port.flags.attached_bit) {
         // The reader drains what is queued and lets go; the slot stays until
-        // then. Root signals only the reader its own record names.
-        int shmid = port.port_shmid, semid = port.port_semid;
-        if (ntl::isSuperuser()) ntl::recordedPort(portnum, &shmid, &semid);
+        // then. Root signals only the reader its own record names, and moves
+        // the record aside: root's reader takes that for the deletion.
+        const ntl::PortIds ids = ntl::portIds(portnum, port);
         void* p = nullptr;
-        if (shmid < 0 || semid < 0) {
+        if (ids.shmid < 0 || ids.semid < 0) {
             // Not root's reader's: nothing of it is root's to signal.
-        } else if (tl_shmat(shmid, &p, 0, status) != 0) {
+        } else if (tl_shmat(ids.shmid, &p, 0, status) != 0) {
             rc = -1;
         } else {
+            if (ntl::isSuperuser()) ntl::markRootPortDeleted(portnum, ids);
             static_cast<seg_hdr_type*>(p)->flags.signal_bit = 1;
-            if (set_semval(semid, 1, status) != 0) rc = -1;
+            if (set_semval(ids.semid, 1, status) != 0) rc = -1;
             if (tl_shmdt(p, status) != 0) rc = -1;
         }
     } else if (!releaseSlot(tbl, port, status)) {
         rc = -1;
     }
-    return endTableChange(tbl, rc, status);
+    return endTableChange(tbl, turn, rc, status);
 }
 
 // ---- ntl_attach / ntl_detach ---------------------------------------------------------
@@ -391,8 +390,19 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
         *status = libErr(TL_BAD_SUBSYS);
         return -1;
     }
+    ntl::Attachment& held = ntl::attachment();
+    if (held.tbl) {
+        // One reader's attachment a process; one to a facility that was
+        // removed since is let go.
+        if (qzipc::findOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm)) == held.tableShm) {
+            *status = libErr(TL_ATTACHED);
+            return -1;
+        }
+        ntl::dropAttachment();
+    }
     tl_ctl_tbl_type* tbl = nullptr;
-    if (get_tbl_addr(&tbl, status) != 0) return -1;
+    int tableShm = -1;
+    if (ntl::attachTable(&tbl, &tableShm, status) != 0) return -1;
     tl_subsys_entry_type* ss = subsysTable(tbl, flags.trace_log_bit);
     int ix = get_ss_index(subsystemid, ss, status);
     if (ix == -1) return finishTable(tbl, -1, status);
@@ -407,43 +417,103 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
         *status = libErr(TL_NOT_SUPERUSER);
         return finishTable(tbl, -1, status);
     }
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return finishTable(tbl, -1, status);
     if (port.flags.attached_bit) {
         *status = libErr(TL_ATTACHED);
-        return finishTable(tbl, -1, status);
+        return endTableChange(tbl, turn, -1, status);
     }
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
+    // The table and the set belong together: the set is taken only while the
+    // record still names the table attached. The port's ids are taken once,
+    // here, and read from nowhere again.
+    const ntl::PortIds ids = ntl::portIds(pn, port);
+    if (qzipc::findOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm)) != tableShm ||
+        !ntl::portObjectsUsable(ids)) {
+        *status = libErr(TL_PORT_STATE);
+        return endTableChange(tbl, turn, -1, status);
+    }
+    void* seg = nullptr;
+    if (tl_shmat(ids.shmid, &seg, 0, status) != 0) return endTableChange(tbl, turn, -1, status);
+    tl_port_type geometry = port;
+    geometry.port_shmid = ids.shmid;
+    geometry.port_semid = ids.semid;
+    // A ring whose header cannot be right is attached all the same: its
+    // reads are refused.
+    if (!ntl::openRing(seg, ids.shmid, geometry, &held.ring)) held.ring = ntl::Ring();
     port.flags.attached_bit = 1;
-    err_num ignored = 0;
-    if (v_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
-    if (flags.flush_port_bit) {
-        // Taken only after the table semaphore is released: never both at once.
-        void* p = nullptr;
-        if (tl_shmat(port.port_shmid, &p, 0, status) == 0) {
-            ntl::Ring ring;
-            if (ntl::openRing(p, port.port_shmid, port, &ring) && ntl::lockRing(ring) == 0) {
-                seg_hdr_type* h = ring.hdr;
-                h->next_read = h->next_write;
-                h->msg_queued = 0;
-                h->block_queued = 0;
-                ntl::unlockRing(ring);
-            }
-            tl_shmdt(p, &ignored);
-        }
-    }
-    err_num st = 0;
-    if (tl_shmdt(tbl, &st) != 0) {
-        // Undo: without the table we cannot say the port is ours.
-        if (p_sem(ntl::tableSem(), 0, &ignored) == 0) {
-            port.flags.attached_bit = 0;
-            v_sem(ntl::tableSem(), 0, &ignored);
-        }
-        *status = st;
+    held.tbl = tbl;
+    held.tableShm = tableShm;
+    held.tableSem = turn.semid();
+    held.port = pn;
+    held.ids = ids;
+    held.root = ntl::isSuperuser();
+    held.seg = seg;
+    if (turn.release(status) != 0) {
+        port.flags.attached_bit = 0;
+        ntl::dropAttachment();
         return -1;
+    }
+    if (flags.flush_port_bit && held.ring.hdr) {
+        // Taken only after the table semaphore is released: never both at once.
+        if (ntl::lockRing(held.ring) == 0) {
+            seg_hdr_type* h = held.ring.hdr;
+            h->next_read = h->next_write;
+            h->msg_queued = 0;
+            h->block_queued = 0;
+            ntl::unlockRing(held.ring);
+        }
     }
     return 0;
 }
 
+namespace {
+
+// Whether the port a reader holds was deleted: for root's reader, root's
+// records alone say so; for anybody else's, the entry.
+bool heldPortDeleted(const ntl::Attachment& held) {
+    if (held.root) return !ntl::rootPortLive(held.port, held.ids);
+    return !held.tbl->port_tbl.tl_port[held.port].flags.used_bit;
+}
+
+// The detach of the reader that holds the attachment: on its table and its
+// set alone. A set that is gone took the table with it: nothing is left to
+// change there.
+int detachHeld(err_num* status) {
+    ntl::Attachment& held = ntl::attachment();
+    tl_port_type& port = held.tbl->port_tbl.tl_port[held.port];
+    const int slot = held.port;
+    const ntl::PortIds ids = held.ids;
+    int rc = 0;
+    {
+        ntl::TableTurn turn(held.tableSem, status);
+        if (!turn.held()) {
+            // The table stays as it is; a port root deleted goes all the same.
+            if (heldPortDeleted(held)) ntl::releaseOwnPort(slot, ids);
+            rc = -1;
+        } else {
+            port.flags.attached_bit = 0;
+            if (heldPortDeleted(held)) {
+                freeSlot(held.tbl, port);
+                ntl::releaseOwnPort(slot, ids);
+            }
+            if (turn.release(status) != 0) rc = -1;
+        }
+    }
+    ntl::dropAttachment();
+    return rc;
+}
+
+}  // namespace
+
 int ntl_detach(int portnum, tl_detach_flag_type /*flags*/, err_num* status) {
+    const ntl::Attachment& held = ntl::attachment();
+    if (held.tbl) {
+        if (portnum != held.port) {
+            *status = libErr(TL_PORT_STATE);
+            return -1;
+        }
+        return detachHeld(status);
+    }
     tl_ctl_tbl_type* tbl = nullptr;
     if (get_tbl_addr(&tbl, status) != 0) return -1;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS || !tbl->port_tbl.tl_port[portnum].flags.attached_bit) {
@@ -455,12 +525,13 @@ int ntl_detach(int portnum, tl_detach_flag_type /*flags*/, err_num* status) {
         *status = libErr(TL_NOT_SUPERUSER);
         return finishTable(tbl, -1, status);
     }
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return finishTable(tbl, -1, status);
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return finishTable(tbl, -1, status);
     port.flags.attached_bit = 0;
     int rc = 0;
     // Deleted while we read: the slot and its objects are ours to release.
     if (!port.flags.used_bit && !releaseSlot(tbl, port, status)) rc = -1;
-    return endTableChange(tbl, rc, status);
+    return endTableChange(tbl, turn, rc, status);
 }
 
 // ---- ntl_bind / ntl_unbind ------------------------------------------------------------
@@ -486,7 +557,8 @@ int check_unbind_parm(int portnum, int subsystemid, tl_unbind_type flags, err_nu
 int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type flags, err_num* status) {
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
     tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return -1;
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return -1;
     auto bindOne = [&](tl_subsys_entry_type& e) {
         e.flags.bound_bit = 1;
         e.flags.exclusive_subsys_bit = flags.exclusive_subsys_bit;
@@ -499,7 +571,7 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
         port.subsys_ct = NTL_MAX_SUBSYS - 2;
     else
         port.subsys_ct += 1;
-    if (v_sem(ntl::tableSem(), 0, status) != 0) {
+    if (turn.release(status) != 0) {
         unbindSubsys(port, ss, ix);
         return -1;
     }
@@ -509,9 +581,10 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
 int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, err_num* status) {
     tl_port_type& port = tbl->port_tbl.tl_port[portnum];
     tl_subsys_entry_type* ss = subsysTable(tbl, port.flags.tl_bit);
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return -1;
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return -1;
     unbindSubsys(port, ss, ix);
-    return v_sem(ntl::tableSem(), 0, status);
+    return turn.release(status);
 }
 
 int ntl_bind(int portnum, int subsystemid, tl_bind_type flags, err_num* status) {

@@ -57,6 +57,43 @@ inline int tableSem() {
     return get_tbl_semid(&ignored);
 }
 
+// The control table as root's record names it, attached; its id in *shmid.
+// -1 with *status set.
+int attachTable(tl_ctl_tbl_type** tbl, int* shmid, err_num* status);
+
+// How long a P on a semaphore waits before it gives up: the group may hold
+// the facility's semaphores, and no process of the facility's waits for ever
+// on what another user can keep.
+constexpr int kSemWaitMs = 1000;
+
+// One turn on semaphore 0 of the table's set: P when made, V on the very same
+// set when released, whatever the record names by then. Made without a set,
+// on the set root's record names now. A root process that finds that set
+// held past the bound makes a new one, takes it before anybody can find it,
+// records it in place of the held one and keeps it to its end (saying so
+// once on its standard error): root's start and stop finish whatever a
+// member holds.
+class TableTurn {
+public:
+    explicit TableTurn(err_num* status);
+    TableTurn(int semid, err_num* status);
+    ~TableTurn();
+    TableTurn(const TableTurn&) = delete;
+    TableTurn& operator=(const TableTurn&) = delete;
+    bool held() const { return held_; }
+    int semid() const { return semid_; }
+    // The V; 0, or -1 with *status set. Once.
+    int release(err_num* status);
+
+private:
+    int semid_ = -1;
+    bool held_ = false;
+    bool kept_ = false;
+};
+// A set this process took over as above is no longer the facility's: the
+// facility was made anew or removed.
+void forgetKeptSet();
+
 // What the facility's object of the kind is: root's, of the facility's
 // group and mode, of size bytes (shm) or size semaphores.
 qzipc::Expect facilityObject(qzipc::Kind kind, size_t size);
@@ -64,24 +101,49 @@ inline qzipc::Expect tableObject(qzipc::Kind kind) {
     return facilityObject(kind, kind == qzipc::Kind::shm ? NTL_TBL_SIZE : 2);
 }
 
-// Whether an id kept in the table names a port's object (shm: its segment,
-// else its semaphore set): made and owned by one user (this one, unless the
-// caller is root), of the facility's group and mode and a port's size. 1 it
-// is, 0 it is gone, -1 it is something else, never to be touched on the
-// table's word.
-int portObject(int id, bool shm);
-// Root's record of the ports its own reader made (NTL_PORT_RECORD): written
-// by ntl_create in a root process, read by root's stop and delete instead of
-// the ids in the table, which the group may write. recordedPort gives -1 for
-// each id that is not recorded or no longer the port's. releaseRecordedPort
-// removes the objects and the record; false with *status set when an object
-// could not be removed.
-void recordPort(int slot, int shmid, int semid);
-void recordedPort(int slot, int* shmid, int* semid);
-bool releaseRecordedPort(int slot, err_num* status);
+// A port's two objects.
+struct PortIds {
+    int shmid = -1;
+    int semid = -1;
+    bool operator==(const PortIds& o) const { return shmid == o.shmid && semid == o.semid; }
+};
+
+// What an id kept in the table names for this process.
+enum class PortObject {
+    port,    // a port's object made and owned by one user (this one, unless the caller is root), of the facility's group, mode and a port's size
+    gone,    // no object at that id
+    foreign  // something else, never to be touched on the table's word
+};
+PortObject portObject(int id, bool shm);
+
+// The ids a process acts on for the port in slot: root's, from its own record
+// of the port its reader made (the entry's ids are the group's to write),
+// -1 for each that is not recorded or no longer the port's; anybody
+// else's, the entry's.
+PortIds portIds(int slot, const tl_port_type& entry);
+// Root's record of the port its reader made in slot (NTL_PORT_RECORD):
+// written by ntl_create in a root process.
+void recordRootPort(int slot, const PortIds& ids);
+// Root deleted the port in slot while a reader was attached: its record
+// moves aside, so that the reader, which takes a stop from root's records
+// alone, sees the deletion, and the objects stay recorded for the stop.
+void markRootPortDeleted(int slot, const PortIds& ids);
+// Whether root's record still names ids as the live port of slot.
+bool rootPortLive(int slot, const PortIds& ids);
+// Removes the objects root recorded for slot, deleted or not, and their
+// records; false with *status set when an object could not be removed.
+bool removeRootPort(int slot, err_num* status);
+// A deleted port's objects released: root's by its records of slot
+// (removeRootPort), anybody else's by the entry's ids when it made them.
+bool releasePort(int slot, const tl_port_type& entry, err_num* status);
+// A reader lets go of the port it attached: root removes the objects ids
+// names while a record of slot still names them (each in one turn of the
+// makers' lock), anybody else the ones it made.
+void releaseOwnPort(int slot, const PortIds& ids);
 // Whether both ids of a port entry name a port's objects, whoever of the
 // facility's users made them: for writing and reading records through them.
-bool portObjectsUsable(const tl_port_type& port);
+bool portObjectsUsable(const PortIds& ids);
+inline bool portObjectsUsable(const tl_port_type& port) { return portObjectsUsable(PortIds{port.port_shmid, port.port_semid}); }
 
 // Whether a process that found no generation word should look for the table
 // again: the word has appeared since (root made it). Asks the kernel only
@@ -192,6 +254,26 @@ err_num wakeReader(const Ring& ring, int semid);
 // The reader's wait for a record: flags that it sleeps, then sleeps on port
 // semaphore 1 unless a record arrived meanwhile. 0 or an error word.
 err_num waitForRecord(const Ring& ring, int semid);
+
+// What this process's reader attached in ntl_attach and holds until
+// ntl_detach or the facility's end: the table and its set, the port's slot
+// and objects. Its reads, its detach and its note of its pid act on these
+// alone, never on what the records or the table name later.
+struct Attachment {
+    tl_ctl_tbl_type* tbl = nullptr;
+    int tableShm = -1;
+    int tableSem = -1;
+    int port = -1;
+    PortIds ids;
+    bool root = false;  // a stop is root's records' word alone
+    void* seg = nullptr;  // the port's segment
+    Ring ring;
+    bool holdsLock = false;
+};
+Attachment& attachment();
+// Lets go of what the attachment holds (the ring's lock, the segments), and
+// forgets it.
+void dropAttachment();
 
 // True when the word is a system error whose errno says "permission denied":
 // the process is not one of the facility's users.

@@ -1,6 +1,7 @@
 // Administration and the read side: switching subsystems on and off, the
 // status report, removing the facility, starting and signalling readers, and
 // taking records out of a port.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,31 +34,59 @@ tl_subsys_entry_type* subsysTable(tl_ctl_tbl_type* tbl, bool log) {
     return log ? tbl->log_subsys_tbl : tbl->tr_subsys_tbl;
 }
 
-// ---- read-side state of the process ----
-struct ReadState {
-    tl_ctl_tbl_type* tbl = nullptr;
-    int port = -1;
-    int shmid = -1;
-    int semid = -1;
-    void* seg = nullptr;
-    ntl::Ring ring;
-    bool holdsLock = false;
-};
-ReadState g_r;
+// ---- read-side state of the process: what its ntl_attach took ----
+ntl::Attachment& g_r = ntl::attachment();
 // Set by ntl_read_wake, from a reader's signal handler: a stop asked between
 // the reader's look at its own flag and its wait must still end the wait.
 volatile sig_atomic_t g_wakeAsked = 0;
 
-void readFreeResources() {
-    if (g_r.holdsLock) ntl::unlockRing(g_r.ring);
-    if (g_r.tbl) shmdt(g_r.tbl);
-    if (g_r.seg) shmdt(g_r.seg);
-    g_r = ReadState();
+// A read that ends without a record: the ring let go, the attachment kept
+// for the reader's detach.
+int readFail(err_num* status, err_num word) {
+    if (g_r.holdsLock) {
+        g_r.holdsLock = false;
+        ntl::unlockRing(g_r.ring);
+    }
+    *status = word;
+    return -1;
 }
 
-int readFail(err_num* status, err_num word) {
-    readFreeResources();
-    *status = word;
+// What ends a reader's reads besides its records.
+enum class Stop { none, port, facility };
+
+// Root's reader takes a stop from root's records alone: the table's record
+// no longer names the table it attached (the facility was removed), or the
+// port's no longer names its port as live (root deleted it). The words of
+// the table and the segment, which the group may write, stop only a reader
+// of the group's; for root's they are a reason to ask the records (root's
+// stop sets them too), as is a wait that failed (root removed the port's set).
+Stop stopAsked(const seg_hdr_type* h, bool waitFailed = false) {
+    const bool portWord = !g_r.tbl->port_tbl.tl_port[g_r.port].flags.used_bit || h->flags.signal_bit;
+    if (!g_r.root) {
+        if (g_r.tbl->flags.delete_bit) return Stop::facility;
+        return portWord ? Stop::port : Stop::none;
+    }
+    if (!portWord && !g_r.tbl->flags.delete_bit && !waitFailed) return Stop::none;
+    if (qzipc::findOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm)) != g_r.tableShm)
+        return Stop::facility;
+    return ntl::rootPortLive(g_r.port, g_r.ids) ? Stop::none : Stop::port;
+}
+
+// The facility is being removed: the reader lets go of its port and the
+// objects it attached, whatever the entry or the records name by now, and
+// of the table.
+int abandon(err_num* status) {
+    tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
+    port.flags.attached_bit = 0;
+    port.flags.used_bit = 0;
+    g_r.tbl->port_tbl.port_ct -= 1;
+    port.port_shmid = -1;
+    port.port_semid = -1;
+    const int slot = g_r.port;
+    const ntl::PortIds ids = g_r.ids;
+    ntl::dropAttachment();
+    ntl::releaseOwnPort(slot, ids);
+    *status = libErr(TL_READ_ABORTED);
     return -1;
 }
 
@@ -290,7 +319,8 @@ int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type re
         return done(-1);
     }
     set_of_32 mask = (request == set_kind || request == set_class) ? *static_cast<const set_of_32*>(parm) : 0;
-    if (p_sem(ntl::tableSem(), 0, status) != 0) return done(-1);
+    ntl::TableTurn turn(status);
+    if (!turn.held()) return done(-1);
     for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
         bool all = ix == NTL_ALL_INDEX;
         if (!all && i != ix) continue;
@@ -314,7 +344,7 @@ int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type re
                 break;
         }
     }
-    if (v_sem(ntl::tableSem(), 0, status) != 0) rc = -1;
+    if (turn.release(status) != 0) rc = -1;
     (void)ignored;
     return done(rc);
 }
@@ -327,18 +357,29 @@ int tl_clean(err_num* status) {
     if (get_tbl_addr(&tbl, status) != 0) return -1;
     int rc = 0;
     tbl->flags.delete_bit = 1;
+    // The table's own objects go first, by root's records, never by the ids
+    // written in the table: root's readers take the table's record gone for
+    // the stop when they wake.
+    if (!qzipc::removeOwned(NTL_TABLE_SEM_RECORD, ntl::tableObject(qzipc::Kind::sem))) {
+        *status = sysErr(TL_SEM_REMOVE, errno);
+        rc = -1;
+    }
+    if (!qzipc::removeOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm))) {
+        *status = sysErr(TL_SHM_REMOVE, errno);
+        rc = -1;
+    }
+    ntl::forgetKeptSet();
     // Root wakes and removes the ports its own reader recorded as it made
     // them, and nothing an entry of the table names: the group may write
     // there ids of objects that are not root's reader's.
     for (int slot = 0; slot < NTL_MAX_PORTS; ++slot) {
-        int shmid = -1, semid = -1;
-        ntl::recordedPort(slot, &shmid, &semid);
+        const ntl::PortIds ids = ntl::portIds(slot, tbl->port_tbl.tl_port[slot]);
         err_num st = 0;
-        if (semid >= 0 && v_sem(semid, 1, &st) != 0) {
+        if (ids.semid >= 0 && v_sem(ids.semid, 1, &st) != 0) {
             *status = st;
             rc = -1;
         }
-        if (!ntl::releaseRecordedPort(slot, &st)) {
+        if (!ntl::removeRootPort(slot, &st)) {
             *status = st;
             rc = -1;
         }
@@ -350,16 +391,6 @@ int tl_clean(err_num* status) {
         port.flags.attached_bit = 0;
         port.port_shmid = -1;
         port.port_semid = -1;
-    }
-    // The table's own objects go by root's records, never by the ids written
-    // in the table.
-    if (!qzipc::removeOwned(NTL_TABLE_SEM_RECORD, ntl::tableObject(qzipc::Kind::sem))) {
-        *status = sysErr(TL_SEM_REMOVE, errno);
-        rc = -1;
-    }
-    if (!qzipc::removeOwned(NTL_TABLE_RECORD, ntl::tableObject(qzipc::Kind::shm))) {
-        *status = sysErr(TL_SHM_REMOVE, errno);
-        rc = -1;
     }
     err_num st = 0;
     if (tl_shmdt(tbl, &st) != 0) {
@@ -480,6 +511,81 @@ int ntl_kill_daemon(set_of_32 tl_flags, err_num* status) {
     return 0;
 }
 
+int ntl_note_reader(int log, int set, err_num* status) {
+    const ntl::Attachment& held = ntl::attachment();
+    if (!held.tbl) {
+        *status = libErr(TL_PORT_STATE);
+        return -1;
+    }
+    ntl::TableTurn turn(held.tableSem, status);
+    if (!turn.held()) return -1;
+    int& field = log ? held.tbl->log_pid : held.tbl->trace_pid;
+    if (set)
+        field = getpid();
+    else if (field == getpid())
+        field = 0;
+    return turn.release(status);
+}
+
+// Whether pid runs as root with the segment shmid attached.
+static bool rootMapping(pid_t pid, int shmid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d", static_cast<int>(pid));
+    struct stat st;
+    if (stat(path, &st) != 0 || st.st_uid != 0) return false;
+    snprintf(path, sizeof path, "/proc/%d/maps", static_cast<int>(pid));
+    FILE* maps = fopen(path, "re");
+    if (!maps) return false;
+    char line[512];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, maps)) {
+        unsigned long inode = 0;
+        char name[16] = "";
+        // A System V segment's mapping carries its id where a file's inode
+        // would be.
+        if (sscanf(line, "%*s %*s %*s %*s %lu %15s", &inode, name) == 2 && strncmp(name, "/SYSV", 5) == 0 &&
+            inode == static_cast<unsigned long>(shmid))
+            found = true;
+    }
+    fclose(maps);
+    return found;
+}
+
+int ntl_reader_runs(int portnum) {
+    if (portnum < 0 || portnum >= NTL_MAX_PORTS) return 0;
+    if (!ntl::isSuperuser()) {
+        tl_ctl_tbl_type* tbl = nullptr;
+        err_num ignored = 0;
+        if (get_tbl_addr(&tbl, &ignored) != 0) return 0;
+        const bool attached = tbl->port_tbl.tl_port[portnum].flags.attached_bit;
+        shmdt(tbl);
+        return attached ? 1 : 0;
+    }
+    const ntl::PortIds ids = ntl::portIds(portnum, tl_port_type{});
+    char want[PATH_MAX];
+    if (ids.shmid < 0 || !realpath(NTL_READER_PATH, want)) return 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    bool runs = false;
+    while (struct dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        char link[64];
+        snprintf(link, sizeof link, "/proc/%ld/exe", pid);
+        char exe[PATH_MAX];
+        const ssize_t n = readlink(link, exe, sizeof exe - 1);
+        if (n <= 0) continue;
+        exe[n] = '\0';
+        if (strcmp(exe, want) == 0 && rootMapping(static_cast<pid_t>(pid), ids.shmid)) {
+            runs = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return runs ? 1 : 0;
+}
+
 // ---- ntl_read -----------------------------------------------------------------------
 
 // Only a system call and two words: safe in a signal handler. The post lets a
@@ -487,7 +593,7 @@ int ntl_kill_daemon(set_of_32 tl_flags, err_num* status) {
 void ntl_read_wake(void) {
     const int saved = errno;
     g_wakeAsked = 1;
-    const int semid = g_r.semid;
+    const int semid = g_r.ids.semid;
     if (semid >= 0) {
         struct sembuf post {};
         post.sem_num = 1;
@@ -499,72 +605,54 @@ void ntl_read_wake(void) {
 
 int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
     *nbytes = 0;
-    if (g_r.tbl && g_r.tbl->flags.delete_bit) {
-        // The facility is being removed: let go of the port and its objects.
-        // The objects are the ones this reader attached, whatever the entry
-        // says by now.
-        tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
-        port.flags.attached_bit = 0;
-        port.flags.used_bit = 0;
-        g_r.tbl->port_tbl.port_ct -= 1;
-        port.port_shmid = -1;
-        port.port_semid = -1;
-        const int slot = g_r.port, shmid = g_r.shmid, semid = g_r.semid;
-        readFreeResources();
-        err_num ignored = 0;
-        if (ntl::isSuperuser()) {
-            // Already gone with the stop, unless the record still names them.
-            int recShm = -1, recSem = -1;
-            ntl::recordedPort(slot, &recShm, &recSem);
-            if (recShm == shmid && recSem == semid) ntl::releaseRecordedPort(slot, &ignored);
-        } else {
-            tl_rel_port(shmid, semid, &ignored);
-        }
-        *status = libErr(TL_READ_ABORTED);
+    // Only what this process's ntl_attach took: never a table or a port
+    // found again through the records, which may name the next start's.
+    if (!g_r.tbl || !g_r.seg || portnum != g_r.port) {
+        *status = libErr(TL_PORT_STATE);
         return -1;
     }
-    if (!g_r.tbl) {
-        if (get_tbl_addr(&g_r.tbl, status) != 0) {
-            g_r.tbl = nullptr;
-            return -1;
-        }
-        if (portnum < 0 || portnum >= NTL_MAX_PORTS || !g_r.tbl->port_tbl.tl_port[portnum].flags.attached_bit)
-            return readFail(status, libErr(TL_PORT_STATE));
-        tl_port_type port = g_r.tbl->port_tbl.tl_port[portnum];
-        // Root's reader reads the port its own process recorded as it made
-        // it, whatever ids the entry holds by now.
-        if (ntl::isSuperuser()) ntl::recordedPort(portnum, &port.port_shmid, &port.port_semid);
-        if (!ntl::portObjectsUsable(port)) return readFail(status, libErr(TL_PORT_STATE));
-        g_r.port = portnum;
-        g_r.shmid = port.port_shmid;
-        g_r.semid = port.port_semid;
-        if (tl_shmat(g_r.shmid, &g_r.seg, 0, status) != 0) {
-            g_r.seg = nullptr;
-            return readFail(status, *status);
-        }
-        if (!ntl::openRing(g_r.seg, g_r.shmid, port, &g_r.ring)) return readFail(status, libErr(TL_PORT_STATE));
-    }
+    if (!g_r.ring.hdr) return readFail(status, libErr(TL_PORT_STATE));
     if (!buflen || (!flags.stdout_bit && !buffer)) return readFail(status, libErr(TL_BUF_TOO_SMALL));
-    const tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
     seg_hdr_type* h = g_r.ring.hdr;
+    bool waitFailed = false;
     while (h->next_read == h->next_write) {
-        if (!port.flags.used_bit) return readFail(status, libErr(TL_READ_STOPPED));
+        switch (stopAsked(h, waitFailed)) {
+            case Stop::facility:
+                return abandon(status);
+            case Stop::port:
+                return readFail(status, libErr(TL_READ_STOPPED));
+            case Stop::none:
+                break;
+        }
         if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
         if (g_wakeAsked) {
             g_wakeAsked = 0;
             return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
         }
-        if (err_num w = ntl::waitForRecord(g_r.ring, g_r.semid)) return readFail(status, w);
+        const err_num w = ntl::waitForRecord(g_r.ring, g_r.ids.semid);
         if (g_wakeAsked) {
             g_wakeAsked = 0;
             return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
         }
-        if (h->flags.signal_bit) return readFail(status, libErr(TL_READ_STOPPED));
-        if (g_r.tbl->flags.delete_bit) return ntl_read(portnum, buffer, buflen, flags, nbytes, status);
+        // A wait cut short by a signal nobody asked to wake the reader with
+        // (a stop and a continue, say) is no wake: the reader looks again.
+        waitFailed = w != 0 && (w & 0xFFFF) != EINTR;
+        if (waitFailed && stopAsked(h, true) == Stop::none) return readFail(status, w);
     }
-    if (processRead(buffer, buflen, flags, nbytes, status) != 0) return -1;
-    if (h->next_read == h->next_write && !port.flags.used_bit) return readFail(status, libErr(TL_READ_STOPPED));
-    return 0;
+    return processRead(buffer, buflen, flags, nbytes, status);
 }
 
 }  // extern "C"
+
+ntl::Attachment& ntl::attachment() {
+    static Attachment held;
+    return held;
+}
+
+void ntl::dropAttachment() {
+    Attachment& held = attachment();
+    if (held.holdsLock) unlockRing(held.ring);
+    if (held.tbl) shmdt(held.tbl);
+    if (held.seg) shmdt(held.seg);
+    held = Attachment();
+}

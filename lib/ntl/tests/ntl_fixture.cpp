@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 namespace ntltest {
 
@@ -163,6 +164,26 @@ tl_msg_hdr_type headerOf(const std::string& rec) {
     memset(&h, 0, sizeof h);
     memcpy(&h, rec.data(), rec.size() < sizeof h ? rec.size() : sizeof h);
     return h;
+}
+
+int memberLogsAcrossStart(const std::function<int(const char*)>& logLine) {
+    int looked[2], made[2];
+    if (pipe(looked) != 0 || pipe(made) != 0) return -1;
+    int rc = -1;
+    std::thread writer([&] {
+        rc = runAs(kNobody, kNobody, {kQzGid}, [&] {
+            if (logLine("before root's start") != -1) return 2;
+            char b = 'l';
+            if (write(looked[1], &b, 1) != 1 || read(made[0], &b, 1) != 1) return 3;
+            return logLine("after root's start") == 1 ? 0 : 4;
+        });
+    });
+    char b = 0;
+    const bool started = read(looked[0], &b, 1) == 1 && tracectl({"-st"}).exitCode() == 0;
+    if (write(made[1], "m", 1) != 1) rc = -1;
+    writer.join();
+    for (int fd : {looked[0], looked[1], made[0], made[1]}) close(fd);
+    return started ? rc : -1;
 }
 
 }  // namespace ntltest

@@ -59,6 +59,11 @@ seg_hdr_type* portSegment(int port, bool readOnly = false);
 // records; the read side is released afterwards.
 std::vector<std::string> drain(int subsystem, bool log);
 
+// A member's process logs through logLine (1 logged, -1 not) while there is
+// no table, then root's tracectl -st runs, then the process logs again: 0
+// when the first record found no table and the second went into root's.
+int memberLogsAcrossStart(const std::function<int(const char*)>& logLine);
+
 // The data of a record (what follows the 64-byte header).
 inline std::string dataOf(const std::string& rec) { return rec.substr(NTL_MSG_HDR_SIZE); }
 tl_msg_hdr_type headerOf(const std::string& rec);

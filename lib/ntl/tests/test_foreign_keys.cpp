@@ -154,71 +154,141 @@ TEST(TracectlForeignKeys, CreatorsLoopingAtTheOldKeysNeverKeepTheFacilityFromSta
     }
 }
 
-// A record left naming what is not the facility's (the table gone with a
-// reboot, or another user's segment at that id now, or one of root's other
-// objects): the status says the facility has not been started, and root's
-// start refuses it, makes the facility afresh and records it, leaving what
-// the record named alone.
-TEST(TracectlForeignKeys, AStaleRecordOfTheTableIsRefusedAndReplacedByRootsStart) {
+// Each of root's records of the facility (the table's, its set's, the
+// generation word's, a port's as its reader made it or as root deleted it)
+// left naming what is not the facility's: an object gone with a reboot,
+// nobody's object at that id now, a member's made at the recorded key and
+// handed to root with the facility's group and mode (for a semaphore set,
+// whose change time moves, its creator alone tells it once ids wrap), or
+// another object of root's at a key the facility's was not made at. Root
+// takes nothing it names and leaves it alone: the status says the facility
+// has not been started, a member's process finds nothing to log to, and
+// root's start makes the facility afresh and records it.
+TEST(TracectlForeignKeys, AStaleRecordIsRefusedAndReplacedByRootsStart) {
     ASSERT_TRUE(ntltest::addQzGroup());
-    enum class Names { gone, nobodys, rootsOther };
+    const std::vector<gid_t> member = {ntltest::kQzGid};
+    const struct {
+        const char* what;
+        const char* name;
+        qztest::IpcKind kind;
+        size_t size;
+    } records[] = {
+        {"the table's record", NTL_TABLE_RECORD, qztest::IpcKind::shm, NTL_TBL_SIZE},
+        {"the table's set's record", NTL_TABLE_SEM_RECORD, qztest::IpcKind::sem, 2},
+        {"the generation word's record", NTL_GEN_RECORD, qztest::IpcKind::shm, NTL_GEN_SIZE},
+        {"a port's record", NTL_PORT_RECORD "0.sem", qztest::IpcKind::sem, 2},
+        {"a deleted port's record", NTL_PORT_RECORD "0.deleted.shm", qztest::IpcKind::shm, 2 * NTL_LOG_BLOCK_SIZE},
+    };
+    enum class Names { gone, nobodys, membersGivenToRoot, rootsOther };
     const struct {
         const char* what;
         Names names;
-    } cases[] = {
-        {"a table that is gone", Names::gone},
-        {"nobody's forged table at that id now", Names::nobodys},
-        {"root's other segment, at a key the table was not made at", Names::rootsOther},
+    } names[] = {
+        {"an object that is gone", Names::gone},
+        {"nobody's object at that id now", Names::nobodys},
+        {"a member's object given to root", Names::membersGivenToRoot},
+        {"root's other object, at a key the facility's was not made at", Names::rootsOther},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Victims victims;
-        ASSERT_TRUE(victims.alive());
-        int id = -1;
-        if (c.names == Names::nobodys) {
-            id = qztest::madeAs({}, [&] {
-                const int made = shmget(IPC_PRIVATE, NTL_TBL_SIZE, IPC_CREAT | 0666);
-                void* p = made == -1 ? reinterpret_cast<void*>(-1) : shmat(made, nullptr, 0);
-                if (p == reinterpret_cast<void*>(-1)) return -1;
-                forgeTable(p, victims);
-                shmdt(p);
-                return made;
-            });
-        } else {
-            // Of the table's size, group and mode: only its key tells it.
-            id = shmget(IPC_PRIVATE, NTL_TBL_SIZE, IPC_CREAT | 0660);
-            struct shmid_ds ds {};
-            ASSERT_EQ(0, shmctl(id, IPC_STAT, &ds));
-            ds.shm_perm.gid = ntltest::kQzGid;
-            ASSERT_EQ(0, shmctl(id, IPC_SET, &ds));
-        }
-        ASSERT_NE(-1, id);
-        key_t key = 0;
-        long long ctime = 0;
-        ASSERT_TRUE(qztest::ipcIdentity(id, qztest::IpcKind::shm, &key, &ctime));
-        qztest::writeIpcRecord(NTL_TABLE_RECORD, 'm', id, c.names == Names::rootsOther ? 0x5eed : key, ctime);
-        if (c.names == Names::gone) {
-            ASSERT_EQ(0, shmctl(id, IPC_RMID, nullptr));
-        }
+    for (const auto& r : records) {
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(r.what) + " naming " + n.what);
+            const bool shm = r.kind == qztest::IpcKind::shm;
+            Victims victims;
+            ASSERT_TRUE(victims.alive());
+            // An object of the record's kind and size, in the facility's group
+            // and mode unless it is open to all; handed to root when asked.
+            auto make = [&](bool open, bool toRoot) {
+                const int id = shm ? shmget(IPC_PRIVATE, r.size, IPC_CREAT | (open ? 0666 : 0660))
+                                   : semget(IPC_PRIVATE, static_cast<int>(r.size), IPC_CREAT | (open ? 0666 : 0660));
+                if (id == -1 || open) return id;
+                if (shm) {
+                    struct shmid_ds ds {};
+                    if (shmctl(id, IPC_STAT, &ds) != 0) return -1;
+                    ds.shm_perm.gid = ntltest::kQzGid;
+                    if (toRoot) ds.shm_perm.uid = 0;
+                    return shmctl(id, IPC_SET, &ds) == 0 ? id : -1;
+                }
+                struct semid_ds ds {};
+                semArg a;
+                a.buf = &ds;
+                if (semctl(id, 0, IPC_STAT, a) != 0) return -1;
+                ds.sem_perm.gid = ntltest::kQzGid;
+                if (toRoot) ds.sem_perm.uid = 0;
+                return semctl(id, 0, IPC_SET, a) == 0 ? id : -1;
+            };
+            int id = -1;
+            if (n.names == Names::nobodys) {
+                id = qztest::madeAs({}, [&] {
+                    const int made = make(true, false);
+                    // A table that names root's other objects as the facility's.
+                    if (made == -1 || r.size != NTL_TBL_SIZE || !shm) return made;
+                    void* p = shmat(made, nullptr, 0);
+                    if (p == reinterpret_cast<void*>(-1)) return -1;
+                    forgeTable(p, victims);
+                    shmdt(p);
+                    return made;
+                });
+            } else if (n.names == Names::membersGivenToRoot) {
+                id = qztest::madeAs(member, [&] { return make(false, true); });
+            } else {
+                id = make(false, false);
+            }
+            ASSERT_NE(-1, id);
+            key_t key = 0;
+            long long ctime = 0;
+            ASSERT_TRUE(qztest::ipcIdentity(id, r.kind, &key, &ctime));
+            const key_t recordedKey = n.names == Names::rootsOther ? 0x5eed : key;
+            qztest::writeIpcRecord(r.name, shm ? 'm' : 's', id, recordedKey, ctime);
+            auto remove = [&](int which) {
+                return shm ? shmctl(which, IPC_RMID, nullptr) : semctl(which, 0, IPC_RMID);
+            };
+            auto alive = [&](int which) {
+                struct shmid_ds ds {};
+                struct semid_ds sds {};
+                semArg a;
+                a.buf = &sds;
+                return shm ? shmctl(which, IPC_STAT, &ds) == 0 : semctl(which, 0, IPC_STAT, a) == 0;
+            };
+            if (n.names == Names::gone) {
+                ASSERT_EQ(0, remove(id));
+            }
 
-        auto ss = tracectl({"-ss"});
-        EXPECT_EQ(1, ss.exitCode());
-        EXPECT_NE(std::string::npos, ss.err.find("has not yet been started")) << ss.err;
-        startUseStopTwice(victims);
-        if (c.names != Names::gone) {
-            struct shmid_ds ds {};
-            EXPECT_EQ(0, shmctl(id, IPC_STAT, &ds)) << "what the record named went with root's start";
-            shmctl(id, IPC_RMID, nullptr);
+            if (r.name == std::string(NTL_TABLE_RECORD)) {
+                auto ss = tracectl({"-ss"});
+                EXPECT_EQ(1, ss.exitCode());
+                EXPECT_NE(std::string::npos, ss.err.find("has not yet been started")) << ss.err;
+            }
+            // Before the facility: a member's process finds nothing to log to.
+            EXPECT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [] {
+                return logLine("first") == -1 && logLine("second") == -1 ? 0 : 1;
+            }));
+            startUseStopTwice(victims);
+            EXPECT_NE(id, qztest::recordedIpcId(r.name));
+            if (n.names != Names::gone) {
+                EXPECT_TRUE(alive(id)) << "what the record named went with root's start or stop";
+            }
+            if (r.name == std::string(NTL_GEN_RECORD)) {
+                // A member's process that looked past the stale record takes
+                // root's start after its look at its next record.
+                shmctl(qztest::recordedIpcId(NTL_GEN_RECORD), IPC_RMID, nullptr);
+                qztest::writeIpcRecord(r.name, 'm', id, recordedKey, ctime);
+                EXPECT_EQ(0, ntltest::memberLogsAcrossStart(logLine));
+                EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
+            }
+            shmctl(qztest::recordedIpcId(NTL_GEN_RECORD), IPC_RMID, nullptr);
+            if (n.names != Names::gone) remove(id);
         }
     }
 }
 
-// A member rewrites the ids in root's own table (the group may write it):
-// the ids of root's other objects, or of port-shaped objects of the member's
-// own. Root's stop wakes and removes only the ports its own reader recorded
-// as it made them, and the table by its record: none of the objects named
-// in the table is woken or removed, and root's reader, whose entry no longer
-// names its port, ends all the same.
+// A member rewrites the ids in root's own table (the group may write it)
+// after root's reader took its port's: the ids of root's other objects, or
+// of port-shaped objects of the member's own. Root's reader never reads the
+// rewrite (woken, it sleeps on its own port again), root's stop wakes and
+// removes only the ports its own reader recorded as it made them, and the
+// table by its record: a process waiting on the set named in the table
+// still waits after the stop, nothing named there is removed, and root's
+// reader ends all the same.
 TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemoved) {
     ASSERT_TRUE(ntltest::addQzGroup());
     const std::vector<gid_t> member = {ntltest::kQzGid};
@@ -266,6 +336,11 @@ TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemove
             shmdt(t);
         }
         ASSERT_NE(-1, portSem);
+        int slot = -1;
+        for (int i = 0; i < NTL_MAX_PORTS; ++i)
+            if (qztest::recordedIpcId((std::string(NTL_PORT_RECORD) + std::to_string(i) + ".sem").c_str()) == portSem)
+                slot = i;
+        ASSERT_NE(-1, slot) << "the entry's set is not the one root recorded";
         // The log reader sleeps on its port's semaphore 1: a writer then wakes it.
         ASSERT_TRUE(qztest::eventually([&] { return semctl(portSem, 1, GETNCNT) == 1; }, 10000));
         ASSERT_EQ(1u, ntltest::readerPids().size());
@@ -292,13 +367,30 @@ TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemove
             return 0;
         }));
         EXPECT_EQ(0, semctl(c.sem, 1, GETVAL));
+        // Woken through its own port, the reader sleeps on it again.
+        struct sembuf wake = {1, 1, 0};
+        ASSERT_EQ(0, semop(portSem, &wake, 1));
+        EXPECT_TRUE(qztest::eventually(
+            [&] { return semctl(portSem, 1, GETVAL) == 0 && semctl(portSem, 1, GETNCNT) == 1; }, 10000))
+            << "root's reader took the rewritten ids";
+        EXPECT_EQ(0, semctl(c.sem, 1, GETNCNT));
+        // A process of root's waits on the set the table names now.
+        fflush(nullptr);
+        const pid_t waiter = fork();
+        if (waiter == 0) {
+            struct sembuf take = {1, -1, 0};
+            _exit(semop(c.sem, &take, 1) == 0 ? 0 : 1);
+        }
+        ASSERT_TRUE(qztest::eventually([&] { return semctl(c.sem, 1, GETNCNT) == 1; }, 10000));
 
         auto sp = tracectl({"-sp"});
         EXPECT_EQ(0, sp.exitCode()) << sp.err;
         EXPECT_TRUE(victims.alive());
         struct shmid_ds ds {};
         EXPECT_EQ(0, shmctl(members.shm, IPC_STAT, &ds)) << "the member's segment was removed";
-        EXPECT_EQ(0, semctl(members.sem, 1, GETVAL)) << "the member's set was woken or removed";
+        EXPECT_EQ(1, semctl(c.sem, 1, GETNCNT)) << "the set the table named was woken or removed";
+        kill(waiter, SIGKILL);
+        waitpid(waiter, nullptr, 0);
         EXPECT_EQ(-1, shmctl(tableId, IPC_STAT, &ds)) << "the table stayed";
         EXPECT_TRUE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 10000))
             << "root's reader kept running";

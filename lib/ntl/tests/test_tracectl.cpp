@@ -9,7 +9,6 @@
 
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ntl_fixture.h"
@@ -346,107 +345,7 @@ namespace {
 // A log record of QZEXTERNAL from this process: 1 logged, -1 not.
 int logLine(const char* text) { return QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "%s", text); }
 
-
-// A member's process logs while there is no table, then root's tracectl
-// -st runs, then the process logs again: 0 when the first record found no
-// table and the second went into root's.
-int memberLogsAcrossStart() {
-    int looked[2], made[2];
-    if (pipe(looked) != 0 || pipe(made) != 0) return -1;
-    int rc = -1;
-    std::thread writer([&] {
-        rc = ntltest::runAs(ntltest::kNobody, ntltest::kNobody, {ntltest::kQzGid}, [&] {
-            if (logLine("before root's start") != -1) return 2;
-            char b = 'l';
-            if (write(looked[1], &b, 1) != 1 || read(made[0], &b, 1) != 1) return 3;
-            return logLine("after root's start") == 1 ? 0 : 4;
-        });
-    });
-    char b = 0;
-    const bool started = read(looked[0], &b, 1) == 1 && tracectl({"-st"}).exitCode() == 0;
-    if (write(made[1], "m", 1) != 1) rc = -1;
-    writer.join();
-    for (int fd : {looked[0], looked[1], made[0], made[1]}) close(fd);
-    return started ? rc : -1;
-}
-
 }  // namespace
-
-// The generation word's record names no word of root's: left from before a
-// reboot (the segment gone), or naming a segment another user holds at that
-// id now, or one of root's other segments. A member of group qz takes
-// nothing it names and waits for root as if there were no word; root's
-// tracectl -st makes the facility's word and records it anew, root's with
-// the group's mode; and a member's process that looked for the table before
-// it was made, past the stale record, sees it at its very next record.
-TEST(TracectlGenerationWord, AStaleRecordOfTheWordIsNotTheFacilitys) {
-    ASSERT_TRUE(ntltest::addQzGroup());
-    const std::vector<gid_t> member = {ntltest::kQzGid};
-    enum class Names { gone, nobodys, rootsOther };
-    const struct {
-        const char* what;
-        Names names;
-    } cases[] = {
-        {"a segment that is gone", Names::gone},
-        {"nobody's segment, open to all, at that id now", Names::nobodys},
-        {"another segment of root's, of the word's group and mode", Names::rootsOther},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        int id = -1;
-        if (c.names == Names::nobodys) {
-            id = qztest::madeAs({}, [] { return shmget(IPC_PRIVATE, NTL_GEN_SIZE, IPC_CREAT | 0666); });
-        } else {
-            id = shmget(IPC_PRIVATE, NTL_GEN_SIZE, IPC_CREAT | 0660);
-            struct shmid_ds ds {};
-            ASSERT_EQ(0, shmctl(id, IPC_STAT, &ds));
-            ds.shm_perm.gid = ntltest::kQzGid;
-            ASSERT_EQ(0, shmctl(id, IPC_SET, &ds));
-        }
-        ASSERT_NE(-1, id);
-        key_t key = 0;
-        long long ctime = 0;
-        ASSERT_TRUE(qztest::ipcIdentity(id, qztest::IpcKind::shm, &key, &ctime));
-        // A record as root's maker writes one; of root's other segment with
-        // the key its word had, which that segment was not made at.
-        const key_t recorded = c.names == Names::rootsOther ? 0x5eed : key;
-        qztest::writeIpcRecord(NTL_GEN_RECORD, 'm', id, recorded, ctime);
-        if (c.names == Names::gone) {
-            ASSERT_EQ(0, shmctl(id, IPC_RMID, nullptr));
-        }
-
-        // Before the facility: the member's process finds nothing to log to.
-        EXPECT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [] {
-            return logLine("first") == -1 && logLine("second") == -1 ? 0 : 1;
-        }));
-
-        auto st = tracectl({"-st"});
-        ASSERT_EQ(0, st.exitCode()) << st.err;
-        const int word = qztest::recordedIpcId(NTL_GEN_RECORD);
-        ASSERT_NE(-1, word);
-        EXPECT_NE(id, word);
-        struct shmid_ds ds {};
-        ASSERT_EQ(0, shmctl(word, IPC_STAT, &ds));
-        EXPECT_EQ(0u, ds.shm_perm.cuid);
-        EXPECT_EQ(0u, ds.shm_perm.uid);
-        EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
-        EXPECT_EQ(0660u, ds.shm_perm.mode & 0777u);
-        // What the stale record named is left as it was.
-        if (c.names != Names::gone) {
-            EXPECT_EQ(0, shmctl(id, IPC_STAT, &ds));
-        }
-        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
-        shmctl(word, IPC_RMID, nullptr);
-
-        // The member's process looks past the stale record; root's start
-        // after its look is its next record's.
-        qztest::writeIpcRecord(NTL_GEN_RECORD, 'm', c.names == Names::gone ? word : id, recorded, ctime);
-        EXPECT_EQ(0, memberLogsAcrossStart());
-        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
-        shmctl(qztest::recordedIpcId(NTL_GEN_RECORD), IPC_RMID, nullptr);
-        if (c.names != Names::gone) shmctl(id, IPC_RMID, nullptr);
-    }
-}
 
 // A member's process that called before any process of root's made the
 // generation word takes root's first start at its very next call, not at
@@ -454,6 +353,6 @@ TEST(TracectlGenerationWord, AStaleRecordOfTheWordIsNotTheFacilitys) {
 TEST(TracectlGenerationWord, AMembersCallBeforeRootsFirstStartSeesTheStartAtTheNextCall) {
     ASSERT_TRUE(ntltest::addQzGroup());
     ASSERT_EQ(-1, qztest::recordedIpcId(NTL_GEN_RECORD)) << "the word is there before the test";
-    EXPECT_EQ(0, memberLogsAcrossStart());
+    EXPECT_EQ(0, ntltest::memberLogsAcrossStart(logLine));
     EXPECT_EQ(0, tracectl({"-sp"}).exitCode());
 }

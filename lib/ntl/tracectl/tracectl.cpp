@@ -138,12 +138,10 @@ const TlErr tl_err_tbl[] = {
     {0x409, 228, "An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your support representative with\n\t\tthe following information:\n\t\t\tCould not release shared memory (shmdt, errno %d).\n"},
     {0x40A, 229, "The tracing and logging facilities could not allocate\n\t\tshared memory. Contact your system administrator to\n\t\tremove any unneeded shared memory (if any) by running\n\t\tthe following commands:\n\t\t\tipcs -m\n\t\t\tipcrm -m shm_id\n\t\twhere shm_id is the value in the ID column after calling\n\t\tipcs. If the problem persists, contact your support\n\t\trepresentative with the following information:\n\t\t\t(shmget, errno %d).\n"},
     {0x40B, 230, "The tracing and logging facility has not yet been started\n\t\tTo start the facility, run the following command:\n\t\t\t\ttracectl -start\n\t\tIf the problem persists, contact your support representative with the \n\t\tfollowing information: \n\t\t\tShared memory tables removed. (shmget, errno %d).\n"},
-    {0x40D, 232, "The tracing and logging facilities could not obtain a\n\t\tfile key for accessing shared memory. Ensure that the\n\t\tfile ntl_daemon exists and is readable. If problem\n\t\tpersists, contact your support representative with\n\t\tthe following information:\n\t\t\t(ftok, errno %d).\n"},
     {0x452, 242, "An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your support representative with\n\t\tthe following information:\n\t\t\tCould not open file (fopen, errno %d).\n"},
     {0x454, 244, "An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your support representative with\n\t\tthe following information:\n\t\t\tCould not close file (fclose, errno %d).\n"},
     {0x455, 245, "An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your support representative with\n\t\tthe following information:\n\t\t\tCould not unlink file (unlink, errno %d).\n"},
     {0x457, 247, "An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your support representative with\n\t\tthe following information:\n\t\t\tCould not create temporary file (mktemp, errno %d).\n"},
-    {0x458, 248, "An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your support representative with\n\t\tthe following information:\n\t\t\tCould not obtain file key (ftok, errno %d).\n"},
 };
 const char* g_errText[sizeof tl_err_tbl / sizeof tl_err_tbl[0]];
 
@@ -555,6 +553,10 @@ bool setupLogging() {
         rf.console_bit = logconsole != 0;
         if (ntl_start_reader(nullptr, 0, rf, base.c_str(), logmaxspace, &st) != 0) ok = false;
     }
+    // The start ends once the reader reads its port, so that the status
+    // taken next tells what runs (a reader that never comes is what that
+    // status then says).
+    for (int look = 0; ok && look < 500 && ntl_reader_runs(port) != 1; ++look) usleep(10000);
     if (!ok) {
         errorReport(st);
         deletePort(port, true, nullptr);
@@ -655,6 +657,17 @@ void portReport(const tl_status_type* s, bool log) {
     }
 }
 
+// Whether every port of the report has its reader (and, for the log, that
+// there is a port at all): otherwise the port is in a bad state, and so the
+// status says.
+bool readersRun(const tl_status_type* s, bool portNeeded) {
+    bool all = s->port_ct > 0 || !portNeeded;
+    for (int i = 0; i < s->port_ct && i < NTL_MAX_PORTS; ++i)
+        if (ntl_reader_runs(s->tl_port_status[i].port_num) != 1) all = false;
+    if (!all) errorReport(tlerr_encode(0, TLERR(TL_PORT_STATE), 0));
+    return all;
+}
+
 bool actStatus() {
     if (mainarg[O_C].seen) {
         errLine(445, M_NOCARD);
@@ -667,6 +680,7 @@ bool actStatus() {
     long level = mainarg[O_SS].values.empty() ? 3 : mainarg[O_SS].values.front();
     err_num st = 0;
     bool ok = true;
+    bool readers = true;
     if (level != 2) {
         if (ntl_control(-1, nullptr, get_status, s, ctlFlags(true), -1, &st) != 0) {
             errorReport(st);
@@ -675,6 +689,8 @@ bool actStatus() {
             plain(stdout, 502, "\nLogging Information:\n");
             plain(stdout, 514, "Log Filename:\t\t\t%s\n", g_state + kOffLogName);
             portReport(s, true);
+            // A started facility has its log port and its reader.
+            if (!readersRun(s, true)) readers = false;
         }
     }
     if (ok && (level == 2 || level == 3)) {
@@ -686,10 +702,11 @@ bool actStatus() {
             plain(stdout, 509, "\n\nTracing Information:\n\n");
             plain(stdout, 515, "Trace Filename:\t\t\t%s\n", g_state + kOffTraceOut);
             portReport(s, false);
+            if (!readersRun(s, false)) readers = false;
         }
     }
     free(s);
-    return ok;
+    return ok && readers;
 }
 
 int packetSize() { return mainarg[O_M].seen && !mainarg[O_M].values.empty() ? static_cast<int>(mainarg[O_M].values.front()) : -1; }
