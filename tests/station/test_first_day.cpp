@@ -632,7 +632,7 @@ protected:
         ASSERT_TRUE(hands.clickWidget(registration, {}, "Ok"));
         std::vector<qzwstation::FoundWidget> rows;
         ASSERT_TRUE(qztest::eventually(
-            [&] { return (rows = hands.findAll(registration, {"domainText"}, "Display")).size() > row; }, 20000))
+            [&] { return (rows = hands.findAll(registration, {"elementMainForm"}, "Display")).size() > row; }, 20000))
             << rows.size() << " rows";
         qzwstation::FoundWidget bar;
         if (hands.find(registration, {}, "VertScrollBar", &bar, 2000) && bar.widget.mapped) {
@@ -643,7 +643,7 @@ protected:
                 if (r.y >= bar.widget.y && r.y + r.height <= bar.widget.y + bar.widget.height) break;
                 hands.click({bar.widget.x + bar.widget.width / 2, bar.widget.y + bar.widget.height - bar.widget.width - 3});
                 ASSERT_TRUE(hands.caughtUp());
-                rows = hands.findAll(registration, {"domainText"}, "Display");
+                rows = hands.findAll(registration, {"elementMainForm"}, "Display");
                 ASSERT_GT(rows.size(), row);
             }
         }
