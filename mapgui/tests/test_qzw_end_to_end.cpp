@@ -70,9 +70,13 @@ TEST_F(Operator, LogsInOnTheTerminalRunsTheSixteenStepsAndOpensTheDefaultMap) {
 
 // One account has one session on a station: a logout of the same account in
 // another shell ends it, and the map program tells the operator (a notice
-// that closes by itself), logs why and ends, without a log-off of its own
-// of the session already gone.
+// that closes by itself), logs why and ends. Its end logs off as every
+// end does; the refusal of a session already gone goes to the log alone.
 TEST_F(Operator, ALogoutOfTheSameAccountElsewhereIsToldLoggedAndEndsTheProgram) {
+    // The informative records kept too (the map program's records pass
+    // through the external subsystem's port).
+    const qztest::RunResult informative = tool("tracectl", {"-l", "I", "E", "-e", "QZW", "QZEXTERNAL"});
+    ASSERT_EQ(0, informative.exitCode()) << informative.out << informative.err;
     ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword));
     ASSERT_TRUE(errEventually("Initialization complete, opened map 'default' as Read-Write.\n")) << err();
     ASSERT_TRUE(sessionOpen());
@@ -96,7 +100,10 @@ TEST_F(Operator, ALogoutOfTheSameAccountElsewhereIsToldLoggedAndEndsTheProgram) 
     EXPECT_NE(-1, status) << err();
     EXPECT_TRUE(fileEventually(kLogFile, "Ending: the user's session was ended by a logout of this account", 20000))
         << qztest::readFile(kLogFile);
-    // The logout ended the session: the program's end logs off nothing.
+    // Its end logged off as every end does; the refusal, the session being
+    // gone, went to the log and not to the terminal.
+    EXPECT_TRUE(fileEventually(kLogFile, "Logout after the session ended: zrauth: not logged on", 20000))
+        << qztest::readFile(kLogFile);
     EXPECT_FALSE(contains(err(), "zrauth: ")) << err();
 }
 

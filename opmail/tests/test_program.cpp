@@ -930,6 +930,51 @@ TEST_F(OpmailProgram, APictureWhosePacketsArriveLateIsReportedThenLostThenBuilt)
     EXPECT_EQ(4u, countOf(qztest::readFile("/var/mail/op"), "Status: R\n"));
 }
 
+// A picture taller than the view's pane scrolls by the wheel over it, down
+// and back.
+TEST_F(OpmailProgram, AViewedPictureScrollsByTheWheel) {
+    IndexedPicture pic;
+    pic.width = 60;
+    pic.height = 900;
+    for (int i = 0; i < pic.width * pic.height; ++i) pic.pixels.push_back(static_cast<uint8_t>(i / pic.width / 100));
+    for (int v = 0; v < 10; ++v) {
+        pic.red[v] = static_cast<uint8_t>(v * 25);
+        pic.green[v] = static_cast<uint8_t>(255 - v * 25);
+        pic.blue[v] = 128;
+    }
+    const std::vector<std::string> pieces = piecesOf(pic);
+    std::string folder = announcing(static_cast<int>(pieces.size()));
+    for (size_t k = 1; k <= pieces.size(); ++k) folder += packet(pieces, static_cast<int>(k));
+    qztest::writeFile("/var/mail/op", folder, 0600);
+    startSecurity();
+    pid_t pid = start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(zrsadmin_test::shown(op, title("op")));
+    ASSERT_TRUE(selectLine(op, title("op"), 1));
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_View_p", "menuBar_View_b", "menuBar_View_i"));
+    FoundWidget image, area;
+    ASSERT_TRUE(op.find("Mail Tool - View", {}, "viewImage", &image));
+    ASSERT_TRUE(op.find("Mail Tool - View", {}, "imageArea", &area));
+    ASSERT_EQ(pic.height, image.widget.height);
+    ASSERT_LT(area.widget.height, pic.height) << "the whole picture shows: nothing to scroll";
+    ASSERT_TRUE(op.caughtUp());
+    const qzwstation::Point over = {area.widget.x + area.widget.width / 2, area.widget.y + area.widget.height / 2};
+    const auto topAfter = [&](unsigned button, int clicks) {
+        for (int i = 0; i < clicks; ++i) op.click(over, button);
+        EXPECT_TRUE(op.caughtUp());
+        FoundWidget now;
+        EXPECT_TRUE(op.find("Mail Tool - View", {}, "viewImage", &now));
+        return now.widget.y;
+    };
+    const int top = image.widget.y;
+    EXPECT_LT(topAfter(5, 3), top) << "the wheel down left the picture where it was";
+    EXPECT_EQ(top, topAfter(4, 6)) << "the wheel up did not bring the picture's top back";
+    screenshot("opmail-view-wheel");
+    ASSERT_TRUE(choose(op, title("op"), "menuBar_File_p", "menuBar_File_b", "menuBar_Exit_i"));
+    EXPECT_EQ(0, ended(pid));
+}
+
 // The File menu on a message that announces a picture: saved into a new
 // file with its packets, copied to the end of an existing mailbox, a move
 // into a place that cannot be opened refused with the message kept, a move

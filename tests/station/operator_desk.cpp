@@ -162,7 +162,7 @@ void OperatorDesk::makeOperator() {
     ASSERT_TRUE(hands_->typeInto(kRegistration, {"groups"}, "text", kGroup));
     ASSERT_TRUE(hands_->typeInto(kRegistration, {"applics"}, "text", "zrsec_admin"));
     ASSERT_TRUE(hands_->clickWidget(kRegistration, {}, "Ok"));
-    const auto rowsOf = [&] { return hands_->findAll(kRegistration, {"domainText"}, "Display"); };
+    const auto rowsOf = [&] { return hands_->findAll(kRegistration, {"elementMainForm"}, "Display"); };
     // Tall enough that its scrolled list shows every row.
     ASSERT_TRUE(qztest::eventually([&] { return rowsOf().size() == kRegistered.size(); }, 20000));
     for (Window w : zrsadmin_test::windowsTitled(hands_->display(), kRegistration))

@@ -193,6 +193,40 @@ bool isAssignment(const std::string& command) {
                        [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// How many times the part stands in the text.
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// The number "Pages queued: N" of pagestatus's answer; -1 without it.
+int pagesQueued(const std::string& said) {
+    const std::string mark = "Pages queued: ";
+    const size_t at = said.rfind(mark);
+    return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + mark.size());
+}
+
+// The lines of a block's output that hold the mark (the lines its wait
+// printed) are lines the log wrote since the step began, at `from` or
+// after, none of them a line it held before: a wait that read the whole
+// log again would print an earlier day's line, and be over before the
+// station did what it waits for.
+void expectWrittenSince(const std::string& out, const std::string& mark, const std::string& log, size_t from) {
+    const std::string text = qztest::readFile(log);
+    const std::string before = text.substr(0, std::min(from, text.size()));
+    int printed = 0;
+    for (const std::string& line : linesOf(out)) {
+        if (line.find(mark) == std::string::npos) continue;
+        ++printed;
+        EXPECT_NE(std::string::npos, text.find(line + "\n", before.size()))
+            << "the wait printed a line " << log << " did not write after the step began: " << line;
+        EXPECT_EQ(std::string::npos, before.find(line))
+            << "the wait printed a line " << log << " held before the step: " << line;
+    }
+    EXPECT_GT(printed, 0) << "the block's wait printed no line with \"" << mark << "\" of " << log << "\n" << out;
+}
+
 // An assignment whose value a command gives ("N=$(... | wc -c)"): the
 // shell runs the command once, where the line stands.
 bool isSubstitution(const std::string& command) {
@@ -632,7 +666,7 @@ protected:
         ASSERT_TRUE(hands.clickWidget(registration, {}, "Ok"));
         std::vector<qzwstation::FoundWidget> rows;
         ASSERT_TRUE(qztest::eventually(
-            [&] { return (rows = hands.findAll(registration, {"domainText"}, "Display")).size() > row; }, 20000))
+            [&] { return (rows = hands.findAll(registration, {"elementMainForm"}, "Display")).size() > row; }, 20000))
             << rows.size() << " rows";
         qzwstation::FoundWidget bar;
         if (hands.find(registration, {}, "VertScrollBar", &bar, 2000) && bar.widget.mapped) {
@@ -643,7 +677,7 @@ protected:
                 if (r.y >= bar.widget.y && r.y + r.height <= bar.widget.y + bar.widget.height) break;
                 hands.click({bar.widget.x + bar.widget.width / 2, bar.widget.y + bar.widget.height - bar.widget.width - 3});
                 ASSERT_TRUE(hands.caughtUp());
-                rows = hands.findAll(registration, {"domainText"}, "Display");
+                rows = hands.findAll(registration, {"elementMainForm"}, "Display");
                 ASSERT_GT(rows.size(), row);
             }
         }
@@ -814,6 +848,8 @@ protected:
     std::string display_;
     pid_t mapPid_ = 0;
     int packets_ = 0;   // the picture's packets step 8 mailed
+    std::map<std::string, size_t> logFrom_;   // each log's size as a step began
+    int queuedBefore_ = -1;                    // the pages waiting before step 4's
     int day_ = 1;       // of the chapter followed on the station
     std::string variables_;
     std::string shotPrefix_;  // the day's and the screen's, for the pictures' names
@@ -882,6 +918,13 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
          }},
         {"# a rule set that colours and pages, then gw1's link goes down",
          [&](const std::string& out) {
+             // Each wait's line is the one this day's step made the
+             // daemon write; the page it waited for is among those
+             // pagestatus counts, one more than before the step.
+             expectWrittenSince(out, "rule set linkstate.rs running", kRoot + "/log/zrcorrd.log",
+                                logFrom_["zrcorrd.log"]);
+             expectWrittenSince(out, "page ID ", kRoot + "/log/zrpagefront.log", logFrom_["zrpagefront.log"]);
+             EXPECT_EQ(queuedBefore_ + 1, pagesQueued(out)) << out;
              gw1Is(kCritical);
              // The page logged as queued (the block's grep); pagestatus
              // names the pager daemon's state and the pages waiting.
@@ -915,7 +958,8 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
              failingResources();
          }},
         {"# a command for new nodes",
-         [](const std::string& out) {
+         [&](const std::string& out) {
+             expectWrittenSince(out, "nonipd ready:", kRoot + "/log/nonipd.log", logFrom_["nonipd.log"]);
              EXPECT_NE(std::string::npos,
                        out.find("qzspmd: 1 object manager started (nonipd), 1 already running (trapd)\n"))
                  << out;
@@ -925,6 +969,16 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
         {"# the trap log and the topology into SQL",
          [](const std::string& out) {
              EXPECT_NE(std::string::npos, out.find("10.1.1.1")) << out;
+             // gw1's rows are its linkDowns and linkUps, each line of the
+             // trap log once: on the next day both days' lines, none twice.
+             const qztest::RunResult rows = tool("sqltrapquery", {"-H", "10.1.1.1"});
+             EXPECT_EQ(0, rows.exitCode()) << rows.err;
+             EXPECT_NE(std::string::npos, out.find(rows.out)) << "the block printed other rows\n" << out;
+             const std::string log = qztest::readFile(kRoot + "/log/trapd.log");
+             for (const char* said : {"Agent 10.1.1.1: interface 1 down", "Agent 10.1.1.1: interface 1 up"}) {
+                 EXPECT_GT(occurrences(log, said), 0u) << said;
+                 EXPECT_EQ(occurrences(log, said), occurrences(rows.out, said)) << said << "\n" << rows.out;
+             }
              // As the scripted day: sqltopocount counts what the
              // topology daemon's summary counts.
              std::string counted;
@@ -1017,6 +1071,14 @@ TEST_P(FirstDay, TheChaptersCommandsGiveWhatItSays) {
                  EXPECT_EQ(0, made.exitCode()) << made.out << made.err;
              }
          }},
+        {"# a rule set that colours and pages, then gw1's link goes down",
+         [&] {
+             for (const char* log : {"zrcorrd.log", "zrpagefront.log"})
+                 logFrom_[log] = qztest::readFile(kRoot + "/log/" + log).size();
+             queuedBefore_ = pagesQueued(tool("pagestatus").out);
+             EXPECT_GE(queuedBefore_, 0);
+         }},
+        {"# a command for new nodes", [&] { logFrom_["nonipd.log"] = qztest::readFile(kRoot + "/log/nonipd.log").size(); }},
         {"# oper2's account at the station", [&] { addOper2(); }},
         {"# the packets delivered to oper2", [&] { packets_ = mailedPicture(); }},
         {"# oper2 logs off", [&] { closeOper2sMailTool(); }},

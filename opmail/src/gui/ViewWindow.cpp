@@ -17,6 +17,7 @@
 #include "ImagePackets.h"
 #include "MessageFiles.h"
 #include "OpmailGui.h"
+#include "WheelScroll.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ void showViewImage(const IndexedPicture* pic) {
     viewImageLabel = XtVaCreateManagedWidget("viewImage", xmLabelWidgetClass, viewImageArea, XmNlabelType, XmPIXMAP,
                                              XmNlabelPixmap, viewPixmap, XmNmarginWidth, 0, XmNmarginHeight, 0,
                                              XmNborderWidth, 0, XmNhighlightThickness, 0, nullptr);
+    // The picture is made after the pane: it hands the wheel on from now.
+    qzx::scrollByWheel(viewImageArea);
 }
 
 void markTimeOut(XtPointer client, XtIntervalId*) {

@@ -37,6 +37,9 @@ namespace {
 
 const char* msg(int n, const char* text) { return adminText(n, text); }
 
+// The most registration files one Delete takes.
+constexpr size_t kMostFilesDeleted = 39;
+
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
 Widget cascade(Widget menu, const char* name, const char* label, char mnemonic) {
@@ -263,7 +266,9 @@ void AdminWindow::selectionChanged() {
     const size_t groups = selectedKeys(groups_.list).size();
     const size_t files = selectedKeys(registration_.list).size();
     XtSetSensitive(groups_.buttons[1], groups == 1 && files == 0);
-    XtSetSensitive(groups_.buttons[2], groups >= 1);
+    // Delete takes a group's copies of the registration files selected:
+    // one group at least, and 1 to 39 files.
+    XtSetSensitive(groups_.buttons[2], groups >= 1 && files >= 1 && files <= kMostFilesDeleted);
     XtSetSensitive(groups_.buttons[3], groups + files == 1 || (groups == 1 && files == 1));
 }
 
@@ -301,18 +306,7 @@ void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names)
     if (names.empty()) return;
     pendingKind_ = kind;
     pending_ = names;
-    // A group goes with all of its permissions: the question says so.
-    std::string text;
-    if (kind != ZRS_PROFILE_KIND_GROUP) {
-        text = msg(182, "Do you really want to delete this file?");
-    } else if (names.size() == 1) {
-        char question[300];
-        snprintf(question, sizeof question, msg(242, "Delete group %s and all of its permission profiles?"),
-                 names[0].c_str());
-        text = question;
-    } else {
-        text = msg(243, "Delete these groups and all of their permission profiles?");
-    }
+    std::string text = msg(182, "Do you really want to delete this file?");
     for (const std::string& n : names) text += "\n" + n;
     Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text, false);
     XmString ok = xms(names.size() > 1 ? msg(181, "Delete All") : msg(64, "Delete"));
@@ -437,16 +431,13 @@ void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
 
 void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { closeDialog(XtParent(w)); }
 
-// With registration files selected too, each group's copy of each file
-// goes (the group stays); without, the groups themselves.
+// Each selected group's copy of each selected registration file goes; the
+// groups stay (a group goes with its last user).
 void AdminWindow::onDeleteGroup(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
     const std::vector<std::string> files = w->selectedKeys(w->registration_.list);
-    if (files.empty()) {
-        w->confirmDelete(ZRS_PROFILE_KIND_GROUP, groups);
-        return;
-    }
+    if (groups.empty() || files.empty() || files.size() > kMostFilesDeleted) return;
     std::vector<std::string> pairs;
     for (const std::string& g : groups)
         for (const std::string& f : files) pairs.push_back(g + "/" + f);
@@ -466,7 +457,6 @@ void AdminWindow::onRegistration(Widget, XtPointer self, XtPointer) {
 void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     std::string failures;
-    std::vector<std::string> deleted;
     w->groupFailures_.clear();
     w->groupsDeleted_.clear();
     bool asked = false;
@@ -487,19 +477,15 @@ void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
                     Widget result = box;
                     if (_curGroupList.Release(g, box, &result, !asked) == 0 && result != box) asked = true;
                 }
-        } else if (w->pendingKind_ == ZRS_PROFILE_KIND_GROUP) {
-            status = deleteGroupWithDomains(name);
         } else {
             status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
         }
         if (status) failures += name + ": " + statusText(status) + "\n";
-        else if (w->pendingKind_ == ZRS_PROFILE_KIND_GROUP) deleted.push_back(name);
     }
     w->pending_.clear();
     failures += w->groupFailures_;
-    deleted.insert(deleted.end(), w->groupsDeleted_.begin(), w->groupsDeleted_.end());
     w->refresh();
-    w->tellGroupsDeleted(deleted);
+    w->tellGroupsDeleted(w->groupsDeleted_);
     if (!failures.empty()) w->showError(failures);
     if (!asked) closeDialog(box);
 }

@@ -3,6 +3,7 @@
 #include <X11/cursorfont.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
+#include <Xm/LabelG.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
@@ -42,14 +43,37 @@ const int kLettersWidth = 500, kLettersHeight = 200;
 char kGroupsTopic[] = "security/groups/add.change";
 char kDomainsTopic[] = "security/domains/add.change";
 
+// A caption of the row between two positions of its form.
 Widget label(Widget parent, const char* name, const std::string& text, int left, int right) {
     XmString s = xms(text);
-    Widget w = XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNlabelString, s, XmNalignment,
+    Widget w = XtVaCreateManagedWidget(name, xmLabelGadgetClass, parent, XmNlabelString, s, XmNalignment,
                                        XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                        XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
                                        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, right, nullptr);
     XmStringFree(s);
     return w;
+}
+
+// The element's name shows selected while its letters are being chosen.
+void highlightElement(Widget element, bool on) {
+    XmTextPosition end = XmTextFieldGetLastPosition(element);
+    if (on && end > 0)
+        XmTextFieldSetSelection(element, 0, end, XtLastTimestampProcessed(XtDisplay(element)));
+    else
+        XmTextFieldClearSelection(element, XtLastTimestampProcessed(XtDisplay(element)));
+}
+
+// The letters' column fills the width its window shows, so that each
+// letter stands centred in it.
+void fitColumnNow(Widget clip, Widget column) {
+    Dimension width = 0, now = 0;
+    XtVaGetValues(clip, XmNwidth, &width, nullptr);
+    XtVaGetValues(column, XmNwidth, &now, nullptr);
+    if (width > 0 && width != now) XtVaSetValues(column, XmNwidth, width, nullptr);
+}
+
+void fitColumn(Widget clip, XtPointer column, XEvent* event, Boolean*) {
+    if (event->type == ConfigureNotify) fitColumnNow(clip, static_cast<Widget>(column));
 }
 
 }  // namespace
@@ -194,32 +218,33 @@ void RegistrationDialog::addRow(size_t index, int top) {
     auto row = std::make_unique<Row>();
     row->owner = this;
     row->index = index;
-    row->form = XtVaCreateManagedWidget("domainText", xmFormWidgetClass, parent, XmNfractionBase, 100,
+    row->form = XtVaCreateManagedWidget("elementMainForm", xmFormWidgetClass, parent, XmNfractionBase, 100,
                                         XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, top, XmNleftAttachment,
-                                        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+                                        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNresizePolicy,
+                                        XmRESIZE_GROW, nullptr);
     // The label is the registration file's: editing it would grant a label
     // the file does not list.
-    Widget name = XtVaCreateManagedWidget("element", xmTextFieldWidgetClass, row->form, XmNeditable, False,
-                                          XmNcursorPositionVisible, False, XmNtraversalOn, False, XmNtopAttachment,
-                                          XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 0,
-                                          XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 38, nullptr);
-    XmTextFieldSetString(name, const_cast<char*>(element.label.c_str()));
-    label(row->form, "tag", element.tag, 39, 52);
-    label(row->form, "group", element.group, 53, 64);
+    row->element = XtVaCreateManagedWidget(
+        "elementLabel", xmTextFieldWidgetClass, row->form, XmNeditable, False, XmNcursorPositionVisible, False,
+        XmNtraversalOn, False, XmNresizeWidth, False, XmNshadowThickness, 1, XmNtopAttachment, XmATTACH_FORM,
+        XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 55, nullptr);
+    XmTextFieldSetString(row->element, const_cast<char*>(element.label.c_str()));
+    label(row->form, "tagLabel", element.tag, 57, 67);
+    label(row->form, "groupLabel", element.group, 69, 79);
     // The button shows what is granted: its caption is the letters, or "...".
     row->letters = permissionLetters(element.validPerms);
     XmString c = xms(permissionCaption(row->letters, element.perms));
     row->display = XtVaCreateManagedWidget("Display", xmPushButtonWidgetClass, row->form, XmNlabelString, c,
                                            XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-                                           XmNleftPosition, 65, XmNrightAttachment, XmATTACH_POSITION,
-                                           XmNrightPosition, 84, nullptr);
+                                           XmNleftPosition, 80, nullptr);
     XmStringFree(c);
     XtAddCallback(row->display, XmNactivateCallback, onDisplay, row.get());
     c = xms(adminText(199, "Propagate"));
-    row->propagate = XtVaCreateManagedWidget("Propagate", xmToggleButtonWidgetClass, row->form, XmNlabelString, c,
-                                             XmNset, element.propagate ? True : False, XmNtopAttachment,
-                                             XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
-                                             86, nullptr);
+    row->propagate = XtVaCreateManagedWidget(adminText(199, "Propagate"), xmToggleButtonWidgetClass, row->form,
+                                             XmNlabelString, c, XmNset, element.propagate ? True : False,
+                                             XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
+                                             XmNleftWidget, row->display, XmNleftOffset, 10, XmNrightAttachment,
+                                             XmATTACH_FORM, nullptr);
     XmStringFree(c);
     rows_.push_back(std::move(row));
 }
@@ -254,19 +279,28 @@ void RegistrationDialog::onDisplay(Widget, XtPointer data, XtPointer) {
             XmNrightPosition, 60, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons[0],
             XmNbottomOffset, 10, nullptr);
         Widget box = XtVaCreateManagedWidget("permissions", xmRowColumnWidgetClass, window, XmNorientation,
-                                             XmVERTICAL, nullptr);
+                                             XmVERTICAL, XmNentryAlignment, XmALIGNMENT_CENTER, XmNresizeWidth,
+                                             False, nullptr);
         for (size_t i = 0; i < row->letters.size(); ++i) {
             const std::string name = "tog" + std::to_string(i);
             XmString c = xms(std::string(1, row->letters[i]));
             row->toggles.push_back(XtVaCreateManagedWidget(name.c_str(), xmToggleButtonWidgetClass, box,
-                                                           XmNlabelString, c, XmNalignment, XmALIGNMENT_BEGINNING,
+                                                           XmNlabelString, c, XmNalignment, XmALIGNMENT_CENTER,
                                                            nullptr));
             XmStringFree(c);
         }
+        Widget clip = nullptr;
+        XtVaGetValues(window, XmNclipWindow, &clip, nullptr);
+        if (clip) XtAddEventHandler(clip, StructureNotifyMask, False, fitColumn, box);
         scrollByWheel(window);
     }
     showGranted(*row);
     XtManageChild(row->lettersDialog);
+    Widget window = XtNameToWidget(row->lettersDialog, "permissionsWindow");
+    Widget clip = nullptr, column = nullptr;
+    if (window) XtVaGetValues(window, XmNclipWindow, &clip, XmNworkWindow, &column, nullptr);
+    if (clip && column) fitColumnNow(clip, column);
+    highlightElement(row->element, true);
 }
 
 // The toggles as the letters stand since the last OK.
@@ -279,6 +313,7 @@ void RegistrationDialog::showGranted(Row& row) {
 void RegistrationDialog::onLettersCancel(Widget, XtPointer data, XtPointer) {
     auto* row = static_cast<Row*>(data);
     showGranted(*row);
+    highlightElement(row->element, false);
     XtUnmanageChild(row->lettersDialog);
 }
 
@@ -292,6 +327,7 @@ void RegistrationDialog::onLettersOk(Widget, XtPointer data, XtPointer) {
     XmString s = xms(permissionCaption(row->letters, letters));
     XtVaSetValues(row->display, XmNlabelString, s, nullptr);
     XmStringFree(s);
+    highlightElement(row->element, false);
     XtUnmanageChild(row->lettersDialog);
 }
 

@@ -33,7 +33,7 @@ public:
 
 private:
     struct Row {
-        Widget form = nullptr, display = nullptr, propagate = nullptr;
+        Widget form = nullptr, element = nullptr, display = nullptr, propagate = nullptr;
         std::string letters;   // the domain's letters, one toggle each
         Widget lettersDialog = nullptr;
         std::vector<Widget> toggles;

@@ -115,7 +115,7 @@ protected:
         const std::vector<Window> all = windows(kRegistrationTitle);
         std::vector<qzgui::LabelBox> labels;
         if (all.empty() || !qzgui::labelsOf(op_->display(), all.back(), &labels, 5000)) return captions;
-        const std::string tail = "domainText.Display";
+        const std::string tail = "elementMainForm.Display";
         for (const qzgui::LabelBox& l : labels)
             if (l.path.size() >= tail.size() && l.path.compare(l.path.size() - tail.size(), tail.size(), tail) == 0)
                 captions.push_back(l.text);
@@ -147,12 +147,53 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     // The selections of the main window are the fields' values.
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
     FoundWidget display;
-    ASSERT_TRUE(op_->find(kRegistrationTitle, {"domainText"}, "Display", &display));
-    EXPECT_EQ(op_->findAll(kRegistrationTitle, {}, "domainText").size(), 2u);
+    ASSERT_TRUE(op_->find(kRegistrationTitle, {"elementMainForm"}, "Display", &display));
+    EXPECT_EQ(op_->findAll(kRegistrationTitle, {}, "elementMainForm").size(), 2u);
     EXPECT_TRUE(treeMatches(kRegistrationTitle, "registration_elements.txt"));
     screenshot("zrsec_admin-registration-elements");
     // Nothing granted: each row's button reads "...".
     EXPECT_EQ(captionsOnce({"...", "..."}), (std::vector<std::string>{"...", "..."}));
+    // The row's parts at their places across its form (a pixel or two for
+    // the form's rounding): the element's name up to position 55, the tag
+    // from 57 to 67, the group from 69 to 79, the letters' button from 80,
+    // Propagate 10 beyond the button.
+    {
+        FoundWidget form, button, propagate;
+        ASSERT_TRUE(op_->find(kRegistrationTitle, {}, "elementMainForm", &form));
+        const auto at = [&](int position) { return form.widget.x + form.widget.width * position / 100; };
+        FoundWidget name;
+        ASSERT_TRUE(op_->find(kRegistrationTitle, {"elementMainForm"}, "elementLabel", &name));
+        EXPECT_NEAR(form.widget.x, name.widget.x, 2);
+        EXPECT_NEAR(at(55), name.widget.x + name.widget.width, 2);
+        // The captions are gadgets: their places are where they may draw,
+        // in the shell's own coordinates.
+        std::vector<qzgui::LabelBox> labels;
+        const Window shell = windows(kRegistrationTitle).back();
+        ASSERT_TRUE(qzgui::labelsOf(op_->display(), shell, &labels, 5000));
+        int shellX = 0, shellY = 0;
+        Window child = 0;
+        XTranslateCoordinates(op_->display(), shell, DefaultRootWindow(op_->display()), 0, 0, &shellX, &shellY, &child);
+        const struct Caption {
+            const char* name;
+            int left, right;
+        } captions[] = {{"tagLabel", 57, 67}, {"groupLabel", 69, 79}};
+        for (const Caption& c : captions) {
+            SCOPED_TRACE(c.name);
+            const std::string tail = std::string("elementMainForm.") + c.name;
+            const qzgui::LabelBox* box = nullptr;
+            for (const qzgui::LabelBox& l : labels)
+                if (!box && l.path.size() >= tail.size() &&
+                    l.path.compare(l.path.size() - tail.size(), tail.size(), tail) == 0)
+                    box = &l;
+            ASSERT_NE(nullptr, box);
+            EXPECT_NEAR(at(c.left), shellX + box->visible.x, 2);
+            EXPECT_NEAR(at(c.right), shellX + box->visible.x + box->visible.width, 2);
+        }
+        ASSERT_TRUE(op_->find(kRegistrationTitle, {"elementMainForm"}, "Display", &button));
+        ASSERT_TRUE(op_->find(kRegistrationTitle, {"elementMainForm"}, "Propagate", &propagate));
+        EXPECT_NEAR(at(80), button.widget.x, 2);
+        EXPECT_NEAR(button.widget.x + button.widget.width + 10, propagate.widget.x, 2);
+    }
     // The letters of the first row (edit), one toggle each in the domain's
     // order (r, x): r granted.
     op_->clickWidget(display);
@@ -166,6 +207,31 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
         EXPECT_EQ(200, a.height);
     }
     EXPECT_TRUE(zrsadmin_test::treeMatches(*op_, kLetters, "permit_dialog.txt"));
+    // Each letter centred in its toggle, which spans the letters' window:
+    // the letter stands right of the toggle's middle, past the indicator,
+    // where one aligned to the beginning stands left of it.
+    {
+        FoundWidget window, toggle;
+        ASSERT_TRUE(op_->find(kLetters, {}, "permissionsWindow", &window));
+        ASSERT_TRUE(op_->find(kLetters, {"permissions"}, "tog0", &toggle));
+        EXPECT_GE(toggle.widget.width, window.widget.width * 3 / 4);
+        std::vector<qzgui::LabelBox> labels;
+        const Window shell = windows(kLetters).back();
+        ASSERT_TRUE(qzgui::labelsOf(op_->display(), shell, &labels, 5000));
+        int shellX = 0, shellY = 0;
+        Window child = 0;
+        XTranslateCoordinates(op_->display(), shell, DefaultRootWindow(op_->display()), 0, 0, &shellX, &shellY, &child);
+        const qzgui::LabelBox* letter = nullptr;
+        for (const qzgui::LabelBox& l : labels)
+            if (l.path.size() >= 4 && l.path.compare(l.path.size() - 4, 4, "tog0") == 0) letter = &l;
+        ASSERT_NE(nullptr, letter);
+        EXPECT_EQ("r", letter->text);
+        const int middle = toggle.widget.x + toggle.widget.width / 2;
+        const int left = shellX + letter->drawn.x;
+        EXPECT_GE(left + letter->drawn.width / 2, middle)
+            << "the letter at " << left - toggle.widget.x << " of " << toggle.widget.width;
+        EXPECT_LE(left + letter->drawn.width, toggle.widget.x + toggle.widget.width);
+    }
     ASSERT_TRUE(click(kLetters, {}, "tog0"));
     screenshot("zrsec_admin-registration-letters");
     ASSERT_TRUE(click(kLetters, {}, "Ok"));
@@ -205,7 +271,7 @@ TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "tools"));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
     FoundWidget display;
-    ASSERT_TRUE(op_->find(kRegistrationTitle, {"domainText"}, "Display", &display));
+    ASSERT_TRUE(op_->find(kRegistrationTitle, {"elementMainForm"}, "Display", &display));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Cancel"));
     ASSERT_TRUE(gone(kRegistrationTitle));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops/tools"));
@@ -244,13 +310,13 @@ TEST_F(Dialogs, TheElementsAndTheirLettersScrollByTheWheelAndTheBoxFits) {
         std::vector<std::string> under;
         const char* top;   // the first item the window holds
     } windows[] = {
-        {kRegistrationTitle, {"domainText"}, "element"},
+        {kRegistrationTitle, {"elementMainForm"}, "elementLabel"},
         {box, {"permissions"}, "tog0"},
     };
     for (const Scrolled& w : windows) {
         SCOPED_TRACE(w.title);
         if (w.title == box) {
-            ASSERT_TRUE(click(kRegistrationTitle, {"domainText"}, "Display"));
+            ASSERT_TRUE(click(kRegistrationTitle, {"elementMainForm"}, "Display"));
         }
         FoundWidget first;
         ASSERT_TRUE(op_->find(w.title, w.under, w.top, &first));
@@ -424,20 +490,17 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
 }
 
-// A group's own Delete asks first and goes with its permissions on yes; a
-// group whose last user is deleted goes at once, and the question is about
-// its permission profiles alone, in its own words, naming their directory
-// (none is asked when it holds none: the empty directory goes too). Cancel
-// keeps what the question is about.
+// A group whose last user is deleted goes at once, and the question is
+// about its permission profiles alone, in its own words, naming their
+// directory (none is asked when it holds none: the empty directory goes
+// too). Cancel keeps what the question is about.
 TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
     const struct Case {
         const char* how;
-        bool lastUser;   // else the group's own Delete, while nobody is in it
+        bool lastUser;   // bob, its one user, deleted
         bool profiles;   // the group's domain directory holds one
         KeySym answer;   // Escape: Cancel
     } cases[] = {
-        {"the group's Delete, cancelled", false, true, XK_Escape},
-        {"the group's Delete, confirmed", false, true, XK_Return},
         {"its last user deleted, cancelled", true, true, XK_Escape},
         {"its last user deleted, confirmed", true, true, XK_Return},
         {"its last user deleted, no profiles", true, false, 0},
@@ -476,11 +539,6 @@ TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
             EXPECT_NE(std::string::npos, labels.find("Directory: " + domains)) << labels;
             EXPECT_NE(std::string::npos, ("\n" + labels).find("\nDelete\n")) << labels;
             EXPECT_EQ(std::string::npos, ("\n" + labels).find("\nOK\n")) << labels;
-        } else {
-            selectLine("GroupSelList", 0);   // lab, before ops
-            ASSERT_TRUE(click(kMain, {}, "deleteButton"));
-            ASSERT_TRUE(shown("Delete Confirmation"));
-            EXPECT_TRUE(exists(group));
         }
         if (c.profiles) {
             EXPECT_TRUE(exists(domain));
@@ -588,10 +646,22 @@ TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
 }
 
 // With a file selected beside the group, View shows the group's copy and
-// Delete removes it; a deletion the daemon refuses is shown, not taken as done.
+// Delete removes it; a deletion the daemon refuses is shown, not taken as
+// done. Delete takes files: with a group alone selected it does nothing,
+// and the group stays.
 TEST_F(Dialogs, AGroupsCopyOfAFileIsViewedAndDeleted) {
     ASSERT_TRUE(secpeer::writeDomain("ops", "tools", {{"edit", "r"}}));
     start();
+    selectLine("GroupSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+    // What the program does next shows that the click was taken.
+    ASSERT_TRUE(click(kMain, {}, "addUserButton"));
+    ASSERT_TRUE(shown("Add User"));
+    EXPECT_TRUE(windows("Delete Confirmation").empty());
+    ASSERT_TRUE(click("Add User", {}, "Cancel"));
+    ASSERT_TRUE(gone("Add User"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/tools"));
     selectLine("GroupSelList", 0);
     selectLine("DomainSelList", 0);
     ASSERT_TRUE(click(kMain, {}, "viewButton"));

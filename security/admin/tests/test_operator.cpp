@@ -263,7 +263,7 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"groups"}, "text", "crew"));
     ASSERT_TRUE(op_->typeInto(kRegistrationTitle, {"applics"}, "text", "CrewTool"));
     ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
-    const std::vector<FoundWidget> rows = op_->findAll(kRegistrationTitle, {"domainText"}, "Display");
+    const std::vector<FoundWidget> rows = op_->findAll(kRegistrationTitle, {"elementMainForm"}, "Display");
     ASSERT_EQ(rows.size(), 4u);
     screenshot("zrsec_admin-operator-registration");
     op_->clickWidget(rows[0]);   // Crew->File

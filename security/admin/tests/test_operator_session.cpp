@@ -150,7 +150,7 @@ TEST_F(SecuritySession, AUserIsAddedAGroupChangedAndTheLevelChangedFromTheMapsMe
     ASSERT_TRUE(h.clickWidget(kRegistration, {}, "Ok"));
     std::vector<FoundWidget> rows;
     ASSERT_TRUE(qztest::eventually(
-        [&] { return (rows = h.findAll(kRegistration, {"domainText"}, "Display")).size() > 8; }, 20000));
+        [&] { return (rows = h.findAll(kRegistration, {"elementMainForm"}, "Display")).size() > 8; }, 20000));
     keep("registration-rows");
     // Its second stage, the group's elements, has a page of its own.
     ASSERT_TRUE(helpShown(kRegistration, {}, "Help", "Help: Element Permissions"));

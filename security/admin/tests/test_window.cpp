@@ -136,6 +136,7 @@ const int kFirstGroup[] = {25, 298}, kGroupDelete[] = {536, 357};
 const int kViewOk[] = {238, 364};
 
 TEST_F(Window, ViewAUserAndARefusedDelete) {
+    zrsadmin_test::writeRegistration("tools", {"edit"});
     start();
     clickAt(kFirstUser[0], kFirstUser[1]);
     clickAt(kUserView[0], kUserView[1]);
@@ -148,17 +149,20 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
         return xdotool({"search", "--onlyvisible", "--name", "^alice$"}, &out) != 0;
     }, 10000));
 
-    // The group ops is still named by alice: the daemon refuses, and the
-    // program says so.
+    // ops holds no copy of the registration file tools: the daemon refuses
+    // its deletion, and the program says so.
     const std::string before = qztest::readFile("/usr/QZ/security/C/Groups/ops");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    qzwstation::FoundWidget files;
+    ASSERT_TRUE(op.find("QZ Security Administration", {}, "DomainSelList", &files));
     clickAt(kFirstGroup[0], kFirstGroup[1]);
+    op.click({files.widget.x + 20, files.widget.y + 10});
     clickAt(kGroupDelete[0], kGroupDelete[1]);
     const std::string confirm = windowNamed("^Delete Confirmation$");
     ASSERT_FALSE(confirm.empty());
     EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
     // Answered as the operator does: the box holds the keyboard, then Return.
-    qzwstation::OperatorInput op(server().display());
-    ASSERT_TRUE(op.ok());
     ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
     EXPECT_FALSE(windowNamed("^ERROR$").empty());
     EXPECT_FALSE(screenshot("zrsec_admin-delete-refused").empty());

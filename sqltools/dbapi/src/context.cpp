@@ -2,6 +2,8 @@
 // the commit mode, the row buffer and the small checks the layer and the
 // tools share.
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -54,6 +56,17 @@ void wipe(std::string& s) {
     s.clear();
 }
 
+// A runner the file's mode keeps out learns which group lets it in: the
+// installation gives the file to root and group qz alone.
+void tellGroupNeeded(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return;
+    const struct group* g = getgrgid(st.st_gid);
+    const std::string name = g && g->gr_name ? g->gr_name : std::to_string(st.st_gid);
+    fprintf(stderr, _reldbapiMsg(1, 5, "Only root and the members of group %s may read %s: run the tool as one of them.\n"),
+            name.c_str(), path);
+}
+
 }  // namespace
 
 int zrReadDbConf(zrDbHandle* h, zrDbSettings* conf) {
@@ -64,8 +77,10 @@ int zrReadDbConf(zrDbHandle* h, zrDbSettings* conf) {
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "r");
     if (!f) {
+        const int why = errno;
         if (fd >= 0) close(fd);
         fprintf(stderr, _reldbapiMsg(1, 2, "Could not open %s file.\n"), path);
+        if (why == EACCES) tellGroupNeeded(path);
         return 1;
     }
     struct Line {

@@ -2,6 +2,7 @@
 // log loaded by sqltrapload: each criterion, hosts that hold SQL's quoting
 // characters, the output file, the exit statuses 0, 1 and 255, the option
 // errors, and the database log and trace by mask.
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "planted.h"
 #include "sqltools_fixture.h"
 
 namespace {
@@ -153,6 +155,40 @@ TEST_P(TrapTools, TableClearOnTheRq9KindChecksTheConfiguredLogin) {
         EXPECT_EQ(r.exitCode(), c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(trapCount(), c.rowsLeft);
+    }
+}
+
+// dbconf.dat is root's and group qz's alone: a runner outside the group is
+// told the file could not be opened, and then which group may read it; a
+// member reads it.
+TEST_P(TrapTools, ARunnerOutsideTheGroupIsToldWhichGroupReadsTheConfiguration) {
+    const std::string conf = "/usr/QZ/conf/dbconf.dat";
+    ASSERT_EQ(0, chown(conf.c_str(), 0, qztest::kPlantingGroup));
+    ASSERT_EQ(0, chmod(conf.c_str(), 0640));
+    const struct group* g = getgrgid(qztest::kPlantingGroup);
+    const std::string group = g ? g->gr_name : std::to_string(qztest::kPlantingGroup);
+    const struct Case {
+        const char* who;
+        std::string groups;
+        std::string err;
+    } cases[] = {
+        {"outside the group", "--clear-groups",
+         "Could not open " + conf + " file.\nOnly root and the members of group " + group + " may read " + conf +
+             ": run the tool as one of them.\n"},
+        {"a member", "--groups=" + std::to_string(qztest::kPlantingGroup), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const qztest::RunResult r = qztest::runProgram(
+            {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", c.groups, qztest::binPath("sqltrapquery"), "-H",
+             "nobody"},
+            "", {"TZ=UTC"}, 60000);
+        if (c.err.empty()) {
+            EXPECT_EQ(std::string::npos, r.err.find(conf)) << r.err;
+        } else {
+            EXPECT_NE(0, r.exitCode()) << r.err;
+            EXPECT_EQ(c.err, r.err.substr(0, c.err.size())) << r.err;
+        }
     }
 }
 

@@ -38,12 +38,13 @@ bool keepAtlasExitStarted = false;
 bool exitTimeoutArmed = false;
 
 // A session ended elsewhere (a logout of the account, a forced log-off) is
-// gone already: its exit has nothing left to log off.
+// gone already: the exit's log-off of it is refused, and says so only in
+// the log.
 bool sessionGone = false;
 
 // The process holds the login that its exit must end; the map daemon never
 // logs in itself.
-bool loggedInHere() { return !daemonMode && !sessionGone && loginIsThisProcess(); }
+bool loggedInHere() { return !daemonMode && loginIsThisProcess(); }
 
 std::string format(const char* fmt, ...) {
     va_list ap;
@@ -123,7 +124,7 @@ void tell(Main_win* window, const std::string& text) {
         }
     }
 
-    if (loggedInHere()) logOut();
+    if (loggedInHere()) logOut(sessionGone);
 
     if (shell) MainLoop();
     exit(status);
