@@ -60,14 +60,16 @@ void noteSeen(QZ_dbm_db* db, const struct stat& st);
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
-// *end, when given: where gdbm's blocks end by its header, when it was read.
-void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr) {
+// *end and *file, when given: where gdbm's blocks end by its header and the
+// file's state, when they were read.
+void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct stat* file = nullptr) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
     if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
     if (end) *end = h.next;
+    if (file) *file = st;
     if (db->room_to == 0) {
         // The first write of the mapping: the size gdbm starts from. The
         // room is cut back by where gdbm's header says its blocks end; a
@@ -107,9 +109,10 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr) {
 // for the next writer to store another record over. The file is therefore a
 // block longer than gdbm's blocks while gdbm writes it (a file gdbm says
 // needs recovery, which the recovery builds afresh), and cut back once its
-// header is written. The length it was cut back from, or 0 for none; *end,
-// when given, where gdbm's blocks end before the write.
-long long guardWrite(QZ_dbm_db* db, long long* end = nullptr) {
+// header is written. The length it was cut back from, or 0 for none; *end
+// and *file, when given, where gdbm's blocks end before the write and the
+// file's state.
+long long guardWrite(QZ_dbm_db* db, long long* end = nullptr, struct stat* file = nullptr) {
     if (db->mapped || !db->dbf || !writable(db)) return 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
@@ -117,18 +120,23 @@ long long guardWrite(QZ_dbm_db* db, long long* end = nullptr) {
     if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h) || h.next != static_cast<long long>(st.st_size))
         return 0;
     if (end) *end = h.next;
+    if (file) *file = st;
     const long long longer = h.next + h.block;
     return ftruncate(fd, static_cast<off_t>(longer)) == 0 ? longer : 0;
 }
 
-void unguardWrite(QZ_dbm_db* db, long long longer) {
+// gdbm writes no further than its header's end, and the guard's block is
+// past it: the file is as long as the guard made it, or as gdbm's blocks
+// where they grew past it. stamped: a stamp of the write follows, which
+// notes the file as it then is; else the handle notes it here.
+void unguardWrite(QZ_dbm_db* db, long long longer, bool stamped) {
     if (longer <= 0 || !db->dbf) return;
     int fd = gdbm_fdesc(db->dbf);
-    struct stat st;
     qzdbm::Header h;
-    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
-    if (h.next < static_cast<long long>(st.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
-    if (fstat(fd, &st) == 0) noteSeen(db, st);
+    if (!qzdbm::readHeader(fd, &h)) return;
+    if (h.next < longer && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
+    struct stat st;
+    if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
 // One store through gdbm: the file marked as written (its room, or a block
@@ -138,20 +146,22 @@ void unguardWrite(QZ_dbm_db* db, long long longer) {
 // the record as it was or as stored. 0, or -1.
 int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     long long end = -1;  // where gdbm's blocks end before the store
-    makeRoom(db, static_cast<long long>(k.dsize) + v.dsize, &end);
-    const long long guard = guardWrite(db, &end);
+    struct stat file {};
+    makeRoom(db, static_cast<long long>(k.dsize) + v.dsize, &end, &file);
+    const long long guard = guardWrite(db, &end, &file);
     // Only where the file is so marked is a kill followed by a recovery,
     // which alone reads the undo record, and only one of the state the
     // record names; the record is emptied before the mark goes.
     bool undo = false;
     if (end > 0 && (guard > 0 || (db->mapped && db->room_to > db->room_from))) {
         datum old = gdbm_fetch(db->dbf, k);
-        if (old.dptr) undo = qzdbm::writeUndo(db, gdbm_fdesc(db->dbf), end, k, old, v);
+        if (old.dptr) undo = qzdbm::writeUndo(db, file, end, k, old, v);
         free(old.dptr);
     }
     const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
     if (undo) qzdbm::undoDone(db);
-    unguardWrite(db, guard);
+    // A store that returned is stamped by its caller.
+    unguardWrite(db, guard, rc == 0);
     return rc;
 }
 
@@ -462,11 +472,14 @@ void stampWrite(QZ_dbm_db* db) {
     times[1].tv_nsec = want % 1000000000LL;
     // Setting an exact time needs ownership of the file; the station's
     // operators may only have write access, which allows "now".
-    if (futimens(fd, times) < 0) {
+    if (futimens(fd, times) == 0) {
+        st.st_mtim = times[1];
+        noteSeen(db, st);
+    } else {
         times[1].tv_nsec = UTIME_NOW;
         futimens(fd, times);
+        if (fstat(fd, &st) == 0) noteSeen(db, st);
     }
-    if (fstat(fd, &st) == 0) noteSeen(db, st);
     db->stamp_due = 0;
 }
 
@@ -685,7 +698,7 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
     const long long guard = guardWrite(db);
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     const int deleted = gdbm_delete(db->dbf, k);
-    unguardWrite(db, guard);
+    unguardWrite(db, guard, deleted == 0);
     if (deleted != 0) {
         if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
         db->io_error = 1;

@@ -95,11 +95,13 @@ struct UndoRecord {
     uint64_t newSum = 0;
 };
 // Before a store that replaces the record of key (its value old) by now,
-// in the store open at pagFd whose gdbm blocks end at `end`: the undo
-// record written, complete, in the handle's own file beside it. False when
-// none could be written (the store then goes on as it would without).
-bool writeUndo(QZ_dbm_db* db, int pagFd, long long end, datum key, datum old, datum now);
-// After gdbm's store returned: the record written is no longer wanted.
+// in the store file whose state is `store` and whose gdbm blocks end at
+// `end`: the undo record written, complete, in the handle's own file beside
+// it. False when none could be written (the store then goes on as it would
+// without).
+bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now);
+// After gdbm's store returned: the record written is no longer wanted (its
+// mark cleared).
 void undoDone(QZ_dbm_db* db);
 // Under the exclusive lock, no writer of this process inside a store, the
 // store open at pagFd not in need of recovery: a record a writer left

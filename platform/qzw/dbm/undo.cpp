@@ -1,6 +1,7 @@
 // The undo record of a store that replaces a record: the key and its value
 // before, in a file beside the store's ("<name>.pag.undo"), complete before
-// gdbm begins the store and emptied once it returned. gdbm frees the old
+// gdbm begins the store and its mark cleared once gdbm returned (the
+// record is then no record: "emptied" below). gdbm frees the old
 // value's room and may write the new value there before the bucket names
 // it: a writer killed in between leaves a record that reads as neither, in
 // a file that reads as sound but for its length (see guardWrite, makeRoom),
@@ -17,8 +18,8 @@
 //
 // The file is the handle's, kept open with it and found again through the
 // descriptor of the store's directory (members of the group may write that
-// directory): a replace looks at the name once and writes the record with
-// one call.
+// directory): a replace looks at the name once, writes the record with one
+// call and clears its mark with another, on the same page of the file.
 //
 // The fault is a process killed, not the machine stopped: what a process
 // wrote is in the kernel's cache, which the next process reads, so nothing
@@ -154,10 +155,9 @@ bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
 
 }  // namespace
 
-bool writeUndo(QZ_dbm_db* db, int pagFd, long long end, datum key, datum old, datum now) {
+bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now) {
     QZ_dbm_undo* u = undoOf(db);
-    struct stat store;
-    if (!u || end <= 0 || fstat(pagFd, &store) != 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
+    if (!u || end <= 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
     if (!current(u, store) && !openOwn(u, store)) return false;
     const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
     std::vector<unsigned char> b(total);
@@ -186,16 +186,22 @@ bool writeUndo(QZ_dbm_db* db, int pagFd, long long end, datum key, datum old, da
     return true;
 }
 
+// The record's mark overwritten: the file keeps its length and its page,
+// and the next record is written over it with one call.
 void undoDone(QZ_dbm_db* db) {
     QZ_dbm_undo* u = db->undo;
     if (!u || !u->armed) return;
     u->armed = false;
-    if (ftruncate(u->fd, 0) != 0) forget(u);
+    static const char kNone[sizeof kMark] = {};
+    if (pwrite(u->fd, kNone, sizeof kNone, 0) != static_cast<ssize_t>(sizeof kNone)) {
+        (void)!ftruncate(u->fd, 0);
+        forget(u);
+    }
 }
 
 void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     QZ_dbm_undo* u = undoOf(db);
-    struct stat store, st;
+    struct stat store;
     if (!u || fstat(pagFd, &store) != 0) return;
     if (!current(u, store)) {
         forget(u);
@@ -204,7 +210,10 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
         u->fd = fd;
         if (fstat(fd, &u->st) != 0) return forget(u);
     }
-    if (fstat(u->fd, &st) == 0 && st.st_size > 0 && ftruncate(u->fd, 0) != 0) forget(u);
+    char mark[sizeof kMark];
+    if (pread(u->fd, mark, sizeof mark, 0) == static_cast<ssize_t>(sizeof mark) && memcmp(mark, kMark, sizeof mark) == 0 &&
+        ftruncate(u->fd, 0) != 0)
+        forget(u);
 }
 
 void closeUndo(QZ_dbm_db* db) {

@@ -185,11 +185,6 @@ bool logSaysRestored() {
     return false;
 }
 
-off_t sizeOf(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
 // The key deleted by plain gdbm (the store as gdbm alone reads it, no
 // handle of the layer that could empty what it finds beside the file); a
 // file gdbm says needs recovery is first read by the layer's writer.
@@ -220,6 +215,16 @@ bool lengthened(const std::string& dir) {
     const bool ok = fd >= 0 && fstat(fd, &st) == 0 && ::ftruncate(fd, st.st_size + 4096) == 0;
     if (fd >= 0) close(fd);
     return ok;
+}
+
+// The undo record at the store's name, parsed for the store file there.
+bool recordBeside(const std::string& dir, qzdbm::UndoRecord* r) {
+    const std::string pag = dir + "/" + kStore + ".pag";
+    const std::string bytes = qztest::readFile(pag + ".undo");
+    struct stat st;
+    return stat(pag.c_str(), &st) == 0 &&
+           qzdbm::parseUndo(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                            static_cast<uint64_t>(st.st_ino), r);
 }
 
 // A replace by a value of another size (gdbm takes new blocks at its end)
@@ -282,8 +287,8 @@ TEST(DbmUndo, AReplaceKilledAtEachCallReadsAsBeforeOrAsStoredAndNothingKeptComes
                         ASSERT_NE(nullptr, w);
                         EXPECT_EQ(0, _QZ_dbm_db_delete(w, kKey.data(), static_cast<int>(kKey.size())));
                         _QZ_dbm_db_close(w);
-                        const off_t kept = sizeOf(dir + "/" + kStore + ".pag.undo");
-                        EXPECT_TRUE(kept <= 0) << kept << " bytes kept beside a sound file";
+                        qzdbm::UndoRecord kept;
+                        EXPECT_FALSE(recordBeside(dir, &kept)) << "a record kept beside a sound file";
                     } else {
                         ASSERT_TRUE(deleteByGdbm(dir));
                     }
@@ -308,7 +313,8 @@ TEST(DbmUndo, TheValueBeforeKeptForOneFileIsNotPutBackIntoAnotherAtItsName) {
     ASSERT_NO_FATAL_FAILURE(seed(dir));
     const std::string value = patterned(300, 'N');
     ASSERT_TRUE(replaceKilled(dir, value, -1));
-    ASSERT_GT(sizeOf(dir + "/" + kStore + ".pag.undo"), 0);
+    qzdbm::UndoRecord kept;
+    ASSERT_TRUE(recordBeside(dir, &kept));
     const std::string pag = dir + "/" + kStore + ".pag";
     std::string bytes = qztest::readFile(pag);
     const size_t at = bytes.find(kBefore);
@@ -322,16 +328,6 @@ TEST(DbmUndo, TheValueBeforeKeptForOneFileIsNotPutBackIntoAnotherAtItsName) {
     EXPECT_EQ(third, readKey(dir, O_RDWR));
     EXPECT_FALSE(logSaysRestored()) << ::testing::PrintToString(logged);
     EXPECT_TRUE(othersRead(dir));
-}
-
-// The undo record at the store's name, parsed for the store file there.
-bool recordBeside(const std::string& dir, qzdbm::UndoRecord* r) {
-    const std::string pag = dir + "/" + kStore + ".pag";
-    const std::string bytes = qztest::readFile(pag + ".undo");
-    struct stat st;
-    return stat(pag.c_str(), &st) == 0 &&
-           qzdbm::parseUndo(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                            static_cast<uint64_t>(st.st_ino), r);
 }
 
 // A writer whose store's directory is renamed while its handle is open (a
@@ -371,7 +367,7 @@ TEST(DbmUndo, AStoreMovedWithItsDirectoryKeepsTheValueBeforeBesideIt) {
     struct stat st;
     EXPECT_NE(0, lstat(from.c_str(), &st)) << "made again at the old name";
     EXPECT_EQ(kBefore, readKey(to, O_RDWR));
-    EXPECT_EQ(0, sizeOf(to + "/" + kStore + ".pag.undo")) << "left beside the recovered file";
+    EXPECT_FALSE(recordBeside(to, &r)) << "left beside the recovered file";
 }
 
 // Root's store of the group, in a directory the group writes: a member's
