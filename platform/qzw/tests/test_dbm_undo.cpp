@@ -130,11 +130,13 @@ bool othersRead(const std::string& dir) {
     return true;
 }
 
-// In a child: a writer that replaces the key by value, killed after the
+// In a child: a writer that replaces the key by value (in a mapped batch
+// of its own when batch is set, its lock let go after), killed after the
 // Nth counted call (0: not killed; -1: right after the write of the value
 // before, wherever it falls); the kinds of its calls noted in kinds
 // when given. Whether it was killed.
-bool replaceKilled(const std::string& dir, const std::string& value, int calls, std::string* kinds = nullptr) {
+bool replaceKilled(const std::string& dir, const std::string& value, int calls, std::string* kinds = nullptr,
+                   bool batch = false) {
     auto* shared = static_cast<char*>(
         mmap(nullptr, hook::kMostNoted + sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (shared == MAP_FAILED) return false;
@@ -151,7 +153,10 @@ bool replaceKilled(const std::string& dir, const std::string& value, int calls, 
         }
         hook::callsToLive = calls > 0 ? calls : 0;
         hook::dieAfterPwrite = calls < 0;
-        const int rc = storeBytes(w, kKey, value);
+        const int state = batch ? _QZ_lock_dbm_db(w, 0) : 0;
+        if (batch) _QZ_dbm_db_map(w, 1);
+        const int rc = state >= 0 ? storeBytes(w, kKey, value) : -1;
+        if (batch && state >= 0) _QZ_unlock_dbm_db(w, state);
         hook::callsToLive = 0;
         hook::kinds = nullptr;
         _exit(rc == 0 ? 0 : 2);
@@ -228,11 +233,12 @@ bool recordBeside(const std::string& dir, qzdbm::UndoRecord* r) {
 }
 
 // A replace by a value of another size (gdbm takes new blocks at its end)
-// and by one of the same size (gdbm may take the old value's room), killed
-// after each of its write-like calls in turn: the key reads as before the
-// store up to gdbm's first write and as stored from gdbm's last write on
-// (whatever the value before kept beside it says), between those as one of
-// the two. Then the key is deleted (by the layer's writer or by plain gdbm),
+// and by one of the same size (gdbm may take the old value's room), in a
+// plain store and in a mapped batch, killed after each of its write-like
+// calls in turn: the key reads as before the store up to gdbm's first write
+// and as stored from gdbm's last write on (whatever the value before kept
+// beside it says), between those as one of the two (through a mapping,
+// gdbm writes between the value before kept and its record's mark cleared). Then the key is deleted (by the layer's writer or by plain gdbm),
 // the file is left marked as written (by a writer killed inside another
 // store, or as that kill leaves it), and the key stays deleted: what was
 // kept beside the file for a store that returned is never put back later.
@@ -242,7 +248,11 @@ TEST(DbmUndo, AReplaceKilledAtEachCallReadsAsBeforeOrAsStoredAndNothingKeptComes
     struct Size {
         const char* what;
         std::string value;
-    } sizes[] = {{"a value of 64 KiB", patterned(64 << 10, 'n')}, {"a value of the same size", patterned(300, 'N')}};
+        bool batch;
+    } sizes[] = {{"a value of 64 KiB", patterned(64 << 10, 'n'), false},
+                 {"a value of the same size", patterned(300, 'N'), false},
+                 {"a value of 64 KiB in a mapped batch", patterned(64 << 10, 'n'), true},
+                 {"a value of the same size in a mapped batch", patterned(300, 'N'), true}};
     enum Deleter { kByLayer, kByGdbm };
     enum Marker { kKilledWriter, kLengthened };
     for (const Size& size : sizes) {
@@ -251,12 +261,14 @@ TEST(DbmUndo, AReplaceKilledAtEachCallReadsAsBeforeOrAsStoredAndNothingKeptComes
         {
             const std::string dir = qztest::makeTempDir("dbmundo");
             ASSERT_NO_FATAL_FAILURE(seed(dir));
-            ASSERT_FALSE(replaceKilled(dir, size.value, 0, &kinds));
+            ASSERT_FALSE(replaceKilled(dir, size.value, 0, &kinds, size.batch));
             ASSERT_EQ(size.value, readKey(dir, O_RDONLY));
         }
-        const size_t firstWrite = kinds.find('w') + 1, lastWrite = kinds.rfind('w') + 1;
+        const size_t kept = kinds.find('p'), cleared = kept == std::string::npos ? kept : kinds.find('p', kept + 1);
+        ASSERT_NE(std::string::npos, cleared) << "nothing kept beside the store, or not cleared: " << kinds;
+        const size_t firstWrite = size.batch ? kept + 2 : kinds.find('w') + 1;
+        const size_t lastWrite = size.batch ? cleared + 1 : kinds.rfind('w') + 1;
         ASSERT_NE(0u, firstWrite) << "gdbm wrote nothing: " << kinds;
-        ASSERT_NE(std::string::npos, kinds.find('p')) << "nothing kept beside the store: " << kinds;
         for (size_t calls = 1; calls <= kinds.size(); ++calls) {
             for (const Deleter deleter : {kByLayer, kByGdbm}) {
                 for (const Marker marker : {kKilledWriter, kLengthened}) {
@@ -265,7 +277,7 @@ TEST(DbmUndo, AReplaceKilledAtEachCallReadsAsBeforeOrAsStoredAndNothingKeptComes
                                  (marker == kKilledWriter ? "a killed writer" : "its length"));
                     const std::string dir = qztest::makeTempDir("dbmundo");
                     ASSERT_NO_FATAL_FAILURE(seed(dir));
-                    ASSERT_TRUE(replaceKilled(dir, size.value, static_cast<int>(calls)));
+                    ASSERT_TRUE(replaceKilled(dir, size.value, static_cast<int>(calls), nullptr, size.batch));
                     logged.clear();
                     // A writer of the layer comes only before the layer's
                     // delete: it would empty what plain gdbm leaves beside.
