@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,14 +192,21 @@ void GdbmStore(benchmark::State& state) {
     g_rawVersion = 0;
 }
 
-void GdbmReplace(benchmark::State& state) {
+// Rounds that each store the version of the records not in place (held in
+// `now`), timed as `figure`.
+void replaceRounds(benchmark::State& state, int& now, int figure, const std::function<bool(int)>& store,
+                   const char* failure) {
     for (auto _ : state) {
-        const int version = 1 - g_rawVersion;
+        const int version = 1 - now;
         auto start = std::chrono::steady_clock::now();
-        if (!gdbmStoreAll(version, GDBM_WRITER)) state.SkipWithError("gdbm_store");
-        note(kGdbmReplace, seconds(start));
-        g_rawVersion = version;
+        if (!store(version)) state.SkipWithError(failure);
+        note(figure, seconds(start));
+        now = version;
     }
+}
+
+void GdbmReplace(benchmark::State& state) {
+    replaceRounds(state, g_rawVersion, kGdbmReplace, [](int v) { return gdbmStoreAll(v, GDBM_WRITER); }, "gdbm_store");
 }
 
 // The map stored again over itself, record by record or in one batch.
@@ -270,13 +278,7 @@ void SqliteStore(benchmark::State& state) {
 
 void SqliteReplace(benchmark::State& state) {
     const std::string file = sqliteFile("replaced");
-    for (auto _ : state) {
-        const int version = 1 - g_sqliteVersion;
-        auto start = std::chrono::steady_clock::now();
-        if (!sqliteStoreAll(file, version)) state.SkipWithError("sqlite");
-        note(kSqliteReplace, seconds(start));
-        g_sqliteVersion = version;
-    }
+    replaceRounds(state, g_sqliteVersion, kSqliteReplace, [&](int v) { return sqliteStoreAll(file, v); }, "sqlite");
 }
 
 // Every record of the map stored, in one batch or record by record.

@@ -342,20 +342,17 @@ TEST(DbmUndo, TheValueBeforeKeptForOneFileIsNotPutBackIntoAnotherAtItsName) {
     EXPECT_TRUE(othersRead(dir));
 }
 
-// A writer whose store's directory is renamed while its handle is open (a
-// map renamed) keeps the value before of its next replace beside the store
-// where it now is, and the recovery there reads it.
-TEST(DbmUndo, AStoreMovedWithItsDirectoryKeepsTheValueBeforeBesideIt) {
-    const std::string from = qztest::makeTempDir("dbmundo");
-    ASSERT_NO_FATAL_FAILURE(seed(from));
-    const std::string to = from + "-moved";
+// In a child: a writer that replaces the key (its undo file open from
+// then on) and, once `between` ran here, replaces it again and dies right
+// after it wrote the value before. Whether all of it happened so.
+bool replacedAgainKilled(const std::string& dir, const std::function<bool()>& between) {
     int ready[2], go[2];
-    ASSERT_EQ(0, pipe(ready));
-    ASSERT_EQ(0, pipe(go));
+    if (pipe(ready) != 0) return false;
+    if (pipe(go) != 0) return false;
     fflush(nullptr);
     const pid_t writer = fork();
     if (writer == 0) {
-        QZ_dbm_db* w = openStore(from, O_RDWR);
+        QZ_dbm_db* w = openStore(dir, O_RDWR);
         char c = 0;
         if (!w || storeBytes(w, kKey, kBefore) != 0 || write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 1)
             _exit(1);
@@ -363,15 +360,24 @@ TEST(DbmUndo, AStoreMovedWithItsDirectoryKeepsTheValueBeforeBesideIt) {
         (void)storeBytes(w, kKey, patterned(300, 'N'));
         _exit(2);
     }
-    ASSERT_GT(writer, 0);
     char c = 0;
-    ASSERT_EQ(1, read(ready[0], &c, 1));
-    ASSERT_EQ(0, rename(from.c_str(), to.c_str()));
-    ASSERT_EQ(1, write(go[1], "g", 1));
+    const bool paused = writer > 0 && read(ready[0], &c, 1) == 1;
+    const bool done = paused && between();
+    const bool resumed = writer > 0 && write(go[1], "g", 1) == 1;
     int status = 0;
-    ASSERT_EQ(writer, waitpid(writer, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const bool waited = writer > 0 && waitpid(writer, &status, 0) == writer;
     for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    return done && resumed && waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A writer whose store's directory is renamed while its handle is open (a
+// map renamed) keeps the value before of its next replace beside the store
+// where it now is, and the recovery there reads it.
+TEST(DbmUndo, AStoreMovedWithItsDirectoryKeepsTheValueBeforeBesideIt) {
+    const std::string from = qztest::makeTempDir("dbmundo");
+    ASSERT_NO_FATAL_FAILURE(seed(from));
+    const std::string to = from + "-moved";
+    ASSERT_TRUE(replacedAgainKilled(from, [&] { return rename(from.c_str(), to.c_str()) == 0; }));
     qzdbm::UndoRecord r;
     ASSERT_TRUE(recordBeside(to, &r));
     EXPECT_EQ(kKey, r.key);
@@ -409,31 +415,10 @@ TEST(DbmUndo, AMembersFileAtTheUndoNameIsNeverWrittenAndRootKeepsItsOwn) {
                   }));
         const int theirs = ::open(swapped ? planted.c_str() : undo.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(theirs, 0);
-        int ready[2], go[2];
-        ASSERT_EQ(0, pipe(ready));
-        ASSERT_EQ(0, pipe(go));
-        fflush(nullptr);
-        const pid_t writer = fork();
-        if (writer == 0) {
-            QZ_dbm_db* w = openStore(dir, O_RDWR);
-            char c = 0;
-            if (!w || storeBytes(w, kKey, kBefore) != 0 || write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 1)
-                _exit(1);
-            hook::dieAfterPwrite = true;
-            (void)storeBytes(w, kKey, patterned(300, 'N'));
-            _exit(2);
-        }
-        ASSERT_GT(writer, 0);
-        char c = 0;
-        ASSERT_EQ(1, read(ready[0], &c, 1));
-        if (swapped) {
-            EXPECT_EQ(0, qztest::asMemberOf(kGroup, [&] { return rename(planted.c_str(), undo.c_str()) == 0 ? 0 : 1; }));
-        }
-        ASSERT_EQ(1, write(go[1], "g", 1));
-        int status = 0;
-        ASSERT_EQ(writer, waitpid(writer, &status, 0));
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+        ASSERT_TRUE(replacedAgainKilled(dir, [&] {
+            return !swapped ||
+                   qztest::asMemberOf(kGroup, [&] { return rename(planted.c_str(), undo.c_str()) == 0 ? 0 : 1; }) == 0;
+        }));
 
         char bytes[64] = {};
         EXPECT_EQ(13, pread(theirs, bytes, sizeof bytes, 0));
