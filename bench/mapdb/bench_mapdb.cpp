@@ -1,15 +1,30 @@
 // The map database on a map of 10,000 symbols, 10,000 objects and 100
 // submaps:
-//   GdbmStore   the same encoded records written with plain gdbm calls into
-//               three fresh files (the anchor of StoreMap)
-//   StoreMap    createMap, every record stored, the map closed
-//   StoreBatch  the same under one lock of each file (what a bulk request
-//               of the map program does)
-//   GdbmLoad    the three files opened and every value fetched with plain
-//               gdbm calls (the anchor of OpenAndLoad)
-//   OpenAndLoad openMap: files opened, the lock taken, every record decoded
+//   GdbmStore     the same encoded records written with plain gdbm calls
+//                 into three fresh files (the anchor of StoreMap, StoreBatch)
+//   StoreMap      createMap, every record stored, the map closed
+//   StoreBatch    the same under one lock of each file (what a bulk request
+//                 of the map program does)
+//   GdbmReplace   the three files of GdbmStore opened and every record
+//                 stored again with plain gdbm calls, every symbol moved,
+//                 every object and submap renamed, then every one back as
+//                 it was (a round: two replaces of every record), one by one
+//                 (the anchor of ReplaceMap, ReplaceBatch)
+//   ReplaceMap    the map opened and stored again over itself as GdbmReplace
+//                 does, record by record: each store replaces a record, and
+//                 keeps its value before beside the file while gdbm writes
+//   ReplaceBatch  the same under one lock of each file
+//   SqliteStore   SQLite (WAL, its packaged defaults otherwise, a table a
+//   SqliteReplace file, a transaction a record) storing the same records
+//                 into a fresh database and again over themselves: a store
+//                 with a journal, as a second reference
+//   GdbmLoad      the three files opened and every value fetched with plain
+//                 gdbm calls (the anchor of OpenAndLoad)
+//   OpenAndLoad   openMap: files opened, the lock taken, every record decoded
 // The summary at the end gives each anchor, our figure and the ratio, each
-// the median of its rounds with their spread (bench/figures.h).
+// the median of its rounds with their spread (bench/figures.h), and the
+// goals: record by record at most 4x plain gdbm, fresh and replacing, and in
+// a batch at most 2x.
 //
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ), so it never touches a station's maps.
@@ -18,12 +33,14 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gdbm.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,13 +65,29 @@ struct Record {
     std::string key;
     std::string value;
 };
-// The encoded records of the three files, as the map stores them.
-std::vector<Record> g_files[3];
+// The encoded records of the three files, as the map stores them: as
+// created (0), and with every symbol moved and every object and submap
+// renamed (1).
+std::vector<Record> g_files[2][3];
 const char* const kFileNames[3] = {"syminfo", "objinfo", "submapinfo"};
 std::string g_rawDir;
-// Milliseconds of each round: GdbmStore, StoreMap, GdbmLoad, OpenAndLoad,
-// StoreBatch.
-qzbench::Figure g_times[5];
+// Milliseconds of each round.
+enum Times {
+    kGdbmStore,
+    kStoreMap,
+    kGdbmLoad,
+    kOpenAndLoad,
+    kStoreBatch,
+    kGdbmReplace,
+    kReplaceMap,
+    kReplaceBatch,
+    kSqliteStore,
+    kSqliteReplace,
+    kTimes
+};
+qzbench::Figure g_times[kTimes];
+// The map each replace stores again.
+const char* const kReplaced = "replaced";
 
 std::string idKey(unsigned id) {
     std::string k(4, '\0');
@@ -75,29 +108,50 @@ std::string encoded(R* r, int (*encode)(void*, char**, int*)) {
     return s;
 }
 
-syminfo* symbol(unsigned i) {
+// The records as created (version 0) and moved and renamed (version 1).
+syminfo* symbol(unsigned i, int version = 0) {
     std::string label = "node" + std::to_string(i) + ".example.net";
+    const int shift = version * 5;
     return newIconSymInfo(i + 1, label.c_str(), 1000 + i, 1 + i % kSubmaps, 2, 2, 1, "Net:Router", 1, nullptr,
-                          static_cast<int>(i % 100) * 10, static_cast<int>(i / 100) * 10, 1);
+                          static_cast<int>(i % 100) * 10 + shift, static_cast<int>(i / 100) * 10 + shift, 1);
 }
-objinfo* object(unsigned i) { return newObjInfo(1000 + i, "object"); }
-submapinfo* submap(unsigned i) {
-    std::string name = "submap" + std::to_string(i);
+objinfo* object(unsigned i, int version = 0) { return newObjInfo(1000 + i, version ? "renamed object" : "object"); }
+submapinfo* submap(unsigned i, int version = 0) {
+    std::string name = (version ? "renamed submap" : "submap") + std::to_string(i);
     return newSubmapInfo(i + 1, name.c_str(), "IP Map", 1000 + i, 1, 1, 0, 1);
 }
 
 void buildRecords() {
+    for (int v = 0; v < 2; ++v) {
+        for (unsigned i = 0; i < kSymbols; ++i) {
+            syminfo* y = symbol(i, v);
+            g_files[v][0].push_back({idKey(y->symbolId), encoded(y, encodeMapSymbol)});
+            freeSymInfo(y);
+            objinfo* o = object(i, v);
+            g_files[v][1].push_back({idKey(o->objectId), encoded(o, encodeMapObject)});
+            freeObjInfo(o);
+        }
+        for (unsigned i = 0; i < kSubmaps; ++i) {
+            submapinfo* s = submap(i, v);
+            g_files[v][2].push_back({idKey(s->submapId), encoded(s, encodeSubmapInfo)});
+            freeSubmapInfo(s);
+        }
+    }
+}
+
+// Every record of the map's version stored into the open map.
+void storeEvery(mapinfo* m, int version) {
     for (unsigned i = 0; i < kSymbols; ++i) {
-        syminfo* y = symbol(i);
-        g_files[0].push_back({idKey(y->symbolId), encoded(y, encodeMapSymbol)});
+        syminfo* y = symbol(i, version);
+        storeSymInfo(m, y);
         freeSymInfo(y);
-        objinfo* o = object(i);
-        g_files[1].push_back({idKey(o->objectId), encoded(o, encodeMapObject)});
+        objinfo* o = object(i, version);
+        storeObjInfo(m, o);
         freeObjInfo(o);
     }
     for (unsigned i = 0; i < kSubmaps; ++i) {
-        submapinfo* s = submap(i);
-        g_files[2].push_back({idKey(s->submapId), encoded(s, encodeSubmapInfo)});
+        submapinfo* s = submap(i, version);
+        storeSubmapInfo(m, s);
         freeSubmapInfo(s);
     }
 }
@@ -108,22 +162,116 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 void note(int which, double s) { g_times[which].add(s * 1000); }
 
+// The records of the version stored with plain gdbm into the three files,
+// made afresh or opened as they are.
+bool gdbmStoreAll(int version, int openFlags) {
+    for (int f = 0; f < 3; ++f) {
+        std::string path = g_rawDir + "/" + kFileNames[f] + ".pag";
+        GDBM_FILE db = gdbm_open(path.c_str(), 0, openFlags | GDBM_NOLOCK | GDBM_NOMMAP, 0660, nullptr);
+        if (!db) return false;
+        for (const Record& r : g_files[version][f]) {
+            datum k{const_cast<char*>(r.key.data()), static_cast<int>(r.key.size())};
+            datum v{const_cast<char*>(r.value.data()), static_cast<int>(r.value.size())};
+            if (gdbm_store(db, k, v, GDBM_REPLACE) != 0) {
+                gdbm_close(db);
+                return false;
+            }
+        }
+        gdbm_close(db);
+    }
+    return true;
+}
+
 void GdbmStore(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < 3; ++f) {
-            std::string path = g_rawDir + "/" + kFileNames[f] + ".pag";
-            GDBM_FILE db = gdbm_open(path.c_str(), 0, GDBM_NEWDB | GDBM_NOLOCK | GDBM_NOMMAP, 0660, nullptr);
-            if (!db) state.SkipWithError("gdbm_open");
-            for (const Record& r : g_files[f]) {
-                datum k{const_cast<char*>(r.key.data()), static_cast<int>(r.key.size())};
-                datum v{const_cast<char*>(r.value.data()), static_cast<int>(r.value.size())};
-                gdbm_store(db, k, v, GDBM_REPLACE);
-            }
-            gdbm_close(db);
-        }
-        note(0, seconds(start));
+        if (!gdbmStoreAll(0, GDBM_NEWDB)) state.SkipWithError("gdbm_store");
+        note(kGdbmStore, seconds(start));
     }
+}
+
+// Rounds of two replaces each, timed as `figure`: every record moved and
+// renamed, then back as it was (a round of one way alone would grow the
+// records or shrink them, by turns).
+void replaceRounds(benchmark::State& state, int figure, const std::function<bool(int)>& store, const char* failure) {
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (!store(1) || !store(0)) state.SkipWithError(failure);
+        note(figure, seconds(start));
+    }
+}
+
+void GdbmReplace(benchmark::State& state) {
+    replaceRounds(state, kGdbmReplace, [](int v) { return gdbmStoreAll(v, GDBM_WRITER); }, "gdbm_store");
+}
+
+// The map opened and stored again over itself as the version, record by
+// record or in one batch, and closed.
+bool replaceMap(bool batched, int version) {
+    mapinfo* m = openMapNoLoad(kReplaced);
+    if (!m) return false;
+    std::unique_ptr<MapDbBatch> batch(batched ? new MapDbBatch(m) : nullptr);
+    storeEvery(m, version);
+    batch.reset();
+    closeMapInfo(m);
+    freeMapInfo(m);
+    return true;
+}
+
+void ReplaceMap(benchmark::State& state) {
+    replaceRounds(state, kReplaceMap, [](int v) { return replaceMap(false, v); }, "openMapNoLoad");
+}
+void ReplaceBatch(benchmark::State& state) {
+    replaceRounds(state, kReplaceBatch, [](int v) { return replaceMap(true, v); }, "openMapNoLoad");
+}
+
+// SQLite as its users run it for a store that must survive a crash: WAL,
+// its packaged defaults otherwise, one prepared statement, a transaction a
+// record.
+bool sqliteStoreAll(const std::string& file, int version) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int f = 0; ok && f < 3; ++f) {
+        const std::string table = kFileNames[f];
+        ok = sqlite3_exec(db, ("CREATE TABLE IF NOT EXISTS " + table + "(k BLOB PRIMARY KEY, v BLOB)").c_str(),
+                          nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, ("INSERT OR REPLACE INTO " + table + " VALUES(?, ?)").c_str(), -1, &st,
+                                      nullptr) == SQLITE_OK;
+        for (size_t i = 0; ok && i < g_files[version][f].size(); ++i) {
+            const Record& r = g_files[version][f][i];
+            sqlite3_bind_blob(st, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_STATIC);
+            ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_reset(st) == SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+    }
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+std::string sqliteFile(const char* name) { return g_rawDir + "/" + name + ".db"; }
+
+void removeSqlite(const std::string& file) {
+    for (const char* end : {"", "-wal", "-shm"}) unlink((file + end).c_str());
+}
+
+void SqliteStore(benchmark::State& state) {
+    const std::string file = sqliteFile("fresh");
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeSqlite(file);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        if (!sqliteStoreAll(file, 0)) state.SkipWithError("sqlite");
+        note(kSqliteStore, seconds(start));
+    }
+    removeSqlite(file);
+}
+
+void SqliteReplace(benchmark::State& state) {
+    const std::string file = sqliteFile("replaced");
+    replaceRounds(state, kSqliteReplace, [&](int v) { return sqliteStoreAll(file, v); }, "sqlite");
 }
 
 // Every record of the map stored, in one batch or record by record.
@@ -138,19 +286,7 @@ void storeAll(benchmark::State& state, bool batched, int figure) {
             break;
         }
         std::unique_ptr<MapDbBatch> batch(batched ? new MapDbBatch(m) : nullptr);
-        for (unsigned i = 0; i < kSymbols; ++i) {
-            syminfo* y = symbol(i);
-            storeSymInfo(m, y);
-            freeSymInfo(y);
-            objinfo* o = object(i);
-            storeObjInfo(m, o);
-            freeObjInfo(o);
-        }
-        for (unsigned i = 0; i < kSubmaps; ++i) {
-            submapinfo* s = submap(i);
-            storeSubmapInfo(m, s);
-            freeSubmapInfo(s);
-        }
+        storeEvery(m, 0);
         batch.reset();
         closeMapInfo(m);
         note(figure, seconds(start));
@@ -163,8 +299,8 @@ void storeAll(benchmark::State& state, bool batched, int figure) {
     }
 }
 
-void StoreMap(benchmark::State& state) { storeAll(state, false, 1); }
-void StoreBatch(benchmark::State& state) { storeAll(state, true, 4); }
+void StoreMap(benchmark::State& state) { storeAll(state, false, kStoreMap); }
+void StoreBatch(benchmark::State& state) { storeAll(state, true, kStoreBatch); }
 
 void GdbmLoad(benchmark::State& state) {
     for (auto _ : state) {
@@ -185,7 +321,7 @@ void GdbmLoad(benchmark::State& state) {
             gdbm_close(db);
         }
         benchmark::DoNotOptimize(bytes);
-        note(2, seconds(start));
+        note(kGdbmLoad, seconds(start));
     }
 }
 
@@ -198,7 +334,7 @@ void OpenAndLoad(benchmark::State& state) {
             break;
         }
         closeMapInfo(m);
-        note(3, seconds(start));
+        note(kOpenAndLoad, seconds(start));
         state.PauseTiming();
         freeSymInfoList(m->symbols);
         freeObjInfoList(m->objects);
@@ -208,36 +344,46 @@ void OpenAndLoad(benchmark::State& state) {
     }
 }
 
+// The maps OpenAndLoad opens and ReplaceMap stores again.
 bool setUp() {
     buildRecords();
     char tmpl[] = "/tmp/bench_mapdb.XXXXXX";
     if (!mkdtemp(tmpl)) return false;
     g_rawDir = tmpl;
-    // The map that OpenAndLoad opens.
-    mapinfo* m = createMap("loaded", nullptr);
-    if (!m) {
-        fprintf(stderr, "bench_mapdb: %s\n", mapDbErrorText());
-        return false;
+    for (const char* name : {"loaded", kReplaced}) {
+        mapinfo* m = createMap(name, nullptr);
+        if (!m) {
+            fprintf(stderr, "bench_mapdb: %s\n", mapDbErrorText());
+            return false;
+        }
+        storeEvery(m, 0);
+        closeMapInfo(m);
+        freeMapInfo(m);
     }
-    for (unsigned i = 0; i < kSymbols; ++i) {
-        syminfo* y = symbol(i);
-        objinfo* o = object(i);
-        storeSymInfo(m, y);
-        storeObjInfo(m, o);
-        freeSymInfo(y);
-        freeObjInfo(o);
-    }
-    for (unsigned i = 0; i < kSubmaps; ++i) {
-        submapinfo* s = submap(i);
-        storeSubmapInfo(m, s);
-        freeSubmapInfo(s);
-    }
-    closeMapInfo(m);
-    freeMapInfo(m);
-    return true;
+    return gdbmStoreAll(0, GDBM_NEWDB) && sqliteStoreAll(sqliteFile("replaced"), 0);
 }
 
-void line(const char* what, const char* anchorName, int anchor, int ours) {
+// A wrong result fails the run: the map stored again over itself once more,
+// moved, reads back as moved.
+bool replacedReadsBack() {
+    if (!replaceMap(false, 1)) return false;
+    mapinfo* m = openMap(kReplaced, 1);
+    if (!m) return false;
+    size_t symbols = 0, moved = 0;
+    for (syminfo* y = m->symbols; y; y = y->next, ++symbols) {
+        syminfo* want = symbol(y->symbolId - 1, 1);
+        if (encoded(y, encodeMapSymbol) == encoded(want, encodeMapSymbol)) ++moved;
+        freeSymInfo(want);
+    }
+    closeMapInfo(m);
+    freeSymInfoList(m->symbols);
+    freeObjInfoList(m->objects);
+    freeSubmapInfoList(m->submaps);
+    freeMapInfo(m);
+    return symbols == kSymbols && moved == kSymbols;
+}
+
+void line(const char* what, const char* anchorName, int anchor, int ours, double atMost = 0) {
     qzbench::Figure ratio = g_times[ours].over(g_times[anchor]);
     printf("%s\n", what);
     printf("  anchor  %-13s %s\n", anchorName, g_times[anchor].text("%.1f", " ms").c_str());
@@ -245,16 +391,33 @@ void line(const char* what, const char* anchorName, int anchor, int ours) {
     printf("  ratio   ours / gdbm:  %s\n", ratio.text("%.2f").c_str());
     qzbench::warnIfUntrusted((std::string(what) + " anchor").c_str(), g_times[anchor]);
     qzbench::warnIfUntrusted(what, g_times[ours]);
-    qzbench::figureLine((std::string("map database / plain gdbm, ") + what).c_str(), " ms", "%.1f", g_times[anchor],
-                        g_times[ours], ratio);
+    const std::string name = std::string("map database / plain gdbm, ") + what;
+    if (atMost > 0)
+        qzbench::goalLine({name.c_str(), " ms", "%.1f", true, atMost}, g_times[anchor], g_times[ours], ratio);
+    else
+        qzbench::figureLine(name.c_str(), " ms", "%.1f", g_times[anchor], g_times[ours], ratio);
+}
+
+// SQLite beside the same anchor: what a store with a journal costs.
+void reference(const char* what, int anchor, int sqlite) {
+    qzbench::Figure ratio = g_times[sqlite].over(g_times[anchor]);
+    printf("%s\n", what);
+    printf("  SQLite (WAL, a transaction a record): %s, %s of plain gdbm\n", g_times[sqlite].text("%.1f", " ms").c_str(),
+           ratio.text("%.2f").c_str());
+    qzbench::figureLine((std::string("SQLite (WAL, a transaction a record) / plain gdbm, ") + what).c_str(), " ms",
+                        "%.1f", g_times[anchor], g_times[sqlite], ratio);
 }
 
 void summary() {
     printf("\nA map of %u symbols, %u objects and %u submaps; each figure the median of its rounds:\n", kSymbols,
            kSymbols, kSubmaps);
-    line("open + load", "plain gdbm:", 2, 3);
-    line("full store, record by record", "plain gdbm:", 0, 1);
-    line("full store in one batch", "plain gdbm:", 0, 4);
+    line("open + load", "plain gdbm:", kGdbmLoad, kOpenAndLoad);
+    line("full store, record by record", "plain gdbm:", kGdbmStore, kStoreMap, 4);
+    line("full store in one batch", "plain gdbm:", kGdbmStore, kStoreBatch, 2);
+    line("the map stored again over itself, record by record", "plain gdbm:", kGdbmReplace, kReplaceMap, 4);
+    line("the map stored again over itself in one batch", "plain gdbm:", kGdbmReplace, kReplaceBatch, 2);
+    reference("full store", kGdbmStore, kSqliteStore);
+    reference("the map stored again over itself", kGdbmReplace, kSqliteReplace);
 }
 
 }  // namespace
@@ -262,6 +425,11 @@ void summary() {
 BENCHMARK(GdbmStore)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StoreMap)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(StoreBatch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GdbmReplace)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceMap)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceBatch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SqliteStore)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SqliteReplace)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GdbmLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenAndLoad)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -270,7 +438,10 @@ int main(int argc, char** argv) {
     if (!setUp()) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    const bool read = replacedReadsBack();
+    if (!read) printf("bench_mapdb: the map stored again over itself does not read back as stored\n");
+    // The goals' verdicts are in their lines; a wrong result fails the run.
     summary();
     benchmark::Shutdown();
-    return 0;
+    return read ? 0 : 1;
 }

@@ -60,12 +60,16 @@ void noteSeen(QZ_dbm_db* db, const struct stat& st);
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
-void makeRoom(QZ_dbm_db* db, long long bytes) {
+// *end and *file, when given: where gdbm's blocks end by its header and the
+// file's state, when they were read.
+void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct stat* file = nullptr) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
     if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
+    if (end) *end = h.next;
+    if (file) *file = st;
     if (db->room_to == 0) {
         // The first write of the mapping: the size gdbm starts from. The
         // room is cut back by where gdbm's header says its blocks end; a
@@ -105,26 +109,34 @@ void makeRoom(QZ_dbm_db* db, long long bytes) {
 // for the next writer to store another record over. The file is therefore a
 // block longer than gdbm's blocks while gdbm writes it (a file gdbm says
 // needs recovery, which the recovery builds afresh), and cut back once its
-// header is written. The length it was cut back from, or 0 for none.
-long long guardWrite(QZ_dbm_db* db) {
+// header is written. The length it was cut back from, or 0 for none; *end
+// and *file, when given, where gdbm's blocks end before the write and the
+// file's state.
+long long guardWrite(QZ_dbm_db* db, long long* end = nullptr, struct stat* file = nullptr) {
     if (db->mapped || !db->dbf || !writable(db)) return 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
     if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h) || h.next != static_cast<long long>(st.st_size))
         return 0;
+    if (end) *end = h.next;
+    if (file) *file = st;
     const long long longer = h.next + h.block;
     return ftruncate(fd, static_cast<off_t>(longer)) == 0 ? longer : 0;
 }
 
-void unguardWrite(QZ_dbm_db* db, long long longer) {
+// gdbm writes no further than its header's end, and the guard's block is
+// past it: the file is as long as the guard made it, or as gdbm's blocks
+// where they grew past it. stamped: a stamp of the write follows, which
+// notes the file as it then is; else the handle notes it here.
+void unguardWrite(QZ_dbm_db* db, long long longer, bool stamped) {
     if (longer <= 0 || !db->dbf) return;
     int fd = gdbm_fdesc(db->dbf);
-    struct stat st;
     qzdbm::Header h;
-    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
-    if (h.next < static_cast<long long>(st.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
-    if (fstat(fd, &st) == 0) noteSeen(db, st);
+    if (!qzdbm::readHeader(fd, &h)) return;
+    if (h.next < longer && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
+    struct stat st;
+    if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
 // One store through gdbm: the file marked as written (its room, or a block
@@ -134,22 +146,26 @@ void unguardWrite(QZ_dbm_db* db, long long longer) {
 // that a writer killed inside leaves a file the recovery builds afresh with
 // the record as it was or as stored and every other as it was. 0, or -1.
 int storeRecord(QZ_dbm_db* db, datum k, datum v) {
-    makeRoom(db, static_cast<long long>(k.dsize) + v.dsize);
-    const long long guard = guardWrite(db);
+    long long end = -1;  // where gdbm's blocks end before the store
+    struct stat file {};
+    makeRoom(db, static_cast<long long>(k.dsize) + v.dsize, &end, &file);
+    const long long guard = guardWrite(db, &end, &file);
     // Only where the file is so marked is a kill followed by a recovery,
-    // which alone reads the undo record; the record is emptied before the
-    // mark goes.
-    int undo = -1, split = -1;
-    if (guard > 0 || (db->mapped && db->room_to > db->room_from)) {
+    // which alone reads the undo record, and only one of the state the
+    // record names; the record is emptied before the mark goes.
+    bool undo = false;
+    int split = -1;
+    if (end > 0 && (guard > 0 || (db->mapped && db->room_to > db->room_from))) {
         datum old = gdbm_fetch(db->dbf, k);
-        if (old.dptr) undo = qzdbm::writeUndo(db->pag_path, gdbm_fdesc(db->dbf), k, old, v);
+        if (old.dptr) undo = qzdbm::writeUndo(db, file, end, k, old, v);
         else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), k);
         free(old.dptr);
     }
     const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
     qzdbm::splitDone(split);
-    qzdbm::undoDone(undo);
-    unguardWrite(db, guard);
+    if (undo) qzdbm::undoDone(db);
+    // A store that returned is stamped by its caller.
+    unguardWrite(db, guard, rc == 0);
     return rc;
 }
 
@@ -212,22 +228,39 @@ enum class Refused { kLater, kMend, kFail };
 
 bool openPag(QZ_dbm_db* db, int openFlags, Refused refused = Refused::kMend);
 
+// What became of a file in need of recovery.
+enum class Mended { kInPlace, kCopy };
+
+// A file in need of recovery, open at fd (the caller's): the handle that
+// may write and holds the exclusive lock recovers it in its place and opens
+// it again (a refusal of the recovered file met as `again` says; *reopened
+// tells whether that open came of it); any other, or one whose recovery in
+// place failed, gets a private recovered copy in *copy (null when none came
+// of it either).
+Mended recoverOrCopy(QZ_dbm_db* db, int fd, int openFlags, Refused again, bool* reopened, GDBM_FILE* copy) {
+    *copy = nullptr;
+    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
+        qzdbm::recoverInPlace(db->pag_path, fd)) {
+        qzdbm::othersLookAgain(db);
+        *reopened = openPag(db, openFlags, again);
+        return Mended::kInPlace;
+    }
+    *copy = qzdbm::recoveredCopy(db->pag_path, fd);
+    return Mended::kCopy;
+}
+
 // A file gdbm refuses to open, whose header reads as gdbm's: one a writer
-// left while it copied that header into a mapping (see makeRoom). The
-// handle that may write and holds the exclusive lock recovers it in its
-// place; any other reads a private recovered copy. fd is the caller's.
+// left while it copied that header into a mapping (see makeRoom): recovered
+// or read from a private copy (see recoverOrCopy).
 bool openRefused(QZ_dbm_db* db, int fd, int openFlags, Refused how) {
     struct stat st;
     qzdbm::Header h;
     if (how == Refused::kFail || fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return false;
     // Under no lock of a handle that takes one for each access: left to that.
     if (how == Refused::kLater || (!heldLock(db) && db->lock_on_access)) return true;
-    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
-        qzdbm::recoverInPlace(db->pag_path, fd)) {
-        qzdbm::othersLookAgain(db);
-        return openPag(db, openFlags, Refused::kFail);
-    }
-    GDBM_FILE copy = qzdbm::recoveredCopy(db->pag_path, fd);
+    bool reopened = false;
+    GDBM_FILE copy = nullptr;
+    if (recoverOrCopy(db, fd, openFlags, Refused::kFail, &reopened, &copy) == Mended::kInPlace) return reopened;
     if (!copy) {
         // Not tried again until the file changes: each try would log it and
         // keep another copy of the damaged file.
@@ -241,32 +274,52 @@ bool openRefused(QZ_dbm_db* db, int fd, int openFlags, Refused how) {
     return true;
 }
 
-// (Re)opens the .pag file with the given open(2) flags. The file is opened
-// (or made) by the descriptor, never followed through a link, and gdbm works
-// on that descriptor: the databases live in directories that members of the
-// group may write, and root opens them too.
+// gdbm's handle of the .pag file, opened with the given open(2) flags, or
+// null with errno. The file is opened (or made) by the descriptor, never
+// followed through a link, and gdbm works on that descriptor: the databases
+// live in directories that members of the group may write, and root opens
+// them too. *refusedFd: a descriptor of the file gdbm refused, the caller's
+// to close, with gdbm's reason in *why; else -1.
+GDBM_FILE openGdbm(const QZ_dbm_db* db, int openFlags, int* refusedFd, int* why) {
+    *refusedFd = -1;
+    *why = 0;
+    int fd = ownDescriptorPath(db->pag_path)
+                 ? open(db->pag_path, fileFlags(openFlags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC)
+                 : QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
+    if (fd < 0) return nullptr;
+    const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    GDBM_FILE f = gdbm_fd_open(fd, db->pag_path, 0, gdbmFlags(openFlags) | GDBM_CLOERROR, nullptr);
+    const int e = errno;
+    if (!f) *why = gdbm_errno;
+    if (!f && spare >= 0)
+        *refusedFd = spare;
+    else if (spare >= 0)
+        close(spare);
+    if (!f) errno = e != 0 ? e : EIO;
+    return f;
+}
+
+// (Re)opens the .pag file with the given open(2) flags (see openGdbm); a
+// file gdbm refuses for its header is met as `refused` says (openRefused).
 bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     if (db->dbf) gdbm_close(db->dbf);
     db->dbf = nullptr;
     db->on_copy = 0;
     db->refused = 0;
+    db->undo_looked = 0;
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
-    int fd = ownDescriptorPath(db->pag_path)
-                 ? open(db->pag_path, fileFlags(openFlags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC)
-                 : QZopenDbNoFollow(db->pag_path, fileFlags(openFlags), static_cast<mode_t>(db->mode));
-    if (fd < 0) return false;
-    const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    db->dbf = gdbm_fd_open(fd, db->pag_path, 0, gdbmFlags(openFlags) | GDBM_CLOERROR, nullptr);
+    int refusedFd = -1, refusedWhy = 0;
+    db->dbf = openGdbm(db, openFlags, &refusedFd, &refusedWhy);
     if (!db->dbf) {
-        const int e = errno, why = gdbm_errno;
-        const bool opened = spare >= 0 && qzdbm::refusesHeader(why) && openRefused(db, spare, openFlags, refused);
-        if (!opened) qzdbm::noteUnopenable(db->pag_path, spare, why);
-        if (spare >= 0) close(spare);
-        if (!opened) errno = e != 0 ? e : EIO;
+        const int e = errno;
+        const bool opened =
+            refusedFd >= 0 && qzdbm::refusesHeader(refusedWhy) && openRefused(db, refusedFd, openFlags, refused);
+        if (!opened) qzdbm::noteUnopenable(db->pag_path, refusedFd, refusedWhy);
+        if (refusedFd >= 0) close(refusedFd);
+        if (!opened) errno = e;
         return opened;
     }
-    if (spare >= 0) close(spare);
     if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(db->dbf), &st) == 0) noteSeen(db, st);
@@ -361,12 +414,23 @@ bool mendFile(QZ_dbm_db* db) {
         if (next <= 0 || next >= st.st_size) return true;
         return useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st);
     }
-    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
-        qzdbm::recoverInPlace(db->pag_path, fd)) {
-        qzdbm::othersLookAgain(db);
-        return openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT));
-    }
-    return useCopy(db, qzdbm::recoveredCopy(db->pag_path, fd), st);
+    bool reopened = false;
+    GDBM_FILE copy = nullptr;
+    if (recoverOrCopy(db, fd, db->open_flags & ~(O_TRUNC | O_CREAT), Refused::kMend, &reopened, &copy) ==
+        Mended::kInPlace)
+        return reopened;
+    return useCopy(db, copy, st);
+}
+
+// A writer's first access under its exclusive lock to a file it opened: a
+// file not in need of recovery whose undo record is still there was left by
+// a writer killed after its store returned, and the record goes before any
+// later kill can make a recovery read it.
+void lookForStaleUndo(QZ_dbm_db* db) {
+    if (db->undo_looked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
+        return;
+    db->undo_looked = 1;
+    if (!gdbm_needs_recovery(db->dbf) && !qzdbm::writerHere(db)) qzdbm::dropStaleUndo(db, gdbm_fdesc(db->dbf));
 }
 
 bool refresh(QZ_dbm_db* db) {
@@ -375,6 +439,7 @@ bool refresh(QZ_dbm_db* db) {
     if (db->on_copy && writable(db) && db->lock_type == F_WRLCK && !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
         return false;
     bool ok = checkFile(db) && mendFile(db) && db->dbf;
+    if (ok) lookForStaleUndo(db);
     db->fresh = ok && heldLock(db) ? 1 : 0;
     return ok;
 }
@@ -415,11 +480,14 @@ void stampWrite(QZ_dbm_db* db) {
     times[1].tv_nsec = want % 1000000000LL;
     // Setting an exact time needs ownership of the file; the station's
     // operators may only have write access, which allows "now".
-    if (futimens(fd, times) < 0) {
+    if (futimens(fd, times) == 0) {
+        st.st_mtim = times[1];
+        noteSeen(db, st);
+    } else {
         times[1].tv_nsec = UTIME_NOW;
         futimens(fd, times);
+        if (fstat(fd, &st) == 0) noteSeen(db, st);
     }
-    if (fstat(fd, &st) == 0) noteSeen(db, st);
     db->stamp_due = 0;
 }
 
@@ -579,6 +647,7 @@ void _QZ_dbm_db_close(QZ_dbm_db* db) {
         setLock(db, F_UNLCK);
     }
     qzdbm::leaveHandle(db);
+    qzdbm::closeUndo(db);
     free(db->walk_key);
     free(db->dir_path);
     free(db->pag_path);
@@ -637,7 +706,7 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
     const long long guard = guardWrite(db);
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     const int deleted = gdbm_delete(db->dbf, k);
-    unguardWrite(db, guard);
+    unguardWrite(db, guard, deleted == 0);
     if (deleted != 0) {
         if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
         db->io_error = 1;

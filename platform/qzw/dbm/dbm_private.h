@@ -96,21 +96,32 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd);
 struct UndoRecord {
     std::string key;
     std::string old;             // the value before
+    long long blocksEnd = 0;     // where gdbm's blocks ended before the store
     uint32_t newLength = 0;      // the value stored: its length and sum
     uint64_t newSum = 0;
 };
 // Before a store that replaces the record of key (its value old) by now,
-// in the store open at pagFd: the undo record written, complete, in the
-// writer's own file beside it. Its descriptor for undoDone, or -1 when none
-// could be written (the store then goes on as it would without).
-int writeUndo(const char* pagPath, int pagFd, datum key, datum old, datum now);
-// After gdbm's store returned: the record is no longer wanted.
-void undoDone(int fd);
-// A complete undo record beside the store whose file's state is `store`
-// (made by its owner, of this very file): false for none, a torn one, or
-// one of another file.
-bool readUndo(const char* pagPath, const struct stat& store, UndoRecord* r);
-// The undo record in `size` bytes, of the store file whose inode is ino.
+// in the store file whose state is `store` and whose gdbm blocks end at
+// `end`: the undo record written, complete, in the handle's own file beside
+// it. False when none could be written (the store then goes on as it would
+// without).
+bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now);
+// After gdbm's store returned: the record written is no longer wanted (its
+// mark cleared).
+void undoDone(QZ_dbm_db* db);
+// Under the exclusive lock, no writer of this process inside a store, the
+// store open at pagFd not in need of recovery: a record a writer left
+// beside it (killed after its store returned) emptied.
+void dropStaleUndo(QZ_dbm_db* db, int pagFd);
+// As the handle closes: its undo file and directory let go.
+void closeUndo(QZ_dbm_db* db);
+// A complete undo record beside the store open at pagFd, whose state is
+// `store` (made by its owner, of this very file, with gdbm's blocks ending
+// where they ended before its store): false for none, a torn one, or one of
+// another file or state.
+bool readUndo(const char* pagPath, int pagFd, const struct stat& store, UndoRecord* r);
+// The undo record in the first of `size` bytes, of the store file whose
+// inode is ino.
 bool parseUndo(const unsigned char* bytes, size_t size, uint64_t ino, UndoRecord* r);
 // On a recovered file: the key's value before put back unless the key reads
 // as the value stored, intact, or as the value before. True when put back.

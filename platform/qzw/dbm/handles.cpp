@@ -1,6 +1,7 @@
 // The dbm handles this process has open on each database, so that they
 // share the one lock the process holds on it and leave each other's room.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,14 +36,27 @@ Registry& registry() {
     return *r;
 }
 
+// This process's id, asked of the kernel once and again in each child made
+// by fork: every access of a handle looks at it several times.
+pid_t g_pid = 0;
+void forked() { g_pid = getpid(); }
+pid_t ownPid() {
+    static const bool watched = [] {
+        g_pid = getpid();
+        return pthread_atfork(nullptr, nullptr, forked) == 0;
+    }();
+    return watched ? g_pid : getpid();
+}
+
 // The registry of this process: a child made by fork holds none of its
 // parent's locks and goes on with none of its handles known.
 std::vector<Shared>& files(Registry& r) {
-    if (r.pid != getpid()) {
+    const pid_t self = ownPid();
+    if (r.pid != self) {
         for (Shared& s : r.files)
             for (int fd : s.kept) close(fd);
         r.files.clear();
-        r.pid = getpid();
+        r.pid = self;
     }
     return r.files;
 }

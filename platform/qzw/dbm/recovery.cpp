@@ -303,7 +303,7 @@ int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct s
     // A writer killed inside a store that replaced a record: the record as
     // it was before, unless it reads as stored.
     UndoRecord undo;
-    if (readUndo(pagPath, file, &undo) && applyUndo(f, undo)) {
+    if (readUndo(pagPath, fd, file, &undo) && applyUndo(f, undo)) {
         out.undone = true;
         out.restored = printable(undo.key);
     }

@@ -1,10 +1,25 @@
 // The undo record of a store that replaces a record: the key and its value
 // before, in a file beside the store's ("<name>.pag.undo"), complete before
-// gdbm begins the store and emptied once it returned. gdbm frees the old
+// gdbm begins the store and its mark cleared once gdbm returned (the
+// record is then no record: "emptied" below). gdbm frees the old
 // value's room and may write the new value there before the bucket names
 // it: a writer killed in between leaves a record that reads as neither, in
 // a file that reads as sound but for its length (see guardWrite, makeRoom),
 // and the recovery of that file puts the value before back from here.
+//
+// The record names the store state it was written for: the store file's
+// inode and the end of gdbm's blocks as its header said before the store.
+// gdbm writes its header last, and its blocks only ever grow: a store killed
+// before its header went leaves that end, and a record of a store that
+// returned (its writer killed before it emptied the record, with the file
+// grown past its mark) names an end the file has left for good. A writer
+// that finds the file unmarked under its exclusive lock empties a record
+// left there: no store of it is under way.
+//
+// The file is the handle's, kept open with it and found again through the
+// descriptor of the store's directory (members of the group may write that
+// directory): a replace looks at the name once, writes the record with one
+// call and clears its mark with another, on the same page of the file.
 //
 // The fault is a process killed, not the machine stopped: what a process
 // wrote is in the kernel's cache, which the next process reads, so nothing
@@ -19,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,17 +42,27 @@
 #include "dbm_private.h"
 #include "qzsafefile.h"
 
+// The handle's undo file and the directory it is found in.
+struct QZ_dbm_undo {
+    int dir = -1;       // the store's directory
+    int fd = -1;        // the undo file, the store owner's, as found or made
+    struct stat st {};  // the undo file as opened
+    std::string name;   // its name in the directory
+    bool armed = false; // a record written and not yet emptied
+};
+
 namespace qzdbm {
 
 namespace {
 
 // The record: a mark, the store's inode (a record of another file, the one a
-// recovery replaced, is not this one's), the key's and the old value's
-// lengths, the new value's length and sum, the key, the old value, and a sum
-// of all before it. A record cut short or mixed with an older one fails the
-// length or the sum: its store had not begun.
-constexpr char kMark[8] = {'Q', 'Z', 'U', 'N', 'D', 'O', '1', '\n'};
-constexpr size_t kHead = 8 + 8 + 4 + 4 + 4 + 8;
+// recovery replaced, is not this one's), where gdbm's blocks ended before
+// the store, the key's and the old value's lengths, the new value's length
+// and sum, the key, the old value, and a sum of all before it. A record cut
+// short or mixed with an older one fails the length or the sum: its store
+// had not begun. Bytes past it are an older record's.
+constexpr char kMark[8] = {'Q', 'Z', 'U', 'N', 'D', 'O', '2', '\n'};
+constexpr size_t kHead = 8 + 8 + 8 + 4 + 4 + 4 + 8;
 
 uint64_t sumOf(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ULL) {
     const unsigned char* p = static_cast<const unsigned char*>(data);
@@ -46,79 +72,159 @@ uint64_t sumOf(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ULL) {
 
 std::string undoPath(const char* pagPath) { return std::string(pagPath) + ".undo"; }
 
-// Whether the file open at fd may carry the store's undo record: a regular
+// Whether a file of this state may carry the store's undo record: a regular
 // file of one link with the store's owner and group and no wider mode.
+bool like(const struct stat& st, const struct stat& store) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == store.st_uid && st.st_gid == store.st_gid &&
+           (st.st_mode & 07777 & ~(store.st_mode & 07777)) == 0;
+}
+
 bool likeStore(int fd, const struct stat& store) {
     struct stat st;
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == store.st_uid &&
-           st.st_gid == store.st_gid && (st.st_mode & 07777 & ~(store.st_mode & 07777)) == 0;
+    return fstat(fd, &st) == 0 && like(st, store);
+}
+
+// The handle's undo state, its directory open; null for a handle without a
+// directory to keep it in (one that reaches its file through /proc).
+QZ_dbm_undo* undoOf(QZ_dbm_db* db) {
+    if (!db->undo) {
+        if (strncmp(db->pag_path, "/proc/self/fd/", 14) == 0) return nullptr;
+        db->undo = new (std::nothrow) QZ_dbm_undo;
+        if (!db->undo) return nullptr;
+        const std::string pag = db->pag_path;
+        const size_t slash = pag.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : pag.substr(0, slash);
+        db->undo->name = (slash == std::string::npos ? pag : pag.substr(slash + 1)) + ".undo";
+        db->undo->dir = QZopenDirNoFollow(dir.c_str());
+    }
+    return db->undo->dir >= 0 ? db->undo : nullptr;
+}
+
+void forget(QZ_dbm_undo* u) {
+    if (u->fd >= 0) close(u->fd);
+    u->fd = -1;
+    u->armed = false;
+}
+
+// Whether the handle's undo file is still the one at the name, fit for the
+// store as it now is.
+bool current(const QZ_dbm_undo* u, const struct stat& store) {
+    struct stat named;
+    return u->fd >= 0 && fstatat(u->dir, u->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == u->st.st_dev && named.st_ino == u->st.st_ino && like(named, store);
+}
+
+// The file at the name when it may carry the record (never followed, never
+// waited on), else -1.
+int openNamed(const QZ_dbm_undo* u, const struct stat& store) {
+    int fd = openat(u->dir, u->name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && likeStore(fd, store)) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
 }
 
 // The writer's own undo file: the one at the name when it is like the
 // store, else a new one made under a name no one can foresee and renamed
 // over whatever stands there (a link, another's file), so that no one
-// blocks it.
-int openOwn(const char* pagPath, const struct stat& store) {
-    const std::string path = undoPath(pagPath);
-    int fd = QZopenDbNoFollow(path.c_str(), O_RDWR, 0600);
-    if (fd >= 0 && likeStore(fd, store)) return fd;
-    if (fd >= 0) close(fd);
+// blocks it; all of it through the directory's descriptor.
+bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
+    forget(u);
+    int fd = openNamed(u, store);
     std::random_device rd;
-    for (int tries = 0; tries < 8; ++tries) {
+    for (int tries = 0; fd < 0 && tries < 8; ++tries) {
         char tail[24];
         snprintf(tail, sizeof tail, ".%08x%08x", rd(), rd());
-        const std::string made = path + tail;
-        fd = QZopenDbNoFollow(made.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        const std::string made = u->name + tail;
+        fd = openat(u->dir, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
+        if (fd < 0) return false;
         if (fchown(fd, store.st_uid, store.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), store.st_gid);
         (void)!fchmod(fd, store.st_mode & 07777);
-        if (likeStore(fd, store) && rename(made.c_str(), path.c_str()) == 0) return fd;
+        if (likeStore(fd, store) && renameat(u->dir, made.c_str(), u->dir, u->name.c_str()) == 0) break;
         close(fd);
-        unlink(made.c_str());
-        return -1;
+        unlinkat(u->dir, made.c_str(), 0);
+        return false;
     }
-    return -1;
+    if (fd < 0 || fstat(fd, &u->st) != 0) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    u->fd = fd;
+    return true;
 }
 
 }  // namespace
 
-int writeUndo(const char* pagPath, int pagFd, datum key, datum old, datum now) {
-    struct stat store;
-    if (fstat(pagFd, &store) != 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return -1;
-    const int fd = openOwn(pagPath, store);
-    if (fd < 0) return -1;
+bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now) {
+    QZ_dbm_undo* u = undoOf(db);
+    if (!u || end <= 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
+    if (!current(u, store) && !openOwn(u, store)) return false;
     const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
     std::vector<unsigned char> b(total);
     const uint64_t ino = store.st_ino;
+    const int64_t at = end;
     const uint32_t kl = static_cast<uint32_t>(key.dsize), ol = static_cast<uint32_t>(old.dsize),
                    nl = static_cast<uint32_t>(now.dsize);
     const uint64_t ns = sumOf(now.dptr, static_cast<size_t>(now.dsize));
     memcpy(&b[0], kMark, 8);
     memcpy(&b[8], &ino, 8);
-    memcpy(&b[16], &kl, 4);
-    memcpy(&b[20], &ol, 4);
-    memcpy(&b[24], &nl, 4);
-    memcpy(&b[28], &ns, 8);
+    memcpy(&b[16], &at, 8);
+    memcpy(&b[24], &kl, 4);
+    memcpy(&b[28], &ol, 4);
+    memcpy(&b[32], &nl, 4);
+    memcpy(&b[36], &ns, 8);
     memcpy(&b[kHead], key.dptr, kl);
     memcpy(&b[kHead + kl], old.dptr, ol);
     const uint64_t sum = sumOf(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
-    if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) || ftruncate(fd, static_cast<off_t>(total)) != 0) {
-        (void)!ftruncate(fd, 0);
-        close(fd);
-        return -1;
+    if (pwrite(u->fd, b.data(), total, 0) != static_cast<ssize_t>(total)) {
+        (void)!ftruncate(u->fd, 0);
+        forget(u);
+        return false;
     }
-    return fd;
+    u->armed = true;
+    return true;
 }
 
-void undoDone(int fd) {
-    if (fd < 0) return;
-    (void)!ftruncate(fd, 0);
-    close(fd);
+// The record's mark overwritten: the file keeps its length and its page,
+// and the next record is written over it with one call.
+void undoDone(QZ_dbm_db* db) {
+    QZ_dbm_undo* u = db->undo;
+    if (!u || !u->armed) return;
+    u->armed = false;
+    static const char kNone[sizeof kMark] = {};
+    if (pwrite(u->fd, kNone, sizeof kNone, 0) != static_cast<ssize_t>(sizeof kNone)) {
+        (void)!ftruncate(u->fd, 0);
+        forget(u);
+    }
 }
 
-bool readUndo(const char* pagPath, const struct stat& store, UndoRecord* r) {
+void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
+    QZ_dbm_undo* u = undoOf(db);
+    struct stat store;
+    if (!u || fstat(pagFd, &store) != 0) return;
+    if (!current(u, store)) {
+        forget(u);
+        const int fd = openNamed(u, store);
+        if (fd < 0) return;
+        u->fd = fd;
+        if (fstat(fd, &u->st) != 0) return forget(u);
+    }
+    char mark[sizeof kMark];
+    if (pread(u->fd, mark, sizeof mark, 0) == static_cast<ssize_t>(sizeof mark) && memcmp(mark, kMark, sizeof mark) == 0 &&
+        ftruncate(u->fd, 0) != 0)
+        forget(u);
+}
+
+void closeUndo(QZ_dbm_db* db) {
+    if (!db->undo) return;
+    forget(db->undo);
+    if (db->undo->dir >= 0) close(db->undo->dir);
+    delete db->undo;
+    db->undo = nullptr;
+}
+
+bool readUndo(const char* pagPath, int pagFd, const struct stat& store, UndoRecord* r) {
     const std::string path = undoPath(pagPath);
     int fd = QZopenDbNoFollow(path.c_str(), O_RDONLY, 0600);
     if (fd < 0) return false;
@@ -129,23 +235,29 @@ bool readUndo(const char* pagPath, const struct stat& store, UndoRecord* r) {
     std::vector<unsigned char> b(fits ? static_cast<size_t>(st.st_size) : 0);
     const bool read = fits && pread(fd, b.data(), b.size(), 0) == static_cast<ssize_t>(b.size());
     close(fd);
-    return read && parseUndo(b.data(), b.size(), static_cast<uint64_t>(store.st_ino), r);
+    // Of this store state: its blocks end where they ended before the store.
+    return read && parseUndo(b.data(), b.size(), static_cast<uint64_t>(store.st_ino), r) &&
+           r->blocksEnd == blocksEnd(pagFd);
 }
 
 bool parseUndo(const unsigned char* b, size_t size, uint64_t ino, UndoRecord* r) {
     if (size < kHead + 8 || memcmp(b, kMark, 8) != 0) return false;
     uint64_t of, ns, sum;
+    int64_t at;
     uint32_t kl, ol, nl;
     memcpy(&of, &b[8], 8);
-    memcpy(&kl, &b[16], 4);
-    memcpy(&ol, &b[20], 4);
-    memcpy(&nl, &b[24], 4);
-    memcpy(&ns, &b[28], 8);
-    if (of != ino || static_cast<uint64_t>(kl) + ol + kHead + 8 != size) return false;
-    memcpy(&sum, &b[size - 8], 8);
-    if (sum != sumOf(b, size - 8)) return false;
+    memcpy(&at, &b[16], 8);
+    memcpy(&kl, &b[24], 4);
+    memcpy(&ol, &b[28], 4);
+    memcpy(&nl, &b[32], 4);
+    memcpy(&ns, &b[36], 8);
+    const uint64_t length = static_cast<uint64_t>(kl) + ol + kHead + 8;
+    if (of != ino || length > size) return false;
+    memcpy(&sum, &b[length - 8], 8);
+    if (sum != sumOf(b, static_cast<size_t>(length) - 8)) return false;
     r->key.assign(reinterpret_cast<const char*>(&b[kHead]), kl);
     r->old.assign(reinterpret_cast<const char*>(&b[kHead + kl]), ol);
+    r->blocksEnd = at;
     r->newLength = nl;
     r->newSum = ns;
     return true;

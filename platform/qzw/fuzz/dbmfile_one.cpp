@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../dbm/dbm_private.h"
+#include "../tests/dbm_bytes.h"
 #include "qzdbm.h"
 
 // The layer's log lines go nowhere here: a recovery logs each input.
@@ -19,15 +20,8 @@ extern "C" int QZuLog(unsigned int, const char*, int, int, const char*, ...) { r
 
 namespace {
 
-void* decodeBytes(char* data, int length) { return new std::string(data, static_cast<size_t>(length)); }
-int encodeBytes(void* record, char** data, int* length) {
-    const std::string* bytes = static_cast<const std::string*>(record);
-    *data = static_cast<char*>(malloc(bytes->size() + 1));
-    if (!*data) return 0;
-    memcpy(*data, bytes->data(), bytes->size());
-    *length = static_cast<int>(bytes->size());
-    return 1;
-}
+using dbmbytes::decodeBytes;
+using dbmbytes::encodeBytes;
 
 // One directory for the process, emptied before each input (of the store
 // and the damaged files' copies a recovery keeps beside it).

@@ -91,6 +91,12 @@ typedef struct QZ_dbm_db {
     // recovery nor a private recovered copy came of it: the handle fails its
     // accesses until the file changes, rather than recover it again each time.
     int refused;
+    // The file beside the .pag file where a store that replaces a record
+    // keeps the record's value before (the layer's own, kept open with the
+    // handle), and whether the handle looked for one a dead writer left
+    // since it last opened the .pag file.
+    struct QZ_dbm_undo* undo;
+    int undo_looked;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

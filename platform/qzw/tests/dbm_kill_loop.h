@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "dbm_bytes.h"
 #include "qzdbm.h"
 
 namespace dbmkill {
@@ -72,15 +73,8 @@ struct Figures {
 };
 
 // Records of a few bytes up to a few pages, stored as they are.
-inline void* decodeBytes(char* data, int length) { return new std::string(data, static_cast<size_t>(length)); }
-inline int encodeBytes(void* record, char** data, int* length) {
-    const std::string* bytes = static_cast<const std::string*>(record);
-    *data = static_cast<char*>(malloc(bytes->size() ? bytes->size() : 1));
-    if (!*data) return 0;
-    memcpy(*data, bytes->data(), bytes->size());
-    *length = static_cast<int>(bytes->size());
-    return 1;
-}
+using dbmbytes::decodeBytes;
+using dbmbytes::encodeBytes;
 
 // The keys a writer stores: a few hundred it replaces over and over, or
 // keys no store had before (gdbm then splits its buckets as they fill; the

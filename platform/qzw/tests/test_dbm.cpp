@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "dbm_bytes.h"
 #include "qzdbm.h"
 #include "caught_log.h"
 #include "qztest.h"
@@ -1039,15 +1040,8 @@ TEST_F(Dbm, AReadOnlyHandleOpenedInsideABatchOfItsOwnProcessLeavesTheWriterItsRo
 
 // Records of a few bytes up to a few pages, as they are stored: the bytes
 // themselves.
-void* decodeBytes(char* data, int length) { return new std::string(data, static_cast<size_t>(length)); }
-int encodeBytes(void* record, char** data, int* length) {
-    const std::string* bytes = static_cast<const std::string*>(record);
-    *data = static_cast<char*>(malloc(bytes->size() ? bytes->size() : 1));
-    if (!*data) return 0;
-    memcpy(*data, bytes->data(), bytes->size());
-    *length = static_cast<int>(bytes->size());
-    return 1;
-}
+using dbmbytes::decodeBytes;
+using dbmbytes::encodeBytes;
 std::string* getBytes(QZ_dbm_db* db, const std::string& key) {
     return static_cast<std::string*>(_QZ_dbm_db_get(db, key.data(), static_cast<int>(key.size())));
 }

@@ -233,6 +233,79 @@ TEST(DbmKilled, AWriterKilledInsideTheHeadersCopyOfAMappedBatchLosesNothingUnsai
     expectNothingLostUnsaid(loop);
 }
 
+// The first store of a mapped batch, killed inside gdbm's copy of its header
+// into the mapping at each kind of place (one way of copying or the other),
+// replacing a record by one of its size (gdbm takes no new blocks): the
+// file is left longer than gdbm's blocks, which gdbm alone refuses and the
+// recovery reads, and a fresh reader and a fresh writer read every record
+// stored before, the one replaced as before or as stored.
+TEST(DbmKilled, TheFirstStoreOfAMappedBatchKilledInsideTheHeadersCopyLeavesAFileOnlyTheRecoveryReads) {
+    const std::string before(100, 'b'), after(100, 'a'), other(200, 'o');
+    for (const bool forward : {true, false}) {
+        for (const int cut : {1, 8, 33, 40, 64, 512, 4000}) {
+            SCOPED_TRACE(std::string(forward ? "copied forward" : "copied backward") + ", cut at " + std::to_string(cut));
+            const std::string dir = qztest::makeTempDir("dbmfirsttorn");
+            QZ_dbm_db* seed = openTorn(dir, O_RDWR | O_CREAT);
+            ASSERT_NE(nullptr, seed);
+            for (int i = 0; i < 50; ++i) {
+                const std::string key = "kept" + std::to_string(i);
+                ASSERT_EQ(0, _QZ_dbm_db_store(seed, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&other)));
+            }
+            ASSERT_EQ(0, _QZ_dbm_db_store(seed, "k", 1, const_cast<std::string*>(&before)));
+            _QZ_dbm_db_close(seed);
+            fflush(nullptr);
+            const pid_t writer = fork();
+            if (writer == 0) {
+                QZ_dbm_db* w = openTorn(dir, O_RDWR);
+                if (!w || _QZ_lock_dbm_db(w, 0) < 0) _exit(1);
+                _QZ_dbm_db_map(w, 1);
+                std::vector<char> header(4096);
+                const int fd = _QZ_dbm_db_pagfno(w);
+                if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) _exit(2);
+                if (_QZ_dbm_db_store(w, "k", 1, const_cast<std::string*>(&after)) != 0) _exit(3);
+                const off_t from = forward ? cut : 0;
+                const size_t count = forward ? header.size() - static_cast<size_t>(cut) : static_cast<size_t>(cut);
+                if (pwrite(fd, header.data() + from, count, from) != static_cast<ssize_t>(count)) _exit(4);
+                raise(SIGKILL);
+            }
+            ASSERT_GT(writer, 0);
+            int status = 0;
+            ASSERT_EQ(writer, waitpid(writer, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+            const std::string pag = dir + "/torn.pag";
+            const int fd = ::open(pag.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            struct stat st {};
+            long long next = 0;
+            EXPECT_EQ(0, fstat(fd, &st));
+            EXPECT_EQ(8, pread(fd, &next, sizeof next, 32));
+            close(fd);
+            EXPECT_GT(static_cast<long long>(st.st_size), next) << "a file as long as its blocks, gdbm takes it for sound";
+            for (const int flags : {O_RDONLY, O_RDWR}) {
+                QZ_dbm_db* h = openTorn(dir, flags);
+                ASSERT_NE(nullptr, h);
+                const int state = _QZ_lock_dbm_db(h, flags == O_RDONLY ? QZ_DBM_LOCK_SHARED : 0);
+                ASSERT_GE(state, 0);
+                int misread = 0;
+                for (int i = 0; i < 50; ++i) {
+                    const std::string key = "kept" + std::to_string(i);
+                    std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())));
+                    if (!got || *got != other) ++misread;
+                    delete got;
+                }
+                std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(h, "k", 1));
+                EXPECT_TRUE(got && (*got == before || *got == after)) << (got ? got->substr(0, 8) : "absent");
+                delete got;
+                EXPECT_EQ(0, misread) << (flags == O_RDONLY ? "a reader" : "a writer");
+                EXPECT_EQ(0, _QZ_dbm_db_error(h));
+                _QZ_unlock_dbm_db(h, state);
+                _QZ_dbm_db_close(h);
+            }
+        }
+    }
+}
+
 // A writer killed inside plain stores right after one of its writes chosen
 // at random, so at each place of a store in turn: between its bucket and its
 // header too, where gdbm's header still lists as free the room the bucket
