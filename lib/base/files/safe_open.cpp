@@ -18,6 +18,8 @@
 
 namespace {
 
+const char kSharedLogDirectory[] = "/usr/QZ/log";
+
 // A descriptor (O_PATH) of the directory that holds the last component of
 // path, walked from the root or the working directory one component at a
 // time; *last is that component. -1 with errno when a component on the way
@@ -334,13 +336,32 @@ int handedOut(int fd, QZsafeOpenMode how, bool made) {
 
 namespace {
 
-// The writers' opener; shared is the group of a log the station's users
-// share (-1 for a file of the owner's own); a file made has mode exactly
-// when exact is set, else mode less the umask.
-int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group, gid_t shared,
-                   bool exact, std::string* found) {
+// How a writer treats what it finds at its name and what it makes there.
+struct Form {
+    mode_t mode;     // of a file made (less the umask unless exact)
+    uid_t owner;     // whose file it takes and makes
+    gid_t group;     // of a file made (-1: the caller's or the directory's)
+    gid_t shared;    // the group of a log the station's users share, -1 for none
+    bool exact;      // mode set on the descriptor, whatever the umask
+    bool ownThings;  // the owner's own link, FIFO or directory moved aside too, not refused
+    bool plainLog;   // any file that could not have been planted taken as it is; a file made
+                     // gets no class more than the directory gives it
+};
+
+// A file at a name that only the directory's owner may make names at, of
+// that owner or root's: nobody else could have put it there first.
+bool unplanted(int dir, const struct stat& st) {
+    struct stat d {};
+    return fstat(dir, &d) == 0 && !(d.st_mode & (S_IWGRP | S_IWOTH)) &&
+           (st.st_uid == d.st_uid || st.st_uid == 0);
+}
+
+// The writers' opener.
+int openForWriting(const char* path, QZsafeOpenMode how, Form form, std::string* found) {
     if (found) found->clear();
-    if (owner == static_cast<uid_t>(-1)) owner = geteuid();
+    if (form.owner == static_cast<uid_t>(-1)) form.owner = geteuid();
+    const uid_t owner = form.owner;
+    const gid_t shared = form.shared;
     std::string last;
     int dir = openPlace(path, &last);
     if (dir < 0) {
@@ -350,6 +371,14 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
     if (how == QZ_SAFE_READ) return openOwnForReading(dir, last, path, owner, found);
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
+    if (form.plainLog) {
+        // What the Part's creation mask (0111) leaves, within what the
+        // directory gives each class, and never others' write.
+        struct stat d {};
+        const mode_t dirMode = fstat(dir, &d) == 0 ? d.st_mode : 0700;
+        form.mode = 0666 & dirMode & ~S_IWOTH;
+        form.exact = true;
+    }
     // A turn more only when another of the owner's processes made the file
     // at the same time: then that one is taken.
     for (int turn = 0; turn < 3; ++turn) {
@@ -364,7 +393,8 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
                 close(dir);
                 return closeFailing(fd, err);
             }
-            if (takenAsIs(st, owner, shared)) {
+            if (takenAsIs(st, owner, shared) ||
+                (form.plainLog && S_ISREG(st.st_mode) && st.st_nlink == 1 && unplanted(dir, st))) {
                 close(dir);
                 return handedOut(fd, how, false);
             }
@@ -373,7 +403,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
             // the descriptor.
             if (shared != static_cast<gid_t>(-1) && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
                 st.st_uid == geteuid() && (st.st_gid == shared || fchown(fd, static_cast<uid_t>(-1), shared) == 0) &&
-                fchmod(fd, mode) == 0) {
+                fchmod(fd, form.mode) == 0) {
                 close(dir);
                 return handedOut(fd, how, false);
             }
@@ -392,10 +422,12 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
         }
         // The owner's (and the caller's) own things that are not a file of
         // theirs with one name were put there by their own hand, which no
-        // one else has: left where they are, refused. A second name of the
-        // owner's file is anyone's to make (a member may link a file of the
-        // group), and never the owner's file: it is replaced like another's.
-        if (there && (st.st_uid == owner || st.st_uid == geteuid()) && !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+        // one else has: left where they are, refused (but where the form
+        // moves them too). A second name of the owner's file is anyone's to
+        // make (a member may link a file of the group), and never the
+        // owner's file: it is replaced like another's.
+        if (there && !form.ownThings && (st.st_uid == owner || st.st_uid == geteuid()) &&
+            !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
             close(dir);
             tell(found, path, described(st) + " is there: not opened");
             errno = S_ISLNK(st.st_mode) ? ELOOP : err;
@@ -406,9 +438,9 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
         // the name in one step; no one can block that name or win a race
         // for it.
         std::string temp;
-        fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
-        // A shared log has its mode whatever the umask, before anyone sees it.
-        if (fd >= 0 && exact && fchmod(fd, mode) != 0) {
+        fd = makeUnnamed(dir, last, base, form.mode, owner, form.group, &temp);
+        // An exact mode whatever the umask, before anyone sees the file.
+        if (fd >= 0 && form.exact && fchmod(fd, form.mode) != 0) {
             err = errno;
             unlinkat(dir, temp.c_str(), 0);
             fd = closeFailing(fd, err);
@@ -449,17 +481,49 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
     return -1;
 }
 
+gid_t stationGroup() {
+    const struct group* g = getgrnam("qz");
+    return g ? g->gr_gid : static_cast<gid_t>(-1);
+}
+
+// The group's form of a shared log, 0660 of group qz.
+Form groupLog() {
+    const gid_t qz = stationGroup();
+    return {0660, geteuid(), qz, qz, true, true, false};
+}
+
+// True when path names one of the station's own shared logs: one of their
+// installed names in the installed log directory (the very directory,
+// however the path reaches it).
+bool installedSharedLog(const char* path) {
+    static const char* const kNames[] = {"dblog", "dbtrace", "dispzak.log", "zrsecd.alog"};
+    std::string last;
+    const int dir = openPlace(path, &last);
+    if (dir < 0) return false;
+    bool named = false;
+    for (const char* n : kNames) named = named || last == n;
+    struct stat here {}, logs {};
+    const bool same = named && fstat(dir, &here) == 0 && stat(kSharedLogDirectory, &logs) == 0 &&
+                      here.st_dev == logs.st_dev && here.st_ino == logs.st_ino;
+    close(dir);
+    return same;
+}
+
 }  // namespace
 
 int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
                      std::string* found) {
-    return openForWriting(path, how, mode, owner, group, static_cast<gid_t>(-1), false, found);
+    return openForWriting(path, how, {mode, owner, group, static_cast<gid_t>(-1), false, false, false}, found);
+}
+
+int QZopenGroupLog(const char* path, std::string* found) {
+    return openForWriting(path, QZ_SAFE_APPEND, groupLog(), found);
 }
 
 int QZopenSharedLog(const char* path, std::string* found) {
-    const struct group* g = getgrnam("qz");
-    const gid_t qz = g ? g->gr_gid : static_cast<gid_t>(-1);
-    return openForWriting(path, QZ_SAFE_APPEND, 0660, geteuid(), qz, qz, true, found);
+    if (installedSharedLog(path)) return QZopenGroupLog(path, found);
+    return openForWriting(path, QZ_SAFE_APPEND,
+                          {0, geteuid(), static_cast<gid_t>(-1), static_cast<gid_t>(-1), true, false, true}, found);
 }
 
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {
