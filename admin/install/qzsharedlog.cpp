@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         std::string found;
-        const int fd = QZopenGroupLog(argv[i], &found);
+        const int fd = QZopenGroupLog(argv[i], &found, true);
         const int err = errno;
         if (!found.empty()) fprintf(stderr, "qzsharedlog: %s\n", found.c_str());
         if (fd < 0) {

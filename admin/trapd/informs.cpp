@@ -164,7 +164,7 @@ bool InformMemory::rewrite(std::string* why) {
     if (fd < 0) return false;
     std::string all;
     for (const Entry& e : order_) all += informFrame(e.key, e.at);
-    if (!writeWhole(fd, all.data(), all.size())) {
+    if (!appendWhole(fd, all.data(), all.size())) {
         *why = std::string(kFile) + ".new: " + strerror(errno);
         close(fd);
         (void)unlinkat(dir_, (std::string(kFile) + ".new").c_str(), 0);
@@ -248,7 +248,7 @@ void InformMemory::remember(const InformKey& key, int64_t nowMs, std::string* wh
         return;
     }
     const std::string f = informFrame(key, nowMs);
-    if (!writeWhole(fd_, f.data(), f.size())) {
+    if (!appendWhole(fd_, f.data(), f.size())) {
         *why = std::string(kFile) + ": " + strerror(errno);
         writeFailed_ = true;
         return;

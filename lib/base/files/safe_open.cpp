@@ -4,16 +4,18 @@
 // it too.
 #include "qzsafefile.h"
 
+#include "qzfilekind.h"
+#include "qzplace.h"
+#include "qzunguessable.h"
+
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -158,46 +160,43 @@ bool QZsameFileNoFollow(int fd, const char* path) {
     return same;
 }
 
-namespace {
-
-// What lies at a place, as an opener reports it: "a link of uid 1001".
-std::string described(const struct stat& st) {
-    std::string what = S_ISLNK(st.st_mode)    ? "a link"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISDIR(st.st_mode)  ? "a directory"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                       : !S_ISREG(st.st_mode) ? "a device"
-                       : st.st_nlink != 1     ? "a file with " + std::to_string(st.st_nlink) + " names"
-                                              : "a file";
-    return what + " of uid " + std::to_string(st.st_uid);
+int QZopenOwnForReadingAt(int dir, const char* name, const char* shown, uid_t owner, mode_t forbidden,
+                          const char* whose, std::string* refused) {
+    refused->clear();
+    const std::string notOwn = std::string(shown) + ": %s is there, not " +
+                               (whose ? std::string(whose) : "uid " + std::to_string(owner) + "'s") + " own: not read";
+    auto say = [&](const struct stat& st) {
+        const bool othersWrite = S_ISREG(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH));
+        const std::string what = QZfileDescribed(st, QZ_KIND_NAMES | QZ_KIND_MODE) +
+                                 (othersWrite ? " that others may write" : "");
+        const size_t at = notOwn.find("%s");
+        *refused = notOwn.substr(0, at) + what + notOwn.substr(at + 2);
+    };
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return -1;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            say(st);
+        else
+            *refused = std::string(shown) + ": " + strerror(err);
+        errno = err;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) return closeFailing(fd, errno);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner ||
+        (st.st_mode & forbidden)) {
+        say(st);
+        return closeFailing(fd, EPERM);
+    }
+    return fd;
 }
+
+namespace {
 
 void tell(std::string* found, const char* path, const std::string& text) {
     if (found) *found = std::string(path) + ": " + text;
-}
-
-// A name beside last that nobody can guess: last (cut so that the whole stays
-// within a name's length), a mark, and twelve random letters.
-std::string unguessable(const std::string& last, const char* mark) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[12];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    // Without the kernel's randomness (never seen) the clock and the pid
-    // stand in; the name is still made exclusively.
-    for (size_t i = got; i < sizeof bytes; ++i) {
-        struct timespec ts {};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        bytes[i] = static_cast<unsigned char>(ts.tv_nsec ^ (getpid() << i));
-    }
-    std::string name = last.substr(0, 200) + mark;
-    for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
-    return name;
 }
 
 // The writer's new file, made exclusively under an unguessable name in dir,
@@ -205,7 +204,7 @@ std::string unguessable(const std::string& last, const char* mark) {
 // the name. -1 with errno; *temp is its name.
 int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t owner, gid_t group, std::string* temp) {
     for (int tries = 0; tries < 8; ++tries) {
-        *temp = unguessable("." + last, ".new-");
+        if (!QZunguessableName(("." + last).substr(0, 200) + ".new-", temp)) return -1;
         int fd = openat(dir, temp->c_str(), base | O_CREAT | O_EXCL, mode);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
@@ -222,19 +221,6 @@ int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t o
     return -1;
 }
 
-// Puts the file named temp at last in one step. Nothing there: it takes the
-// free name (never one that appeared meanwhile). Something there: the two
-// are exchanged, so that the name is never empty nor another's between, and
-// what was there, now at temp's unguessable name, is given a name that says
-// whose it was (NAME.planted-by-UID, or that with random letters when a
-// thing already has it). *aside is that name, empty when nothing was
-// there. Where the file system cannot exchange, a thing that is not a
-// directory is replaced, and a directory moved aside first.
-// kPlaced, kTheirs when what the exchange took out was owner's own file
-// with one name (another of the owner's processes made it meanwhile: it is
-// put back, and the caller takes it), kFailed with errno.
-enum Placing { kPlaced, kTheirs, kFailed };
-
 // What a writer takes as it is at its name: the owner's regular file with
 // one name; for a log the station's users share, any regular file with one
 // name of the group that the group may write and others may not (shared is
@@ -247,78 +233,14 @@ bool takenAsIs(const struct stat& st, uid_t owner, gid_t shared) {
            !(st.st_mode & S_IWOTH);
 }
 
-Placing putInPlace(int dir, const std::string& temp, const std::string& last, uid_t owner, gid_t shared,
-                   std::string* aside) {
-    aside->clear();
-    for (int turn = 0; turn < 8; ++turn) {
-        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
-        if (errno != EEXIST) break;
-        // A shared log another user's process made meanwhile: the caller
-        // opens it again and looks at what it opened (in a sticky directory
-        // nobody could exchange it).
-        struct stat now {};
-        if (shared != static_cast<gid_t>(-1) && fstatat(dir, last.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            takenAsIs(now, owner, shared))
-            return kTheirs;
-        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat st {};
-            const bool seen = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (seen && takenAsIs(st, owner, shared) &&
-                renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0)
-                return kTheirs;
-            const std::string named = last + ".planted-by-" + std::to_string(seen ? st.st_uid : uid_t(-1));
-            *aside = temp;
-            if (renameat2(dir, temp.c_str(), dir, named.c_str(), RENAME_NOREPLACE) == 0) {
-                *aside = named;
-            } else {
-                for (int n = 0; n < 4; ++n) {
-                    const std::string other = unguessable(named, ".");
-                    if (renameat2(dir, temp.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) {
-                        *aside = other;
-                        break;
-                    }
-                }
-            }
-            return kPlaced;
-        }
-        if (errno != ENOENT) break;  // ENOENT: gone between the two: take the free name
-    }
-    if (errno != EINVAL && errno != ENOSYS) return kFailed;
-    // No exchange here: replace what is there; a directory cannot be
-    // replaced by a file, so it goes to an unguessable name of its own first.
-    for (int turn = 0; turn < 8; ++turn) {
-        if (renameat(dir, temp.c_str(), dir, last.c_str()) == 0) return kPlaced;
-        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return kFailed;
-        const std::string other = unguessable(last + ".planted-by-dir", ".");
-        if (renameat2(dir, last.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) *aside = other;
-    }
-    errno = EEXIST;
-    return kFailed;
-}
-
-// A read-only descriptor of last when it is owner's regular file, with one
-// link, that neither its group nor others may write: what another could have
-// filled is never taken for the owner's.
 int openOwnForReading(int dir, const std::string& last, const char* path, uid_t owner, std::string* found) {
-    int fd = openat(dir, last.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    int err = errno;
-    struct stat st;
-    if (fd < 0) {
-        if (err != ENOENT && fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            tell(found, path, described(st) + " is there: not read");
-        else
-            tell(found, path, strerror(err));
-        close(dir);
-        errno = err;
-        return -1;
-    }
+    std::string refused;
+    const int fd = QZopenOwnForReadingAt(dir, last.c_str(), path, owner, S_IWGRP | S_IWOTH, nullptr, &refused);
+    const int err = errno;
     close(dir);
-    if (fstat(fd, &st) != 0) return closeFailing(fd, errno);
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        tell(found, path,
-             described(st) + (S_ISREG(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) ? " that others may write" : "") +
-                 " is there, not uid " + std::to_string(owner) + "'s own: not read");
-        return closeFailing(fd, EPERM);
+    if (fd < 0) {
+        tell(found, path, refused.empty() ? strerror(err) : refused.substr(strlen(path) + 2));
+        errno = err;
     }
     return fd;
 }
@@ -429,7 +351,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, Form form, std::string*
         if (there && !form.ownThings && (st.st_uid == owner || st.st_uid == geteuid()) &&
             !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
             close(dir);
-            tell(found, path, described(st) + " is there: not opened");
+            tell(found, path, QZfileDescribed(st) + " is there: not opened");
             errno = S_ISLNK(st.st_mode) ? ELOOP : err;
             return -1;
         }
@@ -452,19 +374,21 @@ int openForWriting(const char* path, QZsafeOpenMode how, Form form, std::string*
             errno = err;
             return -1;
         }
-        std::string aside;
-        const Placing placed = putInPlace(dir, temp, last, owner, shared, &aside);
-        if (placed == kTheirs) {
+        QZmovedAside moved;
+        const QZplacing placed = QZputInPlace(
+            dir, temp, last, [&](const struct stat& now) { return takenAsIs(now, owner, shared); }, &moved);
+        const std::string& aside = moved.name;
+        if (placed == QZ_THEIRS_THERE) {
             unlinkat(dir, temp.c_str(), 0);
             close(fd);
             continue;
         }
-        if (placed == kFailed) {
+        if (placed == QZ_NOT_PLACED) {
             err = errno;
             unlinkat(dir, temp.c_str(), 0);
             close(dir);
             tell(found, path,
-                 (there ? described(st) + " is there and" : std::string("the name")) + " could not be taken (" +
+                 (there ? QZfileDescribed(st) + " is there and" : std::string("the name")) + " could not be taken (" +
                      strerror(err) + "): not opened");
             return closeFailing(fd, err);
         }
@@ -472,7 +396,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, Form form, std::string*
         // What was there at the look above (it may have changed before the
         // exchange: the name it was kept as says whose it was).
         if (!aside.empty())
-            tell(found, path, (there ? described(st) : std::string("a thing")) + " was there: moved aside as " + aside);
+            tell(found, path, (there ? QZfileDescribed(st) : std::string("a thing")) + " was there: moved aside as " + aside);
         return handedOut(fd, how, true);
     }
     close(dir);
@@ -487,9 +411,9 @@ gid_t stationGroup() {
 }
 
 // The group's form of a shared log, 0660 of group qz.
-Form groupLog() {
+Form groupLog(bool movingOwn) {
     const gid_t qz = stationGroup();
-    return {0660, geteuid(), qz, qz, true, true, false};
+    return {0660, geteuid(), qz, qz, true, movingOwn, false};
 }
 
 // True when path names one of the station's own shared logs: one of their
@@ -516,8 +440,8 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
     return openForWriting(path, how, {mode, owner, group, static_cast<gid_t>(-1), false, false, false}, found);
 }
 
-int QZopenGroupLog(const char* path, std::string* found) {
-    return openForWriting(path, QZ_SAFE_APPEND, groupLog(), found);
+int QZopenGroupLog(const char* path, std::string* found, bool movingOwn) {
+    return openForWriting(path, QZ_SAFE_APPEND, groupLog(movingOwn), found);
 }
 
 int QZopenSharedLog(const char* path, std::string* found) {

@@ -82,13 +82,26 @@ int QZopenSharedLog(const char* path, std::string* found = nullptr);
 // another form is given that form through the descriptor. A missing file is
 // made 0660 of group qz (whatever the umask), whole under an unguessable
 // name, and put at the name only when it is free; anything else (a link, a
-// FIFO, a directory, a second name, a file in another form), the caller's
-// own things too, is moved aside as above where the caller may, else the
-// open fails with the line in *found. So where an operator made the name
+// FIFO, a directory, a second name, a file in another form) is moved aside
+// as above where the caller may, else the open fails with the line in
+// *found; the caller's own link, FIFO or directory is refused as above,
+// unless movingOwn (the installation, which makes the logs: whatever is
+// at the name and not a log is moved). So where an operator made the name
 // first, a file of theirs in the group's form stays theirs, with what it
 // holds. Without a group qz, the writer's own file as QZopenNoFollow opens
 // it, made 0660 of the writer's group.
-int QZopenGroupLog(const char* path, std::string* found = nullptr);
+int QZopenGroupLog(const char* path, std::string* found = nullptr, bool movingOwn = false);
+
+// A reader's open of one's own file (a state file, a record) at name in the
+// open directory dir, which stays open: a read-only descriptor when it is
+// owner's regular file with one name and none of the forbidden mode bits
+// (S_IWGRP | S_IWOTH: what another could have filled is never taken for the
+// owner's; 077 for a file no one else may even read). -1 with errno otherwise, and
+// *refused: empty when nothing is there (ENOENT), else "SHOWN: " and what is
+// there and that it is not read ("a link of uid 1001 is there, not WHOSE
+// own: not read", WHOSE "uid N's" when whose is null), or errno's text.
+int QZopenOwnForReadingAt(int dir, const char* name, const char* shown, uid_t owner, mode_t forbidden,
+                          const char* whose, std::string* refused);
 
 // The files and directories of the station's databases (dbm files, SQLite
 // files, their directories), which processes of group qz share and root opens

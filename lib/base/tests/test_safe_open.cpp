@@ -1,10 +1,12 @@
 // The link-refusing opener of root's files, and the escaping of peers' texts
 // for logs.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,20 @@
 #include "planted.h"
 #include "qzsafefile.h"
 #include "qztest.h"
+
+namespace {
+// Set while a case takes the kernel's randomness away.
+bool noRandomness = false;
+}  // namespace
+
+// The openers' calls come here, then go to the kernel.
+extern "C" ssize_t getrandom(void* buf, size_t n, unsigned flags) {
+    if (noRandomness) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return syscall(SYS_getrandom, buf, n, flags);
+}
 
 namespace {
 
@@ -246,12 +262,12 @@ int asUser(uid_t uid, const std::function<int()>& f) {
 // opener (the group's form by default); 0 when written, else the step that
 // failed (what the opener said in *said).
 int appendShared(uid_t uid, const std::string& path, const std::string& line, std::string* said,
-                 int (*opener)(const char*, std::string*) = QZopenGroupLog) {
+                 bool groupForm = true) {
     int pipefd[2];
     if (pipe(pipefd) != 0) return 20;
     const int rc = asUser(uid, [&] {
         std::string found;
-        const int fd = opener(path.c_str(), &found);
+        const int fd = groupForm ? QZopenGroupLog(path.c_str(), &found) : QZopenSharedLog(path.c_str(), &found);
         (void)!write(pipefd[1], found.data(), found.size());
         if (fd < 0) return 1;
         const bool ok = write(fd, line.data(), line.size()) == ssize_t(line.size());
@@ -465,7 +481,7 @@ TEST_F(PlantedByAnother, ALogElsewhereKeepsItsOwnerGroupAndMode) {
         struct stat was {};
         lstat(r.path.c_str(), &was);
         std::string said;
-        ASSERT_EQ(0, appendShared(r.runner, r.path, "line\n", &said, QZopenSharedLog)) << said;
+        ASSERT_EQ(0, appendShared(r.runner, r.path, "line\n", &said, false)) << said;
         EXPECT_EQ("", said);
         EXPECT_EQ(before + "line\n", qztest::readFile(r.path));
         struct stat st {};
@@ -536,6 +552,57 @@ TEST_F(PlantedByAnother, TheTemporaryNameIsNotThePidAndACount) {
         tail = k;
     }
     EXPECT_EQ(0u, tail) << names[0] << " " << names[1];
+}
+
+// Without the kernel's randomness no name is made that another user could
+// work out beforehand (of the clock and the process's number): a writer that
+// needs a new file fails, and leaves nothing behind; one that finds its own
+// file opens it as ever.
+TEST_F(PlantedByAnother, WithoutTheKernelsRandomnessNoNewFileIsMade) {
+    struct Writer {
+        const char* what;
+        std::function<int(const std::string&, std::string*)> open;
+    } writers[] = {
+        {"a writer", [](const std::string& p, std::string* f) {
+             return QZopenNoFollow(p.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), f);
+         }},
+        {"a shared log", [](const std::string& p, std::string* f) { return QZopenGroupLog(p.c_str(), f); }},
+        {"a log elsewhere", [](const std::string& p, std::string* f) { return QZopenSharedLog(p.c_str(), f); }},
+    };
+    int n = 0;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string path = dir + "/norandom" + std::to_string(n++);
+        std::string found;
+        noRandomness = true;
+        errno = 0;
+        const int fd = w.open(path, &found);
+        const int err = errno;
+        noRandomness = false;
+        EXPECT_EQ(-1, fd);
+        if (fd >= 0) close(fd);
+        EXPECT_EQ(ENOSYS, err) << strerror(err);
+        EXPECT_NE(std::string::npos, found.find("no file of its own could be made")) << found;
+        EXPECT_EQ(0u, qztest::typeAt(path));
+        // Made with randomness, the file is taken without it afterwards.
+        const int made = w.open(path, &found);
+        ASSERT_GE(made, 0) << found;
+        close(made);
+        noRandomness = true;
+        const int again = w.open(path, &found);
+        noRandomness = false;
+        EXPECT_GE(again, 0) << found;
+        if (again >= 0) close(again);
+    }
+    // Nothing else was left in the directory.
+    int entries = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const struct dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++entries;
+            else if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ADD_FAILURE() << e->d_name;
+        closedir(d);
+    }
+    EXPECT_EQ(3, entries);
 }
 
 TEST_F(SafeOpen, LinksOnTheWayAreRefusedUnlessRootOwnsThem) {
