@@ -180,6 +180,47 @@ bool InformMemory::rewrite(std::string* why) {
     return true;
 }
 
+namespace {
+
+// What the file holds, up to the bound; fd is closed.
+std::string readBounded(int fd) {
+    std::string buf;
+    char chunk[1 << 16];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buf.append(chunk, size_t(n));
+        if (buf.size() >= kMostRead) break;
+    }
+    close(fd);
+    if (buf.size() > kMostRead) buf.resize(kMostRead);
+    return buf;
+}
+
+}  // namespace
+
+void InformMemory::takeBack(const std::string& bytes, const std::string& shown, int64_t nowMs,
+                            std::vector<std::string>* notes) {
+    std::vector<InformFrame> frames;
+    std::vector<std::pair<size_t, size_t>> damaged;
+    readInformFrames(bytes, &frames, &damaged);
+    size_t kept = 0;
+    for (const InformFrame& f : frames)
+        // Only what is still within the window, and not of a clock set
+        // back since.
+        if (f.at + windowMs_ >= nowMs && f.at <= nowMs) {
+            keep(f.key, f.at);
+            ++kept;
+        }
+    for (const auto& [offset, length] : damaged)
+        notes->push_back(shown + ": " + std::to_string(length) + " bytes from byte " + std::to_string(offset) +
+                         " hold no key: passed over");
+    if (!damaged.empty())
+        notes->push_back(shown + ": " + std::to_string(frames.size()) + " keys read, " + std::to_string(kept) +
+                         " of them still within the minute");
+}
+
 bool InformMemory::open(const std::string& dir, int64_t nowMs, std::string* why, std::vector<std::string>* notes) {
     dir_ = QZopenDirNoFollow(dir.c_str(), true, 0755);
     if (dir_ < 0) {
@@ -198,36 +239,7 @@ bool InformMemory::open(const std::string& dir, int64_t nowMs, std::string* why,
         // Never read, and never left to refuse the next start too.
         notes->push_back(dir + "/" + refused + "; trapd's own file takes its place");
     }
-    if (fd >= 0) {
-        std::string buf;
-        char chunk[1 << 16];
-        for (;;) {
-            ssize_t n = read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            buf.append(chunk, size_t(n));
-            if (buf.size() >= kMostRead) break;
-        }
-        close(fd);
-        if (buf.size() > kMostRead) buf.resize(kMostRead);
-        std::vector<InformFrame> frames;
-        std::vector<std::pair<size_t, size_t>> damaged;
-        readInformFrames(buf, &frames, &damaged);
-        size_t kept = 0;
-        for (const InformFrame& f : frames)
-            // Only what is still within the window, and not of a clock set
-            // back since.
-            if (f.at + windowMs_ >= nowMs && f.at <= nowMs) {
-                keep(f.key, f.at);
-                ++kept;
-            }
-        for (const auto& [offset, length] : damaged)
-            notes->push_back(dir + "/" + kFile + ": " + std::to_string(length) + " bytes from byte " +
-                             std::to_string(offset) + " hold no key: passed over");
-        if (!damaged.empty())
-            notes->push_back(dir + "/" + kFile + ": " + std::to_string(frames.size()) + " keys read, " +
-                             std::to_string(kept) + " of them still within the minute");
-    }
+    if (fd >= 0) takeBack(readBounded(fd), dir + "/" + kFile, nowMs, notes);
     if (!rewrite(why)) {
         *why = dir + "/" + *why;
         close(dir_);
