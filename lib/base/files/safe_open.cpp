@@ -239,7 +239,7 @@ int openOwnForReading(int dir, const std::string& last, const char* path, uid_t 
     const int err = errno;
     close(dir);
     if (fd < 0) {
-        tell(found, path, refused.empty() ? strerror(err) : refused.substr(strlen(path) + 2));
+        if (found) *found = refused.empty() ? std::string(path) + ": " + strerror(err) : refused;
         errno = err;
     }
     return fd;
@@ -294,7 +294,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, Form form, std::string*
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
     if (form.plainLog) {
-        // What the Part's creation mask (0111) leaves, within what the
+        // What the tools' creation mask of 0111 leaves, within what the
         // directory gives each class, and never others' write.
         struct stat d {};
         const mode_t dirMode = fstat(dir, &d) == 0 ? d.st_mode : 0700;
