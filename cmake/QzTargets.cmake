@@ -95,6 +95,55 @@ function(qz_benchmark name)
   endif()
 endfunction()
 
+# qz_corpus_replay(<test> PROGRAM <target> CORPUS <dir> MUTATIONS <n>
+#                  [SOURCES ...] [LINKS ...] [INCLUDES ...] [DEFINES ...]
+#                  [ARGS ...] [ISOLATED] [STAGED] [WORKING_DIRECTORY <dir>]
+#                  [TIMEOUT <seconds>, 300 unless given; 0 for none])
+# A decoder's checked-in corpus and <n> seeded mutations of each of its files,
+# replayed in every build (whatever its compiler and sanitizers) as the test
+# <test>: `<target> [ARGS...] <dir> <n>`. With SOURCES, <target> is made here,
+# a plain program in tests/ linked with LINKS and the tests' support (a
+# program made elsewhere, or one several tests replay, is named alone). A
+# replay that needs the station's paths runs ISOLATED (tools/qz-isolate),
+# STAGED with the built programs shown in /usr/QZ/bin.
+function(qz_corpus_replay test)
+  cmake_parse_arguments(A "ISOLATED;STAGED" "PROGRAM;CORPUS;MUTATIONS;TIMEOUT;WORKING_DIRECTORY"
+                        "SOURCES;LINKS;INCLUDES;DEFINES;ARGS" ${ARGN})
+  if(NOT A_PROGRAM OR NOT A_CORPUS OR NOT A_MUTATIONS)
+    message(FATAL_ERROR "qz_corpus_replay(${test}) needs its PROGRAM, CORPUS and MUTATIONS")
+  endif()
+  if(NOT DEFINED A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(where)
+  if(A_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+  endif()
+  if(A_SOURCES)
+    add_executable(${A_PROGRAM} ${A_SOURCES})
+    target_link_libraries(${A_PROGRAM} PRIVATE ${A_LINKS} qztest)
+    if(A_INCLUDES)
+      target_include_directories(${A_PROGRAM} PRIVATE ${A_INCLUDES})
+    endif()
+    if(A_DEFINES)
+      target_compile_definitions(${A_PROGRAM} PRIVATE ${A_DEFINES})
+    endif()
+    set_target_properties(${A_PROGRAM} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  if(A_STAGED)
+    add_test(NAME ${test} COMMAND ${QZ_ISOLATE} --stage ${CMAKE_BINARY_DIR}/bin $<TARGET_FILE:${A_PROGRAM}>
+                                  ${A_ARGS} ${A_CORPUS} ${A_MUTATIONS} ${where})
+  elseif(A_ISOLATED)
+    add_test(NAME ${test} COMMAND ${QZ_ISOLATE} $<TARGET_FILE:${A_PROGRAM}> ${A_ARGS} ${A_CORPUS} ${A_MUTATIONS}
+             ${where})
+  else()
+    add_test(NAME ${test} COMMAND ${A_PROGRAM} ${A_ARGS} ${A_CORPUS} ${A_MUTATIONS} ${where})
+  endif()
+  if(NOT A_TIMEOUT EQUAL 0)
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()
+
 # qz_fuzzer(<target> CORPUS <dir> [XDR])
 # Makes <target>, an executable already added, the libFuzzer binary of a
 # decoder (with QZ_BUILD_FUZZ only) and enters it with its seed corpus in

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pathwords.h"
+#include "qzfilekind.h"
 #include "qzsafefile.h"
 
 int openParent(const std::string& parent) {
@@ -27,15 +28,6 @@ void tell(const std::string& path, const std::string& text) {
 Changed failed(const std::string& path, const char* what, int error) {
     tell(path, std::string(what) + ": " + strerror(error));
     return Changed::Failed;
-}
-
-std::string kindOf(const struct stat& st) {
-    return S_ISLNK(st.st_mode)    ? "a link"
-           : S_ISFIFO(st.st_mode) ? "a FIFO"
-           : S_ISSOCK(st.st_mode) ? "a socket"
-           : S_ISDIR(st.st_mode)  ? "a directory"
-           : S_ISREG(st.st_mode)  ? "a file"
-                                  : "a device";
 }
 
 // The change on the open entry. The owner goes first: a new owner takes a
@@ -58,23 +50,25 @@ Changed applyTo(int fd, const std::string& path, const ModeChange& c) {
 }
 
 // The entry name of dir, opened for the change: -1 when it is not one to
-// change (*outcome says why; named unless quiet). dev, when not 0, is the
-// file system the walk keeps to.
-int openEntry(int dir, const std::string& name, const std::string& path, dev_t dev, bool quiet, Changed* outcome) {
+// change (*outcome says why). What is left as it is is named when the entry
+// was named on the command line; met in a walk, below such a directory, it
+// goes without a word, but for a file's second name, which someone made
+// there. dev, when not 0, is the file system the walk keeps to.
+int openEntry(int dir, const std::string& name, const std::string& path, dev_t dev, bool inWalk, Changed* outcome) {
     *outcome = Changed::Left;
     struct stat st {};
     // A first look by name, so that a FIFO or a device is never opened; the
     // look that counts is the one on the descriptor below.
     if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
-            if (!quiet) tell(path, "nothing is there: nothing changed");
+            if (!inWalk) tell(path, "nothing is there: nothing changed");
             return -1;
         }
         *outcome = failed(path, "cannot look at", errno);
         return -1;
     }
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
-        if (!quiet) tell(path, kindOf(st) + " is there: left as it is");
+        if (!inWalk) tell(path, QZfileKind(st) + " is there: left as it is");
         return -1;
     }
     const int fd = openat(dir, name.c_str(),
@@ -87,7 +81,7 @@ int openEntry(int dir, const std::string& name, const std::string& path, dev_t d
             tell(path, "held by its owner's lease: left as it is");
         } else if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT || errno == ENXIO || errno == EISDIR) {
             // Swapped for something else since the look above.
-            if (!quiet) tell(path, "changed while looked at: left as it is");
+            if (!inWalk) tell(path, "changed while looked at: left as it is");
         } else {
             *outcome = failed(path, "cannot open", errno);
         }
@@ -100,23 +94,18 @@ int openEntry(int dir, const std::string& name, const std::string& path, dev_t d
         return -1;
     }
     const bool isDir = S_ISDIR(held.st_mode);
-    std::string told;
     if (!isDir && !S_ISREG(held.st_mode)) {
-        told = kindOf(held) + " is there: left as it is";
+        if (!inWalk) tell(path, QZfileKind(held) + " is there: left as it is");
     } else if (!isDir && held.st_nlink != 1) {
         // Said even deep in a walk: someone gave a file a name here.
-        told = "a file with " + std::to_string(held.st_nlink) + " names: left as it is";
-        quiet = false;
+        tell(path, "a file with " + std::to_string(held.st_nlink) + " names: left as it is");
     } else if (dev != 0 && held.st_dev != dev) {
-        told = "another file system";  // not the walk's: passed by without a word
-        quiet = true;
+        // Another file system: not the walk's, passed by without a word.
+    } else {
+        return fd;
     }
-    if (!told.empty()) {
-        if (!quiet) tell(path, told);
-        close(fd);
-        return -1;
-    }
-    return fd;
+    close(fd);
+    return -1;
 }
 
 std::vector<std::string> namesIn(int dirFd, bool* ok) {
@@ -136,7 +125,9 @@ std::vector<std::string> namesIn(int dirFd, bool* ok) {
     return names;
 }
 
-bool wanted(const ModeChange& c, int fd) {
+// Whether the change is for the kind of entry open on fd (files,
+// directories).
+bool isKindToChange(const ModeChange& c, int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return true;
     return S_ISDIR(st.st_mode) ? c.dirs : c.files;
@@ -180,7 +171,7 @@ Changed walk(int top, const std::string& topPath, const ModeChange& c) {
         }
         struct stat held {};
         const bool isDir = fstat(fd, &held) == 0 && S_ISDIR(held.st_mode);
-        if (wanted(c, fd) && applyTo(fd, path, c) == Changed::Failed) result = Changed::Failed;
+        if (isKindToChange(c, fd) && applyTo(fd, path, c) == Changed::Failed) result = Changed::Failed;
         if (!isDir) {
             close(fd);
             continue;
@@ -222,10 +213,10 @@ Changed changeByDescriptor(const std::string& path, const ModeChange& c, bool re
     if (fd < 0) return outcome;
     struct stat st {};
     Changed result = Changed::Done;
-    if (wanted(c, fd))
+    if (isKindToChange(c, fd))
         result = applyTo(fd, path, c);
     else if (!recursive && fstat(fd, &st) == 0)
-        tell(path, kindOf(st) + " is there: left as it is");
+        tell(path, QZfileKind(st) + " is there: left as it is");
     if (recursive && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && walk(fd, path, c) == Changed::Failed)
         result = Changed::Failed;
     close(fd);

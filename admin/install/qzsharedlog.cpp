@@ -1,9 +1,11 @@
 // qzsharedlog: makes the logs that every user of the station appends to, for
 // the installation, in the log directory others may make names in: each is
 // opened by the opener of the shared logs, which makes a missing one root's,
-// of group qz, mode 0660, takes one in that form as it is, gives root's own
-// older one that form through its descriptor, and moves anything else at the
-// name aside (never followed, never written). Nothing is written to them.
+// of group qz, mode 0660, takes one in that form as it is (an operator's
+// too, where the operator made the name first), gives root's own older one
+// that form through its descriptor, and moves anything else at the name
+// aside, root's own link too (never followed, never written). Nothing is
+// written to them.
 //
 //   qzsharedlog LOG...
 //
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         std::string found;
-        const int fd = QZopenSharedLog(argv[i], &found);
+        const int fd = QZopenGroupLog(argv[i], &found, true);
         const int err = errno;
         if (!found.empty()) fprintf(stderr, "qzsharedlog: %s\n", found.c_str());
         if (fd < 0) {

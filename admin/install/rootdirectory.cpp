@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "modechange.h"
+#include "qzfilekind.h"
+#include "qzplace.h"
+#include "qzunguessable.h"
 
 namespace {
 
@@ -21,32 +23,10 @@ bool failed(const std::string& path, const char* what, int error) {
     return false;
 }
 
-// Twelve letters from the kernel's randomness after base (cut so that the
-// whole stays a name). Without randomness no name is made: a name another
-// user could work out could be made first, again and again.
-bool unguessable(const std::string& base, std::string* name) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[12];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += size_t(n);
-    }
-    *name = base.substr(0, 200);
-    for (unsigned char b : bytes) *name += kLetters[b % (sizeof kLetters - 1)];
-    return true;
-}
-
+// What was at the name, for the message that says it was moved.
 std::string described(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return "a directory of another user's (uid " + std::to_string(st.st_uid) + ")";
-    const char* what = S_ISLNK(st.st_mode)    ? "a link"
-                       : S_ISREG(st.st_mode)  ? "a file"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                                              : "a device";
-    return std::string(what) + " of uid " + std::to_string(st.st_uid);
+    return QZfileDescribed(st, 0);
 }
 
 // The path of aside, a name in the directory that holds path.
@@ -59,7 +39,7 @@ std::string beside(const std::string& path, const std::string& aside) {
 bool rootsDirectory(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == 0; }
 
 // Mode and group on root's directory open on fd.
-bool give(int fd, const std::string& path, mode_t mode, gid_t group) {
+bool setModeAndGroup(int fd, const std::string& path, mode_t mode, gid_t group) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return failed(path, "cannot look at", errno);
     if (st.st_gid != group && fchown(fd, static_cast<uid_t>(-1), group) != 0)
@@ -74,7 +54,7 @@ bool give(int fd, const std::string& path, mode_t mode, gid_t group) {
 bool makeUnnamed(int dir, const std::string& name, const std::string& path, mode_t mode, gid_t group,
                  std::string* temp, struct stat* made) {
     for (int tries = 0; tries < 8; ++tries) {
-        if (!unguessable("." + name + ".new-", temp)) return failed(path, "no unguessable name", errno ? errno : EIO);
+        if (!QZunguessableName("." + name + ".new-", temp)) return failed(path, "no unguessable name", errno ? errno : EIO);
         if (mkdirat(dir, temp->c_str(), 0700) != 0) {
             if (errno == EEXIST) continue;
             return failed(path, "cannot make a directory beside", errno);
@@ -82,7 +62,7 @@ bool makeUnnamed(int dir, const std::string& name, const std::string& path, mode
         const int fd = openat(dir, temp->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
         const bool ours = fd >= 0 && fstat(fd, &st) == 0 && rootsDirectory(st);
-        const bool given = ours && give(fd, path, mode, group);
+        const bool given = ours && setModeAndGroup(fd, path, mode, group);
         *made = st;
         if (fd >= 0) close(fd);
         if (given) return true;
@@ -94,65 +74,17 @@ bool makeUnnamed(int dir, const std::string& name, const std::string& path, mode
     return failed(path, "cannot make a directory beside", EEXIST);
 }
 
-// What the exchange took out of the place, now at temp: a name saying whose
-// it was, or an unguessable one beside it when that is taken.
-void keepAside(int dir, const std::string& temp, const std::string& name, const std::string& path,
-               const struct stat& st, bool seen) {
-    // Its owner may have taken it away under the new name already.
-    if (!seen) return;
-    const std::string named = name + ".planted-by-" + std::to_string(st.st_uid);
-    std::string aside = named;
-    if (renameat2(dir, temp.c_str(), dir, named.c_str(), RENAME_NOREPLACE) != 0) {
-        aside = temp;
-        for (int n = 0; n < 4; ++n) {
-            std::string other;
-            if (unguessable(named + ".", &other) &&
-                renameat2(dir, temp.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) {
-                aside = other;
-                break;
-            }
-        }
-    }
-    tell(path, "was " + described(st) + "; moved aside as " + shownPath(beside(path, aside)));
-}
-
 // The new directory at temp put at name: kPlaced, kRootsThere (a directory
 // of root's came to the name meanwhile: the caller takes it), kFailed.
 enum Placing { kPlaced, kRootsThere, kFailed };
 
 Placing putInPlace(int dir, const std::string& temp, const std::string& name, const std::string& path) {
-    // A thing planted and taken away in turn may make a free name taken and a
-    // taken one free between two calls, but not a hundred times running.
-    for (int turn = 0; turn < 100; ++turn) {
-        if (renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
-        if (errno != EEXIST) break;
-        if (renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat st {};
-            const bool seen = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (seen && rootsDirectory(st) &&
-                renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_EXCHANGE) == 0)
-                return kRootsThere;
-            keepAside(dir, temp, name, path, st, seen);
-            return kPlaced;
-        }
-        if (errno != ENOENT) break;  // gone between the two: the free name is taken next turn
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        failed(path, "cannot put the directory in place", errno);
-        return kFailed;
-    }
-    // No exchange on this file system: what is there goes to an unguessable
-    // name first, then the free name is taken.
-    for (int turn = 0; turn < 8; ++turn) {
-        std::string other;
-        struct stat st {};
-        const bool seen = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (seen && unguessable(name + ".planted-by-" + std::to_string(st.st_uid) + ".", &other) &&
-            renameat2(dir, name.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0)
-            tell(path, "was " + described(st) + "; moved aside as " + shownPath(beside(path, other)));
-        if (renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
-        if (errno != EEXIST) break;
-    }
+    QZmovedAside moved;
+    const QZplacing placed = QZputInPlace(dir, temp, name, rootsDirectory, &moved);
+    if (!moved.name.empty())
+        tell(path, "was " + described(moved.look) + "; moved aside as " + shownPath(beside(path, moved.name)));
+    if (placed == QZ_PLACED) return kPlaced;
+    if (placed == QZ_THEIRS_THERE) return kRootsThere;
     failed(path, "cannot put the directory in place", errno);
     return kFailed;
 }
@@ -169,7 +101,7 @@ bool placeRootDirectory(const std::string& path, mode_t mode, gid_t group) {
         const int fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd >= 0 && fstat(fd, &st) == 0 && rootsDirectory(st)) {
-            done = give(fd, path, mode, group);
+            done = setModeAndGroup(fd, path, mode, group);
             close(fd);
             break;
         }

@@ -22,7 +22,7 @@ const char kPrevious[] = "trapd.backlog.old";
 bool writeFrame(int fd, uint64_t seq, const std::string& record) {
     std::string frame(reinterpret_cast<const char*>(&seq), 8);
     frame += record;
-    return writeWhole(fd, frame.data(), frame.size());
+    return appendWhole(fd, frame.data(), frame.size());
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ bool InformMemory::rewrite(std::string* why) {
     if (fd < 0) return false;
     std::string all;
     for (const Entry& e : order_) all += informFrame(e.key, e.at);
-    if (!writeWhole(fd, all.data(), all.size())) {
+    if (!appendWhole(fd, all.data(), all.size())) {
         *why = std::string(kFile) + ".new: " + strerror(errno);
         close(fd);
         (void)unlinkat(dir_, (std::string(kFile) + ".new").c_str(), 0);
@@ -178,6 +178,47 @@ bool InformMemory::rewrite(std::string* why) {
     fd_ = fd;
     inFile_ = order_.size();
     return true;
+}
+
+namespace {
+
+// What the file holds, up to the bound; fd is closed.
+std::string readBounded(int fd) {
+    std::string buf;
+    char chunk[1 << 16];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        buf.append(chunk, size_t(n));
+        if (buf.size() >= kMostRead) break;
+    }
+    close(fd);
+    if (buf.size() > kMostRead) buf.resize(kMostRead);
+    return buf;
+}
+
+}  // namespace
+
+void InformMemory::takeBack(const std::string& bytes, const std::string& shown, int64_t nowMs,
+                            std::vector<std::string>* notes) {
+    std::vector<InformFrame> frames;
+    std::vector<std::pair<size_t, size_t>> damaged;
+    readInformFrames(bytes, &frames, &damaged);
+    size_t kept = 0;
+    for (const InformFrame& f : frames)
+        // Only what is still within the window, and not of a clock set
+        // back since.
+        if (f.at + windowMs_ >= nowMs && f.at <= nowMs) {
+            keep(f.key, f.at);
+            ++kept;
+        }
+    for (const auto& [offset, length] : damaged)
+        notes->push_back(shown + ": " + std::to_string(length) + " bytes from byte " + std::to_string(offset) +
+                         " hold no key: passed over");
+    if (!damaged.empty())
+        notes->push_back(shown + ": " + std::to_string(frames.size()) + " keys read, " + std::to_string(kept) +
+                         " of them still within the minute");
 }
 
 bool InformMemory::open(const std::string& dir, int64_t nowMs, std::string* why, std::vector<std::string>* notes) {
@@ -198,36 +239,7 @@ bool InformMemory::open(const std::string& dir, int64_t nowMs, std::string* why,
         // Never read, and never left to refuse the next start too.
         notes->push_back(dir + "/" + refused + "; trapd's own file takes its place");
     }
-    if (fd >= 0) {
-        std::string buf;
-        char chunk[1 << 16];
-        for (;;) {
-            ssize_t n = read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            buf.append(chunk, size_t(n));
-            if (buf.size() >= kMostRead) break;
-        }
-        close(fd);
-        if (buf.size() > kMostRead) buf.resize(kMostRead);
-        std::vector<InformFrame> frames;
-        std::vector<std::pair<size_t, size_t>> damaged;
-        readInformFrames(buf, &frames, &damaged);
-        size_t kept = 0;
-        for (const InformFrame& f : frames)
-            // Only what is still within the window, and not of a clock set
-            // back since.
-            if (f.at + windowMs_ >= nowMs && f.at <= nowMs) {
-                keep(f.key, f.at);
-                ++kept;
-            }
-        for (const auto& [offset, length] : damaged)
-            notes->push_back(dir + "/" + kFile + ": " + std::to_string(length) + " bytes from byte " +
-                             std::to_string(offset) + " hold no key: passed over");
-        if (!damaged.empty())
-            notes->push_back(dir + "/" + kFile + ": " + std::to_string(frames.size()) + " keys read, " +
-                             std::to_string(kept) + " of them still within the minute");
-    }
+    if (fd >= 0) takeBack(readBounded(fd), dir + "/" + kFile, nowMs, notes);
     if (!rewrite(why)) {
         *why = dir + "/" + *why;
         close(dir_);
@@ -248,7 +260,7 @@ void InformMemory::remember(const InformKey& key, int64_t nowMs, std::string* wh
         return;
     }
     const std::string f = informFrame(key, nowMs);
-    if (!writeWhole(fd_, f.data(), f.size())) {
+    if (!appendWhole(fd_, f.data(), f.size())) {
         *why = std::string(kFile) + ": " + strerror(errno);
         writeFailed_ = true;
         return;

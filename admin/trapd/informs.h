@@ -85,6 +85,10 @@ private:
     void forget(Place p);
     void expire(int64_t nowMs);
     bool rewrite(std::string* why);
+    // The keys the file's bytes hold that are still within the window, kept;
+    // what could not be read said in notes, each beginning with shown.
+    void takeBack(const std::string& bytes, const std::string& shown, int64_t nowMs,
+                  std::vector<std::string>* notes);
 
     const size_t maxEntries_;
     const int64_t windowMs_;

@@ -70,7 +70,7 @@ bool SequenceMark::open(int dir, uint64_t* highest, std::string* note, std::stri
     char buf[2 * kSlot];
     slotBytes(*highest, buf);
     slotBytes(*highest, buf + kSlot);
-    if (!writeWhole(fd, buf, sizeof buf)) {
+    if (!appendWhole(fd, buf, sizeof buf)) {
         *why = std::string(kFile) + ".new: " + strerror(errno);
         close(fd);
         return false;

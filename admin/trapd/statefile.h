@@ -21,13 +21,14 @@ int openOwnState(int dir, const char* name, bool privateToOwner, std::string* re
 // "name.new" (what an earlier try left there goes first), root-only.
 int makeState(int dir, const char* name, std::string* why);
 // Puts the file makeState gave (fd, still open) at name once its bytes are
-// on disk: fsync, then rename over whatever is there (never followed).
-// On failure the new file goes and *why says why.
+// on disk: fsync, then rename over whatever is there (never followed), then
+// fsync of the directory, so that a crash keeps the rename. False with *why
+// saying why; a failure before the rename takes the new file away.
 bool placeState(int dir, int fd, const char* name, std::string* why);
 
-// All of n bytes, or false with errno saying why: a write the file system
-// takes in part (a full disk takes what fits) is followed by the rest, so
-// the cause is the kernel's answer to that, not a leftover errno. What a
-// failed write left of the bytes is cut off again, so that the file ends
-// where it did.
-bool writeWhole(int fd, const void* bytes, size_t n);
+// All of n bytes appended at the file's end, or false with errno saying
+// why: a write the file system takes in part (a full disk takes what fits)
+// is followed by the rest, so the cause is the kernel's answer to that, not
+// a leftover errno. What a failed write left of the bytes is cut off again,
+// so that the file ends where it did.
+bool appendWhole(int fd, const void* bytes, size_t n);

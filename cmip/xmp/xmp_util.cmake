@@ -42,12 +42,10 @@ endif()
 # The xmpcfg.dat reader on arbitrary files: the checked-in corpus and seeded
 # mutations replayed in every build, and the libFuzzer target.
 if(QZ_BUILD_TESTS)
-  add_executable(xmpcfg_corpus_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_main.cpp)
-  target_include_directories(xmpcfg_corpus_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(xmpcfg_corpus_replay PRIVATE libmpapi qztest)
-  set_target_properties(xmpcfg_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME XmpcfgCorpusReplay COMMAND xmpcfg_corpus_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus 300)
-  set_tests_properties(XmpcfgCorpusReplay PROPERTIES TIMEOUT 300)
+  qz_corpus_replay(XmpcfgCorpusReplay PROGRAM xmpcfg_corpus_replay
+                   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_main.cpp LINKS libmpapi
+                   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus
+                   MUTATIONS 300)
 endif()
 
 if(QZ_BUILD_FUZZ)

@@ -31,13 +31,10 @@ target_compile_definitions(mapgui_layout_test_mapdb_access PRIVATE
                            MAPDB_INSTALL_STEP="${CMAKE_SOURCE_DIR}/tools/install.d/42-map-database.sh")
 # The record decoders over the checked-in corpus and seeded mutations of it,
 # in every build; with QZ_BUILD_FUZZ also as a libFuzzer target.
-add_executable(mapgui_mapdb_corpus_replay ${mapdb_tests}/test_mapdb_replay.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp)
-target_link_libraries(mapgui_mapdb_corpus_replay PRIVATE mapgui_mapdb mapgui_fake_model_Exit
-                      mapgui_fake_model_MapRegistry qzguitest_fakes libqzw libhostutil libqz qztest)
-set_target_properties(mapgui_mapdb_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME MapDbRecordCorpusReplay
-         COMMAND mapgui_mapdb_corpus_replay ${mapdb_tests}/test_mapdb_corpus 300)
-set_tests_properties(MapDbRecordCorpusReplay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(MapDbRecordCorpusReplay PROGRAM mapgui_mapdb_corpus_replay
+                 SOURCES ${mapdb_tests}/test_mapdb_replay.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp
+                 LINKS mapgui_mapdb mapgui_fake_model_Exit mapgui_fake_model_MapRegistry qzguitest_fakes libqzw libhostutil libqz
+                 CORPUS ${mapdb_tests}/test_mapdb_corpus MUTATIONS 300)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_mapdb_fuzz ${mapdb_tests}/test_mapdb_fuzz.cpp ${mapdb_tests}/test_mapdb_decode_one.cpp)
   qz_fuzzer(mapgui_mapdb_fuzz CORPUS ${mapdb_tests}/test_mapdb_corpus XDR)

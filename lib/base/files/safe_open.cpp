@@ -4,19 +4,23 @@
 // it too.
 #include "qzsafefile.h"
 
+#include "qzfilekind.h"
+#include "qzplace.h"
+#include "qzunguessable.h"
+
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
+
+const char kSharedLogDirectory[] = "/usr/QZ/log";
 
 // A descriptor (O_PATH) of the directory that holds the last component of
 // path, walked from the root or the working directory one component at a
@@ -156,46 +160,43 @@ bool QZsameFileNoFollow(int fd, const char* path) {
     return same;
 }
 
-namespace {
-
-// What lies at a place, as an opener reports it: "a link of uid 1001".
-std::string described(const struct stat& st) {
-    std::string what = S_ISLNK(st.st_mode)    ? "a link"
-                       : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISDIR(st.st_mode)  ? "a directory"
-                       : S_ISSOCK(st.st_mode) ? "a socket"
-                       : !S_ISREG(st.st_mode) ? "a device"
-                       : st.st_nlink != 1     ? "a file with " + std::to_string(st.st_nlink) + " names"
-                                              : "a file";
-    return what + " of uid " + std::to_string(st.st_uid);
+int QZopenOwnForReadingAt(int dir, const char* name, const char* shown, uid_t owner, mode_t forbidden,
+                          const char* whose, std::string* refused) {
+    refused->clear();
+    const std::string notOwn = std::string(shown) + ": %s is there, not " +
+                               (whose ? std::string(whose) : "uid " + std::to_string(owner) + "'s") + " own: not read";
+    auto say = [&](const struct stat& st) {
+        const bool othersWrite = S_ISREG(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH));
+        const std::string what = QZfileDescribed(st, QZ_KIND_NAMES | QZ_KIND_MODE) +
+                                 (othersWrite ? " that others may write" : "");
+        const size_t at = notOwn.find("%s");
+        *refused = notOwn.substr(0, at) + what + notOwn.substr(at + 2);
+    };
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return -1;
+        if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            say(st);
+        else
+            *refused = std::string(shown) + ": " + strerror(err);
+        errno = err;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) return closeFailing(fd, errno);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner ||
+        (st.st_mode & forbidden)) {
+        say(st);
+        return closeFailing(fd, EPERM);
+    }
+    return fd;
 }
+
+namespace {
 
 void tell(std::string* found, const char* path, const std::string& text) {
     if (found) *found = std::string(path) + ": " + text;
-}
-
-// A name beside last that nobody can guess: last (cut so that the whole stays
-// within a name's length), a mark, and twelve random letters.
-std::string unguessable(const std::string& last, const char* mark) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[12];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    // Without the kernel's randomness (never seen) the clock and the pid
-    // stand in; the name is still made exclusively.
-    for (size_t i = got; i < sizeof bytes; ++i) {
-        struct timespec ts {};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        bytes[i] = static_cast<unsigned char>(ts.tv_nsec ^ (getpid() << i));
-    }
-    std::string name = last.substr(0, 200) + mark;
-    for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
-    return name;
 }
 
 // The writer's new file, made exclusively under an unguessable name in dir,
@@ -203,7 +204,7 @@ std::string unguessable(const std::string& last, const char* mark) {
 // the name. -1 with errno; *temp is its name.
 int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t owner, gid_t group, std::string* temp) {
     for (int tries = 0; tries < 8; ++tries) {
-        *temp = unguessable("." + last, ".new-");
+        if (!QZunguessableName(("." + last).substr(0, 200) + ".new-", temp)) return -1;
         int fd = openat(dir, temp->c_str(), base | O_CREAT | O_EXCL, mode);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
@@ -220,19 +221,6 @@ int makeUnnamed(int dir, const std::string& last, int base, mode_t mode, uid_t o
     return -1;
 }
 
-// Puts the file named temp at last in one step. Nothing there: it takes the
-// free name (never one that appeared meanwhile). Something there: the two
-// are exchanged, so that the name is never empty nor another's between, and
-// what was there, now at temp's unguessable name, is given a name that says
-// whose it was (NAME.planted-by-UID, or that with random letters when a
-// thing already has it). *aside is that name, empty when nothing was
-// there. Where the file system cannot exchange, a thing that is not a
-// directory is replaced, and a directory moved aside first.
-// kPlaced, kTheirs when what the exchange took out was owner's own file
-// with one name (another of the owner's processes made it meanwhile: it is
-// put back, and the caller takes it), kFailed with errno.
-enum Placing { kPlaced, kTheirs, kFailed };
-
 // What a writer takes as it is at its name: the owner's regular file with
 // one name; for a log the station's users share, any regular file with one
 // name of the group that the group may write and others may not (shared is
@@ -245,78 +233,14 @@ bool takenAsIs(const struct stat& st, uid_t owner, gid_t shared) {
            !(st.st_mode & S_IWOTH);
 }
 
-Placing putInPlace(int dir, const std::string& temp, const std::string& last, uid_t owner, gid_t shared,
-                   std::string* aside) {
-    aside->clear();
-    for (int turn = 0; turn < 8; ++turn) {
-        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_NOREPLACE) == 0) return kPlaced;
-        if (errno != EEXIST) break;
-        // A shared log another user's process made meanwhile: the caller
-        // opens it again and looks at what it opened (in a sticky directory
-        // nobody could exchange it).
-        struct stat now {};
-        if (shared != static_cast<gid_t>(-1) && fstatat(dir, last.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            takenAsIs(now, owner, shared))
-            return kTheirs;
-        if (renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat st {};
-            const bool seen = fstatat(dir, temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (seen && takenAsIs(st, owner, shared) &&
-                renameat2(dir, temp.c_str(), dir, last.c_str(), RENAME_EXCHANGE) == 0)
-                return kTheirs;
-            const std::string named = last + ".planted-by-" + std::to_string(seen ? st.st_uid : uid_t(-1));
-            *aside = temp;
-            if (renameat2(dir, temp.c_str(), dir, named.c_str(), RENAME_NOREPLACE) == 0) {
-                *aside = named;
-            } else {
-                for (int n = 0; n < 4; ++n) {
-                    const std::string other = unguessable(named, ".");
-                    if (renameat2(dir, temp.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) {
-                        *aside = other;
-                        break;
-                    }
-                }
-            }
-            return kPlaced;
-        }
-        if (errno != ENOENT) break;  // ENOENT: gone between the two: take the free name
-    }
-    if (errno != EINVAL && errno != ENOSYS) return kFailed;
-    // No exchange here: replace what is there; a directory cannot be
-    // replaced by a file, so it goes to an unguessable name of its own first.
-    for (int turn = 0; turn < 8; ++turn) {
-        if (renameat(dir, temp.c_str(), dir, last.c_str()) == 0) return kPlaced;
-        if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) return kFailed;
-        const std::string other = unguessable(last + ".planted-by-dir", ".");
-        if (renameat2(dir, last.c_str(), dir, other.c_str(), RENAME_NOREPLACE) == 0) *aside = other;
-    }
-    errno = EEXIST;
-    return kFailed;
-}
-
-// A read-only descriptor of last when it is owner's regular file, with one
-// link, that neither its group nor others may write: what another could have
-// filled is never taken for the owner's.
 int openOwnForReading(int dir, const std::string& last, const char* path, uid_t owner, std::string* found) {
-    int fd = openat(dir, last.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    int err = errno;
-    struct stat st;
-    if (fd < 0) {
-        if (err != ENOENT && fstatat(dir, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            tell(found, path, described(st) + " is there: not read");
-        else
-            tell(found, path, strerror(err));
-        close(dir);
-        errno = err;
-        return -1;
-    }
+    std::string refused;
+    const int fd = QZopenOwnForReadingAt(dir, last.c_str(), path, owner, S_IWGRP | S_IWOTH, nullptr, &refused);
+    const int err = errno;
     close(dir);
-    if (fstat(fd, &st) != 0) return closeFailing(fd, errno);
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != owner || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        tell(found, path,
-             described(st) + (S_ISREG(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) ? " that others may write" : "") +
-                 " is there, not uid " + std::to_string(owner) + "'s own: not read");
-        return closeFailing(fd, EPERM);
+    if (fd < 0) {
+        if (found) *found = refused.empty() ? std::string(path) + ": " + strerror(err) : refused;
+        errno = err;
     }
     return fd;
 }
@@ -334,13 +258,32 @@ int handedOut(int fd, QZsafeOpenMode how, bool made) {
 
 namespace {
 
-// The writers' opener; shared is the group of a log the station's users
-// share (-1 for a file of the owner's own); a file made has mode exactly
-// when exact is set, else mode less the umask.
-int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group, gid_t shared,
-                   bool exact, std::string* found) {
+// How a writer treats what it finds at its name and what it makes there.
+struct Form {
+    mode_t mode;     // of a file made (less the umask unless exact)
+    uid_t owner;     // whose file it takes and makes
+    gid_t group;     // of a file made (-1: the caller's or the directory's)
+    gid_t shared;    // the group of a log the station's users share, -1 for none
+    bool exact;      // mode set on the descriptor, whatever the umask
+    bool ownThings;  // the owner's own link, FIFO or directory moved aside too, not refused
+    bool plainLog;   // any file that could not have been planted taken as it is; a file made
+                     // gets no class more than the directory gives it
+};
+
+// A file at a name that only the directory's owner may make names at, of
+// that owner or root's: nobody else could have put it there first.
+bool unplanted(int dir, const struct stat& st) {
+    struct stat d {};
+    return fstat(dir, &d) == 0 && !(d.st_mode & (S_IWGRP | S_IWOTH)) &&
+           (st.st_uid == d.st_uid || st.st_uid == 0);
+}
+
+// The writers' opener.
+int openForWriting(const char* path, QZsafeOpenMode how, Form form, std::string* found) {
     if (found) found->clear();
-    if (owner == static_cast<uid_t>(-1)) owner = geteuid();
+    if (form.owner == static_cast<uid_t>(-1)) form.owner = geteuid();
+    const uid_t owner = form.owner;
+    const gid_t shared = form.shared;
     std::string last;
     int dir = openPlace(path, &last);
     if (dir < 0) {
@@ -350,6 +293,14 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
     if (how == QZ_SAFE_READ) return openOwnForReading(dir, last, path, owner, found);
     // O_NONBLOCK: a FIFO planted in the place must not hang the opener.
     const int base = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (how == QZ_SAFE_APPEND ? O_APPEND : 0);
+    if (form.plainLog) {
+        // What the tools' creation mask of 0111 leaves, within what the
+        // directory gives each class, and never others' write.
+        struct stat d {};
+        const mode_t dirMode = fstat(dir, &d) == 0 ? d.st_mode : 0700;
+        form.mode = 0666 & dirMode & ~S_IWOTH;
+        form.exact = true;
+    }
     // A turn more only when another of the owner's processes made the file
     // at the same time: then that one is taken.
     for (int turn = 0; turn < 3; ++turn) {
@@ -364,7 +315,8 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
                 close(dir);
                 return closeFailing(fd, err);
             }
-            if (takenAsIs(st, owner, shared)) {
+            if (takenAsIs(st, owner, shared) ||
+                (form.plainLog && S_ISREG(st.st_mode) && st.st_nlink == 1 && unplanted(dir, st))) {
                 close(dir);
                 return handedOut(fd, how, false);
             }
@@ -373,7 +325,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
             // the descriptor.
             if (shared != static_cast<gid_t>(-1) && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
                 st.st_uid == geteuid() && (st.st_gid == shared || fchown(fd, static_cast<uid_t>(-1), shared) == 0) &&
-                fchmod(fd, mode) == 0) {
+                fchmod(fd, form.mode) == 0) {
                 close(dir);
                 return handedOut(fd, how, false);
             }
@@ -392,12 +344,14 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
         }
         // The owner's (and the caller's) own things that are not a file of
         // theirs with one name were put there by their own hand, which no
-        // one else has: left where they are, refused. A second name of the
-        // owner's file is anyone's to make (a member may link a file of the
-        // group), and never the owner's file: it is replaced like another's.
-        if (there && (st.st_uid == owner || st.st_uid == geteuid()) && !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+        // one else has: left where they are, refused (but where the form
+        // moves them too). A second name of the owner's file is anyone's to
+        // make (a member may link a file of the group), and never the
+        // owner's file: it is replaced like another's.
+        if (there && !form.ownThings && (st.st_uid == owner || st.st_uid == geteuid()) &&
+            !(S_ISREG(st.st_mode) && st.st_nlink > 1)) {
             close(dir);
-            tell(found, path, described(st) + " is there: not opened");
+            tell(found, path, QZfileDescribed(st) + " is there: not opened");
             errno = S_ISLNK(st.st_mode) ? ELOOP : err;
             return -1;
         }
@@ -406,9 +360,9 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
         // the name in one step; no one can block that name or win a race
         // for it.
         std::string temp;
-        fd = makeUnnamed(dir, last, base, mode, owner, group, &temp);
-        // A shared log has its mode whatever the umask, before anyone sees it.
-        if (fd >= 0 && exact && fchmod(fd, mode) != 0) {
+        fd = makeUnnamed(dir, last, base, form.mode, owner, form.group, &temp);
+        // An exact mode whatever the umask, before anyone sees the file.
+        if (fd >= 0 && form.exact && fchmod(fd, form.mode) != 0) {
             err = errno;
             unlinkat(dir, temp.c_str(), 0);
             fd = closeFailing(fd, err);
@@ -420,19 +374,21 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
             errno = err;
             return -1;
         }
-        std::string aside;
-        const Placing placed = putInPlace(dir, temp, last, owner, shared, &aside);
-        if (placed == kTheirs) {
+        QZmovedAside moved;
+        const QZplacing placed = QZputInPlace(
+            dir, temp, last, [&](const struct stat& now) { return takenAsIs(now, owner, shared); }, &moved);
+        const std::string& aside = moved.name;
+        if (placed == QZ_THEIRS_THERE) {
             unlinkat(dir, temp.c_str(), 0);
             close(fd);
             continue;
         }
-        if (placed == kFailed) {
+        if (placed == QZ_NOT_PLACED) {
             err = errno;
             unlinkat(dir, temp.c_str(), 0);
             close(dir);
             tell(found, path,
-                 (there ? described(st) + " is there and" : std::string("the name")) + " could not be taken (" +
+                 (there ? QZfileDescribed(st) + " is there and" : std::string("the name")) + " could not be taken (" +
                      strerror(err) + "): not opened");
             return closeFailing(fd, err);
         }
@@ -440,7 +396,7 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
         // What was there at the look above (it may have changed before the
         // exchange: the name it was kept as says whose it was).
         if (!aside.empty())
-            tell(found, path, (there ? described(st) : std::string("a thing")) + " was there: moved aside as " + aside);
+            tell(found, path, (there ? QZfileDescribed(st) : std::string("a thing")) + " was there: moved aside as " + aside);
         return handedOut(fd, how, true);
     }
     close(dir);
@@ -449,17 +405,49 @@ int openForWriting(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
     return -1;
 }
 
+gid_t stationGroup() {
+    const struct group* g = getgrnam("qz");
+    return g ? g->gr_gid : static_cast<gid_t>(-1);
+}
+
+// The group's form of a shared log, 0660 of group qz.
+Form groupLog(bool movingOwn) {
+    const gid_t qz = stationGroup();
+    return {0660, geteuid(), qz, qz, true, movingOwn, false};
+}
+
+// True when path names one of the station's own shared logs: one of their
+// installed names in the installed log directory (the very directory,
+// however the path reaches it).
+bool installedSharedLog(const char* path) {
+    static const char* const kNames[] = {"dblog", "dbtrace", "dispzak.log", "zrsecd.alog"};
+    std::string last;
+    const int dir = openPlace(path, &last);
+    if (dir < 0) return false;
+    bool named = false;
+    for (const char* n : kNames) named = named || last == n;
+    struct stat here {}, logs {};
+    const bool same = named && fstat(dir, &here) == 0 && stat(kSharedLogDirectory, &logs) == 0 &&
+                      here.st_dev == logs.st_dev && here.st_ino == logs.st_ino;
+    close(dir);
+    return same;
+}
+
 }  // namespace
 
 int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
                      std::string* found) {
-    return openForWriting(path, how, mode, owner, group, static_cast<gid_t>(-1), false, found);
+    return openForWriting(path, how, {mode, owner, group, static_cast<gid_t>(-1), false, false, false}, found);
+}
+
+int QZopenGroupLog(const char* path, std::string* found, bool movingOwn) {
+    return openForWriting(path, QZ_SAFE_APPEND, groupLog(movingOwn), found);
 }
 
 int QZopenSharedLog(const char* path, std::string* found) {
-    const struct group* g = getgrnam("qz");
-    const gid_t qz = g ? g->gr_gid : static_cast<gid_t>(-1);
-    return openForWriting(path, QZ_SAFE_APPEND, 0660, geteuid(), qz, qz, true, found);
+    if (installedSharedLog(path)) return QZopenGroupLog(path, found);
+    return openForWriting(path, QZ_SAFE_APPEND,
+                          {0, geteuid(), static_cast<gid_t>(-1), static_cast<gid_t>(-1), true, false, true}, found);
 }
 
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {

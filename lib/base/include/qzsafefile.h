@@ -56,10 +56,23 @@ int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owne
 int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, gid_t group,
                      std::string* found = nullptr);
 
-// A log that every user of the station appends to (the relational store's
-// error log and trace, dispzak's log, the security library's debug log):
-// one file for all of them, of the group qz, which the group may write and
-// others may not.
+// A log that a program of any user may append to, at a path its caller was
+// given (the SQL tools' -l and -t, lines 5 and 6 of dbconf.dat) or the
+// station's own. At the station's own shared logs (dblog, dbtrace,
+// dispzak.log and zrsecd.alog in /usr/QZ/log) it is QZopenGroupLog below:
+// one file for every user. Anywhere else the log is the caller's, opened for
+// appending like a writer's file above: an existing regular file with one
+// name is appended to as it is, its owner, group and mode unchanged, when it
+// is the caller's own or lies where nobody but the directory's owner makes
+// names (root's own directory, an operator's home); anything else is taken
+// back or refused as above. A file made there gets 0666 less what the
+// directory does not give each class, never others' write (0644 in a 0755
+// directory, 0664 in /tmp), set on the descriptor, and the directory's or
+// the caller's group.
+int QZopenSharedLog(const char* path, std::string* found = nullptr);
+
+// The station's shared log at path: one file for all of its users, of the
+// group qz, which the group may write and others may not.
 // The group stands for "everyone" of a station: the log directory is the
 // group's, and a file others could write would be anyone's to fill. Opened
 // for appending like a writer's file above, but whoever made it: a regular
@@ -71,9 +84,24 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
 // name, and put at the name only when it is free; anything else (a link, a
 // FIFO, a directory, a second name, a file in another form) is moved aside
 // as above where the caller may, else the open fails with the line in
-// *found. Without a group qz, the writer's own file as QZopenNoFollow
-// opens it, made 0660 of the writer's group.
-int QZopenSharedLog(const char* path, std::string* found = nullptr);
+// *found; the caller's own link, FIFO or directory is refused as above,
+// unless movingOwn (the installation, which makes the logs: whatever is
+// at the name and not a log is moved). So where an operator made the name
+// first, a file of theirs in the group's form stays theirs, with what it
+// holds. Without a group qz, the writer's own file as QZopenNoFollow opens
+// it, made 0660 of the writer's group.
+int QZopenGroupLog(const char* path, std::string* found = nullptr, bool movingOwn = false);
+
+// A reader's open of one's own file (a state file, a record) at name in the
+// open directory dir, which stays open: a read-only descriptor when it is
+// owner's regular file with one name and none of the forbidden mode bits
+// (S_IWGRP | S_IWOTH: what another could have filled is never taken for the
+// owner's; 077 for a file no one else may even read). -1 with errno otherwise, and
+// *refused: empty when nothing is there (ENOENT), else "SHOWN: " and what is
+// there and that it is not read ("a link of uid 1001 is there, not WHOSE
+// own: not read", WHOSE "uid N's" when whose is null), or errno's text.
+int QZopenOwnForReadingAt(int dir, const char* name, const char* shown, uid_t owner, mode_t forbidden,
+                          const char* whose, std::string* refused);
 
 // The files and directories of the station's databases (dbm files, SQLite
 // files, their directories), which processes of group qz share and root opens

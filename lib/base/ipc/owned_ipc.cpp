@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "qzsafefile.h"
+#include "qzunguessable.h"
 
 namespace qzipc {
 
@@ -222,10 +223,9 @@ bool putEntry(int dir, const char* name, const Record& r) {
     const int n = snprintf(text, sizeof text, "%c %d %d %lld\n", r.kind, r.id, static_cast<int>(r.key), r.ctime);
     const std::string final = fileName(name);
     for (int tries = 0; tries < kDraws; ++tries) {
-        unsigned long long salt = 0;
-        if (getrandom(&salt, sizeof salt, 0) != static_cast<ssize_t>(sizeof salt)) return false;
-        char temp[96];
-        snprintf(temp, sizeof temp, ".%s.%016llx", final.c_str(), salt);
+        std::string unguessable;
+        if (!QZunguessableName("." + final + ".", &unguessable)) return false;
+        const char* temp = unguessable.c_str();
         const int fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;

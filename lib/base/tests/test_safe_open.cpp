@@ -1,10 +1,12 @@
 // The link-refusing opener of root's files, and the escaping of peers' texts
 // for logs.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,20 @@
 #include "planted.h"
 #include "qzsafefile.h"
 #include "qztest.h"
+
+namespace {
+// Set while a case takes the kernel's randomness away.
+bool noRandomness = false;
+}  // namespace
+
+// The openers' calls come here, then go to the kernel.
+extern "C" ssize_t getrandom(void* buf, size_t n, unsigned flags) {
+    if (noRandomness) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return syscall(SYS_getrandom, buf, n, flags);
+}
 
 namespace {
 
@@ -242,14 +258,16 @@ int asUser(uid_t uid, const std::function<int()>& f) {
     });
 }
 
-// One line appended to the shared log at path by a process of uid; 0 when
-// written, else the step that failed (what the opener said in *said).
-int appendShared(uid_t uid, const std::string& path, const std::string& line, std::string* said) {
+// One line appended to the log at path by a process of uid through the
+// opener (the group's form by default); 0 when written, else the step that
+// failed (what the opener said in *said).
+int appendShared(uid_t uid, const std::string& path, const std::string& line, std::string* said,
+                 bool groupForm = true) {
     int pipefd[2];
     if (pipe(pipefd) != 0) return 20;
     const int rc = asUser(uid, [&] {
         std::string found;
-        const int fd = QZopenSharedLog(path.c_str(), &found);
+        const int fd = groupForm ? QZopenGroupLog(path.c_str(), &found) : QZopenSharedLog(path.c_str(), &found);
         (void)!write(pipefd[1], found.data(), found.size());
         if (fd < 0) return 1;
         const bool ok = write(fd, line.data(), line.size()) == ssize_t(line.size());
@@ -393,6 +411,93 @@ TEST_F(PlantedByAnother, RootTakesAMembersSharedLogOnlyInTheGroupsForm) {
     EXPECT_EQ(0, appendShared(1002, older, "member's line\n", &said)) << said;
 }
 
+// A log a program is pointed at (its -l or -t, a line of dbconf.dat) is the
+// group's shared log only at the station's own names in the log directory;
+// any other file is appended to as it is, its owner, group and mode kept,
+// and one the program makes gets 0666 within what its directory gives each
+// class, never others' write. Run as root and as a member of the group.
+TEST_F(PlantedByAnother, ALogElsewhereKeepsItsOwnerGroupAndMode) {
+    const gid_t qz = qztest::kPlantingGroup;
+    const std::string logs = "/usr/QZ/log";
+    ASSERT_TRUE(qztest::plantableDirectory(logs));
+    const std::string rootDir = dir + "/root", closed = dir + "/closed", home = dir + "/home";
+    ASSERT_EQ(0, mkdir(rootDir.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(closed.c_str(), 0700));
+    ASSERT_EQ(0, mkdir(home.c_str(), 0755));
+    ASSERT_EQ(0, chown(home.c_str(), 1001, 1001));
+    ASSERT_EQ(0, chmod("/tmp", 01777));
+    struct Row {
+        const char* what;
+        std::string path;
+        uid_t maker;  // of the file there before; -1: none
+        gid_t group;
+        mode_t mode;
+        uid_t runner;
+        uid_t owner;  // afterwards
+        gid_t groupAfter;
+        mode_t modeAfter;
+    };
+    const uid_t none = static_cast<uid_t>(-1);
+    const Row rows[] = {
+        {"root's root:adm 0640 log, by root", rootDir + "/adm.log", 0, 4, 0640, 0, 0, 4, 0640},
+        {"root's root:root 0600 secret, by root", rootDir + "/secret", 0, 0, 0600, 0, 0, 0, 0600},
+        {"root's 0640 log in the sticky /tmp, by root", "/tmp/root.log", 0, 4, 0640, 0, 0, 4, 0640},
+        {"root's 0640 log of another name in the log directory", logs + "/own.log", 0, 4, 0640, 0, 0, 4, 0640},
+        {"a member's own 0600 log in its home, by the member", home + "/my.log", 1001, 1001, 0600, 1001, 1001,
+         1001, 0600},
+        {"a member's own 0600 log in /tmp, by the member", "/tmp/my.log", 1001, 1001, 0600, 1001, 1001, 1001,
+         0600},
+        {"a member's 0600 log in its home, by root", home + "/theirs.log", 1001, 1001, 0600, 0, 1001, 1001, 0600},
+        {"a member's own 0640 log of another name in the log directory", logs + "/mine.log", 1001, qz, 0640, 1001,
+         1001, qz, 0640},
+        {"a new log in root's 0755 directory, by root", rootDir + "/new.log", none, 0, 0, 0, 0, 0, 0644},
+        {"a new log in root's 0700 directory, by root", closed + "/new.log", none, 0, 0, 0, 0, 0, 0600},
+        {"a new log in /tmp, by root", "/tmp/root-new.log", none, 0, 0, 0, 0, 0, 0664},
+        {"a new log in /tmp, by a member", "/tmp/member-new.log", none, 0, 0, 1001, 1001, 1001, 0664},
+        {"a new log in a member's home, by the member", home + "/new.log", none, 0, 0, 1001, 1001, 1001, 0644},
+        {"a new log of another name in the log directory, by a member", logs + "/other.log", none, 0, 0, 1001,
+         1001, 1001, 0664},
+        // The station's own shared logs: the group's form, whoever runs.
+        {"the installed dblog, made by root", logs + "/dblog", none, 0, 0, 0, 0, qz, 0660},
+        {"the installed dbtrace, made by a member", logs + "/dbtrace", none, 0, 0, 1001, 1001, qz, 0660},
+        {"root's older 0640 dispzak.log, by root", logs + "/dispzak.log", 0, 0, 0640, 0, 0, qz, 0660},
+        {"a member's older 0600 zrsecd.alog, by the member", logs + "/zrsecd.alog", 1001, 1001, 0600, 1001, 1001,
+         qz, 0660},
+        {"dblog reached through another path", logs + "/../log/./dblog", 0, qz, 0660, 1002, 0, qz, 0660},
+    };
+    const mode_t old = umask(077);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string before;
+        if (r.maker != none) {
+            before = "before\n";
+            ASSERT_EQ(0, asUser(r.maker, [&] {
+                          qztest::writeFile(r.path, before, r.mode);
+                          return chmod(r.path.c_str(), r.mode) == 0 ? 0 : 1;
+                      }));
+            ASSERT_EQ(0, chown(r.path.c_str(), r.maker, r.group));
+            ASSERT_EQ(0, chmod(r.path.c_str(), r.mode));
+        }
+        struct stat was {};
+        lstat(r.path.c_str(), &was);
+        std::string said;
+        ASSERT_EQ(0, appendShared(r.runner, r.path, "line\n", &said, false)) << said;
+        EXPECT_EQ("", said);
+        EXPECT_EQ(before + "line\n", qztest::readFile(r.path));
+        struct stat st {};
+        ASSERT_EQ(0, lstat(r.path.c_str(), &st));
+        if (r.maker != none) {
+            EXPECT_EQ(was.st_ino, st.st_ino) << "replaced";
+        }
+        EXPECT_EQ(r.owner, st.st_uid);
+        EXPECT_EQ(r.groupAfter, st.st_gid);
+        EXPECT_EQ(r.modeAfter, st.st_mode & 07777);
+    }
+    umask(old);
+    // The secret stays root's alone: a member cannot read what root wrote.
+    EXPECT_NE(0, asUser(1001, [&] { return open((rootDir + "/secret").c_str(), O_RDONLY) >= 0 ? 0 : 1; }));
+}
+
 // The name a new file is made under before it takes its place is nobody's
 // to guess: across many files one process makes, the names share no more
 // than the file's own name and the mark (a name of the process's id and a
@@ -416,7 +521,7 @@ TEST_F(PlantedByAnother, TheTemporaryNameIsNotThePidAndACount) {
     std::vector<std::string> names;
     for (int i = 0; i < 64; ++i) {
         for (bool shared : {false, true}) {
-            const int fd = shared ? QZopenSharedLog(path.c_str()) : QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640);
+            const int fd = shared ? QZopenGroupLog(path.c_str()) : QZopenNoFollow(path.c_str(), QZ_SAFE_APPEND, 0640);
             ASSERT_GE(fd, 0) << strerror(errno) << " at " << i;
             close(fd);
             ASSERT_EQ(0, unlink(path.c_str()));
@@ -447,6 +552,57 @@ TEST_F(PlantedByAnother, TheTemporaryNameIsNotThePidAndACount) {
         tail = k;
     }
     EXPECT_EQ(0u, tail) << names[0] << " " << names[1];
+}
+
+// Without the kernel's randomness no name is made that another user could
+// work out beforehand (of the clock and the process's number): a writer that
+// needs a new file fails, and leaves nothing behind; one that finds its own
+// file opens it as ever.
+TEST_F(PlantedByAnother, WithoutTheKernelsRandomnessNoNewFileIsMade) {
+    struct Writer {
+        const char* what;
+        std::function<int(const std::string&, std::string*)> open;
+    } writers[] = {
+        {"a writer", [](const std::string& p, std::string* f) {
+             return QZopenNoFollow(p.c_str(), QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), f);
+         }},
+        {"a shared log", [](const std::string& p, std::string* f) { return QZopenGroupLog(p.c_str(), f); }},
+        {"a log elsewhere", [](const std::string& p, std::string* f) { return QZopenSharedLog(p.c_str(), f); }},
+    };
+    int n = 0;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string path = dir + "/norandom" + std::to_string(n++);
+        std::string found;
+        noRandomness = true;
+        errno = 0;
+        const int fd = w.open(path, &found);
+        const int err = errno;
+        noRandomness = false;
+        EXPECT_EQ(-1, fd);
+        if (fd >= 0) close(fd);
+        EXPECT_EQ(ENOSYS, err) << strerror(err);
+        EXPECT_NE(std::string::npos, found.find("no file of its own could be made")) << found;
+        EXPECT_EQ(0u, qztest::typeAt(path));
+        // Made with randomness, the file is taken without it afterwards.
+        const int made = w.open(path, &found);
+        ASSERT_GE(made, 0) << found;
+        close(made);
+        noRandomness = true;
+        const int again = w.open(path, &found);
+        noRandomness = false;
+        EXPECT_GE(again, 0) << found;
+        if (again >= 0) close(again);
+    }
+    // Nothing else was left in the directory.
+    int entries = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const struct dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++entries;
+            else if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ADD_FAILURE() << e->d_name;
+        closedir(d);
+    }
+    EXPECT_EQ(3, entries);
 }
 
 TEST_F(SafeOpen, LinksOnTheWayAreRefusedUnlessRootOwnsThem) {

@@ -82,9 +82,8 @@ add_executable(mapgui_appmgr_map_requests_replay ${requests_map_fuzz}/replay_map
 target_link_libraries(mapgui_appmgr_map_requests_replay PRIVATE ${requests_map_fuzz_links})
 target_include_directories(mapgui_appmgr_map_requests_replay PRIVATE ${requests_map_fuzz_includes})
 set_target_properties(mapgui_appmgr_map_requests_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME MapRequestsCorpusReplay
-         COMMAND ${QZ_ISOLATE} $<TARGET_FILE:mapgui_appmgr_map_requests_replay> ${requests_map_fuzz}/corpus 30)
-set_tests_properties(MapRequestsCorpusReplay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(MapRequestsCorpusReplay PROGRAM mapgui_appmgr_map_requests_replay
+                 CORPUS ${requests_map_fuzz}/corpus MUTATIONS 30 ISOLATED)
 add_executable(mapgui_appmgr_make_map_corpus EXCLUDE_FROM_ALL ${requests_map_fuzz}/make_map_corpus.cpp)
 target_link_libraries(mapgui_appmgr_make_map_corpus PRIVATE libqzw)
 if(QZ_BUILD_FUZZ)

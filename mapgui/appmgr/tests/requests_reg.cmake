@@ -41,14 +41,11 @@ set(requests_reg_fuzz_sources ${requests_reg_fuzz}/reg_request_one.cpp ${request
     ${MAPGUI_ROOT}/appmgr/tests/support/ConnectionOutputDirect.cpp)
 set(requests_reg_fuzz_links mapgui_appmgr_requests_reg mapgui_appmgr mapgui_model ${requests_reg_fake_objects}
     mapgui_includes qzguitest_fakes libqzw libqz libcontainers GTest::gtest)
-add_executable(mapgui_appmgr_reg_requests_replay ${requests_reg_fuzz}/replay_reg_requests.cpp ${requests_reg_fuzz_sources})
-target_link_libraries(mapgui_appmgr_reg_requests_replay PRIVATE ${requests_reg_fuzz_links} qztest)
-target_include_directories(mapgui_appmgr_reg_requests_replay PRIVATE ${MAPGUI_ROOT}/appmgr/src
-                           ${MAPGUI_ROOT}/appmgr/src/requests_reg $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>)
-set_target_properties(mapgui_appmgr_reg_requests_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME mapgui_appmgr_test_requests_reg_corpus_replay
-         COMMAND mapgui_appmgr_reg_requests_replay ${requests_reg_fuzz}/corpus 30)
-set_tests_properties(mapgui_appmgr_test_requests_reg_corpus_replay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(mapgui_appmgr_test_requests_reg_corpus_replay PROGRAM mapgui_appmgr_reg_requests_replay
+                 SOURCES ${requests_reg_fuzz}/replay_reg_requests.cpp ${requests_reg_fuzz_sources}
+                 LINKS ${requests_reg_fuzz_links}
+                 INCLUDES ${MAPGUI_ROOT}/appmgr/src ${MAPGUI_ROOT}/appmgr/src/requests_reg $<TARGET_PROPERTY:libqz,INTERFACE_INCLUDE_DIRECTORIES>
+                 CORPUS ${requests_reg_fuzz}/corpus MUTATIONS 30)
 add_executable(mapgui_appmgr_make_reg_corpus EXCLUDE_FROM_ALL ${requests_reg_fuzz}/make_reg_corpus.cpp)
 target_link_libraries(mapgui_appmgr_make_reg_corpus PRIVATE libqzw)
 if(QZ_BUILD_FUZZ)

@@ -36,14 +36,12 @@ endif()
 # seeded mutations of them, in every build; with QZ_BUILD_FUZZ also as
 # libFuzzer targets.
 foreach(reader queue icon)
-  add_executable(mapgui_appl${reader}_corpus_replay ${applshell_tests}/fuzz/replay_${reader}.cpp
-                 ${applshell_tests}/fuzz/read_one.cpp ${MAPGUI_ROOT}/classes/src/ApplResources.cpp)
-  target_include_directories(mapgui_appl${reader}_corpus_replay PRIVATE ${MAPGUI_ROOT}/classes/src)
-  target_link_libraries(mapgui_appl${reader}_corpus_replay PRIVATE mapgui_model mapgui_fake_model_Exit qzguitest_fakes mapgui_includes libcontainers qztest)
-  set_target_properties(mapgui_appl${reader}_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME mapgui_classes_test_applshell_${reader}_corpus_replay
-           COMMAND mapgui_appl${reader}_corpus_replay ${applshell_tests}/fuzz/${reader}_corpus 300)
-  set_tests_properties(mapgui_classes_test_applshell_${reader}_corpus_replay PROPERTIES TIMEOUT 300)
+  qz_corpus_replay(mapgui_classes_test_applshell_${reader}_corpus_replay
+                   PROGRAM mapgui_appl${reader}_corpus_replay
+                   SOURCES ${applshell_tests}/fuzz/replay_${reader}.cpp ${applshell_tests}/fuzz/read_one.cpp ${MAPGUI_ROOT}/classes/src/ApplResources.cpp
+                   LINKS mapgui_model mapgui_fake_model_Exit qzguitest_fakes mapgui_includes libcontainers
+                   INCLUDES ${MAPGUI_ROOT}/classes/src CORPUS ${applshell_tests}/fuzz/${reader}_corpus
+                   MUTATIONS 300)
   if(QZ_BUILD_FUZZ)
     add_executable(mapgui_appl${reader}_fuzz ${applshell_tests}/fuzz/fuzz_${reader}.cpp
                    ${applshell_tests}/fuzz/read_one.cpp ${MAPGUI_ROOT}/classes/src/ApplResources.cpp)

@@ -34,12 +34,9 @@ foreach(f ${atlas_fakes})
     list(APPEND atlas_fuzz_links ${objs})
   endif()
 endforeach()
-add_executable(mapgui_atlas_registry_replay ${atlas_fuzz}/replay_main.cpp ${atlas_fuzz}/registry_one.cpp)
-target_link_libraries(mapgui_atlas_registry_replay PRIVATE ${atlas_fuzz_links} qztest)
-set_target_properties(mapgui_atlas_registry_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME MapRegistryCorpusReplay
-         COMMAND ${QZ_ISOLATE} $<TARGET_FILE:mapgui_atlas_registry_replay> ${atlas_fuzz}/corpus 300)
-set_tests_properties(MapRegistryCorpusReplay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(MapRegistryCorpusReplay PROGRAM mapgui_atlas_registry_replay
+                 SOURCES ${atlas_fuzz}/replay_main.cpp ${atlas_fuzz}/registry_one.cpp
+                 LINKS ${atlas_fuzz_links} CORPUS ${atlas_fuzz}/corpus MUTATIONS 300 ISOLATED)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_atlas_registry_fuzz ${atlas_fuzz}/fuzz_registry.cpp ${atlas_fuzz}/registry_one.cpp)
   qz_fuzzer(mapgui_atlas_registry_fuzz CORPUS ${atlas_fuzz}/corpus XDR)

@@ -71,14 +71,9 @@ set(regparse_fuzz_parts ${regparse_fuzz}/parse_one.cpp ${regparse_tests}/RegDriv
     ${MAPGUI_ROOT}/appmgr/src/core/Rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/tests/support/ConnectionOutputDirect.cpp)
 set(regparse_fuzz_includes ${MAPGUI_REGPARSE_INCLUDES} ${CMAKE_CURRENT_LIST_DIR}/../../appmgr/src)
-add_executable(mapgui_regparse_corpus_replay ${regparse_fuzz}/replay_parse.cpp ${regparse_fuzz_parts})
-target_include_directories(mapgui_regparse_corpus_replay PRIVATE ${regparse_fuzz_includes})
-target_link_libraries(mapgui_regparse_corpus_replay PRIVATE ${regparse_fuzz_links} qztest)
-set_target_properties(mapgui_regparse_corpus_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME mapgui_registration_test_parse_corpus_replay
-         COMMAND ${QZ_ISOLATE} --stage ${CMAKE_BINARY_DIR}/bin $<TARGET_FILE:mapgui_regparse_corpus_replay>
-                 ${regparse_fuzz}/corpus 100)
-set_tests_properties(mapgui_registration_test_parse_corpus_replay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(mapgui_registration_test_parse_corpus_replay PROGRAM mapgui_regparse_corpus_replay
+                 SOURCES ${regparse_fuzz}/replay_parse.cpp ${regparse_fuzz_parts} LINKS ${regparse_fuzz_links}
+                 INCLUDES ${regparse_fuzz_includes} CORPUS ${regparse_fuzz}/corpus MUTATIONS 100 STAGED)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_regparse_fuzz ${regparse_fuzz}/fuzz_parse.cpp ${regparse_fuzz_parts})
   target_include_directories(mapgui_regparse_fuzz PRIVATE ${regparse_fuzz_includes})

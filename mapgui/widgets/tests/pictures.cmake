@@ -23,9 +23,9 @@ foreach(decoder gif icon_type)
                           qzguitest_fakes libqz)
   endif()
 endforeach()
-add_test(NAME GifCorpusReplay COMMAND mapgui_gif_corpus_replay ${pictures_tests}/gif_corpus 300)
-add_test(NAME IconTypeCorpusReplay COMMAND mapgui_icontype_corpus_replay ${pictures_tests}/icon_corpus 300)
-set_tests_properties(GifCorpusReplay IconTypeCorpusReplay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(GifCorpusReplay PROGRAM mapgui_gif_corpus_replay CORPUS ${pictures_tests}/gif_corpus MUTATIONS 300)
+qz_corpus_replay(IconTypeCorpusReplay PROGRAM mapgui_icontype_corpus_replay CORPUS ${pictures_tests}/icon_corpus
+                 MUTATIONS 300)
 
 mapgui_gtest(mapgui_pictures_test_cache SOURCES ${pictures_tests}/test_picture_cache.cpp
              REAL mapgui_pictures ${pictures_fakes} LINKS libqz qzguitest)

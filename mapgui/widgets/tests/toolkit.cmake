@@ -13,12 +13,10 @@ endforeach()
 
 # The help map reader over its corpus and seeded mutations, in every build;
 # with QZ_BUILD_FUZZ also as a libFuzzer target.
-add_executable(mapgui_toolkit_helpmap_replay ${dir}/helpmap_replay.cpp ${dir}/helpmap_one.cpp)
-target_link_libraries(mapgui_toolkit_helpmap_replay PRIVATE mapgui_toolkit mapgui_signals mapgui_fwbase libqzw qztest)
-set_target_properties(mapgui_toolkit_helpmap_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_test(NAME mapgui_toolkit_helpmap_corpus_replay
-         COMMAND mapgui_toolkit_helpmap_replay ${dir}/helpmap_corpus 200)
-set_tests_properties(mapgui_toolkit_helpmap_corpus_replay PROPERTIES TIMEOUT 300)
+qz_corpus_replay(mapgui_toolkit_helpmap_corpus_replay PROGRAM mapgui_toolkit_helpmap_replay
+                 SOURCES ${dir}/helpmap_replay.cpp ${dir}/helpmap_one.cpp
+                 LINKS mapgui_toolkit mapgui_signals mapgui_fwbase libqzw CORPUS ${dir}/helpmap_corpus
+                 MUTATIONS 200)
 if(QZ_BUILD_FUZZ)
   add_executable(mapgui_toolkit_helpmap_fuzz ${dir}/fuzz_helpmap.cpp ${dir}/helpmap_one.cpp)
   qz_fuzzer(mapgui_toolkit_helpmap_fuzz CORPUS ${dir}/helpmap_corpus)

@@ -1,6 +1,7 @@
-// The database log and trace files: one of each for every program of every
-// user that names them, so each is the station's shared log (group qz, which
-// may append to it, whoever made it), never opened through a link planted at
+// The database log and trace files: at their installed names one of each
+// for every program of every user, the station's shared log (group qz, which
+// may append to it, whoever made it); at a path a tool is pointed at, the
+// runner's log, appended to as it is. Never opened through a link planted at
 // its place, and made again when removed while a program runs. The process's
 // umask is left as it is: the mode is set on the descriptor.
 #include <fcntl.h>

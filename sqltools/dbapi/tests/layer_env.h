@@ -1,6 +1,7 @@
 // The layer's tests: a relational store per case (an SQLite file, or a
 // PostgreSQL server of the test's own) named "topotest" with the store's
-// schema, the log and trace in the case's own directory, and one handle
+// schema, the log and trace at the station's own names (each case has a
+// /usr/QZ of its own), and one handle
 // initialised the way the tools do it. Every case runs once per engine with
 // the same expectations.
 #pragma once
@@ -33,8 +34,8 @@ protected:
     // zrCloseDb when connected; the handle's state freed.
     void release();
 
-    std::string logPath() const { return dir_ + "/dblog"; }
-    std::string tracePath() const { return dir_ + "/dbtrace"; }
+    std::string logPath() const { return "/usr/QZ/log/dblog"; }
+    std::string tracePath() const { return "/usr/QZ/log/dbtrace"; }
     std::string log() const { return qztest::readFile(logPath()); }
     std::string trace() const { return qztest::readFile(tracePath()); }
 

@@ -212,6 +212,62 @@ TEST_P(SharedLogs, RootThenTwoOperatorsThenRootAppendToTheOneFile) {
     EXPECT_EQ(hosts, sql("SELECT ip_hostname FROM trapdlog ORDER BY epochtime;").out);
 }
 
+// A tool pointed at other files (-l, -t, or lines 5 and 6 of dbconf.dat)
+// appends to each as it is: a root:adm 0640 log and a root:root 0600 file
+// stay so when root runs it, and a member's own 0600 log stays the
+// member's; the group's form is only for the station's own logs.
+TEST_P(SharedLogs, AToolPointedAtOtherFilesKeepsTheirOwnersAndModes) {
+    ASSERT_EQ(0, mkdir("/tmp/rootlogs", 0755));
+    ASSERT_EQ(0, chmod("/tmp", 01777));
+    struct Row {
+        const char* what;
+        uid_t runner;
+        bool byConf;  // named in dbconf.dat, else by -l and -t
+        std::string log, trace;
+        uid_t owner;
+        gid_t group;
+        mode_t logMode, traceMode;
+    } rows[] = {
+        {"root with -l and -t", 0, false, "/tmp/rootlogs/adm.log", "/tmp/rootlogs/secret", 0, 4, 0640, 0600},
+        {"root with dbconf.dat's lines", 0, true, "/tmp/rootlogs/conf.log", "/tmp/rootlogs/conf.trace", 0, 4, 0640,
+         0600},
+        {"a member with -l and -t", 1001, false, "/tmp/my.log", "/tmp/my.trace", 1001, 1001, 0600, 0600},
+    };
+    int run = 100;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const auto& [path, mode] : {std::pair{r.log, r.logMode}, std::pair{r.trace, r.traceMode}}) {
+            qztest::writeFile(path, "before\n", mode);
+            ASSERT_EQ(0, chown(path.c_str(), r.owner, r.group));
+            ASSERT_EQ(0, chmod(path.c_str(), mode));
+        }
+        qztest::writeFile("/usr/QZ/conf/dbconf.dat",
+                          "QDL\n\n\ntopotest\n" + (r.byConf ? r.log + "\n" + r.trace : std::string("\n")) + "\n16\n",
+                          0644);
+        const std::string trapLog = "/tmp/traps-" + std::to_string(++run);
+        qztest::writeFile(trapLog, trapLogLine(1767225600 + run, 1, "run" + std::to_string(run), "N", "up") + "\n",
+                          0644);
+        std::vector<std::string> argv = {qztest::binPath("sqltrapload"), "-I", trapLog};
+        if (!r.byConf) argv.insert(argv.end(), {"-l", r.log, "-t", r.trace, "-m", "16"});
+        const Outcome o = program(r.runner, argv);
+        EXPECT_EQ(0, o.status) << o.err;
+        for (const auto& [path, mode] : {std::pair{r.log, r.logMode}, std::pair{r.trace, r.traceMode}}) {
+            SCOPED_TRACE(path);
+            const std::string text = qztest::readFile(path);
+            EXPECT_EQ(0u, text.rfind("before\n", 0)) << text;
+            EXPECT_GT(text.size(), std::string("before\n").size()) << "nothing appended";
+            struct stat st {};
+            ASSERT_EQ(0, lstat(path.c_str(), &st));
+            EXPECT_EQ(r.owner, st.st_uid);
+            EXPECT_EQ(r.group, st.st_gid);
+            EXPECT_EQ(mode, st.st_mode & 07777);
+        }
+    }
+    // What root traced stays root's alone.
+    const Outcome peek = program(1001, {"/bin/cat", "/tmp/rootlogs/secret"});
+    EXPECT_NE(0, peek.status);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SharedLogs, ::testing::Values(sqltest::Engine::kSqlite), sqltest::engineCaseName);
 
 }  // namespace

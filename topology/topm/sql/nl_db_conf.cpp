@@ -73,10 +73,11 @@ extern "C" int readDbConfFile(DbUserDataRec* record) {
     return 0;
 }
 
-// Opens a log for appending, never through a link. The error log and the
-// trace are each one file for every user of the station that runs a program
-// of the store: the shared log of group qz, mode 0660, whoever made it; the
-// process's umask is left alone.
+// Opens a log for appending, never through a link. At their installed names
+// the error log and the trace are each one file for every user of the
+// station that runs a program of the store: the shared log of group qz, mode
+// 0660, whoever made it; at another path the runner's log, appended to as it
+// is. The process's umask is left alone.
 static FILE* openLogFile(const char* path) {
     std::string found;
     int fd = QZopenSharedLog(path, &found);
