@@ -284,12 +284,22 @@ int listenPort(int port) {
                    "is started again (the map daemon: once the start-up file's line of zorvaned names tcp/%d in F6)",
                    kStationFile, port);
     }
-    if (qzdListen(l) < 0) {
-        if (errno == EADDRINUSE)
-            qzdLog("port %d is in use by another program: not starting, as its clients would reach that one", port);
-        else
+    // A listener the map program handed over is used as it is. A port the
+    // server binds itself (run by hand, or no listener came) that another
+    // program has moves it to the next one up, which it names.
+    for (;;) {
+        l.tcpPort = port;
+        if (qzdListen(l) >= 0) break;
+        if (errno != EADDRINUSE || l.adoptFd >= 0) {
             qzdLog("bind() operation failed, error code: %d.", errno);
-        return -1;
+            return -1;
+        }
+        if (port >= 65535) {
+            qzdLog("bind() operation failed because there are no free ports.");
+            return -1;
+        }
+        qzdLog("Error binding to port %d (port already in use), trying port %d", port, port + 1);
+        ++port;
     }
     qzdLog("Server successfully bound to port %d.", port);
     return port;

@@ -1040,55 +1040,46 @@ private:
 bool nobodyCanListen(uint16_t port);
 
 // Another local user holds the service's port as the server starts: the
-// server does not move to another port, where root's clients would not look
-// for it while they reach that user's listener; it says why and ends. The
-// map says in its output, as a note, that another program has the port, and
-// takes it once that user lets go, without waiting out the server's
-// back-off: the next server, started then, listens on the port the map
-// holds and serves root's client.
-TEST_F(JavaClients, TheServicesPortHeldByAnotherUserKeepsTheServerFromStartingUntilItIsFree) {
+// map cannot hold it for the server, which binds a port itself; finding the
+// service's port in use it says so, tries the next port up, says the port
+// it got and serves a client there. The map says in its output, as a note,
+// that another program has the port.
+TEST_F(JavaClients, TheServicesPortHeldByAnotherUserMovesTheServerToTheNextPort) {
     AsNobody holder([] { return holdPort(7000) >= 0; });
     ASSERT_TRUE(holder.done()) << "nobody could not listen on port 7000";
-    ASSERT_TRUE(startAndLogIn({}, "alice,ops", kPassword, {"XENVIRONMENT=" + kResources, "ZRRESTARTINTERVAL=60"}));
-    EXPECT_TRUE(qztest::eventually(
-        [&] { return serverLog().find("port 7000 is in use by another program: not starting") != std::string::npos; },
-        60000))
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ(7001, port_) << serverLog();
+    EXPECT_NE(std::string::npos,
+              serverLog().find("Error binding to port 7000 (port already in use), trying port 7001\n"))
         << serverLog();
-    EXPECT_TRUE(qztest::eventually([] { return theServer() == 0; }, 30000));
-    EXPECT_EQ(std::string::npos, serverLog().find("Server successfully bound")) << serverLog();
-    EXPECT_EQ(std::string::npos, serverLog().find("trying port")) << serverLog();
-    // Nothing of the server's listens on the next port up.
-    port_ = 7001;
-    const std::vector<std::string> out = probe({"connect a JavaProbe"});
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(0u, out[0].find("a failed")) << out[0];
+    EXPECT_EQ(std::string::npos, serverLog().find("which the map program holds")) << serverLog();
+    EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}))
+        << serverLog();
     EXPECT_NE(std::string::npos, err().find("qzw: note: another program has the Java clients' port 7000 on 127.0.0.1 "
                                             "(Address already in use)"))
         << err();
-    EXPECT_EQ(std::string::npos, err().find("cannot be held")) << err();
-    // Refused twice, the server's next start is two minutes away.
-    const std::string refused = "port 7000 is in use by another program: not starting";
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            const std::string log = serverLog();
-            const size_t first = log.find(refused);
-            return first != std::string::npos && log.find(refused, first + 1) != std::string::npos;
-        },
-        60000))
-        << serverLog();
-    const auto letGo = std::chrono::steady_clock::now();
     EXPECT_TRUE(holder.letGo());
+}
 
-    const std::string held = "listening on 127.0.0.1 port 7000, which the map program holds for the server";
-    ASSERT_TRUE(qztest::eventually(
-        [&] { return theServer() > 0 && serverLog().find(held) != std::string::npos; }, 90000))
-        << serverLog() << err();
-    EXPECT_LT(std::chrono::steady_clock::now() - letGo, std::chrono::seconds(100)) << "the back-off was waited out";
-    EXPECT_NE(std::string::npos, err().find("qzw: the Java clients' port 7000 on 127.0.0.1 is free again")) << err();
-    EXPECT_FALSE(nobodyCanListen(7000));
-    port_ = 7000;
+// A port asked for with -port that another program has moves the server up
+// as well, past every port in use, though the map holds the service's port
+// for it.
+TEST_F(JavaClients, APortAskedForThatIsInUseMovesTheServerUpToAFreeOne) {
+    AsNobody holder([] { return holdPort(7100) >= 0 && holdPort(7101) >= 0; });
+    ASSERT_TRUE(holder.done()) << "nobody could not listen on ports 7100 and 7101";
+    qztest::writeFile("/usr/QZ/registration/C/JQZwServer",
+                      "Application \"JQZwServer\"\n{\n    Version \"1.0\";\n"
+                      "    Command -Initial -Restart \"/usr/QZ/bin/JQZwServer -port 7100\";\n}\n");
+    ASSERT_TRUE(startServer());
+    EXPECT_EQ(7102, port_) << serverLog();
+    const std::string log = serverLog();
+    const size_t first = log.find("Error binding to port 7100 (port already in use), trying port 7101\n");
+    EXPECT_NE(std::string::npos, first) << log;
+    EXPECT_NE(std::string::npos, log.find("Error binding to port 7101 (port already in use), trying port 7102\n", first))
+        << log;
     EXPECT_EQ((std::vector<std::string>{"a admission 0", "a int 0"}), probe({"connect a JavaProbe", "call a 1"}))
         << serverLog();
+    EXPECT_TRUE(holder.letGo());
 }
 
 // Nobody's listener on loopback at the port, posing as the server: it takes

@@ -71,7 +71,9 @@ extern int q_size;
 extern int debug_page_queue;
 extern int page_q_err;
 
-PAGE_Q* page_q_create(const char* name);
+// keyKnown, when given, is told the queue's key once it is known and before
+// the queue is attached (a tool that names the key says it first).
+PAGE_Q* page_q_create(const char* name, void (*keyKnown)(key_t) = nullptr);
 int page_q_enq(int line, const char* file, PAGE_Q* q, const PAGE_Q_PERSON* person, const char* message,
                int priority, const char* from, int first_queued, int tries);
 PAGE_Q_ENTRY* page_q_deq(PAGE_Q* q);

@@ -256,9 +256,10 @@ const char* page_q_timestamp(time_t t) {
 
 int page_q_repairs() { return repairs; }
 
-PAGE_Q* page_q_create(const char* name) {
+PAGE_Q* page_q_create(const char* name, void (*keyKnown)(key_t)) {
     const size_t bytes = sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY) * static_cast<size_t>(q_size);
     const std::string segment = segmentRecord(name);
+    bool keyTold = false;
     for (int round = 0; round < 20; ++round) {
         bool creator = false;
         int shmid = qzipc::findOwned(segment.c_str(), queueObject(qzipc::Kind::shm));
@@ -268,6 +269,11 @@ PAGE_Q* page_q_create(const char* name) {
             page_q_err = errno;
             fprintf(stderr, "%s Error: Cannot get shared RAM : %s\n", page_q_timestamp(time(nullptr)), strerror(errno));
             return nullptr;
+        }
+        ipc_perm perm{};
+        if (keyKnown && !keyTold && qzipc::permissions(shmid, qzipc::Kind::shm, &perm)) {
+            keyKnown(perm.__key);
+            keyTold = true;
         }
         if (creator) {
             printf("%s Allocated shared PAGE_Q, size = %d\n", page_q_timestamp(time(nullptr)), q_size);

@@ -136,8 +136,13 @@ TEST(PageClients, NoServerIsNoConnection) {
 }
 
 TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
+    // The key comes first, before the attach and the making of the queue.
     const qztest::RunResult empty = qztest::runProgram({qztest::binPath("zrepq")});
     EXPECT_EQ(0, empty.exitCode());
+    EXPECT_EQ(0u, empty.out.find("IpcKey: 0x")) << empty.out;
+    const size_t made = empty.out.find(" Allocated shared PAGE_Q, size = ");
+    EXPECT_NE(std::string::npos, made) << empty.out;
+    EXPECT_LT(empty.out.find('\n'), made) << empty.out;
     EXPECT_NE(std::string::npos, empty.out.find("\n\n0 Queue entries.\n")) << empty.out;
     EXPECT_FALSE(queueThere()) << "zrepq left an empty queue behind";
 
@@ -150,6 +155,9 @@ TEST(Zrepq, ListsDeletesAndLeavesNoQueueOfItsOwn) {
     ASSERT_GT(id, 0);
     const qztest::RunResult list = qztest::runProgram({qztest::binPath("zrepq")});
     EXPECT_EQ(0, list.exitCode());
+    char key[32];
+    snprintf(key, sizeof key, "IpcKey: 0x%x\n", static_cast<unsigned>(page_q_key(q)));
+    EXPECT_EQ(0u, list.out.find(key)) << list.out;
     EXPECT_NE(std::string::npos, list.out.find("ID    Pri Recvd From              To       Message\n")) << list.out;
     EXPECT_NE(std::string::npos, list.out.find("00001  4  ")) << list.out;
     EXPECT_NE(std::string::npos, list.out.find(" a-sender-of-many- annabell " + message + "\n")) << list.out;

@@ -46,9 +46,13 @@ int main(int argc, char** argv) {
             return c == 'h' || (optind > 1 && strcmp(argv[optind - 1], "-?") == 0) ? 0 : 1;
         }
     }
-    PAGE_Q* q = page_q_create(PAGE_Q_RECORD);
+    // The key is said before the attach, so that a run that cannot attach
+    // still names the queue it tried.
+    PAGE_Q* q = page_q_create(PAGE_Q_RECORD, [](key_t key) {
+        printf("IpcKey: 0x%x\n", static_cast<unsigned>(key));
+        fflush(stdout);
+    });
     if (q == nullptr) return -2;
-    printf("IpcKey: 0x%x\n", static_cast<unsigned>(page_q_key(q)));
     int status = 0;
     if (id == -1) {
         if (page_q_walk(q, printEntry, nullptr) != 0) {

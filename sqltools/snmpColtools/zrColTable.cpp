@@ -53,21 +53,22 @@ int main(int argc, char** argv) {
     });
     if (!clear) {
         // The tables are made (and removed) by the store's installer: -C is
-        // the one operation.
-        std::fputs("\nERROR: Specify one of the following options : -C\n", stderr);
+        // the one operation the options admit, though the line names all
+        // three the tool has known.
+        std::fputs("\nERROR: Specify one of the following options : -C, -c or -D\n", stderr);
         tool.usage();
     }
     tool.init();
     zrDbHandle* h = &tool.extcma;
+    tool.connect();
     // The configured type decides (the open puts the engine's vendor name in
-    // its place), and an ordinary user is turned away before any connection.
+    // its place); the connection's lines are written before the check.
     if (strcasecmp(tool.db.databaseKind.c_str(), "RQ9/Axel") == 0 && getuid() != 0) {
         std::fputs("Root authority is required to run zrColTable for rq9/axel.\n", stderr);
         tool.log("Root authority is required to run zrColTable for rq9/axel.");
         zrCloseDb(h);
         return 1;
     }
-    tool.connect();
     if (zrClearColTables(h) == -1) {
         std::fputs(" Database Server is not present or not enough disk space for log files, temp files and rollback "
                    "segment or tables  do not exist in the database.\n",

@@ -43,7 +43,7 @@ const Program kPrograms[] = {
     {"zrrsEdit", {"correlation/rsedit/src"}, R"re("([A-Z][A-Za-z]*Cfm|Select[A-Z][A-Za-z]*|ESE[a-z]+)")re", true},
     {"filtered", {"filter_eui/tools/filtered"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
     {"seteditor", {"collectionF/eui"}, R"re("((?:qzsnmp|QZW)/[^"]+)")re", true},
-    {"zrsec_admin", {"security/admin/src"}, R"re("(security/[^"]+)")re", true},
+    {"zrsec_admin", {"mapgui/secadmin/src"}, R"re("(security/[^"]+)")re", true},
     {"opmail", {"opmail/src/gui"}, R"re("((?:mail|Functions|QZW)/[^"]+)")re", true},
     {"dispzak", {"correlation/tools/dispzak.cpp"}, nullptr, false},
     {"corrstatshow", {"correlation/tools/corrstatshow.cpp"}, nullptr, false},

@@ -126,7 +126,7 @@ FloorMap readFloorMap(const std::string& guideText) {
     std::stringstream in(guideText);
     std::string line;
     bool inMap = false;
-    enum { None, Floors, BackUp } table = None;
+    enum { None, Floors, Other } table = None;
     while (std::getline(in, line)) {
         if (line.rfind("### ", 0) == 0 || line.rfind("## ", 0) == 0) {
             inMap = line == "### Map of the tree";
@@ -143,8 +143,10 @@ FloorMap readFloorMap(const std::string& guideText) {
             table = Floors;
             continue;
         }
-        if (c.size() >= 3 && c[0] == "from" && c[1] == "to") {
-            table = BackUp;
+        if (c.size() >= 2 && c[0] == "from" && c[1] == "to") {
+            map.problems.push_back("the map lists arrows back up, but no include may run back up: move it down (" +
+                                   line + ")");
+            table = Other;
             continue;
         }
         if (c[0].find_first_not_of("-: ") == std::string::npos) continue;  // the header's rule
@@ -159,18 +161,9 @@ FloorMap readFloorMap(const std::string& guideText) {
             for (const std::string& folder : names(c[1]))
                 if (!map.floorOf.emplace(folder, floor).second)
                     map.problems.push_back("`" + folder + "` stands on two floors");
-        } else if (table == BackUp) {
-            if (c.size() < 3 || c[2].empty()) {
-                map.problems.push_back("an arrow back up without its reason: " + line);
-                continue;
-            }
-            map.backUp.emplace(c[0], c[1]);
         }
     }
     if (map.floorOf.empty()) map.problems.push_back("no table of floors under \"### Map of the tree\"");
-    for (const auto& [from, to] : map.backUp)
-        if (!map.floorOf.count(from) || !map.floorOf.count(to))
-            map.problems.push_back("the arrow back up " + from + " -> " + to + " names a folder with no floor");
     return map;
 }
 
@@ -209,7 +202,6 @@ std::vector<std::string> checkFolders(const std::string& rootText, const FloorMa
     std::vector<std::string> out = map.problems;
     Tree tree(root);
     std::set<std::string> seen;
-    std::set<std::pair<std::string, std::string>> arrowsUp;
     for (const std::string& rel : tree.files) {
         const std::string from = topOf(rel);
         if (rel.find('/') == std::string::npos) continue;  // a file at the top stands in no folder
@@ -231,19 +223,11 @@ std::vector<std::string> checkFolders(const std::string& rootText, const FloorMa
             auto floorTo = map.floorOf.find(toTop);
             if (floorTo == map.floorOf.end()) return;  // reported as a folder with no floor
             if (floorTo->second < map.floorOf.at(from)) return;
-            if (map.backUp.count({from, toTop})) {
-                arrowsUp.emplace(from, toTop);
-                return;
-            }
             out.push_back(from + " (floor " + std::to_string(map.floorOf.at(from)) + ") includes " + toTop +
                           " (floor " + std::to_string(floorTo->second) + "): " + rel + ":" +
                           std::to_string(lineNo) + " includes \"" + name + "\" (" + to + ")");
         });
     }
-    for (const auto& arrow : map.backUp)
-        if (!arrowsUp.count(arrow))
-            out.push_back("the arrow back up " + arrow.first + " -> " + arrow.second +
-                          " is listed but no longer drawn: take it out of the map");
     for (const auto& [folder, floor] : map.floorOf)
         if (!seen.count(folder)) out.push_back("the map gives `" + folder + "` a floor but it holds no source");
     return out;

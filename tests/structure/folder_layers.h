@@ -1,26 +1,24 @@
-// The tree's top folders stand on floors, each above what it includes; the
-// floors and the few arrows allowed to run back up are written once, in the
-// developer's guide's map of the tree, and read from there. A library's
-// sources include nothing from a folder that holds a program's own sources.
+// The tree's top folders stand on floors, each above what it includes, and
+// no include runs back up; the floors are written once, in the developer's
+// guide's map of the tree, and read from there. A library's sources include
+// nothing from a folder that holds a program's own sources.
 #pragma once
 
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace layers {
 
 struct FloorMap {
-    std::map<std::string, int> floorOf;                      // top folder -> floor
-    std::set<std::pair<std::string, std::string>> backUp;     // from -> to, allowed
-    std::vector<std::string> problems;                        // the map itself is malformed
+    std::map<std::string, int> floorOf;  // top folder -> floor
+    std::vector<std::string> problems;   // the map itself is malformed
 };
 
-// Reads the two tables under the guide's "### Map of the tree": the one whose
-// header starts "| floor | top folders" and the one whose header starts
-// "| from | to |" (the arrows that run back up, each with its reason).
+// Reads the table under the guide's "### Map of the tree" whose header starts
+// "| floor | top folders". A table there whose header starts "| from | to |"
+// (arrows excused to run back up) is itself a problem: none is allowed.
 FloorMap readFloorMap(const std::string& guideText);
 
 // What a build says of its targets, one line each: name, type, then its

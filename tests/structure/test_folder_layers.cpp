@@ -1,5 +1,5 @@
 // The top folders stand in one order, the one the developer's guide draws,
-// and no library reaches into a program's folder. Checked on the tree itself
+// with no include back up, and no library reaches into a program's folder. Checked on the tree itself
 // and, to show that the checks see what they must, on small planted trees.
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ TEST(FolderLayers, NoLibraryIncludesFromAProgramsFolder) {
 struct Planted {
     const char* label;
     std::map<std::string, std::string> files;
-    std::string backUp;          // rows of the table of arrows back up
-    const char* finding;         // a text every finding must show; nullptr for none
+    std::string backUp;                  // rows of a table of arrows back up, under the map
+    std::vector<const char*> findings;   // one text of each finding, in their order
 };
 
 void PrintTo(const Planted& c, std::ostream* os) { *os << c.label; }
@@ -71,12 +71,9 @@ TEST_P(PlantedFolders, FindsWhatRunsOutOfOrder) {
     const Planted& c = GetParam();
     std::string root = plant(c.files);
     std::vector<std::string> findings = layers::checkFolders(root, layers::readFloorMap(guide(c.backUp)));
-    if (!c.finding) {
-        EXPECT_TRUE(findings.empty()) << joined(findings);
-        return;
-    }
-    ASSERT_EQ(1u, findings.size()) << joined(findings);
-    EXPECT_NE(std::string::npos, findings[0].find(c.finding)) << findings[0];
+    ASSERT_EQ(c.findings.size(), findings.size()) << joined(findings);
+    for (size_t i = 0; i < findings.size(); ++i)
+        EXPECT_NE(std::string::npos, findings[i].find(c.findings[i])) << findings[i];
 }
 
 const std::map<std::string, std::string> kDown = {
@@ -88,18 +85,65 @@ const std::map<std::string, std::string> kUp = {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedFolders,
     ::testing::Values(
-        Planted{"an include of a lower floor", kDown, "", nullptr},
-        Planted{"an include of a higher floor", kUp, "", "low (floor 1) includes high (floor 2): low/src/base.cpp:2"},
-        Planted{"an arrow back up the map allows", kUp, "| `low` | `high` | it must |\n", nullptr},
-        Planted{"an allowed arrow no longer drawn", kDown, "| `low` | `high` | it must |\n", "no longer drawn"},
-        Planted{"an arrow back up without its reason", kDown, "| `low` | `high` | |\n", "without its reason"},
+        Planted{"an include of a lower floor", kDown, "", {}},
+        Planted{"an include of a higher floor", kUp, "", {"low (floor 1) includes high (floor 2): low/src/base.cpp:2"}},
+        Planted{"a table of arrows back up excuses none",
+                kUp,
+                "| `low` | `high` | it must |\n",
+                {"no include may run back up", "low (floor 1) includes high (floor 2): low/src/base.cpp:2"}},
+        Planted{"a table of arrows back up is refused with nothing drawn", kDown, "| `low` | `high` | it must |\n",
+                {"no include may run back up"}},
         Planted{"a new top folder", {{"low/a.h", ""}, {"high/b.h", ""}, {"newer/c.cpp", ""}}, "",
-                "top folder `newer` has no floor"},
+                {"top folder `newer` has no floor"}},
         Planted{"a tests folder inside a folder is not its code",
-                {{"low/a.h", ""}, {"high/b.h", ""}, {"low/tests/t.cpp", "#include \"b.h\"\n"}}, "", nullptr},
+                {{"low/a.h", ""}, {"high/b.h", ""}, {"low/tests/t.cpp", "#include \"b.h\"\n"}}, "", {}},
         Planted{"a file of one name in both folders is the includer's own",
-                {{"low/x/name.h", ""}, {"low/a.cpp", "#include \"name.h\"\n"}, {"high/name.h", ""}}, "",
-                nullptr}));
+                {{"low/x/name.h", ""}, {"low/a.cpp", "#include \"name.h\"\n"}, {"high/name.h", ""}}, "", {}}));
+
+// The tree's own map over a scratch tree that holds one include each: the
+// includes that once ran back up, each put back where it stood, and one of
+// a folder of the same floor, are each found; an include down is not.
+struct OnTheMap {
+    const char* includer;   // the file that includes
+    const char* included;   // the file it means
+    const char* finding;    // a text of the one finding; nullptr for none
+};
+
+void PrintTo(const OnTheMap& c, std::ostream* os) { *os << c.includer << " -> " << c.included; }
+
+class IncludesOnTheTreesMap : public ::testing::TestWithParam<OnTheMap> {};
+
+TEST_P(IncludesOnTheTreesMap, AnIncludeBackUpFails) {
+    const OnTheMap& c = GetParam();
+    const std::string name = fs::path(c.included).filename().string();
+    std::string root = plant({{c.includer, "#include <cstdio>\n#include \"" + name + "\"\n"}, {c.included, "\n"}});
+    layers::FloorMap map = layers::readFloorMap(qztest::readFile(std::string(QZ_SOURCE_DIR) + "/doc/developer.md"));
+    ASSERT_TRUE(map.problems.empty()) << joined(map.problems);
+    std::vector<std::string> includes;
+    for (const std::string& f : layers::checkFolders(root, map))
+        if (f.find(" includes ") != std::string::npos) includes.push_back(f);
+    if (!c.finding) {
+        EXPECT_TRUE(includes.empty()) << joined(includes);
+        return;
+    }
+    ASSERT_EQ(1u, includes.size()) << joined(includes);
+    EXPECT_NE(std::string::npos, includes[0].find(c.finding)) << includes[0];
+    EXPECT_NE(std::string::npos, includes[0].find(std::string(c.includer) + ":2")) << includes[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IncludesOnTheTreesMap,
+    ::testing::Values(
+        OnTheMap{"platform/ems/include/qzems.h", "cmip/include/qzcerrors.h", "platform (floor 2) includes cmip"},
+        OnTheMap{"platform/qzw/include/qzwmsgchannel.h", "topology/graphapi/interfaces/include/zrotphone.h",
+                 "platform (floor 2) includes topology"},
+        OnTheMap{"platform/libmib/include/qzmib.h", "snmplib/include/qzsnmp_pdu.h",
+                 "platform (floor 2) includes snmplib"},
+        OnTheMap{"snmplib/src/conf_collection.cpp", "collectionF/api/include/zrcollection.h",
+                 "snmplib (floor 3) includes collectionF"},
+        OnTheMap{"security/admin/src/AdminWindow.cpp", "mapgui/widgets/Help.h", "security (floor 5) includes mapgui"},
+        OnTheMap{"collectionF/eui/planted.cpp", "opmail/src/planted.h", "collectionF (floor 7) includes opmail (floor 7)"},
+        OnTheMap{"mapgui/model/src/start/Security.cpp", "security/include/zrsec.h", nullptr}));
 
 // A library of `low` and a program of `high`, as a build describes them.
 TEST(PlantedLibraries, ALibraryIncludingFromAProgramsFolderIsFound) {
@@ -145,10 +189,9 @@ TEST(PlantedLibraries, ALibraryIncludingFromAProgramsFolderIsFound) {
 }
 
 TEST(FloorMapReading, TheMapIsReadFromItsOwnSectionOnly) {
-    layers::FloorMap map = layers::readFloorMap(guide("| `low` | `high` | because |\n"));
+    layers::FloorMap map = layers::readFloorMap(guide(""));
     EXPECT_TRUE(map.problems.empty()) << joined(map.problems);
     EXPECT_EQ((std::map<std::string, int>{{"low", 1}, {"high", 2}}), map.floorOf);
-    EXPECT_EQ(1u, map.backUp.size());
     EXPECT_FALSE(layers::readFloorMap("# nothing here\n").problems.empty());
     layers::FloorMap twice =
         layers::readFloorMap("### Map of the tree\n\n| floor | top folders |\n|---|---|\n| 1 | `a` |\n| 2 | `a` |\n");

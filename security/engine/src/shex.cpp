@@ -94,6 +94,14 @@ int semFail(int line, int result, int err, int* reason, const char* format, int 
     return result;
 }
 
+// A failure to find or make the set: the set has no key anybody computes,
+// so the trace names root's record of it.
+int semFailNamed(int line, int result, int err, int* reason, const std::string& name) {
+    *reason = err;
+    gxqtrerr(line, kModule, err, result, "name= %s", name.c_str());
+    return result;
+}
+
 }  // namespace
 
 // The record's name of an object: its kind, then its path and id, with every
@@ -136,7 +144,7 @@ int sem_create_shex(SEMID_TYPE id, int* handle, int* reason) {
         }
         if (h == -1) {
             int err = errno;
-            return semFail(__LINE__, err == EEXIST ? SHEX_EXIST : SHEX_FAILURE, err, reason, "key= %d", 0);
+            return semFailNamed(__LINE__, err == EEXIST ? SHEX_EXIST : SHEX_FAILURE, err, reason, name);
         }
         int err = apply(h, kLock);
         if (err == EINVAL || err == EIDRM) continue;  // removed meanwhile: start again
@@ -146,7 +154,7 @@ int sem_create_shex(SEMID_TYPE id, int* handle, int* reason) {
         *handle = h;
         return SHEX_SUCCESS;
     }
-    return semFail(__LINE__, SHEX_FAILURE, EIDRM, reason, "key= %d", 0);
+    return semFailNamed(__LINE__, SHEX_FAILURE, EIDRM, reason, name);
 }
 
 int sem_open_shex(SEMID_TYPE id, int* handle, SEM_OPEN_TYPE kind, int* reason) {
@@ -156,10 +164,11 @@ int sem_open_shex(SEMID_TYPE id, int* handle, SEM_OPEN_TYPE kind, int* reason) {
         gxqtrerr(__LINE__, kModule, errno, SHEX_FAILURE, "path= %s, id= %c", id.path, id.id);
         return SHEX_FAILURE;
     }
-    int h = qzipc::findOwned(shex_record_name("sem", id).c_str(), stationObject(qzipc::Kind::sem));
+    const std::string name = shex_record_name("sem", id);
+    int h = qzipc::findOwned(name.c_str(), stationObject(qzipc::Kind::sem));
     if (h == -1) {
         int err = errno;
-        return semFail(__LINE__, err == ENOENT ? SHEX_NO_EXIST : SHEX_FAILURE, err, reason, "key= %d", 0);
+        return semFailNamed(__LINE__, err == ENOENT ? SHEX_NO_EXIST : SHEX_FAILURE, err, reason, name);
     }
     if (kind == CLOSE) {
         int err = apply(h, kOpen);

@@ -286,12 +286,27 @@ TEST_F(TraceIpc, ObjectsAnotherUserMadeAreNotTheStations) {
 }
 
 TEST_F(TraceIpc, SharedExclusiveLocks) {
+    // Failures to find or make a set or segment are traced naming root's
+    // record of it, which is how the object is known.
+    const int q = makeQueue();
+    ASSERT_GE(q, 0);
+    std::string body;
     int h = -1, h2 = -1, reason = 0;
     ASSERT_EQ(sem_create_shex(id('L'), &h, &reason), SHEX_SUCCESS);
+    EXPECT_FALSE(receive(q, &body));
     EXPECT_EQ(sem_create_shex(id('L'), &h2, &reason), SHEX_EXIST);
     EXPECT_EQ(reason, EEXIST);
+    ASSERT_TRUE(receive(q, &body));
+    EXPECT_EQ(text(body, 292), "name= " + shex_record_name("sem", id('L')));
     EXPECT_EQ(sem_open_shex(id('M'), &h2, CLOSE, &reason), SHEX_NO_EXIST);
     EXPECT_EQ(reason, ENOENT);
+    ASSERT_TRUE(receive(q, &body));
+    EXPECT_EQ(text(body, 292), "name= " + shex_record_name("sem", id('M')));
+    void* none = nullptr;
+    EXPECT_EQ(shm_open(id('M'), READ_ONLY, &none, &reason), SHM_NO_EXIST);
+    ASSERT_TRUE(receive(q, &body));
+    EXPECT_EQ(text(body, 292), "name= " + shex_record_name("shm", id('M')));
+    msgctl(q, IPC_RMID, nullptr);
 
     // Shared holders exclude an exclusive one, and every wait is bounded.
     ASSERT_EQ(sem_wait_sh(h, &reason), SHEX_SUCCESS);

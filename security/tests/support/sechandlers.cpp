@@ -27,6 +27,9 @@ namespace secpeer {
     zrs_createConnectxnTable();
     zrsd_registerCoreHandlers();
     _MsgChannel listener;
+    // An earlier stand-in ended without its destructors: its path is
+    // cleared as the daemon's start-up clears it.
+    if (!d.port) unlink(ZRS_SEC_SOCKET);
     if ((d.port ? listener.advertise(htons(d.port), 4) : listener.advertise(ZRS_SEC_SOCKET, 4)) < 0) _exit(2);
     if (!d.port && d.socketMode) chmod(ZRS_SEC_SOCKET, d.socketMode);
     listening(ready);

@@ -267,6 +267,9 @@ void listening(int ready) {
 pid_t startDaemon(const Script& s) {
     return startListener([&s](int ready) {
         _MsgChannel listener;
+        // An earlier stand-in ended without its destructors: its path is
+        // cleared as the daemon's start-up clears it.
+        unlink(ZRS_SEC_SOCKET);
         if (listener.advertise(ZRS_SEC_SOCKET, 4) < 0) _exit(2);
         listening(ready);
         // The listening socket does not block: wait for the client first.

@@ -1,6 +1,8 @@
 // The five collection tools as programs on both engines with the same
 // goldens: the summaries by variable, expression and host, the query, the
 // deletion and the clearing, their option rules and their edge cases.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "transfer_fixture.h"
@@ -159,14 +161,28 @@ TEST_P(Tools, ClearTheTables) {
     EXPECT_EQ(sql("SELECT count(*) FROM varInfo; SELECT count(*) FROM expInfo; SELECT count(*) FROM colData;"),
               "0\n0\n0\n");
 
-    // An "RQ9/Axel" store is cleared by the super-user only.
+    // An "RQ9/Axel" store is cleared by the super-user only; an ordinary
+    // user is turned away once connected, the connection's lines written.
     seed();
     qztest::writeFile("/usr/QZ/conf/dbconf.dat", "RQ9/Axel\n\n\ntopotest\n\n\n0\n", 0644);
     std::string log = logPath();
+    if (sqlite()) {
+        // The ordinary user may open the store: it is turned away by the
+        // check, not by the file's mode.
+        ASSERT_EQ(0, chmod(store_->file().c_str(), 0666));
+        const std::string dir = store_->file().substr(0, store_->file().rfind('/'));
+        ASSERT_EQ(0, chmod(dir.c_str(), 01777));
+    }
     int rc = qztest::asMemberOf(0, [&] {
         qztest::RunResult u = qztest::runProgram(
-            {qztest::binPath("zrColTable"), "-C", "-l", "/tmp/nobody.log", "-t", "/tmp/nobody.trace"}, "", {"TZ=UTC"});
-        return u.exitCode() == 1 && u.err == "Root authority is required to run zrColTable for rq9/axel.\n" ? 0 : 1;
+            {qztest::binPath("zrColTable"), "-C", "-v", "-l", "/tmp/nobody.log", "-t", "/tmp/nobody.trace"}, "",
+            {"TZ=UTC"});
+        if (u.exitCode() != 1 || u.err != "Root authority is required to run zrColTable for rq9/axel.\n") return 1;
+        if (u.out.rfind("Connected to ", 0) != 0) return 2;
+        const std::string written = qztest::readFile("/tmp/nobody.log");
+        const size_t connected = written.find("Connected to database.");
+        if (connected == std::string::npos) return 3;
+        return written.find("Root authority is required", connected) == std::string::npos ? 4 : 0;
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(count("colData"), 9);
@@ -197,7 +213,7 @@ TEST_P(Tools, OptionRules) {
         {"zrQColData", {"-F", "1"}, "\nSpecify one of the following options : -V or -E \n", true},
         {"zrDColData", {"-V", "v", "-O", "file"}, "Not a Valid option.\n", true},
         {"zrDColData", {"-V", "v", "-Z", "QDL"}, "Not a Valid option.\n", true},
-        {"zrColTable", {}, "\nERROR: Specify one of the following options : -C\n", true},
+        {"zrColTable", {}, "\nERROR: Specify one of the following options : -C, -c or -D\n", true},
         {"zrColTable", {"-c"}, "Not a Valid option.\n", true},
         {"zrColTable", {"-D"}, "Not a Valid option.\n", true},
         {"zrHostSumCol", {"-h"}, "", true},

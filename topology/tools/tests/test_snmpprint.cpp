@@ -163,7 +163,7 @@ TEST(SnmpPrint, TheTreeAgreesWithSnmptranslate) {
     };
     for (const MibTreeNode* const* g = rfc1066_mib->children; *g; ++g) walk(*g, {1, 3, 6, 1, 2, 1});
     ASSERT_GT(numeric.size(), 130u);
-    std::vector<std::string> argv = {"/usr/bin/snmptranslate", "-M", QZ_SOURCE_DIR "/platform/libmib/modules",
+    std::vector<std::string> argv = {"/usr/bin/snmptranslate", "-M", QZ_SOURCE_DIR "/snmplib/libmib/modules",
                                      "-m", "RFC1213-MIB", "-Of"};
     argv.insert(argv.end(), numeric.begin(), numeric.end());
     qztest::RunResult r = qztest::runProgram(argv);

@@ -324,25 +324,6 @@ int _phone::setupListen(sockaddr* myaddr, int myaddr_size, int qlen) {
     return 0;
 }
 
-// A socket file left at the path by a process that died is removed, but only
-// when it is a socket and nobody answers on it; anything else stays and makes
-// the bind fail.
-bool _phone::clearStaleSocketFile(const char* path, int len) {
-    struct stat st;
-    if (lstat(path, &st) != 0) return errno == ENOENT;
-    if (!S_ISSOCK(st.st_mode)) return false;
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (probe < 0) return false;
-    sockaddr_un sa{};
-    sa.sun_family = AF_UNIX;
-    memcpy(sa.sun_path, path, static_cast<size_t>(len));
-    int r = connect(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    int e = errno;
-    close(probe);
-    if (r == 0 || e != ECONNREFUSED) return false;  // alive, busy or not ours to judge
-    return unlink(path) == 0;
-}
-
 int _phone::advertise(const char* service_or_path, int quelen) {
     if (!service_or_path) {
         saveerrno = EINVAL;
@@ -358,7 +339,9 @@ int _phone::advertise(const char* service_or_path, int quelen) {
         sa.sun_family = AF_UNIX;
         memcpy(sa.sun_path, service_or_path, len);  // no terminator when it fills all 108
         isUnixSock = 1;
-        clearStaleSocketFile(service_or_path, static_cast<int>(len));
+        // Whatever is at the path, a socket file left by an earlier run
+        // included, makes the bind fail: the phone removes no file it did
+        // not make, and the daemon that owns the path clears it at its start.
         if (setupListen(reinterpret_cast<sockaddr*>(&sa), sizeof sa, quelen) != 0) return -1;
         memcpy(unixPath, service_or_path, len);
         unixPath[len] = '\0';

@@ -101,7 +101,6 @@ private:
     _phoneline* callAddress(unsigned long addr, int port);
     void closeOnFailure();
     void releaseSocket();
-    bool clearStaleSocketFile(const char* path, int len);
     QZwBoolean ringWait(int timeoutMs);
 
     int listenSock;             // the listening socket, -1 when none

@@ -185,10 +185,11 @@ TEST(Phone, SharedDescriptorIsClosedExactlyOnce) {
     }
 }
 
-TEST(Phone, AdvertiseRemovesOnlyAStaleSocketFile) {
+TEST(Phone, AdvertiseRemovesNoFileAtItsPath) {
     std::string dir = qztest::makeTempDir();
 
-    // A socket file left by a process that died: nobody listens on it.
+    // A socket file left by an earlier run: nobody listens on it, and the
+    // phone neither removes it nor listens.
     std::string stale = dir + "/stale";
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un sa{};
@@ -196,13 +197,27 @@ TEST(Phone, AdvertiseRemovesOnlyAStaleSocketFile) {
     strcpy(sa.sun_path, stale.c_str());
     ASSERT_EQ(0, bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
     close(s);
-    ASSERT_TRUE(exists(stale));
+    struct stat left {};
+    ASSERT_EQ(0, lstat(stale.c_str(), &left));
     {
         _phone p;
-        EXPECT_GE(p.advertise(stale.c_str(), 5), 0);
-        EXPECT_TRUE(qztest::waitForUnixSocket(stale, 1000));
+        EXPECT_EQ(-1, p.advertise(stale.c_str(), 5));
+        EXPECT_EQ(EADDRINUSE, p.saveerrno);
+        EXPECT_EQ(-1, p.id()) << "the phone is left without a socket";
+        EXPECT_EQ(-1, p.port());
     }
-    EXPECT_FALSE(exists(stale)) << "destroying the phone removes its path";
+    struct stat after {};
+    ASSERT_EQ(0, lstat(stale.c_str(), &after)) << "the failed phone removed the file";
+    EXPECT_EQ(left.st_ino, after.st_ino);
+
+    // A phone that advertised a free path removes the file when destroyed.
+    std::string fresh = dir + "/fresh";
+    {
+        _phone p;
+        EXPECT_GE(p.advertise(fresh.c_str(), 5), 0);
+        EXPECT_TRUE(qztest::waitForUnixSocket(fresh, 1000));
+    }
+    EXPECT_FALSE(exists(fresh)) << "destroying the phone removes its path";
 
     // A live listener keeps its path; the second advertiser fails.
     std::string live = dir + "/live";
