@@ -90,6 +90,33 @@ void noteUnopenable(const char* pagPath, int fd, int gdbmError);
 // fd (the name for gdbm's messages), or null.
 GDBM_FILE recoveredCopy(const char* pagPath, int fd);
 
+// ---- the records a writer keeps beside its store --------------------------
+
+// A sum of bytes (FNV-1a), as the records beside a store carry of themselves.
+uint64_t recordSum(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ULL);
+// Whether a file of state st may carry a record of the store: a regular file
+// of one link with the store's owner and group and no wider mode.
+bool likeStore(const struct stat& st, const struct stat& store);
+bool likeStore(int fd, const struct stat& store);
+// The store's directory, opened without following a link on the way, and
+// the name of its record (the store's name and suffix) in it.
+struct BesideStore {
+    BesideStore(const char* pagPath, const char* suffix);
+    ~BesideStore();
+    BesideStore(const BesideStore&) = delete;
+    BesideStore& operator=(const BesideStore&) = delete;
+    int fd = -1;
+    std::string name;
+};
+// The file at name in dir when it may carry the store's record (never
+// followed, never waited on), else -1.
+int openRecordAt(int dir, const std::string& name, const struct stat& store);
+// The writer's own record file: the one at the name when it may carry the
+// record, else a new one made under a name no one can foresee and renamed
+// over whatever stands there (a link, another's file), so that no one blocks
+// it. -1 where none can be had.
+int openOwnRecord(int dir, const std::string& name, const struct stat& store);
+
 // ---- the undo record of a store that replaces a record ------------------------
 
 // What a writer left beside the store before a replace (see undo.cpp).
@@ -146,6 +173,16 @@ void splitDone(int fd);
 // `store`: the images of a split record of this very file put back where
 // its header is still the one the record was written under. True when put
 // back.
+// A split record's fields, read from its bytes (pointing into them), where
+// they are whole and of the store of inode ino.
+struct SplitRecord {
+    uint64_t before = 0;  // the sum of gdbm's header block before the store
+    int64_t bucketAt = 0, dirAt = 0;
+    uint32_t bucketLen = 0, dirLen = 0;
+    const unsigned char* bucket = nullptr;
+    const unsigned char* dir = nullptr;
+};
+bool parseSplit(const unsigned char* bytes, size_t size, uint64_t ino, SplitRecord* r);
 bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size);
 // Once a recovery replaced the file: its split record emptied.
 void clearSplit(const char* pagPath, const struct stat& store);

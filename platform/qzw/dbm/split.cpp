@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -52,73 +51,14 @@ constexpr size_t kHead = 8 + 8 + 8 + 8 + 8 + 4 + 4;
 // table of six entries.
 constexpr off_t kBucketBitsAt = 104;
 
-uint64_t sumOf(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ULL) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
-    return h;
-}
-
 bool readAll(int fd, void* to, size_t n, off_t at) { return pread(fd, to, n, at) == static_cast<ssize_t>(n); }
 
 // The sum of the header block of the file open at fd, of h.block bytes.
 bool headerSum(int fd, const Header& h, uint64_t* sum) {
     std::vector<unsigned char> block(static_cast<size_t>(h.block));
     if (!readAll(fd, block.data(), block.size(), 0)) return false;
-    *sum = sumOf(block.data(), block.size());
+    *sum = recordSum(block.data(), block.size());
     return true;
-}
-
-// The store's directory (opened without following a link on the way) and
-// the record's name in it.
-struct Beside {
-    explicit Beside(const char* pagPath) {
-        const std::string path(pagPath);
-        const size_t slash = path.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        name = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".split";
-        fd = QZopenDirNoFollow(dir.c_str());
-    }
-    ~Beside() {
-        if (fd >= 0) close(fd);
-    }
-    Beside(const Beside&) = delete;
-    Beside& operator=(const Beside&) = delete;
-    int fd = -1;
-    std::string name;
-};
-
-// Whether the file open at fd may carry the store's record: a regular file
-// of one link with the store's owner and group and no wider mode.
-bool likeStore(int fd, const struct stat& store) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == store.st_uid &&
-           st.st_gid == store.st_gid && (st.st_mode & 07777 & ~(store.st_mode & 07777)) == 0;
-}
-
-// The writer's own record file: the one at the name when it is like the
-// store, else a new one made under a name no one can foresee and put over
-// whatever stands there (a link, another's file), so that no one blocks it.
-int openOwn(const Beside& at, const struct stat& store) {
-    if (at.fd < 0) return -1;
-    int fd = openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && likeStore(fd, store)) return fd;
-    if (fd >= 0) close(fd);
-    std::random_device rd;
-    for (int tries = 0; tries < 8; ++tries) {
-        char tail[24];
-        snprintf(tail, sizeof tail, ".%08x%08x", rd(), rd());
-        const std::string made = at.name + tail;
-        fd = openat(at.fd, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
-        if (fchown(fd, store.st_uid, store.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), store.st_gid);
-        (void)!fchmod(fd, store.st_mode & 07777);
-        if (likeStore(fd, store) && renameat(at.fd, made.c_str(), at.fd, at.name.c_str()) == 0) return fd;
-        close(fd);
-        unlinkat(at.fd, made.c_str(), 0);
-        return -1;
-    }
-    return -1;
 }
 
 // A read-only mapping of a store's file, kept from one store of a new key
@@ -204,10 +144,10 @@ int keepSplit(const char* pagPath, int pagFd, datum key) {
     if (!readAll(pagFd, &b[kHead], bucketLen, static_cast<off_t>(bucketAt)) ||
         !readAll(pagFd, &b[kHead + bucketLen], dirLen, static_cast<off_t>(h.dir)))
         return -1;
-    const uint64_t sum = sumOf(b.data(), total - 8);
+    const uint64_t sum = recordSum(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
-    Beside at(pagPath);
-    const int fd = openOwn(at, store);
+    BesideStore at(pagPath, ".split");
+    const int fd = openOwnRecord(at.fd, at.name, store);
     if (fd < 0) return -1;
     if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
         ftruncate(fd, static_cast<off_t>(total)) != 0) {
@@ -224,8 +164,26 @@ void splitDone(int fd) {
     close(fd);
 }
 
+bool parseSplit(const unsigned char* b, size_t size, uint64_t ino, SplitRecord* r) {
+    if (size < kHead + 8 || memcmp(b, kMark, 8) != 0) return false;
+    uint64_t recorded, sum;
+    memcpy(&recorded, b + 8, 8);
+    memcpy(&r->before, b + 16, 8);
+    memcpy(&r->bucketAt, b + 24, 8);
+    memcpy(&r->dirAt, b + 32, 8);
+    memcpy(&r->bucketLen, b + 40, 4);
+    memcpy(&r->dirLen, b + 44, 4);
+    memcpy(&sum, b + size - 8, 8);
+    if (recorded != ino || static_cast<uint64_t>(r->bucketLen) + r->dirLen + kHead + 8 != size ||
+        sum != recordSum(b, size - 8))
+        return false;
+    r->bucket = b + kHead;
+    r->dir = b + kHead + r->bucketLen;
+    return true;
+}
+
 bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size) {
-    Beside at(pagPath);
+    BesideStore at(pagPath, ".split");
     const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) return false;
     struct stat st;
@@ -235,40 +193,28 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
     std::vector<unsigned char> b(fits ? static_cast<size_t>(st.st_size) : 0);
     const bool read = fits && readAll(fd, b.data(), b.size(), 0);
     close(fd);
-    if (!read || memcmp(b.data(), kMark, 8) != 0) return false;
-    uint64_t ino, before, sum;
-    int64_t bucketAt, dirAt;
-    uint32_t bucketLen, dirLen;
-    memcpy(&ino, &b[8], 8);
-    memcpy(&before, &b[16], 8);
-    memcpy(&bucketAt, &b[24], 8);
-    memcpy(&dirAt, &b[32], 8);
-    memcpy(&bucketLen, &b[40], 4);
-    memcpy(&dirLen, &b[44], 4);
-    memcpy(&sum, &b[b.size() - 8], 8);
-    if (ino != static_cast<uint64_t>(store.st_ino) ||
-        static_cast<uint64_t>(bucketLen) + dirLen + kHead + 8 != b.size() || sum != sumOf(b.data(), b.size() - 8))
-        return false;
+    SplitRecord r;
+    if (!read || !parseSplit(b.data(), b.size(), static_cast<uint64_t>(store.st_ino), &r)) return false;
     // Only for the file in the state the record was written for: its header
     // as it was before the store, which names the directory and the bucket's
     // size the images have, and a directory that names the bucket.
     Header h;
     uint64_t now = 0;
-    if (!readHeader(copy, &h) || !structureReads(h, size) || !headerSum(copy, h, &now) || now != before ||
-        dirAt != h.dir || dirLen != static_cast<uint32_t>(h.dirSize) ||
-        bucketLen != static_cast<uint32_t>(h.bucketSize) || bucketAt < h.block ||
-        bucketAt > static_cast<int64_t>(size) - bucketLen)
+    if (!readHeader(copy, &h) || !structureReads(h, size) || !headerSum(copy, h, &now) || now != r.before ||
+        r.dirAt != h.dir || r.dirLen != static_cast<uint32_t>(h.dirSize) ||
+        r.bucketLen != static_cast<uint32_t>(h.bucketSize) || r.bucketAt < h.block ||
+        r.bucketAt > static_cast<int64_t>(size) - r.bucketLen)
         return false;
-    const unsigned char* dir = &b[kHead + bucketLen];
+    const unsigned char* dir = r.dir;
     bool named = false;
-    for (uint32_t i = 0; i + 8 <= dirLen && !named; i += 8) named = memcmp(dir + i, &bucketAt, 8) == 0;
+    for (uint32_t i = 0; i + 8 <= r.dirLen && !named; i += 8) named = memcmp(dir + i, &r.bucketAt, 8) == 0;
     return named &&
-           pwrite(copy, &b[kHead], bucketLen, static_cast<off_t>(bucketAt)) == static_cast<ssize_t>(bucketLen) &&
-           pwrite(copy, dir, dirLen, static_cast<off_t>(dirAt)) == static_cast<ssize_t>(dirLen);
+           pwrite(copy, r.bucket, r.bucketLen, static_cast<off_t>(r.bucketAt)) == static_cast<ssize_t>(r.bucketLen) &&
+           pwrite(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt)) == static_cast<ssize_t>(r.dirLen);
 }
 
 void clearSplit(const char* pagPath, const struct stat& store) {
-    Beside at(pagPath);
+    BesideStore at(pagPath, ".split");
     const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) return;
     if (likeStore(fd, store)) (void)!ftruncate(fd, 0);

@@ -35,7 +35,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -64,25 +63,7 @@ namespace {
 constexpr char kMark[8] = {'Q', 'Z', 'U', 'N', 'D', 'O', '2', '\n'};
 constexpr size_t kHead = 8 + 8 + 8 + 4 + 4 + 4 + 8;
 
-uint64_t sumOf(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ULL) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
-    return h;
-}
-
 std::string undoPath(const char* pagPath) { return std::string(pagPath) + ".undo"; }
-
-// Whether a file of this state may carry the store's undo record: a regular
-// file of one link with the store's owner and group and no wider mode.
-bool like(const struct stat& st, const struct stat& store) {
-    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == store.st_uid && st.st_gid == store.st_gid &&
-           (st.st_mode & 07777 & ~(store.st_mode & 07777)) == 0;
-}
-
-bool likeStore(int fd, const struct stat& store) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && like(st, store);
-}
 
 // The handle's undo state, its directory open; null for a handle without a
 // directory to keep it in (one that reaches its file through /proc).
@@ -91,11 +72,10 @@ QZ_dbm_undo* undoOf(QZ_dbm_db* db) {
         if (strncmp(db->pag_path, "/proc/self/fd/", 14) == 0) return nullptr;
         db->undo = new (std::nothrow) QZ_dbm_undo;
         if (!db->undo) return nullptr;
-        const std::string pag = db->pag_path;
-        const size_t slash = pag.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : pag.substr(0, slash);
-        db->undo->name = (slash == std::string::npos ? pag : pag.substr(slash + 1)) + ".undo";
-        db->undo->dir = QZopenDirNoFollow(dir.c_str());
+        BesideStore at(db->pag_path, ".undo");
+        db->undo->name = at.name;
+        db->undo->dir = at.fd;
+        at.fd = -1;  // the handle's now
     }
     return db->undo->dir >= 0 ? db->undo : nullptr;
 }
@@ -111,40 +91,14 @@ void forget(QZ_dbm_undo* u) {
 bool current(const QZ_dbm_undo* u, const struct stat& store) {
     struct stat named;
     return u->fd >= 0 && fstatat(u->dir, u->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == u->st.st_dev && named.st_ino == u->st.st_ino && like(named, store);
+           named.st_dev == u->st.st_dev && named.st_ino == u->st.st_ino && likeStore(named, store);
 }
 
-// The file at the name when it may carry the record (never followed, never
-// waited on), else -1.
-int openNamed(const QZ_dbm_undo* u, const struct stat& store) {
-    int fd = openat(u->dir, u->name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && likeStore(fd, store)) return fd;
-    if (fd >= 0) close(fd);
-    return -1;
-}
-
-// The writer's own undo file: the one at the name when it is like the
-// store, else a new one made under a name no one can foresee and renamed
-// over whatever stands there (a link, another's file), so that no one
-// blocks it; all of it through the directory's descriptor.
+// The writer's own undo file (openOwnRecord), through the directory's
+// descriptor.
 bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
     forget(u);
-    int fd = openNamed(u, store);
-    std::random_device rd;
-    for (int tries = 0; fd < 0 && tries < 8; ++tries) {
-        char tail[24];
-        snprintf(tail, sizeof tail, ".%08x%08x", rd(), rd());
-        const std::string made = u->name + tail;
-        fd = openat(u->dir, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return false;
-        if (fchown(fd, store.st_uid, store.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), store.st_gid);
-        (void)!fchmod(fd, store.st_mode & 07777);
-        if (likeStore(fd, store) && renameat(u->dir, made.c_str(), u->dir, u->name.c_str()) == 0) break;
-        close(fd);
-        unlinkat(u->dir, made.c_str(), 0);
-        return false;
-    }
+    const int fd = openOwnRecord(u->dir, u->name, store);
     if (fd < 0 || fstat(fd, &u->st) != 0) {
         if (fd >= 0) close(fd);
         return false;
@@ -165,7 +119,7 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
     const int64_t at = end;
     const uint32_t kl = static_cast<uint32_t>(key.dsize), ol = static_cast<uint32_t>(old.dsize),
                    nl = static_cast<uint32_t>(now.dsize);
-    const uint64_t ns = sumOf(now.dptr, static_cast<size_t>(now.dsize));
+    const uint64_t ns = recordSum(now.dptr, static_cast<size_t>(now.dsize));
     memcpy(&b[0], kMark, 8);
     memcpy(&b[8], &ino, 8);
     memcpy(&b[16], &at, 8);
@@ -175,7 +129,7 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
     memcpy(&b[36], &ns, 8);
     memcpy(&b[kHead], key.dptr, kl);
     memcpy(&b[kHead + kl], old.dptr, ol);
-    const uint64_t sum = sumOf(b.data(), total - 8);
+    const uint64_t sum = recordSum(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
     if (pwrite(u->fd, b.data(), total, 0) != static_cast<ssize_t>(total)) {
         (void)!ftruncate(u->fd, 0);
@@ -205,7 +159,7 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     if (!u || fstat(pagFd, &store) != 0) return;
     if (!current(u, store)) {
         forget(u);
-        const int fd = openNamed(u, store);
+        const int fd = openRecordAt(u->dir, u->name, store);
         if (fd < 0) return;
         u->fd = fd;
         if (fstat(fd, &u->st) != 0) return forget(u);
@@ -254,7 +208,7 @@ bool parseUndo(const unsigned char* b, size_t size, uint64_t ino, UndoRecord* r)
     const uint64_t length = static_cast<uint64_t>(kl) + ol + kHead + 8;
     if (of != ino || length > size) return false;
     memcpy(&sum, &b[length - 8], 8);
-    if (sum != sumOf(b, static_cast<size_t>(length) - 8)) return false;
+    if (sum != recordSum(b, static_cast<size_t>(length) - 8)) return false;
     r->key.assign(reinterpret_cast<const char*>(&b[kHead]), kl);
     r->old.assign(reinterpret_cast<const char*>(&b[kHead + kl]), ol);
     r->blocksEnd = at;
@@ -267,7 +221,7 @@ bool applyUndo(GDBM_FILE f, const UndoRecord& r) {
     datum k{const_cast<char*>(r.key.data()), static_cast<int>(r.key.size())};
     datum got = gdbm_fetch(f, k);
     const bool isNew = got.dptr && static_cast<uint32_t>(got.dsize) == r.newLength &&
-                       sumOf(got.dptr, static_cast<size_t>(got.dsize)) == r.newSum;
+                       recordSum(got.dptr, static_cast<size_t>(got.dsize)) == r.newSum;
     const bool isOld = got.dptr && static_cast<size_t>(got.dsize) == r.old.size() &&
                        memcmp(got.dptr, r.old.data(), r.old.size()) == 0;
     free(got.dptr);

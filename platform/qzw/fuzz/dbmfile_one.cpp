@@ -80,6 +80,9 @@ int qzwDbmFileOne(const uint8_t* data, size_t size) {
         memcpy(&ino, data + 8, sizeof ino);
         qzdbm::UndoRecord undo;
         (void)qzdbm::parseUndo(data, size, ino, &undo);
+        // And as the image of a bucket split kept beside it.
+        qzdbm::SplitRecord split;
+        (void)qzdbm::parseSplit(data, size, ino, &split);
     }
     const std::string& dir = workDir();
     empty(dir);

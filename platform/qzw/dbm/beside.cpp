@@ -1,0 +1,73 @@
+// The records a writer keeps beside its store (the value a replace
+// overwrites, the bucket a split overwrites): found and made in the store's
+// directory, which the station's group may make names in, through the
+// directory's descriptor alone.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dbm_private.h"
+#include "qzsafefile.h"
+#include "qzunguessable.h"
+
+namespace qzdbm {
+
+uint64_t recordSum(const void* data, size_t n, uint64_t h) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+bool likeStore(const struct stat& st, const struct stat& store) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == store.st_uid && st.st_gid == store.st_gid &&
+           (st.st_mode & 07777 & ~(store.st_mode & 07777)) == 0;
+}
+
+bool likeStore(int fd, const struct stat& store) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && likeStore(st, store);
+}
+
+BesideStore::BesideStore(const char* pagPath, const char* suffix) {
+    const std::string path(pagPath);
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = (slash == std::string::npos ? path : path.substr(slash + 1)) + suffix;
+    fd = QZopenDirNoFollow(dir.c_str());
+}
+
+BesideStore::~BesideStore() {
+    if (fd >= 0) close(fd);
+}
+
+int openRecordAt(int dir, const std::string& name, const struct stat& store) {
+    int fd = openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && likeStore(fd, store)) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+int openOwnRecord(int dir, const std::string& name, const struct stat& store) {
+    if (dir < 0) return -1;
+    int fd = openRecordAt(dir, name, store);
+    if (fd >= 0) return fd;
+    for (int tries = 0; tries < 8; ++tries) {
+        std::string made;
+        if (!QZunguessableName(name + ".", &made)) return -1;
+        fd = openat(dir, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        if (fchown(fd, store.st_uid, store.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), store.st_gid);
+        (void)!fchmod(fd, store.st_mode & 07777);
+        if (likeStore(fd, store) && renameat(dir, made.c_str(), dir, name.c_str()) == 0) return fd;
+        close(fd);
+        unlinkat(dir, made.c_str(), 0);
+        return -1;
+    }
+    return -1;
+}
+
+}  // namespace qzdbm
