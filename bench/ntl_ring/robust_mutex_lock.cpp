@@ -73,14 +73,7 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         return sysErr(TL_SEM_P, ETIMEDOUT);
     }
     if (rc != 0) return sysErr(TL_SEM_P, rc);
-    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
-        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
-        seg_hdr_type* h = ring.hdr;
-        const uint32_t n = __atomic_exchange_n(&s->lostRecords, 0u, __ATOMIC_ACQ_REL);
-        const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
-        h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
-        h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
-    }
+    takeLostIntoCounts(ring);
     return 0;
 }
 

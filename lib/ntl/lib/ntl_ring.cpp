@@ -162,15 +162,32 @@ bool takeFromTheGone(RingSync* s, uint32_t self) {
 }
 
 // Writers that give up at once (a wait was waited out) look for a holder
-// gone at most once a writer's wait in each process.
+// gone at most once a writer's wait in each process (or a tick of the
+// coarse clock, which is cheaper to read on this path of every record).
 bool goneHolderDue() {
     static long long next = 0;
     struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
     if (ns < __atomic_load_n(&next, __ATOMIC_RELAXED)) return false;
     __atomic_store_n(&next, ns + kRingWaitNs, __ATOMIC_RELAXED);
     return true;
+}
+
+// For a holder that has just taken the lock: one look at the marks on the
+// way in (a writer that gave a record up counted it before it marked it).
+void takeLostIntoCounts(const Ring& ring) {
+    RingSync* s = ring.sync;
+    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
+        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
+        // What writers gave up while the lock was held goes into the counts
+        // the reader hands on with its next record.
+        seg_hdr_type* h = ring.hdr;
+        const uint32_t n = __atomic_exchange_n(&s->lostRecords, 0u, __ATOMIC_ACQ_REL);
+        const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
+        h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
+        h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
+    }
 }
 
 RingSync* syncOf(void* seg) { return reinterpret_cast<RingSync*>(static_cast<char*>(seg) + kRingSyncOffset); }
@@ -248,18 +265,7 @@ err_num lockRing(const Ring& ring, RingWait wait) {
             __atomic_fetch_or(&s->marks, kOverheld, __ATOMIC_RELAXED);
         return sysErr(TL_SEM_P, ETIMEDOUT);
     }
-    // One look at the marks on the way in: a writer that gave a record up
-    // counted it before it marked it.
-    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
-        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
-        // What writers gave up while the lock was held goes into the counts
-        // the reader hands on with its next record.
-        seg_hdr_type* h = ring.hdr;
-        const uint32_t n = __atomic_exchange_n(&s->lostRecords, 0u, __ATOMIC_ACQ_REL);
-        const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
-        h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
-        h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
-    }
+    takeLostIntoCounts(ring);
     return 0;
 }
 

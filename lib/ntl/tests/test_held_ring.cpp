@@ -250,6 +250,20 @@ struct Holder {
     }
 };
 
+// Root starts the facility on an empty log file; its log reader sleeps on
+// its port's semaphore 1, waiting for records.
+::testing::AssertionResult startRootsLog(int* slot, int* shmid, int* semid, pid_t* reader) {
+    unlink(kLogFile);
+    if (tracectl({"-st"}).exitCode() != 0) return ::testing::AssertionFailure() << "tracectl -st failed";
+    if (!logPort(slot, shmid, semid)) return ::testing::AssertionFailure() << "no log port";
+    if (!qztest::eventually([&] { return semctl(*semid, 1, GETNCNT) == 1; }, 10000))
+        return ::testing::AssertionFailure() << "the reader does not wait for records";
+    const std::vector<pid_t> readers = ntltest::readerPids();
+    if (readers.size() != 1) return ::testing::AssertionFailure() << readers.size() << " readers";
+    *reader = readers[0];
+    return ::testing::AssertionSuccess();
+}
+
 // Root's stop ends root's reader.
 void stopEndsTheReader() {
     auto sp = tracectl({"-sp"});
@@ -276,14 +290,9 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        unlink(kLogFile);
-        ASSERT_EQ(0, tracectl({"-st"}).exitCode());
         int slot = -1, shmid = -1, semid = -1;
-        ASSERT_TRUE(logPort(&slot, &shmid, &semid));
-        // Root's log reader sleeps on its port's semaphore 1, waiting for records.
-        ASSERT_TRUE(qztest::eventually([&] { return semctl(semid, 1, GETNCNT) == 1; }, 10000));
-        ASSERT_EQ(1u, ntltest::readerPids().size());
-        const pid_t reader = ntltest::readerPids()[0];
+        pid_t reader = -1;
+        ASSERT_TRUE(startRootsLog(&slot, &shmid, &semid, &reader));
         Holder member(shmid, semid, reader, row.hold);
         ASSERT_GT(member.pid, 0);
         switch (row.hold) {
@@ -407,13 +416,9 @@ pid_t startRewriter(int shmid, int said) {
 // and every line is kept or counted dropped.
 TEST(HeldRingLock, AMemberRewritingTheLockAreaNeverMakesRootWriteElsewhere) {
     ASSERT_TRUE(ntltest::addQzGroup());
-    unlink(kLogFile);
-    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
     int slot = -1, shmid = -1, semid = -1;
-    ASSERT_TRUE(logPort(&slot, &shmid, &semid));
-    ASSERT_TRUE(qztest::eventually([&] { return semctl(semid, 1, GETNCNT) == 1; }, 10000));
-    ASSERT_EQ(1u, ntltest::readerPids().size());
-    const pid_t reader = ntltest::readerPids()[0];
+    pid_t reader = -1;
+    ASSERT_TRUE(startRootsLog(&slot, &shmid, &semid, &reader));
     int s[2];
     ASSERT_EQ(0, pipe(s));
     const pid_t rewriter = startRewriter(shmid, s[1]);
