@@ -131,7 +131,8 @@ enum class Hold {
     namingALiveThread,
     namingADeadThread,
     lettingGoNearTheBound,
-    dying
+    dying,
+    keepingThenDying
 };
 
 // The member's process: attaches the segment, then for each order byte read
@@ -166,7 +167,7 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
             // Stopped half-way through a record: one block of it is in.
             h->next_write += 1;
         }
-        if (hold != Hold::lettingGoNearTheBound && hold != Hold::dying) {
+        if (hold != Hold::lettingGoNearTheBound && hold != Hold::dying && hold != Hold::keepingThenDying) {
             // And the reader woken (the group may raise its semaphore) to
             // take the record, and so the lock.
             struct sembuf post = {1, 1, 0};
@@ -176,7 +177,7 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
         if (write(said, "l", 1) != 1) return 4;
         if (hold == Hold::dying) _exit(0);
         if (hold == Hold::forever || hold == Hold::namingTheReader || hold == Hold::namingALiveThread ||
-            hold == Hold::namingADeadThread) {
+            hold == Hold::namingADeadThread || hold == Hold::keepingThenDying) {
             for (;;) pause();
         }
         if (hold == Hold::foreverAtWork) {
@@ -287,6 +288,7 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
         {"a member names a thread that ended as the lock's holder", Hold::namingADeadThread},
         {"a member lets go near the end of the writer's wait", Hold::lettingGoNearTheBound},
         {"a member dies holding the lock", Hold::dying},
+        {"a member keeps the lock past a writer's wait, then dies", Hold::keepingThenDying},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -355,6 +357,23 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
                 EXPECT_TRUE(ntltest::waitForText(kLogFile, "named line one"));
                 EXPECT_TRUE(ntltest::waitForText(kLogFile, "named line two"));
                 EXPECT_EQ(0, droppedInLog());
+                stopEndsTheReader();
+                break;
+            }
+            case Hold::keepingThenDying: {
+                ASSERT_TRUE(member.take());
+                // The line is given up: the next writers give up at once.
+                EXPECT_TRUE(rootLogs("kept from the ring"));
+                EXPECT_EQ(1, droppedOf(slot));
+                kill(member.pid, SIGKILL);
+                ASSERT_EQ(member.pid, waitpid(member.pid, nullptr, 0));
+                member.pid = -1;
+                // A writer that gives up at once still looks for the holder
+                // gone, and takes the ring over: the line is kept.
+                EXPECT_TRUE(rootLogs("after the keeper died"));
+                EXPECT_TRUE(ntltest::waitForText(kLogFile, "after the keeper died"));
+                EXPECT_EQ(1, droppedInLog());
+                EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("kept from the ring"));
                 stopEndsTheReader();
                 break;
             }
