@@ -403,9 +403,10 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
 
 namespace {
 
-// Where the old lock kept its links to the holder's list of held locks: the
-// last 16 bytes of the 40 after the segment's first 8 of the ring's shared
-// words. Any member may write there.
+// Where a robust mutex of glibc's, which the ring's lock once was, keeps the
+// links of its holder's list of held locks (which the holder's process and
+// the kernel follow): 24 bytes into the lock, which starts 8 bytes into the
+// ring's shared words. Any member may write there.
 constexpr size_t kOldLinksOffset = ntl::kRingSyncOffset + 8 + 24;
 
 // A member that, until it is killed, rewrites those bytes with garbage
