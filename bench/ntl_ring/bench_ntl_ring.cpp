@@ -1,16 +1,16 @@
-// The trace call on the writer's path, ntl_write, now that a writer waits
-// for the ring's lock a bounded time and gives its record up past it: does
-// the bound cost anything while nobody keeps the lock?
+// The trace call on the writer's path, ntl_write, now that the ring's lock
+// is a word of the library's own, which holds no address a member of the
+// facility could set: does it cost anything while nobody keeps the lock?
 //
-// The anchor is the same library as it was before the bound: libnettrace's
-// sources built with the former lock, which waits for as long as the holder
-// keeps it (bench_nettrace_unbounded). The program loads both (neither is
-// linked in, so each keeps its own state) and, in rounds taking turns, writes
-// 100-byte log records through each: from one process, and from eight
-// processes at once. Each round also counts the records that did not reach
-// the ring (the ring's write counter grows by one block a record), which must
-// be none for the anchor. A last figure is ours alone: one writer while
-// another process keeps the lock for ever, which the anchor never survives.
+// The anchor is the same library as it was before: libnettrace's sources
+// built with glibc's robust, process-shared mutex as the ring's lock, with
+// the same bounded wait (bench_nettrace_robust_mutex). The program loads
+// both (neither is linked in, so each keeps its own state) and, in rounds
+// taking turns, writes 100-byte log records through each: from one process,
+// and from eight processes at once. Each round also counts the records that
+// did not reach the ring (the ring's write counter grows by one block a
+// record), which must be none for the anchor. A last figure is ours alone:
+// one writer while another process keeps the lock for ever.
 //
 // It re-runs itself inside tools/qz-isolate (private mount and IPC
 // namespaces), sets the facility up with one log port of 512 KB for
@@ -21,7 +21,6 @@
 #include "../ntl_records.h"
 #include "../reexec_isolated.h"
 #include <dlfcn.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
@@ -142,7 +141,10 @@ pid_t startHolder() {
         void* seg = shmat(g_shmid, nullptr, 0);
         if (seg == reinterpret_cast<void*>(-1)) _exit(1);
         auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
-        if (pthread_mutex_lock(&sync->lock) != 0) _exit(2);
+        for (uint32_t free_ = 0; !__atomic_compare_exchange_n(&sync->lock, &free_, static_cast<uint32_t>(getpid()),
+                                                                false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+             free_ = 0) {
+        }
         if (write(ready[1], "l", 1) != 1) _exit(3);
         for (;;) pause();
     }
@@ -182,13 +184,13 @@ bool summary() {
                                    }});
         const qzbench::Figure ratio = ours.over(theirs);
         printf("%s:\n", r.what);
-        printf("anchor  lock without a bound:  %s\n", theirs.text("%10.0f", " records/s").c_str());
-        printf("ours    lock with a bound:     %s\n", ours.text("%10.0f", " records/s").c_str());
+        printf("anchor  robust mutex:          %s\n", theirs.text("%10.0f", " records/s").c_str());
+        printf("ours    lock word:             %s\n", ours.text("%10.0f", " records/s").c_str());
         printf("records given up a round: anchor %.0f, ours %.0f (median; most %.0f of %ld)\n", theirsLost.median(),
                oursLost.median(), *std::max_element(oursLost.values().begin(), oursLost.values().end()),
                static_cast<long>(r.nprocs) * r.perProcess);
-        qzbench::warnIfUntrusted("bounded / unbounded", ratio);
-        qzbench::goalLine({(std::string("ntl_write, lock with a bound / without, ") + r.what).c_str(), " records/s",
+        qzbench::warnIfUntrusted("lock word / robust mutex", ratio);
+        qzbench::goalLine({(std::string("ntl_write, lock word / robust mutex, ") + r.what).c_str(), " records/s",
                            "%.0f", false, 0.9},
                           theirs, ours, ratio);
         qzbench::figurePairLine((std::string("ntl_write, records given up a round, ") + r.what).c_str(), " records",
@@ -232,7 +234,7 @@ bool summary() {
 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
-    if (!g_ours.load(QZ_NTL_LIB) || !g_anchor.load(QZ_NTL_UNBOUNDED_LIB)) {
+    if (!g_ours.load(QZ_NTL_LIB) || !g_anchor.load(QZ_NTL_ROBUST_MUTEX_LIB)) {
         fprintf(stderr, "bench_ntl_ring: cannot load the libraries: %s\n", dlerror());
         return 1;
     }

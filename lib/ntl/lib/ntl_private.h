@@ -158,29 +158,39 @@ bool generationAppeared();
 // The flag has a cache line of its own: every writer reads it after each
 // record, and beside the lock it would move the lock's line between the
 // writers once more per record; alone it stays shared until the reader sleeps.
-// Every user of the facility may attach a port's segment and so take its
-// lock and keep it: what writers gave up on a lock held too long is counted
-// beside the lock (lostRecords, lostBytes) without taking it, and moved into
-// the ring's drop counts by the next holder, which the marks tell: that a
-// writer waited its whole wait out (the next ones then do not wait until
-// somebody has had the lock), and that records were given up and counted. These words sit in bytes that were spare before the
-// flag's line: the lock and the flag keep their places.
+// Every user of the facility may attach a port's segment and write any of
+// these bytes, so nothing here is ever taken for an address: the lock is a
+// word that names its holder's thread (and kLockWaiters while somebody
+// sleeps on it), and no holder keeps a taker waiting past a bound. What
+// writers gave up on a lock held too long is counted beside the lock
+// (lostRecords, lostBytes) without taking it, and moved into the ring's drop
+// counts by the next holder, which the marks tell: that a writer waited its
+// whole wait out (the next ones then do not wait until somebody has had the
+// lock), and that records were given up and counted. The lock's word and the
+// counts keep the places they had when a larger lock stood here.
 struct RingSync {
     uint32_t magic;
-    pthread_mutex_t lock;                // process-shared and robust
+    uint32_t spare;
+    uint32_t lock;                       // the holder's thread id | kLockWaiters; 0 when free
+    unsigned char spareOfLock[36];       // the rest of the bytes a larger lock took
     uint32_t lostRecords;                // records given up, not yet in dropped_events
     uint32_t lostBytes;                  // their bytes, not yet in dropped_data
     uint32_t marks;                      // kOverheld, kLostToCount
     alignas(64) uint32_t readerWaiting;  // set by the reader before it sleeps on semaphore 1
 };
+constexpr uint32_t kLockWaiters = 0x80000000;  // a taker sleeps, or is about to, on the lock's word
+constexpr uint32_t kLockHolder = 0x3fffffff;   // the holder's thread id in the lock's word
 constexpr uint32_t kOverheld = 1;     // a writer waited its whole wait out
 constexpr uint32_t kLostToCount = 2;  // lostRecords holds records to count
 constexpr size_t kRingSyncOffset = 64;
-constexpr uint32_t kRingSyncMagic = 0x4e544c52;  // "NTLR"
+// Says which lock the segment's words are: a library that takes the ring
+// another way does not take this segment's.
+constexpr uint32_t kRingSyncMagic = 0x4e544c57;  // "NTLW"
 static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
 static_assert(kRingSyncOffset % 64 == 0, "the flag's line is a line of the segment");
-static_assert(offsetof(RingSync, lock) == 8 && offsetof(RingSync, readerWaiting) == 64,
-              "the lock and the flag stay where every user of a segment finds them");
+static_assert(offsetof(RingSync, lock) == 8 && offsetof(RingSync, lostRecords) == 48 &&
+                  offsetof(RingSync, marks) == 56 && offsetof(RingSync, readerWaiting) == 64,
+              "the lock, the counts and the flag stay where every user of a segment finds them");
 
 // How long a writer waits for a ring's lock that another process holds
 // before it gives its record up and counts it dropped: many times what a
@@ -231,7 +241,8 @@ bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
 bool ringIntact(const Ring& ring);
 // Takes the ring's lock: no system call unless another process holds it
 // for longer than a record takes to write. A holder that died mid-record
-// leaves the record marked corrupt; the ring is taken over as it is. A
+// leaves the record marked corrupt; a taker that waited its wait out and
+// finds the thread the word names gone takes the ring over as it is. A
 // writer waits kRingWaitNs (up to kRingWorkWaitNs while the lock changes
 // hands or its holder is at work on a CPU), and not at all while a writer
 // waited its whole wait out (kOverheld) and nobody has had the lock since;

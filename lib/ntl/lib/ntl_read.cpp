@@ -114,11 +114,11 @@ void writeAllStdout(const char* p, size_t n) {
 }
 
 // The ring's lock for a read. Any user of the facility can hold it for
-// ever, or write into it what makes taking it fail at once (its own reader's
-// thread named as the holder, a kind that is none), so the reader waits in
-// turns and, between them, takes the stops its wait for a record takes (a
-// wake from its signal handler, its port deleted, the facility removed): the
-// lock never keeps the reader from ending, and never ends it.
+// ever, or write into its word what it likes (its own reader's thread named
+// as the holder), so the reader waits in turns and, between them, takes the
+// stops its wait for a record takes (a wake from its signal handler, its
+// port deleted, the facility removed): the lock never keeps the reader from
+// ending, and never ends it.
 err_num lockForRead() {
     for (;;) {
         err_num w = ntl::lockRing(g_r.ring, ntl::RingWait::readerTurn);

@@ -1,15 +1,23 @@
-// The lock of a port's ring and the reader's wake-up. The lock is a robust,
-// process-shared mutex in the port segment: taking and releasing it costs no
-// system call unless another process holds it, and a holder that dies is
-// noticed by the next taker, as the kernel's undo did for the semaphore. The
-// reader sleeps on port semaphore 1 as before, but says so first, so that
-// writers raise the semaphore only when somebody waits. Every user of the
-// facility can take the lock, so nobody waits for it without an end: a
+// The lock of a port's ring and the reader's wake-up. The lock is a word in
+// the port segment that names the thread holding it: taking and releasing it
+// costs no system call unless another process holds it, and a taker that
+// waited its wait out and finds that thread gone takes the ring over, as the
+// kernel's undo did for the semaphore. Every user of the facility can write
+// the word, so it holds nothing a process would follow: no address, nothing
+// the kernel walks for us; a forged word costs a bounded wait at most. Takers
+// sleep on it with the kernel's futex, which wakes them when the holder lets
+// go. The reader sleeps on port semaphore 1 as before, but says so first, so
+// that writers raise the semaphore only when somebody waits. Every user of
+// the facility can take the lock, so nobody waits for it without an end: a
 // writer gives its record up after a bound and counts it dropped, the reader
 // waits in turns and looks for a stop between them.
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -39,20 +47,66 @@ struct timespec after(const struct timespec& t, long ns) {
     return r;
 }
 
-// The holder's thread id in the lock's word (glibc keeps the robust
-// mutex's futex word first), without the kernel's flag bits.
-unsigned lockWord(const RingSync* s) {
-    return __atomic_load_n(reinterpret_cast<const unsigned*>(&s->lock), __ATOMIC_RELAXED) & 0x3fffffffu;
+bool reached(const struct timespec& until) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec > until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec >= until.tv_nsec);
 }
 
-// Whether the thread the lock's word names as its holder runs or waits for
-// a CPU (or for a page of the ring): a writer preempted in the middle of its
-// record, not one stopped or asleep. The word is anybody's to write, so this
-// only lengthens a wait up to its bound. Safe in a signal handler: system
-// calls and a stack buffer alone.
-bool holderAtWork(const RingSync* s) {
-    unsigned tid = lockWord(s);
-    if (tid == 0) return true;  // let go just now
+// This thread's id, as the lock's word names its holder: asked of the
+// kernel once per thread, and again in a forked child, whose thread is
+// another.
+__attribute__((tls_model("initial-exec"))) thread_local unsigned t_tid = 0;
+void forgetTid() { t_tid = 0; }
+[[maybe_unused]] const int g_tidForkHook = pthread_atfork(nullptr, nullptr, forgetTid);
+inline unsigned selfTid() {
+    unsigned t = t_tid;
+    if (__builtin_expect(t == 0, 0)) t = t_tid = static_cast<unsigned>(syscall(SYS_gettid)) & kLockHolder;
+    return t;
+}
+
+// Futex calls on the segment's word, shared between processes (no private
+// flag). The sleep ends at an absolute monotonic time.
+void futexSleep(uint32_t* word, uint32_t seen, const struct timespec& until) {
+    syscall(SYS_futex, word, FUTEX_WAIT_BITSET, seen, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+void futexWakeOne(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
+
+// The lock taken when free.
+inline bool tryTake(RingSync* s, uint32_t self) {
+    uint32_t free_ = 0;
+    return __atomic_compare_exchange_n(&s->lock, &free_, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+
+// Sleeps on the lock until it is ours or the time has come. Whoever takes
+// the lock after a sleep marks it as slept on: others may sleep on it too,
+// and its release must wake one. Every turn looks at the clock, so a word
+// that somebody changes all the time never keeps us here.
+bool takeUntil(RingSync* s, uint32_t self, const struct timespec& until) {
+    for (;;) {
+        uint32_t v = __atomic_load_n(&s->lock, __ATOMIC_RELAXED);
+        if (v == 0 &&
+            __atomic_compare_exchange_n(&s->lock, &v, self | kLockWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            return true;
+        if (reached(until)) return false;
+        if (v == 0) continue;
+        if (!(v & kLockWaiters)) {
+            if (!__atomic_compare_exchange_n(&s->lock, &v, v | kLockWaiters, false, __ATOMIC_RELAXED,
+                                             __ATOMIC_RELAXED))
+                continue;
+            v |= kLockWaiters;
+        }
+        futexSleep(&s->lock, v, until);
+    }
+}
+
+// The holder's thread id in the lock's word.
+unsigned lockWord(const RingSync* s) { return __atomic_load_n(&s->lock, __ATOMIC_RELAXED) & kLockHolder; }
+
+// The state letter /proc gives the thread tid ('R', 'S', 'Z', ...), or 0
+// when it has none to give. Safe in a signal handler: system calls and a
+// stack buffer alone.
+char threadState(unsigned tid) {
     char path[32] = "/proc/";
     char digits[12];
     int n = 0;
@@ -61,16 +115,79 @@ bool holderAtWork(const RingSync* s) {
     while (n > 0) path[at++] = digits[--n];
     memcpy(path + at, "/stat", 6);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return 0;
     char buf[512];
     ssize_t got = read(fd, buf, sizeof buf - 1);
     close(fd);
-    if (got <= 0) return false;
+    if (got <= 0) return 0;
     buf[got] = '\0';
     // The state follows the command's name, which ends at the last ')'.
     const char* close_ = strrchr(buf, ')');
-    if (!close_ || close_[1] != ' ') return false;
-    return close_[2] == 'R' || close_[2] == 'D';
+    if (!close_ || close_[1] != ' ') return 0;
+    return close_[2];
+}
+
+// Whether the thread the lock's word names as its holder runs or waits for
+// a CPU (or for a page of the ring): a writer preempted in the middle of its
+// record, not one stopped or asleep. The word is anybody's to write, so this
+// only lengthens a wait up to its bound.
+bool holderAtWork(const RingSync* s) {
+    unsigned tid = lockWord(s);
+    if (tid == 0) return true;  // let go just now
+    const char state = threadState(tid);
+    return state == 'R' || state == 'D';
+}
+
+// Whether the thread a held lock's word v names is gone: no thread has its
+// id (asked of the kernel, which answers for every user's threads), or it
+// ended and only waits to be reaped. A held word that names nobody is one
+// that nobody will let go.
+bool holderGone(uint32_t v) {
+    const unsigned tid = v & kLockHolder;
+    if (tid == 0) return true;
+    if (kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH) return true;
+    const char state = threadState(tid);
+    return state == 'Z' || state == 'X';
+}
+
+// The lock taken from a holder that is gone, as it left the ring (its record
+// half written keeps its corrupt mark, which the reader skips; the counters
+// are recomputed by the next write), or taken when it is free.
+bool takeFromTheGone(RingSync* s, uint32_t self) {
+    uint32_t v = __atomic_load_n(&s->lock, __ATOMIC_RELAXED);
+    if (v == 0) return takeUntil(s, self, {0, 0});
+    if (!holderGone(v)) return false;
+    return __atomic_compare_exchange_n(&s->lock, &v, self | (v & kLockWaiters), false, __ATOMIC_ACQUIRE,
+                                       __ATOMIC_RELAXED);
+}
+
+// Writers that give up at once (a wait was waited out) look for a holder
+// gone at most once a writer's wait in each process (or a tick of the
+// coarse clock, which is cheaper to read on this path of every record).
+bool goneHolderDue() {
+    static long long next = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
+    if (ns < __atomic_load_n(&next, __ATOMIC_RELAXED)) return false;
+    __atomic_store_n(&next, ns + kRingWaitNs, __ATOMIC_RELAXED);
+    return true;
+}
+
+// For a holder that has just taken the lock: one look at the marks on the
+// way in (a writer that gave a record up counted it before it marked it).
+void takeLostIntoCounts(const Ring& ring) {
+    RingSync* s = ring.sync;
+    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
+        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
+        // What writers gave up while the lock was held goes into the counts
+        // the reader hands on with its next record.
+        seg_hdr_type* h = ring.hdr;
+        const uint32_t n = __atomic_exchange_n(&s->lostRecords, 0u, __ATOMIC_ACQ_REL);
+        const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
+        h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
+        h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
+    }
 }
 
 RingSync* syncOf(void* seg) { return reinterpret_cast<RingSync*>(static_cast<char*>(seg) + kRingSyncOffset); }
@@ -80,13 +197,8 @@ RingSync* syncOf(void* seg) { return reinterpret_cast<RingSync*>(static_cast<cha
 bool initRingSync(void* seg) {
     RingSync* s = syncOf(seg);
     memset(s, 0, sizeof *s);
-    pthread_mutexattr_t a;
-    if (pthread_mutexattr_init(&a) != 0) return false;
-    bool ok = pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED) == 0 &&
-              pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST) == 0 && pthread_mutex_init(&s->lock, &a) == 0;
-    pthread_mutexattr_destroy(&a);
-    if (ok) __atomic_store_n(&s->magic, kRingSyncMagic, __ATOMIC_RELEASE);
-    return ok;
+    __atomic_store_n(&s->magic, kRingSyncMagic, __ATOMIC_RELEASE);
+    return true;
 }
 
 bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
@@ -112,19 +224,21 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     // inside its record, or one that never lets go): no wait for it is
     // without an end. A writer that found it held past its wait and gave
     // up has marked it; until somebody has had it again, writers ask once
-    // and do not wait.
+    // and do not wait (but look now and then whether the holder is gone).
     RingSync* s = ring.sync;
+    const uint32_t self = selfTid();
     const bool writer = wait == RingWait::writer;
-    int rc = pthread_mutex_trylock(&s->lock);
-    const bool waits = rc == EBUSY && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
+    bool got = tryTake(s, self);
+    const bool waits = !got && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
+    if (!got && !waits) got = goneHolderDue() && takeFromTheGone(s, self);
     unsigned holder = waits ? lockWord(s) : 0;
     bool handedOn = false;
-    for (int spin = 0; waits && rc == EBUSY && spin < kLockSpins; ++spin) {
+    for (int spin = 0; waits && !got && spin < kLockSpins; ++spin) {
         for (int k = 0; k < 16; ++k) cpuPause();
-        rc = pthread_mutex_trylock(&s->lock);
+        got = __atomic_load_n(&s->lock, __ATOMIC_RELAXED) == 0 && tryTake(s, self);
         handedOn = handedOn || lockWord(s) != holder;
     }
-    if (waits && rc == EBUSY) {
+    if (waits && !got) {
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
         holder = lockWord(s);
@@ -133,43 +247,25 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         // kept: it is waited for as long as one changing hands is.
         struct timespec until =
             after(start, !writer ? kReadTurnNs : handedOn ? kRingWorkWaitNs : kRingWaitNs);
-        rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
+        got = takeUntil(s, self, until) || takeFromTheGone(s, self);
         // The lock went from hand to hand meanwhile (it is not fair: a
         // sleeper may lose it to writers that ask at the right moment), or a
         // writer preempted inside its record is still at work: wait on, up
         // to kRingWorkWaitNs in all, in one more sleep, so that waiters do
         // not take the CPU the holder waits for.
-        if (rc == ETIMEDOUT && writer && !handedOn &&
+        if (!got && writer && !handedOn &&
             (lockWord(s) != holder || __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED) != next ||
              holderAtWork(s))) {
             until = after(start, kRingWorkWaitNs);
-            rc = pthread_mutex_clocklock(&s->lock, CLOCK_MONOTONIC, &until);
+            got = takeUntil(s, self, until) || takeFromTheGone(s, self);
         }
     }
-    if (rc == EOWNERDEAD) {
-        // The holder died inside a record: its first block still carries the
-        // corrupt bit, which the reader skips; the counters are recomputed by
-        // the next write.
-        rc = pthread_mutex_consistent(&s->lock);
-    }
-    if (rc == EBUSY || rc == ETIMEDOUT) {
+    if (!got) {
         if (writer && !(__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld))
             __atomic_fetch_or(&s->marks, kOverheld, __ATOMIC_RELAXED);
         return sysErr(TL_SEM_P, ETIMEDOUT);
     }
-    if (rc != 0) return sysErr(TL_SEM_P, rc);
-    // One look at the marks on the way in: a writer that gave a record up
-    // counted it before it marked it.
-    if (__atomic_load_n(&s->marks, __ATOMIC_ACQUIRE) &&
-        (__atomic_exchange_n(&s->marks, 0u, __ATOMIC_ACQ_REL) & kLostToCount)) {
-        // What writers gave up while the lock was held goes into the counts
-        // the reader hands on with its next record.
-        seg_hdr_type* h = ring.hdr;
-        const uint32_t n = __atomic_exchange_n(&s->lostRecords, 0u, __ATOMIC_ACQ_REL);
-        const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
-        h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
-        h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
-    }
+    takeLostIntoCounts(ring);
     return 0;
 }
 
@@ -191,7 +287,10 @@ int lostNotCounted(const void* seg) {
     return static_cast<int>(__atomic_load_n(&s->lostRecords, __ATOMIC_RELAXED));
 }
 
-void unlockRing(const Ring& ring) { pthread_mutex_unlock(&ring.sync->lock); }
+void unlockRing(const Ring& ring) {
+    // Whoever holds the word now, it is let go; a sleeper on it is woken.
+    if (__atomic_exchange_n(&ring.sync->lock, 0u, __ATOMIC_RELEASE) & kLockWaiters) futexWakeOne(&ring.sync->lock);
+}
 
 err_num wakeReader(const Ring& ring, int semid) {
     // Pairs with the fence in waitForRecord: either the reader sees the new

@@ -335,7 +335,11 @@ TEST(NtlConcurrency, AHolderThatDiesDoesNotStopTheOthers) {
         void* seg = shmat(tbl->port_tbl.tl_port[port].port_shmid, nullptr, 0);
         if (seg == reinterpret_cast<void*>(-1)) _exit(2);
         auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
-        if (pthread_mutex_lock(&sync->lock) != 0) _exit(3);
+        // Taken as every writer takes it: the word from free to our thread.
+        uint32_t free_ = 0;
+        if (!__atomic_compare_exchange_n(&sync->lock, &free_, static_cast<uint32_t>(getpid()), false, __ATOMIC_ACQUIRE,
+                                         __ATOMIC_RELAXED))
+            _exit(3);
         _exit(0);   // still holding it
     }
     int status = 0;
@@ -470,14 +474,10 @@ std::string longRecordOf(int a, int k) {
            std::string(3000, static_cast<char>('a' + (a + k) % 26));
 }
 
-// The owner word of the ring's robust lock as the kernel sees it (glibc keeps
-// it first in the mutex): the holder's thread id, and the bit the kernel sets
-// when the holder ended while holding it.
-unsigned lockWord(const ntl::RingSync* sync) {
-    return __atomic_load_n(reinterpret_cast<const unsigned*>(&sync->lock), __ATOMIC_ACQUIRE);
-}
-constexpr unsigned kOwnerDied = 0x40000000;  // FUTEX_OWNER_DIED
-constexpr unsigned kOwnerTid = 0x3fffffff;   // FUTEX_TID_MASK
+// The ring's lock word: the holder's thread id (and a flag while others
+// sleep on it).
+unsigned lockWord(const ntl::RingSync* sync) { return __atomic_load_n(&sync->lock, __ATOMIC_ACQUIRE); }
+constexpr unsigned kOwnerTid = ntl::kLockHolder;
 
 }  // namespace
 
@@ -513,7 +513,8 @@ TEST(NtlConcurrency, WritersKilledInTheMiddleOfARecordLeaveOnlyWholeRecords) {
         ASSERT_EQ(pid, waitpid(pid, &status, 0));
         ASSERT_TRUE(caught) << "writer " << a << " never took the ring";
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer " << a << " ended by itself: " << status;
-        if (!(lockWord(sync) & kOwnerDied)) continue;
+        // Still named as the holder once reaped: it died holding the ring.
+        if ((lockWord(sync) & kOwnerTid) != static_cast<unsigned>(pid)) continue;
         ++killedInside;
         // The ring starts clean, so the first mark seen is one such writer's.
         for (int b = 0; b < h->total_block_num; ++b)

@@ -1,13 +1,16 @@
 // A member of the facility's group attaches root's log port segment, as
 // every writer must, takes the ring's lock and keeps it, lets it go near
-// the moment a writer gives up waiting, or dies holding it. Root's log line
-// returns whatever the holder does (the record kept, or given up and counted
-// dropped), and root's reader ends at root's stop.
+// the moment a writer gives up waiting, dies holding it, or writes the
+// lock's bytes as it likes. Root's log line returns whatever the member
+// does (the record kept, or given up and counted dropped), root's writer and
+// reader never write outside the ring, and root's reader ends at root's stop.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/futex.h>
 #include <signal.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,11 +31,34 @@ using ntltest::tracectl;
 namespace {
 
 const char kLogFile[] = "/usr/QZ/log/tracectl.LOG00";
-constexpr unsigned kWaiters = 0x80000000;   // FUTEX_WAITERS: a taker sleeps on the lock
-constexpr unsigned kOwnerDied = 0x40000000;  // FUTEX_OWNER_DIED
 
 unsigned lockWord(const ntl::RingSync* s) {
     return __atomic_load_n(reinterpret_cast<const unsigned*>(&s->lock), __ATOMIC_ACQUIRE);
+}
+void setLockWord(ntl::RingSync* s, unsigned v) {
+    __atomic_store_n(reinterpret_cast<unsigned*>(&s->lock), v, __ATOMIC_SEQ_CST);
+}
+
+// The ring's lock as a member's writer takes it: the word from free to its
+// thread's id, asleep on the word while another holds it.
+void takeLock(ntl::RingSync* s) {
+    auto* word = reinterpret_cast<unsigned*>(&s->lock);
+    const unsigned self = static_cast<unsigned>(syscall(SYS_gettid));
+    constexpr unsigned kWaiters = ntl::kLockWaiters;
+    unsigned v = 0;
+    if (__atomic_compare_exchange_n(word, &v, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
+    for (;;) {
+        if (v != 0 && ((v & kWaiters) || __atomic_compare_exchange_n(word, &v, v | kWaiters, false, __ATOMIC_RELAXED,
+                                                                     __ATOMIC_RELAXED)))
+            syscall(SYS_futex, word, FUTEX_WAIT, v | kWaiters, nullptr, nullptr, 0);
+        v = 0;
+        if (__atomic_compare_exchange_n(word, &v, self | kWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) return;
+    }
+}
+void releaseLock(ntl::RingSync* s) {
+    auto* word = reinterpret_cast<unsigned*>(&s->lock);
+    if (__atomic_exchange_n(word, 0u, __ATOMIC_RELEASE) & ntl::kLockWaiters)
+        syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0);
 }
 
 long long nowNs() {
@@ -98,7 +124,16 @@ long droppedInLog() {
     return n;
 }
 
-enum class Hold { forever, foreverAtWork, namingTheReader, lettingGoNearTheBound, dying };
+enum class Hold {
+    forever,
+    foreverAtWork,
+    namingTheReader,
+    namingALiveThread,
+    namingADeadThread,
+    lettingGoNearTheBound,
+    dying,
+    keepingThenDying
+};
 
 // The member's process: attaches the segment, then for each order byte read
 // from `orders` takes the lock, says 'l' on `said`, and acts as the row asks.
@@ -114,18 +149,25 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
     unsigned char order = 0;
     while (read(orders, &order, 1) == 1) {
         if (hold == Hold::namingTheReader) {
-            // The lock made error-checking and its word naming root's
-            // reader: the reader's own take of it is refused at once.
-            sync->lock.__data.__kind |= PTHREAD_MUTEX_ERRORCHECK_NP;
-            __atomic_store_n(&sync->lock.__data.__lock, static_cast<int>(reader), __ATOMIC_SEQ_CST);
-        } else if (pthread_mutex_lock(&sync->lock) != 0) {
-            return 3;
+            // The lock's word names root's reader as its holder.
+            setLockWord(sync, static_cast<unsigned>(reader));
+        } else if (hold == Hold::namingALiveThread) {
+            // It names the test's own thread, root's and alive.
+            setLockWord(sync, static_cast<unsigned>(getppid()));
+        } else if (hold == Hold::namingADeadThread) {
+            // It names a thread that has ended and been reaped.
+            const pid_t gone = fork();
+            if (gone == 0) _exit(0);
+            if (gone < 0 || waitpid(gone, nullptr, 0) != gone) return 3;
+            setLockWord(sync, static_cast<unsigned>(gone));
+        } else {
+            takeLock(sync);
         }
         if (hold != Hold::lettingGoNearTheBound) {
             // Stopped half-way through a record: one block of it is in.
             h->next_write += 1;
         }
-        if (hold != Hold::lettingGoNearTheBound && hold != Hold::dying) {
+        if (hold != Hold::lettingGoNearTheBound && hold != Hold::dying && hold != Hold::keepingThenDying) {
             // And the reader woken (the group may raise its semaphore) to
             // take the record, and so the lock.
             struct sembuf post = {1, 1, 0};
@@ -134,7 +176,8 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
         const uint32_t lost = __atomic_load_n(&sync->lostRecords, __ATOMIC_ACQUIRE);
         if (write(said, "l", 1) != 1) return 4;
         if (hold == Hold::dying) _exit(0);
-        if (hold == Hold::forever || hold == Hold::namingTheReader) {
+        if (hold == Hold::forever || hold == Hold::namingTheReader || hold == Hold::namingALiveThread ||
+            hold == Hold::namingADeadThread || hold == Hold::keepingThenDying) {
             for (;;) pause();
         }
         if (hold == Hold::foreverAtWork) {
@@ -146,7 +189,7 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
         char what = 'n';
         const long long giveUpAt = nowNs() + 10000000000LL;
         while (nowNs() < giveUpAt) {
-            if (lockWord(sync) & kWaiters) {
+            if (lockWord(sync) & ntl::kLockWaiters) {
                 what = 'w';
                 break;
             }
@@ -163,7 +206,7 @@ int holder(int shmid, int semid, pid_t reader, Hold hold, int orders, int said) 
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
             }
         }
-        pthread_mutex_unlock(&sync->lock);
+        releaseLock(sync);
         if (write(said, &what, 1) != 1) return 5;
     }
     return 0;
@@ -208,6 +251,20 @@ struct Holder {
     }
 };
 
+// Root starts the facility on an empty log file; its log reader sleeps on
+// its port's semaphore 1, waiting for records.
+::testing::AssertionResult startRootsLog(int* slot, int* shmid, int* semid, pid_t* reader) {
+    unlink(kLogFile);
+    if (tracectl({"-st"}).exitCode() != 0) return ::testing::AssertionFailure() << "tracectl -st failed";
+    if (!logPort(slot, shmid, semid)) return ::testing::AssertionFailure() << "no log port";
+    if (!qztest::eventually([&] { return semctl(*semid, 1, GETNCNT) == 1; }, 10000))
+        return ::testing::AssertionFailure() << "the reader does not wait for records";
+    const std::vector<pid_t> readers = ntltest::readerPids();
+    if (readers.size() != 1) return ::testing::AssertionFailure() << readers.size() << " readers";
+    *reader = readers[0];
+    return ::testing::AssertionSuccess();
+}
+
 // Root's stop ends root's reader.
 void stopEndsTheReader() {
     auto sp = tracectl({"-sp"});
@@ -226,26 +283,25 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
     } rows[] = {
         {"a member keeps the lock for ever", Hold::forever},
         {"a member keeps the lock for ever, running", Hold::foreverAtWork},
-        {"a member names root's reader as the holder of an error-checking lock", Hold::namingTheReader},
+        {"a member names root's reader as the lock's holder", Hold::namingTheReader},
+        {"a member names a live thread of root's as the lock's holder", Hold::namingALiveThread},
+        {"a member names a thread that ended as the lock's holder", Hold::namingADeadThread},
         {"a member lets go near the end of the writer's wait", Hold::lettingGoNearTheBound},
         {"a member dies holding the lock", Hold::dying},
+        {"a member keeps the lock past a writer's wait, then dies", Hold::keepingThenDying},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        unlink(kLogFile);
-        ASSERT_EQ(0, tracectl({"-st"}).exitCode());
         int slot = -1, shmid = -1, semid = -1;
-        ASSERT_TRUE(logPort(&slot, &shmid, &semid));
-        // Root's log reader sleeps on its port's semaphore 1, waiting for records.
-        ASSERT_TRUE(qztest::eventually([&] { return semctl(semid, 1, GETNCNT) == 1; }, 10000));
-        ASSERT_EQ(1u, ntltest::readerPids().size());
-        const pid_t reader = ntltest::readerPids()[0];
+        pid_t reader = -1;
+        ASSERT_TRUE(startRootsLog(&slot, &shmid, &semid, &reader));
         Holder member(shmid, semid, reader, row.hold);
         ASSERT_GT(member.pid, 0);
         switch (row.hold) {
             case Hold::forever:
             case Hold::foreverAtWork:
-            case Hold::namingTheReader: {
+            case Hold::namingTheReader:
+            case Hold::namingALiveThread: {
                 ASSERT_TRUE(member.take());
                 // The reader took the wake and went for the lock.
                 ASSERT_TRUE(qztest::eventually(
@@ -292,16 +348,47 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
                 stopEndsTheReader();
                 break;
             }
+            case Hold::namingADeadThread: {
+                ASSERT_TRUE(member.take());
+                // Root's reader, woken, takes the ring over at the end of a
+                // turn; root's writers after it have it: both lines are kept.
+                EXPECT_TRUE(rootLogs("named line one"));
+                EXPECT_TRUE(rootLogs("named line two"));
+                EXPECT_TRUE(ntltest::waitForText(kLogFile, "named line one"));
+                EXPECT_TRUE(ntltest::waitForText(kLogFile, "named line two"));
+                EXPECT_EQ(0, droppedInLog());
+                stopEndsTheReader();
+                break;
+            }
+            case Hold::keepingThenDying: {
+                ASSERT_TRUE(member.take());
+                // The line is given up: the next writers give up at once.
+                EXPECT_TRUE(rootLogs("kept from the ring"));
+                EXPECT_EQ(1, droppedOf(slot));
+                kill(member.pid, SIGKILL);
+                ASSERT_EQ(member.pid, waitpid(member.pid, nullptr, 0));
+                member.pid = -1;
+                // A writer that gives up at once still looks for the holder
+                // gone, and takes the ring over: the line is kept.
+                EXPECT_TRUE(rootLogs("after the keeper died"));
+                EXPECT_TRUE(ntltest::waitForText(kLogFile, "after the keeper died"));
+                EXPECT_EQ(1, droppedInLog());
+                EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("kept from the ring"));
+                stopEndsTheReader();
+                break;
+            }
             case Hold::dying: {
                 ASSERT_TRUE(member.take());
                 int status = 0;
                 ASSERT_EQ(member.pid, waitpid(member.pid, &status, 0));
-                member.pid = -1;
                 void* seg = shmat(shmid, nullptr, SHM_RDONLY);
                 ASSERT_NE(reinterpret_cast<void*>(-1), seg);
                 const auto* sync =
                     reinterpret_cast<const ntl::RingSync*>(static_cast<const char*>(seg) + ntl::kRingSyncOffset);
-                EXPECT_TRUE(lockWord(sync) & kOwnerDied) << "the member did not die holding the lock";
+                const pid_t died = member.pid;
+                member.pid = -1;
+                EXPECT_EQ(static_cast<unsigned>(died), lockWord(sync) & ntl::kLockHolder)
+                    << "the member did not die holding the lock";
                 shmdt(seg);
                 // The next writer takes the ring over: the line is kept.
                 EXPECT_TRUE(rootLogs("after the holder died"));
@@ -312,4 +399,89 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
             }
         }
     }
+}
+
+namespace {
+
+// Where a robust mutex of glibc's, which the ring's lock once was, keeps the
+// links of its holder's list of held locks (which the holder's process and
+// the kernel follow): 24 bytes into the lock, which starts 8 bytes into the
+// ring's shared words. Any member may write there.
+constexpr size_t kOldLinksOffset = ntl::kRingSyncOffset + 8 + 24;
+
+// A member that, until it is killed, rewrites those bytes with garbage
+// pointers, and says 'r' on `said` once it has begun.
+pid_t startRewriter(int shmid, int said) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    const gid_t member[] = {ntltest::kQzGid};
+    if (setgroups(1, member) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+    void* seg = shmat(shmid, nullptr, 0);
+    if (seg == reinterpret_cast<void*>(-1)) _exit(2);
+    auto* links = reinterpret_cast<volatile uint64_t*>(static_cast<char*>(seg) + kOldLinksOffset);
+    links[0] = 0x4141414141414141ULL;
+    links[1] = 0x4242424242424242ULL;
+    if (write(said, "r", 1) != 1) _exit(3);
+    for (;;) {
+        links[0] = 0x4141414141414141ULL;
+        links[1] = 0x4242424242424242ULL;
+    }
+}
+
+}  // namespace
+
+// A member rewrites, while root writes many log lines, the bytes where a
+// lock could keep pointers of its holder's: root's writer and reader go on,
+// and every line is kept or counted dropped.
+TEST(HeldRingLock, AMemberRewritingTheLockAreaNeverMakesRootWriteElsewhere) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    int slot = -1, shmid = -1, semid = -1;
+    pid_t reader = -1;
+    ASSERT_TRUE(startRootsLog(&slot, &shmid, &semid, &reader));
+    int s[2];
+    ASSERT_EQ(0, pipe(s));
+    const pid_t rewriter = startRewriter(shmid, s[1]);
+    close(s[1]);
+    char c = 0;
+    const bool began = read(s[0], &c, 1) == 1 && c == 'r';
+    close(s[0]);
+    ASSERT_TRUE(began);
+
+    constexpr int kLines = 3000;
+    fflush(nullptr);
+    pid_t writer = fork();
+    if (writer == 0) {
+        for (int k = 0; k < kLines; ++k)
+            if (QZuLogS(NTL_QZEXTERNAL, QZTL_ERROR, "", 0, 0, "rewritten %d.", k) != 1) _exit(1);
+        _exit(0);
+    }
+    int status = qztest::waitExit(writer, 60000);
+    if (status == -1) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
+    kill(rewriter, SIGKILL);
+    waitpid(rewriter, nullptr, 0);
+    ASSERT_NE(-1, status) << "root's writer hung";
+    ASSERT_FALSE(WIFSIGNALED(status)) << "root's writer died of signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(qztest::processAlive(reader)) << "root's reader died";
+
+    // A line after the rewrites carries the drops before it.
+    EXPECT_TRUE(rootLogs("after the rewrites"));
+    ASSERT_TRUE(ntltest::waitForText(kLogFile, "after the rewrites"));
+    const std::string text = qztest::readFile(kLogFile);
+    std::vector<int> seen(kLines, 0);
+    long kept = 0, twice = 0;
+    for (size_t at = text.find("rewritten "); at != std::string::npos; at = text.find("rewritten ", at + 1)) {
+        const int k = atoi(text.c_str() + at + 10);
+        if (k < 0 || k >= kLines) continue;
+        if (seen[static_cast<size_t>(k)]++) ++twice;
+        else ++kept;
+    }
+    EXPECT_EQ(0, twice);
+    EXPECT_EQ(kLines, kept + droppedInLog());
+    stopEndsTheReader();
+    EXPECT_EQ(std::string::npos, qztest::readFile(NTL_READER_LOG).find("read:")) << qztest::readFile(NTL_READER_LOG);
 }
