@@ -102,7 +102,13 @@ bool mendHeader(int fd, off_t size) {
     // A writer killed between its header and gdbm's extending the file to
     // the end that header names leaves a file that ends where its directory
     // ends, or short of it, which gdbm refuses: the copy reaches past both.
-    int64_t end = (static_cast<int64_t>(std::max<int64_t>(size, h.next)) + h.block - 1) / h.block * h.block;
+    // The header's end is taken only as far as one store can have grown the
+    // file past its length (a split's two buckets and a doubled directory):
+    // an end a damaged or planted header names far beyond would make gdbm's
+    // recovery take entries of any size for real and allocate them.
+    const int64_t grown =
+        std::min<int64_t>(h.next, static_cast<int64_t>(size) + 2 * (h.dirSize + h.bucketSize + h.block));
+    int64_t end = (std::max<int64_t>(size, grown) + h.block - 1) / h.block * h.block;
     if (h.dir + h.dirSize >= end) end += h.block;
     std::vector<unsigned char> avail(static_cast<size_t>(h.block) - kAvailAt, 0);
     const int32_t capacity = static_cast<int32_t>((h.block - kAvailEntriesAt - kAvailEntry) / kAvailEntry + 1);
