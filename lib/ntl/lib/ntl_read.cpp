@@ -119,30 +119,32 @@ void writeAllStdout(const char* p, size_t n) {
 // stops its wait for a record takes (a wake from its signal handler, its
 // port deleted, the facility removed): the lock never keeps the reader from
 // ending, and never ends it.
-err_num lockForRead() {
+int lockForRead(err_num* status) {
     for (;;) {
-        err_num w = ntl::lockRing(g_r.ring, ntl::RingWait::readerTurn);
-        if (w == 0) return 0;
-        if (!ntl::ringBusy(w)) {
-            // Refused at once: let the turn pass asleep (a signal ends the
-            // sleep) rather than ask again and again.
-            struct timespec turn = {0, ntl::kReadTurnNs};
-            nanosleep(&turn, nullptr);
-        }
+        // A turn of waiting, or the lock.
+        if (ntl::lockRing(g_r.ring, ntl::RingWait::readerTurn) == 0) return 0;
         if (g_wakeAsked) {
             g_wakeAsked = 0;
-            return ntl::sysErr(TL_SEM_P_NOUNDO, EINTR);
+            return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
         }
-        const tl_port_type& port = g_r.tbl->port_tbl.tl_port[g_r.port];
-        if (!port.flags.used_bit || g_r.ring.hdr->flags.signal_bit || g_r.tbl->flags.delete_bit)
-            return libErr(TL_READ_STOPPED);
+        // The same stops as the wait for a record: root's reader takes them
+        // from root's records, never from the words of a segment whose lock
+        // a member may be the one keeping.
+        switch (stopAsked(g_r.ring.hdr)) {
+            case Stop::facility:
+                return abandon(status);
+            case Stop::port:
+                return readFail(status, libErr(TL_READ_STOPPED));
+            case Stop::none:
+                break;
+        }
     }
 }
 
 // Takes one record out of the ring (process_read). Copies are bounded by the
 // record's length, each block's trusted size and the caller's buffer.
 int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
-    if (err_num w = lockForRead()) return readFail(status, w);
+    if (lockForRead(status) != 0) return -1;
     g_r.holdsLock = true;
     const ntl::Ring& ring = g_r.ring;
     seg_hdr_type* h = ring.hdr;

@@ -306,6 +306,20 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
                 // The reader took the wake and went for the lock.
                 ASSERT_TRUE(qztest::eventually(
                     [&] { return semctl(semid, 1, GETVAL) == 0 && semctl(semid, 1, GETNCNT) == 0; }, 10000));
+                if (row.hold == Hold::forever) {
+                    // While it waits for the lock in turns, the segment's
+                    // deleted word (the group may write it) set and left for
+                    // many turns: root's reader takes its stops from root's
+                    // records, so it waits on.
+                    void* seg = shmat(shmid, nullptr, 0);
+                    ASSERT_NE(reinterpret_cast<void*>(-1), seg);
+                    auto* h = static_cast<seg_hdr_type*>(seg);
+                    h->flags.signal_bit = 1;
+                    EXPECT_FALSE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 1500))
+                        << "root's reader took a stop from a word of the held segment";
+                    h->flags.signal_bit = 0;
+                    shmdt(seg);
+                }
                 // Each line returns; its record is counted dropped.
                 EXPECT_TRUE(rootLogs("held line one"));
                 EXPECT_TRUE(rootLogs("held line two"));
