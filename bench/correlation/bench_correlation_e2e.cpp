@@ -216,6 +216,15 @@ int main(int argc, char** argv) {
                                  std::to_string(anchorPort) +
                                  " | sec -conf=/tmp/e2e/rules.sec -input=- -log=/dev/null";
     pid_t anchor = qztest::startProgram({"/bin/sh", "-c", pipeline}, kNetSnmpEnv);
+    // The queries of one side's turn: those the other side's daemons sent
+    // (a lookup of theirs delayed into this turn) are theirs, not its own.
+    std::string anchorAskers;
+    auto turnQueries = [&](int side, long since) {
+        if (side == 0) return resolver.queriesNotFrom(since, {anchor});
+        const long n = resolver.queriesNotFrom(since, {trapd, zrcorrd});
+        if (n > 0) anchorAskers += (anchorAskers.empty() ? "" : ", ") + resolver.askersSince(since);
+        return n;
+    };
 
     Side sides[2] = {{"trapd + zrcorrd", trapdPort, LineCounter(kResults)},
                      {"anchor snmptrapd -f -Lo | SEC", anchorPort, LineCounter(kSecOut)}};
@@ -244,7 +253,7 @@ int main(int argc, char** argv) {
                                  "come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
-        asked[&s - sides] += resolver.queries() - q0;
+        asked[&s - sides] += turnQueries(int(&s - sides), q0);
     }
     if (!sameReceiveBuffers("bench_correlation_e2e", trapdPort, anchorPort)) return 1;
     const std::string last = qztest::readFile(kResults);
@@ -302,7 +311,7 @@ int main(int argc, char** argv) {
             senderShort[&s - sides].push_back(rate);
         }
         std::printf("\n");
-        asked[&s - sides] += resolver.queries() - q0;
+        asked[&s - sides] += turnQueries(int(&s - sides), q0);
         // Held back, not lost: every trap into the socket (none dropped).
         if (&s == &sides[0] && got < n && drops == 0 && fault.empty()) {
             const long logged = settledCount(trapdLog, logged0, n);
@@ -376,8 +385,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (asked[1] > 0) {
-        std::fprintf(stderr, "bench_correlation_e2e: the anchor looked names up (%ld queries): it is to run as "
-                             "packaged, without them\n", asked[1]);
+        std::fprintf(stderr, "bench_correlation_e2e: the anchor looked names up (%ld queries, sent by %s): it is to run as "
+                             "packaged, without them\n", asked[1], anchorAskers.c_str());
         return 1;
     }
     return 0;

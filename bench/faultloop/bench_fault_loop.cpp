@@ -231,6 +231,15 @@ int main(int argc, char** argv) {
                                  TestNetwork::kStationAddress + ":" + std::to_string(kAnchorPort) +
                                  " | sec -conf=" + kWork + "/rules.sec -input=- -log=/dev/null";
     const pid_t anchor = qztest::startProgram({"/bin/sh", "-c", pipeline}, net.netSnmpEnv(kWork));
+    // The queries of one side's turn: those the other side's daemons sent
+    // (a lookup of theirs delayed into this turn) are theirs, not its own.
+    std::string anchorAskers;
+    auto turnQueries = [&](int side, long since) {
+        if (side == 0) return resolver.queriesNotFrom(since, {anchor});
+        const long n = resolver.queriesNotFrom(since, {trapd, actionsvr, zrcorrd});
+        if (n > 0) anchorAskers += (anchorAskers.empty() ? "" : ", ") + resolver.askersSince(since);
+        return n;
+    };
 
     Side sides[2] = {{"trapd + zrcorrd", kTrapdPort, LineCounter(kTrapLog), LineCounter(kResults), {}},
                      {"anchor snmptrapd -f -Lo | SEC", kAnchorPort, LineCounter(kSecLog), LineCounter(kSecOut), {}}};
@@ -272,7 +281,7 @@ int main(int argc, char** argv) {
                                  "sec come with tools/setup-deps.sh)\n", s.name);
             return 1;
         }
-        asked[&s - sides] += resolver.queries() - q0;
+        asked[&s - sides] += turnQueries(int(&s - sides), q0);
     }
     // The agent's address as the anchor wrote it: without a lookup, the
     // address itself.
@@ -346,7 +355,7 @@ int main(int argc, char** argv) {
             senderShort[i].push_back(rate);
         }
         std::printf("\n");
-        asked[i] += resolver.queries() - q0;
+        asked[i] += turnQueries(i, q0);
         // Every trap taken and nothing dropped, yet pairs missing: withheld.
         const bool withheld = i == 0 && logged >= n && drops == 0 && paired < n / 2 && !zrcorrdLog.saidDropped();
         if (withheld && fault.empty()) {
@@ -401,8 +410,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (asked[1] > 0) {
-        std::fprintf(stderr, "bench_fault_loop: the anchor looked names up (%ld queries): it is to run as packaged, "
-                             "without them\n", asked[1]);
+        std::fprintf(stderr, "bench_fault_loop: the anchor looked names up (%ld queries, sent by %s): it is to run as "
+                             "packaged, without them\n", asked[1], anchorAskers.c_str());
         return 1;
     }
     return 0;
