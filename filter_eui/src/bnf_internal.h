@@ -213,10 +213,21 @@ inline State& state() {
     return s;
 }
 
-Node* allocNode();
+// Inline: the library is shared, so a call to an exported function could
+// not be inlined into the matcher's loop, which makes a node per definition.
+inline Node* allocNode() {
+    Node* n = state().nodes.takeZeroed(1);
+    n->entry = true;
+    return n;
+}
+
 // Gives the node its items for an alternative of n elements, each to be
-// written by its element as it matches.
-void setItems(Node* node, size_t n);
+// written by its element as it matches (nothing reads the item of an
+// element not matched, so they are left as they are).
+inline void setItems(Node* node, size_t n) {
+    node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
+    node->items.count = n;
+}
 // Discards every node and item of the last tree.
 void clearTree();
 

@@ -273,19 +273,6 @@ size_t itemEnd(const Node* node, size_t i) {
     return static_cast<size_t>(it.start - node->base) + it.whitespace + it.length;
 }
 
-Node* allocNode() {
-    Node* n = state().nodes.takeZeroed(1);
-    n->entry = true;
-    return n;
-}
-
-void setItems(Node* node, size_t n) {
-    // Left as they are: each element writes its item whole when it matches,
-    // and nothing reads the items of an element not matched.
-    node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
-    node->items.count = n;
-}
-
 void clearTree() {
     State& s = state();
     s.nodes.clear();
