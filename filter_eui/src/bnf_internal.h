@@ -215,16 +215,21 @@ inline State& state() {
 
 // Inline: the library is shared, so a call to an exported function could
 // not be inlined into the matcher's loop, which makes a node per definition.
-inline Node* allocNode() {
-    Node* n = state().nodes.takeZeroed(1);
+inline __attribute__((always_inline)) Node* allocNode(Node* parent, int definition) {
+    Node* n = state().nodes.takeUnset(1);
+    n->definition = definition;
+    n->alternative = 0;
+    n->parent = parent;
+    n->base = nullptr;
     n->entry = true;
+    n->items = Items();
     return n;
 }
 
 // Gives the node its items for an alternative of n elements, each to be
 // written by its element as it matches (nothing reads the item of an
 // element not matched, so they are left as they are).
-inline void setItems(Node* node, size_t n) {
+inline __attribute__((always_inline)) void setItems(Node* node, size_t n) {
     node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
     node->items.count = n;
 }

@@ -137,9 +137,7 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
         if (!node->entry && e == 0 && parent && parent->definition == node->definition &&
             parent->alternative >= node->alternative)
             return -1;
-        Node* child = allocNode();
-        child->parent = node;
-        child->definition = el.index;
+        Node* child = allocNode(node, el.index);
         item.child = child;
         bool entry = !(e == 0 && el.index == node->definition);
         long r = syntaxCheck(at, child, entry, 0);
@@ -417,12 +415,17 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
             const size_t count = f.alt->elements.size();
             Node* descend = nullptr;
             const char* descendAt = nullptr;
-            while (f.element < count) {
-                const Element& el = elements[f.element];
-                const char* start = node->base + f.pos;
+            // Held in locals through the run: the items written below could
+            // otherwise be the frame's fields, for all the compiler knows.
+            const char* const base = node->base;
+            Item* const items = node->items.data;
+            size_t pos = f.pos, e = f.element;
+            while (e < count) {
+                const Element& el = elements[e];
+                const char* start = base + pos;
                 size_t ws = skipWhite(start, newlineIsWhite);
                 const char* at = start + ws;
-                Item& item = node->items[f.element];
+                Item& item = items[e];
                 if (el.kind == PAR_LITERAL) {
                     size_t n = el.literal.size();
                     if (!literalAt(at, el)) {
@@ -430,7 +433,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         break;
                     }
                     setFlatItem(item, PAR_LITERAL, start, ws, n, 0);
-                    f.pos += ws + n;
+                    pos += ws + n;
                 } else if (el.kind == PAR_PREDEF) {
                     int n = s.predefs[el.index].recogniser(at);
                     if (n < 0) {
@@ -438,16 +441,16 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         break;
                     }
                     setFlatItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
-                    f.pos += ws + static_cast<size_t>(n);
+                    pos += ws + static_cast<size_t>(n);
                 } else if (el.kind == PAR_MARKER) {
                     f.markerInForce = el.code != 0;
                     f.markerCode = el.code;
                     f.markerSeverity = el.severity;
                     setFlatItem(item, PAR_MARKER, start, ws, 0, 0);
-                    f.pos += ws;
+                    pos += ws;
                 } else if (el.kind == PAR_DEFINITION) {
                     const Node* parent = node->parent;
-                    if (!node->entry && f.element == 0 && parent && parent->definition == node->definition &&
+                    if (!node->entry && e == 0 && parent && parent->definition == node->definition &&
                         parent->alternative >= node->alternative) {
                         failed = true;
                         break;
@@ -459,20 +462,22 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         failed = true;
                         break;
                     }
-                    Node* child = allocNode();
-                    child->parent = node;
-                    child->definition = el.index;
+                    Node* child = allocNode(node, el.index);
                     item.child = child;
                     f.pendingWhitespace = ws;
                     descend = child;
                     descendAt = at;
                     break;
                 } else {
-                    if (matchFlat(node, f.element, f.pos, &f) < 0) failed = true;  // reports the kind
+                    f.pos = pos;
+                    f.element = e;
+                    if (matchFlat(node, e, pos, &f) < 0) failed = true;  // reports the kind
                     break;
                 }
-                ++f.element;
+                ++e;
             }
+            f.pos = pos;
+            f.element = e;
             if (descend) {
                 bool entry = !(f.element == 0 && descend->definition == node->definition);
                 // f is not to be used past this: the push may move the frames.
