@@ -51,7 +51,9 @@ inline bool startsWith(const char* at, const char* lit, size_t n) {
 // True when the text at `at` starts with the literal el.
 inline bool literalAt(const char* at, const Element& el) {
     size_t n = el.literal.size();
-    return n == 0 || (*at == el.literal[0] && startsWith(at, el.literal.c_str(), n));
+    if (n == 0) return true;
+    const char* lit = el.literal.data();
+    return *at == *lit && startsWith(at + 1, lit + 1, n - 1);
 }
 
 inline size_t skipWhite(const char* at, bool newlineIsWhite) {
