@@ -215,8 +215,8 @@ inline State& state() {
 
 // Inline: the library is shared, so a call to an exported function could
 // not be inlined into the matcher's loop, which makes a node per definition.
-inline __attribute__((always_inline)) Node* allocNode(Node* parent, int definition) {
-    Node* n = state().nodes.takeUnset(1);
+inline __attribute__((always_inline)) Node* allocNode(State& s, Node* parent, int definition) {
+    Node* n = s.nodes.takeUnset(1);
     n->definition = definition;
     n->alternative = 0;
     n->parent = parent;
@@ -229,8 +229,8 @@ inline __attribute__((always_inline)) Node* allocNode(Node* parent, int definiti
 // Gives the node its items for an alternative of n elements, each to be
 // written by its element as it matches (nothing reads the item of an
 // element not matched, so they are left as they are).
-inline __attribute__((always_inline)) void setItems(Node* node, size_t n) {
-    node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
+inline __attribute__((always_inline)) void setItems(State& s, Node* node, size_t n) {
+    node->items.data = n ? s.itemSlots.takeUnset(n) : nullptr;
     node->items.count = n;
 }
 // Discards every node and item of the last tree.

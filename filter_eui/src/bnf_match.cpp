@@ -23,6 +23,7 @@ struct Frame {
     const Definition* def = nullptr;
     const Alternative* alt = nullptr;  // the current alternative, once started
     int alternative = 0;
+    int alternatives = 0;  // the definition's count of them
     size_t element = 0;
     size_t pos = 0;         // from node->base, after the last matched element
     int markerCode = 0;   // the marker in force, if any
@@ -88,9 +89,9 @@ void setFlatItem(Item& item, unsigned char kind, const char* start, size_t ws, s
 }
 
 // Records the marker in force when an alternative fails at node->base + pos.
-void recordMarker(const Frame& f) {
+void recordMarker(State& s, const Frame& f) {
     if (!f.markerInForce) return;
-    par_error_rec& r = state().report;
+    par_error_rec& r = s.report;
     const char* at = f.node->base + f.pos;
     if (f.markerSeverity > r.severity || (f.markerSeverity == r.severity && r.position < at)) {
         r.code = f.markerCode;
@@ -139,7 +140,7 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
         if (!node->entry && e == 0 && parent && parent->definition == node->definition &&
             parent->alternative >= node->alternative)
             return -1;
-        Node* child = allocNode(node, el.index);
+        Node* child = allocNode(s, node, el.index);
         item.child = child;
         bool entry = !(e == 0 && el.index == node->definition);
         long r = syntaxCheck(at, child, entry, 0);
@@ -323,7 +324,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         if (s.debug) std::fprintf(s.debug, "Checking <%s> of <%s>\n", d.name.c_str(), defName(node->parent));
         if (d.alternatives.empty()) {
             node->alternative = 0;
-            setItems(node, 1);
+            setItems(s, node, 1);
             setFlatItem(node->items[0], PAR_LITERAL, at, 0, 0, 0);
             result = 0;
             return false;
@@ -333,6 +334,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         f.def = &d;
         f.alt = nullptr;
         f.alternative = first;
+        f.alternatives = static_cast<int>(d.alternatives.size());
         f.element = 0;
         f.pos = 0;
         f.markerCode = 0;
@@ -391,8 +393,8 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         continue;
                     }
                     f.pos = 0;
-                    recordMarker(f);
-                    if (++f.alternative >= static_cast<int>(f.def->alternatives.size())) {
+                    recordMarker(s, f);
+                    if (++f.alternative >= f.alternatives) {
                         stack.pop_back();
                         result = -1;
                         haveResult = true;
@@ -404,7 +406,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
             f.alt = &next;
             f.nodeMark = s.nodes.mark();
             f.itemMark = s.itemSlots.mark();
-            setItems(node, f.alt->elements.size());
+            setItems(s, node, f.alt->elements.size());
             f.element = 0;
             f.pos = 0;
             f.started = true;
@@ -464,7 +466,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         failed = true;
                         break;
                     }
-                    Node* child = allocNode(node, el.index);
+                    Node* child = allocNode(s, node, el.index);
                     item.child = child;
                     f.pendingWhitespace = ws;
                     descend = child;
@@ -520,10 +522,10 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         s.nodes.release(f.nodeMark);
         s.itemSlots.release(f.itemMark);
         node->items = Items();
-        recordMarker(f);
+        recordMarker(s, f);
         ++f.alternative;
         f.started = false;
-        if (f.alternative >= static_cast<int>(f.def->alternatives.size())) {
+        if (f.alternative >= f.alternatives) {
             stack.pop_back();
             result = -1;
             haveResult = true;
