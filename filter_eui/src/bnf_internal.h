@@ -57,19 +57,29 @@ class FrameStack {
 public:
     bool empty() const { return depth_ == 0; }
     size_t size() const { return depth_; }
-    T& back() { return slots_[depth_ - 1]; }
-    T& operator[](size_t i) { return slots_[i]; }
+    T& back() { return data_[depth_ - 1]; }
+    T& operator[](size_t i) { return data_[i]; }
     // The new top slot, as its last user left it.
     T& push() {
-        if (depth_ == slots_.size()) slots_.resize(slots_.empty() ? 256 : slots_.size() * 2);
-        return slots_[depth_++];
+        if (depth_ == room_) grow();
+        return data_[depth_++];
     }
     void pop_back() { --depth_; }
     void clear() { depth_ = 0; }
 
 private:
     std::vector<T> slots_;
+    // The vector's data and size as of its last growth: read on every push
+    // and access, where the vector's own would be worked out again.
+    T* data_ = nullptr;
+    size_t room_ = 0;
     size_t depth_ = 0;
+
+    void grow() {
+        slots_.resize(slots_.empty() ? 256 : slots_.size() * 2);
+        data_ = slots_.data();
+        room_ = slots_.size();
+    }
 };
 
 // A node's items: a run of slots in the check's item arena.
