@@ -19,9 +19,9 @@ struct ExecFrame {
     bool childRunning = false;
 };
 
-void fillRecord(par_pass* rec, const Node* node) {
+void fillRecord(State& s, par_pass* rec, const Node* node) {
     rec->definition = node->definition;
-    rec->name = state().defines[node->definition].name.c_str();
+    rec->name = s.defines[node->definition].name.c_str();
     rec->alternative = node->alternative;
     rec->token = nullptr;
     rec->count = 0;
@@ -69,13 +69,15 @@ int execute(Node* top, par_pass* rec) {
     results.clear();
     auto recordOf = [&](size_t i) { return i == 0 ? rec : &stack[i - 1].child; };
     auto push = [&](Node* node) {
-        fillRecord(recordOf(stack.size()), node);
         ExecFrame& f = stack.push();
+        // Its parent's record for it, found once the push moved the frames.
+        par_pass* own = recordOf(stack.size() - 1);
+        fillRecord(s, own, node);
         f.node = node;
         f.results = results.size();
         f.item = 0;
         f.childRunning = false;
-        fillRecord(&f.child, node);
+        f.child = *own;
         s.executing = node;
     };
     push(top);

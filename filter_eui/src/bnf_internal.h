@@ -57,19 +57,29 @@ class FrameStack {
 public:
     bool empty() const { return depth_ == 0; }
     size_t size() const { return depth_; }
-    T& back() { return slots_[depth_ - 1]; }
-    T& operator[](size_t i) { return slots_[i]; }
+    T& back() { return data_[depth_ - 1]; }
+    T& operator[](size_t i) { return data_[i]; }
     // The new top slot, as its last user left it.
     T& push() {
-        if (depth_ == slots_.size()) slots_.resize(slots_.empty() ? 256 : slots_.size() * 2);
-        return slots_[depth_++];
+        if (depth_ == room_) grow();
+        return data_[depth_++];
     }
     void pop_back() { --depth_; }
     void clear() { depth_ = 0; }
 
 private:
     std::vector<T> slots_;
+    // The vector's data and size as of its last growth: read on every push
+    // and access, where the vector's own would be worked out again.
+    T* data_ = nullptr;
+    size_t room_ = 0;
     size_t depth_ = 0;
+
+    void grow() {
+        slots_.resize(slots_.empty() ? 256 : slots_.size() * 2);
+        data_ = slots_.data();
+        room_ = slots_.size();
+    }
 };
 
 // A node's items: a run of slots in the check's item arena.
@@ -213,10 +223,26 @@ inline State& state() {
     return s;
 }
 
-Node* allocNode();
+// Inline: the library is shared, so a call to an exported function could
+// not be inlined into the matcher's loop, which makes a node per definition.
+inline __attribute__((always_inline)) Node* allocNode(State& s, Node* parent, int definition) {
+    Node* n = s.nodes.takeUnset(1);
+    n->definition = definition;
+    n->alternative = 0;
+    n->parent = parent;
+    n->base = nullptr;
+    n->entry = true;
+    n->items = Items();
+    return n;
+}
+
 // Gives the node its items for an alternative of n elements, each to be
-// written by its element as it matches.
-void setItems(Node* node, size_t n);
+// written by its element as it matches (nothing reads the item of an
+// element not matched, so they are left as they are).
+inline __attribute__((always_inline)) void setItems(State& s, Node* node, size_t n) {
+    node->items.data = n ? s.itemSlots.takeUnset(n) : nullptr;
+    node->items.count = n;
+}
 // Discards every node and item of the last tree.
 void clearTree();
 

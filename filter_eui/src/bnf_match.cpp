@@ -23,6 +23,7 @@ struct Frame {
     const Definition* def = nullptr;
     const Alternative* alt = nullptr;  // the current alternative, once started
     int alternative = 0;
+    int alternatives = 0;  // the definition's count of them
     size_t element = 0;
     size_t pos = 0;         // from node->base, after the last matched element
     int markerCode = 0;   // the marker in force, if any
@@ -51,7 +52,9 @@ inline bool startsWith(const char* at, const char* lit, size_t n) {
 // True when the text at `at` starts with the literal el.
 inline bool literalAt(const char* at, const Element& el) {
     size_t n = el.literal.size();
-    return n == 0 || (*at == el.literal[0] && startsWith(at, el.literal.c_str(), n));
+    if (n == 0) return true;
+    const char* lit = el.literal.data();
+    return *at == *lit && startsWith(at + 1, lit + 1, n - 1);
 }
 
 inline size_t skipWhite(const char* at, bool newlineIsWhite) {
@@ -86,9 +89,9 @@ void setFlatItem(Item& item, unsigned char kind, const char* start, size_t ws, s
 }
 
 // Records the marker in force when an alternative fails at node->base + pos.
-void recordMarker(const Frame& f) {
+void recordMarker(State& s, const Frame& f) {
     if (!f.markerInForce) return;
-    par_error_rec& r = state().report;
+    par_error_rec& r = s.report;
     const char* at = f.node->base + f.pos;
     if (f.markerSeverity > r.severity || (f.markerSeverity == r.severity && r.position < at)) {
         r.code = f.markerCode;
@@ -137,9 +140,7 @@ long matchFlat(Node* node, size_t e, size_t pos, Frame* f) {
         if (!node->entry && e == 0 && parent && parent->definition == node->definition &&
             parent->alternative >= node->alternative)
             return -1;
-        Node* child = allocNode();
-        child->parent = node;
-        child->definition = el.index;
+        Node* child = allocNode(s, node, el.index);
         item.child = child;
         bool entry = !(e == 0 && el.index == node->definition);
         long r = syntaxCheck(at, child, entry, 0);
@@ -273,19 +274,6 @@ size_t itemEnd(const Node* node, size_t i) {
     return static_cast<size_t>(it.start - node->base) + it.whitespace + it.length;
 }
 
-Node* allocNode() {
-    Node* n = state().nodes.takeZeroed(1);
-    n->entry = true;
-    return n;
-}
-
-void setItems(Node* node, size_t n) {
-    // Left as they are: each element writes its item whole when it matches,
-    // and nothing reads the items of an element not matched.
-    node->items.data = n ? state().itemSlots.takeUnset(n) : nullptr;
-    node->items.count = n;
-}
-
 void clearTree() {
     State& s = state();
     s.nodes.clear();
@@ -336,7 +324,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         if (s.debug) std::fprintf(s.debug, "Checking <%s> of <%s>\n", d.name.c_str(), defName(node->parent));
         if (d.alternatives.empty()) {
             node->alternative = 0;
-            setItems(node, 1);
+            setItems(s, node, 1);
             setFlatItem(node->items[0], PAR_LITERAL, at, 0, 0, 0);
             result = 0;
             return false;
@@ -346,6 +334,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         f.def = &d;
         f.alt = nullptr;
         f.alternative = first;
+        f.alternatives = static_cast<int>(d.alternatives.size());
         f.element = 0;
         f.pos = 0;
         f.markerCode = 0;
@@ -404,8 +393,8 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         continue;
                     }
                     f.pos = 0;
-                    recordMarker(f);
-                    if (++f.alternative >= static_cast<int>(f.def->alternatives.size())) {
+                    recordMarker(s, f);
+                    if (++f.alternative >= f.alternatives) {
                         stack.pop_back();
                         result = -1;
                         haveResult = true;
@@ -417,7 +406,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
             f.alt = &next;
             f.nodeMark = s.nodes.mark();
             f.itemMark = s.itemSlots.mark();
-            setItems(node, f.alt->elements.size());
+            setItems(s, node, f.alt->elements.size());
             f.element = 0;
             f.pos = 0;
             f.started = true;
@@ -430,12 +419,17 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
             const size_t count = f.alt->elements.size();
             Node* descend = nullptr;
             const char* descendAt = nullptr;
-            while (f.element < count) {
-                const Element& el = elements[f.element];
-                const char* start = node->base + f.pos;
+            // Held in locals through the run: the items written below could
+            // otherwise be the frame's fields, for all the compiler knows.
+            const char* const base = node->base;
+            Item* const items = node->items.data;
+            size_t pos = f.pos, e = f.element;
+            while (e < count) {
+                const Element& el = elements[e];
+                const char* start = base + pos;
                 size_t ws = skipWhite(start, newlineIsWhite);
                 const char* at = start + ws;
-                Item& item = node->items[f.element];
+                Item& item = items[e];
                 if (el.kind == PAR_LITERAL) {
                     size_t n = el.literal.size();
                     if (!literalAt(at, el)) {
@@ -443,7 +437,7 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         break;
                     }
                     setFlatItem(item, PAR_LITERAL, start, ws, n, 0);
-                    f.pos += ws + n;
+                    pos += ws + n;
                 } else if (el.kind == PAR_PREDEF) {
                     int n = s.predefs[el.index].recogniser(at);
                     if (n < 0) {
@@ -451,16 +445,16 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         break;
                     }
                     setFlatItem(item, PAR_PREDEF, start, ws, static_cast<size_t>(n), el.index);
-                    f.pos += ws + static_cast<size_t>(n);
+                    pos += ws + static_cast<size_t>(n);
                 } else if (el.kind == PAR_MARKER) {
                     f.markerInForce = el.code != 0;
                     f.markerCode = el.code;
                     f.markerSeverity = el.severity;
                     setFlatItem(item, PAR_MARKER, start, ws, 0, 0);
-                    f.pos += ws;
+                    pos += ws;
                 } else if (el.kind == PAR_DEFINITION) {
                     const Node* parent = node->parent;
-                    if (!node->entry && f.element == 0 && parent && parent->definition == node->definition &&
+                    if (!node->entry && e == 0 && parent && parent->definition == node->definition &&
                         parent->alternative >= node->alternative) {
                         failed = true;
                         break;
@@ -472,20 +466,22 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
                         failed = true;
                         break;
                     }
-                    Node* child = allocNode();
-                    child->parent = node;
-                    child->definition = el.index;
+                    Node* child = allocNode(s, node, el.index);
                     item.child = child;
                     f.pendingWhitespace = ws;
                     descend = child;
                     descendAt = at;
                     break;
                 } else {
-                    if (matchFlat(node, f.element, f.pos, &f) < 0) failed = true;  // reports the kind
+                    f.pos = pos;
+                    f.element = e;
+                    if (matchFlat(node, e, pos, &f) < 0) failed = true;  // reports the kind
                     break;
                 }
-                ++f.element;
+                ++e;
             }
+            f.pos = pos;
+            f.element = e;
             if (descend) {
                 bool entry = !(f.element == 0 && descend->definition == node->definition);
                 // f is not to be used past this: the push may move the frames.
@@ -526,10 +522,10 @@ long syntaxCheck(const char* text, Node* top, bool topEntry, int firstAlternativ
         s.nodes.release(f.nodeMark);
         s.itemSlots.release(f.itemMark);
         node->items = Items();
-        recordMarker(f);
+        recordMarker(s, f);
         ++f.alternative;
         f.started = false;
-        if (f.alternative >= static_cast<int>(f.def->alternatives.size())) {
+        if (f.alternative >= f.alternatives) {
             stack.pop_back();
             result = -1;
             haveResult = true;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "filter_lang.h"
 
@@ -51,9 +52,16 @@ long tokenNumber(const char* token) {
     return static_cast<long>(v);
 }
 
+// The arrays keep no capacity of their own (the filter's fields are a plain
+// array and its count), so the room is known from the count: ten, then
+// doubled each time it fills, which keeps a long list's appends linear.
 template <class T>
 void append(T*& array, int& count, const T& value) {
-    if (count % 10 == 0) array = static_cast<T*>(std::realloc(array, sizeof(T) * (count + 10)));
+    if (count % 10 == 0) {
+        int tens = count / 10;
+        if ((tens & (tens - 1)) == 0)
+            array = static_cast<T*>(std::realloc(array, sizeof(T) * (count == 0 ? 10 : count * 2)));
+    }
     array[count++] = value;
 }
 
@@ -62,11 +70,20 @@ const char* allClassesText() {
     return all_of_them;
 }
 
-// The further hosts of an address term, last first as the passes build them.
-struct HostLink {
-    char* host;
-    HostLink* next;
-};
+// The further hosts of the address term being taken apart, last first as
+// their passes run (the tail of the list before its head). No address term
+// holds another, so each term's passes run between the last term's and its
+// own, which takes them all.
+std::vector<char*>& laterHosts() {
+    static std::vector<char*> hosts;
+    return hosts;
+}
+
+// Hosts left by a run that stopped before its address term took them.
+void dropLaterHosts() {
+    for (char* h : laterHosts()) std::free(h);
+    laterHosts().clear();
+}
 
 }  // namespace
 
@@ -106,6 +123,7 @@ void filter_free_fields(ParsedFilter* f) {
 int filter_parse_simple(ParsedFilter* filter) {
     filter_parser_init();
     current = filter;
+    dropLaterHosts();
     par_set_root("content");
     if (par_check_text(filter->text)) {
         par_pass result{};
@@ -214,10 +232,8 @@ int pass_timek(par_pass* p) {
 int pass_ip_term(par_pass* p) { return p->count > 0 ? leavePtr(p, p->results[0].ptr) : none(p); }
 
 int pass_more_ip_terms(par_pass* p) {
-    if (p->alternative != 0 || p->count < 1) return leavePtr(p, nullptr);
-    auto* link = new HostLink{static_cast<char*>(p->results[0].ptr),
-                              p->count > 1 ? static_cast<HostLink*>(p->results[1].ptr) : nullptr};
-    return leavePtr(p, link);
+    if (p->alternative == 0 && p->count >= 1) laterHosts().push_back(static_cast<char*>(p->results[0].ptr));
+    return leavePtr(p, nullptr);
 }
 
 int pass_ip_addr(par_pass* p) {
@@ -231,12 +247,9 @@ int pass_ip_addr(par_pass* p) {
     }
     f->address_exclude = p->count > 0 ? static_cast<int>(p->results[0].num) : 0;
     if (p->count > 1) append(f->addresses, f->address_count, static_cast<char*>(p->results[1].ptr));
-    for (auto* l = p->count > 2 ? static_cast<HostLink*>(p->results[2].ptr) : nullptr; l;) {
-        append(f->addresses, f->address_count, l->host);
-        HostLink* next = l->next;
-        delete l;
-        l = next;
-    }
+    std::vector<char*>& later = laterHosts();
+    for (size_t i = later.size(); i-- > 0;) append(f->addresses, f->address_count, later[i]);
+    later.clear();
     return none(p);
 }
 
