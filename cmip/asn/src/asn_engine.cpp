@@ -34,6 +34,31 @@ const Field* alternative(const Type* t, int code) {
   return nullptr;
 }
 
+// The writer's alternatives found, by table and choice code: the writer
+// looks up a CHOICE for every element that is one, and a search of its list
+// compares a code per alternative (with a load of the alternative's type for
+// each untagged one). The tables are static and never change, so an entry
+// stays true; a collision only sends the next look-up to the search again.
+// Unguarded, as the encoder's cursor is. (The reader keeps the search: there
+// the code is the one just read, and the search, whose branches are
+// predicted, runs ahead of it where a look-up would have to wait for it.)
+struct AltHit {
+  const Type* t;
+  int code;
+  const Field* f;
+};
+AltHit altHits[256];
+
+const Field* writtenAlternative(const Type* t, int code) {
+  // The top octet of the product depends on every bit of the code.
+  uint32_t slot = (((uint32_t)code * 0x9E3779B1u) >> 24) ^ (uint32_t)(reinterpret_cast<uintptr_t>(t) >> 4);
+  AltHit& h = altHits[slot & 255];
+  if (h.t == t && h.code == code) return h.f;
+  const Field* f = alternative(t, code);
+  if (f) h = AltHit{t, code, f};
+  return f;
+}
+
 // An explicit tag with nothing inside: a CHOICE that must follow says 7.
 int emptyCode(const Type* t) { return t->kind == K_CHOICE && (t->flags & T_STRICT) ? 7 : 3; }
 
@@ -251,7 +276,7 @@ int writeList(const Type* t, const void* rec) {
 }
 
 int writeChoice(const Type* t, const void* rec) {
-  const Field* alt = alternative(t, *static_cast<const int*>(rec));
+  const Field* alt = writtenAlternative(t, *static_cast<const int*>(rec));
   if (!alt) aaerror(31);
   return writeField(*alt, at(rec, alt->off));
 }
