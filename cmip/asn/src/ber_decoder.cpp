@@ -749,6 +749,15 @@ int readArcs(int32_t* arcs, int cap) {
     // octets left are no more than the room left, no arc can overrun it.
     if (!first && e - p <= cap - count) {
       int32_t* out = arcs + count;
+      // Eight octets at a time while none of them carries on to the next.
+      while (e - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; k++) out[k] = p[k];
+        out += 8;
+        p += 8;
+      }
       while (p < e && *p < 0x80) *out++ = *p++;
       count = (int)(out - arcs);
       if (p == e) break;
