@@ -353,8 +353,19 @@ int putArcs(const int32_t* id, long count) {
       *--p = (unsigned char)(v & 0x7F);
       for (v >>= 7; v; v >>= 7) *--p = (unsigned char)(0x80 | (v & 0x7F));
     };
-    // Most arcs are under 128 and take one octet as they stand.
-    for (long i = count - 1; i >= 2; i--) {
+    // Most arcs are under 128 and take one octet as they stand: eight at a
+    // time while all eight are.
+    long i = count - 1;
+    while (i - 7 >= 2) {
+      const int32_t* a = id + i - 7;
+      uint32_t any = 0;
+      for (int k = 0; k < 8; k++) any |= (uint32_t)a[k];
+      if (any >= 0x80) break;
+      p -= 8;
+      for (int k = 0; k < 8; k++) p[k] = (unsigned char)a[k];
+      i -= 8;
+    }
+    for (; i >= 2; i--) {
       uint32_t v = (uint32_t)id[i];
       if (v < 0x80) {
         *--p = (unsigned char)v;

@@ -571,6 +571,12 @@ const WriteCase kWrites[] = {
        return addobj(&o);
      },
      "2B 7F 81 00 01 FF 7F 81 80 00 02", 0},
+    {"oid run of nine, a long arc, run of eight",
+     [] {
+       objid o{20, {1, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 128, 1, 2, 3, 4, 5, 6, 7, 8}};
+       return addobj(&o);
+     },
+     "2B 01 02 03 04 05 06 07 08 09 81 00 01 02 03 04 05 06 07 08", 0},
     {"oid 3.1", [] { objid o{2, {3, 1}}; return addobj(&o); }, "", 12},
     {"oid 1.40", [] { objid o{2, {1, 40}}; return addobj(&o); }, "", 12},
     {"oid of one arc", [] { objid o{1, {1}}; return addobj(&o); }, "", 12},
