@@ -233,12 +233,24 @@ bool readField(const Field& f, void* slot, bool inChoice) {
 
 int writeTagged(const Type* t, int tag, const void* rec);
 
-int writeField(const Field& f, const void* slot) {
+int writeField(const Field& first, const void* slot) {
+  const Field* alt = &first;
   const void* v = slot;
-  if (f.flags & F_PTR) {
-    v = *static_cast<const void* const*>(slot);
-    if (!v) aaerror(3);
+  for (;;) {
+    if (alt->flags & F_PTR) {
+      v = *static_cast<const void* const*>(v);
+      if (!v) aaerror(3);
+    }
+    // An untagged CHOICE adds no octets of its own: its alternative is
+    // written in its place, without a level of the walk for the CHOICE.
+    const Type* t = alt->type;
+    if (alt->mode != M_NONE || t->kind != K_CHOICE || t->wrap >= 0) break;
+    const void* rec = v;
+    alt = writtenAlternative(t, *static_cast<const int*>(rec));
+    if (!alt) aaerror(31);
+    v = at(rec, alt->off);
   }
+  const Field& f = *alt;
   if (f.mode == M_EXPLICIT) {
     int n = writeTagged(f.type, f.type->tag, v);
     return addid(classBits(f.tag) | 0x20, tagNumber(f.tag), n);
