@@ -232,6 +232,8 @@ bool readField(const Field& f, void* slot, bool inChoice) {
 // ---- writing ------------------------------------------------------------------
 
 int writeTagged(const Type* t, int tag, const void* rec);
+int writeLeaf(const Type* t, int tag, const void* rec);
+bool isLeaf(uint8_t kind);
 
 int writeField(const Field& first, const void* slot) {
   const Field* alt = &first;
@@ -251,6 +253,10 @@ int writeField(const Field& first, const void* slot) {
     v = at(rec, alt->off);
   }
   const Field& f = *alt;
+  const Type* t = f.type;
+  // A primitive value straight from here, not through the walk's levels.
+  if (f.mode != M_EXPLICIT && t->wrap < 0 && isLeaf(t->kind))
+    return writeLeaf(t, f.mode == M_IMPLICIT ? f.tag : t->tag, v);
   if (f.mode == M_EXPLICIT) {
     int n = writeTagged(f.type, f.type->tag, v);
     return addid(classBits(f.tag) | 0x20, tagNumber(f.tag), n);
@@ -293,9 +299,9 @@ int writeChoice(const Type* t, const void* rec) {
   return writeField(*alt, at(rec, alt->off));
 }
 
-int writeInner(const Type* t, int tag, const void* rec) {
+// A value of a primitive kind (or ANY) with its tag: no walk below it.
+int writeLeaf(const Type* t, int tag, const void* rec) {
   int n;
-  bool constructed = false;
   switch (t->kind) {
     case K_INT16: n = addint(*static_cast<const int16_t*>(rec)); break;
     case K_INT32: n = addlong(*static_cast<const int32_t*>(rec)); break;
@@ -319,20 +325,26 @@ int writeInner(const Type* t, int tag, const void* rec) {
     case K_EXT: n = addext(static_cast<const ext_type*>(rec)); break;
     case K_ANY: return addany(static_cast<const any_type*>(rec));
     case K_NULL: n = 0; break;
-    case K_CHOICE: return writeChoice(t, rec);
-    case K_SEQ:
-    case K_SET:
-      n = writeSeq(t, rec);
-      constructed = true;
-      break;
-    case K_LIST:
-      n = writeList(t, rec);
-      constructed = true;
-      break;
     default: aaerror(31);
   }
   if (tag < 0) return n;
-  return addid(classBits(tag) | (constructed ? 0x20 : 0), tagNumber(tag), n);
+  return addid(classBits(tag), tagNumber(tag), n);
+}
+
+bool isLeaf(uint8_t kind) { return kind < K_SEQ; }
+
+int writeInner(const Type* t, int tag, const void* rec) {
+  if (isLeaf(t->kind)) return writeLeaf(t, tag, rec);
+  int n;
+  switch (t->kind) {
+    case K_CHOICE: return writeChoice(t, rec);
+    case K_SEQ:
+    case K_SET: n = writeSeq(t, rec); break;
+    case K_LIST: n = writeList(t, rec); break;
+    default: aaerror(31);
+  }
+  if (tag < 0) return n;
+  return addid(classBits(tag) | 0x20, tagNumber(tag), n);
 }
 
 int writeTagged(const Type* t, int tag, const void* rec) {
