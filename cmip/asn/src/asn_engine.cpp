@@ -116,8 +116,9 @@ void readList(const Type* t, void* rec) {
   chkend();
 }
 
-// The contents of a value whose identifier and length have been read.
-void readContents(const Type* t, void* rec) {
+// The contents of a value of a primitive kind whose identifier and length
+// have been read: no walk below it.
+void readLeaf(const Type* t, void* rec) {
   switch (t->kind) {
     case K_INT16: getint(static_cast<int16_t*>(rec)); break;
     case K_INT32: getlong(static_cast<int32_t*>(rec)); break;
@@ -148,6 +149,14 @@ void readContents(const Type* t, void* rec) {
         aaerror(4);
       }
       break;
+    default: aaerror(3);
+  }
+}
+
+// The contents of a value whose identifier and length have been read.
+void readContents(const Type* t, void* rec) {
+  if (t->kind < K_SEQ) return readLeaf(t, rec);
+  switch (t->kind) {
     case K_SEQ: readSeq(t, rec); break;
     case K_SET: readSet(t, rec); break;
     case K_LIST: readList(t, rec); break;
@@ -217,16 +226,58 @@ bool readTagged(const Type* t, int tag, void* storage, bool byPointer) {
   return true;
 }
 
-bool readField(const Field& f, void* slot, bool inChoice) {
-  if (f.flags & F_ZERO) std::memset(slot, 0, f.type->size);
+// A component once its clearing is done, and any untagged CHOICE in front of
+// it read.
+bool readFieldValue(const Field& f, void* slot, bool inChoice) {
   bool byPointer = (f.flags & F_PTR) != 0;
-  if (f.mode != M_EXPLICIT) return readTagged(f.type, f.mode == M_IMPLICIT ? f.tag : f.type->tag, slot, byPointer);
+  const Type* t = f.type;
+  if (f.mode != M_EXPLICIT) {
+    int tag = f.mode == M_IMPLICIT ? f.tag : t->tag;
+    // A primitive value in place straight from here, not through the levels
+    // of the walk.
+    if (!byPointer && t->wrap < 0 && tag >= 0 && t->kind < K_SEQ && t->kind != K_ANY) {
+      if (!aamatch(tag)) return false;
+      igetlen();
+      readLeaf(t, slot);
+      return true;
+    }
+    return readTagged(t, tag, slot, byPointer);
+  }
   if (!aamatch(f.tag)) return false;
   igetlen();
   if (aapeek() == -1) aaerror(emptyCode(f.type));
   if (!readTagged(f.type, f.type->tag, slot, byPointer)) aaerror(!inChoice || (f.flags & F_INLINE) ? 3 : 4);
   if (chkend() == 0) aaerror(4);
   return true;
+}
+
+bool readField(const Field& first, void* slot, bool inChoice) {
+  const Field* f = &first;
+  // An untagged CHOICE held in place has no octets of its own: its code is
+  // set and its alternative read in its place, without a level of the walk
+  // for the CHOICE. Within one, an absent alternative is 3, as a CHOICE
+  // read through the walk has it.
+  bool within = false;
+  for (;;) {
+    if (f->flags & F_ZERO) std::memset(slot, 0, f->type->size);
+    const Type* t = f->type;
+    if (f->mode != M_NONE || (f->flags & F_PTR) || t->kind != K_CHOICE || t->wrap >= 0 || t->fallback) break;
+    int code = aapeek();
+    const Field* alt = alternative(t, code);
+    if (!alt) {
+      if (t->flags & T_STRICT) aaerror(7);
+      if (within) aaerror(3);
+      return false;
+    }
+    *static_cast<int*>(slot) = code;
+    slot = at(slot, alt->off);
+    f = alt;
+    inChoice = true;
+    within = true;
+  }
+  bool present = readFieldValue(*f, slot, inChoice);
+  if (!present && within) aaerror(3);
+  return present;
 }
 
 // ---- writing ------------------------------------------------------------------
