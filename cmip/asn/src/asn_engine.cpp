@@ -34,6 +34,31 @@ const Field* alternative(const Type* t, int code) {
   return nullptr;
 }
 
+// The writer's alternatives found, by table and choice code: the writer
+// looks up a CHOICE for every element that is one, and a search of its list
+// compares a code per alternative (with a load of the alternative's type for
+// each untagged one). The tables are static and never change, so an entry
+// stays true; a collision only sends the next look-up to the search again.
+// Unguarded, as the encoder's cursor is. (The reader keeps the search: there
+// the code is the one just read, and the search, whose branches are
+// predicted, runs ahead of it where a look-up would have to wait for it.)
+struct AltHit {
+  const Type* t;
+  int code;
+  const Field* f;
+};
+AltHit altHits[256];
+
+const Field* writtenAlternative(const Type* t, int code) {
+  // The top octet of the product depends on every bit of the code.
+  uint32_t slot = (((uint32_t)code * 0x9E3779B1u) >> 24) ^ (uint32_t)(reinterpret_cast<uintptr_t>(t) >> 4);
+  AltHit& h = altHits[slot & 255];
+  if (h.t == t && h.code == code) return h.f;
+  const Field* f = alternative(t, code);
+  if (f) h = AltHit{t, code, f};
+  return f;
+}
+
 // An explicit tag with nothing inside: a CHOICE that must follow says 7.
 int emptyCode(const Type* t) { return t->kind == K_CHOICE && (t->flags & T_STRICT) ? 7 : 3; }
 
@@ -91,8 +116,9 @@ void readList(const Type* t, void* rec) {
   chkend();
 }
 
-// The contents of a value whose identifier and length have been read.
-void readContents(const Type* t, void* rec) {
+// The contents of a value of a primitive kind whose identifier and length
+// have been read: no walk below it.
+void readLeaf(const Type* t, void* rec) {
   switch (t->kind) {
     case K_INT16: getint(static_cast<int16_t*>(rec)); break;
     case K_INT32: getlong(static_cast<int32_t*>(rec)); break;
@@ -123,6 +149,14 @@ void readContents(const Type* t, void* rec) {
         aaerror(4);
       }
       break;
+    default: aaerror(3);
+  }
+}
+
+// The contents of a value whose identifier and length have been read.
+void readContents(const Type* t, void* rec) {
+  if (t->kind < K_SEQ) return readLeaf(t, rec);
+  switch (t->kind) {
     case K_SEQ: readSeq(t, rec); break;
     case K_SET: readSet(t, rec); break;
     case K_LIST: readList(t, rec); break;
@@ -192,10 +226,23 @@ bool readTagged(const Type* t, int tag, void* storage, bool byPointer) {
   return true;
 }
 
-bool readField(const Field& f, void* slot, bool inChoice) {
-  if (f.flags & F_ZERO) std::memset(slot, 0, f.type->size);
+// A component once its clearing is done, and any untagged CHOICE in front of
+// it read.
+bool readFieldValue(const Field& f, void* slot, bool inChoice) {
   bool byPointer = (f.flags & F_PTR) != 0;
-  if (f.mode != M_EXPLICIT) return readTagged(f.type, f.mode == M_IMPLICIT ? f.tag : f.type->tag, slot, byPointer);
+  const Type* t = f.type;
+  if (f.mode != M_EXPLICIT) {
+    int tag = f.mode == M_IMPLICIT ? f.tag : t->tag;
+    // A primitive value in place straight from here, not through the levels
+    // of the walk.
+    if (!byPointer && t->wrap < 0 && tag >= 0 && t->kind < K_SEQ && t->kind != K_ANY) {
+      if (!aamatch(tag)) return false;
+      igetlen();
+      readLeaf(t, slot);
+      return true;
+    }
+    return readTagged(t, tag, slot, byPointer);
+  }
   if (!aamatch(f.tag)) return false;
   igetlen();
   if (aapeek() == -1) aaerror(emptyCode(f.type));
@@ -204,16 +251,63 @@ bool readField(const Field& f, void* slot, bool inChoice) {
   return true;
 }
 
+bool readField(const Field& first, void* slot, bool inChoice) {
+  const Field* f = &first;
+  // An untagged CHOICE held in place has no octets of its own: its code is
+  // set and its alternative read in its place, without a level of the walk
+  // for the CHOICE. Within one, an absent alternative is 3, as a CHOICE
+  // read through the walk has it.
+  bool within = false;
+  for (;;) {
+    if (f->flags & F_ZERO) std::memset(slot, 0, f->type->size);
+    const Type* t = f->type;
+    if (f->mode != M_NONE || (f->flags & F_PTR) || t->kind != K_CHOICE || t->wrap >= 0 || t->fallback) break;
+    int code = aapeek();
+    const Field* alt = alternative(t, code);
+    if (!alt) {
+      if (t->flags & T_STRICT) aaerror(7);
+      if (within) aaerror(3);
+      return false;
+    }
+    *static_cast<int*>(slot) = code;
+    slot = at(slot, alt->off);
+    f = alt;
+    inChoice = true;
+    within = true;
+  }
+  bool present = readFieldValue(*f, slot, inChoice);
+  if (!present && within) aaerror(3);
+  return present;
+}
+
 // ---- writing ------------------------------------------------------------------
 
 int writeTagged(const Type* t, int tag, const void* rec);
+int writeLeaf(const Type* t, int tag, const void* rec);
+bool isLeaf(uint8_t kind);
 
-int writeField(const Field& f, const void* slot) {
+int writeField(const Field& first, const void* slot) {
+  const Field* alt = &first;
   const void* v = slot;
-  if (f.flags & F_PTR) {
-    v = *static_cast<const void* const*>(slot);
-    if (!v) aaerror(3);
+  for (;;) {
+    if (alt->flags & F_PTR) {
+      v = *static_cast<const void* const*>(v);
+      if (!v) aaerror(3);
+    }
+    // An untagged CHOICE adds no octets of its own: its alternative is
+    // written in its place, without a level of the walk for the CHOICE.
+    const Type* t = alt->type;
+    if (alt->mode != M_NONE || t->kind != K_CHOICE || t->wrap >= 0) break;
+    const void* rec = v;
+    alt = writtenAlternative(t, *static_cast<const int*>(rec));
+    if (!alt) aaerror(31);
+    v = at(rec, alt->off);
   }
+  const Field& f = *alt;
+  const Type* t = f.type;
+  // A primitive value straight from here, not through the walk's levels.
+  if (f.mode != M_EXPLICIT && t->wrap < 0 && isLeaf(t->kind))
+    return writeLeaf(t, f.mode == M_IMPLICIT ? f.tag : t->tag, v);
   if (f.mode == M_EXPLICIT) {
     int n = writeTagged(f.type, f.type->tag, v);
     return addid(classBits(f.tag) | 0x20, tagNumber(f.tag), n);
@@ -251,14 +345,14 @@ int writeList(const Type* t, const void* rec) {
 }
 
 int writeChoice(const Type* t, const void* rec) {
-  const Field* alt = alternative(t, *static_cast<const int*>(rec));
+  const Field* alt = writtenAlternative(t, *static_cast<const int*>(rec));
   if (!alt) aaerror(31);
   return writeField(*alt, at(rec, alt->off));
 }
 
-int writeInner(const Type* t, int tag, const void* rec) {
+// A value of a primitive kind (or ANY) with its tag: no walk below it.
+int writeLeaf(const Type* t, int tag, const void* rec) {
   int n;
-  bool constructed = false;
   switch (t->kind) {
     case K_INT16: n = addint(*static_cast<const int16_t*>(rec)); break;
     case K_INT32: n = addlong(*static_cast<const int32_t*>(rec)); break;
@@ -282,20 +376,26 @@ int writeInner(const Type* t, int tag, const void* rec) {
     case K_EXT: n = addext(static_cast<const ext_type*>(rec)); break;
     case K_ANY: return addany(static_cast<const any_type*>(rec));
     case K_NULL: n = 0; break;
-    case K_CHOICE: return writeChoice(t, rec);
-    case K_SEQ:
-    case K_SET:
-      n = writeSeq(t, rec);
-      constructed = true;
-      break;
-    case K_LIST:
-      n = writeList(t, rec);
-      constructed = true;
-      break;
     default: aaerror(31);
   }
   if (tag < 0) return n;
-  return addid(classBits(tag) | (constructed ? 0x20 : 0), tagNumber(tag), n);
+  return addid(classBits(tag), tagNumber(tag), n);
+}
+
+bool isLeaf(uint8_t kind) { return kind < K_SEQ; }
+
+int writeInner(const Type* t, int tag, const void* rec) {
+  if (isLeaf(t->kind)) return writeLeaf(t, tag, rec);
+  int n;
+  switch (t->kind) {
+    case K_CHOICE: return writeChoice(t, rec);
+    case K_SEQ:
+    case K_SET: n = writeSeq(t, rec); break;
+    case K_LIST: n = writeList(t, rec); break;
+    default: aaerror(31);
+  }
+  if (tag < 0) return n;
+  return addid(classBits(tag) | 0x20, tagNumber(tag), n);
 }
 
 int writeTagged(const Type* t, int tag, const void* rec) {

@@ -170,9 +170,14 @@ void aarestore() {
   d.lim[d.lev] = d.aalim;
 }
 
+namespace {
+__attribute__((noinline)) int igetlenLong();
+}  // namespace
+
 int igetlen() {
   // Most lengths: one octet, definite, inside the room left, at a level
-  // below the noted ones.
+  // below the noted ones. This part alone is small enough for the table
+  // walker to take inline.
   if (d.pdu < d.lim[d.lev] && *d.pdu < 0x80 && d.lev + 1 < QZC_NOTED_LEVEL && d.lev < kMaxLev) {
     long len = *d.pdu;
     if (d.lim[d.lev] - (d.pdu + 1) >= len) {
@@ -183,6 +188,11 @@ int igetlen() {
       return (int)len;
     }
   }
+  return igetlenLong();
+}
+
+namespace {
+int igetlenLong() {
   need(1);
   unsigned char* lenAt = d.pdu;
   unsigned char o = *d.pdu++;
@@ -220,6 +230,7 @@ int igetlen() {
   d.lim[d.lev] = d.pdu + len;
   return (int)len;
 }
+}  // namespace
 
 namespace {
 // The code of a one-octet identifier at the cursor of a definite level, or -1
@@ -231,19 +242,16 @@ inline int shortIdentAhead() {
   if ((first & 0x1F) == 31 || (first & 0xDF) == 0) return -1;
   return ((first >> 6) & 3) * 0x2000 + (first & 0x1F);
 }
+
+__attribute__((noinline)) int aapeekLong();
+__attribute__((noinline)) int aamatchLong(int code);
 }  // namespace
 
 int aapeek() {
   // Most elements: a one-octet identifier inside a definite level.
   int quick = shortIdentAhead();
   if (quick >= 0) return quick;
-  if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return -1;
-  if (atEoc()) return -1;
-  unsigned char* at = d.pdu;
-  int c;
-  int code = readIdent(5, &c);
-  d.pdu = at;
-  return code;
+  return aapeekLong();
 }
 
 int aamatch(int code) {
@@ -253,6 +261,21 @@ int aamatch(int code) {
     d.cons = *d.pdu++ & 0x20;
     return 1;
   }
+  return aamatchLong(code);
+}
+
+namespace {
+int aapeekLong() {
+  if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return -1;
+  if (atEoc()) return -1;
+  unsigned char* at = d.pdu;
+  int c;
+  int code = readIdent(5, &c);
+  d.pdu = at;
+  return code;
+}
+
+int aamatchLong(int code) {
   if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return 0;
   if (atEoc()) return 0;
   unsigned char* at = d.pdu;
@@ -264,6 +287,7 @@ int aamatch(int code) {
   d.cons = cn;
   return 1;
 }
+}  // namespace
 
 int getid(int c, int t) {
   if (!indefinite(d.lev) && d.pdu >= d.eop[d.lev]) return -1;
@@ -721,8 +745,23 @@ int readArcs(int32_t* arcs, int cap) {
   int count = 0;
   bool first = true;
   while (p < e) {
-    // Most arcs take one octet; the first is never one of them.
-    if (!first && *p < 0x80) {
+    // Most arcs take one octet; the first is never one of them. While the
+    // octets left are no more than the room left, no arc can overrun it.
+    if (!first && e - p <= cap - count) {
+      int32_t* out = arcs + count;
+      // Eight octets at a time while none of them carries on to the next.
+      while (e - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ull) break;
+        for (int k = 0; k < 8; k++) out[k] = p[k];
+        out += 8;
+        p += 8;
+      }
+      while (p < e && *p < 0x80) *out++ = *p++;
+      count = (int)(out - arcs);
+      if (p == e) break;
+    } else if (!first && *p < 0x80) {
       if (count >= cap) aaerror(10);
       arcs[count++] = *p++;
       continue;

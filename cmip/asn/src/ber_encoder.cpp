@@ -120,8 +120,13 @@ int afadjbit(int len) {
   return putSegmented(data.data(), len, 3, 0);
 }
 
+namespace {
+__attribute__((noinline)) int addidLong(int c, int t, int l);
+}  // namespace
+
 int addid(int c, int t, int l) {
-  // Most elements: a tag number under 31 and a short definite length.
+  // Most elements: a tag number under 31 and a short definite length. This
+  // part alone is small enough for the table walker to take inline.
   if (t >= 0 && t < 31 && l >= 0 && l < 128) {
     room(2);
     if (l == 0) e.cons = 0;
@@ -132,6 +137,11 @@ int addid(int c, int t, int l) {
     e.cons = 0x20;
     return l + 2;
   }
+  return addidLong(c, t, l);
+}
+
+namespace {
+int addidLong(int c, int t, int l) {
   // The exact room of the identifier and length, checked before writing.
   int need = 2;
   for (unsigned long v = l > 0 ? (unsigned long)l : 0; l >= 128 && v; v >>= 8) need++;
@@ -173,6 +183,7 @@ int addid(int c, int t, int l) {
   e.cons = 0x20;
   return (l < 0 ? 0 : l) + added;
 }
+}  // namespace
 
 int addeoc() {
   room(2);
@@ -342,7 +353,26 @@ int putArcs(const int32_t* id, long count) {
       *--p = (unsigned char)(v & 0x7F);
       for (v >>= 7; v; v >>= 7) *--p = (unsigned char)(0x80 | (v & 0x7F));
     };
-    for (long i = count - 1; i >= 2; i--) sub((uint32_t)id[i]);
+    // Most arcs are under 128 and take one octet as they stand: eight at a
+    // time while all eight are.
+    long i = count - 1;
+    while (i - 7 >= 2) {
+      const int32_t* a = id + i - 7;
+      uint32_t any = 0;
+      for (int k = 0; k < 8; k++) any |= (uint32_t)a[k];
+      if (any >= 0x80) break;
+      p -= 8;
+      for (int k = 0; k < 8; k++) p[k] = (unsigned char)a[k];
+      i -= 8;
+    }
+    for (; i >= 2; i--) {
+      uint32_t v = (uint32_t)id[i];
+      if (v < 0x80) {
+        *--p = (unsigned char)v;
+      } else {
+        sub(v);
+      }
+    }
     sub(first);
     int n = (int)(e.afpdu - p);
     e.afpdu = p;

@@ -180,6 +180,14 @@ const ReadCase kReads[] = {
     {"oid arc with a leading 0x80 octet", "06 03 2B 80 01", oid, "", 11},
     {"oidv arc with a leading 0x80 octet", "06 03 2B 80 01", oidv, "", 11},
     {"oid first subidentifier padded", "06 03 80 2B 06", oid, "", 11},
+    // Runs of one-octet arcs longer than eight, cut by longer arcs anywhere.
+    {"oid run of nine, a long arc, run of eight", "06 14 2B 01 02 03 04 05 06 07 08 09 81 00 01 02 03 04 05 06 07 08",
+     oid, "1.3.1.2.3.4.5.6.7.8.9.128.1.2.3.4.5.6.7.8", 0},
+    {"oidv run of nine, a long arc, run of eight", "06 14 2B 01 02 03 04 05 06 07 08 09 81 00 01 02 03 04 05 06 07 08",
+     oidv, "1.3.1.2.3.4.5.6.7.8.9.128.1.2.3.4.5.6.7.8", 0},
+    {"oid long arc eighth in a run", "06 0B 2B 01 02 03 04 05 06 07 88 00 09", oid, "1.3.1.2.3.4.5.6.7.1024.9", 0},
+    {"oid padded arc after a run of eight", "06 0B 2B 01 02 03 04 05 06 07 08 80 01", oid, "", 11},
+    {"oid run ends inside an arc", "06 0A 2B 01 02 03 04 05 06 07 08 86", oid, "", 11},
     {"oidv first subidentifier padded", "06 03 80 2B 06", oidv, "", 11},
     {"utc last minute of 99", "17 0B 39 39 31 32 33 31 32 33 35 39 5A", utc, "99-11-31 23:59:0 ofs 0:0 utc 1", 0},
     {"utc seconds and +0130", "17 11 39 39 31 32 33 31 32 33 35 39 35 39 2B 30 31 33 30", utc,
@@ -557,6 +565,18 @@ const WriteCase kWrites[] = {
     {"real smallest subnormal", [] { return adddouble(std::ldexp(1.0, -1074)); }, "81 FB CE 01", 0},
     {"oid 1.3.6.1", [] { objid o{4, {1, 3, 6, 1}}; return addobj(&o); }, "2B 06 01", 0},
     {"oid 2.999", [] { objid o{2, {2, 999}}; return addobj(&o); }, "88 37", 0},
+    {"oid of one-octet arcs around longer ones",
+     [] {
+       objid o{8, {1, 3, 127, 128, 1, 16383, 16384, 2}};
+       return addobj(&o);
+     },
+     "2B 7F 81 00 01 FF 7F 81 80 00 02", 0},
+    {"oid run of nine, a long arc, run of eight",
+     [] {
+       objid o{20, {1, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 128, 1, 2, 3, 4, 5, 6, 7, 8}};
+       return addobj(&o);
+     },
+     "2B 01 02 03 04 05 06 07 08 09 81 00 01 02 03 04 05 06 07 08", 0},
     {"oid 3.1", [] { objid o{2, {3, 1}}; return addobj(&o); }, "", 12},
     {"oid 1.40", [] { objid o{2, {1, 40}}; return addobj(&o); }, "", 12},
     {"oid of one arc", [] { objid o{1, {1}}; return addobj(&o); }, "", 12},
