@@ -80,6 +80,8 @@ public:
         gate.noteNotification(notif);
         TMSDispatcher::sendAllAppl(notif);
     }
+    // The gate counts the objects by every notification, heard or not.
+    bool notifListened() const override { return true; }
 
 private:
     TopoTrapGate& gate;

@@ -19,10 +19,16 @@ std::vector<std::unique_ptr<Entry>> held;
 
 // The slots SendNotif walks: for each kind the vertex, graph, simple
 // connection and arc records, then the SAP deletions last.
+// Held entries go to the sessions there are at the release, so they are
+// built even when nobody listens yet.
+bool notifWanted() { return _dispatcher != nullptr && (holding || _dispatcher->notifListened()); }
+
 void sendNotifObject(NotifBuilder* b) {
-    EntryLst list;
-    b->buildTrap(list);
-    SendEntryLst(list);
+    if (notifWanted()) {
+        EntryLst list;
+        b->buildTrap(list);
+        SendEntryLst(list);
+    }
     if (attrNotifEnabled(b)) b->restart();
 }
 

@@ -118,7 +118,11 @@ Entry::Entry(const Entry* data) : Entry() {
     if (data != nullptr) *this = *data;
 }
 
-Entry::~Entry() { freeRow(); }
+// The row goes with the entry: its strings are released, its words are not
+// cleared. An entry whose bits call nothing valid owns no string.
+Entry::~Entry() {
+    if (validAttributes != 0) releaseStrings();
+}
 
 Entry& Entry::operator=(const Entry& input) {
     if (this == &input) return *this;
@@ -134,6 +138,11 @@ Entry& Entry::operator=(const Entry& input) {
 }
 
 void Entry::freeRow() {
+    releaseStrings();
+    std::memset(&row, 0, sizeof row);
+}
+
+void Entry::releaseStrings() {
     dataType kinds[ROW_SLOTS];
     int n = gtmResolveSlots(tableId, nameBinding, row, kinds);
     for (int i = 0; i < n; i++) {
@@ -141,7 +150,6 @@ void Entry::freeRow() {
             delete row.slot[i].str;
         }
     }
-    std::memset(&row, 0, sizeof row);
 }
 
 gtmReturnCode Entry::rowCopy(rowType& dRow, const rowType& sRow) {

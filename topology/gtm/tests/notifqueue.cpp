@@ -19,6 +19,7 @@ public:
         fprintf(sent, "  Name binding: %d \n", static_cast<int>(e.getNameBinding()));
         EntryConsole::print(e, sent);
     }
+    bool notifListened() const override { return true; }
     FILE* sent = nullptr;
 };
 

@@ -199,6 +199,8 @@ void CleanEntryLst(EntryLst*& list) {
     ObjectLstIter it(list);
     while (Entry* e = static_cast<Entry*>(it++)) {
         RestartEntry(*e);
+        // Nothing of the row is the entry's any more.
+        e->setValidAttributes(0);
         delete e;
     }
     list->clearList();

@@ -55,6 +55,10 @@ public:
 
     // Offers a notification to every session that subscribed to it.
     virtual void sendAllAppl(Entry& notif);
+    // Whether a notification offered now could reach anyone; when not, the
+    // model's records are not turned into entries at all. A subclass whose
+    // sendAllAppl does more than offer to the sessions answers true.
+    virtual bool notifListened() const { return !active.empty(); }
     // Ends one application's session (named by its notification line),
     // closing both lines.
     void killAppl(uint64_t notifLine);

@@ -16,6 +16,7 @@
 #include "gtmmodelserver.h"
 #include "gtmtrapmethod.h"
 #include "qztest.h"
+#include "sessionentries.h"
 #include "zrotsession.h"
 
 namespace {
@@ -46,11 +47,16 @@ protected:
         }
     }
     std::string log() { return qztest::readFile("/usr/QZ/log/gtmms.log"); }
-    void start(int quietMs = 0) {
+    // Without storage the model keeps no journal, so nothing holds its
+    // notifications back.
+    void start(int quietMs = 0, bool stored = true) {
         std::string dir = dir_;
-        pid_ = gtmtest::forkDaemon("gtmms", [dir, quietMs](std::shared_ptr<void>& keep) -> TMSDispatcherFather* {
-            std::shared_ptr<DataStorage> ds(new DataStorage(dir, nullptr));
-            if (ds->open() != 0) _exit(5);
+        pid_ = gtmtest::forkDaemon("gtmms", [dir, quietMs, stored](std::shared_ptr<void>& keep) -> TMSDispatcherFather* {
+            std::shared_ptr<DataStorage> ds;
+            if (stored) {
+                ds.reset(new DataStorage(dir, nullptr));
+                if (ds->open() != 0) _exit(5);
+            }
             keep = ds;
             TMSDispatcher* disp = new TMSDispatcher(ds.get());
             disp->setQuietFlush(quietMs);
@@ -129,6 +135,54 @@ TEST_F(ModelServer, RowsAreAppliedAnsweredAndBackAfterARestartAndAReload) {
     retrieve.setNotifId(gtmRetrieve);
     ASSERT_EQ(0, s->send7603Trap(retrieve));
     EXPECT_EQ(rows, vertices(*s));
+}
+
+// The model's changes reach a session that subscribed to them, with and
+// without a journal, once no one else is listening and then beside
+// another session.
+TEST_F(ModelServer, ASubscribedSessionHearsEveryChange) {
+    for (bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "with a journal" : "without a journal");
+        start(0, stored);
+        auto sender = session();
+        Entry before = vertex("unheard", gtmCreate, "u");
+        ASSERT_EQ(0, sender->send7603Trap(before));
+        vertices(*sender);
+        auto watcher = session();
+        Entry all = gtmtest::subscription();
+        ASSERT_EQ(0, watcher->setNotif(all));
+        vertices(*watcher);  // the subscription is in
+        Entry made = vertex("heard", gtmCreate, "h");
+        ASSERT_EQ(0, sender->send7603Trap(made));
+        Entry changed = vertex("heard", gtmAVC, "H");
+        ASSERT_EQ(0, sender->send7603Trap(changed));
+        Entry gone = vertex("unheard", gtmDelete);
+        ASSERT_EQ(0, sender->send7603Trap(gone));
+        std::vector<std::string> got;
+        qztest::eventually([&] {
+            EntryLst* in = nullptr;
+            if (watcher->recvNotif(in) == 0 && in != nullptr) {
+                in->reset();
+                for (Entry* e; (e = (*in)++) != nullptr;) {
+                    const vertexEntryType& v = e->getRow().vertexEntry;
+                    std::string row = std::to_string(e->getNotifId()) + " ";
+                    if (v.vertexName != nullptr) row += std::string(v.vertexName->getStrPtr(), v.vertexName->getLen());
+                    if ((e->getValidAttributes() & 0x8) && v.label != nullptr)
+                        row += "=" + std::string(v.label->getStrPtr(), v.label->getLen());
+                    got.push_back(row);
+                }
+                in->freeUp();
+            }
+            delete in;
+            return got.size() >= 3;
+        }, 20000);
+        const std::vector<std::string> want = {std::to_string(gtmCreate) + " heard=h", std::to_string(gtmAVC) + " heard=H",
+                                               std::to_string(gtmDelete) + " unheard"};
+        EXPECT_EQ(want, got);
+        watcher.reset();
+        sender.reset();
+        stop();
+    }
 }
 
 // What an application may not do changes nothing and leaves no one

@@ -101,6 +101,7 @@ public:
     }
     int handlerRecvGet(Entry*, TopoMgrSessionGtm*) override { return 0; }
     void sendAllAppl(Entry& e) override { offered.push_back(static_cast<int>(e.getApplVarId())); }
+    bool notifListened() const override { return true; }
     std::vector<int> offered;
 };
 

@@ -85,6 +85,9 @@ public:
 
 private:
     void initMemoryHackFix() { maLabel = maIcon = memberLabel = memberIcon = nullptr; }
+    // Deletes the strings the valid bits say the row holds; the row's words
+    // stay as they are.
+    void releaseStrings();
     gtmReturnCode rowCopy(rowType& dRow, const rowType& sRow);
 
     tableIds tableId;
