@@ -1,10 +1,40 @@
 // The XDR coders of entries, buffers and packets.
+#include <arpa/inet.h>
+
 #include <cstring>
 #include <new>
 
 #include "zrotwire.h"
 
 namespace {
+
+// One XDR word coded in place in a memory stream: one call into the
+// stream, not the library's two, on the path every attribute takes. A
+// stream that lends no bytes, or is too short, goes through the library,
+// which fails as before.
+bool wordInt(XDR* xdrs, int* v) {
+    if (xdrs->x_op == XDR_DECODE || xdrs->x_op == XDR_ENCODE) {
+        if (char* p = reinterpret_cast<char*>(xdr_inline(xdrs, 4))) {
+            uint32_t w;
+            if (xdrs->x_op == XDR_DECODE) {
+                std::memcpy(&w, p, 4);
+                *v = static_cast<int>(ntohl(w));
+            } else {
+                w = htonl(static_cast<uint32_t>(*v));
+                std::memcpy(p, &w, 4);
+            }
+            return true;
+        }
+    }
+    return xdr_int(xdrs, v) != 0;
+}
+
+bool wordUInt(XDR* xdrs, u_int* v) {
+    int w = static_cast<int>(*v);
+    if (!wordInt(xdrs, &w)) return false;
+    if (xdrs->x_op == XDR_DECODE) *v = static_cast<u_int>(w);
+    return true;
+}
 
 // How one attribute travels; a binding field ('b') has no element of its
 // own and rides as the discriminant of the endpoint protocol after it.
@@ -37,14 +67,14 @@ long zOf(long binding) {
 
 bool codeInt(XDR* xdrs, long* slot) {
     int v = static_cast<int>(*slot);
-    if (!xdr_int(xdrs, &v)) return false;
+    if (!wordInt(xdrs, &v)) return false;
     if (xdrs->x_op == XDR_DECODE) *slot = v;
     return true;
 }
 
 bool codeUInt(XDR* xdrs, long* slot) {
     u_int v = static_cast<u_int>(*slot);
-    if (!xdr_u_int(xdrs, &v)) return false;
+    if (!wordUInt(xdrs, &v)) return false;
     if (xdrs->x_op == XDR_DECODE) *slot = static_cast<long>(v);
     return true;
 }
@@ -62,7 +92,7 @@ struct RowCoding {
 
 bool codeEndpoint(XDR* xdrs, RowCoding& rc, gtmSlot& slot, int index, long* disc, bool computed) {
     int d = static_cast<int>(*disc);
-    if (!xdr_int(xdrs, &d)) return false;
+    if (!wordInt(xdrs, &d)) return false;
     // A computed discriminant is what any sender computes from the binding
     // it sent; another value would decode to an entry that no one can send.
     if (xdrs->x_op == XDR_DECODE && computed && d != *disc) return false;
@@ -133,6 +163,10 @@ bool codeRow(XDR* xdrs, RowCoding& rc, rowType& row) {
 
 // Every endpoint slot must hold what the entry's walks will read there.
 bool armsAgreeWithWalk(const RowCoding& rc, const rowType& row) {
+    // A row that took no endpoint has no arm to check (a vertex, a graph).
+    bool any = false;
+    for (int i = 0; i < ROW_SLOTS && !any; i++) any = rc.endpoint[i];
+    if (!any) return true;
     dataType kinds[ROW_SLOTS];
     int n = gtmResolveSlots(rc.table, rc.binding, row, kinds);
     for (int i = 0; i < n; i++) {
@@ -171,7 +205,7 @@ bool encodeArmsAgree(const RowCoding& rc, const rowType& row) {
 bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
     if (xdrs->x_op == XDR_ENCODE) {
         u_int length = *str != nullptr ? (*str)->getLen() : 0;
-        if (!xdr_u_int(xdrs, &length)) return FALSE;
+        if (!wordUInt(xdrs, &length)) return FALSE;
         if (length == 0) return TRUE;
         return xdr_opaque(xdrs, (*str)->getStrPtr(), length);
     }
@@ -184,7 +218,7 @@ bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
         }
     }
     u_int length = 0;
-    if (!xdr_u_int(xdrs, &length)) return FALSE;
+    if (!wordUInt(xdrs, &length)) return FALSE;
     if (length == 0) {
         (*str)->clear();
         return TRUE;
@@ -217,23 +251,26 @@ bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
 }
 
 bool_t xdr_EntryPtr(XDR* xdrs, Entry** entry) {
+    bool fresh = false;
     if (xdrs->x_op == XDR_DECODE && *entry == nullptr) {
         *entry = new (std::nothrow) Entry();
         if (*entry == nullptr) {
             GtmError(gtmCode(GTM_MEMORY_ERROR), "xdr_EntryPtr");
             return FALSE;
         }
+        fresh = true;
     }
     Entry* e = *entry;
-    if (xdrs->x_op == XDR_DECODE) e->freeRow();
+    // A new entry holds no strings yet: only one decoded over has any to free.
+    if (xdrs->x_op == XDR_DECODE && !fresh) e->freeRow();
     u_int valid = e->getValidAttributes();
     int notif = e->getNotifId();
     u_int applVar = e->getApplVarId();
     int stamp = e->getTimestamp();
     int binding = e->getNameBinding();
     int table = e->getTableId();
-    if (!xdr_u_int(xdrs, &valid) || !xdr_int(xdrs, &notif) || !xdr_u_int(xdrs, &applVar) ||
-        !xdr_int(xdrs, &stamp) || !xdr_int(xdrs, &binding) || !xdr_int(xdrs, &table)) {
+    if (!wordUInt(xdrs, &valid) || !wordInt(xdrs, &notif) || !wordUInt(xdrs, &applVar) ||
+        !wordInt(xdrs, &stamp) || !wordInt(xdrs, &binding) || !wordInt(xdrs, &table)) {
         return FALSE;
     }
     if (table < 0 || table > 14) return FALSE;
@@ -262,7 +299,7 @@ bool_t xdr_EntryPtr(XDR* xdrs, Entry** entry) {
 }
 
 bool_t xdr_bufferHeaderType(XDR* xdrs, bufferHeaderType* header) {
-    return xdr_int(xdrs, &header->command) && xdr_int(xdrs, &header->data) && xdr_u_int(xdrs, &header->size);
+    return wordInt(xdrs, &header->command) && wordInt(xdrs, &header->data) && wordUInt(xdrs, &header->size);
 }
 
 bool_t XdrBufferHeaderAndEncodedEntry(XDR* xdrs, char** buffer) {
