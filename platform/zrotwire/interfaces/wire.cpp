@@ -140,6 +140,7 @@ struct RowCoding {
     bool made[ROW_SLOTS];
     bool graph[ROW_SLOTS];   // arm taken by an endpoint slot
     bool endpoint[ROW_SLOTS];
+    bool anyEndpoint;
 };
 
 template <class W>
@@ -151,6 +152,7 @@ bool codeEndpoint(W& w, RowCoding& rc, gtmSlot& slot, int index, long* disc, boo
     if (w.decoding() && computed && d != *disc) return false;
     if (w.decoding()) *disc = d;
     rc.endpoint[index] = true;
+    rc.anyEndpoint = true;
     if (graphArm(d)) {
         rc.graph[index] = true;
         if (w.decoding()) {
@@ -218,9 +220,7 @@ bool codeRow(W& w, RowCoding& rc, rowType& row) {
 // Every endpoint slot must hold what the entry's walks will read there.
 bool armsAgreeWithWalk(const RowCoding& rc, const rowType& row) {
     // A row that took no endpoint has no arm to check (a vertex, a graph).
-    bool any = false;
-    for (int i = 0; i < ROW_SLOTS && !any; i++) any = rc.endpoint[i];
-    if (!any) return true;
+    if (!rc.anyEndpoint) return true;
     dataType kinds[ROW_SLOTS];
     int n = gtmResolveSlots(rc.table, rc.binding, row, kinds);
     for (int i = 0; i < n; i++) {
@@ -378,6 +378,18 @@ bool_t xdr_EntryPtr(XDR* xdrs, Entry** entry) {
 }
 
 bool_t xdr_bufferHeaderType(XDR* xdrs, bufferHeaderType* header) {
+    // Decoded in place, as an entry is, when the stream lends its 12 bytes.
+    if (xdrs->x_op == XDR_DECODE) {
+        if (const char* bytes = reinterpret_cast<const char*>(xdr_inline(xdrs, BUFFER_HEADER_SIZE))) {
+            LentWords w{bytes, bytes + BUFFER_HEADER_SIZE};
+            int size = 0;
+            w.word(&header->command);
+            w.word(&header->data);
+            w.word(&size);
+            header->size = static_cast<u_int>(size);
+            return TRUE;
+        }
+    }
     return wordInt(xdrs, &header->command) && wordInt(xdrs, &header->data) && wordUInt(xdrs, &header->size);
 }
 
