@@ -61,11 +61,6 @@ gtmReturnCode getIndexMask(tableIds tableId, unsigned int& numberElements, const
     return getMask(tableId, all, numberElements, mask);
 }
 
-attributeBitmap gtmAttributeBit(tableIds tableId, unsigned int position) {
-    if (tableId == maGraphTableId && (position == 6 || position == 7)) return position == 6 ? 0x80u : 0x40u;
-    return position < 32 ? (1u << position) : 0u;
-}
-
 int gtmResolveSlots(tableIds tableId, long nameBinding, const rowType& row, dataType kinds[ROW_SLOTS]) {
     if (static_cast<unsigned>(tableId) > 14) return -1;
     const MaskRow& m = kMasks[tableId];

@@ -1,10 +1,40 @@
 // The XDR coders of entries, buffers and packets.
+#include <arpa/inet.h>
+
 #include <cstring>
 #include <new>
 
 #include "zrotwire.h"
 
 namespace {
+
+// One XDR word coded in place in a memory stream: one call into the
+// stream, not the library's two, on the path every attribute takes. A
+// stream that lends no bytes, or is too short, goes through the library,
+// which fails as before.
+bool wordInt(XDR* xdrs, int* v) {
+    if (xdrs->x_op == XDR_DECODE || xdrs->x_op == XDR_ENCODE) {
+        if (char* p = reinterpret_cast<char*>(xdr_inline(xdrs, 4))) {
+            uint32_t w;
+            if (xdrs->x_op == XDR_DECODE) {
+                std::memcpy(&w, p, 4);
+                *v = static_cast<int>(ntohl(w));
+            } else {
+                w = htonl(static_cast<uint32_t>(*v));
+                std::memcpy(p, &w, 4);
+            }
+            return true;
+        }
+    }
+    return xdr_int(xdrs, v) != 0;
+}
+
+bool wordUInt(XDR* xdrs, u_int* v) {
+    int w = static_cast<int>(*v);
+    if (!wordInt(xdrs, &w)) return false;
+    if (xdrs->x_op == XDR_DECODE) *v = static_cast<u_int>(w);
+    return true;
+}
 
 // How one attribute travels; a binding field ('b') has no element of its
 // own and rides as the discriminant of the endpoint protocol after it.
@@ -35,17 +65,69 @@ long zOf(long binding) {
                                                                                              : _VERTEX_NAME_BINDING;
 }
 
-bool codeInt(XDR* xdrs, long* slot) {
+// The words of an entry through an XDR stream, either way.
+struct StreamWords {
+    XDR* xdrs;
+    bool decoding() const { return xdrs->x_op == XDR_DECODE; }
+    bool word(int* v) { return wordInt(xdrs, v); }
+    bool string(OctetString** s) { return xdr_OctetStringPtr(xdrs, s) != 0; }
+};
+
+// The words of an entry decoded in place from the bytes a memory stream
+// lends: no call into the stream per word or string. What it accepts and
+// refuses is what the stream's own coders accept and refuse.
+struct LentWords {
+    const char* at;
+    const char* end;
+    bool decoding() const { return true; }
+    bool word(int* v) {
+        if (end - at < 4) return false;
+        uint32_t w;
+        std::memcpy(&w, at, 4);
+        at += 4;
+        *v = static_cast<int>(ntohl(w));
+        return true;
+    }
+    bool string(OctetString** s) {
+        if (*s == nullptr) {
+            *s = new (std::nothrow) OctetString();
+            if (*s == nullptr) {
+                GtmError(gtmCode(GTM_MEMORY_ERROR), "xdr_OctetStringPtr");
+                return false;
+            }
+        }
+        int n = 0;
+        if (!word(&n)) return false;
+        u_int length = static_cast<u_int>(n);
+        if (length == 0) {
+            (*s)->clear();
+            return true;
+        }
+        // The padding must be there too, as a stream reads it.
+        size_t padded = (static_cast<size_t>(length) + 3u) & ~static_cast<size_t>(3u);
+        if (padded > static_cast<size_t>(end - at)) return false;
+        if ((*s)->setOct(at, length) != 0) {
+            GtmForwardError("xdr_OctetStringPtr");
+            return false;
+        }
+        at += padded;
+        return true;
+    }
+};
+
+template <class W>
+bool codeInt(W& w, long* slot) {
     int v = static_cast<int>(*slot);
-    if (!xdr_int(xdrs, &v)) return false;
-    if (xdrs->x_op == XDR_DECODE) *slot = v;
+    if (!w.word(&v)) return false;
+    if (w.decoding()) *slot = v;
     return true;
 }
 
-bool codeUInt(XDR* xdrs, long* slot) {
-    u_int v = static_cast<u_int>(*slot);
-    if (!xdr_u_int(xdrs, &v)) return false;
-    if (xdrs->x_op == XDR_DECODE) *slot = static_cast<long>(v);
+template <class W>
+bool codeUInt(W& w, long* slot) {
+    int v = static_cast<int>(static_cast<u_int>(*slot));
+    if (!w.word(&v)) return false;
+    if (w.decoding()) *slot = static_cast<long>(static_cast<u_int>(v));
     return true;
 }
 
@@ -58,34 +140,38 @@ struct RowCoding {
     bool made[ROW_SLOTS];
     bool graph[ROW_SLOTS];   // arm taken by an endpoint slot
     bool endpoint[ROW_SLOTS];
+    bool anyEndpoint;
 };
 
-bool codeEndpoint(XDR* xdrs, RowCoding& rc, gtmSlot& slot, int index, long* disc, bool computed) {
+template <class W>
+bool codeEndpoint(W& w, RowCoding& rc, gtmSlot& slot, int index, long* disc, bool computed) {
     int d = static_cast<int>(*disc);
-    if (!xdr_int(xdrs, &d)) return false;
+    if (!w.word(&d)) return false;
     // A computed discriminant is what any sender computes from the binding
     // it sent; another value would decode to an entry that no one can send.
-    if (xdrs->x_op == XDR_DECODE && computed && d != *disc) return false;
-    if (xdrs->x_op == XDR_DECODE) *disc = d;
+    if (w.decoding() && computed && d != *disc) return false;
+    if (w.decoding()) *disc = d;
     rc.endpoint[index] = true;
+    rc.anyEndpoint = true;
     if (graphArm(d)) {
         rc.graph[index] = true;
-        if (xdrs->x_op == XDR_DECODE) {
+        if (w.decoding()) {
             slot.str = nullptr;
-            if (!xdr_OctetStringPtr(xdrs, &slot.str)) {
+            if (!w.string(&slot.str)) {
                 rc.made[index] = slot.str != nullptr;
                 return false;
             }
             rc.made[index] = true;
             return true;
         }
-        return xdr_OctetStringPtr(xdrs, &slot.str) != 0;
+        return w.string(&slot.str);
     }
-    if (vertexArm(d)) return codeInt(xdrs, &slot.num);
+    if (vertexArm(d)) return codeInt(w, &slot.num);
     return false;
 }
 
-bool codeRow(XDR* xdrs, RowCoding& rc, rowType& row) {
+template <class W>
+bool codeRow(W& w, RowCoding& rc, rowType& row) {
     const char* layout = kLayouts[rc.table];
     int lastBindingSlot = -1;
     for (int i = 0; layout[i] != '\0'; i++) {
@@ -99,29 +185,29 @@ bool codeRow(XDR* xdrs, RowCoding& rc, rowType& row) {
         bool ok = true;
         long scratch = 0;
         switch (k) {
-            case 'i': ok = codeInt(xdrs, &slot.num); break;
-            case 'u': ok = codeUInt(xdrs, &slot.num); break;
+            case 'i': ok = codeInt(w, &slot.num); break;
+            case 'u': ok = codeUInt(w, &slot.num); break;
             case 's':
-                if (xdrs->x_op == XDR_DECODE) slot.str = nullptr;
-                ok = xdr_OctetStringPtr(xdrs, &slot.str) != 0;
-                if (xdrs->x_op == XDR_DECODE) rc.made[i] = slot.str != nullptr;
+                if (w.decoding()) slot.str = nullptr;
+                ok = w.string(&slot.str);
+                if (w.decoding()) rc.made[i] = slot.str != nullptr;
                 break;
             case 'A':
                 scratch = rc.binding;
-                ok = codeEndpoint(xdrs, rc, slot, i, &scratch, true);
+                ok = codeEndpoint(w, rc, slot, i, &scratch, true);
                 break;
             case 'Z':
                 scratch = zOf(rc.binding);
-                ok = codeEndpoint(xdrs, rc, slot, i, &scratch, true);
+                ok = codeEndpoint(w, rc, slot, i, &scratch, true);
                 break;
             case 'p':
                 if (lastBindingSlot < 0) return false;
-                ok = codeEndpoint(xdrs, rc, slot, i, &row.slot[lastBindingSlot].num, false);
+                ok = codeEndpoint(w, rc, slot, i, &row.slot[lastBindingSlot].num, false);
                 break;
             case 'q':
                 if (lastBindingSlot < 0) return false;
                 scratch = zOf(row.slot[lastBindingSlot].num);
-                ok = codeEndpoint(xdrs, rc, slot, i, &scratch, true);
+                ok = codeEndpoint(w, rc, slot, i, &scratch, true);
                 break;
             default:
                 return false;
@@ -133,6 +219,8 @@ bool codeRow(XDR* xdrs, RowCoding& rc, rowType& row) {
 
 // Every endpoint slot must hold what the entry's walks will read there.
 bool armsAgreeWithWalk(const RowCoding& rc, const rowType& row) {
+    // A row that took no endpoint has no arm to check (a vertex, a graph).
+    if (!rc.anyEndpoint) return true;
     dataType kinds[ROW_SLOTS];
     int n = gtmResolveSlots(rc.table, rc.binding, row, kinds);
     for (int i = 0; i < n; i++) {
@@ -171,7 +259,7 @@ bool encodeArmsAgree(const RowCoding& rc, const rowType& row) {
 bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
     if (xdrs->x_op == XDR_ENCODE) {
         u_int length = *str != nullptr ? (*str)->getLen() : 0;
-        if (!xdr_u_int(xdrs, &length)) return FALSE;
+        if (!wordUInt(xdrs, &length)) return FALSE;
         if (length == 0) return TRUE;
         return xdr_opaque(xdrs, (*str)->getStrPtr(), length);
     }
@@ -184,7 +272,7 @@ bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
         }
     }
     u_int length = 0;
-    if (!xdr_u_int(xdrs, &length)) return FALSE;
+    if (!wordUInt(xdrs, &length)) return FALSE;
     if (length == 0) {
         (*str)->clear();
         return TRUE;
@@ -216,41 +304,37 @@ bool_t xdr_OctetStringPtr(XDR* xdrs, OctetString** str) {
     return ok;
 }
 
-bool_t xdr_EntryPtr(XDR* xdrs, Entry** entry) {
-    if (xdrs->x_op == XDR_DECODE && *entry == nullptr) {
-        *entry = new (std::nothrow) Entry();
-        if (*entry == nullptr) {
-            GtmError(gtmCode(GTM_MEMORY_ERROR), "xdr_EntryPtr");
-            return FALSE;
-        }
-    }
-    Entry* e = *entry;
-    if (xdrs->x_op == XDR_DECODE) e->freeRow();
+namespace {
+
+template <class W>
+bool codeEntry(W& w, Entry* e) {
     u_int valid = e->getValidAttributes();
     int notif = e->getNotifId();
     u_int applVar = e->getApplVarId();
     int stamp = e->getTimestamp();
     int binding = e->getNameBinding();
     int table = e->getTableId();
-    if (!xdr_u_int(xdrs, &valid) || !xdr_int(xdrs, &notif) || !xdr_u_int(xdrs, &applVar) ||
-        !xdr_int(xdrs, &stamp) || !xdr_int(xdrs, &binding) || !xdr_int(xdrs, &table)) {
-        return FALSE;
+    int v = static_cast<int>(valid), a = static_cast<int>(applVar);
+    if (!w.word(&v) || !w.word(&notif) || !w.word(&a) || !w.word(&stamp) || !w.word(&binding) || !w.word(&table)) {
+        return false;
     }
-    if (table < 0 || table > 14) return FALSE;
+    valid = static_cast<u_int>(v);
+    applVar = static_cast<u_int>(a);
+    if (table < 0 || table > 14) return false;
     RowCoding rc;
     std::memset(&rc, 0, sizeof rc);
     rc.table = static_cast<tableIds>(table);
     rc.valid = valid;
     rc.binding = binding;
     rowType& row = *e->getRowAddr();
-    if (xdrs->x_op == XDR_ENCODE) return encodeArmsAgree(rc, row) && codeRow(xdrs, rc, row) ? TRUE : FALSE;
+    if (!w.decoding()) return encodeArmsAgree(rc, row) && codeRow(w, rc, row);
 
-    if (!codeRow(xdrs, rc, row) || !armsAgreeWithWalk(rc, row)) {
+    if (!codeRow(w, rc, row) || !armsAgreeWithWalk(rc, row)) {
         for (int i = 0; i < ROW_SLOTS; i++) {
             if (rc.made[i]) delete row.slot[i].str;
         }
         e->restart();
-        return FALSE;
+        return false;
     }
     e->setTableId(rc.table);
     e->setValidAttributes(valid);
@@ -258,11 +342,55 @@ bool_t xdr_EntryPtr(XDR* xdrs, Entry** entry) {
     e->setApplVarId(applVar);
     e->setTimestamp(stamp);
     e->setNameBinding(static_cast<nameBinding7603Type>(binding));
-    return TRUE;
+    return true;
+}
+
+}  // namespace
+
+bool_t xdr_EntryPtr(XDR* xdrs, Entry** entry) {
+    bool fresh = false;
+    if (xdrs->x_op == XDR_DECODE && *entry == nullptr) {
+        *entry = new (std::nothrow) Entry();
+        if (*entry == nullptr) {
+            GtmError(gtmCode(GTM_MEMORY_ERROR), "xdr_EntryPtr");
+            return FALSE;
+        }
+        fresh = true;
+    }
+    Entry* e = *entry;
+    if (xdrs->x_op == XDR_DECODE) {
+        // A new entry holds no strings yet: only one decoded over has any
+        // to free.
+        if (!fresh) e->freeRow();
+        // A memory stream lends the rest of its bytes: the entry is decoded
+        // from them in place and the stream set just past what it took.
+        u_int start = xdr_getpos(xdrs);
+        u_int rest = xdrs->x_handy;
+        if (const char* bytes = reinterpret_cast<const char*>(xdr_inline(xdrs, rest))) {
+            LentWords w{bytes, bytes + rest};
+            bool ok = codeEntry(w, e);
+            if (!xdr_setpos(xdrs, start + static_cast<u_int>(w.at - bytes))) return FALSE;
+            return ok ? TRUE : FALSE;
+        }
+    }
+    StreamWords w{xdrs};
+    return codeEntry(w, e) ? TRUE : FALSE;
 }
 
 bool_t xdr_bufferHeaderType(XDR* xdrs, bufferHeaderType* header) {
-    return xdr_int(xdrs, &header->command) && xdr_int(xdrs, &header->data) && xdr_u_int(xdrs, &header->size);
+    // Decoded in place, as an entry is, when the stream lends its 12 bytes.
+    if (xdrs->x_op == XDR_DECODE) {
+        if (const char* bytes = reinterpret_cast<const char*>(xdr_inline(xdrs, BUFFER_HEADER_SIZE))) {
+            LentWords w{bytes, bytes + BUFFER_HEADER_SIZE};
+            int size = 0;
+            w.word(&header->command);
+            w.word(&header->data);
+            w.word(&size);
+            header->size = static_cast<u_int>(size);
+            return TRUE;
+        }
+    }
+    return wordInt(xdrs, &header->command) && wordInt(xdrs, &header->data) && wordUInt(xdrs, &header->size);
 }
 
 bool_t XdrBufferHeaderAndEncodedEntry(XDR* xdrs, char** buffer) {

@@ -28,6 +28,17 @@ enum : uint32_t {
     DS_END_OF_FILE = 0xBC000001u,
 };
 
+// What a reader hands each record to, in the file's order. take either
+// keeps the entry (and sets e null) or leaves it with the reader, which
+// decodes the next record over it: a load that applies each record at once
+// reuses one entry's memory instead of holding the whole file as entries.
+// False: the record could not be kept, and is dropped.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual bool take(Entry*& e) = 0;
+};
+
 class DataStorage : public PackHandler {
 public:
     // The files dir/fileName and dir/fileName.journal; fileName null is
@@ -57,6 +68,8 @@ public:
     // when reading stopped at a torn or impossible record (what came before
     // stays in the list).
     int dataRetrieve(bool journal, EntryLst& entries);
+    // The same records handed to sink one at a time as they are read.
+    int dataRetrieve(bool journal, RecordSink& sink);
     // Records appended since the journal was last emptied, and the
     // journal's size on disk (-1 when not open).
     long journalRecords() const { return journaled; }
@@ -65,6 +78,7 @@ public:
     // Reads the records of fd from its current offset into the list: the
     // reader shared by the file, the journal and the fuzz target.
     static int readRecords(int fd, EntryLst& entries);
+    static int readRecords(int fd, RecordSink& sink);
 
     const std::string& dataPath() const { return path; }
     const std::string& journalPath() const { return jpath; }

@@ -222,12 +222,40 @@ int DataStorage::journalSync() {
     return 0;
 }
 
+namespace {
+
+// Keeps every record, in order.
+class ListSink : public RecordSink {
+public:
+    explicit ListSink(EntryLst& l) : list(l) {}
+    bool take(Entry*& e) override {
+        if (list.append(e) != ObjectLstOk) return false;
+        e = nullptr;
+        return true;
+    }
+
+private:
+    EntryLst& list;
+};
+
+}  // namespace
+
 int DataStorage::dataRetrieve(bool journal, EntryLst& entries) {
+    ListSink sink(entries);
+    return dataRetrieve(journal, sink);
+}
+
+int DataStorage::readRecords(int fd, EntryLst& entries) {
+    ListSink sink(entries);
+    return readRecords(fd, sink);
+}
+
+int DataStorage::dataRetrieve(bool journal, RecordSink& sink) {
     const char* label = " DataStorage::dataRetrieve";
     if (journalFd < 0) return fileError(label);
     if (journal) {
         if (lseek(journalFd, 0, SEEK_SET) < 0) return fileError(label);
-        int rc = readRecords(journalFd, entries);
+        int rc = readRecords(journalFd, sink);
         lseek(journalFd, 0, SEEK_END);
         return rc;
     }
@@ -236,18 +264,20 @@ int DataStorage::dataRetrieve(bool journal, EntryLst& entries) {
         if (errno == ENOENT) return 0;
         return fileError(label);
     }
-    int rc = readRecords(fd, entries);
+    int rc = readRecords(fd, sink);
     ::close(fd);
     return rc;
 }
 
-int DataStorage::readRecords(int fd, EntryLst& entries) {
+int DataStorage::readRecords(int fd, RecordSink& sink) {
     const char* label = " DataStorage::dataRetrieve";
     std::unique_ptr<Reader> in(new (std::nothrow) Reader(fd));
     if (in == nullptr) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), label);
         return gtmCode(GTM_MEMORY_ERROR);
     }
+    // The entry the sink left to the reader, decoded over by the next record.
+    std::unique_ptr<Entry> spare;
     for (;;) {
         const char* head = nullptr;
         int got = in->view(BUFFER_HEADER_SIZE, head);
@@ -275,14 +305,16 @@ int DataStorage::readRecords(int fd, EntryLst& entries) {
             GtmError(gtmCode(DS_READ_ERROR), label);
             return gtmCode(DS_READ_ERROR);
         }
-        Entry* e = nullptr;
+        Entry* e = spare.release();
         xdrmem_create(&xdrs, const_cast<char*>(body), h.size - BUFFER_HEADER_SIZE, XDR_DECODE);
         ok = xdr_EntryPtr(&xdrs, &e) != 0;
         xdr_destroy(&xdrs);
         // A record that does not decode is skipped: the next one is whole.
-        if (!ok || e == nullptr || entries.append(e) != ObjectLstOk) {
+        if (!ok || e == nullptr || !sink.take(e)) {
             GtmError(gtmCode(GTM_INTERNAL_ERROR), label);
             delete e;
+            e = nullptr;
         }
+        spare.reset(e);
     }
 }

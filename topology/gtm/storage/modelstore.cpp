@@ -82,23 +82,38 @@ int flushDb(DataStorage& storage) {
     return rc;
 }
 
+namespace {
+
+// Each record applied as soon as it is read: the file is never held whole
+// as entries, and one entry's memory serves every record.
+class ApplySink : public RecordSink {
+public:
+    ApplySink(bool j, long& a, void (*s)()) : journal(j), applied(a), sendNotif(s) {}
+    bool take(Entry*& e) override {
+        if (!journal) e->setNotifId(gtmCreate);
+        apply(*e, applied, sendNotif);
+        return true;
+    }
+
+private:
+    bool journal;
+    long& applied;
+    void (*sendNotif)();
+};
+
+}  // namespace
+
 int retrieveDb(DataStorage& storage, void (*sendNotif)()) {
     long applied = 0;
     int rc = 0;
     for (bool journal : {false, true}) {
-        EntryLst records;
-        int read = storage.dataRetrieve(journal, records);
+        ApplySink sink(journal, applied, sendNotif);
+        int read = storage.dataRetrieve(journal, sink);
         // A file that stopped early still gives what came before the stop.
         if (read != 0) {
             GtmForwardError(" DataStorage::retrieveDb");
             rc = read;
         }
-        records.reset();
-        for (Entry* e; (e = records++) != nullptr;) {
-            if (!journal) e->setNotifId(gtmCreate);
-            apply(*e, applied, sendNotif);
-        }
-        records.freeUp();
     }
     if (sendNotif != nullptr) sendNotif();
     // What the journal told, or a tail that was dropped, is folded into a

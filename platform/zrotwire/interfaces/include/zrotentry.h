@@ -23,8 +23,12 @@ gtmReturnCode getIndexMask(tableIds tableId, unsigned int& numberElements, const
 // The validAttributes bit that guards the attribute at a position. It is
 // 1 << position except in the member-arc table, whose Z protocol and A name
 // carry each other's bit on the wire; the walks use the wire's bits so that
-// what the codec stores is what the walks release.
-attributeBitmap gtmAttributeBit(tableIds tableId, unsigned int position);
+// what the codec stores is what the walks release. Inline: the codec and
+// the walks ask it of every attribute of every row.
+inline attributeBitmap gtmAttributeBit(tableIds tableId, unsigned int position) {
+    if (tableId == maGraphTableId && (position == 6 || position == 7)) return position == 6 ? 0x80u : 0x40u;
+    return position < 32 ? (1u << position) : 0u;
+}
 
 // What each slot of a row holds under a table, a bitmap and a name binding:
 // SHORT_FIXED_DATA, CLASS_TYPE or OID_STRING/OCTET_STRING/DISPLAY_STRING (a

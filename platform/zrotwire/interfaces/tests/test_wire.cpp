@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,34 +297,90 @@ namespace {
 // Every attribute of every table set, under bindings that make each endpoint
 // a graph and then a number: what encodes decodes to an entry that copies
 // and releases cleanly and encodes to the same bytes again.
-TEST(EntryWire, EveryTableRoundTripsWithEveryAttribute) {
+// An entry of every table with every attribute given, under a graph and a
+// vertex binding.
+std::vector<Entry*> everyTableFull() {
+    std::vector<Entry*> all;
     for (int t = vertexTableId; t <= trapGenerationId; t++) {
         for (long binding : {long(_ARC_GRAPH_GRAPH_NAME_BINDING), long(_ARC_VERTEX_VERTEX_NAME_BINDING)}) {
-            Entry e;
-            e.setTableId(static_cast<tableIds>(t));
-            e.setNameBinding(static_cast<nameBinding7603Type>(binding));
-            e.setValidAttributes(0x7FFFFF);
-            rowType& row = e.getRow();
+            Entry* e = new Entry;
+            e->setTableId(static_cast<tableIds>(t));
+            e->setNameBinding(static_cast<nameBinding7603Type>(binding));
+            e->setValidAttributes(0x7FFFFF);
+            rowType& row = e->getRow();
             // Binding slots first, so that the walk resolves what follows.
             dataType kinds[ROW_SLOTS];
-            int n = gtmResolveSlots(e.getTableId(), binding, row, kinds);
+            int n = gtmResolveSlots(e->getTableId(), binding, row, kinds);
             for (int i = 0; i < n; i++) {
                 if (kinds[i] == CLASS_TYPE) row.slot[i].num = binding;
             }
             if (t == ulConnectionTableId) row.ulConnectionEntry.nextSerialNameBinding = binding;
-            n = gtmResolveSlots(e.getTableId(), binding, row, kinds);
+            n = gtmResolveSlots(e->getTableId(), binding, row, kinds);
             for (int i = 0; i < n; i++) {
                 if (gtmIsStringKind(kinds[i])) row.slot[i].str = new OctetString(std::to_string(i).c_str());
                 else if (kinds[i] != CLASS_TYPE && !(t == ulConnectionTableId && i == 11)) row.slot[i].num = 100 + i;
             }
-            std::vector<char> first = encoded(e);
-            Entry* back = decoded(first);
-            ASSERT_NE(nullptr, back) << t << " " << binding;
-            Entry copy(*back);
-            EXPECT_EQ(first, encoded(copy)) << t << " " << binding;
-            delete back;
+            all.push_back(e);
         }
     }
+    return all;
+}
+
+TEST(EntryWire, EveryTableRoundTripsWithEveryAttribute) {
+    for (Entry* e : everyTableFull()) {
+        std::unique_ptr<Entry> owned(e);
+        std::vector<char> first = encoded(*e);
+        Entry* back = decoded(first);
+        ASSERT_NE(nullptr, back) << e->getTableId() << " " << e->getNameBinding();
+        Entry copy(*back);
+        EXPECT_EQ(first, encoded(copy)) << e->getTableId() << " " << e->getNameBinding();
+        delete back;
+    }
+}
+
+// A memory stream lends its bytes to the decoder only when they lie on a
+// word boundary: bytes that do not are read through the stream. Both ways
+// take and refuse the same entries, and a stream of several entries stands
+// past each one for the next.
+TEST(EntryWire, LentAndStreamedBytesDecodeAlike) {
+    std::vector<std::vector<char>> inputs;
+    std::vector<Entry*> full = everyTableFull();
+    for (Entry* e : full) {
+        inputs.push_back(encoded(*e));
+        std::vector<char> cut = inputs.back();
+        cut.resize(cut.size() - 1);
+        inputs.push_back(cut);
+    }
+    for (const Words& w : {Words{0, 0, 0, 0, 1, 15}, Words{2, 0, 0, 0, 1, 2, 0x7FFFFFF0u},
+                           Words{2, 0, 0, 0, 1, 2, 5, chars("abcd")}, Words{1, 0, 0, 0, 7, 5, 0, 1, chars("x\0\0\0")}})
+        inputs.push_back(bytesOf(w));
+    for (const std::vector<char>& in : inputs) {
+        std::vector<char> shifted(in.size() + 1);
+        std::memcpy(shifted.data() + 1, in.data(), in.size());
+        std::unique_ptr<Entry> lent(decoded(in));
+        std::unique_ptr<Entry> streamed(decodeEntryBytes(shifted.data() + 1, in.size()));
+        ASSERT_EQ(lent == nullptr, streamed == nullptr) << in.size();
+        if (lent != nullptr) {
+            EXPECT_EQ(encoded(*lent), encoded(*streamed));
+        }
+    }
+
+    std::vector<char> all;
+    for (Entry* e : full) {
+        std::vector<char> one = encoded(*e);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    XDR x;
+    xdrmem_create(&x, all.data(), static_cast<u_int>(all.size()), XDR_DECODE);
+    for (Entry* e : full) {
+        Entry* back = nullptr;
+        ASSERT_TRUE(xdr_EntryPtr(&x, &back)) << e->getTableId();
+        std::unique_ptr<Entry> owned(back);
+        EXPECT_EQ(encoded(*e), encoded(*back)) << e->getTableId();
+    }
+    EXPECT_EQ(all.size(), xdr_getpos(&x));
+    xdr_destroy(&x);
+    for (Entry* e : full) delete e;
 }
 
 }  // namespace
