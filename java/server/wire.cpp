@@ -31,17 +31,19 @@ std::string intReply(long value) {
 
 std::string textReply(const std::string& text) { return intReply(long(text.size())) + text; }
 
-int tokenNumber(const std::string& token) {
-    if (token == "true") return 1;
-    if (token == "false") return 0;
+int tokenNumber(const std::string& token) { return tokenNumber(token.data(), token.size()); }
+
+int tokenNumber(const char* token, size_t n) {
+    if (n == 4 && std::memcmp(token, "true", 4) == 0) return 1;
+    if (n == 5 && std::memcmp(token, "false", 5) == 0) return 0;
     size_t i = 0;
-    while (i < token.size() && (token[i] == ' ' || token[i] == '\t' || token[i] == '\n' || token[i] == '\r' ||
-                                token[i] == '\v' || token[i] == '\f'))
+    while (i < n && (token[i] == ' ' || token[i] == '\t' || token[i] == '\n' || token[i] == '\r' ||
+                     token[i] == '\v' || token[i] == '\f'))
         ++i;
     bool neg = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) neg = token[i++] == '-';
+    if (i < n && (token[i] == '+' || token[i] == '-')) neg = token[i++] == '-';
     long long v = 0;
-    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+    for (; i < n && token[i] >= '0' && token[i] <= '9'; ++i) {
         v = v * 10 + (token[i] - '0');
         if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
     }
@@ -49,6 +51,19 @@ int tokenNumber(const std::string& token) {
     if (v > INT_MAX) v = INT_MAX;
     if (v < INT_MIN) v = INT_MIN;
     return int(v);
+}
+
+int Tokens::readInt(char sep) {
+    if (nothing()) return tokenNumber("", 0);
+    if (pos_ >= text_.size()) {
+        pos_ = std::string::npos;
+        return tokenNumber("", 0);
+    }
+    const size_t at = text_.find(sep, pos_);
+    const size_t n = (at == std::string::npos ? text_.size() : at) - pos_;
+    const int v = tokenNumber(text_.data() + pos_, n);
+    pos_ = at == std::string::npos ? std::string::npos : at + 1;
+    return v;
 }
 
 std::string Tokens::readString(char sep) {
@@ -83,7 +98,7 @@ int Scan::dec() {
         ok_ = false;
         return 0;
     }
-    const int v = tokenNumber(t_.substr(p_, q - p_));
+    const int v = tokenNumber(t_.data() + p_, q - p_);
     p_ = q;
     return v;
 }
@@ -107,7 +122,17 @@ std::string Scan::word() {
 }
 
 std::string Scan::upTo(char stop) {
-    return take([](char c, char s) { return c == s; }, stop);
+    // A request's body is one long run up to its end: found at once.
+    if (!ok_) return std::string();
+    size_t q = t_.find(stop, p_);
+    if (q == std::string::npos) q = t_.size();
+    if (q <= p_) {
+        ok_ = false;
+        return std::string();
+    }
+    std::string w = t_.substr(p_, q - p_);
+    p_ = q;
+    return w;
 }
 
 bool Scan::lit(char c) {

@@ -37,6 +37,8 @@ std::string textReply(const std::string& text);
 // number (leading blanks and a sign, up to the first non-digit; 0 without
 // digits; clamped to the int range).
 int tokenNumber(const std::string& token);
+// The same of the n characters at token.
+int tokenNumber(const char* token, size_t n);
 
 // A position in a request text; "nothing" once the last separator is passed.
 class Tokens {
@@ -45,7 +47,9 @@ public:
     // The characters up to the next separator (or the end); after the last
     // one, empty.
     std::string readString(char sep);
-    int readInt(char sep) { return tokenNumber(readString(sep)); }
+    // The number the characters up to the next separator stand for, read
+    // where they stand (a bulk request is mostly numbers).
+    int readInt(char sep);
     bool nothing() const { return pos_ == std::string::npos; }
     // Bytes not yet read (0 once nothing is left).
     size_t remaining() const { return nothing() || pos_ >= text_.size() ? 0 : text_.size() - pos_; }

@@ -97,6 +97,14 @@ TEST(JqzwTokens, ReadAsTheirSeparatorsSay) {
     const Case cases[] = {{"true", 1}, {"false", 0}, {"12abc", 12}, {"  -7", -7}, {"", 0}, {"x", 0},
                           {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1}};
     for (const Case& c : cases) EXPECT_EQ(c.want, tokenNumber(c.token)) << c.token;
+    // The same tokens as fields of one text, read where they stand.
+    std::string fields;
+    for (const Case& c : cases) fields += c.token + "|";
+    fields += "true";
+    Tokens each(fields);
+    for (const Case& c : cases) EXPECT_EQ(c.want, each.readInt('|')) << c.token;
+    EXPECT_EQ(1, each.readInt('|')) << "the last field, without its separator";
+    EXPECT_TRUE(each.nothing());
 
     const std::string text = "1|two|3";
     Tokens t(text);
@@ -106,6 +114,24 @@ TEST(JqzwTokens, ReadAsTheirSeparatorsSay) {
     EXPECT_TRUE(t.nothing());
     EXPECT_EQ(0, t.readInt('|')) << "a read after the end gives 0";
     EXPECT_EQ("", t.readString('|'));
+}
+
+TEST(JqzwTokens, ScanUpToTakesAtLeastOneCharacter) {
+    const std::string text = "map:12:body of it";
+    Scan s(text);
+    EXPECT_EQ("map", s.upTo(':'));
+    EXPECT_TRUE(s.lit(':'));
+    EXPECT_EQ("12", s.upTo(':'));
+    EXPECT_TRUE(s.lit(':'));
+    EXPECT_EQ("body of it", s.line()) << "up to the end where no stop comes";
+    EXPECT_TRUE(s.ok());
+    EXPECT_EQ("", s.line()) << "nothing left is no match";
+    EXPECT_FALSE(s.ok());
+    const std::string empty = ":x";
+    Scan e(empty);
+    EXPECT_EQ("", e.upTo(':'));
+    EXPECT_FALSE(e.ok()) << "a stop at once is no match";
+    EXPECT_EQ(0, e.dec()) << "once failed, the following give nothing";
 }
 
 TEST(JqzwTokens, RequestTextSplitsIntoCodeAndArguments) {

@@ -3,6 +3,8 @@
 // one transaction, so processes counting at the same time lose nothing.
 #include "internal.h"
 
+#include <algorithm>
+
 namespace qzwdb {
 namespace {
 
@@ -16,6 +18,29 @@ Conn* counterField(QZwDatabaseVersion v, const QZwObjectIdList* ids, QZwFieldId 
     return c;
 }
 
+// From this many objects on, a change is one statement over them all; fewer
+// are changed one by one, which costs less than taking a list apart.
+const int kAtOnceLeast = 16;
+
+// Whether no object is named twice (a list naming one twice raises its
+// counter twice, one by one).
+bool distinct(const QZwObjectIdList* ids) {
+    std::vector<QZwObjectId> sorted(ids->object_ids, ids->object_ids + ids->count);
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// The ids as a JSON array, for json_each.
+std::string idsAsJson(const QZwObjectIdList* ids) {
+    std::string out = "[";
+    for (int i = 0; i < ids->count; ++i) {
+        if (i > 0) out += ',';
+        out += std::to_string(static_cast<unsigned long long>(ids->object_ids[i]));
+    }
+    out += ']';
+    return out;
+}
+
 }  // namespace
 }  // namespace qzwdb
 
@@ -27,6 +52,29 @@ extern "C" int _QZwDbIncFieldValue(QZwDatabaseVersion v, const QZwObjectIdList* 
     if (!c) return -1;
     Txn t(*c);
     if (!t.ok()) return -1;
+    if (ids->count >= kAtOnceLeast && distinct(ids)) {
+        // Many objects, each named once: one statement raises the counters
+        // that exist, and a second, only where some did not, makes the rest.
+        const std::string list = idsAsJson(ids);
+        Stmt all(*c,
+                 "UPDATE vals SET ival = min(ival + 1, 2147483647) FROM json_each(?1) AS j"
+                 " WHERE vals.object_id = j.value AND vals.field_id = ?2 AND vals.seq = 0");
+        if (!all.ok()) return -1;
+        all.bindStatic(1, list.data(), list.size()).bind(2, fid);
+        int rc = all.step();
+        if (rc != SQLITE_DONE) return sqlFail(*c, rc);
+        if (sqlite3_changes(c->db()) < ids->count) {
+            Stmt rest(*c,
+                      "INSERT INTO vals(object_id, field_id, seq, ival) SELECT j.value, ?2, 0, 1"
+                      " FROM json_each(?1) AS j WHERE EXISTS(SELECT 1 FROM objects WHERE id = j.value)"
+                      " ON CONFLICT(object_id, field_id, seq) DO NOTHING");
+            if (!rest.ok()) return -1;
+            rest.bindStatic(1, list.data(), list.size()).bind(2, fid);
+            rc = rest.step();
+            if (rc != SQLITE_DONE) return sqlFail(*c, rc);
+        }
+        return t.commit() ? 0 : -1;
+    }
     // Most counters exist already (an object leaving a map keeps its count
     // at zero): a plain update of the row is half the work of the upsert,
     // which stays for the first count of an object. A value row lives only

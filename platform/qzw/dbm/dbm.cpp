@@ -67,9 +67,23 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
-    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h)) return;
+    // Under the exclusive lock, checked once since it was taken (fresh),
+    // the file is as the room last left it: a bulk write of thousands of
+    // records then looks at the file's header alone, through a mapping.
+    bool known = db->room_known && db->fresh && db->lock_type == F_WRLCK && db->room_to > 0;
+    if (known)
+        st = db->room_stat;
+    else if (fstat(fd, &st) != 0)
+        return;
+    if (!qzdbm::viewHeader(fd, st, &h)) return;
+    // Blocks past the length last seen: gdbm made the file longer itself.
+    if (known && h.next > static_cast<long long>(st.st_size)) {
+        known = false;
+        if (fstat(fd, &st) != 0 || !qzdbm::viewHeader(fd, st, &h)) return;
+    }
     if (end) *end = h.next;
     if (file) *file = st;
+    db->room_known = 0;
     if (db->room_to == 0) {
         // The first write of the mapping: the size gdbm starts from. The
         // room is cut back by where gdbm's header says its blocks end; a
@@ -86,7 +100,11 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     // buckets of a split, a directory of twice the size, blocks of the
     // free-space list.
     const long long reach = bytes + 2LL * h.dirSize + 8LL * h.bucketSize + 8LL * h.block;
-    if (static_cast<long long>(st.st_size) - h.next > reach) return;
+    if (static_cast<long long>(st.st_size) - h.next > reach) {
+        db->room_stat = st;
+        db->room_known = 1;
+        return;
+    }
     long long grow = st.st_size / 2 > kRoomLeast ? st.st_size / 2 : kRoomLeast;
     long long to = st.st_size + grow > h.next + 2 * reach ? st.st_size + grow : h.next + 2 * reach;
     to = (to + kRoomStep - 1) / kRoomStep * kRoomStep;
@@ -98,7 +116,11 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &off, sizeof off);
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &on, sizeof on);
     // The handle's own change: no reason to open the file again.
-    if (fstat(fd, &st) == 0) noteSeen(db, st);
+    if (fstat(fd, &st) == 0) {
+        noteSeen(db, st);
+        db->room_stat = st;
+        db->room_known = 1;
+    }
 }
 
 // A write not through the mapping: gdbm writes its data, then its buckets
@@ -158,7 +180,7 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     if (end > 0 && (guard > 0 || (db->mapped && db->room_to > db->room_from))) {
         datum old = gdbm_fetch(db->dbf, k);
         if (old.dptr) undo = qzdbm::writeUndo(db, file, end, k, old, v);
-        else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), k);
+        else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), file, k);
         free(old.dptr);
     }
     const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
@@ -178,6 +200,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     long long from = db->room_from;
     db->room_from = db->room_to = 0;
     db->room_tick = 0;
+    db->room_known = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
     int fd = gdbm_fdesc(db->dbf);
     long long next = qzdbm::blocksEnd(fd);
@@ -309,6 +332,7 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     db->undo_looked = 0;
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
+    db->room_known = 0;
     int refusedFd = -1, refusedWhy = 0;
     db->dbf = openGdbm(db, openFlags, &refusedFd, &refusedWhy);
     if (!db->dbf) {
@@ -346,6 +370,7 @@ bool reopenHeld(QZ_dbm_db* db) {
     gdbm_close(db->dbf);
     db->dbf = f;
     db->on_copy = 0;
+    db->room_known = 0;
     if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(f), &st) == 0) noteSeen(db, st);
@@ -435,6 +460,8 @@ void lookForStaleUndo(QZ_dbm_db* db) {
 
 bool refresh(QZ_dbm_db* db) {
     if (db->fresh && db->dbf && heldLock(db)) return true;
+    // Looked at anew: what the room knew of the file is looked at anew too.
+    db->room_known = 0;
     // A handle on a private copy that may now mend the file goes back to it.
     if (db->on_copy && writable(db) && db->lock_type == F_WRLCK && !openPag(db, db->open_flags & ~(O_TRUNC | O_CREAT)))
         return false;

@@ -61,6 +61,10 @@ struct Header {
 // The header of the file open at fd; false when it does not read as gdbm's
 // standard header of 64-bit offsets.
 bool readHeader(int fd, Header* h);
+// The same read through a mapping of the file, open at fd, whose state st is
+// known under the exclusive lock (a system call fewer a store); by a read
+// where no mapping can be made.
+bool viewHeader(int fd, const struct stat& st, Header* h);
 // The same of the first kHeaderLength bytes of a file.
 constexpr size_t kHeaderLength = 40;
 bool parseHeader(const unsigned char* bytes, Header* h);
@@ -160,13 +164,14 @@ std::string printable(const std::string& key);
 
 // ---- the image of a store's bucket split -------------------------------------
 
-// Before a store of a new key in the store open at pagFd: where the key's
+// Before a store of a new key in the store open at pagFd, of state `store`
+// (as its writer, under the exclusive lock, last saw it): where the key's
 // bucket is full (gdbm splits it), the bucket and the directory as they are,
 // with the header's state, written complete beside the store (see
 // split.cpp). Its descriptor for splitDone, or -1 when the store splits
 // nothing or no record could be written (the store then goes on as it
 // would without).
-int keepSplit(const char* pagPath, int pagFd, datum key);
+int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum key);
 // After gdbm's store returned: the images are no longer wanted.
 void splitDone(int fd);
 // On a copy (open at copy, of `size` bytes) of the store whose state is

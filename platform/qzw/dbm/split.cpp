@@ -64,9 +64,9 @@ bool headerSum(int fd, const Header& h, uint64_t* sum) {
 // A read-only mapping of a store's file, kept from one store of a new key
 // to the next: the header, the key's entry of the directory and its
 // bucket's count read as memory, where three reads would each cost a system
-// call (a bulk load stores little else). Read only by a writer under the
-// exclusive lock, right after it looked at the file's length, and never
-// past that length: no other process changes the file meanwhile, so no
+// call (a bulk load stores little else), and the header of every store.
+// Read only by a writer under the exclusive lock, which knows the file's
+// length (looked at, or left so by itself), and never past that length: no other process changes the file meanwhile, so no
 // access meets a page the file no longer has. A few files' mappings are
 // kept; one of a file no longer at its name goes with the next one mapped.
 struct View {
@@ -119,15 +119,22 @@ bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, 
 
 }  // namespace
 
-int keepSplit(const char* pagPath, int pagFd, datum key) {
+bool viewHeader(int fd, const struct stat& st, Header* h) {
+    {
+        std::lock_guard<std::mutex> hold(viewsMutex);
+        const unsigned char* file = viewOf(fd, st, kHeaderLength);
+        if (file) return parseHeader(file, h);
+    }
+    return readHeader(fd, h);
+}
+
+int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum key) {
     if (!_gdbm_hash || key.dsize < 0) return -1;
-    struct stat store;
     Header h;
     int64_t bucketAt = 0;
     int32_t count = 0;
     // Only a full bucket splits.
-    if (fstat(pagFd, &store) != 0 || !bucketOf(pagFd, store, key, &h, &bucketAt, &count) || count < h.bucketElems)
-        return -1;
+    if (!bucketOf(pagFd, store, key, &h, &bucketAt, &count) || count < h.bucketElems) return -1;
     uint64_t before = 0;
     if (!headerSum(pagFd, h, &before)) return -1;
     const uint32_t bucketLen = static_cast<uint32_t>(h.bucketSize), dirLen = static_cast<uint32_t>(h.dirSize);

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <rpc/types.h>
+#include <sys/stat.h>
 #include <rpc/xdr.h>
 
 #ifdef __cplusplus
@@ -84,6 +85,12 @@ typedef struct QZ_dbm_db {
     long long room_from;
     long long room_to;
     int room_tick;
+    // The file's state as the room last left it (room_known set): while the
+    // handle stays fresh nobody but gdbm and the room change the file, and
+    // gdbm does not make it longer while the room is ahead of it, so a store
+    // need not look at it again.
+    struct stat room_stat;
+    int room_known;
     // The handle reads a private copy of the file (one a writer left in need
     // of recovery) until the file changes or the handle may mend it.
     int on_copy;

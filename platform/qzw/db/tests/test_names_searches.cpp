@@ -2,6 +2,9 @@
 // exactly the objects whose values match, and counters stop at 0.
 #include "objdb_fixture.h"
 
+#include <map>
+#include <string>
+
 using namespace objdb;
 
 TEST_F(ObjDb, ATakenNameIsRefusedAndNothingChanges) {
@@ -172,6 +175,43 @@ TEST_F(ObjDb, StringMatchesRefuseAPatternThatWouldExhaustTheCompiler) {
     Ids got(_QZwDbGetStringFieldMatches(0, ids.get(), descr, "a+"));
     ASSERT_TRUE(got);
     EXPECT_EQ(idsOf(got.get()), std::vector<QZwObjectId>{a});
+}
+
+// A long list is raised in one statement: every shape of list counts as the
+// one-by-one count does (counters made, raised, held at the top, ids of no
+// object passed over, an id named twice counting twice).
+TEST_F(ObjDb, CountersOfLongListsCountAsEachObjectOneByOne) {
+    QZwFieldId managed = field("QZW Maps Managed", qzwIntField);
+    std::vector<QZwObjectId> objects;
+    for (int i = 0; i < 40; ++i) objects.push_back(object(("n" + std::to_string(i)).c_str()));
+    // Counters of the even ones exist already; the first is at the top.
+    for (size_t i = 0; i < objects.size(); i += 2)
+        ASSERT_EQ(QZwDbSetFieldIntegerValue(objects[i], managed, static_cast<int>(i)), 0);
+    ASSERT_EQ(QZwDbSetFieldIntegerValue(objects[0], managed, 2147483647), 0);
+    // -1: no counter yet (it reads as no value), made at 1.
+    std::map<QZwObjectId, int> want;
+    for (size_t i = 0; i < objects.size(); ++i)
+        want[objects[i]] = i == 0 ? 2147483647 : i % 2 == 0 ? static_cast<int>(i) : -1;
+    struct Case {
+        const char* what;
+        size_t from, count;
+        bool twice, stranger;
+    };
+    const Case cases[] = {{"fewer than a statement's worth", 0, 15, false, false},
+                          {"a statement's worth", 1, 16, false, false},
+                          {"all, with an id of no object", 0, 40, false, true},
+                          {"all, one named twice", 0, 40, true, false}};
+    for (const Case& c : cases) {
+        std::vector<QZwObjectId> v(objects.begin() + c.from, objects.begin() + c.from + c.count);
+        if (c.twice) v.push_back(v[3]);
+        if (c.stranger) v.insert(v.begin() + 5, 4242420);
+        IdList list(v);
+        ASSERT_EQ(QZwDbIncFieldValue(list.get(), managed), 0) << c.what;
+        for (QZwObjectId id : v)
+            if (want.count(id) && want[id] < 2147483647) want[id] = want[id] < 0 ? 1 : want[id] + 1;
+        for (QZwObjectId id : objects) EXPECT_EQ(QZwDbGetFieldIntegerValue(id, managed), want[id]) << c.what;
+        EXPECT_EQ(QZwDbDoesObjectExist(4242420), 0) << c.what;
+    }
 }
 
 TEST_F(ObjDb, CountersCountUpAndReportWhatReachesZero) {
