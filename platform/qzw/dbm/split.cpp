@@ -64,11 +64,13 @@ bool headerSum(int fd, const Header& h, uint64_t* sum) {
 // A read-only mapping of a store's file, kept from one store of a new key
 // to the next: the header, the key's entry of the directory and its
 // bucket's count read as memory, where three reads would each cost a system
-// call (a bulk load stores little else). Read only by a writer under the
-// exclusive lock, right after it looked at the file's length, and never
-// past that length: no other process changes the file meanwhile, so no
-// access meets a page the file no longer has. A few files' mappings are
-// kept; one of a file no longer at its name goes with the next one mapped.
+// call (a bulk load stores little else); the header again as a store is
+// marked and unmarked (viewedHeader). Read only by a writer under the
+// exclusive lock, within a length it knows the file to have (one it looked
+// at or made itself): no other process changes the file meanwhile, so no
+// access meets a page the file no longer has, and the page cache shows the
+// mapping the bytes a read would. A few files' mappings are kept; one of a
+// file no longer at its name goes with the next one mapped.
 struct View {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -119,15 +121,22 @@ bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, 
 
 }  // namespace
 
-int keepSplit(const char* pagPath, int pagFd, datum key) {
+bool viewedHeader(const struct stat& st, off_t length, Header* h) {
+    if (length < static_cast<off_t>(kHeaderLength)) return false;
+    std::lock_guard<std::mutex> hold(viewsMutex);
+    for (const View& each : views)
+        if (each.base && each.dev == st.st_dev && each.ino == st.st_ino && each.length >= kHeaderLength)
+            return parseHeader(each.base, h);
+    return false;
+}
+
+int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum key) {
     if (!_gdbm_hash || key.dsize < 0) return -1;
-    struct stat store;
     Header h;
     int64_t bucketAt = 0;
     int32_t count = 0;
     // Only a full bucket splits.
-    if (fstat(pagFd, &store) != 0 || !bucketOf(pagFd, store, key, &h, &bucketAt, &count) || count < h.bucketElems)
-        return -1;
+    if (!bucketOf(pagFd, store, key, &h, &bucketAt, &count) || count < h.bucketElems) return -1;
     uint64_t before = 0;
     if (!headerSum(pagFd, h, &before)) return -1;
     const uint32_t bucketLen = static_cast<uint32_t>(h.bucketSize), dirLen = static_cast<uint32_t>(h.dirSize);
