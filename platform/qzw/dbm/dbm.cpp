@@ -123,6 +123,13 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     }
 }
 
+// The header of the file open at fd (of state st, at least `length` bytes
+// long now), under the exclusive lock: from the mapping a writer keeps of
+// it where there is one, else read.
+bool headerOf(int fd, const struct stat& st, off_t length, qzdbm::Header* h) {
+    return qzdbm::viewedHeader(st, length, h) || qzdbm::readHeader(fd, h);
+}
+
 // A write not through the mapping: gdbm writes its data, then its buckets
 // and directory, then its header, each with a write of its own, and takes
 // the data's room from its free-space list before its header says so. A
@@ -139,7 +146,7 @@ long long guardWrite(QZ_dbm_db* db, long long* end = nullptr, struct stat* file 
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
-    if (fstat(fd, &st) != 0 || !qzdbm::readHeader(fd, &h) || h.next != static_cast<long long>(st.st_size))
+    if (fstat(fd, &st) != 0 || !headerOf(fd, st, st.st_size, &h) || h.next != static_cast<long long>(st.st_size))
         return 0;
     if (end) *end = h.next;
     if (file) *file = st;
@@ -150,12 +157,13 @@ long long guardWrite(QZ_dbm_db* db, long long* end = nullptr, struct stat* file 
 // gdbm writes no further than its header's end, and the guard's block is
 // past it: the file is as long as the guard made it, or as gdbm's blocks
 // where they grew past it. stamped: a stamp of the write follows, which
-// notes the file as it then is; else the handle notes it here.
-void unguardWrite(QZ_dbm_db* db, long long longer, bool stamped) {
+// notes the file as it then is; else the handle notes it here. file: the
+// state guardWrite took of it.
+void unguardWrite(QZ_dbm_db* db, long long longer, bool stamped, const struct stat& file) {
     if (longer <= 0 || !db->dbf) return;
     int fd = gdbm_fdesc(db->dbf);
     qzdbm::Header h;
-    if (!qzdbm::readHeader(fd, &h)) return;
+    if (!headerOf(fd, file, static_cast<off_t>(longer), &h)) return;
     if (h.next < longer && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
     struct stat st;
     if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
@@ -187,7 +195,7 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     qzdbm::splitDone(split);
     if (undo) qzdbm::undoDone(db);
     // A store that returned is stamped by its caller.
-    unguardWrite(db, guard, rc == 0);
+    unguardWrite(db, guard, rc == 0, file);
     return rc;
 }
 
@@ -730,10 +738,11 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         return -1;
     }
     makeRoom(db, 0);
-    const long long guard = guardWrite(db);
+    struct stat file {};
+    const long long guard = guardWrite(db, nullptr, &file);
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     const int deleted = gdbm_delete(db->dbf, k);
-    unguardWrite(db, guard, deleted == 0);
+    unguardWrite(db, guard, deleted == 0, file);
     if (deleted != 0) {
         if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
         db->io_error = 1;

@@ -164,14 +164,21 @@ std::string printable(const std::string& key);
 
 // ---- the image of a store's bucket split -------------------------------------
 
-// Before a store of a new key in the store open at pagFd, of state `store`
-// (as its writer, under the exclusive lock, last saw it): where the key's
-// bucket is full (gdbm splits it), the bucket and the directory as they are,
-// with the header's state, written complete beside the store (see
-// split.cpp). Its descriptor for splitDone, or -1 when the store splits
-// nothing or no record could be written (the store then goes on as it
-// would without).
+// Before a store of a new key in the store open at pagFd, whose state
+// `store` the writer took under the exclusive lock it still holds (the file
+// may since have grown, never shrunk: nothing past that length is read):
+// where the key's bucket is full (gdbm splits it), the bucket and the
+// directory as they are, with the header's state, written complete beside
+// the store (see split.cpp). Its descriptor for splitDone, or -1 when the
+// store splits nothing or no record could be written (the store then goes
+// on as it would without).
 int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum key);
+// gdbm's header (as readHeader) from the read-only mapping a writer keeps
+// of the file of state st (see split.cpp), for a writer under the exclusive
+// lock that knows the file to be at least `length` bytes long now: the same
+// bytes as a read of the file, without its system call. False where no such
+// mapping is kept or the header does not read (the caller reads the file).
+bool viewedHeader(const struct stat& st, off_t length, Header* h);
 // After gdbm's store returned: the images are no longer wanted.
 void splitDone(int fd);
 // On a copy (open at copy, of `size` bytes) of the store whose state is

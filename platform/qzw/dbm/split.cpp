@@ -64,11 +64,14 @@ bool headerSum(int fd, const Header& h, uint64_t* sum) {
 // A read-only mapping of a store's file, kept from one store of a new key
 // to the next: the header, the key's entry of the directory and its
 // bucket's count read as memory, where three reads would each cost a system
-// call (a bulk load stores little else), and the header of every store.
-// Read only by a writer under the exclusive lock, which knows the file's
-// length (looked at, or left so by itself), and never past that length: no other process changes the file meanwhile, so no
-// access meets a page the file no longer has. A few files' mappings are
-// kept; one of a file no longer at its name goes with the next one mapped.
+// call (a bulk load stores little else); the header again as a store is
+// marked and unmarked (viewedHeader) and as a mapped batch makes its room
+// (viewHeader). Read only by a writer under the exclusive lock, within a
+// length it knows the file to have (one it looked at or made itself): no
+// other process changes the file meanwhile, so no access meets a page the
+// file no longer has, and the page cache shows the mapping the bytes a read
+// would. A few files' mappings are kept; one of a file no longer at its
+// name goes with the next one mapped.
 struct View {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -118,6 +121,15 @@ bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, 
 }
 
 }  // namespace
+
+bool viewedHeader(const struct stat& st, off_t length, Header* h) {
+    if (length < static_cast<off_t>(kHeaderLength)) return false;
+    std::lock_guard<std::mutex> hold(viewsMutex);
+    for (const View& each : views)
+        if (each.base && each.dev == st.st_dev && each.ino == st.st_ino && each.length >= kHeaderLength)
+            return parseHeader(each.base, h);
+    return false;
+}
 
 bool viewHeader(int fd, const struct stat& st, Header* h) {
     {
