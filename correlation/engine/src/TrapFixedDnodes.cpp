@@ -25,21 +25,70 @@ bool allOf(const char* text, const char* allowed) {
     return true;
 }
 
-// An attribute's value where the instance keeps it, or, for one it has not
-// got yet, the value that getAttribute gives (which turns the trap into
-// attributes first).
+// An attribute's value where the instance keeps it (looked for first at the
+// slot where every instance has it), or, for one it has not got yet, the
+// value that getAttribute gives (which turns the trap into attributes
+// first).
 struct HeldValue {
-    HeldValue(EventInst& e, const char* name) {
-        if (EventAttr* a = e.attributeTable().find(name)) {
-            value = &a->eventValue();
+    HeldValue(EventInst& e, int slot, const char* name) {
+        if (EventAttr* a = e.attributeTable().findAt(slot, name, std::strlen(name))) {
+            record = a;
+            value = nullptr;
         } else {
             copy = e.getAttribute(name);
             value = &copy;
         }
     }
+    const AttrValue& read() {
+        if (value == nullptr) value = &record->eventValue();
+        return *value;
+    }
     AttrValue copy;
+    const EventAttr* record = nullptr;
     const AttrValue* value;
 };
+
+// The text of a record whose value is an OID not yet written, written into
+// room without making the value; false for any other value.
+bool oidText(const HeldValue& held, char (&room)[kEnterpriseTextRoom], zrString& text) {
+    uint32_t length = 0;
+    const uint32_t* oid = held.record ? held.record->pendingOid(length) : nullptr;
+    if (oid == nullptr) return false;
+    text = zrString(zrOidText(room, oid, length));
+    return true;
+}
+
+// Whether pattern is a dotted prefix of the OID's text (as isDottedPrefix
+// decides), without writing the text: its parts are written one at a time
+// and compared as they come, up to the pattern's end. Only for an OID whose
+// text is never cut (kWholeParts parts, each at most eleven characters and
+// a dot, stay below where the text is cut); -1 for a longer one.
+constexpr uint32_t kWholeParts = 15;
+
+int oidHasDottedPrefix(const zrString& pattern, const uint32_t* oid, uint32_t n) {
+    if (n > kWholeParts) return -1;
+    const char* p = pattern.c_str();
+    const size_t pn = p ? strnlen(p, size_t(std::max(pattern.length(), 0))) : 0;
+    if (pn == 0) return n == 0;  // only the empty text
+    size_t at = 0;               // characters of the text compared
+    for (uint32_t i = 0; i < n; ++i) {
+        char part[16];
+        char* end = part;
+        if (i) *end++ = '.';
+        end = std::to_chars(end, part + sizeof part, static_cast<int32_t>(oid[i])).ptr;
+        const size_t w = size_t(end - part);
+        if (at + w >= pn) {
+            // The pattern ends in this part: it holds when the rest of the
+            // pattern is the part's start and the part ends there (the text
+            // then ends, or goes on with a dot).
+            const size_t k = pn - at;
+            return std::memcmp(part, p + at, k) == 0 && k == w;
+        }
+        if (std::memcmp(part, p + at, w) != 0) return 0;
+        at += w;
+    }
+    return 0;  // the text is shorter than the pattern
+}
 
 // The value as AttrValue::asString gives it, without a copy: a text in
 // place, a number written into room.
@@ -244,16 +293,25 @@ bool TrapIDDnode::resolve(EventData* event) {
     bool result = false;
     if (e) {
         // Read in place: the node runs for every event of its rule set.
-        HeldValue enterprise(*e, EventInst::enterpriseIndex);
-        char room[16];
-        result = isDottedPrefix(enterpriseID_, textOf(*enterprise.value, room));
+        HeldValue enterprise(*e, 0, EventInst::enterpriseIndex);
+        char room[kEnterpriseTextRoom], numberRoom[16];
+        uint32_t length = 0;
+        const uint32_t* oid = enterprise.record ? enterprise.record->pendingOid(length) : nullptr;
+        const int prefix = oid ? oidHasDottedPrefix(enterpriseID_, oid, length) : -1;
+        if (prefix >= 0) {
+            result = prefix != 0;
+        } else {
+            zrString text;
+            if (!oidText(enterprise, room, text)) text = textOf(enterprise.read(), numberRoom);
+            result = isDottedPrefix(enterpriseID_, text);
+        }
         AOT_TRACE(AOT_RESOLVE) << "Trap Settings: checking enterprise. result= " << result << std::endl;
         if (result && allTraps_ == 0) {
-            HeldValue genericValue(*e, EventInst::genericIndex), specificValue(*e, EventInst::specificIndex);
+            HeldValue genericValue(*e, 1, EventInst::genericIndex), specificValue(*e, 2, EventInst::specificIndex);
             char genericRoom[16], specificRoom[16];
-            const zrString generic = textOf(*genericValue.value, genericRoom);
-            const zrString specific = textOf(*specificValue.value, specificRoom);
-            const int64_t specificNumber = specificValue.value->asUnsigned();
+            const zrString generic = textOf(genericValue.read(), genericRoom);
+            const zrString specific = textOf(specificValue.read(), specificRoom);
+            const int64_t specificNumber = specificValue.read().asUnsigned();
             if (!listsRead_) readLists();
             result = std::any_of(genericWords_.begin(), genericWords_.end(),
                                  [&](const std::string& word) { return sameText(word, generic); }) &&
