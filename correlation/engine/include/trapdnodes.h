@@ -132,7 +132,10 @@ public:
     const char* getEnterpriseName() const { return enterpriseName_.text(); }
     void setEnterpriseName(const char* v) { enterpriseName_ = v; }
     const char* getEnterpriseID() const { return enterpriseID_.text(); }
-    void setEnterpriseID(const char* v) { enterpriseID_ = v; }
+    void setEnterpriseID(const char* v) {
+        enterpriseID_ = v;
+        partsRead_ = false;
+    }
     const char* getSpecificList() const { return specificList_.text(); }
     void setSpecificList(const char* v) {
         specificList_ = v;
@@ -171,6 +174,14 @@ private:
     };
     void readLists();
     bool listsRead_ = false;
+    // The enterprise pattern's parts as numbers, when it is written as an
+    // OID's text is (each part as its 32-bit signed number prints it, none
+    // empty): an OID's text then has it as its dotted prefix exactly when
+    // the OID begins with these parts. Read once per change of the pattern.
+    void readParts();
+    bool partsRead_ = false;
+    bool partsPlain_ = false;
+    std::vector<uint32_t> parts_;
     std::vector<std::string> genericWords_;
     std::vector<SpecificWord> specificWords_;
 };

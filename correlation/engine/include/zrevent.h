@@ -87,7 +87,7 @@ public:
     // call: every lookup of an attribute compares its name with each held.
     bool nameIs(const zrString& s) const { return nameIs(s.c_str(), size_t(s.length())); }
     bool nameIs(const char* text, size_t length) const {
-        return nameLength_ == length && (length == 0 || std::memcmp(name_, text, length) == 0);
+        return nameLength_ == length && (length == 0 || name_ == text || std::memcmp(name_, text, length) == 0);
     }
 
 private:

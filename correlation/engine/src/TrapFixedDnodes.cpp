@@ -30,8 +30,8 @@ bool allOf(const char* text, const char* allowed) {
 // value that getAttribute gives (which turns the trap into attributes
 // first).
 struct HeldValue {
-    HeldValue(EventInst& e, int slot, const char* name) {
-        if (EventAttr* a = e.attributeTable().findAt(slot, name, std::strlen(name))) {
+    HeldValue(EventInst& e, int slot, const char* name, size_t length) {
+        if (EventAttr* a = e.attributeTable().findAt(slot, name, length)) {
             record = a;
             value = nullptr;
         } else {
@@ -293,11 +293,19 @@ bool TrapIDDnode::resolve(EventData* event) {
     bool result = false;
     if (e) {
         // Read in place: the node runs for every event of its rule set.
-        HeldValue enterprise(*e, 0, EventInst::enterpriseIndex);
+        static const size_t enterpriseLength = std::strlen(EventInst::enterpriseIndex),
+                            genericLength = std::strlen(EventInst::genericIndex),
+                            specificLength = std::strlen(EventInst::specificIndex);
+        HeldValue enterprise(*e, 0, EventInst::enterpriseIndex, enterpriseLength);
         char room[kEnterpriseTextRoom], numberRoom[16];
         uint32_t length = 0;
         const uint32_t* oid = enterprise.record ? enterprise.record->pendingOid(length) : nullptr;
-        const int prefix = oid ? oidHasDottedPrefix(enterpriseID_, oid, length) : -1;
+        if (!partsRead_) readParts();
+        int prefix = -1;
+        if (oid && partsPlain_ && length <= kWholeParts)
+            prefix = length >= parts_.size() && std::equal(parts_.begin(), parts_.end(), oid);
+        else if (oid)
+            prefix = oidHasDottedPrefix(enterpriseID_, oid, length);
         if (prefix >= 0) {
             result = prefix != 0;
         } else {
@@ -307,7 +315,8 @@ bool TrapIDDnode::resolve(EventData* event) {
         }
         AOT_TRACE(AOT_RESOLVE) << "Trap Settings: checking enterprise. result= " << result << std::endl;
         if (result && allTraps_ == 0) {
-            HeldValue genericValue(*e, 1, EventInst::genericIndex), specificValue(*e, 2, EventInst::specificIndex);
+            HeldValue genericValue(*e, 1, EventInst::genericIndex, genericLength),
+                specificValue(*e, 2, EventInst::specificIndex, specificLength);
             char genericRoom[16], specificRoom[16];
             const zrString generic = textOf(genericValue.read(), genericRoom);
             const zrString specific = textOf(specificValue.read(), specificRoom);
@@ -330,6 +339,36 @@ bool TrapIDDnode::resolve(EventData* event) {
     }
     AOT_TRACE(AOT_TRAPSETTINGS) << "Trap Settings: " << *this << (passes ? " = TRUE" : " = FALSE") << std::endl;
     return passes ? resolveChildren(event) : false;
+}
+
+void TrapIDDnode::readParts() {
+    partsRead_ = true;
+    partsPlain_ = false;
+    parts_.clear();
+    const char* p = enterpriseID_.c_str();
+    const size_t n = p ? strnlen(p, size_t(std::max(enterpriseID_.length(), 0))) : 0;
+    if (n == 0) return;
+    for (size_t i = 0;;) {
+        size_t j = i;
+        while (j < n && p[j] != '.') ++j;
+        int32_t v = 0;
+        const std::from_chars_result r = std::from_chars(p + i, p + j, v);
+        char back[16];
+        const char* end = std::to_chars(back, back + sizeof back, v).ptr;
+        if (r.ec != std::errc() || r.ptr != p + j || size_t(end - back) != j - i ||
+            std::memcmp(back, p + i, j - i) != 0) {
+            parts_.clear();
+            return;
+        }
+        parts_.push_back(static_cast<uint32_t>(v));
+        if (j == n) break;
+        i = j + 1;
+        if (i == n) {  // a dot at the end
+            parts_.clear();
+            return;
+        }
+    }
+    partsPlain_ = true;
 }
 
 void TrapIDDnode::readLists() {
@@ -377,6 +416,7 @@ int TrapIDDnode::load(const zrString& data) {
     zrTokenReader r(data);
     enterpriseName_ = r.text();
     enterpriseID_ = r.text();
+    partsRead_ = false;
     genericList_ = r.text();
     specificList_ = r.text();
     listsRead_ = false;

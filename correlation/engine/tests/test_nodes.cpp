@@ -460,6 +460,9 @@ TEST(TrapNodes, TheEnterpriseDecisionIsTheWrittenTextsPrefix) {
         {"2", "1.3.6"},                       {"1.3.6.1.4.1.2.", "1.3.6.1.4.1.2"},
         {"1.3.6.1.4.1.2.4000000000", longOid}, {"1.3.6.1.4.1.2.-294967296", longOid},
         {longText.c_str(), longOid},          {"1.3.6.1.4.1.2.5", "1.3.6.1.4.1.2.5.6.7.8.9.10.11.12.13.14.15.16"},
+        {"1.3.06", "1.3.6.1"},                {"1.3.6.1.4.1.02", "1.3.6.1.4.1.2"},
+        {"+1.3", "1.3.6"},                    {"1..3", "1.3"},
+        {"1.3.6.1.4.1.99999999999", "1.3.6.1.4.1.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " on " + c.enterprise);
@@ -473,8 +476,9 @@ TEST(TrapNodes, TheEnterpriseDecisionIsTheWrittenTextsPrefix) {
         t->Remove_dnode(child);
         const zrcString text = ev.inst()->getAttribute(EventInst::enterpriseIndex).asString();
         EXPECT_EQ(isDottedPrefix(zrcString(c.pattern), text), answer) << text.text();
-        if (c.enterprise.find("4294967295") == std::string::npos && c.enterprise != longOid)
+        if (c.enterprise.find("4294967295") == std::string::npos && c.enterprise != longOid) {
             EXPECT_EQ(c.enterprise, text.text());
+        }
     }
 }
 
