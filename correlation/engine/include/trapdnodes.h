@@ -167,10 +167,18 @@ private:
     zrcString trapEntries_;
 
     // The lists' words, read once per change of a list rather than for
-    // every event: a specific word also as its number.
+    // every event: a specific word also as its number. `plain` is the
+    // number a word is the decimal text of, as an unsigned value prints it
+    // (no sign, no leading zero), and -1 for any other word: such a value
+    // then matches the word exactly when it is that number.
+    struct GenericWord {
+        std::string text;
+        int64_t plain;
+    };
     struct SpecificWord {
         std::string text;
         int64_t number;
+        int64_t plain;
     };
     void readLists();
     bool listsRead_ = false;
@@ -182,7 +190,7 @@ private:
     bool partsRead_ = false;
     bool partsPlain_ = false;
     std::vector<uint32_t> parts_;
-    std::vector<std::string> genericWords_;
+    std::vector<GenericWord> genericWords_;
     std::vector<SpecificWord> specificWords_;
 };
 

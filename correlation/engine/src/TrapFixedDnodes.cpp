@@ -137,6 +137,20 @@ int32_t wordAsLong(const zrString& word) {
     return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, v)));
 }
 
+// The unsigned 32-bit number whose decimal text (as AttrValue::asString
+// writes it) the word is, or -1.
+int64_t plainNumber(const zrString& word) {
+    const char* t = word.c_str();
+    const size_t n = t ? size_t(std::max(word.length(), 0)) : 0;
+    uint32_t v = 0;
+    const std::from_chars_result r = std::from_chars(t, t + n, v);
+    if (n == 0 || r.ec != std::errc() || r.ptr != t + n) return -1;
+    char back[16];
+    const char* end = std::to_chars(back, back + sizeof back, static_cast<unsigned long>(v)).ptr;
+    if (size_t(end - back) != n || std::memcmp(back, t, n) != 0) return -1;
+    return int64_t(v);
+}
+
 // Whether a word of a list is the text (as zrString's == compares).
 bool sameText(const std::string& word, const zrString& text) {
     return word.size() == size_t(text.length()) &&
@@ -317,16 +331,35 @@ bool TrapIDDnode::resolve(EventData* event) {
         if (result && allTraps_ == 0) {
             HeldValue genericValue(*e, 1, EventInst::genericIndex, genericLength),
                 specificValue(*e, 2, EventInst::specificIndex, specificLength);
-            char genericRoom[16], specificRoom[16];
-            const zrString generic = textOf(genericValue.read(), genericRoom);
-            const zrString specific = textOf(specificValue.read(), specificRoom);
-            const int64_t specificNumber = specificValue.read().asUnsigned();
             if (!listsRead_) readLists();
-            result = std::any_of(genericWords_.begin(), genericWords_.end(),
-                                 [&](const std::string& word) { return sameText(word, generic); }) &&
-                     std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
-                         return sameText(word.text, specific) || word.number == specificNumber;
-                     });
+            const AttrValue& g = genericValue.read();
+            const AttrValue& s = specificValue.read();
+            const int64_t specificNumber = s.asUnsigned();
+            bool genericHolds, specificHolds;
+            if (g.type() == AttrValue::ULONG) {
+                const int64_t number = g.asUnsigned();
+                genericHolds = std::any_of(genericWords_.begin(), genericWords_.end(),
+                                           [&](const GenericWord& word) { return word.plain == number; });
+            } else {
+                char room[16];
+                const zrString generic = textOf(g, room);
+                genericHolds = std::any_of(genericWords_.begin(), genericWords_.end(),
+                                           [&](const GenericWord& word) { return sameText(word.text, generic); });
+            }
+            if (!genericHolds) {
+                specificHolds = false;
+            } else if (s.type() == AttrValue::ULONG) {
+                specificHolds = std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
+                    return word.plain == specificNumber || word.number == specificNumber;
+                });
+            } else {
+                char room[16];
+                const zrString specific = textOf(s, room);
+                specificHolds = std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
+                    return sameText(word.text, specific) || word.number == specificNumber;
+                });
+            }
+            result = genericHolds && specificHolds;
         }
     }
     bool passes = false;
@@ -375,11 +408,12 @@ void TrapIDDnode::readLists() {
     genericWords_.clear();
     specificWords_.clear();
     anyWord(genericList_, [&](const zrString& word) {
-        genericWords_.emplace_back(word.c_str(), size_t(word.length()));
+        genericWords_.push_back({std::string(word.c_str(), size_t(word.length())), plainNumber(word)});
         return false;
     });
     anyWord(specificList_, [&](const zrString& word) {
-        specificWords_.push_back({std::string(word.c_str(), size_t(word.length())), int64_t(wordAsLong(word))});
+        specificWords_.push_back(
+            {std::string(word.c_str(), size_t(word.length())), int64_t(wordAsLong(word)), plainNumber(word)});
         return false;
     });
     listsRead_ = true;
