@@ -45,6 +45,12 @@ public:
     EventAttr() = default;
     EventAttr(const char* name, const char* text);
     EventAttr(const char* name, uint32_t number);
+    // A name that lives as long as the process, taken without a copy.
+    EventAttr(const char* fixedName, size_t length, const AttrValue& v)
+        : name_(fixedName), nameLength_(length), value_(v) {}
+    // The same, of a value that is the text of an OID (see setOid).
+    EventAttr(const char* fixedName, size_t length, const uint32_t* oid, uint32_t oidLength)
+        : name_(fixedName), nameLength_(length), oid_(oid), oidLength_(oidLength) {}
     // A copy holds its value written out: it never points into a trap
     // that only its source's holder keeps.
     EventAttr(const EventAttr& other);
@@ -254,6 +260,8 @@ private:
     // slots, held in the instance itself (the enterprise's text written
     // when first read).
     void addTrapIdentity();
+    // Record `which` (0 to 2) of the trap's identity.
+    static EventAttr identityRecord(int which, const QZsnmpPdu* pdu);
 
     CorrelationEventID cid_;
     AotTimeInfo time_;

@@ -149,7 +149,8 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 
 // ---- EventInst -------------------------------------------------------------
 
-EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
+EventInst::EventInst(QZsnmpPdu* pdu)
+    : pdu_(pdu, QZsnmpFreePdu), identity_{identityRecord(0, pdu), identityRecord(1, pdu), identityRecord(2, pdu)} {
     // time_ is the moment of arrival: its own construction took it.
     addTrapIdentity();
     AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << identity_[0].eventValue().text() << ") Gen("
@@ -158,23 +159,32 @@ EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
 }
 
 EventInst::EventInst(std::shared_ptr<QZsnmpPdu> pdu, uint32_t cid, time_t when)
-    : cid_(cid), pdu_(std::move(pdu)) {
+    : cid_(cid),
+      pdu_(std::move(pdu)),
+      identity_{identityRecord(0, pdu_.get()), identityRecord(1, pdu_.get()), identityRecord(2, pdu_.get())} {
     time_ += long(when - time_.seconds());
     addTrapIdentity();
 }
 
+// Made in place in the instance: every trap brings these three.
+EventAttr EventInst::identityRecord(int which, const QZsnmpPdu* pdu) {
+    static const size_t enterpriseLength = std::strlen(enterpriseIndex), genericLength = std::strlen(genericIndex),
+                        specificLength = std::strlen(specificIndex);
+    switch (which) {
+    case 0: {
+        if (pdu && pdu->enterprise && pdu->enterprise_length > 0)
+            return EventAttr(enterpriseIndex, enterpriseLength, pdu->enterprise, pdu->enterprise_length);
+        return EventAttr(enterpriseIndex, enterpriseLength, AttrValue(""));
+    }
+    case 1:
+        return EventAttr(genericIndex, genericLength, AttrValue(pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u));
+    default:
+        return EventAttr(specificIndex, specificLength,
+                         AttrValue(pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u));
+    }
+}
+
 void EventInst::addTrapIdentity() {
-    QZsnmpPdu* pdu = pdu_.get();
-    EventAttr& enterprise = identity_[0];
-    enterprise.setFixedIndex(enterpriseIndex, std::strlen(enterpriseIndex));
-    if (pdu && pdu->enterprise && pdu->enterprise_length > 0)
-        enterprise.setOid(pdu->enterprise, pdu->enterprise_length);
-    else
-        enterprise.assign(AttrValue(""));
-    identity_[1].setFixedIndex(genericIndex, std::strlen(genericIndex));
-    identity_[1].assign(AttrValue(pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u));
-    identity_[2].setFixedIndex(specificIndex, std::strlen(specificIndex));
-    identity_[2].assign(AttrValue(pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u));
     for (EventAttr& a : identity_) {
         table_.add(&a);
         AOT_TRACE(AOT_RESOLVE) << a << std::endl;
