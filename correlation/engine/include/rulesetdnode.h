@@ -5,8 +5,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 
 #include "dnode.h"
+
+namespace nodework {
+struct Verdict;
+}
 
 class ForwardCorrDnode;
 
@@ -51,6 +56,9 @@ public:
     bool isDebugRuleSet() const { return debugRuleSet_ != 0; }
 
 private:
+    // The verdict of the last event, taken again while no work beside the
+    // loop still holds it: a rule set sees every event.
+    std::shared_ptr<nodework::Verdict> spareVerdict_;
     // The default forward of an event nothing handled.
     void forwardByDefault(EventInst* inst);
 

@@ -132,7 +132,10 @@ public:
     const char* getEnterpriseName() const { return enterpriseName_.text(); }
     void setEnterpriseName(const char* v) { enterpriseName_ = v; }
     const char* getEnterpriseID() const { return enterpriseID_.text(); }
-    void setEnterpriseID(const char* v) { enterpriseID_ = v; }
+    void setEnterpriseID(const char* v) {
+        enterpriseID_ = v;
+        partsRead_ = false;
+    }
     const char* getSpecificList() const { return specificList_.text(); }
     void setSpecificList(const char* v) {
         specificList_ = v;
@@ -164,14 +167,30 @@ private:
     zrcString trapEntries_;
 
     // The lists' words, read once per change of a list rather than for
-    // every event: a specific word also as its number.
+    // every event: a specific word also as its number. `plain` is the
+    // number a word is the decimal text of, as an unsigned value prints it
+    // (no sign, no leading zero), and -1 for any other word: such a value
+    // then matches the word exactly when it is that number.
+    struct GenericWord {
+        std::string text;
+        int64_t plain;
+    };
     struct SpecificWord {
         std::string text;
         int64_t number;
+        int64_t plain;
     };
     void readLists();
     bool listsRead_ = false;
-    std::vector<std::string> genericWords_;
+    // The enterprise pattern's parts as numbers, when it is written as an
+    // OID's text is (each part as its 32-bit signed number prints it, none
+    // empty): an OID's text then has it as its dotted prefix exactly when
+    // the OID begins with these parts. Read once per change of the pattern.
+    void readParts();
+    bool partsRead_ = false;
+    bool partsPlain_ = false;
+    std::vector<uint32_t> parts_;
+    std::vector<GenericWord> genericWords_;
     std::vector<SpecificWord> specificWords_;
 };
 

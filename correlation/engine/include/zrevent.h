@@ -8,9 +8,10 @@
 // ("Category", "Source", "Severity"). EventData is what a node receives: up
 // to 25 instances (a trap, or traps a join put together) and a time stamp.
 //
-// A copy of an instance (joins) shares the PDU and the attribute records by
-// reference count, so neither copy frees what the other still reads; a copy
-// that changes an attribute's value changes its own record only.
+// A copy of an instance (joins) shares the PDU and the attribute records the
+// PDU's reading made by reference count, so neither copy frees what the
+// other still reads; a copy that changes an attribute's value changes its
+// own record only. The first three are each instance's own.
 #pragma once
 
 #include <cstddef>
@@ -35,31 +36,77 @@ class AgentAddressPattern;
 // Bytes of an enterprise's text, NUL included.
 constexpr size_t kEnterpriseTextRoom = 200;
 
+// Writes the text of an enterprise's OID into room of kEnterpriseTextRoom
+// bytes and returns it (cut, with a line, where it would not fit).
+const char* zrOidText(char* room, const uint32_t* oid, uint32_t length);
+
 class EventAttr {
 public:
+    EventAttr() = default;
     EventAttr(const char* name, const char* text);
     EventAttr(const char* name, uint32_t number);
-    EventAttr(const EventAttr& other) = default;
+    // A name that lives as long as the process, taken without a copy.
+    EventAttr(const char* fixedName, size_t length, const AttrValue& v)
+        : name_(fixedName), nameLength_(length), value_(v) {}
+    // The same, of a value that is the text of an OID (see setOid).
+    EventAttr(const char* fixedName, size_t length, const uint32_t* oid, uint32_t oidLength)
+        : name_(fixedName), nameLength_(length), oid_(oid), oidLength_(oidLength) {}
+    // A copy holds its value written out: it never points into a trap
+    // that only its source's holder keeps.
+    EventAttr(const EventAttr& other);
+    EventAttr& operator=(const EventAttr& other);
 
     void setIndex(const char* name);
     void setValue(const char* text);
     void setValue(int32_t number);
-    AttrValue value() const { return value_; }
-    const AttrValue& eventValue() const { return value_; }
-    zrString index() const { return zrString(name_.data(), int(name_.size())); }
+    void assign(const AttrValue& v) {
+        oid_ = nullptr;
+        value_ = v;
+    }
+    // The value is the text of an OID the record's holder keeps (a trap's
+    // enterprise), written only when the value is first read: most traps
+    // are decided without it.
+    void setOid(const uint32_t* oid, uint32_t length) {
+        oid_ = oid;
+        oidLength_ = length;
+    }
+    // The OID of a value not yet written, or null.
+    const uint32_t* pendingOid(uint32_t& length) const {
+        length = oidLength_;
+        return oid_;
+    }
+    AttrValue value() const { return eventValue(); }
+    const AttrValue& eventValue() const {
+        if (oid_) settle();
+        return value_;
+    }
+    // A name that lives as long as the process (the instance's own names),
+    // taken without a copy.
+    void setFixedIndex(const char* name, size_t length) {
+        own_.clear();
+        name_ = name;
+        nameLength_ = length;
+    }
+    zrString index() const { return zrString(name_, int(nameLength_)); }
     bool nameIs(const char* text) const { return nameIs(zrString(text)); }
     // As zrString's == compares (length and bytes), without its virtual
     // call: every lookup of an attribute compares its name with each held.
-    bool nameIs(const zrString& s) const {
-        return name_.size() == size_t(s.length()) &&
-               (name_.empty() || std::memcmp(name_.data(), s.c_str(), name_.size()) == 0);
+    bool nameIs(const zrString& s) const { return nameIs(s.c_str(), size_t(s.length())); }
+    bool nameIs(const char* text, size_t length) const {
+        return nameLength_ == length && (length == 0 || name_ == text || std::memcmp(name_, text, length) == 0);
     }
 
 private:
+    void settle() const;
+
     // Names are short ("Origin", "EnterpriseID", "3"): held in place, not
     // in a buffer of their own, for the records every trap brings.
-    std::string name_;
-    AttrValue value_;
+    std::string own_;
+    const char* name_ = "";  // own_'s text, or a fixed name
+    size_t nameLength_ = 0;
+    mutable AttrValue value_;
+    mutable const uint32_t* oid_ = nullptr;
+    uint32_t oidLength_ = 0;
 };
 
 // Attr(name='(type,value)'); "Specific" as a plain signed number.
@@ -77,9 +124,18 @@ public:
     bool add(EventAttr* record);
     EventAttr* find(const char* name) const;
     EventAttr* find(const zrString& name) const;
-    int count() const { return int(slots_.size()); }
+    // The record at slot i when it has the name, else as find gives it:
+    // for the records every instance has at known places.
+    EventAttr* findAt(int i, const char* name, size_t length) const {
+        EventAttr* a = slot(i);
+        return a && a->nameIs(name, length) ? a : find(zrString(name, int(length)));
+    }
+    int count() const { return count_; }
     int capacity() const { return capacity_; }
-    EventAttr* slot(int i) const { return i >= 0 && i < count() ? slots_[size_t(i)] : nullptr; }
+    EventAttr* slot(int i) const {
+        if (i < 0 || i >= count_) return nullptr;
+        return i < kInline ? first_[i] : more_[size_t(i - kInline)];
+    }
     void setSlot(int i, EventAttr* record);
     // Empties every used slot without destroying the records.
     void clearSlots();
@@ -87,8 +143,12 @@ public:
     void reserve(size_t n);
 
 private:
+    // The first records, which every trap has, take no storage of their own.
+    static constexpr int kInline = 3;
     int capacity_;
-    std::vector<EventAttr*> slots_;  // grows as records come: the capacity is a limit
+    int count_ = 0;
+    EventAttr* first_[kInline] = {};
+    std::vector<EventAttr*> more_;  // grows as records come: the capacity is a limit
 };
 
 class EventAttrIterator {
@@ -196,8 +256,12 @@ private:
         records_.reserve(n);
     }
     void addTrapConfiguration();
-    // "EnterpriseID", "Generic" and "Specific" of the trap; the enterprise's text.
-    const char* addTrapIdentity(char (&room)[kEnterpriseTextRoom]);
+    // "EnterpriseID", "Generic" and "Specific" of the trap, the first three
+    // slots, held in the instance itself (the enterprise's text written
+    // when first read).
+    void addTrapIdentity();
+    // Record `which` (0 to 2) of the trap's identity.
+    static EventAttr identityRecord(int which, const QZsnmpPdu* pdu);
 
     CorrelationEventID cid_;
     AotTimeInfo time_;
@@ -206,7 +270,10 @@ private:
     std::shared_ptr<QZsnmpPdu> pdu_;
     bool parsed_ = false;
     EventAttrCollection table_;
-    std::vector<std::shared_ptr<EventAttr>> records_;  // the table's records, shared with copies
+    // The trap's identity, its own in each copy; the records the trap's
+    // reading adds are shared with copies.
+    EventAttr identity_[3];
+    std::vector<std::shared_ptr<EventAttr>> records_;
 };
 
 // Event(CID(n), Attr(...) Attr(...)).

@@ -1,5 +1,6 @@
 // The action processor base and the list of processors.
 #include <ostream>
+#include <vector>
 
 #include "actionprocessor.h"
 #include "aotlog.h"
@@ -41,11 +42,25 @@ void ActionProcessorList::remove(ActionProcessor* p) {
 }
 
 void ActionProcessorList::processAll() {
-    // A copy: removing a failed processor must not disturb the walk.
-    _List walk(*this);
-    _ListIter it(walk);
-    for (void* item = it(); item; ++it, item = it()) {
-        auto* p = static_cast<ActionProcessor*>(item);
+    // A copy: removing a failed processor must not disturb the walk. The
+    // few processors a station runs are copied onto the stack: this runs
+    // for every event.
+    constexpr size_t kFew = 16;
+    void* few[kFew];
+    std::vector<void*> many;
+    size_t n = 0;
+    _ListIter at(*this);
+    for (void* item = at(); item; ++at, item = at()) {
+        if (n == kFew) many.assign(few, few + kFew);
+        if (n < kFew)
+            few[n] = item;
+        else
+            many.push_back(item);
+        ++n;
+    }
+    void* const* walk = n <= kFew ? few : many.data();
+    for (size_t i = 0; i < n; ++i) {
+        auto* p = static_cast<ActionProcessor*>(walk[i]);
         if (p->hasFailed()) {
             AOT_ERROR << "the action processor at " << static_cast<const void*>(p) << " has failed" << std::endl;
             p->releaseResources();

@@ -262,7 +262,11 @@ bool RuleSet::resolve(EventData* event) {
     }
     FullTrace full(debugRuleSet_ == 1);
     AOT_TRACE(AOT_RESOLVE) << "RuleSet::resolve()   RuleSetName =" << ruleSetName_ << std::endl;
-    auto verdict = std::make_shared<nodework::Verdict>();
+    if (spareVerdict_ && spareVerdict_.use_count() == 1)
+        *spareVerdict_ = nodework::Verdict{};
+    else
+        spareVerdict_ = std::make_shared<nodework::Verdict>();
+    const std::shared_ptr<nodework::Verdict> verdict = spareVerdict_;
     bool result;
     {
         nodework::VerdictScope scope(verdict);

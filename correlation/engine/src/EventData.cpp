@@ -20,10 +20,6 @@ const char* const EventInst::eventSeverity = "Severity";
 const char* const EventInst::eventSource = "Source";
 const char* const EventInst::eventCategory = "Category";
 
-// Writes the OID text of the enterprise into room of kEnterpriseTextRoom
-// bytes and returns it (defined beside the PDU parsing).
-const char* zrOidText(char* room, const ObjectID* oid, uint32_t length);
-
 // ---- EventAttr -------------------------------------------------------------
 
 // The value is made in place, not made and then copied: every trap
@@ -39,17 +35,42 @@ EventAttr::EventAttr(const char* name, uint32_t number) : value_(number) {
     AOT_TRACE(AOT_RESOLVE) << *this << std::endl;
 }
 
+EventAttr::EventAttr(const EventAttr& other)
+    : own_(other.own_),
+      name_(other.name_ == other.own_.c_str() ? own_.c_str() : other.name_),
+      nameLength_(other.nameLength_),
+      value_(other.eventValue()) {}
+
+EventAttr& EventAttr::operator=(const EventAttr& other) {
+    if (this == &other) return *this;
+    own_ = other.own_;
+    name_ = other.name_ == other.own_.c_str() ? own_.c_str() : other.name_;
+    nameLength_ = other.nameLength_;
+    value_ = other.eventValue();
+    oid_ = nullptr;
+    return *this;
+}
+
+void EventAttr::settle() const {
+    char room[kEnterpriseTextRoom];
+    const uint32_t* oid = oid_;
+    oid_ = nullptr;
+    value_ = AttrValue(zrOidText(room, oid, oidLength_));
+}
+
 void EventAttr::setIndex(const char* name) {
     if (name == nullptr) AOT_TRACE(-1) << "EventAttr index is null" << std::endl;
-    name_ = name ? name : "";
+    own_ = name ? name : "";
+    name_ = own_.c_str();
+    nameLength_ = own_.size();
 }
 
 void EventAttr::setValue(const char* text) {
     if (text == nullptr) AOT_TRACE(-1) << "eventValue is null" << std::endl;
-    value_ = AttrValue(text ? text : "");
+    assign(AttrValue(text ? text : ""));
 }
 
-void EventAttr::setValue(int32_t number) { value_ = AttrValue(number); }
+void EventAttr::setValue(int32_t number) { assign(AttrValue(number)); }
 
 std::ostream& operator<<(std::ostream& os, const EventAttr& a) {
     os << "Attr(" << a.index() << "='";
@@ -63,38 +84,47 @@ std::ostream& operator<<(std::ostream& os, const EventAttr& a) {
 
 // ---- EventAttrCollection ---------------------------------------------------
 
-// An instance takes room for its first three attributes; reading the trap
-// into attributes takes room for the rest at once. A threshold or a join
-// may hold many instances that are never read further.
-constexpr size_t kFirstAttributes = 3;
-
 EventAttrCollection::EventAttrCollection(int capacity) : capacity_(std::max(0, std::min(capacity, kMaxCapacity))) {}
 
-void EventAttrCollection::reserve(size_t n) { slots_.reserve(std::min(n, size_t(capacity_))); }
+void EventAttrCollection::reserve(size_t n) {
+    n = std::min(n, size_t(capacity_));
+    if (n > size_t(kInline)) more_.reserve(n - size_t(kInline));
+}
 
 bool EventAttrCollection::add(EventAttr* record) {
     if (count() >= capacity_) {
         AOT_ERROR << "><EventAttr Collection full. Item not inserted" << std::endl;
         return false;
     }
-    slots_.push_back(record);
+    if (count_ < kInline)
+        first_[count_] = record;
+    else
+        more_.push_back(record);
+    ++count_;
     return true;
 }
 
 EventAttr* EventAttrCollection::find(const char* name) const { return find(zrString(name)); }
 
 EventAttr* EventAttrCollection::find(const zrString& name) const {
-    for (EventAttr* a : slots_)
-        if (a && a->nameIs(name)) return a;
+    const char* text = name.c_str();
+    const size_t length = size_t(name.length());
+    for (int i = 0; i < count_; ++i)
+        if (EventAttr* a = slot(i); a && a->nameIs(text, length)) return a;
     return nullptr;
 }
 
 void EventAttrCollection::setSlot(int i, EventAttr* record) {
-    if (i >= 0 && i < count()) slots_[size_t(i)] = record;
+    if (i < 0 || i >= count_) return;
+    if (i < kInline)
+        first_[i] = record;
+    else
+        more_[size_t(i - kInline)] = record;
 }
 
 void EventAttrCollection::clearSlots() {
-    for (EventAttr*& a : slots_) a = nullptr;
+    for (EventAttr*& a : first_) a = nullptr;
+    for (EventAttr*& a : more_) a = nullptr;
 }
 
 EventAttr* EventAttrIterator::current() {
@@ -119,31 +149,46 @@ std::ostream& operator<<(std::ostream& os, const CorrelationEventID& id) { retur
 
 // ---- EventInst -------------------------------------------------------------
 
-EventInst::EventInst(QZsnmpPdu* pdu) : pdu_(pdu, QZsnmpFreePdu) {
+EventInst::EventInst(QZsnmpPdu* pdu)
+    : pdu_(pdu, QZsnmpFreePdu), identity_{identityRecord(0, pdu), identityRecord(1, pdu), identityRecord(2, pdu)} {
     // time_ is the moment of arrival: its own construction took it.
-    char room[kEnterpriseTextRoom] = "";
-    const char* oid = addTrapIdentity(room);
-    AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << oid << ") Gen("
+    addTrapIdentity();
+    AOT_TRACE(AOT_EVENTS) << "Received event " << cid_ << " sysOID(" << identity_[0].eventValue().text() << ") Gen("
                           << (pdu ? pdu->generic_type : 0) << ") Spec(" << (pdu ? pdu->specific_type : 0) << ")"
                           << std::endl;
 }
 
 EventInst::EventInst(std::shared_ptr<QZsnmpPdu> pdu, uint32_t cid, time_t when)
-    : cid_(cid), pdu_(std::move(pdu)) {
+    : cid_(cid),
+      pdu_(std::move(pdu)),
+      identity_{identityRecord(0, pdu_.get()), identityRecord(1, pdu_.get()), identityRecord(2, pdu_.get())} {
     time_ += long(when - time_.seconds());
-    char room[kEnterpriseTextRoom] = "";
-    addTrapIdentity(room);
+    addTrapIdentity();
 }
 
-const char* EventInst::addTrapIdentity(char (&room)[kEnterpriseTextRoom]) {
-    table_.reserve(kFirstAttributes);
-    records_.reserve(kFirstAttributes);
-    QZsnmpPdu* pdu = pdu_.get();
-    const char* oid = pdu ? zrOidText(room, pdu->enterprise, pdu->enterprise_length) : room;
-    addAttribute(enterpriseIndex, oid);
-    addAttribute(genericIndex, pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u);
-    addAttribute(specificIndex, pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u);
-    return oid;
+// Made in place in the instance: every trap brings these three.
+EventAttr EventInst::identityRecord(int which, const QZsnmpPdu* pdu) {
+    static const size_t enterpriseLength = std::strlen(enterpriseIndex), genericLength = std::strlen(genericIndex),
+                        specificLength = std::strlen(specificIndex);
+    switch (which) {
+    case 0: {
+        if (pdu && pdu->enterprise && pdu->enterprise_length > 0)
+            return EventAttr(enterpriseIndex, enterpriseLength, pdu->enterprise, pdu->enterprise_length);
+        return EventAttr(enterpriseIndex, enterpriseLength, AttrValue(""));
+    }
+    case 1:
+        return EventAttr(genericIndex, genericLength, AttrValue(pdu ? static_cast<uint32_t>(pdu->generic_type) : 0u));
+    default:
+        return EventAttr(specificIndex, specificLength,
+                         AttrValue(pdu ? static_cast<uint32_t>(pdu->specific_type) : 0u));
+    }
+}
+
+void EventInst::addTrapIdentity() {
+    for (EventAttr& a : identity_) {
+        table_.add(&a);
+        AOT_TRACE(AOT_RESOLVE) << a << std::endl;
+    }
 }
 
 EventInst::EventInst(const EventInst& other)
@@ -155,7 +200,11 @@ EventInst::EventInst(const EventInst& other)
       pdu_(other.pdu_),
       parsed_(other.parsed_),
       table_(other.table_),
-      records_(other.records_) {}
+      identity_{other.identity_[0], other.identity_[1], other.identity_[2]},
+      records_(other.records_) {
+    for (int i = 0; i < 3; ++i)
+        if (table_.slot(i) == &other.identity_[i]) table_.setSlot(i, &identity_[i]);
+}
 
 EventInst::~EventInst() {
     table_.clearSlots();
@@ -187,6 +236,10 @@ void EventInst::setAttribute(const char* name, int32_t number) {
     for (int i = 0; i < table_.count(); ++i) {
         EventAttr* a = table_.slot(i);
         if (a == nullptr || !a->nameIs(name)) continue;
+        if (a >= identity_ && a < identity_ + 3) {
+            a->setValue(number);
+            return;
+        }
         // A record a copy still reads is this instance's to change only
         // after it has its own.
         auto it = std::find_if(records_.begin(), records_.end(), [a](const auto& p) { return p.get() == a; });
@@ -291,10 +344,8 @@ EventInstCollection::EventInstCollection(const EventInstVector* vector) : vector
 
 EventData::EventData() = default;
 
-EventData::EventData(EventInst* inst) {
-    if (inst) time_ = inst->time();
-    instances_.add(inst);
-}
+// The instance's time taken at once: the clock is not read for it.
+EventData::EventData(EventInst* inst) : time_(inst ? inst->time() : AotTimeInfo()) { instances_.add(inst); }
 
 EventData::EventData(const EventData& other) : Resource(), time_(other.time_) { *this += other; }
 

@@ -25,21 +25,70 @@ bool allOf(const char* text, const char* allowed) {
     return true;
 }
 
-// An attribute's value where the instance keeps it, or, for one it has not
-// got yet, the value that getAttribute gives (which turns the trap into
-// attributes first).
+// An attribute's value where the instance keeps it (looked for first at the
+// slot where every instance has it), or, for one it has not got yet, the
+// value that getAttribute gives (which turns the trap into attributes
+// first).
 struct HeldValue {
-    HeldValue(EventInst& e, const char* name) {
-        if (EventAttr* a = e.attributeTable().find(name)) {
-            value = &a->eventValue();
+    HeldValue(EventInst& e, int slot, const char* name, size_t length) {
+        if (EventAttr* a = e.attributeTable().findAt(slot, name, length)) {
+            record = a;
+            value = nullptr;
         } else {
             copy = e.getAttribute(name);
             value = &copy;
         }
     }
+    const AttrValue& read() {
+        if (value == nullptr) value = &record->eventValue();
+        return *value;
+    }
     AttrValue copy;
+    const EventAttr* record = nullptr;
     const AttrValue* value;
 };
+
+// The text of a record whose value is an OID not yet written, written into
+// room without making the value; false for any other value.
+bool oidText(const HeldValue& held, char (&room)[kEnterpriseTextRoom], zrString& text) {
+    uint32_t length = 0;
+    const uint32_t* oid = held.record ? held.record->pendingOid(length) : nullptr;
+    if (oid == nullptr) return false;
+    text = zrString(zrOidText(room, oid, length));
+    return true;
+}
+
+// Whether pattern is a dotted prefix of the OID's text (as isDottedPrefix
+// decides), without writing the text: its parts are written one at a time
+// and compared as they come, up to the pattern's end. Only for an OID whose
+// text is never cut (kWholeParts parts, each at most eleven characters and
+// a dot, stay below where the text is cut); -1 for a longer one.
+constexpr uint32_t kWholeParts = 15;
+
+int oidHasDottedPrefix(const zrString& pattern, const uint32_t* oid, uint32_t n) {
+    if (n > kWholeParts) return -1;
+    const char* p = pattern.c_str();
+    const size_t pn = p ? strnlen(p, size_t(std::max(pattern.length(), 0))) : 0;
+    if (pn == 0) return n == 0;  // only the empty text
+    size_t at = 0;               // characters of the text compared
+    for (uint32_t i = 0; i < n; ++i) {
+        char part[16];
+        char* end = part;
+        if (i) *end++ = '.';
+        end = std::to_chars(end, part + sizeof part, static_cast<int32_t>(oid[i])).ptr;
+        const size_t w = size_t(end - part);
+        if (at + w >= pn) {
+            // The pattern ends in this part: it holds when the rest of the
+            // pattern is the part's start and the part ends there (the text
+            // then ends, or goes on with a dot).
+            const size_t k = pn - at;
+            return std::memcmp(part, p + at, k) == 0 && k == w;
+        }
+        if (std::memcmp(part, p + at, w) != 0) return 0;
+        at += w;
+    }
+    return 0;  // the text is shorter than the pattern
+}
 
 // The value as AttrValue::asString gives it, without a copy: a text in
 // place, a number written into room.
@@ -86,6 +135,20 @@ int32_t wordAsLong(const zrString& word) {
     if (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))) return word.asLong();
     long v = std::strtol(word.c_str(), nullptr, 0);
     return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, v)));
+}
+
+// The unsigned 32-bit number whose decimal text (as AttrValue::asString
+// writes it) the word is, or -1.
+int64_t plainNumber(const zrString& word) {
+    const char* t = word.c_str();
+    const size_t n = t ? size_t(std::max(word.length(), 0)) : 0;
+    uint32_t v = 0;
+    const std::from_chars_result r = std::from_chars(t, t + n, v);
+    if (n == 0 || r.ec != std::errc() || r.ptr != t + n) return -1;
+    char back[16];
+    const char* end = std::to_chars(back, back + sizeof back, static_cast<unsigned long>(v)).ptr;
+    if (size_t(end - back) != n || std::memcmp(back, t, n) != 0) return -1;
+    return int64_t(v);
 }
 
 // Whether a word of a list is the text (as zrString's == compares).
@@ -244,22 +307,59 @@ bool TrapIDDnode::resolve(EventData* event) {
     bool result = false;
     if (e) {
         // Read in place: the node runs for every event of its rule set.
-        HeldValue enterprise(*e, EventInst::enterpriseIndex);
-        char room[16];
-        result = isDottedPrefix(enterpriseID_, textOf(*enterprise.value, room));
+        static const size_t enterpriseLength = std::strlen(EventInst::enterpriseIndex),
+                            genericLength = std::strlen(EventInst::genericIndex),
+                            specificLength = std::strlen(EventInst::specificIndex);
+        HeldValue enterprise(*e, 0, EventInst::enterpriseIndex, enterpriseLength);
+        char room[kEnterpriseTextRoom], numberRoom[16];
+        uint32_t length = 0;
+        const uint32_t* oid = enterprise.record ? enterprise.record->pendingOid(length) : nullptr;
+        if (!partsRead_) readParts();
+        int prefix = -1;
+        if (oid && partsPlain_ && length <= kWholeParts)
+            prefix = length >= parts_.size() && std::equal(parts_.begin(), parts_.end(), oid);
+        else if (oid)
+            prefix = oidHasDottedPrefix(enterpriseID_, oid, length);
+        if (prefix >= 0) {
+            result = prefix != 0;
+        } else {
+            zrString text;
+            if (!oidText(enterprise, room, text)) text = textOf(enterprise.read(), numberRoom);
+            result = isDottedPrefix(enterpriseID_, text);
+        }
         AOT_TRACE(AOT_RESOLVE) << "Trap Settings: checking enterprise. result= " << result << std::endl;
         if (result && allTraps_ == 0) {
-            HeldValue genericValue(*e, EventInst::genericIndex), specificValue(*e, EventInst::specificIndex);
-            char genericRoom[16], specificRoom[16];
-            const zrString generic = textOf(*genericValue.value, genericRoom);
-            const zrString specific = textOf(*specificValue.value, specificRoom);
-            const int64_t specificNumber = specificValue.value->asUnsigned();
+            HeldValue genericValue(*e, 1, EventInst::genericIndex, genericLength),
+                specificValue(*e, 2, EventInst::specificIndex, specificLength);
             if (!listsRead_) readLists();
-            result = std::any_of(genericWords_.begin(), genericWords_.end(),
-                                 [&](const std::string& word) { return sameText(word, generic); }) &&
-                     std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
-                         return sameText(word.text, specific) || word.number == specificNumber;
-                     });
+            const AttrValue& g = genericValue.read();
+            const AttrValue& s = specificValue.read();
+            const int64_t specificNumber = s.asUnsigned();
+            bool genericHolds, specificHolds;
+            if (g.type() == AttrValue::ULONG) {
+                const int64_t number = g.asUnsigned();
+                genericHolds = std::any_of(genericWords_.begin(), genericWords_.end(),
+                                           [&](const GenericWord& word) { return word.plain == number; });
+            } else {
+                char room[16];
+                const zrString generic = textOf(g, room);
+                genericHolds = std::any_of(genericWords_.begin(), genericWords_.end(),
+                                           [&](const GenericWord& word) { return sameText(word.text, generic); });
+            }
+            if (!genericHolds) {
+                specificHolds = false;
+            } else if (s.type() == AttrValue::ULONG) {
+                specificHolds = std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
+                    return word.plain == specificNumber || word.number == specificNumber;
+                });
+            } else {
+                char room[16];
+                const zrString specific = textOf(s, room);
+                specificHolds = std::any_of(specificWords_.begin(), specificWords_.end(), [&](const SpecificWord& word) {
+                    return sameText(word.text, specific) || word.number == specificNumber;
+                });
+            }
+            result = genericHolds && specificHolds;
         }
     }
     bool passes = false;
@@ -274,15 +374,46 @@ bool TrapIDDnode::resolve(EventData* event) {
     return passes ? resolveChildren(event) : false;
 }
 
+void TrapIDDnode::readParts() {
+    partsRead_ = true;
+    partsPlain_ = false;
+    parts_.clear();
+    const char* p = enterpriseID_.c_str();
+    const size_t n = p ? strnlen(p, size_t(std::max(enterpriseID_.length(), 0))) : 0;
+    if (n == 0) return;
+    for (size_t i = 0;;) {
+        size_t j = i;
+        while (j < n && p[j] != '.') ++j;
+        int32_t v = 0;
+        const std::from_chars_result r = std::from_chars(p + i, p + j, v);
+        char back[16];
+        const char* end = std::to_chars(back, back + sizeof back, v).ptr;
+        if (r.ec != std::errc() || r.ptr != p + j || size_t(end - back) != j - i ||
+            std::memcmp(back, p + i, j - i) != 0) {
+            parts_.clear();
+            return;
+        }
+        parts_.push_back(static_cast<uint32_t>(v));
+        if (j == n) break;
+        i = j + 1;
+        if (i == n) {  // a dot at the end
+            parts_.clear();
+            return;
+        }
+    }
+    partsPlain_ = true;
+}
+
 void TrapIDDnode::readLists() {
     genericWords_.clear();
     specificWords_.clear();
     anyWord(genericList_, [&](const zrString& word) {
-        genericWords_.emplace_back(word.c_str(), size_t(word.length()));
+        genericWords_.push_back({std::string(word.c_str(), size_t(word.length())), plainNumber(word)});
         return false;
     });
     anyWord(specificList_, [&](const zrString& word) {
-        specificWords_.push_back({std::string(word.c_str(), size_t(word.length())), int64_t(wordAsLong(word))});
+        specificWords_.push_back(
+            {std::string(word.c_str(), size_t(word.length())), int64_t(wordAsLong(word)), plainNumber(word)});
         return false;
     });
     listsRead_ = true;
@@ -319,6 +450,7 @@ int TrapIDDnode::load(const zrString& data) {
     zrTokenReader r(data);
     enterpriseName_ = r.text();
     enterpriseID_ = r.text();
+    partsRead_ = false;
     genericList_ = r.text();
     specificList_ = r.text();
     listsRead_ = false;

@@ -437,6 +437,51 @@ TEST(TrapNodes, TrapSettingsWithListsAndCompareModes) {
     }
 }
 
+// The node decides the enterprise on the trap's OID without writing its
+// text: each decision is the one the written text gives, and the text still
+// reads whole afterwards.
+TEST(TrapNodes, TheEnterpriseDecisionIsTheWrittenTextsPrefix) {
+    std::string longOid = "1.3.6.1.4.1.2";
+    for (int i = 0; i < 20; ++i) longOid += ".4000000000";  // parts past 2^31 print negative
+    const std::string longText = zrtest::Event(trap(longOid, "10.0.0.1", 6, 1))
+                                     .inst()
+                                     ->getAttribute(EventInst::enterpriseIndex)
+                                     .asString()
+                                     .text();
+    struct Case {
+        const char* pattern;
+        std::string enterprise;
+    } cases[] = {
+        {"1.3.6.1.4.1.2", "1.3.6.1.4.1.2"},   {"1.3.6.1.4.1.2", "1.3.6.1.4.1.23"},
+        {"1.3.6.1.4.1.2", "1.3.6.1.4.1.2.5"}, {"1.3.6.1.4.1.2", "1.3.6.1.4.1"},
+        {"1.3.6.1.4.1.", "1.3.6.1.4.1.2"},    {"1.3.6.1.4.1.-1", "1.3.6.1.4.1.4294967295"},
+        {"1.3.6.1.4.1.4294967295", "1.3.6.1.4.1.4294967295"},
+        {"1.3", "1.3.6.1.4.1.2"},             {"1", "13.6"},
+        {"2", "1.3.6"},                       {"1.3.6.1.4.1.2.", "1.3.6.1.4.1.2"},
+        {"1.3.6.1.4.1.2.4000000000", longOid}, {"1.3.6.1.4.1.2.-294967296", longOid},
+        {longText.c_str(), longOid},          {"1.3.6.1.4.1.2.5", "1.3.6.1.4.1.2.5.6.7.8.9.10.11.12.13.14.15.16"},
+        {"1.3.06", "1.3.6.1"},                {"1.3.6.1.4.1.02", "1.3.6.1.4.1.2"},
+        {"+1.3", "1.3.6"},                    {"1..3", "1.3"},
+        {"1.3.6.1.4.1.99999999999", "1.3.6.1.4.1.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " on " + c.enterprise);
+        Held<TrapIDDnode> t;
+        t->setEnterpriseID(c.pattern);
+        t->setAllTraps(1);
+        Probe* child = new Probe(true);
+        t->Append_dnode(child);
+        zrtest::Event ev(trap(c.enterprise, "10.0.0.1", 6, 1));
+        const bool answer = t->resolve(ev.data());
+        t->Remove_dnode(child);
+        const zrcString text = ev.inst()->getAttribute(EventInst::enterpriseIndex).asString();
+        EXPECT_EQ(isDottedPrefix(zrcString(c.pattern), text), answer) << text.text();
+        if (c.enterprise.find("4294967295") == std::string::npos && c.enterprise != longOid) {
+            EXPECT_EQ(c.enterprise, text.text());
+        }
+    }
+}
+
 TEST(AttributeNode, TheSixCodesOnTheAttributesOwnType) {
     zrtest::TrapFields fields;
     fields.generic = 6;
