@@ -30,7 +30,10 @@ public:
     // Positions the tree centred in the drawing area, places the nodes and
     // draws the links; root and drawingArea become the current ones.
     // beforeChange, when given, runs once before the first node that does
-    // not already show where it is laid out is placed.
+    // not already show where it is laid out is placed, and takes the area
+    // off the screen: the links are then drawn by the area's exposure when
+    // it returns, and a layout that places no node anew leaves the links
+    // already drawn as they are.
     void layout(Node* root, Widget drawingArea, const std::function<void()>& beforeChange = {});
     // Hides every node below the current root and wipes the links.
     void erase(Node* root);

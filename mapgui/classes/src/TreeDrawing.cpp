@@ -201,7 +201,12 @@ void TreeDrawing::layout(Node* r, Widget area, const std::function<void()>& befo
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending.push_back(*it);
     }
     root = r;
-    redrawLinks();
+    // A layout that moved a box had the tree taken off the screen first: its
+    // links come back with the area's exposure when it returns. One that
+    // moved none left the links drawn where they are, and the area's
+    // exposures redraw them after a resize or a scroll. Drawing them here as
+    // well would pass every link of the tree twice more at each open.
+    if (!beforeChange) redrawLinks();
 }
 
 void TreeDrawing::forEachLaidOut(const std::function<void(Node*, int, int)>& visit) const {

@@ -258,6 +258,32 @@ TEST_F(TreeDrawingTest, BoxesPastXsCoordinatesAreHiddenNotWrapped) {
     EXPECT_GT(hidden, 0);
 }
 
+// A layout with a step before its change leaves the links to the area's
+// exposure, as the navigation tree takes its area off the screen in that
+// step and brings it back after: the step runs once, the boxes go where they
+// belong, and no link is drawn until the area is exposed.
+TEST_F(TreeDrawingTest, ALayoutWithAStepBeforeItsChangeLeavesTheLinksToTheExposure) {
+    TestNode root("root", nullptr);
+    TestNode a("A", &root);
+    TestNode b("B", &root);
+    auto drawing = navigationDrawing(&root);
+    auto exposed = [](Widget, XtPointer data, XtPointer) { static_cast<TreeDrawing*>(data)->redrawLinks(); };
+    XtAddCallback(area, XmNexposeCallback, exposed, drawing.get());
+    int steps = 0;
+    drawing->layout(&root, area, [&] { ++steps; });
+    XSync(display(), False);
+    EXPECT_EQ(1, steps);
+    EXPECT_EQ(134, a.x);
+    EXPECT_EQ(206, b.x);
+    EXPECT_FALSE(isInk(area, 200, 72));
+    EXPECT_FALSE(isInk(area, 164, 88));
+    XClearArea(display(), XtWindow(area), 0, 0, 0, 0, True);
+    EXPECT_TRUE(pumpUntil([&] {
+        return isInk(area, 200, 72) && isInk(area, 164, 88) && isInk(area, 236, 88);
+    }));
+    XtRemoveCallback(area, XmNexposeCallback, exposed, drawing.get());
+}
+
 TEST_F(TreeDrawingTest, EraseHidesAllButTheRootAndWipesTheLinks) {
     TestNode root("root", nullptr);
     TestNode a("A", &root);
