@@ -35,7 +35,8 @@ public:
     // it returns, and a layout that places no node anew leaves the links
     // already drawn as they are.
     void layout(Node* root, Widget drawingArea, const std::function<void()>& beforeChange = {});
-    // Hides every node below the current root and wipes the links.
+    // Hides every node below the current root and wipes the links, which
+    // stay wiped, exposures included, until the next layout.
     void erase(Node* root);
     void redrawLinks();
     // Each node of the last layout with the position it was laid out at,
@@ -52,4 +53,7 @@ public:
     Pixel linePixel = 0;
     int lineStyle = treeLineSolid;
     Widget drawingArea = nullptr;
+    // Set by erase until the next layout: the links of the last layout join
+    // boxes no longer shown, and an exposure draws none of them.
+    bool linksWiped = false;
 };
