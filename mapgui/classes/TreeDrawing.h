@@ -30,9 +30,13 @@ public:
     // Positions the tree centred in the drawing area, places the nodes and
     // draws the links; root and drawingArea become the current ones.
     // beforeChange, when given, runs once before the first node that does
-    // not already show where it is laid out is placed.
+    // not already show where it is laid out is placed, and takes the area
+    // off the screen: the links are then drawn by the area's exposure when
+    // it returns, and a layout that places no node anew leaves the links
+    // already drawn as they are.
     void layout(Node* root, Widget drawingArea, const std::function<void()>& beforeChange = {});
-    // Hides every node below the current root and wipes the links.
+    // Hides every node below the current root and wipes the links, which
+    // stay wiped, exposures included, until the next layout.
     void erase(Node* root);
     void redrawLinks();
     // Each node of the last layout with the position it was laid out at,
@@ -49,4 +53,7 @@ public:
     Pixel linePixel = 0;
     int lineStyle = treeLineSolid;
     Widget drawingArea = nullptr;
+    // Set by erase until the next layout: the links of the last layout join
+    // boxes no longer shown, and an exposure draws none of them.
+    bool linksWiped = false;
 };

@@ -186,7 +186,18 @@ void NavTree::layout() {
 }
 
 void NavTree::clear() {
-    if (root != nullptr) drawing->erase(root);
+    if (root == nullptr) return;
+    // Off the screen while its boxes are hidden, as for a layout: a box
+    // unmapped in a shown tree costs the server every other box of the tree,
+    // so hiding them one by one cost it the square of the tree's size at
+    // every open, where taking the tree away and back costs it the tree once.
+    Window window = scrolledWindow_ != nullptr ? XtWindow(scrolledWindow_) : 0;
+    XWindowAttributes shown{};
+    const bool mapped = window != 0 && XGetWindowAttributes(XtDisplay(scrolledWindow_), window, &shown) != 0 &&
+                        shown.map_state != IsUnmapped;
+    if (mapped) XUnmapWindow(XtDisplay(scrolledWindow_), window);
+    drawing->erase(root);
+    if (mapped) XMapWindow(XtDisplay(scrolledWindow_), window);
 }
 
 void NavTree::drawLinks() {

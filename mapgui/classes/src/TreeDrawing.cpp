@@ -201,7 +201,13 @@ void TreeDrawing::layout(Node* r, Widget area, const std::function<void()>& befo
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending.push_back(*it);
     }
     root = r;
-    redrawLinks();
+    linksWiped = false;
+    // A layout that moved a box had the tree taken off the screen first: its
+    // links come back with the area's exposure when it returns. One that
+    // moved none left the links drawn where they are, and the area's
+    // exposures redraw them after a resize or a scroll. Drawing them here as
+    // well would pass every link of the tree twice more at each open.
+    if (!beforeChange) redrawLinks();
 }
 
 void TreeDrawing::forEachLaidOut(const std::function<void(Node*, int, int)>& visit) const {
@@ -216,7 +222,7 @@ void TreeDrawing::forEachLaidOut(const std::function<void(Node*, int, int)>& vis
 }
 
 void TreeDrawing::redrawLinks() {
-    if (drawingArea == nullptr || layoutRoot == nullptr || root == nullptr) return;
+    if (drawingArea == nullptr || layoutRoot == nullptr || root == nullptr || linksWiped) return;
     // Before the area is realized there is nothing to draw into; its first
     // expose draws the links.
     Window win = XtWindow(drawingArea);
@@ -255,6 +261,7 @@ void TreeDrawing::erase(Node*) {
         for (TreeNode* c = p->offspring; c != nullptr; c = c->rightSibling) pending.push_back(c);
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) nodeOf(*it)->hide();
+    linksWiped = true;
     if (drawingArea == nullptr || XtWindow(drawingArea) == 0) return;
     Display* dpy = XtDisplay(drawingArea);
     Pixel background = 0;

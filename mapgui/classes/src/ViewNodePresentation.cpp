@@ -282,9 +282,15 @@ void ViewNode::place(Widget drawingArea, int x, int y, unsigned char mark) {
     const char* stateColour = displayState_ != 0 ? s.shownColor : s.notShownColor;
     if (treeBox_ != nullptr) {
         const bool same = placedBox_ == treeBox_;
-        if (!same || placedX_ != x || placedY_ != y || placedState_ != displayState_)
-            XtVaSetValues(treeBox_, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), "statusColor",
-                          colour(treeBox_, stateColour), nullptr);
+        // Moved straight, without asking the drawing area: the tree's layout
+        // has sized the area before placing any box, and the area's own
+        // geometry handling would pass every box of the tree at each box
+        // moved (a layout moves them all when the tree grows), and grow or
+        // shrink the area to the boxes against the size it was given.
+        if (treeBox_->core.x != x || treeBox_->core.y != y)
+            XtMoveWidget(treeBox_, static_cast<Position>(x), static_cast<Position>(y));
+        if (!same || placedState_ != displayState_)
+            XtVaSetValues(treeBox_, "statusColor", colour(treeBox_, stateColour), nullptr);
         if (!same || !placedMapped_) mapWindow(treeBox_, true);
         rememberPlace(treeBox_, x, y);
         return;

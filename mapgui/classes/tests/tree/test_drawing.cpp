@@ -66,6 +66,9 @@ void layOutAnotherTree(int nodeSize) {
     freeTree(root);
 }
 
+// The links drawn again on an exposure, as the navigation tree's area does.
+void redrawOnExpose(Widget, XtPointer data, XtPointer) { static_cast<TreeDrawing*>(data)->redrawLinks(); }
+
 // The size the drawing asks for the tree of root.
 std::pair<int, int> measure(TreeDrawing& drawing, Node* root) {
     int width = 0, height = 0;
@@ -258,6 +261,31 @@ TEST_F(TreeDrawingTest, BoxesPastXsCoordinatesAreHiddenNotWrapped) {
     EXPECT_GT(hidden, 0);
 }
 
+// A layout with a step before its change leaves the links to the area's
+// exposure, as the navigation tree takes its area off the screen in that
+// step and brings it back after: the step runs once, the boxes go where they
+// belong, and no link is drawn until the area is exposed.
+TEST_F(TreeDrawingTest, ALayoutWithAStepBeforeItsChangeLeavesTheLinksToTheExposure) {
+    TestNode root("root", nullptr);
+    TestNode a("A", &root);
+    TestNode b("B", &root);
+    auto drawing = navigationDrawing(&root);
+    XtAddCallback(area, XmNexposeCallback, redrawOnExpose, drawing.get());
+    int steps = 0;
+    drawing->layout(&root, area, [&] { ++steps; });
+    XSync(display(), False);
+    EXPECT_EQ(1, steps);
+    EXPECT_EQ(134, a.x);
+    EXPECT_EQ(206, b.x);
+    EXPECT_FALSE(isInk(area, 200, 72));
+    EXPECT_FALSE(isInk(area, 164, 88));
+    XClearArea(display(), XtWindow(area), 0, 0, 0, 0, True);
+    EXPECT_TRUE(pumpUntil([&] {
+        return isInk(area, 200, 72) && isInk(area, 164, 88) && isInk(area, 236, 88);
+    }));
+    XtRemoveCallback(area, XmNexposeCallback, redrawOnExpose, drawing.get());
+}
+
 TEST_F(TreeDrawingTest, EraseHidesAllButTheRootAndWipesTheLinks) {
     TestNode root("root", nullptr);
     TestNode a("A", &root);
@@ -275,11 +303,19 @@ TEST_F(TreeDrawingTest, EraseHidesAllButTheRootAndWipesTheLinks) {
     for (TestNode* n : {&a, &a1, &b}) EXPECT_TRUE(n->hidden) << n->label;
     EXPECT_FALSE(isInk(area, 200, 72));
     EXPECT_FALSE(isInk(area, a.x + 30, a.y + 62));
-    // A new layout shows them again.
+    // An exposure draws none of the links to the hidden boxes.
+    XtAddCallback(area, XmNexposeCallback, redrawOnExpose, drawing.get());
+    XClearArea(display(), XtWindow(area), 0, 0, 0, 0, True);
+    pumpPending();
+    EXPECT_FALSE(isInk(area, 200, 72));
+    // A new layout shows them again, and so does an exposure after it.
     drawing->layout(&root, area);
     pumpPending();
     EXPECT_FALSE(a1.hidden);
     EXPECT_TRUE(isInk(area, 200, 72));
+    XClearArea(display(), XtWindow(area), 0, 0, 0, 0, True);
+    EXPECT_TRUE(pumpUntil([&] { return isInk(area, 200, 72); }));
+    XtRemoveCallback(area, XmNexposeCallback, redrawOnExpose, drawing.get());
 }
 
 }  // namespace

@@ -327,6 +327,36 @@ TEST_F(NavTreeMgrTest, NodesFindTheTreeOfTheirRoot) {
     EXPECT_EQ(4u, qzfake::callsTo("ViewNode::hide").size());
 }
 
+// A box hidden in a tree on the screen costs the server every other box of
+// the tree: clearing the tree in front hides its boxes while the tree is off
+// the screen and shows it again after; a tree behind the front stays off.
+TEST_F(NavTreeMgrTest, ClearingHidesTheBoxesWhileTheTreeIsOffTheScreen) {
+    ViewNode* a = addRoot("A");
+    ViewNode* b = addRoot("B");
+    for (ViewNode* root : {a, b})
+        for (int i = 0; i < 3; ++i) makeNode(makeNode(root));
+    struct Case {
+        const char* what;
+        ViewNode* root;
+        bool inFront;
+    } cases[] = {{"the tree in front", a, true}, {"a tree behind", b, false}};
+    for (const Case& c : cases) {
+        NavTree* tree = mgr->treeOf(c.root);
+        tree->layout();
+        pumpPending();
+        ASSERT_EQ(c.inFront, isMapped(tree->scrolledWindow())) << c.what;
+        std::vector<bool> shownWhileHiding;
+        qzfake::onCall<void>("ViewNode::hide", [&](const void*) {
+            shownWhileHiding.push_back(isMapped(tree->scrolledWindow()));
+        });
+        tree->clear();
+        EXPECT_EQ(std::vector<bool>(6, false), shownWhileHiding) << c.what;
+        pumpPending();
+        EXPECT_EQ(c.inFront, isMapped(tree->scrolledWindow())) << c.what;
+        qzfake::onCall<void>("ViewNode::hide", [](const void*) {});
+    }
+}
+
 TEST_F(NavTreeMgrTest, ChildrenOfOtherKindsAreRefused) {
     struct Case {
         int kind;

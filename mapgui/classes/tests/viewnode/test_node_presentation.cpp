@@ -136,6 +136,42 @@ TEST_F(Presentation, PlacingMakesTheBoxWithItsMapWidgetIconAndMenu) {
     symA->symbolType_ = nullptr;
 }
 
+// The tree's layout sizes its drawing area itself, before it places the
+// boxes: a box placed again, whether at the area's far edge or near its
+// corner, lands where it is placed and leaves the area as large as it was
+// made, neither grown to the box nor shrunk to the boxes it holds; a move
+// the area itself judged was refused where the area could not grow.
+TEST_F(Presentation, PlacingABoxAgainLeavesTheDrawingAreaAsLargeAsItWasMade) {
+    a->place(drawing, 10, 20, 0);
+    Widget box = a->treeBox();
+    ASSERT_NE(box, nullptr);
+    pumpPending();
+    Dimension boxWidth = 0, boxHeight = 0;
+    XtVaGetValues(box, XmNwidth, &boxWidth, XmNheight, &boxHeight, nullptr);
+    XtVaSetValues(drawing, XmNwidth, 400, XmNheight, 300, nullptr);
+    pumpPending();
+    const struct {
+        int x, y;
+    } places[] = {{400 - boxWidth / 2, 300 - boxHeight / 2}, {5, 5}, {150, 100}};
+    for (const auto& p : places) {
+        a->place(drawing, p.x, p.y, 0);
+        pumpPending();
+        Position x = 0, y = 0;
+        XtVaGetValues(box, XmNx, &x, XmNy, &y, nullptr);
+        EXPECT_EQ(x, p.x);
+        EXPECT_EQ(y, p.y);
+        EXPECT_TRUE(mapped(display(), box));
+        XWindowAttributes shown{};
+        ASSERT_NE(XGetWindowAttributes(display(), XtWindow(box), &shown), 0);
+        EXPECT_EQ(shown.x, p.x);
+        EXPECT_EQ(shown.y, p.y);
+        Dimension width = 0, height = 0;
+        XtVaGetValues(drawing, XmNwidth, &width, XmNheight, &height, nullptr);
+        EXPECT_EQ(width, 400) << "placed at " << p.x << "," << p.y;
+        EXPECT_EQ(height, 300) << "placed at " << p.x << "," << p.y;
+    }
+}
+
 // The node menu of a tree box waits away from the root's children, where the
 // server would pass it at every change of the windows under the pointer, and
 // is there while it is posted.
