@@ -10,8 +10,8 @@ namespace {
 
 // What replaces, removes or renames an entry, or changes a file.
 const uint32_t kEntry = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY;
-// What ends a watch: the folder itself gone, moved or unmounted, notes lost.
-const uint32_t kEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED | IN_Q_OVERFLOW;
+// What ends a watch: the folder itself gone, moved or unmounted.
+const uint32_t kEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 }  // namespace
 
@@ -72,6 +72,9 @@ uint64_t StoreWatch::changes() {
                 stop();
                 return 0;
             }
+            // Notes lost while nobody read them (writes with no get between
+            // them): any of them may have been a change.
+            if (e->mask & IN_Q_OVERFLOW) changed = true;
             const char* name = e->len ? e->name : "";
             for (const Watched& w : watched)
                 if (w.wd == e->wd && w.name == name) changed = true;

@@ -22,9 +22,10 @@ public:
     // nothing, when the kernel refuses any of it.
     bool watch(const std::vector<std::string>& paths);
     bool active() const { return fd >= 0; }
-    // Grows with each read that found changes queued: equal to an earlier
-    // count when nothing watched changed since. A watch that lost a folder or
-    // notes (overflow) ends: active() is then false and nothing is told.
+    // Grows with each read that found changes queued (or lost notes of any,
+    // the queue having overflowed): equal to an earlier count when nothing
+    // watched changed since. A watch that lost a folder ends: active() is
+    // then false and nothing is told (0).
     uint64_t changes();
 
 private:

@@ -89,6 +89,41 @@ TEST(StoreWatch, EveryChangeOfAWatchedNameIsToldAndOthersAreNot) {
     }
 }
 
+// More notes than the kernel queues, with no read between them: the lost
+// notes count as a change, and the watch goes on telling later ones.
+TEST(StoreWatch, NotesLostToAFullQueueAreAChangeAndTheWatchGoesOn) {
+    Scratch s;
+    ASSERT_FALSE(s.root.empty());
+    const std::string a = s.root + "/a.pag", b = s.root + "/b.pag";
+    writeFile(a, "data");
+    writeFile(b, "data");
+    StoreWatch w;
+    ASSERT_TRUE(w.watch({a, b}));
+    const uint64_t before = w.changes();
+    long queued = 16384;
+    if (FILE* f = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (fscanf(f, "%ld", &queued) != 1) queued = 16384;
+        fclose(f);
+    }
+    // Writes of two files in turn: notes of one name after another are not
+    // merged into one.
+    int fa = ::open(a.c_str(), O_WRONLY), fb = ::open(b.c_str(), O_WRONLY);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    for (long k = 0; k <= queued; ++k) {
+        ASSERT_EQ(1, pwrite(fa, "x", 1, 0));
+        ASSERT_EQ(1, pwrite(fb, "x", 1, 0));
+    }
+    close(fa);
+    close(fb);
+    const uint64_t after = w.changes();
+    EXPECT_TRUE(w.active());
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after, w.changes());
+    writeFile(a, "again");
+    EXPECT_NE(after, w.changes());
+}
+
 TEST(StoreWatch, ARelativeOrMissingNameWatchesNothing) {
     StoreWatch w;
     EXPECT_FALSE(w.watch({"relative/a.pag"}));
