@@ -8,9 +8,12 @@
 
 namespace {
 
-// What replaces, removes or renames an entry, or changes a file.
-const uint32_t kEntry = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY;
-// What ends a watch: the folder itself gone, moved or unmounted.
+// What replaces, removes or renames an entry of a folder on the way; what
+// changes a watched file itself. Other files beside them (the object
+// database's, the store's other files) queue nothing.
+const uint32_t kReplaced = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+const uint32_t kChanged = IN_MODIFY | IN_ATTRIB;
+// What ends a watch: the folder or file itself gone, moved or unmounted.
 const uint32_t kEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 }  // namespace
@@ -25,6 +28,7 @@ void StoreWatch::stop() {
 
 bool StoreWatch::watch(const std::vector<std::string>& paths) {
     stop();
+    paths_ = paths;
     fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return false;
     for (const std::string& path : paths) {
@@ -40,7 +44,8 @@ bool StoreWatch::watch(const std::vector<std::string>& paths) {
             const std::string folder = at == 0 ? "/" : path.substr(0, at);
             const std::string entry = path.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
             if (!entry.empty()) {
-                int wd = inotify_add_watch(fd, folder.c_str(), kEntry | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+                int wd = inotify_add_watch(fd, folder.c_str(),
+                                           kReplaced | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD);
                 if (wd < 0) {
                     stop();
                     return false;
@@ -49,6 +54,14 @@ bool StoreWatch::watch(const std::vector<std::string>& paths) {
             }
             at = next;
         }
+        // The file itself, for its contents and stamps: its notes carry no
+        // name. A file put in its place is another one, watched anew then.
+        int wd = inotify_add_watch(fd, path.c_str(), kChanged | IN_DELETE_SELF | IN_MOVE_SELF | IN_MASK_ADD);
+        if (wd < 0) {
+            stop();
+            return false;
+        }
+        watched.push_back({wd, ""});
     }
     return true;
 }
@@ -56,7 +69,7 @@ bool StoreWatch::watch(const std::vector<std::string>& paths) {
 uint64_t StoreWatch::changes() {
     if (fd < 0) return 0;
     alignas(struct inotify_event) char buf[4096];
-    bool changed = false;
+    bool changed = false, rewatch = false;
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
@@ -68,17 +81,23 @@ uint64_t StoreWatch::changes() {
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const struct inotify_event*>(buf + at);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
-            if (e->mask & kEnds) {
-                stop();
-                return 0;
-            }
             // Notes lost while nobody read them (writes with no get between
             // them): any of them may have been a change.
             if (e->mask & IN_Q_OVERFLOW) changed = true;
             const char* name = e->len ? e->name : "";
+            bool ours = false;
             for (const Watched& w : watched)
-                if (w.wd == e->wd && w.name == name) changed = true;
+                if (w.wd == e->wd && w.name == name) ours = true;
+            if (ours) changed = true;
+            // A watched name now stands for another folder or file (or for
+            // none), or a watched one went: everything is watched anew.
+            if ((e->mask & kEnds) || (ours && (e->mask & kReplaced))) rewatch = true;
         }
+    }
+    if (rewatch) {
+        changed = true;
+        const std::vector<std::string> paths = paths_;
+        if (!watch(paths)) return 0;
     }
     if (changed) ++count;
     return count;

@@ -24,8 +24,9 @@ public:
     bool active() const { return fd >= 0; }
     // Grows with each read that found changes queued (or lost notes of any,
     // the queue having overflowed): equal to an earlier count when nothing
-    // watched changed since. A watch that lost a folder ends: active() is
-    // then false and nothing is told (0).
+    // watched changed since. A name replaced is watched anew; one that can no
+    // longer be watched ends the watch: active() is then false and nothing
+    // is told (0).
     uint64_t changes();
 
 private:
@@ -37,5 +38,6 @@ private:
     };
     int fd = -1;
     uint64_t count = 1;
+    std::vector<std::string> paths_;
     std::vector<Watched> watched;
 };

@@ -59,6 +59,11 @@ TEST(StoreWatch, EveryChangeOfAWatchedNameIsToldAndOthersAreNot) {
         {"the file removed", true, [](const std::string& d) { ASSERT_EQ(0, unlink((d + "/db/topo/a.pag").c_str())); }},
         {"another file of the folder written", false,
          [](const std::string& d) { writeFile(d + "/db/topo/c.pag", "more"); }},
+        {"a file beside a folder on the way written", false,
+         [](const std::string& d) {
+             writeFile(d + "/db/objects.db", "data");
+             writeFile(d + "/db/objects.db", "more");
+         }},
         {"another entry of a folder on the way", false,
          [](const std::string& d) { ASSERT_EQ(0, mkdir((d + "/db/else").c_str(), 0700)); }},
         {"a read of the file", false,
@@ -86,6 +91,11 @@ TEST(StoreWatch, EveryChangeOfAWatchedNameIsToldAndOthersAreNot) {
         // A watch that ended tells nothing (0): its owner looks the files up.
         if (c.told) EXPECT_TRUE(after == 0 || after != before) << c.what;
         else EXPECT_EQ(before, after) << c.what;
+        // A watch that goes on tells a later write, of the file as it is now.
+        if (w.active()) {
+            writeFile(s.root + "/db/topo/a.pag", "later");
+            EXPECT_NE(after, w.changes()) << c.what << ": a write after it";
+        }
     }
 }
 
