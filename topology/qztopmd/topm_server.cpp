@@ -255,6 +255,14 @@ TopmServer::Database* TopmServer::open(const char* requested, int* stat, int* er
         // Closing a handle leaves the engine without a current one.
         db_th = db->th;
     }
+    // Without a watch (the kernel refused one) every check looks the files up.
+    if (NdbmTopoDb* store = static_cast<NdbmTopoDb*>(db->th->priv)) {
+        std::vector<std::string> paths;
+        for (int f : {NDBM_IFINFO, NDBM_NODEINFO})
+            if (store->files[f] && store->files[f]->pag_path) paths.push_back(store->files[f]->pag_path);
+        if (paths.size() != 2 || !db->watch.watch(paths))
+            qzdLog("database %s: no watch of its files; each get looks them up", name.c_str());
+    }
     Database* raw = db.get();
     raw->lastUse = ++useClock;
     dbs[name] = std::move(db);
@@ -283,15 +291,29 @@ TopoInfo TopmServer::loaded(Database& db) {
     db.stale = topo == nullptr;
     NdbmTopoDb* store = static_cast<NdbmTopoDb*>(db.th->priv);
     for (int f = 0; f < NDBM_FILES; ++f) db.loadedFrom[f] = topo && store ? seenBy(store->files[f]) : FileStamp();
+    db.loadedSeen = 0;
     return topo;
+}
+
+bool TopmServer::filesAsStamped(Database& db, const FileStamp* ifinfo, const FileStamp* nodeinfo, uint64_t& seen) {
+    NdbmTopoDb* store = static_cast<NdbmTopoDb*>(db.th->priv);
+    if (!store) return false;
+    // Read first: a change after this read is noted for the next check, one
+    // before it is found by the look-up below.
+    const uint64_t now = db.watch.changes();
+    if (now != 0 && seen == now) return true;
+    seen = 0;
+    if (!unchangedSince(store->files[NDBM_IFINFO], *ifinfo) || !unchangedSince(store->files[NDBM_NODEINFO], *nodeinfo))
+        return false;
+    seen = now;
+    return true;
 }
 
 NodeInfo TopmServer::currentLoadedNode(Database& db, TopoObjectId id) {
     TopoInfo topo = db.th->topo;
     NdbmTopoDb* store = static_cast<NdbmTopoDb*>(db.th->priv);
     if (db.stale || !topo || !store) return nullptr;
-    for (int f : {NDBM_IFINFO, NDBM_NODEINFO})
-        if (!unchangedSince(store->files[f], db.loadedFrom[f])) return nullptr;
+    if (!filesAsStamped(db, &db.loadedFrom[NDBM_IFINFO], &db.loadedFrom[NDBM_NODEINFO], db.loadedSeen)) return nullptr;
     NodeInfo node = findNodeByID(topo, id);
     // A node with changes still to write, or taken out of the topology, is
     // not what the store holds.
@@ -305,8 +327,7 @@ bool TopmServer::storeNodeReply(Database& db, TopoObjectId id, TopmOut& out) {
     TopoHandle th = db.th;
     NdbmTopoDb* store = static_cast<NdbmTopoDb*>(th->priv);
     const int files[2] = {NDBM_IFINFO, NDBM_NODEINFO};
-    bool current = store != nullptr;
-    for (int k = 0; k < 2 && current; ++k) current = unchangedSince(store->files[files[k]], db.repliesFrom[k]);
+    const bool current = store != nullptr && filesAsStamped(db, &db.repliesFrom[0], &db.repliesFrom[1], db.repliesSeen);
     if (!current) {
         db.nodeReplies.clear();
         db.nodeReplyBytes = 0;
@@ -330,6 +351,7 @@ bool TopmServer::storeNodeReply(Database& db, TopoObjectId id, TopmOut& out) {
             db.nodeReplies.clear();
             db.nodeReplyBytes = 0;
             for (int k = 0; k < 2; ++k) db.repliesFrom[k] = read[k];
+            db.repliesSeen = 0;
         }
         if (reply.bytes.size() <= kMaxNodeReplyBytes) {
             db.nodeReplyBytes += reply.bytes.size();

@@ -6,6 +6,7 @@
 // update is stored, mirrored and reported exactly once.
 #pragma once
 
+#include "store_watch.h"
 #include "topm_msg.h"
 #include "topo_handle.h"
 #include "topo_ndbm.h"
@@ -60,6 +61,12 @@ private:
         std::map<TopoObjectId, std::string> nodeReplies;
         size_t nodeReplyBytes = 0;
         FileStamp repliesFrom[2];
+        // Notes of changes of the node and interface files: while none came
+        // since the stamps were last found as they are (the counts below,
+        // 0 for not yet), neither the loaded topology nor the kept replies
+        // need the files' stamps looked up again.
+        StoreWatch watch;
+        uint64_t loadedSeen = 0, repliesSeen = 0;
     };
     // The node replies a database keeps at most, in number and in bytes:
     // beyond, they start again.
@@ -79,6 +86,10 @@ private:
     // A get of a node by id the store answers: the reply kept from the last
     // such get while the files are unchanged, else read and kept.
     bool storeNodeReply(Database& db, TopoObjectId id, TopmOut& out);
+    // The node and interface files (in that order of was) as stamped: told by
+    // the watch while it saw nothing since seen, else looked up by name
+    // (and seen then set).
+    bool filesAsStamped(Database& db, const FileStamp* ifinfo, const FileStamp* nodeinfo, uint64_t& seen);
 
     std::map<std::string, std::unique_ptr<Database>> dbs;
     uint64_t useClock = 0;

@@ -165,7 +165,8 @@ void Memo::keepEnumCount(uint64_t gen, QZwFieldId fid, int n) {
 }
 
 bool Memo::name(uint64_t gen, QZwFieldId fid, std::string_view text, QZwObjectId& obj) const {
-    if (!current(gen)) return false;
+    // None kept (each name asked once since the last commit): no hash of it.
+    if (!current(gen) || nameCount_ == 0) return false;
     auto f = names_.find(fid);
     if (f == names_.end()) return false;
     auto it = f->second.find(text);

@@ -173,22 +173,29 @@ QZwObjectId createByFieldName(const char* fieldName, const char* value) {
 // fieldName (a literal) is given, by that name. Field and answer come from
 // the connection's memory while nobody committed since they were read.
 QZwObjectId nameToObject(Conn& c, QZwFieldId fieldId, const char* fieldName, const char* name) {
-    FieldDef f;
-    if (fieldName ? !loadFieldByName(c, fieldName, f, true) : !loadField(c, fieldId, f)) return 0;
+    // The generation once, before anything is read: outside a transaction it
+    // is also the one the field's definition is remembered under.
+    uint64_t gen = c.memo.generation(c.db());
+    FieldDef loaded;
+    const FieldDef* f = fieldName && gen ? c.memo.fieldByLiteral(gen, fieldName) : nullptr;
+    if (!f) {
+        if (fieldName ? !loadFieldByName(c, fieldName, loaded, true) : !loadField(c, fieldId, loaded)) return 0;
+        f = &loaded;
+    }
     // A field looked up by id must hold texts; the named ones are texts.
-    if (!fieldName && f.type != qzwStringField) return failWith<QZwObjectId>(QZW_ERR_WRONG_TYPE, 0);
+    if (!fieldName && f->type != qzwStringField) return failWith<QZwObjectId>(QZW_ERR_WRONG_TYPE, 0);
     if (!checkText(name, QZW_MAX_STRING_VALUE, true)) return 0;
     std::string_view text(name);
-    uint64_t gen = c.memo.generation(c.db());
+    const QZwFieldId fid = f->id;
     QZwObjectId obj = 0;
-    if (!c.memo.name(gen, f.id, text, obj)) {
+    if (!c.memo.name(gen, fid, text, obj)) {
         Stmt q(c, "SELECT object_id FROM vals WHERE field_id = ?1 AND sval = ?2 ORDER BY object_id LIMIT 1");
         if (!q.ok()) return 0;
-        q.bind(1, f.id).bindStatic(2, text.data(), text.size());
+        q.bind(1, fid).bindStatic(2, text.data(), text.size());
         int rc = q.step();
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail(c, rc), 0;
         obj = rc == SQLITE_ROW ? static_cast<QZwObjectId>(q.colInt(0)) : 0;
-        if (c.memo.askedBefore(f.id, text)) c.memo.keepName(gen, f.id, text, obj);
+        if (c.memo.askedBefore(fid, text)) c.memo.keepName(gen, fid, text, obj);
     }
     if (!obj) return failWith<QZwObjectId>(QZW_ERR_NO_SUCH_OBJECT, 0);
     return obj;

@@ -38,5 +38,25 @@ bool leaveSets(TopoInfo topo, Obj obj, TopoObjList set);
 // KEEP_REMOVED).
 void dropFromSets(TopoInfo topo, Obj obj, TopoObjList set);
 
+// For as long as it lives, the load of topo in this thread puts each
+// segment's members in place through an ordered index beside the list.
+class SegMemberOrder {
+public:
+    explicit SegMemberOrder(TopoInfo topo);
+    ~SegMemberOrder();
+    SegMemberOrder(const SegMemberOrder&) = delete;
+    SegMemberOrder& operator=(const SegMemberOrder&) = delete;
+
+private:
+    struct LoadOrder* outer;
+};
+// Links pair (a member at pos) into seg's member list where the walk from
+// the front would, through the index of the load of topo under way; false,
+// linking nothing, when no such load is under way or the list is not in
+// order of position.
+bool segMemberOrderPlace(TopoInfo topo, Segment seg, Wrapper pair, uint32_t pos);
+// seg's member list changes otherwise, or goes: its index is dropped.
+void segMemberOrderForget(Segment seg);
+
 // A node whose interfaces go on their segments' connector lists.
 bool segConnectorRule(NodeInfo node);

@@ -128,9 +128,12 @@ int insertSegMember(TopoInfo topo, Segment seg, IfInfo i) {
             }
             markIfNode(i, TOPO_CHG_IF_POSITION);
         }
-        wrapperLinkBefore(pair, head);
+        if (!segMemberOrderPlace(topo, seg, pair, kNoPosition))
+            wrapperLinkBefore(pair, head);
         return 1;
     }
+    if (segMemberOrderPlace(topo, seg, pair, i->if_position))
+        return 1;
     Wrapper at = head->next;
     while (at != head && static_cast<IfInfo>(at->second)->if_position < i->if_position)
         at = at->next;
@@ -201,6 +204,7 @@ int detachIfFromSeg(Segment seg, IfInfo i) {
         setSegHub(seg, nullptr, 1);
         decrCount(O(seg), &seg->seg_ifcnt, 1, TOPO_CHG_SEG_IFCNT);
     } else if (wrapperListRemove(seg->seg_members, n, i)) {
+        segMemberOrderForget(seg);
         decrCount(O(seg), &seg->seg_ifcnt, 1, TOPO_CHG_SEG_IFCNT);
     }
     if (n != nullptr && segConnectorRule(n)) {

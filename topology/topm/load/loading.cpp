@@ -403,6 +403,7 @@ void loadList(TopoInfo topo, Wrapper list, Add add, Free release) {
 
 int freeSegLists(Obj o, void*) {
     Segment g = reinterpret_cast<Segment>(o);
+    segMemberOrderForget(g);
     wrapperListFree(g->seg_members);
     wrapperListFree(g->seg_connectors);
     g->seg_members = g->seg_connectors = nullptr;
@@ -457,27 +458,31 @@ TopoInfo loadTopology(TopoHandle th, int readOnly) {
     // and read once for the whole load, and the fix-up's node writes synced
     // once when it ends, not per node.
     ndbmBeginBatch(th);
-    loadList(topo, listNetworks(th), [](TopoInfo t, void* r) { return addNetObj(t, static_cast<Network>(r), 0); },
-             [](void* r) { freeNetwork(static_cast<Network>(r)); });
-    loadList(topo, listSegments(th), [](TopoInfo t, void* r) { return addSegObj(t, static_cast<Segment>(r), 0); },
-             [](void* r) { freeSegment(static_cast<Segment>(r)); });
-    // Only interfaces enter the address table, so it is made once the nodes
-    // are read, with room for all of their interfaces: filled from its
-    // smallest size it would move every entry again and again as it grows.
-    Wrapper nodes = listNodes(th);
-    if (hasFlag(topo, HASH_LLA)) {
-        long long ifs = topo->topo_old_ifcnt;
-        long long listed = 0;
-        if (nodes != nullptr)
-            for (Wrapper w = nodes->next; w != nodes; w = w->next)
-                if (w->first != nullptr)
-                    listed += static_cast<NodeInfo>(w->first)->node_ifcnt;
-        if (listed > ifs)
-            ifs = listed;
-        topo->ifs_by_lla = newIfHashListSized(th, static_cast<int>(ifs < INT_MAX ? ifs : INT_MAX));
+    {  // the members of each segment placed by position as they are read
+        const SegMemberOrder order(topo);
+        loadList(topo, listNetworks(th), [](TopoInfo t, void* r) { return addNetObj(t, static_cast<Network>(r), 0); },
+                 [](void* r) { freeNetwork(static_cast<Network>(r)); });
+        loadList(topo, listSegments(th), [](TopoInfo t, void* r) { return addSegObj(t, static_cast<Segment>(r), 0); },
+                 [](void* r) { freeSegment(static_cast<Segment>(r)); });
+        // Only interfaces enter the address table, so it is made once the
+        // nodes are read, with room for all of their interfaces: filled from
+        // its smallest size it would move every entry again and again as it
+        // grows.
+        Wrapper nodes = listNodes(th);
+        if (hasFlag(topo, HASH_LLA)) {
+            long long ifs = topo->topo_old_ifcnt;
+            long long listed = 0;
+            if (nodes != nullptr)
+                for (Wrapper w = nodes->next; w != nodes; w = w->next)
+                    if (w->first != nullptr)
+                        listed += static_cast<NodeInfo>(w->first)->node_ifcnt;
+            if (listed > ifs)
+                ifs = listed;
+            topo->ifs_by_lla = newIfHashListSized(th, static_cast<int>(ifs < INT_MAX ? ifs : INT_MAX));
+        }
+        loadList(topo, nodes, [](TopoInfo t, void* r) { return addNodeObj(t, static_cast<NodeInfo>(r), 0); },
+                 [](void* r) { freeNode(static_cast<NodeInfo>(r)); });
     }
-    loadList(topo, nodes, [](TopoInfo t, void* r) { return addNodeObj(t, static_cast<NodeInfo>(r), 0); },
-             [](void* r) { freeNode(static_cast<NodeInfo>(r)); });
 
     topo->topo_obj.obj_flags &= ~static_cast<flag_t>(TOPO_LOAD_IN_PROGRESS);
     fixupTopology(topo, 1);

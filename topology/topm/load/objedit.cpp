@@ -433,6 +433,7 @@ int removeSegObj(Segment seg, int mark) {
     }
     if (leaveSets(topo, O(seg), topo->topo_segs))
         decrCount(O(topo), &topo->topo_segcnt, 1, TOPO_CHG_TOPO_COUNTS);
+    segMemberOrderForget(seg);
     wrapperListFree(seg->seg_members);
     wrapperListFree(seg->seg_connectors);
     seg->seg_members = seg->seg_connectors = nullptr;

@@ -2,7 +2,13 @@
 // write-back through the flush list and the fix-up pass.
 #include "graph_fixture.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// The position of an interface not yet placed on its segment.
+const uint32_t kUnset = 0xFFFFFFFFu;
 
 class Load : public GraphTest {
 protected:
@@ -136,6 +142,45 @@ TEST_F(Load, FixupPlacesMembersAfterTheirPredecessor) {
     EXPECT_EQ(229u, store().nodes.at(300)->node_ifs->if_position);
     EXPECT_EQ(357u, store().nodes.at(310)->node_ifs->if_position);
     EXPECT_EQ(0u, store().nodes.at(320)->node_ifs->if_position);
+}
+
+TEST_F(Load, MembersOfALargeSegmentKeepTheOrderOfTheirStoredPositions) {
+    storeSmall(false);
+    // Stored positions out of the order the store lists them in, some the
+    // same, some unset: each member goes in before the first one at or after
+    // its position, the unset ones behind all the others as they come.
+    for (int k = 0; k < 600; ++k) {
+        const TopoObjectId id = TopoObjectId(1000 + 10 * k);
+        NodeInfo n = node(id, ("n" + std::to_string(k)).c_str());
+        const std::string addr = "10.1." + std::to_string(2 + k / 250) + "." + std::to_string(k % 250 + 1);
+        IfInfo i = iface(n, id + 1, addr.c_str(), "255.255.0.0", 100, 200);
+        i->if_position = k % 7 == 3 ? kUnset : uint32_t((k * 7919) % 401) * 3;
+        put(n);
+    }
+    // The order the members must take, by the walk from the front, over the
+    // interfaces in the order the store lists the nodes.
+    std::vector<std::pair<TopoObjectId, uint32_t>> want;
+    Wrapper listed = listNodes(th);
+    ASSERT_NE(nullptr, listed);
+    for (Wrapper w = listed->next; w != listed; w = w->next)
+        for (IfInfo i = static_cast<NodeInfo>(w->first)->node_ifs; i; i = i->if_next) {
+            const uint32_t pos = i->if_position;
+            auto at = want.begin();
+            if (pos == kUnset) at = want.end();
+            else
+                while (at != want.end() && at->second < pos) ++at;
+            want.insert(at, {i->if_obj.obj_id, pos});
+        }
+    for (Wrapper w = listed->next; w != listed; w = w->next) freeNode(static_cast<NodeInfo>(w->first));
+    wrapperListFree(listed);
+    ASSERT_NE(nullptr, load());
+    std::vector<TopoObjectId> got, wantIds;
+    for (const auto& p : want) wantIds.push_back(p.first);
+    Segment s = seg_(200);
+    for (Wrapper w = s->seg_members->next; w != s->seg_members; w = w->next)
+        got.push_back(static_cast<IfInfo>(w->second)->if_obj.obj_id);
+    EXPECT_EQ(wantIds, got);
+    EXPECT_EQ(602u, got.size());
 }
 
 TEST_F(Load, FixupWritesEachChangedNodeOnce) {
