@@ -90,6 +90,11 @@ int abandon(err_num* status) {
     return -1;
 }
 
+// A read's end for a stop taken, wherever the reader waits.
+int endForStop(Stop stop, err_num* status) {
+    return stop == Stop::facility ? abandon(status) : readFail(status, libErr(TL_READ_STOPPED));
+}
+
 // Writes all of [p, p+n) to standard output without touching the flags of the
 // descriptor, which other processes may share: when it does not take the
 // bytes at once, wait until it can.
@@ -130,14 +135,7 @@ int lockForRead(err_num* status) {
         // The same stops as the wait for a record: root's reader takes them
         // from root's records, never from the words of a segment whose lock
         // a member may be the one keeping.
-        switch (stopAsked(g_r.ring.hdr)) {
-            case Stop::facility:
-                return abandon(status);
-            case Stop::port:
-                return readFail(status, libErr(TL_READ_STOPPED));
-            case Stop::none:
-                break;
-        }
+        if (const Stop stop = stopAsked(g_r.ring.hdr); stop != Stop::none) return endForStop(stop, status);
     }
 }
 
@@ -618,14 +616,7 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
     seg_hdr_type* h = g_r.ring.hdr;
     bool waitFailed = false;
     while (h->next_read == h->next_write) {
-        switch (stopAsked(h, waitFailed)) {
-            case Stop::facility:
-                return abandon(status);
-            case Stop::port:
-                return readFail(status, libErr(TL_READ_STOPPED));
-            case Stop::none:
-                break;
-        }
+        if (const Stop stop = stopAsked(h, waitFailed); stop != Stop::none) return endForStop(stop, status);
         if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
         if (g_wakeAsked) {
             g_wakeAsked = 0;
