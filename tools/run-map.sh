@@ -79,7 +79,9 @@ stop_map() {
         n=${n%.pid}
         if [ -z "$p" ]; then
             old=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$f" 2>/dev/null || true)
-            echo "no map program runs on :$n (its record names ${old:-no} pid, not the map program); record removed"
+            named="no pid"
+            [ -z "$old" ] || named="pid $old, which is not the map program"
+            echo "no map program runs on :$n (its record names $named); record removed"
         fi
         rm -f "$f"
     done
