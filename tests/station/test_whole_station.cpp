@@ -749,7 +749,14 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     EXPECT_EQ(kRoot + "/conf\n" + kRoot + "/databases\n" + kRoot + "/security\n" + kRoot + "/uninstall\n",
               sorted(left.out));
     EXPECT_EQ("mine\n", qztest::readFile(kRoot + "/databases/maps/kept.map"));
-    EXPECT_EQ(data, databaseFiles());
+    // Every file that was there is kept; the stops may add their own (a
+    // store's undo record written as the map program ends).
+    {
+        const std::string after = "\n" + databaseFiles();
+        std::istringstream in(data);
+        for (std::string file; std::getline(in, file);)
+            EXPECT_NE(std::string::npos, after.find("\n" + file + "\n")) << file << " is not kept:\n" << after;
+    }
     EXPECT_FALSE(qztest::readFile(kRoot + "/conf/qzsuf").empty());
     qztest::RunResult inBin = qztest::runProgram({"/usr/bin/find", kRoot + "/bin", "-mindepth", "1"});
     EXPECT_EQ("", inBin.out);
