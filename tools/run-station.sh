@@ -105,11 +105,16 @@ if [ -n "$old" ]; then
     fi
     if [ -n "$readers" ] || [ "$facility_unknown" -eq 1 ]; then
         note=$prefix/pids/tracectl.installed-before
-        timeout 60 "$bin/tracectl" -sp >/dev/null 2>&1 || true
+        # A facility that this tracectl stops keeps its generation word, so
+        # that a program of the old library that runs on takes up the new
+        # facility at its next record; one it does not know goes whole.
+        timeout 60 "$bin/tracectl" -sp >/dev/null 2>&1 || facility_unknown=1
         for p in $readers; do kill "$p" 2>/dev/null || true; done
         gone_within 300 $readers || echo "run-station: trace readers of the build installed before did not end: $readers" >&2
-        remove_recorded_ipc "ntl.*"
-        remove_recorded_ipc "tracectl.*"
+        if [ "$facility_unknown" -eq 1 ]; then
+            remove_recorded_ipc "ntl.*"
+            remove_recorded_ipc "tracectl.*"
+        fi
         echo "The trace facility ran the build installed before: it is removed and made anew below, with the installed build's log classes."
         if [ -f "$note" ] && [ ! -L "$note" ]; then
             # The subsystems' lines of the report's sections: "NAME  CLASSES"
@@ -194,15 +199,20 @@ if [ -n "$old" ]; then
     fi
 fi
 # Programs of other installations or users that loaded the station's
-# libraries as installed before keep them; the trace facility they had
-# attached is gone, so their trace and log records fail until they are
-# started again.
+# libraries as installed before keep them. Where this build's tracectl
+# stopped the old trace facility they take up the new one at their next
+# record; where it did not know it, the one they keep attached is gone and
+# their records fail until they are started again.
 for p in /proc/[0-9]*; do
     pid=${p#/proc/}
     station_program "$pid" >/dev/null && continue
     ours "$pid" || continue
     awk -v lib="$prefix/lib/" '/ \(deleted\)$/ && index($0, " " lib) { found = 1; exit } END { exit !found }' \
         "$p/maps" 2>/dev/null || continue
-    echo "run-station: pid $pid ($(readlink "$p/exe" 2>/dev/null)) runs the station's libraries as installed before: its trace and log records fail until it is started again" >&2
+    if [ "${facility_unknown:-0}" -eq 1 ]; then
+        echo "run-station: pid $pid ($(readlink "$p/exe" 2>/dev/null)) runs the station's libraries as installed before: its trace and log records fail until it is started again" >&2
+    else
+        echo "run-station: pid $pid ($(readlink "$p/exe" 2>/dev/null)) runs the station's libraries as installed before: start it again to run the installed build" >&2
+    fi
 done
 exit "$status"

@@ -2,8 +2,9 @@
 # Removes an installed station (what "make uninstall" runs): stops its
 # daemons, the process manager, the trace facility, the map program that
 # "make run" started and the Xvfb and window manager it started for it,
-# then deletes the installed programs, libraries, logs and the rest of the
-# tree, and the paging queue's shared memory. The station's data stays unless PURGE=1 is given: the databases
+# then deletes the installed programs, libraries, logs (the window
+# manager's own log among them, log/openbox/openbox.log) and the rest of
+# the tree, and the paging queue's shared memory. The station's data stays unless PURGE=1 is given: the databases
 # (the maps and the objects) and the configuration (conf and security,
 # with the accounts), so that an installation made again finds them. What
 # the installation wrote outside the tree is left in place, since other
