@@ -160,7 +160,7 @@ case "$server" in
     "" | localhost | 127.* | ::1 | "$(hostname)" | "$(hostname -f 2>/dev/null || hostname)") ;;
     *)
         pid=$(cat "$prefix/pids/zrsecltd_pid" 2>/dev/null || true)
-        if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null || [ "$(station_program "$pid")" != "$bin/zrsecltd" ]; then
+        if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then
             "$bin/zrsecltd" || echo "zrsecltd did not start" >&2
         fi
         ;;
