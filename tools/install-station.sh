@@ -17,9 +17,18 @@ fi
 # are replaced here, and run-station.sh (make run) then restarts them on the
 # installed build, its trace facility made anew. What that facility has on
 # is noted first by the tracectl of the build that made it, which the next
-# may not read, in root's directory of run files.
+# may not read, in root's directory of run files; only while its readers
+# run (a tracectl that finds no facility is not asked: it would make the
+# facility's generation word before the installation).
+. "$here/station-procs.shlib"
+facility_runs() {
+    for p in /proc/[0-9]*; do
+        [ "$(station_program "${p#/proc/}")" != "$bin/ntl_reader" ] || return 0
+    done
+    return 1
+}
 if [ -x "$prefix/bin/tracectl" ] && [ -d "$prefix/pids" ] && [ ! -L "$prefix/pids" ] &&
-    [ "$(stat -c %u "$prefix/pids")" = 0 ]; then
+    [ "$(stat -c %u "$prefix/pids")" = 0 ] && facility_runs; then
     note=$prefix/pids/tracectl.installed-before
     rm -f "$note" "$note.new"
     # A report with a reader missing says so and fails, and still tells.
