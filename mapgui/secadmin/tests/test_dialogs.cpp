@@ -60,7 +60,7 @@ protected:
     void start(bool labels = false) {
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
         std::vector<std::string> env = displayEnv();
-        env.push_back("NLSPATH=/nonexistent/%N");
+        env.push_back("NLSPATH=" + nlspath_);
         if (labels)
             for (const std::string& e : qzgui::labelProbeEnv()) env.push_back(e);
         pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
@@ -131,7 +131,18 @@ protected:
         return zrsadmin_test::treeMatches(*op_, title, golden);
     }
 
+    // The program's texts from a catalogue built of that source, as an
+    // installed language's would be.
+    void useCatalogue(const std::string& source) {
+        const std::string dir = qztest::makeTempDir("zrseccat");
+        qztest::writeFile(dir + "/zrsec.msg", source);
+        const qztest::RunResult r = qztest::runProgram({"/usr/bin/gencat", dir + "/zrsec.cat", dir + "/zrsec.msg"});
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+        nlspath_ = dir + "/%N";
+    }
+
     pid_t pid_ = -1, daemon_ = -1;
+    std::string nlspath_ = "/nonexistent/%N";
     std::unique_ptr<qzwstation::OperatorInput> op_;
 };
 
@@ -255,6 +266,55 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     const std::string copy = qztest::readFile("/usr/QZ/security/C/Domains/ops/tools");
     EXPECT_NE(copy.find("\"edit\" r FALSE edit-tag\n"), std::string::npos) << copy;
     EXPECT_NE(copy.find("\"view\" . FALSE view-tag\n"), std::string::npos) << copy;
+}
+
+// The rows' Propagate toggles carry their own text of the catalogue, not
+// the one of the Groups heading, and stand in one column across the rows
+// whatever each row has granted: a button whose caption shrinks to the
+// letters granted keeps its width.
+TEST_F(Dialogs, ThePropagateTogglesKeepTheirCaptionAndTheirColumn) {
+    ASSERT_NO_FATAL_FAILURE(useCatalogue("$set 4\n13 Pass on\n199 Groups\n"));
+    start(true);
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(shown(kRegistrationTitle));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    const std::vector<FoundWidget> displays = op_->findAll(kRegistrationTitle, {"elementMainForm"}, "Display");
+    ASSERT_EQ(2u, displays.size());
+    const auto column = [&] {
+        std::vector<int> xs;
+        for (const FoundWidget& t : op_->findAll(kRegistrationTitle, {"elementMainForm"}, "Pass on", 5000))
+            xs.push_back(t.widget.x);
+        return xs;
+    };
+    const std::vector<int> first = column();
+    ASSERT_EQ(2u, first.size()) << "no toggle named by its own caption";
+    EXPECT_EQ(first[0], first[1]);
+    // Each grant in its turn; the letters of tools are r and x.
+    const struct Grant {
+        size_t row;
+        const char* toggle;
+        std::vector<std::string> captions;
+    } grants[] = {
+        {1, "tog1", {"...", "x "}},
+        {0, "tog0", {"r ", "x "}},
+        {0, "tog1", {"rx", "x "}},
+    };
+    for (const Grant& g : grants) {
+        SCOPED_TRACE(std::string(g.toggle) + " of row " + std::to_string(g.row));
+        op_->clickWidget(displays[g.row]);
+        ASSERT_TRUE(shown(kLetters));
+        ASSERT_TRUE(click(kLetters, {}, g.toggle));
+        ASSERT_TRUE(click(kLetters, {}, "Ok"));
+        ASSERT_TRUE(gone(kLetters));
+        EXPECT_EQ(captionsOnce(g.captions), g.captions);
+        std::vector<int> now;
+        EXPECT_TRUE(qztest::eventually([&] { return (now = column()) == first; }, 5000))
+            << "toggles at " << (now.empty() ? -1 : now[0]) << " and " << (now.size() < 2 ? -1 : now[1])
+            << ", first at " << first[0];
+    }
+    screenshot("zrsec_admin-registration-column");
 }
 
 TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
