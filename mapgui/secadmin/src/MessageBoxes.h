@@ -20,6 +20,11 @@ void closeDialog(Widget dialog);
 // the dialog.
 Widget makeFormDialog(Widget parent, const char* name, const std::string& title, int width = 0, int height = 0);
 
+// Shows a dialog built hidden with its centre at that point of the screen
+// (moved in to be wholly on it), where the program's other dialogs come up
+// over the main window: boxes opened together cascade from there.
+void showCentredAt(Widget dialog, int x, int y);
+
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,
                    const std::string& text, std::function<void()> answered = nullptr);
 
