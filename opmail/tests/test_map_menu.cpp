@@ -295,6 +295,10 @@ TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd)
     ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
     ASSERT_TRUE(hands_->managerCaughtUp());
     EXPECT_EQ(std::vector<std::string>{}, faultsOf(input_, {kHome, kCompose}));
+    // Over the map's window, below its head, and clear of the title bars of
+    // the windows beside it.
+    EXPECT_EQ(std::vector<std::string>{}, qzgui::titleBarsCoveredBy(input_, kCompose));
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-compose-1024x768.png");
     ASSERT_TRUE(hands_->moveAside(kCompose));
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-windows-1024x768.png");
 

@@ -46,6 +46,10 @@ void placeCentred(Widget shell, XtPointer data, XtPointer) {
 
 void forgetCentre(Widget, XtPointer data, XtPointer) { delete static_cast<Centre*>(data); }
 
+void placeByRule(Widget shell, XtPointer over, XtPointer) {
+    qzplace::placeByRuleNow(shell, static_cast<Widget>(over), qzplace::Beside::overWhenItFits);
+}
+
 }  // namespace
 
 void closeDialog(Widget dialog) {
@@ -74,6 +78,12 @@ void showCentredAt(Widget dialog, int x, int y) {
     XtAddCallback(shell, XtNpopupCallback, placeCentred, c);
     XtAddCallback(shell, XmNdestroyCallback, forgetCentre, c);
     XtManageChild(dialog);
+}
+
+void placeByRuleOnPopup(Widget dialog, Widget over) {
+    Widget shell = XtParent(dialog);
+    qzplace::placedByItsProgram(shell);
+    XtAddCallback(shell, XtNpopupCallback, placeByRule, over);
 }
 
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,

@@ -16,6 +16,7 @@
 #include "AdminScreen.h"
 #include "leak_checker.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
@@ -348,5 +349,42 @@ TEST_P(LastUserOfGroup, TheQuestionComesInPlaceOfTheDeleteBoxAndClosesIt) {
 INSTANTIATE_TEST_SUITE_P(Answers, LastUserOfGroup,
                          ::testing::Values(LastUserAnswer{"Yes", XK_Return, true}, LastUserAnswer{"No", XK_Escape, false}),
                          [](const ::testing::TestParamInfo<LastUserAnswer>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// On the 1024 x 768 screen beside the map program's windows as they stand
+// there when it starts the program from its menu (stand-ins at their
+// places: the map's window at the corner, Tools and Navigation Tree one over
+// the other to its right), the program's forms come up over its window and
+// cover no title bar of another window where the screen has room: the user
+// form, wider than the map's column and taller than the screen leaves under
+// the tree's title bar, covers that one alone, as the guide says.
+class SmallScreen : public Window {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+};
+
+TEST_F(SmallScreen, ItsFormsCoverNoTitleBarBesideTheMap) {
+    Display* d = display();
+    const ::Window standIns[] = {qzgui::openStandIn(d, "Root", 0, 0, 700, 720),
+                                 qzgui::openStandIn(d, "Tools", 718, 30, 140, 300),
+                                 qzgui::openStandIn(d, "Navigation Tree", 718, 390, 300, 340)};
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.managerCaughtUp());
+    start();
+    ASSERT_TRUE(op.managerCaughtUp());
+    EXPECT_EQ(std::vector<std::string>{}, qzgui::titleBarsCoveredBy(d, "QZ Security Administration"));
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    ASSERT_TRUE(op.managerCaughtUp());
+    for (const std::string& covered : qzgui::titleBarsCoveredBy(d, "Add User"))
+        EXPECT_NE(std::string::npos, covered.find("of \"Navigation Tree\"")) << covered;
+    EXPECT_FALSE(screenshot("zrsec_admin-add-user-1024x768").empty());
+    for (::Window w : standIns) XDestroyWindow(d, w);
+    XFlush(d);
+}
 
 }  // namespace
