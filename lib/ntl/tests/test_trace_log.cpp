@@ -274,15 +274,17 @@ TEST(TraceLogThroughReader, TracingStartedAfterACallThatFoundNoFacilityIsTakenAt
     }
 }
 
-// The text comes from the record's catalogue when it has the message; a
-// catalogue text whose conversions do not fit the values falls back to the
-// default text.
+// The text comes from the record's catalogue, installed where the station's
+// catalogues are, when it has the message; a catalogue text whose
+// conversions do not fit the values falls back to the default text.
 TEST(TraceLogThroughReader, CatalogueTextWhenPresent) {
     std::string dir = qztest::makeTempDir("cat");
     qztest::writeFile(dir + "/qztl.msg", "$set 1\n5 catalogue says %d and %s\n6 wrong types %s %d\n");
-    auto g = qztest::runProgram({"/usr/bin/gencat", dir + "/qztl.cat", dir + "/qztl.msg"});
+    ASSERT_TRUE(mkdir("/usr/QZ/nls", 0755) == 0 || errno == EEXIST);
+    auto g = qztest::runProgram({"/usr/bin/gencat", "/usr/QZ/nls/qztl.cat", dir + "/qztl.msg"});
     ASSERT_EQ(0, g.exitCode()) << g.err;
-    ASSERT_EQ(0, tracectl({"-st"}, {"NLSPATH=" + dir + "/%N.cat"}).exitCode());
+    ASSERT_EQ(0, chmod("/usr/QZ/nls/qztl.cat", 0644));
+    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
     EXPECT_EQ(1, QZuLogS(84, QZTL_ERROR, "qztl", 1, 5, "default %d and %s", 7, "x"));
     EXPECT_EQ(1, QZuLogS(84, QZTL_ERROR, "qztl", 1, 6, "fallback %d and %s", 8, "y"));
     EXPECT_EQ(1, QZuLogS(84, QZTL_ERROR, "qztl", 1, 9, "missing %d", 9));
