@@ -130,7 +130,8 @@ const char* catalogueText(const char* name, int set, int num) {
     // Each name is looked up once; the names are the records' to choose, so
     // what is kept is bounded and starts afresh when full.
     constexpr size_t kKept = 64;
-    static std::map<std::string, nl_catd> kept;
+    // Open for as long as the reader runs, so never taken apart at its end.
+    static auto& kept = *new std::map<std::string, nl_catd>;
     if (!name || !*name || num == 0) return nullptr;
     auto it = kept.find(name);
     if (it == kept.end()) {
