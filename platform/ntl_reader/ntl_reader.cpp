@@ -15,8 +15,12 @@
 // A line: "YYYY-MM-DD HH:MM:SS.uuuuuu ss=N LOG CLASSES host program[pid]: text"
 // (TRACE KINDS for trace records); the text is the catalogue's text for the
 // record's message when the catalogue has it, else the record's default
-// text, with the record's values filled in. Records lost to a full ring are
-// reported in a line of their own before the next record.
+// text, with the record's values filled in. The catalogue is one of the
+// station's, found by its plain name in /usr/QZ/nls (record_line.h): the
+// record is another user's, and the reader opens no path it gives. Records
+// lost to a full ring are reported in a line of their own before the next
+// record. Root's reader keeps a record of its own in /usr/QZ/pids
+// (ntl_reader_run.h), which root's stop and status go by.
 #include <fcntl.h>
 #include <locale.h>
 #include <signal.h>

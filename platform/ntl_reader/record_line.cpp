@@ -80,6 +80,10 @@ bool plainName(const char* name) {
 // link and without waiting (a FIFO or a device is never waited on), then
 // handed to catopen through the descriptor itself, never by its name again.
 nl_catd openAt(int dir, const std::string& name) {
+    // Nothing but a regular file is opened at all: the open of a device may
+    // do something of its own.
+    struct stat st {};
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return kNoCatalogue;
     std::string refused;
     const int fd = QZopenOwnForReadingAt(dir, name.c_str(), name.c_str(), 0, S_IWGRP | S_IWOTH, "root's", &refused);
     if (fd < 0) return kNoCatalogue;
