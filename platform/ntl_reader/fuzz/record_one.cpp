@@ -65,14 +65,15 @@ int ntlReaderRecordOne(const uint8_t* data, size_t size) {
     if (line.empty() || line.back() != '\n' || line.find('\n') != line.size() - 1) __builtin_trap();
     if (line.size() > 2 * QZTL_RECORD_SIZE + 3 * QZTL_RECORD_SIZE + 512) __builtin_trap();
     // The formatter alone into a line of any room, the last byte saying how
-    // much: what it writes stays inside and is what it says.
+    // much: what it writes stays inside and ends where it says.
     const char* body = rec + NTL_MSG_HDR_SIZE;
     const size_t blen = size - NTL_MSG_HDR_SIZE;
     char out[300];
     const size_t room = 1 + data[size - 1] % sizeof out;
     memset(out, 'z', sizeof out);
     const int n = QZuTLFormat(body, blen, nullptr, out, room);
-    if (n >= 0 && (static_cast<size_t>(n) >= room || strlen(out) != static_cast<size_t>(n))) __builtin_trap();
+    // (A %c of 0 puts a NUL inside the text: the line ends there.)
+    if (n >= 0 && (static_cast<size_t>(n) >= room || out[n] != '\0')) __builtin_trap();
     for (size_t i = room; i < sizeof out; ++i)
         if (out[i] != 'z') __builtin_trap();
     return n >= 0 ? 0 : 1;
