@@ -117,10 +117,6 @@ int main() {
                          sink += QZuTLFormat(member.data(), member.size(), nullptr, ours.data(), kLine);
                      }) / 1000);
     }
-    if (QZuTLFormat(member.data(), member.size(), nullptr, ours.data(), kLine) != static_cast<int>(kLine - 1)) {
-        fprintf(stderr, "bench_ntl_format: the member's record did not fill its line\n");
-        return 1;
-    }
     printf("anchor  snprintf(3):  %s\n", anchor.text("%8.0f", " ns a line").c_str());
     printf("ours    QZuTLFormat:  %s\n", formatter.text("%8.0f", " ns a line").c_str());
     printf("member's record of 100 widths and precisions of 2147483000: %s\n",
@@ -129,5 +125,10 @@ int main() {
                                  anchor, formatter, ratio);
     met = qzbench::boundLine({"the reader's text of a member's record of 100 huge widths", " us", "%.0f", true, 1000},
                              memberUs) && met;
+    // The member's line is a full line of the value's digits.
+    if (QZuTLFormat(member.data(), member.size(), nullptr, ours.data(), kLine) != static_cast<int>(kLine - 1)) {
+        fprintf(stderr, "bench_ntl_format: the member's record did not fill its line\n");
+        return 1;
+    }
     return met ? 0 : 1;
 }
