@@ -301,6 +301,10 @@ TEST(ReaderRecord, StatusAndStopGoByRootsOwnRecordOfTheReader) {
          [&](pid_t, const std::string& record) { return poke(record, 8, bystander.pid, 4); }, false, false},
         {"root's record naming the reader as started at another time",
          [](pid_t, const std::string& record) { return poke(record, 16, 12345, 8); }, false, false},
+        {"root's record from before a reboot",
+         [](pid_t, const std::string& record) { return poke(record, 24, 0x7878787878787878LL, 8); }, false, false},
+        {"root's record of another port's reader", [](pid_t, const std::string& record) { return poke(record, 12, 7, 4); },
+         false, false},
         {"the group's table naming a process of root's as the reader",
          [&](pid_t, const std::string&) {
              return asMember([&] {
