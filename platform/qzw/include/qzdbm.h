@@ -104,6 +104,11 @@ typedef struct QZ_dbm_db {
     // since it last opened the .pag file.
     struct QZ_dbm_undo* undo;
     int undo_looked;
+    // The file system could not reserve the room of a mapped batch, which
+    // goes on without the mapping; and a failed write was logged, which is
+    // not logged again until a write succeeds.
+    int unmapped;
+    int failure_said;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

@@ -1,0 +1,106 @@
+// What gdbm writes over in place in one store or delete, kept before it
+// writes, for a store that fails on the way to be undone.
+//
+// gdbm does not stop at a write that fails: it goes on to write its
+// directory and header, which then name a bucket or data that never reached
+// the file. Besides room past its blocks (which the writer reserves, and
+// cuts off again), a store writes over its header block, the key's bucket,
+// the directory (a split), the first block of the free-space list, whose
+// room gdbm takes once it read that block in, and the key's record, whose
+// room a replace frees and may write the new value into. With those put back
+// the file is as the last complete store left it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dbm_private.h"
+
+namespace qzdbm {
+
+namespace {
+
+// In gdbm's header: the free-space list's next block, after its capacity
+// and count. In a block of that list: its capacity, count and next block,
+// then entries of a size and a place.
+constexpr off_t kAvailNextAt = 48;
+constexpr size_t kAvailBlockHead = 16;
+constexpr size_t kAvailEntry = 16;
+// In a bucket: its table of elements after its counts and free-space
+// table, each a hash, the key's first bytes, the record's place, the key's
+// and the value's sizes.
+constexpr size_t kBucketTable = 112;
+constexpr size_t kBucketElement = 24;
+
+bool keep(int fd, const struct stat& st, off_t at, size_t n, InPlace* kept) {
+    InPlace::Part part;
+    part.at = at;
+    part.bytes.resize(n);
+    if (!viewedBytes(fd, st, at, n, part.bytes.data())) return false;
+    kept->parts.push_back(std::move(part));
+    return true;
+}
+
+// The record of key the bucket (its bytes) names, kept; true too where it
+// names none.
+bool keepRecord(int fd, const struct stat& st, const Header& h, const std::vector<unsigned char> bucket, datum key,
+                InPlace* kept) {
+    for (int32_t i = 0; i < h.bucketElems; ++i) {
+        const size_t at = kBucketTable + kBucketElement * static_cast<size_t>(i);
+        if (at + kBucketElement > bucket.size()) break;
+        int32_t hash, keySize, dataSize;
+        int64_t where;
+        memcpy(&hash, &bucket[at], 4);
+        memcpy(&where, &bucket[at + 8], 8);
+        memcpy(&keySize, &bucket[at + 16], 4);
+        memcpy(&dataSize, &bucket[at + 20], 4);
+        if (hash == -1 || keySize != key.dsize || dataSize < 0 || where < h.block || where > st.st_size) continue;
+        const size_t length = static_cast<size_t>(keySize) + static_cast<size_t>(dataSize);
+        std::vector<unsigned char> named(static_cast<size_t>(keySize));
+        if (!viewedBytes(fd, st, static_cast<off_t>(where), named.size(), named.data()) ||
+            memcmp(named.data(), key.dptr, named.size()) != 0)
+            continue;
+        return keep(fd, st, static_cast<off_t>(where), length, kept);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool keepInPlace(int fd, const struct stat& store, datum key, bool directory, InPlace* kept) {
+    kept->parts.clear();
+    Header h;
+    int64_t bucket = 0;
+    if (!bucketPlace(fd, store, key, &h, &bucket) && !readHeader(fd, &h)) return false;
+    if (!structureReads(h, store.st_size)) return false;
+    // The header block first: put back last.
+    if (!keep(fd, store, 0, static_cast<size_t>(h.block), kept)) return false;
+    int64_t avail = 0;
+    int32_t capacity = 0;
+    memcpy(&avail, kept->parts[0].bytes.data() + kAvailNextAt, sizeof avail);
+    if (avail >= h.block && avail < store.st_size &&
+        viewedBytes(fd, store, static_cast<off_t>(avail), sizeof capacity, reinterpret_cast<unsigned char*>(&capacity)) &&
+        capacity > 0 && capacity <= h.block) {
+        const size_t length = kAvailBlockHead + kAvailEntry * static_cast<size_t>(capacity);
+        if (!keep(fd, store, static_cast<off_t>(avail), length, kept)) return false;
+    }
+    if (bucket > 0 && !keep(fd, store, static_cast<off_t>(bucket), static_cast<size_t>(h.bucketSize), kept)) return false;
+    // The key's record, whose room a replace or delete frees and a store
+    // may write the new value into.
+    if (bucket > 0 && !keepRecord(fd, store, h, kept->parts.back().bytes, key, kept)) return false;
+    if (directory && !keep(fd, store, static_cast<off_t>(h.dir), static_cast<size_t>(h.dirSize), kept)) return false;
+    return true;
+}
+
+bool putBackInPlace(int fd, const InPlace& kept) {
+    bool all = !kept.parts.empty();
+    for (size_t i = kept.parts.size(); i-- > 0;) {
+        const InPlace::Part& p = kept.parts[i];
+        all = pwrite(fd, p.bytes.data(), p.bytes.size(), p.at) == static_cast<ssize_t>(p.bytes.size()) && all;
+    }
+    return all;
+}
+
+}  // namespace qzdbm
