@@ -4,6 +4,7 @@
 #include <gdbm.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -77,6 +78,9 @@ int reserveTo(int fd, off_t from, off_t to) {
     if (e != 0 && fstat(fd, &st) == 0 && st.st_size > from) (void)!ftruncate(fd, from);
     return e;
 }
+
+// Free room on a disk past which a plain store reserves no blocks.
+constexpr unsigned long long kPlentyOfRoom = 256ULL << 20;
 
 // The errors that say the disk (or the owner's share of it) has no room.
 bool noRoom(int e) { return e == ENOSPC || e == EDQUOT; }
@@ -203,7 +207,14 @@ long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end =
     const long long block = h.block;
     const long long reach = (bytes + block - 1) / block * block + 2 * block + qzdbm::splitReach(fd, st, key);
     const long long longer = h.next + reach;
-    const int e = reserveTo(fd, st.st_size, static_cast<off_t>(longer));
+    // Reserving blocks costs their making and freeing at each store: only
+    // on a disk short of room, by far more than a store can take while
+    // this one writes (the counts of some file systems lag behind).
+    struct statfs fs;
+    const bool roomy = fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 &&
+                       static_cast<unsigned long long>(fs.f_bavail) > (kPlentyOfRoom + 2ULL * reach) / fs.f_bsize;
+    const int e = roomy ? (ftruncate(fd, static_cast<off_t>(longer)) == 0 ? 0 : errno)
+                        : reserveTo(fd, st.st_size, static_cast<off_t>(longer));
     if (e == 0) return longer;
     if (noRoom(e)) {
         errno = e;
@@ -290,7 +301,9 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
             return writeFailed(db, "store", true);
         }
     }
-    qzdbm::InPlace before;
+    // Kept from one store to the next, its bytes' room with it.
+    static thread_local qzdbm::InPlace before;
+    before.parts.clear();
     if (guard > 0) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, split >= 0, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);
@@ -863,7 +876,8 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         return writeFailed(db, "delete", true);
     }
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
-    qzdbm::InPlace before;
+    static thread_local qzdbm::InPlace before;
+    before.parts.clear();
     if (guard > 0) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, false, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);

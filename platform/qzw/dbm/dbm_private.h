@@ -180,6 +180,8 @@ int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum ke
 // the file where there is one (see split.cpp), else read. False past st's
 // length or where they do not read.
 bool viewedBytes(int fd, const struct stat& st, off_t at, size_t n, unsigned char* to);
+// gdbm's hash of a key, as its bucket's element carries it; -1 without.
+int32_t keyHash(datum key);
 // The place of the bucket gdbm keeps key in, by the directory of that file
 // (its header in *h); false when none reads.
 bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at);
@@ -191,9 +193,10 @@ bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* a
 struct InPlace {
     struct Part {
         off_t at = 0;
-        std::vector<unsigned char> bytes;
+        size_t from = 0, length = 0;  // in bytes
     };
     std::vector<Part> parts;
+    std::vector<unsigned char> bytes;  // kept from one store to the next: only grows
 };
 // Before gdbm writes: those bytes of the file open at fd (of state `store`,
 // under the exclusive lock) kept, the directory's too where `directory` (a

@@ -35,34 +35,35 @@ constexpr size_t kBucketTable = 112;
 constexpr size_t kBucketElement = 24;
 
 bool keep(int fd, const struct stat& st, off_t at, size_t n, InPlace* kept) {
-    InPlace::Part part;
-    part.at = at;
-    part.bytes.resize(n);
-    if (!viewedBytes(fd, st, at, n, part.bytes.data())) return false;
-    kept->parts.push_back(std::move(part));
+    const size_t from = kept->parts.empty() ? 0 : kept->parts.back().from + kept->parts.back().length;
+    if (kept->bytes.size() < from + n) kept->bytes.resize(from + n);
+    if (!viewedBytes(fd, st, at, n, kept->bytes.data() + from)) return false;
+    kept->parts.push_back(InPlace::Part{at, from, n});
     return true;
 }
 
+const unsigned char* bytesOf(const InPlace& kept, size_t part) { return kept.bytes.data() + kept.parts[part].from; }
+
 // The record of key the bucket (its bytes) names, kept; true too where it
 // names none.
-bool keepRecord(int fd, const struct stat& st, const Header& h, const std::vector<unsigned char> bucket, datum key,
-                InPlace* kept) {
+bool keepRecord(int fd, const struct stat& st, const Header& h, size_t bucketPart, datum key, InPlace* kept) {
+    const int32_t want = keyHash(key);
     for (int32_t i = 0; i < h.bucketElems; ++i) {
         const size_t at = kBucketTable + kBucketElement * static_cast<size_t>(i);
-        if (at + kBucketElement > bucket.size()) break;
+        if (at + kBucketElement > kept->parts[bucketPart].length) break;
+        const unsigned char* bucket = bytesOf(*kept, bucketPart);
         int32_t hash, keySize, dataSize;
         int64_t where;
         memcpy(&hash, &bucket[at], 4);
         memcpy(&where, &bucket[at + 8], 8);
         memcpy(&keySize, &bucket[at + 16], 4);
         memcpy(&dataSize, &bucket[at + 20], 4);
-        if (hash == -1 || keySize != key.dsize || dataSize < 0 || where < h.block || where > st.st_size) continue;
-        const size_t length = static_cast<size_t>(keySize) + static_cast<size_t>(dataSize);
-        std::vector<unsigned char> named(static_cast<size_t>(keySize));
-        if (!viewedBytes(fd, st, static_cast<off_t>(where), named.size(), named.data()) ||
-            memcmp(named.data(), key.dptr, named.size()) != 0)
+        if (hash == -1 || hash != want || keySize != key.dsize || dataSize < 0 || where < h.block || where > st.st_size)
             continue;
-        return keep(fd, st, static_cast<off_t>(where), length, kept);
+        const size_t length = static_cast<size_t>(keySize) + static_cast<size_t>(dataSize);
+        if (!keep(fd, st, static_cast<off_t>(where), length, kept)) return false;
+        if (memcmp(bytesOf(*kept, kept->parts.size() - 1), key.dptr, static_cast<size_t>(keySize)) == 0) return true;
+        kept->parts.pop_back();
     }
     return true;
 }
@@ -79,7 +80,7 @@ bool keepInPlace(int fd, const struct stat& store, datum key, bool directory, In
     if (!keep(fd, store, 0, static_cast<size_t>(h.block), kept)) return false;
     int64_t avail = 0;
     int32_t capacity = 0;
-    memcpy(&avail, kept->parts[0].bytes.data() + kAvailNextAt, sizeof avail);
+    memcpy(&avail, bytesOf(*kept, 0) + kAvailNextAt, sizeof avail);
     if (avail >= h.block && avail < store.st_size &&
         viewedBytes(fd, store, static_cast<off_t>(avail), sizeof capacity, reinterpret_cast<unsigned char*>(&capacity)) &&
         capacity > 0 && capacity <= h.block) {
@@ -89,7 +90,7 @@ bool keepInPlace(int fd, const struct stat& store, datum key, bool directory, In
     if (bucket > 0 && !keep(fd, store, static_cast<off_t>(bucket), static_cast<size_t>(h.bucketSize), kept)) return false;
     // The key's record, whose room a replace or delete frees and a store
     // may write the new value into.
-    if (bucket > 0 && !keepRecord(fd, store, h, kept->parts.back().bytes, key, kept)) return false;
+    if (bucket > 0 && !keepRecord(fd, store, h, kept->parts.size() - 1, key, kept)) return false;
     if (directory && !keep(fd, store, static_cast<off_t>(h.dir), static_cast<size_t>(h.dirSize), kept)) return false;
     return true;
 }
@@ -98,7 +99,7 @@ bool putBackInPlace(int fd, const InPlace& kept) {
     bool all = !kept.parts.empty();
     for (size_t i = kept.parts.size(); i-- > 0;) {
         const InPlace::Part& p = kept.parts[i];
-        all = pwrite(fd, p.bytes.data(), p.bytes.size(), p.at) == static_cast<ssize_t>(p.bytes.size()) && all;
+        all = pwrite(fd, bytesOf(kept, i), p.length, p.at) == static_cast<ssize_t>(p.length) && all;
     }
     return all;
 }

@@ -136,6 +136,8 @@ bool viewedBytes(int fd, const struct stat& st, off_t at, size_t n, unsigned cha
     return readAll(fd, to, n, at);
 }
 
+int32_t keyHash(datum key) { return _gdbm_hash ? _gdbm_hash(key) : -1; }
+
 bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at) {
     int32_t count = 0;
     return _gdbm_hash && key.dptr && key.dsize >= 0 && bucketOf(fd, st, key, h, at, &count);

@@ -5,6 +5,7 @@
 // through a fresh reader and a fresh writer while the disk is full and after
 // room came back.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gdbm.h>
@@ -12,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +69,14 @@ R refused(int e) {
 }
 }  // namespace hook
 
+// While counted, the disk has next to no room left, as the writer asks it
+// (not counted: a question changes nothing).
+extern "C" int fstatfs(int fd, struct statfs* fs) {
+    static auto real = hook::next<int (*)(int, struct statfs*)>("fstatfs");
+    const int rc = real(fd, fs);
+    if (rc == 0 && hook::on) fs->f_bavail = fs->f_bfree = 1;
+    return rc;
+}
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     static auto real = hook::next<ssize_t (*)(int, const void*, size_t)>("write");
     const off_t at = hook::on ? lseek(fd, 0, SEEK_CUR) : 0;
@@ -536,33 +546,60 @@ bool writeCounted(const std::string& dir, Op op, const std::string& key, const s
 }
 
 // In a child: a fresh writer's first access, which recovers what a killed
-// writer left, killed after its killAt-th counted call. The calls it made
-// (up to the kill); -1 for a child that ended otherwise.
-int recoverCounted(const std::string& dir, int killAt, bool* killed) {
-    auto* calls = static_cast<int*>(mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    if (calls == MAP_FAILED) return -1;
-    *calls = 0;
+// writer left, killed after its killAt-th counted call, or meeting a full
+// disk from its fullFrom-th on (*said: it logged that it did not recover
+// the file). The calls it made (up to the kill); -1 for a child that ended
+// otherwise.
+int recoverCounted(const std::string& dir, int killAt, int fullFrom, bool* killed, bool* said = nullptr) {
+    auto* shared = static_cast<int*>(mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED) return -1;
+    shared[0] = shared[1] = 0;
     fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        logged.clear();
         hook::killAt = killAt;
-        hook::fullFrom = 0;
+        hook::fullFrom = fullFrom;
         hook::counted = 0;
         hook::on = true;
         QZ_dbm_db* w = openStore(dir, O_RDWR);
         const int state = w ? _QZ_lock_dbm_db(w, 0) : -1;
         std::string* got = state >= 0 ? static_cast<std::string*>(_QZ_dbm_db_get(w, "r1", 2)) : nullptr;
         delete got;
-        *calls = hook::counted;
+        shared[0] = hook::counted;
         hook::on = false;
+        for (const std::string& line : logged) shared[1] += line.find("not recovered") != std::string::npos;
         _exit(0);
     }
     int status = 0;
     const bool waited = child > 0 && waitpid(child, &status, 0) == child;
     *killed = waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    const int n = waited && (*killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) ? *calls : -1;
-    munmap(calls, sizeof(int));
+    const int n = waited && (*killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) ? shared[0] : -1;
+    if (said) *said = shared[1] > 0;
+    munmap(shared, 2 * sizeof(int));
     return n;
+}
+
+std::string slurp(const std::string& path) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char buf[65536];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    if (fd >= 0) close(fd);
+    return bytes;
+}
+
+// The names a recovery leaves beside the store in dir: damaged copies and
+// work directories.
+std::vector<std::string> leftBeside(const std::string& dir) {
+    std::vector<std::string> left;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (strstr(e->d_name, ".damaged-") || strstr(e->d_name, ".recovering-")) left.push_back(e->d_name);
+        closedir(d);
+    }
+    return left;
 }
 
 // The records of the model a fresh reader or writer does not read as
@@ -622,7 +659,7 @@ TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
         SCOPED_TRACE(row.what);
         const std::string key = keyOf(master, row.op);
         const std::string now = row.op == Op::kDelete ? "" : value;
-        int kills = 0, recoveriesKilled = 0, fullFailed = 0, failed = 0;
+        int kills = 0, recoveriesKilled = 0, recoveriesFull = 0, fullFailed = 0, failed = 0;
         enum Mode { kKilled, kFull, kFailed };
         for (const Mode mode : {kKilled, kFull, kFailed}) {
             for (int n = 1;; ++n) {
@@ -650,11 +687,21 @@ TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
                         << done->rc << ": " << strerror(done->error);
                 } else if (killed) {
                     ++kills;
-                    // The next writer killed in its recovery, after one
+                    // The next writer meets a full disk from one of its
+                    // calls on, taken in turn from the kills: a recovery
+                    // that cannot finish changes nothing, leaves nothing
+                    // beside the store, and says so.
+                    const std::string left = slurp(dir + "/full.pag");
+                    bool again = false, said = false;
+                    EXPECT_GE(recoverCounted(dir, 0, 1 + (n * 5) % 30, &again, &said), 0);
+                    if (said) {
+                        ++recoveriesFull;
+                        EXPECT_TRUE(left == slurp(dir + "/full.pag")) << "the file changed";
+                    }
+                    EXPECT_EQ(std::vector<std::string>(), leftBeside(dir));
+                    // Then the next one killed in its recovery, after one
                     // of its calls, taken in turn from the kills.
-                    bool again = false;
-                    const int calls = recoverCounted(dir, 1 + (n * 7) % 40, &again);
-                    EXPECT_GE(calls, 0);
+                    EXPECT_GE(recoverCounted(dir, 1 + (n * 7) % 40, 0, &again), 0);
                     recoveriesKilled += again;
                 }
                 logged.clear();
@@ -673,8 +720,9 @@ TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
                 if (ended) break;
             }
         }
-        std::cout << row.what << ": killed at " << kills << " calls (" << recoveriesKilled
-                  << " of the recoveries after killed too), failed for the disk full at " << fullFailed
+        std::cout << row.what << ": killed at " << kills << " calls (" << recoveriesFull
+                  << " of the recoveries after stopped by the disk full, " << recoveriesKilled
+                  << " killed), failed for the disk full at " << fullFailed
                   << ", failed by one call's error at " << failed << "\n";
         EXPECT_GT(kills, 0);
         EXPECT_GT(fullFailed, 0);
