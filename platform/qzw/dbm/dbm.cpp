@@ -79,8 +79,10 @@ int reserveTo(int fd, off_t from, off_t to) {
     return e;
 }
 
-// Free room on a disk past which a plain store reserves no blocks.
+// Free room on a disk past which a plain store reserves no blocks, and how
+// long (ms) a handle takes that room for granted before asking again.
 constexpr unsigned long long kPlentyOfRoom = 256ULL << 20;
+constexpr long long kRoomAskedAgainMs = 50;
 
 // The errors that say the disk (or the owner's share of it) has no room.
 bool noRoom(int e) { return e == ENOSPC || e == EDQUOT; }
@@ -195,7 +197,7 @@ bool headerOf(int fd, const struct stat& st, off_t length, qzdbm::Header* h) {
 // without the room; *end and *file, when given, where gdbm's blocks end
 // before the write and the file's state.
 long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end = nullptr,
-                     struct stat* file = nullptr) {
+                     struct stat* file = nullptr, bool* cramped = nullptr) {
     if ((db->mapped && !db->unmapped) || !db->dbf || !writable(db)) return 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
@@ -210,9 +212,17 @@ long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end =
     // Reserving blocks costs their making and freeing at each store: only
     // on a disk short of room, by far more than a store can take while
     // this one writes (the counts of some file systems lag behind).
+    // The disk's room is asked again after a while only.
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long long at = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
     struct statfs fs;
-    const bool roomy = fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 &&
-                       static_cast<unsigned long long>(fs.f_bavail) > (kPlentyOfRoom + 2ULL * reach) / fs.f_bsize;
+    const bool roomy = reach < static_cast<long long>(kPlentyOfRoom / 2) &&
+                       ((db->roomy_until > at) ||
+                        (fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 &&
+                         static_cast<unsigned long long>(fs.f_bavail) > (kPlentyOfRoom + 2ULL * reach) / fs.f_bsize));
+    db->roomy_until = roomy && db->roomy_until <= at ? at + kRoomAskedAgainMs : roomy ? db->roomy_until : 0;
+    if (cramped) *cramped = !roomy;
     const int e = roomy ? (ftruncate(fd, static_cast<off_t>(longer)) == 0 ? 0 : errno)
                         : reserveTo(fd, st.st_size, static_cast<off_t>(longer));
     if (e == 0) return longer;
@@ -227,14 +237,13 @@ long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end =
 // gdbm writes no further than its header's end, and the guard is past it:
 // the file is as long as the guard made it, or as gdbm's blocks where they
 // grew past it. stored: gdbm's store returned 0, or what a failed one wrote
-// over was put back (rollBack); one that failed and left gdbm saying the
-// file needs recovery may have written part of itself otherwise, and the
-// file stays marked for the recovery. stamped: a stamp of the write
+// over was put back (rollBack); one that failed otherwise may have written
+// part of itself, and the file stays marked for the recovery. stamped: a stamp of the write
 // follows, which notes the file as it then is; else the handle notes it
 // here. file: the state guardWrite took of it.
 void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, const struct stat& file) {
     if (longer <= 0 || !db->dbf) return;
-    if (!stored && gdbm_needs_recovery(db->dbf)) return;
+    if (!stored) return;
     int fd = gdbm_fdesc(db->dbf);
     qzdbm::Header h;
     if (!headerOf(fd, file, static_cast<off_t>(longer), &h)) return;
@@ -281,7 +290,8 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     struct stat file {};
     const long long bytes = static_cast<long long>(k.dsize) + v.dsize;
     if (!makeRoom(db, bytes, &end, &file)) return writeFailed(db, "store", true);
-    const long long guard = guardWrite(db, bytes, k, &end, &file);
+    bool cramped = false;  // a disk short of room: a store gdbm fails is undone
+    const long long guard = guardWrite(db, bytes, k, &end, &file, &cramped);
     if (guard < 0) return writeFailed(db, "store", true);
     // Only where the file is so marked is a kill followed by a recovery,
     // which alone reads the undo record, and only one of the state the
@@ -301,10 +311,12 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
             return writeFailed(db, "store", true);
         }
     }
-    // Kept from one store to the next, its bytes' room with it.
+    // Kept from one store to the next, its bytes' room with it. On a disk
+    // with plenty of room gdbm meets none of its own failures but a failing
+    // disk's, and the recovery mends that file.
     static thread_local qzdbm::InPlace before;
     before.parts.clear();
-    if (guard > 0) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, split >= 0, &before);
+    if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, split >= 0, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);
     // gdbm may return 0 from a store one of whose writes failed (a bucket
@@ -870,7 +882,8 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         return -1;
     }
     struct stat file {};
-    const long long guard = makeRoom(db, 0) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file) : -1;
+    bool cramped = false;
+    const long long guard = makeRoom(db, 0) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file, &cramped) : -1;
     if (guard < 0) {
         db->io_error = 1;
         return writeFailed(db, "delete", true);
@@ -878,7 +891,7 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
     datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     static thread_local qzdbm::InPlace before;
     before.parts.clear();
-    if (guard > 0) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, false, &before);
+    if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, false, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);
     const int deleted = gdbm_delete(db->dbf, k) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;

@@ -22,9 +22,10 @@ namespace qzdbm {
 
 namespace {
 
-// In gdbm's header: the free-space list's next block, after its capacity
-// and count. In a block of that list: its capacity, count and next block,
+// In gdbm's header: the free-space list, its capacity and count, its next
+// block, then its entries. In a block of that list: its capacity, count and next block,
 // then entries of a size and a place.
+constexpr off_t kAvailAt = 40;
 constexpr off_t kAvailNextAt = 48;
 constexpr size_t kAvailBlockHead = 16;
 constexpr size_t kAvailEntry = 16;
@@ -76,15 +77,21 @@ bool keepInPlace(int fd, const struct stat& store, datum key, bool directory, In
     int64_t bucket = 0;
     if (!bucketPlace(fd, store, key, &h, &bucket) && !readHeader(fd, &h)) return false;
     if (!structureReads(h, store.st_size)) return false;
-    // The header block first: put back last.
-    if (!keep(fd, store, 0, static_cast<size_t>(h.block), kept)) return false;
+    // The header block first, put back last: its fields and the entries of
+    // its free-space list in use (what lies past them nobody reads).
+    int32_t list[2] = {0, 0};  // the list's capacity and count
     int64_t avail = 0;
-    int32_t capacity = 0;
-    memcpy(&avail, bytesOf(*kept, 0) + kAvailNextAt, sizeof avail);
+    if (!viewedBytes(fd, store, kAvailAt, sizeof list, reinterpret_cast<unsigned char*>(list)) ||
+        !viewedBytes(fd, store, kAvailNextAt, sizeof avail, reinterpret_cast<unsigned char*>(&avail)))
+        return false;
+    const size_t used = kAvailNextAt + 8 + kAvailEntry * static_cast<size_t>(list[1] >= 0 && list[1] <= list[0] ? list[1] : 0);
+    if (!keep(fd, store, 0, used < static_cast<size_t>(h.block) ? used : static_cast<size_t>(h.block), kept))
+        return false;
+    int32_t block[2] = {0, 0};
     if (avail >= h.block && avail < store.st_size &&
-        viewedBytes(fd, store, static_cast<off_t>(avail), sizeof capacity, reinterpret_cast<unsigned char*>(&capacity)) &&
-        capacity > 0 && capacity <= h.block) {
-        const size_t length = kAvailBlockHead + kAvailEntry * static_cast<size_t>(capacity);
+        viewedBytes(fd, store, static_cast<off_t>(avail), sizeof block, reinterpret_cast<unsigned char*>(block)) &&
+        block[0] > 0 && block[0] <= h.block && block[1] >= 0 && block[1] <= block[0]) {
+        const size_t length = kAvailBlockHead + kAvailEntry * static_cast<size_t>(block[1]);
         if (!keep(fd, store, static_cast<off_t>(avail), length, kept)) return false;
     }
     if (bucket > 0 && !keep(fd, store, static_cast<off_t>(bucket), static_cast<size_t>(h.bucketSize), kept)) return false;
