@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qzdbm.h"
 
@@ -171,8 +172,44 @@ std::string printable(const std::string& key);
 // directory as they are, with the header's state, written complete beside
 // the store (see split.cpp). Its descriptor for splitDone, or -1 when the
 // store splits nothing or no record could be written (the store then goes
-// on as it would without).
+// on as it would without), -2 with errno when the disk has no room for the
+// record.
 int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum key);
+// The bytes [at, at + n) of the file open at fd, whose state st the writer
+// took under the exclusive lock, into `to`: through the writer's mapping of
+// the file where there is one (see split.cpp), else read. False past st's
+// length or where they do not read.
+bool viewedBytes(int fd, const struct stat& st, off_t at, size_t n, unsigned char* to);
+// gdbm's hash of a key, as its bucket's element carries it; -1 without.
+int32_t keyHash(datum key);
+// The place of the bucket gdbm keeps key in, by the directory of that file
+// (its header in *h); false when none reads.
+bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at);
+
+// ---- what a store writes over in place ----------------------------------------
+
+// The bytes gdbm may write over in place in one store or delete of key
+// (see inplace.cpp), as they were before it.
+struct InPlace {
+    struct Part {
+        off_t at = 0;
+        size_t from = 0, length = 0;  // in bytes
+    };
+    std::vector<Part> parts;
+    std::vector<unsigned char> bytes;  // kept from one store to the next: only grows
+};
+// Before gdbm writes: those bytes of the file open at fd (of state `store`,
+// under the exclusive lock) kept, the directory's too where `directory` (a
+// store that may split the key's bucket). False where they do not read.
+bool keepInPlace(int fd, const struct stat& store, datum key, bool directory, InPlace* kept);
+// After gdbm's write failed: the bytes put back, the header last. True when
+// all were written.
+bool putBackInPlace(int fd, const InPlace& kept);
+
+// The bytes past gdbm's blocks a store of key may take for a split of its
+// bucket (by the file open at pagFd, of state `store`, under the exclusive
+// lock): 0 where the bucket is not full.
+long long splitReach(int pagFd, const struct stat& store, datum key);
 // gdbm's header (as readHeader) from the read-only mapping a writer keeps
 // of the file of state st (see split.cpp), for a writer under the exclusive
 // lock that knows the file to be at least `length` bytes long now: the same

@@ -192,6 +192,7 @@ struct Outcome {
     std::string restored;    // the key whose value before a replace was put back, when there is one
     bool undone = false;
     bool splitUndone = false;  // a split the store cut short was making, undone on the copy
+    bool roomless = false;     // the failure was one of a disk without room
     // Every bucket and record the directory reaches read, by the header as
     // it stands or past its end: nothing the last complete store left is
     // missing.
@@ -227,6 +228,7 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     const std::string path = work.path + "/" + name;
     int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (copy < 0 || !copyBytes(fd, copy, size)) {
+        out.roomless = errno == ENOSPC || errno == EDQUOT;
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return nullptr;
@@ -235,6 +237,7 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     // the store cut short overwrote, as they were (split.cpp).
     if (undoSplit(pagPath, file, copy, size)) out.splitUndone = true;
     if ((wide && !coverTheWholeFile(copy, size)) || lseek(copy, 0, SEEK_SET) != 0) {
+        out.roomless = errno == ENOSPC || errno == EDQUOT;
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return nullptr;
@@ -267,6 +270,7 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
         // The failure may be the new file's rather than this handle's.
         const int e = errno;
+        out.roomless = e == ENOSPC || e == EDQUOT || gdbm_last_syserr(f) == ENOSPC || gdbm_last_syserr(f) == EDQUOT;
         out.why = gdbm_last_errno(f) != GDBM_NO_ERROR ? gdbm_db_strerror(f)
                   : gdbm_errno != GDBM_NO_ERROR       ? gdbm_strerror(gdbm_errno)
                                                       : strerror(e);
@@ -314,7 +318,10 @@ int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct s
         out.restored = printable(undo.key);
     }
     int recovered = gdbm_sync(f) == 0 ? fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0) : -1;
-    if (recovered < 0) out.why = strerror(errno);
+    if (recovered < 0) {
+        out.roomless = errno == ENOSPC || errno == EDQUOT;
+        out.why = strerror(errno);
+    }
     gdbm_close(f);
     return recovered;
 }
@@ -431,9 +438,19 @@ bool recoverInPlace(const char* pagPath, int fd) {
             const bool owned = likeTheFile(recovered, file);
             placed = owned && fsync(recovered) == 0 && work.intact() &&
                      rename((work.path + "/db").c_str(), pagPath) == 0;
+            if (!placed) out.roomless = owned && (errno == ENOSPC || errno == EDQUOT);
             if (!placed) out.why = owned ? strerror(errno) : "its owner cannot be kept";
             close(recovered);
         }
+    }
+    if (!placed && out.roomless) {
+        // The file is as it was: its copy would only take room the next
+        // writer needs.
+        unlink(kept.c_str());
+        QZuLog(QZTL_ERROR, "", 0, 0,
+               "database %s needs recovery; the disk has no room for it (%s): not recovered, the file is left as it is",
+               pagPath, out.why.c_str());
+        return false;
     }
     if (!placed) {
         QZuLog(QZTL_ERROR, "", 0, 0,
