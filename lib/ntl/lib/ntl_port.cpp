@@ -304,16 +304,20 @@ int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status
         tl_shmdt(tbl, &ignored);
         return -1;
     }
-    int shmid = -1, semid = -1, slot = -1;
+    int shmid = -1, semid = -1, slot = -1, own = -1;
+    // Root's port has a ring of root's own beside the group's, for root's
+    // processes' records.
     if (create_port(size, &shmid, status) != 0 || create_semaphores(&semid, status) != 0 ||
         init_seg_hdr(shmid, log_port, status) != 0 ||
+        (ntl::isSuperuser() && (own = ntl::createOwnRing(size, log_port != 0, status)) < 0) ||
         update_port_info(tbl, log_port, shmid, semid, size, &slot, status) != 0) {
+        if (own >= 0) shmctl(own, IPC_RMID, nullptr);
         create_free_resources(tbl, shmid, semid);
         return -1;
     }
     // Root's stop wakes and removes what root's reader made by this record
-    // alone.
-    if (ntl::isSuperuser()) ntl::recordRootPort(slot, ntl::PortIds{shmid, semid});
+    // alone; root's writers find the own ring by it.
+    if (ntl::isSuperuser()) ntl::recordRootPort(slot, ntl::PortIds{shmid, semid, own});
     *portnum = slot;
     return finishTable(tbl, 0, status);
 }
@@ -440,6 +444,17 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
     // A ring whose header cannot be right is attached all the same: its
     // reads are refused.
     if (!ntl::openRing(seg, ids.shmid, geometry, &held.ring)) held.ring = ntl::Ring();
+    // Root's reader reads root's own ring beside the group's.
+    void* ownSeg = nullptr;
+    err_num ignored = 0;
+    held.ownRefused = false;
+    if (ntl::isSuperuser() && ids.ownShmid >= 0 &&
+        (tl_shmat(ids.ownShmid, &ownSeg, 0, &ignored) != 0 || !ntl::openOwnRing(ownSeg, ids.ownShmid, &held.ownRing))) {
+        // Its reads are refused, as those of a group's ring that cannot be right.
+        held.ownRing = ntl::Ring();
+        held.ownRefused = true;
+    }
+    held.ownSeg = ownSeg;
     port.flags.attached_bit = 1;
     held.tbl = tbl;
     held.tableShm = tableShm;
@@ -453,15 +468,14 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
         ntl::dropAttachment();
         return -1;
     }
-    if (flags.flush_port_bit && held.ring.hdr) {
-        // Taken only after the table semaphore is released: never both at once.
-        if (ntl::lockRing(held.ring) == 0) {
-            seg_hdr_type* h = held.ring.hdr;
-            h->next_read = h->next_write;
-            h->msg_queued = 0;
-            h->block_queued = 0;
-            ntl::unlockRing(held.ring);
-        }
+    // Taken only after the table semaphore is released: never both at once.
+    for (const ntl::Ring* r : {&held.ring, &held.ownRing}) {
+        if (!flags.flush_port_bit || !r->hdr || ntl::lockRing(*r) != 0) continue;
+        seg_hdr_type* h = r->hdr;
+        h->next_read = h->next_write;
+        h->msg_queued = 0;
+        h->block_queued = 0;
+        ntl::unlockRing(*r);
     }
     return 0;
 }

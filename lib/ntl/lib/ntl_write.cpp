@@ -276,6 +276,48 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     return nv;
 }
 
+// For a process of root's: root's own ring of the port in slot, found by
+// root's records alone and kept while its header (which only root writes)
+// does not say it was let go; null with the error word in *err.
+PortView* ownView(int portnum, err_num* err) {
+    PortView* v = g_views[portnum].load(std::memory_order_acquire);
+    if (v && !v->ring.hdr->flags.signal_bit && ntl::ringIntact(v->ring)) return v;
+    if (t_depth > 1) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_attachMu);
+    v = g_views[portnum].load();
+    if (v && !v->ring.hdr->flags.signal_bit && ntl::ringIntact(v->ring)) return v;
+    if (v) {
+        g_views[portnum].store(nullptr);
+        retireView(v);
+    }
+    reapRetired();
+    // A port that is not root's reader's has no ring of root's: root's
+    // records never go where the group writes.
+    const ntl::PortIds ids = ntl::portIds(portnum, tl_port_type{});
+    err_num st = 0;
+    void* seg = nullptr;
+    if (ids.ownShmid < 0 || ids.semid < 0 || tl_shmat(ids.ownShmid, &seg, 0, &st) != 0) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    PortView* nv = freeViewSlot();
+    ntl::Ring ring;
+    if (!nv || !ntl::openOwnRing(seg, ids.ownShmid, &ring) || ring.hdr->flags.signal_bit) {
+        if (nv) nv->shmid = -2;
+        shmdt(seg);
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    nv->shmid = ids.ownShmid;
+    nv->semid = ids.semid;
+    nv->ring = ring;
+    g_views[portnum].store(nv, std::memory_order_release);
+    return nv;
+}
+
 const tl_subsys_entry_type& entryOf(const tl_ctl_tbl_type* t, int subsystemid, ntlwrt_flag_type flags) {
     return flags.trace_log_bit ? t->log_subsys_tbl[subsystemid] : t->tr_subsys_tbl[subsystemid];
 }
@@ -453,31 +495,34 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     if (!flags.prefilter_bit && entryWants(entry, kind_class, flags.trace_log_bit) != 0) return 0;
     int portnum = entry.portnum;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS) return libErr(TL_BAD_PORT);
+    // Root's processes write into root's own ring of the port, and take
+    // nothing but the slot from the table's entry.
+    const bool own = ntl::isSuperuser();
     tl_port_type port = tbl->port_tbl.tl_port[portnum];
-    if (!port.flags.used_bit) return libErr(TL_PORT_STATE);
+    if (!own && !port.flags.used_bit) return libErr(TL_PORT_STATE);
 
     // Walk the buffer list before touching the ring.
     long total = 0;
     int count = 0;
     if (err_num e = measure(tl_buf, &total, &count)) return e;
-    if (total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
+    if (!own && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
-    PortView* view = portView(portnum, port, &w);
+    PortView* view = own ? ownView(portnum, &w) : portView(portnum, port, &w);
     if (!view) return w;
     const ntl::Ring& ring = view->ring;
     if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
 
-    if (err_num st = ntl::lockRing(ring)) {
+    if (err_num st = ntl::lockRing(ring, own ? ntl::RingWait::ownWriter : ntl::RingWait::writer)) {
         if (!ntl::ringBusy(st)) return st;
         // Held past the writer's wait: the record is given up and counted as
-        // dropped, as one the ring had no room for, and the caller goes on.
+        // dropped, and the caller told it was not written.
         if (lostLen > 0 || total > 0) ntl::countLost(ring, lostLen > 0 ? lostLen : total + NTL_MSG_HDR_SIZE);
-        return 0;
+        return st;
     }
     int rc = 0;
     bool added = false;
     seg_hdr_type* h = ring.hdr;
-    if (tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
+    if (own ? h->flags.signal_bit != 0 : tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
         // The port was deleted and its slot reused while we got here.
         rc = libErr(TL_PORT_STATE);
     } else if (lostLen > 0) {
