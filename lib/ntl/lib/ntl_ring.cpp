@@ -243,36 +243,71 @@ void takeLostIntoCounts(const Ring& ring) {
 // seen stopped or asleep on two looks a writer's wait apart with the lock
 // in the same hands and the ring unchanged. A mark that a writer gave up
 // (kOverheld) makes the next ones give up at the first such look.
+// The holder this process last gave up on as still, and until when that
+// look stands (a writer's wait): the records of a process that meets it
+// again meanwhile are given up at the cost of a look at the coarse clock.
+uint64_t g_stillHolder = 0;
+long long g_stillUntil = 0;
+
+long long coarseNs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+void sawStill(uint64_t holder) {
+    __atomic_store_n(&g_stillHolder, holder, __ATOMIC_RELAXED);
+    __atomic_store_n(&g_stillUntil, coarseNs() + kRingWaitNs, __ATOMIC_RELAXED);
+}
+
 bool waitOwn(const Ring& ring, uint64_t self, bool overheld) {
     RingSync* s = ring.sync;
+    uint64_t seen = holderOf(loadPair(s));
+    if (overheld) {
+        if (seen == __atomic_load_n(&g_stillHolder, __ATOMIC_RELAXED) &&
+            coarseNs() < __atomic_load_n(&g_stillUntil, __ATOMIC_RELAXED))
+            return false;
+        if (takeFromTheGone(s, self)) return true;
+        const uint64_t v = loadPair(s);
+        if (holderOf(v) == seen && !atWork(v)) {
+            sawStill(seen);
+            return false;
+        }
+        seen = holderOf(v);
+    }
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     const struct timespec deadline = after(start, kOwnWaitNs);
-    uint64_t seen = holderOf(loadPair(s));
     int seenNext = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
-    bool stillOnce = overheld;
-    if (overheld) {
-        if (takeFromTheGone(s, self)) return true;
-        if (!atWork(loadPair(s)) && holderOf(loadPair(s)) == seen) return false;
-        stillOnce = false;
-    }
+    bool stillOnce = false;
+    // The looks at the holder come after sleeps that grow from a writer's
+    // wait to kReadTurnNs: a holder preempted on a loaded machine is waited
+    // for without the waiters' looks taking the CPU it waits for.
+    long sliceNs = kRingWaitNs;
     for (;;) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        struct timespec slice = after(now, kRingWaitNs);
+        struct timespec slice = after(now, sliceNs);
         if (slice.tv_sec > deadline.tv_sec || (slice.tv_sec == deadline.tv_sec && slice.tv_nsec > deadline.tv_nsec))
             slice = deadline;
-        if (takeUntil(s, self, slice) || takeFromTheGone(s, self)) return true;
+        if (takeUntil(s, self, slice)) return true;
         if (reached(deadline)) return false;
         const uint64_t v = loadPair(s);
         const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
         if (holderOf(v) != seen || next != seenNext) {
+            // It went from hand to hand: in use, not kept.
             seen = holderOf(v);
             seenNext = next;
             stillOnce = false;
-        } else if (atWork(v)) {
+            if (sliceNs < kReadTurnNs) sliceNs *= 2;
+            continue;
+        }
+        if (takeFromTheGone(s, self)) return true;
+        if (atWork(v)) {
             stillOnce = false;
+            if (sliceNs < kReadTurnNs) sliceNs *= 2;
         } else if (stillOnce) {
+            sawStill(seen);
             return false;
         } else {
             stillOnce = true;
@@ -321,8 +356,8 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     const bool own = wait == RingWait::ownWriter;
     const bool overheld = (writer || own) && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld);
     bool got = tryTake(s, self);
-    const bool waits = !got && !(writer && overheld);
-    if (!got && !waits) got = goneHolderDue() && takeFromTheGone(s, self);
+    const bool waits = !got && !overheld;
+    if (!got && !waits && writer) got = goneHolderDue() && takeFromTheGone(s, self);
     unsigned holder = waits ? lockWord(s) : 0;
     bool handedOn = false;
     for (int spin = 0; waits && !got && spin < kLockSpins; ++spin) {

@@ -44,7 +44,16 @@ struct PortView {
     int shmid;
     int semid;
     ntl::Ring ring;
+    bool own;  // root's own ring of the port, found by root's records
 };
+
+// Whether a view kept from an earlier record still serves: root's own ring
+// while its header (root's alone) does not say it was let go, the group's
+// while the table's entry names its segment.
+inline bool viewServes(const PortView* v, const tl_port_type& port) {
+    if (!v || !ntl::ringIntact(v->ring)) return false;
+    return v->own ? !v->ring.hdr->flags.signal_bit : v->shmid == port.port_shmid;
+}
 
 // The write side's attachment of the control table and of the ports' segments.
 // They are replaced (never changed) when the facility or a port is made anew;
@@ -234,14 +243,14 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
 // The attached segment of a port entry; null with the error word in *err.
 PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     PortView* v = g_views[portnum].load(std::memory_order_acquire);
-    if (v && v->shmid == port.port_shmid && ntl::ringIntact(v->ring)) return v;
+    if (v && !v->own && viewServes(v, port)) return v;
     if (t_depth > 1) {
         *err = libErr(TL_PORT_STATE);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_attachMu);
     v = g_views[portnum].load();
-    if (v && v->shmid == port.port_shmid && ntl::ringIntact(v->ring)) return v;
+    if (v && !v->own && viewServes(v, port)) return v;
     // The slot holds another segment now (or its header was overwritten): let
     // the old attachment go and look at the segment afresh.
     if (v) {
@@ -272,6 +281,7 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     nv->shmid = port.port_shmid;
     nv->semid = port.port_semid;
     nv->ring = ring;
+    nv->own = false;
     g_views[portnum].store(nv, std::memory_order_release);
     return nv;
 }
@@ -281,14 +291,14 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
 // does not say it was let go; null with the error word in *err.
 PortView* ownView(int portnum, err_num* err) {
     PortView* v = g_views[portnum].load(std::memory_order_acquire);
-    if (v && !v->ring.hdr->flags.signal_bit && ntl::ringIntact(v->ring)) return v;
+    if (v && v->own && viewServes(v, tl_port_type{})) return v;
     if (t_depth > 1) {
         *err = libErr(TL_PORT_STATE);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_attachMu);
     v = g_views[portnum].load();
-    if (v && !v->ring.hdr->flags.signal_bit && ntl::ringIntact(v->ring)) return v;
+    if (v && v->own && viewServes(v, tl_port_type{})) return v;
     if (v) {
         g_views[portnum].store(nullptr);
         retireView(v);
@@ -314,6 +324,7 @@ PortView* ownView(int portnum, err_num* err) {
     nv->shmid = ids.ownShmid;
     nv->semid = ids.semid;
     nv->ring = ring;
+    nv->own = true;
     g_views[portnum].store(nv, std::memory_order_release);
     return nv;
 }
@@ -496,9 +507,12 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     int portnum = entry.portnum;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS) return libErr(TL_BAD_PORT);
     // Root's processes write into root's own ring of the port, and take
-    // nothing but the slot from the table's entry.
-    const bool own = ntl::isSuperuser();
+    // nothing but the slot from the table's entry. Which ring a process
+    // writes is chosen as it attaches one (its view keeps the choice), so
+    // that a record asks the kernel nothing.
     tl_port_type port = tbl->port_tbl.tl_port[portnum];
+    PortView* view = g_views[portnum].load(std::memory_order_acquire);
+    const bool own = viewServes(view, port) ? view->own : ntl::isSuperuser();
     if (!own && !port.flags.used_bit) return libErr(TL_PORT_STATE);
 
     // Walk the buffer list before touching the ring.
@@ -507,7 +521,7 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     if (err_num e = measure(tl_buf, &total, &count)) return e;
     if (!own && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
-    PortView* view = own ? ownView(portnum, &w) : portView(portnum, port, &w);
+    view = own ? ownView(portnum, &w) : portView(portnum, port, &w);
     if (!view) return w;
     const ntl::Ring& ring = view->ring;
     if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
