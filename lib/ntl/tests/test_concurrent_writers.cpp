@@ -399,6 +399,7 @@ TEST(NtlConcurrency, WritersWithoutAReaderLeaveTheRingAsItsCountersSay) {
         // Records of writer w and number k are at most 52 bytes (one block)
         // with k below 8, so these fit: 2047 blocks.
         {"all kept", 512, 4, 400, true},
+        {"all kept, eight writers", 512, 8, 200, true},
         {"overflowing", 8, 5, 2000, false},
     };
     for (const Case& c : cases) {
