@@ -275,12 +275,27 @@ TEST(OwnRing, AfterARebootRootsRecordsNameNothingAMemberMade) {
         kill(r, SIGKILL);
     }
     ASSERT_TRUE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 10000));
-    // Every object of the namespace goes, as at a reboot.
-    for (int id : {p.own, p.shmid, qztest::recordedIpcId(NTL_TABLE_RECORD)}) shmctl(id, IPC_RMID, nullptr);
-    semctl(p.semid, 0, IPC_RMID);
-    semctl(qztest::recordedIpcId(NTL_TABLE_SEM_RECORD), 0, IPC_RMID);
-    // The member makes segments of the sizes root's were, open to the group.
-    std::vector<int> made;
+    // Every object of the namespace goes, as at a reboot; root's records
+    // stay.
+    struct shm_info shmInfo {};
+    const int shmTop = shmctl(0, SHM_INFO, reinterpret_cast<struct shmid_ds*>(&shmInfo));
+    for (int i = 0; i <= shmTop; ++i) {
+        struct shmid_ds ds {};
+        const int id = shmctl(i, SHM_STAT, &ds);
+        if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    }
+    struct seminfo semInfo {};
+    const int semTop = semctl(0, 0, SEM_INFO, &semInfo);
+    for (int i = 0; i <= semTop; ++i) {
+        struct semid_ds ds {};
+        const int id = semctl(i, 0, SEM_STAT, &ds);
+        if (id >= 0) semctl(id, 0, IPC_RMID);
+    }
+    ASSERT_EQ(0, ntltest::ipcsCounts().shm);
+    ASSERT_EQ(0, ntltest::ipcsCounts().sem);
+    ASSERT_NE(-1, access((std::string(qzipc::kRecordDir) + "/ipc." NTL_PORT_RECORD + std::to_string(p.slot) + ".own.shm").c_str(), F_OK))
+        << "root's record of its own ring went too";
+    // The member makes segments of the sizes root's were, open to all.
     ASSERT_EQ(0, asMember([&] {
         for (int k = 0; k < 8; ++k)
             if (shmget(IPC_PRIVATE, NTL_LOG_PORT_DEFAULT, IPC_CREAT | 0666) < 0) return 1;
