@@ -122,8 +122,10 @@ inline uint64_t holderOf(uint64_t pair) { return pair & ~static_cast<uint64_t>(k
 
 // Futex calls on the segment's word, shared between processes (no private
 // flag). The sleep ends at an absolute monotonic time.
-void futexSleep(uint32_t* word, uint32_t seen, const struct timespec& until) {
-    syscall(SYS_futex, word, FUTEX_WAIT_BITSET, seen, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
+// True when the sleep was ended by a wake (not by its time, nor by a word
+// that had changed already).
+bool futexSleep(uint32_t* word, uint32_t seen, const struct timespec& until) {
+    return syscall(SYS_futex, word, FUTEX_WAIT_BITSET, seen, &until, nullptr, FUTEX_BITSET_MATCH_ANY) == 0;
 }
 void futexWakeOne(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
 
@@ -137,17 +139,17 @@ inline bool tryTake(RingSync* s, uint64_t self) {
 // the lock after a sleep marks it as slept on: others may sleep on it too,
 // and its release must wake one. Every turn looks at the clock, so a word
 // that somebody changes all the time never keeps us here. A sleeper that
-// leaves at its time may have taken the wake of a release meant for the
-// next sleeper: it hands it on.
+// leaves at its time after a wake may have taken the wake of a release
+// meant for the next sleeper: it hands it on.
 bool takeUntil(RingSync* s, uint64_t self, const struct timespec& until) {
-    bool slept = false;
+    bool woken = false;
     for (;;) {
         uint64_t v = loadPair(s);
         if (lowOf(v) == 0 && __atomic_compare_exchange_n(pairOf(s), &v, self | kLockWaiters, false, __ATOMIC_ACQUIRE,
                                                          __ATOMIC_RELAXED))
             return true;
         if (reached(until)) {
-            if (slept) futexWakeOne(&s->lock);
+            if (woken) futexWakeOne(&s->lock);
             return false;
         }
         if (lowOf(v) == 0) continue;
@@ -157,8 +159,7 @@ bool takeUntil(RingSync* s, uint64_t self, const struct timespec& until) {
                 continue;
             v |= kLockWaiters;
         }
-        futexSleep(&s->lock, lowOf(v), until);
-        slept = true;
+        woken = futexSleep(&s->lock, lowOf(v), until);
     }
 }
 
