@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -156,4 +157,69 @@ TEST(HeldSet, TwoOfRootsTurnsBesideAHeldSetBothEnd) {
         if (status == -1) end(pid);
     }
     end(member);
+}
+
+// A member takes semaphore 0 of every set root's record names for the table,
+// the moment the record names it. The set a process of root's makes in place
+// of the held one is taken by root before anybody can find it and stays
+// root's while that process lives: no member has it, and the process's next
+// turn is at once its own.
+TEST(HeldSet, ASetRootMadeInPlaceOfAHeldOneIsRootsWhileItsProcessLives) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF), 0);
+    const int held = qztest::recordedIpcId(NTL_TABLE_SEM_RECORD);
+    ASSERT_GE(held, 0);
+    fflush(nullptr);
+    const pid_t taker = fork();
+    if (taker == 0) {
+        const gid_t groups[] = {ntltest::kQzGid};
+        if (setgroups(1, groups) != 0 || setgid(ntltest::kNobody) != 0 || setuid(ntltest::kNobody) != 0) _exit(1);
+        std::vector<int> taken;
+        for (;;) {
+            const int id = qztest::recordedIpcId(NTL_TABLE_SEM_RECORD);
+            if (id < 0 || std::find(taken.begin(), taken.end(), id) != taken.end()) continue;
+            struct sembuf p = {0, -1, SEM_UNDO};
+            struct timespec brief = {0, 1000000};
+            if (semtimedop(id, &p, 1, &brief) == 0) taken.push_back(id);
+        }
+    }
+    ASSERT_TRUE(qztest::eventually([&] { return semctl(held, 0, GETVAL) == 0; }, 10000));
+
+    int said[2], go[2];
+    ASSERT_EQ(0, pipe(said));
+    ASSERT_EQ(0, pipe(go));
+    fflush(nullptr);
+    const pid_t root = fork();
+    if (root == 0) {
+        tl_ctl_flag_type f{};
+        f.trace_log_bit = 1;
+        err_num st = 0;
+        if (ntl_control(kSS, nullptr, enable, nullptr, f, -1, &st) != 0) _exit(1);
+        if (write(said[1], "d", 1) != 1) _exit(2);
+        char c = 0;
+        if (read(go[0], &c, 1) != 1) _exit(3);
+        const long long t0 = nowMs();
+        if (ntl_control(kSS, nullptr, disable, nullptr, f, -1, &st) != 0) _exit(4);
+        _exit(nowMs() - t0 < 500 ? 0 : 5);
+    }
+    close(said[1]);
+    close(go[0]);
+    char c = 0;
+    if (read(said[0], &c, 1) != 1) {
+        end(root);
+        end(taker);
+        FAIL() << "root's turn beside the held set failed";
+    }
+    const int fresh = qztest::recordedIpcId(NTL_TABLE_SEM_RECORD);
+    EXPECT_NE(held, fresh);
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(0, semctl(fresh, 0, GETVAL)) << "root let its new set go";
+    EXPECT_EQ(root, semctl(fresh, 0, GETPID)) << "somebody but root took the new set";
+    ASSERT_EQ(1, write(go[1], "g", 1));
+    const int status = qztest::waitExit(root, 20000);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (status == -1) end(root);
+    end(taker);
+    close(said[0]);
+    close(go[1]);
 }
