@@ -458,6 +458,64 @@ qzipc::Expect ownRingObject() {
     return e;
 }
 
+qzipc::Expect ownSettingsObject() {
+    qzipc::Expect e{qzipc::Kind::shm, 0600};
+    e.owner = 0;
+    e.size = sizeof(OwnSettings);
+    return e;
+}
+
+bool makeOwnSettings(err_num* status) {
+    removeOwnSettings();
+    const int id = qzipc::makeFresh(kOwnSettingsRecord, ownSettingsObject());
+    void* p = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (p == reinterpret_cast<void*>(-1)) {
+        *status = sysErr(TL_SHM_CREATE, errno);
+        return false;
+    }
+    auto* o = static_cast<OwnSettings*>(p);
+    memset(o, 0, sizeof *o);
+    __atomic_store_n(&o->magic, kOwnSettingsMagic, __ATOMIC_RELEASE);
+    shmdt(p);
+    return true;
+}
+
+void removeOwnSettings() {
+    const int id = qzipc::findOwned(kOwnSettingsRecord, ownSettingsObject());
+    void* p = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (p != reinterpret_cast<void*>(-1)) {
+        __atomic_store_n(&static_cast<OwnSettings*>(p)->retired, 1u, __ATOMIC_RELEASE);
+        shmdt(p);
+    }
+    qzipc::removeOwned(kOwnSettingsRecord, ownSettingsObject());
+}
+
+namespace {
+
+OwnSettings* attachSettings() {
+    const int id = qzipc::findOwned(kOwnSettingsRecord, ownSettingsObject());
+    void* p = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (p == reinterpret_cast<void*>(-1)) return nullptr;
+    auto* o = static_cast<OwnSettings*>(p);
+    if (__atomic_load_n(&o->magic, __ATOMIC_ACQUIRE) != kOwnSettingsMagic || o->retired) {
+        shmdt(p);
+        return nullptr;
+    }
+    return o;
+}
+
+}  // namespace
+
+OwnSettingsTurn::OwnSettingsTurn() {
+    if (isSuperuser()) s_ = attachSettings();
+}
+
+OwnSettingsTurn::~OwnSettingsTurn() {
+    if (s_) shmdt(s_);
+}
+
+OwnSettings* attachOwnSettings() { return isSuperuser() ? attachSettings() : nullptr; }
+
 int createOwnRing(int size, bool log, err_num* status) {
     qzipc::Expect e = ownRingObject();
     e.size = static_cast<size_t>(size);

@@ -172,6 +172,8 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         static_cast<tl_ctl_tbl_type*>(p)->flags.kernel_up_bit = 0;
         if (tl_shmdt(p, status) != 0) ok = false;
     }
+    // Root's own settings, which root's writers go by, start with nothing bound.
+    if (ok && !ntl::makeOwnSettings(status)) ok = false;
     if (!ok) {
         qzipc::removeOwned(NTL_TABLE_RECORD, tblShm);
         qzipc::removeOwned(NTL_TABLE_SEM_RECORD, tblSem);
@@ -266,6 +268,9 @@ int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, i
     // The newest port of a kind receives the records of every subsystem of it.
     tl_subsys_entry_type* ss = subsysTable(tbl, log_port);
     for (int i = 0; i < NTL_MAX_SUBSYS; ++i) ss[i].portnum = slot;
+    ntl::OwnSettingsTurn own;
+    if (tl_subsys_entry_type* o = own.table(log_port))
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i) o[i].portnum = slot;
     if (turn.release(status) != 0) {
         port.flags.used_bit = 0;
         port.port_shmid = -1;
@@ -362,6 +367,12 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
             ss[i].flags.bound_bit = 0;
             port.subsys_ct -= 1;
         }
+    }
+    {
+        ntl::OwnSettingsTurn own;
+        if (tl_subsys_entry_type* o = own.table(flags.trace_log_bit))
+            for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+                if (o[i].portnum == portnum) o[i].flags.bound_bit = 0;
     }
     port.flags.used_bit = 0;
     int rc = 0;
@@ -581,12 +592,16 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
         e.class_ = 0;
     };
     forEachSubsys(ss, ix, bindOne);
+    ntl::OwnSettingsTurn own;
+    tl_subsys_entry_type* o = own.table(port.flags.tl_bit);
+    if (o) forEachSubsys(o, ix, bindOne);
     if (ix == NTL_ALL_INDEX)
         port.subsys_ct = NTL_MAX_SUBSYS - 2;
     else
         port.subsys_ct += 1;
     if (turn.release(status) != 0) {
         unbindSubsys(port, ss, ix);
+        if (o) forEachSubsys(o, ix, [](tl_subsys_entry_type& e) { e.flags.bound_bit = 0; });
         return -1;
     }
     return 0;
@@ -598,6 +613,9 @@ int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, err_num* stat
     ntl::TableTurn turn(status);
     if (!turn.held()) return -1;
     unbindSubsys(port, ss, ix);
+    ntl::OwnSettingsTurn own;
+    if (tl_subsys_entry_type* o = own.table(port.flags.tl_bit))
+        forEachSubsys(o, ix, [](tl_subsys_entry_type& e) { e.flags.bound_bit = 0; });
     return turn.release(status);
 }
 

@@ -114,6 +114,45 @@ struct PortIds {
     }
 };
 
+// Root's own settings of the subsystems: what root's calls set in the
+// control table (bound, enabled, kind, class and port of each subsystem),
+// set by root's calls alone in a segment closed to everybody else, and what
+// root's writers take for whether a record is wanted and where it goes. The
+// table's words are the group's to write; a member's change of them never
+// reaches root's records. Made by ntl_init, recorded as NTL_OWN_SETTINGS,
+// let go (retired) and removed by tl_clean.
+struct OwnSettings {
+    uint32_t magic;
+    uint32_t retired;
+    tl_subsys_entry_type tr[NTL_MAX_SUBSYS];
+    tl_subsys_entry_type log[NTL_MAX_SUBSYS];
+    tl_subsys_entry_type* of(bool isLog) { return isLog ? log : tr; }
+};
+constexpr const char* kOwnSettingsRecord = "ntl.settings.own";
+constexpr uint32_t kOwnSettingsMagic = 0x4e544c53;  // "NTLS"
+qzipc::Expect ownSettingsObject();
+// For root's ntl_init: makes and records the settings anew (every subsystem
+// unbound); false with *status set.
+bool makeOwnSettings(err_num* status);
+// For root's tl_clean: marks them let go and removes them.
+void removeOwnSettings();
+// Root's settings attached for one change by a root process, or none (for
+// anybody else, or when there are none); detached at the end of the scope.
+class OwnSettingsTurn {
+public:
+    OwnSettingsTurn();
+    ~OwnSettingsTurn();
+    OwnSettingsTurn(const OwnSettingsTurn&) = delete;
+    OwnSettingsTurn& operator=(const OwnSettingsTurn&) = delete;
+    // The subsystem table of the kind, or null.
+    tl_subsys_entry_type* table(bool isLog) { return s_ ? s_->of(isLog) : nullptr; }
+
+private:
+    OwnSettings* s_ = nullptr;
+};
+// For root's writers: the settings attached and kept, or null.
+OwnSettings* attachOwnSettings();
+
 // What root's own ring of a port is: root's, closed to everybody else, of a
 // port's size at least.
 qzipc::Expect ownRingObject();

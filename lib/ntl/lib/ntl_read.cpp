@@ -375,28 +375,36 @@ int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type re
     set_of_32 mask = (request == set_kind || request == set_class) ? *static_cast<const set_of_32*>(parm) : 0;
     ntl::TableTurn turn(status);
     if (!turn.held()) return done(-1);
-    for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
-        bool all = ix == NTL_ALL_INDEX;
-        if (!all && i != ix) continue;
-        bool skip = all && (i == 24 || i == 25);
+    // Root's change goes into root's own settings too, which root's writers
+    // go by.
+    ntl::OwnSettingsTurn own;
+    tl_subsys_entry_type* mine = own.table(log);
+    auto apply = [&](tl_subsys_entry_type& e, bool skip) {
         switch (request) {
             case enable:
-                if (!skip) ss[i].flags.enabled_bit = 1;
+                if (!skip) e.flags.enabled_bit = 1;
                 break;
             case disable:  // ALL clears 24 and 25 as well
-                ss[i].flags.enabled_bit = 0;
-                ss[i].kind = 0;
-                ss[i].class_ = 0;
+                e.flags.enabled_bit = 0;
+                e.kind = 0;
+                e.class_ = 0;
                 break;
             case set_kind:
-                if (!skip) ss[i].kind = mask;
+                if (!skip) e.kind = mask;
                 break;
             case set_class:
-                if (!skip) ss[i].class_ = mask;
+                if (!skip) e.class_ = mask;
                 break;
             default:
                 break;
         }
+    };
+    for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
+        bool all = ix == NTL_ALL_INDEX;
+        if (!all && i != ix) continue;
+        bool skip = all && (i == 24 || i == 25);
+        apply(ss[i], skip);
+        if (mine) apply(mine[i], skip);
     }
     if (turn.release(status) != 0) rc = -1;
     (void)ignored;
@@ -423,6 +431,7 @@ int tl_clean(err_num* status) {
         rc = -1;
     }
     ntl::forgetKeptSet();
+    ntl::removeOwnSettings();
     // Root wakes and removes the ports its own reader recorded as it made
     // them, and nothing an entry of the table names: the group may write
     // there ids of objects that are not root's reader's.

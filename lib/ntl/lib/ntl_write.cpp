@@ -62,6 +62,10 @@ inline bool viewServes(const PortView* v, const tl_port_type& port) {
 // segment. Nothing here allocates memory: a signal handler may be the first
 // writer of its process.
 std::atomic<tl_ctl_tbl_type*> g_wtbl{nullptr};
+// For a process of root's: root's own settings, attached with the table and
+// let go with it; they, not the table's words, say what root's records are
+// wanted and where they go, and whether the facility was removed.
+std::atomic<ntl::OwnSettings*> g_wown{nullptr};
 // The table's semaphore set as its key gave it when the table was attached.
 std::atomic<int> g_wsem{-1};
 std::atomic<PortView*> g_views[NTL_MAX_PORTS];
@@ -143,6 +147,14 @@ void forgetAttachments() {
         if (old) retireView(old);
     }
     retire(g_wtbl.exchange(nullptr));
+    retire(g_wown.exchange(nullptr));
+}
+
+// Whether the attached table was removed: for root's processes by root's
+// own settings, for anybody else by the table's word.
+inline bool tableRemoved(const tl_ctl_tbl_type* t) {
+    const ntl::OwnSettings* o = g_wown.load(std::memory_order_acquire);
+    return o ? __atomic_load_n(&o->retired, __ATOMIC_ACQUIRE) != 0 : t->flags.delete_bit != 0;
 }
 
 // A child of fork inherits the attachments but not the other threads.
@@ -200,7 +212,7 @@ namespace {
 // The control table for this call; null with the error word in *err.
 tl_ctl_tbl_type* writeTable(err_num* err) {
     tl_ctl_tbl_type* t = g_wtbl.load(std::memory_order_acquire);
-    if (t && !t->flags.delete_bit) return t;
+    if (t && !tableRemoved(t)) return t;
     if (!t && g_noTableKnown.load(std::memory_order_acquire) && noTableStill()) {
         *err = g_noTableErr.load(std::memory_order_relaxed);
         return nullptr;
@@ -212,7 +224,7 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
     }
     std::lock_guard<std::mutex> lock(g_attachMu);
     t = g_wtbl.load();
-    if (t && t->flags.delete_bit) {
+    if (t && tableRemoved(t)) {
         forgetAttachments();
         t = nullptr;
     }
@@ -234,6 +246,7 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
         }
         g_noTableKnown.store(false, std::memory_order_relaxed);
         g_wsem.store(ntl::tableSem(), std::memory_order_relaxed);
+        g_wown.store(ntl::attachOwnSettings(), std::memory_order_release);
         g_wtbl.store(t, std::memory_order_release);
     }
     reapRetired();
@@ -330,6 +343,7 @@ PortView* ownView(int portnum, err_num* err) {
 }
 
 const tl_subsys_entry_type& entryOf(const tl_ctl_tbl_type* t, int subsystemid, ntlwrt_flag_type flags) {
+    if (ntl::OwnSettings* o = g_wown.load(std::memory_order_acquire)) return o->of(flags.trace_log_bit)[subsystemid];
     return flags.trace_log_bit ? t->log_subsys_tbl[subsystemid] : t->tr_subsys_tbl[subsystemid];
 }
 

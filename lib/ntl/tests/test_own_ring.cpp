@@ -155,8 +155,8 @@ long long nowMs() {
 
 }  // namespace
 
-// Every name and id root's own ring has, and every word of the group's ring
-// that root's writers once read, in a member's hands.
+// Every name and id root's own ring has, every word of the group's ring and
+// of the table that root's writers once read, in a member's hands.
 TEST(OwnRing, AMemberNeitherReachesRootsRingNorSlowsSilencesOrCountsRootsRecords) {
     ASSERT_TRUE(ntltest::addQzGroup());
     enum class Act { once, meddle };
@@ -225,6 +225,29 @@ TEST(OwnRing, AMemberNeitherReachesRootsRingNorSlowsSilencesOrCountsRootsRecords
              for (;;) {
                  __atomic_store_n(&syncOf(seg)->marks, ntl::kOverheld, __ATOMIC_RELAXED);
                  __atomic_store_n(&syncOf(seg)->lostRecords, 0u, __ATOMIC_RELAXED);
+             }
+         }},
+        {"clears the bound and enabled bits and the classes of root's subsystem in the table", Act::meddle, nullptr,
+         [](const LogPort&, int said) {
+             void* t = shmat(qztest::recordedIpcId(NTL_TABLE_RECORD), nullptr, 0);
+             if (t == reinterpret_cast<void*>(-1)) _exit(2);
+             tl_subsys_entry_type& e = static_cast<tl_ctl_tbl_type*>(t)->log_subsys_tbl[NTL_QZEXTERNAL];
+             if (write(said, "r", 1) != 1) _exit(3);
+             for (;;) {
+                 e.flags.bound_bit = 0;
+                 e.flags.enabled_bit = 0;
+                 e.class_ = 0;
+             }
+         }},
+        {"points root's subsystem at another slot and marks the table removed", Act::meddle, nullptr,
+         [](const LogPort& p, int said) {
+             void* t = shmat(qztest::recordedIpcId(NTL_TABLE_RECORD), nullptr, 0);
+             if (t == reinterpret_cast<void*>(-1)) _exit(2);
+             auto* tbl = static_cast<tl_ctl_tbl_type*>(t);
+             if (write(said, "r", 1) != 1) _exit(3);
+             for (;;) {
+                 tbl->log_subsys_tbl[NTL_QZEXTERNAL].portnum = (p.slot + 1) % NTL_MAX_PORTS;
+                 tbl->flags.delete_bit = 1;
              }
          }},
         {"writes the drop counts", Act::meddle, nullptr,
