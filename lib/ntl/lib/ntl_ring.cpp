@@ -185,26 +185,32 @@ bool holderAtWork(RingSync* s) { return atWork(loadPair(s)); }
 // start time is not the holder's). A held word that names nobody is one
 // that nobody will let go. Where /proc hides a thread of another user's,
 // the kernel still says whether one has the id: such a holder is alive.
-bool holderGone(uint64_t pair) {
+// What one look at /proc says of the holder a held pair names.
+enum class Holder { gone, atWork, still };
+Holder lookAt(uint64_t pair) {
     const unsigned tid = lowOf(pair) & kLockHolder;
-    if (tid == 0) return true;
+    if (tid == 0) return Holder::gone;
     char state = 0;
     unsigned long long start = 0;
     if (procState(tid, &state, &start)) {
-        if (state == 'Z' || state == 'X') return true;
+        if (state == 'Z' || state == 'X') return Holder::gone;
         const uint32_t stamp = static_cast<uint32_t>(pair >> 32);
-        return stamp != 0 && stamp != static_cast<uint32_t>(start);
+        if (stamp != 0 && stamp != static_cast<uint32_t>(start)) return Holder::gone;
+        return state == 'R' || state == 'D' ? Holder::atWork : Holder::still;
     }
-    return kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH;
+    return kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH ? Holder::gone : Holder::still;
 }
 
 // The lock taken from a holder that is gone, as it left the ring (its record
 // half written keeps its corrupt mark, which the reader skips; the counters
-// are recomputed by the next write), or taken when it is free.
-bool takeFromTheGone(RingSync* s, uint64_t self) {
+// are recomputed by the next write), or taken when it is free. *seen, when
+// given, gets what the look said of a holder that is not gone.
+bool takeFromTheGone(RingSync* s, uint64_t self, Holder* seen = nullptr) {
     uint64_t v = loadPair(s);
     if (lowOf(v) == 0) return takeUntil(s, self, {0, 0});
-    if (!holderGone(v)) return false;
+    const Holder h = lookAt(v);
+    if (seen) *seen = h;
+    if (h != Holder::gone) return false;
     return __atomic_compare_exchange_n(pairOf(s), &v, self | (lowOf(v) & kLockWaiters), false, __ATOMIC_ACQUIRE,
                                        __ATOMIC_RELAXED);
 }
@@ -268,9 +274,10 @@ bool waitOwn(const Ring& ring, uint64_t self, bool overheld) {
         if (seen == __atomic_load_n(&g_stillHolder, __ATOMIC_RELAXED) &&
             coarseNs() < __atomic_load_n(&g_stillUntil, __ATOMIC_RELAXED))
             return false;
-        if (takeFromTheGone(s, self)) return true;
+        Holder h = Holder::atWork;
+        if (takeFromTheGone(s, self, &h)) return true;
         const uint64_t v = loadPair(s);
-        if (holderOf(v) == seen && !atWork(v)) {
+        if (holderOf(v) == seen && h == Holder::still) {
             sawStill(seen);
             return false;
         }
@@ -284,7 +291,7 @@ bool waitOwn(const Ring& ring, uint64_t self, bool overheld) {
     // The looks at the holder come after sleeps that grow from a writer's
     // wait to kReadTurnNs: a holder preempted on a loaded machine is waited
     // for without the waiters' looks taking the CPU it waits for.
-    long sliceNs = kRingWaitNs;
+    long sliceNs = 4 * kRingWaitNs;
     for (;;) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -303,8 +310,9 @@ bool waitOwn(const Ring& ring, uint64_t self, bool overheld) {
             if (sliceNs < kReadTurnNs) sliceNs *= 2;
             continue;
         }
-        if (takeFromTheGone(s, self)) return true;
-        if (atWork(v)) {
+        Holder h = Holder::atWork;
+        if (takeFromTheGone(s, self, &h)) return true;
+        if (h != Holder::still) {
             stillOnce = false;
             if (sliceNs < kReadTurnNs) sliceNs *= 2;
         } else if (stillOnce) {
