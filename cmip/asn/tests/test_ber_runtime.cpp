@@ -359,6 +359,72 @@ TEST(Levels, DeepNestingIsNotedOnceTheWarningLevelIsPassed) {
   unlink("/tmp/testFilter.out");
 }
 
+// The levels noted are the levels opened, whatever form their lengths take:
+// the reader's short way with a one-octet definite length must note a
+// level at the noted depth as its full way does.
+TEST(Levels, DeepLevelsAreNotedInEitherLengthForm) {
+  auto notedLevels = [](const Bytes& in, int levels) {
+    unlink("/tmp/testFilter.out");
+    Decode d(in);
+    EXPECT_EQ(d.run([&] {
+                for (int i = 0; i < levels; ++i) gettype();
+              }),
+              0);
+    FILE* f = fopen("/tmp/testFilter.out", "r");
+    int noted = 0;
+    char line[128];
+    while (f && fgets(line, sizeof line, f))
+      if (strncmp(line, "Level is now at ", 16) == 0) ++noted;
+    if (f) fclose(f);
+    unlink("/tmp/testFilter.out");
+    return noted;
+  };
+  // Levels 1 to 440 indefinite, then 30 more, the inner ones definite with
+  // one-octet lengths, or indefinite alike.
+  const int outer = 440, inner = 30;
+  Bytes definite = hex("04 00"), indefinite = hex("04 00");
+  for (int i = 0; i < inner; ++i) {
+    definite = hex("30") + Bytes{(unsigned char)definite.size()} + definite;
+    indefinite = hex("30 80") + indefinite + hex("00 00");
+  }
+  const Bytes head = repeat(hex("30 80"), outer), tail = repeat(hex("00 00"), outer);
+  const int fromIndefinite = notedLevels(head + indefinite + tail, outer + inner);
+  const int fromDefinite = notedLevels(head + definite + tail, outer + inner);
+  EXPECT_EQ(fromIndefinite, outer + inner - QZC_NOTED_LEVEL + 1);
+  EXPECT_EQ(fromDefinite, fromIndefinite);
+}
+
+// End-of-contents octets belong to an indefinite level only: inside a
+// definite one, 00 00 (or a constructed universal 0) is refused with code
+// 11 by a look at the next element, as by the full reader, never taken for
+// an element of its own.
+TEST(Levels, EndOfContentsInsideADefiniteLevelIsRefused) {
+  struct Case {
+    const char* in;
+    int ints;  // INTEGERs read before it
+  };
+  for (const Case& c : {Case{"30 04 00 00 02 00", 0}, Case{"30 07 02 01 05 00 00 02 00", 1},
+                        Case{"30 04 20 00 02 00", 0}}) {
+    for (bool peek : {true, false}) {
+      SCOPED_TRACE(std::string(c.in) + (peek ? " (aapeek)" : " (aamatch)"));
+      Decode d(hex(c.in));
+      EXPECT_EQ(d.run([&] {
+                  ASSERT_EQ(gettype(), 0x10);
+                  for (int i = 0; i < c.ints; ++i) {
+                    int16_t v;
+                    ASSERT_EQ(gettype(), 2);
+                    getint(&v);
+                  }
+                  if (peek)
+                    aapeek();
+                  else
+                    aamatch(0);
+                }),
+                codec(11));
+    }
+  }
+}
+
 TEST(Levels, DeepNestingDiagnosticFollowsNoLink) {
   unlink("/tmp/testFilter.out");
   unlink("/tmp/victim");
