@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -128,6 +129,8 @@ private:
         if (writer < 0) return fail("no fork");
         if (writer == 0) {
             close(ready[0]);
+            // Never left waiting for a kill by a caller that is gone.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             QZ_dbm_db* w = openStore(O_RDWR | O_CREAT);
             if (!w) _exit(1);
             if (batch) {
@@ -157,6 +160,12 @@ private:
                 }
                 done = i + 1;
             }
+            // A writer killed at a moment of the caller's waits for it after
+            // its last store: a killer descheduled meanwhile still kills it.
+            // One that is to kill itself and has not ends, which the round
+            // takes for a failure.
+            if (afterWrites == 0 && !tornHeader)
+                for (;;) pause();
             _exit(0);
         }
         close(ready[1]);
