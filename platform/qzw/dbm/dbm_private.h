@@ -112,6 +112,10 @@ struct BesideStore {
     int fd = -1;
     std::string name;
 };
+// A record the store keeps beside it that cannot be kept there (what it
+// is, errno's err): said once for the store file of state `store` in this
+// process; the store goes on without.
+void noteNotKept(const char* pagPath, const struct stat& store, const char* what, int err);
 // The file at name in dir when it may carry the store's record (never
 // followed, never waited on), else -1.
 int openRecordAt(int dir, const std::string& name, const struct stat& store);
@@ -196,6 +200,11 @@ struct SplitRecord {
 };
 bool parseSplit(const unsigned char* bytes, size_t size, uint64_t ino, SplitRecord* r);
 bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size);
+// Under the exclusive lock, no writer of this process inside a store, the
+// store open at pagFd not in need of recovery: a split record a writer
+// left beside it (killed after its store returned) emptied, as
+// dropStaleUndo empties an undo record.
+void dropStaleSplit(const char* pagPath, int pagFd);
 // Once a recovery replaced the file: its split record emptied.
 void clearSplit(const char* pagPath, const struct stat& store);
 

@@ -51,6 +51,9 @@ constexpr size_t kHead = 8 + 8 + 8 + 8 + 8 + 4 + 4;
 // table of six entries.
 constexpr off_t kBucketBitsAt = 104;
 
+// What the log calls the record where it cannot be kept.
+constexpr char kWhat[] = "the image of a bucket split";
+
 bool readAll(int fd, void* to, size_t n, off_t at) { return pread(fd, to, n, at) == static_cast<ssize_t>(n); }
 
 // The sum of the header block of the file open at fd, of h.block bytes.
@@ -167,11 +170,16 @@ int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum ke
     memcpy(&b[total - 8], &sum, 8);
     BesideStore at(pagPath, ".split");
     const int fd = openOwnRecord(at.fd, at.name, store);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        noteNotKept(pagPath, store, kWhat, errno);
+        return -1;
+    }
     if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
         ftruncate(fd, static_cast<off_t>(total)) != 0) {
+        const int e = errno;
         (void)!ftruncate(fd, 0);
         close(fd);
+        noteNotKept(pagPath, store, kWhat, e);
         return -1;
     }
     return fd;
@@ -230,6 +238,17 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
     return named &&
            pwrite(copy, r.bucket, r.bucketLen, static_cast<off_t>(r.bucketAt)) == static_cast<ssize_t>(r.bucketLen) &&
            pwrite(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt)) == static_cast<ssize_t>(r.dirLen);
+}
+
+void dropStaleSplit(const char* pagPath, int pagFd) {
+    struct stat store;
+    if (fstat(pagFd, &store) != 0) return;
+    BesideStore at(pagPath, ".split");
+    const int fd = openRecordAt(at.fd, at.name, store);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);
+    close(fd);
 }
 
 void clearSplit(const char* pagPath, const struct stat& store) {
