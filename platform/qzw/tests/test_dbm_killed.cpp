@@ -384,6 +384,30 @@ TEST(DbmKilled, AWriterOfNewKeysKilledAtRandomMomentsLosesNothing) {
     EXPECT_EQ(0, f.saidUnfounded) << ::testing::PrintToString(f.unfounded);
 }
 
+// The same two writers of a store named "." (its directory the handles'
+// working directory), the one replacing records and the one storing new
+// keys: no record lost, said or not, and no value read cut short.
+TEST(DbmKilled, AWriterOfAStoreNamedDotKilledAtRandomMomentsLosesNothing) {
+    for (const dbmkill::Keys keys : {dbmkill::Keys::kReplaced, dbmkill::Keys::kNew}) {
+        const char* what = keys == dbmkill::Keys::kNew ? "\".\", new keys" : "\".\", replaced records";
+        SCOPED_TRACE(what);
+        dbmnames::InDirectory in(qztest::makeTempDir("dbmdotkill"));
+        ASSERT_TRUE(in.ok());
+        dbmkill::KillLoop loop(".", logged, seedOf(what), keys);
+        for (int i = 0; i < 300; ++i)
+            if (!loop.round(i % 2 == 0, false)) {
+                ADD_FAILURE() << loop.why();
+                break;
+            }
+        expectNothingLostUnsaid(loop);
+        const dbmkill::Figures& f = loop.figures();
+        if (keys == dbmkill::Keys::kNew) {
+            EXPECT_EQ(0, f.recordsLost);
+            EXPECT_EQ(0, f.damagedKept);
+        }
+    }
+}
+
 // ---- a store that splits a bucket, killed at each of its writes ---------------
 
 // What the directory of gdbm's file at path says: its bits, and how many
@@ -972,6 +996,214 @@ TEST(DbmKilled, TheEndOfADamagedHeaderIsTakenOnlyAsFarAsOneStoreGrowsTheFile) {
         EXPECT_GE(end, static_cast<int64_t>(row.size));
         unlink(path.c_str());
     }
+}
+
+// A split's image of an earlier state of the store (the one before a split
+// that has since been made) found beside it while a later store, one that
+// splits nothing (a replace by a value of another size), is killed after
+// each of its writes: the recovery puts no image back over a header that
+// is no longer the one the image was taken under, so the split made since
+// and every record read as stored. A split's store that returns leaves no
+// image of its own behind.
+TEST(DbmKilled, AStaleSplitImageIsNeverPutBackOverALaterStore) {
+    std::string master;
+    const int count = splitMaster(&master);
+    ASSERT_GT(count, 0);
+    const std::string replaced(700, 'R');
+    int kills = 0;
+    for (int writes = 1;; ++writes) {
+        SCOPED_TRACE("the later store killed after write " + std::to_string(writes));
+        const std::string dir = qztest::makeTempDir("dbmsplitstale");
+        ASSERT_TRUE(copyStore(master, dir));
+        const std::string pag = dir + "/killed.pag", split = pag + ".split";
+        std::string stale;
+        {
+            const int fd = ::open(pag.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            struct stat st {};
+            ASSERT_EQ(0, fstat(fd, &st));
+            const std::string key = splitKey(count);
+            const int kept =
+                qzdbm::keepSplit(pag.c_str(), fd, st, datum{const_cast<char*>(key.data()), static_cast<int>(key.size())});
+            close(fd);
+            ASSERT_GE(kept, 0) << "the key's bucket is not full";
+            close(kept);
+            stale = qztest::readFile(split);
+            ASSERT_FALSE(stale.empty());
+        }
+        int ready[2], go[2];
+        ASSERT_EQ(0, pipe(ready));
+        ASSERT_EQ(0, pipe(go));
+        fflush(nullptr);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+            if (!w) _exit(1);
+            const std::string key = splitKey(count), value = splitValue(count);
+            if (_QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)) != 0)
+                _exit(2);
+            if (!qztest::readFile(split).empty()) _exit(3);
+            char c = 0;
+            if (write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 1) _exit(4);
+            const std::string first = splitKey(0);
+            dbmkill::writesToLive = writes;
+            const int rc = _QZ_dbm_db_store(w, first.data(), static_cast<int>(first.size()),
+                                            const_cast<std::string*>(&replaced));
+            dbmkill::writesToLive = 0;
+            _exit(rc == 0 ? 0 : 5);
+        }
+        close(ready[1]);
+        close(go[0]);
+        char c = 0;
+        const bool splitMade = read(ready[0], &c, 1) == 1;
+        if (splitMade) {
+            // Put back as a writer whose record was not emptied leaves it.
+            const int fd = ::open(split.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(static_cast<ssize_t>(stale.size()), ::write(fd, stale.data(), stale.size()));
+            if (fd >= 0) close(fd);
+        }
+        EXPECT_EQ(1, write(go[1], "g", 1));
+        int status = 0;
+        ASSERT_EQ(writer, waitpid(writer, &status, 0));
+        close(ready[0]);
+        close(go[1]);
+        ASSERT_TRUE(splitMade) << "the split's store failed or left its image: " << status;
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        logged.clear();
+        for (const int flags : {O_RDONLY, O_RDWR}) {
+            QZ_dbm_db* h = openNamed(dir, "killed", flags);
+            ASSERT_NE(nullptr, h);
+            const int state = _QZ_lock_dbm_db(h, flags == O_RDONLY ? QZ_DBM_LOCK_SHARED : 0);
+            ASSERT_GE(state, 0);
+            std::set<std::string> bad;
+            for (int i = 0; i <= count; ++i) {
+                const std::string key = splitKey(i);
+                std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())));
+                const bool asStored = got && (*got == splitValue(i) || (i == 0 && *got == replaced));
+                if (!asStored) bad.insert(key);
+                delete got;
+            }
+            _QZ_unlock_dbm_db(h, state);
+            _QZ_dbm_db_close(h);
+            EXPECT_EQ(std::set<std::string>(), bad) << (flags == O_RDONLY ? "a reader" : "a writer");
+        }
+        EXPECT_FALSE(anySaid("which is undone")) << ::testing::PrintToString(logged);
+        if (::testing::Test::HasFailure()) return;
+        if (!killed) break;
+        ++kills;
+    }
+    EXPECT_GT(kills, 3);
+}
+
+// gdbm's hash of a key, which places it in the directory (exported by the
+// library, not declared by its header).
+extern "C" int _gdbm_hash(datum key) __attribute__((weak));
+
+// The place and fields of gdbm's structure in the file open at fd that a
+// split reads: the directory, its bits, a bucket's elements, the blocks' end.
+struct Layout {
+    int64_t dir = 0, next = 0;
+    int32_t dirSize = 0, dirBits = 0, bucketElems = 0;
+};
+bool layoutOf(int fd, Layout* l) {
+    return ::pread(fd, &l->dir, 8, 8) == 8 && ::pread(fd, &l->dirSize, 4, 16) == 4 &&
+           ::pread(fd, &l->dirBits, 4, 20) == 4 && ::pread(fd, &l->bucketElems, 4, 28) == 4 &&
+           ::pread(fd, &l->next, 8, 32) == 8;
+}
+// The place of key's bucket, and its bits and count.
+bool bucketOfKey(int fd, const Layout& l, const std::string& key, int64_t* at, int32_t* bits, int32_t* count) {
+    const uint32_t hash = static_cast<uint32_t>(_gdbm_hash(datum{const_cast<char*>(key.data()), static_cast<int>(key.size())})) & 0x7fffffffu;
+    return ::pread(fd, at, 8, l.dir + 8 * static_cast<int64_t>(hash >> (31 - l.dirBits))) == 8 &&
+           ::pread(fd, bits, 4, *at + 104) == 4 && ::pread(fd, count, 4, *at + 108) == 4;
+}
+
+// A mapped batch over a store of small blocks whose directory has grown
+// larger than what one record takes: a replace that leaves less room past
+// gdbm's blocks than a doubled directory needs, then a store of a new key
+// into a full bucket of the directory's depth, whose split doubles the
+// directory. After each store the file is still longer than gdbm's blocks
+// (the room made ahead of gdbm took the split's buckets and directory too,
+// gdbm never grew the file itself), so a writer killed inside any of them
+// leaves a file the recovery reads.
+TEST(DbmKilled, NoSplitOfAMappedBatchReachesPastItsRoom) {
+    ASSERT_NE(nullptr, _gdbm_hash) << "gdbm's hash is not exported";
+    const std::string dir = qztest::makeTempDir("dbmroom");
+    const std::string pag = dir + "/killed.pag";
+    GDBM_FILE made = gdbm_open(pag.c_str(), 512, GDBM_NEWDB | GDBM_NOLOCK | GDBM_NOMMAP, 0644, nullptr);
+    ASSERT_NE(nullptr, made) << gdbm_strerror(gdbm_errno);
+    gdbm_close(made);
+    QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR | O_CREAT);
+    ASSERT_NE(nullptr, w);
+    const int state = _QZ_lock_dbm_db(w, 0);
+    ASSERT_GE(state, 0);
+    auto store = [&](const std::string& key, const std::string& value) {
+        return _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)) == 0;
+    };
+    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(store("f" + std::to_string(i), std::string(8 + i % 5, 'x')));
+    _QZ_dbm_db_map(w, 1);
+    const int fd = _QZ_dbm_db_pagfno(w);
+    int past = 0;
+    auto roomLeft = [&](const char* after) {
+        struct stat st {};
+        Layout l;
+        if (fstat(fd, &st) != 0 || !layoutOf(fd, &l)) return false;
+        if (static_cast<int64_t>(st.st_size) <= l.next && past++ == 0)
+            ADD_FAILURE() << after << " (a directory of " << l.dirSize << " bytes): the file ends at " << st.st_size
+                          << ", gdbm's blocks at " << l.next;
+        return true;
+    };
+    Layout l;
+    ASSERT_TRUE(layoutOf(fd, &l));
+    ASSERT_GE(l.dirSize, 16 << 10);
+    // A bucket of the directory's depth, filled but for the store that splits it.
+    int64_t target = 0;
+    int32_t bits = 0, count = 0;
+    int k = 0;
+    for (;; ++k) {
+        ASSERT_LT(k, 1000000);
+        ASSERT_TRUE(bucketOfKey(fd, l, "d" + std::to_string(k), &target, &bits, &count));
+        if (bits == l.dirBits) break;
+    }
+    for (int j = k + 1; count < l.bucketElems; ++j) {
+        ASSERT_LT(j, 10000000);
+        const std::string key = "d" + std::to_string(j);
+        int64_t at = 0;
+        int32_t b = 0, c = 0;
+        ASSERT_TRUE(bucketOfKey(fd, l, key, &at, &b, &c));
+        if (at != target) continue;
+        ASSERT_TRUE(store(key, "y"));
+        ASSERT_TRUE(roomLeft("a store into the bucket"));
+        count = c + 1;
+        k = j;
+    }
+    ASSERT_TRUE(layoutOf(fd, &l));
+    // The replace whose value leaves three quarters of a directory's room.
+    struct stat st {};
+    ASSERT_EQ(0, fstat(fd, &st));
+    const int64_t left = static_cast<int64_t>(st.st_size) - l.next;
+    ASSERT_GT(left, l.dirSize);
+    ASSERT_TRUE(store("f0", std::string(static_cast<size_t>(left - 3 * l.dirSize / 4), 'z')));
+    ASSERT_TRUE(roomLeft("the replace"));
+    const int32_t bitsBefore = l.dirBits;
+    for (int j = k + 1;; ++j) {
+        ASSERT_LT(j, 10000000);
+        const std::string key = "d" + std::to_string(j);
+        int64_t at = 0;
+        int32_t b = 0, c = 0;
+        ASSERT_TRUE(bucketOfKey(fd, l, key, &at, &b, &c));
+        if (at != target) continue;
+        ASSERT_TRUE(store(key, "y"));
+        ASSERT_TRUE(roomLeft("the store that doubles the directory"));
+        break;
+    }
+    ASSERT_TRUE(layoutOf(fd, &l));
+    EXPECT_EQ(bitsBefore + 1, l.dirBits) << "the directory did not double";
+    _QZ_unlock_dbm_db(w, state);
+    _QZ_dbm_db_close(w);
+    EXPECT_EQ(0, past);
 }
 
 }  // namespace
