@@ -656,6 +656,8 @@ int splitMaster(std::string* master) {
     return splitAt;
 }
 
+std::vector<std::string> entriesWith(const std::string& dir, const char* part);
+
 // However the store is named (its directory from the root, relative, a
 // bare name, ".", "..", through a link; in a directory whose name holds a
 // blank and a newline), a store of a new key that splits a bucket, killed
@@ -710,6 +712,32 @@ TEST(DbmKilled, EveryNameOfAStoreKeepsTheImageOfASplitBesideIt) {
         std::cout << what << ": killed after each of " << kills << " writes, the split undone after " << undone << "\n";
         EXPECT_GT(undone, 0) << what;
     }
+}
+
+// A member's link swapped in for the store's directory while a writer's
+// handle is open (the directory moved away, the link at its name leading
+// to another directory): the writer's next store, a split, keeps no image
+// where the link leads, says once that it cannot keep it, and stores.
+TEST(DbmKilled, AMembersLinkSwappedInForTheStoresDirectoryLeadsNoImageElsewhere) {
+    std::string master;
+    const int count = splitMaster(&master);
+    ASSERT_GT(count, 0);
+    const std::string at = qztest::makeTempDir("dbmsplitswap"), elsewhere = qztest::makeTempDir("dbmelsewhere");
+    ASSERT_TRUE(copyStore(master, at));
+    QZ_dbm_db* w = openNamed(at, "killed", O_RDWR);
+    ASSERT_NE(nullptr, w);
+    delete static_cast<std::string*>(_QZ_dbm_db_get(w, "s0", 2));
+    ASSERT_EQ(0, rename(at.c_str(), (at + ".moved").c_str()));
+    ASSERT_EQ(0, qztest::asMemberOf(4242, [&] { return symlink(elsewhere.c_str(), at.c_str()) == 0 ? 0 : 1; }));
+    logged.clear();
+    const std::string key = splitKey(count), value = splitValue(count);
+    EXPECT_EQ(0, _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)));
+    _QZ_dbm_db_close(w);
+    EXPECT_EQ(std::vector<std::string>(), entriesWith(elsewhere, ""));
+    int said = 0;
+    for (const std::string& line : logged) said += line.find("the image of a bucket split cannot be kept") != std::string::npos;
+    EXPECT_EQ(1, said) << ::testing::PrintToString(logged);
+    unlink(at.c_str());
 }
 
 // A split's image left beside a sound store (as a writer killed after its
