@@ -463,9 +463,7 @@ void lookForStaleUndo(QZ_dbm_db* db) {
     if (db->undo_looked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
         return;
     db->undo_looked = 1;
-    if (gdbm_needs_recovery(db->dbf) || qzdbm::writerHere(db)) return;
-    qzdbm::dropStaleUndo(db, gdbm_fdesc(db->dbf));
-    if (!ownDescriptorPath(db->pag_path)) qzdbm::dropStaleSplit(db->pag_path, gdbm_fdesc(db->dbf));
+    if (!gdbm_needs_recovery(db->dbf) && !qzdbm::writerHere(db)) qzdbm::dropStaleUndo(db, gdbm_fdesc(db->dbf));
 }
 
 bool refresh(QZ_dbm_db* db) {

@@ -240,11 +240,8 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
            pwrite(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt)) == static_cast<ssize_t>(r.dirLen);
 }
 
-void dropStaleSplit(const char* pagPath, int pagFd) {
-    struct stat store;
-    if (fstat(pagFd, &store) != 0) return;
-    BesideStore at(pagPath, ".split");
-    const int fd = openRecordAt(at.fd, at.name, store);
+void dropStaleSplit(int dir, const std::string& name, const struct stat& store) {
+    const int fd = openRecordAt(dir, name, store);
     if (fd < 0) return;
     struct stat st;
     if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);

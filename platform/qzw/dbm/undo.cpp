@@ -47,6 +47,7 @@ struct QZ_dbm_undo {
     int fd = -1;        // the undo file, the store owner's, as found or made
     struct stat st {};  // the undo file as opened
     std::string name;   // its name in the directory
+    std::string stem;   // the store's own name there, which the split image's begins with
     bool armed = false; // a record written and not yet emptied
     int dirError = 0;   // why the directory did not open, where it did not
 };
@@ -78,6 +79,7 @@ QZ_dbm_undo* undoOf(QZ_dbm_db* db) {
         if (!db->undo) return nullptr;
         BesideStore at(db->pag_path, ".undo");
         db->undo->name = at.name;
+        db->undo->stem = at.name.substr(0, at.name.size() - strlen(".undo"));
         db->undo->dir = at.fd;
         db->undo->dirError = at.fd < 0 ? errno : 0;
         at.fd = -1;  // the handle's now
@@ -173,6 +175,7 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     QZ_dbm_undo* u = undoOf(db);
     struct stat store;
     if (!u || fstat(pagFd, &store) != 0) return;
+    dropStaleSplit(u->dir, u->stem + ".split", store);
     if (!current(u, store)) {
         forget(u);
         const int fd = openRecordAt(u->dir, u->name, store);
