@@ -531,7 +531,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
     // at the store's name: a process that dies before leaves it there, for
     // the next writer to recover again.
     Outcome out;
-    bool placed = false;
+    bool placed = false, unkept = false;
     std::string kept;
     {
         WorkDir work(dir, workBase, directoryOf(pagPath));
@@ -548,9 +548,8 @@ bool recoverInPlace(const char* pagPath, int fd) {
                        "database %s needs recovery, from which records may be lost; no copy of it can be kept beside "
                        "it (%s): not recovered",
                        pagPath, strerror(errno));
-                close(recovered);
-                close(dir);
-                return false;
+                ready = false;
+                unkept = true;
             }
             // All but the recovered file goes first: a process killed once
             // that is in place leaves an empty work directory alone, for the
@@ -564,8 +563,10 @@ bool recoverInPlace(const char* pagPath, int fd) {
         }
     }
     if (!placed) {
-        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; gdbm's recovery failed (%s): the file is left as it is",
-               pagPath, out.why.c_str());
+        if (!unkept)
+            QZuLog(QZTL_ERROR, "", 0, 0,
+                   "database %s needs recovery; gdbm's recovery failed (%s): the file is left as it is", pagPath,
+                   out.why.c_str());
         close(dir);
         return false;
     }
