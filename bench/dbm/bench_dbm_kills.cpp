@@ -76,6 +76,7 @@ bool run(const char* what, dbmkill::Keys keys, int kills, unsigned seed, bool at
                 what, f.unopenable, f.lossesLogged, f.lossesSilent, f.recordsLost, f.replacedAtKill, f.restored,
                 f.splitsUndone, f.damagedKept, f.saidUnfounded, loop.recordsHeld());
     for (const std::string& s : f.silent) std::printf("%s: silent loss: %s\n", what, s.c_str());
+    for (const std::string& s : f.atKill) std::printf("%s: the record stored at the kill read as: %s\n", what, s.c_str());
     for (const std::string& s : f.unfounded) std::printf("%s: said where none was lost: %s\n", what, s.c_str());
     const std::string w(what);
     bool ok = countLine((w + ": files no handle opens").c_str(), f.unopenable, 0);

@@ -70,6 +70,7 @@ struct Figures {
     int damagedKept = 0;   // copies of a damaged file the recovery kept beside the store
     int saidUnfounded = 0; // kills after which the log said records may be lost, and none was
     std::vector<std::string> silent;  // what each silent loss was, for the failure's message
+    std::vector<std::string> atKill;  // what each record lost at its kill read as, the same way
     std::vector<std::string> unfounded;  // what the log said of each loss said where none was
 };
 
@@ -284,6 +285,29 @@ private:
         return bad;
     }
 
+    // How a fresh handle reads the key stored at a kill: absent, as stored,
+    // or its length and how much of the value stored it begins with.
+    std::string readAs(int flags, bool exclusive, const std::string& key, const std::string& stored) const {
+        QZ_dbm_db* h = openStore(flags);
+        const int state = h ? _QZ_lock_dbm_db(h, exclusive ? 0 : QZ_DBM_LOCK_SHARED) : -1;
+        std::string* got = state >= 0 ? static_cast<std::string*>(
+                                            _QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())))
+                                      : nullptr;
+        std::string said = state < 0 ? "no handle" : !got ? "absent" : *got == stored ? "as stored" : "";
+        if (got && said.empty()) {
+            size_t same = 0;
+            while (same < got->size() && same < stored.size() && (*got)[same] == stored[same]) ++same;
+            const auto before = model_.find(key);
+            said = std::to_string(got->size()) + " bytes (" + std::to_string(stored.size()) + " stored, the first " +
+                   std::to_string(same) + " as stored" +
+                   (before != model_.end() && *got == before->second ? ", the value before" : "") + ")";
+        }
+        delete got;
+        if (state >= 0) _QZ_unlock_dbm_db(h, state);
+        _QZ_dbm_db_close(h);
+        return said;
+    }
+
     bool check(const std::string& maybeKey, const std::string& maybeValue, bool batch, bool tornHeader) {
         logged_.clear();
         // The writer first by turns: it recovers the file in its place, the
@@ -326,6 +350,9 @@ private:
                 ++figures_.lossesLogged;
             } else if (onlyTheReplaced) {
                 ++figures_.replacedAtKill;
+                figures_.atKill.push_back("round " + std::to_string(round_ - 1) + ", " + (batch ? "batch" : "plain") +
+                                          ": " + readAs(O_RDWR, true, maybeKey, maybeValue) + " by the writer, " +
+                                          readAs(O_RDONLY, false, maybeKey, maybeValue) + " by a reader");
             } else {
                 ++figures_.lossesSilent;
                 figures_.silent.push_back("round " + std::to_string(round_ - 1) + ", " + std::string(batch ? "batch" : "plain") + (tornHeader ? ", torn header" : "") +

@@ -236,7 +236,7 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
     EXPECT_EQ(0, f.lossesSilent) << ::testing::PrintToString(f.silent);
-    EXPECT_EQ(0, f.replacedAtKill);
+    EXPECT_EQ(0, f.replacedAtKill) << ::testing::PrintToString(f.atKill);
 }
 
 // A writer killed inside gdbm's copy of its header into the mapping, at
