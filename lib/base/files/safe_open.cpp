@@ -149,6 +149,18 @@ int QZopenDirNoFollow(const char* path, bool create, mode_t mode, bool* created)
     return fd;
 }
 
+int QZopenPlaceNoFollow(const char* path, std::string* last) {
+    int dir = openPlace(path, last);
+    if (dir < 0) return -1;
+    // The walk's descriptor locates only: one that lists, syncs and makes
+    // names is opened through it, never by a name walked again.
+    const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int saved = errno;
+    close(dir);
+    if (fd < 0) errno = saved;
+    return fd;
+}
+
 bool QZsameFileNoFollow(int fd, const char* path) {
     std::string last;
     int dir = openPlace(path, &last);

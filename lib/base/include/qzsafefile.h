@@ -122,6 +122,14 @@ int QZopenDbNoFollow(const char* path, int flags, mode_t mode, bool* created = n
 // the way; -1 with errno (ELOOP for a link, ENOTDIR for another kind).
 int QZopenDirNoFollow(const char* path, bool create = false, mode_t mode = 0, bool* created = nullptr);
 
+// The directory that holds the last component of path, walked as above (the
+// very directory QZopenDbNoFollow opens or makes the file in, whether path
+// is absolute, relative, a bare name, through "." or ".." or root's link),
+// opened O_RDONLY|O_DIRECTORY, and that component in *last: what a caller
+// keeps beside a file is found there by the same walk as the file. -1 with
+// errno (EISDIR where the last component names no entry: "", "." or "..").
+int QZopenPlaceNoFollow(const char* path, std::string* last);
+
 // True when path, walked as above, names the very file open on fd: for a
 // library that opens by name after the file passed the checks on fd.
 bool QZsameFileNoFollow(int fd, const char* path);

@@ -595,9 +595,9 @@ bool mendFile(QZ_dbm_db* db) {
 }
 
 // A writer's first access under its exclusive lock to a file it opened: a
-// file not in need of recovery whose undo record is still there was left by
-// a writer killed after its store returned, and the record goes before any
-// later kill can make a recovery read it.
+// file not in need of recovery whose undo record or split record is still
+// there was left by a writer killed after its store returned, and the
+// record goes before any later kill can make a recovery read it.
 void lookForStaleUndo(QZ_dbm_db* db) {
     if (db->undo_looked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
         return;

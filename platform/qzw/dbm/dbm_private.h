@@ -113,6 +113,10 @@ struct BesideStore {
     int fd = -1;
     std::string name;
 };
+// A record the store keeps beside it that cannot be kept there (what it
+// is, errno's err): said once for the store file of state `store` in this
+// process; the store goes on without.
+void noteNotKept(const char* pagPath, const struct stat& store, const char* what, int err);
 // The file at name in dir when it may carry the store's record (never
 // followed, never waited on), else -1.
 int openRecordAt(int dir, const std::string& name, const struct stat& store);
@@ -143,7 +147,8 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
 void undoDone(QZ_dbm_db* db);
 // Under the exclusive lock, no writer of this process inside a store, the
 // store open at pagFd not in need of recovery: a record a writer left
-// beside it (killed after its store returned) emptied.
+// beside it (killed after its store returned) emptied, the undo record and
+// the split image (dropStaleSplit) both.
 void dropStaleUndo(QZ_dbm_db* db, int pagFd);
 // As the handle closes: its undo file and directory let go.
 void closeUndo(QZ_dbm_db* db);
@@ -233,6 +238,9 @@ struct SplitRecord {
 };
 bool parseSplit(const unsigned char* bytes, size_t size, uint64_t ino, SplitRecord* r);
 bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size);
+// The split image at name in the store's directory open at dir, of the
+// store of state `store` (see dropStaleUndo), emptied.
+void dropStaleSplit(int dir, const std::string& name, const struct stat& store);
 // Once a recovery replaced the file: its split record emptied.
 void clearSplit(const char* pagPath, const struct stat& store);
 

@@ -51,6 +51,9 @@ constexpr size_t kHead = 8 + 8 + 8 + 8 + 8 + 4 + 4;
 // table of six entries.
 constexpr off_t kBucketBitsAt = 104;
 
+// What the log calls the record where it cannot be kept.
+constexpr char kWhat[] = "the image of a bucket split";
+
 bool readAll(int fd, void* to, size_t n, off_t at) { return pread(fd, to, n, at) == static_cast<ssize_t>(n); }
 
 // The sum of the header block of the file open at fd, of h.block bytes.
@@ -203,15 +206,20 @@ int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum ke
     memcpy(&b[total - 8], &sum, 8);
     BesideStore at(pagPath, ".split");
     const int fd = openOwnRecord(at.fd, at.name, store);
-    if (fd < 0) return errno == ENOSPC || errno == EDQUOT ? -2 : -1;
+    // Short of room for the images: said to the store, which fails its
+    // store rather than split the bucket without them; any other failure is
+    // noted once and the store goes on without the image.
+    if (fd < 0) {
+        const int e = errno;
+        noteNotKept(pagPath, store, kWhat, e);
+        return e == ENOSPC || e == EDQUOT ? -2 : -1;
+    }
     if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
         ftruncate(fd, static_cast<off_t>(total)) != 0) {
-        // Short of room for the images: said to the store, which would
-        // split the bucket without them.
         const int e = errno;
         (void)!ftruncate(fd, 0);
         close(fd);
-        errno = e;
+        noteNotKept(pagPath, store, kWhat, e);
         return e == ENOSPC || e == EDQUOT ? -2 : -1;
     }
     return fd;
@@ -270,6 +278,14 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
     return named &&
            pwrite(copy, r.bucket, r.bucketLen, static_cast<off_t>(r.bucketAt)) == static_cast<ssize_t>(r.bucketLen) &&
            pwrite(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt)) == static_cast<ssize_t>(r.dirLen);
+}
+
+void dropStaleSplit(int dir, const std::string& name, const struct stat& store) {
+    const int fd = openRecordAt(dir, name, store);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);
+    close(fd);
 }
 
 void clearSplit(const char* pagPath, const struct stat& store) {
