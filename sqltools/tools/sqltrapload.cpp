@@ -189,6 +189,10 @@ int main(int argc, char** argv) {
         fputs("Could not open log file.\n", stderr);
         cleanUp(-1);
     }
+    // The copy is read once from end to end: in large reads, not a page
+    // at a time.
+    static char readBuffer[1 << 16];
+    setvbuf(in, readBuffer, _IOFBF, sizeof readBuffer);
 
     trace("Inserting trapd records into the SQL database.\n");
     static const char kDuplicates[] =
