@@ -28,7 +28,7 @@ TEST(WholeWriters, EachReplacesItsFileThroughTheSharedCall) {
         "security/src/zrsaudit.cpp",          "security/zrauthd/zrauthd.cpp",
         "monitors/extmonconf/app_setup.cpp",  "monitors/omcore/om_config.cpp",
         "snmplib/libmib/mibload.cpp",         "correlation/engine/src/CorrelationDef.cpp",
-        "security/engine/src/cfgtool.cpp",
+        "security/engine/src/cfgtool.cpp",    "admin/utils/xrldelete.cpp",
     };
     // Pieces, so that this file does not name what it looks for.
     const std::string shared[] = {std::string("QZreplace") + "Whole", std::string("QZwhole") + "File"};
