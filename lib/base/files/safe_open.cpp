@@ -462,6 +462,25 @@ int QZopenSharedLog(const char* path, std::string* found) {
                           {0, geteuid(), static_cast<gid_t>(-1), static_cast<gid_t>(-1), true, false, true}, found);
 }
 
+FILE* QZappendSharedLog(const char* path) {
+    std::string found;
+    const int fd = QZopenSharedLog(path, &found);
+    if (fd < 0) return nullptr;
+    if (!found.empty())
+        fprintf(stderr,
+                "%s: %s, since a tool appends only to a file of its runner's own (or, where nobody but the "
+                "directory's owner makes names, of that owner or root), never to another user's file; the log goes "
+                "on in a new file at %s\n",
+                program_invocation_short_name, found.c_str(), path);
+    FILE* f = fdopen(fd, "a");
+    if (f == nullptr) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
+}
+
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {
     return QZopenNoFollowAs(path, how, mode, owner, static_cast<gid_t>(-1), found);
 }

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 
 enum QZsafeOpenMode {
@@ -70,6 +71,13 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
 // directory, 0664 in /tmp), set on the descriptor, and the directory's or
 // the caller's group.
 int QZopenSharedLog(const char* path, std::string* found = nullptr);
+
+// QZopenSharedLog as a stream for appending, for the tools that write such
+// logs: when something at the path was moved aside, the program says on its
+// standard error which file it was, where it went and why, once, as it
+// moves it. Null (errno set, nothing said) when the log cannot be opened:
+// the caller says that in its own words.
+FILE* QZappendSharedLog(const char* path);
 
 // The station's shared log at path: one file for all of its users, of the
 // group qz, which the group may write and others may not.
