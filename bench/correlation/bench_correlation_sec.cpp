@@ -7,9 +7,9 @@
 // The stream: every trap comes from one of K agents; a quarter are of other
 // enterprises (noise), a quarter are "config changed" (specific 4, what the
 // filter forwards), and half are each agent's link down (2) and link up (3)
-// in turns. The first binding of every trap is an interface index, the
-// same in a link down and the link up that follows it (an agent's next link
-// down names another); the second is a text. The rules:
+// in turns. Every trap has one binding, an interface index: the same in a
+// link down and the link up that follows it (an agent's next link down names
+// another). The rules:
 //  - filter: forward every "config changed";
 //  - threshold: the third link down of an agent within 3,600 s;
 //  - pair: a link up within 3,600 s of its agent's link down;
@@ -123,22 +123,13 @@ void generate(long n, long keys, const std::string& records, const std::string& 
             else
                 ifIndex = link[size_t(key)];
         }
-        std::vector<ObjectID> e = oid(ent), ifName = oid("1.3.6.1.2.1.2.2.1.1." + std::to_string(ifIndex)),
-                              name = oid(std::string(kEnterprise) + ".2." + std::to_string(i % 100));
-        QZsnmpVarBind vb{}, index{};
+        std::vector<ObjectID> e = oid(ent), ifName = oid("1.3.6.1.2.1.2.2.1.1." + std::to_string(ifIndex));
+        QZsnmpVarBind index{};
         index.oid = ifName.data();
         index.oid_length = uint32_t(ifName.size());
         index.type = 0x02;
         index.val.integer = &ifIndex;
         index.val_len = sizeof ifIndex;
-        index.next_variable = &vb;
-        vb.oid = name.data();
-        vb.oid_length = uint32_t(name.size());
-        vb.type = 0x04;
-        std::string text = specific == 4 ? "config changed" : "port " + std::to_string(ifIndex) +
-                                                                  (specific == 3 ? " up" : " down");
-        vb.val.string = reinterpret_cast<uint8_t*>(&text[0]);
-        vb.val_len = uint32_t(text.size());
         QZsnmpPdu pdu{};
         pdu.command = 0xA4;
         pdu.enterprise = e.data();
@@ -158,8 +149,8 @@ void generate(long n, long keys, const std::string& records, const std::string& 
         trap_headerEMS h{len, 0, 0, int32_t(i), QZ_TRAPSTREAM_TRAP, QZ_TRAPSTREAM_NO_CATEGORY};
         std::fwrite(&h, sizeof h, 1, rec);
         std::fwrite(buf, size_t(len), 1, rec);
-        std::fprintf(txt, "trap enterprise=%s agent=%s generic=6 specific=%d ifindex=%d text=%s\n", ent.c_str(),
-                     agentText(key).c_str(), specific, int(ifIndex), text.c_str());
+        std::fprintf(txt, "trap enterprise=%s agent=%s generic=6 specific=%d ifindex=%d\n", ent.c_str(),
+                     agentText(key).c_str(), specific, int(ifIndex));
     }
     if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
 }
@@ -375,8 +366,8 @@ std::string secRules(int mask, const std::string& out) {
              "type=Single\n" + head + "specific=3 \ncontext=down_$1\ndesc=up $1\naction=write " + out +
              " pair $1; delete down_$1\n\n";
     if (mask & kLinkPair)
-        s += "type=Single\n" + head + "specific=2 ifindex=(\\d+) \ndesc=link down $1 $2\naction=create link_$1_$2 " +
-             w + "\n\n" + "type=Single\n" + head + "specific=3 ifindex=(\\d+) \ncontext=link_$1_$2\n" +
+        s += "type=Single\n" + head + "specific=2 ifindex=(\\d+)$\ndesc=link down $1 $2\naction=create link_$1_$2 " +
+             w + "\n\n" + "type=Single\n" + head + "specific=3 ifindex=(\\d+)$\ncontext=link_$1_$2\n" +
              "desc=link up $1 $2\naction=write " + out + " linkpair $1; delete link_$1_$2\n\n";
     return s;
 }
