@@ -20,8 +20,9 @@
 // SingleWithThreshold with its window for the threshold, and for the pair a
 // context per open link down (created with its lifetime by a Single, taken
 // and deleted by the link up's Single; for the link pair a context per agent
-// and interface), not a PairWithWindow over every open event. Windows expire on both sides; they are longer than a run, so both
-// meanings agree on every result.
+// and interface), not a PairWithWindow over every open event. Windows
+// expire on both sides; they are longer than a run, so both meanings agree on
+// every result.
 //
 // Both sides are whole processes started by the same small launcher (forked
 // before any trap is made, so neither child inherits the traps): SEC reads
