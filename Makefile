@@ -49,12 +49,14 @@ bench: setup
 	./tools/run-benchmarks.sh $(BUILD_BENCH)/bench
 
 # The store's killed writer (bench/dbm): 10,000 kills of a writer replacing
-# records and 10,000 of one storing new keys, counts of one run held to 0.
+# records and 10,000 of one storing new keys, counts of one run held to 0,
+# with the stores named by their absolute name and then named ".".
 # It measures no speed, and is not among make bench's timed programs.
 bench-kills: setup
 	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j$(JOBS) --target bench_dbm_kills
 	$(BUILD_BENCH)/bench-kills/bench_dbm_kills
+	$(BUILD_BENCH)/bench-kills/bench_dbm_kills 10000 --named-dot
 
 # Builds every libFuzzer target with clang and the sanitizers, runs each for
 # SECONDS over a copy of its seed corpus and prints a summary; fails when any

@@ -13,6 +13,14 @@
 // that no figure is the ladder's own top; one that does not keep the lowest
 // rate goes down by halves to `lowest`.
 //
+// A search may be told that its climb only probes (`probes`): the runs of
+// the climb then say only where to start deciding, and the caller may make
+// them short (probing() says which run is one); their outcomes enter no
+// verdict and no figure, and the first rate a probe does not keep (or the
+// highest it kept) is decided by whole runs from its first. The climb to a
+// fast side's rate is most of a search's runs, and none of them is a
+// figure.
+//
 // The runs of both sides take turns (findInTurns), so that a slow phase of
 // the machine slows both. The figure of a side is its verdict, with the
 // spread of the runs it came from: the runs at the kept rate and at the
@@ -38,20 +46,22 @@ namespace qzbench {
 
 class KeptRate {
 public:
-    KeptRate(std::vector<double> rates, int runs, double lowest, double highest)
-        : rates_(std::move(rates)), runs_(qzbench::rounds(runs)), lowest_(lowest), highest_(highest) {
+    KeptRate(std::vector<double> rates, int runs, double lowest, double highest, bool probes = false)
+        : rates_(std::move(rates)), runs_(qzbench::rounds(runs)), lowest_(lowest), highest_(highest), probes_(probes) {
         std::sort(rates_.begin(), rates_.end());
     }
 
     bool done() const { return done_; }
     // The rate the next run is at.
     double next() const { return rates_[at_]; }
+    // Whether the next run is a probe of the climb (see above).
+    bool probing() const { return probes_ && !deciding_; }
 
     // The outcome of a run at next().
     void took(bool kept) {
         const double rate = rates_[at_];
-        std::vector<bool>& r = results_[rate];
-        r.push_back(kept);
+        const bool probe = probing();
+        if (!probe) results_[rate].push_back(kept);
         if (!deciding_) {
             if (kept && (at_ + 1 < rates_.size() || higher())) {
                 ++at_;
@@ -60,7 +70,9 @@ public:
             // The first rate not kept (or the highest one kept): from here
             // on each rate is decided by its runs.
             deciding_ = true;
+            if (probe) return;
         }
+        const std::vector<bool>& r = results_[rate];
         const long yes = std::count(r.begin(), r.end(), true), no = long(r.size()) - yes;
         if (2 * yes <= runs_ && 2 * no < runs_) return;
         decided_[rate] = 2 * yes > runs_;
@@ -128,6 +140,7 @@ private:
     std::vector<double> rates_;
     int runs_;
     double lowest_, highest_;
+    bool probes_;
     size_t at_ = 0;
     bool deciding_ = false;
     bool done_ = false;

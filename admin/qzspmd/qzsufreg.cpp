@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qzfdio.h"
+#include "qzwholefile.h"
 #include "startup_file.h"
 
 namespace {
@@ -89,31 +90,25 @@ int main(int argc, char** argv) {
 
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += line + "\n";
-    std::string aside = file + ".XXXXXX";
-    int fd = mkstemp(&aside[0]);
-    if (fd < 0) fail("cannot write beside " + file + ": " + std::strerror(errno));
-    bool ok = fchmod(fd, mode) == 0 && QZwriteFull(fd, text.data(), text.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        int e = errno;
-        unlink(aside.c_str());
-        fail("cannot write " + aside + ": " + std::strerror(e));
+    QZwholeFile aside;
+    if (!aside.begin(file, mode)) fail("cannot write beside " + file + ": " + std::strerror(errno));
+    // fail ends the program at once: the new file goes first.
+    if (!QZwriteFull(aside.fd(), text.data(), text.size())) {
+        const int e = errno;
+        aside.abandon();
+        fail("cannot write beside " + file + ": " + std::strerror(e));
     }
     // The manager must find every registration it had, the new one last, and
     // nothing more to complain of.
     bool readable = false;
     std::vector<std::string> notesAfter;
-    std::vector<StartupEntry> after = readStartupFile(aside, &readable, &notesAfter);
+    std::vector<StartupEntry> after = readStartupFile(aside.pending(), &readable, &notesAfter);
     std::vector<StartupEntry> wanted = before;
     wanted.push_back(entry);
     if (!readable || !sameEntries(after, wanted) || notesAfter.size() != notesBefore.size()) {
-        unlink(aside.c_str());
+        aside.abandon();
         fail(file + " with " + line + " would not read back as meant; left as it was");
     }
-    if (rename(aside.c_str(), file.c_str()) != 0) {
-        int e = errno;
-        unlink(aside.c_str());
-        fail("cannot rename " + aside + ": " + std::strerror(e));
-    }
+    if (!aside.commit()) fail("cannot put " + file + " in place: " + std::strerror(errno));
     return 0;
 }

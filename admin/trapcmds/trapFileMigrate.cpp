@@ -12,6 +12,7 @@
 #include <string>
 
 #include "file_text.h"
+#include "qzwholefile.h"
 #include "old_trap_file.h"
 
 namespace {
@@ -87,11 +88,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Written aside and renamed, so a failure never leaves half a file.
-    std::string aside;
-    if (!writeNewFile(argv[3], ".", migrate(site, ref), 0644, &aside) ||
-        rename(aside.c_str(), argv[3]) != 0) {
-        if (!aside.empty())
-            unlink(aside.c_str());
+    if (!QZreplaceWholeText(argv[3], migrate(site, ref), 0644)) {
         std::fputs("Could not open temp file to write\n", stdout);
         return 1;
     }

@@ -18,6 +18,8 @@
 
 #include "qzwtrapconf.h"
 #include "file_text.h"
+#include "qzfdio.h"
+#include "qzwholefile.h"
 #include "trap_format_text.h"
 
 namespace {
@@ -87,18 +89,18 @@ int main(int argc, char** argv)
 
     // The merge goes into place only when trapd's reader takes it: a line it
     // refused would leave trapd and the trap tools without a configuration.
-    std::string aside;
-    if (writeNewFile(installedPath, ".merge.", merged.text, st.st_mode, &aside) &&
-        QZtrapconfCheckFile(aside.c_str(), &why) != 0) {
-        unlink(aside.c_str());
+    QZwholeFile aside;
+    const bool written = aside.begin(installedPath, st.st_mode & 07777) &&
+                         QZwriteFull(aside.fd(), merged.text.data(), merged.text.size());
+    if (written && QZtrapconfCheckFile(aside.pending().c_str(), &why) != 0) {
+        aside.abandon();
         std::fprintf(stderr, "%s: The merge of %s is not a trap configuration (%s); %s is unchanged.\n",
                      program.c_str(), newerPath.c_str(), why, installedPath.c_str());
         return 1;
     }
-    if (aside.empty() || rename(aside.c_str(), installedPath.c_str()) != 0) {
-        int e = errno;
-        if (!aside.empty())
-            unlink(aside.c_str());
+    if (!written || !aside.commit()) {
+        const int e = errno;
+        aside.abandon();
         std::fprintf(stderr, "%s: Could not write file  %s: %s\n", program.c_str(),
                      installedPath.c_str(), std::strerror(e));
         return 1;

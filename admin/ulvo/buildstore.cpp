@@ -28,18 +28,17 @@ const int ConflictEvent = 58916871;
 ZrUlvoBuildMasterStore::ZrUlvoBuildMasterStore(bool tracing) : ZrUlvoMasterStore(tracing) {
     // The new store is written aside and renamed over the old one at the end,
     // so that a reader never sees it empty or half written.
-    std::string tmpl = std::string(ulvo::Dir) + ".Master.store.XXXXXX";
-    int fd = mkstemp(&tmpl[0]);
-    if (fd >= 0) {
-        fchmod(fd, 0644);
-        FILE* f = fdopen(fd, "w");
+    if (whole_.begin(path(), 0644)) {
+        // The stream writes through a second descriptor; the first is the
+        // one put in place.
+        const int fd = dup(whole_.fd());
+        FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
         if (f) {
             setvbuf(f, nullptr, _IONBF, 0);
             setFile(f);
-            tempPath_ = tmpl;
         } else {
-            ::close(fd);
-            unlink(tmpl.c_str());
+            if (fd >= 0) ::close(fd);
+            whole_.abandon();
         }
     }
     setVersion(1, 0);
@@ -49,10 +48,7 @@ ZrUlvoBuildMasterStore::ZrUlvoBuildMasterStore(bool tracing) : ZrUlvoMasterStore
 }
 
 ZrUlvoBuildMasterStore::~ZrUlvoBuildMasterStore() {
-    if (file()) {
-        close();
-        unlink(tempPath_.c_str());
-    }
+    if (file()) close();
     std::string when = ulvo::now();
     ulvo::logf("Completed building Master.store at %s.\n\n", when.c_str());
     if (tracing()) ulvo::tracef("Completed building Master.store at %s.\n\n", when.c_str());
@@ -146,9 +142,9 @@ bool ZrUlvoBuildMasterStore::execute() {
     if (file()) {
         bool written = !ferror(file());
         close();
-        if (!written || rename(tempPath_.c_str(), path().c_str()) != 0) {
+        if (!written || !whole_.commit()) {
             ulvo::logf("Unable to write out file '%s'; %s.\n", path().c_str(), strerror(errno));
-            unlink(tempPath_.c_str());
+            whole_.abandon();
         }
     }
     return true;

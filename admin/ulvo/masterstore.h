@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qzwdb.h"
+#include "qzwholefile.h"
 #include "qzwevent.h"
 #include "ulvotable.h"
 
@@ -38,7 +39,7 @@ public:
 private:
     static constexpr size_t MaxNodeTables = 256;
     std::vector<std::string> paths_;
-    std::string tempPath_;  // the new store, written aside and renamed into place
+    QZwholeFile whole_;  // the new store, written aside and put in place whole
 };
 
 class ZrUlvoProcessMasterStore : public ZrUlvoMasterStore {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "qzwholefile.h"
 #include "xrlcriterion.h"
 #include "xrlrepo.h"
 
@@ -24,27 +25,17 @@ bool Debug = false;
     exit(1);
 }
 
-// A temporary file beside the class file, made exclusively (a name that is
-// taken, or a planted link, is never written through) with the class file's
-// mode.
-FILE* makeTemp(const std::string& path, mode_t mode, std::string* tempPath) {
-    srand(static_cast<unsigned>(time(nullptr)) ^ static_cast<unsigned>(getpid()));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *tempPath = path + std::to_string(rand());
-        int fd = open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        fchmod(fd, mode & 07777);
-        FILE* f = fdopen(fd, "w");
-        if (!f) {
-            close(fd);
-            unlink(tempPath->c_str());
-        }
-        return f;
+// The new class file beside the old one (qzwholefile.h), with its mode, as
+// a stream through a second descriptor: the first is the one put in place.
+FILE* makeTemp(QZwholeFile* whole, const std::string& path, mode_t mode) {
+    if (!whole->begin(path, mode & 07777)) return nullptr;
+    const int fd = dup(whole->fd());
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        whole->abandon();
     }
-    return nullptr;
+    return f;
 }
 
 }  // namespace
@@ -116,14 +107,14 @@ int main(int argc, char** argv) {
 
     struct stat st;
     mode_t mode = fstat(fileno(in), &st) == 0 ? st.st_mode : 0644;
-    std::string tempPath;
-    FILE* out = makeTemp(path, mode, &tempPath);
+    QZwholeFile whole;
+    FILE* out = makeTemp(&whole, path, mode);
     if (!out) {
         fprintf(stderr, "xrldelete: cannot create a temporary file for %s: %s\n", path.c_str(), strerror(errno));
         fclose(in);
         return 255;
     }
-    if (Debug) fprintf(stderr, "Temp file: %s\n", tempPath.c_str());
+    if (Debug) fprintf(stderr, "Temp file: %s\n", whole.pending().c_str());
 
     std::string stanza;
     bool matched = false;
@@ -150,10 +141,9 @@ int main(int argc, char** argv) {
     if (fclose(out) != 0) writeFailed = true;
     if (readFailed || writeFailed) {
         fprintf(stderr, "xrldelete: cannot rewrite %s\n", path.c_str());
-        unlink(tempPath.c_str());
         return 1;
     }
-    if (rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (!whole.commit()) {
         perror(path.c_str());
         return 1;
     }

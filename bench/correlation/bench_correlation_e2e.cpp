@@ -13,7 +13,8 @@
 // and would otherwise hide a side that keeps up with only part of the rate.
 // A side's figure is the highest rate the median of its runs keeps, several
 // runs at each rate that decides it (bench/kept_rate.h), with the spread of
-// the runs; one that the ladder's top or the sender's pace set (a run the
+// the runs; the climb to where a side is decided is of probes a fifth as
+// long, which decide nothing (bench/kept_rate.h); one that the ladder's top or the sender's pace set (a run the
 // sender fell short of its rate in is no run of the side) says "at least". A run where trapd logged every trap, none was dropped and
 // zrcorrd forwarded fewer without saying why fails the benchmark with what
 // was held back. A sample trap sent by net-snmp's
@@ -163,6 +164,9 @@ int main(int argc, char** argv) {
     // than this to drain. Half a second at least, for the stretches a loaded
     // machine leaves a daemon without the CPU.
     const double drainLimit = std::max(0.5, seconds / 10.0);
+    // The climb's probes (bench/kept_rate.h) only find where a side's
+    // figure is decided: a fifth of a run each, none of them a figure.
+    const double probeSeconds = std::max(1.0, seconds / 5.0), probeDrain = std::max(0.5, probeSeconds / 10.0);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
@@ -265,8 +269,8 @@ int main(int argc, char** argv) {
                 anchorLast.substr(anchorLast.rfind('\n', anchorLast.size() - 2) + 1).c_str());
 
     std::printf("%d-second runs of one trap stream (enterprise 1.3.6.1.4.1.4242, %zu bytes a datagram), %d at each "
-                "rate that decides a side's figure:\n",
-                seconds, sample.size(), qzbench::rounds(runs));
+                "rate that decides a side's figure, after a climb of %.0f-second probes that decide nothing:\n",
+                seconds, sample.size(), qzbench::rounds(runs), probeSeconds);
     LineCounter trapdLog(kTrapLog);
     ZrcorrdLog zrcorrdLog;
     // What our side held back in a run where it lost nothing to a rate it
@@ -277,8 +281,9 @@ int main(int argc, char** argv) {
     // says nothing of the side (it was given less), so it is not kept, and
     // a figure it bounds is the sender's, "at least".
     std::vector<double> senderShort[2];
-    auto run = [&](Side& s, double rate) {
-        const long n = long(rate * seconds);
+    auto run = [&](Side& s, double rate, bool probe) {
+        const long n = long(rate * (probe ? probeSeconds : seconds));
+        const double limit = probe ? probeDrain : drainLimit;
         const long q0 = resolver.queries();
         const long before = s.counter.count(), drops0 = udpBufferDrops(), logged0 = trapdLog.count();
         zrcorrdLog.mark();
@@ -292,7 +297,7 @@ int main(int argc, char** argv) {
         const double sentAt = now();
         bool inTime = false;
         double drained = 0;
-        while (!inTime && (drained = now() - sentAt) <= drainLimit) {
+        while (!inTime && (drained = now() - sentAt) <= limit) {
             inTime = s.counter.count() - before >= n;
             if (!inTime) usleep(10000);
         }
@@ -300,11 +305,11 @@ int main(int argc, char** argv) {
         // after: the count then only says how many came.
         const long drops = udpBufferDrops() - drops0;
         const long got = settledCount(s.counter, before, n, drops > 0 ? 2.0 : kSettledQuiet);
-        std::printf("  %-32s %6.0f traps/s asked (%6.0f sent): %ld of %ld arrived, %ld lost", s.name, rate, reached,
-                    got, n, n - got);
+        std::printf("  %-32s %6.0f traps/s asked (%6.0f sent)%s: %ld of %ld arrived, %ld lost", s.name, rate, reached,
+                    probe ? ", a probe" : "", got, n, n - got);
         if (got < n) std::printf(" (%ld of them at the full UDP receive buffer)", drops);
         else if (inTime) std::printf(", the last %.2f s after the last send", drained);
-        else std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
+        else std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", limit);
         const bool short_ = reached < 0.95 * rate;
         if (short_) {
             std::printf("  (the sender reached %.0f%% of the rate asked: not a run of the side)", 100 * reached / rate);
@@ -341,8 +346,9 @@ int main(int argc, char** argv) {
     // Above the ladder by half as much again while a side keeps it, past
     // where one sender's pace ends (the runs it fell short in say so).
     const double highest = 1000000;
-    qzbench::KeptRate found[2] = {{rates, runs, 100, highest}, {rates, runs, 100, highest}};
-    qzbench::findInTurns({&found[0], &found[1]}, [&](size_t i, double rate) { return run(sides[i], rate); });
+    qzbench::KeptRate found[2] = {{rates, runs, 100, highest, true}, {rates, runs, 100, highest, true}};
+    qzbench::findInTurns({&found[0], &found[1]},
+                         [&](size_t i, double rate) { return run(sides[i], rate, found[i].probing()); });
     const qzbench::Figure ours = found[0].figure(), theirs = found[1].figure();
     // A figure the ladder's top or the sender's pace set is a bound.
     bool bound[2];

@@ -14,13 +14,18 @@
 // where nothing may be lost. It is not among `make bench`'s timed programs;
 // `make bench-kills` runs it.
 //
+// A second argument "--named-dot" names the stores "." (the program in
+// their directory) rather than by their absolute name.
+//
 // The program re-runs itself inside tools/qz-isolate, as the tests do.
 #include "../reexec_isolated.h"
 #include <stdarg.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,8 +46,15 @@ bool countLine(const char* what, int n, int most) {
 // One writer's kills, by turns in mapped batches and plain stores, and for
 // replaced records one inside the header's copy after every tenth; its
 // counts printed. False when the loop failed or a count is past its bound.
-bool run(const char* what, dbmkill::Keys keys, int kills, unsigned seed) {
-    dbmkill::KillLoop loop(qztest::makeTempDir("benchdbmkills"), logged, seed, keys);
+bool run(const char* what, dbmkill::Keys keys, int kills, unsigned seed, bool atDot) {
+    // A store named "." is one its handles reach through their working
+    // directory, as a tool started in the store's directory names it.
+    const std::string dir = qztest::makeTempDir("benchdbmkills");
+    if (atDot && chdir(dir.c_str()) != 0) {
+        std::printf("bench_dbm_kills: %s: no working directory %s\n", what, dir.c_str());
+        return false;
+    }
+    dbmkill::KillLoop loop(atDot ? "." : dir, logged, seed, keys);
     const bool tear = keys == dbmkill::Keys::kReplaced;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kills; ++i) {
@@ -64,6 +76,7 @@ bool run(const char* what, dbmkill::Keys keys, int kills, unsigned seed) {
                 what, f.unopenable, f.lossesLogged, f.lossesSilent, f.recordsLost, f.replacedAtKill, f.restored,
                 f.splitsUndone, f.damagedKept, f.saidUnfounded, loop.recordsHeld());
     for (const std::string& s : f.silent) std::printf("%s: silent loss: %s\n", what, s.c_str());
+    for (const std::string& s : f.atKill) std::printf("%s: the record stored at the kill read as: %s\n", what, s.c_str());
     for (const std::string& s : f.unfounded) std::printf("%s: said where none was lost: %s\n", what, s.c_str());
     const std::string w(what);
     bool ok = countLine((w + ": files no handle opens").c_str(), f.unopenable, 0);
@@ -83,12 +96,15 @@ bool run(const char* what, dbmkill::Keys keys, int kills, unsigned seed) {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     const int kills = argc > 1 ? atoi(argv[1]) : 10000;
+    // "--named-dot": the stores named "." rather than by their absolute name.
+    const bool atDot = argc > 2 && strcmp(argv[2], "--named-dot") == 0;
     const char* given = getenv("QZ_DBM_KILL_SEED");
     const unsigned seed = given ? static_cast<unsigned>(strtoul(given, nullptr, 10))
                                 : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::printf("bench_dbm_kills: %d kills at random moments of each writer, seed %u (QZ_DBM_KILL_SEED repeats it)\n",
-                kills, seed);
-    const bool replaced = run("replaced records", dbmkill::Keys::kReplaced, kills, seed);
-    const bool added = run("new keys", dbmkill::Keys::kNew, kills, seed ^ 0x5bd1e995u);
+    std::printf("bench_dbm_kills: %d kills at random moments of each writer, stores named %s, seed %u "
+                "(QZ_DBM_KILL_SEED repeats it)\n",
+                kills, atDot ? "\".\"" : "by their absolute name", seed);
+    const bool replaced = run("replaced records", dbmkill::Keys::kReplaced, kills, seed, atDot);
+    const bool added = run("new keys", dbmkill::Keys::kNew, kills, seed ^ 0x5bd1e995u, atDot);
     return replaced && added ? 0 : 1;
 }

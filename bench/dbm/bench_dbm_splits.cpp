@@ -2,10 +2,14 @@
 // buckets as they fill (and the layer keeps each split's bucket and
 // directory beside the store until gdbm returned): 100,000 records of 40 to
 // 200 bytes (or as many as the first argument says) into a fresh store,
-//   GdbmStore    plain gdbm as packaged (gdbm_open of a new file, its own
-//                locking and mapping), one gdbm_store a record: the anchor
+//   GdbmStore    plain gdbm opened as the layer opens it (a new file, no
+//                gdbm lock, no mapping), one gdbm_store a record: the
+//                anchor of both
 //   Plain        the layer, one store (and lock) a record
 //   Batch        the layer, every store under one lock through the mapping
+// gdbm's own locking would cost the anchor a lock the layer never takes,
+// and its mapping, growing with the file, makes it slower still here: either
+// would flatter the layer.
 // each round in turns, every record then read back and compared (a wrong
 // or missing one fails the run). Printed: each beside the anchor, the
 // median of its rounds with their spread (bench/figures.h).
@@ -58,7 +62,7 @@ void gdbmStore(const std::string& dir, const Records& r, qzbench::Figure& f) {
     const std::string path = dir + "/plain.pag";
     unlink(path.c_str());
     const auto start = std::chrono::steady_clock::now();
-    GDBM_FILE g = gdbm_open(path.c_str(), 0, GDBM_NEWDB, 0644, nullptr);
+    GDBM_FILE g = gdbm_open(path.c_str(), 0, GDBM_NEWDB | GDBM_NOLOCK | GDBM_NOMMAP, 0644, nullptr);
     if (!g) return fail("plain gdbm did not open its file");
     for (size_t i = 0; i < r.keys.size(); ++i) {
         datum k{const_cast<char*>(r.keys[i].data()), static_cast<int>(r.keys[i].size())};

@@ -18,7 +18,8 @@
 // than about a tenth piles up a backlog in its receive buffer that takes
 // longer than that to drain, so that no buffer, however large, can hide a
 // rate not kept. Its figure is the highest rate the median of its runs
-// keeps, several runs at each rate that decides it (bench/kept_rate.h),
+// keeps, several runs at each rate that decides it after a climb of probes
+// a quarter as long that decide nothing (bench/kept_rate.h),
 // with the spread of the runs, and the ratio; one that the ladder's top or
 // the senders' pace set (a run the senders fell short of its rate in is no
 // run of the side) says "at least". A run where our side lost or
@@ -178,6 +179,9 @@ int main(int argc, char** argv) {
     // machine leaves a daemon without the CPU (snmptrapd's lines reach SEC's
     // output some 0.1 s after their trap).
     const double drainLimit = std::max(0.4, seconds / 10.0);
+    // The climb's probes (bench/kept_rate.h) only find where a side's
+    // figure is decided: a quarter of a run each, none of them a figure.
+    const double probeSeconds = std::max(1.0, seconds / 4.0), probeDrain = std::max(0.4, probeSeconds / 10.0);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<double> rates;
     for (int i = 3; i < argc; ++i) rates.push_back(std::atof(argv[i]));
@@ -289,10 +293,10 @@ int main(int argc, char** argv) {
     std::printf("sample line of the anchor: %s",
                 anchorLast.substr(anchorLast.rfind('\n', anchorLast.size() - 2) + 1).c_str());
     if (!sameReceiveBuffers("bench_fault_loop", kTrapdPort, kAnchorPort)) return 1;
-    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d at each rate that decides a side's figure; "
-                "%zu bytes a trap; a run keeps its rate when every trap is logged and every pair forwarded within %.1f s "
-                "of the last send\n",
-                hosts.size(), seconds, qzbench::rounds(runs), downs[0].size(), drainLimit);
+    std::printf("%zu hosts, each from its own namespace; %d-second runs, %d at each rate that decides a side's figure, "
+                "after a climb of %.0f-second probes that decide nothing; %zu bytes a trap; a run keeps its rate when "
+                "every trap is logged and every pair forwarded within %.1f s of the last send (%.1f s for a probe)\n",
+                hosts.size(), seconds, qzbench::rounds(runs), probeSeconds, downs[0].size(), drainLimit, probeDrain);
 
     // What our side lost or held back in a run where it lost nothing to a
     // rate it could not keep, which fails the benchmark.
@@ -303,11 +307,12 @@ int main(int argc, char** argv) {
     // a figure it bounds is the senders', "at least".
     std::vector<double> senderShort[2];
     // One run of one side at one rate: whether nothing was lost.
-    auto run = [&](int i, double rate, int number) {
+    auto run = [&](int i, double rate, int number, bool probe) {
         Side& s = sides[i];
+        const double length = probe ? probeSeconds : seconds, limit = probe ? probeDrain : drainLimit;
         const long q0 = resolver.queries();
         // Each host an even share, so that its downs and ups pair.
-        const long each = std::max(2L, long(rate * seconds / double(hosts.size())) & ~1L);
+        const long each = std::max(2L, long(rate * length / double(hosts.size())) & ~1L);
         const long n = each * long(hosts.size());
         const long log0 = s.log.count(), pairs0 = s.pairs.count(), drops0 = udpBufferDrops();
         zrcorrdLog.mark();
@@ -319,7 +324,7 @@ int main(int argc, char** argv) {
             }));
         // The logs turn over at their size: counted while the senders go on,
         // no generation of them is missed.
-        const double deadline = now() + seconds * 10 + 60;
+        const double deadline = now() + length * 10 + 60;
         for (pid_t p : senders)
             while (qztest::waitExit(p, 100) == -1 && now() < deadline) {
                 s.log.count();
@@ -330,7 +335,7 @@ int main(int argc, char** argv) {
         // Taken in time: all of it within the drain limit of the last send.
         bool inTime = false;
         double drained = 0;
-        while (!inTime && (drained = now() - sentAt) <= drainLimit) {
+        while (!inTime && (drained = now() - sentAt) <= limit) {
             inTime = s.log.count() - log0 >= n && s.pairs.count() - pairs0 >= n / 2;
             if (!inTime) usleep(10000);
         }
@@ -342,11 +347,11 @@ int main(int argc, char** argv) {
         const long logged = settled[0], paired = settled[1];
         const bool all = logged >= n && paired >= n / 2;
         const bool whole = all && inTime;
-        std::printf("  run %2d %-30s %6.0f traps/s asked (%6.0f sent): %ld of %ld logged, %ld of %ld pairs", number,
-                    s.name, rate, reached, logged, n, paired, n / 2);
+        std::printf("  run %2d %-30s %6.0f traps/s asked (%6.0f sent)%s: %ld of %ld logged, %ld of %ld pairs", number,
+                    s.name, rate, reached, probe ? ", a probe" : "", logged, n, paired, n / 2);
         if (inTime) std::printf(", the last %.2f s after the last send", drained);
         if (!all) std::printf("  LOSS (%ld datagrams dropped at a full UDP receive buffer)", drops);
-        else if (!inTime) std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", drainLimit);
+        else if (!inTime) std::printf("  NOT KEPT (a backlog still draining %.1f s after the last send)", limit);
         // The senders' time includes up to a tenth of a second of waiting
         // for them to end.
         const bool short_ = reached < 0.9 * rate;
@@ -376,9 +381,11 @@ int main(int argc, char** argv) {
     };
     // Each side's highest rate kept, by the median of its runs at the rates
     // that decide it (bench/kept_rate.h), the two sides' runs in turns.
-    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate}, {rates, runs, kLowestRate, kHighestRate}};
+    qzbench::KeptRate found[2] = {{rates, runs, kLowestRate, kHighestRate, true},
+                                  {rates, runs, kLowestRate, kHighestRate, true}};
     int ran[2] = {0, 0};
-    qzbench::findInTurns({&found[0], &found[1]}, [&](size_t i, double rate) { return run(int(i), rate, ++ran[i]); });
+    qzbench::findInTurns({&found[0], &found[1]},
+                         [&](size_t i, double rate) { return run(int(i), rate, ++ran[i], found[i].probing()); });
     for (int i = 0; i < 2; ++i) sides[i].lossless = found[i].figure();
     // A figure the ladder's top or the senders' pace set is a bound.
     bool bound[2];

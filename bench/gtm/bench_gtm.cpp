@@ -5,8 +5,11 @@
 // LOCAL_ADD, which tells each vertex its graph), then every instance found
 // by a name built afresh, then one attribute of each (its label) changed
 // with LOCAL_REPLACE. Each creation and each change is one request: the
-// entries it records are built and flushed (to no session) after it, as the
-// manager does. Each phase's rate is set beside raw SQLite inserting,
+// entries it records are built and offered after it, as the daemon does,
+// through a dispatcher like the daemon's, which listens whether a session
+// is there or not (here none is). Every entry offered is counted: a phase
+// whose entries were not all offered, one of each object and kind, fails
+// the run. Each phase's rate is set beside raw SQLite inserting,
 // selecting by key and updating the same rows, one transaction a phase, in
 // the same run and in turns. The run at V = 100,000 is set beside one at
 // V = 10,000: the time per object must not grow with the model (no walk of
@@ -26,11 +29,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "gtmmodel.h"
+#include "gtmmodelserver.h"
 #include "gtmnametree.h"
 #include "gtmnotif.h"
+#include "gtmnotifqueue.h"
 
 namespace {
 
@@ -113,6 +119,51 @@ Dn* arcDn(int i, int v) {
     return dn;
 }
 
+// The entries offered, by kind and table.
+struct Tally {
+    long entries[gtmGetDeleteable + 1][trapGenerationId + 1] = {};
+    long of(gtmNotification kind, tableIds table) const { return entries[kind][table]; }
+    long total() const {
+        long n = 0;
+        for (const auto& kind : entries)
+            for (long e : kind) n += e;
+        return n;
+    }
+};
+
+// The daemon's dispatcher: it listens whether a session is there or not
+// (the daemon counts the model's objects by the creations and deletions it
+// is told) and offers every entry to the sessions, here none. It counts
+// what it was offered: entries built and not handed over fail the run.
+class Listener : public TMSDispatcher {
+public:
+    Listener() : TMSDispatcher(nullptr) {}
+    void sendAllAppl(Entry& e) override {
+        const unsigned kind = static_cast<unsigned>(e.getNotifId()), table = static_cast<unsigned>(e.getTableId());
+        if (kind <= gtmGetDeleteable && table <= trapGenerationId) ++tally.entries[kind][table];
+        else ++strange;
+        TMSDispatcher::sendAllAppl(e);
+    }
+    bool notifListened() const override { return true; }
+    // What was offered since the last call, which starts a new count.
+    Tally take() {
+        if (strange != 0) die("an entry of an unknown kind or table was offered");
+        Tally t = tally;
+        tally = Tally();
+        return t;
+    }
+
+private:
+    [[noreturn]] static void die(const char* what) {
+        fprintf(stderr, "bench_gtm: %s\n", what);
+        exit(1);
+    }
+    Tally tally;
+    long strange = 0;
+};
+
+Listener* listener = nullptr;
+
 struct Rates {
     double create, find, change;  // objects per second
     long modelKb;                 // resident growth while the model was built
@@ -135,13 +186,42 @@ long residentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// One count of entries a phase must have offered.
+struct Offered {
+    gtmNotification kind;
+    tableIds table;
+    long count;
+};
+
+// The phase's entries were all offered: each count as listed, no others.
+void expectOffered(const char* phase, const Tally& t, std::initializer_list<Offered> wanted) {
+    long sum = 0;
+    for (const Offered& w : wanted) {
+        sum += w.count;
+        if (t.of(w.kind, w.table) != w.count) {
+            fprintf(stderr, "bench_gtm: %s: %ld entries of kind %d of table %d offered, not %ld\n", phase,
+                    t.of(w.kind, w.table), static_cast<int>(w.kind), static_cast<int>(w.table), w.count);
+            exit(1);
+        }
+    }
+    if (t.total() != sum) {
+        fprintf(stderr, "bench_gtm: %s: %ld entries offered, not %ld:", phase, t.total(), sum);
+        for (unsigned kind = 0; kind <= gtmGetDeleteable; ++kind)
+            for (unsigned table = 0; table <= trapGenerationId; ++table)
+                if (t.entries[kind][table] != 0)
+                    fprintf(stderr, " %ld of kind %u of table %u", t.entries[kind][table], kind, table);
+        fprintf(stderr, "\n");
+        exit(1);
+    }
+}
+
 Rates runModel(const Size& s) {
     Rates r{};
     long before = residentKb();
     std::vector<Top*> vertices(s.vertices), graphs(s.graphs), arcs(s.arcs);
     Clock::time_point t0 = Clock::now();
     // Each creation is one request: its creation entry is built and sent
-    // (to no session) when it has been applied.
+    // (to the listener) when it has been applied.
     for (int i = 0; i < s.vertices; ++i) {
         Top* t = nullptr;
         if (_rootName.createOrGetInstance(vertexDn(i), t) != 2) die("vertex not made");
@@ -172,6 +252,9 @@ Rates runModel(const Size& s) {
     }
     r.create = s.objects() / seconds(t0);
     r.modelKb = residentKb() - before;
+    expectOffered("create", listener->take(),
+                  {{gtmCreate, vertexTableId, s.vertices}, {gtmCreate, graphTableId, s.graphs},
+                   {gtmCreate, arcTableId, s.arcs}});
 
     t0 = Clock::now();
     long found = 0;
@@ -211,9 +294,14 @@ Rates runModel(const Size& s) {
             SendNotif();
         }
     r.change = s.objects() / seconds(t0);
+    expectOffered("change", listener->take(),
+                  {{gtmAVC, vertexTableId, s.vertices}, {gtmAVC, graphTableId, s.graphs}, {gtmAVC, arcTableId, s.arcs}});
     // The deletions' entries go out with the teardown, outside the phases.
     _rootName.removeSubtree();
     SendNotif();
+    expectOffered("teardown", listener->take(),
+                  {{gtmDelete, vertexTableId, s.vertices}, {gtmDelete, graphTableId, s.graphs},
+                   {gtmDelete, arcTableId, s.arcs}});
     return r;
 }
 
@@ -241,6 +329,8 @@ double runLargeGraph(int m) {
         arcNames[i] = GetDN(static_cast<CTop*>(dynamic_cast<Arc7603*>(t)));
     }
     SendNotif();
+    expectOffered("large graph's objects", listener->take(),
+                  {{gtmCreate, graphTableId, 1}, {gtmCreate, vertexTableId, m}, {gtmCreate, arcTableId, arcs}});
     auto row = [](int id, Dn* dn) {
         auto* e = new IndexElement;
         e->indexId = id;
@@ -275,8 +365,13 @@ double runLargeGraph(int m) {
         apply(&Graph7603::handleIndexMembers, LOCAL_REPLACE, e);
     }
     double perRow = 1e9 * seconds(t0) / (m + arcs + 2.0 * m);
+    expectOffered("large graph's rows", listener->take(),
+                  {{gtmCreate, membersTableId, m}, {gtmCreate, maGraphTableId, arcs}, {gtmAVC, membersTableId, m}});
     _rootName.removeSubtree();
     SendNotif();
+    expectOffered("large graph's teardown", listener->take(),
+                  {{gtmDelete, graphTableId, 1}, {gtmDelete, vertexTableId, m}, {gtmDelete, arcTableId, arcs},
+                   {gtmDelete, membersTableId, m}, {gtmDelete, maGraphTableId, arcs}});
     return perRow;
 }
 
@@ -393,7 +488,9 @@ void report(const char* phase, const qzbench::Figure& model, const qzbench::Figu
 
 int main(int argc, char** argv) {
     if (getenv("QZ_ISOLATED") == nullptr) return reexecIsolated(argc, argv);
-    InitNotifTable();
+    static Listener daemon;
+    if (daemon.init() != 0) die("the dispatcher did not start");
+    listener = &daemon;
     const int rounds = 7;
     Size big = sized(100000), small = sized(10000);
     // One unrecorded round at the full size warms the allocator and the

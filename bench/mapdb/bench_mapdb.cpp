@@ -26,6 +26,11 @@
 // goals: record by record at most 4x plain gdbm, fresh and replacing, and in
 // a batch at most 2x.
 //
+// Every map the rounds store, fresh or over itself, and the map each load
+// reads, is read back whole after its round, outside the timing, and
+// compared record by record with what was stored: a layer that drops or
+// damages any record fails the run rather than looking fast.
+//
 // The program re-runs itself inside tools/qz-isolate (private mount
 // namespace, a fresh /usr/QZ), so it never touches a station's maps.
 #include "../figures.h"
@@ -43,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/MapDb.h"
@@ -160,6 +166,58 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Why the run fails, the first time a map read back is not what was stored.
+std::string g_wrong;
+
+void wrong(const std::string& what) {
+    if (g_wrong.empty()) g_wrong = what;
+}
+
+// Whether the records of a list read back as the version's records of that
+// file, every one and nothing else.
+template <class R>
+bool sameRecords(R* list, int version, int file, unsigned (*id)(R*), int (*encode)(void*, char**, int*)) {
+    static std::unordered_map<std::string, const std::string*> byKey[2][3];
+    std::unordered_map<std::string, const std::string*>& want = byKey[version][file];
+    if (want.empty())
+        for (const Record& r : g_files[version][file]) want[r.key] = &r.value;
+    size_t count = 0;
+    for (R* r = list; r; r = r->next, ++count) {
+        auto it = want.find(idKey(id(r)));
+        if (it == want.end() || encoded(r, encode) != *it->second) return false;
+    }
+    return count == want.size();
+}
+
+unsigned symbolIdOf(syminfo* y) { return static_cast<unsigned>(y->symbolId); }
+unsigned objectIdOf(objinfo* o) { return static_cast<unsigned>(o->objectId); }
+unsigned submapIdOf(submapinfo* s) { return static_cast<unsigned>(s->submapId); }
+
+// Whether a loaded map holds exactly the version's symbols, objects and
+// submaps.
+bool holdsWhole(mapinfo* m, int version) {
+    return sameRecords(m->symbols, version, 0, symbolIdOf, encodeMapSymbol) &&
+           sameRecords(m->objects, version, 1, objectIdOf, encodeMapObject) &&
+           sameRecords(m->submaps, version, 2, submapIdOf, encodeSubmapInfo);
+}
+
+void freeLoaded(mapinfo* m) {
+    freeSymInfoList(m->symbols);
+    freeObjInfoList(m->objects);
+    freeSubmapInfoList(m->submaps);
+    freeMapInfo(m);
+}
+
+// The stored map opened afresh, read whole and compared with the version.
+void checkReadsBack(const char* name, int version, const char* round) {
+    mapinfo* m = openMap(name, 1);
+    if (!m) return wrong(std::string(round) + ": the map does not open again");
+    const bool whole = holdsWhole(m, version);
+    closeMapInfo(m);
+    freeLoaded(m);
+    if (!whole) wrong(std::string(round) + ": the map does not read back whole as stored");
+}
+
 void note(int which, double s) { g_times[which].add(s * 1000); }
 
 // The records of the version stored with plain gdbm into the three files,
@@ -193,11 +251,17 @@ void GdbmStore(benchmark::State& state) {
 // Rounds of two replaces each, timed as `figure`: every record moved and
 // renamed, then back as it was (a round of one way alone would grow the
 // records or shrink them, by turns).
-void replaceRounds(benchmark::State& state, int figure, const std::function<bool(int)>& store, const char* failure) {
+void replaceRounds(benchmark::State& state, int figure, const std::function<bool(int)>& store, const char* failure,
+                   const char* readBack = nullptr) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         if (!store(1) || !store(0)) state.SkipWithError(failure);
         note(figure, seconds(start));
+        if (readBack) {
+            state.PauseTiming();
+            checkReadsBack(kReplaced, 0, readBack);
+            state.ResumeTiming();
+        }
     }
 }
 
@@ -219,10 +283,13 @@ bool replaceMap(bool batched, int version) {
 }
 
 void ReplaceMap(benchmark::State& state) {
-    replaceRounds(state, kReplaceMap, [](int v) { return replaceMap(false, v); }, "openMapNoLoad");
+    replaceRounds(
+        state, kReplaceMap, [](int v) { return replaceMap(false, v); }, "openMapNoLoad", "stored over itself");
 }
 void ReplaceBatch(benchmark::State& state) {
-    replaceRounds(state, kReplaceBatch, [](int v) { return replaceMap(true, v); }, "openMapNoLoad");
+    replaceRounds(
+        state, kReplaceBatch, [](int v) { return replaceMap(true, v); }, "openMapNoLoad",
+        "stored over itself in one batch");
 }
 
 // SQLite as its users run it for a store that must survive a crash: WAL,
@@ -291,6 +358,7 @@ void storeAll(benchmark::State& state, bool batched, int figure) {
         closeMapInfo(m);
         note(figure, seconds(start));
         state.PauseTiming();
+        checkReadsBack(name.c_str(), 0, batched ? "stored fresh in one batch" : "stored fresh");
         mapinfo* again = openMapNoLoad(name.c_str());
         if (again) deleteMap(again);
         freeMapInfo(again);
@@ -336,10 +404,8 @@ void OpenAndLoad(benchmark::State& state) {
         closeMapInfo(m);
         note(kOpenAndLoad, seconds(start));
         state.PauseTiming();
-        freeSymInfoList(m->symbols);
-        freeObjInfoList(m->objects);
-        freeSubmapInfoList(m->submaps);
-        freeMapInfo(m);
+        if (!holdsWhole(m, 0)) wrong("open + load: the map loaded is not the map stored");
+        freeLoaded(m);
         state.ResumeTiming();
     }
 }
@@ -364,23 +430,13 @@ bool setUp() {
 }
 
 // A wrong result fails the run: the map stored again over itself once more,
-// moved, reads back as moved.
+// moved, reads back whole as moved (and every round's map read back whole).
 bool replacedReadsBack() {
-    if (!replaceMap(false, 1)) return false;
-    mapinfo* m = openMap(kReplaced, 1);
-    if (!m) return false;
-    size_t symbols = 0, moved = 0;
-    for (syminfo* y = m->symbols; y; y = y->next, ++symbols) {
-        syminfo* want = symbol(y->symbolId - 1, 1);
-        if (encoded(y, encodeMapSymbol) == encoded(want, encodeMapSymbol)) ++moved;
-        freeSymInfo(want);
-    }
-    closeMapInfo(m);
-    freeSymInfoList(m->symbols);
-    freeObjInfoList(m->objects);
-    freeSubmapInfoList(m->submaps);
-    freeMapInfo(m);
-    return symbols == kSymbols && moved == kSymbols;
+    if (!replaceMap(false, 1))
+        wrong("the map does not open to be stored over itself once more");
+    else
+        checkReadsBack(kReplaced, 1, "stored over itself, moved");
+    return g_wrong.empty();
 }
 
 void line(const char* what, const char* anchorName, int anchor, int ours, double atMost = 0) {
@@ -439,7 +495,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const bool read = replacedReadsBack();
-    if (!read) printf("bench_mapdb: the map stored again over itself does not read back as stored\n");
+    if (!read) printf("bench_mapdb: %s\n", g_wrong.c_str());
     // The goals' verdicts are in their lines; a wrong result fails the run.
     summary();
     benchmark::Shutdown();

@@ -12,12 +12,16 @@
 // Before the facility is set up, the cost of a trace call that finds no
 // facility (the daemons' case between stations' starts) is measured too: a
 // read of memory, no system call.
-// The run fails unless the ring then holds whole records as written and the
-// sink received syslog's messages.
+// Each side's records given up are a figure of their own: those ntl_write
+// said it did not write, and syslog's messages the sink never received.
+// Nobody holds the ring's lock in these rounds, so a round that gives any
+// up fails the run, as does a ring that does not then hold whole records as
+// written.
 #include "../figures.h"
 #include "../ntl_records.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -25,6 +29,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -82,12 +87,28 @@ bool setUpSyslogSink() {
     return true;
 }
 
+// The records ntl_write said it gave up, across the writer processes.
+long* g_givenUp = nullptr;
+
 void writeOne() {
     static ntlwrt_info_type info{};
     ntlwrt_flag_type f{};
     f.trace_log_bit = 1;
     vector_buf_type bufs[2] = {{kPayload.data(), static_cast<int>(kPayload.size())}, {nullptr, 0}};
-    ntl_write(kSS, 0, error_bit, &info, f, bufs);
+    if (ntl_write(kSS, 0, error_bit, &info, f, bufs) != 0) __atomic_fetch_add(g_givenUp, 1L, __ATOMIC_RELAXED);
+}
+
+// The messages of syslog's round the sink has not received once it has
+// taken what is queued (it stops growing for a while, or all are in).
+long syslogMissing(long before, long sent) {
+    long seen = g_syslogReceived.load();
+    for (int still = 0; seen - before < sent && still < 20; ++still) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const long now = g_syslogReceived.load();
+        if (now != seen) still = 0;
+        seen = now;
+    }
+    return sent - (seen - before);
 }
 
 void logOne() { QZuLogS(kSS, QZTL_ERROR, "", 0, 0, "disk %s at %d%% (%ld blocks)", "sda", 93, 123456789L); }
@@ -140,10 +161,20 @@ bool summary() {
         const char* goal;
         double bound;
     } rows[] = {{"one process", 1, 200000, "goal >= 1, aim 10", 1}, {"4 processes", 4, 200000, "goal >= 10", 10}};
+    bool ok = true;
     for (const Row& r : rows) {
-        qzbench::Figure theirs, ours;
-        qzbench::inTurns(kRounds, {[&] { theirs.add(rate(syslogOne, r.nprocs, r.perProcess / 10)); },
-                             [&] { ours.add(rate(writeOne, r.nprocs, r.perProcess)); }});
+        qzbench::Figure theirs, ours, theirsLost, oursLost;
+        qzbench::inTurns(kRounds, {[&] {
+                                       const long before = g_syslogReceived.load();
+                                       theirs.add(rate(syslogOne, r.nprocs, r.perProcess / 10));
+                                       theirsLost.add(static_cast<double>(
+                                           syslogMissing(before, static_cast<long>(r.nprocs) * (r.perProcess / 10))));
+                                   },
+                                   [&] {
+                                       __atomic_store_n(g_givenUp, 0L, __ATOMIC_RELAXED);
+                                       ours.add(rate(writeOne, r.nprocs, r.perProcess));
+                                       oursLost.add(static_cast<double>(__atomic_load_n(g_givenUp, __ATOMIC_RELAXED)));
+                                   }});
         const qzbench::Figure ratio = ours.over(theirs);
         printf("%s:\n", r.what);
         printf("anchor  syslog(3):  %s\n", theirs.text("%10.0f", " records/s").c_str());
@@ -153,6 +184,17 @@ bool summary() {
         qzbench::goalLine({(std::string("ntl_write / syslog(3), 100-byte records, ") + r.what).c_str(), " records/s",
                            "%.0f", false, r.bound},
                           theirs, ours, ratio);
+        qzbench::figurePairLine((std::string("records given up a round, ") + r.what).c_str(), " records", "%.0f",
+                                theirsLost, oursLost);
+        const double theirsMost = *std::max_element(theirsLost.values().begin(), theirsLost.values().end());
+        const double oursMost = *std::max_element(oursLost.values().begin(), oursLost.values().end());
+        printf("records given up a round, nobody holding the lock: syslog(3) most %.0f, ntl_write most %.0f\n",
+               theirsMost, oursMost);
+        if (theirsMost != 0 || oursMost != 0) {
+            fprintf(stderr, "bench_ntl: %s: records given up with nobody holding the lock (syslog %.0f, ours %.0f)\n",
+                    r.what, theirsMost, oursMost);
+            ok = false;
+        }
     }
     if (!ntlbench::ringHoldsWholeRecords(ntl_attach, ntl_read, ntl_detach, kSS, kPayload)) {
         fprintf(stderr, "bench_ntl: the ring does not hold the records as written\n");
@@ -162,7 +204,7 @@ bool summary() {
         fprintf(stderr, "bench_ntl: syslog's messages never reached the sink\n");
         return false;
     }
-    return true;
+    return ok;
 }
 
 // Nanoseconds of one QZuTraceS with no facility, the median of rounds.
@@ -181,6 +223,9 @@ void noFacilityFigure() {
 
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
+    void* counter = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (counter == MAP_FAILED) return 1;
+    g_givenUp = static_cast<long*>(counter);
     noFacilityFigure();
     if (!setUpFacility()) {
         fprintf(stderr, "bench_ntl: cannot set up the facility (is ntl_reader built?)\n");

@@ -7,10 +7,14 @@
 // the same bounded wait (bench_nettrace_robust_mutex). The program loads
 // both (neither is linked in, so each keeps its own state) and, in rounds
 // taking turns, writes 100-byte log records through each: from one process,
-// and from eight processes at once. Each round also counts the records that
-// did not reach the ring (the ring's write counter grows by one block a
-// record), which must be none for the anchor. A last figure is ours alone:
-// one writer while another process keeps the lock for ever.
+// and from eight processes at once. Each round counts, for each side, the
+// records its ntl_write gave up (said were not written), a figure of its
+// own: nobody else holds the lock in these rounds, so a round that gives
+// any up fails the run, and so does a ring whose write counter (one block a
+// record) did not grow by the records said written. The writers are root's,
+// as the station's daemons are: their records go into root's own ring of the
+// port. A last figure is ours alone: one writer while another process of
+// root's keeps the lock for ever, asleep.
 //
 // It re-runs itself inside tools/qz-isolate (private mount and IPC
 // namespaces), sets the facility up with one log port of 512 KB for
@@ -22,6 +26,7 @@
 #include "../reexec_isolated.h"
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,8 +78,11 @@ struct Library {
 
 Library g_ours, g_anchor;
 const Library* g_writing = nullptr;  // the library the writers of a round call
-seg_hdr_type* g_ring = nullptr;      // the port's segment, for its write counter
+seg_hdr_type* g_ring = nullptr;      // root's own ring of the port, for its write counter
 int g_shmid = -1;
+// The records the writers of a round were told were not written, counted
+// across the round's processes.
+long* g_givenUp = nullptr;
 
 bool setUpFacility(const Library& lib) {
     err_num st = 0;
@@ -91,10 +99,14 @@ bool setUpFacility(const Library& lib) {
     if (lib.control(kSS, nullptr, enable, nullptr, ctl, -1, &st) != 0 ||
         lib.control(kSS, nullptr, set_class, &all, ctl, -1, &st) != 0)
         return false;
-    tl_ctl_tbl_type* tbl = nullptr;
-    if (lib.table(&tbl, &st) != 0) return false;
-    g_shmid = tbl->port_tbl.tl_port[port].port_shmid;
-    shmdt(tbl);
+    // Root's own ring of the port, as root's record names it.
+    auto ownRingOf = reinterpret_cast<int (*)(int)>(dlsym(lib.handle, "_ZN3ntl9ownRingOfEi"));
+    if (!ownRingOf) return false;
+    g_shmid = ownRingOf(port);
+    if (g_shmid < 0) return false;
+    void* counter = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (counter == MAP_FAILED) return false;
+    g_givenUp = static_cast<long*>(counter);
     void* seg = shmat(g_shmid, nullptr, SHM_RDONLY);
     if (seg == reinterpret_cast<void*>(-1)) return false;
     g_ring = static_cast<seg_hdr_type*>(seg);
@@ -107,18 +119,20 @@ void writeOne() {
     ntlwrt_flag_type f{};
     f.trace_log_bit = 1;
     vector_buf_type bufs[2] = {{kPayload.data(), static_cast<int>(kPayload.size())}, {nullptr, 0}};
-    g_writing->write(kSS, 0, error_bit, &info, f, bufs);
+    if (g_writing->write(kSS, 0, error_bit, &info, f, bufs) != 0) __atomic_fetch_add(g_givenUp, 1L, __ATOMIC_RELAXED);
 }
 
 struct Round {
-    double rate;  // records a second, wall-clock time, all processes
-    long lost;    // records written that did not reach the ring
+    double rate;    // records a second, wall-clock time, all processes
+    long lost;      // records ntl_write said it gave up
+    long mismatch;  // records said written that the ring's counter does not show
 };
 
 // perProcess records through lib, in this process or in nprocs processes at once.
 Round run(const Library& lib, int nprocs, int perProcess) {
     g_writing = &lib;
     writeOne();  // this process's attachments made before the clock starts
+    __atomic_store_n(g_givenUp, 0L, __ATOMIC_RELAXED);
     const int before = __atomic_load_n(&g_ring->next_write, __ATOMIC_ACQUIRE);
     auto t0 = std::chrono::steady_clock::now();
     if (nprocs == 1) {
@@ -128,8 +142,9 @@ Round run(const Library& lib, int nprocs, int perProcess) {
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const int after = __atomic_load_n(&g_ring->next_write, __ATOMIC_ACQUIRE);
-    const long written = static_cast<long>(nprocs) * perProcess;
-    return {written / s, written - (static_cast<long>(after) - before)};
+    const long calls = static_cast<long>(nprocs) * perProcess;
+    const long lost = __atomic_load_n(g_givenUp, __ATOMIC_RELAXED);
+    return {calls / s, lost, calls - lost - (static_cast<long>(after) - before)};
 }
 
 // A process that takes the ring's lock and keeps it until it is killed.
@@ -141,8 +156,9 @@ pid_t startHolder() {
         void* seg = shmat(g_shmid, nullptr, 0);
         if (seg == reinterpret_cast<void*>(-1)) _exit(1);
         auto* sync = reinterpret_cast<ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
-        for (uint32_t free_ = 0; !__atomic_compare_exchange_n(&sync->lock, &free_, static_cast<uint32_t>(getpid()),
-                                                                false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+        auto* pair = reinterpret_cast<uint64_t*>(&sync->lock);
+        for (uint64_t free_ = 0; !__atomic_compare_exchange_n(pair, &free_, static_cast<uint64_t>(getpid()), false,
+                                                                __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
              free_ = 0) {
         }
         if (write(ready[1], "l", 1) != 1) _exit(3);
@@ -176,33 +192,44 @@ bool summary() {
                                        Round a = run(g_anchor, r.nprocs, r.perProcess);
                                        theirs.add(a.rate);
                                        theirsLost.add(static_cast<double>(a.lost));
+                                       if (a.mismatch != 0) {
+                                           fprintf(stderr, "bench_ntl_ring: the anchor's ring misses %ld records it said it wrote\n", a.mismatch);
+                                           ok = false;
+                                       }
                                    },
                                    [&] {
                                        Round o = run(g_ours, r.nprocs, r.perProcess);
                                        ours.add(o.rate);
                                        oursLost.add(static_cast<double>(o.lost));
+                                       if (o.mismatch != 0) {
+                                           fprintf(stderr, "bench_ntl_ring: our ring misses %ld records it said it wrote\n", o.mismatch);
+                                           ok = false;
+                                       }
                                    }});
         const qzbench::Figure ratio = ours.over(theirs);
         printf("%s:\n", r.what);
         printf("anchor  robust mutex:          %s\n", theirs.text("%10.0f", " records/s").c_str());
         printf("ours    lock word:             %s\n", ours.text("%10.0f", " records/s").c_str());
-        printf("records given up a round: anchor %.0f, ours %.0f (median; most %.0f of %ld)\n", theirsLost.median(),
-               oursLost.median(), *std::max_element(oursLost.values().begin(), oursLost.values().end()),
-               static_cast<long>(r.nprocs) * r.perProcess);
+        const double theirsMost = *std::max_element(theirsLost.values().begin(), theirsLost.values().end());
+        const double oursMost = *std::max_element(oursLost.values().begin(), oursLost.values().end());
+        printf("records given up a round, nobody else holding the lock: anchor %.0f (most %.0f), ours %.0f (most %.0f) of %ld\n",
+               theirsLost.median(), theirsMost, oursLost.median(), oursMost, static_cast<long>(r.nprocs) * r.perProcess);
         qzbench::warnIfUntrusted("lock word / robust mutex", ratio);
         qzbench::goalLine({(std::string("ntl_write, lock word / robust mutex, ") + r.what).c_str(), " records/s",
                            "%.0f", false, 0.9},
                           theirs, ours, ratio);
         qzbench::figurePairLine((std::string("ntl_write, records given up a round, ") + r.what).c_str(), " records",
                                 "%.0f", theirsLost, oursLost);
-        for (double lost : theirsLost.values())
-            if (lost != 0) {
-                fprintf(stderr, "bench_ntl_ring: the anchor lost %.0f records: the count is wrong\n", lost);
-                ok = false;
-            }
+        // Nobody else holds the lock: no record may be given up, by either.
+        if (theirsMost != 0 || oursMost != 0) {
+            fprintf(stderr, "bench_ntl_ring: %s gave up records with nobody holding the lock (anchor %.0f, ours %.0f)\n",
+                    r.what, theirsMost, oursMost);
+            ok = false;
+        }
     }
 
-    // Another process keeps the lock: every record is given up, none waits.
+    // Another process of root's keeps the lock, asleep: every record is
+    // given up, none waits long.
     qzbench::Figure held;
     pid_t holder = startHolder();
     if (holder < 0) {

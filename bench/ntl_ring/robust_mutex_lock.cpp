@@ -14,7 +14,7 @@ namespace ntl {
 
 namespace {
 
-static_assert(sizeof(pthread_mutex_t) <= sizeof(uint32_t) + sizeof(RingSync::spareOfLock), "the mutex fits");
+static_assert(sizeof(pthread_mutex_t) <= 2 * sizeof(uint32_t) + sizeof(RingSync::spareOfLock), "the mutex fits");
 
 pthread_mutex_t* mutexOf(const Ring& ring) { return reinterpret_cast<pthread_mutex_t*>(&ring.sync->lock); }
 
@@ -42,7 +42,8 @@ bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
 err_num lockRing(const Ring& ring, RingWait wait) {
     RingSync* s = ring.sync;
     pthread_mutex_t* m = mutexOf(ring);
-    const bool writer = wait == RingWait::writer;
+    // Root's writers on their own ring wait as every writer did then.
+    const bool writer = wait != RingWait::readerTurn;
     int rc = pthread_mutex_trylock(m);
     const bool waits = rc == EBUSY && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
     unsigned holder = waits ? lockWord(s) : 0;

@@ -4,16 +4,17 @@
 // 5 instances each, every five minutes for 8 to 25 hours (100 to 300
 // samples a group, each group its own number), loaded once, on SQLite
 // and on PostgreSQL, beside the same counts by GROUP BY run by sqlite3 and
-// psql in the same run: for zrDataSumCol the tool's own statement (grouped
-// under colData's index, then joined to the descriptions), the best plain
-// SQL a user would write for the summary. Each side is timed from the start of its process to
-// its end, writing its output to a file as a user's run does, in turns; its
-// peak resident size is taken from the kernel when it ends. The figure is
-// rows summarised per second. The groups of each summary (its key fields
-// and count) are compared with the anchor's GROUP BY rows once, after the
-// first round, and so are the sum of the counts (every row once) and their
-// average: a tool that printed other groups, fewer, or a count of its own
-// fails the run.
+// psql in the same run: each tool's own statements, the best plain SQL a
+// user would write for the summary (zrDataSumCol's grouped under colData's
+// index, then joined to the descriptions; zrHostSumCol's two, one a table,
+// each grouped in the order of the name's index). Each side is timed from
+// the start of its process to its end, writing its output to a file as a
+// user's run does, in turns; its peak resident size is taken from the
+// kernel when it ends. The figure is rows summarised per second. The
+// groups of each summary (its key fields and count) are compared with the
+// anchor's GROUP BY rows once, after the first round, and so are the sum
+// of the counts (every row once) and their average: a tool that printed
+// other groups, fewer, or a count of its own fails the run.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ). The PostgreSQL server is the tests' own; without its
@@ -240,7 +241,8 @@ void ourGroups(Shape shape, const Groups& sink) {
 
 // The anchor's rows, "|" between columns as sqlite3 and psql -A print them:
 // zrDataSumCol's fields in its order; zrHostSumCol's as host, instance,
-// variable, expression and count, each row of the table of its kind.
+// variable, expression, count and first time, each row of the table of its
+// kind.
 void anchorGroups(Shape shape, const Groups& sink) {
     eachLine(kTheirs, [&](std::string_view l) {
         if (l.empty()) return;
@@ -249,7 +251,7 @@ void anchorGroups(Shape shape, const Groups& sink) {
             return;
         }
         const std::vector<std::string_view> f = split(l, '|');
-        if (f.size() != 5) {
+        if (f.size() != 6) {
             sink("unread row: " + std::string(l));
             return;
         }
@@ -392,9 +394,16 @@ bool engine(const Engine& e, int rounds) {
         "FROM (SELECT expName, hostName, instance, count(*) AS valueCount, min(stopTicks) AS firstTicks FROM colData "
         "WHERE expName IS NOT NULL GROUP BY expName, hostName, instance) g JOIN expInfo e ON e.expName = g.expName "
         "ORDER BY g.firstTicks DESC, g.hostName DESC, g.instance DESC, g.expName DESC;";
+    // zrHostSumCol's two statements, its variables' table then its
+    // expressions', each grouped in the order of the name's index (which
+    // holds every column counted) and sorted as printed.
     const char* hostGroup =
-        "SELECT hostName, instance, varID, expName, count(*) FROM colData GROUP BY hostName, instance, varID, "
-        "expName;";
+        "SELECT hostName, instance, varID, NULL AS expName, count(*) AS valueCount, min(stopTicks) AS firstTicks "
+        "FROM colData WHERE varID > '' GROUP BY varID, hostName, instance "
+        "ORDER BY hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC;\n"
+        "SELECT hostName, instance, NULL AS varID, expName, count(*) AS valueCount, min(stopTicks) AS firstTicks "
+        "FROM colData WHERE expName > '' GROUP BY expName, hostName, instance "
+        "ORDER BY hostName DESC, firstTicks DESC, instance DESC, varID DESC, expName DESC;";
     // One collection for the three summaries, as a station holds it.
     const Stored rows = load(e);
     if (rows.variables <= 0) return false;

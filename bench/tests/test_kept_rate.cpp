@@ -82,6 +82,45 @@ TEST(KeptRate, TheMedianRunDecidesAndTheFigureShowsTheSpread) {
     }
 }
 
+// A climb of probes: the probes only find where to decide, so a probe that
+// goes the other way by chance shows in no verdict, value or spread, and
+// each deciding rate has its whole runs from its first.
+TEST(KeptRate, TheClimbsProbesDecideNothing) {
+    unsetenv("QZBENCH_QUICK");
+    struct ProbeCase {
+        const char* what;
+        double capacity;
+        Flukes flukes;  // the n-th run at a rate, probes counted
+        double kept;
+        size_t values;
+        int probes, runs;
+    };
+    const ProbeCase cases[] = {
+        {"a steady side", 12000, {}, 10000, 2 + 2, 4, 4 + 2 + 2},
+        {"a lucky probe above: not in the figure", 12000, {{20000, 1}}, 10000, 2 + 2, 5, 5 + 2 + 2 + 2},
+        {"a probe short at a rate kept: decided by whole runs", 12000, {{5000, 1}}, 10000, 2 + 2, 2,
+         2 + 2 + 2 + 2},
+    };
+    for (const ProbeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        qzbench::KeptRate k(kLadder, 3, 100, 50000, true);
+        Simulated side{c.capacity, c.flukes, {}};
+        int runs = 0, probes = 0;
+        qzbench::findInTurns({&k}, [&](size_t, double rate) {
+            ++runs;
+            probes += k.probing();
+            return side.run(rate);
+        });
+        EXPECT_EQ(k.kept(), c.kept);
+        const qzbench::Figure f = k.figure();
+        EXPECT_EQ(f.median(), c.kept);
+        EXPECT_DOUBLE_EQ(f.spread(), 0);
+        EXPECT_EQ(f.rounds(), c.values);
+        EXPECT_EQ(probes, c.probes);
+        EXPECT_EQ(runs, c.runs);
+    }
+}
+
 // The ratio of two sides found in turns is the verdicts' ratio; each side's
 // lucky run shows in its spread, and it holds every run of both.
 TEST(KeptRate, TheRatioIsOfTheVerdictsWithTheRunsOfBoth) {

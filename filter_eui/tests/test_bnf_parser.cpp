@@ -3,6 +3,7 @@
 // definitions and the order in which passes run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,49 @@ TEST(ParserChecks, MarkersChooseTheReport) {
     EXPECT_EQ(line, -1);
     EXPECT_EQ(col, -1);
     EXPECT_EQ(off, -1);
+}
+
+// The check passes over an alternative whose first element cannot start at
+// the text, with the blanks in front of the text skipped first, and keeps
+// the marker an earlier alternative set in force through it, as the traced
+// check (which starts every alternative) does: the same result and the same
+// report either way.
+TEST(ParserChecks, PassingOverAnAlternativeSkipsBlanksAndKeepsTheMarker) {
+    // "c" is passed over at " c"'s blank unless the blank is skipped first;
+    // the marker of the first alternative is still in force when the third
+    // fails further right than the first did.
+    par_define_rule("pass_root", "<E#5,1>a b | c | <pass_def> | a q r y");
+    par_define_rule("pass_def", "d | e");
+    par_set_root("pass_root");
+    par_set_backtracking(0);
+    struct PassCase {
+        const char* text;
+        int ok, code, offset;
+    };
+    const PassCase cases[] = {
+        {" c", 1, 0, -1},
+        {" \t e", 1, 0, -1},
+        {"   d", 1, 0, -1},
+        {" a b", 1, 0, -1},
+        {"a q r z", 0, 5, 5},
+        {" a q r z", 0, 5, 6},
+        {" f", 0, 5, 1},
+    };
+    FILE* trace = std::fopen("/dev/null", "w");
+    ASSERT_NE(trace, nullptr);
+    for (const PassCase& c : cases)
+        for (FILE* stream : {static_cast<FILE*>(nullptr), trace}) {
+            SCOPED_TRACE(std::string(c.text) + (stream ? " (traced)" : ""));
+            par_set_debug_stream(stream);
+            EXPECT_EQ(par_check_text(c.text), c.ok);
+            par_set_debug_stream(nullptr);
+            EXPECT_EQ(par_error_code(), c.code);
+            int line, col, off;
+            par_error_position(&line, &col, &off);
+            EXPECT_EQ(off, c.offset);
+        }
+    std::fclose(trace);
+    par_set_backtracking(1);
 }
 
 TEST(ParserChecks, LeftRecursionGoesOneLevelDeep) {

@@ -99,6 +99,8 @@ public:
     // Synthetic exposures to every leaf window below window.
     void exposeTree(Window window);
     void reparentWindow(Window window, Window parent);
+    // The application's window as large as its container.
+    void fillContainer();
     void reparentForm(Widget form, Widget newParent);
     // The container's substructure events other than DestroyNotify.
     void substructureNotify(XEvent* event);

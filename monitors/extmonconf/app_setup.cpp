@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "qzwholefile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,40 +42,11 @@ int connectTo(const std::string& path, int* err) {
     return s;
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-// Writes text as path: aside first (made exclusively, so no link is
-// followed), then renamed over it.
+// Writes text as path, whole (see qzwholefile.h).
 bool writeAside(const std::string& path, const std::string& text, mode_t mode, int* err) {
-    const size_t slash = path.rfind('/');
-    const std::string aside = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".new";
-    unlink(aside.c_str());
-    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        *err = errno;
-        return false;
-    }
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, text.data(), text.size());
-    if (!ok) *err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        *err = errno;
-    }
-    if (ok && rename(aside.c_str(), path.c_str()) != 0) {
-        ok = false;
-        *err = errno;
-    }
-    if (!ok) unlink(aside.c_str());
-    return ok;
+    if (QZreplaceWholeText(path, text, mode)) return true;
+    *err = errno;
+    return false;
 }
 
 }  // namespace

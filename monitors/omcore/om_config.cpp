@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qzwholefile.h"
+
 #include "om_text.h"
 
 const std::string& omDefaultCommunity() {
@@ -226,41 +228,11 @@ int FeederConfigFile::writeconfig() {
     line("trace", cfg_.mtrace);
     line("tracefilesize", std::to_string(cfg_.tracefilesize));
 
-    // Beside the file, under a name no application can have (a leading
-    // '.'), so that no reader of the directory takes it for one.
-    size_t slash = myfilename.rfind('/');
-    std::string aside = slash == std::string::npos
-                            ? "." + myfilename + ".new"
-                            : myfilename.substr(0, slash + 1) + "." + myfilename.substr(slash + 1) + ".new";
-    // A stale aside file (or a link planted there) goes first; the new one
-    // is made exclusively, so nothing else is ever followed or written.
-    unlink(aside.c_str());
-    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        trace_.tracef("Open error on file (%s) : %s\n", myfilename.c_str(), strerror(errno));
-        return -1;
-    }
-    fchmod(fd, 0600);
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            trace_.tracef("*** Write error on file (%s) : %s\n", myfilename.c_str(), strerror(errno));
-            close(fd);
-            unlink(aside.c_str());
-            return -1;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
+    // Beside the file under a name no application can have (a leading '.'),
+    // so that no reader of the directory takes it for one, then in place
+    // whole.
+    if (!QZreplaceWholeText(myfilename, text, 0600)) {
         trace_.tracef("*** Write error on file (%s) : %s\n", myfilename.c_str(), strerror(errno));
-        unlink(aside.c_str());
-        return -1;
-    }
-    if (rename(aside.c_str(), myfilename.c_str()) != 0) {
-        trace_.tracef("*** Write error on file (%s) : %s\n", myfilename.c_str(), strerror(errno));
-        unlink(aside.c_str());
         return -1;
     }
     return 0;

@@ -19,8 +19,12 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -291,6 +295,10 @@ TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd)
     ASSERT_TRUE(qztest::eventually([&] { return !windowsTitled(kCompose).empty(); }, 20000));
     ASSERT_TRUE(hands_->managerCaughtUp());
     EXPECT_EQ(std::vector<std::string>{}, faultsOf(input_, {kHome, kCompose}));
+    // Over the map's window, below its head, and clear of the title bars of
+    // the windows beside it.
+    EXPECT_EQ(std::vector<std::string>{}, qzgui::titleBarsCoveredBy(input_, kCompose));
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-compose-1024x768.png");
     ASSERT_TRUE(hands_->moveAside(kCompose));
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-windows-1024x768.png");
 
@@ -304,6 +312,124 @@ TEST_F(MailToolOnSmallScreen, HeldItFitsTheMapsWindowAndLeavesItAsItWasAtItsEnd)
         [&] { return frameOf(input_, kHome, &after) && geometryText(after) == geometryText(before); }, 20000))
         << geometryText(after) << " after, " << geometryText(before) << " before";
     qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-ended-1024x768.png");
+}
+
+// A window manager slower than the station's: it maps what asks to be
+// mapped and configures what asks to be configured, but answers the mail
+// tool's window's requests only once the window has left the root (a
+// manager busy elsewhere answers them late), so that a size asked for the
+// window while it stood on the root comes when the desk holds it.
+// Before any other call of Xlib in the process: the manager's thread has
+// a connection of its own beside the test's.
+const Status kThreadedXlib = XInitThreads();
+
+class LateManager {
+public:
+    LateManager() = default;
+    LateManager(const LateManager&) = delete;
+    LateManager& operator=(const LateManager&) = delete;
+    ~LateManager() { stop(); }
+    // Before the screen goes.
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (dpy_) XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+    }
+    bool start(const std::string& display) {
+        dpy_ = XOpenDisplay(display.c_str());
+        if (!dpy_) return false;
+        XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(dpy_, False);
+        thread_ = std::thread([this] { run(); });
+        return true;
+    }
+    // How many held requests it has answered.
+    int answeredLate() const { return late_; }
+
+private:
+    bool isTool(Window w) {
+        XClassHint hint{};
+        if (!XGetClassHint(dpy_, w, &hint)) return false;
+        const bool tool = hint.res_class && std::string(hint.res_class) == "Opmail";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        return tool;
+    }
+    void answer(const XConfigureRequestEvent& r) {
+        XWindowChanges c{};
+        c.x = r.x;
+        c.y = r.y;
+        c.width = r.width;
+        c.height = r.height;
+        c.border_width = r.border_width;
+        XConfigureWindow(dpy_, r.window, r.value_mask & (CWX | CWY | CWWidth | CWHeight | CWBorderWidth), &c);
+    }
+    void run() {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        std::vector<XConfigureRequestEvent> held;
+        while (!stop_) {
+            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+            if (!XPending(dpy_) && poll(&p, 1, 100) <= 0) continue;
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(dpy_, e.xmaprequest.window);
+            } else if (e.type == ConfigureRequest) {
+                if (isTool(e.xconfigurerequest.window))
+                    held.push_back(e.xconfigurerequest);
+                else
+                    answer(e.xconfigurerequest);
+            } else if (e.type == ReparentNotify && e.xreparent.parent != DefaultRootWindow(dpy_)) {
+                for (auto r = held.begin(); r != held.end();)
+                    if (r->window == e.xreparent.window) {
+                        answer(*r);
+                        ++late_;
+                        r = held.erase(r);
+                    } else {
+                        ++r;
+                    }
+            }
+            XFlush(dpy_);
+        }
+    }
+    Display* dpy_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> late_{0};
+};
+
+class MailToolUnderALateManager : public MailToolStation {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(); }
+    void beforeStart() override { ASSERT_TRUE(kThreadedXlib && manager_.start(xvfb_.display())); }
+    void TearDown() override {
+        manager_.stop();
+        MailToolStation::TearDown();
+    }
+    LateManager manager_;
+};
+
+// Held, the tool's window fills its place in the desk, however late the
+// screen's window manager answers what was asked of the window before
+// the desk took it: never the size it came with, wider than the desk.
+TEST_F(MailToolUnderALateManager, HeldItFillsItsPlaceInTheDesk) {
+    ASSERT_TRUE(hands_->chooseMenu(kHome, kPath)) << describeShells(shells(), {});
+    ASSERT_TRUE(qztest::eventually([&] { return holderOf(kMail) == kHome; }, 60000)) << err();
+    ASSERT_TRUE(qztest::eventually([&] { return manager_.answeredLate() > 0; }, 20000));
+    XWindowAttributes tool{}, place{};
+    const auto fits = [&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(input_, held_, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        return XGetWindowAttributes(input_, held_, &tool) && XGetWindowAttributes(input_, parent, &place) &&
+               tool.width == place.width && tool.height == place.height;
+    };
+    EXPECT_TRUE(qztest::eventually(fits, 20000))
+        << "the tool " << tool.width << "x" << tool.height << " in its place of " << place.width << "x"
+        << place.height;
+    qzgui::screenshotDisplay(xvfb_.display(), qzgui::artifactDir() + "/opmail-held-late-manager.png");
 }
 
 // Held in the map's control desk, the tool's own menus open under the

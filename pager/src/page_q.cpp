@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
+#include <grp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -71,19 +72,24 @@ void report(const char* fmt, const char* op, const char* extra = nullptr) {
     fflush(stdout);
 }
 
+// Every wait on the queue's semaphore ends: any member of the group may
+// hold it (a process stopped inside an operation holds it for good), and
+// root's daemon must go on without the queue rather than stop with it.
+const int kLockWaitMs = 5000;
+
 int semOp(int semid, int delta, int timeoutMs) {
     sembuf op{0, static_cast<short>(delta), SEM_UNDO};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + timeoutMs;
     for (;;) {
-        int r;
-        if (timeoutMs > 0) {
-            timespec ts{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-            r = semtimedop(semid, &op, 1, &ts);
-        } else {
-            r = semop(semid, &op, 1);
-        }
-        if (r == 0) return 0;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long left = end - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        if (left < 0) left = 0;
+        timespec ts{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+        if (semtimedop(semid, &op, 1, &ts) == 0) return 0;
         // A signal that only wakes the caller is no failure of the queue.
-        if (errno == EINTR) continue;
+        if (errno == EINTR && left > 0) continue;
         return -1;
     }
 }
@@ -173,7 +179,7 @@ bool down(PAGE_Q* q, const char* op, const char* extraFmt = nullptr, const char*
     Attached* a = find(q);
     if (a == nullptr) {
         errno = EINVAL;
-    } else if (semOp(a->semid, -1, 0) == 0) {
+    } else if (semOp(a->semid, -1, kLockWaitMs) == 0) {
         checkAndRepair(q, a->bytes);
         return true;
     }
@@ -187,7 +193,7 @@ bool down(PAGE_Q* q, const char* op, const char* extraFmt = nullptr, const char*
 
 bool up(PAGE_Q* q, const char* op) {
     Attached* a = find(q);
-    if (a != nullptr && semOp(a->semid, 1, 0) == 0) return true;
+    if (a != nullptr && semOp(a->semid, 1, kLockWaitMs) == 0) return true;
     page_q_err = errno;
     report("%s Error: Couldn't up PAGE_Q semaphore in %s() : %s\n", op);
     return false;
@@ -221,16 +227,24 @@ void initialise(PAGE_Q* q, int shmid) {
 
 const int kInitWaitMs = 5000;
 
-// The queue's segment and semaphore are found through the records of
-// their maker's (qzownedipc.h), never by a key every local user knows and
-// could take first. Only objects of this process's own user, made by that
-// user and with the mode this file gives, are taken.
+// The queue's segment and semaphore are root's, found through root's
+// records (qzownedipc.h), never by a key every local user knows and could
+// take first, and taken only while root made and owns them with the
+// station's group and the mode this file gives: so the group's members list
+// and delete the pages of root's daemon, and nobody else's objects are ever
+// taken for the queue.
 qzipc::Expect queueObject(qzipc::Kind kind, size_t bytes = sizeof(PAGE_Q) + sizeof(PAGE_Q_ENTRY)) {
     qzipc::Expect e{kind, 0660};
-    e.owner = geteuid();
+    const struct group* g = getgrnam("qz");
+    if (g != nullptr) e.group = g->gr_gid;
+    e.owner = 0;
     e.size = kind == qzipc::Kind::shm ? bytes : 1;
     return e;
 }
+
+// Only root makes, records or mends the queue's objects; anyone else only
+// takes what root made.
+bool mayMake() { return geteuid() == 0; }
 
 std::string segmentRecord(const char* name) { return std::string(name) + ".shm"; }
 std::string semaphoreRecord(const char* name) { return std::string(name) + ".sem"; }
@@ -263,8 +277,14 @@ PAGE_Q* page_q_create(const char* name, void (*keyKnown)(key_t)) {
     for (int round = 0; round < 20; ++round) {
         bool creator = false;
         int shmid = qzipc::findOwned(segment.c_str(), queueObject(qzipc::Kind::shm));
-        if (shmid < 0 && errno == ENOENT)
+        if (shmid < 0 && errno == ENOENT) {
+            if (!mayMake()) {
+                // No queue of root's: nothing waits, and nothing is made.
+                page_q_err = ENOENT;
+                return nullptr;
+            }
             shmid = qzipc::takeOrMake(segment.c_str(), queueObject(qzipc::Kind::shm, bytes), &creator);
+        }
         if (shmid < 0) {
             page_q_err = errno;
             fprintf(stderr, "%s Error: Cannot get shared RAM : %s\n", page_q_timestamp(time(nullptr)), strerror(errno));
@@ -336,7 +356,7 @@ PAGE_Q* page_q_create(const char* name, void (*keyKnown)(key_t)) {
             if (!pidAlive(st.shm_cpid)) break;
             usleep(10000);
         }
-        if (semid < 0 && !pidAlive(st.shm_cpid)) {
+        if (semid < 0 && mayMake() && !pidAlive(st.shm_cpid)) {
             // The creator died before it made the semaphore: nobody could
             // have queued anything, so the segment is initialised here.
             bool made = false;
@@ -358,7 +378,7 @@ PAGE_Q* page_q_create(const char* name, void (*keyKnown)(key_t)) {
         // died between making the semaphore and freeing it leaves it at 0
         // for ever: then the header is made here.
         if (semOp(semid, -1, kInitWaitMs) < 0) {
-            if (errno == EAGAIN && !pidAlive(st.shm_cpid) && semctl(semid, 0, GETVAL) == 0 &&
+            if (errno == EAGAIN && mayMake() && !pidAlive(st.shm_cpid) && semctl(semid, 0, GETVAL) == 0 &&
                 semctl(semid, 0, GETPID) == 0) {
                 initialise(q, shmid);
                 q->creator_pid = st.shm_cpid;
@@ -381,7 +401,7 @@ PAGE_Q* page_q_create(const char* name, void (*keyKnown)(key_t)) {
             }
         }
         checkAndRepair(q, st.shm_segsz);
-        semOp(semid, 1, 0);
+        semOp(semid, 1, kLockWaitMs);
         attached.push_back({q, semid, shmid, false, st.shm_segsz});
         return q;
     }
@@ -687,7 +707,7 @@ void page_q_detach(PAGE_Q* q) {
     const int semid = a->semid;
     const int shmid = a->shmid;
     bool remove = false;
-    if (q->creator_pid == getpid() && semOp(semid, -1, 0) == 0) {
+    if (a->creator && semOp(semid, -1, kLockWaitMs) == 0) {
         shmid_ds st{};
         checkAndRepair(q, a->bytes);
         // Only an empty queue that nobody else holds goes: a page accepted
@@ -697,7 +717,7 @@ void page_q_detach(PAGE_Q* q) {
             shmctl(shmid, IPC_RMID, nullptr);
             semctl(semid, 0, IPC_RMID);
         } else {
-            semOp(semid, 1, 0);
+            semOp(semid, 1, kLockWaitMs);
         }
     }
     shmdt(q);
@@ -721,7 +741,11 @@ void page_q_destroy(PAGE_Q* q) {
         }
 }
 
-int page_q_is_creator(PAGE_Q* q) { return q->creator_pid == getpid() ? 1 : 0; }
+// This process's own answer, not the header's word, which the group may write.
+int page_q_is_creator(PAGE_Q* q) {
+    const Attached* a = find(q);
+    return a != nullptr && a->creator ? 1 : 0;
+}
 int page_q_semaphore_id(PAGE_Q* q) { return q->semaphore_id; }
 int page_q_segment_id(PAGE_Q* q) { return q->segment_id; }
 

@@ -52,8 +52,21 @@ int main(int argc, char** argv) {
         printf("IpcKey: 0x%x\n", static_cast<unsigned>(key));
         fflush(stdout);
     });
-    if (q == nullptr) return -2;
+    // Only root makes the queue: for anyone else no queue of root's is an
+    // empty one, and nothing is left behind either way.
+    const bool none = q == nullptr && page_q_err == ENOENT && geteuid() != 0;
+    if (q == nullptr && !none) return -2;
     int status = 0;
+    if (none) {
+        if (id == -1) {
+            printf("\n0 Queue entries.\n");
+        } else {
+            printf("ID %d not in queue\n", id);
+            status = 1;
+        }
+        fflush(stdout);
+        return status;
+    }
     if (id == -1) {
         if (page_q_walk(q, printEntry, nullptr) != 0) {
             printf("\nError(%s): Error %d while reading queue.\a\n", prog, page_q_err);

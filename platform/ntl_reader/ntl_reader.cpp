@@ -15,11 +15,14 @@
 // A line: "YYYY-MM-DD HH:MM:SS.uuuuuu ss=N LOG CLASSES host program[pid]: text"
 // (TRACE KINDS for trace records); the text is the catalogue's text for the
 // record's message when the catalogue has it, else the record's default
-// text, with the record's values filled in. Records lost to a full ring are
-// reported in a line of their own before the next record.
+// text, with the record's values filled in. The catalogue is one of the
+// station's, found by its plain name in /usr/QZ/nls (record_line.h): the
+// record is another user's, and the reader opens no path it gives. Records
+// lost to a full ring are reported in a line of their own before the next
+// record. Root's reader keeps a record of its own in /usr/QZ/pids
+// (ntl_reader_run.h), which root's stop and status go by.
 #include <fcntl.h>
 #include <locale.h>
-#include <nl_types.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -30,13 +33,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "ntl.h"
+#include "ntl_reader_run.h"
 #include "qzsafefile.h"
 #include "qztl.h"
+#include "record_line.h"
 
 namespace {
 
@@ -99,109 +103,6 @@ struct Output {
         size += static_cast<long>(line.size());
     }
 };
-
-std::string maskText(set_of_32 m, bool log) {
-    struct Bit {
-        set_of_32 bit;
-        const char* name;
-    };
-    static const Bit classes[] = {{1, "INFORMATIVE"}, {2, "WARNING"}, {4, "ERROR"}, {8, "DISASTER"}};
-    static const Bit kinds[] = {{0x80000000u, "HDRIN"}, {0x40000000u, "HDROUT"}, {0x20000000u, "PDUIN"},
-                                {0x10000000u, "PDUOUT"}, {0x08000000u, "PROC"}, {0x04000000u, "STATE"},
-                                {0x02000000u, "ERROR"}, {0x01000000u, "LOGGING"}, {0x00800000u, "LOOPBACK"}};
-    std::string out;
-    set_of_32 left = m;
-    const Bit* tbl = log ? classes : kinds;
-    size_t n = log ? 4 : 9;
-    for (size_t i = 0; i < n; ++i) {
-        if (!(m & tbl[i].bit)) continue;
-        if (!out.empty()) out += '|';
-        out += tbl[i].name;
-        left &= ~tbl[i].bit;
-    }
-    if (left || out.empty()) {
-        char hex[16];
-        snprintf(hex, sizeof hex, "0x%08x", left);
-        if (!out.empty()) out += '|';
-        out += hex;
-    }
-    return out;
-}
-
-std::string escaped(const char* p, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\x%02x", c);
-            out += esc;
-        }
-    }
-    return out;
-}
-
-// Catalogue texts: each catalogue is opened once.
-const char* catalogueText(const char* cat, int set, int num) {
-    static std::map<std::string, nl_catd> open;
-    if (!cat || !*cat || num == 0) return nullptr;
-    auto it = open.find(cat);
-    if (it == open.end()) it = open.emplace(cat, catopen(cat, NL_CAT_LOCALE)).first;
-    if (it->second == reinterpret_cast<nl_catd>(-1)) return nullptr;
-    return catgets(it->second, set, num, nullptr);
-}
-
-std::string recordLine(const char* rec, int nbytes) {
-    tl_msg_hdr_type h;
-    memcpy(&h, rec, sizeof h);
-    const char* data = rec + NTL_MSG_HDR_SIZE;
-    size_t dlen = static_cast<size_t>(nbytes - NTL_MSG_HDR_SIZE);
-    if (h.data_len < dlen) dlen = h.data_len;
-
-    char stamp[64];
-    time_t secs = h.time.tv_sec;
-    struct tm tmv;
-    localtime_r(&secs, &tmv);
-    size_t k = strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
-    snprintf(stamp + k, sizeof stamp - k, ".%06d", static_cast<int>(h.time.tv_usec));
-
-    std::string out;
-    char buf[256];
-    if (h.dropped_events || h.dropped_data) {
-        snprintf(buf, sizeof buf, "%s *** %u records (%u bytes) dropped ***\n", stamp, h.dropped_events,
-                 h.dropped_data);
-        out += buf;
-    }
-    bool log = h.flags.trace_log_bit;
-    QZuTLRecordInfo info;
-    if (QZuTLParseRecord(data, dlen, &info) == 0) {
-        static std::vector<char> text(QZTL_RECORD_SIZE * 2);
-        const char* cattext = catalogueText(info.msgcat, info.setnum, info.msgnum);
-        if (!cattext || QZuTLFormat(data, dlen, cattext, text.data(), text.size()) < 0)
-            QZuTLFormat(data, dlen, nullptr, text.data(), text.size());
-        snprintf(buf, sizeof buf, "%s ss=%d %s %s ", stamp, info.subsys, log ? "LOG" : "TRACE",
-                 maskText(log ? h.class_ : h.kind, log).c_str());
-        out += buf;
-        out += info.host;
-        out += ' ';
-        out += *info.program ? info.program : "-";
-        snprintf(buf, sizeof buf, "[%d]: ", h.invoke_id);
-        out += buf;
-        out += text.data();
-    } else {
-        snprintf(buf, sizeof buf, "%s ss=%d %s %s: ", stamp, h.subsystemid, log ? "LOG" : "TRACE",
-                 maskText(log ? h.class_ : h.kind, log).c_str());
-        out += buf;
-        out += escaped(data, dlen);
-    }
-    // One record, one line.
-    for (char& c : out)
-        if (c == '\n' && &c != &out.back()) c = ' ';
-    if (out.empty() || out.back() != '\n') out += '\n';
-    return out;
-}
 
 // Notes our process id where ntl_kill_daemon looks for the reader of a kind.
 void recordPid(bool log, bool set) {
@@ -277,6 +178,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     recordPid(log, true);
+    // Root's own record of this reader, which root's stop and status go by.
+    if (geteuid() == 0 && !ntlrun::publish(port) && g_logfd >= 0)
+        dprintf(g_logfd, "ntl_reader[%d]: cannot record the reader in /usr/QZ/pids: %s\n", static_cast<int>(getpid()),
+                strerror(errno));
 
     std::vector<char> buf(8192);
     int rc = 0;
@@ -286,7 +191,11 @@ int main(int argc, char** argv) {
         int nbytes = 0;
         tlread_flag_type rf{};
         if (ntl_read(port, buf.data(), &buflen, rf, &nbytes, &st) == 0) {
-            if (nbytes >= NTL_MSG_HDR_SIZE) out.put(recordLine(buf.data(), nbytes));
+            if (nbytes >= NTL_MSG_HDR_SIZE) {
+                ntlrun::busy();
+                out.put(ntlreader::recordLine(buf.data(), nbytes));
+                ntlrun::idle();
+            }
             continue;
         }
         unsigned num = TLERR_NUMBER(st);
@@ -305,6 +214,7 @@ int main(int argc, char** argv) {
         break;
     }
     recordPid(log, false);
+    ntlrun::withdraw();
     if (detach) {
         tl_detach_flag_type df{};
         ntl_detach(port, df, &st);

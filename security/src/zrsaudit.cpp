@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "qzwholefile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,22 +83,19 @@ std::string bookkeeping(const std::vector<Entry>& entries) {
 
 // 0, 51 (cannot be made) or 53 (cannot be written).
 int writeBookkeeping(const std::string& bytes) {
-    std::string tmp = std::string(ZRS_AUDIT_INFO) + ".XXXXXX";
-    const mode_t mask = umask(077);
-    const int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    umask(mask);
-    if (fd < 0) {
+    gid_t gid = 0;
+    const bool grouped = securityGroup(&gid);
+    QZwholeFile whole;
+    bool made = whole.begin(ZRS_AUDIT_INFO, 0640, static_cast<uid_t>(-1), grouped ? gid : static_cast<gid_t>(-1));
+    if (!made && grouped) {
+        secLogMsg(2, 1, 0, "Cannot give %s to the group %s.\n", ZRS_AUDIT_INFO, ZRS_SECURITY_GROUP);
+        made = whole.begin(ZRS_AUDIT_INFO, 0640);
+    }
+    if (!made) {
         secLogMsg(4, 1, 0, "Cannot open audit log archive %s ! \n", ZRS_AUDIT_INFO);
         return 51;
     }
-    gid_t gid = 0;
-    if (securityGroup(&gid) && fchown(fd, static_cast<uid_t>(-1), gid) != 0)
-        secLogMsg(2, 1, 0, "Cannot give %s to the group %s.\n", ZRS_AUDIT_INFO, ZRS_SECURITY_GROUP);
-    bool ok = fchmod(fd, 0640) == 0 && QZwriteFull(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), ZRS_AUDIT_INFO) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
+    if (!QZwriteFull(whole.fd(), bytes.data(), bytes.size()) || !whole.commit()) {
         secLogMsg(4, 1, 0, "Cannot write audit log archive %s ! \n", ZRS_AUDIT_INFO);
         return 53;
     }

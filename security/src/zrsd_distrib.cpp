@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "qzfdio.h"
+#include "qzwholefile.h"
 #include "zrsdaemon.h"
 #include "zrsd_parse.h"
 #include "zrstransport.h"
@@ -317,18 +318,15 @@ int storeFile(const Placement& p, const char* bytes, size_t length) {
     if (!zrs_makeProfileDir(p.dir.c_str()) || !realDirectory(p.dir)) return 9;
     struct stat dirSt;
     if (stat(p.dir.c_str(), &dirSt) != 0) return 57;
-    std::string tmp = p.dir + "/.distrib.XXXXXX";
-    const int fd = mkstemp(&tmp[0]);
-    if (fd < 0) {
+    QZwholeFile whole;
+    if (!whole.begin(p.target, p.mode, geteuid() == 0 ? 0 : static_cast<uid_t>(-1),
+                     geteuid() == 0 ? 0 : static_cast<gid_t>(-1))) {
         secLogMsg(4, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() could not open file: %s for write\n", p.target.c_str());
         return 57;
     }
     // Root's alone, like every profile its writers make.
-    bool ok = (fchown(fd, 0, 0) == 0 || geteuid() != 0) && fchmod(fd, p.mode) == 0 &&
-              QZwriteFull(fd, bytes, length) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
+    if (!QZwriteFull(whole.fd(), bytes, length)) {
+        whole.abandon();
         secLogMsg(4, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() could not creat the new file: %s\n", p.target.c_str());
         return 74;
     }
@@ -336,13 +334,13 @@ int storeFile(const Placement& p, const char* bytes, size_t length) {
     bool moved = false;
     if (lstat(p.target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            unlink(tmp.c_str());
+            whole.abandon();
             secLogMsg(4, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() %s is not a regular file\n", p.target.c_str());
             return 57;
         }
-        if (mkdir(p.backupDir.c_str(), 0700) != 0 && errno != EEXIST) ok = false;
+        bool ok = mkdir(p.backupDir.c_str(), 0700) == 0 || errno == EEXIST;
         if (!ok || !realDirectory(p.backupDir) || rename(p.target.c_str(), p.backup.c_str()) != 0) {
-            unlink(tmp.c_str());
+            whole.abandon();
             secLogMsg(4, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() could not rename file: %s\n", p.target.c_str());
             return 57;
         }
@@ -350,8 +348,7 @@ int storeFile(const Placement& p, const char* bytes, size_t length) {
     } else {
         secLogMsg(1, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() a new file: %s was added.\n", p.target.c_str());
     }
-    if (rename(tmp.c_str(), p.target.c_str()) != 0) {
-        unlink(tmp.c_str());
+    if (!whole.commit()) {
         if (moved) rename(p.backup.c_str(), p.target.c_str());
         secLogMsg(4, 1, 0, "zrsecd: CB_iSecRecvDistributionFiles() could not creat the new file: %s\n", p.target.c_str());
         return 74;

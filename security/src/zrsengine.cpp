@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qzwholefile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,17 +47,7 @@ bool writePasskeyFile(const std::string& path, const unsigned char key[8]) {
     memcpy(line, "PASSKEY=", 8);
     memcpy(line + 8, key, 8);
     line[16] = '\n';
-    std::string tmp = path + ".XXXXXX";
-    const mode_t mask = umask(077);
-    const int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    umask(mask);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = fchmod(fd, 0600) == 0 && QZwriteFull(fd, line, sizeof line) && fsync(fd) == 0;
-        if (close(fd) != 0) ok = false;
-        if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-        if (!ok) unlink(tmp.c_str());
-    }
+    const bool ok = QZreplaceWholeText(path, std::string(reinterpret_cast<const char*>(line), sizeof line), 0600);
     explicit_bzero(line, sizeof line);
     return ok;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qzcat.h"
+#include "qzwholefile.h"
 #include "qzstr.h"
 #include "zrgss/zelta_session.h"
 #include "zrsec.h"
@@ -94,35 +95,27 @@ int zrs_makeProfileDir(const char* path) {
 }
 
 int zrs_rewriteFile(const char* path, const std::string& bytes, mode_t mode) {
-    std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) return 0;
     struct stat old;
-    bool ok = true;
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group = static_cast<gid_t>(-1);
+    mode_t given;
     // Only a file in the place itself passes its owner on, never the target
     // of a link planted there (the rename replaces the link, not the target).
     if (lstat(path, &old) == 0 && S_ISREG(old.st_mode)) {
-        // Keep who owns the file; it is never opened wider than the writer
-        // asks (a file from an older installation is tightened).
-        if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0) ok = false;
-        if (fchmod(fd, old.st_mode & mode & 07777) != 0) ok = false;
+        // Keep who owns the file (root may give it); it is never opened
+        // wider than the writer asks (a file from an older installation is
+        // tightened).
+        if (geteuid() == 0) {
+            owner = old.st_uid;
+            group = old.st_gid;
+        }
+        given = old.st_mode & mode & 07777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, mode & ~mask) != 0) ok = false;
+        given = mode & ~mask;
     }
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), path) != 0) ok = false;
-    if (!ok) unlink(tmp.c_str());
-    return ok ? 1 : 0;
+    return QZreplaceWholeText(path, bytes, given, owner, group) ? 1 : 0;
 }
 
 std::string zrs_bannerLine(const char* text) {

@@ -32,6 +32,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "qzwholefile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,16 +113,9 @@ bool loadDatabase() {
 
 // Rewrites the database through a private work file.
 bool saveDatabase() {
-    const std::string work = opt.db + ".new";
-    unlink(work.c_str());
-    int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
     std::string text;
     for (const auto& e : keys) text += e.first + " " + hexOf(e.second) + "\n";
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    fsync(fd);
-    close(fd);
-    return ok && rename(work.c_str(), opt.db.c_str()) == 0;
+    return QZreplaceWholeText(opt.db, text, 0600);
 }
 
 zelta_timestamp serverTime() {

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qzwholefile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -99,24 +101,8 @@ bool takeLock() {
 }
 
 bool writeAside(const std::string& target, const std::vector<uint8_t>& bytes) {
-    std::string tmp = target + ".new";
-    unlink(tmp.c_str());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        fprintf(stderr, "mibload: cannot write %s: %s\n", tmp.c_str(), strerror(errno));
-        return false;
-    }
-    size_t off = 0;
-    while (off < bytes.size()) {
-        ssize_t w = write(fd, bytes.data() + off, bytes.size() - off);
-        if (w <= 0) break;
-        off += static_cast<size_t>(w);
-    }
-    bool ok = off == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
+    if (!QZreplaceWholeText(target, std::string(bytes.begin(), bytes.end()), 0644)) {
         fprintf(stderr, "mibload: cannot write %s: %s\n", target.c_str(), strerror(errno));
-        unlink(tmp.c_str());
         return false;
     }
     return true;

@@ -90,8 +90,24 @@ bool copyLog(int in) {
     }
     g_copy = name.data();
     bool ok = in >= 0;
+    // The kernel copies between the files itself where it can (a log of
+    // megabytes is not passed through this process twice); where it cannot
+    // (another kind of file system, an older kernel), the copy goes on
+    // through a buffer from where both files' offsets stand.
+    bool through = false;
+    while (ok && !through) {
+        checkSignal();
+        ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 20, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM)
+                ok = false;
+            through = true;
+        }
+    }
     char buf[65536];
-    while (ok) {
+    while (ok && through) {
         checkSignal();
         ssize_t n = read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
@@ -173,6 +189,10 @@ int main(int argc, char** argv) {
         fputs("Could not open log file.\n", stderr);
         cleanUp(-1);
     }
+    // The copy is read once from end to end: in large reads, not a page
+    // at a time.
+    static char readBuffer[1 << 16];
+    setvbuf(in, readBuffer, _IOFBF, sizeof readBuffer);
 
     trace("Inserting trapd records into the SQL database.\n");
     static const char kDuplicates[] =

@@ -828,14 +828,15 @@ protected:
         ASSERT_TRUE(hands.clickSettled(list.shell.window));
         ASSERT_TRUE(hands.clickWidget(kSecurity, {}, "deleteUserButton"));
         ASSERT_TRUE(zrsadmin_test::shown(hands, "Delete Confirmation"));
-        ASSERT_NE(0u, zrsadmin_test::pressOnTop(hands, "Delete Confirmation", XK_Return));
+        const Window box = zrsadmin_test::pressOnTop(hands, "Delete Confirmation", XK_Return);
+        ASSERT_NE(0u, box);
         ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Users/oper2").c_str(), F_OK) != 0; },
                                        30000))
             << "oper2 stays a user of the station";
-        // The question about the emptied group comes over the delete box.
-        ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(hands, "Delete Confirmation") == 2; },
-                                       30000))
-            << "no question about the group ops";
+        // The question about the emptied group comes in place of the delete
+        // box.
+        ASSERT_NE(0u, zrsadmin_test::nextOf(hands, "Delete Confirmation", box)) << "no question about the group ops";
+        EXPECT_FALSE(zrsadmin_test::showsWindow(hands, "Delete Confirmation", box)) << "the delete box stays under it";
         ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Delete Confirmation", XK_Return));
         ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Groups/ops").c_str(), F_OK) != 0; },
                                        30000))

@@ -182,6 +182,31 @@ std::vector<TopLevel> topLevelWindows(Display* dpy) {
     return out;
 }
 
+std::vector<std::string> titleBarsCoveredAt(Display* dpy, const std::string& title, const Box& frame) {
+    const std::vector<TopLevel> all = topLevelWindows(dpy);
+    std::vector<std::string> out;
+    // Windows come and go while they are looked at; their errors are not ours.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    for (const TopLevel& t : all) {
+        int cx = 0, cy = 0;
+        Window child = 0;
+        if (t.title == title || !XTranslateCoordinates(dpy, t.client, DefaultRootWindow(dpy), 0, 0, &cx, &cy, &child))
+            continue;
+        const Box met = intersect(frame, {t.x, t.y, t.width, cy - t.y});
+        if (met.width > 0 && met.height > 0)
+            out.push_back("\"" + title + "\" " + show(frame) + " covers the title bar of " + show(t));
+    }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return out;
+}
+
+std::vector<std::string> titleBarsCoveredBy(Display* dpy, const std::string& title) {
+    for (const TopLevel& t : topLevelWindows(dpy))
+        if (t.title == title) return titleBarsCoveredAt(dpy, title, {t.x, t.y, t.width, t.height});
+    return {"\"" + title + "\" not shown"};
+}
+
 Window openStandIn(Display* dpy, const std::string& title, int x, int y, int width, int height, bool takesFocus) {
     Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, BlackPixel(dpy, DefaultScreen(dpy)),

@@ -45,6 +45,13 @@ bool labelsOf(Display* dpy, Window shell, std::vector<LabelBox>* out, int timeou
 // WM_NAME; the window manager's own windows (untitled) are left out.
 std::vector<TopLevel> topLevelWindows(Display* dpy);
 
+// The other windows whose title bar (the band from the frame's top to its
+// client's) the window of that title covers, a line each naming both with
+// their frames; one line when no such window shows.
+std::vector<std::string> titleBarsCoveredBy(Display* dpy, const std::string& title);
+// The same for a frame of the window of that title standing at `frame`.
+std::vector<std::string> titleBarsCoveredAt(Display* dpy, const std::string& title, const Box& frame);
+
 // A plain window standing where the map program's main window stands when
 // it starts the other programs (the screen's corner), so that a program
 // opened after it can be checked against it: titled, at the position and

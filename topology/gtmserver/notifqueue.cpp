@@ -17,19 +17,45 @@ std::deque<NotifBuilder*>* _notifList = nullptr;
 bool holding = false;
 std::vector<std::unique_ptr<Entry>> held;
 
-// The slots SendNotif walks: for each kind the vertex, graph, simple
-// connection and arc records, then the SAP deletions last.
 // Held entries go to the sessions there are at the release, so they are
 // built even when nobody listens yet.
 bool notifWanted() { return _dispatcher != nullptr && (holding || _dispatcher->notifListened()); }
 
+// The entries of one record at a time are built in this list and offered
+// from it: its entries and cells are kept for the next record, so a
+// steady flow of changes allocates none (a record makes a few entries;
+// one that makes more allocates the rest).
+// It is never destroyed: a dispatcher going at exit may still send.
+constexpr unsigned kSpareEntries = 16;
+EntryLst& reusedList() {
+    static EntryLst* list = [] {
+        auto* l = new EntryLst;
+        l->keepSpares(kSpareEntries);
+        return l;
+    }();
+    return *list;
+}
+bool listInUse = false;
+
+// Offers the entries of a record that holds a change (an empty one builds
+// none), then empties it.
 void sendNotifObject(NotifBuilder* b) {
     if (notifWanted()) {
-        EntryLst list;
-        b->buildTrap(list);
-        SendEntryLst(list);
+        // A dispatcher that makes the model send again while the list is
+        // being offered gets a list of its own.
+        if (listInUse) {
+            EntryLst list;
+            b->buildTrap(list);
+            SendEntryLst(list);
+        } else {
+            EntryLst& list = reusedList();
+            listInUse = true;
+            b->buildTrap(list);
+            SendEntryLst(list);
+            listInUse = false;
+        }
     }
-    if (attrNotifEnabled(b)) b->restart();
+    b->restart();
 }
 
 void sendSlot(int slot) {
@@ -38,12 +64,28 @@ void sendSlot(int slot) {
         while (!q.empty()) {
             NotifBuilder* b = q.front();
             q.pop_front();
-            sendNotifObject(b);
+            if (attrNotifEnabled(b)) sendNotifObject(b);
             delete b;
         }
     }
-    if (_notifTable[slot] != nullptr) sendNotifObject(_notifTable[slot]);
+    // Most slots hold an empty record after a request: they cost a look.
+    NotifBuilder* b = _notifTable[slot];
+    if (b != nullptr && attrNotifEnabled(b)) sendNotifObject(b);
 }
+
+// For each kind the vertex, graph, simple connection and arc records
+// (graphs have no state change), then the SAP deletions last.
+constexpr int kSlotOrder[] = {
+    NOTIF_VERTEX_ROW * 4 + NOTIF_OC,  NOTIF_GRAPH_ROW * 4 + NOTIF_OC,
+    NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_OC, NOTIF_ARC_ROW * 4 + NOTIF_OC,
+    NOTIF_VERTEX_ROW * 4 + NOTIF_AVC, NOTIF_GRAPH_ROW * 4 + NOTIF_AVC,
+    NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_AVC, NOTIF_ARC_ROW * 4 + NOTIF_AVC,
+    NOTIF_VERTEX_ROW * 4 + NOTIF_SC,
+    NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_SC, NOTIF_ARC_ROW * 4 + NOTIF_SC,
+    NOTIF_VERTEX_ROW * 4 + NOTIF_OD,  NOTIF_GRAPH_ROW * 4 + NOTIF_OD,
+    NOTIF_SIMPLE_CONN_ROW * 4 + NOTIF_OD, NOTIF_ARC_ROW * 4 + NOTIF_OD,
+    NOTIF_SAP_ROW * 4 + NOTIF_OD,
+};
 
 }  // namespace
 
@@ -61,7 +103,7 @@ void pushNotifObject(int slot) {
     if (fresh == nullptr) {
         // Without a fresh record the current one goes out now, so the
         // change it holds is not overwritten by the next object's.
-        sendNotifObject(_notifTable[slot]);
+        if (attrNotifEnabled(_notifTable[slot])) sendNotifObject(_notifTable[slot]);
         return;
     }
     _notifList[slot].push_back(_notifTable[slot]);
@@ -103,10 +145,7 @@ void notifDrop() {
 }
 
 void SendNotif() {
-    for (int kind : {NOTIF_OC, NOTIF_AVC, NOTIF_SC, NOTIF_OD})
-        for (int row : {NOTIF_VERTEX_ROW, NOTIF_GRAPH_ROW, NOTIF_SIMPLE_CONN_ROW, NOTIF_ARC_ROW})
-            if (!(row == NOTIF_GRAPH_ROW && kind == NOTIF_SC)) sendSlot(notifSlot(static_cast<notifRowType>(row), static_cast<notifKindType>(kind)));
-    sendSlot(notifSlot(NOTIF_SAP_ROW, NOTIF_OD));
+    for (int slot : kSlotOrder) sendSlot(slot);
 }
 
 void notifQueueClear() {

@@ -176,7 +176,7 @@ TEST(XrlDeleteRuns, DebugLinesTellTheSteps) {
     EXPECT_EQ(0, r.exitCode());
     EXPECT_EQ("\ta\t=\tc\n\n", qztest::readFile(dir + "/C"));
     std::string e = r.err;
-    size_t t = e.find("Temp file: " + dir + "/C");
+    size_t t = e.find("Temp file: " + dir + "/.C.new-");
     ASSERT_NE(std::string::npos, t) << e;
     size_t te = e.find('\n', t);
     e.erase(t, te + 1 - t);

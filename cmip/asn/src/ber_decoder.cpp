@@ -5,7 +5,6 @@
 #include <qzc_ber.h>
 
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -412,76 +411,44 @@ void getulong(uint32_t* v) {
 }
 
 namespace {
+// The runtime's own REAL: an information octet (bits 8-7 a scale, bits 6-5
+// the base 2, 8, 10 or 16, bits 4-1 the count of exponent octets), the
+// exponent, then a two's complement mantissa of any length. The peers write
+// it this way, not as X.690 does. A lone octet 0x40-0x43 stands for the
+// values that form has no place for (infinities, NaN, minus zero).
 double decodeReal(const unsigned char* p, long n) {
   if (n == 0) return 0.0;
   unsigned char info = p[0];
-  if (info & 0x80) {
-    int base = (info >> 4) & 3;
-    if (base == 3) aaerror(1);
-    int scale = (info >> 2) & 3;
-    long i = 1, elen;
-    switch (info & 3) {
-      case 0: elen = 1; break;
-      case 1: elen = 2; break;
-      case 2: elen = 3; break;
-      default:
-        if (n < 2) aaerror(1);
-        elen = p[1];
-        i = 2;
-    }
-    if (elen < 1 || elen > 4 || i + elen > n) aaerror(1);
-    uint64_t ue = (p[i] & 0x80) ? ~0ull : 0;
-    for (long j = 0; j < elen; j++) ue = (ue << 8) | p[i + j];
-    long e = (long)(int64_t)ue;
-    i += elen;
-    uint64_t m = 0;
-    long extra = 0;
-    for (; i < n; i++) {
-      if (m >> 56) {
-        extra += 8;
-      } else {
-        m = (m << 8) | p[i];
-      }
-    }
-    long shift = e * (base == 0 ? 1 : base == 1 ? 3 : 4) + scale + extra;
-    if (shift > 100000) shift = 100000;
-    if (shift < -100000) shift = -100000;
-    double v = std::ldexp((double)m, (int)shift);
-    return (info & 0x40) ? -v : v;
-  }
-  if ((info & 0xC0) == 0x40) {
-    if (n != 1) aaerror(1);
+  if (n == 1) {
     switch (info) {
       case 0x40: return HUGE_VAL;
       case 0x41: return -HUGE_VAL;
       case 0x42: return std::nan("");
       case 0x43: return -0.0;
     }
-    aaerror(1);
   }
-  int form = info & 0x3F;
-  if (form < 1 || form > 3 || n > 128) aaerror(1);
-  char text[130];
-  long k = 0;
-  for (long i = 1; i < n; i++) {
-    char c = (char)p[i];
-    if (c == ' ') {
-      if (k == 0) continue;
-      aaerror(1);
-    }
-    if (c == ',') c = '.';
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) aaerror(1);
-    text[k++] = c;
+  long elen = info & 0x0F;
+  if (elen > 4 || 1 + elen > n) aaerror(1);
+  int32_t e = 0;
+  if (elen > 0) {
+    uint32_t ue = (p[1] & 0x80) ? 0xFFFFFFFFu : 0;
+    for (long j = 0; j < elen; j++) ue = (ue << 8) | p[1 + j];
+    e = (int32_t)ue;
   }
-  const char* b = text;
-  if (k > 0 && text[0] == '+') b++;
-  double v = 0;
-  auto r = std::from_chars(b, text + k, v);
-  if (r.ec != std::errc() || r.ptr != text + k) {
-    if (r.ec == std::errc::result_out_of_range && r.ptr == text + k) return v;
-    aaerror(1);
-  }
-  return v;
+  long i = 1 + elen;
+  if (i == n) return 0.0;
+  bool negative = p[i] & 0x80;
+  double m = 0;
+  for (; i < n; i++) m = m * 256 + (negative ? (unsigned char)~p[i] : p[i]);
+  if (negative) m = -1 - m;
+  int scale = info >> 6;
+  int base = (info >> 4) & 3;
+  if (base == 2) return std::ldexp(m, -scale) * std::pow(10.0, (double)e);
+  // Past these the result is zero or infinite whatever the mantissa's length.
+  long shift = (long)e * (base == 0 ? 1 : base == 1 ? 3 : 4) - scale;
+  if (shift > 1000000) shift = 1000000;
+  if (shift < -1000000) shift = -1000000;
+  return std::ldexp(m, (int)shift);
 }
 }  // namespace
 
@@ -807,6 +774,10 @@ void getobj(int n, objid* v) {
   v->length = (uint16_t)readArcs(v->id, n);
 }
 
+// The first subidentifier reads as in getobj, though a reader that took the
+// first octet alone would refuse 2.48 and above and make 2.40 to 2.47 into
+// arcs under a first arc of 3: those are what this runtime's own writer (and
+// any other) sends for arcs under 2, and no identifier begins with 3.
 void getobjv(objidv* v) {
   requirePrimitive();
   long subids = 0;

@@ -223,13 +223,14 @@ int addulong(uint32_t v) {
   return 5;
 }
 
-// X.690 REAL in its canonical base-2 form: odd mantissa, shortest exponent,
-// full double precision; 0.0 is empty, the special values one octet.
+// The runtime's own REAL, the form its readers take: 0.0 is 01 00; any other
+// finite value a mantissa of 8 octets between 2^55 and 2^56 in magnitude,
+// base 2, its exponent in 1 or 2 octets. The values that form cannot hold
+// are one octet each.
 int adddouble(double m) {
   room(11);
   e.cons = 0;
-  if (m == 0.0) {
-    if (!std::signbit(m)) return 0;
+  if (m == 0.0 && std::signbit(m)) {
     put(0x43);
     return 1;
   }
@@ -241,22 +242,19 @@ int adddouble(double m) {
     put(m > 0 ? 0x40 : 0x41);
     return 1;
   }
+  if (m == 0.0) {
+    put(0x00);
+    put(0x01);
+    return 2;
+  }
   int ex;
   double f = std::frexp(std::fabs(m), &ex);  // f in [0.5, 1)
-  uint64_t mant = (uint64_t)std::ldexp(f, 53);
-  long exp2 = ex - 53;
-  while (!(mant & 1)) {
-    mant >>= 1;
-    exp2++;
-  }
-  int n = 0;
-  for (uint64_t v = mant; v; v >>= 8) {
-    put((unsigned char)(v & 0xFF));
-    n++;
-  }
-  int elen = putSigned(exp2);
-  put((unsigned char)(0x80 | (m < 0 ? 0x40 : 0) | (elen - 1)));
-  return n + elen + 1;
+  int64_t mant = (int64_t)std::ldexp(f, 56);
+  if (m < 0) mant = -mant;
+  for (int k = 0; k < 8; k++) put((unsigned char)((uint64_t)mant >> (8 * k)));
+  int elen = putSigned(ex - 56);
+  put((unsigned char)elen);
+  return 8 + elen + 1;
 }
 
 int addrawocts(const unsigned char* p, int len) {

@@ -134,24 +134,31 @@ const ReadCase kReads[] = {
     {"counter of 5 octets without 00", "02 05 01 00 00 00 00", u32, "", 1},
     {"counter of 6 octets", "02 06 00 00 FF FF FF FF", u32, "", 1},
     {"real empty is 0", "09 00", real, "0", 0},
-    {"real 1.0 binary", "09 03 80 00 01", real, "1", 0},
-    {"real -1.0 binary", "09 03 C0 00 01", real, "-1", 0},
-    {"real 0.5", "09 03 80 FF 01", real, "0.5", 0},
-    {"real base 8", "09 03 90 01 01", real, "8", 0},
-    {"real base 16", "09 03 A0 01 01", real, "16", 0},
-    {"real scale factor", "09 03 84 00 01", real, "2", 0},
-    {"real two exponent octets", "09 04 81 01 00 01", real, "1.157920892373162e+77", 0},
-    {"real long exponent form", "09 04 83 01 03 01", real, "8", 0},
-    {"real exponent of 5 octets", "09 08 83 05 00 00 00 00 01 01", real, "", 1},
-    {"real reserved base", "09 03 B0 00 01", real, "", 1},
+    // The runtime's own form, as its writers send it.
+    {"real 0.0 as written", "09 02 01 00", real, "0", 0},
+    {"real 1.0 as written", "09 0A 01 C9 00 80 00 00 00 00 00 00", real, "1", 0},
+    {"real -1.0 as written", "09 0A 01 C9 FF 80 00 00 00 00 00 00", real, "-1", 0},
+    {"real short mantissa", "09 03 01 00 03", real, "3", 0},
+    {"real short negative mantissa", "09 03 01 00 FD", real, "-3", 0},
+    {"real long mantissa", "09 0C 01 00 00 00 00 00 00 00 00 00 00 01", real, "1", 0},
+    {"real no exponent octets", "09 02 00 05", real, "5", 0},
+    {"real two exponent octets", "09 04 02 01 00 01", real, "1.157920892373162e+77", 0},
+    {"real base 8", "09 03 11 01 01", real, "8", 0},
+    {"real base 10", "09 03 21 02 03", real, "300", 0},
+    {"real base 10 negative exponent", "09 03 21 FF 05", real, "0.5", 0},
+    {"real base 16", "09 03 31 01 01", real, "16", 0},
+    {"real scale 2", "09 03 81 00 06", real, "1.5", 0},
+    {"real scale 3 base 16", "09 03 F1 01 08", real, "16", 0},
+    {"real largest exponent", "09 06 04 7F FF FF FF 01", real, "inf", 0},
+    {"real smallest exponent", "09 06 04 80 00 00 00 01", real, "0", 0},
+    {"real exponent of 5 octets", "09 07 05 00 00 00 00 01 01", real, "", 1},
+    {"real exponent past the content", "09 02 03 00", real, "", 1},
+    {"real information octet alone", "09 01 01", real, "", 1},
+    // One octet each for what that form has no place for.
     {"real +inf", "09 01 40", real, "inf", 0},
     {"real -inf", "09 01 41", real, "-inf", 0},
     {"real NaN", "09 01 42", real, "nan", 0},
     {"real minus zero", "09 01 43", real, "-0", 0},
-    {"real NR1", "09 04 01 31 32 33", real, "123", 0},
-    {"real NR2 with comma", "09 05 02 2D 32 2C 35", real, "-2.5", 0},
-    {"real NR3", "09 07 03 31 2E 35 45 2B 31", real, "15", 0},
-    {"real decimal not a number", "09 03 03 30 78", real, "", 1},
     {"real constructed", "29 00", real, "", 20},
     {"octets, three segments, one nested", "24 80 04 02 61 62 24 04 04 02 63 64 04 01 65 00 00", octv, "abcde", 0},
     {"octets, segment tagged INTEGER", "24 04 02 02 61 62", octv, "", 22},
@@ -169,6 +176,9 @@ const ReadCase kReads[] = {
     {"oid 2.999", "06 02 88 37", oid, "2.999", 0},
     {"oidv 2.999", "06 02 88 37", oidv, "2.999", 0},
     {"oidv 2.48", "06 02 81 00", oidv, "2.48", 0},
+    // The first octet reads as it does in getobj: no first arc above 2.
+    {"oidv 2.47.1", "06 02 7F 01", oidv, "2.47.1", 0},
+    {"oidv 1.39", "06 01 4F", oidv, "1.39", 0},
     {"oid arc 2^32-1", "06 06 2B 8F FF FF FF 7F", oid, "1.3.4294967295", 0},
     {"oid arc above 2^32-1", "06 06 2B 90 80 80 80 00", oid, "", 12},
     {"oidv arc above 2^32-1", "06 06 2B 90 80 80 80 00", oidv, "", 12},
@@ -357,6 +367,72 @@ TEST(Levels, DeepNestingIsNotedOnceTheWarningLevelIsPassed) {
   ASSERT_EQ(stat("/tmp/testFilter.out", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   unlink("/tmp/testFilter.out");
+}
+
+// The levels noted are the levels opened, whatever form their lengths take:
+// the reader's short way with a one-octet definite length must note a
+// level at the noted depth as its full way does.
+TEST(Levels, DeepLevelsAreNotedInEitherLengthForm) {
+  auto notedLevels = [](const Bytes& in, int levels) {
+    unlink("/tmp/testFilter.out");
+    Decode d(in);
+    EXPECT_EQ(d.run([&] {
+                for (int i = 0; i < levels; ++i) gettype();
+              }),
+              0);
+    FILE* f = fopen("/tmp/testFilter.out", "r");
+    int noted = 0;
+    char line[128];
+    while (f && fgets(line, sizeof line, f))
+      if (strncmp(line, "Level is now at ", 16) == 0) ++noted;
+    if (f) fclose(f);
+    unlink("/tmp/testFilter.out");
+    return noted;
+  };
+  // Levels 1 to 440 indefinite, then 30 more, the inner ones definite with
+  // one-octet lengths, or indefinite alike.
+  const int outer = 440, inner = 30;
+  Bytes definite = hex("04 00"), indefinite = hex("04 00");
+  for (int i = 0; i < inner; ++i) {
+    definite = hex("30") + Bytes{(unsigned char)definite.size()} + definite;
+    indefinite = hex("30 80") + indefinite + hex("00 00");
+  }
+  const Bytes head = repeat(hex("30 80"), outer), tail = repeat(hex("00 00"), outer);
+  const int fromIndefinite = notedLevels(head + indefinite + tail, outer + inner);
+  const int fromDefinite = notedLevels(head + definite + tail, outer + inner);
+  EXPECT_EQ(fromIndefinite, outer + inner - QZC_NOTED_LEVEL + 1);
+  EXPECT_EQ(fromDefinite, fromIndefinite);
+}
+
+// End-of-contents octets belong to an indefinite level only: inside a
+// definite one, 00 00 (or a constructed universal 0) is refused with code
+// 11 by a look at the next element, as by the full reader, never taken for
+// an element of its own.
+TEST(Levels, EndOfContentsInsideADefiniteLevelIsRefused) {
+  struct Case {
+    const char* in;
+    int ints;  // INTEGERs read before it
+  };
+  for (const Case& c : {Case{"30 04 00 00 02 00", 0}, Case{"30 07 02 01 05 00 00 02 00", 1},
+                        Case{"30 04 20 00 02 00", 0}}) {
+    for (bool peek : {true, false}) {
+      SCOPED_TRACE(std::string(c.in) + (peek ? " (aapeek)" : " (aamatch)"));
+      Decode d(hex(c.in));
+      EXPECT_EQ(d.run([&] {
+                  ASSERT_EQ(gettype(), 0x10);
+                  for (int i = 0; i < c.ints; ++i) {
+                    int16_t v;
+                    ASSERT_EQ(gettype(), 2);
+                    getint(&v);
+                  }
+                  if (peek)
+                    aapeek();
+                  else
+                    aamatch(0);
+                }),
+                codec(11));
+    }
+  }
 }
 
 TEST(Levels, DeepNestingDiagnosticFollowsNoLink) {
@@ -553,16 +629,20 @@ const WriteCase kWrites[] = {
      "04 00 30 00", 0},
     {"bits without data", [] { bits b{5, {0, nullptr}}; return addbitv(&b); }, "00", 0},
     {"ten flags", [] { return addbits(10, kTen); }, "06 AA C0", 0},
-    {"real 0.0", [] { return adddouble(0.0); }, "", 0},
-    {"real 1.0", [] { return adddouble(1.0); }, "80 00 01", 0},
-    {"real -1.0", [] { return adddouble(-1.0); }, "C0 00 01", 0},
-    {"real 0.5", [] { return adddouble(0.5); }, "80 FF 01", 0},
-    {"real 3.0", [] { return adddouble(3.0); }, "80 00 03", 0},
-    {"real 256.0", [] { return adddouble(256.0); }, "80 08 01", 0},
+    {"real 0.0", [] { return adddouble(0.0); }, "01 00", 0},
+    {"real 1.0", [] { return adddouble(1.0); }, "01 C9 00 80 00 00 00 00 00 00", 0},
+    {"real -1.0", [] { return adddouble(-1.0); }, "01 C9 FF 80 00 00 00 00 00 00", 0},
+    {"real 0.5", [] { return adddouble(0.5); }, "01 C8 00 80 00 00 00 00 00 00", 0},
+    {"real 3.0", [] { return adddouble(3.0); }, "01 CA 00 C0 00 00 00 00 00 00", 0},
+    {"real 256.0", [] { return adddouble(256.0); }, "01 D1 00 80 00 00 00 00 00 00", 0},
+    {"real largest", [] { return adddouble(std::numeric_limits<double>::max()); }, "02 03 C8 00 FF FF FF FF FF FF F8",
+     0},
+    {"real smallest subnormal", [] { return adddouble(std::ldexp(1.0, -1074)); }, "02 FB 97 00 80 00 00 00 00 00 00",
+     0},
+    {"real minus zero", [] { return adddouble(-0.0); }, "43", 0},
     {"real +inf", [] { return adddouble(std::numeric_limits<double>::infinity()); }, "40", 0},
     {"real -inf", [] { return adddouble(-std::numeric_limits<double>::infinity()); }, "41", 0},
     {"real NaN", [] { return adddouble(std::nan("")); }, "42", 0},
-    {"real smallest subnormal", [] { return adddouble(std::ldexp(1.0, -1074)); }, "81 FB CE 01", 0},
     {"oid 1.3.6.1", [] { objid o{4, {1, 3, 6, 1}}; return addobj(&o); }, "2B 06 01", 0},
     {"oid 2.999", [] { objid o{2, {2, 999}}; return addobj(&o); }, "88 37", 0},
     {"oid of one-octet arcs around longer ones",
@@ -887,10 +967,8 @@ TEST(Real, EveryWrittenValueReadsBackBitForBit) {
               0)
         << v;
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v << " came back as " << back << " from " << toHex(out);
-    // Canonical: an odd mantissa.
-    if (out.size() > 3) {
-      EXPECT_EQ(out.back() & 1, 1) << toHex(out);
-    }
+    // The identifier, the length and 1, 2, 10 or 11 octets of content.
+    EXPECT_TRUE(out.size() == 3 || out.size() == 4 || out.size() == 12 || out.size() == 13) << toHex(out);
   }
 }
 

@@ -435,8 +435,15 @@ Octets indefiniteForm(const Octets& b) {
 namespace {
 
 Octets withLongLength(uint8_t tag, const Octets& in) {
-    Octets out = {tag, 0x83, uint8_t(in.size() >> 16), uint8_t(in.size() >> 8), uint8_t(in.size())};
-    out.insert(out.end(), in.begin(), in.end());
+    // Sized once and filled: growing a five-octet vector by insert draws a
+    // false array-bounds warning from the optimiser.
+    Octets out(5 + in.size());
+    out[0] = tag;
+    out[1] = 0x83;
+    out[2] = uint8_t(in.size() >> 16);
+    out[3] = uint8_t(in.size() >> 8);
+    out[4] = uint8_t(in.size());
+    std::copy(in.begin(), in.end(), out.begin() + 5);
     return out;
 }
 

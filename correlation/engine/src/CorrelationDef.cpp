@@ -13,6 +13,7 @@
 #include <string>
 
 #include "aotlog.h"
+#include "qzwholefile.h"
 #include "corrdef.h"
 #include "corrstore.h"
 #include "zrtoken.h"
@@ -248,23 +249,10 @@ int CorrelationDef::store(const char* name) {
     }
     const std::string text = out.str();
 
-    // Written aside and renamed over the file: a reader sees the old rule
-    // set or the new one, never a part.
-    std::string aside = std::string(path) + ".XXXXXX";
-    int fd = ::mkostemp(&aside[0], O_CLOEXEC);
-    bool ok = fd >= 0 && ::fchmod(fd, 0644) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    ok = ok && ::rename(aside.c_str(), path) == 0;
-    if (!ok) {
+    // Written aside and put in place whole: a reader sees the old rule set
+    // or the new one, never a part, after a crash too.
+    if (!QZreplaceWholeText(path, text, 0644)) {
         int saved = errno;
-        if (fd >= 0) ::unlink(aside.c_str());
         AOT_ERROR << "Open error for ruleset store:" << path << " (" << std::strerror(saved) << ")" << std::endl;
         return -1;
     }

@@ -149,6 +149,18 @@ int QZopenDirNoFollow(const char* path, bool create, mode_t mode, bool* created)
     return fd;
 }
 
+int QZopenPlaceNoFollow(const char* path, std::string* last) {
+    int dir = openPlace(path, last);
+    if (dir < 0) return -1;
+    // The walk's descriptor locates only: one that lists, syncs and makes
+    // names is opened through it, never by a name walked again.
+    const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int saved = errno;
+    close(dir);
+    if (fd < 0) errno = saved;
+    return fd;
+}
+
 bool QZsameFileNoFollow(int fd, const char* path) {
     std::string last;
     int dir = openPlace(path, &last);
@@ -448,6 +460,25 @@ int QZopenSharedLog(const char* path, std::string* found) {
     if (installedSharedLog(path)) return QZopenGroupLog(path, found);
     return openForWriting(path, QZ_SAFE_APPEND,
                           {0, geteuid(), static_cast<gid_t>(-1), static_cast<gid_t>(-1), true, false, true}, found);
+}
+
+FILE* QZappendSharedLog(const char* path) {
+    std::string found;
+    const int fd = QZopenSharedLog(path, &found);
+    if (fd < 0) return nullptr;
+    if (!found.empty())
+        fprintf(stderr,
+                "%s: %s, since a tool appends only to a file of its runner's own (or, where nobody but the "
+                "directory's owner makes names, of that owner or root), never to another user's file; the log goes "
+                "on in a new file at %s\n",
+                program_invocation_short_name, found.c_str(), path);
+    FILE* f = fdopen(fd, "a");
+    if (f == nullptr) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 int QZopenNoFollow(const char* path, QZsafeOpenMode how, mode_t mode, uid_t owner, std::string* found) {

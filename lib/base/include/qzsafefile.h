@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 
 enum QZsafeOpenMode {
@@ -71,6 +72,13 @@ int QZopenNoFollowAs(const char* path, QZsafeOpenMode how, mode_t mode, uid_t ow
 // the caller's group.
 int QZopenSharedLog(const char* path, std::string* found = nullptr);
 
+// QZopenSharedLog as a stream for appending, for the tools that write such
+// logs: when something at the path was moved aside, the program says on its
+// standard error which file it was, where it went and why, once, as it
+// moves it. Null (errno set, nothing said) when the log cannot be opened:
+// the caller says that in its own words.
+FILE* QZappendSharedLog(const char* path);
+
 // The station's shared log at path: one file for all of its users, of the
 // group qz, which the group may write and others may not.
 // The group stands for "everyone" of a station: the log directory is the
@@ -121,6 +129,14 @@ int QZopenDbNoFollow(const char* path, int flags, mode_t mode, bool* created = n
 // opened (O_RDONLY|O_DIRECTORY) without following a link at the place or on
 // the way; -1 with errno (ELOOP for a link, ENOTDIR for another kind).
 int QZopenDirNoFollow(const char* path, bool create = false, mode_t mode = 0, bool* created = nullptr);
+
+// The directory that holds the last component of path, walked as above (the
+// very directory QZopenDbNoFollow opens or makes the file in, whether path
+// is absolute, relative, a bare name, through "." or ".." or root's link),
+// opened O_RDONLY|O_DIRECTORY, and that component in *last: what a caller
+// keeps beside a file is found there by the same walk as the file. -1 with
+// errno (EISDIR where the last component names no entry: "", "." or "..").
+int QZopenPlaceNoFollow(const char* path, std::string* last);
 
 // True when path, walked as above, names the very file open on fd: for a
 // library that opens by name after the file passed the checks on fd.

@@ -513,21 +513,30 @@ struct Out {
     char* out;
     size_t cap;
     size_t n = 0;
+    // What the line still takes: nothing of a conversion beyond it is ever
+    // seen, so none of it is worked out.
+    size_t room() const { return cap == 0 ? 0 : cap - 1 - n; }
     void add(const char* s, size_t k) {
         if (cap == 0) return;
-        size_t room = cap - 1 - n;
-        if (k > room) k = room;
+        if (k > room()) k = room();
         memcpy(out + n, s, k);
         n += k;
         out[n] = '\0';
     }
+    // Formats straight into the line; the caller has bounded the
+    // conversion's width and precision by room().
     __attribute__((format(printf, 2, 3))) void addf(const char* convFmt, ...) {
-        char tmp[kRecSize + 64];
+        const size_t left = room();
+        if (left == 0) return;
         va_list ap;
         va_start(ap, convFmt);
-        int k = vsnprintf(tmp, sizeof tmp, convFmt, ap);
+        int k = vsnprintf(out + n, left + 1, convFmt, ap);
         va_end(ap);
-        if (k > 0) add(tmp, static_cast<size_t>(k) < sizeof tmp ? static_cast<size_t>(k) : sizeof tmp - 1);
+        if (k < 0) {
+            out[n] = '\0';
+            return;
+        }
+        n += static_cast<size_t>(k) < left ? static_cast<size_t>(k) : left;
     }
 };
 
@@ -571,8 +580,25 @@ int formatRecord(const char* rec, size_t len, const char* text, char* out, size_
         int w = c->widthNum, pr = c->precNum;
         if (c->widthEntry && !intOf(c->widthEntry, &w)) { ok = false; return; }
         if (c->precEntry && !intOf(c->precEntry, &pr)) { ok = false; return; }
-        if (c->widthEntry || c->widthNum >= 0) k += static_cast<size_t>(snprintf(convFmt + k, 16, "%d", w));
-        if (c->precEntry || c->precNum >= 0) k += static_cast<size_t>(snprintf(convFmt + k, 16, ".%d", pr < 0 ? 0 : pr));
+        // Widths and precisions are the record's, and printf works a whole
+        // conversion out however little of it the line takes: each is cut to
+        // the room left in the line first, so that no record costs more than
+        // its line. A negative * width is a - flag, a negative * precision
+        // none, as printf takes them.
+        const long long room = static_cast<long long>(o.room());
+        if (c->widthEntry || c->widthNum >= 0) {
+            long long width = w;
+            if (width < 0) {
+                convFmt[k++] = '-';
+                width = -width;
+            }
+            if (width > room) width = room;
+            k += static_cast<size_t>(snprintf(convFmt + k, 24, "%lld", width));
+        }
+        if (pr >= 0 && (c->precEntry || c->precNum >= 0)) {
+            const long long prec = pr > room ? room : pr;
+            k += static_cast<size_t>(snprintf(convFmt + k, 24, ".%lld", prec));
+        }
         int type = entryType(p, c->entry);
         const char* data = entryData(p, c->entry);
         char conv = c->conv;

@@ -27,7 +27,10 @@ extern "C" {
 // segment, whose word goes up each time the control table is made, so that a
 // process that found no table sees a new one at its next call by reading
 // memory alone. The ports of root's readers are recorded as
-// NTL_PORT_RECORD, its slot and ".shm" or ".sem".
+// NTL_PORT_RECORD, its slot and ".shm" or ".sem", and the ring beside each
+// that root's processes alone write (0600, root's) as ".own.shm"; root's own
+// settings of the subsystems, which root's writers go by instead of the
+// table's words, as "ntl.settings.own".
 #define NTL_TABLE_RECORD "ntl.table"
 #define NTL_TABLE_SEM_RECORD "ntl.table.sem"
 #define NTL_GEN_RECORD "ntl.generation"

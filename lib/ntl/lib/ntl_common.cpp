@@ -137,20 +137,35 @@ long long monotonicMs() {
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// The semaphores this process once found held past the bound: from then on
-// it only tries them, so that a holder costs each of its calls (a log
-// line's instance number, say) nothing more than a look.
+// The semaphores this process once found held past the bound, each with the
+// process that last took it then (the holder): from then on it only tries
+// them while that process is still the last to have taken it, so that a
+// holder costs each of its calls (a log line's instance number, say) nothing
+// more than a look. Once another process has had it, it is in use, not
+// kept: it is waited for again, up to the bound.
 constexpr int kHeldKept = 8;
-std::atomic<long long> g_heldSems[kHeldKept];
+struct HeldSem {
+    std::atomic<long long> key{0};
+    std::atomic<int> holder{0};
+};
+HeldSem g_heldSems[kHeldKept];
 std::atomic<unsigned> g_heldNext{0};
 
 long long semKey(int semid, int sem_num) { return (static_cast<long long>(semid) << 16) | (sem_num & 0xFFFF); }
 
-bool foundHeld(int semid, int sem_num) {
+HeldSem* foundHeld(int semid, int sem_num) {
     const long long k = semKey(semid, sem_num) + 1;
-    for (const auto& h : g_heldSems)
-        if (h.load(std::memory_order_relaxed) == k) return true;
-    return false;
+    for (auto& h : g_heldSems)
+        if (h.key.load(std::memory_order_relaxed) == k) return &h;
+    return nullptr;
+}
+
+void noteHeld(int semid, int sem_num) {
+    const int holder = semctl(semid, sem_num, GETPID);
+    HeldSem* h = foundHeld(semid, sem_num);
+    if (!h) h = &g_heldSems[g_heldNext.fetch_add(1) % kHeldKept];
+    h->holder.store(holder, std::memory_order_relaxed);
+    h->key.store(semKey(semid, sem_num) + 1, std::memory_order_relaxed);
 }
 
 // A P that gives up after kSemWaitMs (EAGAIN). A signal is no wake: the
@@ -160,15 +175,24 @@ int boundedP(int semid, int sem_num, short flg) {
     b.sem_num = static_cast<unsigned short>(sem_num);
     b.sem_op = -1;
     b.sem_flg = flg;
-    if (foundHeld(semid, sem_num)) {
+    if (HeldSem* h = foundHeld(semid, sem_num)) {
         b.sem_flg = static_cast<short>(flg | IPC_NOWAIT);
-        return semop(semid, &b, 1);
+        if (semop(semid, &b, 1) == 0) return 0;
+        if (errno != EAGAIN) return -1;
+        const int holder = semctl(semid, sem_num, GETPID);
+        if (holder >= 0 && holder == h->holder.load(std::memory_order_relaxed)) {
+            errno = EAGAIN;
+            return -1;
+        }
+        // Another process had it since: ordinary use, waited for.
+        h->key.store(0, std::memory_order_relaxed);
+        b.sem_flg = flg;
     }
     const long long until = monotonicMs() + ntl::kSemWaitMs;
     for (;;) {
         const long long left = until - monotonicMs();
         if (left <= 0) {
-            g_heldSems[g_heldNext.fetch_add(1) % kHeldKept].store(semKey(semid, sem_num) + 1);
+            noteHeld(semid, sem_num);
             errno = EAGAIN;
             return -1;
         }
@@ -176,6 +200,12 @@ int boundedP(int semid, int sem_num, short flg) {
         wait.tv_sec = static_cast<time_t>(left / 1000);
         wait.tv_nsec = static_cast<long>(left % 1000) * 1000000L;
         if (semtimedop(semid, &b, 1, &wait) == 0) return 0;
+        // The kernel's timeout says EAGAIN: held past the bound all the same.
+        if (errno == EAGAIN) {
+            noteHeld(semid, sem_num);
+            errno = EAGAIN;
+            return -1;
+        }
         if (errno != EINTR) return -1;
     }
 }
@@ -408,12 +438,108 @@ std::string portRecord(int slot, bool shm, bool deleted = false) {
     return std::string(NTL_PORT_RECORD) + std::to_string(slot) + (deleted ? ".deleted" : "") + (shm ? ".shm" : ".sem");
 }
 
+// The record of slot's own ring, root's alone.
+std::string ownRecord(int slot, bool deleted = false) {
+    return std::string(NTL_PORT_RECORD) + std::to_string(slot) + (deleted ? ".deleted" : "") + ".own.shm";
+}
+
 PortIds recordedIds(int slot, bool deleted) {
     return PortIds{qzipc::findOwned(portRecord(slot, true, deleted).c_str(), rootPort(true)),
-                   qzipc::findOwned(portRecord(slot, false, deleted).c_str(), rootPort(false))};
+                   qzipc::findOwned(portRecord(slot, false, deleted).c_str(), rootPort(false)),
+                   qzipc::findOwned(ownRecord(slot, deleted).c_str(), ownRingObject())};
 }
 
 }  // namespace
+
+qzipc::Expect ownRingObject() {
+    qzipc::Expect e{qzipc::Kind::shm, 0600};
+    e.owner = 0;
+    e.size = 2 * NTL_LOG_BLOCK_SIZE;
+    return e;
+}
+
+qzipc::Expect ownSettingsObject() {
+    qzipc::Expect e{qzipc::Kind::shm, 0600};
+    e.owner = 0;
+    e.size = sizeof(OwnSettings);
+    return e;
+}
+
+bool makeOwnSettings(err_num* status) {
+    removeOwnSettings();
+    const int id = qzipc::makeFresh(kOwnSettingsRecord, ownSettingsObject());
+    void* p = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (p == reinterpret_cast<void*>(-1)) {
+        *status = sysErr(TL_SHM_CREATE, errno);
+        return false;
+    }
+    auto* o = static_cast<OwnSettings*>(p);
+    memset(o, 0, sizeof *o);
+    __atomic_store_n(&o->magic, kOwnSettingsMagic, __ATOMIC_RELEASE);
+    shmdt(p);
+    return true;
+}
+
+void removeOwnSettings() {
+    const int id = qzipc::findOwned(kOwnSettingsRecord, ownSettingsObject());
+    void* p = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (p != reinterpret_cast<void*>(-1)) {
+        __atomic_store_n(&static_cast<OwnSettings*>(p)->retired, 1u, __ATOMIC_RELEASE);
+        shmdt(p);
+    }
+    qzipc::removeOwned(kOwnSettingsRecord, ownSettingsObject());
+}
+
+namespace {
+
+OwnSettings* attachSettings() {
+    const int id = qzipc::findOwned(kOwnSettingsRecord, ownSettingsObject());
+    void* p = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, 0);
+    if (p == reinterpret_cast<void*>(-1)) return nullptr;
+    auto* o = static_cast<OwnSettings*>(p);
+    if (__atomic_load_n(&o->magic, __ATOMIC_ACQUIRE) != kOwnSettingsMagic || o->retired) {
+        shmdt(p);
+        return nullptr;
+    }
+    return o;
+}
+
+}  // namespace
+
+OwnSettingsTurn::OwnSettingsTurn() {
+    if (isSuperuser()) s_ = attachSettings();
+}
+
+OwnSettingsTurn::~OwnSettingsTurn() {
+    if (s_) shmdt(s_);
+}
+
+OwnSettings* attachOwnSettings() { return isSuperuser() ? attachSettings() : nullptr; }
+
+int createOwnRing(int size, bool log, err_num* status) {
+    qzipc::Expect e = ownRingObject();
+    e.size = static_cast<size_t>(size);
+    const int id = qzipc::makeUnkeyed(e);
+    if (id < 0) {
+        *status = sysErr(TL_SHM_CREATE, errno);
+        return -1;
+    }
+    if (init_seg_hdr(id, log ? 1 : 0, status) != 0) {
+        shmctl(id, IPC_RMID, nullptr);
+        return -1;
+    }
+    return id;
+}
+
+int ownRingOf(int slot) { return qzipc::findOwned(ownRecord(slot).c_str(), ownRingObject()); }
+
+void retireOwnRing(int shmid) {
+    if (shmid < 0 || !qzipc::isExpected(shmid, ownRingObject())) return;
+    void* p = shmat(shmid, nullptr, 0);
+    if (p == reinterpret_cast<void*>(-1)) return;
+    __atomic_fetch_or(reinterpret_cast<unsigned*>(&static_cast<seg_hdr_type*>(p)->flags), 1u, __ATOMIC_RELEASE);
+    shmdt(p);
+}
 
 PortIds portIds(int slot, const tl_port_type& entry) {
     if (isSuperuser()) return recordedIds(slot, false);
@@ -423,9 +549,13 @@ PortIds portIds(int slot, const tl_port_type& entry) {
 void recordRootPort(int slot, const PortIds& ids) {
     qzipc::recordObject(portRecord(slot, true).c_str(), ids.shmid, rootPort(true));
     qzipc::recordObject(portRecord(slot, false).c_str(), ids.semid, rootPort(false));
+    if (ids.ownShmid >= 0) qzipc::recordObject(ownRecord(slot).c_str(), ids.ownShmid, ownRingObject());
 }
 
 void markRootPortDeleted(int slot, const PortIds& ids) {
+    // Root's writers let go of the own ring first: they find it by its record.
+    retireOwnRing(ids.ownShmid);
+    qzipc::renameIfNamed(ownRecord(slot).c_str(), ownRecord(slot, true).c_str(), ids.ownShmid, ownRingObject());
     qzipc::renameIfNamed(portRecord(slot, true).c_str(), portRecord(slot, true, true).c_str(), ids.shmid,
                          rootPort(true));
     qzipc::renameIfNamed(portRecord(slot, false).c_str(), portRecord(slot, false, true).c_str(), ids.semid,
@@ -437,6 +567,11 @@ bool rootPortLive(int slot, const PortIds& ids) { return ids.shmid >= 0 && recor
 bool removeRootPort(int slot, err_num* status) {
     bool ok = true;
     for (bool deleted : {false, true}) {
+        retireOwnRing(qzipc::findOwned(ownRecord(slot, deleted).c_str(), ownRingObject()));
+        if (!qzipc::removeOwned(ownRecord(slot, deleted).c_str(), ownRingObject())) {
+            *status = sysErr(TL_SHM_REMOVE, errno);
+            ok = false;
+        }
         if (!qzipc::removeOwned(portRecord(slot, true, deleted).c_str(), rootPort(true))) {
             *status = sysErr(TL_SHM_REMOVE, errno);
             ok = false;
@@ -461,6 +596,10 @@ void releaseOwnPort(int slot, const PortIds& ids) {
         return;
     }
     for (bool deleted : {false, true}) {
+        if (ids.ownShmid >= 0 && qzipc::findOwned(ownRecord(slot, deleted).c_str(), ownRingObject()) == ids.ownShmid) {
+            retireOwnRing(ids.ownShmid);
+            qzipc::removeIfNamed(ownRecord(slot, deleted).c_str(), ids.ownShmid, ownRingObject());
+        }
         qzipc::removeIfNamed(portRecord(slot, true, deleted).c_str(), ids.shmid, rootPort(true));
         qzipc::removeIfNamed(portRecord(slot, false, deleted).c_str(), ids.semid, rootPort(false));
     }
@@ -497,6 +636,21 @@ int attachTable(tl_ctl_tbl_type** tbl, int* shmid, err_num* status) {
 }
 
 TableTurn::TableTurn(err_num* status) : TableTurn(tableSem(), status) {
+    // The set went while we waited on it: another process of root's put a
+    // set of its own in its place (or the facility was removed). The set
+    // root's record names now is taken in turn, as the one found first.
+    for (int again = 0; !held_ && semid_ >= 0 && again < 4 && ((*status & 0xFFFF) == EIDRM || (*status & 0xFFFF) == EINVAL);
+         ++again) {
+        const int now = tableSem();
+        if (now < 0 || now == semid_) return;
+        semid_ = now;
+        *status = 0;
+        if (semid_ == g_keptSet.load()) {
+            held_ = kept_ = true;
+            return;
+        }
+        held_ = p_sem(semid_, 0, status) == 0;
+    }
     if (held_ || !isSuperuser() || semid_ < 0 || (*status & 0xFFFF) != EAGAIN) return;
     // Held past the bound: a set of root's own, taken before it is recorded.
     bool made = false;
@@ -580,6 +734,16 @@ bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
     ring->blocks = n;
     ring->maxMsg = mm;
     return true;
+}
+
+bool openOwnRing(void* seg, int shmid, Ring* ring) {
+    struct shmid_ds ds;
+    if (shmctl(shmid, IPC_STAT, &ds) != 0 || ds.shm_segsz > 0x7fffffff) return false;
+    tl_port_type geometry{};
+    geometry.port_size = static_cast<int>(ds.shm_segsz);
+    geometry.flags.tl_bit = static_cast<const seg_hdr_type*>(seg)->block_size == NTL_LOG_BLOCK_SIZE ? 1 : 0;
+    geometry.port_shmid = shmid;
+    return openRing(seg, shmid, geometry, ring);
 }
 
 }  // namespace ntl

@@ -172,6 +172,8 @@ int ntl_init(const char* /*device_name*/, err_num* status) {
         static_cast<tl_ctl_tbl_type*>(p)->flags.kernel_up_bit = 0;
         if (tl_shmdt(p, status) != 0) ok = false;
     }
+    // Root's own settings, which root's writers go by, start with nothing bound.
+    if (ok && !ntl::makeOwnSettings(status)) ok = false;
     if (!ok) {
         qzipc::removeOwned(NTL_TABLE_RECORD, tblShm);
         qzipc::removeOwned(NTL_TABLE_SEM_RECORD, tblSem);
@@ -266,6 +268,9 @@ int update_port_info(tl_ctl_tbl_type* tbl, int log_port, int shmid, int semid, i
     // The newest port of a kind receives the records of every subsystem of it.
     tl_subsys_entry_type* ss = subsysTable(tbl, log_port);
     for (int i = 0; i < NTL_MAX_SUBSYS; ++i) ss[i].portnum = slot;
+    ntl::OwnSettingsTurn own;
+    if (tl_subsys_entry_type* o = own.table(log_port))
+        for (int i = 0; i < NTL_MAX_SUBSYS; ++i) o[i].portnum = slot;
     if (turn.release(status) != 0) {
         port.flags.used_bit = 0;
         port.port_shmid = -1;
@@ -304,16 +309,20 @@ int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status
         tl_shmdt(tbl, &ignored);
         return -1;
     }
-    int shmid = -1, semid = -1, slot = -1;
+    int shmid = -1, semid = -1, slot = -1, own = -1;
+    // Root's port has a ring of root's own beside the group's, for root's
+    // processes' records.
     if (create_port(size, &shmid, status) != 0 || create_semaphores(&semid, status) != 0 ||
         init_seg_hdr(shmid, log_port, status) != 0 ||
+        (ntl::isSuperuser() && (own = ntl::createOwnRing(size, log_port != 0, status)) < 0) ||
         update_port_info(tbl, log_port, shmid, semid, size, &slot, status) != 0) {
+        if (own >= 0) shmctl(own, IPC_RMID, nullptr);
         create_free_resources(tbl, shmid, semid);
         return -1;
     }
     // Root's stop wakes and removes what root's reader made by this record
-    // alone.
-    if (ntl::isSuperuser()) ntl::recordRootPort(slot, ntl::PortIds{shmid, semid});
+    // alone; root's writers find the own ring by it.
+    if (ntl::isSuperuser()) ntl::recordRootPort(slot, ntl::PortIds{shmid, semid, own});
     *portnum = slot;
     return finishTable(tbl, 0, status);
 }
@@ -358,6 +367,12 @@ int ntl_delete(int portnum, int subsystemid, tl_delete_flag_type flags, err_num*
             ss[i].flags.bound_bit = 0;
             port.subsys_ct -= 1;
         }
+    }
+    {
+        ntl::OwnSettingsTurn own;
+        if (tl_subsys_entry_type* o = own.table(flags.trace_log_bit))
+            for (int i = 0; i < NTL_MAX_SUBSYS; ++i)
+                if (o[i].portnum == portnum) o[i].flags.bound_bit = 0;
     }
     port.flags.used_bit = 0;
     int rc = 0;
@@ -440,6 +455,17 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
     // A ring whose header cannot be right is attached all the same: its
     // reads are refused.
     if (!ntl::openRing(seg, ids.shmid, geometry, &held.ring)) held.ring = ntl::Ring();
+    // Root's reader reads root's own ring beside the group's.
+    void* ownSeg = nullptr;
+    err_num ignored = 0;
+    held.ownRefused = false;
+    if (ntl::isSuperuser() && ids.ownShmid >= 0 &&
+        (tl_shmat(ids.ownShmid, &ownSeg, 0, &ignored) != 0 || !ntl::openOwnRing(ownSeg, ids.ownShmid, &held.ownRing))) {
+        // Its reads are refused, as those of a group's ring that cannot be right.
+        held.ownRing = ntl::Ring();
+        held.ownRefused = true;
+    }
+    held.ownSeg = ownSeg;
     port.flags.attached_bit = 1;
     held.tbl = tbl;
     held.tableShm = tableShm;
@@ -453,15 +479,14 @@ int ntl_attach(int subsystemid, tl_attach_flag_type flags, int* portnum, err_num
         ntl::dropAttachment();
         return -1;
     }
-    if (flags.flush_port_bit && held.ring.hdr) {
-        // Taken only after the table semaphore is released: never both at once.
-        if (ntl::lockRing(held.ring) == 0) {
-            seg_hdr_type* h = held.ring.hdr;
-            h->next_read = h->next_write;
-            h->msg_queued = 0;
-            h->block_queued = 0;
-            ntl::unlockRing(held.ring);
-        }
+    // Taken only after the table semaphore is released: never both at once.
+    for (const ntl::Ring* r : {&held.ring, &held.ownRing}) {
+        if (!flags.flush_port_bit || !r->hdr || ntl::lockRing(*r) != 0) continue;
+        seg_hdr_type* h = r->hdr;
+        h->next_read = h->next_write;
+        h->msg_queued = 0;
+        h->block_queued = 0;
+        ntl::unlockRing(*r);
     }
     return 0;
 }
@@ -567,12 +592,16 @@ int add_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, tl_bind_type fla
         e.class_ = 0;
     };
     forEachSubsys(ss, ix, bindOne);
+    ntl::OwnSettingsTurn own;
+    tl_subsys_entry_type* o = own.table(port.flags.tl_bit);
+    if (o) forEachSubsys(o, ix, bindOne);
     if (ix == NTL_ALL_INDEX)
         port.subsys_ct = NTL_MAX_SUBSYS - 2;
     else
         port.subsys_ct += 1;
     if (turn.release(status) != 0) {
         unbindSubsys(port, ss, ix);
+        if (o) forEachSubsys(o, ix, [](tl_subsys_entry_type& e) { e.flags.bound_bit = 0; });
         return -1;
     }
     return 0;
@@ -584,6 +613,9 @@ int delete_subsys_entry(tl_ctl_tbl_type* tbl, int portnum, int ix, err_num* stat
     ntl::TableTurn turn(status);
     if (!turn.held()) return -1;
     unbindSubsys(port, ss, ix);
+    ntl::OwnSettingsTurn own;
+    if (tl_subsys_entry_type* o = own.table(port.flags.tl_bit))
+        forEachSubsys(o, ix, [](tl_subsys_entry_type& e) { e.flags.bound_bit = 0; });
     return turn.release(status);
 }
 

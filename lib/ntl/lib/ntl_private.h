@@ -101,12 +101,71 @@ inline qzipc::Expect tableObject(qzipc::Kind kind) {
     return facilityObject(kind, kind == qzipc::Kind::shm ? NTL_TBL_SIZE : 2);
 }
 
-// A port's two objects.
+// A port's two objects, and for a port of root's reader the ring that root's
+// processes alone write (own): a segment of root's, closed to the group, beside
+// the group's ring and read by the same reader, so that nothing a member
+// writes is on the way of root's records or in their counts.
 struct PortIds {
     int shmid = -1;
     int semid = -1;
-    bool operator==(const PortIds& o) const { return shmid == o.shmid && semid == o.semid; }
+    int ownShmid = -1;
+    bool operator==(const PortIds& o) const {
+        return shmid == o.shmid && semid == o.semid && ownShmid == o.ownShmid;
+    }
 };
+
+// Root's own settings of the subsystems: what root's calls set in the
+// control table (bound, enabled, kind, class and port of each subsystem),
+// set by root's calls alone in a segment closed to everybody else, and what
+// root's writers take for whether a record is wanted and where it goes. The
+// table's words are the group's to write; a member's change of them never
+// reaches root's records. Made by ntl_init, recorded as NTL_OWN_SETTINGS,
+// let go (retired) and removed by tl_clean.
+struct OwnSettings {
+    uint32_t magic;
+    uint32_t retired;
+    tl_subsys_entry_type tr[NTL_MAX_SUBSYS];
+    tl_subsys_entry_type log[NTL_MAX_SUBSYS];
+    tl_subsys_entry_type* of(bool isLog) { return isLog ? log : tr; }
+};
+constexpr const char* kOwnSettingsRecord = "ntl.settings.own";
+constexpr uint32_t kOwnSettingsMagic = 0x4e544c53;  // "NTLS"
+qzipc::Expect ownSettingsObject();
+// For root's ntl_init: makes and records the settings anew (every subsystem
+// unbound); false with *status set.
+bool makeOwnSettings(err_num* status);
+// For root's tl_clean: marks them let go and removes them.
+void removeOwnSettings();
+// Root's settings attached for one change by a root process, or none (for
+// anybody else, or when there are none); detached at the end of the scope.
+class OwnSettingsTurn {
+public:
+    OwnSettingsTurn();
+    ~OwnSettingsTurn();
+    OwnSettingsTurn(const OwnSettingsTurn&) = delete;
+    OwnSettingsTurn& operator=(const OwnSettingsTurn&) = delete;
+    // The subsystem table of the kind, or null.
+    tl_subsys_entry_type* table(bool isLog) { return s_ ? s_->of(isLog) : nullptr; }
+
+private:
+    OwnSettings* s_ = nullptr;
+};
+// For root's writers: the settings attached and kept, or null.
+OwnSettings* attachOwnSettings();
+
+// What root's own ring of a port is: root's, closed to everybody else, of a
+// port's size at least.
+qzipc::Expect ownRingObject();
+// Makes root's own ring of a port of size bytes with the segment header and
+// lock of a fresh port; -1 with *status set.
+int createOwnRing(int size, bool log, err_num* status);
+// The own ring root recorded for slot, or -1: what root's writers and
+// reader find it by, never an id of the table's.
+int ownRingOf(int slot);
+// Marks root's own ring shmid as let go (its header's stop bit, which only
+// root writes): root's writers that keep it attached look for the slot's
+// ring afresh at their next record.
+void retireOwnRing(int shmid);
 
 // What an id kept in the table names for this process.
 enum class PortObject {
@@ -172,7 +231,8 @@ struct RingSync {
     uint32_t magic;
     uint32_t spare;
     uint32_t lock;                       // the holder's thread id | kLockWaiters; 0 when free
-    unsigned char spareOfLock[36];       // the rest of the bytes a larger lock took
+    uint32_t lockStart;                  // the holder's start time, taken with the lock in one step
+    unsigned char spareOfLock[32];       // the rest of the bytes a larger lock took
     uint32_t lostRecords;                // records given up, not yet in dropped_events
     uint32_t lostBytes;                  // their bytes, not yet in dropped_data
     uint32_t marks;                      // kOverheld, kLostToCount
@@ -188,7 +248,7 @@ constexpr size_t kRingSyncOffset = 64;
 constexpr uint32_t kRingSyncMagic = 0x4e544c57;  // "NTLW"
 static_assert(kRingSyncOffset + sizeof(RingSync) <= NTL_LOG_BLOCK_SIZE, "ring sync fits before the blocks");
 static_assert(kRingSyncOffset % 64 == 0, "the flag's line is a line of the segment");
-static_assert(offsetof(RingSync, lock) == 8 && offsetof(RingSync, lostRecords) == 48 &&
+static_assert(offsetof(RingSync, lock) == 8 && offsetof(RingSync, lockStart) == 12 && offsetof(RingSync, lostRecords) == 48 &&
                   offsetof(RingSync, marks) == 56 && offsetof(RingSync, readerWaiting) == 64,
               "the lock, the counts and the flag stay where every user of a segment finds them");
 
@@ -236,6 +296,8 @@ bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
 bool initRingSync(void* seg);
 // validateRing, and the segment must carry a lock made by initRingSync.
 bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring);
+// openRing for root's own ring of a port, whose geometry is its own.
+bool openOwnRing(void* seg, int shmid, Ring* ring);
 // True while the segment header still describes the ring as it was
 // validated; a writer that keeps the segment attached checks it per record.
 bool ringIntact(const Ring& ring);
@@ -248,7 +310,14 @@ bool ringIntact(const Ring& ring);
 // waited its whole wait out (kOverheld) and nobody has had the lock since;
 // the reader waits one turn of kReadTurnNs. 0, the word ringBusy knows, or
 // another error word.
-enum class RingWait { writer, readerTurn };
+// Root's writers on root's own ring (ownWriter) wait on while its holder is
+// at work (running, waiting for a CPU or a page), take it over from one that
+// is gone, and give a record up only to a holder that makes no progress
+// (stopped or asleep on two looks kRingWaitNs apart, the lock in the same
+// hands): a writer of root's holds it for a record's time, so a running
+// holder lets go soon. kOwnWaitNs bounds even that.
+enum class RingWait { writer, ownWriter, readerTurn };
+constexpr long kOwnWaitNs = 10L * 1000 * 1000 * 1000;
 err_num lockRing(const Ring& ring, RingWait wait = RingWait::writer);
 void unlockRing(const Ring& ring);
 // Whether lockRing's word says that the lock was held past the wait.
@@ -263,8 +332,12 @@ int lostNotCounted(const void* seg);
 // port semaphore 1 only when it said it is going to sleep. 0 or an error word.
 err_num wakeReader(const Ring& ring, int semid);
 // The reader's wait for a record: flags that it sleeps, then sleeps on port
-// semaphore 1 unless a record arrived meanwhile. 0 or an error word.
-err_num waitForRecord(const Ring& ring, int semid);
+// semaphore 1 unless a record arrived meanwhile. 0 or an error word. With
+// root's own ring beside the group's (own), it flags both and sleeps at most
+// kOwnPollMs: the semaphore is the group's, and a member that takes the
+// wake of root's writer delays root's record by that at most.
+err_num waitForRecord(const Ring& ring, int semid, const Ring* own = nullptr);
+constexpr long kOwnPollMs = 100;
 
 // What this process's reader attached in ntl_attach and holds until
 // ntl_detach or the facility's end: the table and its set, the port's slot
@@ -279,7 +352,11 @@ struct Attachment {
     bool root = false;  // a stop is root's records' word alone
     void* seg = nullptr;  // the port's segment
     Ring ring;
-    bool holdsLock = false;
+    void* ownSeg = nullptr;  // root's own ring of the port, for root's reader
+    Ring ownRing;
+    bool ownRefused = false;  // root recorded an own ring that cannot be read
+    const Ring* locked = nullptr;  // the ring whose lock the reader holds
+    bool ownLast = false;          // the last record read came from the own ring
 };
 Attachment& attachment();
 // Lets go of what the attachment holds (the ring's lock, the segments), and

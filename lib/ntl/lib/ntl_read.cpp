@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +44,10 @@ volatile sig_atomic_t g_wakeAsked = 0;
 // A read that ends without a record: the ring let go, the attachment kept
 // for the reader's detach.
 int readFail(err_num* status, err_num word) {
-    if (g_r.holdsLock) {
-        g_r.holdsLock = false;
-        ntl::unlockRing(g_r.ring);
+    if (g_r.locked) {
+        const ntl::Ring* locked = g_r.locked;
+        g_r.locked = nullptr;
+        ntl::unlockRing(*locked);
     }
     *status = word;
     return -1;
@@ -118,16 +120,36 @@ void writeAllStdout(const char* p, size_t n) {
     }
 }
 
-// The ring's lock for a read. Any user of the facility can hold it for
-// ever, or write into its word what it likes (its own reader's thread named
-// as the holder), so the reader waits in turns and, between them, takes the
-// stops its wait for a record takes (a wake from its signal handler, its
-// port deleted, the facility removed): the lock never keeps the reader from
-// ending, and never ends it.
-int lockForRead(err_num* status) {
+// Whether a ring holds a record to read (or something that looks like one).
+bool hasRecord(const ntl::Ring& r) {
+    return r.hdr && __atomic_load_n(&r.hdr->next_read, __ATOMIC_RELAXED) !=
+                        __atomic_load_n(&r.hdr->next_write, __ATOMIC_RELAXED);
+}
+
+// The time of the record a ring would give next, as its header says; read
+// without the lock, only to choose between two rings.
+long long headTime(const ntl::Ring& r) {
+    block_hdr_type* b = r.block(__atomic_load_n(&r.hdr->next_read, __ATOMIC_RELAXED));
+    tl_time_type t;
+    memcpy(&t, r.payload(b) + offsetof(tl_msg_hdr_type, time), sizeof t);
+    return static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_usec;
+}
+
+// The ring's lock for a read. Any user of the facility can hold the group's
+// for ever, or write into its word what it likes (its own reader's thread
+// named as the holder), so the reader waits in turns and, between them,
+// takes the stops its wait for a record takes (a wake from its signal
+// handler, its port deleted, the facility removed): the lock never keeps
+// the reader from ending, and never ends it. Nor does it keep root's reader
+// from root's own ring: when that has a record, the wait ends with 1.
+// 0 with the lock, 1, or -1 with *status set.
+int lockForRead(const ntl::Ring& ring, err_num* status) {
     for (;;) {
         // A turn of waiting, or the lock.
-        if (ntl::lockRing(g_r.ring, ntl::RingWait::readerTurn) == 0) return 0;
+        if (ntl::lockRing(ring, ntl::RingWait::readerTurn) == 0) {
+            g_r.locked = &ring;
+            return 0;
+        }
         if (g_wakeAsked) {
             g_wakeAsked = 0;
             return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
@@ -136,21 +158,38 @@ int lockForRead(err_num* status) {
         // from root's records, never from the words of a segment whose lock
         // a member may be the one keeping.
         if (const Stop stop = stopAsked(g_r.ring.hdr); stop != Stop::none) return endForStop(stop, status);
+        if (&ring != &g_r.ownRing && hasRecord(g_r.ownRing)) return 1;
     }
 }
 
-// Takes one record out of the ring (process_read). Copies are bounded by the
-// record's length, each block's trusted size and the caller's buffer.
-int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, err_num* status) {
-    if (lockForRead(status) != 0) return -1;
-    g_r.holdsLock = true;
-    const ntl::Ring& ring = g_r.ring;
+// Adds what a read skipped to the ring's drop counts.
+void countSkipped(seg_hdr_type* h, int records, long bytes) {
+    bump(h->dropped_events, records);
+    bump(h->dropped_data, bytes);
+}
+
+// Takes one record out of the ring (process_read), whose lock the reader
+// holds. Copies are bounded by the record's length, each block's trusted
+// size and the caller's buffer; the search for a whole record and the copy
+// look at each block of the ring once at most, whatever its counters and
+// marks say: a ring that has no whole record within one pass is damaged,
+// and what the search passed over is counted dropped.
+int processRead(const ntl::Ring& ring, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes,
+                err_num* status) {
     seg_hdr_type* h = ring.hdr;
     char* spill = nullptr;
     size_t spillLen = 0;
     if (h->next_read < h->next_write) {
         bool found = false;
-        for (;;) {
+        int skippedRecords = 0;
+        long skippedBytes = 0;
+        for (int looked = 0;; ++looked) {
+            if (looked >= ring.blocks) {
+                // One pass without a whole record: the ring is taken as empty.
+                if (skippedRecords == 0) skippedRecords = 1;
+                h->next_read = h->next_write;
+                break;
+            }
             block_hdr_type* b = ring.block(h->next_read);
             if (!b->flags.corrupt_bit && b->flags.first_block_bit) {
                 const auto* mh = reinterpret_cast<const tl_msg_hdr_type*>(ring.payload(b));
@@ -161,10 +200,13 @@ int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, 
                     break;
                 }
             }
+            if (b->flags.first_block_bit) ++skippedRecords;
+            skippedBytes += ring.dataSize(b);
             if (h->block_queued > 0) bump(h->block_queued, -1);
             bump(h->next_read, 1);
             if (h->next_read >= h->next_write) break;
         }
+        if (skippedRecords || skippedBytes) countSkipped(h, skippedRecords, skippedBytes);
         if (found) {
             block_hdr_type* b = ring.block(h->next_read);
             auto* mh = reinterpret_cast<tl_msg_hdr_type*>(ring.payload(b));
@@ -181,7 +223,7 @@ int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, 
             int remaining = length;
             int copied = 0;
             int room = flags.stdout_bit ? INT_MAX : *buflen;
-            while (remaining > 0 && h->next_read < h->next_write) {
+            for (int k = 0; k < ring.blocks && remaining > 0 && h->next_read < h->next_write; ++k) {
                 block_hdr_type* blk = ring.block(h->next_read);
                 int c = ring.dataSize(blk);
                 if (c > remaining) c = remaining;
@@ -222,8 +264,8 @@ int processRead(char* buffer, int* buflen, tlread_flag_type flags, int* nbytes, 
         h->next_write = 0;
         h->next_read = 0;
     }
-    g_r.holdsLock = false;
-    ntl::unlockRing(g_r.ring);
+    g_r.locked = nullptr;
+    ntl::unlockRing(ring);
     if (spill) {
         writeAllStdout(spill, spillLen);
         free(spill);
@@ -255,6 +297,18 @@ static int processStatus(tl_ctl_tbl_type* tbl, tl_status_type* out, bool log, er
                                           static_cast<unsigned>(ntl::lostNotCounted(seg)));
         ps.msg_queued = h->msg_queued;
         if (tl_shmdt(seg, status) != 0) return -1;
+        // Root's own ring of the port counts beside the group's.
+        const int own = ntl::isSuperuser() ? ntl::ownRingOf(pn) : -1;
+        void* ownSeg = nullptr;
+        err_num ignored = 0;
+        if (own >= 0 && tl_shmat(own, &ownSeg, SHM_RDONLY, &ignored) == 0) {
+            const auto* oh = static_cast<const seg_hdr_type*>(ownSeg);
+            ps.msg_dropped = static_cast<int>(static_cast<unsigned>(ps.msg_dropped) +
+                                              static_cast<unsigned>(oh->dropped_events) +
+                                              static_cast<unsigned>(ntl::lostNotCounted(ownSeg)));
+            ps.msg_queued += oh->msg_queued;
+            tl_shmdt(ownSeg, &ignored);
+        }
         int want = ps.bind_ct < 0 ? 0 : ps.bind_ct > NTL_MAX_SUBSYS ? NTL_MAX_SUBSYS : ps.bind_ct;
         int filled = 0;
         for (int i = 0; i < NTL_MAX_SUBSYS && filled < want; ++i) {
@@ -321,28 +375,36 @@ int ntl_control(int subsystemid, const char* /*device_name*/, tl_ctl_req_type re
     set_of_32 mask = (request == set_kind || request == set_class) ? *static_cast<const set_of_32*>(parm) : 0;
     ntl::TableTurn turn(status);
     if (!turn.held()) return done(-1);
-    for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
-        bool all = ix == NTL_ALL_INDEX;
-        if (!all && i != ix) continue;
-        bool skip = all && (i == 24 || i == 25);
+    // Root's change goes into root's own settings too, which root's writers
+    // go by.
+    ntl::OwnSettingsTurn own;
+    tl_subsys_entry_type* mine = own.table(log);
+    auto apply = [&](tl_subsys_entry_type& e, bool skip) {
         switch (request) {
             case enable:
-                if (!skip) ss[i].flags.enabled_bit = 1;
+                if (!skip) e.flags.enabled_bit = 1;
                 break;
             case disable:  // ALL clears 24 and 25 as well
-                ss[i].flags.enabled_bit = 0;
-                ss[i].kind = 0;
-                ss[i].class_ = 0;
+                e.flags.enabled_bit = 0;
+                e.kind = 0;
+                e.class_ = 0;
                 break;
             case set_kind:
-                if (!skip) ss[i].kind = mask;
+                if (!skip) e.kind = mask;
                 break;
             case set_class:
-                if (!skip) ss[i].class_ = mask;
+                if (!skip) e.class_ = mask;
                 break;
             default:
                 break;
         }
+    };
+    for (int i = 0; i < NTL_MAX_SUBSYS; ++i) {
+        bool all = ix == NTL_ALL_INDEX;
+        if (!all && i != ix) continue;
+        bool skip = all && (i == 24 || i == 25);
+        apply(ss[i], skip);
+        if (mine) apply(mine[i], skip);
     }
     if (turn.release(status) != 0) rc = -1;
     (void)ignored;
@@ -369,6 +431,7 @@ int tl_clean(err_num* status) {
         rc = -1;
     }
     ntl::forgetKeptSet();
+    ntl::removeOwnSettings();
     // Root wakes and removes the ports its own reader recorded as it made
     // them, and nothing an entry of the table names: the group may write
     // there ids of objects that are not root's reader's.
@@ -611,28 +674,48 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
         *status = libErr(TL_PORT_STATE);
         return -1;
     }
-    if (!g_r.ring.hdr) return readFail(status, libErr(TL_PORT_STATE));
+    if (!g_r.ring.hdr || g_r.ownRefused) return readFail(status, libErr(TL_PORT_STATE));
     if (!buflen || (!flags.stdout_bit && !buffer)) return readFail(status, libErr(TL_BUF_TOO_SMALL));
     seg_hdr_type* h = g_r.ring.hdr;
+    const ntl::Ring* own = g_r.ownRing.hdr ? &g_r.ownRing : nullptr;
     bool waitFailed = false;
-    while (h->next_read == h->next_write) {
-        if (const Stop stop = stopAsked(h, waitFailed); stop != Stop::none) return endForStop(stop, status);
-        if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
-        if (g_wakeAsked) {
-            g_wakeAsked = 0;
-            return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
+    for (;;) {
+        const bool ownHas = own && hasRecord(*own);
+        const bool groupHas = hasRecord(g_r.ring);
+        if (!ownHas && !groupHas) {
+            if (const Stop stop = stopAsked(h, waitFailed); stop != Stop::none) return endForStop(stop, status);
+            if (flags.no_wait_bit) return readFail(status, libErr(TL_NO_DATA));
+            if (g_wakeAsked) {
+                g_wakeAsked = 0;
+                return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
+            }
+            const err_num w = ntl::waitForRecord(g_r.ring, g_r.ids.semid, own);
+            if (g_wakeAsked) {
+                g_wakeAsked = 0;
+                return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
+            }
+            // A wait cut short by a signal nobody asked to wake the reader with
+            // (a stop and a continue, say) is no wake: the reader looks again.
+            waitFailed = w != 0 && (w & 0xFFFF) != EINTR;
+            if (waitFailed && stopAsked(h, true) == Stop::none) return readFail(status, w);
+            continue;
         }
-        const err_num w = ntl::waitForRecord(g_r.ring, g_r.ids.semid);
-        if (g_wakeAsked) {
-            g_wakeAsked = 0;
-            return readFail(status, ntl::sysErr(TL_SEM_P_NOUNDO, EINTR));
+        // Both have records: the older first, but the group's never twice
+        // in a row before root's, whatever times its records claim.
+        const bool takeOwn =
+            ownHas && (!groupHas || !g_r.ownLast || headTime(*own) <= headTime(g_r.ring));
+        const ntl::Ring* ring = takeOwn ? own : &g_r.ring;
+        int locked = lockForRead(*ring, status);
+        if (locked > 0) {
+            // The group's lock is kept from us and root's own ring has a
+            // record meanwhile: that one is read now.
+            ring = own;
+            locked = lockForRead(*ring, status);
         }
-        // A wait cut short by a signal nobody asked to wake the reader with
-        // (a stop and a continue, say) is no wake: the reader looks again.
-        waitFailed = w != 0 && (w & 0xFFFF) != EINTR;
-        if (waitFailed && stopAsked(h, true) == Stop::none) return readFail(status, w);
+        if (locked < 0) return -1;
+        g_r.ownLast = ring == own;
+        return processRead(*ring, buffer, buflen, flags, nbytes, status);
     }
-    return processRead(buffer, buflen, flags, nbytes, status);
 }
 
 }  // extern "C"
@@ -644,8 +727,9 @@ ntl::Attachment& ntl::attachment() {
 
 void ntl::dropAttachment() {
     Attachment& held = attachment();
-    if (held.holdsLock) unlockRing(held.ring);
+    if (held.locked) unlockRing(*held.locked);
     if (held.tbl) shmdt(held.tbl);
     if (held.seg) shmdt(held.seg);
+    if (held.ownSeg) shmdt(held.ownSeg);
     held = Attachment();
 }

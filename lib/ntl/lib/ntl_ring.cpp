@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/sem.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,60 +54,11 @@ bool reached(const struct timespec& until) {
     return now.tv_sec > until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec >= until.tv_nsec);
 }
 
-// This thread's id, as the lock's word names its holder: asked of the
-// kernel once per thread, and again in a forked child, whose thread is
-// another.
-__attribute__((tls_model("initial-exec"))) thread_local unsigned t_tid = 0;
-void forgetTid() { t_tid = 0; }
-[[maybe_unused]] const int g_tidForkHook = pthread_atfork(nullptr, nullptr, forgetTid);
-inline unsigned selfTid() {
-    unsigned t = t_tid;
-    if (__builtin_expect(t == 0, 0)) t = t_tid = static_cast<unsigned>(syscall(SYS_gettid)) & kLockHolder;
-    return t;
-}
-
-// Futex calls on the segment's word, shared between processes (no private
-// flag). The sleep ends at an absolute monotonic time.
-void futexSleep(uint32_t* word, uint32_t seen, const struct timespec& until) {
-    syscall(SYS_futex, word, FUTEX_WAIT_BITSET, seen, &until, nullptr, FUTEX_BITSET_MATCH_ANY);
-}
-void futexWakeOne(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
-
-// The lock taken when free.
-inline bool tryTake(RingSync* s, uint32_t self) {
-    uint32_t free_ = 0;
-    return __atomic_compare_exchange_n(&s->lock, &free_, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
-}
-
-// Sleeps on the lock until it is ours or the time has come. Whoever takes
-// the lock after a sleep marks it as slept on: others may sleep on it too,
-// and its release must wake one. Every turn looks at the clock, so a word
-// that somebody changes all the time never keeps us here.
-bool takeUntil(RingSync* s, uint32_t self, const struct timespec& until) {
-    for (;;) {
-        uint32_t v = __atomic_load_n(&s->lock, __ATOMIC_RELAXED);
-        if (v == 0 &&
-            __atomic_compare_exchange_n(&s->lock, &v, self | kLockWaiters, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
-            return true;
-        if (reached(until)) return false;
-        if (v == 0) continue;
-        if (!(v & kLockWaiters)) {
-            if (!__atomic_compare_exchange_n(&s->lock, &v, v | kLockWaiters, false, __ATOMIC_RELAXED,
-                                             __ATOMIC_RELAXED))
-                continue;
-            v |= kLockWaiters;
-        }
-        futexSleep(&s->lock, v, until);
-    }
-}
-
-// The holder's thread id in the lock's word.
-unsigned lockWord(const RingSync* s) { return __atomic_load_n(&s->lock, __ATOMIC_RELAXED) & kLockHolder; }
-
-// The state letter /proc gives the thread tid ('R', 'S', 'Z', ...), or 0
-// when it has none to give. Safe in a signal handler: system calls and a
-// stack buffer alone.
-char threadState(unsigned tid) {
+// What /proc says of the thread tid: its state letter ('R', 'S', 'Z', ...)
+// and its start time in clock ticks since boot. False when it has nothing
+// to say (no such thread, or one /proc hides from us). Safe in a signal
+// handler: system calls and a stack buffer alone.
+bool procState(unsigned tid, char* state, unsigned long long* start) {
     char path[32] = "/proc/";
     char digits[12];
     int n = 0;
@@ -115,49 +67,151 @@ char threadState(unsigned tid) {
     while (n > 0) path[at++] = digits[--n];
     memcpy(path + at, "/stat", 6);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char buf[512];
+    if (fd < 0) return false;
+    char buf[1024];
     ssize_t got = read(fd, buf, sizeof buf - 1);
     close(fd);
-    if (got <= 0) return 0;
+    if (got <= 0) return false;
     buf[got] = '\0';
-    // The state follows the command's name, which ends at the last ')'.
-    const char* close_ = strrchr(buf, ')');
-    if (!close_ || close_[1] != ' ') return 0;
-    return close_[2];
+    // The state follows the command's name, which ends at the last ')';
+    // the start time is the 20th field after the state.
+    const char* p = strrchr(buf, ')');
+    if (!p || p[1] != ' ' || !p[2]) return false;
+    *state = p[2];
+    p += 2;
+    for (int field = 0; field < 19; ++field) {
+        p = strchr(p, ' ');
+        if (!p) return false;
+        ++p;
+    }
+    unsigned long long v = 0;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
+    *start = v;
+    return true;
 }
 
-// Whether the thread the lock's word names as its holder runs or waits for
-// a CPU (or for a page of the ring): a writer preempted in the middle of its
-// record, not one stopped or asleep. The word is anybody's to write, so this
-// only lengthens a wait up to its bound.
-bool holderAtWork(const RingSync* s) {
-    unsigned tid = lockWord(s);
+// This thread's id and start time, as the lock's word names its holder:
+// asked of the kernel once per thread, and again in a forked child, whose
+// thread is another. The start time tells a holder from a later thread that
+// took its id after it ended.
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_self = 0;
+void forgetTid() { t_self = 0; }
+[[maybe_unused]] const int g_tidForkHook = pthread_atfork(nullptr, nullptr, forgetTid);
+inline uint64_t selfWord() {
+    uint64_t w = t_self;
+    if (__builtin_expect(w == 0, 0)) {
+        const unsigned tid = static_cast<unsigned>(syscall(SYS_gettid)) & kLockHolder;
+        char state = 0;
+        unsigned long long start = 0;
+        // Without a start time the word names the thread alone.
+        if (!procState(tid, &state, &start)) start = 0;
+        w = t_self = (static_cast<uint64_t>(static_cast<uint32_t>(start)) << 32) | tid;
+    }
+    return w;
+}
+
+// The lock's word and the holder's start time beside it, one 64-bit word
+// (the segment puts the pair on an 8-byte boundary): taken, marked and let
+// go in single steps, so that a holder is never named without its start.
+inline uint64_t* pairOf(RingSync* s) { return reinterpret_cast<uint64_t*>(&s->lock); }
+inline uint64_t loadPair(RingSync* s) { return __atomic_load_n(pairOf(s), __ATOMIC_RELAXED); }
+inline uint32_t lowOf(uint64_t pair) { return static_cast<uint32_t>(pair); }
+// The holder as the pair names it, the waiters' mark left out.
+inline uint64_t holderOf(uint64_t pair) { return pair & ~static_cast<uint64_t>(kLockWaiters); }
+
+// Futex calls on the segment's word, shared between processes (no private
+// flag). The sleep ends at an absolute monotonic time.
+// True when the sleep was ended by a wake (not by its time, nor by a word
+// that had changed already).
+bool futexSleep(uint32_t* word, uint32_t seen, const struct timespec& until) {
+    return syscall(SYS_futex, word, FUTEX_WAIT_BITSET, seen, &until, nullptr, FUTEX_BITSET_MATCH_ANY) == 0;
+}
+void futexWakeOne(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
+
+// The lock taken when free (whatever the start half holds).
+inline bool tryTake(RingSync* s, uint64_t self) {
+    uint64_t v = loadPair(s);
+    return lowOf(v) == 0 && __atomic_compare_exchange_n(pairOf(s), &v, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED);
+}
+
+// Sleeps on the lock until it is ours or the time has come. Whoever takes
+// the lock after a sleep marks it as slept on: others may sleep on it too,
+// and its release must wake one. Every turn looks at the clock, so a word
+// that somebody changes all the time never keeps us here. A sleeper that
+// leaves at its time after a wake may have taken the wake of a release
+// meant for the next sleeper: it hands it on.
+bool takeUntil(RingSync* s, uint64_t self, const struct timespec& until) {
+    bool woken = false;
+    for (;;) {
+        uint64_t v = loadPair(s);
+        if (lowOf(v) == 0 && __atomic_compare_exchange_n(pairOf(s), &v, self | kLockWaiters, false, __ATOMIC_ACQUIRE,
+                                                         __ATOMIC_RELAXED))
+            return true;
+        if (reached(until)) {
+            if (woken) futexWakeOne(&s->lock);
+            return false;
+        }
+        if (lowOf(v) == 0) continue;
+        if (!(lowOf(v) & kLockWaiters)) {
+            if (!__atomic_compare_exchange_n(pairOf(s), &v, v | kLockWaiters, false, __ATOMIC_RELAXED,
+                                             __ATOMIC_RELAXED))
+                continue;
+            v |= kLockWaiters;
+        }
+        woken = futexSleep(&s->lock, lowOf(v), until);
+    }
+}
+
+// The holder's thread id in the lock's word.
+unsigned lockWord(const RingSync* s) { return __atomic_load_n(&s->lock, __ATOMIC_RELAXED) & kLockHolder; }
+
+// Whether the thread a held pair names runs or waits for a CPU (or for a
+// page of the ring): a writer preempted in the middle of its record, not one
+// stopped or asleep. In the group's ring the word is anybody's to write, so
+// there this only lengthens a wait up to its bound.
+bool atWork(uint64_t pair) {
+    const unsigned tid = lowOf(pair) & kLockHolder;
     if (tid == 0) return true;  // let go just now
-    const char state = threadState(tid);
+    char state = 0;
+    unsigned long long start = 0;
+    if (!procState(tid, &state, &start)) return false;
     return state == 'R' || state == 'D';
 }
+bool holderAtWork(RingSync* s) { return atWork(loadPair(s)); }
 
-// Whether the thread a held lock's word v names is gone: no thread has its
-// id (asked of the kernel, which answers for every user's threads), or it
-// ended and only waits to be reaped. A held word that names nobody is one
-// that nobody will let go.
-bool holderGone(uint32_t v) {
-    const unsigned tid = v & kLockHolder;
-    if (tid == 0) return true;
-    if (kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH) return true;
-    const char state = threadState(tid);
-    return state == 'Z' || state == 'X';
+// Whether the thread a held pair names is gone: no thread has its id, it
+// ended and only waits to be reaped, or its id is another thread's now (its
+// start time is not the holder's). A held word that names nobody is one
+// that nobody will let go. Where /proc hides a thread of another user's,
+// the kernel still says whether one has the id: such a holder is alive.
+// What one look at /proc says of the holder a held pair names.
+enum class Holder { gone, atWork, still };
+Holder lookAt(uint64_t pair) {
+    const unsigned tid = lowOf(pair) & kLockHolder;
+    if (tid == 0) return Holder::gone;
+    char state = 0;
+    unsigned long long start = 0;
+    if (procState(tid, &state, &start)) {
+        if (state == 'Z' || state == 'X') return Holder::gone;
+        const uint32_t stamp = static_cast<uint32_t>(pair >> 32);
+        if (stamp != 0 && stamp != static_cast<uint32_t>(start)) return Holder::gone;
+        return state == 'R' || state == 'D' ? Holder::atWork : Holder::still;
+    }
+    return kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH ? Holder::gone : Holder::still;
 }
 
 // The lock taken from a holder that is gone, as it left the ring (its record
 // half written keeps its corrupt mark, which the reader skips; the counters
-// are recomputed by the next write), or taken when it is free.
-bool takeFromTheGone(RingSync* s, uint32_t self) {
-    uint32_t v = __atomic_load_n(&s->lock, __ATOMIC_RELAXED);
-    if (v == 0) return takeUntil(s, self, {0, 0});
-    if (!holderGone(v)) return false;
-    return __atomic_compare_exchange_n(&s->lock, &v, self | (v & kLockWaiters), false, __ATOMIC_ACQUIRE,
+// are recomputed by the next write), or taken when it is free. *seen, when
+// given, gets what the look said of a holder that is not gone.
+bool takeFromTheGone(RingSync* s, uint64_t self, Holder* seen = nullptr) {
+    uint64_t v = loadPair(s);
+    if (lowOf(v) == 0) return takeUntil(s, self, {0, 0});
+    const Holder h = lookAt(v);
+    if (seen) *seen = h;
+    if (h != Holder::gone) return false;
+    return __atomic_compare_exchange_n(pairOf(s), &v, self | (lowOf(v) & kLockWaiters), false, __ATOMIC_ACQUIRE,
                                        __ATOMIC_RELAXED);
 }
 
@@ -187,6 +241,86 @@ void takeLostIntoCounts(const Ring& ring) {
         const uint32_t b = __atomic_exchange_n(&s->lostBytes, 0u, __ATOMIC_ACQ_REL);
         h->dropped_events = static_cast<int>(static_cast<uint32_t>(h->dropped_events) + n);
         h->dropped_data = static_cast<int>(static_cast<uint32_t>(h->dropped_data) + b);
+    }
+}
+
+// Root's writer on root's own ring, the lock refused after the first
+// spins: it waits for as long as the holder makes progress or is at work,
+// takes the ring over from a holder gone, and gives up only on a holder
+// seen stopped or asleep on two looks a writer's wait apart with the lock
+// in the same hands and the ring unchanged. A mark that a writer gave up
+// (kOverheld) makes the next ones give up at the first such look.
+// The holder this process last gave up on as still, and until when that
+// look stands (a writer's wait): the records of a process that meets it
+// again meanwhile are given up at the cost of a look at the coarse clock.
+uint64_t g_stillHolder = 0;
+long long g_stillUntil = 0;
+
+long long coarseNs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+void sawStill(uint64_t holder) {
+    __atomic_store_n(&g_stillHolder, holder, __ATOMIC_RELAXED);
+    __atomic_store_n(&g_stillUntil, coarseNs() + kRingWaitNs, __ATOMIC_RELAXED);
+}
+
+bool waitOwn(const Ring& ring, uint64_t self, bool overheld) {
+    RingSync* s = ring.sync;
+    uint64_t seen = holderOf(loadPair(s));
+    if (overheld) {
+        if (seen == __atomic_load_n(&g_stillHolder, __ATOMIC_RELAXED) &&
+            coarseNs() < __atomic_load_n(&g_stillUntil, __ATOMIC_RELAXED))
+            return false;
+        Holder h = Holder::atWork;
+        if (takeFromTheGone(s, self, &h)) return true;
+        const uint64_t v = loadPair(s);
+        if (holderOf(v) == seen && h == Holder::still) {
+            sawStill(seen);
+            return false;
+        }
+        seen = holderOf(v);
+    }
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const struct timespec deadline = after(start, kOwnWaitNs);
+    int seenNext = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
+    bool stillOnce = false;
+    // The looks at the holder come after sleeps that grow from a writer's
+    // wait to kReadTurnNs: a holder preempted on a loaded machine is waited
+    // for without the waiters' looks taking the CPU it waits for.
+    long sliceNs = 4 * kRingWaitNs;
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        struct timespec slice = after(now, sliceNs);
+        if (slice.tv_sec > deadline.tv_sec || (slice.tv_sec == deadline.tv_sec && slice.tv_nsec > deadline.tv_nsec))
+            slice = deadline;
+        if (takeUntil(s, self, slice)) return true;
+        if (reached(deadline)) return false;
+        const uint64_t v = loadPair(s);
+        const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
+        if (holderOf(v) != seen || next != seenNext) {
+            // It went from hand to hand: in use, not kept.
+            seen = holderOf(v);
+            seenNext = next;
+            stillOnce = false;
+            if (sliceNs < kReadTurnNs) sliceNs *= 2;
+            continue;
+        }
+        Holder h = Holder::atWork;
+        if (takeFromTheGone(s, self, &h)) return true;
+        if (h != Holder::still) {
+            stillOnce = false;
+            if (sliceNs < kReadTurnNs) sliceNs *= 2;
+        } else if (stillOnce) {
+            sawStill(seen);
+            return false;
+        } else {
+            stillOnce = true;
+        }
     }
 }
 
@@ -220,25 +354,29 @@ err_num lockRing(const Ring& ring, RingWait wait) {
     // on the lock's futex and the holder's wake-up cost: with several writers
     // at once, sleeping at the first refusal made every hand-over two system
     // calls. So ask again for a while before sleeping.
-    // Any user of the facility can hold the lock for ever (a writer stopped
-    // inside its record, or one that never lets go): no wait for it is
-    // without an end. A writer that found it held past its wait and gave
+    // Any user of the facility can hold the group's lock for ever (a writer
+    // stopped inside its record, or one that never lets go): no wait for it
+    // is without an end. A writer that found it held past its wait and gave
     // up has marked it; until somebody has had it again, writers ask once
     // and do not wait (but look now and then whether the holder is gone).
     RingSync* s = ring.sync;
-    const uint32_t self = selfTid();
+    const uint64_t self = selfWord();
     const bool writer = wait == RingWait::writer;
+    const bool own = wait == RingWait::ownWriter;
+    const bool overheld = (writer || own) && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld);
     bool got = tryTake(s, self);
-    const bool waits = !got && !(writer && (__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld));
-    if (!got && !waits) got = goneHolderDue() && takeFromTheGone(s, self);
+    const bool waits = !got && !overheld;
+    if (!got && !waits && writer) got = goneHolderDue() && takeFromTheGone(s, self);
     unsigned holder = waits ? lockWord(s) : 0;
     bool handedOn = false;
     for (int spin = 0; waits && !got && spin < kLockSpins; ++spin) {
         for (int k = 0; k < 16; ++k) cpuPause();
-        got = __atomic_load_n(&s->lock, __ATOMIC_RELAXED) == 0 && tryTake(s, self);
+        got = tryTake(s, self);
         handedOn = handedOn || lockWord(s) != holder;
     }
-    if (waits && !got) {
+    if (own && !got) {
+        got = waitOwn(ring, self, overheld);
+    } else if (waits && !got) {
         struct timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
         holder = lockWord(s);
@@ -261,7 +399,7 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         }
     }
     if (!got) {
-        if (writer && !(__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld))
+        if ((writer || own) && !(__atomic_load_n(&s->marks, __ATOMIC_RELAXED) & kOverheld))
             __atomic_fetch_or(&s->marks, kOverheld, __ATOMIC_RELAXED);
         return sysErr(TL_SEM_P, ETIMEDOUT);
     }
@@ -289,7 +427,8 @@ int lostNotCounted(const void* seg) {
 
 void unlockRing(const Ring& ring) {
     // Whoever holds the word now, it is let go; a sleeper on it is woken.
-    if (__atomic_exchange_n(&ring.sync->lock, 0u, __ATOMIC_RELEASE) & kLockWaiters) futexWakeOne(&ring.sync->lock);
+    if (lowOf(__atomic_exchange_n(pairOf(ring.sync), uint64_t{0}, __ATOMIC_RELEASE)) & kLockWaiters)
+        futexWakeOne(&ring.sync->lock);
 }
 
 err_num wakeReader(const Ring& ring, int semid) {
@@ -302,18 +441,30 @@ err_num wakeReader(const Ring& ring, int semid) {
     return set_semval(semid, 1, &st) == 0 ? 0 : st;
 }
 
-err_num waitForRecord(const Ring& ring, int semid) {
+err_num waitForRecord(const Ring& ring, int semid, const Ring* own) {
     seg_hdr_type* h = ring.hdr;
     __atomic_store_n(&ring.sync->readerWaiting, 1u, __ATOMIC_RELAXED);
+    if (own) __atomic_store_n(&own->sync->readerWaiting, 1u, __ATOMIC_RELAXED);
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
-    if (__atomic_load_n(&h->next_read, __ATOMIC_RELAXED) != __atomic_load_n(&h->next_write, __ATOMIC_RELAXED)) {
+    auto done = [&](err_num w) {
         __atomic_store_n(&ring.sync->readerWaiting, 0u, __ATOMIC_RELAXED);
-        return 0;
+        if (own) __atomic_store_n(&own->sync->readerWaiting, 0u, __ATOMIC_RELAXED);
+        return w;
+    };
+    if (__atomic_load_n(&h->next_read, __ATOMIC_RELAXED) != __atomic_load_n(&h->next_write, __ATOMIC_RELAXED) ||
+        (own && __atomic_load_n(&own->hdr->next_read, __ATOMIC_RELAXED) !=
+                    __atomic_load_n(&own->hdr->next_write, __ATOMIC_RELAXED)))
+        return done(0);
+    if (!own) {
+        err_num st = 0;
+        return done(p_sem_noundo(semid, 1, &st) == 0 ? 0 : st);
     }
-    err_num st = 0;
-    int rc = p_sem_noundo(semid, 1, &st);
-    __atomic_store_n(&ring.sync->readerWaiting, 0u, __ATOMIC_RELAXED);
-    return rc == 0 ? 0 : st;
+    struct sembuf b {};
+    b.sem_num = 1;
+    b.sem_op = -1;
+    struct timespec wait {0, kOwnPollMs * 1000000L};
+    if (semtimedop(semid, &b, 1, &wait) == 0 || errno == EAGAIN) return done(0);
+    return done(sysErr(TL_SEM_P_NOUNDO, errno));
 }
 
 }  // namespace ntl

@@ -44,7 +44,16 @@ struct PortView {
     int shmid;
     int semid;
     ntl::Ring ring;
+    bool own;  // root's own ring of the port, found by root's records
 };
+
+// Whether a view kept from an earlier record still serves: root's own ring
+// while its header (root's alone) does not say it was let go, the group's
+// while the table's entry names its segment.
+inline bool viewServes(const PortView* v, const tl_port_type& port) {
+    if (!v || !ntl::ringIntact(v->ring)) return false;
+    return v->own ? !v->ring.hdr->flags.signal_bit : v->shmid == port.port_shmid;
+}
 
 // The write side's attachment of the control table and of the ports' segments.
 // They are replaced (never changed) when the facility or a port is made anew;
@@ -53,6 +62,10 @@ struct PortView {
 // segment. Nothing here allocates memory: a signal handler may be the first
 // writer of its process.
 std::atomic<tl_ctl_tbl_type*> g_wtbl{nullptr};
+// For a process of root's: root's own settings, attached with the table and
+// let go with it; they, not the table's words, say what root's records are
+// wanted and where they go, and whether the facility was removed.
+std::atomic<ntl::OwnSettings*> g_wown{nullptr};
 // The table's semaphore set as its key gave it when the table was attached.
 std::atomic<int> g_wsem{-1};
 std::atomic<PortView*> g_views[NTL_MAX_PORTS];
@@ -134,6 +147,14 @@ void forgetAttachments() {
         if (old) retireView(old);
     }
     retire(g_wtbl.exchange(nullptr));
+    retire(g_wown.exchange(nullptr));
+}
+
+// Whether the attached table was removed: for root's processes by root's
+// own settings, for anybody else by the table's word.
+inline bool tableRemoved(const tl_ctl_tbl_type* t) {
+    const ntl::OwnSettings* o = g_wown.load(std::memory_order_acquire);
+    return o ? __atomic_load_n(&o->retired, __ATOMIC_ACQUIRE) != 0 : t->flags.delete_bit != 0;
 }
 
 // A child of fork inherits the attachments but not the other threads.
@@ -191,7 +212,7 @@ namespace {
 // The control table for this call; null with the error word in *err.
 tl_ctl_tbl_type* writeTable(err_num* err) {
     tl_ctl_tbl_type* t = g_wtbl.load(std::memory_order_acquire);
-    if (t && !t->flags.delete_bit) return t;
+    if (t && !tableRemoved(t)) return t;
     if (!t && g_noTableKnown.load(std::memory_order_acquire) && noTableStill()) {
         *err = g_noTableErr.load(std::memory_order_relaxed);
         return nullptr;
@@ -203,7 +224,7 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
     }
     std::lock_guard<std::mutex> lock(g_attachMu);
     t = g_wtbl.load();
-    if (t && t->flags.delete_bit) {
+    if (t && tableRemoved(t)) {
         forgetAttachments();
         t = nullptr;
     }
@@ -225,6 +246,7 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
         }
         g_noTableKnown.store(false, std::memory_order_relaxed);
         g_wsem.store(ntl::tableSem(), std::memory_order_relaxed);
+        g_wown.store(ntl::attachOwnSettings(), std::memory_order_release);
         g_wtbl.store(t, std::memory_order_release);
     }
     reapRetired();
@@ -234,14 +256,14 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
 // The attached segment of a port entry; null with the error word in *err.
 PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     PortView* v = g_views[portnum].load(std::memory_order_acquire);
-    if (v && v->shmid == port.port_shmid && ntl::ringIntact(v->ring)) return v;
+    if (v && !v->own && viewServes(v, port)) return v;
     if (t_depth > 1) {
         *err = libErr(TL_PORT_STATE);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_attachMu);
     v = g_views[portnum].load();
-    if (v && v->shmid == port.port_shmid && ntl::ringIntact(v->ring)) return v;
+    if (v && !v->own && viewServes(v, port)) return v;
     // The slot holds another segment now (or its header was overwritten): let
     // the old attachment go and look at the segment afresh.
     if (v) {
@@ -272,11 +294,56 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     nv->shmid = port.port_shmid;
     nv->semid = port.port_semid;
     nv->ring = ring;
+    nv->own = false;
+    g_views[portnum].store(nv, std::memory_order_release);
+    return nv;
+}
+
+// For a process of root's: root's own ring of the port in slot, found by
+// root's records alone and kept while its header (which only root writes)
+// does not say it was let go; null with the error word in *err.
+PortView* ownView(int portnum, err_num* err) {
+    PortView* v = g_views[portnum].load(std::memory_order_acquire);
+    if (v && v->own && viewServes(v, tl_port_type{})) return v;
+    if (t_depth > 1) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_attachMu);
+    v = g_views[portnum].load();
+    if (v && v->own && viewServes(v, tl_port_type{})) return v;
+    if (v) {
+        g_views[portnum].store(nullptr);
+        retireView(v);
+    }
+    reapRetired();
+    // A port that is not root's reader's has no ring of root's: root's
+    // records never go where the group writes.
+    const ntl::PortIds ids = ntl::portIds(portnum, tl_port_type{});
+    err_num st = 0;
+    void* seg = nullptr;
+    if (ids.ownShmid < 0 || ids.semid < 0 || tl_shmat(ids.ownShmid, &seg, 0, &st) != 0) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    PortView* nv = freeViewSlot();
+    ntl::Ring ring;
+    if (!nv || !ntl::openOwnRing(seg, ids.ownShmid, &ring) || ring.hdr->flags.signal_bit) {
+        if (nv) nv->shmid = -2;
+        shmdt(seg);
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    nv->shmid = ids.ownShmid;
+    nv->semid = ids.semid;
+    nv->ring = ring;
+    nv->own = true;
     g_views[portnum].store(nv, std::memory_order_release);
     return nv;
 }
 
 const tl_subsys_entry_type& entryOf(const tl_ctl_tbl_type* t, int subsystemid, ntlwrt_flag_type flags) {
+    if (ntl::OwnSettings* o = g_wown.load(std::memory_order_acquire)) return o->of(flags.trace_log_bit)[subsystemid];
     return flags.trace_log_bit ? t->log_subsys_tbl[subsystemid] : t->tr_subsys_tbl[subsystemid];
 }
 
@@ -453,31 +520,37 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     if (!flags.prefilter_bit && entryWants(entry, kind_class, flags.trace_log_bit) != 0) return 0;
     int portnum = entry.portnum;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS) return libErr(TL_BAD_PORT);
+    // Root's processes write into root's own ring of the port, and take
+    // nothing but the slot from the table's entry. Which ring a process
+    // writes is chosen as it attaches one (its view keeps the choice), so
+    // that a record asks the kernel nothing.
     tl_port_type port = tbl->port_tbl.tl_port[portnum];
-    if (!port.flags.used_bit) return libErr(TL_PORT_STATE);
+    PortView* view = g_views[portnum].load(std::memory_order_acquire);
+    const bool own = viewServes(view, port) ? view->own : ntl::isSuperuser();
+    if (!own && !port.flags.used_bit) return libErr(TL_PORT_STATE);
 
     // Walk the buffer list before touching the ring.
     long total = 0;
     int count = 0;
     if (err_num e = measure(tl_buf, &total, &count)) return e;
-    if (total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
+    if (!own && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
-    PortView* view = portView(portnum, port, &w);
+    view = own ? ownView(portnum, &w) : portView(portnum, port, &w);
     if (!view) return w;
     const ntl::Ring& ring = view->ring;
     if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
 
-    if (err_num st = ntl::lockRing(ring)) {
+    if (err_num st = ntl::lockRing(ring, own ? ntl::RingWait::ownWriter : ntl::RingWait::writer)) {
         if (!ntl::ringBusy(st)) return st;
         // Held past the writer's wait: the record is given up and counted as
-        // dropped, as one the ring had no room for, and the caller goes on.
+        // dropped, and the caller told it was not written.
         if (lostLen > 0 || total > 0) ntl::countLost(ring, lostLen > 0 ? lostLen : total + NTL_MSG_HDR_SIZE);
-        return 0;
+        return st;
     }
     int rc = 0;
     bool added = false;
     seg_hdr_type* h = ring.hdr;
-    if (tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
+    if (own ? h->flags.signal_bit != 0 : tbl->port_tbl.tl_port[portnum].port_shmid != view->shmid) {
         // The port was deleted and its slot reused while we got here.
         rc = libErr(TL_PORT_STATE);
     } else if (lostLen > 0) {

@@ -1,5 +1,7 @@
 #include "ntl_fixture.h"
 
+#include "../lib/ntl_private.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -130,6 +132,16 @@ int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb) {
 }
 
 seg_hdr_type* portSegment(int port, bool readOnly) {
+    // Root's records go into root's own ring of the port.
+    const int own = getuid() == 0 ? ntl::ownRingOf(port) : -1;
+    if (own >= 0) {
+        void* seg = shmat(own, nullptr, readOnly ? SHM_RDONLY : 0);
+        return seg == reinterpret_cast<void*>(-1) ? nullptr : static_cast<seg_hdr_type*>(seg);
+    }
+    return groupSegment(port, readOnly);
+}
+
+seg_hdr_type* groupSegment(int port, bool readOnly) {
     tl_ctl_tbl_type* tbl = nullptr;
     err_num st = 0;
     if (get_tbl_addr(&tbl, &st) != 0) return nullptr;

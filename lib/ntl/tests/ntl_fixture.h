@@ -51,9 +51,12 @@ int facilityWithPort(bool log, int ss, set_of_32 mask, int sizeKb = 0);
 // caller that traces under a subsystem of its own needs; false on a failure.
 bool callerWantsEverything(int subsystem);
 
-// The port's segment attached in this process (read-only when asked), or
-// null; the caller detaches it.
+// The segment of the ring this process's records of the port go into
+// (root's own ring for root, the group's ring for anybody else) attached in
+// this process (read-only when asked), or null; the caller detaches it.
 seg_hdr_type* portSegment(int port, bool readOnly = false);
+// The group's segment of the port, as the table names it.
+seg_hdr_type* groupSegment(int port, bool readOnly = false);
 
 // Reads every queued record of the port (attaching for this) into raw
 // records; the read side is released afterwards.

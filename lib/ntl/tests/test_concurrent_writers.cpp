@@ -255,9 +255,10 @@ TEST(NtlConcurrency, WriterFollowsPortsAndFacilityMadeAgain) {
     auto recs = ntltest::drain(kSS, true);
     ASSERT_EQ(1u, recs.size());
     EXPECT_EQ("second", ntltest::dataOf(recs[0]));
-    // The deleted segment is no longer attached anywhere: table, port and
-    // the table's generation word only.
-    EXPECT_EQ(3, ntltest::ipcsCounts().shm);
+    // The deleted segments are no longer attached anywhere: table, root's
+    // own settings, port, root's own ring of the port and the table's
+    // generation word only.
+    EXPECT_EQ(5, ntltest::ipcsCounts().shm);
 
     // The whole facility is made anew under the writer.
     ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF), 0);
@@ -265,7 +266,7 @@ TEST(NtlConcurrency, WriterFollowsPortsAndFacilityMadeAgain) {
     recs = ntltest::drain(kSS, true);
     ASSERT_EQ(1u, recs.size());
     EXPECT_EQ("third", ntltest::dataOf(recs[0]));
-    EXPECT_EQ(3, ntltest::ipcsCounts().shm);
+    EXPECT_EQ(5, ntltest::ipcsCounts().shm);
 }
 
 namespace {
@@ -399,6 +400,7 @@ TEST(NtlConcurrency, WritersWithoutAReaderLeaveTheRingAsItsCountersSay) {
         // Records of writer w and number k are at most 52 bytes (one block)
         // with k below 8, so these fit: 2047 blocks.
         {"all kept", 512, 4, 400, true},
+        {"all kept, eight writers", 512, 8, 200, true},
         {"overflowing", 8, 5, 2000, false},
     };
     for (const Case& c : cases) {

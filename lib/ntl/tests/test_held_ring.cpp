@@ -1,9 +1,9 @@
-// A member of the facility's group attaches root's log port segment, as
-// every writer must, takes the ring's lock and keeps it, lets it go near
-// the moment a writer gives up waiting, dies holding it, or writes the
-// lock's bytes as it likes. Root's log line returns whatever the member
-// does (the record kept, or given up and counted dropped), root's writer and
-// reader never write outside the ring, and root's reader ends at root's stop.
+// A member of the facility's group attaches the group's ring of root's log
+// port, as every member's writer must, takes the ring's lock and keeps it,
+// dies holding it, or writes the lock's bytes as it likes. Root's log lines
+// go into root's own ring beside it and are kept whatever the member does,
+// root's writer and reader never write outside the rings, and root's reader
+// ends at root's stop.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/futex.h>
@@ -277,6 +277,8 @@ void stopEndsTheReader() {
 
 TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
     ASSERT_TRUE(ntltest::addQzGroup());
+    // Root's lines go into root's own ring of the port: whatever the member
+    // does with the group's lock, each is kept and read, none is dropped.
     const struct {
         const char* what;
         Hold hold;
@@ -286,7 +288,6 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
         {"a member names root's reader as the lock's holder", Hold::namingTheReader},
         {"a member names a live thread of root's as the lock's holder", Hold::namingALiveThread},
         {"a member names a thread that ended as the lock's holder", Hold::namingADeadThread},
-        {"a member lets go near the end of the writer's wait", Hold::lettingGoNearTheBound},
         {"a member dies holding the lock", Hold::dying},
         {"a member keeps the lock past a writer's wait, then dies", Hold::keepingThenDying},
     };
@@ -297,121 +298,30 @@ TEST(HeldRingLock, NoHoldOfAMemberKeepsRootsLogLineOrReaderWaiting) {
         ASSERT_TRUE(startRootsLog(&slot, &shmid, &semid, &reader));
         Holder member(shmid, semid, reader, row.hold);
         ASSERT_GT(member.pid, 0);
-        switch (row.hold) {
-            case Hold::forever:
-            case Hold::foreverAtWork:
-            case Hold::namingTheReader:
-            case Hold::namingALiveThread: {
-                ASSERT_TRUE(member.take());
-                // The reader took the wake and went for the lock.
-                ASSERT_TRUE(qztest::eventually(
-                    [&] { return semctl(semid, 1, GETVAL) == 0 && semctl(semid, 1, GETNCNT) == 0; }, 10000));
-                if (row.hold == Hold::forever) {
-                    // While it waits for the lock in turns, the segment's
-                    // deleted word (the group may write it) set and left for
-                    // many turns: root's reader takes its stops from root's
-                    // records, so it waits on.
-                    void* seg = shmat(shmid, nullptr, 0);
-                    ASSERT_NE(reinterpret_cast<void*>(-1), seg);
-                    auto* h = static_cast<seg_hdr_type*>(seg);
-                    h->flags.signal_bit = 1;
-                    EXPECT_FALSE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 1500))
-                        << "root's reader took a stop from a word of the held segment";
-                    h->flags.signal_bit = 0;
-                    shmdt(seg);
-                }
-                // Each line returns; its record is counted dropped.
-                EXPECT_TRUE(rootLogs("held line one"));
-                EXPECT_TRUE(rootLogs("held line two"));
-                EXPECT_EQ(2, droppedOf(slot));
-                // The reader, woken by the stop, finds the half record and
-                // cannot have the ring: it ends all the same.
-                stopEndsTheReader();
-                EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("held line"));
-                // It ended at the stop, never of the lock's refusal.
-                EXPECT_EQ(std::string::npos, qztest::readFile(NTL_READER_LOG).find("read:"))
-                    << qztest::readFile(NTL_READER_LOG);
-                break;
-            }
-            case Hold::lettingGoNearTheBound: {
-                // Each round the member lets go a little later, from half the
-                // writer's bound to one and a half; after each, a line on a
-                // free ring.
-                constexpr int kRounds = 21;
-                for (int k = 0; k < kRounds; ++k) {
-                    SCOPED_TRACE("round " + std::to_string(k));
-                    ASSERT_TRUE(member.take(static_cast<unsigned char>(k)));
-                    EXPECT_TRUE(rootLogs("near " + std::to_string(k) + "."));
-                    const char seen = member.outcome();
-                    EXPECT_TRUE(seen == 'w' || seen == 'g') << "root's writer never met the held lock: " << seen;
-                    EXPECT_TRUE(rootLogs("free " + std::to_string(k) + "."));
-                    ASSERT_TRUE(ntltest::waitForText(kLogFile, "free " + std::to_string(k) + "."))
-                        << "a line on the free ring was lost";
-                }
-                // Every held line is there or counted dropped, and none twice.
-                const std::string text = qztest::readFile(kLogFile);
-                long kept = 0;
-                for (int k = 0; k < kRounds; ++k) {
-                    const std::string line = "near " + std::to_string(k) + ".";
-                    const size_t at = text.find(line);
-                    if (at == std::string::npos) continue;
-                    ++kept;
-                    EXPECT_EQ(std::string::npos, text.find(line, at + 1)) << line;
-                }
-                EXPECT_EQ(kRounds, kept + droppedInLog()) << text;
-                stopEndsTheReader();
-                break;
-            }
-            case Hold::namingADeadThread: {
-                ASSERT_TRUE(member.take());
-                // Root's reader, woken, takes the ring over at the end of a
-                // turn; root's writers after it have it: both lines are kept.
-                EXPECT_TRUE(rootLogs("named line one"));
-                EXPECT_TRUE(rootLogs("named line two"));
-                EXPECT_TRUE(ntltest::waitForText(kLogFile, "named line one"));
-                EXPECT_TRUE(ntltest::waitForText(kLogFile, "named line two"));
-                EXPECT_EQ(0, droppedInLog());
-                stopEndsTheReader();
-                break;
-            }
-            case Hold::keepingThenDying: {
-                ASSERT_TRUE(member.take());
-                // The line is given up: the next writers give up at once.
-                EXPECT_TRUE(rootLogs("kept from the ring"));
-                EXPECT_EQ(1, droppedOf(slot));
-                kill(member.pid, SIGKILL);
-                ASSERT_EQ(member.pid, waitpid(member.pid, nullptr, 0));
-                member.pid = -1;
-                // A writer that gives up at once still looks for the holder
-                // gone, and takes the ring over: the line is kept.
-                EXPECT_TRUE(rootLogs("after the keeper died"));
-                EXPECT_TRUE(ntltest::waitForText(kLogFile, "after the keeper died"));
-                EXPECT_EQ(1, droppedInLog());
-                EXPECT_EQ(std::string::npos, qztest::readFile(kLogFile).find("kept from the ring"));
-                stopEndsTheReader();
-                break;
-            }
-            case Hold::dying: {
-                ASSERT_TRUE(member.take());
-                int status = 0;
-                ASSERT_EQ(member.pid, waitpid(member.pid, &status, 0));
-                void* seg = shmat(shmid, nullptr, SHM_RDONLY);
-                ASSERT_NE(reinterpret_cast<void*>(-1), seg);
-                const auto* sync =
-                    reinterpret_cast<const ntl::RingSync*>(static_cast<const char*>(seg) + ntl::kRingSyncOffset);
-                const pid_t died = member.pid;
-                member.pid = -1;
-                EXPECT_EQ(static_cast<unsigned>(died), lockWord(sync) & ntl::kLockHolder)
-                    << "the member did not die holding the lock";
-                shmdt(seg);
-                // The next writer takes the ring over: the line is kept.
-                EXPECT_TRUE(rootLogs("after the holder died"));
-                EXPECT_TRUE(ntltest::waitForText(kLogFile, "after the holder died"));
-                EXPECT_EQ(0, droppedInLog());
-                stopEndsTheReader();
-                break;
-            }
+        ASSERT_TRUE(member.take());
+        if (row.hold == Hold::forever) {
+            // The group's segment's deleted word (the group may write it)
+            // set and left for many of the reader's turns: root's reader
+            // takes its stops from root's records, so it reads on.
+            void* seg = shmat(shmid, nullptr, 0);
+            ASSERT_NE(reinterpret_cast<void*>(-1), seg);
+            auto* h = static_cast<seg_hdr_type*>(seg);
+            h->flags.signal_bit = 1;
+            EXPECT_FALSE(qztest::eventually([] { return ntltest::readerPids().empty(); }, 1500))
+                << "root's reader took a stop from a word of the held segment";
+            h->flags.signal_bit = 0;
+            shmdt(seg);
         }
+        EXPECT_TRUE(rootLogs("held line one"));
+        EXPECT_TRUE(rootLogs("held line two"));
+        EXPECT_TRUE(ntltest::waitForText(kLogFile, "held line one"));
+        EXPECT_TRUE(ntltest::waitForText(kLogFile, "held line two"));
+        EXPECT_EQ(0, droppedOf(slot));
+        EXPECT_EQ(0, droppedInLog());
+        stopEndsTheReader();
+        // It ended at the stop, never of the lock's refusal.
+        EXPECT_EQ(std::string::npos, qztest::readFile(NTL_READER_LOG).find("read:"))
+            << qztest::readFile(NTL_READER_LOG);
     }
 }
 

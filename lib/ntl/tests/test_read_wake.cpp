@@ -1,5 +1,6 @@
 // A reader's stop signal that comes after its last look at its stop flag and
-// before its wait has begun. This file stands in for the C library's semop:
+// before its wait has begun. This file stands in for the C library's semop
+// and semtimedop:
 // the library's wait for a record then reaches it past every check, and
 // there, once armed, the reader's own thread takes its signal (the handler
 // asks for the wake as ntl_reader's does) before the real wait starts. That
@@ -39,7 +40,9 @@ int writeRecord(const std::string& data) {
 
 }  // namespace
 
-extern "C" int semop(int semid, struct sembuf* ops, size_t n) {
+// Root's reader sleeps with a bound (semtimedop), anybody else's without
+// (semop): both stand in here.
+extern "C" int semtimedop(int semid, struct sembuf* ops, size_t n, const struct timespec* timeout) {
     pthread_t* armed = g_armed.load();
     if (armed && pthread_equal(*armed, pthread_self()) && n == 1 && ops[0].sem_num == 1 && ops[0].sem_op < 0 &&
         g_armed.compare_exchange_strong(armed, nullptr)) {
@@ -48,8 +51,10 @@ extern "C" int semop(int semid, struct sembuf* ops, size_t n) {
         ++g_caught;
         pthread_kill(pthread_self(), SIGUSR1);
     }
-    return static_cast<int>(syscall(SYS_semtimedop, semid, ops, n, nullptr));
+    return static_cast<int>(syscall(SYS_semtimedop, semid, ops, n, timeout));
 }
+
+extern "C" int semop(int semid, struct sembuf* ops, size_t n) { return semtimedop(semid, ops, n, nullptr); }
 
 TEST(NtlReadWake, ASignalBetweenTheLookAtTheStopFlagAndTheWaitEndsTheRead) {
     ASSERT_GE(ntltest::facilityWithPort(true, kSS, error_bit), 0);

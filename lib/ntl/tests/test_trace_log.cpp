@@ -156,6 +156,47 @@ TEST_F(Packed, ArgumentsByFormat) {
     EXPECT_EQ(~0ull, value<uint64_t>(rec, 12));
 }
 
+// A width or precision beyond the line is cut to the room left in it
+// before the value is formatted: the value still ends the line where it
+// would have been pushed out of it, a negative * width left-justifies and
+// a negative * precision is none, as printf takes them.
+TEST_F(Packed, WidthsAndPrecisionsAreCutToTheRoomLeftInTheLine) {
+    const std::string sp29(29, ' ');
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+        std::string text;  // in a line of 32 bytes: 31 characters at most
+    } cases[] = {
+        {"star width", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*d", 100000, 7); }, "<" + sp29 + "7"},
+        {"left-justified", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%-*d", 100000, 7); }, "<7" + sp29},
+        {"negative star width", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*d", -100000, 7); }, "<7" + sp29},
+        {"literal width", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%100000d", 7); }, "<" + sp29 + "7"},
+        {"int precision", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%.*d", 100000, 7); },
+         "<" + std::string(29, '0') + "7"},
+        {"zero padding after the sign", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%0*d", 100000, -5); },
+         "<-" + std::string(28, '0') + "5"},
+        {"long hex", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*lx", 100000, 255L); }, "<" + std::string(28, ' ') + "ff"},
+        {"short", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*hd", 100000, 7); }, "<" + sp29 + "7"},
+        {"char", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*c", 100000, 'x'); }, "<" + sp29 + "x"},
+        {"string", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*s", 100000, "abc"); }, "<" + std::string(27, ' ') + "abc"},
+        {"negative string precision", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%.*s", -1, "abc"); }, "<abc"},
+        {"pointer", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*p", 100000, reinterpret_cast<void*>(0x1234)); },
+         "<" + std::string(24, ' ') + "0x1234"},
+        {"double width and precision", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "<%*.*e", 100000, 100000, 2.5); },
+         "<2.5" + std::string(27, '0')},
+        {"after other text", [] { return QZuTrace(QZTL_PROC, "", 0, 0, "%d>%*d", 1, 100000, 2); },
+         "1>" + std::string(28, ' ') + "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, c.call());
+        const std::string rec = take();
+        char out[32];
+        ASSERT_EQ(static_cast<int>(c.text.size()), QZuTLFormat(rec.data(), rec.size(), nullptr, out, sizeof out));
+        EXPECT_EQ(c.text, out);
+    }
+}
+
 TEST_F(Packed, RefusedFormatsAndOversizedRecordsWriteNothing) {
     struct Case {
         const char* name;
@@ -274,15 +315,17 @@ TEST(TraceLogThroughReader, TracingStartedAfterACallThatFoundNoFacilityIsTakenAt
     }
 }
 
-// The text comes from the record's catalogue when it has the message; a
-// catalogue text whose conversions do not fit the values falls back to the
-// default text.
+// The text comes from the record's catalogue, installed where the station's
+// catalogues are, when it has the message; a catalogue text whose
+// conversions do not fit the values falls back to the default text.
 TEST(TraceLogThroughReader, CatalogueTextWhenPresent) {
     std::string dir = qztest::makeTempDir("cat");
     qztest::writeFile(dir + "/qztl.msg", "$set 1\n5 catalogue says %d and %s\n6 wrong types %s %d\n");
-    auto g = qztest::runProgram({"/usr/bin/gencat", dir + "/qztl.cat", dir + "/qztl.msg"});
+    ASSERT_TRUE(mkdir("/usr/QZ/nls", 0755) == 0 || errno == EEXIST);
+    auto g = qztest::runProgram({"/usr/bin/gencat", "/usr/QZ/nls/qztl.cat", dir + "/qztl.msg"});
     ASSERT_EQ(0, g.exitCode()) << g.err;
-    ASSERT_EQ(0, tracectl({"-st"}, {"NLSPATH=" + dir + "/%N.cat"}).exitCode());
+    ASSERT_EQ(0, chmod("/usr/QZ/nls/qztl.cat", 0644));
+    ASSERT_EQ(0, tracectl({"-st"}).exitCode());
     EXPECT_EQ(1, QZuLogS(84, QZTL_ERROR, "qztl", 1, 5, "default %d and %s", 7, "x"));
     EXPECT_EQ(1, QZuLogS(84, QZTL_ERROR, "qztl", 1, 6, "fallback %d and %s", 8, "y"));
     EXPECT_EQ(1, QZuLogS(84, QZTL_ERROR, "qztl", 1, 9, "missing %d", 9));

@@ -46,10 +46,11 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesOnlyT
     EXPECT_EQ("Initializing the Tracing and Logging...\nDone. \n", st.out);
     EXPECT_EQ("", st.err);
 
-    // Control table, log port, tracectl's own segment and the table's
-    // generation word; table and port semaphore sets.
+    // Control table and root's own settings, log port and root's own ring
+    // beside it, tracectl's own segment and the table's generation word;
+    // table and port semaphore sets.
     auto ipc = ntltest::ipcsCounts();
-    EXPECT_EQ(4, ipc.shm);
+    EXPECT_EQ(6, ipc.shm);
     EXPECT_EQ(2, ipc.sem);
 
     // The facility's objects are for root and the group only.

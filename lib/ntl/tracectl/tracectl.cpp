@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ntl.h"
+#include "ntl_reader_run.h"
 #include "qzownedipc.h"
 
 namespace {
@@ -106,6 +107,7 @@ void usage() {
 #define M_REQUIRES "The -%s option requires the additional option -%s.\n"
 #define M_DEVIGNORED "Warning: The device_name specified in the command line doesn't\n\t\t  apply to the specified entity groups. Ignoring dev_name.\n"
 #define M_NOCARD "The command line does not accept -c option\n\t\texcept for turning on tracing for X.25 subsystems. \n"
+#define M_READERLEFT "The trace reader, process %d, did not end. End it by hand\n\t\tbefore starting the facility again.\n"
 #define M_TOOSMALL "The size specified for the trace or log file\n\t\tis less than the system-imposed minimum value. The minimum\n\t\tvalue of %d Kbytes will be used instead.\n"
 
 // ---- the library's errors, as the operator is told them ----------------------
@@ -526,6 +528,24 @@ bool actEntity() {
     return true;
 }
 
+// Whether root's reader of port reads it: the installed reader maps the
+// port's segment as root, and root's own record of the port's reader names
+// a process that is that reader, neither stopped nor stuck on one record.
+bool readerReads(int port) { return ntl_reader_runs(port) == 1 && ntlrun::look(port) == ntlrun::State::reads; }
+
+// How long root's stop lets its readers drain what is queued and end
+// before it ends them: a reader reads a record in a line's worth of work.
+constexpr int kReaderGraceMs = 3000;
+
+// Ends the readers root's records name that the stop did not end; false
+// (and each named) when one could not be ended.
+bool endReaders() {
+    std::vector<pid_t> left;
+    if (ntlrun::endReaders(kReaderGraceMs, nullptr, &left)) return true;
+    for (pid_t pid : left) errLine(448, M_READERLEFT, static_cast<int>(pid));
+    return false;
+}
+
 bool setupLogging() {
     err_num st = 0;
     tl_create_type cf{};
@@ -556,7 +576,7 @@ bool setupLogging() {
     // The start ends once the reader reads its port, so that the status
     // taken next tells what runs (a reader that never comes is what that
     // status then says).
-    for (int look = 0; ok && look < 500 && ntl_reader_runs(port) != 1; ++look) usleep(10000);
+    for (int look = 0; ok && look < 500 && !readerReads(port); ++look) usleep(10000);
     if (!ok) {
         errorReport(st);
         deletePort(port, true, nullptr);
@@ -603,12 +623,17 @@ bool actStop() {
     err_num st = 0;
     if (!ok) {
         tl_clean(&st);
+        endReaders();
         return false;
     }
     if (tl_clean(&st) != 0) {
         errorReport(st);
+        endReaders();
         return false;
     }
+    // A reader that has not ended by now (one busy for good on a record, or
+    // stopped) is ended: the stop leaves nothing of the facility running.
+    if (!endReaders()) return false;
     removeState();
     return true;
 }
@@ -663,7 +688,7 @@ void portReport(const tl_status_type* s, bool log) {
 bool readersRun(const tl_status_type* s, bool portNeeded) {
     bool all = s->port_ct > 0 || !portNeeded;
     for (int i = 0; i < s->port_ct && i < NTL_MAX_PORTS; ++i)
-        if (ntl_reader_runs(s->tl_port_status[i].port_num) != 1) all = false;
+        if (!readerReads(s->tl_port_status[i].port_num)) all = false;
     if (!all) errorReport(tlerr_encode(0, TLERR(TL_PORT_STATE), 0));
     return all;
 }

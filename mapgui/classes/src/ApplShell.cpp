@@ -379,6 +379,11 @@ bool ApplShell::build(MainWindow* homeWindow) {
         }
     }
     reparentWindow(window_, XtWindow(container));
+    // The container's size went to the window while it stood on the root,
+    // where a window manager takes the request and may answer it only now
+    // that the window is the container's, as a request this program
+    // refuses: the window is given the size again, its own now.
+    fillContainer();
     watchShell();
     XUnmapWindow(display, XtWindow(form));
     formMapped = false;

@@ -112,7 +112,10 @@ void resizeRequestCB(Widget, XtPointer clientData, XEvent* event, Boolean*) {
     Display* display = request.display;
     const Window window = appl->window();
     if (appl->isEmbedded()) {
-        // The desk decides the size: the application is told what it has.
+        // The desk decides the size: the application is told what it has,
+        // the container's whole (a request answered late, of a size the
+        // window had before the desk took it, included).
+        appl->fillContainer();
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, window, &attributes) == 0) return;
         sendConfigure(display, window, attributes.x, attributes.y, attributes.width, attributes.height,

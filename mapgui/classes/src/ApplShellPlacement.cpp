@@ -295,6 +295,16 @@ void ApplShell::reparentWindow(Window w, Window newParent) {
     if (_currentDisplay != nullptr && w != 0 && newParent != 0) XReparentWindow(_currentDisplay, w, newParent, 0, 0);
 }
 
+void ApplShell::fillContainer() {
+    Display* display = _currentDisplay;
+    if (display == nullptr || window_ == 0 || container == nullptr || !XtIsRealized(container)) return;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(container, XtNwidth, &width, XtNheight, &height, nullptr);
+    XWindowAttributes attributes;
+    if (width == 0 || height == 0 || XGetWindowAttributes(display, window_, &attributes) == 0) return;
+    if (attributes.width != width || attributes.height != height) XResizeWindow(display, window_, width, height);
+}
+
 void ApplShell::reparentForm(Widget w, Widget newParent) {
     if (w != nullptr && newParent != nullptr && XtIsRealized(w) && XtIsRealized(newParent))
         XzrReparentWidget(w, newParent);

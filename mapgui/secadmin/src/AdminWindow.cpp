@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "AuditViewer.h"
+#include "DeleteDialog.h"
 #include "ButtonRow.h"
 #include "DistribDialog.h"
 #include "SettingsSteps.h"
@@ -39,6 +40,8 @@ const char* msg(int n, const char* text) { return adminText(n, text); }
 
 // The most registration files one Delete takes.
 constexpr size_t kMostFilesDeleted = 39;
+// The main window's size.
+constexpr int kMainWidth = 600, kMainHeight = 600;
 
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
@@ -79,7 +82,7 @@ Widget messageBox(Widget parent, const char* name, unsigned char type, const std
 }  // namespace
 
 AdminWindow::AdminWindow(Widget shell, int level) : UIComponent("SecAdminMainW"), shell_(shell), level_(level) {
-    main_ = XtVaCreateManagedWidget("SecAdminMainW", xmMainWindowWidgetClass, shell, XmNwidth, 600, XmNheight, 600,
+    main_ = XtVaCreateManagedWidget("SecAdminMainW", xmMainWindowWidgetClass, shell, XmNwidth, kMainWidth, XmNheight, kMainHeight,
                                     nullptr);
     _w = main_;
     InstallDestroyHandler();
@@ -302,21 +305,14 @@ void AdminWindow::view(int kind, const std::string& name, const std::string& dom
     XtManageChild(box);
 }
 
+// The users' profiles, in one confirmation.
 void AdminWindow::confirmDelete(int kind, const std::vector<std::string>& names) {
     if (names.empty()) return;
-    pendingKind_ = kind;
-    pending_ = names;
-    std::string text = msg(182, "Do you really want to delete this file?");
-    for (const std::string& n : names) text += "\n" + n;
-    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"), text, false);
-    XmString ok = xms(names.size() > 1 ? msg(181, "Delete All") : msg(64, "Delete"));
-    XtVaSetValues(box, XmNokLabelString, ok, nullptr);
-    XmStringFree(ok);
-    // OK leaves it up: a question about an emptied group closes it once
-    // answered.
-    XtAddCallback(box, XmNokCallback, onDeleteConfirmed, this);
-    XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
-    XtManageChild(box);
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(userProfilePath(n));
+    auto* d = new DeleteDialog(main_, paths, "security/Users/delete",
+                               [this, kind, names](Widget box) { return deleteProfiles(box, kind, names); });
+    XtManageChild(d->widget());
 }
 
 void AdminWindow::onUserSelected(Widget, XtPointer self, XtPointer) { static_cast<AdminWindow*>(self)->selectionChanged(); }
@@ -431,17 +427,77 @@ void AdminWindow::onCopyConfirmed(Widget, XtPointer self, XtPointer) {
 
 void AdminWindow::onDialogShellDone(Widget w, XtPointer, XtPointer) { closeDialog(XtParent(w)); }
 
-// Each selected group's copy of each selected registration file goes; the
-// groups stay (a group goes with its last user).
+// Each selected group's copy of each selected registration file goes, each
+// by its own confirmation, group by group; a copy the group does not hold
+// is said so in place of its confirmation. The boxes cascade from the
+// middle of the main window, each 25 pixels right of and below the one
+// before; each rebuilds the lists as it goes. The groups stay (a group goes
+// with its last user).
 void AdminWindow::onDeleteGroup(Widget, XtPointer self, XtPointer) {
     auto* w = static_cast<AdminWindow*>(self);
     const std::vector<std::string> groups = w->selectedKeys(w->groups_.list);
     const std::vector<std::string> files = w->selectedKeys(w->registration_.list);
     if (groups.empty() || files.empty() || files.size() > kMostFilesDeleted) return;
-    std::vector<std::string> pairs;
-    for (const std::string& g : groups)
-        for (const std::string& f : files) pairs.push_back(g + "/" + f);
-    w->confirmDelete(ZRS_PROFILE_KIND_DOMAIN, pairs);
+    int x = 0, y = 0;
+    {
+        Widget top = XtParent(w->main_);
+        Dimension width = 0, height = 0;
+        XtVaGetValues(top, XmNwidth, &width, XmNheight, &height, nullptr);
+        Window child = 0;
+        if (XtIsRealized(top))
+            XTranslateCoordinates(XtDisplay(top), XtWindow(top), RootWindowOfScreen(XtScreen(top)), 0, 0, &x, &y,
+                                  &child);
+        x += width / 2;
+        y += height / 2;
+    }
+    const auto refreshed = [w] { w->refresh(); };
+    for (const std::string& g : groups) {
+        std::vector<std::string> held;
+        (void)zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, g.c_str(), held);
+        for (const std::string& f : files) {
+            const std::string path = groupDomainsPath(g) + "/" + f;
+            Widget box;
+            if (std::find(held.begin(), held.end(), f) != held.end()) {
+                const std::vector<std::string> pair{g + "/" + f};
+                box = (new DeleteDialog(w->main_, {path}, "security/groups/domains/delete",
+                                        [w, pair](Widget b) { return w->deleteProfiles(b, ZRS_PROFILE_KIND_DOMAIN, pair); },
+                                        refreshed))
+                          ->widget();
+            } else {
+                box = w->missingFileBox(path);
+            }
+            showCentredAt(box, x, y);
+            x += 25;
+            y += 25;
+        }
+    }
+}
+
+// Said of a copy the group does not hold: OK and Help, sized by the main
+// window's default size.
+Widget AdminWindow::missingFileBox(const std::string& path) {
+    char text[1200];
+    snprintf(text, sizeof text, "The file %s\ndoes not exist.", path.c_str());
+    XmString t = xms(msg(90, "Error"));
+    XmString m = XmStringCreateLtoR(text, const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    Arg args[6];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNdialogTitle, t), ++n;
+    XtSetArg(args[n], XmNmessageString, m), ++n;
+    XtSetArg(args[n], XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL), ++n;
+    XtSetArg(args[n], XmNmessageAlignment, XmALIGNMENT_CENTER), ++n;
+    XtSetArg(args[n], XmNwidth, kMainWidth * 85 / 100), ++n;
+    XtSetArg(args[n], XmNheight, kMainHeight * 25 / 100), ++n;
+    Widget box = XmCreateWarningDialog(main_, const_cast<char*>("MessageDialog"), args, n);
+    XmStringFree(t);
+    XmStringFree(m);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON));
+    XtAddCallback(box, XmNhelpCallback, help_CB, const_cast<char*>("security/groups/domains/delete"));
+    XtAddCallback(box, XmNokCallback, [](Widget b, XtPointer self, XtPointer) {
+        closeDialog(b);
+        static_cast<AdminWindow*>(self)->refresh();
+    }, this);
+    return box;
 }
 
 void AdminWindow::onRegistration(Widget, XtPointer self, XtPointer) {
@@ -452,21 +508,21 @@ void AdminWindow::onRegistration(Widget, XtPointer self, XtPointer) {
 
 // Each deletion's failure is shown with the daemon's status text; the
 // lists are then built again from what the daemon holds. A deleted user's
-// groups each lose a reference in the group table; the box stays up while
-// the questions about groups left without users are open.
-void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
-    auto* w = static_cast<AdminWindow*>(self);
+// groups each lose a reference in the group table; true when that opened a
+// question about a group left without users, whose answer takes the box
+// down.
+bool AdminWindow::deleteProfiles(Widget box, int kind, const std::vector<std::string>& names) {
     std::string failures;
-    w->groupFailures_.clear();
-    w->groupsDeleted_.clear();
+    groupFailures_.clear();
+    groupsDeleted_.clear();
     bool asked = false;
-    for (const std::string& name : w->pending_) {
+    for (const std::string& name : names) {
         int status;
-        if (w->pendingKind_ == ZRS_PROFILE_KIND_DOMAIN) {
+        if (kind == ZRS_PROFILE_KIND_DOMAIN) {
             const size_t slash = name.find('/');
             status = zrs_adminDeleteProfile(ZRS_PROFILE_KIND_DOMAIN, name.substr(0, slash).c_str(),
                                             name.substr(slash + 1).c_str());
-        } else if (w->pendingKind_ == ZRS_PROFILE_KIND_USER) {
+        } else if (kind == ZRS_PROFILE_KIND_USER) {
             // The groups as the profile named them: a group is released
             // only once the daemon has let the user go.
             const std::vector<std::string> groups = groupsOfUsers({name});
@@ -478,16 +534,15 @@ void AdminWindow::onDeleteConfirmed(Widget box, XtPointer self, XtPointer) {
                     if (_curGroupList.Release(g, box, &result, !asked) == 0 && result != box) asked = true;
                 }
         } else {
-            status = zrs_adminDeleteProfile(w->pendingKind_, name.c_str());
+            status = zrs_adminDeleteProfile(kind, name.c_str());
         }
         if (status) failures += name + ": " + statusText(status) + "\n";
     }
-    w->pending_.clear();
-    failures += w->groupFailures_;
-    w->refresh();
-    w->tellGroupsDeleted(w->groupsDeleted_);
-    if (!failures.empty()) w->showError(failures);
-    if (!asked) closeDialog(box);
+    failures += groupFailures_;
+    refresh();
+    tellGroupsDeleted(groupsDeleted_);
+    if (!failures.empty()) showError(failures);
+    return asked;
 }
 
 void AdminWindow::countGroups() {

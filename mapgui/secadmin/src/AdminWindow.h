@@ -61,7 +61,10 @@ private:
     static void onCopyConfirmed(Widget, XtPointer self, XtPointer);
     static void onDialogShellDone(Widget, XtPointer, XtPointer);
     static void onDeleteGroup(Widget, XtPointer self, XtPointer);
-    static void onDeleteConfirmed(Widget, XtPointer self, XtPointer);
+    // Deletes the profiles a confirmation names (users, or group/file
+    // pairs); true when a question it opened is to close the box.
+    bool deleteProfiles(Widget box, int kind, const std::vector<std::string>& names);
+    Widget missingFileBox(const std::string& path);
     static void onOrphanConfirmed(Widget, XtPointer orphan, XtPointer);
     static void onRegistration(Widget, XtPointer self, XtPointer);
     // The groups of the users' profiles counted in the group table, once,
@@ -108,9 +111,6 @@ private:
     bool firstRefresh_ = true;
     std::string groupFailures_;
     std::vector<std::string> groupsDeleted_;
-    // The confirmation open: what its OK deletes.
-    int pendingKind_ = 0;
-    std::vector<std::string> pending_;
     // A question about a group whose last user went: its answer's group.
     struct Orphan {
         AdminWindow* window;

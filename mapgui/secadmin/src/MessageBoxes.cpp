@@ -4,7 +4,10 @@
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
+
 #include "ProfileLines.h"
+#include "WindowPlace.h"
 
 namespace zrsadmin {
 
@@ -22,6 +25,30 @@ void onAnswered(Widget w, XtPointer data, XtPointer) {
 }
 
 void onDestroyed(Widget, XtPointer data, XtPointer) { delete static_cast<Answer*>(data); }
+
+struct Centre {
+    int x, y;
+};
+
+// As it pops up, when its size is known and before its window maps. The
+// window manager puts the frame's corner where the shell asks.
+void placeCentred(Widget shell, XtPointer data, XtPointer) {
+    const auto* c = static_cast<const Centre*>(data);
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
+    Screen* screen = XtScreen(shell);
+    const int maxX = WidthOfScreen(screen) - w - 2 * qzplace::kBorder;
+    const int maxY = HeightOfScreen(screen) - h - qzplace::kTitle - qzplace::kBorder;
+    const int x = std::max(0, std::min(maxX, c->x - w / 2 - qzplace::kBorder));
+    const int y = std::max(0, std::min(maxY, c->y - h / 2 - qzplace::kTitle));
+    XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+}
+
+void forgetCentre(Widget, XtPointer data, XtPointer) { delete static_cast<Centre*>(data); }
+
+void placeByRule(Widget shell, XtPointer over, XtPointer) {
+    qzplace::placeByRuleNow(shell, static_cast<Widget>(over), qzplace::Beside::overWhenItFits);
+}
 
 }  // namespace
 
@@ -42,6 +69,21 @@ Widget makeFormDialog(Widget parent, const char* name, const std::string& title,
     XmStringFree(t);
     XtVaSetValues(w, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
     return w;
+}
+
+void showCentredAt(Widget dialog, int x, int y) {
+    Widget shell = XtParent(dialog);
+    qzplace::placedByItsProgram(shell);
+    auto* c = new Centre{x, y};
+    XtAddCallback(shell, XtNpopupCallback, placeCentred, c);
+    XtAddCallback(shell, XmNdestroyCallback, forgetCentre, c);
+    XtManageChild(dialog);
+}
+
+void placeByRuleOnPopup(Widget dialog, Widget over) {
+    Widget shell = XtParent(dialog);
+    qzplace::placedByItsProgram(shell);
+    XtAddCallback(shell, XtNpopupCallback, placeByRule, over);
 }
 
 Widget showMessage(Widget parent, const char* name, unsigned char type, const std::string& title,

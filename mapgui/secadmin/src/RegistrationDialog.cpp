@@ -204,6 +204,7 @@ void RegistrationDialog::showElements() {
     XtVaSetValues(elements_, XmNworkWindow, rows, nullptr);
     int top = 0;
     for (size_t i = 0; i < reg_.rows.size(); ++i, top += kRowOffset) addRow(i, top);
+    fixDisplayWidths();
     scrollByWheel(elements_);
     XtManageChild(elements_);
     XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNdefaultPosition, False, nullptr);
@@ -239,14 +240,48 @@ void RegistrationDialog::addRow(size_t index, int top) {
                                            XmNleftPosition, 80, nullptr);
     XmStringFree(c);
     XtAddCallback(row->display, XmNactivateCallback, onDisplay, row.get());
-    c = xms(adminText(199, "Propagate"));
-    row->propagate = XtVaCreateManagedWidget(adminText(199, "Propagate"), xmToggleButtonWidgetClass, row->form,
+    c = xms(adminText(13, "Propagate"));
+    row->propagate = XtVaCreateManagedWidget(adminText(13, "Propagate"), xmToggleButtonWidgetClass, row->form,
                                              XmNlabelString, c, XmNset, element.propagate ? True : False,
                                              XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
                                              XmNleftWidget, row->display, XmNleftOffset, 10, XmNrightAttachment,
                                              XmATTACH_FORM, nullptr);
     XmStringFree(c);
     rows_.push_back(std::move(row));
+}
+
+// Every row's letters' button is as wide as the widest caption any row
+// can show, and keeps that width whatever is granted: the Propagate
+// toggles, attached beside the buttons, stand in one column.
+void RegistrationDialog::fixDisplayWidths() {
+    Dimension widest = 0;
+    for (const auto& row : rows_) {
+        // The caption is never wider than as many of the widest character
+        // it may hold as it has places ("..." at the least).
+        std::string chars = row->letters + " .";
+        XmFontList fonts = nullptr;
+        XtVaGetValues(row->display, XmNfontList, &fonts, nullptr);
+        std::string widestChar = ".";
+        Dimension charWidth = 0;
+        for (char ch : chars) {
+            XmString one = xms(std::string(1, ch));
+            const Dimension w = fonts ? XmStringWidth(fonts, one) : 0;
+            XmStringFree(one);
+            if (w > charWidth) charWidth = w, widestChar = std::string(1, ch);
+        }
+        std::string caption;
+        for (size_t i = 0; i < std::max<size_t>(row->letters.size(), 3); ++i) caption += widestChar;
+        XmString shown = nullptr, wide = xms(caption);
+        XtVaGetValues(row->display, XmNlabelString, &shown, nullptr);
+        XtVaSetValues(row->display, XmNlabelString, wide, nullptr);
+        Dimension width = 0;
+        XtVaGetValues(row->display, XmNwidth, &width, nullptr);
+        widest = std::max(widest, width);
+        XtVaSetValues(row->display, XmNlabelString, shown, nullptr);
+        XmStringFree(wide);
+        XmStringFree(shown);
+    }
+    for (const auto& row : rows_) XtVaSetValues(row->display, XmNrecomputeSize, False, XmNwidth, widest, nullptr);
 }
 
 // The letters of one row: a toggle per letter the file allows; what is

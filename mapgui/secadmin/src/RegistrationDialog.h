@@ -43,6 +43,7 @@ private:
 
     void showElements();
     void addRow(size_t index, int top);
+    void fixDisplayWidths();
     void save();
     void close();
     void fail(const SaveError& e);

@@ -269,6 +269,9 @@ UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
                   const_cast<char*>(isAdd_ ? "security/Users/add" : "security/Users/change"));
     password_ = new PasswordDialog(dialog_);
     XtAddCallback(dialog_, XmNdestroyCallback, onDestroyed, this);
+    // Wider and taller than the main window: centred over it, it would
+    // cover that window's title bar, and the map's beside it.
+    placeByRuleOnPopup(dialog_, parent);
     XtManageChild(dialog_);
 }
 

@@ -208,6 +208,10 @@ bool hasDomains(const std::string& group) {
     return zrs_adminListProfiles(ZRS_PROFILE_KIND_DOMAIN, group.c_str(), domains) == 0 && !domains.empty();
 }
 
+std::string userProfilePath(const std::string& user) {
+    return std::string(zrs_getNlsPath("/usr/QZ/security/C/Users")) + "/" + user;
+}
+
 std::string groupProfilePath(const std::string& group) {
     return std::string(zrs_getNlsPath("/usr/QZ/security/C/Groups")) + "/" + group;
 }

@@ -66,7 +66,9 @@ SaveError copyGroup(const std::string& source, const std::string& target);
 std::vector<std::string> groupsOfUsers(const std::vector<std::string>& users);
 // Whether the group holds domain profiles.
 bool hasDomains(const std::string& group);
-// The group's profile file, in the security tree's language directory.
+// The user's profile file, in the security tree's language directory.
+std::string userProfilePath(const std::string& user);
+// The group's profile file, likewise.
 std::string groupProfilePath(const std::string& group);
 // The group's directory of domain profiles, likewise.
 std::string groupDomainsPath(const std::string& group);

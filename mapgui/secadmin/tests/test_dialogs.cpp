@@ -60,7 +60,7 @@ protected:
     void start(bool labels = false) {
         ASSERT_TRUE(secpeer::startZrsecd(&daemon_));
         std::vector<std::string> env = displayEnv();
-        env.push_back("NLSPATH=/nonexistent/%N");
+        env.push_back("NLSPATH=" + nlspath_);
         if (labels)
             for (const std::string& e : qzgui::labelProbeEnv()) env.push_back(e);
         pid_ = qztest::startProgram({"/usr/QZ/bin/zrsec_admin"}, env);
@@ -131,7 +131,18 @@ protected:
         return zrsadmin_test::treeMatches(*op_, title, golden);
     }
 
+    // The program's texts from a catalogue built of that source, as an
+    // installed language's would be.
+    void useCatalogue(const std::string& source) {
+        const std::string dir = qztest::makeTempDir("zrseccat");
+        qztest::writeFile(dir + "/zrsec.msg", source);
+        const qztest::RunResult r = qztest::runProgram({"/usr/bin/gencat", dir + "/zrsec.cat", dir + "/zrsec.msg"});
+        ASSERT_EQ(0, r.exitCode()) << r.err;
+        nlspath_ = dir + "/%N";
+    }
+
     pid_t pid_ = -1, daemon_ = -1;
+    std::string nlspath_ = "/nonexistent/%N";
     std::unique_ptr<qzwstation::OperatorInput> op_;
 };
 
@@ -255,6 +266,55 @@ TEST_F(Dialogs, TheRegistrationDialogGrantsOneElementInTwoStages) {
     const std::string copy = qztest::readFile("/usr/QZ/security/C/Domains/ops/tools");
     EXPECT_NE(copy.find("\"edit\" r FALSE edit-tag\n"), std::string::npos) << copy;
     EXPECT_NE(copy.find("\"view\" . FALSE view-tag\n"), std::string::npos) << copy;
+}
+
+// The rows' Propagate toggles carry their own text of the catalogue, not
+// the one of the Groups heading, and stand in one column across the rows
+// whatever each row has granted: a button whose caption shrinks to the
+// letters granted keeps its width.
+TEST_F(Dialogs, ThePropagateTogglesKeepTheirCaptionAndTheirColumn) {
+    ASSERT_NO_FATAL_FAILURE(useCatalogue("$set 4\n13 Pass on\n199 Groups\n"));
+    start(true);
+    selectLine("GroupSelList", 0);
+    selectLine("DomainSelList", 0);
+    ASSERT_TRUE(click(kMain, {}, "addChangeButton"));
+    ASSERT_TRUE(shown(kRegistrationTitle));
+    ASSERT_TRUE(click(kRegistrationTitle, {}, "Ok"));
+    const std::vector<FoundWidget> displays = op_->findAll(kRegistrationTitle, {"elementMainForm"}, "Display");
+    ASSERT_EQ(2u, displays.size());
+    const auto column = [&] {
+        std::vector<int> xs;
+        for (const FoundWidget& t : op_->findAll(kRegistrationTitle, {"elementMainForm"}, "Pass on", 5000))
+            xs.push_back(t.widget.x);
+        return xs;
+    };
+    const std::vector<int> first = column();
+    ASSERT_EQ(2u, first.size()) << "no toggle named by its own caption";
+    EXPECT_EQ(first[0], first[1]);
+    // Each grant in its turn; the letters of tools are r and x.
+    const struct Grant {
+        size_t row;
+        const char* toggle;
+        std::vector<std::string> captions;
+    } grants[] = {
+        {1, "tog1", {"...", "x "}},
+        {0, "tog0", {"r ", "x "}},
+        {0, "tog1", {"rx", "x "}},
+    };
+    for (const Grant& g : grants) {
+        SCOPED_TRACE(std::string(g.toggle) + " of row " + std::to_string(g.row));
+        op_->clickWidget(displays[g.row]);
+        ASSERT_TRUE(shown(kLetters));
+        ASSERT_TRUE(click(kLetters, {}, g.toggle));
+        ASSERT_TRUE(click(kLetters, {}, "Ok"));
+        ASSERT_TRUE(gone(kLetters));
+        EXPECT_EQ(captionsOnce(g.captions), g.captions);
+        std::vector<int> now;
+        EXPECT_TRUE(qztest::eventually([&] { return (now = column()) == first; }, 5000))
+            << "toggles at " << (now.empty() ? -1 : now[0]) << " and " << (now.size() < 2 ? -1 : now[1])
+            << ", first at " << first[0];
+    }
+    screenshot("zrsec_admin-registration-column");
 }
 
 TEST_F(Dialogs, TheRegistrationDialogsRefusalsAndCancel) {
@@ -461,8 +521,8 @@ TEST_F(Dialogs, ThePasswordFieldsGoOnByReturnAndSayWhatAPasswordHolds) {
 }
 
 // Stacked questions are answered top first: each answer is for the group
-// its own question names. The delete box stays under them until the first
-// question, the one under the others, is answered.
+// its own question names. The delete box leaves the screen to them; the
+// first question's answer, the one under the others, takes it.
 TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
     ASSERT_TRUE(secpeer::writeGroup("lab"));
@@ -471,11 +531,17 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     selectLines("SLBusers", 0, 1);
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
     EXPECT_TRUE(treeMatches("Delete Confirmation", "delete_dialog.txt"));
-    ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
+    EXPECT_EQ("/usr/QZ/security/C/Users/alice /usr/QZ/security/C/Users/bob",
+              zrsadmin_test::textOf(*op_, "Delete Confirmation", {"ddLabelText"}, "text"));
+    const Window box = zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return);
+    ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
-    // Two questions over the delete box, ops (alice's) asked first, lab's on
-    // top of it.
-    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 3; }, 20000));
+    // Two questions in place of the delete box, ops (alice's) asked first,
+    // lab's on top of it.
+    ASSERT_NE(0u, zrsadmin_test::nextOf(*op_, "Delete Confirmation", box));
+    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+    ASSERT_TRUE(op_->managerCaughtUp());
+    EXPECT_FALSE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box stays under them";
     screenshot("zrsec_admin-two-questions");
     // Both groups went with their last users; the questions are about
     // their permission profiles.
@@ -484,7 +550,7 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/lab"); }, 10000));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
-    EXPECT_EQ(windows("Delete Confirmation").size(), 2u);
+    EXPECT_EQ(windows("Delete Confirmation").size(), 1u);
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Escape));
     EXPECT_TRUE(gone("Delete Confirmation"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
@@ -520,19 +586,23 @@ TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
             ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
         }
         start(c.lastUser);
+        Window box = 0;
         if (c.lastUser) {
             selectLine("SLBusers", 1);
             ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
-            ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
+            box = zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return);
+            ASSERT_NE(0u, box);
             ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
         }
         if (!c.profiles) {
             ASSERT_TRUE(qztest::eventually([&] { return !exists(group) && !exists(domains); }, 10000));
             EXPECT_TRUE(gone("Delete Confirmation"));
         } else if (c.lastUser) {
-            // bob's own box, and the question about lab's profiles over it,
+            // The question about lab's profiles in place of bob's own box,
             // whose OK deletes as the first one's does; the group is gone.
-            ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+            ASSERT_NE(0u, zrsadmin_test::nextOf(*op_, "Delete Confirmation", box));
+            EXPECT_FALSE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box stays under it";
+            EXPECT_EQ(1u, windows("Delete Confirmation").size());
             EXPECT_FALSE(exists(group));
             const std::string labels = labelsShown("Delete Confirmation");
             EXPECT_NE(std::string::npos, labels.find("Group lab was deleted. Delete its profiles?")) << labels;
@@ -676,23 +746,22 @@ TEST_F(Dialogs, AGroupsCopyOfAFileIsViewedAndDeleted) {
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     EXPECT_TRUE(windows("ERROR").empty());
-    // Again, now that ops holds no copy: the daemon's refusal is shown. The
-    // box goes before the program has built its lists again, which clears
-    // a selection made meanwhile: the operator selects again until Delete
-    // asks.
-    bool asked = false;
-    for (int i = 0; i < 5 && !asked; ++i) {
+    // Again, now that ops holds no copy: the program says so in place of a
+    // confirmation, and deletes nothing. The box goes before the program
+    // has built its lists again, which clears a selection made meanwhile:
+    // the operator selects again until Delete answers.
+    bool told = false;
+    for (int i = 0; i < 5 && !told; ++i) {
         selectLine("GroupSelList", 0);
         selectLine("DomainSelList", 0);
         ASSERT_TRUE(click(kMain, {}, "deleteButton"));
-        asked = shown("Delete Confirmation", 3000);
+        told = shown("Error", 3000);
     }
-    ASSERT_TRUE(asked);
-    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
-    ASSERT_TRUE(shown("ERROR"));
-    screenshot("zrsec_admin-delete-copy-refused");
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(windows("Delete Confirmation").empty());
+    screenshot("zrsec_admin-delete-copy-missing");
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/registration/tools"));
-    ASSERT_TRUE(answerTop("ERROR", XK_Return));
+    ASSERT_TRUE(answerTop("Error", XK_Return));
     // Each text has its own catalogue number: after a deletion the user
     // dialog is still titled as its own, and its Cancel gives the main
     // window its input back.
@@ -702,6 +771,101 @@ TEST_F(Dialogs, AGroupsCopyOfAFileIsViewedAndDeleted) {
     ASSERT_TRUE(gone("Add User"));
     ASSERT_TRUE(click(kMain, {}, "addUserButton"));
     EXPECT_TRUE(shown("Add User"));
+}
+
+// Two groups and two files selected: a confirmation per group's copy, in
+// the groups' order and the files' within each, and in place of the one
+// for a copy the group does not hold a box that says so; each 25 pixels
+// right of and below the one before, the first over the main window's
+// middle. Each confirmation names its one file in its Files field and
+// deletes that one alone.
+TEST_F(Dialogs, DeletingGroupsCopiesAsksForEachCopyInACascade) {
+    zrsadmin_test::writeRegistration("app", {"viewer"});
+    ASSERT_TRUE(secpeer::writeGroup("lab"));
+    ASSERT_TRUE(secpeer::writeDomain("lab", "app", {{"viewer", "r"}}));
+    ASSERT_TRUE(secpeer::writeDomain("ops", "tools", {{"edit", "r"}}));
+    const std::string domains = "/usr/QZ/security/C/Domains/";
+    start(true);
+    // The lists in name order: lab, ops; app, tools. lab holds no tools.
+    selectLines("GroupSelList", 0, 1);
+    selectLines("DomainSelList", 0, 1);
+    ASSERT_TRUE(click(kMain, {}, "deleteButton"));
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return windows("Delete Confirmation").size() == 3 && windows("Error").size() == 1; }, 20000))
+        << windows("Delete Confirmation").size() << " confirmations, " << windows("Error").size() << " errors";
+    ASSERT_TRUE(op_->managerCaughtUp());
+    screenshot("zrsec_admin-delete-copies");
+    struct Box {
+        Window window;
+        bool error;
+        int cx, cy, width, height;
+    };
+    std::vector<Box> boxes;
+    int width = 0, height = 0;
+    const auto centreOf = [&](Window w, int* cx, int* cy) {
+        XWindowAttributes a{};
+        int x = 0, y = 0;
+        Window child = 0;
+        ASSERT_NE(0, XGetWindowAttributes(op_->display(), w, &a));
+        ASSERT_TRUE(XTranslateCoordinates(op_->display(), w, DefaultRootWindow(op_->display()), 0, 0, &x, &y, &child));
+        *cx = x + a.width / 2;
+        *cy = y + a.height / 2;
+        width = a.width;
+        height = a.height;
+    };
+    for (const char* title : {"Delete Confirmation", "Error"})
+        for (Window w : windows(title)) {
+            Box b{w, std::string(title) == "Error", 0, 0, 0, 0};
+            ASSERT_NO_FATAL_FAILURE(centreOf(w, &b.cx, &b.cy));
+            b.width = width;
+            b.height = height;
+            boxes.push_back(b);
+        }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.cx < b.cx; });
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        SCOPED_TRACE(std::to_string(i) + ": " + std::to_string(boxes[i].width) + "x" + std::to_string(boxes[i].height) +
+                     " after " + std::to_string(boxes[i - 1].width) + "x" + std::to_string(boxes[i - 1].height));
+        EXPECT_NEAR(boxes[i - 1].cx + 25, boxes[i].cx, 1);
+        EXPECT_NEAR(boxes[i - 1].cy + 25, boxes[i].cy, 1);
+    }
+    // lab/tools, the second of the four, is the one missing.
+    EXPECT_TRUE(boxes[1].error);
+    EXPECT_FALSE(boxes[0].error || boxes[2].error || boxes[3].error);
+    int mx = 0, my = 0;
+    ASSERT_NO_FATAL_FAILURE(centreOf(windows(kMain).back(), &mx, &my));
+    // The frame of the window manager counted as the room kept for it.
+    EXPECT_NEAR(mx, boxes[0].cx, 10);
+    EXPECT_NEAR(my, boxes[0].cy, 10);
+    const std::string said = labelsShown("Error");
+    // Two lines, which the probe reads as one text.
+    EXPECT_NE(std::string::npos, said.find("The file " + domains + "lab/tools")) << said;
+    EXPECT_NE(std::string::npos, said.find("does not exist.")) << said;
+    EXPECT_TRUE(exists(domains + "lab/app"));
+    // The confirmations top first, the last opened: each deletes its own copy.
+    const struct Answer {
+        const char* title;
+        const char* goes;   // "": nothing
+    } answers[] = {{"Delete Confirmation", "ops/tools"}, {"Delete Confirmation", "ops/app"}, {"Error", ""},
+                   {"Delete Confirmation", "lab/app"}};
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(std::string(a.title) + " " + a.goes);
+        if (*a.goes) {
+            const std::string files = labelsShown(a.title);
+            EXPECT_NE(std::string::npos, ("\n" + files).find("\nFiles:\n")) << files;
+            EXPECT_NE(std::string::npos, ("\n" + files).find("\nDelete\n")) << files;
+        }
+        if (windows("Delete Confirmation").size() == 1 && windows("Error").empty()) {
+            EXPECT_EQ(domains + "lab/app", zrsadmin_test::textOf(*op_, "Delete Confirmation", {"ddLabelText"}, "text"));
+        }
+        ASSERT_TRUE(answerTop(a.title, XK_Return));
+        if (*a.goes) {
+            EXPECT_TRUE(qztest::eventually([&] { return !exists(domains + a.goes); }, 10000));
+        }
+    }
+    EXPECT_TRUE(gone("Delete Confirmation"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/lab"));
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/ops"));
+    EXPECT_TRUE(windows("ERROR").empty());
 }
 
 TEST_F(Dialogs, TheCopyDialogsTree) {

@@ -371,14 +371,16 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(gone("Logged In Users"));
 
     // nina is crew's last user (the add dialog entered the group): her
-    // deletion takes the group and asks, over the delete box, whether the
-    // group's profiles go, and Yes takes its permissions, and both boxes.
+    // deletion takes the group and asks, in place of the delete box, whether
+    // the group's profiles go, and Yes takes its permissions, and both boxes.
     ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &userList));
     op_->click({userList.widget.x + 20, userList.widget.y + 10});
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
-    ASSERT_NE(0u, zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return));
+    const Window box = zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return);
+    ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile("/usr/QZ/security/C/Users/nina").empty(); }, 20000));
-    ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(*op_, "Delete Confirmation") == 2; }, 20000));
+    ASSERT_NE(0u, zrsadmin_test::nextOf(*op_, "Delete Confirmation", box));
+    EXPECT_FALSE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box stays under it";
     EXPECT_FALSE(qztest::readFile("/usr/QZ/security/C/Domains/crew/CrewTool").empty());
     screenshot("zrsec_admin-operator-last-user");
     ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Delete Confirmation", XK_Return));

@@ -2,8 +2,8 @@
 // on the local socket while security is off, whom the daemon serves): its
 // main window comes up under its title with the daemon's users, a screenshot
 // of it is kept, and SIGTERM ends it cleanly. Driven through XTest: the view
-// of a user, and a refused deletion that shows the daemon's status and
-// leaves the profiles as they were.
+// of a user, and the deletion of a copy the group does not hold, said so
+// and leaving the profiles as they were.
 #include <X11/keysym.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include "AdminScreen.h"
 #include "leak_checker.h"
 #include "qzguitest.h"
+#include "qzguitest_geometry.h"
 #include "qztest.h"
 #include "secdaemon.h"
 #include "secprofiles.h"
@@ -135,7 +136,7 @@ const int kFirstGroup[] = {25, 298}, kGroupDelete[] = {536, 357};
 // In the user's view.
 const int kViewOk[] = {238, 364};
 
-TEST_F(Window, ViewAUserAndARefusedDelete) {
+TEST_F(Window, ViewAUserAndADeleteOfACopyTheGroupHasNot) {
     zrsadmin_test::writeRegistration("tools", {"edit"});
     start();
     clickAt(kFirstUser[0], kFirstUser[1]);
@@ -149,8 +150,8 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
         return xdotool({"search", "--onlyvisible", "--name", "^alice$"}, &out) != 0;
     }, 10000));
 
-    // ops holds no copy of the registration file tools: the daemon refuses
-    // its deletion, and the program says so.
+    // ops holds no copy of the registration file tools: the program says
+    // so in place of a confirmation, and deletes nothing.
     const std::string before = qztest::readFile("/usr/QZ/security/C/Groups/ops");
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
@@ -159,14 +160,14 @@ TEST_F(Window, ViewAUserAndARefusedDelete) {
     clickAt(kFirstGroup[0], kFirstGroup[1]);
     op.click({files.widget.x + 20, files.widget.y + 10});
     clickAt(kGroupDelete[0], kGroupDelete[1]);
-    const std::string confirm = windowNamed("^Delete Confirmation$");
-    ASSERT_FALSE(confirm.empty());
-    EXPECT_FALSE(screenshot("zrsec_admin-delete").empty());
+    const std::string missing = windowNamed("^Error$");
+    ASSERT_FALSE(missing.empty());
+    EXPECT_FALSE(screenshot("zrsec_admin-delete-missing").empty());
+    EXPECT_EQ(0u, zrsadmin_test::countShown(op, "Delete Confirmation"));
     // Answered as the operator does: the box holds the keyboard, then Return.
-    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", XK_Return));
-    EXPECT_FALSE(windowNamed("^ERROR$").empty());
-    EXPECT_FALSE(screenshot("zrsec_admin-delete-refused").empty());
+    ASSERT_TRUE(zrsadmin_test::answerTop(op, "Error", XK_Return));
     EXPECT_EQ(qztest::readFile("/usr/QZ/security/C/Groups/ops"), before);
+    EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     // With security off the daemon keeps no audit trail; the records of
     // changes are the daemon's own tests'.
 }
@@ -278,11 +279,14 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     // Answered as the operator does: the box holds the keyboard, then Return.
     qzwstation::OperatorInput op(server().display());
     ASSERT_TRUE(op.ok());
-    ASSERT_NE(0u, zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return));
+    const ::Window box = zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return);
+    ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
-    // The question about ops, whose domain app is still there, over the
-    // delete box.
-    ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(op, "Delete Confirmation") == 2; }, 10000));
+    // The question about ops, whose domain app is still there, in place of
+    // the delete box, which it alone is left to close.
+    ASSERT_NE(0u, zrsadmin_test::nextOf(op, "Delete Confirmation", box));
+    EXPECT_FALSE(zrsadmin_test::showsWindow(op, "Delete Confirmation", box)) << "the delete box stays under it";
+    EXPECT_EQ(1u, zrsadmin_test::countShown(op, "Delete Confirmation"));
     // The group went with its last user; its profiles are asked about.
     EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
@@ -298,10 +302,9 @@ namespace {
 
 // Two users share ops, which holds the domain app. The first deletion
 // leaves the group as it is; the second takes its last user and the group
-// with it, and the question about its profiles comes over the delete
-// confirmation, which stays up until the question is answered: the answer
-// closes both. Yes deletes its domains, No keeps them for a group of that
-// name to come.
+// with it, and the question about its profiles comes in place of the delete
+// confirmation, which goes with the question's answer. Yes deletes its
+// domains, No keeps them for a group of that name to come.
 struct LastUserAnswer {
     const char* name;
     KeySym key;
@@ -310,7 +313,7 @@ struct LastUserAnswer {
 
 class LastUserOfGroup : public Window, public ::testing::WithParamInterface<LastUserAnswer> {};
 
-TEST_P(LastUserOfGroup, TheQuestionComesOverTheDeleteBoxAndClosesIt) {
+TEST_P(LastUserOfGroup, TheQuestionComesInPlaceOfTheDeleteBoxAndClosesIt) {
     ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY00"), {"ops"}));
     start();
     qzwstation::OperatorInput op(server().display());
@@ -326,10 +329,11 @@ TEST_P(LastUserOfGroup, TheQuestionComesOverTheDeleteBoxAndClosesIt) {
     // bob, now the first of the list, is ops's last user.
     clickAt(kFirstUser[0], kFirstUser[1]);
     clickAt(kUserDelete[0], kUserDelete[1]);
-    ASSERT_NE(0u, zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return));
+    const ::Window box = zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return);
+    ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
-    ASSERT_TRUE(qztest::eventually([&] { return zrsadmin_test::countShown(op, "Delete Confirmation") == 2; }, 10000))
-        << zrsadmin_test::countShown(op, "Delete Confirmation") << " boxes show";
+    ASSERT_NE(0u, zrsadmin_test::nextOf(op, "Delete Confirmation", box));
+    EXPECT_FALSE(zrsadmin_test::showsWindow(op, "Delete Confirmation", box)) << "the delete box stays under it";
     EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", GetParam().key));
@@ -345,5 +349,42 @@ TEST_P(LastUserOfGroup, TheQuestionComesOverTheDeleteBoxAndClosesIt) {
 INSTANTIATE_TEST_SUITE_P(Answers, LastUserOfGroup,
                          ::testing::Values(LastUserAnswer{"Yes", XK_Return, true}, LastUserAnswer{"No", XK_Escape, false}),
                          [](const ::testing::TestParamInfo<LastUserAnswer>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// On the 1024 x 768 screen beside the map program's windows as they stand
+// there when it starts the program from its menu (stand-ins at their
+// places: the map's window at the corner, Tools and Navigation Tree one over
+// the other to its right), the program's forms come up over its window and
+// cover no title bar of another window where the screen has room: the user
+// form, wider than the map's column and taller than the screen leaves under
+// the tree's title bar, covers that one alone, as the guide says.
+class SmallScreen : public Window {
+protected:
+    qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::managed(1024, 768); }
+};
+
+TEST_F(SmallScreen, ItsFormsCoverNoTitleBarBesideTheMap) {
+    Display* d = display();
+    const ::Window standIns[] = {qzgui::openStandIn(d, "Root", 0, 0, 700, 720),
+                                 qzgui::openStandIn(d, "Tools", 718, 30, 140, 300),
+                                 qzgui::openStandIn(d, "Navigation Tree", 718, 390, 300, 340)};
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    ASSERT_TRUE(op.managerCaughtUp());
+    start();
+    ASSERT_TRUE(op.managerCaughtUp());
+    EXPECT_EQ(std::vector<std::string>{}, qzgui::titleBarsCoveredBy(d, "QZ Security Administration"));
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    ASSERT_TRUE(op.managerCaughtUp());
+    for (const std::string& covered : qzgui::titleBarsCoveredBy(d, "Add User"))
+        EXPECT_NE(std::string::npos, covered.find("of \"Navigation Tree\"")) << covered;
+    EXPECT_FALSE(screenshot("zrsec_admin-add-user-1024x768").empty());
+    for (::Window w : standIns) XDestroyWindow(d, w);
+    XFlush(d);
+}
 
 }  // namespace

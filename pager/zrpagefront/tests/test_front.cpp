@@ -141,6 +141,9 @@ namespace {
 class Front : public pagertest::LineFixture<::testing::Test> {
 protected:
     void SetUp() override {
+        // The group is there before the front makes the queue, as the install
+        // leaves it: the queue's objects are the group's from the start.
+        ASSERT_TRUE(qztest::overlayGroup("qz", qztest::kPlantingGroup));
         pagertest::LineFixture<::testing::Test>::SetUp();
         if (HasFatalFailure()) return;
         setDevice(device_);

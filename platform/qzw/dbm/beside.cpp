@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "dbm_private.h"
+#include "qztl.h"
 #include "qzsafefile.h"
 #include "qzunguessable.h"
 
@@ -32,11 +36,12 @@ bool likeStore(int fd, const struct stat& store) {
 }
 
 BesideStore::BesideStore(const char* pagPath, const char* suffix) {
-    const std::string path(pagPath);
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    name = (slash == std::string::npos ? path : path.substr(slash + 1)) + suffix;
-    fd = QZopenDirNoFollow(dir.c_str());
+    // The directory the store's own open walked to, however the store is
+    // named (a bare name, ".", "..", a link of root's on the way): its
+    // records are wherever the store is.
+    std::string last;
+    fd = QZopenPlaceNoFollow(pagPath, &last);
+    name = last + suffix;
 }
 
 BesideStore::~BesideStore() {
@@ -68,6 +73,34 @@ int openOwnRecord(int dir, const std::string& name, const struct stat& store) {
         return -1;
     }
     return -1;
+}
+
+void noteNotKept(const char* pagPath, const struct stat& store, const char* what, int err) {
+    // A disk without room fails the store itself, which says so: no line
+    // of its own. The caller's errno is the failure's either way.
+    struct KeepErrno {
+        int e;
+        ~KeepErrno() { errno = e; }
+    } keep{err};
+    if (err == ENOSPC || err == EDQUOT) return;
+    // Once for the store file and the kind of record: every store of a
+    // daemon's would meet it again.
+    struct Said {
+        dev_t dev;
+        ino_t ino;
+        const char* what;
+    };
+    static std::mutex mutex;
+    static std::vector<Said>* said = new std::vector<Said>;  // used by handles closed at exit too
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        for (const Said& s : *said)
+            if (s.dev == store.st_dev && s.ino == store.st_ino && strcmp(s.what, what) == 0) return;
+        said->push_back(Said{store.st_dev, store.st_ino, what});
+    }
+    QZuLog(QZTL_ERROR, "", 0, 0,
+           "database %s: %s cannot be kept beside it (%s): a writer killed inside such a store may lose records",
+           pagPath, what, strerror(err));
 }
 
 }  // namespace qzdbm

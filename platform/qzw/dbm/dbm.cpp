@@ -4,6 +4,7 @@
 #include <gdbm.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "dbm_private.h"
 #include "qzdbm.h"
 #include "qzsafefile.h"
+#include "qztl.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ int gdbmFlags(int openFlags) {
 bool writable(const QZ_dbm_db* db) { return (db->open_flags & O_ACCMODE) != O_RDONLY; }
 
 void noteSeen(QZ_dbm_db* db, const struct stat& st);
+void applyMapping(QZ_dbm_db* db);
 
 // gdbm extends a mapped file by the block it needs and maps it afresh, up to
 // what the access needs, each time: a bulk write of megabytes unmaps and maps
@@ -60,10 +63,35 @@ void noteSeen(QZ_dbm_db* db, const struct stat& st);
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
+// Blocks on the disk for the file open at fd from `from` (its length) to
+// `to`, its new length: a length given by ftruncate alone is a hole, and
+// the disk may have no room left when gdbm writes into it (through its
+// mapping, a SIGBUS; through write(2), a store cut short that gdbm goes on
+// to name in its directory and header). 0, or the system's error, the file
+// left as long as it was.
+int reserveTo(int fd, off_t from, off_t to) {
+    if (to <= from) return 0;
+    int e;
+    while ((e = posix_fallocate(fd, from, to - from)) == EINTR) {
+    }
+    struct stat st;
+    if (e != 0 && fstat(fd, &st) == 0 && st.st_size > from) (void)!ftruncate(fd, from);
+    return e;
+}
+
+// Free room on a disk past which a plain store reserves no blocks, and how
+// long (ms) a handle takes that room for granted before asking again.
+constexpr unsigned long long kPlentyOfRoom = 256ULL << 20;
+constexpr long long kRoomAskedAgainMs = 50;
+
+// The errors that say the disk (or the owner's share of it) has no room.
+bool noRoom(int e) { return e == ENOSPC || e == EDQUOT; }
+
 // *end and *file, when given: where gdbm's blocks end by its header and the
-// file's state, when they were read.
-void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct stat* file = nullptr) {
-    if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return;
+// file's state, when they were read. False, with errno, when the room the
+// write needs cannot be had on the disk: gdbm must not write then.
+bool makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct stat* file = nullptr) {
+    if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return true;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
@@ -74,12 +102,12 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     if (known)
         st = db->room_stat;
     else if (fstat(fd, &st) != 0)
-        return;
-    if (!qzdbm::viewHeader(fd, st, &h)) return;
+        return true;
+    if (!qzdbm::viewHeader(fd, st, &h)) return true;
     // Blocks past the length last seen: gdbm made the file longer itself.
     if (known && h.next > static_cast<long long>(st.st_size)) {
         known = false;
-        if (fstat(fd, &st) != 0 || !qzdbm::viewHeader(fd, st, &h)) return;
+        if (fstat(fd, &st) != 0 || !qzdbm::viewHeader(fd, st, &h)) return true;
     }
     if (end) *end = h.next;
     if (file) *file = st;
@@ -92,7 +120,7 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
         // no room is made for this mapping, and gdbm grows the file itself.
         if (h.next != static_cast<long long>(st.st_size)) {
             db->room_to = -1;
-            return;
+            return true;
         }
         db->room_from = db->room_to = st.st_size;
     }
@@ -103,12 +131,30 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     if (static_cast<long long>(st.st_size) - h.next > reach) {
         db->room_stat = st;
         db->room_known = 1;
-        return;
+        return true;
     }
     long long grow = st.st_size / 2 > kRoomLeast ? st.st_size / 2 : kRoomLeast;
     long long to = st.st_size + grow > h.next + 2 * reach ? st.st_size + grow : h.next + 2 * reach;
     to = (to + kRoomStep - 1) / kRoomStep * kRoomStep;
-    if (ftruncate(fd, static_cast<off_t>(to)) != 0) return;
+    // The room's blocks reserved before gdbm writes into them through its
+    // mapping; on a disk short of that much, the least this write needs.
+    int e = reserveTo(fd, st.st_size, static_cast<off_t>(to));
+    if (noRoom(e)) {
+        to = h.next + reach + 1;
+        e = reserveTo(fd, st.st_size, static_cast<off_t>(to));
+    }
+    if (noRoom(e)) {
+        errno = e;
+        return false;
+    }
+    if (e != 0) {
+        // A file system that cannot reserve blocks: the batch goes on
+        // without the mapping, each store guarded as a plain one.
+        db->room_to = -1;
+        db->unmapped = 1;
+        applyMapping(db);
+        return true;
+    }
     db->room_to = to;
     // gdbm maps the whole file when its mapping begins, and beyond that only
     // what each access needs: begun again, the mapping takes in the room.
@@ -121,6 +167,7 @@ void makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
         db->room_stat = st;
         db->room_known = 1;
     }
+    return true;
 }
 
 // The header of the file open at fd (of state st, at least `length` bytes
@@ -135,14 +182,23 @@ bool headerOf(int fd, const struct stat& st, off_t length, qzdbm::Header* h) {
 // the data's room from its free-space list before its header says so. A
 // writer killed between its buckets and its header leaves a file that reads
 // as sound, whose header still lists as free the room a record now holds,
-// for the next writer to store another record over. The file is therefore a
-// block longer than gdbm's blocks while gdbm writes it (a file gdbm says
-// needs recovery, which the recovery builds afresh), and cut back once its
-// header is written. The length it was cut back from, or 0 for none; *end
-// and *file, when given, where gdbm's blocks end before the write and the
-// file's state.
-long long guardWrite(QZ_dbm_db* db, long long* end = nullptr, struct stat* file = nullptr) {
-    if (db->mapped || !db->dbf || !writable(db)) return 0;
+// for the next writer to store another record over. The file is therefore
+// longer than gdbm's blocks while gdbm writes it (a file gdbm says needs
+// recovery, which the recovery builds afresh), and cut back once its header
+// is written.
+//
+// The length past gdbm's blocks is all one write of `bytes` (of key, a
+// record's key, or none) may take there: its data, blocks of the free-space
+// list, the buckets and the directory of a split. It has its blocks on the
+// disk before gdbm begins: gdbm does not stop at a write that fails for want
+// of room, it goes on to name what it could not write in its directory and
+// header. A disk without that room refuses the write before gdbm begins.
+// The length it was cut back from, 0 for none, or -1 with errno for a disk
+// without the room; *end and *file, when given, where gdbm's blocks end
+// before the write and the file's state.
+long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end = nullptr,
+                     struct stat* file = nullptr, bool* cramped = nullptr) {
+    if ((db->mapped && !db->unmapped) || !db->dbf || !writable(db)) return 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
@@ -150,17 +206,44 @@ long long guardWrite(QZ_dbm_db* db, long long* end = nullptr, struct stat* file 
         return 0;
     if (end) *end = h.next;
     if (file) *file = st;
-    const long long longer = h.next + h.block;
-    return ftruncate(fd, static_cast<off_t>(longer)) == 0 ? longer : 0;
+    const long long block = h.block;
+    const long long reach = (bytes + block - 1) / block * block + 2 * block + qzdbm::splitReach(fd, st, key);
+    const long long longer = h.next + reach;
+    // Reserving blocks costs their making and freeing at each store: only
+    // on a disk short of room, by far more than a store can take while
+    // this one writes (the counts of some file systems lag behind).
+    // The disk's room is asked again after a while only.
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long long at = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    struct statfs fs;
+    const bool roomy = reach < static_cast<long long>(kPlentyOfRoom / 2) &&
+                       ((db->roomy_until > at) ||
+                        (fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 &&
+                         static_cast<unsigned long long>(fs.f_bavail) > (kPlentyOfRoom + 2ULL * reach) / fs.f_bsize));
+    db->roomy_until = roomy && db->roomy_until <= at ? at + kRoomAskedAgainMs : roomy ? db->roomy_until : 0;
+    if (cramped) *cramped = !roomy;
+    const int e = roomy ? (ftruncate(fd, static_cast<off_t>(longer)) == 0 ? 0 : errno)
+                        : reserveTo(fd, st.st_size, static_cast<off_t>(longer));
+    if (e == 0) return longer;
+    if (noRoom(e)) {
+        errno = e;
+        return -1;
+    }
+    // A file system that cannot reserve blocks: the mark alone.
+    return ftruncate(fd, static_cast<off_t>(h.next + block)) == 0 ? h.next + block : 0;
 }
 
-// gdbm writes no further than its header's end, and the guard's block is
-// past it: the file is as long as the guard made it, or as gdbm's blocks
-// where they grew past it. stamped: a stamp of the write follows, which
-// notes the file as it then is; else the handle notes it here. file: the
-// state guardWrite took of it.
-void unguardWrite(QZ_dbm_db* db, long long longer, bool stamped, const struct stat& file) {
+// gdbm writes no further than its header's end, and the guard is past it:
+// the file is as long as the guard made it, or as gdbm's blocks where they
+// grew past it. stored: gdbm's store returned 0, or what a failed one wrote
+// over was put back (rollBack); one that failed otherwise may have written
+// part of itself, and the file stays marked for the recovery. stamped: a stamp of the write
+// follows, which notes the file as it then is; else the handle notes it
+// here. file: the state guardWrite took of it.
+void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, const struct stat& file) {
     if (longer <= 0 || !db->dbf) return;
+    if (!stored) return;
     int fd = gdbm_fdesc(db->dbf);
     qzdbm::Header h;
     if (!headerOf(fd, file, static_cast<off_t>(longer), &h)) return;
@@ -169,17 +252,47 @@ void unguardWrite(QZ_dbm_db* db, long long longer, bool stamped, const struct st
     if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
 }
 
-// One store through gdbm: the file marked as written (its room, or a block
+// After gdbm's write failed on a guarded file: what it wrote over in place
+// put back (see inplace.cpp), and the handle made to open the file afresh
+// at its next access (gdbm's own state of it is no longer the file's).
+// Whether it was put back; else the file stays marked for the recovery.
+bool rollBack(QZ_dbm_db* db, const qzdbm::InPlace& kept) {
+    db->seen_size = -1;
+    db->fresh = 0;
+    return !kept.parts.empty() && qzdbm::putBackInPlace(gdbm_fdesc(db->dbf), kept);
+}
+
+// A write the layer refused or gdbm failed: said once, until a write of the
+// handle succeeds again (a daemon on a full disk tries each of its stores),
+// with the system's error, which errno keeps for the caller; undone: the
+// file is as it was before the write. -1.
+int writeFailed(QZ_dbm_db* db, const char* what, bool undone) {
+    const int e = errno != 0 ? errno : EIO;
+    if (!db->failure_said)
+        QZuLog(QZTL_ERROR, "", 0, 0, "database %s: a %s failed (%s)%s", db->pag_path, what, strerror(e),
+               undone ? ": the file is as it was before it" : "");
+    db->failure_said = 1;
+    errno = e;
+    return -1;
+}
+
+// One store through gdbm: the file marked as written (its room, or a guard
 // past gdbm's blocks) while gdbm writes, and a record it replaces kept
 // beside it from before gdbm begins until gdbm returned (see undo.cpp), as
 // is a bucket a new key's store splits with the directory (split.cpp), so
 // that a writer killed inside leaves a file the recovery builds afresh with
-// the record as it was or as stored and every other as it was. 0, or -1.
+// the record as it was or as stored and every other as it was. Where the
+// disk has no room for what the store may write, or for the record kept
+// beside the store, the store is refused before gdbm writes. 0, or -1 with
+// errno.
 int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     long long end = -1;  // where gdbm's blocks end before the store
     struct stat file {};
-    makeRoom(db, static_cast<long long>(k.dsize) + v.dsize, &end, &file);
-    const long long guard = guardWrite(db, &end, &file);
+    const long long bytes = static_cast<long long>(k.dsize) + v.dsize;
+    if (!makeRoom(db, bytes, &end, &file)) return writeFailed(db, "store", true);
+    bool cramped = false;  // a disk short of room: a store gdbm fails is undone
+    const long long guard = guardWrite(db, bytes, k, &end, &file, &cramped);
+    if (guard < 0) return writeFailed(db, "store", true);
     // Only where the file is so marked is a kill followed by a recovery,
     // which alone reads the undo record, and only one of the state the
     // record names; the record is emptied before the mark goes.
@@ -187,16 +300,40 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     int split = -1;
     if (end > 0 && (guard > 0 || (db->mapped && db->room_to > db->room_from))) {
         datum old = gdbm_fetch(db->dbf, k);
+        errno = 0;
         if (old.dptr) undo = qzdbm::writeUndo(db, file, end, k, old, v);
         else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), file, k);
         free(old.dptr);
+        if ((old.dptr && !undo && noRoom(errno)) || split == -2) {
+            const int e = errno;
+            unguardWrite(db, guard, true, false, file);
+            errno = e;
+            return writeFailed(db, "store", true);
+        }
     }
-    const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 ? 0 : -1;
+    // Kept from one store to the next, its bytes' room with it. On a disk
+    // with plenty of room gdbm meets none of its own failures but a failing
+    // disk's, and the recovery mends that file.
+    static thread_local qzdbm::InPlace before;
+    before.parts.clear();
+    if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, split >= 0, &before);
+    errno = 0;
+    gdbm_clear_error(db->dbf);
+    // gdbm may return 0 from a store one of whose writes failed (a bucket
+    // of a split it goes on to name): its error says so.
+    const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;
+    const int e = rc == 0 ? 0 : gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno;
+    const bool undone = rc != 0 && guard > 0 && rollBack(db, before);
     qzdbm::splitDone(split);
     if (undo) qzdbm::undoDone(db);
     // A store that returned is stamped by its caller.
-    unguardWrite(db, guard, rc == 0, file);
-    return rc;
+    unguardWrite(db, guard, rc == 0 || undone, rc == 0, file);
+    if (rc == 0) {
+        db->failure_said = 0;
+        return 0;
+    }
+    errno = e;
+    return writeFailed(db, "store", undone);
 }
 
 // Once the mapping is gone: the room gdbm did not take is cut off again.
@@ -209,6 +346,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     db->room_from = db->room_to = 0;
     db->room_tick = 0;
     db->room_known = 0;
+    db->unmapped = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
     int fd = gdbm_fdesc(db->dbf);
     long long next = qzdbm::blocksEnd(fd);
@@ -222,7 +360,7 @@ void giveBackRoom(QZ_dbm_db* db) {
 // again to each new one.
 void applyMapping(QZ_dbm_db* db) {
     if (!db->dbf) return;
-    int value = db->mapped ? 1 : 0;
+    int value = db->mapped && !db->unmapped ? 1 : 0;
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
     if (!db->mapped) giveBackRoom(db);
 }
@@ -341,6 +479,7 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
     db->room_known = 0;
+    db->unmapped = 0;
     int refusedFd = -1, refusedWhy = 0;
     db->dbf = openGdbm(db, openFlags, &refusedFd, &refusedWhy);
     if (!db->dbf) {
@@ -456,9 +595,9 @@ bool mendFile(QZ_dbm_db* db) {
 }
 
 // A writer's first access under its exclusive lock to a file it opened: a
-// file not in need of recovery whose undo record is still there was left by
-// a writer killed after its store returned, and the record goes before any
-// later kill can make a recovery read it.
+// file not in need of recovery whose undo record or split record is still
+// there was left by a writer killed after its store returned, and the
+// record goes before any later kill can make a recovery read it.
 void lookForStaleUndo(QZ_dbm_db* db) {
     if (db->undo_looked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
         return;
@@ -713,20 +852,25 @@ int _QZ_dbm_db_store(QZ_dbm_db* db, const void* key, int keylength, void* record
         free(bytes);
         return -1;
     }
-    AccessLock lock(db, F_WRLCK);
-    int rc = -1;
-    if (lock.ok && refresh(db)) {
-        datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
-        datum v{bytes, length};
-        rc = storeRecord(db, k, v);
-        if (rc < 0)
+    int rc = -1, e = 0;
+    {
+        AccessLock lock(db, F_WRLCK);
+        if (lock.ok && refresh(db)) {
+            datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+            datum v{bytes, length};
+            rc = storeRecord(db, k, v);
+            if (rc < 0)
+                db->io_error = 1;
+            else
+                noteWrite(db);
+        } else {
             db->io_error = 1;
-        else
-            noteWrite(db);
-    } else {
-        db->io_error = 1;
+        }
+        e = errno;
     }
     free(bytes);
+    // The caller learns why a store failed, whatever the lock's release did.
+    if (rc < 0) errno = e;
     return rc;
 }
 
@@ -737,17 +881,31 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
         db->io_error = 1;
         return -1;
     }
-    makeRoom(db, 0);
     struct stat file {};
-    const long long guard = guardWrite(db, nullptr, &file);
-    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
-    const int deleted = gdbm_delete(db->dbf, k);
-    unguardWrite(db, guard, deleted == 0, file);
-    if (deleted != 0) {
-        if (gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND) return 0;
+    bool cramped = false;
+    const long long guard = makeRoom(db, 0) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file, &cramped) : -1;
+    if (guard < 0) {
         db->io_error = 1;
-        return -1;
+        return writeFailed(db, "delete", true);
     }
+    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+    static thread_local qzdbm::InPlace before;
+    before.parts.clear();
+    if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, false, &before);
+    errno = 0;
+    gdbm_clear_error(db->dbf);
+    const int deleted = gdbm_delete(db->dbf, k) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;
+    const int e = gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno;
+    const bool absent = deleted != 0 && gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND;
+    const bool undone = deleted != 0 && !absent && guard > 0 && rollBack(db, before);
+    unguardWrite(db, guard, deleted == 0 || absent || undone, deleted == 0, file);
+    if (deleted != 0) {
+        if (absent) return 0;
+        db->io_error = 1;
+        errno = e;
+        return writeFailed(db, "delete", undone);
+    }
+    db->failure_said = 0;
     noteWrite(db);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qzdbm.h"
 
@@ -112,6 +113,10 @@ struct BesideStore {
     int fd = -1;
     std::string name;
 };
+// A record the store keeps beside it that cannot be kept there (what it
+// is, errno's err): said once for the store file of state `store` in this
+// process; the store goes on without.
+void noteNotKept(const char* pagPath, const struct stat& store, const char* what, int err);
 // The file at name in dir when it may carry the store's record (never
 // followed, never waited on), else -1.
 int openRecordAt(int dir, const std::string& name, const struct stat& store);
@@ -142,7 +147,8 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
 void undoDone(QZ_dbm_db* db);
 // Under the exclusive lock, no writer of this process inside a store, the
 // store open at pagFd not in need of recovery: a record a writer left
-// beside it (killed after its store returned) emptied.
+// beside it (killed after its store returned) emptied, the undo record and
+// the split image (dropStaleSplit) both.
 void dropStaleUndo(QZ_dbm_db* db, int pagFd);
 // As the handle closes: its undo file and directory let go.
 void closeUndo(QZ_dbm_db* db);
@@ -171,8 +177,44 @@ std::string printable(const std::string& key);
 // directory as they are, with the header's state, written complete beside
 // the store (see split.cpp). Its descriptor for splitDone, or -1 when the
 // store splits nothing or no record could be written (the store then goes
-// on as it would without).
+// on as it would without), -2 with errno when the disk has no room for the
+// record.
 int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum key);
+// The bytes [at, at + n) of the file open at fd, whose state st the writer
+// took under the exclusive lock, into `to`: through the writer's mapping of
+// the file where there is one (see split.cpp), else read. False past st's
+// length or where they do not read.
+bool viewedBytes(int fd, const struct stat& st, off_t at, size_t n, unsigned char* to);
+// gdbm's hash of a key, as its bucket's element carries it; -1 without.
+int32_t keyHash(datum key);
+// The place of the bucket gdbm keeps key in, by the directory of that file
+// (its header in *h); false when none reads.
+bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at);
+
+// ---- what a store writes over in place ----------------------------------------
+
+// The bytes gdbm may write over in place in one store or delete of key
+// (see inplace.cpp), as they were before it.
+struct InPlace {
+    struct Part {
+        off_t at = 0;
+        size_t from = 0, length = 0;  // in bytes
+    };
+    std::vector<Part> parts;
+    std::vector<unsigned char> bytes;  // kept from one store to the next: only grows
+};
+// Before gdbm writes: those bytes of the file open at fd (of state `store`,
+// under the exclusive lock) kept, the directory's too where `directory` (a
+// store that may split the key's bucket). False where they do not read.
+bool keepInPlace(int fd, const struct stat& store, datum key, bool directory, InPlace* kept);
+// After gdbm's write failed: the bytes put back, the header last. True when
+// all were written.
+bool putBackInPlace(int fd, const InPlace& kept);
+
+// The bytes past gdbm's blocks a store of key may take for a split of its
+// bucket (by the file open at pagFd, of state `store`, under the exclusive
+// lock): 0 where the bucket is not full.
+long long splitReach(int pagFd, const struct stat& store, datum key);
 // gdbm's header (as readHeader) from the read-only mapping a writer keeps
 // of the file of state st (see split.cpp), for a writer under the exclusive
 // lock that knows the file to be at least `length` bytes long now: the same
@@ -196,6 +238,9 @@ struct SplitRecord {
 };
 bool parseSplit(const unsigned char* bytes, size_t size, uint64_t ino, SplitRecord* r);
 bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t size);
+// The split image at name in the store's directory open at dir, of the
+// store of state `store` (see dropStaleUndo), emptied.
+void dropStaleSplit(int dir, const std::string& name, const struct stat& store);
 // Once a recovery replaced the file: its split record emptied.
 void clearSplit(const char* pagPath, const struct stat& store);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "dbm_private.h"
 #include "qzsafefile.h"
 #include "qztl.h"
+#include "qzunguessable.h"
 
 namespace qzdbm {
 
@@ -103,11 +105,16 @@ bool mendHeader(int fd, off_t size) {
     // the end that header names leaves a file that ends where its directory
     // ends, or short of it, which gdbm refuses: the copy reaches past both.
     // The header's end is taken only as far as one store can have grown the
-    // file past its length (a split's two buckets and a doubled directory):
-    // an end a damaged or planted header names far beyond would make gdbm's
-    // recovery take entries of any size for real and allocate them.
+    // file past its length (a split's two buckets, a doubled directory, a
+    // block of the free-space list): an end a damaged or planted header
+    // names far beyond would make gdbm's recovery take entries of any size
+    // for real and allocate them. Each of those is of a size the file
+    // itself holds (its directory, its buckets, its blocks lie within it):
+    // a bucket size the header alone gives, up to 64 blocks of 16 MiB,
+    // counts no further than the file's length.
+    const int64_t bucket = std::min<int64_t>(h.bucketSize, static_cast<int64_t>(size));
     const int64_t grown =
-        std::min<int64_t>(h.next, static_cast<int64_t>(size) + 2 * (h.dirSize + h.bucketSize + h.block));
+        std::min<int64_t>(h.next, static_cast<int64_t>(size) + 2 * (h.dirSize + bucket + h.block));
     int64_t end = (std::max<int64_t>(size, grown) + h.block - 1) / h.block * h.block;
     if (h.dir + h.dirSize >= end) end += h.block;
     std::vector<unsigned char> avail(static_cast<size_t>(h.block) - kAvailAt, 0);
@@ -146,41 +153,120 @@ bool copyBytes(int from, int to, off_t end) {
 
 namespace {
 
+// The entries of an open directory (not "." nor ".."), listed through a
+// copy of its descriptor; *listed false when it could not be read.
+std::vector<std::string> entriesOf(int dir, bool* listed = nullptr) {
+    std::vector<std::string> names;
+    int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (listed) *listed = d != nullptr;
+    if (!d) {
+        if (listing >= 0) close(listing);
+        return names;
+    }
+    rewinddir(d);
+    while (struct dirent* e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+// An open directory emptied of all but directories, through its
+// descriptor, never through a name that may lead elsewhere meanwhile.
+void emptyDirectory(int dir) {
+    for (const std::string& n : entriesOf(dir)) unlinkat(dir, n.c_str(), 0);
+}
+
+// The names in dir that a recovery of the store `last` made with base (as
+// QZunguessableName makes them, or as earlier recoveries did: a clock's
+// stamp, a counter, mkdtemp's six letters): the base, then letters, digits
+// and dashes alone. No other store's files have such a name: each of
+// theirs ends in a suffix of its own after a dot.
+std::vector<std::string> madeWith(int dir, const std::string& base) {
+    const std::string stem = base.substr(0, 200);
+    std::vector<std::string> found;
+    for (const std::string& n : entriesOf(dir)) {
+        if (n.size() <= stem.size() || n.compare(0, stem.size(), stem) != 0) continue;
+        bool plain = true;
+        for (size_t i = stem.size(); i < n.size() && plain; ++i)
+            plain = isalnum(static_cast<unsigned char>(n[i])) || n[i] == '-';
+        if (plain) found.push_back(n);
+    }
+    return found;
+}
+
+// Whether an entry of the store's directory of state st was made by a
+// recovery of the store file of state `file`: this process's or the
+// store owner's, not a link, not a second name.
+bool ofTheRecovery(const struct stat& st, const struct stat& file) {
+    return (st.st_uid == geteuid() || st.st_uid == file.st_uid) && !S_ISLNK(st.st_mode) &&
+           (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1));
+}
+
 // A work directory of one recovery: gdbm recovers into a new file beside
 // the one it recovers and leaves that new file behind when it fails, so it
 // works on a copy alone in a directory of its own, which goes afterwards
-// with whatever is in it.
+// with whatever is in it. One beside the store is made under a name nobody
+// can foresee, in the store's directory open at parent; gdbm, which works
+// on names, is given one through the work directory's own descriptor.
 struct WorkDir {
+    // In a directory of the process's own (a private copy's).
     explicit WorkDir(std::string pattern) : path(std::move(pattern)) {
-        if (!mkdtemp(&path[0]) || (fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+        if (!mkdtemp(&path[0])) {
             path.clear();
+        } else if ((fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+            rmdir(path.c_str());
+            path.clear();
+        }
+    }
+    // Beside the store: in its directory open at dir (the caller's, open
+    // for as long as this), whose name is dirPath.
+    WorkDir(int dir, const std::string& base, const std::string& dirPath) : parent(dir) {
+        for (int tries = 0; tries < 8 && fd < 0; ++tries) {
+            if (!QZunguessableName(base, &name)) break;
+            if (mkdirat(dir, name.c_str(), 0700) != 0) {
+                if (errno == EEXIST) continue;
+                break;
+            }
+            fd = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+        }
+        if (fd < 0) {
+            name.clear();
+            return;
+        }
+        path = "/proc/self/fd/" + std::to_string(fd);
+        struct stat viaFd, made;
+        if (stat(path.c_str(), &viaFd) != 0 || fstat(fd, &made) != 0 || viaFd.st_dev != made.st_dev ||
+            viaFd.st_ino != made.st_ino)
+            path = dirPath + "/" + name;  // no /proc: the name, checked before its result is taken
     }
     // Whether the name still stands for the directory made: others who may
     // write the directory beside the database could put something else there.
     bool intact() const {
         struct stat named, made;
-        return !path.empty() && lstat(path.c_str(), &named) == 0 && fstat(fd, &made) == 0 &&
-               named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+        if (path.empty() || fstat(fd, &made) != 0) return false;
+        const int got = parent >= 0 ? fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW)
+                                    : lstat(path.c_str(), &named);
+        return got == 0 && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
     }
     ~WorkDir() {
         if (path.empty()) return;
-        // Emptied through its descriptor, never through a name that may
-        // lead elsewhere meanwhile.
-        int listing = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (DIR* d = listing >= 0 ? fdopendir(listing) : nullptr) {
-            std::vector<std::string> names;
-            while (struct dirent* e = readdir(d))
-                if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-            closedir(d);
-            for (const std::string& n : names) unlinkat(fd, n.c_str(), 0);
-        } else if (listing >= 0) {
-            close(listing);
+        emptyDirectory(fd);
+        if (intact()) {
+            if (parent >= 0)
+                unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+            else
+                rmdir(path.c_str());
         }
-        if (intact()) rmdir(path.c_str());
         close(fd);
     }
-    std::string path;
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    std::string path;  // gdbm's name of it
     int fd = -1;
+    int parent = -1;   // the store's directory, for one beside the store
+    std::string name;  // its name there
 };
 
 // What one recovery brought back.
@@ -192,6 +278,7 @@ struct Outcome {
     std::string restored;    // the key whose value before a replace was put back, when there is one
     bool undone = false;
     bool splitUndone = false;  // a split the store cut short was making, undone on the copy
+    bool roomless = false;     // the failure was one of a disk without room
     // Every bucket and record the directory reaches read, by the header as
     // it stands or past its end: nothing the last complete store left is
     // missing.
@@ -225,8 +312,9 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
         return nullptr;
     }
     const std::string path = work.path + "/" + name;
-    int copy = QZopenDbNoFollow(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    int copy = openat(work.fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (copy < 0 || !copyBytes(fd, copy, size)) {
+        out.roomless = errno == ENOSPC || errno == EDQUOT;
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return nullptr;
@@ -235,6 +323,7 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     // the store cut short overwrote, as they were (split.cpp).
     if (undoSplit(pagPath, file, copy, size)) out.splitUndone = true;
     if ((wide && !coverTheWholeFile(copy, size)) || lseek(copy, 0, SEEK_SET) != 0) {
+        out.roomless = errno == ENOSPC || errno == EDQUOT;
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return nullptr;
@@ -267,6 +356,7 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
         // The failure may be the new file's rather than this handle's.
         const int e = errno;
+        out.roomless = e == ENOSPC || e == EDQUOT || gdbm_last_syserr(f) == ENOSPC || gdbm_last_syserr(f) == EDQUOT;
         out.why = gdbm_last_errno(f) != GDBM_NO_ERROR ? gdbm_db_strerror(f)
                   : gdbm_errno != GDBM_NO_ERROR       ? gdbm_strerror(gdbm_errno)
                                                       : strerror(e);
@@ -314,7 +404,10 @@ int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct s
         out.restored = printable(undo.key);
     }
     int recovered = gdbm_sync(f) == 0 ? fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0) : -1;
-    if (recovered < 0) out.why = strerror(errno);
+    if (recovered < 0) {
+        out.roomless = errno == ENOSPC || errno == EDQUOT;
+        out.why = strerror(errno);
+    }
     gdbm_close(f);
     return recovered;
 }
@@ -344,14 +437,6 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string utcStamp() {
-    char stamp[32];
-    time_t now = time(nullptr);
-    struct tm tmv;
-    strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", gmtime_r(&now, &tmv));
-    return stamp;
-}
-
 // The owner, group and mode of the damaged file for one that takes its
 // place or keeps its bytes, as far as this process may give them: true when
 // the owner is the file's.
@@ -375,30 +460,54 @@ bool mayKeepTheOwner(const struct stat& file) {
     return may;
 }
 
-// A copy of the damaged file beside it, "<name>.pag.damaged-<UTC time>":
-// its name, or empty when it cannot be made.
-std::string keepDamaged(const char* pagPath, int fd, const struct stat& file) {
-    const std::string stem = std::string(pagPath) + ".damaged-" + utcStamp();
-    for (int n = 0; n < 100; ++n) {
-        std::string name = n == 0 ? stem : stem + "-" + std::to_string(n);
-        int copy = QZopenDbNoFollow(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (copy < 0 && errno == EEXIST) continue;
-        if (copy < 0) return std::string();
-        bool ok = copyBytes(fd, copy, file.st_size) && fsync(copy) == 0;
-        if (ok) (void)likeTheFile(copy, file);
-        close(copy);
-        if (ok) return name;
-        unlink(name.c_str());
-        return std::string();
+// The entries made with base in the store's directory open at dir that a
+// recovery of the store file `file` made (work directories, damaged
+// copies), removed: those of a recovery killed before it ended, the older
+// copy a new one replaces. A directory is emptied first; what another put
+// at such a name is left.
+void removeMadeWith(int dir, const std::string& base, const struct stat& file) {
+    for (const std::string& n : madeWith(dir, base)) {
+        const int fd = openat(dir, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0) continue;
+        if (fstat(fd, &st) == 0 && ofTheRecovery(st, file)) {
+            if (S_ISDIR(st.st_mode)) emptyDirectory(fd);
+            unlinkat(dir, n.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+        }
+        close(fd);
     }
-    return std::string();
 }
 
-void syncDirectory(const std::string& dir) {
-    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return;
-    (void)!fsync(d);
-    close(d);
+// The damaged file's bytes kept beside it, for a recovery from which
+// records may be lost: copied into the work directory, then named
+// "<name>.pag.damaged-" and letters nobody can foresee (a name known
+// beforehand is one another can take first), in place of the older copy
+// of an earlier recovery: one copy a store at most, however often it is
+// recovered. Its name as the log gives it (by pagPath), or empty.
+std::string keepDamaged(const WorkDir& work, int dir, const std::string& last, const char* pagPath, int fd,
+                        const struct stat& file) {
+    const int copy = work.fd >= 0 ? openat(work.fd, "damaged", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                                  : -1;
+    if (copy < 0) return std::string();
+    const bool ok = copyBytes(fd, copy, file.st_size) && fsync(copy) == 0;
+    const int e = errno;
+    if (ok) (void)likeTheFile(copy, file);
+    close(copy);
+    if (!ok) {
+        errno = e;
+        return std::string();  // goes with the work directory
+    }
+    const std::string base = last + ".damaged-";
+    removeMadeWith(dir, base, file);
+    for (int tries = 0; tries < 8; ++tries) {
+        std::string name;
+        if (!QZunguessableName(base, &name)) break;
+        int rc = renameat2(work.fd, "damaged", dir, name.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) rc = renameat(work.fd, "damaged", dir, name.c_str());
+        if (rc == 0) return std::string(pagPath, strlen(pagPath) - last.size()) + name;
+        if (errno != EEXIST) break;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -412,43 +521,89 @@ bool recoverInPlace(const char* pagPath, int fd) {
     // give it that owner leaves the file as it is, for the next writer who
     // can, and reads a private recovered copy meanwhile.
     if (!mayKeepTheOwner(file)) return false;
-    // The damaged bytes stay beside the file until the recovered file is in
-    // its place: a process that dies in between leaves both, and the next
-    // one recovers the same damaged file again.
-    const std::string kept = keepDamaged(pagPath, fd, file);
-    if (kept.empty()) {
-        QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s needs recovery; no copy of it can be kept beside it (%s): not recovered", pagPath,
-               strerror(errno));
+    // Everything beside the store is made and named through the directory
+    // its own open walked to.
+    std::string last;
+    const int dir = QZopenPlaceNoFollow(pagPath, &last);
+    if (dir < 0) {
+        QZuLog(QZTL_ERROR, "", 0, 0, "database %s needs recovery; its directory does not open (%s): not recovered",
+               pagPath, strerror(errno));
         return false;
     }
+    // Under the exclusive lock no other recovery of the store is under way:
+    // a work directory beside it is one a killed recovery left.
+    const std::string workBase = last + ".recovering-";
+    removeMadeWith(dir, workBase, file);
+    // Until the recovered file is renamed into its place the damaged one is
+    // at the store's name: a process that dies before leaves it there, for
+    // the next writer to recover again.
     Outcome out;
-    bool placed = false;
+    bool placed = false, unkept = false;
+    std::string kept;
     {
-        WorkDir work(std::string(pagPath) + ".recovering-XXXXXX");
-        int recovered = recoverCopy(work, pagPath, fd, file, out);
+        WorkDir work(dir, workBase, directoryOf(pagPath));
+        const int recovered = work.fd >= 0 ? recoverCopy(work, pagPath, fd, file, out) : -1;
+        if (work.fd < 0) out.why = std::string("no work directory: ") + strerror(errno);
         if (recovered >= 0) {
             const bool owned = likeTheFile(recovered, file);
-            placed = owned && fsync(recovered) == 0 && work.intact() &&
-                     rename((work.path + "/db").c_str(), pagPath) == 0;
-            if (!placed) out.why = owned ? strerror(errno) : "its owner cannot be kept";
+            bool ready = owned && fsync(recovered) == 0;
+            if (!ready) {
+                out.roomless = owned && (errno == ENOSPC || errno == EDQUOT);
+                out.why = owned ? strerror(errno) : "its owner cannot be kept";
+            }
+            // Records may be lost: the damaged bytes stay, before the file
+            // whose place they had goes.
+            if (ready && !out.whole && (kept = keepDamaged(work, dir, last, pagPath, fd, file)).empty()) {
+                QZuLog(QZTL_ERROR, "", 0, 0,
+                       "database %s needs recovery, from which records may be lost; no copy of it can be kept beside "
+                       "it (%s): not recovered",
+                       pagPath, strerror(errno));
+                ready = false;
+                unkept = true;
+            }
+            // All but the recovered file goes first: a process killed once
+            // that is in place leaves an empty work directory alone, for the
+            // next recovery to remove.
+            if (ready)
+                for (const std::string& n : entriesOf(work.fd))
+                    if (n != "db") unlinkat(work.fd, n.c_str(), 0);
+            placed = ready && work.intact() && renameat(work.fd, "db", dir, last.c_str()) == 0;
+            if (ready && !placed) {
+                out.roomless = errno == ENOSPC || errno == EDQUOT;
+                out.why = strerror(errno);
+            }
             close(recovered);
         }
     }
-    if (!placed) {
+    if (!placed && out.roomless) {
+        // The file is as it was: its copy would only take room the next
+        // writer needs.
+        if (!kept.empty()) {
+            const size_t slash = kept.rfind('/');
+            unlinkat(dir, kept.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0);
+        }
+        close(dir);
         QZuLog(QZTL_ERROR, "", 0, 0,
-               "database %s needs recovery; gdbm's recovery failed (%s): the damaged file is kept as %s", pagPath,
-               out.why.c_str(), kept.c_str());
+               "database %s needs recovery; the disk has no room for it (%s): not recovered, the file is left as it is",
+               pagPath, out.why.c_str());
         return false;
     }
-    syncDirectory(directoryOf(pagPath));
+    if (!placed) {
+        if (!unkept)
+            QZuLog(QZTL_ERROR, "", 0, 0,
+                   "database %s needs recovery; gdbm's recovery failed (%s): the file is left as it is", pagPath,
+                   out.why.c_str());
+        close(dir);
+        return false;
+    }
+    (void)!fsync(dir);
+    close(dir);
     clearUndo(pagPath, file);
     clearSplit(pagPath, file);
     logRestored(pagPath, out);
     const gdbm_recovery& c = out.counts;
     const std::string torn = tornNote(out) + splitNote(out);
     if (out.whole) {
-        unlink(kept.c_str());
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s was left in need of recovery by a writer that died while writing it%s; recovered: %zu "
                "records, none lost",

@@ -51,6 +51,9 @@ constexpr size_t kHead = 8 + 8 + 8 + 8 + 8 + 4 + 4;
 // table of six entries.
 constexpr off_t kBucketBitsAt = 104;
 
+// What the log calls the record where it cannot be kept.
+constexpr char kWhat[] = "the image of a bucket split";
+
 bool readAll(int fd, void* to, size_t n, off_t at) { return pread(fd, to, n, at) == static_cast<ssize_t>(n); }
 
 // The sum of the header block of the file open at fd, of h.block bytes.
@@ -105,7 +108,7 @@ const unsigned char* viewOf(int fd, const struct stat& st, size_t need) {
 // The place of the bucket gdbm keeps key in, by the directory of the file
 // open at fd (of state st, its header h), and that bucket's count; false
 // when none reads.
-bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, int32_t* count) {
+bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, int32_t* count, int32_t* bits = nullptr) {
     std::lock_guard<std::mutex> hold(viewsMutex);
     const unsigned char* file = viewOf(fd, st, kHeaderLength);
     if (!file || !parseHeader(file, h) || !structureReads(*h, st.st_size)) return false;
@@ -117,10 +120,46 @@ bool bucketOf(int fd, const struct stat& st, datum key, Header* h, int64_t* at, 
         !(file = viewOf(fd, st, static_cast<size_t>(*at) + kBucketBitsAt + 8)))
         return false;
     memcpy(count, file + *at + kBucketBitsAt + 4, 4);
+    if (bits) memcpy(bits, file + *at + kBucketBitsAt, 4);
     return true;
 }
 
 }  // namespace
+
+bool viewedBytes(int fd, const struct stat& st, off_t at, size_t n, unsigned char* to) {
+    if (at < 0 || n > static_cast<size_t>(st.st_size) || static_cast<size_t>(at) > static_cast<size_t>(st.st_size) - n)
+        return false;
+    {
+        std::lock_guard<std::mutex> hold(viewsMutex);
+        if (const unsigned char* file = viewOf(fd, st, static_cast<size_t>(at) + n)) {
+            memcpy(to, file + at, n);
+            return true;
+        }
+    }
+    return readAll(fd, to, n, at);
+}
+
+int32_t keyHash(datum key) { return _gdbm_hash ? _gdbm_hash(key) : -1; }
+
+bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at) {
+    int32_t count = 0;
+    return _gdbm_hash && key.dptr && key.dsize >= 0 && bucketOf(fd, st, key, h, at, &count);
+}
+
+long long splitReach(int pagFd, const struct stat& store, datum key) {
+    if (!_gdbm_hash || !key.dptr || key.dsize < 0) return 0;
+    Header h;
+    int64_t bucketAt = 0;
+    int32_t count = 0, bits = 0;
+    if (!bucketOf(pagFd, store, key, &h, &bucketAt, &count, &bits) || count < h.bucketElems) return 0;
+    // Two new buckets, and a split of those where every key went to one of
+    // them, each in blocks; a directory of twice the size where the bucket
+    // is as deep as the directory.
+    const long long block = h.block;
+    const long long bucket = (h.bucketSize + block - 1) / block * block;
+    const long long dir = (2LL * h.dirSize + block - 1) / block * block;
+    return 4 * bucket + (bits >= h.dirBits ? 2 * dir : 0) + block;
+}
 
 bool viewedHeader(const struct stat& st, off_t length, Header* h) {
     if (length < static_cast<off_t>(kHeaderLength)) return false;
@@ -167,12 +206,21 @@ int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum ke
     memcpy(&b[total - 8], &sum, 8);
     BesideStore at(pagPath, ".split");
     const int fd = openOwnRecord(at.fd, at.name, store);
-    if (fd < 0) return -1;
+    // Short of room for the images: said to the store, which fails its
+    // store rather than split the bucket without them; any other failure is
+    // noted once and the store goes on without the image.
+    if (fd < 0) {
+        const int e = errno;
+        noteNotKept(pagPath, store, kWhat, e);
+        return e == ENOSPC || e == EDQUOT ? -2 : -1;
+    }
     if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
         ftruncate(fd, static_cast<off_t>(total)) != 0) {
+        const int e = errno;
         (void)!ftruncate(fd, 0);
         close(fd);
-        return -1;
+        noteNotKept(pagPath, store, kWhat, e);
+        return e == ENOSPC || e == EDQUOT ? -2 : -1;
     }
     return fd;
 }
@@ -230,6 +278,14 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
     return named &&
            pwrite(copy, r.bucket, r.bucketLen, static_cast<off_t>(r.bucketAt)) == static_cast<ssize_t>(r.bucketLen) &&
            pwrite(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt)) == static_cast<ssize_t>(r.dirLen);
+}
+
+void dropStaleSplit(int dir, const std::string& name, const struct stat& store) {
+    const int fd = openRecordAt(dir, name, store);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);
+    close(fd);
 }
 
 void clearSplit(const char* pagPath, const struct stat& store) {

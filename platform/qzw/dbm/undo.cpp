@@ -47,7 +47,9 @@ struct QZ_dbm_undo {
     int fd = -1;        // the undo file, the store owner's, as found or made
     struct stat st {};  // the undo file as opened
     std::string name;   // its name in the directory
+    std::string stem;   // the store's own name there, which the split image's begins with
     bool armed = false; // a record written and not yet emptied
+    int dirError = 0;   // why the directory did not open, where it did not
 };
 
 namespace qzdbm {
@@ -63,6 +65,9 @@ namespace {
 constexpr char kMark[8] = {'Q', 'Z', 'U', 'N', 'D', 'O', '2', '\n'};
 constexpr size_t kHead = 8 + 8 + 8 + 4 + 4 + 4 + 8;
 
+// What the log calls the record where it cannot be kept.
+constexpr char kWhat[] = "the value before a replace";
+
 std::string undoPath(const char* pagPath) { return std::string(pagPath) + ".undo"; }
 
 // The handle's undo state, its directory open; null for a handle without a
@@ -74,7 +79,9 @@ QZ_dbm_undo* undoOf(QZ_dbm_db* db) {
         if (!db->undo) return nullptr;
         BesideStore at(db->pag_path, ".undo");
         db->undo->name = at.name;
+        db->undo->stem = at.name.substr(0, at.name.size() - strlen(".undo"));
         db->undo->dir = at.fd;
+        db->undo->dirError = at.fd < 0 ? errno : 0;
         at.fd = -1;  // the handle's now
     }
     return db->undo->dir >= 0 ? db->undo : nullptr;
@@ -110,9 +117,18 @@ bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
 }  // namespace
 
 bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now) {
+    if (end <= 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
     QZ_dbm_undo* u = undoOf(db);
-    if (!u || end <= 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
-    if (!current(u, store) && !openOwn(u, store)) return false;
+    if (!u) {
+        // A handle on a file it reaches through /proc has no directory to
+        // keep it in, and knows it.
+        if (db->undo) noteNotKept(db->pag_path, store, kWhat, db->undo->dirError);
+        return false;
+    }
+    if (!current(u, store) && !openOwn(u, store)) {
+        noteNotKept(db->pag_path, store, kWhat, errno);
+        return false;
+    }
     const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
     std::vector<unsigned char> b(total);
     const uint64_t ino = store.st_ino;
@@ -132,8 +148,10 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
     const uint64_t sum = recordSum(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
     if (pwrite(u->fd, b.data(), total, 0) != static_cast<ssize_t>(total)) {
+        const int e = errno;
         (void)!ftruncate(u->fd, 0);
         forget(u);
+        noteNotKept(db->pag_path, store, kWhat, e);
         return false;
     }
     u->armed = true;
@@ -157,6 +175,7 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     QZ_dbm_undo* u = undoOf(db);
     struct stat store;
     if (!u || fstat(pagFd, &store) != 0) return;
+    dropStaleSplit(u->dir, u->stem + ".split", store);
     if (!current(u, store)) {
         forget(u);
         const int fd = openRecordAt(u->dir, u->name, store);

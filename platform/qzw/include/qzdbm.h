@@ -104,6 +104,13 @@ typedef struct QZ_dbm_db {
     // since it last opened the .pag file.
     struct QZ_dbm_undo* undo;
     int undo_looked;
+    // The file system could not reserve the room of a mapped batch, which
+    // goes on without the mapping; a failed write was logged, which is not
+    // logged again until a write succeeds.
+    int unmapped;
+    int failure_said;
+    // Until then (a monotonic time in ms) the disk has plenty of room.
+    long long roomy_until;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

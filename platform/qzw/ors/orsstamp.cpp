@@ -1,6 +1,8 @@
 // The flush stamp of a registration database (orsstamp.h).
 #include "orsstamp.h"
 
+#include "qzwholefile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,21 +46,13 @@ bool ORSflushStamp::Changed() {
 }
 
 bool ORSflushStamp::Write() {
-    std::string aside = path_ + ".XXXXXX";
-    int fd = mkstemp(&aside[0]);
-    if (fd < 0) return false;
     static unsigned long count = 0;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     char text[kStampMax];
     int n = std::snprintf(text, sizeof text, "%ld %lld.%09ld %lu\n", static_cast<long>(getpid()),
                           static_cast<long long>(now.tv_sec), now.tv_nsec, ++count);
-    bool ok = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<size_t>(n)) == n;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(aside.c_str(), path_.c_str()) != 0) {
-        unlink(aside.c_str());
-        return false;
-    }
+    if (!QZreplaceWholeText(path_, std::string(text, static_cast<size_t>(n)), 0644)) return false;
     // Its own stamp is no news to it.
     text_.assign(text, static_cast<size_t>(n));
     seen_ = ORSfileIdentity::of(path_);

@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -69,6 +70,7 @@ struct Figures {
     int damagedKept = 0;   // copies of a damaged file the recovery kept beside the store
     int saidUnfounded = 0; // kills after which the log said records may be lost, and none was
     std::vector<std::string> silent;  // what each silent loss was, for the failure's message
+    std::vector<std::string> atKill;  // what each record lost at its kill read as, the same way
     std::vector<std::string> unfounded;  // what the log said of each loss said where none was
 };
 
@@ -128,6 +130,8 @@ private:
         if (writer < 0) return fail("no fork");
         if (writer == 0) {
             close(ready[0]);
+            // Never left waiting for a kill by a caller that is gone.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             QZ_dbm_db* w = openStore(O_RDWR | O_CREAT);
             if (!w) _exit(1);
             if (batch) {
@@ -157,6 +161,12 @@ private:
                 }
                 done = i + 1;
             }
+            // A writer killed at a moment of the caller's waits for it after
+            // its last store: a killer descheduled meanwhile still kills it.
+            // One that is to kill itself and has not ends, which the round
+            // takes for a failure.
+            if (afterWrites == 0 && !tornHeader)
+                for (;;) pause();
             _exit(0);
         }
         close(ready[1]);
@@ -275,6 +285,29 @@ private:
         return bad;
     }
 
+    // How a fresh handle reads the key stored at a kill: absent, as stored,
+    // or its length and how much of the value stored it begins with.
+    std::string readAs(int flags, bool exclusive, const std::string& key, const std::string& stored) const {
+        QZ_dbm_db* h = openStore(flags);
+        const int state = h ? _QZ_lock_dbm_db(h, exclusive ? 0 : QZ_DBM_LOCK_SHARED) : -1;
+        std::string* got = state >= 0 ? static_cast<std::string*>(
+                                            _QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())))
+                                      : nullptr;
+        std::string said = state < 0 ? "no handle" : !got ? "absent" : *got == stored ? "as stored" : "";
+        if (got && said.empty()) {
+            size_t same = 0;
+            while (same < got->size() && same < stored.size() && (*got)[same] == stored[same]) ++same;
+            const auto before = model_.find(key);
+            said = std::to_string(got->size()) + " bytes (" + std::to_string(stored.size()) + " stored, the first " +
+                   std::to_string(same) + " as stored" +
+                   (before != model_.end() && *got == before->second ? ", the value before" : "") + ")";
+        }
+        delete got;
+        if (state >= 0) _QZ_unlock_dbm_db(h, state);
+        _QZ_dbm_db_close(h);
+        return said;
+    }
+
     bool check(const std::string& maybeKey, const std::string& maybeValue, bool batch, bool tornHeader) {
         logged_.clear();
         // The writer first by turns: it recovers the file in its place, the
@@ -317,6 +350,9 @@ private:
                 ++figures_.lossesLogged;
             } else if (onlyTheReplaced) {
                 ++figures_.replacedAtKill;
+                figures_.atKill.push_back("round " + std::to_string(round_ - 1) + ", " + (batch ? "batch" : "plain") +
+                                          ": " + readAs(O_RDWR, true, maybeKey, maybeValue) + " by the writer, " +
+                                          readAs(O_RDONLY, false, maybeKey, maybeValue) + " by a reader");
             } else {
                 ++figures_.lossesSilent;
                 figures_.silent.push_back("round " + std::to_string(round_ - 1) + ", " + std::string(batch ? "batch" : "plain") + (tornHeader ? ", torn header" : "") +

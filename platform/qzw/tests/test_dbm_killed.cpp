@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,15 +29,17 @@
 #include <string>
 #include <vector>
 
+#include "../dbm/dbm_private.h"
 #include "dbm_kill_loop.h"
+#include "dbm_names.h"
 #include "qzdbm.h"
 #include "caught_log.h"
 #include "qztest.h"
 
 
 // The writes of a writer that is to die after its Nth (dbmkill::writesToLive):
-// gdbm's, the layer's records beside the store, and the lengths it gives
-// the file.
+// gdbm's, the layer's records beside the store, the lengths it gives the
+// file, and the names a recovery makes, moves and removes.
 namespace {
 void countWrite() {
     if (dbmkill::writesToLive > 0 && --dbmkill::writesToLive == 0) raise(SIGKILL);
@@ -63,6 +66,25 @@ extern "C" int ftruncate(int fd, off_t length) {
 extern "C" int renameat(int from, const char* old, int to, const char* name) {
     static auto next = reinterpret_cast<int (*)(int, const char*, int, const char*)>(dlsym(RTLD_NEXT, "renameat"));
     const int rc = next(from, old, to, name);
+    countWrite();
+    return rc;
+}
+extern "C" int renameat2(int from, const char* old, int to, const char* name, unsigned flags) {
+    static auto next =
+        reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(dlsym(RTLD_NEXT, "renameat2"));
+    const int rc = next(from, old, to, name, flags);
+    countWrite();
+    return rc;
+}
+extern "C" int mkdirat(int dir, const char* name, mode_t mode) {
+    static auto next = reinterpret_cast<int (*)(int, const char*, mode_t)>(dlsym(RTLD_NEXT, "mkdirat"));
+    const int rc = next(dir, name, mode);
+    countWrite();
+    return rc;
+}
+extern "C" int unlinkat(int dir, const char* name, int flags) {
+    static auto next = reinterpret_cast<int (*)(int, const char*, int)>(dlsym(RTLD_NEXT, "unlinkat"));
+    const int rc = next(dir, name, flags);
     countWrite();
     return rc;
 }
@@ -214,7 +236,7 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
     EXPECT_EQ(0, f.lossesSilent) << ::testing::PrintToString(f.silent);
-    EXPECT_EQ(0, f.replacedAtKill);
+    EXPECT_EQ(0, f.replacedAtKill) << ::testing::PrintToString(f.atKill);
 }
 
 // A writer killed inside gdbm's copy of its header into the mapping, at
@@ -360,6 +382,30 @@ TEST(DbmKilled, AWriterOfNewKeysKilledAtRandomMomentsLosesNothing) {
     EXPECT_EQ(0, f.lossesLogged);
     EXPECT_EQ(0, f.damagedKept);
     EXPECT_EQ(0, f.saidUnfounded) << ::testing::PrintToString(f.unfounded);
+}
+
+// The same two writers of a store named "." (its directory the handles'
+// working directory), the one replacing records and the one storing new
+// keys: no record lost, said or not, and no value read cut short.
+TEST(DbmKilled, AWriterOfAStoreNamedDotKilledAtRandomMomentsLosesNothing) {
+    for (const dbmkill::Keys keys : {dbmkill::Keys::kReplaced, dbmkill::Keys::kNew}) {
+        const char* what = keys == dbmkill::Keys::kNew ? "\".\", new keys" : "\".\", replaced records";
+        SCOPED_TRACE(what);
+        dbmnames::InDirectory in(qztest::makeTempDir("dbmdotkill"));
+        ASSERT_TRUE(in.ok());
+        dbmkill::KillLoop loop(".", logged, seedOf(what), keys);
+        for (int i = 0; i < 300; ++i)
+            if (!loop.round(i % 2 == 0, false)) {
+                ADD_FAILURE() << loop.why();
+                break;
+            }
+        expectNothingLostUnsaid(loop);
+        const dbmkill::Figures& f = loop.figures();
+        if (keys == dbmkill::Keys::kNew) {
+            EXPECT_EQ(0, f.recordsLost);
+            EXPECT_EQ(0, f.damagedKept);
+        }
+    }
 }
 
 // ---- a store that splits a bucket, killed at each of its writes ---------------
@@ -590,6 +636,602 @@ TEST(DbmKilled, AStoreThatSplitsABucketKilledAfterEachOfItsWritesLosesNothing) {
             EXPECT_GT(undone, 0);
         }
     }
+}
+
+// The store "killed" of master copied into dir, its .pag and .dir.
+bool copyStore(const std::string& master, const std::string& dir) {
+    return copyFile(master + "/killed.pag", dir + "/killed.pag") && copyFile(master + "/killed.dir", dir + "/killed.dir");
+}
+
+// A store of splitKey(0) .. splitKey(n - 1) in a directory of its own, n
+// the store before a split of a bucket among several; -1 when none came.
+int splitMaster(std::string* master) {
+    const std::string probe = qztest::makeTempDir("dbmsplitprobe");
+    const int splitAt = storeUntil(probe, 5000, [](const Directory& a, const Directory& b) {
+        return b.buckets > a.buckets && a.buckets > 1;
+    });
+    *master = qztest::makeTempDir("dbmsplitmaster");
+    if (splitAt <= 0 || storeUntil(*master, splitAt, [](const Directory&, const Directory&) { return false; }) != -1)
+        return -1;
+    return splitAt;
+}
+
+std::vector<std::string> entriesWith(const std::string& dir, const char* part);
+
+// However the store is named (its directory from the root, relative, a
+// bare name, ".", "..", through a link; in a directory whose name holds a
+// blank and a newline), a store of a new key that splits a bucket, killed
+// after each of its writes, keeps the split's image beside the store:
+// every record stored before reads back through handles that name it the
+// same way, the split is undone, and nothing is said lost.
+TEST(DbmKilled, EveryNameOfAStoreKeepsTheImageOfASplitBesideIt) {
+    std::string master;
+    const int count = splitMaster(&master);
+    ASSERT_GT(count, 0);
+    const size_t namings = dbmnames::namingsOf(qztest::makeTempDir("dbmsplitnames")).size();
+    for (size_t n = 0; n < namings; ++n) {
+        int kills = 0, undone = 0;
+        std::string what;
+        for (int writes = 1;; ++writes) {
+            const std::string at = qztest::makeTempDir("dbmsplit names\n blank");
+            const dbmnames::Naming named = dbmnames::namingsOf(at)[n];
+            what = named.what;
+            SCOPED_TRACE(what + ", killed after write " + std::to_string(writes));
+            ASSERT_TRUE(copyStore(master, at));
+            dbmnames::InDirectory in(named.cwd);
+            ASSERT_TRUE(in.ok());
+            const pid_t writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                QZ_dbm_db* w = openNamed(named.dir, "killed", O_RDWR);
+                if (!w) _exit(1);
+                const std::string key = splitKey(count), value = splitValue(count);
+                dbmkill::writesToLive = writes;
+                const int rc = _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()),
+                                                const_cast<std::string*>(&value));
+                dbmkill::writesToLive = 0;
+                _exit(rc == 0 ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(writer, waitpid(writer, &status, 0));
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+            logged.clear();
+            const std::set<std::string> byWriter = misreadSplit(named.dir, "killed", O_RDWR, count);
+            const std::set<std::string> byReader = misreadSplit(named.dir, "killed", O_RDONLY, count);
+            undone += anySaid("which is undone");
+            EXPECT_EQ(std::set<std::string>(), byWriter);
+            EXPECT_EQ(std::set<std::string>(), byReader);
+            EXPECT_FALSE(anySaid("records may be lost")) << ::testing::PrintToString(logged);
+            EXPECT_FALSE(anySaid("cannot be kept")) << ::testing::PrintToString(logged);
+            EXPECT_EQ(0, damagedCopies(at));
+            if (::testing::Test::HasFailure()) return;
+            if (!killed) break;
+            ++kills;
+        }
+        std::cout << what << ": killed after each of " << kills << " writes, the split undone after " << undone << "\n";
+        EXPECT_GT(undone, 0) << what;
+    }
+}
+
+// A member's link swapped in for the store's directory while a writer's
+// handle is open (the directory moved away, the link at its name leading
+// to another directory): the writer's next store, a split, keeps no image
+// where the link leads, says once that it cannot keep it, and stores.
+TEST(DbmKilled, AMembersLinkSwappedInForTheStoresDirectoryLeadsNoImageElsewhere) {
+    std::string master;
+    const int count = splitMaster(&master);
+    ASSERT_GT(count, 0);
+    const std::string at = qztest::makeTempDir("dbmsplitswap"), elsewhere = qztest::makeTempDir("dbmelsewhere");
+    ASSERT_TRUE(copyStore(master, at));
+    QZ_dbm_db* w = openNamed(at, "killed", O_RDWR);
+    ASSERT_NE(nullptr, w);
+    delete static_cast<std::string*>(_QZ_dbm_db_get(w, "s0", 2));
+    ASSERT_EQ(0, rename(at.c_str(), (at + ".moved").c_str()));
+    ASSERT_EQ(0, qztest::asMemberOf(4242, [&] { return symlink(elsewhere.c_str(), at.c_str()) == 0 ? 0 : 1; }));
+    logged.clear();
+    const std::string key = splitKey(count), value = splitValue(count);
+    EXPECT_EQ(0, _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)));
+    _QZ_dbm_db_close(w);
+    EXPECT_EQ(std::vector<std::string>(), entriesWith(elsewhere, ""));
+    int said = 0;
+    for (const std::string& line : logged) said += line.find("the image of a bucket split cannot be kept") != std::string::npos;
+    EXPECT_EQ(1, said) << ::testing::PrintToString(logged);
+    unlink(at.c_str());
+}
+
+// A split's image left beside a sound store (as a writer killed after its
+// store returned leaves one) is emptied by the first access of the next
+// writer under its exclusive lock, and by no reader, as the value before
+// of a replace is.
+TEST(DbmKilled, ASplitsImageLeftBesideASoundStoreIsEmptiedAtAWritersFirstAccess) {
+    std::string master;
+    const int count = splitMaster(&master);
+    ASSERT_GT(count, 0);
+    const std::string dir = qztest::makeTempDir("dbmsplitstale");
+    ASSERT_TRUE(copyStore(master, dir));
+    const std::string pag = dir + "/killed.pag", split = pag + ".split";
+    {
+        const int fd = ::open(pag.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(0, fstat(fd, &st));
+        const std::string key = splitKey(count);
+        const int kept = qzdbm::keepSplit(pag.c_str(), fd, st, datum{const_cast<char*>(key.data()), static_cast<int>(key.size())});
+        close(fd);
+        ASSERT_GE(kept, 0) << "the key's bucket is not full";
+        close(kept);  // not emptied: its writer died
+    }
+    const off_t size = static_cast<off_t>(qztest::readFile(split).size());
+    ASSERT_GT(size, 0);
+    for (const int flags : {O_RDONLY, O_RDWR}) {
+        QZ_dbm_db* h = openNamed(dir, "killed", flags);
+        ASSERT_NE(nullptr, h);
+        const int state = _QZ_lock_dbm_db(h, flags == O_RDONLY ? QZ_DBM_LOCK_SHARED : 0);
+        ASSERT_GE(state, 0);
+        const std::string key = splitKey(0);
+        delete static_cast<std::string*>(_QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())));
+        _QZ_unlock_dbm_db(h, state);
+        _QZ_dbm_db_close(h);
+        EXPECT_EQ(flags == O_RDONLY ? size : 0, static_cast<off_t>(qztest::readFile(split).size()))
+            << (flags == O_RDONLY ? "a reader" : "a writer");
+    }
+}
+
+// ---- a recovery killed at each of its calls -----------------------------------
+
+constexpr int kRecords = 400;
+std::string recordKey(int i) { return "r" + std::to_string(i); }
+
+// The store in dir made a block longer than gdbm's blocks: in need of
+// recovery, which reads every record.
+bool lengthen(const std::string& dir) {
+    const int fd = ::open((dir + "/killed.pag").c_str(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    const bool ok = fd >= 0 && fstat(fd, &st) == 0 && ::ftruncate(fd, st.st_size + 4096) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+// A store of kRecords records in dir left in need of recovery: a block
+// longer than gdbm's blocks (its recovery reads every record), and with
+// `garbled` one bucket's count made one no bucket has (its records are
+// lost, and the recovery says so).
+bool makeDamaged(const std::string& dir, bool garbled) {
+    QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR | O_CREAT);
+    if (!w) return false;
+    const std::string value(100, 'v');
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string key = recordKey(i);
+        if (_QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)) != 0)
+            return false;
+    }
+    _QZ_dbm_db_close(w);
+    const int fd = ::open((dir + "/killed.pag").c_str(), O_RDWR | O_CLOEXEC);
+    int64_t at = 0, bucket = 0;
+    const int32_t nonsense = 0x7fffffff;
+    bool ok = fd >= 0 && lengthen(dir);
+    if (ok && garbled)
+        ok = ::pread(fd, &at, 8, 8) == 8 && ::pread(fd, &bucket, 8, at) == 8 && ::pwrite(fd, &nonsense, 4, bucket + 108) == 4;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+// In a child: a writer whose first access recovers the store in dir, killed
+// after its Nth write-like call (0: not killed). Whether it was killed.
+bool recoveryKilled(const std::string& dir, int calls) {
+    fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+        if (!w) _exit(1);
+        dbmkill::writesToLive = calls;
+        const int state = _QZ_lock_dbm_db(w, 0);
+        delete static_cast<std::string*>(_QZ_dbm_db_get(w, "r0", 2));
+        dbmkill::writesToLive = 0;
+        if (state >= 0) _QZ_unlock_dbm_db(w, state);
+        _exit(0);
+    }
+    int status = 0;
+    return writer > 0 && waitpid(writer, &status, 0) == writer && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The records of the store in dir a fresh reader reads.
+int recordsRead(const std::string& dir) {
+    QZ_dbm_db* h = openNamed(dir, "killed", O_RDONLY);
+    if (!h) return -1;
+    int n = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string key = recordKey(i);
+        std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())));
+        n += got != nullptr;
+        delete got;
+    }
+    _QZ_dbm_db_close(h);
+    return n;
+}
+
+// The entries of dir whose name holds `part` (not "." nor "..").
+std::vector<std::string> entriesWith(const std::string& dir, const char* part) {
+    std::vector<std::string> found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (strstr(e->d_name, part) && strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                found.push_back(e->d_name);
+        closedir(d);
+    }
+    return found;
+}
+
+// Whether gdbm alone opens the store in dir as sound.
+bool soundToGdbm(const std::string& dir) {
+    GDBM_FILE raw = gdbm_open((dir + "/killed.pag").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+    const bool sound = raw && !gdbm_needs_recovery(raw);
+    if (raw) gdbm_close(raw);
+    return sound;
+}
+
+// A store in need of recovery, recovered by a writer killed after each
+// write-like call of its recovery in turn (its copies, its work directory
+// made, its renames, what it removes), then by a second writer killed at
+// the same call of its own, then by one left to end: no work directory of
+// a recovery is left; where the recovery reads every record no damaged
+// copy is kept, and where records are lost one is, the damaged file's
+// bytes, whatever the kills before left; the records read are those of a
+// recovery never killed.
+TEST(DbmKilled, ARecoveryKilledTwiceAtEachOfItsCallsLeavesNoWorkDirectoryAndOneDamagedCopyAtMost) {
+    for (const bool garbled : {false, true}) {
+        SCOPED_TRACE(garbled ? "a bucket garbled: records lost" : "longer than its blocks: nothing lost");
+        const std::string master = qztest::makeTempDir("dbmrecmaster");
+        ASSERT_TRUE(makeDamaged(master, garbled));
+        const std::string damaged = qztest::readFile(master + "/killed.pag");
+        const std::string reference = qztest::makeTempDir("dbmrecref");
+        ASSERT_TRUE(copyStore(master, reference));
+        ASSERT_FALSE(recoveryKilled(reference, 0));
+        const int expected = recordsRead(reference);
+        if (garbled) {
+            ASSERT_LT(expected, kRecords);
+        } else {
+            ASSERT_EQ(kRecords, expected);
+        }
+        int kills = 0;
+        for (int calls = 1;; ++calls) {
+            SCOPED_TRACE("killed after call " + std::to_string(calls));
+            const std::string dir = qztest::makeTempDir("dbmreckill");
+            ASSERT_TRUE(copyStore(master, dir));
+            const bool killed = recoveryKilled(dir, calls);
+            if (killed) {
+                recoveryKilled(dir, calls);
+                ++kills;
+            }
+            logged.clear();
+            EXPECT_EQ(expected, recordsRead(dir));
+            ASSERT_FALSE(recoveryKilled(dir, 0));
+            EXPECT_EQ(expected, recordsRead(dir));
+            EXPECT_TRUE(soundToGdbm(dir));
+            // A kill right after the recovered file went into place leaves
+            // its empty work directory, for the next recovery.
+            for (const std::string& work : entriesWith(dir, ".recovering-"))
+                EXPECT_EQ(std::vector<std::string>(), entriesWith(dir + "/" + work, "")) << work;
+            ASSERT_TRUE(lengthen(dir));
+            ASSERT_FALSE(recoveryKilled(dir, 0));
+            EXPECT_EQ(expected, recordsRead(dir));
+            EXPECT_EQ(std::vector<std::string>(), entriesWith(dir, ".recovering-"));
+            const std::vector<std::string> kept = entriesWith(dir, ".damaged-");
+            EXPECT_EQ(garbled ? 1u : 0u, kept.size()) << ::testing::PrintToString(kept);
+            if (garbled && kept.size() == 1) {
+                EXPECT_EQ(damaged, qztest::readFile(dir + "/" + kept[0])) << "the copy kept is not the damaged file";
+            }
+            if (::testing::Test::HasFailure()) {
+                std::cout << ::testing::PrintToString(logged) << "\n";
+                return;
+            }
+            if (!killed) break;
+        }
+        std::cout << (garbled ? "records lost" : "nothing lost") << ": the recovery killed twice after each of " << kills
+                  << " calls\n";
+        EXPECT_GT(kills, 10);
+    }
+}
+
+// The damaged copy of a recovery from which records are lost is kept
+// under a name nobody can take first: with every name a clock's stamp and a
+// counter would give for the next seconds taken by links to another file,
+// the store is recovered, its copy is kept, and the other file and the
+// links stay as they were.
+TEST(DbmKilled, ADamagedCopyIsKeptUnderANameNobodyCanTakeFirst) {
+    const std::string dir = qztest::makeTempDir("dbmrecplanted");
+    ASSERT_TRUE(makeDamaged(dir, true));
+    const std::string elsewhere = dir + "/elsewhere";
+    ASSERT_TRUE(put(elsewhere, "not the store's"));
+    int planted = 0;
+    const time_t now = time(nullptr);
+    for (time_t t = now; t < now + 20; ++t) {
+        char stamp[32];
+        struct tm tmv;
+        strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", gmtime_r(&t, &tmv));
+        for (int n = 0; n < 100; ++n) {
+            const std::string name = dir + "/killed.pag.damaged-" + stamp + (n ? "-" + std::to_string(n) : "");
+            planted += symlink(elsewhere.c_str(), name.c_str()) == 0;
+        }
+    }
+    ASSERT_EQ(2000, planted);
+    ASSERT_FALSE(recoveryKilled(dir, 0));
+    EXPECT_TRUE(soundToGdbm(dir));
+    int links = 0, copies = 0;
+    for (const std::string& name : entriesWith(dir, ".damaged-")) {
+        struct stat st {};
+        ASSERT_EQ(0, lstat((dir + "/" + name).c_str(), &st));
+        links += S_ISLNK(st.st_mode);
+        copies += S_ISREG(st.st_mode);
+    }
+    EXPECT_EQ(planted, links);
+    EXPECT_EQ(1, copies);
+    EXPECT_EQ("not the store's", slurp(elsewhere));
+}
+
+// gdbm's standard header of 64-bit offsets, as parseHeader reads it.
+std::string headerBytes(int32_t block, int64_t dir, int32_t dirBits, int32_t bucketSize, int64_t next) {
+    std::string b(static_cast<size_t>(block < 4096 ? block : 4096), '\0');
+    const uint32_t magic = 0x13579acfu;
+    const int32_t dirSize = 8 << dirBits, elems = (bucketSize - 136) / 24 + 1;
+    memcpy(&b[0], &magic, 4);
+    memcpy(&b[4], &block, 4);
+    memcpy(&b[8], &dir, 8);
+    memcpy(&b[16], &dirSize, 4);
+    memcpy(&b[20], &dirBits, 4);
+    memcpy(&b[24], &bucketSize, 4);
+    memcpy(&b[28], &elems, 4);
+    memcpy(&b[32], &next, 8);
+    return b;
+}
+
+// A damaged header's end, as the recovery mends it, lies no further past
+// the file's length than one store can grow a file of that length: a
+// split's two buckets, a doubled directory, a block, each of a size the
+// file holds. The header names an end at 2^40 bytes; a bucket size the
+// header alone gives (64 blocks of 16 MiB in a file of two blocks) counts
+// no further than the file.
+TEST(DbmKilled, TheEndOfADamagedHeaderIsTakenOnlyAsFarAsOneStoreGrowsTheFile) {
+    struct Row {
+        const char* what;
+        int32_t block;
+        int32_t bucketSize;
+        off_t size;
+    };
+    const Row rows[] = {
+        {"blocks of 512 bytes", 512, 512, 11776},
+        {"blocks of 16 MiB, buckets of 64 blocks", 16 << 20, 1 << 30, 32 << 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string path = qztest::makeTempDir("dbmmend") + "/f.pag";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string header = headerBytes(row.block, row.block, 6, row.bucketSize, int64_t{1} << 40);
+        ASSERT_EQ(static_cast<ssize_t>(header.size()), ::pwrite(fd, header.data(), header.size(), 0));
+        ASSERT_EQ(0, ::ftruncate(fd, row.size));
+        ASSERT_TRUE(qzdbm::mendHeader(fd, row.size));
+        struct stat st {};
+        int64_t end = 0;
+        ASSERT_EQ(0, fstat(fd, &st));
+        ASSERT_EQ(8, ::pread(fd, &end, 8, 32));
+        close(fd);
+        const int64_t dirSize = 8 << 6;
+        const int64_t most = row.size + 2 * (dirSize + std::min<int64_t>(row.bucketSize, row.size) + row.block) + row.block;
+        EXPECT_LE(end, most);
+        EXPECT_LE(static_cast<int64_t>(st.st_size), most);
+        EXPECT_GE(end, static_cast<int64_t>(row.size));
+        unlink(path.c_str());
+    }
+}
+
+// A split's image of an earlier state of the store (the one before a split
+// that has since been made) found beside it while a later store, one that
+// splits nothing (a replace by a value of another size), is killed after
+// each of its writes: the recovery puts no image back over a header that
+// is no longer the one the image was taken under, so the split made since
+// and every record read as stored. A split's store that returns leaves no
+// image of its own behind.
+TEST(DbmKilled, AStaleSplitImageIsNeverPutBackOverALaterStore) {
+    std::string master;
+    const int count = splitMaster(&master);
+    ASSERT_GT(count, 0);
+    const std::string replaced(700, 'R');
+    int kills = 0;
+    for (int writes = 1;; ++writes) {
+        SCOPED_TRACE("the later store killed after write " + std::to_string(writes));
+        const std::string dir = qztest::makeTempDir("dbmsplitstale");
+        ASSERT_TRUE(copyStore(master, dir));
+        const std::string pag = dir + "/killed.pag", split = pag + ".split";
+        std::string stale;
+        {
+            const int fd = ::open(pag.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            struct stat st {};
+            ASSERT_EQ(0, fstat(fd, &st));
+            const std::string key = splitKey(count);
+            const int kept =
+                qzdbm::keepSplit(pag.c_str(), fd, st, datum{const_cast<char*>(key.data()), static_cast<int>(key.size())});
+            close(fd);
+            ASSERT_GE(kept, 0) << "the key's bucket is not full";
+            close(kept);
+            stale = qztest::readFile(split);
+            ASSERT_FALSE(stale.empty());
+        }
+        int ready[2], go[2];
+        ASSERT_EQ(0, pipe(ready));
+        ASSERT_EQ(0, pipe(go));
+        fflush(nullptr);
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+            if (!w) _exit(1);
+            const std::string key = splitKey(count), value = splitValue(count);
+            if (_QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)) != 0)
+                _exit(2);
+            if (!qztest::readFile(split).empty()) _exit(3);
+            char c = 0;
+            if (write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 1) _exit(4);
+            const std::string first = splitKey(0);
+            dbmkill::writesToLive = writes;
+            const int rc = _QZ_dbm_db_store(w, first.data(), static_cast<int>(first.size()),
+                                            const_cast<std::string*>(&replaced));
+            dbmkill::writesToLive = 0;
+            _exit(rc == 0 ? 0 : 5);
+        }
+        close(ready[1]);
+        close(go[0]);
+        char c = 0;
+        const bool splitMade = read(ready[0], &c, 1) == 1;
+        if (splitMade) {
+            // Put back as a writer whose record was not emptied leaves it.
+            const int fd = ::open(split.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            EXPECT_GE(fd, 0);
+            EXPECT_EQ(static_cast<ssize_t>(stale.size()), ::write(fd, stale.data(), stale.size()));
+            if (fd >= 0) close(fd);
+        }
+        EXPECT_EQ(1, write(go[1], "g", 1));
+        int status = 0;
+        ASSERT_EQ(writer, waitpid(writer, &status, 0));
+        close(ready[0]);
+        close(go[1]);
+        ASSERT_TRUE(splitMade) << "the split's store failed or left its image: " << status;
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        logged.clear();
+        for (const int flags : {O_RDONLY, O_RDWR}) {
+            QZ_dbm_db* h = openNamed(dir, "killed", flags);
+            ASSERT_NE(nullptr, h);
+            const int state = _QZ_lock_dbm_db(h, flags == O_RDONLY ? QZ_DBM_LOCK_SHARED : 0);
+            ASSERT_GE(state, 0);
+            std::set<std::string> bad;
+            for (int i = 0; i <= count; ++i) {
+                const std::string key = splitKey(i);
+                std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(h, key.data(), static_cast<int>(key.size())));
+                const bool asStored = got && (*got == splitValue(i) || (i == 0 && *got == replaced));
+                if (!asStored) bad.insert(key);
+                delete got;
+            }
+            _QZ_unlock_dbm_db(h, state);
+            _QZ_dbm_db_close(h);
+            EXPECT_EQ(std::set<std::string>(), bad) << (flags == O_RDONLY ? "a reader" : "a writer");
+        }
+        EXPECT_FALSE(anySaid("which is undone")) << ::testing::PrintToString(logged);
+        if (::testing::Test::HasFailure()) return;
+        if (!killed) break;
+        ++kills;
+    }
+    EXPECT_GT(kills, 3);
+}
+
+// gdbm's hash of a key, which places it in the directory (exported by the
+// library, not declared by its header).
+extern "C" int _gdbm_hash(datum key) __attribute__((weak));
+
+// The place and fields of gdbm's structure in the file open at fd that a
+// split reads: the directory, its bits, a bucket's elements, the blocks' end.
+struct Layout {
+    int64_t dir = 0, next = 0;
+    int32_t dirSize = 0, dirBits = 0, bucketElems = 0;
+};
+bool layoutOf(int fd, Layout* l) {
+    return ::pread(fd, &l->dir, 8, 8) == 8 && ::pread(fd, &l->dirSize, 4, 16) == 4 &&
+           ::pread(fd, &l->dirBits, 4, 20) == 4 && ::pread(fd, &l->bucketElems, 4, 28) == 4 &&
+           ::pread(fd, &l->next, 8, 32) == 8;
+}
+// The place of key's bucket, and its bits and count.
+bool bucketOfKey(int fd, const Layout& l, const std::string& key, int64_t* at, int32_t* bits, int32_t* count) {
+    const uint32_t hash = static_cast<uint32_t>(_gdbm_hash(datum{const_cast<char*>(key.data()), static_cast<int>(key.size())})) & 0x7fffffffu;
+    return ::pread(fd, at, 8, l.dir + 8 * static_cast<int64_t>(hash >> (31 - l.dirBits))) == 8 &&
+           ::pread(fd, bits, 4, *at + 104) == 4 && ::pread(fd, count, 4, *at + 108) == 4;
+}
+
+// A mapped batch over a store of small blocks whose directory has grown
+// larger than what one record takes: a replace that leaves less room past
+// gdbm's blocks than a doubled directory needs, then a store of a new key
+// into a full bucket of the directory's depth, whose split doubles the
+// directory. After each store the file is still longer than gdbm's blocks
+// (the room made ahead of gdbm took the split's buckets and directory too,
+// gdbm never grew the file itself), so a writer killed inside any of them
+// leaves a file the recovery reads.
+TEST(DbmKilled, NoSplitOfAMappedBatchReachesPastItsRoom) {
+    ASSERT_NE(nullptr, _gdbm_hash) << "gdbm's hash is not exported";
+    const std::string dir = qztest::makeTempDir("dbmroom");
+    const std::string pag = dir + "/killed.pag";
+    GDBM_FILE made = gdbm_open(pag.c_str(), 512, GDBM_NEWDB | GDBM_NOLOCK | GDBM_NOMMAP, 0644, nullptr);
+    ASSERT_NE(nullptr, made) << gdbm_strerror(gdbm_errno);
+    gdbm_close(made);
+    QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR | O_CREAT);
+    ASSERT_NE(nullptr, w);
+    const int state = _QZ_lock_dbm_db(w, 0);
+    ASSERT_GE(state, 0);
+    auto store = [&](const std::string& key, const std::string& value) {
+        return _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value)) == 0;
+    };
+    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(store("f" + std::to_string(i), std::string(8 + i % 5, 'x')));
+    _QZ_dbm_db_map(w, 1);
+    const int fd = _QZ_dbm_db_pagfno(w);
+    int past = 0;
+    auto roomLeft = [&](const char* after) {
+        struct stat st {};
+        Layout l;
+        if (fstat(fd, &st) != 0 || !layoutOf(fd, &l)) return false;
+        if (static_cast<int64_t>(st.st_size) <= l.next && past++ == 0)
+            ADD_FAILURE() << after << " (a directory of " << l.dirSize << " bytes): the file ends at " << st.st_size
+                          << ", gdbm's blocks at " << l.next;
+        return true;
+    };
+    Layout l;
+    ASSERT_TRUE(layoutOf(fd, &l));
+    ASSERT_GE(l.dirSize, 16 << 10);
+    // A bucket of the directory's depth, filled but for the store that splits it.
+    int64_t target = 0;
+    int32_t bits = 0, count = 0;
+    int k = 0;
+    for (;; ++k) {
+        ASSERT_LT(k, 1000000);
+        ASSERT_TRUE(bucketOfKey(fd, l, "d" + std::to_string(k), &target, &bits, &count));
+        if (bits == l.dirBits) break;
+    }
+    for (int j = k + 1; count < l.bucketElems; ++j) {
+        ASSERT_LT(j, 10000000);
+        const std::string key = "d" + std::to_string(j);
+        int64_t at = 0;
+        int32_t b = 0, c = 0;
+        ASSERT_TRUE(bucketOfKey(fd, l, key, &at, &b, &c));
+        if (at != target) continue;
+        ASSERT_TRUE(store(key, "y"));
+        ASSERT_TRUE(roomLeft("a store into the bucket"));
+        count = c + 1;
+        k = j;
+    }
+    ASSERT_TRUE(layoutOf(fd, &l));
+    // The replace whose value leaves three quarters of a directory's room.
+    struct stat st {};
+    ASSERT_EQ(0, fstat(fd, &st));
+    const int64_t left = static_cast<int64_t>(st.st_size) - l.next;
+    ASSERT_GT(left, l.dirSize);
+    ASSERT_TRUE(store("f0", std::string(static_cast<size_t>(left - 3 * l.dirSize / 4), 'z')));
+    ASSERT_TRUE(roomLeft("the replace"));
+    const int32_t bitsBefore = l.dirBits;
+    for (int j = k + 1;; ++j) {
+        ASSERT_LT(j, 10000000);
+        const std::string key = "d" + std::to_string(j);
+        int64_t at = 0;
+        int32_t b = 0, c = 0;
+        ASSERT_TRUE(bucketOfKey(fd, l, key, &at, &b, &c));
+        if (at != target) continue;
+        ASSERT_TRUE(store(key, "y"));
+        ASSERT_TRUE(roomLeft("the store that doubles the directory"));
+        break;
+    }
+    ASSERT_TRUE(layoutOf(fd, &l));
+    EXPECT_EQ(bitsBefore + 1, l.dirBits) << "the directory did not double";
+    _QZ_unlock_dbm_db(w, state);
+    _QZ_dbm_db_close(w);
+    EXPECT_EQ(0, past);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "../dbm/dbm_private.h"
 #include "caught_log.h"
 #include "dbm_bytes.h"
+#include "dbm_names.h"
 #include "qzdbm.h"
 #include "qztest.h"
 
@@ -434,6 +435,61 @@ TEST(DbmUndo, AMembersFileAtTheUndoNameIsNeverWrittenAndRootKeepsItsOwn) {
         EXPECT_EQ(kBefore, r.old);
         EXPECT_EQ(kBefore, readKey(dir, O_RDWR));
     }
+}
+
+// However the store is named (its directory from the root, relative, a
+// bare name, ".", "..", through a link; in a directory whose name holds a
+// blank and a newline), a writer killed right after it kept the value
+// before of a replace leaves it beside the store, a replace of the same
+// size killed after each of its calls reads as before or as stored, and
+// the record is emptied once the store is recovered.
+TEST(DbmUndo, EveryNameOfAStoreKeepsTheValueBeforeBesideIt) {
+    const std::string value = patterned(300, 'N');
+    const std::string probe = qztest::makeTempDir("dbmundo");
+    ASSERT_NO_FATAL_FAILURE(seed(probe));
+    std::string kinds;
+    ASSERT_FALSE(replaceKilled(probe, value, 0, &kinds));
+    for (size_t n = 0; n < dbmnames::namingsOf(probe).size(); ++n) {
+        for (int calls = -1; calls <= static_cast<int>(kinds.size()); ++calls) {
+            if (calls == 0) continue;
+            const std::string at = qztest::makeTempDir("dbmundo names\n blank");
+            const dbmnames::Naming named = dbmnames::namingsOf(at)[n];
+            SCOPED_TRACE(std::string(named.what) + ", killed " +
+                         (calls < 0 ? "right after the value before was kept" : "after call " + std::to_string(calls)));
+            dbmnames::InDirectory in(named.cwd);
+            ASSERT_TRUE(in.ok());
+            ASSERT_NO_FATAL_FAILURE(seed(named.dir));
+            ASSERT_TRUE(replaceKilled(named.dir, value, calls));
+            qzdbm::UndoRecord r;
+            if (calls < 0) {
+                ASSERT_TRUE(recordBeside(at, &r)) << "no value before kept beside the store";
+                EXPECT_EQ(kBefore, r.old);
+            }
+            const std::string read = readKey(named.dir, O_RDONLY);
+            EXPECT_TRUE(read == kBefore || read == value) << read.size() << " bytes";
+            EXPECT_EQ(read, readKey(named.dir, O_RDWR));
+            EXPECT_FALSE(recordBeside(at, &r)) << "left beside the recovered file";
+            EXPECT_TRUE(othersRead(named.dir));
+        }
+    }
+}
+
+// Where the value before cannot be kept beside the store (a directory is
+// at its name, which the writer neither writes into nor replaces), the
+// store says so once for all its replaces, and each replace still stores.
+TEST(DbmUndo, AValueBeforeThatCannotBeKeptIsSaidOnceAndTheReplacesStore) {
+    const std::string dir = qztest::makeTempDir("dbmundo");
+    ASSERT_NO_FATAL_FAILURE(seed(dir));
+    ASSERT_EQ(0, mkdir((dir + "/" + kStore + ".pag.undo").c_str(), 0755));
+    logged.clear();
+    QZ_dbm_db* w = openStore(dir, O_RDWR);
+    ASSERT_NE(nullptr, w);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(0, storeBytes(w, kKey, patterned(300, static_cast<char>('a' + i))));
+    _QZ_dbm_db_close(w);
+    EXPECT_EQ(patterned(300, 'e'), readKey(dir, O_RDONLY));
+    int said = 0;
+    for (const std::string& line : logged) said += line.find("the value before a replace cannot be kept") != std::string::npos;
+    EXPECT_EQ(1, said) << ::testing::PrintToString(logged);
 }
 
 }  // namespace

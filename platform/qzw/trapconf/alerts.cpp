@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qzfdio.h"
+#include "qzwholefile.h"
 #include "qzwtrapconf.h"
 #include "trapconf_internal.h"
 
@@ -287,17 +288,9 @@ int write_tralertspec_file(char** errorText)
     }
 
     std::string data = out.str();
-    std::string name = gAlertFile + ".XXXXXX";
-    int fd = mkstemp(&name[0]);
-    bool ok = fd >= 0 && fchmod(fd, 0644) == 0 && QZwriteFull(fd, data.data(), data.size()) &&
-              fsync(fd) == 0;
-    if (fd >= 0)
-        ok = close(fd) == 0 && ok;
-    if (!ok || rename(name.c_str(), gAlertFile.c_str()) != 0) {
+    if (!QZreplaceWholeText(gAlertFile, data, 0644)) {
         std::snprintf(gAlertError, sizeof gAlertError, "Cannot write %s: %s", gAlertFile.c_str(),
                       std::strerror(errno));
-        if (fd >= 0)
-            unlink(name.c_str());
         close(lock);
         return -1;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qzfdio.h"
+#include "qzwholefile.h"
 #include "qzwtrapconf.h"
 #include "trapconf_internal.h"
 
@@ -614,28 +615,21 @@ int write_trapspec_file(TrapdConfLock* lock) {
     if (fcntl(lock->fd, F_OFD_GETLK, &fl) < 0 || fl.l_type != F_UNLCK) return -2;
 
     std::string data = fileText(enterprise_list_head, EMScategories, gLeadingComments);
-    std::string tmpl = gFile + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
+    QZwholeFile whole;
+    if (!whole.begin(gFile, 0644)) {
         snprintf(gError, sizeof gError, "Cannot write beside %s: %s", gFile.c_str(),
                  strerror(errno));
         return -1;
     }
-    bool ok = fchmod(fd, 0644) == 0 && QZwriteFull(fd, data.data(), data.size());
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        snprintf(gError, sizeof gError, "Cannot write %s: %s", name.data(), strerror(errno));
-        unlink(name.data());
+    if (!QZwriteFull(whole.fd(), data.data(), data.size())) {
+        snprintf(gError, sizeof gError, "Cannot write %s: %s", whole.pending().c_str(), strerror(errno));
         return -1;
     }
     // The file goes into place only once trapd's own reader has taken it
     // and found in it what was meant: a refused line would leave trapd and
     // every trap tool without a configuration.
     Loader back;
-    int rc = loadFile(name.data(), &back);
+    int rc = loadFile(whole.pending().c_str(), &back);
     if (rc == 0) {
         if (const char* why = differs(enterprise_list_head, back.head)) {
             snprintf(gError, sizeof gError, "%s", why);
@@ -644,11 +638,10 @@ int write_trapspec_file(TrapdConfLock* lock) {
     } else {
         rc = -3;
     }
-    if (rc == 0 && rename(name.data(), gFile.c_str()) != 0) {
-        snprintf(gError, sizeof gError, "Cannot rename %s: %s", name.data(), strerror(errno));
+    if (rc == 0 && !whole.commit()) {
+        snprintf(gError, sizeof gError, "Cannot put %s in place: %s", gFile.c_str(), strerror(errno));
         rc = -1;
     }
-    if (rc != 0) unlink(name.data());
     return rc;
 }
 

@@ -258,9 +258,71 @@ Entry* EntryLst::operator++() {
     return e;
 }
 
-void EntryLst::restart() {
-    for (ObjectListElement* e = head; e != nullptr; e = e->next) static_cast<Entry*>(e->elementPtr)->restart();
+EntryLst::~EntryLst() {
     freeUp();
+    freeSpares(0);
+}
+
+Entry* EntryLst::appendNew() {
+    ObjectListElement* cell = spare;
+    if (cell != nullptr) {
+        spare = cell->next;
+        --spares;
+    } else {
+        cell = new (std::nothrow) ObjectListElement;
+        if (cell == nullptr) return nullptr;
+        cell->elementPtr = new (std::nothrow) Entry();
+        if (cell->elementPtr == nullptr) {
+            delete cell;
+            return nullptr;
+        }
+    }
+    cell->previous = tail;
+    cell->next = nullptr;
+    if (tail != nullptr) tail->next = cell;
+    else head = cell;
+    tail = cell;
+    ++countelem;
+    return static_cast<Entry*>(cell->elementPtr);
+}
+
+void EntryLst::keepSpares(unsigned int most) {
+    mostSpares = most;
+    freeSpares(most);
+}
+
+void EntryLst::freeSpares(unsigned int keep) {
+    while (spares > keep) {
+        ObjectListElement* cell = spare;
+        spare = cell->next;
+        --spares;
+        delete static_cast<Entry*>(cell->elementPtr);
+        delete cell;
+    }
+}
+
+void EntryLst::restart() {
+    ObjectListElement* e = head;
+    while (e != nullptr) {
+        ObjectListElement* next = e->next;
+        auto* entry = static_cast<Entry*>(e->elementPtr);
+        if (entry != nullptr) entry->restart();
+        if (spares < mostSpares && entry != nullptr) {
+            // Its strings forgotten, the entry is made new in place.
+            entry->~Entry();
+            new (entry) Entry();
+            e->next = spare;
+            spare = e;
+            ++spares;
+        } else {
+            delete entry;
+            delete e;
+        }
+        e = next;
+    }
+    head = tail = nullptr;
+    countelem = 0;
+    pont = nullptr;
 }
 
 void EntryLst::actualRestart() {

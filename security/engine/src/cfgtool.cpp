@@ -2,8 +2,8 @@
 // the current values (from the configuration file), the validity rule of each
 // keyword, and the rewrite of the file through a work file.
 //
-// The rewrite never leaves a half-written configuration behind: the work file
-// is written in full and then renamed over the original, and any line the
+// The rewrite never leaves a half-written configuration behind: the new file
+// is written in full and put in place whole (qzwholefile.h), and any line the
 // tool cannot take (longer than it reads) stops it before anything changes.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "qzwholefile.h"
 #include "zrgss/zelta_cfgtool.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_trace.h"
@@ -233,8 +234,6 @@ int gxq_config(const char* keyword, const char* value) {
 int gxq_config_all(char** names, char** values, int count) {
     (void)count;
     const std::string path = configPath();
-    std::string work = path;
-    work.back() = '~';
     std::vector<std::string> lines;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !readLines(path, &lines)) {
@@ -256,13 +255,7 @@ int gxq_config_all(char** names, char** values, int count) {
     for (int i = 0; i < GXQ_CFG_COUNT; ++i)
         if (!seen[i] && names[i] && values[i]) out += std::string(names[i]) + "=" + values[i] + "\n";
     freeTables(names, values);
-    unlink(work.c_str());
-    int fd = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0644);
-    if (fd < 0) return GXQ_E_CFGTOOL_FILE;
-    const bool ok = write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size()) && fsync(fd) == 0;
-    if (close(fd) != 0 || !ok || rename(work.c_str(), path.c_str()) != 0) {
-        unlink(work.c_str());
-        return GXQ_E_CFGTOOL_FILE;
-    }
-    return 0;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return QZreplaceWholeText(path, out, st.st_mode & 0644 & ~mask) ? 0 : GXQ_E_CFGTOOL_FILE;
 }

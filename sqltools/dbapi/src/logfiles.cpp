@@ -16,17 +16,9 @@
 
 namespace zrdb {
 
-FILE* openAppend(const std::string& path) {
-    std::string found;
-    int fd = QZopenSharedLog(path.c_str(), &found);
-    // A failure the caller says in its own words; what was moved aside is
-    // said here, once.
-    if (fd >= 0 && !found.empty()) fprintf(stderr, "%s\n", found.c_str());
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "a");
-    if (!f) close(fd);
-    return f;
-}
+// What was moved aside is said there, once; a failure the caller says in
+// its own words.
+FILE* openAppend(const std::string& path) { return QZappendSharedLog(path.c_str()); }
 
 bool reopenIfRemoved(FILE** stream, const std::string& path) {
     if (!*stream) return false;  // closed, or lost before: entries are dropped

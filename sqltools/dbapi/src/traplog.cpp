@@ -141,18 +141,18 @@ int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
     writeDate(t, createdText);
     const std::string created = createdText;
     return zrdb::atLevel(h, "zrInsertTrapDbSQL", [&] {
-        QDL_Sequence rows, columns;
-        seq_init(&rows);
-        seq_init(&columns);
+        // A load inserts row after row: the row and its at most six columns
+        // stay on the stack, as sequences over arrays the insert only reads.
+        QDL_Column cols[6] = {};
+        size_t ncols = 0;
         auto add = [&](const char* name, int32_t kind, int32_t integer, const char* text) {
-            QDL_Column c{};
+            QDL_Column& c = cols[ncols++];
             c.name = name;
             c.kind = kind;
             if (kind == QDL_KIND_INTEGER)
                 c.value.integer = integer;
             else
                 c.value.text = text;
-            seq_add(&columns, &c, sizeof c);
         };
         add("epochtime", QDL_KIND_INTEGER, row->epochtime, nullptr);
         add("trap_category", QDL_KIND_INTEGER, row->trapCategory, nullptr);
@@ -162,12 +162,10 @@ int zrInsertTrapDbSQL(zrDbHandle* h, const zrTrapRow* row) {
         if (!row->description.empty()) add("description", QDL_KIND_TEXT, 0, row->description.c_str());
         QDL_Row r{};
         r.table = "trapdlog";
-        r.columns = columns;
-        r.ncolumns = seq_len(&columns);
-        seq_add(&rows, &r, sizeof r);
+        r.columns = QDL_Sequence{reinterpret_cast<unsigned char*>(cols), ncols, sizeof cols, sizeof(QDL_Column)};
+        r.ncolumns = uint32_t(ncols);
+        QDL_Sequence rows{reinterpret_cast<unsigned char*>(&r), 1, sizeof r, sizeof r};
         bool ok = zrdb::protectedCall(h, __LINE__, [&] { QDL_insert_rows(h->qdlInstance, h->qdlConnection, &rows, 1); });
-        seq_free_buffer(&columns);
-        seq_free_buffer(&rows);
         if (!ok) {
             zrdb::abandonLevel(h);
             return 1;

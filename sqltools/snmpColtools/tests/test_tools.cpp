@@ -3,6 +3,7 @@
 // deletion and the clearing, their option rules and their edge cases.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "transfer_fixture.h"
@@ -104,6 +105,43 @@ TEST_P(Tools, EmptyTablesWriteNothing) {
     sql(value("v1", "", 1, "h", "1", "", "1"));
     r = tool("zrHostSumCol", {});
     EXPECT_NE(r.out.find("======\nNo records found for MIB Expressions\n\n\n"), std::string::npos) << r.out;
+}
+
+// A host's groups are printed latest first value first, not in the order
+// of their names, in each table as the database groups them by name; a
+// row whose name is empty (not missing) belongs to no group of that table.
+TEST_P(Tools, HostSummaryOrdersAHostsGroupsByTheirFirstValues) {
+    // h3's variables' first values run against their names' order, and its
+    // expressions' too; its rows with an empty variable name count only
+    // for their expression, and h4's, both names empty, for nothing.
+    std::string s = value("v2", "", 1000, "h3", "1", "", "1");
+    s += value("v1", "", 1100, "h3", "1", "", "2");
+    s += value("v1", "", 1050, "h3", "2", "", "3");
+    s += value("v1", "", 1150, "h3", "2", "", "4");
+    s += value("", "e2", 1200, "h3", "1", "", "5");
+    s += value("", "e1", 1300, "h3", "1", "", "6");
+    s += "INSERT INTO colData VALUES ('', 'e1', '1970-01-01 00:00:00', 1399, 1400, 'h3', '10.0.0.1', '1', NULL, 7);\n";
+    s += "INSERT INTO colData VALUES ('', '', '1970-01-01 00:00:00', 1499, 1500, 'h4', '10.0.0.2', '1', NULL, 8);\n";
+    s += "INSERT INTO colData VALUES ('v9', '', '1970-01-01 00:00:00', 1599, 1600, 'h5', '10.0.0.3', '1', NULL, 9);\n";
+    sql(s);
+    auto row = [](const char* host, const char* name, const char* instance, int count) {
+        char line[128];
+        std::snprintf(line, sizeof line, "\n%-35s %-25s %15s %6d", host, name, instance, count);
+        return std::string(line);
+    };
+    const std::string want =
+        "\nVariable Summary:\n"
+        "\n              Host                           VarID               Instance      Count"
+        "\n=================================== ========================= =============== ======" +
+        row("h5", "v9", "1", 1) + row("h3", "v1", "1", 1) + row("", "v1", "2", 2) + row("", "v2", "1", 1) +
+        "\n"
+        "\nExpression Summary:\n"
+        "\n              Host                           ExpName             Instance      Count"
+        "\n=================================== ========================= =============== ======" +
+        row("h3", "e1", "1", 2) + row("", "e2", "1", 1) + "\n\n";
+    qztest::RunResult r = tool("zrHostSumCol", {});
+    EXPECT_EQ(r.exitCode(), 0) << r.err;
+    EXPECT_EQ(r.out, want);
 }
 
 TEST_P(Tools, QueryAndDeletionSelectExactlyTheirRows) {

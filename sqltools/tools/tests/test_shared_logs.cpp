@@ -268,6 +268,81 @@ TEST_P(SharedLogs, AToolPointedAtOtherFilesKeepsTheirOwnersAndModes) {
     EXPECT_NE(0, peek.status);
 }
 
+// Root's tools pointed at a member's file, in /tmp and in a directory of
+// root's own: root never writes into another user's file, so each tool moves
+// it aside, whole and still the member's, makes its own log at the name, and
+// says on its standard error which file it moved, where, and why.
+TEST_P(SharedLogs, ARootToolPointedAtAMembersFileMovesItAsideAndSaysWhy) {
+    ASSERT_EQ(0, mkdir("/tmp/rootdir", 0755));
+    ASSERT_EQ(0, chmod("/tmp", 01777));
+    const uid_t member = 1001;
+    // Each way into the logs: the tool's run, its standard error.
+    struct Tool {
+        const char* what;
+        std::function<std::string(const std::string& log, const std::string& trace)> run;
+    } tools[] = {
+        {"sqltrapload",
+         [](const std::string& log, const std::string& trace) {
+             const std::string traps = "/tmp/traps-moved";
+             qztest::writeFile(traps, trapLogLine(1767225600, 1, "moved", "N", "up") + "\n", 0644);
+             return program(0, {qztest::binPath("sqltrapload"), "-I", traps, "-l", log, "-t", trace, "-m", "16"}).err;
+         }},
+        {"sqltopocount",
+         [](const std::string& log, const std::string& trace) {
+             return program(0, {qztest::binPath("sqltopocount"), "-l", log, "-t", trace, "-m", "16"}).err;
+         }},
+        {"zrColTable",
+         [](const std::string& log, const std::string& trace) {
+             return program(0, {qztest::binPath("zrColTable"), "-C", "-l", log, "-t", trace, "-m", "16"}).err;
+         }},
+        {"the topology store, by dbconf.dat's lines",
+         [](const std::string& log, const std::string& trace) {
+             qztest::writeFile("/usr/QZ/conf/dbconf.dat", "QDL\n\n\ntopotest\n" + log + "\n" + trace + "\n16\n", 0644);
+             const std::string err = "/tmp/store-stderr";
+             unlink(err.c_str());
+             const Outcome o = inProcessOf(0, [&] {
+                 if (freopen(err.c_str(), "w", stderr) == nullptr) return 13;
+                 if (initDbConfig() != 0) return 11;
+                 writeDbLog(__LINE__, "sql/test", "moved");
+                 closeDbLogs();
+                 // The child ends by _exit: what it said must be out first.
+                 fflush(stderr);
+                 return 0;
+             });
+             qztest::writeFile("/usr/QZ/conf/dbconf.dat", "QDL\n\n\ntopotest\n\n\n16\n", 0644);
+             return std::to_string(o.status) + " " + qztest::readFile(err);
+         }},
+    };
+    for (const Tool& t : tools) {
+        for (const std::string dir : {"/tmp", "/tmp/rootdir"}) {
+            SCOPED_TRACE(std::string(t.what) + " in " + dir);
+            const std::string log = dir + "/member.log", trace = dir + "/member.trace";
+            for (const std::string& path : {log, trace}) {
+                qztest::runProgram({"/bin/sh", "-c", "rm -f " + path + "*"});
+                qztest::writeFile(path, "the member's\n", 0644);
+                ASSERT_EQ(0, chown(path.c_str(), member, member));
+            }
+            const std::string err = t.run(log, trace);
+            for (const std::string& path : {log, trace}) {
+                SCOPED_TRACE(path);
+                const std::string name = path.substr(path.rfind('/') + 1);
+                const std::string aside = path + ".planted-by-" + std::to_string(member);
+                EXPECT_NE(std::string::npos, err.find(path + ": a file of uid 1001 was there: moved aside as " + name +
+                                                      ".planted-by-1001, since a tool appends only to a file of its "
+                                                      "runner's own"))
+                    << err;
+                EXPECT_NE(std::string::npos, err.find("the log goes on in a new file at " + path + "\n")) << err;
+                EXPECT_EQ("the member's\n", qztest::readFile(aside));
+                struct stat st {};
+                ASSERT_EQ(0, lstat(aside.c_str(), &st));
+                EXPECT_EQ(member, st.st_uid);
+                ASSERT_EQ(0, lstat(path.c_str(), &st));
+                EXPECT_EQ(0u, st.st_uid);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SharedLogs, ::testing::Values(sqltest::Engine::kSqlite), sqltest::engineCaseName);
 
 }  // namespace

@@ -3,10 +3,13 @@
 // blank ones; a missing log; a second load; and the run's own copy of the
 // log, which no other file stands in for.
 #include <dirent.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -336,6 +339,40 @@ TEST_P(TrapLoad, ASecondLoadStoresEveryRecordTwice) {
         EXPECT_NE(load.err.find("duplicate records may be inserted in the SQL database.\n"), std::string::npos);
     }
     EXPECT_EQ(trapRows(), "1767225600|1|a|N|one\n1767225600|1|a|N|one\n1767225601|3|b|A|two\n1767225601|3|b|A|two\n");
+}
+
+// A log of megabytes is copied whole before it is read, whether the kernel
+// can copy between the two files itself (both on the temporary directory's
+// file system) or the copy goes through the loader (the log on another one).
+TEST_P(TrapLoad, ALogOfMegabytesLoadsWholeFromTheTemporaryOrAnotherFileSystem) {
+    const std::string other = "/tmp/other-fs";
+    ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+    ASSERT_EQ(0, mount("qz-other", other.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755")) << strerror(errno);
+    std::string log, rows;
+    const std::string filler(200, 'x');
+    for (int i = 0; i < 9001; ++i) {
+        std::string host = "h" + std::to_string(i % 13);
+        std::string description = "trap " + std::to_string(i) + " " + filler;
+        log += trapLogLine(1767225600 + i, i % 9, host, "N", description) + "\n";
+        rows += std::to_string(1767225600 + i) + "|" + std::to_string(i % 9) + "|" + host + "|N|" + description + "\n";
+    }
+    ASSERT_GT(log.size(), size_t(2) << 20);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    for (const Case& c : {Case{"beside the copy", "/tmp/big-trapd.log"}, Case{"on another file system", other + "/trapd.log"}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, sql("DELETE FROM trapdlog;").exitCode());
+        qztest::writeFile(c.path, log);
+        qztest::RunResult load =
+            qztest::runProgram({qztest::binPath("sqltrapload"), "-I", c.path}, "", {"TZ=UTC", "TMPDIR=/tmp"}, 300000);
+        ASSERT_EQ(load.exitCode(), 0) << load.err;
+        EXPECT_EQ(load.out, "Minimum space required in /tmp directory is " + std::to_string(log.size()) + " bytes.\n");
+        EXPECT_TRUE(trapRows() == rows) << "rows stored: " << trapCount() << " of 9001";
+        EXPECT_TRUE(loaderCopies().empty());
+    }
+    umount(other.c_str());
 }
 
 // The old fixed copy name let any user plant a link there, which the copy

@@ -1,9 +1,8 @@
 // The arc's builders: its creation, attribute change, state change and
 // deletion entries of the arc table.
-#include <new>
-
 #include "gtmconv.h"
 #include "gtmnotif.h"
+#include "notifutil.h"
 
 namespace {
 
@@ -13,12 +12,8 @@ constexpr FunctionRowBits kArcFunctionBits = {0x1000, 0x4000, 0x8000, 0x2000};
 // A new entry of the arc table keyed by the builder's arc, appended even
 // when the key does not convert (then with binding 12).
 Entry* arcEntry(EntryLst& list, Dn* dn, const char* label) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-        return nullptr;
-    }
-    e->setTableId(arcTableId);
+    Entry* e = gtmnotif::newEntry(list, arcTableId, label);
+    if (e == nullptr) return nullptr;
     arcEntryType& row = e->getRowAddr()->arcEntry;
     long index = 0;
     long binding = INVALID_NAME_BINDING;
@@ -31,7 +26,6 @@ Entry* arcEntry(EntryLst& list, Dn* dn, const char* label) {
         e->setNameBinding(INVALID_NAME_BINDING);
         GtmForwardError(label);
     }
-    list.append(e);
     return e;
 }
 

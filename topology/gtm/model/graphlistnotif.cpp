@@ -15,7 +15,7 @@ const char kLabel[] = "Graph7603AVC : buildTrap";
 // An entry of one of the graph's list tables keyed by the graph: every
 // such row starts with the graph's protocol and name.
 Entry* graphListEntry(EntryLst& list, tableIds table, Dn* graph, gtmNotification kind) {
-    Entry* e = newEntry(table, kLabel);
+    Entry* e = newEntry(list, table, kLabel);
     if (e == nullptr) return nullptr;
     graphEntryType& key = e->getRowAddr()->graphEntry;
     graphProtocol7603Type* protocol = nullptr;
@@ -30,7 +30,6 @@ Entry* graphListEntry(EntryLst& list, tableIds table, Dn* graph, gtmNotification
         GtmForwardError(kLabel);
     }
     e->setNotifId(kind);
-    list.append(e);
     return e;
 }
 

@@ -1,9 +1,8 @@
 // The graph's builders: its creation, attribute change and deletion entries
 // of the graph table.
-#include <new>
-
 #include "gtmconv.h"
 #include "gtmnotif.h"
+#include "notifutil.h"
 
 namespace {
 
@@ -12,12 +11,8 @@ constexpr CommonRowBits kGraphCommonBits = {0x4, 0x800, 0x200, 0x80, 0x100};
 // A new entry of the graph table keyed by the builder's graph, appended
 // even when the key does not convert (then with binding 12).
 Entry* graphEntry(EntryLst& list, Dn* dn, const char* label) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-        return nullptr;
-    }
-    e->setTableId(graphTableId);
+    Entry* e = gtmnotif::newEntry(list, graphTableId, label);
+    if (e == nullptr) return nullptr;
     graphEntryType& row = e->getRowAddr()->graphEntry;
     graphProtocol7603Type* protocol = nullptr;
     OctetString* name = nullptr;
@@ -30,7 +25,6 @@ Entry* graphEntry(EntryLst& list, Dn* dn, const char* label) {
         e->setNameBinding(INVALID_NAME_BINDING);
         GtmForwardError(label);
     }
-    list.append(e);
     return e;
 }
 

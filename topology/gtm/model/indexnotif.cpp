@@ -19,10 +19,9 @@ IndexElement* listElement(const IndexChange& change, gtmNotification& kind, cons
 }
 
 Entry* listEntry(EntryLst& list, tableIds table, gtmNotification kind, const char* label) {
-    Entry* e = newEntry(table, label);
+    Entry* e = newEntry(list, table, label);
     if (e == nullptr) return nullptr;
     e->setNotifId(kind);
-    list.append(e);
     return e;
 }
 

@@ -21,9 +21,10 @@ inline void* changedElement(const ObjectLstSet& oldList, const ObjectLstSet& new
     return nullptr;
 }
 
-// A new entry of a table, or none after the report.
-inline Entry* newEntry(tableIds table, const char* label) {
-    Entry* e = new (std::nothrow) Entry();
+// A new entry of a table at the list's tail (from its spares when it
+// keeps some), or none after the report.
+inline Entry* newEntry(EntryLst& list, tableIds table, const char* label) {
+    Entry* e = list.appendNew();
     if (e == nullptr) {
         GtmError(gtmCode(GTM_MEMORY_ERROR), label);
         return nullptr;

@@ -1,9 +1,8 @@
 // The simple connection's builders: its creation, attribute change, state
 // change and deletion entries of the simple-connection table.
-#include <new>
-
 #include "gtmconv.h"
 #include "gtmnotif.h"
+#include "notifutil.h"
 
 namespace {
 
@@ -14,12 +13,8 @@ constexpr FunctionRowBits kConnFunctionBits = {0x800, 0x2000, 0x4000, 0x1000};
 // connection, appended even when the key does not convert (then with
 // binding 12, traced unless the caller says not to).
 Entry* connEntry(EntryLst& list, Dn* dn, const char* label, bool traceFailure = true) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-        return nullptr;
-    }
-    e->setTableId(simpleConnTableId);
+    Entry* e = gtmnotif::newEntry(list, simpleConnTableId, label);
+    if (e == nullptr) return nullptr;
     simpleConnectionEntryType& row = e->getRowAddr()->simpleConnectionEntry;
     long index = 0;
     long binding = INVALID_NAME_BINDING;
@@ -31,7 +26,6 @@ Entry* connEntry(EntryLst& list, Dn* dn, const char* label, bool traceFailure = 
         e->setNameBinding(INVALID_NAME_BINDING);
         if (traceFailure) GtmForwardError(label);
     }
-    list.append(e);
     return e;
 }
 

@@ -1,10 +1,9 @@
 // The vertex's builders: its creation, attribute change, state change and
 // deletion entries of the vertex table.
-#include <new>
-
 #include "gtmconv.h"
 #include "gtmmodel.h"
 #include "gtmnotif.h"
+#include "notifutil.h"
 
 namespace {
 
@@ -14,12 +13,8 @@ constexpr FunctionRowBits kVertexFunctionBits = {0x200, 0x800, 0x1000, 0x400};
 // A new entry of the vertex table keyed by the builder's vertex, appended
 // even when the key does not convert (then with binding 12).
 Entry* vertexEntry(EntryLst& list, Dn* dn, const char* label) {
-    Entry* e = new (std::nothrow) Entry();
-    if (e == nullptr) {
-        GtmError(gtmCode(GTM_MEMORY_ERROR), label);
-        return nullptr;
-    }
-    e->setTableId(vertexTableId);
+    Entry* e = gtmnotif::newEntry(list, vertexTableId, label);
+    if (e == nullptr) return nullptr;
     vertexEntryType& row = e->getRowAddr()->vertexEntry;
     long protocol = 0;
     OctetString* name = nullptr;
@@ -32,7 +27,6 @@ Entry* vertexEntry(EntryLst& list, Dn* dn, const char* label) {
         e->setNameBinding(INVALID_NAME_BINDING);
         GtmForwardError(label);
     }
-    list.append(e);
     return e;
 }
 

@@ -149,6 +149,56 @@ TEST_F(Queue, RecordsAreOfferedInTheFixedOrder) {
     EXPECT_TRUE(rec.offered.empty());
 }
 
+// A record of `count` entries tagged tag * 10 + 0, 1, ...
+class Several : public Tagged {
+public:
+    Several(int n, int c) : Tagged(n), count(c) {}
+    void buildTrap(EntryLst& list) override {
+        if (builderLink == nullptr) return;
+        for (int i = 0; i < count; ++i) {
+            Entry* e = new Entry();
+            e->setApplVarId(tag * 10 + i);
+            list.append(e);
+        }
+    }
+    int count;
+};
+
+// A dispatcher that, offered the first entry, records a change of its own
+// and has it sent at once, inside the offer.
+class Nesting : public Recorder {
+public:
+    void sendAllAppl(Entry& e) override {
+        Recorder::sendAllAppl(e);
+        if (nested) return;
+        nested = true;
+        int slot = notifSlot(NOTIF_ARC_ROW, NOTIF_OD);
+        delete _notifTable[slot];
+        _notifTable[slot] = new Several(2, 3);
+        SendNotif();
+    }
+    bool nested = false;
+};
+
+// The send inside the offer builds in a list of its own: the entries of
+// the record being offered all still go out after it. That record is still
+// current then, so the inner send offers it too.
+TEST_F(Queue, ASendInsideAnOfferLeavesTheOfferedEntriesWhole) {
+    Nesting nesting;
+    _dispatcher = &nesting;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        nesting.offered.clear();
+        nesting.nested = false;
+        int slot = notifSlot(NOTIF_VERTEX_ROW, NOTIF_OC);
+        delete _notifTable[slot];
+        _notifTable[slot] = new Several(1, 3);
+        SendNotif();
+        EXPECT_EQ((std::vector<int>{10, 10, 11, 12, 20, 21, 22, 11, 12}), nesting.offered);
+    }
+    _dispatcher = &rec;
+}
+
 TEST_F(Queue, NothingChangedOffersNothing) {
     InitNotifTable();
     SendNotif();

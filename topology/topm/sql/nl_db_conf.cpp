@@ -78,15 +78,7 @@ extern "C" int readDbConfFile(DbUserDataRec* record) {
 // station that runs a program of the store: the shared log of group qz, mode
 // 0660, whoever made it; at another path the runner's log, appended to as it
 // is. The process's umask is left alone.
-static FILE* openLogFile(const char* path) {
-    std::string found;
-    int fd = QZopenSharedLog(path, &found);
-    if (fd >= 0 && !found.empty()) fprintf(stderr, "%s\n", found.c_str());
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "a");
-    if (!f) close(fd);
-    return f;
-}
+static FILE* openLogFile(const char* path) { return QZappendSharedLog(path); }
 
 FILE* reopenLogFile(const char* path) { return openLogFile(path); }
 

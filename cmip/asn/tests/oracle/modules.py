@@ -25,6 +25,12 @@ def appc(n):
     return tag.Tag(tag.tagClassApplication, tag.tagFormatConstructed, n)
 
 
+# The runtime's own REAL is not the X.690 form: for pyasn1 its contents are
+# octets under the universal tag 9, written back as they came.
+def runtime_real():
+    return univ.OctetString().subtype(implicitTag=tag.Tag(tag.tagClassUniversal, tag.tagFormatSimple, 9))
+
+
 def expl(t, n):
     return t.subtype(explicitTag=ctxc(n))
 
@@ -75,7 +81,7 @@ External = univ.Sequence(componentType=namedtype.NamedTypes(
 
 def wycksmi():
     return choice(
-        R('boolean', univ.Boolean()), R('bitstring', univ.BitString()), R('real', univ.Real()),
+        R('boolean', univ.Boolean()), R('bitstring', univ.BitString()), R('real', runtime_real()),
         R('utctime', useful.UTCTime()), R('gtime', useful.GeneralizedTime()),
         R('int64', expl(univ.Integer(), 0)), R('int128', expl(univ.Integer(), 1)),
         R('int32', expl(univ.Integer(), 2)), R('int16', expl(univ.Integer(), 3)))
@@ -105,7 +111,7 @@ def simple_values():
 FullSmi = choice(
     R('smiBoolean', univ.Boolean()), R('smiInt', univ.Integer()), R('smiBitstring', univ.BitString()),
     R('smiOctstring', univ.OctetString()), R('smiNull', univ.Null()), R('smiObjectId', univ.ObjectIdentifier()),
-    R('smiExternal', External), R('smiReal', univ.Real()),
+    R('smiExternal', External), R('smiReal', runtime_real()),
     R('smiNumericStr', char.NumericString()), R('smiPrintStr', char.PrintableString()),
     R('smiTeletexStr', char.TeletexString()), R('smiVideotexStr', char.VideotexString()),
     R('smiIa5Str', char.IA5String()), R('smiObjectDesc', impl(char.GraphicString(), 7)),

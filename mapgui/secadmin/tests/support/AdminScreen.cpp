@@ -99,6 +99,22 @@ bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym k
     }, 20000);
 }
 
+Window nextOf(qzwstation::OperatorInput& op, const std::string& title, Window box) {
+    Window next = 0;
+    if (!qztest::eventually([&] {
+            for (Window w : windowsTitled(op.display(), title))
+                if (w != box) next = w;
+            return next != 0;
+        }, 20000))
+        return 0;
+    return op.managerCaughtUp() ? next : 0;
+}
+
+bool showsWindow(qzwstation::OperatorInput& op, const std::string& title, Window box) {
+    const std::vector<Window> all = windowsTitled(op.display(), title);
+    return std::find(all.begin(), all.end(), box) != all.end();
+}
+
 namespace {
 
 bool titled(qzwstation::OperatorInput& op, const std::string& title) {

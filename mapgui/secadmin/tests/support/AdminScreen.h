@@ -31,6 +31,12 @@ bool answerTop(qzwstation::OperatorInput& op, const std::string& title, KeySym k
 // whatever the box does then; the box, 0 when none shows.
 Window pressOnTop(qzwstation::OperatorInput& op, const std::string& title, KeySym key);
 
+// Another window of that title than `box` (what the answer to `box` opened),
+// once the window manager has done all asked of it by then; 0 when none
+// shows within 20 s. Whether `box` still shows then is showsWindow's.
+Window nextOf(qzwstation::OperatorInput& op, const std::string& title, Window box);
+bool showsWindow(qzwstation::OperatorInput& op, const std::string& title, Window box);
+
 // Whether a window of that title shows (gone: shows no more) within 20 s,
 // and how many show now.
 bool shown(qzwstation::OperatorInput& op, const std::string& title);

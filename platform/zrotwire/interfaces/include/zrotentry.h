@@ -108,7 +108,18 @@ public:
     EntryLst() : pont(nullptr) {}
     EntryLst(const EntryLst&) = delete;
     EntryLst& operator=(const EntryLst&) = delete;
-    ~EntryLst() { freeUp(); }
+    ~EntryLst();
+
+    // An empty entry (as Entry() makes it) appended at the tail, taken with
+    // its cell from the list's spares when it has some; null, the list
+    // unchanged, without memory.
+    Entry* appendNew();
+    // Up to `most` of the entries restart() empties are kept, each in its
+    // cell, for appendNew to hand out again: a list filled and emptied over
+    // and over then allocates nothing once it has been as long as it gets.
+    // 0 (the default) keeps none; spares past a new bound are freed.
+    void keepSpares(unsigned int most);
+    unsigned int spareCount() const { return spares; }
 
     void freeUp();
     gtmReturnCode appendLst(EntryLst& p);
@@ -118,11 +129,18 @@ public:
     Entry* operator()() const { return pont != nullptr ? static_cast<Entry*>(pont->elementPtr) : nullptr; }
     Entry* getLast() const { return tail != nullptr ? static_cast<Entry*>(tail->elementPtr) : nullptr; }
     tableIds tableId() const { Entry* e = (*this)(); return e != nullptr ? e->getTableId() : unknownId; }
-    // Entry::restart on every entry, then deletes them (not their strings).
+    // Entry::restart on every entry, then deletes them (not their strings),
+    // or keeps them as spares (see keepSpares).
     void restart();
     // Drops the list's holders; the entries survive.
     void actualRestart();
 
 private:
+    void freeSpares(unsigned int keep);
+
     ObjectListElement* pont;
+    // Spare cells chained by next, each holding an empty entry.
+    ObjectListElement* spare = nullptr;
+    unsigned int spares = 0;
+    unsigned int mostSpares = 0;
 };

@@ -1,8 +1,11 @@
 // Entry copies, index views and the check before an entry is sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gtmtestentries.h"
 #include "zrotentry.h"
@@ -116,6 +119,89 @@ TEST(EntryCheck, EndpointProtocolStringIsCheckedOnlyWhereTheBindingMakesItOne) {
     e.setNameBinding(_ARC_VERTEX_VERTEX_NAME_BINDING);
     EXPECT_EQ(0, e.checkUp());
     e.setValidAttributes(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A list that keeps spares hands its emptied entries out again, each as a
+// fresh entry would be, whatever the last record left in it; up to its bound.
+TEST(EntryListSpares, EmptiedEntriesComeBackAsNewUpToTheBound) {
+    struct Case {
+        unsigned kept;    // keepSpares
+        int made;         // entries of the first record
+        unsigned spares;  // left after its restart
+    } cases[] = {{0, 3, 0}, {2, 3, 2}, {4, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        EntryLst list;
+        list.keepSpares(c.kept);
+        std::vector<Entry*> first;
+        OctetString* label = new OctetString("kept by its builder");
+        for (int i = 0; i < c.made; ++i) {
+            Entry* e = list.appendNew();
+            ASSERT_NE(nullptr, e);
+            e->setTableId(vertexTableId);
+            e->setNotifId(gtmAVC);
+            e->setApplVarId(40 + i);
+            e->setTimestamp(7);
+            e->setNameBinding(_VERTEX_NAME_BINDING);
+            e->setValidAttributes(0x8);
+            e->getRow().vertexEntry.label = label;
+            e->getRow().slot[0].num = 6;
+            e->maLabel = reinterpret_cast<char*>(label);
+            first.push_back(e);
+        }
+        EXPECT_EQ(c.made, list.length());
+        list.restart();
+        EXPECT_EQ(0, list.length());
+        EXPECT_EQ(nullptr, list.getLast());
+        EXPECT_EQ(c.spares, list.spareCount());
+        // The row's strings were the builder's: the restart left them alone.
+        EXPECT_EQ(std::string("kept by its builder"), std::string(label->getStrPtr(), label->getLen()));
+        delete label;
+
+        std::vector<Entry*> second;
+        for (int i = 0; i < c.made; ++i) second.push_back(list.appendNew());
+        int reused = 0;
+        for (Entry* e : second) {
+            ASSERT_NE(nullptr, e);
+            reused += std::find(first.begin(), first.end(), e) != first.end();
+            EXPECT_EQ(unknownId, e->getTableId());
+            EXPECT_EQ(gtmUnknown, e->getNotifId());
+            EXPECT_EQ(0u, e->getApplVarId());
+            EXPECT_EQ(0, e->getTimestamp());
+            EXPECT_EQ(_INVALID_NAME_BINDING, e->getNameBinding());
+            EXPECT_EQ(0u, e->getValidAttributes());
+            EXPECT_EQ(nullptr, e->getRow().vertexEntry.label);
+            EXPECT_EQ(0, e->getRow().slot[0].num);
+            EXPECT_EQ(nullptr, e->maLabel);
+        }
+        EXPECT_EQ(static_cast<int>(c.spares), reused);
+        EXPECT_EQ(0u, list.spareCount());
+        // In the order appended, the last one at the tail.
+        list.reset();
+        for (Entry* e : second) EXPECT_EQ(e, ++list);
+        EXPECT_EQ(second.back(), list.getLast());
+    }
+}
+
+TEST(EntryListSpares, ALowerBoundFreesTheSparesPastIt) {
+    EntryLst list;
+    list.keepSpares(8);
+    for (int i = 0; i < 5; ++i) ASSERT_NE(nullptr, list.appendNew());
+    list.restart();
+    EXPECT_EQ(5u, list.spareCount());
+    list.keepSpares(2);
+    EXPECT_EQ(2u, list.spareCount());
+    list.keepSpares(0);
+    EXPECT_EQ(0u, list.spareCount());
+    // An entry appended from outside is emptied and kept like the others.
+    list.keepSpares(1);
+    list.append(new Entry());
+    list.restart();
+    EXPECT_EQ(1u, list.spareCount());
 }
 
 }  // namespace
