@@ -182,7 +182,9 @@ start_wm() {
     cache=$wm_cache
     if ! "$bin/qzsetmode" -D -d 0750 -g root -- "$wm_cache/openbox" >/dev/null; then
         echo "run-map: cannot make $wm_cache/openbox; the window manager keeps no log of its own" >&2
-        cache=/nonexistent
+        # A name under which nothing can be made: a directory name that does
+        # not exist would be made by the window manager, as root.
+        cache=/dev/null
     fi
     XDG_CACHE_HOME=$cache XAUTHORITY=$xauth_file DISPLAY=:$1 "$bin/qzlogrun" "$wm_log" \
         setsid openbox --sm-disable ${settings:+--config-file "$settings"} </dev/null &
