@@ -47,7 +47,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 log=$prefix/log/qzw_run.log
 xvfb_log=$prefix/log/Xvfb.log
 wm_log=$prefix/log/openbox.log
-wm_cache=$prefix/log
+wm_cache=$prefix/pids
 wm_config=$prefix/conf/openbox/rc.xml
 passfile=$prefix/security/secadmin.password
 xauth_file=$prefix/pids/qzw_run.xauth
@@ -177,8 +177,10 @@ start_wm() {
     fi
     # Besides its output (in $wm_log) openbox keeps a log of its own in
     # its cache directory, which would be the caller's ~/.cache: it goes to
-    # $wm_cache/openbox instead, root's alone, in the shared log
-    # directory, which nobody else can put a link in or in place of.
+    # $wm_cache/openbox instead, root's alone, beside the records of what
+    # this script started, where nobody else can put a link or a name. (Not
+    # in the shared log directory: a directory there among the logs kept
+    # the map program's mail from going out.)
     cache=$wm_cache
     if ! "$bin/qzsetmode" -D -d 0750 -g root -- "$wm_cache/openbox" >/dev/null; then
         echo "run-map: cannot make $wm_cache/openbox; the window manager keeps no log of its own" >&2

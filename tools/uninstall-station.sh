@@ -3,7 +3,7 @@
 # daemons, the process manager, the trace facility, the map program that
 # "make run" started and the Xvfb and window manager it started for it,
 # then deletes the installed programs, libraries, logs (the window
-# manager's own log among them, log/openbox/openbox.log) and the rest of
+# manager's own log, pids/openbox/openbox.log, with the records) and the rest of
 # the tree, and the paging queue's shared memory. The station's data stays unless PURGE=1 is given: the databases
 # (the maps and the objects) and the configuration (conf and security,
 # with the accounts), so that an installation made again finds them. What

@@ -167,7 +167,7 @@ TEST_F(RunMap, TheXvfbStartedHereAloneGetsTheWindowManager) {
     EXPECT_NE(std::string::npos, qztest::commandLineOf(wm).find("--config-file " + kPrefix + "/conf/openbox/rc.xml"))
         << "the window manager does not read the installed settings: " << qztest::commandLineOf(wm);
     EXPECT_TRUE(managed(display, kAuthority));
-    const std::string wmLogs = kPrefix + "/log/openbox";
+    const std::string wmLogs = kPrefix + "/pids/openbox";
     struct stat log {};
     EXPECT_TRUE(qztest::eventually([&] { return lstat((wmLogs + "/openbox.log").c_str(), &log) == 0; }, 20000))
         << "the window manager keeps no log in " << wmLogs;
