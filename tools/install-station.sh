@@ -13,6 +13,29 @@ if ! getent group qz >/dev/null 2>&1; then
     groupadd --system qz
 fi
 
+# Over a station that runs, the programs and libraries its processes run
+# are replaced here, and run-station.sh (make run) then restarts them on the
+# installed build, its trace facility made anew. What that facility has on
+# is noted first by the tracectl of the build that made it, which the next
+# may not read, in root's directory of run files; only while its readers
+# run (a tracectl that finds no facility is not asked: it would make the
+# facility's generation word before the installation).
+. "$here/station-procs.shlib"
+facility_runs() {
+    for p in /proc/[0-9]*; do
+        [ "$(station_program "${p#/proc/}")" != "$bin/ntl_reader" ] || return 0
+    done
+    return 1
+}
+if [ -x "$prefix/bin/tracectl" ] && [ -d "$prefix/pids" ] && [ ! -L "$prefix/pids" ] &&
+    [ "$(stat -c %u "$prefix/pids")" = 0 ] && facility_runs; then
+    note=$prefix/pids/tracectl.installed-before
+    rm -f "$note" "$note.new"
+    # A report with a reader missing says so and fails, and still tells.
+    timeout 60 "$prefix/bin/tracectl" -ss >"$note.new" 2>/dev/null || true
+    if [ -s "$note.new" ]; then mv -f "$note.new" "$note"; else rm -f "$note.new"; fi
+fi
+
 cmake --install "$build" --prefix "$prefix"
 
 install -d -m 0755 "$prefix/bin" "$prefix/lib" "$prefix/conf"

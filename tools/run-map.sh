@@ -3,6 +3,17 @@
 # its launcher qzw, and returns once it has opened its map (or said why not).
 #
 # usage: run-map.sh [PREFIX]
+#        run-map.sh --stop [PREFIX]
+#        run-map.sh --stop-all [PREFIX]
+#
+# --stop ends the map programs of the installation that run (each with
+# the station's programs it started: XX Map, the Topology Map, the help
+# viewer, JQZwServer) and removes their records: a record whose pid no
+# longer runs the map program (the program ended with a log-off, and the
+# pid went to another process since) is removed and its pid left alone.
+# --stop-all ends the Xvfb and the window manager that an earlier run
+# started for them too, by their records and on the same check. Either
+# says what it ended, or that nothing ran.
 #
 # The display is $DISPLAY when an X server answers there; otherwise an Xvfb
 # (1280x1024, 24 bits; QZ_RUN_SCREEN=WIDTHxHEIGHTxDEPTH asks for another
@@ -23,11 +34,20 @@
 # (ZRAUTH_FD): the bootstrap administrator with the installation's password
 # file while that file exists, else the login and password asked here.
 set -eu
+stop=""
+case "${1:-}" in
+    --stop | --stop-all) stop=$1; shift ;;
+    -*) echo "usage: run-map.sh [--stop | --stop-all] [PREFIX]" >&2; exit 2 ;;
+esac
 prefix=${1:-/usr/QZ}
-bin=$prefix/bin
+here=$(cd "$(dirname "$0")" && pwd)
+# What makes a process the station's (ours, is_map_program, recorded, ...),
+# shared with the uninstall and the restart after an installation.
+. "$here/station-procs.shlib"
 log=$prefix/log/qzw_run.log
 xvfb_log=$prefix/log/Xvfb.log
 wm_log=$prefix/log/openbox.log
+wm_cache=$prefix/log
 wm_config=$prefix/conf/openbox/rc.xml
 passfile=$prefix/security/secadmin.password
 xauth_file=$prefix/pids/qzw_run.xauth
@@ -43,18 +63,67 @@ answers_ours() { [ ! -L "$xauth_file" ] && XAUTHORITY=$xauth_file answers "$1"; 
 # name (a FIFO, a link, a hard link of a file); the sticky directory keeps
 # the log ours afterwards. The pid records go where only root writes.
 
-# A process of this installation: it runs in this script's mount namespace
-# (a station in another namespace has its own /usr/QZ, whatever the path its
-# programs show here).
-self_ns=$(readlink /proc/$$/ns/mnt)
-ours() {
-    [ -n "$1" ] && [ "$(readlink "/proc/$1/ns/mnt" 2>/dev/null)" = "$self_ns" ]
-}
+# A process of this installation runs in this script's mount namespace
+# (ours); a map program is a live process of the installed program
+# (is_map_program), also of the build installed before.
 
-# A live process running the installed map program.
-is_map_program() {
-    ours "$1" && [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$bin/qzw_binary" ]
+# Ends the map programs with the station's programs below them, and
+# removes every map program's record; with --stop-all the recorded Xvfb
+# and window manager too.
+stop_map() {
+    programs=$(map_programs)
+    for f in "$prefix"/pids/qzw_run.*.pid; do
+        [ -f "$f" ] || [ -L "$f" ] || continue
+        p=$(recorded "$f")
+        n=${f#"$prefix/pids/qzw_run."}
+        n=${n%.pid}
+        if [ -z "$p" ]; then
+            old=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$f" 2>/dev/null || true)
+            named="no pid"
+            [ -z "$old" ] || named="pid $old, which is not the map program"
+            echo "no map program runs on :$n (its record names $named); record removed"
+        fi
+        rm -f "$f"
+    done
+    tree=$(tree_of $programs)
+    for p in $tree; do
+        station_program "$p" >/dev/null && kill "$p" 2>/dev/null || true
+    done
+    for p in $programs; do
+        if gone_within 300 $p; then
+            echo "map program, pid $p, ended"
+        else
+            echo "run-map: the map program, pid $p, did not end in 30 s" >&2
+            status=1
+        fi
+    done
+    [ -n "$programs" ] || echo "no map program runs"
+    [ "$stop" = --stop-all ] || return 0
+    for kind in wm xvfb; do
+        f=$prefix/pids/qzw_run.$kind
+        [ -f "$f" ] || [ -L "$f" ] || continue
+        p=$(recorded "$f")
+        what="the window manager"
+        [ "$kind" = wm ] || what="the Xvfb"
+        if [ -z "$p" ]; then
+            echo "$what of an earlier run is not running; record removed"
+        else
+            kill "$p" 2>/dev/null || true
+            if gone_within 300 "$p"; then
+                echo "$what, pid $p, ended"
+            else
+                echo "run-map: $what, pid $p, did not end in 30 s" >&2
+                status=1
+            fi
+        fi
+        rm -f "$f"
+    done
 }
+if [ -n "$stop" ]; then
+    status=0
+    stop_map
+    exit "$status"
+fi
 
 # The number of a display string: ":1", "host:1.0" and "unix:1" are the
 # same server for this purpose.
@@ -70,19 +139,10 @@ display_number() {
 # (qzw hands DISPLAY on as it was given); last the server itself, which
 # knows the program's windows by their class whoever started it.
 map_on_display() {
-    if [ -r "$pidfile" ] && [ ! -L "$pidfile" ]; then
-        p=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile")
-        if is_map_program "$p"; then echo "$p"; return; fi
-    fi
-    for dir in /proc/[0-9]*; do
-        p=${dir#/proc/}
-        is_map_program "$p" || continue
-        # A child the program has forked and not yet replaced (the status
-        # program it polls, an application it starts) is the program itself
-        # for that moment; the glob's order is not the pids' order.
-        pp=$(sed -n 's/^.*) . \([0-9][0-9]*\) .*$/\1/p' "$dir/stat" 2>/dev/null)
-        if is_map_program "$pp"; then continue; fi
-        d=$(tr '\0' '\n' <"$dir/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p' | head -n 1)
+    p=$(recorded "$pidfile")
+    if [ -n "$p" ]; then echo "$p"; return; fi
+    for p in $(map_programs); do
+        d=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p' | head -n 1)
         if [ -n "$d" ] && [ "$(display_number "$d")" = "$number" ]; then echo "$p"; return; fi
     done
     if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '("[^"]*" "QZw")'; then
@@ -115,7 +175,18 @@ start_wm() {
         echo "run-map: $settings is not installed (make install installs it); the window manager runs with its own settings" >&2
         settings=""
     fi
-    XAUTHORITY=$xauth_file DISPLAY=:$1 "$bin/qzlogrun" "$wm_log" \
+    # Besides its output (in $wm_log) openbox keeps a log of its own in
+    # its cache directory, which would be the caller's ~/.cache: it goes to
+    # $wm_cache/openbox instead, root's alone, in the shared log
+    # directory, which nobody else can put a link in or in place of.
+    cache=$wm_cache
+    if ! "$bin/qzsetmode" -D -d 0750 -g root -- "$wm_cache/openbox" >/dev/null; then
+        echo "run-map: cannot make $wm_cache/openbox; the window manager keeps no log of its own" >&2
+        # A name under which nothing can be made: a directory name that does
+        # not exist would be made by the window manager, as root.
+        cache=/dev/null
+    fi
+    XDG_CACHE_HOME=$cache XAUTHORITY=$xauth_file DISPLAY=:$1 "$bin/qzlogrun" "$wm_log" \
         setsid openbox --sm-disable ${settings:+--config-file "$settings"} </dev/null &
     wm=$!
     tries=0

@@ -4,12 +4,150 @@
 # daemons marked to start in $prefix/conf/qzsuf (qzstart starts qzspmd when
 # none runs), and last the map program (run-map.sh). Stop the daemons with
 # qzstop and tracing with tracectl -sp; end the map program with File, Exit.
+#
+# Over a station that runs a build installed before (make run of a new build:
+# the installation replaced the programs and libraries that its processes
+# run), each part is first stopped as its own command stops it and then
+# started below on the installed build, each with a line: the map program
+# (run-map.sh --stop), the process manager with its daemons (qzstop), the
+# security client daemon, and the trace facility with its readers
+# (tracectl -sp, then what root's records name), whose tracing is said.
 set -eu
 prefix=${1:-/usr/QZ}
-bin=$prefix/bin
+here=$(cd "$(dirname "$0")" && pwd)
+# What makes a process the station's, shared with run-map.sh and the uninstall.
+. "$here/station-procs.shlib"
+sp_who=run-station
+
+# The processes of this installation that run a file it replaced, as "pid
+# program" a line.
+replaced_processes() {
+    for p in /proc/[0-9]*; do
+        pid=${p#/proc/}
+        prog=$(station_program "$pid") || continue
+        if runs_replaced "$pid"; then echo "$pid $prog"; fi
+    done
+}
+# Of those, the ones running the program.
+old_of() {
+    echo "$old" | awk -v prog="$bin/$1" '$2 == prog { print $1 }'
+}
+is_old() { echo "$old" | awk -v pid="$1" '$1 == pid { found = 1 } END { exit !found }'; }
+
+old=$(replaced_processes)
+restart_daemons=""
+if [ -n "$old" ]; then
+    echo "Processes of the station run the build installed before:"
+    echo "$old" | sed 's/^/  /'
+    # The map program first: it is a client of the daemons and writes
+    # trace records.
+    for p in $(map_programs); do
+        if is_old "$p" || [ -n "$(tree_of "$p" | while read -r c; do is_old "$c" && echo "$c"; done)" ]; then
+            echo "The map program (pid $p) ran the build installed before: ending it as run-map.sh --stop does; it starts again below."
+            "$here/run-map.sh" --stop "$prefix" | sed 's/^/  /'
+            break
+        fi
+    done
+    # The process manager and its daemons, as qzstop stops them (the
+    # daemons that a plain qzstop leaves by name); those that ran start
+    # again below, as qzstart starts them.
+    pmds=$(old_of qzspmd)
+    for m in $(for p in /proc/[0-9]*; do [ "$(station_program "${p#/proc/}")" = "$bin/qzspmd" ] && echo "${p#/proc/}"; done); do
+        for c in $(tree_of "$m"); do
+            if is_old "$c"; then pmds="$pmds $m"; break; fi
+        done
+    done
+    pmds=$(echo $pmds | tr ' ' '\n' | sort -u | tr '\n' ' ')
+    if [ -n "${pmds% }" ]; then
+        status_before=$("$bin/qzstatus" 2>/dev/null || true)
+        restart_daemons=$(echo "$status_before" | sed -n 's/^\([^:]*\): running, pid [0-9].*$/\1/p' | tr '\n' ' ')
+        echo "The process manager (pid ${pmds% }) and its daemons ran the build installed before: stopping them as qzstop does; qzstart starts them again below${restart_daemons:+ (${restart_daemons% })}."
+        tree=$(tree_of $pmds)
+        "$bin/qzstop" >/dev/null 2>&1 || true
+        left=$("$bin/qzstatus" 2>/dev/null | sed -n 's/^\([^:]*\): .*, pid [0-9][0-9]*$/\1/p')
+        [ -z "$left" ] || "$bin/qzstop" $left >/dev/null 2>&1 || true
+        # A manager ends after a plain qzstop that left nothing running; one
+        # that still runs (it kept a daemon stopped by name, or did not take
+        # the command of this build's qzstop) is asked by its signal, which
+        # stops its daemons as qzstop does and ends it.
+        daemons=$(for c in $tree; do case " $pmds " in *" $c "*) ;; *) echo "$c" ;; esac; done)
+        gone_within 600 $daemons || true
+        if ! gone_within 50 $pmds; then
+            for m in $pmds; do kill "$m" 2>/dev/null || true; done
+        fi
+        if ! gone_within 600 $tree; then
+            echo "run-station: the process manager of the build installed before did not stop in 2 minutes; see $prefix/log/qzspmd.log" >&2
+            exit 1
+        fi
+    fi
+    # The security client daemon of a client station: its stop, then its
+    # signal; it starts again below.
+    for p in $(old_of zrsecltd); do
+        echo "The security client daemon (pid $p) ran the build installed before: stopping it; it starts again below."
+        "$bin/zrsecltd" -Q >/dev/null 2>&1 || true
+        gone_within 100 "$p" || kill "$p" 2>/dev/null || true
+        gone_within 300 "$p" || { echo "run-station: zrsecltd, pid $p, did not stop" >&2; exit 1; }
+    done
+    # The trace facility: its readers run the build installed before, and
+    # the installed tracectl may not know the facility's objects. tracectl
+    # -sp removes what it knows; the readers left are ended, and the
+    # objects left are removed by root's records of them. What it had on
+    # is said from the note that the installation took with the tracectl
+    # of that build.
+    readers=$(old_of ntl_reader)
+    facility_unknown=0
+    if ! "$bin/tracectl" -ss >/dev/null 2>&1 && [ -f "$prefix/pids/ipc.ntl.table" ]; then
+        sp_rec=$prefix/pids/ipc.ntl.table
+        if [ ! -L "$sp_rec" ] && read -r k sp_id sp_key rest <"$sp_rec" && [ "$k" = m ]; then
+            sp_table=shm sp_creator=10
+            recorded_object && facility_unknown=1
+        fi
+    fi
+    if [ -n "$readers" ] || [ "$facility_unknown" -eq 1 ]; then
+        note=$prefix/pids/tracectl.installed-before
+        # A facility that this tracectl stops keeps its generation word, so
+        # that a program of the old library that runs on takes up the new
+        # facility at its next record; one it does not know goes whole.
+        timeout 60 "$bin/tracectl" -sp >/dev/null 2>&1 || facility_unknown=1
+        for p in $readers; do kill "$p" 2>/dev/null || true; done
+        gone_within 300 $readers || echo "run-station: trace readers of the build installed before did not end: $readers" >&2
+        if [ "$facility_unknown" -eq 1 ]; then
+            remove_recorded_ipc "ntl.*"
+            remove_recorded_ipc "tracectl.*"
+        fi
+        echo "The trace facility ran the build installed before: it is removed and made anew below, with the installed build's log classes."
+        if [ -f "$note" ] && [ ! -L "$note" ]; then
+            # The subsystems' lines of the report's sections: "NAME  CLASSES"
+            # of the log, "NAME  MASK" of each trace port.
+            lines() { sed -n '/^Subsystem Name:/,/^$/{/^Subsystem Name:/d; /^$/d; s/[[:space:]][[:space:]]*/ /g; p}'; }
+            log_before=$(sed '/^Tracing Information:/,$d' "$note" | lines)
+            traced=$(sed -n '/^Tracing Information:/,$p' "$note" | lines)
+            trace_file=$(sed -n 's/^Trace Filename:[[:space:]]*\(..*\)$/\1/p' "$note" | head -n 1)
+            if [ -n "$traced" ]; then
+                echo "  Tracing that was on is off now (tracectl -tn turns it on again)${trace_file:+, its file $trace_file}; subsystem and trace mask:"
+                echo "$traced" | sed 's/^/    /'
+            else
+                echo "  No tracing was on."
+            fi
+        else
+            echo "  What tracing was on is not known: the installation found no trace facility to ask."
+        fi
+        rm -f "$note"
+    fi
+fi
+rm -f "$prefix/pids/tracectl.installed-before"
 
 if ! "$bin/tracectl" -ss >/dev/null 2>&1; then
     "$bin/tracectl" -st
+fi
+# Log classes set on the facility that was removed, where the new one's differ.
+if [ -n "${log_before:-}" ]; then
+    now=$("$bin/tracectl" -ss LOG 2>/dev/null | lines)
+    changed=$(echo "$log_before" | grep -vxF -e "$now" || true)
+    if [ -n "$changed" ]; then
+        echo "  Log classes set before are the installed build's again (tracectl -l sets them); subsystem and class before:"
+        echo "$changed" | sed 's/^/    /'
+    fi
 fi
 
 # A client station (ZRSERVER, or the first word of $prefix/conf/server, names
@@ -30,6 +168,13 @@ esac
 
 status=0
 "$bin/qzstart" || status=$?
+# Daemons that ran before the restart and that a plain qzstart leaves (those
+# started only when named).
+again=""
+for d in $restart_daemons; do
+    "$bin/qzstatus" "$d" 2>/dev/null | grep -q "^$d: running, pid " || again="$again $d"
+done
+[ -z "$again" ] || "$bin/qzstart" $again || status=$?
 "$bin/qzstatus" || true
 if [ "$status" -ne 0 ]; then
     echo "qzstart: $status daemon(s) failed to start; see $prefix/log/qzspmd.log" >&2
@@ -40,4 +185,34 @@ echo "The station runs. Stop it with: $bin/qzstop (and tracing with: $bin/tracec
 map=0
 "$(dirname "$0")/run-map.sh" "$prefix" || map=$?
 [ "$status" -ne 0 ] || status=$map
+
+# Whatever still runs the build installed before was started by hand (or
+# outside this script's reach): named, for its owner to start again.
+if [ -n "$old" ]; then
+    left=$(replaced_processes)
+    if [ -z "$left" ]; then
+        echo "Every process of the station runs the installed build."
+    else
+        echo "run-station: these processes of the station still run the build installed before; end them and start them again:" >&2
+        echo "$left" | sed 's/^/  /' >&2
+        [ "$status" -ne 0 ] || status=1
+    fi
+fi
+# Programs of other installations or users that loaded the station's
+# libraries as installed before keep them. Where this build's tracectl
+# stopped the old trace facility they take up the new one at their next
+# record; where it did not know it, the one they keep attached is gone and
+# their records fail until they are started again.
+for p in /proc/[0-9]*; do
+    pid=${p#/proc/}
+    station_program "$pid" >/dev/null && continue
+    ours "$pid" || continue
+    awk -v lib="$prefix/lib/" '/ \(deleted\)$/ && index($0, " " lib) { found = 1; exit } END { exit !found }' \
+        "$p/maps" 2>/dev/null || continue
+    if [ "${facility_unknown:-0}" -eq 1 ]; then
+        echo "run-station: pid $pid ($(readlink "$p/exe" 2>/dev/null)) runs the station's libraries as installed before: its trace and log records fail until it is started again" >&2
+    else
+        echo "run-station: pid $pid ($(readlink "$p/exe" 2>/dev/null)) runs the station's libraries as installed before: start it again to run the installed build" >&2
+    fi
+done
 exit "$status"

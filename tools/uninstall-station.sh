@@ -2,8 +2,9 @@
 # Removes an installed station (what "make uninstall" runs): stops its
 # daemons, the process manager, the trace facility, the map program that
 # "make run" started and the Xvfb and window manager it started for it,
-# then deletes the installed programs, libraries, logs and the rest of the
-# tree, and the paging queue's shared memory. The station's data stays unless PURGE=1 is given: the databases
+# then deletes the installed programs, libraries, logs (the window
+# manager's own log among them, log/openbox/openbox.log) and the rest of
+# the tree, and the paging queue's shared memory. The station's data stays unless PURGE=1 is given: the databases
 # (the maps and the objects) and the configuration (conf and security,
 # with the accounts), so that an installation made again finds them. What
 # the installation wrote outside the tree is left in place, since other
@@ -41,8 +42,10 @@ service lrf backgrounds bitmaps symbols nls man mibs include examples doc spool 
 # have no build of the station at all. The purge takes it last.
 walker_place=uninstall
 
-self_ns=$(readlink /proc/$$/ns/mnt)
-bin=$prefix/bin
+here=$(cd "$(dirname "$0")" && pwd)
+# What makes a process the station's (ours, recorded, tree_of, ...).
+. "$here/station-procs.shlib"
+sp_who=uninstall
 
 # The tree goes through qzrmtree, which walks it by descriptors: no name
 # there (whatever it holds: a newline, a trailing blank) and no directory
@@ -56,7 +59,6 @@ bin=$prefix/bin
 # qzrmtree, the one an earlier uninstall kept, or the build's, runs from a
 # copy in a directory of root's own, since the walk takes the installed
 # programs away.
-here=$(cd "$(dirname "$0")" && pwd)
 # The kept walker is run only where root alone can have put it.
 kept_walker() {
     [ -f "$1" ] && [ ! -L "$1" ] && [ -x "$1" ] && [ "$(stat -c %u "$1")" = 0 ] &&
@@ -167,12 +169,8 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
 fi
 need_rmtree
 
-# A process of this installation runs in the caller's mount namespace: a
-# station in another namespace has a /usr/QZ of its own, whatever the path
-# its programs show here, and is neither waited for nor stopped.
-ours() {
-    [ -n "$1" ] && [ "$(readlink "/proc/$1/ns/mnt" 2>/dev/null)" = "$self_ns" ]
-}
+# A process of this installation runs in the caller's mount namespace (ours):
+# a station in another namespace is neither waited for nor stopped.
 
 # Processes of this installation running one of its programs, as "pid program".
 running() {
@@ -182,36 +180,9 @@ running() {
     done
 }
 
-# The given pids and every process below them, one a line.
-tree_of() {
-    tree_roots=$*
-    for p in /proc/[0-9]*; do
-        # "pid (name) state ppid ...": the name may hold blanks and brackets.
-        read -r line 2>/dev/null <"$p/stat" || continue
-        set -- ${line##*) }
-        echo "${p#/proc/} $2"
-    done | awk -v roots="$tree_roots" 'BEGIN { n = split(roots, r, " "); for (i = 1; i <= n; i++) keep[r[i]] = 1 }
-        { parent[$1] = $2 }
-        END {
-            grown = 1
-            while (grown) {
-                grown = 0
-                for (p in parent) if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; grown = 1 }
-            }
-            for (p in keep) print p
-        }'
-}
-
-# The pid a record of run-map.sh names while it still runs the program
-# recorded (a pid reused since, or another namespace's, is not ours).
-recorded() {
-    [ -f "$1" ] && [ ! -L "$1" ] || return 0
-    pid=$(sed -n '1s/^\([0-9][0-9]* \)\{0,1\}\([0-9][0-9]*\)$/\2/p' "$1")
-    ours "$pid" || return 0
-    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in
-        "$bin/qzw_binary" | */Xvfb | */openbox) echo "$pid" ;;
-    esac
-}
+# The map programs' records name a pid while it still runs the program
+# recorded (recorded): a map program of the build installed before too,
+# whose file an installation has replaced since.
 maps=""
 for f in "$prefix"/pids/qzw_run.*.pid; do maps="$maps $(recorded "$f")"; done
 helpers="$(recorded "$prefix/pids/qzw_run.wm") $(recorded "$prefix/pids/qzw_run.xvfb")"
@@ -304,30 +275,7 @@ done
 # they go with the station, data or not. An object goes only while the one
 # at that id still has the recorded key and root made it: an id the kernel
 # gave to another user's object since is left alone.
-# Whether the record's object is still there: its id with the recorded key,
-# made by root.
-recorded_object() {
-    awk -v id="$id" -v key="$key" -v col="$creator" \
-        'NR > 1 && $2 == id && $1 == key && $col == 0 { found = 1 } END { exit !found }' \
-        "/proc/sysvipc/$table"
-}
-remove_recorded_ipc() {
-    for rec in "$prefix"/pids/ipc.*; do
-        [ -f "$rec" ] && [ ! -L "$rec" ] || continue
-        read -r kind id key rest <"$rec" || continue
-        case $kind in
-            m) table=shm option=-m creator=10 ;;
-            s) table=sem option=-s creator=7 ;;
-            q) table=msg option=-q creator=10 ;;
-            *) continue ;;
-        esac
-        if recorded_object; then
-            ipcrm "$option" "$id" 2>/dev/null || ! recorded_object ||
-                echo "uninstall: the $table object $id (key $key, named by $rec) could not be removed; it stays" >&2
-        fi
-    done
-}
-remove_recorded_ipc
+remove_recorded_ipc "*"
 
 # What goes is named before it goes.
 if [ "$purge" -eq 1 ]; then

@@ -1,20 +1,28 @@
 // The correlation engine against SEC (the anchor) on the same trap stream in
 // the same run: a filter, a threshold (at 10, 1,000 and 100,000 agents), a
-// pair, and the three together.
+// pair, and the three together; and rules that read the trap's bindings: a
+// pair keyed by the agent and the link (at 10, 1,000 and 100,000 agents), alone
+// and with the filter and the threshold.
 //
 // The stream: every trap comes from one of K agents; a quarter are of other
 // enterprises (noise), a quarter are "config changed" (specific 4, what the
 // filter forwards), and half are each agent's link down (2) and link up (3)
-// in turns. The rules:
+// in turns. Every trap has one binding, an interface index: the same in a
+// link down and the link up that follows it (an agent's next link down names
+// another). The rules:
 //  - filter: forward every "config changed";
 //  - threshold: the third link down of an agent within 3,600 s;
-//  - pair: a link up within 3,600 s of its agent's link down.
+//  - pair: a link up within 3,600 s of its agent's link down;
+//  - link pair: a link up within 3,600 s of the link down of its agent and
+//    interface, keyed by the agent and the first binding (the trap is then
+//    read past its identity, as rules on its bindings read it).
 // SEC's rules are written as its users write them: Single for the filter,
 // SingleWithThreshold with its window for the threshold, and for the pair a
 // context per open link down (created with its lifetime by a Single, taken
-// and deleted by the link up's Single), not a PairWithWindow over every open
-// event. Windows expire on both sides; they are longer than a run, so both
-// meanings agree on every result.
+// and deleted by the link up's Single; for the link pair a context per agent
+// and interface), not a PairWithWindow over every open event. Windows
+// expire on both sides; they are longer than a run, so both meanings agree on
+// every result.
 //
 // Both sides are whole processes started by the same small launcher (forked
 // before any trap is made, so neither child inherits the traps): SEC reads
@@ -31,7 +39,8 @@
 // for a profile of one)
 //        bench_correlation_sec --traps N AGENTS RECORDS LINES   writes a stream
 //        bench_correlation_sec --engine MASK RECORDS OUT   the engine's side
-//        alone (MASK: 1 filter, 2 threshold, 4 pair, 7 all), for a profiler
+//        alone (MASK: 1 filter, 2 threshold, 4 pair, 8 link pair, or their
+//        sum), for a profiler
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +77,7 @@ constexpr int kAt = 3;
 constexpr long kWindow = 3600;  // seconds: expires, but not within a run
 const char kEnterprise[] = "1.3.6.1.4.1.4242";
 
-enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7 };
+enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7, kLinkPair = 8, kAllByLink = 11 };
 
 std::vector<ObjectID> oid(const std::string& dotted) {
     std::vector<ObjectID> v;
@@ -95,11 +104,13 @@ void generate(long n, long keys, const std::string& records, const std::string& 
     if (!rec || !txt) std::exit(1);
     std::mt19937 rnd{uint32_t(keys)};
     std::vector<char> down(size_t(keys), 0);  // the agent's next link trap is an up
+    std::vector<int32_t> link(size_t(keys), 0);  // the interface of the agent's open link down
     for (long i = 0; i < n; ++i) {
         const long key = long(rnd() % uint32_t(keys));
         const unsigned kind = rnd() % 4;
         std::string ent = kEnterprise;
         int specific;
+        int32_t ifIndex = int32_t(i % 48 + 1);
         if (kind == 0) {
             ent = "1.3.6.1.4.1." + std::to_string(5000 + i % 7);
             specific = 1;
@@ -108,16 +119,18 @@ void generate(long n, long keys, const std::string& records, const std::string& 
         } else {
             specific = down[size_t(key)] ? 3 : 2;
             down[size_t(key)] = !down[size_t(key)];
+            if (specific == 2)
+                link[size_t(key)] = ifIndex;
+            else
+                ifIndex = link[size_t(key)];
         }
-        std::vector<ObjectID> e = oid(ent), name = oid(std::string(kEnterprise) + ".2." + std::to_string(i % 100));
-        QZsnmpVarBind vb{};
-        vb.oid = name.data();
-        vb.oid_length = uint32_t(name.size());
-        vb.type = 0x04;
-        std::string text = specific == 4 ? "config changed" : "port " + std::to_string(i % 48) +
-                                                                  (specific == 3 ? " up" : " down");
-        vb.val.string = reinterpret_cast<uint8_t*>(&text[0]);
-        vb.val_len = uint32_t(text.size());
+        std::vector<ObjectID> e = oid(ent), ifName = oid("1.3.6.1.2.1.2.2.1.1." + std::to_string(ifIndex));
+        QZsnmpVarBind index{};
+        index.oid = ifName.data();
+        index.oid_length = uint32_t(ifName.size());
+        index.type = 0x02;
+        index.val.integer = &ifIndex;
+        index.val_len = sizeof ifIndex;
         QZsnmpPdu pdu{};
         pdu.command = 0xA4;
         pdu.enterprise = e.data();
@@ -127,7 +140,7 @@ void generate(long n, long keys, const std::string& records, const std::string& 
         pdu.generic_type = 6;
         pdu.specific_type = specific;
         pdu.time = uint32_t(i);
-        pdu.variables = &vb;
+        pdu.variables = &index;
         uint8_t buf[4500];
         int len = sizeof buf;
         if (encodeEventPdu(&session, &pdu, buf, &len) != 0) {
@@ -137,8 +150,8 @@ void generate(long n, long keys, const std::string& records, const std::string& 
         trap_headerEMS h{len, 0, 0, int32_t(i), QZ_TRAPSTREAM_TRAP, QZ_TRAPSTREAM_NO_CATEGORY};
         std::fwrite(&h, sizeof h, 1, rec);
         std::fwrite(buf, size_t(len), 1, rec);
-        std::fprintf(txt, "trap enterprise=%s agent=%s generic=6 specific=%d text=%s\n", ent.c_str(),
-                     agentText(key).c_str(), specific, text.c_str());
+        std::fprintf(txt, "trap enterprise=%s agent=%s generic=6 specific=%d ifindex=%d\n", ent.c_str(),
+                     agentText(key).c_str(), specific, int(ifIndex));
     }
     if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
 }
@@ -206,6 +219,9 @@ std::string engineRules(Rule r) {
     case kPair:
         return "R RuleSet D U\npair 0\n" + trapId("D", 2, "J") + trapId("U", 3, "J.2") + "J AttrJoin F\n\"\" 0 \"\" " +
                w + " pair 0 \"Origin Origin 0~\"\nF ForwardCorr\nf\n";
+    case kLinkPair:
+        return "R RuleSet D U\nlinkpair 0\n" + trapId("D", 2, "J") + trapId("U", 3, "J.2") +
+               "J AttrJoin F\n\"\" 0 \"\" " + w + " linkpair 0 \"Origin Origin 0~1 1 0~\"\nF ForwardCorr\nf\n";
     default:
         return "";
     }
@@ -234,12 +250,16 @@ int engineChild(int mask, const char* records, const char* out) {
     if (!results || !in) return 2;
     std::vector<Loaded> sets;
     ActionProcessorList list;
-    for (Rule r : {kFilter, kThreshold, kPair}) {
+    for (Rule r : {kFilter, kThreshold, kPair, kLinkPair}) {
         if (!(mask & r)) continue;
         auto* def = new CorrelationDef;
         std::istringstream text(engineRules(r));
         if (def->load(text) != 0) return 3;
-        auto* appl = new Writer(r == kFilter ? "filter" : r == kThreshold ? "threshold" : "pair", results);
+        auto* appl = new Writer(r == kFilter      ? "filter"
+                                : r == kThreshold ? "threshold"
+                                : r == kPair      ? "pair"
+                                                  : "linkpair",
+                                results);
         ZR_REF(appl, "bench");
         appl->adoptDefinition(def);
         CorrDnodeSetup setup(appl);
@@ -346,6 +366,10 @@ std::string secRules(int mask, const std::string& out) {
         s += "type=Single\n" + head + "specific=2 \ndesc=down $1\naction=create down_$1 " + w + "\n\n" +
              "type=Single\n" + head + "specific=3 \ncontext=down_$1\ndesc=up $1\naction=write " + out +
              " pair $1; delete down_$1\n\n";
+    if (mask & kLinkPair)
+        s += "type=Single\n" + head + "specific=2 ifindex=(\\d+)$\ndesc=link down $1 $2\naction=create link_$1_$2 " +
+             w + "\n\n" + "type=Single\n" + head + "specific=3 ifindex=(\\d+)$\ncontext=link_$1_$2\n" +
+             "desc=link up $1 $2\naction=write " + out + " linkpair $1; delete link_$1_$2\n\n";
     return s;
 }
 
@@ -391,6 +415,10 @@ int main(int argc, char** argv) {
     const Case cases[] = {
         {"filter", kFilter, 1000},          {"threshold", kThreshold, 10},  {"threshold", kThreshold, 1000},
         {"threshold", kThreshold, 100000},  {"pair", kPair, 1000},          {"filter+threshold+pair", kAll, 1000},
+        {"link pair", kLinkPair, 10},       {"link pair", kLinkPair, 1000}, {"link pair", kLinkPair, 100000},
+        {"filter+threshold+link pair", kAllByLink, 10},
+        {"filter+threshold+link pair", kAllByLink, 1000},
+        {"filter+threshold+link pair", kAllByLink, 100000},
     };
     long generatedFor = -1, traps = 0;
     // Each case's goals, printed together at the end for the run's table.

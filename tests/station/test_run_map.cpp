@@ -87,9 +87,9 @@ protected:
     void SetUp() override {
         for (const char* d : {"", "/bin", "/log", "/pids", "/security", "/conf", "/conf/openbox"})
             ASSERT_EQ(0, mkdir((kPrefix + d).c_str(), 0755)) << d;
-        // What the installation puts there: the log opener and the window
-        // manager's settings.
-        ASSERT_EQ(0, system(("cp " QZ_BUILD_DIR "/bin/qzlogrun " + kPrefix + "/bin/ && cp " QZ_SOURCE_DIR
+        // What the installation puts there: the log opener, the maker of
+        // root's directories and the window manager's settings.
+        ASSERT_EQ(0, system(("cp " QZ_BUILD_DIR "/bin/qzlogrun " QZ_BUILD_DIR "/bin/qzsetmode " + kPrefix + "/bin/ && cp " QZ_SOURCE_DIR
                              "/tools/openbox/rc.xml " + kPrefix + "/conf/openbox/")
                                 .c_str()));
         qztest::writeFile(kPrefix + "/security/secadmin.password", "secret\n", 0600);
@@ -107,8 +107,13 @@ protected:
         ASSERT_EQ(0, system(("cp /bin/sleep " + kProgram).c_str()));
     }
 
-    qztest::RunResult run() {
-        return qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/run-map.sh", {kPrefix},
+    qztest::RunResult run(const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all = {"-DISPLAY", "-XAUTHORITY"};
+        all.insert(all.end(), env.begin(), env.end());
+        return qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/run-map.sh", {kPrefix}, all, 60000);
+    }
+    qztest::RunResult stop(const std::string& how) {
+        return qztest::runScript(std::string(QZ_SOURCE_DIR) + "/tools/run-map.sh", {how, kPrefix},
                                  {"-DISPLAY", "-XAUTHORITY"}, 60000);
     }
 };
@@ -148,10 +153,12 @@ TEST_F(RunMap, AnEarlierXvfbIsTakenAgainOnlyWhileItWantsTheCookie) {
     qztest::stopProgram(open);
 }
 
-// The Xvfb started here gets a window manager, once; a display of the
+// The Xvfb started here gets a window manager, once, which keeps its own
+// log with the station's, not in the caller's home; a display of the
 // operator's gets none.
 TEST_F(RunMap, TheXvfbStartedHereAloneGetsTheWindowManager) {
-    const qztest::RunResult first = run();
+    const std::string home = qztest::makeTempDir("run-map-home");
+    const qztest::RunResult first = run({"HOME=" + home, "-XDG_CACHE_HOME"});
     ASSERT_EQ(0, first.exitCode()) << first.out;
     const std::string display = displayAfter(first.out, "Xvfb");
     const pid_t wm = pidAfter(first.out, "window manager on " + display);
@@ -160,6 +167,18 @@ TEST_F(RunMap, TheXvfbStartedHereAloneGetsTheWindowManager) {
     EXPECT_NE(std::string::npos, qztest::commandLineOf(wm).find("--config-file " + kPrefix + "/conf/openbox/rc.xml"))
         << "the window manager does not read the installed settings: " << qztest::commandLineOf(wm);
     EXPECT_TRUE(managed(display, kAuthority));
+    const std::string wmLogs = kPrefix + "/log/openbox";
+    struct stat log {};
+    EXPECT_TRUE(qztest::eventually([&] { return lstat((wmLogs + "/openbox.log").c_str(), &log) == 0; }, 20000))
+        << "the window manager keeps no log in " << wmLogs;
+    EXPECT_TRUE(S_ISREG(log.st_mode));
+    struct stat dir {};
+    ASSERT_EQ(0, lstat(wmLogs.c_str(), &dir));
+    EXPECT_TRUE(S_ISDIR(dir.st_mode));
+    EXPECT_EQ(0u, dir.st_uid);
+    EXPECT_EQ(0750u, dir.st_mode & 07777);
+    struct stat cache {};
+    EXPECT_NE(0, lstat((home + "/.cache").c_str(), &cache)) << "the window manager wrote in the caller's home";
     // Again, the program gone: the same manager serves the second start.
     ASSERT_TRUE(end(pidAfter(first.out, "map program on")));
     const qztest::RunResult again = run();
@@ -234,6 +253,65 @@ TEST_F(RunMap, AMapProgramAlreadyOnTheDisplayStartsNoSecond) {
     EXPECT_EQ(0, freed.exitCode()) << freed.out;
     EXPECT_NE(std::string::npos, freed.out.find("map program on " + display + ", pid ")) << freed.out;
     EXPECT_EQ(3u, starts()) << "the first run, qzw by hand and the last";
+}
+
+// --stop ends the map program that its record names and removes the
+// record. A record that outlived its program (it ended with a log-off) and
+// whose pid another process has taken since is removed, and that process is
+// left alone. --stop-all ends the Xvfb and the window manager too.
+TEST_F(RunMap, TheStopEndsTheMapProgramAndNeverAProcessThatTookItsPid) {
+    const qztest::RunResult first = run();
+    ASSERT_EQ(0, first.exitCode()) << first.out;
+    const std::string display = displayAfter(first.out, "Xvfb");
+    const std::string record = kPrefix + "/pids/qzw_run." + display.substr(1) + ".pid";
+    const pid_t program = pidAfter(first.out, "map program on " + display);
+    const pid_t xvfb = pidAfter(first.out, "Xvfb " + display);
+    const pid_t wm = pidAfter(first.out, "window manager on " + display);
+    ASSERT_GT(program, 0) << first.out;
+    ASSERT_GT(xvfb, 0) << first.out;
+    ASSERT_GT(wm, 0) << first.out;
+
+    // The program ends; its record stays and its pid goes to another process.
+    ASSERT_TRUE(end(program));
+    const pid_t other = qztest::startProgram({"/bin/sleep", "600"});
+    ASSERT_GT(other, 0);
+    qztest::writeFile(record, std::to_string(other) + "\n");
+    const qztest::RunResult stale = stop("--stop");
+    EXPECT_EQ(0, stale.exitCode()) << stale.out << stale.err;
+    EXPECT_EQ("no map program runs on " + display + " (its record names pid " + std::to_string(other) +
+                  ", which is not the map program); record removed\nno map program runs\n",
+              stale.out);
+    EXPECT_TRUE(qztest::processAlive(other));
+    struct stat st {};
+    EXPECT_NE(0, lstat(record.c_str(), &st));
+
+    // A program that runs is ended; the Xvfb and its window manager stay.
+    const qztest::RunResult second = run();
+    ASSERT_EQ(0, second.exitCode()) << second.out;
+    const pid_t running = pidAfter(second.out, "map program on " + display);
+    ASSERT_GT(running, 0) << second.out;
+    const qztest::RunResult ended = stop("--stop");
+    EXPECT_EQ(0, ended.exitCode()) << ended.out << ended.err;
+    EXPECT_EQ("map program, pid " + std::to_string(running) + ", ended\n", ended.out);
+    EXPECT_FALSE(qztest::processAlive(running));
+    EXPECT_NE(0, lstat(record.c_str(), &st));
+    EXPECT_TRUE(qztest::processAlive(xvfb));
+    EXPECT_TRUE(qztest::processAlive(wm));
+
+    // --stop-all: the program, then what was started for it.
+    const qztest::RunResult third = run();
+    ASSERT_EQ(0, third.exitCode()) << third.out;
+    const pid_t last = pidAfter(third.out, "map program on " + display);
+    ASSERT_GT(last, 0) << third.out;
+    const qztest::RunResult all = stop("--stop-all");
+    EXPECT_EQ(0, all.exitCode()) << all.out << all.err;
+    EXPECT_EQ("map program, pid " + std::to_string(last) + ", ended\nthe window manager, pid " + std::to_string(wm) +
+                  ", ended\nthe Xvfb, pid " + std::to_string(xvfb) + ", ended\n",
+              all.out);
+    for (pid_t p : {last, wm, xvfb}) EXPECT_FALSE(qztest::processAlive(p)) << p;
+    for (const char* f : {"/pids/qzw_run.wm", "/pids/qzw_run.xvfb"}) EXPECT_NE(0, lstat((kPrefix + f).c_str(), &st)) << f;
+    EXPECT_TRUE(qztest::processAlive(other));
+    qztest::stopProgram(other);
 }
 
 TEST_F(RunMap, ALinkAtTheAuthorityFileIsNeitherFollowedNorKept) {

@@ -368,8 +368,9 @@ TEST(UninstallWalk, PurgeAfterAPlainUninstallNeedsNoBuild) {
     if (HasFatalFailure()) return;
     unlink(kHook.c_str());
     const std::string clone = "/tmp/clone-without-build";
-    ASSERT_EQ(0, system(("mkdir -p " + clone + "/tools && cp " QZ_SOURCE_DIR "/tools/uninstall-station.sh " + clone +
-                         "/tools/")
+    // A clone's tools, without its build.
+    ASSERT_EQ(0, system(("mkdir -p " + clone + "/tools && cp " QZ_SOURCE_DIR "/tools/uninstall-station.sh " QZ_SOURCE_DIR
+                         "/tools/station-procs.shlib " + clone + "/tools/")
                             .c_str()));
     const std::string script = clone + "/tools/uninstall-station.sh";
     const qztest::RunResult plain = qztest::runScript(script, {kPrefix}, {"PURGE=0"}, 120000);

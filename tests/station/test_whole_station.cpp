@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "orsfrw.h"
 #include "pmd_wire.h"
 #include "qztest.h"
+#include "squatter.h"
 #include "zrotsession.h"
 #include "trapd_fixture.h"  // the trap stream's reader
 #include "zrsec.h"
@@ -556,6 +558,126 @@ TEST(WholeStation, InstalledStartedAnsweringAndStoppedClean) {
     if (xvfb > 0) kill(xvfb, SIGTERM);
 }
 
+// The station's processes that run a program or a library of the tree that
+// an installation has replaced since they started, "pid program" a line.
+std::string runningReplaced() {
+    std::string found;
+    for (const std::string& p : stationProcesses()) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(p.c_str()));
+        bool replaced = p.size() > 10 && p.compare(p.size() - 10, 10, " (deleted)") == 0;
+        std::istringstream maps(qztest::readFile("/proc/" + std::to_string(pid) + "/maps"));
+        for (std::string line; !replaced && std::getline(maps, line);)
+            replaced = (line.find(" " + kRoot + "/bin/") != std::string::npos ||
+                        line.find(" " + kRoot + "/lib/") != std::string::npos) &&
+                       line.size() > 10 && line.compare(line.size() - 10, 10, " (deleted)") == 0;
+        if (replaced) found += p + "\n";
+    }
+    return found;
+}
+
+// make run of another build over a running station: the install replaces
+// the programs and libraries that the station's processes run, and the start
+// leaves no process of the old build running. The map program, the process
+// manager with its daemons and the trace facility with its readers are
+// restarted, each with a line; the tracing that was on is named as gone, and
+// the new facility takes tracing and log records.
+TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheOld) {
+    qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
+    ASSERT_EQ(0, install.exitCode()) << install.out;
+    qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
+    ASSERT_EQ(0, start.exitCode()) << start.out;
+    const pid_t map = pidAfter(start.out, "map program on :");
+    ASSERT_GT(map, 0) << start.out;
+    const std::vector<pid_t> managers =
+        qztest::processesRunning([](const std::string& p) { return p == kRoot + "/bin/qzspmd"; });
+    ASSERT_EQ(1u, managers.size()) << joined(stationProcesses());
+    const pid_t manager = managers[0];
+    const qztest::RunResult traced = tool("tracectl", {"-tn", "PROC", "-e", "QZW", "SNMP", "-f", "/tmp/uptrace"});
+    ASSERT_EQ(0, traced.exitCode()) << traced.out << traced.err;
+    ASSERT_EQ(0, tool("tracectl", {"-l", "W", "-e", "SNMP"}).exitCode());
+    // The applications the map program starts once it is up are of the build too.
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            const std::string l = joined(stationProcesses());
+            return l.find(" /usr/QZ/bin/xxmap\n") != std::string::npos &&
+                   l.find(" /usr/QZ/bin/topomap\n") != std::string::npos;
+        },
+        60000))
+        << joined(stationProcesses());
+    const std::vector<std::string> before = stationProcesses();
+
+    // Another build: every program that runs and every library installed is
+    // older than the build's, as an earlier build's are, so the install puts
+    // the build's file in its place.
+    std::string older = "touch -d @1000000000";
+    for (const std::string& p : before) older += " '" + p.substr(p.find(' ') + 1) + "'";
+    older += " " + kRoot + "/lib/*";
+    ASSERT_EQ(0, system(older.c_str())) << older;
+    install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
+    ASSERT_EQ(0, install.exitCode()) << install.out;
+    const std::string replaced = runningReplaced();
+    ASSERT_NE("", replaced) << "the install replaced nothing that runs:\n" << joined(stationProcesses());
+    // The installed tracectl does not know the facility that runs: its
+    // table is not of the mode this build makes.
+    const int table = qztest::recordedIpcId("ntl.table");
+    ASSERT_GE(table, 0);
+    shmid_ds ds{};
+    ASSERT_EQ(0, shmctl(table, IPC_STAT, &ds));
+    ds.shm_perm.mode = 0600;
+    ASSERT_EQ(0, shmctl(table, IPC_SET, &ds));
+    ASSERT_NE(0, tool("tracectl", {"-ss"}).exitCode());
+
+    start = step("run-station.sh", {kRoot}, 300000);
+    EXPECT_EQ(0, start.exitCode()) << start.out << start.err;
+    EXPECT_EQ("", runningReplaced()) << start.out << start.err;
+    for (const std::string& said :
+         {"The map program (pid " + std::to_string(map) + ") ran the build installed before",
+          "map program, pid " + std::to_string(map) + ", ended",
+          "The process manager (pid " + std::to_string(manager) + ") and its daemons ran the build installed before",
+          std::string("The trace facility ran the build installed before: it is removed and made anew"),
+          std::string("Tracing that was on is off now (tracectl -tn turns it on again), its file /tmp/uptrace"),
+          std::string("\n    SNMP "), std::string("\n    QZW "),
+          std::string("Log classes set before are the installed build's again"),
+          std::string("\n    SNMP WARNING DISASTER\n"),
+          std::string("\nEvery process of the station runs the installed build.\n")})
+        EXPECT_NE(std::string::npos, start.out.find(said)) << said << "\n" << start.out << start.err;
+    // All of it runs again: the map program, the manager and every daemon
+    // marked to start, each a new process.
+    const pid_t newMap = pidAfter(start.out, "map program on :");
+    EXPECT_GT(newMap, 0) << start.out;
+    EXPECT_NE(map, newMap);
+    EXPECT_FALSE(alive(map));
+    EXPECT_EQ(kRoot + "/bin/qzw_binary", executableOf(newMap));
+    EXPECT_FALSE(alive(manager));
+    for (const std::string& name : markedToStart()) {
+        const pid_t pid = installed::runningPid(name);
+        EXPECT_GT(pid, 0) << name << " does not run:\n" << tool("qzstatus").out;
+        for (const std::string& p : before)
+            EXPECT_NE(std::to_string(pid) + " ", p.substr(0, p.find(' ') + 1)) << name << " is the old process";
+    }
+    // The facility it did not know is gone, not left beside the new one.
+    EXPECT_NE(0, shmctl(table, IPC_STAT, &ds));
+    EXPECT_NE(table, qztest::recordedIpcId("ntl.table"));
+    // The new facility reports itself whole and takes tracing again.
+    const qztest::RunResult status = tool("tracectl", {"-ss"});
+    EXPECT_EQ(0, status.exitCode()) << status.out << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("No Subsystems Active")) << status.out;
+    const qztest::RunResult again = tool("tracectl", {"-tn", "PROC", "-e", "SNMP", "-f", "/tmp/upgrade-trace-2"});
+    EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
+    EXPECT_EQ(0, tool("tracectl", {"-ss"}).exitCode());
+
+    // Once more, nothing replaced: nothing is restarted.
+    const qztest::RunResult same = step("run-station.sh", {kRoot}, 180000);
+    EXPECT_EQ(0, same.exitCode()) << same.out << same.err;
+    EXPECT_EQ(std::string::npos, same.out.find("installed before")) << same.out;
+    EXPECT_NE(std::string::npos, same.out.find("map program already runs on :")) << same.out;
+    EXPECT_TRUE(alive(newMap));
+
+    installed::stopStation();
+    EXPECT_TRUE(qztest::eventually([] { return stationProcesses().empty(); }, 30000))
+        << "left running:\n" << joined(stationProcesses());
+}
+
 // make uninstall on a running station: everything stops, the tree goes but
 // for the databases and the configuration, what lies outside it stays, as
 // the script says, and a program of another installation is neither waited
@@ -627,7 +749,14 @@ TEST(WholeStation, UninstallStopsTheStationAndRemovesItsTree) {
     EXPECT_EQ(kRoot + "/conf\n" + kRoot + "/databases\n" + kRoot + "/security\n" + kRoot + "/uninstall\n",
               sorted(left.out));
     EXPECT_EQ("mine\n", qztest::readFile(kRoot + "/databases/maps/kept.map"));
-    EXPECT_EQ(data, databaseFiles());
+    // Every file that was there is kept; the stops may add their own (a
+    // store's undo record written as the map program ends).
+    {
+        const std::string after = "\n" + databaseFiles();
+        std::istringstream in(data);
+        for (std::string file; std::getline(in, file);)
+            EXPECT_NE(std::string::npos, after.find("\n" + file + "\n")) << file << " is not kept:\n" << after;
+    }
     EXPECT_FALSE(qztest::readFile(kRoot + "/conf/qzsuf").empty());
     qztest::RunResult inBin = qztest::runProgram({"/usr/bin/find", kRoot + "/bin", "-mindepth", "1"});
     EXPECT_EQ("", inBin.out);

@@ -2,11 +2,16 @@
 //
 // EventInst is one received trap: it owns the decoded PDU and a table of
 // named attributes. "EnterpriseID", "Generic" and "Specific" exist from the
-// start; the first lookup of a name it does not hold turns the PDU into the
-// rest, once: "Origin", "sysUpTime", "Community", one attribute per binding
-// ("1", "2", ...) and what the trap configuration says of the trap
-// ("Category", "Source", "Severity"). EventData is what a node receives: up
-// to 25 instances (a trap, or traps a join put together) and a time stamp.
+// start; the first lookup of a name it does not hold makes the instance
+// parsed, which gives it the rest: "Origin", "sysUpTime", "Community", one
+// attribute per binding ("1", "2", ...) and what the trap configuration says
+// of the trap ("Category", "Source", "Severity"). Most rules read one or two
+// of them, so a parsed instance answers a lookup from the PDU itself (and
+// asks the trap configuration only for one of its three) and writes the
+// records only where the whole table is seen (its iteration, its values'
+// text, its print, a change of an attribute): there they stand in the order
+// above, as if made at once. EventData is what a node receives: up to 25
+// instances (a trap, or traps a join put together) and a time stamp.
 //
 // A copy of an instance (joins) shares the PDU and the attribute records the
 // PDU's reading made by reference count, so neither copy frees what the
@@ -205,7 +210,7 @@ public:
     static const char* const eventSource;
     static const char* const eventCategory;
 
-    // A copy of the named attribute's value; a miss parses the PDU once and
+    // A copy of the named attribute's value; a miss parses the instance and
     // looks again; NULL when it still is not there.
     AttrValue getAttribute(const char* name);
     AttrValue getAttribute(const zrString& name);
@@ -238,24 +243,52 @@ public:
     bool originMatches(const AgentAddress& address);
     bool originInAddress(const AgentAddressPattern& pattern);
 
-    EventAttrIterator attributes() const { return EventAttrIterator(table_); }
-    const EventAttrCollection& attributeTable() const { return table_; }
+    // The whole table: a parsed instance writes its records first.
+    EventAttrIterator attributes() const {
+        settle();
+        return EventAttrIterator(table_);
+    }
+    const EventAttrCollection& attributeTable() const {
+        settle();
+        return table_;
+    }
+    // A record the instance already holds, without writing the others (as
+    // EventAttrCollection::findAt): the trap's identity always, the rest
+    // once the whole table was seen; null otherwise (getAttribute answers).
+    EventAttr* heldAttribute(int slot, const char* name, size_t length) const {
+        return table_.findAt(slot, name, length);
+    }
 
     // Prefix + "Event CID(n) hh:mm:ss", then one line per attribute; without
     // the log prefix. Nothing for a null prefix.
     void printStatus(const char* prefix) const;
     void dumpToStderr() const;
 
-    // Turns the PDU into attributes (at the first miss; callable directly).
+    // Turns the PDU into attributes, all written (at the first miss they are
+    // only due; callable directly).
     void parse();
 
 private:
-    void add(std::shared_ptr<EventAttr> record);
-    void reserveAttributes(size_t n) {
-        table_.reserve(n);
-        records_.reserve(n);
+    // What the trap configuration says of the trap, asked once.
+    struct TrapConfiguration {
+        bool asked = false;
+        int given = 0;  // 0 none, 1 the category, 3 category, source and severity
+        uint32_t category = 0;
+        uint32_t severity = 0;
+        char source = '\0';
+    };
+
+    void add(std::shared_ptr<EventAttr> record) const;
+    // The instance becomes parsed: its attributes past the identity are due.
+    void markParsed();
+    // Writes the due records, once, after the identity and in their order.
+    void settle() const {
+        if (parsed_ && !written_) writeRecords();
     }
-    void addTrapConfiguration();
+    void writeRecords() const;
+    // The value of a due attribute not written yet, read from the PDU.
+    AttrValue dueValue(const zrString& name) const;
+    const TrapConfiguration& trapConfiguration() const;
     // "EnterpriseID", "Generic" and "Specific" of the trap, the first three
     // slots, held in the instance itself (the enterprise's text written
     // when first read).
@@ -269,11 +302,15 @@ private:
     int handled_ = 0;
     std::shared_ptr<QZsnmpPdu> pdu_;
     bool parsed_ = false;
-    EventAttrCollection table_;
+    // The records past the identity are written (a parsed instance's table
+    // then holds them all).
+    mutable bool written_ = false;
+    mutable TrapConfiguration configuration_;
+    mutable EventAttrCollection table_;
     // The trap's identity, its own in each copy; the records the trap's
     // reading adds are shared with copies.
     EventAttr identity_[3];
-    std::vector<std::shared_ptr<EventAttr>> records_;
+    mutable std::vector<std::shared_ptr<EventAttr>> records_;
 };
 
 // Event(CID(n), Attr(...) Attr(...)).

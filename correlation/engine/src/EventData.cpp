@@ -199,6 +199,8 @@ EventInst::EventInst(const EventInst& other)
       handled_(other.handled_),
       pdu_(other.pdu_),
       parsed_(other.parsed_),
+      written_(other.written_),
+      configuration_(other.configuration_),
       table_(other.table_),
       identity_{other.identity_[0], other.identity_[1], other.identity_[2]},
       records_(other.records_) {
@@ -213,26 +215,35 @@ EventInst::~EventInst() {
 
 // A record and its count are made in one allocation: each trap brings
 // several records.
-void EventInst::add(std::shared_ptr<EventAttr> record) {
+void EventInst::add(std::shared_ptr<EventAttr> record) const {
     if (table_.add(record.get())) records_.push_back(std::move(record));
 }
 
-void EventInst::addAttribute(const char* name, const char* text) { add(std::make_shared<EventAttr>(name, text)); }
+// After the records a parsed instance has due, as they would have stood.
+void EventInst::addAttribute(const char* name, const char* text) {
+    settle();
+    add(std::make_shared<EventAttr>(name, text));
+}
 
-void EventInst::addAttribute(const char* name, uint32_t number) { add(std::make_shared<EventAttr>(name, number)); }
+void EventInst::addAttribute(const char* name, uint32_t number) {
+    settle();
+    add(std::make_shared<EventAttr>(name, number));
+}
 
 AttrValue EventInst::getAttribute(const char* name) { return getAttribute(zrString(name)); }
 
 AttrValue EventInst::getAttribute(const zrString& name) {
-    EventAttr* a = table_.find(name);
-    if (a == nullptr && !parsed_) {
-        parse();
-        a = table_.find(name);
+    if (EventAttr* a = table_.find(name)) return a->value();
+    markParsed();
+    if (written_) {
+        EventAttr* a = table_.find(name);
+        return a ? a->value() : AttrValue();
     }
-    return a ? a->value() : AttrValue();
+    return dueValue(name);
 }
 
 void EventInst::setAttribute(const char* name, int32_t number) {
+    settle();
     for (int i = 0; i < table_.count(); ++i) {
         EventAttr* a = table_.slot(i);
         if (a == nullptr || !a->nameIs(name)) continue;
@@ -265,7 +276,7 @@ zrcString EventInst::attributeValuesText() const {
 }
 
 void EventInst::appendAttributeValues(zrString& out) const {
-    EventAttrIterator it(table_);
+    EventAttrIterator it = attributes();
     for (EventAttr* a = it.current(); a; a = it.next()) {
         out.append("~");
         out.append(a->value().asString());
@@ -292,7 +303,7 @@ std::ostream& operator<<(std::ostream& os, const EventInst& e) {
 void EventInst::printStatus(const char* prefix) const {
     if (prefix == nullptr) return;
     AotLog.stream(prefix) << "Event " << cid_ << " " << time_ << std::endl;
-    EventAttrIterator it(table_);
+    EventAttrIterator it = attributes();
     for (EventAttr* a = it.current(); a; a = it.next()) AotLog.stream(prefix) << "     " << *a << std::endl;
 }
 

@@ -138,36 +138,88 @@ const char* zrOidText(char* text, const ObjectID* oid, uint32_t length) {
 }
 
 void EventInst::parse() {
+    markParsed();
+    settle();
+}
+
+void EventInst::markParsed() {
     if (parsed_) return;
-    QZsnmpPdu* p = pdu_.get();
-    uint32_t agent = p ? p->agent_addr : 0;
-    uint32_t upTime = p ? p->time : 0;
-    std::string community = p ? communityText(p) : "";
+    parsed_ = true;
+    const QZsnmpPdu* p = pdu_.get();
     AOT_TRACE(AOT_EVENTS) << " Event CID=" << cid_ << " Attributes" << std::endl;
-    AOT_TRACE(AOT_EVENTS) << "agentAddress=" << agent << " sysUpTime=" << upTime << " Community=" << community
-                          << std::endl;
+    AOT_TRACE(AOT_EVENTS) << "agentAddress=" << (p ? p->agent_addr : 0) << " sysUpTime=" << (p ? p->time : 0)
+                          << " Community=" << (p ? communityText(p) : "") << std::endl;
+    // A trap whose records would not all fit the table has them written at
+    // once, so that the table's "full" lines come when they always came.
+    int bindings = 0;
+    for (const QZsnmpVarBind* v = p ? p->variables : nullptr; v; v = v->next_variable) ++bindings;
+    if (6 + bindings + 3 > table_.capacity()) writeRecords();
+}
+
+void EventInst::writeRecords() const {
+    if (written_) return;
+    written_ = true;
+    const QZsnmpPdu* p = pdu_.get();
     int bindings = 0;
     for (const QZsnmpVarBind* v = p ? p->variables : nullptr; v; v = v->next_variable) ++bindings;
     // The three of the trap's identity, these three, the bindings and what
     // the trap configuration adds.
-    reserveAttributes(size_t(6 + bindings + 3));
-    addAttribute(agentIndex, agent);
-    addAttribute(timestampIndex, upTime);
-    addAttribute(communityIndex, community.c_str());
+    const size_t room = size_t(6 + bindings + 3);
+    table_.reserve(room);
+    records_.reserve(room);
+    add(std::make_shared<EventAttr>(agentIndex, uint32_t(p ? p->agent_addr : 0)));
+    add(std::make_shared<EventAttr>(timestampIndex, uint32_t(p ? p->time : 0)));
+    add(std::make_shared<EventAttr>(communityIndex, p ? communityText(p).c_str() : ""));
     int position = 0;
     for (const QZsnmpVarBind* v = p ? p->variables : nullptr; v; v = v->next_variable) {
-        std::string name = std::to_string(++position);
-        addAttribute(name.c_str(), bindingText(v).c_str());
+        const std::string name = std::to_string(++position);
+        add(std::make_shared<EventAttr>(name.c_str(), bindingText(v).c_str()));
     }
-    parsed_ = true;
-    addTrapConfiguration();
+    const TrapConfiguration& c = trapConfiguration();
+    if (c.given >= 1) add(std::make_shared<EventAttr>(eventCategory, c.category));
+    if (c.given < 3) return;
+    const char source[2] = {c.source, '\0'};
+    add(std::make_shared<EventAttr>(eventSource, source));
+    add(std::make_shared<EventAttr>(eventSeverity, c.severity));
+}
+
+AttrValue EventInst::dueValue(const zrString& name) const {
+    const char* text = name.c_str();
+    const size_t length = text ? size_t(name.length()) : 0;
+    auto is = [&](const char* fixed) { return std::strlen(fixed) == length && std::memcmp(fixed, text, length) == 0; };
+    const QZsnmpPdu* p = pdu_.get();
+    if (length > 0 && length <= 9 && text[0] >= '1' && text[0] <= '9') {
+        // A binding, by its position: "1" is the first.
+        int position = 0;
+        for (size_t i = 0; i < length; ++i) {
+            if (text[i] < '0' || text[i] > '9') return AttrValue();
+            position = position * 10 + (text[i] - '0');
+        }
+        const QZsnmpVarBind* v = p ? p->variables : nullptr;
+        for (int i = 1; v && i < position; ++i) v = v->next_variable;
+        return v ? AttrValue(bindingText(v).c_str()) : AttrValue();
+    }
+    if (is(agentIndex)) return AttrValue(uint32_t(p ? p->agent_addr : 0));
+    if (is(timestampIndex)) return AttrValue(uint32_t(p ? p->time : 0));
+    if (is(communityIndex)) return AttrValue(p ? communityText(p).c_str() : "");
+    const bool category = is(eventCategory), source = is(eventSource), severity = is(eventSeverity);
+    if (!category && !source && !severity) return AttrValue();
+    const TrapConfiguration& c = trapConfiguration();
+    if (category) return c.given >= 1 ? AttrValue(c.category) : AttrValue();
+    if (c.given < 3) return AttrValue();
+    if (severity) return AttrValue(c.severity);
+    const char letter[2] = {c.source, '\0'};
+    return AttrValue(letter);
 }
 
 // Category, source letter and severity as the trap configuration gives them,
 // through the very calls with which trapd files the same trap.
-void EventInst::addTrapConfiguration() {
-    QZsnmpPdu* p = pdu_.get();
-    if (p == nullptr) return;
+const EventInst::TrapConfiguration& EventInst::trapConfiguration() const {
+    TrapConfiguration& c = configuration_;
+    if (c.asked) return c;
+    c.asked = true;
+    const QZsnmpPdu* p = pdu_.get();
+    if (p == nullptr) return c;
     snmp_trap_infoEMS trap{};
     trap.clen = int(std::min<uint32_t>(p->community_length, QZE_MAX_COMMUNITY));
     if (p->community) std::memcpy(trap.community, p->community, size_t(trap.clen));
@@ -177,7 +229,10 @@ void EventInst::addTrapConfiguration() {
     trap.time = p->time;
     trap.generic = p->generic_type;
     trap.specific = p->specific_type;
-    std::vector<SnmpVarBindEMS> vars(kConfVars);
+    // The bindings and the text are large: made once per thread, not per
+    // trap. Only the first `n` bindings are read, each written whole here.
+    thread_local std::vector<SnmpVarBindEMS> vars(kConfVars);
+    thread_local std::vector<char> text(QZTC_FORMAT_TEXT);
     int n = 0;
     for (const QZsnmpVarBind* v = p->variables; v && n < kConfVars; v = v->next_variable, ++n) {
         SnmpVarBindEMS& e = vars[size_t(n)];
@@ -209,17 +264,18 @@ void EventInst::addTrapConfiguration() {
     }
     trap.vars = trap.maxvars = n;
 
-    std::vector<char> text(QZTC_FORMAT_TEXT);
     int formatIndex = -1;
-    int category = trp_format(3, &trap, text.data(), vars.data(), &formatIndex, 1);
-    if (category == -1) return;
-    addAttribute(eventCategory, static_cast<uint32_t>(category));
+    const int category = trp_format(3, &trap, text.data(), vars.data(), &formatIndex, 1);
+    if (category == -1) return c;
+    c.given = 1;
+    c.category = static_cast<uint32_t>(category);
     trap_info* entry = nullptr;
     enterprise_info* other = nullptr;
     if (!find_trap_format(trap.enterprise, trap.elen, trap.generic, trap.specific, &entry, &other, formatIndex) ||
         entry == nullptr)
-        return;
-    const char source[2] = {QZtrapSourceLetter(&trap, vars.data(), entry), '\0'};
-    addAttribute(eventSource, source);
-    addAttribute(eventSeverity, static_cast<uint32_t>(entry->severity));
+        return c;
+    c.given = 3;
+    c.source = QZtrapSourceLetter(&trap, vars.data(), entry);
+    c.severity = static_cast<uint32_t>(entry->severity);
+    return c;
 }

@@ -27,11 +27,11 @@ bool allOf(const char* text, const char* allowed) {
 
 // An attribute's value where the instance keeps it (looked for first at the
 // slot where every instance has it), or, for one it has not got yet, the
-// value that getAttribute gives (which turns the trap into attributes
-// first).
+// value that getAttribute gives (which parses the instance first): the
+// records of a parsed instance are not written for a look at its identity.
 struct HeldValue {
     HeldValue(EventInst& e, int slot, const char* name, size_t length) {
-        if (EventAttr* a = e.attributeTable().findAt(slot, name, length)) {
+        if (EventAttr* a = e.heldAttribute(slot, name, length)) {
             record = a;
             value = nullptr;
         } else {

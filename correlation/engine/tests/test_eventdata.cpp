@@ -2,10 +2,14 @@
 // and records, event data and their collections, and the origin tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "agentaddr.h"
 #include "engine_fixture.h"
+#include "qztest.h"
+#include "qzwtrapconf.h"
 
 namespace {
 
@@ -190,6 +194,113 @@ TEST(EventRecords, AnEnterpriseTooLongIsCutWithALine) {
     EXPECT_LT(text.size(), 200u);
     EXPECT_EQ(0u, fields.enterprise.rfind(text, 0));
     EXPECT_TRUE(log.has("overran the end of the OID buffer: '" + text + "' oid length in pdu=66"));
+}
+
+// An instance answers its first reads before it writes its records; wherever
+// its whole table is seen it must hold what a trap parsed at once holds, in
+// the same order, whatever was read first.
+TEST(EventRecords, AParsedInstanceShowsTheWholeTableWhateverItReadFirst) {
+    const std::string dir = qztest::makeTempDir("zrcorr_lazy");
+    const std::string conf = dir + "/trapd.conf";
+    qztest::writeFile(conf,
+                      "VERSION 1\n"
+                      "CATEGORY 2 \"Status\"\n"
+                      "ENTERPRISE \"acme\" {1.3.6.1.4.1.99.1}\n"
+                      "acmeSeventeen {1.3.6.1.4.1.99.1} 6 17 2 N 4 0\n"
+                      "FORMAT acme $1\n");
+    QZtrapconfSetFile(conf.c_str());
+    char* err = nullptr;
+    ASSERT_EQ(0, read_trapspec_file(&err)) << (err ? err : "");
+
+    auto make = [] {
+        zrtest::TrapFields f;
+        f.enterprise = "1.3.6.1.4.1.99.1";
+        f.specific = 17;
+        f.time = 77;
+        f.community = "lazy";
+        QZsnmpPdu* pdu = zrtest::makePdu(f);
+        zrtest::addBinding(pdu, 0x02, "", 42);
+        zrtest::addBinding(pdu, 0x04, "port 5 down");
+        zrtest::addBinding(pdu, 0x06, "1.3.6.1.2.1.2.2.1.1.5");
+        auto* inst = new EventInst(pdu);
+        ZR_REF(inst, "test");
+        return inst;
+    };
+    // The table as every view of it gives it: the print, the values' text,
+    // the iteration and the table itself.
+    auto whole = [](const EventInst& e) {
+        std::ostringstream os;
+        os << e;
+        const std::string printed = os.str();  // without the id: each instance has its own
+        os.str(printed.substr(printed.find(',')));
+        os.seekp(0, std::ios::end);
+        os << " " << e.attributeValuesText().c_str() << " " << e.attributeTable().count();
+        int n = 0;
+        for (EventAttrIterator it = e.attributes(); it.current(); it.next()) ++n;
+        return os.str() + " " + std::to_string(n);
+    };
+    auto shown = [](const AttrValue& v) {
+        std::ostringstream os;
+        os << v;
+        return os.str();
+    };
+    EventInst* parsed = make();
+    parsed->parse();
+    EventInst* fresh = make();
+    const std::string all = whole(*parsed), identity = whole(*fresh);
+    // The reference holds every kind: the bindings and the configuration's three.
+    ASSERT_NE(std::string::npos, all.find("Attr(3='(char,1.3.6.1.2.1.2.2.1.1.5)')")) << all;
+    ASSERT_NE(std::string::npos, all.find("Attr(Source='(char,N)')")) << all;
+    ASSERT_NE(std::string::npos, all.find("Attr(Severity='(ulong,4)')")) << all;
+
+    const struct {
+        const char* first;
+        bool parses;
+    } cases[] = {
+        {"EnterpriseID", false}, {"Specific", false}, {"Origin", true},   {"sysUpTime", true},
+        {"Community", true},     {"1", true},         {"2", true},        {"3", true},
+        {"4", true},             {"01", true},        {"Category", true}, {"Source", true},
+        {"Severity", true},      {"nothing", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EventInst* lazy = make();
+        EXPECT_EQ(shown(parsed->getAttribute(c.first)), shown(lazy->getAttribute(c.first)));
+        EXPECT_EQ(c.parses, lazy->isParsed());
+        // A copy made before the table is seen shows the same table.
+        EventInst* copy = new EventInst(*lazy);
+        ZR_REF(copy, "test");
+        EXPECT_EQ(c.parses ? all : identity, whole(*lazy));
+        EXPECT_EQ(c.parses ? all : identity, whole(*copy));
+        // Read again once written, every attribute answers as before.
+        for (const char* name : {"Origin", "1", "3", "Category", "Severity", "nothing"})
+            EXPECT_EQ(shown(parsed->getAttribute(name)), shown(lazy->getAttribute(name))) << name;
+        ZR_UNREF(copy, "test");
+        ZR_UNREF(lazy, "test");
+    }
+
+    // A change of a due attribute finds it, where a trap parsed at once has it.
+    zrtest::LogCapture log;
+    EventInst* lazy = make();
+    lazy->getAttribute("1");
+    lazy->setAttribute(EventInst::eventSeverity, 9);
+    parsed->setAttribute(EventInst::eventSeverity, 9);
+    EXPECT_FALSE(log.has("no attr_ptr"));
+    EXPECT_EQ(whole(*parsed), whole(*lazy));
+    // And an attribute added goes after them.
+    EventInst* added = make();
+    EventInst* addedParsed = make();
+    addedParsed->parse();
+    added->getAttribute("Origin");
+    added->addAttribute("extra", 5u);
+    addedParsed->addAttribute("extra", 5u);
+    EXPECT_EQ(whole(*addedParsed), whole(*added));
+
+    for (EventInst* e : {lazy, added, addedParsed, fresh, parsed}) ZR_UNREF(e, "test");
+    qztest::writeFile(conf, "VERSION 1\n");
+    ASSERT_EQ(0, read_trapspec_file(&err)) << (err ? err : "");
+    std::remove(conf.c_str());
+    std::remove(dir.c_str());
 }
 
 }  // namespace
