@@ -90,6 +90,24 @@ bool noRoom(int e) { return e == ENOSPC || e == EDQUOT; }
 // *end and *file, when given: where gdbm's blocks end by its header and the
 // file's state, when they were read. False, with errno, when the room the
 // write needs cannot be had on the disk: gdbm must not write then.
+// Whether the disk of fd holds by far more than a write of `reach` bytes
+// can take while it runs (the counts of some file systems lag behind).
+// Reserving blocks costs their making and freeing at each write: only on a
+// disk short of room are they reserved. The disk's room is asked again
+// after a while only.
+bool roomyFor(QZ_dbm_db* db, int fd, long long reach) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long long at = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    struct statfs fs;
+    const bool roomy = reach < static_cast<long long>(kPlentyOfRoom / 2) &&
+                       ((db->roomy_until > at) ||
+                        (fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 &&
+                         static_cast<unsigned long long>(fs.f_bavail) > (kPlentyOfRoom + 2ULL * reach) / fs.f_bsize));
+    db->roomy_until = roomy && db->roomy_until <= at ? at + kRoomAskedAgainMs : roomy ? db->roomy_until : 0;
+    return roomy;
+}
+
 bool makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct stat* file = nullptr) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return true;
     int fd = gdbm_fdesc(db->dbf);
@@ -136,10 +154,15 @@ bool makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
     long long grow = st.st_size / 2 > kRoomLeast ? st.st_size / 2 : kRoomLeast;
     long long to = st.st_size + grow > h.next + 2 * reach ? st.st_size + grow : h.next + 2 * reach;
     to = (to + kRoomStep - 1) / kRoomStep * kRoomStep;
-    // The room's blocks reserved before gdbm writes into them through its
-    // mapping; on a disk short of that much, the least this write needs.
-    int e = reserveTo(fd, st.st_size, static_cast<off_t>(to));
-    if (noRoom(e)) {
+    // On a disk short of room the room's blocks are reserved before gdbm
+    // writes into them through its mapping (on one short of that much, the
+    // least this write needs): a disk that fills under the mapping would
+    // end the writer with SIGBUS. On a disk with plenty, reserving would
+    // make and free half the file's size of blocks at each growth.
+    const bool roomy = roomyFor(db, fd, to - h.next);
+    int e = roomy ? (ftruncate(fd, static_cast<off_t>(to)) == 0 ? 0 : errno)
+                  : reserveTo(fd, st.st_size, static_cast<off_t>(to));
+    if (!roomy && noRoom(e)) {
         to = h.next + reach + 1;
         e = reserveTo(fd, st.st_size, static_cast<off_t>(to));
     }
@@ -209,19 +232,7 @@ long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end =
     const long long block = h.block;
     const long long reach = (bytes + block - 1) / block * block + 2 * block + qzdbm::splitReach(fd, st, key);
     const long long longer = h.next + reach;
-    // Reserving blocks costs their making and freeing at each store: only
-    // on a disk short of room, by far more than a store can take while
-    // this one writes (the counts of some file systems lag behind).
-    // The disk's room is asked again after a while only.
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const long long at = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-    struct statfs fs;
-    const bool roomy = reach < static_cast<long long>(kPlentyOfRoom / 2) &&
-                       ((db->roomy_until > at) ||
-                        (fstatfs(fd, &fs) == 0 && fs.f_bsize > 0 &&
-                         static_cast<unsigned long long>(fs.f_bavail) > (kPlentyOfRoom + 2ULL * reach) / fs.f_bsize));
-    db->roomy_until = roomy && db->roomy_until <= at ? at + kRoomAskedAgainMs : roomy ? db->roomy_until : 0;
+    const bool roomy = roomyFor(db, fd, reach);
     if (cramped) *cramped = !roomy;
     const int e = roomy ? (ftruncate(fd, static_cast<off_t>(longer)) == 0 ? 0 : errno)
                         : reserveTo(fd, st.st_size, static_cast<off_t>(longer));
