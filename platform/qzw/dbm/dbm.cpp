@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dbm_private.h"
+#include "qzfdio.h"
 #include "qzdbm.h"
 #include "qzsafefile.h"
 #include "qztl.h"
@@ -324,10 +325,13 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     }
     // Kept from one store to the next, its bytes' room with it. On a disk
     // with plenty of room gdbm meets none of its own failures but a failing
-    // disk's, and the recovery mends that file.
+    // disk's, and the recovery mends that file; but for a split, after one
+    // of whose buckets failed gdbm still writes the directory and header
+    // that name it, so that the recovery no longer reads as the split's
+    // image was taken, and the records the bucket held are lost.
     static thread_local qzdbm::InPlace before;
     before.parts.clear();
-    if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, split >= 0, &before);
+    if (guard > 0 && (cramped || split >= 0)) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, split >= 0, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);
     // gdbm may return 0 from a store one of whose writes failed (a bucket
@@ -336,7 +340,9 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     const int e = rc == 0 ? 0 : gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno;
     const bool undone = rc != 0 && guard > 0 && rollBack(db, before);
     qzdbm::splitDone(split);
-    if (undo) qzdbm::undoDone(db);
+    // A store that failed and was not undone leaves the file marked for the
+    // recovery, which puts the value before back from its record.
+    if (undo && (rc == 0 || undone)) qzdbm::undoDone(db);
     // A store that returned is stamped by its caller.
     unguardWrite(db, guard, rc == 0 || undone, rc == 0, file);
     if (rc == 0) {
@@ -756,11 +762,7 @@ bool writeNdbmHeader(int fd) {
     const int version[3] = {GDBM_VERSION_MAJOR, GDBM_VERSION_MINOR, GDBM_VERSION_PATCH};
     for (int i = 0; i < 3; ++i)
         for (int b = 0; b < 4; ++b) header[4 + 4 * i + b] = static_cast<unsigned char>(version[i] >> (24 - 8 * b));
-    if (pwrite(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
-        if (errno == 0) errno = EIO;
-        return false;
-    }
-    return true;
+    return QZpwriteFull(fd, header, sizeof header, 0);
 }
 
 void* decodeDatum(QZ_dbm_db* db, datum d) {

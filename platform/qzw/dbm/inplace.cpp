@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dbm_private.h"
+#include "qzfdio.h"
 
 namespace qzdbm {
 
@@ -106,7 +107,7 @@ bool putBackInPlace(int fd, const InPlace& kept) {
     bool all = !kept.parts.empty();
     for (size_t i = kept.parts.size(); i-- > 0;) {
         const InPlace::Part& p = kept.parts[i];
-        all = pwrite(fd, bytesOf(kept, i), p.length, p.at) == static_cast<ssize_t>(p.length) && all;
+        all = QZpwriteFull(fd, bytesOf(kept, i), p.length, p.at) && all;
     }
     return all;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gdbm.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "dbm_private.h"
+#include "qzfdio.h"
 #include "qzsafefile.h"
 #include "qztl.h"
 #include "qzunguessable.h"
@@ -121,8 +123,7 @@ bool mendHeader(int fd, off_t size) {
     const int32_t capacity = static_cast<int32_t>((h.block - kAvailEntriesAt - kAvailEntry) / kAvailEntry + 1);
     memcpy(avail.data(), &capacity, sizeof capacity);
     return ftruncate(fd, static_cast<off_t>(end)) == 0 &&
-           pwrite(fd, &end, sizeof end, kNextBlockAt) == static_cast<ssize_t>(sizeof end) &&
-           pwrite(fd, avail.data(), avail.size(), kAvailAt) == static_cast<ssize_t>(avail.size());
+           QZpwriteFull(fd, &end, sizeof end, kNextBlockAt) && QZpwriteFull(fd, avail.data(), avail.size(), kAvailAt);
 }
 
 long long blocksEnd(int fd, int* block) {
@@ -143,7 +144,8 @@ bool copyBytes(int from, int to, off_t end) {
         for (off_t p = data; p < hole;) {
             size_t want = static_cast<size_t>(hole - p < static_cast<off_t>(sizeof buf) ? hole - p : sizeof buf);
             ssize_t n = pread(from, buf, want, p);
-            if (n <= 0 || pwrite(to, buf, static_cast<size_t>(n), p) != n) return false;
+            if (n == 0) errno = EIO;  // the file ends short of where its data said
+            if (n <= 0 || !QZpwriteFull(to, buf, static_cast<size_t>(n), p)) return false;
             p += n;
         }
         at = hole;
@@ -208,16 +210,26 @@ bool ofTheRecovery(const struct stat& st, const struct stat& file) {
 // works on a copy alone in a directory of its own, which goes afterwards
 // with whatever is in it. One beside the store is made under a name nobody
 // can foresee, in the store's directory open at parent; gdbm, which works
-// on names, is given one through the work directory's own descriptor.
+// on names, is given one through the work directory's own descriptor. A
+// private copy's is made in the temporary directory (see removeUnheldWork).
 struct WorkDir {
-    // In a directory of the process's own (a private copy's).
-    explicit WorkDir(std::string pattern) : path(std::move(pattern)) {
-        if (!mkdtemp(&path[0])) {
-            path.clear();
-        } else if ((fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0) {
-            rmdir(path.c_str());
-            path.clear();
+    // In the temporary directory, by mkdtemp's pattern, held by the lock
+    // (flock) of its own descriptor for as long as it is there: one that
+    // is not held was left by a process killed inside (or is about to go),
+    // and the next private recovery removes it (removeUnheldWork). One that
+    // such a recovery took before it was held, or removed meanwhile, is
+    // left to it and another made.
+    explicit WorkDir(const std::string& pattern) {
+        for (int tries = 0; tries < 8 && fd < 0; ++tries) {
+            path = pattern;
+            if (!mkdtemp(&path[0])) break;
+            fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || !intact())) {
+                close(fd);
+                fd = -1;
+            }
         }
+        if (fd < 0) path.clear();
     }
     // Beside the store: in its directory open at dir (the caller's, open
     // for as long as this), whose name is dirPath.
@@ -269,6 +281,41 @@ struct WorkDir {
     std::string name;  // its name there
 };
 
+// The work directories of private copies, in the temporary directory: this
+// stem and mkdtemp's six letters.
+constexpr char kPrivateWork[] = "qzdbm-";
+
+// Every work directory of a private copy that this user's process killed
+// inside left in the temporary directory (one no process holds), removed
+// with what is in it: each is a copy of a store. Only this user's own
+// directories, found and emptied through descriptors opened without
+// following a link; one another user made at such a name is left.
+void removeUnheldWork() {
+    const int tmp = open(P_tmpdir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tmp < 0) return;
+    const size_t stem = strlen(kPrivateWork);
+    for (const std::string& n : entriesOf(tmp)) {
+        const auto letter = [](char c) { return isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (n.size() != stem + 6 || n.compare(0, stem, kPrivateWork) != 0 ||
+            !std::all_of(n.begin() + static_cast<long>(stem), n.end(), letter))
+            continue;
+        const int work = openat(tmp, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (work < 0) continue;
+        struct stat st, named;
+        // Held: a live recovery's. Once it is this process's to hold, no
+        // other works in it: its maker is gone, or removes it itself (then
+        // the name no longer leads to it).
+        if (fstat(work, &st) == 0 && st.st_uid == geteuid() && flock(work, LOCK_EX | LOCK_NB) == 0) {
+            emptyDirectory(work);
+            if (fstatat(tmp, n.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+                named.st_ino == st.st_ino)
+                unlinkat(tmp, n.c_str(), AT_REMOVEDIR);
+        }
+        close(work);
+    }
+    close(tmp);
+}
+
 // What one recovery brought back.
 struct Outcome {
     gdbm_recovery counts{};  // of gdbm's recovery by the header as it stands
@@ -296,8 +343,7 @@ bool coverTheWholeFile(int copy, off_t size) {
     long long next = blocksEnd(copy, &block);
     if (next < 0 || next >= size) return true;
     int64_t end = (static_cast<int64_t>(size) + block - 1) / block * block;
-    return ftruncate(copy, static_cast<off_t>(end)) == 0 &&
-           pwrite(copy, &end, sizeof end, kNextBlockAt) == static_cast<ssize_t>(sizeof end);
+    return ftruncate(copy, static_cast<off_t>(end)) == 0 && QZpwriteFull(copy, &end, sizeof end, kNextBlockAt);
 }
 
 // gdbm's recovery of the first `size` bytes of the file open at fd (the
@@ -356,10 +402,15 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     if (gdbm_recover(f, &out.counts, GDBM_RCVR_FORCE) != 0) {
         // The failure may be the new file's rather than this handle's.
         const int e = errno;
-        out.roomless = e == ENOSPC || e == EDQUOT || gdbm_last_syserr(f) == ENOSPC || gdbm_last_syserr(f) == EDQUOT;
+        const int sys = e == ENOSPC || e == EDQUOT ? e : gdbm_last_syserr(f);
+        out.roomless = sys == ENOSPC || sys == EDQUOT;
         out.why = gdbm_last_errno(f) != GDBM_NO_ERROR ? gdbm_db_strerror(f)
                   : gdbm_errno != GDBM_NO_ERROR       ? gdbm_strerror(gdbm_errno)
                                                       : strerror(e);
+        // gdbm names its own step ("Reorganize failed"), not always the
+        // disk's error that stopped it.
+        if (out.roomless && out.why.find(strerror(sys)) == std::string::npos)
+            out.why += std::string(": ") + strerror(sys);
         gdbm_close(f);
         return nullptr;
     }
@@ -463,10 +514,11 @@ bool mayKeepTheOwner(const struct stat& file) {
 // The entries made with base in the store's directory open at dir that a
 // recovery of the store file `file` made (work directories, damaged
 // copies), removed: those of a recovery killed before it ended, the older
-// copy a new one replaces. A directory is emptied first; what another put
-// at such a name is left.
-void removeMadeWith(int dir, const std::string& base, const struct stat& file) {
+// copy a new one replaces (but the one named `keep`). A directory is
+// emptied first; what another put at such a name is left.
+void removeMadeWith(int dir, const std::string& base, const struct stat& file, const std::string& keep = "") {
     for (const std::string& n : madeWith(dir, base)) {
+        if (n == keep) continue;
         const int fd = openat(dir, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
         if (fd < 0) continue;
@@ -481,9 +533,11 @@ void removeMadeWith(int dir, const std::string& base, const struct stat& file) {
 // The damaged file's bytes kept beside it, for a recovery from which
 // records may be lost: copied into the work directory, then named
 // "<name>.pag.damaged-" and letters nobody can foresee (a name known
-// beforehand is one another can take first), in place of the older copy
-// of an earlier recovery: one copy a store at most, however often it is
-// recovered. Its name as the log gives it (by pagPath), or empty.
+// beforehand is one another can take first), beside the older copy of an
+// earlier recovery, which goes once the recovered file is in place (see
+// recoverInPlace): one copy a store at most, however often it is
+// recovered, and the older one kept while the file is not. Its name as the
+// log gives it (by pagPath), or empty.
 std::string keepDamaged(const WorkDir& work, int dir, const std::string& last, const char* pagPath, int fd,
                         const struct stat& file) {
     const int copy = work.fd >= 0 ? openat(work.fd, "damaged", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
@@ -498,7 +552,6 @@ std::string keepDamaged(const WorkDir& work, int dir, const std::string& last, c
         return std::string();  // goes with the work directory
     }
     const std::string base = last + ".damaged-";
-    removeMadeWith(dir, base, file);
     for (int tries = 0; tries < 8; ++tries) {
         std::string name;
         if (!QZunguessableName(base, &name)) break;
@@ -534,6 +587,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
     // a work directory beside it is one a killed recovery left.
     const std::string workBase = last + ".recovering-";
     removeMadeWith(dir, workBase, file);
+    removeUnheldWork();
     // Until the recovered file is renamed into its place the damaged one is
     // at the store's name: a process that dies before leaves it there, for
     // the next writer to recover again.
@@ -575,13 +629,13 @@ bool recoverInPlace(const char* pagPath, int fd) {
             close(recovered);
         }
     }
+    const size_t slash = kept.rfind('/');
+    const std::string keptName = kept.empty() ? kept : kept.substr(slash == std::string::npos ? 0 : slash + 1);
+    // The file is as it was, its bytes at its name: a new copy of them would
+    // only take room the next writer needs, and the older copy, of what an
+    // earlier recovery met, stays.
+    if (!placed && !keptName.empty()) unlinkat(dir, keptName.c_str(), 0);
     if (!placed && out.roomless) {
-        // The file is as it was: its copy would only take room the next
-        // writer needs.
-        if (!kept.empty()) {
-            const size_t slash = kept.rfind('/');
-            unlinkat(dir, kept.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0);
-        }
         close(dir);
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s needs recovery; the disk has no room for it (%s): not recovered, the file is left as it is",
@@ -597,6 +651,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
         return false;
     }
     (void)!fsync(dir);
+    if (!keptName.empty()) removeMadeWith(dir, last + ".damaged-", file, keptName);
     close(dir);
     clearUndo(pagPath, file);
     clearSplit(pagPath, file);
@@ -662,10 +717,11 @@ void noteUnopenable(const char* pagPath, int fd, int gdbmError) {
 GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
     struct stat file;
     if (fstat(fd, &file) != 0) return nullptr;
+    removeUnheldWork();
     Outcome out;
     int recovered;
     {
-        WorkDir work(std::string(P_tmpdir) + "/qzdbm-XXXXXX");
+        WorkDir work(std::string(P_tmpdir) + "/" + kPrivateWork + "XXXXXX");
         recovered = recoverCopy(work, pagPath, fd, file, out);
     }
     if (recovered < 0) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "dbm_private.h"
+#include "qzfdio.h"
 #include "qzsafefile.h"
 
 // gdbm's hash of a key, which places it in the directory (exported by the
@@ -214,8 +215,7 @@ int keepSplit(const char* pagPath, int pagFd, const struct stat& store, datum ke
         noteNotKept(pagPath, store, kWhat, e);
         return e == ENOSPC || e == EDQUOT ? -2 : -1;
     }
-    if (pwrite(fd, b.data(), total, 0) != static_cast<ssize_t>(total) ||
-        ftruncate(fd, static_cast<off_t>(total)) != 0) {
+    if (!QZpwriteFull(fd, b.data(), total, 0) || ftruncate(fd, static_cast<off_t>(total)) != 0) {
         const int e = errno;
         (void)!ftruncate(fd, 0);
         close(fd);
@@ -276,8 +276,8 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
     bool named = false;
     for (uint32_t i = 0; i + 8 <= r.dirLen && !named; i += 8) named = memcmp(dir + i, &r.bucketAt, 8) == 0;
     return named &&
-           pwrite(copy, r.bucket, r.bucketLen, static_cast<off_t>(r.bucketAt)) == static_cast<ssize_t>(r.bucketLen) &&
-           pwrite(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt)) == static_cast<ssize_t>(r.dirLen);
+           QZpwriteFull(copy, r.bucket, r.bucketLen, static_cast<off_t>(r.bucketAt)) &&
+           QZpwriteFull(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt));
 }
 
 void dropStaleSplit(int dir, const std::string& name, const struct stat& store) {

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "dbm_private.h"
+#include "qzfdio.h"
 #include "qzsafefile.h"
 
 // The handle's undo file and the directory it is found in.
@@ -147,7 +148,7 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
     memcpy(&b[kHead + kl], old.dptr, ol);
     const uint64_t sum = recordSum(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
-    if (pwrite(u->fd, b.data(), total, 0) != static_cast<ssize_t>(total)) {
+    if (!QZpwriteFull(u->fd, b.data(), total, 0)) {
         const int e = errno;
         (void)!ftruncate(u->fd, 0);
         forget(u);
@@ -165,7 +166,7 @@ void undoDone(QZ_dbm_db* db) {
     if (!u || !u->armed) return;
     u->armed = false;
     static const char kNone[sizeof kMark] = {};
-    if (pwrite(u->fd, kNone, sizeof kNone, 0) != static_cast<ssize_t>(sizeof kNone)) {
+    if (!QZpwriteFull(u->fd, kNone, sizeof kNone, 0)) {
         (void)!ftruncate(u->fd, 0);
         forget(u);
     }

@@ -38,13 +38,25 @@
 // sets `on`: after the killAt-th it dies of SIGKILL; from the fullFrom-th
 // on, the disk is full: a write that would make a file longer (write,
 // pwrite, posix_fallocate) fails with ENOSPC, as on a disk with no free
-// block, and what lies within a file's length is written as ever; the
-// failAt-th alone fails with EIO, whatever it is.
+// block, and what lies within a file's length is written as ever; from the
+// shortFrom-th on, the disk holds half of what the first write that makes
+// a file longer adds, and no more: that write and any after it that would
+// take more than is left are cut short at the room left (write, pwrite; a
+// posix_fallocate is refused whole), as a nearly full disk cuts them; the
+// failAt-th alone fails with EIO, whatever it is; with placeFull every
+// renameat (by which a recovered file takes the store's place; gdbm's own
+// renames go by rename) fails with ENOSPC, as a directory that needs a
+// block for the name does. While counted the disk says it has next to no
+// room left, unless `roomy`.
 namespace hook {
 int counted = 0;
 int killAt = 0;
 int fullFrom = 0;
+int shortFrom = 0;
+long long room = -1;  // what the nearly full disk still takes; -1 before its first short write
 int failAt = 0;
+bool roomy = false;
+bool placeFull = false;
 bool on = false;
 template <class F>
 F next(const char* name) {
@@ -58,6 +70,21 @@ int refusal(int fd = -1, off_t end = 0) {
     if (failAt > 0 && counted == failAt) return EIO;
     struct stat st;
     return fullFrom > 0 && counted >= fullFrom && fd >= 0 && fstat(fd, &st) == 0 && end > st.st_size ? ENOSPC : 0;
+}
+// Of a write of count bytes at `at` in the file open at fd, the bytes a
+// nearly full disk takes (all of them where it is not nearly full, or where
+// the write makes the file no longer); none: it has no room for any, or
+// for all of a write that is `whole` or nothing.
+size_t taken(int fd, off_t at, size_t count, bool whole = false) {
+    struct stat st;
+    if (!on || shortFrom <= 0 || counted < shortFrom || fstat(fd, &st) != 0) return count;
+    const long long growth = static_cast<long long>(at) + static_cast<long long>(count) - st.st_size;
+    if (growth <= 0) return count;
+    if (room < 0) room = growth / 2;
+    const long long take = growth < room ? growth : room;
+    if (static_cast<long long>(count) <= growth - take || (whole && take < growth)) return 0;
+    room -= take;
+    return count - static_cast<size_t>(growth - take);
 }
 void after() {
     if (on && killAt > 0 && counted >= killAt) raise(SIGKILL);
@@ -74,27 +101,32 @@ R refused(int e) {
 extern "C" int fstatfs(int fd, struct statfs* fs) {
     static auto real = hook::next<int (*)(int, struct statfs*)>("fstatfs");
     const int rc = real(fd, fs);
-    if (rc == 0 && hook::on) fs->f_bavail = fs->f_bfree = 1;
+    if (rc == 0 && hook::on && !hook::roomy) fs->f_bavail = fs->f_bfree = 1;
     return rc;
 }
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     static auto real = hook::next<ssize_t (*)(int, const void*, size_t)>("write");
     const off_t at = hook::on ? lseek(fd, 0, SEEK_CUR) : 0;
     if (const int e = hook::refusal(at >= 0 ? fd : -1, at + static_cast<off_t>(count))) return hook::refused<ssize_t>(e);
-    const ssize_t rc = real(fd, bytes, count);
+    const size_t take = at >= 0 ? hook::taken(fd, at, count) : count;
+    if (take == 0 && count > 0) return hook::refused<ssize_t>(ENOSPC);
+    const ssize_t rc = real(fd, bytes, take);
     hook::after();
     return rc;
 }
 extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
     static auto real = hook::next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     if (const int e = hook::refusal(fd, at + static_cast<off_t>(count))) return hook::refused<ssize_t>(e);
-    const ssize_t rc = real(fd, bytes, count, at);
+    const size_t take = hook::taken(fd, at, count);
+    if (take == 0 && count > 0) return hook::refused<ssize_t>(ENOSPC);
+    const ssize_t rc = real(fd, bytes, take, at);
     hook::after();
     return rc;
 }
 extern "C" int posix_fallocate(int fd, off_t at, off_t length) {
     static auto real = hook::next<int (*)(int, off_t, off_t)>("posix_fallocate");
     if (const int e = hook::refusal(fd, at + length)) return e;
+    if (length > 0 && hook::taken(fd, at, static_cast<size_t>(length), true) == 0) return ENOSPC;
     const int rc = real(fd, at, length);
     hook::after();
     return rc;
@@ -116,6 +148,7 @@ extern "C" int rename(const char* from, const char* to) {
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
     static auto real = hook::next<int (*)(int, const char*, int, const char*)>("renameat");
     if (const int e = hook::refusal()) return hook::refused<int>(e);
+    if (hook::on && hook::placeFull) return hook::refused<int>(ENOSPC);
     const int rc = real(fromDir, from, toDir, to);
     hook::after();
     return rc;
@@ -286,49 +319,57 @@ bool writeUntilFull(const std::string& dir, Writer how, bool closes, unsigned se
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A writer of new keys on a 4 MiB disk filled but for 0 to 256 KiB, over a
-// store of 400 records: its failing store returns -1 and ENOSPC and says
-// so once, and every record whose store returned reads back through a
-// fresh reader and a fresh writer while the disk is full, and through both
-// once it has room again, after which the writer stores again. gdbm alone,
-// in the same conditions, goes on after a split's bucket could not be
-// written and names it in its directory and header: its losses are
-// printed, for comparison, not checked.
-TEST(DbmFull, AStoreThatFailsOnAFullDiskLosesNoRecordStoredBefore) {
-    struct Row {
-        const char* what;
-        Writer how;
-        bool closes;
-    };
-    const Row rows[] = {
-        {"gdbm alone (its figures only)", Writer::kGdbm, true},
-        {"plain stores, the handle closed", Writer::kPlain, true},
-        {"plain stores, the writer gone without a close", Writer::kPlain, false},
-        {"a mapped batch, the handle closed", Writer::kBatch, true},
-        {"a mapped batch, the writer gone without a close", Writer::kBatch, false},
-    };
+struct WriterRow {
+    const char* what;
+    Writer how;
+    bool closes;
+};
+const WriterRow kWriters[] = {
+    {"gdbm alone (its figures only)", Writer::kGdbm, true},
+    {"plain stores, the handle closed", Writer::kPlain, true},
+    {"plain stores, the writer gone without a close", Writer::kPlain, false},
+    {"a mapped batch, the handle closed", Writer::kBatch, true},
+    {"a mapped batch, the writer gone without a close", Writer::kBatch, false},
+};
+
+// The disk a trial fills: its size, the room it leaves (of the trial's
+// seed), the records of the store before, and whether the writer's first
+// store is the one that fails.
+struct DiskRow {
+    long long bytes;
+    long long (*room)(unsigned seed);
+    int records;
+    bool firstFails;
+};
+
+// Each writer's trials on the disk: the writer's failing store returns -1
+// and ENOSPC and says so once, and every record whose store returned reads
+// back through a fresh reader and a fresh writer while the disk is full,
+// and through both once it has room again, after which the writer stores
+// again. gdbm alone, in the same conditions, goes on after a split's bucket
+// could not be written and names it in its directory and header: its
+// losses are printed, for comparison, not checked.
+void fillUnderWriters(const DiskRow& where, int trials) {
     auto* seen = static_cast<Seen*>(mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(MAP_FAILED, seen);
-    const char* given = getenv("QZ_DBMFULL_TRIALS");
-    const int trials = given ? atoi(given) : 40;
     const char* only = getenv("QZ_DBMFULL_ROW");
-    for (const Row& row : rows) {
+    for (const WriterRow& row : kWriters) {
         if (only && !strstr(row.what, only)) continue;
         SCOPED_TRACE(row.what);
         int lostTrials = 0, lost = 0;
         for (int trial = 0; trial < trials; ++trial) {
             const char* base = getenv("QZ_DBMFULL_SEED");
             const unsigned seed = 7919u * static_cast<unsigned>(trial) + (base ? static_cast<unsigned>(atoi(base)) : 17u);
-            const long long room = (static_cast<long long>(seed % 257)) << 10;
+            const long long room = where.room(seed);
             SCOPED_TRACE("trial " + std::to_string(trial) + ", room " + std::to_string(room));
-            SmallDisk disk(4LL << 20);
+            SmallDisk disk(where.bytes);
             ASSERT_TRUE(disk.mounted()) << strerror(errno);
             std::map<std::string, std::string> model;
             {
                 QZ_dbm_db* w = openStore(disk.dir(), O_RDWR | O_CREAT);
                 ASSERT_NE(nullptr, w);
                 Records before(seed ^ 0x5eedu);
-                for (int i = 0; i < 400; ++i) {
+                for (int i = 0; i < where.records; ++i) {
                     auto kv = before.next("b");
                     ASSERT_EQ(0, storeBytes(w, kv.first, kv.second));
                     model.insert(kv);
@@ -343,6 +384,9 @@ TEST(DbmFull, AStoreThatFailsOnAFullDiskLosesNoRecordStoredBefore) {
             EXPECT_EQ(ENOSPC, seen->error) << strerror(seen->error);
             if (row.how != Writer::kGdbm) {
                 EXPECT_EQ(1, seen->saidFull) << seen->lines << " lines, the first: " << seen->first;
+                if (where.firstFails) {
+                    EXPECT_EQ(0, seen->stored);
+                }
             }
             Records again(seed);
             for (int i = 0; i < seen->stored; ++i) model.insert(again.next("w"));
@@ -379,6 +423,20 @@ TEST(DbmFull, AStoreThatFailsOnAFullDiskLosesNoRecordStoredBefore) {
         std::cout << row.what << ": " << lostTrials << " of " << trials << " trials lost records, " << lost << " in all\n";
     }
     munmap(seen, sizeof(Seen));
+}
+
+// A writer of new keys on a 4 MiB disk filled but for 0 to 256 KiB, over a
+// store of 400 records.
+TEST(DbmFull, AStoreThatFailsOnAFullDiskLosesNoRecordStoredBefore) {
+    const char* given = getenv("QZ_DBMFULL_TRIALS");
+    fillUnderWriters({4LL << 20, [](unsigned seed) { return static_cast<long long>(seed % 257) << 10; }, 400, false},
+                     given ? atoi(given) : 40);
+}
+
+// The same on a 64 KiB disk with no room left at all, over a store of a
+// few records: the first store fails.
+TEST(DbmFull, AStoreOnATinyDiskWithNoRoomAtAllLosesNothing) {
+    fillUnderWriters({64LL << 10, [](unsigned) { return 0LL; }, 6, true}, 3);
 }
 
 // The records of a store a row begins from: 300 keys of 40 to 3,000 bytes,
@@ -483,6 +541,14 @@ struct Done {
     int againError;
     int saidFull;   // the lines logged that name the disk's error (or the failed call's)
     int putBack;    // of them those that say the file is as it was
+    int lines;      // all the lines logged
+    char first[512];  // the first of them
+};
+
+// The faults a writer meets (see hook): 0 for none of a kind.
+struct Faults {
+    int killAt = 0, fullFrom = 0, shortFrom = 0, failAt = 0;
+    bool roomy = false;  // the disk says it has room
 };
 
 std::string keyOf(const Master& m, Op op) {
@@ -498,19 +564,21 @@ std::string keyOf(const Master& m, Op op) {
 }
 
 // In a child: the row's write on the store at dir, its calls counted from
-// the open on (killed after the killAt-th, the disk full from the
-// fullFrom-th); then, with the disk full, a second store. Whether the
-// child was killed.
-bool writeCounted(const std::string& dir, Op op, const std::string& key, const std::string& value, int killAt,
-                  int fullFrom, int failAt, Done* done) {
+// the open on, meeting the faults; then, with the disk full, a second
+// store. Whether the child was killed.
+bool writeCounted(const std::string& dir, Op op, const std::string& key, const std::string& value, const Faults& f,
+                  Done* done) {
     fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
         logged.clear();
-        hook::killAt = killAt;
-        hook::fullFrom = fullFrom;
-        hook::failAt = failAt;
+        hook::killAt = f.killAt;
+        hook::fullFrom = f.fullFrom;
+        hook::shortFrom = f.shortFrom;
+        hook::room = -1;
+        hook::failAt = f.failAt;
+        hook::roomy = f.roomy;
         hook::counted = 0;
         hook::on = true;
         QZ_dbm_db* w = openStore(dir, O_RDWR);
@@ -523,7 +591,7 @@ bool writeCounted(const std::string& dir, Op op, const std::string& key, const s
                                      : storeBytes(w, key, value);
         done->error = errno;
         done->calls = hook::counted;
-        if (fullFrom > 0 && done->rc != 0) {
+        if ((f.fullFrom > 0 || f.shortFrom > 0) && done->rc != 0) {
             errno = 0;
             done->again = storeBytes(w, "again", std::string(700, 'x'));
             done->againError = errno;
@@ -531,6 +599,8 @@ bool writeCounted(const std::string& dir, Op op, const std::string& key, const s
         if (batch && state >= 0) _QZ_unlock_dbm_db(w, state);
         _QZ_dbm_db_close(w);
         hook::on = false;
+        done->lines = static_cast<int>(logged.size());
+        if (!logged.empty()) snprintf(done->first, sizeof done->first, "%s", logged.front().c_str());
         for (const std::string& line : logged)
         {
             done->saidFull += line.find(strerror(ENOSPC)) != std::string::npos || line.find(strerror(EIO)) != std::string::npos;
@@ -547,13 +617,16 @@ bool writeCounted(const std::string& dir, Op op, const std::string& key, const s
 
 // In a child: a fresh writer's first access, which recovers what a killed
 // writer left, killed after its killAt-th counted call, or meeting a full
-// disk from its fullFrom-th on (*said: it logged that it did not recover
-// the file). The calls it made (up to the kill); -1 for a child that ended
-// otherwise.
-int recoverCounted(const std::string& dir, int killAt, int fullFrom, bool* killed, bool* said = nullptr) {
-    auto* shared = static_cast<int*>(mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+// disk from its fullFrom-th on (*said: it logged that the disk had no room
+// for the recovery and it did not recover the file; *unsaid: it logged a
+// recovery that failed, or a copy that could not be read, without naming
+// the disk's error). The calls it made (up to the kill); -1 for a child
+// that ended otherwise.
+int recoverCounted(const std::string& dir, int killAt, int fullFrom, bool* killed, bool* said = nullptr,
+                   bool* unsaid = nullptr) {
+    auto* shared = static_cast<int*>(mmap(nullptr, 3 * sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     if (shared == MAP_FAILED) return -1;
-    shared[0] = shared[1] = 0;
+    shared[0] = shared[1] = shared[2] = 0;
     fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -568,7 +641,13 @@ int recoverCounted(const std::string& dir, int killAt, int fullFrom, bool* kille
         delete got;
         shared[0] = hook::counted;
         hook::on = false;
-        for (const std::string& line : logged) shared[1] += line.find("not recovered") != std::string::npos;
+        const std::string full = strerror(ENOSPC);
+        for (const std::string& line : logged) {
+            const bool named = line.find(full) != std::string::npos;
+            shared[1] += named && line.find("needs recovery; the disk has no room for it (") != std::string::npos &&
+                         line.find("): not recovered") != std::string::npos;
+            shared[2] += !named && line.find("needs recovery;") != std::string::npos;
+        }
         _exit(0);
     }
     int status = 0;
@@ -576,7 +655,8 @@ int recoverCounted(const std::string& dir, int killAt, int fullFrom, bool* kille
     *killed = waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     const int n = waited && (*killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) ? shared[0] : -1;
     if (said) *said = shared[1] > 0;
-    munmap(shared, 2 * sizeof(int));
+    if (unsaid) *unsaid = shared[2] > 0;
+    munmap(shared, 3 * sizeof(int));
     return n;
 }
 
@@ -627,61 +707,77 @@ std::set<std::string> misreadEither(const std::string& dir, int flags, const std
     return bad;
 }
 
-// Each write the layer makes (a new key, one that splits a bucket, a
-// replace, the same two in a mapped batch, a delete) with its writer
-// killed after each of its calls that change files, and then the next
-// writer, which recovers the file, killed after one of its own calls in
-// turn; and with the disk full from each of those calls on, where the
-// write returns 0 or -1 with ENOSPC (and so does a second store), says so
-// once, and leaves the file as it was. Each time, a fresh reader and a
-// fresh writer read every record as it was, the row's record as before or
-// as written.
-TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
-    Master master;
-    makeMaster(&master);
-    if (::testing::Test::HasFatalFailure()) return;
-    struct Row {
-        const char* what;
-        Op op;
-    };
-    const Row rows[] = {
-        {"a new key", Op::kNew},
-        {"a new key that splits its bucket", Op::kSplit},
-        {"a replace", Op::kReplace},
-        {"a new key in a mapped batch", Op::kBatchNew},
-        {"a replace in a mapped batch", Op::kBatchReplace},
-        {"a delete", Op::kDelete},
-    };
+// The length of the file at path; -1 for none.
+long long lengthOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+struct Row {
+    const char* what;
+    Op op;
+};
+
+// The rows' writes on copies of the master, met at each of their calls in
+// turn by each of the faults below; after each, a fresh reader and a fresh
+// writer read every record as it was, the row's record as before or as
+// written; with `more`, a writer then stores that many new records of 300
+// bytes (which take the room the free-space list names) and every record
+// reads as stored. The figures of each row are printed.
+void writeAtEachCall(const Master& master, const std::vector<Row>& rows, const std::string& value, int more) {
     auto* done = static_cast<Done*>(mmap(nullptr, sizeof(Done), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(MAP_FAILED, done);
-    const std::string value(2500, 'v');
+    const long long lengthBefore = lengthOf(master.dir + "/full.pag");
+    // killed: after the call; full: the disk with no room from the call
+    // on; short: the disk with a little room from the call on, the write
+    // that takes it cut short; failed: the call alone fails (EIO); roomy:
+    // the disk says it has plenty of room all the while.
+    enum Kind { kKilled, kFull, kShort, kFailed };
+    struct Mode {
+        const char* what;
+        Kind kind;
+        bool roomy;
+    };
+    const Mode modes[] = {
+        {"killed after call ", kKilled, false},
+        {"the disk full from call ", kFull, false},
+        {"the disk's last room cut short from call ", kShort, false},
+        {"failed at call ", kFailed, false},
+        {"on a disk that says it has room, the disk full from call ", kFull, true},
+        {"on a disk that says it has room, failed at call ", kFailed, true},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string key = keyOf(master, row.op);
         const std::string now = row.op == Op::kDelete ? "" : value;
-        int kills = 0, recoveriesKilled = 0, recoveriesFull = 0, fullFailed = 0, failed = 0;
-        enum Mode { kKilled, kFull, kFailed };
-        for (const Mode mode : {kKilled, kFull, kFailed}) {
+        int kills = 0, recoveriesKilled = 0, recoveriesFull = 0, fullFailed = 0, shortFailed = 0, failed = 0;
+        for (const Mode& mode : modes) {
             for (int n = 1;; ++n) {
-                SCOPED_TRACE(std::string(mode == kKilled ? "killed after call " : mode == kFull ? "the disk full from call " : "failed at call ") + std::to_string(n));
+                SCOPED_TRACE(mode.what + std::to_string(n));
                 const std::string dir = qztest::makeTempDir("dbmfullrow");
                 ASSERT_TRUE(copyStore(master.dir, dir));
                 memset(done, 0, sizeof *done);
-                const bool killed = writeCounted(dir, row.op, key, value, mode == kKilled ? n : 0, mode == kFull ? n : 0,
-                                                 mode == kFailed ? n : 0, done);
+                Faults f;
+                f.roomy = mode.roomy;
+                (mode.kind == kKilled ? f.killAt : mode.kind == kFull ? f.fullFrom : mode.kind == kShort ? f.shortFrom : f.failAt) = n;
+                const bool killed = writeCounted(dir, row.op, key, value, f, done);
                 if (::testing::Test::HasFailure()) return;
-                if (mode == kFull) {
+                if (mode.kind == kFull || mode.kind == kShort) {
                     EXPECT_TRUE(done->rc == 0 || (done->rc == -1 && done->error == ENOSPC))
                         << done->rc << ": " << strerror(done->error);
+                    // Nothing but the disk's error is said: a record beside
+                    // the store cut short by the disk is the disk's failure,
+                    // which fails the store.
+                    EXPECT_EQ(done->saidFull, done->lines) << done->first;
                     if (done->rc != 0) {
-                        ++fullFailed;
+                        ++(mode.kind == kFull ? fullFailed : shortFailed);
                         // The second needs no more room, or is refused too,
                         // and not said again.
                         EXPECT_TRUE(done->again == 0 || (done->again == -1 && done->againError == ENOSPC))
                             << strerror(done->againError);
                         EXPECT_EQ(1, done->saidFull);
                     }
-                } else if (mode == kFailed) {
+                } else if (mode.kind == kFailed) {
                     failed += done->rc != 0;
                     EXPECT_TRUE(done->rc == 0 || (done->error == EIO && done->saidFull == 1))
                         << done->rc << ": " << strerror(done->error);
@@ -690,10 +786,11 @@ TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
                     // The next writer meets a full disk from one of its
                     // calls on, taken in turn from the kills: a recovery
                     // that cannot finish changes nothing, leaves nothing
-                    // beside the store, and says so.
+                    // beside the store, and says the disk had no room.
                     const std::string left = slurp(dir + "/full.pag");
-                    bool again = false, said = false;
-                    EXPECT_GE(recoverCounted(dir, 0, 1 + (n * 5) % 30, &again, &said), 0);
+                    bool again = false, said = false, unsaid = false;
+                    EXPECT_GE(recoverCounted(dir, 0, 1 + (n * 5) % 30, &again, &said, &unsaid), 0);
+                    EXPECT_FALSE(unsaid) << "a recovery on a full disk failed without saying the disk was full";
                     if (said) {
                         ++recoveriesFull;
                         EXPECT_TRUE(left == slurp(dir + "/full.pag")) << "the file changed";
@@ -704,30 +801,215 @@ TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
                     EXPECT_GE(recoverCounted(dir, 1 + (n * 7) % 40, 0, &again), 0);
                     recoveriesKilled += again;
                 }
+                // A write that failed and says the file is as it was left
+                // it as long as it was, and needing no recovery.
+                if (mode.kind != kKilled && done->rc != 0 && done->putBack > 0) {
+                    EXPECT_EQ(lengthBefore, lengthOf(dir + "/full.pag")) << "not cut back";
+                }
                 logged.clear();
                 for (int flags : {O_RDONLY, O_RDWR}) {
                     EXPECT_EQ(std::set<std::string>(), misreadEither(dir, flags, master.model, key, now))
                         << (flags == O_RDWR ? "a fresh writer" : "a fresh reader") << "; "
                         << ::testing::PrintToString(logged);
                 }
-                // A write that failed on its way and was put back leaves a
-                // file that needs no recovery.
-                if (mode == kFailed && done->rc != 0 && done->putBack > 0) {
+                if (mode.kind != kKilled && done->rc != 0 && done->putBack > 0) {
                     for (const std::string& line : logged) EXPECT_EQ(std::string::npos, line.find("recover")) << line;
                 }
+                if (more > 0) {
+                    // The row's record as it now reads, then new records
+                    // over the room the free-space list names.
+                    std::map<std::string, std::string> model = master.model;
+                    QZ_dbm_db* w = openStore(dir, O_RDWR);
+                    ASSERT_NE(nullptr, w);
+                    std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, key.data(), static_cast<int>(key.size())));
+                    if (got) model[key] = *got;
+                    else model.erase(key);
+                    delete got;
+                    for (int i = 0; i < more; ++i) {
+                        const std::string k = "more" + std::to_string(i);
+                        const std::string v(300, static_cast<char>('A' + i % 26));
+                        EXPECT_EQ(0, storeBytes(w, k, v)) << k << ": " << strerror(errno);
+                        model[k] = v;
+                    }
+                    _QZ_dbm_db_close(w);
+                    EXPECT_EQ(std::set<std::string>(), misread(dir, O_RDONLY, model)) << "after new records";
+                }
                 if (::testing::Test::HasFailure()) return;
-                const bool ended = mode == kKilled ? !killed : done->calls < n;
+                const bool ended = mode.kind == kKilled ? !killed : done->calls < n;
                 if (ended) break;
             }
         }
         std::cout << row.what << ": killed at " << kills << " calls (" << recoveriesFull
                   << " of the recoveries after stopped by the disk full, " << recoveriesKilled
-                  << " killed), failed for the disk full at " << fullFailed
-                  << ", failed by one call's error at " << failed << "\n";
-        EXPECT_GT(kills, 0);
-        EXPECT_GT(fullFailed, 0);
+                  << " killed), failed for the disk full at " << fullFailed << ", for its last room cut short at "
+                  << shortFailed << ", failed by one call's error at " << failed << "\n";
+        if (kills > 0) {
+            EXPECT_GT(recoveriesFull, 0);
+        }
+        EXPECT_GT(fullFailed + shortFailed, 0);
     }
     munmap(done, sizeof(Done));
+}
+
+// Each write the layer makes (a new key, one that splits a bucket, a
+// replace, the same two in a mapped batch, a delete) with its writer
+// killed after each of its calls that change files, and then the next
+// writer, which recovers the file, killed after one of its own calls in
+// turn; and with the disk full from each of those calls on, or its last
+// room taken by a write cut short, where the write returns 0 or -1 with
+// ENOSPC (and so does a second store), says so once and nothing else, and
+// leaves the file as it was; and with one call failing. Each time, a fresh
+// reader and a fresh writer read every record as it was, the row's record
+// as before or as written.
+TEST(DbmFull, AWriteKilledOrMetByAFullDiskAtEachOfItsCallsLosesNothing) {
+    Master master;
+    makeMaster(&master);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::vector<Row> rows = {
+        {"a new key", Op::kNew},
+        {"a new key that splits its bucket", Op::kSplit},
+        {"a replace", Op::kReplace},
+        {"a new key in a mapped batch", Op::kBatchNew},
+        {"a replace in a mapped batch", Op::kBatchReplace},
+        {"a delete", Op::kDelete},
+    };
+    writeAtEachCall(master, rows, std::string(2500, 'v'), 0);
+}
+
+// The free-space list of gdbm's header in the .pag file at path: the block
+// of the list past its own entries (0: none), and the sizes of those
+// entries (its count at offset 44, its next block at 48, entries of a size
+// and a place of 16 bytes from 56).
+struct FreeSpace {
+    int64_t block = 0;
+    std::vector<int32_t> sizes;
+};
+FreeSpace freeSpaceOf(const std::string& path) {
+    FreeSpace list;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int32_t count = 0;
+    if (fd >= 0 && pread(fd, &count, 4, 44) == 4 && pread(fd, &list.block, 8, 48) == 8 && count >= 0 && count < 4096) {
+        std::vector<unsigned char> entries(16 * static_cast<size_t>(count));
+        if (pread(fd, entries.data(), entries.size(), 56) == static_cast<ssize_t>(entries.size()))
+            for (int32_t i = 0; i < count; ++i) {
+                int32_t size;
+                memcpy(&size, &entries[16 * static_cast<size_t>(i)], 4);
+                list.sizes.push_back(size);
+            }
+    }
+    if (fd >= 0) close(fd);
+    return list;
+}
+int64_t freeSpaceBlockOf(const std::string& path) { return freeSpaceOf(path).block; }
+
+// A store whose free-space list has grown past its header into a block of
+// its own: records of 300 bytes, every other one deleted until gdbm moved
+// half its header's entries into such a block; then new records of 300
+// bytes until the header holds half its entries or fewer, and the large
+// room it lists (old directories) taken by records of its size. gdbm then
+// reads the block back in for the next store that needs more room than a
+// deleted record's, gives the block's own room back to the list, and writes
+// a record of up to that room's size over it.
+void makeFreedMaster(Master* m) {
+    m->dir = qztest::makeTempDir("dbmfullfreed");
+    QZ_dbm_db* w = openStore(m->dir, O_RDWR | O_CREAT);
+    ASSERT_NE(nullptr, w);
+    const int records = 2000;
+    for (int i = 0; i < records; ++i) {
+        const std::string key = "r" + std::to_string(i);
+        const std::string value(300, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(0, storeBytes(w, key, value));
+        m->model[key] = value;
+    }
+    for (int i = 0; i < records && freeSpaceBlockOf(m->dir + "/full.pag") == 0; i += 2) {
+        const std::string key = "r" + std::to_string(i);
+        ASSERT_EQ(0, _QZ_dbm_db_delete(w, key.data(), static_cast<int>(key.size())));
+        m->model.erase(key);
+    }
+    const auto add = [&](const std::string& key, size_t size) {
+        const std::string value(size, static_cast<char>('a' + m->model.size() % 26));
+        ASSERT_EQ(0, storeBytes(w, key, value));
+        m->model[key] = value;
+    };
+    for (int i = 0; freeSpaceOf(m->dir + "/full.pag").sizes.size() > 126; ++i) {
+        ASSERT_LT(i, records);
+        add("f" + std::to_string(i), 300);
+    }
+    int large = 0;
+    for (int32_t size : freeSpaceOf(m->dir + "/full.pag").sizes)
+        if (size >= 1000) {
+            const std::string key = "g" + std::to_string(large++);
+            add(key, static_cast<size_t>(size) - key.size());
+        }
+    _QZ_dbm_db_close(w);
+    ASSERT_NE(0, freeSpaceBlockOf(m->dir + "/full.pag"));
+    m->plainKey = "n0";
+}
+
+// The same writes (but a split) on a store whose free-space list has a
+// block of its own in use, which a write that takes room from it reads in
+// and gives back as room: after each that failed, new records over the
+// room the list names read back, as does every record before.
+TEST(DbmFull, AWriteThatFailsWhileAFreeSpaceBlockIsInUseLosesNothing) {
+    Master master;
+    makeFreedMaster(&master);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::vector<Row> rows = {
+        {"a new key", Op::kNew},
+        {"a replace", Op::kReplace},
+        {"a new key in a mapped batch", Op::kBatchNew},
+        {"a delete", Op::kDelete},
+    };
+    writeAtEachCall(master, rows, std::string(1800, 'v'), 200);
+}
+
+// A store of 400 records in dir whose recovery loses records (one bucket's
+// count made one no bucket has), left in need of it (a block longer than
+// gdbm's blocks).
+bool makeGarbled(const std::string& dir) {
+    QZ_dbm_db* w = openStore(dir, O_RDWR | O_CREAT);
+    if (!w) return false;
+    for (int i = 0; i < 400; ++i)
+        if (storeBytes(w, "r" + std::to_string(i), std::string(100, 'v')) != 0) return false;
+    _QZ_dbm_db_close(w);
+    const int fd = open((dir + "/full.pag").c_str(), O_RDWR | O_CLOEXEC);
+    struct stat st {};
+    int64_t at = 0, bucket = 0;
+    const int32_t nonsense = 0x7fffffff;
+    const bool ok = fd >= 0 && fstat(fd, &st) == 0 && ftruncate(fd, st.st_size + 4096) == 0 &&
+                    pread(fd, &at, 8, 8) == 8 && pread(fd, &bucket, 8, at) == 8 &&
+                    pwrite(fd, &nonsense, 4, bucket + 108) == 4;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+// A recovery from which records are lost, whose recovered file finds no
+// room to take the store's place at the very end: the store is left as it
+// was, beside it the copy an earlier recovery kept and nothing else, and
+// the log says the disk had no room. Once there is room, the recovery puts
+// the file in place and keeps one copy, of the damaged file, in place of
+// the older one.
+TEST(DbmFull, ARecoveryWithNoRoomForItsLastRenameKeepsTheOlderDamagedCopy) {
+    const std::string dir = qztest::makeTempDir("dbmfullplace");
+    ASSERT_TRUE(makeGarbled(dir));
+    const std::string older = "full.pag.damaged-earlier1";
+    qztest::writeFile(dir + "/" + older, "an earlier recovery's copy", 0644);
+    const std::string damaged = slurp(dir + "/full.pag");
+    bool killed = false, said = false, unsaid = false;
+    hook::placeFull = true;
+    EXPECT_GE(recoverCounted(dir, 0, 0, &killed, &said, &unsaid), 0);
+    hook::placeFull = false;
+    EXPECT_TRUE(said);
+    EXPECT_FALSE(unsaid);
+    EXPECT_TRUE(damaged == slurp(dir + "/full.pag")) << "the file changed";
+    EXPECT_EQ(std::vector<std::string>{older}, leftBeside(dir));
+    EXPECT_EQ("an earlier recovery's copy", slurp(dir + "/" + older));
+    EXPECT_GE(recoverCounted(dir, 0, 0, &killed, &said, &unsaid), 0);
+    EXPECT_FALSE(said);
+    const std::vector<std::string> kept = leftBeside(dir);
+    ASSERT_EQ(1u, kept.size()) << ::testing::PrintToString(kept);
+    EXPECT_NE(older, kept[0]);
+    EXPECT_TRUE(damaged == slurp(dir + "/" + kept[0])) << "the copy kept is not the damaged file";
 }
 
 }  // namespace

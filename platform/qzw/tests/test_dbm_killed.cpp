@@ -12,6 +12,7 @@
 #include <lzma.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -968,6 +969,97 @@ TEST(DbmKilled, ADamagedCopyIsKeptUnderANameNobodyCanTakeFirst) {
     EXPECT_EQ(planted, links);
     EXPECT_EQ(1, copies);
     EXPECT_EQ("not the store's", slurp(elsewhere));
+}
+
+// The work directories of private recovered copies left in the temporary
+// directory.
+std::vector<std::string> privateCopiesLeft() { return entriesWith(P_tmpdir, "qzdbm-"); }
+
+// In a child: a reader of the store in dir, which reads a private recovered
+// copy, killed after its Nth write-like call (0: not killed). Whether it
+// was killed.
+bool readerKilled(const std::string& dir, int calls) {
+    fflush(nullptr);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        QZ_dbm_db* r = openNamed(dir, "killed", O_RDONLY);
+        if (!r) _exit(1);
+        dbmkill::writesToLive = calls;
+        delete static_cast<std::string*>(_QZ_dbm_db_get(r, "r0", 2));
+        dbmkill::writesToLive = 0;
+        _exit(0);
+    }
+    int status = 0;
+    return reader > 0 && waitpid(reader, &status, 0) == reader && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Readers of a store in need of recovery, each reading its own private
+// recovered copy, killed after each write-like call of that copy's
+// recovery in turn, then at random moments while they read one fresh
+// handle after another: what each left in the temporary directory (a copy
+// of the store) is removed by the next reader that recovers, and the last
+// one, left to end, leaves nothing there and reads every record. A work
+// directory held by a live recovery (its lock taken) is not removed.
+TEST(DbmKilled, AReaderKilledInsideItsPrivateRecoveredCopyLeavesNothingInTheTemporaryDirectory) {
+    const std::string dir = qztest::makeTempDir("dbmreaderkill");
+    ASSERT_TRUE(makeDamaged(dir, false));
+    int kills = 0;
+    size_t leftByKills = 0;  // seen after a kill, before the next reader
+    for (int calls = 1;; ++calls) {
+        ASSERT_LT(calls, 10000);
+        if (!readerKilled(dir, calls)) break;
+        ++kills;
+        leftByKills += privateCopiesLeft().size();
+    }
+    std::mt19937 rng(20270103);
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
+        fflush(nullptr);
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            close(ready[0]);
+            for (bool first = true;; first = false) {
+                QZ_dbm_db* r = openNamed(dir, "killed", O_RDONLY);
+                if (!r) _exit(1);
+                delete static_cast<std::string*>(_QZ_dbm_db_get(r, "r0", 2));
+                _QZ_dbm_db_close(r);
+                if (first && write(ready[1], "r", 1) != 1) _exit(2);
+            }
+        }
+        close(ready[1]);
+        char go = 0;
+        const bool started = read(ready[0], &go, 1) == 1;
+        close(ready[0]);
+        // Somewhere inside one of its next recoveries.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 20000);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        kill(reader, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(reader, waitpid(reader, &status, 0));
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ++kills;
+        leftByKills += privateCopiesLeft().size();
+    }
+    std::cout << kills << " readers killed inside their recoveries; " << leftByKills
+              << " work directories seen left after them\n";
+    EXPECT_GT(leftByKills, 0u) << "no kill fell inside a recovery";
+    // A live recovery's work directory, held, stays.
+    const std::string held = std::string(P_tmpdir) + "/qzdbm-Held01";
+    ASSERT_EQ(0, mkdir(held.c_str(), 0700));
+    ASSERT_TRUE(put(held + "/db", "a live recovery's copy"));
+    const int hold = open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    ASSERT_EQ(0, flock(hold, LOCK_EX));
+    EXPECT_EQ(kRecords, recordsRead(dir));
+    EXPECT_EQ(std::vector<std::string>{"qzdbm-Held01"}, privateCopiesLeft());
+    EXPECT_EQ("a live recovery's copy", slurp(held + "/db"));
+    close(hold);
+    EXPECT_EQ(kRecords, recordsRead(dir));
+    EXPECT_EQ(std::vector<std::string>(), privateCopiesLeft());
 }
 
 // gdbm's standard header of 64-bit offsets, as parseHeader reads it.
