@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "qzfdio.h"
+
 namespace {
 
 const uint32_t kMagic = 0x5047514au;  // "PGQJ"
@@ -29,8 +31,7 @@ bool lockFile(int fd) {
 
 bool writeAt0(int fd, const void* b, size_t n) {
     if (ftruncate(fd, 0) < 0) return false;
-    const ssize_t w = pwrite(fd, b, n, 0);
-    return w == static_cast<ssize_t>(n) && fdatasync(fd) == 0;
+    return QZpwriteFull(fd, b, n, 0) && fdatasync(fd) == 0;
 }
 
 }  // namespace

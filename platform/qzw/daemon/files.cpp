@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "daemon_private.h"
+#include "qzfdio.h"
 #include "qzsafefile.h"
 
 namespace qzd {
@@ -56,7 +57,7 @@ bool openPidFile() {
     }
     char text[32];
     int n = std::snprintf(text, sizeof text, "%d\n", static_cast<int>(getpid()));
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size_t(n), 0) != n)
+    if (ftruncate(fd, 0) != 0 || !QZpwriteFull(fd, text, size_t(n), 0))
         qzdLog("cannot write %s: %s", path.c_str(), strerror(errno));
     s.pidFd = fd;
     s.pidPath = path;
