@@ -818,16 +818,17 @@ bool makeDamaged(const std::string& dir, bool garbled) {
     return ok;
 }
 
-// In a child: a writer whose first access recovers the store in dir, killed
-// after its Nth write-like call (0: not killed). Whether it was killed.
-bool recoveryKilled(const std::string& dir, int calls) {
+// In a child: a writer whose first access recovers the store in dir (or a
+// reader, which reads a private recovered copy), killed after its Nth
+// write-like call (0: not killed). Whether it was killed.
+bool recoveryKilled(const std::string& dir, int calls, bool reader = false) {
     fflush(nullptr);
     const pid_t writer = fork();
     if (writer == 0) {
-        QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+        QZ_dbm_db* w = openNamed(dir, "killed", reader ? O_RDONLY : O_RDWR);
         if (!w) _exit(1);
         dbmkill::writesToLive = calls;
-        const int state = _QZ_lock_dbm_db(w, 0);
+        const int state = _QZ_lock_dbm_db(w, reader ? QZ_DBM_LOCK_SHARED : 0);
         delete static_cast<std::string*>(_QZ_dbm_db_get(w, "r0", 2));
         dbmkill::writesToLive = 0;
         if (state >= 0) _QZ_unlock_dbm_db(w, state);
@@ -975,31 +976,14 @@ TEST(DbmKilled, ADamagedCopyIsKeptUnderANameNobodyCanTakeFirst) {
 // directory.
 std::vector<std::string> privateCopiesLeft() { return entriesWith(P_tmpdir, "qzdbm-"); }
 
-// In a child: a reader of the store in dir, which reads a private recovered
-// copy, killed after its Nth write-like call (0: not killed). Whether it
-// was killed.
-bool readerKilled(const std::string& dir, int calls) {
-    fflush(nullptr);
-    const pid_t reader = fork();
-    if (reader == 0) {
-        QZ_dbm_db* r = openNamed(dir, "killed", O_RDONLY);
-        if (!r) _exit(1);
-        dbmkill::writesToLive = calls;
-        delete static_cast<std::string*>(_QZ_dbm_db_get(r, "r0", 2));
-        dbmkill::writesToLive = 0;
-        _exit(0);
-    }
-    int status = 0;
-    return reader > 0 && waitpid(reader, &status, 0) == reader && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
 // Readers of a store in need of recovery, each reading its own private
 // recovered copy, killed after each write-like call of that copy's
 // recovery in turn, then at random moments while they read one fresh
 // handle after another: what each left in the temporary directory (a copy
 // of the store) is removed by the next reader that recovers, and the last
 // one, left to end, leaves nothing there and reads every record. A work
-// directory held by a live recovery (its lock taken) is not removed.
+// directory held by a live recovery (its lock taken) is not removed, nor is
+// that of any of several readers recovering at once.
 TEST(DbmKilled, AReaderKilledInsideItsPrivateRecoveredCopyLeavesNothingInTheTemporaryDirectory) {
     const std::string dir = qztest::makeTempDir("dbmreaderkill");
     ASSERT_TRUE(makeDamaged(dir, false));
@@ -1007,7 +991,7 @@ TEST(DbmKilled, AReaderKilledInsideItsPrivateRecoveredCopyLeavesNothingInTheTemp
     size_t leftByKills = 0;  // seen after a kill, before the next reader
     for (int calls = 1;; ++calls) {
         ASSERT_LT(calls, 10000);
-        if (!readerKilled(dir, calls)) break;
+        if (!recoveryKilled(dir, calls, true)) break;
         ++kills;
         leftByKills += privateCopiesLeft().size();
     }
@@ -1059,6 +1043,26 @@ TEST(DbmKilled, AReaderKilledInsideItsPrivateRecoveredCopyLeavesNothingInTheTemp
     EXPECT_EQ("a live recovery's copy", slurp(held + "/db"));
     close(hold);
     EXPECT_EQ(kRecords, recordsRead(dir));
+    EXPECT_EQ(std::vector<std::string>(), privateCopiesLeft());
+    // Readers at once: none removes another's work directory while it
+    // recovers, and each reads every record each time.
+    std::vector<pid_t> readers;
+    for (int i = 0; i < 6; ++i) {
+        fflush(nullptr);
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            for (int n = 0; n < 15; ++n)
+                if (recordsRead(dir) != kRecords) _exit(1);
+            _exit(0);
+        }
+        readers.push_back(reader);
+    }
+    for (pid_t reader : readers) {
+        int status = 0;
+        ASSERT_EQ(reader, waitpid(reader, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     EXPECT_EQ(std::vector<std::string>(), privateCopiesLeft());
 }
 
