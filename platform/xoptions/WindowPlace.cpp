@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/DialogS.h>
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
@@ -182,6 +183,26 @@ Window managedUnder(Display* dpy, Window w, int depth);
 // program's main window is taken to have one of the usual height.
 constexpr int kMenuBar = 36;
 
+// The window's menu bar, whatever its program named it: the first managed
+// menu bar met going down the widget tree (a main window's work area may
+// hold others, deeper down).
+Widget menuBarOf(Widget w, int depth = 0) {
+    if (!w || depth > 6 || (!XtIsShell(w) && !XtIsManaged(w))) return nullptr;
+    if (XtIsSubclass(w, xmRowColumnWidgetClass)) {
+        unsigned char type = 0;
+        XtVaGetValues(w, XmNrowColumnType, &type, nullptr);
+        if (type == XmMENU_BAR) return w;
+    }
+    if (!XtIsComposite(w)) return nullptr;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        if (XtIsWidget(children[i]))
+            if (Widget bar = menuBarOf(children[i], depth + 1)) return bar;
+    return nullptr;
+}
+
 Shown shownOf(Display* dpy, Window frame, Window client) {
     Shown s;
     XWindowAttributes f{};
@@ -196,7 +217,7 @@ Shown shownOf(Display* dpy, Window frame, Window client) {
     Window owner = 0;
     if (XGetTransientForHint(dpy, client, &owner) && owner != 0) return s;
     Widget own = XtWindowToWidget(dpy, client);
-    if (Widget bar = own ? XtNameToWidget(own, "*menuBar") : nullptr; bar && XtIsRealized(bar) && XtIsManaged(bar)) {
+    if (Widget bar = own ? menuBarOf(own) : nullptr; bar && XtIsRealized(bar)) {
         XWindowAttributes b{};
         int bx = 0, by = 0;
         if (XGetWindowAttributes(dpy, XtWindow(bar), &b) &&
