@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qzfdio.h"
 #include "qzwholefile.h"
 
 #include "om_text.h"
@@ -230,8 +231,14 @@ int FeederConfigFile::writeconfig() {
 
     // Beside the file under a name no application can have (a leading '.'),
     // so that no reader of the directory takes it for one, then in place
-    // whole.
-    if (!QZreplaceWholeText(myfilename, text, 0600)) {
+    // whole. A file that cannot be made is an open error, as for a file
+    // opened in place; what fails once it is open is a write error.
+    QZwholeFile out;
+    if (!out.begin(myfilename, 0600)) {
+        trace_.tracef("Open error on file (%s) : %s\n", myfilename.c_str(), strerror(errno));
+        return -1;
+    }
+    if (!QZwriteFull(out.fd(), text.data(), text.size()) || !out.commit()) {
         trace_.tracef("*** Write error on file (%s) : %s\n", myfilename.c_str(), strerror(errno));
         return -1;
     }

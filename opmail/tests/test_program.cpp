@@ -243,6 +243,17 @@ TEST_F(OpmailProgram, ListsShowsDeletesAndWritesTheFolderBackAtExit) {
     std::string text = viewText(op);
     EXPECT_NE(std::string::npos, text.find("Subject: Link down")) << text;
     EXPECT_NE(std::string::npos, text.find("site B")) << text;
+    // Taller than the mail window's work area, it stands below the window's
+    // menu bar, which the screen has room for, not over it.
+    {
+        ASSERT_TRUE(op.managerCaughtUp());
+        qzwstation::FoundWidget bar;
+        ASSERT_TRUE(op.find(title("op"), {}, "menuBar", &bar));
+        int viewTop = -1;
+        for (const qzgui::TopLevel& t : qzgui::topLevelWindows(op.display()))
+            if (t.title == "Mail Tool - View") viewTop = t.y;
+        EXPECT_GE(viewTop, bar.widget.y + bar.widget.height);
+    }
     screenshot("opmail-view");
     ASSERT_TRUE(op.clickWidget("Mail Tool - View", {}, "pushButton"));
     ASSERT_TRUE(zrsadmin_test::gone(op, "Mail Tool - View"));

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/DialogS.h>
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
@@ -182,6 +183,26 @@ Window managedUnder(Display* dpy, Window w, int depth);
 // program's main window is taken to have one of the usual height.
 constexpr int kMenuBar = 36;
 
+// The window's menu bar, whatever its program named it: the first managed
+// menu bar met going down the widget tree (a main window's work area may
+// hold others, deeper down).
+Widget menuBarOf(Widget w, int depth = 0) {
+    if (!w || depth > 6 || (!XtIsShell(w) && !XtIsManaged(w))) return nullptr;
+    if (XtIsSubclass(w, xmRowColumnWidgetClass)) {
+        unsigned char type = 0;
+        XtVaGetValues(w, XmNrowColumnType, &type, nullptr);
+        if (type == XmMENU_BAR) return w;
+    }
+    if (!XtIsComposite(w)) return nullptr;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        if (XtIsWidget(children[i]))
+            if (Widget bar = menuBarOf(children[i], depth + 1)) return bar;
+    return nullptr;
+}
+
 Shown shownOf(Display* dpy, Window frame, Window client) {
     Shown s;
     XWindowAttributes f{};
@@ -196,7 +217,7 @@ Shown shownOf(Display* dpy, Window frame, Window client) {
     Window owner = 0;
     if (XGetTransientForHint(dpy, client, &owner) && owner != 0) return s;
     Widget own = XtWindowToWidget(dpy, client);
-    if (Widget bar = own ? XtNameToWidget(own, "*menuBar") : nullptr; bar && XtIsRealized(bar) && XtIsManaged(bar)) {
+    if (Widget bar = own ? menuBarOf(own) : nullptr; bar && XtIsRealized(bar)) {
         XWindowAttributes b{};
         int bx = 0, by = 0;
         if (XGetWindowAttributes(dpy, XtWindow(bar), &b) &&
@@ -506,6 +527,34 @@ void keepOverHolder(Widget shell, Widget parent) {
     XSetErrorHandler(previous);
 }
 
+// Centred over its window's client area as centreOver places it, but with
+// its frame no higher than the bottom of that window's menu bar (its title
+// bar, for a dialog's dialog) where the screen has room below: a dialog
+// taller than the window's work area stands under the bar the operator
+// reaches for first, not over it; where the screen has no room for it whole
+// there, it is centred as before.
+void centreBelowHead(Widget shell, Widget parent, const Rect& p, int w, int h) {
+    Display* dpy = XtDisplay(shell);
+    int head = p.y;
+    Window owner = 0;
+    // A main window's head is at least a menu bar of the usual height, as
+    // the rule counts another program's.
+    if (!XGetTransientForHint(dpy, XtWindow(parent), &owner) || owner == 0) head += kMenuBar;
+    if (Widget bar = menuBarOf(parent); bar && XtIsRealized(bar)) {
+        XWindowAttributes b{};
+        int bx = 0, by = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(dpy, XtWindow(bar), &b) &&
+            XTranslateCoordinates(dpy, XtWindow(bar), b.root, 0, 0, &bx, &by, &child))
+            head = std::max(head, by + b.height + 2 * b.border_width);
+    }
+    const bool frame = framed(XtScreen(shell));
+    const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
+    const int centred = p.y + (p.h - h) / 2;
+    const bool room = head + title + h + border <= HeightOfScreen(XtScreen(shell));
+    moveTo(shell, w, h, p.x + (p.w - w) / 2, room ? std::max(centred, head + title) : centred);
+}
+
 // Over the window the dialog belongs to while that one is on the screen;
 // else (a box before the main window shows, or with it hidden) where a main
 // window goes.
@@ -522,7 +571,7 @@ void placeDialog(Widget shell, Widget over, int w = -1, int h = -1) {
         if (byRule)
             placeBy(shell, XtWindow(parent), w, h, Beside::overWhenItFits, nullptr);
         else
-            centreOver(shell, p, w, h);
+            centreBelowHead(shell, parent, p, w, h);
     } else if (Window window = byRule ? ownWindowShown(shell) : 0) {
         // A box of a hidden shell (the toolkit's own, that every box of
         // the program may hang under) belongs to the window the operator

@@ -599,33 +599,24 @@ Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool casca
     }
     char question[300];
     snprintf(question, sizeof question, msg(213, "Group %s was deleted. Delete its profiles?"), g.c_str());
-    Widget box = messageBox(main_, "DeleteDialogEUI", XmDIALOG_QUESTION, msg(179, "Delete Confirmation"),
-                            std::string(question) + "\n" + msg(214, "Directory:") + " " + groupDomainsPath(g));
-    XmString del = xms(msg(64, "Delete"));
-    XtVaSetValues(box, XmNokLabelString, del, nullptr);
-    XmStringFree(del);
-    auto* orphan = new Orphan{this, g};
-    XtAddCallback(box, XmNokCallback, onOrphanConfirmed, orphan);
+    // The users' and copies' delete box, asking about the directory. A
+    // profile that cannot be removed stays, as a file the directory listing
+    // shows again; the removal says nothing more.
+    auto* d = new DeleteDialog(main_, {groupDomainsPath(g)}, "security/groups/delete", [this, g](Widget) {
+        (void)deleteGroupDomains(g);
+        refresh();
+        return false;
+    });
+    d->setMessage(question, msg(214, "Directory:"));
+    Widget box = d->widget();
     if (cascade) {
         XtAddCallback(box, XmNokCallback, Groups::UnmanageParentCbk, parent);
         XtAddCallback(box, XmNcancelCallback, Groups::UnmanageParentCbk, parent);
     }
-    XtAddCallback(box, XmNokCallback, onDialogDone, nullptr);
-    XtAddCallback(box, XmNcancelCallback, onDialogDone, nullptr);
-    XtAddCallback(box, XmNdestroyCallback, [](Widget, XtPointer o, XtPointer) { delete static_cast<Orphan*>(o); },
-                  orphan);
     // Placed as every dialog of the station is, over the main window: each
     // later question on top of the ones before, answered top first.
     XtManageChild(box);
     return box;
-}
-
-// A profile that cannot be removed stays, as a file the directory listing
-// shows again; the removal says nothing more.
-void AdminWindow::onOrphanConfirmed(Widget, XtPointer data, XtPointer) {
-    auto* orphan = static_cast<Orphan*>(data);
-    (void)deleteGroupDomains(orphan->group);
-    orphan->window->refresh();
 }
 
 void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }

@@ -65,7 +65,6 @@ private:
     // pairs); true when a question it opened is to close the box.
     bool deleteProfiles(Widget box, int kind, const std::vector<std::string>& names);
     Widget missingFileBox(const std::string& path);
-    static void onOrphanConfirmed(Widget, XtPointer orphan, XtPointer);
     static void onRegistration(Widget, XtPointer self, XtPointer);
     // The groups of the users' profiles counted in the group table, once,
     // at the first build of the user list.
@@ -111,11 +110,6 @@ private:
     bool firstRefresh_ = true;
     std::string groupFailures_;
     std::vector<std::string> groupsDeleted_;
-    // A question about a group whose last user went: its answer's group.
-    struct Orphan {
-        AdminWindow* window;
-        std::string group;
-    };
 };
 
 }  // namespace zrsadmin

@@ -60,6 +60,13 @@ DeleteDialog::~DeleteDialog() = default;
 
 std::string DeleteDialog::files() const { return files_ ? files_->value() : std::string(); }
 
+void DeleteDialog::setMessage(const std::string& question, const std::string& caption) {
+    XmString m = xms(question);
+    XtVaSetValues(_w, XmNmessageString, m, nullptr);
+    XmStringFree(m);
+    files_->setCaption(caption);
+}
+
 void DeleteDialog::onOk(Widget, XtPointer self, XtPointer) {
     auto* d = static_cast<DeleteDialog*>(self);
     Widget box = d->_w;

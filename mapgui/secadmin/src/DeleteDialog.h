@@ -34,6 +34,9 @@ public:
     Widget widget() const { return _w; }
     // The text of its "Files:" field.
     std::string files() const;
+    // Another question and caption for its field: the same box asks about
+    // a deleted group's directory.
+    void setMessage(const std::string& question, const std::string& caption);
 
 private:
     static void onOk(Widget, XtPointer self, XtPointer);

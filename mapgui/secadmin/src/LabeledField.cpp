@@ -37,4 +37,10 @@ void LabeledField::setValue(const std::string& value) {
     XmTextFieldSetString(text_, const_cast<char*>(value.c_str()));
 }
 
+void LabeledField::setCaption(const std::string& caption) {
+    XmString c = XmStringCreateLocalized(const_cast<char*>(caption.c_str()));
+    XtVaSetValues(label_, XmNlabelString, c, nullptr);
+    XmStringFree(c);
+}
+
 }  // namespace zrsadmin

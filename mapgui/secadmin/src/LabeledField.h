@@ -20,6 +20,7 @@ public:
     Widget text() const { return text_; }
     std::string value() const;
     void setValue(const std::string& value);
+    void setCaption(const std::string& caption);
 
 private:
     Widget form_, label_, text_;

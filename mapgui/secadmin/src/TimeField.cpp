@@ -14,19 +14,30 @@
 namespace zrsadmin {
 
 TimeField::TimeField(Widget form, const char* name, const char* caption, int top, const std::string& value,
-                     bool withSeconds)
+                     bool withSeconds, int left, int bottom)
     : form_(form), caption_(caption), withSeconds_(withSeconds) {
     XmString c = XmStringCreateLocalized(const_cast<char*>(caption));
     const std::string labelName = std::string(name) + "Label";
-    XtVaCreateManagedWidget(labelName.c_str(), xmLabelWidgetClass, form, XmNlabelString, c, XmNtopAttachment,
-                            XmATTACH_POSITION, XmNtopPosition, top, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset,
-                            5, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 25, XmNalignment,
-                            XmALIGNMENT_END, nullptr);
+    Widget label = XtVaCreateManagedWidget(labelName.c_str(), xmLabelWidgetClass, form, XmNlabelString, c,
+                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, top, XmNalignment,
+                                           XmALIGNMENT_END, nullptr);
     XmStringFree(c);
     const short width = withSeconds ? 8 : 5;
     field_ = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, form, XmNtopAttachment, XmATTACH_POSITION,
-                                     XmNtopPosition, top, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 26,
-                                     XmNmaxLength, static_cast<int>(width), XmNcolumns, width, nullptr);
+                                     XmNtopPosition, top, XmNmaxLength, static_cast<int>(width), XmNcolumns, width,
+                                     nullptr);
+    if (left < 0) {
+        XtVaSetValues(label, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, XmNrightAttachment,
+                      XmATTACH_POSITION, XmNrightPosition, 25, nullptr);
+        XtVaSetValues(field_, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 26, nullptr);
+    } else {
+        XtVaSetValues(label, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left, nullptr);
+        XtVaSetValues(field_, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label, nullptr);
+        if (bottom >= 0)
+            for (Widget w : {label, field_})
+                XtVaSetValues(w, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, bottom, XmNresizable,
+                              False, nullptr);
+    }
     XmTextFieldSetString(field_, const_cast<char*>(value.c_str()));
     Dimension height = 0;
     XtVaGetValues(field_, XmNheight, &height, nullptr);

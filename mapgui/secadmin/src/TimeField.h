@@ -12,9 +12,12 @@ namespace zrsadmin {
 
 class TimeField {
 public:
-    // In form, at top position top, captioned with caption.
+    // In form, at top position top, captioned with caption: the caption's
+    // right side at position 25 and the field after it, or, with left 0 or
+    // more, the caption from position left and the field beside it, from
+    // top down to position bottom.
     TimeField(Widget form, const char* name, const char* caption, int top, const std::string& value,
-              bool withSeconds = false);
+              bool withSeconds = false, int left = -1, int bottom = -1);
     TimeField(const TimeField&) = delete;
     TimeField& operator=(const TimeField&) = delete;
 

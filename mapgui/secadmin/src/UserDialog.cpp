@@ -1,6 +1,7 @@
 #include "UserDialog.h"
 
 #include <Xm/Form.h>
+#include <Xm/Frame.h>
 #include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
@@ -235,26 +236,47 @@ UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
                   XmATTACH_POSITION, XmNleftPosition, 65, nullptr);
     if (!isAdd_) pager_->fill(f.pager);
     field(form, "pkTimeChanged", adminText(79, "Last Password Update:"), 43, f.passwordChanged, false);
-    start_ = new TimeField(form, "start", adminText(80, "Start Time: "), 52, f.start);
-    end_ = new TimeField(form, "end", adminText(81, "End Time: "), 59, f.end);
-    Widget row = XtVaCreateManagedWidget("toggleButtonRowColmn", xmRowColumnWidgetClass, form, XmNorientation,
-                                         XmHORIZONTAL, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 66,
-                                         XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, nullptr);
+    // The login hours in a frame of their own: its title, Start and End side
+    // by side, and the days in a row under them, each in its seventh of it.
+    // The frame's margin keeps its form two pixels inside the frame's
+    // edges, where a form over it would be.
+    Widget frame = XtVaCreateManagedWidget(
+        "frameForTimeLabels", xmFrameWidgetClass, form, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 52,
+        XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 77, XmNleftAttachment, XmATTACH_FORM,
+        XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, 10, XmNmarginWidth, 2,
+        XmNmarginHeight, 2, nullptr);
+    Widget hours = XtVaCreateManagedWidget("formInsideFrame", xmFormWidgetClass, frame, XmNfractionBase, 100, nullptr);
+    XmString ht = xms(adminText(69, "Permissible Login Time"));
+    XtVaCreateManagedWidget("labelInsideFrame", xmLabelWidgetClass, hours, XmNlabelString, ht, XmNtopAttachment,
+                            XmATTACH_FORM, XmNtopOffset, 5, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 30,
+                            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 70, nullptr);
+    XmStringFree(ht);
+    start_ = new TimeField(hours, "start", adminText(80, "Start Time: "), 34, f.start, false, 5, 64);
+    end_ = new TimeField(hours, "end", adminText(81, "End Time: "), 34, f.end, false, 74, 64);
+    Widget row = XtVaCreateManagedWidget("toggleButtonRowColmn", xmFormWidgetClass, hours, XmNfractionBase, 100,
+                                         XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 67, XmNtopOffset, 10,
+                                         XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 10, XmNleftAttachment,
+                                         XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
+                                         XmNrightOffset, 10, nullptr);
     for (int i = 0; i < 7; ++i) {
         char name[16];
         snprintf(name, sizeof name, "tbg_%d", i);
         XmString c = xms(adminText(82 + i, kDays[i]));
         days_[i] = XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, row, XmNlabelString, c, XmNset,
-                                           (f.days & kDayBits[i]) ? True : False, nullptr);
+                                           (f.days & kDayBits[i]) ? True : False, XmNalignment, XmALIGNMENT_BEGINNING,
+                                           XmNindicatorType, XmN_OF_MANY, XmNtopAttachment, XmATTACH_FORM,
+                                           XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+                                           XmNleftPosition, 15 * i, XmNrightAttachment, XmATTACH_POSITION,
+                                           XmNrightPosition, 15 * i + 10, nullptr);
         XmStringFree(c);
     }
     XmString nc = xms(adminText(89, "Notes:"));
     Widget notesLabel = XtVaCreateManagedWidget("notesLabel", xmLabelWidgetClass, form, XmNlabelString, nc,
-                                                XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 75,
+                                                XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 78,
                                                 XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, 5, nullptr);
     XmStringFree(nc);
     notes_ = XtVaCreateManagedWidget("notes", xmTextWidgetClass, form, XmNeditMode, XmMULTI_LINE_EDIT, XmNrows, 4,
-                                     XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 75, XmNleftAttachment,
+                                     XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 78, XmNleftAttachment,
                                      XmATTACH_POSITION, XmNleftPosition, 25, XmNrightAttachment, XmATTACH_FORM,
                                      XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_FORM, XmNbottomOffset, 5,
                                      nullptr);

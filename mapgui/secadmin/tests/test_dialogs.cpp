@@ -606,9 +606,12 @@ TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
             EXPECT_FALSE(exists(group));
             const std::string labels = labelsShown("Delete Confirmation");
             EXPECT_NE(std::string::npos, labels.find("Group lab was deleted. Delete its profiles?")) << labels;
-            EXPECT_NE(std::string::npos, labels.find("Directory: " + domains)) << labels;
-            EXPECT_NE(std::string::npos, ("\n" + labels).find("\nDelete\n")) << labels;
+            // The box the users' and copies' deletions use: the directory
+            // in its field, Delete, Cancel and Help.
+            for (const char* shown : {"\nDirectory:\n", "\nDelete\n", "\nCancel\n", "\nHelp\n"})
+                EXPECT_NE(std::string::npos, ("\n" + labels).find(shown)) << shown << labels;
             EXPECT_EQ(std::string::npos, ("\n" + labels).find("\nOK\n")) << labels;
+            EXPECT_EQ(domains, zrsadmin_test::textOf(*op_, "Delete Confirmation", {"ddLabelText"}, "text"));
         }
         if (c.profiles) {
             EXPECT_TRUE(exists(domain));

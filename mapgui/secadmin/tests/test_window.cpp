@@ -58,6 +58,20 @@ struct Window : qzgui::ProgramTest {
         ASSERT_EQ(0, xdotool({"mousemove", std::to_string(x + at[0]), std::to_string(y + at[1]), "click", "1"}));
         qzwstation::waitClickPassedOn(display());
     }
+    // Where the form of that title stands against the main window's menu
+    // bar: a fault line when its frame reaches over the bar's bottom.
+    std::string overTheMenuBar(qzwstation::OperatorInput& op, const std::string& form) {
+        qzwstation::FoundWidget bar;
+        if (!op.find("QZ Security Administration", {}, "MainMenuBar", &bar)) return "no menu bar found";
+        for (const qzgui::TopLevel& t : qzgui::topLevelWindows(display()))
+            if (t.title == form) {
+                const int below = bar.widget.y + bar.widget.height;
+                if (t.y >= below) return "";
+                return "\"" + form + "\" at y " + std::to_string(t.y) + " reaches over the menu bar, whose bottom is at y " +
+                       std::to_string(below);
+            }
+        return "\"" + form + "\" not shown";
+    }
     int originX_ = 0, originY_ = 0;
     void start() {
         std::vector<std::string> env = displayEnv();
@@ -237,6 +251,20 @@ TEST_F(Window, AddAUserWithAPasswordTypedTwice) {
     EXPECT_NE(carol.find("LOGIN_DAYS_OF_WEEK = SUN,MON,TUE,WED,THU,FRI,SAT\n"), std::string::npos) << carol;
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools"));
     EXPECT_FALSE(screenshot("zrsec_admin-user-added").empty());
+}
+
+// The user form is larger than the main window: it stands below the main
+// window's menu bar, where the screen has room, rather than centred over
+// the window and over its menu bar.
+TEST_F(Window, TheUserFormStandsBelowTheMainWindowsMenuBar) {
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    start();
+    clickAt(kAddUser[0], kAddUser[1]);
+    ASSERT_FALSE(windowNamed("^Add User$").empty());
+    ASSERT_TRUE(op.managerCaughtUp());
+    EXPECT_EQ("", overTheMenuBar(op, "Add User"));
+    EXPECT_EQ(std::vector<std::string>{}, qzgui::titleBarsCoveredBy(display(), "Add User"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "qzguitest_labels.h"
 #include "station/status_area.h"
 
+#include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -65,6 +67,35 @@ protected:
         ASSERT_EQ("caps=isRouter;", cases_.step("caps router1"));
         for (const auto& s : statuses)
             ASSERT_EQ("0 err=0", cases_.step("status " + s.first + " " + std::to_string(s.second)));
+        // Set is not yet shown: under load the map draws a status a while
+        // after the request, and a run started before would find the
+        // resources as they were. Ready once every symbol of each resource
+        // on the fixture's submaps shows the status set.
+        std::string now;
+        ASSERT_TRUE(qztest::eventually([&] { return statusesShown(statuses, &now); }, 60000)) << now;
+    }
+
+    // Whether every symbol of each resource on the fixture's submaps shows
+    // the status set; now gets what the submaps list.
+    bool statusesShown(const std::vector<std::pair<std::string, int>>& statuses, std::string* now) {
+        now->clear();
+        std::map<std::string, int> wanted(statuses.begin(), statuses.end());
+        std::map<std::string, bool> seen;
+        for (const char* submap : {"Site", "Campus", "Building", "router2"}) {
+            const std::string listed = cases_.step(std::string("list | ") + submap);
+            *now += std::string(submap) + ": " + listed + "\n";
+            if (listed.rfind("symbols=", 0) != 0) return false;
+            std::istringstream symbols(listed.substr(8));
+            // label/status/status source
+            for (std::string symbol; std::getline(symbols, symbol, ',');) {
+                const size_t slash = symbol.find('/');
+                const auto it = wanted.find(symbol.substr(0, slash));
+                if (it == wanted.end()) continue;
+                if (atoi(symbol.c_str() + slash + 1) != it->second) return false;
+                seen[it->first] = true;
+            }
+        }
+        return seen.size() == wanted.size();
     }
 
     // Starts one of xrdfault's actions on Site.

@@ -2,9 +2,12 @@
 // server read it, and as they write it back.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "om_config.h"
@@ -205,6 +208,49 @@ TEST(FeederConfigWrite, LinkAtTheAsidePlaceIsNotFollowed) {
     ASSERT_EQ(file.writeconfig(), 0);
     EXPECT_EQ(qztest::readFile(victim), "keep\n");
     EXPECT_TRUE(has(qztest::readFile(path), "host  a\n"));
+}
+
+// A file that cannot be made is traced as an open error, one whose bytes
+// the disk cannot take as a write error; either way the old file stays.
+TEST(FeederConfigWrite, WhatFailsIsTracedAsTheOpenOrTheWriteItWas) {
+    struct Case {
+        const char* what;
+        bool fullDisk;  // else the file's directory is missing
+        const char* traced;
+    };
+    for (const Case& c : {Case{"a missing directory", false, "Open error on file ("},
+                          Case{"a full disk", true, "*** Write error on file ("}}) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = qztest::makeTempDir("omcfg");
+        std::string path = dir + "/none/lan1";
+        if (c.fullDisk) {
+            const std::string disk = dir + "/disk";
+            ASSERT_EQ(0, mkdir(disk.c_str(), 0755));
+            ASSERT_EQ(0, mount("qz-omcfg", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0755"))
+                << strerror(errno);
+            path = disk + "/lan1";
+            qztest::writeFile(path, "host old\nport 1\n", 0600);
+            FILE* f = fopen((disk + "/filler").c_str(), "w");
+            ASSERT_NE(nullptr, f);
+            while (fputc('x', f) != EOF && fflush(f) == 0) {
+            }
+            fclose(f);
+        }
+        OmTrace trace("OMlan1", dir + "/t.atrace");
+        FeederConfig cfg;
+        cfg.peerhost = std::string(200, 'h');
+        cfg.peerport = "1";
+        FeederConfigFile file(cfg, trace);
+        file.myfilename = path;
+        EXPECT_EQ(-1, file.writeconfig());
+        const std::string traced = qztest::readFile(dir + "/t.atrace");
+        EXPECT_TRUE(has(traced, c.traced + path + ") : ")) << traced;
+        EXPECT_EQ(c.fullDisk, has(traced, "Write error")) << traced;
+        if (c.fullDisk) {
+            EXPECT_EQ("host old\nport 1\n", qztest::readFile(path));
+            umount2((dir + "/disk").c_str(), MNT_DETACH);
+        }
+    }
 }
 
 TEST(FeederConfigRead, MissingFileIsTraced) {
