@@ -538,6 +538,8 @@ void retireOwnRing(int shmid) {
     void* p = shmat(shmid, nullptr, 0);
     if (p == reinterpret_cast<void*>(-1)) return;
     __atomic_fetch_or(reinterpret_cast<unsigned*>(&static_cast<seg_hdr_type*>(p)->flags), 1u, __ATOMIC_RELEASE);
+    // Root's reader sleeps on this ring's flag: it wakes to the stop.
+    wakeOwnReader(p);
     shmdt(p);
 }
 

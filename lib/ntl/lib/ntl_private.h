@@ -328,14 +328,19 @@ void countLost(const Ring& ring, long bytes);
 // The records given up and not yet moved into dropped_events: what the
 // ring has dropped in all is that and dropped_events.
 int lostNotCounted(const void* seg);
-// After a record was added and the lock released: wakes the reader through
-// port semaphore 1 only when it said it is going to sleep. 0 or an error word.
-err_num wakeReader(const Ring& ring, int semid);
+// After a record was added and the lock released: wakes the reader only
+// when it said it is going to sleep, through the ring's flag (own: root's own
+// ring, whose flag alone root's reader sleeps on) and for the group's ring
+// through port semaphore 1 as well. 0 or an error word.
+err_num wakeReader(const Ring& ring, int semid, bool own = false);
+// Ends a sleep of root's reader on root's own ring attached at seg: for
+// root's stop and the reader's own wake.
+void wakeOwnReader(void* seg);
 // The reader's wait for a record: flags that it sleeps, then sleeps on port
 // semaphore 1 unless a record arrived meanwhile. 0 or an error word. With
-// root's own ring beside the group's (own), it flags both and sleeps at most
-// kOwnPollMs: the semaphore is the group's, and a member that takes the
-// wake of root's writer delays root's record by that at most.
+// root's own ring beside the group's (own), it sleeps on the flags of both
+// rings instead, at most kOwnPollMs: a wake of root's writers is one that
+// no member can reach or take.
 err_num waitForRecord(const Ring& ring, int semid, const Ring* own = nullptr);
 constexpr long kOwnPollMs = 100;
 
@@ -356,7 +361,6 @@ struct Attachment {
     Ring ownRing;
     bool ownRefused = false;  // root recorded an own ring that cannot be read
     const Ring* locked = nullptr;  // the ring whose lock the reader holds
-    bool ownLast = false;          // the last record read came from the own ring
 };
 Attachment& attachment();
 // Lets go of what the attachment holds (the ring's lock, the segments), and

@@ -12,6 +12,7 @@
 // writer gives its record up after a bound and counts it dropped, the reader
 // waits in turns and looks for a stop between them.
 #include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -431,14 +432,32 @@ void unlockRing(const Ring& ring) {
         futexWakeOne(&ring.sync->lock);
 }
 
-err_num wakeReader(const Ring& ring, int semid) {
+namespace {
+
+// Futex calls on a flag of a segment's, shared between processes.
+void wakeAllOn(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+
+}  // namespace
+
+err_num wakeReader(const Ring& ring, int semid, bool own) {
     // Pairs with the fence in waitForRecord: either the reader sees the new
     // next_write before it sleeps, or we see its flag here.
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
     if (__atomic_load_n(&ring.sync->readerWaiting, __ATOMIC_RELAXED) == 0) return 0;
     if (__atomic_exchange_n(&ring.sync->readerWaiting, 0u, __ATOMIC_ACQ_REL) == 0) return 0;
+    // Root's reader sleeps on the flags themselves; every sleeper on a flag
+    // is woken, so that nobody who sleeps there beside the reader takes its
+    // wake. The group's readers of every build sleep on the semaphore.
+    wakeAllOn(&ring.sync->readerWaiting);
+    if (own) return 0;
     err_num st = 0;
     return set_semval(semid, 1, &st) == 0 ? 0 : st;
+}
+
+void wakeOwnReader(void* seg) {
+    RingSync* s = syncOf(seg);
+    __atomic_store_n(&s->readerWaiting, 0u, __ATOMIC_SEQ_CST);
+    wakeAllOn(&s->readerWaiting);
 }
 
 err_num waitForRecord(const Ring& ring, int semid, const Ring* own) {
@@ -459,11 +478,30 @@ err_num waitForRecord(const Ring& ring, int semid, const Ring* own) {
         err_num st = 0;
         return done(p_sem_noundo(semid, 1, &st) == 0 ? 0 : st);
     }
-    struct sembuf b {};
-    b.sem_num = 1;
-    b.sem_op = -1;
-    struct timespec wait {0, kOwnPollMs * 1000000L};
-    if (semtimedop(semid, &b, 1, &wait) == 0 || errno == EAGAIN) return done(0);
+    // Root's reader sleeps on the flag of root's own ring, which only root's
+    // processes can reach and clear, beside the group's flag: the group's
+    // semaphore, which any member can take, is no wake of root's. A group's
+    // writer of an older build raises only the semaphore: its records wait
+    // for the end of the sleep, kOwnPollMs. A member that keeps the group's
+    // flag moved (the kernel then refuses the sleep at once) costs the group
+    // that much too, never root's records nor a busy loop.
+    struct timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until = after(until, kOwnPollMs * 1000000L);
+    struct futex_waitv both[2] = {};
+    both[0].val = 1;
+    both[0].uaddr = reinterpret_cast<uintptr_t>(&own->sync->readerWaiting);
+    both[0].flags = FUTEX_32;
+    both[1].val = 1;
+    both[1].uaddr = reinterpret_cast<uintptr_t>(&ring.sync->readerWaiting);
+    both[1].flags = FUTEX_32;
+    long rc = syscall(SYS_futex_waitv, both, 2u, 0u, &until, CLOCK_MONOTONIC);
+    if (rc < 0 && errno == EAGAIN && __atomic_load_n(&own->sync->readerWaiting, __ATOMIC_ACQUIRE) == 1) {
+        // The group's flag was moved under us, by a writer or a member:
+        // root's flag alone, for one sleep.
+        rc = syscall(SYS_futex_waitv, both, 1u, 0u, &until, CLOCK_MONOTONIC);
+    }
+    if (rc >= 0 || errno == EAGAIN || errno == ETIMEDOUT) return done(0);
     return done(sysErr(TL_SEM_P_NOUNDO, errno));
 }
 

@@ -44,7 +44,8 @@ struct PortView {
     int shmid;
     int semid;
     ntl::Ring ring;
-    bool own;  // root's own ring of the port, found by root's records
+    bool own;    // root's own ring of the port, found by root's records
+    bool roots;  // chosen by a process of root's (its own ring, or the group's of an older build's port)
 };
 
 // Whether a view kept from an earlier record still serves: root's own ring
@@ -295,6 +296,53 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
     nv->semid = port.port_semid;
     nv->ring = ring;
     nv->own = false;
+    nv->roots = false;
+    g_views[portnum].store(nv, std::memory_order_release);
+    return nv;
+}
+
+// A port of root's reader made by an older build has no ring of root's
+// own: root's records go into the group's ring, as that build's did, found
+// by root's record of the port (never by the table's ids), until the
+// facility is made anew. Said once on the process's standard error. The
+// attachment mutex is held.
+std::atomic<bool> g_olderLayoutSaid{false};
+PortView* olderLayoutView(int portnum, const ntl::PortIds& ids, err_num* err) {
+    tl_ctl_tbl_type* t = g_wtbl.load(std::memory_order_acquire);
+    if (!t) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    tl_port_type port = t->port_tbl.tl_port[portnum];
+    port.port_shmid = ids.shmid;
+    port.port_semid = ids.semid;
+    err_num st = 0;
+    void* seg = nullptr;
+    if (tl_shmat(ids.shmid, &seg, 0, &st) != 0) {
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    PortView* nv = freeViewSlot();
+    ntl::Ring ring;
+    if (!nv || !ntl::openRing(seg, ids.shmid, port, &ring)) {
+        if (nv) nv->shmid = -2;
+        shmdt(seg);
+        *err = libErr(TL_PORT_STATE);
+        return nullptr;
+    }
+    if (!g_olderLayoutSaid.exchange(true)) {
+        static const char said[] =
+            "libnettrace: the trace facility was started by an older build and has no ring of root's own: "
+            "root's records go into the group's ring, not yet protected from the group's writers, until "
+            "the facility is started anew (tracectl -sp, then tracectl -st)\n";
+        ssize_t ignored = write(2, said, sizeof said - 1);
+        (void)ignored;
+    }
+    nv->shmid = ids.shmid;
+    nv->semid = ids.semid;
+    nv->ring = ring;
+    nv->own = false;
+    nv->roots = true;
     g_views[portnum].store(nv, std::memory_order_release);
     return nv;
 }
@@ -322,6 +370,7 @@ PortView* ownView(int portnum, err_num* err) {
     const ntl::PortIds ids = ntl::portIds(portnum, tl_port_type{});
     err_num st = 0;
     void* seg = nullptr;
+    if (ids.ownShmid < 0 && ids.shmid >= 0 && ids.semid >= 0) return olderLayoutView(portnum, ids, err);
     if (ids.ownShmid < 0 || ids.semid < 0 || tl_shmat(ids.ownShmid, &seg, 0, &st) != 0) {
         *err = libErr(TL_PORT_STATE);
         return nullptr;
@@ -338,6 +387,7 @@ PortView* ownView(int portnum, err_num* err) {
     nv->semid = ids.semid;
     nv->ring = ring;
     nv->own = true;
+    nv->roots = true;
     g_views[portnum].store(nv, std::memory_order_release);
     return nv;
 }
@@ -521,22 +571,25 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     int portnum = entry.portnum;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS) return libErr(TL_BAD_PORT);
     // Root's processes write into root's own ring of the port, and take
-    // nothing but the slot from the table's entry. Which ring a process
+    // nothing but the slot from the table's entry (on a facility of an older
+    // build, the group's ring root's record names). Which ring a process
     // writes is chosen as it attaches one (its view keeps the choice), so
     // that a record asks the kernel nothing.
     tl_port_type port = tbl->port_tbl.tl_port[portnum];
     PortView* view = g_views[portnum].load(std::memory_order_acquire);
-    const bool own = viewServes(view, port) ? view->own : ntl::isSuperuser();
-    if (!own && !port.flags.used_bit) return libErr(TL_PORT_STATE);
+    const bool serves = viewServes(view, port);
+    const bool rootsChoice = serves ? view->roots : ntl::isSuperuser();
+    if (!rootsChoice && !port.flags.used_bit) return libErr(TL_PORT_STATE);
 
     // Walk the buffer list before touching the ring.
     long total = 0;
     int count = 0;
     if (err_num e = measure(tl_buf, &total, &count)) return e;
-    if (!own && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
+    if (!rootsChoice && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
-    view = own ? ownView(portnum, &w) : portView(portnum, port, &w);
+    if (!serves) view = rootsChoice ? ownView(portnum, &w) : portView(portnum, port, &w);
     if (!view) return w;
+    const bool own = view->own;
     const ntl::Ring& ring = view->ring;
     if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
 
@@ -570,7 +623,7 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
         added = true;
     }
     ntl::unlockRing(ring);
-    if (added) rc = ntl::wakeReader(ring, view->semid);
+    if (added) rc = ntl::wakeReader(ring, view->semid, view->own);
     return rc;
 }
 

@@ -1,6 +1,7 @@
 #include "ntl_fixture.h"
 
 #include "../lib/ntl_private.h"
+#include "squatter.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,6 +105,23 @@ std::vector<pid_t> readerPids() {
     }
     closedir(d);
     return pids;
+}
+
+bool rootReaderSleeps(int slot) {
+    const std::vector<pid_t> readers = readerPids();
+    if (readers.size() != 1) return false;
+    const std::string stat = qztest::readFile("/proc/" + std::to_string(readers[0]) + "/stat");
+    const size_t at = stat.rfind(')');
+    if (at == std::string::npos || at + 2 >= stat.size() || stat[at + 2] != 'S') return false;
+    bool flagged = true;
+    for (int id : {ntl::ownRingOf(slot), qztest::recordedIpcId((std::string(NTL_PORT_RECORD) + std::to_string(slot) + ".shm").c_str())}) {
+        void* seg = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, SHM_RDONLY);
+        if (seg == reinterpret_cast<void*>(-1)) return false;
+        const auto* sync = reinterpret_cast<const ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
+        flagged = flagged && __atomic_load_n(&sync->readerWaiting, __ATOMIC_ACQUIRE) == 1;
+        shmdt(seg);
+    }
+    return flagged;
 }
 
 bool callerWantsEverything(int subsystem) {

@@ -38,6 +38,10 @@ int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::fun
 // Waits until the file holds a line containing needle; returns the file.
 bool waitForText(const std::string& path, const std::string& needle, int timeoutMs = 10000);
 
+// Root's one reader of the port in slot is asleep waiting for records: it
+// flagged both rings of the port as slept on and its process sleeps.
+bool rootReaderSleeps(int slot);
+
 // Process ids of running ntl_reader processes.
 std::vector<pid_t> readerPids();
 // The command line of a process, one string per argument.
