@@ -316,7 +316,13 @@ bool ringIntact(const Ring& ring);
 // (stopped or asleep on two looks kRingWaitNs apart, the lock in the same
 // hands): a writer of root's holds it for a record's time, so a running
 // holder lets go soon. kOwnWaitNs bounds even that.
-enum class RingWait { writer, ownWriter, readerTurn };
+// Root's reader with root's own ring beside the group's waits for the
+// group's lock in short turns (readerGlance, kReadGlanceNs) and looks at
+// root's ring between them: root's ring holds a few milliseconds of root's
+// records, and members that take the group's lock all the time must not
+// keep the reader from it for longer.
+enum class RingWait { writer, ownWriter, readerTurn, readerGlance };
+constexpr long kReadGlanceNs = 2 * kRingWaitNs;
 constexpr long kOwnWaitNs = 10L * 1000 * 1000 * 1000;
 err_num lockRing(const Ring& ring, RingWait wait = RingWait::writer);
 void unlockRing(const Ring& ring);

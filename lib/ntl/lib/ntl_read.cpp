@@ -137,7 +137,8 @@ bool hasRecord(const ntl::Ring& r) {
 int lockForRead(const ntl::Ring& ring, err_num* status) {
     for (;;) {
         // A turn of waiting, or the lock.
-        if (ntl::lockRing(ring, ntl::RingWait::readerTurn) == 0) {
+        const bool glance = &ring != &g_r.ownRing && g_r.ownRing.hdr;
+        if (ntl::lockRing(ring, glance ? ntl::RingWait::readerGlance : ntl::RingWait::readerTurn) == 0) {
             g_r.locked = &ring;
             return 0;
         }

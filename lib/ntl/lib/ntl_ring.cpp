@@ -384,8 +384,10 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
         // A lock that went from hand to hand while we asked is in use, not
         // kept: it is waited for as long as one changing hands is.
-        struct timespec until =
-            after(start, !writer ? kReadTurnNs : handedOn ? kRingWorkWaitNs : kRingWaitNs);
+        struct timespec until = after(start, wait == RingWait::readerGlance ? kReadGlanceNs
+                                             : !writer                       ? kReadTurnNs
+                                             : handedOn                      ? kRingWorkWaitNs
+                                                                             : kRingWaitNs);
         got = takeUntil(s, self, until) || takeFromTheGone(s, self);
         // The lock went from hand to hand meanwhile (it is not fair: a
         // sleeper may lose it to writers that ask at the right moment), or a
