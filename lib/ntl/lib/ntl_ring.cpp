@@ -6,8 +6,10 @@
 // the word, so it holds nothing a process would follow: no address, nothing
 // the kernel walks for us; a forged word costs a bounded wait at most. Takers
 // sleep on it with the kernel's futex, which wakes them when the holder lets
-// go. The reader sleeps on port semaphore 1 as before, but says so first, so
-// that writers raise the semaphore only when somebody waits. Every user of
+// go. The reader says first that it sleeps, so that writers wake it only
+// when somebody waits; a reader of the group's sleeps on port semaphore 1 as
+// before, root's reader on a flag in root's own ring beside one in the
+// group's, so that no member can take root's writers' wake. Every user of
 // the facility can take the lock, so nobody waits for it without an end: a
 // writer gives its record up after a bound and counts it dropped, the reader
 // waits in turns and looks for a stop between them.
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include "ntl_private.h"
+#include "qzproc.h"
 
 namespace ntl {
 
@@ -55,43 +58,6 @@ bool reached(const struct timespec& until) {
     return now.tv_sec > until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec >= until.tv_nsec);
 }
 
-// What /proc says of the thread tid: its state letter ('R', 'S', 'Z', ...)
-// and its start time in clock ticks since boot. False when it has nothing
-// to say (no such thread, or one /proc hides from us). Safe in a signal
-// handler: system calls and a stack buffer alone.
-bool procState(unsigned tid, char* state, unsigned long long* start) {
-    char path[32] = "/proc/";
-    char digits[12];
-    int n = 0;
-    for (; tid && n < 11; tid /= 10) digits[n++] = static_cast<char>('0' + tid % 10);
-    size_t at = 6;
-    while (n > 0) path[at++] = digits[--n];
-    memcpy(path + at, "/stat", 6);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[1024];
-    ssize_t got = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (got <= 0) return false;
-    buf[got] = '\0';
-    // The state follows the command's name, which ends at the last ')';
-    // the start time is the 20th field after the state.
-    const char* p = strrchr(buf, ')');
-    if (!p || p[1] != ' ' || !p[2]) return false;
-    *state = p[2];
-    p += 2;
-    for (int field = 0; field < 19; ++field) {
-        p = strchr(p, ' ');
-        if (!p) return false;
-        ++p;
-    }
-    unsigned long long v = 0;
-    if (*p < '0' || *p > '9') return false;
-    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
-    *start = v;
-    return true;
-}
-
 // This thread's id and start time, as the lock's word names its holder:
 // asked of the kernel once per thread, and again in a forked child, whose
 // thread is another. The start time tells a holder from a later thread that
@@ -103,11 +69,10 @@ inline uint64_t selfWord() {
     uint64_t w = t_self;
     if (__builtin_expect(w == 0, 0)) {
         const unsigned tid = static_cast<unsigned>(syscall(SYS_gettid)) & kLockHolder;
-        char state = 0;
-        unsigned long long start = 0;
         // Without a start time the word names the thread alone.
-        if (!procState(tid, &state, &start)) start = 0;
-        w = t_self = (static_cast<uint64_t>(static_cast<uint32_t>(start)) << 32) | tid;
+        QZprocStat st;
+        if (!QZreadProcStat(static_cast<pid_t>(tid), &st)) st.start = 0;
+        w = t_self = (static_cast<uint64_t>(static_cast<uint32_t>(st.start)) << 32) | tid;
     }
     return w;
 }
@@ -174,10 +139,9 @@ unsigned lockWord(const RingSync* s) { return __atomic_load_n(&s->lock, __ATOMIC
 bool atWork(uint64_t pair) {
     const unsigned tid = lowOf(pair) & kLockHolder;
     if (tid == 0) return true;  // let go just now
-    char state = 0;
-    unsigned long long start = 0;
-    if (!procState(tid, &state, &start)) return false;
-    return state == 'R' || state == 'D';
+    QZprocStat st;
+    if (!QZreadProcStat(static_cast<pid_t>(tid), &st)) return false;
+    return st.state == 'R' || st.state == 'D';
 }
 bool holderAtWork(RingSync* s) { return atWork(loadPair(s)); }
 
@@ -191,13 +155,12 @@ enum class Holder { gone, atWork, still };
 Holder lookAt(uint64_t pair) {
     const unsigned tid = lowOf(pair) & kLockHolder;
     if (tid == 0) return Holder::gone;
-    char state = 0;
-    unsigned long long start = 0;
-    if (procState(tid, &state, &start)) {
-        if (state == 'Z' || state == 'X') return Holder::gone;
+    QZprocStat st;
+    if (QZreadProcStat(static_cast<pid_t>(tid), &st)) {
+        if (st.state == 'Z' || st.state == 'X') return Holder::gone;
         const uint32_t stamp = static_cast<uint32_t>(pair >> 32);
-        if (stamp != 0 && stamp != static_cast<uint32_t>(start)) return Holder::gone;
-        return state == 'R' || state == 'D' ? Holder::atWork : Holder::still;
+        if (stamp != 0 && stamp != static_cast<uint32_t>(st.start)) return Holder::gone;
+        return st.state == 'R' || st.state == 'D' ? Holder::atWork : Holder::still;
     }
     return kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH ? Holder::gone : Holder::still;
 }
@@ -498,9 +461,11 @@ err_num waitForRecord(const Ring& ring, int semid, const Ring* own) {
     both[1].uaddr = reinterpret_cast<uintptr_t>(&ring.sync->readerWaiting);
     both[1].flags = FUTEX_32;
     long rc = syscall(SYS_futex_waitv, both, 2u, 0u, &until, CLOCK_MONOTONIC);
-    if (rc < 0 && errno == EAGAIN && __atomic_load_n(&own->sync->readerWaiting, __ATOMIC_ACQUIRE) == 1) {
-        // The group's flag was moved under us, by a writer or a member:
-        // root's flag alone, for one sleep.
+    if (rc < 0 && errno == EAGAIN && __atomic_load_n(&own->sync->readerWaiting, __ATOMIC_ACQUIRE) == 1 &&
+        __atomic_load_n(&h->next_read, __ATOMIC_ACQUIRE) == __atomic_load_n(&h->next_write, __ATOMIC_ACQUIRE)) {
+        // The group's flag was moved under us with no record behind it (a
+        // writer clears it only after its record): root's flag alone, for
+        // one sleep.
         rc = syscall(SYS_futex_waitv, both, 1u, 0u, &until, CLOCK_MONOTONIC);
     }
     if (rc >= 0 || errno == EAGAIN || errno == ETIMEDOUT) return done(0);
