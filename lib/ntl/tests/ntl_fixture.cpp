@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,6 +188,31 @@ std::vector<std::string> drain(int subsystem, bool log) {
     tl_detach_flag_type df{};
     ntl_detach(port, df, &st);
     return out;
+}
+
+int writeLogRecord(int ss, const std::string& data) {
+    ntlwrt_info_type info{};
+    ntlwrt_flag_type f{};
+    f.trace_log_bit = 1;
+    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
+    return ntl_write(ss, 0, error_bit, &info, f, bufs);
+}
+
+bool ScratchRing::make() {
+    shmid = shmget(IPC_PRIVATE, 8192, IPC_CREAT | 0600);
+    err_num st = 0;
+    if (shmid < 0 || init_seg_hdr(shmid, 1, &st) != 0) return false;
+    seg = shmat(shmid, nullptr, 0);
+    if (seg == reinterpret_cast<void*>(-1)) {
+        seg = nullptr;
+        return false;
+    }
+    return ntl::openOwnRing(seg, shmid, &ring);
+}
+
+ScratchRing::~ScratchRing() {
+    if (seg) shmdt(seg);
+    if (shmid >= 0) shmctl(shmid, IPC_RMID, nullptr);
 }
 
 tl_msg_hdr_type headerOf(const std::string& rec) {

@@ -15,14 +15,6 @@ namespace {
 
 constexpr int kSS = 77;
 
-int writeRecord(const std::string& data) {
-    ntlwrt_info_type info{};
-    ntlwrt_flag_type f{};
-    f.trace_log_bit = 1;
-    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
-    return ntl_write(kSS, 0, error_bit, &info, f, bufs);
-}
-
 }  // namespace
 
 TEST(OlderLayout, ARootProgramOfThisBuildLogsOnAFacilityAnOlderBuildMade) {
@@ -40,7 +32,7 @@ TEST(OlderLayout, ARootProgramOfThisBuildLogsOnAFacilityAnOlderBuildMade) {
     std::string said;
     EXPECT_EQ(0, ntltest::runAs(0, 0, {}, [] {
         for (const char* line : {"first line of root's", "second line of root's"})
-            if (writeRecord(line) != 0) return 1;
+            if (ntltest::writeLogRecord(kSS, line) != 0) return 1;
         return 0;
     }, &said));
     std::string got;

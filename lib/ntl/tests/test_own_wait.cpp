@@ -64,14 +64,9 @@ TEST(OwnRingWait, ARunningHolderIsWaitedForAndAStillOneLookedAtTwice) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const int shmid = shmget(IPC_PRIVATE, 8192, IPC_CREAT | 0600);
-        ASSERT_GE(shmid, 0);
-        err_num st = 0;
-        ASSERT_EQ(0, init_seg_hdr(shmid, 1, &st));
-        void* seg = shmat(shmid, nullptr, 0);
-        ASSERT_NE(reinterpret_cast<void*>(-1), seg);
-        ntl::Ring ring;
-        ASSERT_TRUE(ntl::openOwnRing(seg, shmid, &ring));
+        ntltest::ScratchRing scratch;
+        ASSERT_TRUE(scratch.make());
+        const ntl::Ring& ring = scratch.ring;
         fflush(nullptr);
         const pid_t holder = fork();
         if (holder == 0) {
@@ -105,7 +100,5 @@ TEST(OwnRingWait, ARunningHolderIsWaitedForAndAStillOneLookedAtTwice) {
         if (got == 0) ntl::unlockRing(ring);
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
-        shmdt(seg);
-        shmctl(shmid, IPC_RMID, nullptr);
     }
 }

@@ -28,14 +28,6 @@ namespace {
 constexpr int kSS = 77;
 thread_local bool t_reader = false;
 
-int writeRecord(const std::string& data) {
-    ntlwrt_info_type info{};
-    ntlwrt_flag_type f{};
-    f.trace_log_bit = 1;
-    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
-    return ntl_write(kSS, 0, error_bit, &info, f, bufs);
-}
-
 }  // namespace
 
 extern "C" int semtimedop(int semid, struct sembuf* ops, size_t n, const struct timespec* timeout) {
@@ -104,7 +96,7 @@ TEST(OwnRingWake, AMemberTakingTheGroupsWakeDelaysNoneOfRootsRecords) {
     if (writer == 0) {
         int written = 0;
         for (int k = 0; k < kRecords; ++k) {
-            if (writeRecord("paced record " + std::to_string(k)) == 0) ++written;
+            if (ntltest::writeLogRecord(kSS, "paced record " + std::to_string(k)) == 0) ++written;
             struct timespec pace {0, 2 * 1000 * 1000};
             nanosleep(&pace, nullptr);
         }
@@ -131,12 +123,12 @@ TEST(RootsRingFirst, TheReaderTakesEveryRecordOfRootsBeforeTheGroups) {
     constexpr int kMembers = 6, kRoots = 4;
     ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, {ntltest::kQzGid}, [] {
         for (int k = 0; k < kMembers; ++k)
-            if (writeRecord("member " + std::to_string(k)) != 0) return 1;
+            if (ntltest::writeLogRecord(kSS, "member " + std::to_string(k)) != 0) return 1;
         return 0;
     }));
     ASSERT_EQ(0, ntltest::runAs(0, 0, {}, [] {
         for (int k = 0; k < kRoots; ++k)
-            if (writeRecord("root " + std::to_string(k)) != 0) return 1;
+            if (ntltest::writeLogRecord(kSS, "root " + std::to_string(k)) != 0) return 1;
         return 0;
     }));
     std::string order;

@@ -32,14 +32,6 @@ std::atomic<int> g_caught{0};
 
 void onStop(int) { ntl_read_wake(); }
 
-int writeRecord(const std::string& data) {
-    ntlwrt_info_type info{};
-    ntlwrt_flag_type f{};
-    f.trace_log_bit = 1;
-    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
-    return ntl_write(kSS, 0, error_bit, &info, f, bufs);
-}
-
 }  // namespace
 
 // Root's reader sleeps with a bound (semtimedop), anybody else's without
@@ -103,7 +95,7 @@ TEST(NtlReadWake, ASignalBetweenTheLookAtTheStopFlagAndTheWaitEndsTheRead) {
     });
     // Should the read still sleep, a record ends it: the test never hangs.
     const bool ended = qztest::eventually([&] { return returned.load(); }, 10000);
-    if (!ended) writeRecord("unblock");
+    if (!ended) ntltest::writeLogRecord(kSS, "unblock");
     reader.join();
     g_armed = nullptr;
     sigaction(SIGUSR1, &old, nullptr);

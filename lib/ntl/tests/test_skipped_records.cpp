@@ -12,14 +12,6 @@ namespace {
 
 constexpr int kSS = 77;
 
-int writeRecord(const std::string& data) {
-    ntlwrt_info_type info{};
-    ntlwrt_flag_type f{};
-    f.trace_log_bit = 1;
-    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
-    return ntl_write(kSS, 0, error_bit, &info, f, bufs);
-}
-
 }  // namespace
 
 TEST(SkippedRecords, EachRecordTheSearchPassesOverIsCountedDropped) {
@@ -36,7 +28,7 @@ TEST(SkippedRecords, EachRecordTheSearchPassesOverIsCountedDropped) {
         SCOPED_TRACE(row.what);
         const int port = ntltest::facilityWithPort(true, kSS, error_bit);
         ASSERT_GE(port, 0);
-        for (int k = 0; k < row.written; ++k) ASSERT_EQ(0, writeRecord("record " + std::to_string(k)));
+        for (int k = 0; k < row.written; ++k) ASSERT_EQ(0, ntltest::writeLogRecord(kSS, "record " + std::to_string(k)));
         seg_hdr_type* h = ntltest::portSegment(port);
         ASSERT_NE(nullptr, h);
         long damagedBytes = 0;
@@ -49,7 +41,7 @@ TEST(SkippedRecords, EachRecordTheSearchPassesOverIsCountedDropped) {
         }
         shmdt(h);
         auto recs = ntltest::drain(kSS, true);
-        for (int k = 0; k < row.after; ++k) ASSERT_EQ(0, writeRecord("later " + std::to_string(k)));
+        for (int k = 0; k < row.after; ++k) ASSERT_EQ(0, ntltest::writeLogRecord(kSS, "later " + std::to_string(k)));
         if (row.after) recs = ntltest::drain(kSS, true);
         ASSERT_FALSE(recs.empty());
         EXPECT_EQ(static_cast<unsigned>(row.damaged), ntltest::headerOf(recs[0]).dropped_events);
