@@ -156,9 +156,15 @@ OwnSettings* attachOwnSettings();
 // What root's own ring of a port is: root's, closed to everybody else, of a
 // port's size at least.
 qzipc::Expect ownRingObject();
-// Makes root's own ring of a port of size bytes with the segment header and
-// lock of a fresh port; -1 with *status set.
-int createOwnRing(int size, bool log, err_num* status);
+// Makes root's own ring of a port of size bytes, of ringSize bytes when that
+// is more, with the segment header and lock of a fresh port; root's records
+// in it are held to the port's largest record. -1 with *status set.
+int createOwnRing(int size, int ringSize, bool log, err_num* status);
+// A port made at the default size has an own ring of this size: root's
+// processes write bursts of thousands of records a second, which a ring of
+// the default log port holds for a few milliseconds of a loaded reader's
+// time. A port whose size was asked for has an own ring of that size.
+constexpr int kOwnRingDefaultBytes = 128 * 1024;
 // The own ring root recorded for slot, or -1: what root's writers and
 // reader find it by, never an id of the table's.
 int ownRingOf(int slot);
@@ -229,7 +235,7 @@ bool generationAppeared();
 // counts keep the places they had when a larger lock stood here.
 struct RingSync {
     uint32_t magic;
-    uint32_t spare;
+    uint32_t spare;                      // root's own ring: its port's largest record
     uint32_t lock;                       // the holder's thread id | kLockWaiters; 0 when free
     uint32_t lockStart;                  // the holder's start time, taken with the lock in one step
     unsigned char spareOfLock[32];       // the rest of the bytes a larger lock took
