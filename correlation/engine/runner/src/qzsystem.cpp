@@ -1,6 +1,5 @@
 // The child command runner: one command slot per process.
 #include "qzsystem.h"
-#include "qzproc.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -247,7 +246,10 @@ int _QZSystemWait(int seconds) {
     }
     if (seconds < 1) seconds = 1;
     const long deadline = nowMs() + long(seconds) * 1000;
-    const int pidfd = QZpidfdOpen(slot.child);
+    int pidfd = -1;
+#ifdef SYS_pidfd_open
+    pidfd = int(syscall(SYS_pidfd_open, slot.child, 0));
+#endif
     int status = 0;
     int result = -2;
     bool timedOut = false;
