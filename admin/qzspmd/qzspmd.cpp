@@ -46,6 +46,7 @@
 #include "qzdaemon.h"
 #include "qzdrefusals.h"
 #include "qzescape.h"
+#include "qzproc.h"
 #include "qzsproto.h"
 #include "startup_file.h"
 
@@ -1373,7 +1374,7 @@ void adoptRunning() {
         const std::string file = "/usr/QZ/pids/" + name + ".pid";
         const pid_t pid = pidInFile(file);
         if (pid == 0) continue;
-        int pidfd = pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+        int pidfd = pid > 0 ? QZpidfdOpen(pid) : -1;
         std::string why = pid < 0 ? "no pid in it" : pidfd < 0 ? "no process" : notOurs(pid, d.entry);
         uid_t uid = 0;
         if (why.empty() && !effectiveUid(pid, &uid)) why = "no process";

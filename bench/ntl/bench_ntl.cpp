@@ -15,14 +15,16 @@
 // Each side's records given up are a figure of their own: those ntl_write
 // said it did not write, and syslog's messages the sink never received.
 // Nobody holds the ring's lock in these rounds, so a round that gives any
-// up fails the run, as does a ring that does not then hold whole records as
-// written.
+// up fails the run, as does a round whose ring's write counter (one block a
+// record) did not move by the records ntl_write said it wrote, and a ring
+// that does not then hold whole records as written.
 #include "../figures.h"
 #include "../ntl_records.h"
 #include "../reexec_isolated.h"
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -40,12 +42,18 @@
 #include <vector>
 
 #include "ntl.h"
+#include "ntl_private.h"
 #include "qztl.h"
 
 namespace {
 
 constexpr int kSS = 84;
 const std::string kPayload(100, 'p');
+
+// The ring the benchmark's records go into (root's own ring of the port:
+// the writers are root's, as the station's daemons are), for its write
+// counter.
+const seg_hdr_type* g_ring = nullptr;
 
 bool setUpFacility() {
     err_num st = 0;
@@ -59,8 +67,16 @@ bool setUpFacility() {
     tl_ctl_flag_type ctl{};
     ctl.trace_log_bit = 1;
     set_of_32 all = 0xF;
-    return ntl_control(kSS, nullptr, enable, nullptr, ctl, -1, &st) == 0 &&
-           ntl_control(kSS, nullptr, set_class, &all, ctl, -1, &st) == 0;
+    if (ntl_control(kSS, nullptr, enable, nullptr, ctl, -1, &st) != 0 ||
+        ntl_control(kSS, nullptr, set_class, &all, ctl, -1, &st) != 0)
+        return false;
+    const int own = ntl::ownRingOf(port);
+    void* seg = own < 0 ? reinterpret_cast<void*>(-1) : shmat(own, nullptr, SHM_RDONLY);
+    if (seg == reinterpret_cast<void*>(-1)) return false;
+    g_ring = static_cast<const seg_hdr_type*>(seg);
+    // A 100-byte record and its header fill one block: the write counter
+    // moves by one a record.
+    return NTL_MSG_HDR_SIZE + static_cast<int>(kPayload.size()) <= g_ring->block_size - NTL_BLOCK_HDR_SIZE;
 }
 
 std::atomic<long> g_syslogReceived{0};
@@ -172,8 +188,21 @@ bool summary() {
                                    },
                                    [&] {
                                        __atomic_store_n(g_givenUp, 0L, __ATOMIC_RELAXED);
+                                       const int before = __atomic_load_n(&g_ring->next_write, __ATOMIC_ACQUIRE);
                                        ours.add(rate(writeOne, r.nprocs, r.perProcess));
-                                       oursLost.add(static_cast<double>(__atomic_load_n(g_givenUp, __ATOMIC_RELAXED)));
+                                       const int after = __atomic_load_n(&g_ring->next_write, __ATOMIC_ACQUIRE);
+                                       const long lost = __atomic_load_n(g_givenUp, __ATOMIC_RELAXED);
+                                       oursLost.add(static_cast<double>(lost));
+                                       // What reached the ring is what ntl_write said it wrote.
+                                       const long said = static_cast<long>(r.nprocs) * r.perProcess - lost;
+                                       const long reached = static_cast<long>(after) - before;
+                                       if (reached != said) {
+                                           fprintf(stderr,
+                                                   "bench_ntl: %s: ntl_write said %ld records written, the ring's "
+                                                   "write counter moved by %ld\n",
+                                                   r.what, said, reached);
+                                           ok = false;
+                                       }
                                    }});
         const qzbench::Figure ratio = ours.over(theirs);
         printf("%s:\n", r.what);

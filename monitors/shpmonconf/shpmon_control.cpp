@@ -1,4 +1,5 @@
 #include "shpmon_control.h"
+#include "qzproc.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,11 +34,8 @@ std::string exeOf(pid_t pid) {
 bool gone(pid_t pid) {
     int status;
     if (waitpid(pid, &status, WNOHANG) == pid) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' || text[close + 2] == 'X';
+    QZprocStat st;
+    return !QZreadProcStat(pid, &st) || st.state == 'Z' || st.state == 'X';
 }
 
 bool waitGone(pid_t pid, int ms) {

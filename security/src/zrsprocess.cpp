@@ -18,6 +18,7 @@
 #include <string>
 
 #include "zrsec.h"
+#include "qzproc.h"
 
 namespace {
 
@@ -72,17 +73,9 @@ bool userId(const char* name, uid_t& uid) {
 // signal is not hit. -1 when the system has no such handles (then the id is
 // used as it is) or the process does not exist.
 int pinProcess(int pid, bool& unsupported) {
-    unsupported = false;
-#ifdef SYS_pidfd_open
-    const long fd = syscall(SYS_pidfd_open, pid, 0);
-    if (fd >= 0) return static_cast<int>(fd);
-    unsupported = errno == ENOSYS;
-    return -1;
-#else
-    (void)pid;
-    unsupported = true;
-    return -1;
-#endif
+    const int fd = QZpidfdOpen(pid);
+    unsupported = fd < 0 && errno == ENOSYS;
+    return fd;
 }
 
 int signalPinned(int pidfd, int pid) {

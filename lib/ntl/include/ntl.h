@@ -416,6 +416,15 @@ int ntl_detach(int portnum, tl_detach_flag_type flags, err_num* status);
 int ntl_bind(int portnum, int subsystemid, tl_bind_type flags, err_num* status);
 int ntl_unbind(int portnum, int subsystemid, tl_unbind_type flags, err_num* status);
 
+// A record costs no system call and allocates nothing once the process has
+// the facility's table and the subsystem's ring attached. Finding them (the
+// first call of a process, and the first after the facility or the port was
+// made anew) reads root's records and the group database, which allocates
+// and takes a lock of the process: a program that writes from a signal
+// handler writes a record to each port the handler writes to before it
+// installs the handler. A handler that interrupts a write of its own
+// thread never finds anything: its record is kept and written when the
+// interrupted call ends.
 int ntl_check(int subsystemid, set_of_32 kind_class, ntlwrt_flag_type flags);
 int ntl_write(int subsystemid, int device_id, set_of_32 kind_class, const ntlwrt_info_type* info,
               ntlwrt_flag_type flags, const vector_buf_type* tl_buf);

@@ -516,9 +516,9 @@ OwnSettingsTurn::~OwnSettingsTurn() {
 
 OwnSettings* attachOwnSettings() { return isSuperuser() ? attachSettings() : nullptr; }
 
-int createOwnRing(int size, bool log, err_num* status) {
+int createOwnRing(int size, int ringSize, bool log, err_num* status) {
     qzipc::Expect e = ownRingObject();
-    e.size = static_cast<size_t>(size);
+    e.size = static_cast<size_t>(ringSize > size ? ringSize : size);
     const int id = qzipc::makeUnkeyed(e);
     if (id < 0) {
         *status = sysErr(TL_SHM_CREATE, errno);
@@ -528,6 +528,18 @@ int createOwnRing(int size, bool log, err_num* status) {
         shmctl(id, IPC_RMID, nullptr);
         return -1;
     }
+    // Root's records stay within what the port itself takes.
+    void* p = shmat(id, nullptr, 0);
+    if (p == reinterpret_cast<void*>(-1)) {
+        *status = sysErr(TL_SHM_ATTACH, errno);
+        shmctl(id, IPC_RMID, nullptr);
+        return -1;
+    }
+    const int block = log ? NTL_LOG_BLOCK_SIZE : NTL_TRACE_BLOCK_SIZE;
+    const int portMax = (block - NTL_BLOCK_HDR_SIZE) * (size / block - 1) - NTL_MSG_HDR_SIZE;
+    __atomic_store_n(&reinterpret_cast<RingSync*>(static_cast<char*>(p) + kRingSyncOffset)->spare,
+                     static_cast<uint32_t>(portMax), __ATOMIC_RELEASE);
+    shmdt(p);
     return id;
 }
 
@@ -538,6 +550,8 @@ void retireOwnRing(int shmid) {
     void* p = shmat(shmid, nullptr, 0);
     if (p == reinterpret_cast<void*>(-1)) return;
     __atomic_fetch_or(reinterpret_cast<unsigned*>(&static_cast<seg_hdr_type*>(p)->flags), 1u, __ATOMIC_RELEASE);
+    // Root's reader sleeps on this ring's flag: it wakes to the stop.
+    wakeOwnReader(p);
     shmdt(p);
 }
 
@@ -743,7 +757,13 @@ bool openOwnRing(void* seg, int shmid, Ring* ring) {
     geometry.port_size = static_cast<int>(ds.shm_segsz);
     geometry.flags.tl_bit = static_cast<const seg_hdr_type*>(seg)->block_size == NTL_LOG_BLOCK_SIZE ? 1 : 0;
     geometry.port_shmid = shmid;
-    return openRing(seg, shmid, geometry, ring);
+    if (!openRing(seg, shmid, geometry, ring)) return false;
+    // The largest record of the port the ring stands beside, as root wrote
+    // it at the ring's making (a ring of an earlier build of this one's
+    // geometry leaves it 0: the ring's own).
+    const uint32_t portMax = __atomic_load_n(&ring->sync->spare, __ATOMIC_ACQUIRE);
+    if (portMax > 0 && portMax < static_cast<uint32_t>(ring->maxMsg)) ring->maxMsg = static_cast<int>(portMax);
+    return true;
 }
 
 }  // namespace ntl

@@ -314,7 +314,8 @@ int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status
     // processes' records.
     if (create_port(size, &shmid, status) != 0 || create_semaphores(&semid, status) != 0 ||
         init_seg_hdr(shmid, log_port, status) != 0 ||
-        (ntl::isSuperuser() && (own = ntl::createOwnRing(size, log_port != 0, status)) < 0) ||
+        (ntl::isSuperuser() &&
+         (own = ntl::createOwnRing(size, buf_size == 0 ? ntl::kOwnRingDefaultBytes : size, log_port != 0, status)) < 0) ||
         update_port_info(tbl, log_port, shmid, semid, size, &slot, status) != 0) {
         if (own >= 0) shmctl(own, IPC_RMID, nullptr);
         create_free_resources(tbl, shmid, semid);

@@ -156,9 +156,15 @@ OwnSettings* attachOwnSettings();
 // What root's own ring of a port is: root's, closed to everybody else, of a
 // port's size at least.
 qzipc::Expect ownRingObject();
-// Makes root's own ring of a port of size bytes with the segment header and
-// lock of a fresh port; -1 with *status set.
-int createOwnRing(int size, bool log, err_num* status);
+// Makes root's own ring of a port of size bytes, of ringSize bytes when that
+// is more, with the segment header and lock of a fresh port; root's records
+// in it are held to the port's largest record. -1 with *status set.
+int createOwnRing(int size, int ringSize, bool log, err_num* status);
+// A port made at the default size has an own ring of this size: root's
+// processes write bursts of thousands of records a second, which a ring of
+// the default log port holds for a few milliseconds of a loaded reader's
+// time. A port whose size was asked for has an own ring of that size.
+constexpr int kOwnRingDefaultBytes = 128 * 1024;
 // The own ring root recorded for slot, or -1: what root's writers and
 // reader find it by, never an id of the table's.
 int ownRingOf(int slot);
@@ -229,7 +235,7 @@ bool generationAppeared();
 // counts keep the places they had when a larger lock stood here.
 struct RingSync {
     uint32_t magic;
-    uint32_t spare;
+    uint32_t spare;                      // root's own ring: its port's largest record
     uint32_t lock;                       // the holder's thread id | kLockWaiters; 0 when free
     uint32_t lockStart;                  // the holder's start time, taken with the lock in one step
     unsigned char spareOfLock[32];       // the rest of the bytes a larger lock took
@@ -316,7 +322,13 @@ bool ringIntact(const Ring& ring);
 // (stopped or asleep on two looks kRingWaitNs apart, the lock in the same
 // hands): a writer of root's holds it for a record's time, so a running
 // holder lets go soon. kOwnWaitNs bounds even that.
-enum class RingWait { writer, ownWriter, readerTurn };
+// Root's reader with root's own ring beside the group's waits for the
+// group's lock in short turns (readerGlance, kReadGlanceNs) and looks at
+// root's ring between them: root's ring holds a few milliseconds of root's
+// records, and members that take the group's lock all the time must not
+// keep the reader from it for longer.
+enum class RingWait { writer, ownWriter, readerTurn, readerGlance };
+constexpr long kReadGlanceNs = 2 * kRingWaitNs;
 constexpr long kOwnWaitNs = 10L * 1000 * 1000 * 1000;
 err_num lockRing(const Ring& ring, RingWait wait = RingWait::writer);
 void unlockRing(const Ring& ring);
@@ -328,14 +340,19 @@ void countLost(const Ring& ring, long bytes);
 // The records given up and not yet moved into dropped_events: what the
 // ring has dropped in all is that and dropped_events.
 int lostNotCounted(const void* seg);
-// After a record was added and the lock released: wakes the reader through
-// port semaphore 1 only when it said it is going to sleep. 0 or an error word.
-err_num wakeReader(const Ring& ring, int semid);
+// After a record was added and the lock released: wakes the reader only
+// when it said it is going to sleep, through the ring's flag (own: root's own
+// ring, whose flag alone root's reader sleeps on) and for the group's ring
+// through port semaphore 1 as well. 0 or an error word.
+err_num wakeReader(const Ring& ring, int semid, bool own = false);
+// Ends a sleep of root's reader on root's own ring attached at seg: for
+// root's stop and the reader's own wake.
+void wakeOwnReader(void* seg);
 // The reader's wait for a record: flags that it sleeps, then sleeps on port
 // semaphore 1 unless a record arrived meanwhile. 0 or an error word. With
-// root's own ring beside the group's (own), it flags both and sleeps at most
-// kOwnPollMs: the semaphore is the group's, and a member that takes the
-// wake of root's writer delays root's record by that at most.
+// root's own ring beside the group's (own), it sleeps on the flags of both
+// rings instead, at most kOwnPollMs: a wake of root's writers is one that
+// no member can reach or take.
 err_num waitForRecord(const Ring& ring, int semid, const Ring* own = nullptr);
 constexpr long kOwnPollMs = 100;
 
@@ -356,7 +373,6 @@ struct Attachment {
     Ring ownRing;
     bool ownRefused = false;  // root recorded an own ring that cannot be read
     const Ring* locked = nullptr;  // the ring whose lock the reader holds
-    bool ownLast = false;          // the last record read came from the own ring
 };
 Attachment& attachment();
 // Lets go of what the attachment holds (the ring's lock, the segments), and

@@ -126,15 +126,6 @@ bool hasRecord(const ntl::Ring& r) {
                         __atomic_load_n(&r.hdr->next_write, __ATOMIC_RELAXED);
 }
 
-// The time of the record a ring would give next, as its header says; read
-// without the lock, only to choose between two rings.
-long long headTime(const ntl::Ring& r) {
-    block_hdr_type* b = r.block(__atomic_load_n(&r.hdr->next_read, __ATOMIC_RELAXED));
-    tl_time_type t;
-    memcpy(&t, r.payload(b) + offsetof(tl_msg_hdr_type, time), sizeof t);
-    return static_cast<long long>(t.tv_sec) * 1000000LL + t.tv_usec;
-}
-
 // The ring's lock for a read. Any user of the facility can hold the group's
 // for ever, or write into its word what it likes (its own reader's thread
 // named as the holder), so the reader waits in turns and, between them,
@@ -146,7 +137,8 @@ long long headTime(const ntl::Ring& r) {
 int lockForRead(const ntl::Ring& ring, err_num* status) {
     for (;;) {
         // A turn of waiting, or the lock.
-        if (ntl::lockRing(ring, ntl::RingWait::readerTurn) == 0) {
+        const bool glance = &ring != &g_r.ownRing && g_r.ownRing.hdr;
+        if (ntl::lockRing(ring, glance ? ntl::RingWait::readerGlance : ntl::RingWait::readerTurn) == 0) {
             g_r.locked = &ring;
             return 0;
         }
@@ -663,6 +655,8 @@ void ntl_read_wake(void) {
         post.sem_op = 1;
         semop(semid, &post, 1);
     }
+    // Root's reader sleeps on the flag of root's own ring instead.
+    if (g_r.ownSeg && g_r.ownRing.hdr) ntl::wakeOwnReader(g_r.ownSeg);
     errno = saved;
 }
 
@@ -700,11 +694,11 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
             if (waitFailed && stopAsked(h, true) == Stop::none) return readFail(status, w);
             continue;
         }
-        // Both have records: the older first, but the group's never twice
-        // in a row before root's, whatever times its records claim.
-        const bool takeOwn =
-            ownHas && (!groupHas || !g_r.ownLast || headTime(*own) <= headTime(g_r.ring));
-        const ntl::Ring* ring = takeOwn ? own : &g_r.ring;
+        // Root's ring first whenever it holds a record: the group's takes
+        // the reader's time that is left, so that no rate of the members'
+        // makes root's ring overflow; what the group's ring drops meanwhile
+        // is the group's.
+        const ntl::Ring* ring = ownHas ? own : &g_r.ring;
         int locked = lockForRead(*ring, status);
         if (locked > 0) {
             // The group's lock is kept from us and root's own ring has a
@@ -713,7 +707,6 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
             locked = lockForRead(*ring, status);
         }
         if (locked < 0) return -1;
-        g_r.ownLast = ring == own;
         return processRead(*ring, buffer, buflen, flags, nbytes, status);
     }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ntl.h"
+#include "qzproc.h"
 #include "qzsafefile.h"
 #include "qzunguessable.h"
 
@@ -66,45 +67,6 @@ std::string bootId() {
     std::string id(text, static_cast<size_t>(n));
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     return id;
-}
-
-// A process's state letter and start time (in clock ticks since the boot)
-// as /proc tells them; false when there is no such process.
-bool processStat(pid_t pid, char* state, unsigned long long* start) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[1024];
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return false;
-    text[n] = '\0';
-    // The program's name, in parentheses, may hold anything but ends at the
-    // last parenthesis.
-    const char* p = strrchr(text, ')');
-    if (!p || !p[1] || !p[2]) return false;
-    *state = p[2];
-    p += 3;
-    // Fields 4 to 21 before the start time.
-    for (int field = 4; field < 22; ++field) {
-        p = strchr(p, ' ');
-        if (!p) return false;
-        ++p;
-    }
-    char* end = nullptr;
-    *start = strtoull(p, &end, 10);
-    return end != p;
-}
-
-int pidfdOpen(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
 }
 
 int pidfdSignal(int pidfd, int sig) {
@@ -168,7 +130,7 @@ ntlrun::State verify(const Fields& f, int* pidfd) {
     if (f.boot.empty() || f.boot != bootId()) return ntlrun::State::gone;
     // Taken first: the checks below then describe the process it holds, or
     // one that came after it at the id, which the last check tells.
-    const int pfd = pidfdOpen(f.pid);
+    const int pfd = QZpidfdOpen(f.pid);
     if (pfd < 0 && errno != ENOSYS) return ntlrun::State::gone;
     auto gone = [&] {
         if (pfd >= 0) close(pfd);
@@ -187,12 +149,11 @@ ntlrun::State verify(const Fields& f, int* pidfd) {
     // root's reader.
     const std::string running(exe), installed(want);
     if (running != installed && running != installed + " (deleted)") return gone();
-    char state = 0;
-    unsigned long long start = 0;
-    if (!processStat(f.pid, &state, &start) || start != f.start || state == 'Z' || state == 'X') return gone();
+    QZprocStat ps;
+    if (!QZreadProcStat(f.pid, &ps) || ps.start != f.start || ps.state == 'Z' || ps.state == 'X') return gone();
     if (pfd >= 0 && pidfdSignal(pfd, 0) != 0) return gone();
     *pidfd = pfd;
-    if (state == 'T' || state == 't') return ntlrun::State::stopped;
+    if (ps.state == 'T' || ps.state == 't') return ntlrun::State::stopped;
     if (f.busySince != 0 && nowNs() - f.busySince > static_cast<long long>(ntlrun::kStuckMs) * 1000000LL)
         return ntlrun::State::stuck;
     return ntlrun::State::reads;
@@ -225,14 +186,13 @@ bool ntlrun::publish(int slot) {
     char text[kSize] = {};
     memcpy(text, kMagic, sizeof kMagic);
     const int32_t pid = getpid(), recSlot = slot;
-    char state = 0;
-    unsigned long long startTicks = 0;
+    QZprocStat self;
     const std::string boot = bootId();
-    if (!processStat(getpid(), &state, &startTicks) || boot.empty() || boot.size() >= kBootLen) {
+    if (!QZreadProcStat(getpid(), &self) || boot.empty() || boot.size() >= kBootLen) {
         errno = ENOENT;
         return false;
     }
-    const uint64_t start = startTicks;
+    const uint64_t start = self.start;
     memcpy(text + kOffPid, &pid, 4);
     memcpy(text + kOffSlot, &recSlot, 4);
     memcpy(text + kOffStart, &start, 8);

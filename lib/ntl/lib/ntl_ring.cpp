@@ -6,12 +6,15 @@
 // the word, so it holds nothing a process would follow: no address, nothing
 // the kernel walks for us; a forged word costs a bounded wait at most. Takers
 // sleep on it with the kernel's futex, which wakes them when the holder lets
-// go. The reader sleeps on port semaphore 1 as before, but says so first, so
-// that writers raise the semaphore only when somebody waits. Every user of
+// go. The reader says first that it sleeps, so that writers wake it only
+// when somebody waits; a reader of the group's sleeps on port semaphore 1 as
+// before, root's reader on a flag in root's own ring beside one in the
+// group's, so that no member can take root's writers' wake. Every user of
 // the facility can take the lock, so nobody waits for it without an end: a
 // writer gives its record up after a bound and counts it dropped, the reader
 // waits in turns and looks for a stop between them.
 #include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include "ntl_private.h"
+#include "qzproc.h"
 
 namespace ntl {
 
@@ -54,43 +58,6 @@ bool reached(const struct timespec& until) {
     return now.tv_sec > until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec >= until.tv_nsec);
 }
 
-// What /proc says of the thread tid: its state letter ('R', 'S', 'Z', ...)
-// and its start time in clock ticks since boot. False when it has nothing
-// to say (no such thread, or one /proc hides from us). Safe in a signal
-// handler: system calls and a stack buffer alone.
-bool procState(unsigned tid, char* state, unsigned long long* start) {
-    char path[32] = "/proc/";
-    char digits[12];
-    int n = 0;
-    for (; tid && n < 11; tid /= 10) digits[n++] = static_cast<char>('0' + tid % 10);
-    size_t at = 6;
-    while (n > 0) path[at++] = digits[--n];
-    memcpy(path + at, "/stat", 6);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[1024];
-    ssize_t got = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (got <= 0) return false;
-    buf[got] = '\0';
-    // The state follows the command's name, which ends at the last ')';
-    // the start time is the 20th field after the state.
-    const char* p = strrchr(buf, ')');
-    if (!p || p[1] != ' ' || !p[2]) return false;
-    *state = p[2];
-    p += 2;
-    for (int field = 0; field < 19; ++field) {
-        p = strchr(p, ' ');
-        if (!p) return false;
-        ++p;
-    }
-    unsigned long long v = 0;
-    if (*p < '0' || *p > '9') return false;
-    for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<unsigned>(*p - '0');
-    *start = v;
-    return true;
-}
-
 // This thread's id and start time, as the lock's word names its holder:
 // asked of the kernel once per thread, and again in a forked child, whose
 // thread is another. The start time tells a holder from a later thread that
@@ -102,11 +69,10 @@ inline uint64_t selfWord() {
     uint64_t w = t_self;
     if (__builtin_expect(w == 0, 0)) {
         const unsigned tid = static_cast<unsigned>(syscall(SYS_gettid)) & kLockHolder;
-        char state = 0;
-        unsigned long long start = 0;
         // Without a start time the word names the thread alone.
-        if (!procState(tid, &state, &start)) start = 0;
-        w = t_self = (static_cast<uint64_t>(static_cast<uint32_t>(start)) << 32) | tid;
+        QZprocStat st;
+        if (!QZreadProcStat(static_cast<pid_t>(tid), &st)) st.start = 0;
+        w = t_self = (static_cast<uint64_t>(static_cast<uint32_t>(st.start)) << 32) | tid;
     }
     return w;
 }
@@ -173,10 +139,9 @@ unsigned lockWord(const RingSync* s) { return __atomic_load_n(&s->lock, __ATOMIC
 bool atWork(uint64_t pair) {
     const unsigned tid = lowOf(pair) & kLockHolder;
     if (tid == 0) return true;  // let go just now
-    char state = 0;
-    unsigned long long start = 0;
-    if (!procState(tid, &state, &start)) return false;
-    return state == 'R' || state == 'D';
+    QZprocStat st;
+    if (!QZreadProcStat(static_cast<pid_t>(tid), &st)) return false;
+    return st.state == 'R' || st.state == 'D';
 }
 bool holderAtWork(RingSync* s) { return atWork(loadPair(s)); }
 
@@ -190,13 +155,12 @@ enum class Holder { gone, atWork, still };
 Holder lookAt(uint64_t pair) {
     const unsigned tid = lowOf(pair) & kLockHolder;
     if (tid == 0) return Holder::gone;
-    char state = 0;
-    unsigned long long start = 0;
-    if (procState(tid, &state, &start)) {
-        if (state == 'Z' || state == 'X') return Holder::gone;
+    QZprocStat st;
+    if (QZreadProcStat(static_cast<pid_t>(tid), &st)) {
+        if (st.state == 'Z' || st.state == 'X') return Holder::gone;
         const uint32_t stamp = static_cast<uint32_t>(pair >> 32);
-        if (stamp != 0 && stamp != static_cast<uint32_t>(start)) return Holder::gone;
-        return state == 'R' || state == 'D' ? Holder::atWork : Holder::still;
+        if (stamp != 0 && stamp != static_cast<uint32_t>(st.start)) return Holder::gone;
+        return st.state == 'R' || st.state == 'D' ? Holder::atWork : Holder::still;
     }
     return kill(static_cast<pid_t>(tid), 0) != 0 && errno == ESRCH ? Holder::gone : Holder::still;
 }
@@ -383,8 +347,10 @@ err_num lockRing(const Ring& ring, RingWait wait) {
         const int next = __atomic_load_n(&ring.hdr->next_write, __ATOMIC_RELAXED);
         // A lock that went from hand to hand while we asked is in use, not
         // kept: it is waited for as long as one changing hands is.
-        struct timespec until =
-            after(start, !writer ? kReadTurnNs : handedOn ? kRingWorkWaitNs : kRingWaitNs);
+        struct timespec until = after(start, wait == RingWait::readerGlance ? kReadGlanceNs
+                                             : !writer                       ? kReadTurnNs
+                                             : handedOn                      ? kRingWorkWaitNs
+                                                                             : kRingWaitNs);
         got = takeUntil(s, self, until) || takeFromTheGone(s, self);
         // The lock went from hand to hand meanwhile (it is not fair: a
         // sleeper may lose it to writers that ask at the right moment), or a
@@ -431,14 +397,32 @@ void unlockRing(const Ring& ring) {
         futexWakeOne(&ring.sync->lock);
 }
 
-err_num wakeReader(const Ring& ring, int semid) {
+namespace {
+
+// Futex calls on a flag of a segment's, shared between processes.
+void wakeAllOn(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
+
+}  // namespace
+
+err_num wakeReader(const Ring& ring, int semid, bool own) {
     // Pairs with the fence in waitForRecord: either the reader sees the new
     // next_write before it sleeps, or we see its flag here.
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
     if (__atomic_load_n(&ring.sync->readerWaiting, __ATOMIC_RELAXED) == 0) return 0;
     if (__atomic_exchange_n(&ring.sync->readerWaiting, 0u, __ATOMIC_ACQ_REL) == 0) return 0;
+    // Root's reader sleeps on the flags themselves; every sleeper on a flag
+    // is woken, so that nobody who sleeps there beside the reader takes its
+    // wake. The group's readers of every build sleep on the semaphore.
+    wakeAllOn(&ring.sync->readerWaiting);
+    if (own) return 0;
     err_num st = 0;
     return set_semval(semid, 1, &st) == 0 ? 0 : st;
+}
+
+void wakeOwnReader(void* seg) {
+    RingSync* s = syncOf(seg);
+    __atomic_store_n(&s->readerWaiting, 0u, __ATOMIC_SEQ_CST);
+    wakeAllOn(&s->readerWaiting);
 }
 
 err_num waitForRecord(const Ring& ring, int semid, const Ring* own) {
@@ -459,11 +443,32 @@ err_num waitForRecord(const Ring& ring, int semid, const Ring* own) {
         err_num st = 0;
         return done(p_sem_noundo(semid, 1, &st) == 0 ? 0 : st);
     }
-    struct sembuf b {};
-    b.sem_num = 1;
-    b.sem_op = -1;
-    struct timespec wait {0, kOwnPollMs * 1000000L};
-    if (semtimedop(semid, &b, 1, &wait) == 0 || errno == EAGAIN) return done(0);
+    // Root's reader sleeps on the flag of root's own ring, which only root's
+    // processes can reach and clear, beside the group's flag: the group's
+    // semaphore, which any member can take, is no wake of root's. A group's
+    // writer of an older build raises only the semaphore: its records wait
+    // for the end of the sleep, kOwnPollMs. A member that keeps the group's
+    // flag moved (the kernel then refuses the sleep at once) costs the group
+    // that much too, never root's records nor a busy loop.
+    struct timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until = after(until, kOwnPollMs * 1000000L);
+    struct futex_waitv both[2] = {};
+    both[0].val = 1;
+    both[0].uaddr = reinterpret_cast<uintptr_t>(&own->sync->readerWaiting);
+    both[0].flags = FUTEX_32;
+    both[1].val = 1;
+    both[1].uaddr = reinterpret_cast<uintptr_t>(&ring.sync->readerWaiting);
+    both[1].flags = FUTEX_32;
+    long rc = syscall(SYS_futex_waitv, both, 2u, 0u, &until, CLOCK_MONOTONIC);
+    if (rc < 0 && errno == EAGAIN && __atomic_load_n(&own->sync->readerWaiting, __ATOMIC_ACQUIRE) == 1 &&
+        __atomic_load_n(&h->next_read, __ATOMIC_ACQUIRE) == __atomic_load_n(&h->next_write, __ATOMIC_ACQUIRE)) {
+        // The group's flag was moved under us with no record behind it (a
+        // writer clears it only after its record): root's flag alone, for
+        // one sleep.
+        rc = syscall(SYS_futex_waitv, both, 1u, 0u, &until, CLOCK_MONOTONIC);
+    }
+    if (rc >= 0 || errno == EAGAIN || errno == ETIMEDOUT) return done(0);
     return done(sysErr(TL_SEM_P_NOUNDO, errno));
 }
 

@@ -44,7 +44,8 @@ struct PortView {
     int shmid;
     int semid;
     ntl::Ring ring;
-    bool own;  // root's own ring of the port, found by root's records
+    bool own;    // root's own ring of the port, found by root's records
+    bool roots;  // chosen by a process of root's (its own ring, or the group's of an older build's port)
 };
 
 // Whether a view kept from an earlier record still serves: root's own ring
@@ -59,8 +60,12 @@ inline bool viewServes(const PortView* v, const tl_port_type& port) {
 // They are replaced (never changed) when the facility or a port is made anew;
 // a replaced attachment is detached only when no call of any thread of the
 // process is inside the write side, so no thread ever touches an unmapped
-// segment. Nothing here allocates memory: a signal handler may be the first
-// writer of its process.
+// segment. Keeping, replacing and reaping them allocates nothing (the slots
+// are static, the deferred records' buffers mapped); finding the table and a
+// ring (writeTable, viewOf) reads root's records and the group database,
+// which allocates, and takes g_attachMu: a handler that interrupted a call of
+// its own thread never finds anything (t_depth > 1), and one that may be the
+// first writer of its process is what ntl.h tells programs to avoid.
 std::atomic<tl_ctl_tbl_type*> g_wtbl{nullptr};
 // For a process of root's: root's own settings, attached with the table and
 // let go with it; they, not the table's words, say what root's records are
@@ -253,17 +258,39 @@ tl_ctl_tbl_type* writeTable(err_num* err) {
     return t;
 }
 
-// The attached segment of a port entry; null with the error word in *err.
-PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
+// The older build's facility had no ring of root's own beside a port; said
+// once a process, the first time root's records go into the group's ring.
+std::atomic<bool> g_olderLayoutSaid{false};
+void sayOlderLayout() {
+    if (g_olderLayoutSaid.exchange(true)) return;
+    static const char said[] =
+        "libnettrace: the trace facility was started by an older build and has no ring of root's own: "
+        "root's records go into the group's ring, not yet protected from the group's writers, until "
+        "the facility is started anew (tracectl -sp, then tracectl -st)\n";
+    ssize_t ignored = write(2, said, sizeof said - 1);
+    (void)ignored;
+}
+
+// The attached ring of the port in slot that this process's records go
+// into; null with the error word in *err. For a process of root's (roots):
+// root's own ring of the port, found by root's records alone and kept while
+// its header (which only root writes) does not say it was let go; a port
+// that is not root's reader's has no ring of root's, and root's records
+// never go where the group writes, but for a port of an older build's
+// facility, which has no own ring: then the group's ring that root's record
+// of the port names (never the table's ids), until the facility is made
+// anew. For anybody else: the segment the table's entry names, kept while
+// the entry names it.
+PortView* viewOf(int portnum, const tl_port_type& port, bool roots, err_num* err) {
     PortView* v = g_views[portnum].load(std::memory_order_acquire);
-    if (v && !v->own && viewServes(v, port)) return v;
+    if (v && v->roots == roots && viewServes(v, port)) return v;
     if (t_depth > 1) {
         *err = libErr(TL_PORT_STATE);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_attachMu);
     v = g_views[portnum].load();
-    if (v && !v->own && viewServes(v, port)) return v;
+    if (v && v->roots == roots && viewServes(v, port)) return v;
     // The slot holds another segment now (or its header was overwritten): let
     // the old attachment go and look at the segment afresh.
     if (v) {
@@ -271,73 +298,45 @@ PortView* portView(int portnum, const tl_port_type& port, err_num* err) {
         retireView(v);
     }
     reapRetired();
-    err_num st = 0;
-    void* seg = nullptr;
-    // The ids are the table's, which the group may write: only a port's
-    // objects are written to or woken.
-    if (!ntl::portObjectsUsable(port)) {
+    tl_port_type geometry = port;
+    bool own = false;
+    if (roots) {
+        const ntl::PortIds ids = ntl::portIds(portnum, tl_port_type{});
+        own = ids.ownShmid >= 0;
+        if (ids.semid < 0 || (!own && ids.shmid < 0)) {
+            *err = libErr(TL_PORT_STATE);
+            return nullptr;
+        }
+        geometry.port_shmid = own ? ids.ownShmid : ids.shmid;
+        geometry.port_semid = ids.semid;
+    } else if (!ntl::portObjectsUsable(port)) {
+        // The ids are the table's, which the group may write: only a port's
+        // objects are written to or woken.
         *err = libErr(TL_PORT_STATE);
         return nullptr;
     }
-    if (tl_shmat(port.port_shmid, &seg, 0, &st) != 0) {
-        *err = ntl::isAccessRefusal(st) ? 0 : st;
+    err_num st = 0;
+    void* seg = nullptr;
+    if (tl_shmat(geometry.port_shmid, &seg, 0, &st) != 0) {
+        *err = roots ? libErr(TL_PORT_STATE) : ntl::isAccessRefusal(st) ? 0 : st;
         return nullptr;
     }
     PortView* nv = freeViewSlot();
     ntl::Ring ring;
-    if (!nv || !ntl::openRing(seg, port.port_shmid, port, &ring)) {
+    const bool opened = nv && (own ? ntl::openOwnRing(seg, geometry.port_shmid, &ring) && !ring.hdr->flags.signal_bit
+                                   : ntl::openRing(seg, geometry.port_shmid, geometry, &ring));
+    if (!opened) {
         if (nv) nv->shmid = -2;
         shmdt(seg);
         *err = libErr(TL_PORT_STATE);
         return nullptr;
     }
-    nv->shmid = port.port_shmid;
-    nv->semid = port.port_semid;
+    if (roots && !own) sayOlderLayout();
+    nv->shmid = geometry.port_shmid;
+    nv->semid = geometry.port_semid;
     nv->ring = ring;
-    nv->own = false;
-    g_views[portnum].store(nv, std::memory_order_release);
-    return nv;
-}
-
-// For a process of root's: root's own ring of the port in slot, found by
-// root's records alone and kept while its header (which only root writes)
-// does not say it was let go; null with the error word in *err.
-PortView* ownView(int portnum, err_num* err) {
-    PortView* v = g_views[portnum].load(std::memory_order_acquire);
-    if (v && v->own && viewServes(v, tl_port_type{})) return v;
-    if (t_depth > 1) {
-        *err = libErr(TL_PORT_STATE);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(g_attachMu);
-    v = g_views[portnum].load();
-    if (v && v->own && viewServes(v, tl_port_type{})) return v;
-    if (v) {
-        g_views[portnum].store(nullptr);
-        retireView(v);
-    }
-    reapRetired();
-    // A port that is not root's reader's has no ring of root's: root's
-    // records never go where the group writes.
-    const ntl::PortIds ids = ntl::portIds(portnum, tl_port_type{});
-    err_num st = 0;
-    void* seg = nullptr;
-    if (ids.ownShmid < 0 || ids.semid < 0 || tl_shmat(ids.ownShmid, &seg, 0, &st) != 0) {
-        *err = libErr(TL_PORT_STATE);
-        return nullptr;
-    }
-    PortView* nv = freeViewSlot();
-    ntl::Ring ring;
-    if (!nv || !ntl::openOwnRing(seg, ids.ownShmid, &ring) || ring.hdr->flags.signal_bit) {
-        if (nv) nv->shmid = -2;
-        shmdt(seg);
-        *err = libErr(TL_PORT_STATE);
-        return nullptr;
-    }
-    nv->shmid = ids.ownShmid;
-    nv->semid = ids.semid;
-    nv->ring = ring;
-    nv->own = true;
+    nv->own = own;
+    nv->roots = roots;
     g_views[portnum].store(nv, std::memory_order_release);
     return nv;
 }
@@ -521,22 +520,25 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
     int portnum = entry.portnum;
     if (portnum < 0 || portnum >= NTL_MAX_PORTS) return libErr(TL_BAD_PORT);
     // Root's processes write into root's own ring of the port, and take
-    // nothing but the slot from the table's entry. Which ring a process
+    // nothing but the slot from the table's entry (on a facility of an older
+    // build, the group's ring root's record names). Which ring a process
     // writes is chosen as it attaches one (its view keeps the choice), so
     // that a record asks the kernel nothing.
     tl_port_type port = tbl->port_tbl.tl_port[portnum];
     PortView* view = g_views[portnum].load(std::memory_order_acquire);
-    const bool own = viewServes(view, port) ? view->own : ntl::isSuperuser();
-    if (!own && !port.flags.used_bit) return libErr(TL_PORT_STATE);
+    const bool serves = viewServes(view, port);
+    const bool rootsChoice = serves ? view->roots : ntl::isSuperuser();
+    if (!rootsChoice && !port.flags.used_bit) return libErr(TL_PORT_STATE);
 
     // Walk the buffer list before touching the ring.
     long total = 0;
     int count = 0;
     if (err_num e = measure(tl_buf, &total, &count)) return e;
-    if (!own && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
+    if (!rootsChoice && total > port.max_msgsize) return libErr(TL_DATA_TOO_LONG);
 
-    view = own ? ownView(portnum, &w) : portView(portnum, port, &w);
+    if (!serves) view = viewOf(portnum, port, rootsChoice, &w);
     if (!view) return w;
+    const bool own = view->own;
     const ntl::Ring& ring = view->ring;
     if (total > ring.maxMsg) return libErr(TL_DATA_TOO_LONG);
 
@@ -570,7 +572,7 @@ err_num writeRecord(int subsystemid, int device_id, set_of_32 kind_class, const 
         added = true;
     }
     ntl::unlockRing(ring);
-    if (added) rc = ntl::wakeReader(ring, view->semid);
+    if (added) rc = ntl::wakeReader(ring, view->semid, view->own);
     return rc;
 }
 

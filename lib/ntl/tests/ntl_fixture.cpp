@@ -1,10 +1,12 @@
 #include "ntl_fixture.h"
 
 #include "../lib/ntl_private.h"
+#include "squatter.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,23 @@ std::vector<pid_t> readerPids() {
     return pids;
 }
 
+bool rootReaderSleeps(int slot) {
+    const std::vector<pid_t> readers = readerPids();
+    if (readers.size() != 1) return false;
+    const std::string stat = qztest::readFile("/proc/" + std::to_string(readers[0]) + "/stat");
+    const size_t at = stat.rfind(')');
+    if (at == std::string::npos || at + 2 >= stat.size() || stat[at + 2] != 'S') return false;
+    bool flagged = true;
+    for (int id : {ntl::ownRingOf(slot), qztest::recordedIpcId((std::string(NTL_PORT_RECORD) + std::to_string(slot) + ".shm").c_str())}) {
+        void* seg = id < 0 ? reinterpret_cast<void*>(-1) : shmat(id, nullptr, SHM_RDONLY);
+        if (seg == reinterpret_cast<void*>(-1)) return false;
+        const auto* sync = reinterpret_cast<const ntl::RingSync*>(static_cast<char*>(seg) + ntl::kRingSyncOffset);
+        flagged = flagged && __atomic_load_n(&sync->readerWaiting, __ATOMIC_ACQUIRE) == 1;
+        shmdt(seg);
+    }
+    return flagged;
+}
+
 bool callerWantsEverything(int subsystem) {
     err_num st = 0;
     tl_bind_type bf{};
@@ -169,6 +188,31 @@ std::vector<std::string> drain(int subsystem, bool log) {
     tl_detach_flag_type df{};
     ntl_detach(port, df, &st);
     return out;
+}
+
+int writeLogRecord(int ss, const std::string& data) {
+    ntlwrt_info_type info{};
+    ntlwrt_flag_type f{};
+    f.trace_log_bit = 1;
+    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
+    return ntl_write(ss, 0, error_bit, &info, f, bufs);
+}
+
+bool ScratchRing::make() {
+    shmid = shmget(IPC_PRIVATE, 8192, IPC_CREAT | 0600);
+    err_num st = 0;
+    if (shmid < 0 || init_seg_hdr(shmid, 1, &st) != 0) return false;
+    seg = shmat(shmid, nullptr, 0);
+    if (seg == reinterpret_cast<void*>(-1)) {
+        seg = nullptr;
+        return false;
+    }
+    return ntl::openOwnRing(seg, shmid, &ring);
+}
+
+ScratchRing::~ScratchRing() {
+    if (seg) shmdt(seg);
+    if (shmid >= 0) shmctl(shmid, IPC_RMID, nullptr);
 }
 
 tl_msg_hdr_type headerOf(const std::string& rec) {

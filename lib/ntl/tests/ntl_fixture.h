@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../lib/ntl_private.h"
 #include "ntl.h"
 #include "qztest.h"
 
@@ -38,6 +39,10 @@ int runAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::fun
 // Waits until the file holds a line containing needle; returns the file.
 bool waitForText(const std::string& path, const std::string& needle, int timeoutMs = 10000);
 
+// Root's one reader of the port in slot is asleep waiting for records: it
+// flagged both rings of the port as slept on and its process sleeps.
+bool rootReaderSleeps(int slot);
+
 // Process ids of running ntl_reader processes.
 std::vector<pid_t> readerPids();
 // The command line of a process, one string per argument.
@@ -66,6 +71,21 @@ std::vector<std::string> drain(int subsystem, bool log);
 // no table, then root's tracectl -st runs, then the process logs again: 0
 // when the first record found no table and the second went into root's.
 int memberLogsAcrossStart(const std::function<int(const char*)>& logLine);
+
+// One log record of subsystem ss with the error class through ntl_write:
+// its result.
+int writeLogRecord(int ss, const std::string& data);
+
+// A ring of root's own kind in a private segment of this process, for the
+// lock's tests: removed at the end of the scope.
+struct ScratchRing {
+    int shmid = -1;
+    void* seg = nullptr;
+    ntl::Ring ring;
+    // Whether it was made and opened.
+    bool make();
+    ~ScratchRing();
+};
 
 // The data of a record (what follows the 64-byte header).
 inline std::string dataOf(const std::string& rec) { return rec.substr(NTL_MSG_HDR_SIZE); }

@@ -341,8 +341,8 @@ TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemove
             if (qztest::recordedIpcId((std::string(NTL_PORT_RECORD) + std::to_string(i) + ".sem").c_str()) == portSem)
                 slot = i;
         ASSERT_NE(-1, slot) << "the entry's set is not the one root recorded";
-        // The log reader sleeps on its port's semaphore 1: a writer then wakes it.
-        ASSERT_TRUE(qztest::eventually([&] { return semctl(portSem, 1, GETNCNT) == 1; }, 10000));
+        // The log reader sleeps waiting for records: a writer then wakes it.
+        ASSERT_TRUE(qztest::eventually([&] { return ntltest::rootReaderSleeps(slot); }, 10000));
         ASSERT_EQ(1u, ntltest::readerPids().size());
         const int tableId = qztest::recordedIpcId(NTL_TABLE_RECORD);
         ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, member, [&] {
@@ -367,11 +367,10 @@ TEST(TracectlForeignKeys, IdsAMemberWritesIntoRootsTableAreNeitherWokenNorRemove
             return 0;
         }));
         EXPECT_EQ(0, semctl(c.sem, 1, GETVAL));
-        // Woken through its own port, the reader sleeps on it again.
+        // Woken through its own port, the reader sleeps there again.
         struct sembuf wake = {1, 1, 0};
         ASSERT_EQ(0, semop(portSem, &wake, 1));
-        EXPECT_TRUE(qztest::eventually(
-            [&] { return semctl(portSem, 1, GETVAL) == 0 && semctl(portSem, 1, GETNCNT) == 1; }, 10000))
+        EXPECT_TRUE(qztest::eventually([&] { return ntltest::rootReaderSleeps(slot); }, 10000))
             << "root's reader took the rewritten ids";
         EXPECT_EQ(0, semctl(c.sem, 1, GETNCNT));
         // A process of root's waits on the set the table names now.

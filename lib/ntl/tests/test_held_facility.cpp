@@ -62,15 +62,10 @@ int logSlot() {
     return slot;
 }
 
-// The semaphore set root recorded for the port in slot.
-int portSet(int slot) {
-    return qztest::recordedIpcId((std::string(NTL_PORT_RECORD) + std::to_string(slot) + ".sem").c_str());
-}
-
-// Root's log reader sleeps on its port's semaphore 1.
+// Root's log reader sleeps waiting for records.
 bool readerSleeps() {
     const int slot = logSlot();
-    return slot >= 0 && semctl(portSet(slot), 1, GETNCNT) == 1;
+    return slot >= 0 && ntltest::rootReaderSleeps(slot);
 }
 
 // A member of qz that takes semaphore 0 of every set root's record names
@@ -213,12 +208,9 @@ TEST(TracectlReaderStop, WordsAMemberWritesNeverStopRootsReader) {
             });
         };
         ASSERT_EQ(0, member(true));
-        // The reader took the wake: asleep again, or gone.
-        const int set = portSet(slot);
+        // Asleep again, or gone.
         EXPECT_TRUE(qztest::eventually(
-            [&] {
-                return ntltest::readerPids().empty() || (semctl(set, 1, GETVAL) == 0 && semctl(set, 1, GETNCNT) == 1);
-            }, 10000));
+            [&] { return ntltest::readerPids().empty() || ntltest::rootReaderSleeps(slot); }, 10000));
         // Written back, so that root's writers, which take the words as they
         // are, write again.
         EXPECT_EQ(0, member(false));

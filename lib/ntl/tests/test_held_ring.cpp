@@ -251,13 +251,13 @@ struct Holder {
     }
 };
 
-// Root starts the facility on an empty log file; its log reader sleeps on
-// its port's semaphore 1, waiting for records.
+// Root starts the facility on an empty log file; its log reader sleeps,
+// waiting for records.
 ::testing::AssertionResult startRootsLog(int* slot, int* shmid, int* semid, pid_t* reader) {
     unlink(kLogFile);
     if (tracectl({"-st"}).exitCode() != 0) return ::testing::AssertionFailure() << "tracectl -st failed";
     if (!logPort(slot, shmid, semid)) return ::testing::AssertionFailure() << "no log port";
-    if (!qztest::eventually([&] { return semctl(*semid, 1, GETNCNT) == 1; }, 10000))
+    if (!qztest::eventually([&] { return ntltest::rootReaderSleeps(*slot); }, 10000))
         return ::testing::AssertionFailure() << "the reader does not wait for records";
     const std::vector<pid_t> readers = ntltest::readerPids();
     if (readers.size() != 1) return ::testing::AssertionFailure() << readers.size() << " readers";

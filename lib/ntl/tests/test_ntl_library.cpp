@@ -86,15 +86,31 @@ TEST(NtlRing, OverflowKeepsTheNewestRecordsAndReportsWhatWasDropped) {
 }
 
 TEST(NtlRing, OperatorSeesTheDropCounts) {
-    int port = ntltest::facilityWithPort(true, kSS, error_bit);
+    int port = ntltest::facilityWithPort(true, kSS, error_bit, 8);
     ASSERT_GE(port, 0);
     for (int i = 1; i <= 40; ++i) ASSERT_EQ(0, writeRecord(kSS, numbered(i, 100)));
     auto ss = ntltest::tracectl({"-ss", "LOG"});
     EXPECT_NE(std::string::npos, ss.out.find("Messages Dropped:\t9\tMessages Queued:\t31\n")) << ss.out;
 }
 
+// Root's ring beside a log port of the default size holds bursts of root's
+// records far beyond what the port's own ring holds, and takes no record
+// larger than the port takes.
+TEST(NtlRing, RootsRingOfADefaultPortHoldsBurstsOfRootsRecordsOfThePortsSize) {
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, error_bit), 0);
+    constexpr int kBurst = 400;
+    for (int i = 1; i <= kBurst; ++i) ASSERT_EQ(0, writeRecord(kSS, numbered(i, 100)));
+    auto recs = ntltest::drain(kSS, true);
+    ASSERT_EQ(static_cast<size_t>(kBurst), recs.size());
+    for (const std::string& r : recs) EXPECT_EQ(0u, ntltest::headerOf(r).dropped_events);
+    EXPECT_EQ(0, writeRecord(kSS, std::string(7624, 'a')));
+    EXPECT_EQ(TL_DATA_TOO_LONG, static_cast<int>(TLERR_NUMBER(writeRecord(kSS, std::string(7625, 'a')))));
+}
+
 TEST(NtlRing, RecordSizeLimitsAndBufferLists) {
-    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF), 0);
+    // A port of the default log port's size asked for: root's ring beside
+    // it is of the same size.
+    ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF, 8), 0);
     EXPECT_EQ(0, writeRecord(kSS, std::string(7624, 'a')));
     EXPECT_EQ(TL_DATA_TOO_LONG, static_cast<int>(TLERR_NUMBER(writeRecord(kSS, std::string(7625, 'a')))));
 

@@ -1,11 +1,13 @@
 // A reader's stop signal that comes after its last look at its stop flag and
-// before its wait has begun. This file stands in for the C library's semop
-// and semtimedop:
+// before its wait has begun. This file stands in for the C library's semop,
+// semtimedop and syscall:
 // the library's wait for a record then reaches it past every check, and
 // there, once armed, the reader's own thread takes its signal (the handler
 // asks for the wake as ntl_reader's does) before the real wait starts. That
 // is the window a stop can hit, every time, without any sleep.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdarg.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/sem.h>
@@ -30,14 +32,6 @@ std::atomic<int> g_caught{0};
 
 void onStop(int) { ntl_read_wake(); }
 
-int writeRecord(const std::string& data) {
-    ntlwrt_info_type info{};
-    ntlwrt_flag_type f{};
-    f.trace_log_bit = 1;
-    vector_buf_type bufs[2] = {{data.data(), static_cast<int>(data.size())}, {nullptr, 0}};
-    return ntl_write(kSS, 0, error_bit, &info, f, bufs);
-}
-
 }  // namespace
 
 // Root's reader sleeps with a bound (semtimedop), anybody else's without
@@ -55,6 +49,24 @@ extern "C" int semtimedop(int semid, struct sembuf* ops, size_t n, const struct 
 }
 
 extern "C" int semop(int semid, struct sembuf* ops, size_t n) { return semtimedop(semid, ops, n, nullptr); }
+
+// Root's reader beside root's own ring sleeps on the rings' flags instead.
+using SyscallFn = long (*)(long, ...);
+extern "C" long syscall(long number, ...) {
+    va_list ap;
+    va_start(ap, number);
+    long a[6];
+    for (long& v : a) v = va_arg(ap, long);
+    va_end(ap);
+    static const SyscallFn real = reinterpret_cast<SyscallFn>(dlsym(RTLD_NEXT, "syscall"));
+    pthread_t* armed = g_armed.load();
+    if (number == SYS_futex_waitv && armed && pthread_equal(*armed, pthread_self()) &&
+        g_armed.compare_exchange_strong(armed, nullptr)) {
+        ++g_caught;
+        pthread_kill(pthread_self(), SIGUSR1);
+    }
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
 
 TEST(NtlReadWake, ASignalBetweenTheLookAtTheStopFlagAndTheWaitEndsTheRead) {
     ASSERT_GE(ntltest::facilityWithPort(true, kSS, error_bit), 0);
@@ -83,7 +95,7 @@ TEST(NtlReadWake, ASignalBetweenTheLookAtTheStopFlagAndTheWaitEndsTheRead) {
     });
     // Should the read still sleep, a record ends it: the test never hangs.
     const bool ended = qztest::eventually([&] { return returned.load(); }, 10000);
-    if (!ended) writeRecord("unblock");
+    if (!ended) ntltest::writeLogRecord(kSS, "unblock");
     reader.join();
     g_armed = nullptr;
     sigaction(SIGUSR1, &old, nullptr);

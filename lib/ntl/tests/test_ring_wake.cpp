@@ -71,14 +71,9 @@ extern "C" long syscall(long number, ...) {
 }
 
 TEST(RingHandOver, ASleeperLeavingAtItsTimeHandsTheWakeOn) {
-    const int shmid = shmget(IPC_PRIVATE, 8192, IPC_CREAT | 0600);
-    ASSERT_GE(shmid, 0);
-    err_num st = 0;
-    ASSERT_EQ(0, init_seg_hdr(shmid, 1, &st));
-    void* seg = shmat(shmid, nullptr, 0);
-    ASSERT_NE(reinterpret_cast<void*>(-1), seg);
-    ntl::Ring ring;
-    ASSERT_TRUE(ntl::openOwnRing(seg, shmid, &ring));
+    ntltest::ScratchRing scratch;
+    ASSERT_TRUE(scratch.make());
+    const ntl::Ring& ring = scratch.ring;
     g_pair = reinterpret_cast<uint64_t*>(&ring.sync->lock);
     // The fast writer is this thread under another name: alive, so never
     // taken for gone.
@@ -121,6 +116,4 @@ TEST(RingHandOver, ASleeperLeavingAtItsTimeHandsTheWakeOn) {
     a.join();
     b.join();
     EXPECT_EQ(0, gotB.load());
-    shmdt(seg);
-    shmctl(shmid, IPC_RMID, nullptr);
 }

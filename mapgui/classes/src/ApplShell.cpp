@@ -29,6 +29,7 @@
 #include "model/Globals.h"
 #include "model/Helpers.h"
 #include "model/Xbase.h"
+#include "qzproc.h"
 #include "widgets/Create.h"
 #include "widgets/WidgetShield.h"
 #include "widgets/XzrBox.h"
@@ -55,18 +56,8 @@ char* geometryText(int width, int height, int x, int y) {
 
 // The parent of a process from /proc, or 0 when it cannot be read.
 pid_t parentOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return 0;
-    // The command name may hold blanks and parentheses: the fields after it
-    // start behind the last ')'.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    long parent = 0;
-    if (!(rest >> state >> parent)) return 0;
-    return static_cast<pid_t>(parent);
+    QZprocStat st;
+    return QZreadProcStat(pid, &st) ? st.parent : 0;
 }
 
 bool registeredProcess(pid_t pid) {

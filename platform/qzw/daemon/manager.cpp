@@ -18,6 +18,7 @@
 
 #include "daemon_private.h"
 #include "qzbytes.h"
+#include "qzproc.h"
 #include "qzs.h"
 
 namespace qzd {
@@ -107,7 +108,7 @@ int connectManager(int* err) {
     closeManagerPidfd();
     // Opened while the manager's socket answers, so that the pid is still the
     // manager's and not another process's.
-    l.managerPidfd = static_cast<int>(syscall(SYS_pidfd_open, cred.pid, 0));
+    l.managerPidfd = QZpidfdOpen(cred.pid);
     return fd;
 }
 
