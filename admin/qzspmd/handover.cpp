@@ -53,6 +53,22 @@ int msLeft(Clk::time_point end) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// One byte, with room beside it for the descriptors.
+struct FdMessage {
+    char byte = 'H';
+    iovec iov{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostSockets)] = {};
+    msghdr msg{};
+    FdMessage() {
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+    }
+    FdMessage(const FdMessage&) = delete;
+    FdMessage& operator=(const FdMessage&) = delete;
+};
+
 // Readable (or closed) within the time.
 bool readableBy(int fd, Clk::time_point end) {
     for (;;) {
@@ -105,13 +121,8 @@ void serveHandover(const std::vector<int>& fds, int seconds) {
             continue;
         }
         const size_t n = std::min(fds.size(), kMostSockets);
-        char byte = 'H';
-        iovec iov{&byte, 1};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostSockets)] = {};
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
+        FdMessage out;
+        msghdr& msg = out.msg;
         msg.msg_controllen = CMSG_SPACE(sizeof(int) * n);
         cmsghdr* cm = CMSG_FIRSTHDR(&msg);
         cm->cmsg_level = SOL_SOCKET;
@@ -155,14 +166,8 @@ std::vector<int> takeHandover(int timeoutMs, pid_t* holder, std::string* why) {
         return fds;
     }
     const Clk::time_point end = Clk::now() + std::chrono::milliseconds(timeoutMs);
-    char byte = 0;
-    iovec iov{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostSockets)] = {};
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+    FdMessage in;
+    msghdr& msg = in.msg;
     ssize_t got = -1;
     if (readableBy(s, end)) got = recvmsg(s, &msg, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
     for (cmsghdr* cm = got == 1 ? CMSG_FIRSTHDR(&msg) : nullptr; cm; cm = CMSG_NXTHDR(&msg, cm)) {

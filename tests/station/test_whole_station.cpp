@@ -579,12 +579,18 @@ std::string runningReplaced() {
     return found;
 }
 
-// Every entry below the installed programs and libraries with its inode and
+// Every entry below the places the installation fills with the build's and
+// its steps' files (the programs and libraries first), with its inode and
 // modification time, "path inode time" a line: a file put anew at its name
-// shows another inode.
+// shows another inode. (Configuration, data and run-time files are not the
+// build's.)
 std::string installedEntries() {
-    return sorted(qztest::runProgram({"/usr/bin/find", kRoot + "/bin", kRoot + "/lib", "-printf", "%p %i %T@\\n"})
-                      .out);
+    std::vector<std::string> argv = {"/usr/bin/find"};
+    for (const char* d : {"bin", "lib", "registration", "help", "fields", "symbols", "bitmaps", "backgrounds", "man",
+                          "nls", "lrf", "include", "doc", "examples", "mibs"})
+        argv.push_back(kRoot + "/" + d);
+    for (const char* a : {"-printf", "%p %i %T@\\n"}) argv.push_back(a);
+    return sorted(qztest::runProgram(argv).out);
 }
 
 // The lines of after that are not in before, and those gone.
