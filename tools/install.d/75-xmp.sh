@@ -77,7 +77,7 @@ nls="$prefix/nls"
 install -d -m 0755 "$nls"
 if command -v gencat >/dev/null 2>&1; then
     # gencat merges into a file that exists, so it writes into a fresh directory.
-    work=$(mktemp -d "$nls/.xmpcat.XXXXXX")
+    work=$(mktemp -d)
     gencat "$work/xmp.cat" "$src"
     put_file 0644 "$work/xmp.cat" "$nls/xmp.cat"
     rm -rf "$work"

@@ -27,7 +27,7 @@ if [ -L "$file" ]; then
     echo "79-qzevlogd: $file is a link; left alone" >&2
     exit 0
 fi
-tmp=$(mktemp "$lrf/.ems_sieve_agent.XXXXXX")
+tmp=$(mktemp)
 printf '%s\n' "ems_sieve_agent:$prefix/bin/qzevlogd" "QZs_YES_START:pmd,trapd" "1.2.124.360501.3.13:*:QZs_GETR/QZs_CANR" > "$tmp"
 put_file 0644 "$tmp" "$file"
 rm -f "$tmp"
