@@ -36,7 +36,15 @@ if [ -x "$prefix/bin/tracectl" ] && [ -d "$prefix/pids" ] && [ ! -L "$prefix/pid
     if [ -s "$note.new" ]; then mv -f "$note.new" "$note"; else rm -f "$note.new"; fi
 fi
 
-cmake --install "$build" --prefix "$prefix"
+# The build's own files are staged first and then put in place by the rule
+# that every step follows (put-file.shlib): what has not changed stays.
+. "$here/install.d/put-file.shlib"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
+install -d -m 0755 "$prefix"
+put_tree "$stage$prefix" "$prefix"
+rm -rf "$stage"
 
 install -d -m 0755 "$prefix/bin" "$prefix/lib" "$prefix/conf"
 # Root's daemons write logs and pid files here and open them without

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "handover.h"
 #include "qzdaemon.h"
 #include "qzdrefusals.h"
 #include "qzescape.h"
@@ -309,33 +310,83 @@ void closeFromThree() { closeFrom(3); }
 
 // ---- sockets held across restarts ---------------------------------------------
 
-// Closes what is held for d. What came for it since its last process ended
-// is lost with the socket: counted and said, never dropped without a word.
+// Closes a held socket. What came for it since the last process that read
+// it ended is lost with it: counted and said ("trapd: 3 datagrams that came
+// for udp/162 while it was not running are lost"), never dropped without a
+// word.
+void closeHeld(int fd, const std::string& owner, const std::string& name, const char* whileText) {
+    // A sender that keeps sending does not keep the loop here: the
+    // kernel's queue is bounded, and so is this count.
+    constexpr unsigned long long kCountAtMost = 1000000;
+    int type = SOCK_DGRAM;
+    socklen_t tlen = sizeof type;
+    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen);
+    unsigned long long lost = 0;
+    char byte;
+    if (type == SOCK_STREAM) {
+        // Clients waiting in a listener's queue are closed, each counted;
+        // never waited for (a daemon may have changed the shared flags).
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int c; lost < kCountAtMost && (c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; lost++) close(c);
+    } else {
+        while (lost < kCountAtMost && recv(fd, &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
+    }
+    if (lost)
+        qzdLogEach("%s: %s%llu %s that came for %s %s are %s", owner.c_str(), lost == kCountAtMost ? "at least " : "",
+                   lost, type == SOCK_STREAM ? "connections" : "datagrams", name.c_str(), whileText,
+                   type == SOCK_STREAM ? "closed" : "lost");
+    close(fd);
+}
+
+// Sockets held for no daemon now: those a manager stopping for an upgrade
+// keeps for the next one, and those the next one took over until a daemon
+// of its F6 takes each one.
+struct Spare {
+    int fd;
+    std::string name;   // as bound: "udp/162"
+    std::string owner;  // the daemon it was held for, when known
+};
+std::vector<Spare> spares;
+// Stopping everything with its program replaced by an installation: the
+// sockets of the daemons that stop are kept for the next manager.
+bool handingOver = false;
+
+void releaseSpares() {
+    for (const Spare& s : spares)
+        closeHeld(s.fd, s.owner.empty() ? "qzspmd" : s.owner, s.name, "while no daemon of it ran");
+    spares.clear();
+}
+
+// A spare socket that is what name of F6 asks for (type, address, port as
+// the kernel tells), -1 when none is.
+int takeSpare(const HeldSocket& h) {
+    std::string want = std::string(h.stream ? "tcp/" : "udp/");
+    if (h.address != htonl(INADDR_ANY)) {
+        char addr[INET_ADDRSTRLEN] = {};
+        in_addr a{};
+        a.s_addr = h.address;
+        inet_ntop(AF_INET, &a, addr, sizeof addr);
+        want += std::string(addr) + "/";
+    }
+    want += std::to_string(h.port);
+    for (size_t i = 0; i < spares.size(); ++i)
+        if (describeHeld(spares[i].fd) == want) {
+            const int fd = spares[i].fd;
+            spares.erase(spares.begin() + long(i));
+            return fd;
+        }
+    return -1;
+}
+
+// Closes what is held for d (or keeps it for the next manager).
 void releaseSockets(Daemon& d) {
     const std::vector<std::string> names = splitNames(d.heldFor.c_str());
     for (size_t i = 0; i < d.held.size(); ++i) {
-        // A sender that keeps sending does not keep the loop here: the
-        // kernel's queue is bounded, and so is this count.
-        constexpr unsigned long long kCountAtMost = 1000000;
-        int type = SOCK_DGRAM;
-        socklen_t tlen = sizeof type;
-        getsockopt(d.held[i], SOL_SOCKET, SO_TYPE, &type, &tlen);
-        unsigned long long lost = 0;
-        char byte;
-        if (type == SOCK_STREAM) {
-            // Clients waiting in a listener's queue are closed, each counted;
-            // never waited for (a daemon may have changed the shared flags).
-            fcntl(d.held[i], F_SETFL, fcntl(d.held[i], F_GETFL) | O_NONBLOCK);
-            for (int c; lost < kCountAtMost && (c = accept4(d.held[i], nullptr, nullptr, SOCK_CLOEXEC)) >= 0; lost++)
-                close(c);
-        } else {
-            while (lost < kCountAtMost && recv(d.held[i], &byte, 1, MSG_DONTWAIT | MSG_TRUNC) >= 0) lost++;
-        }
-        if (lost)
-            qzdLogEach("%s: %s%llu %s that came for %s while it was not running are %s", d.entry.name.c_str(),
-                   lost == kCountAtMost ? "at least " : "", lost, type == SOCK_STREAM ? "connections" : "datagrams",
-                   i < names.size() ? names[i].c_str() : "its socket", type == SOCK_STREAM ? "closed" : "lost");
-        close(d.held[i]);
+        const std::string name = i < names.size() ? names[i] : "its socket";
+        if (handingOver)
+            spares.push_back({d.held[i], name, d.entry.name});
+        else
+            closeHeld(d.held[i], d.entry.name, name, "while it was not running");
     }
     d.held.clear();
     d.heldFor.clear();
@@ -350,6 +401,12 @@ void holdSockets(Daemon& d) {
     for (const std::string& name : d.entry.sockets) {
         HeldSocket h;
         parseHeldSocket(name, &h);
+        // One the manager before this one held, with what waits in it.
+        const int spare = takeSpare(h);
+        if (spare >= 0) {
+            d.held.push_back(spare);
+            continue;
+        }
         int fd = socket(AF_INET, (h.stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
@@ -498,7 +555,10 @@ void finishJob(const std::string& doneText) {
     reply(DONE, doneText);
     endRequest(job->ownConn);
     bool stopAll = job->op == STOP && job->all;
+    const bool started = job->op == START;
     job.reset();
+    // Sockets taken over that no daemon of the start took are not kept.
+    if (started) releaseSpares();
     for (auto& kv : daemons) kv.second.restarting = false;
     if (stopAll) {
         bool anyAlive = false;
@@ -813,6 +873,7 @@ void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false
     case START: {
         // A start that waited behind a stop of everything keeps the manager.
         exitWhenIdle = false;
+        handingOver = false;
         reloadStartupFile();
         if (names.empty())
             for (const std::string& n : fileOrder)
@@ -832,6 +893,9 @@ void beginJob(uint32_t op, const char* text, uint64_t conn, bool restart = false
         reloadStartupFile();
         std::vector<std::string> chosen;
         if (names.empty()) {
+            // An upgrade: the next manager, of the installed build, takes the
+            // sockets over (handover.h).
+            handingOver = handingOver || programReplaced();
             for (auto& kv : daemons) unwatch(kv.second);
             for (const std::string& n : knownNames()) {
                 const Daemon& d = daemons[n];
@@ -1589,6 +1653,49 @@ bool listenOn(int tag, const char* path) {
     return false;
 }
 
+// The sockets the manager before this one held, from its holder.
+void takeOver() {
+    pid_t holder = 0;
+    std::string why;
+    constexpr int kHolderAnswerMs = 5000;
+    for (int fd : takeHandover(kHolderAnswerMs, &holder, &why)) {
+        const std::string name = describeHeld(fd);
+        if (name.empty()) {
+            close(fd);  // not a socket a start-up file can name
+            continue;
+        }
+        spares.push_back({fd, name, ""});
+        qzdLog("took over %s from the manager before this one (its holder, pid %d)", name.c_str(), int(holder));
+    }
+    if (!why.empty()) qzdLog("the sockets of the manager before this one: %s", why.c_str());
+}
+
+// The sockets kept for the next manager go to a holder of their own, which
+// outlives this process for a bounded time.
+void holdForTheNext() {
+    std::string names;
+    for (const Spare& s : spares) names += (names.empty() ? "" : ", ") + s.name + " of " + s.owner;
+    const pid_t pid = qzdFork();
+    if (pid == 0) {
+        const int n = static_cast<int>(spares.size());
+        std::vector<int> moved, fds;
+        for (const Spare& s : spares) moved.push_back(fcntl(s.fd, F_DUPFD, 3 + n));
+        for (int i = 0; i < n; ++i) {
+            dup2(moved[size_t(i)], 3 + i);
+            fds.push_back(3 + i);
+        }
+        closeFrom(3 + n);
+        serveHandover(fds, kHandoverHoldSeconds);
+    }
+    if (pid < 0) {
+        qzdLog("cannot keep %s for the next manager: %s", names.c_str(), strerror(errno));
+        return;
+    }
+    qzdLog("%s kept for the next manager for at most %d s (pid %d)", names.c_str(), kHandoverHoldSeconds, int(pid));
+    for (const Spare& s : spares) close(s.fd);
+    spares.clear();
+}
+
 // The manager's semaphore set goes with the manager, so that the commands
 // never take a set left behind for a running manager.
 void removeSemaphore() { semremove(); }
@@ -1662,6 +1769,7 @@ int main(int argc, char** argv) {
         removeSemaphore();
         return qzdFail("cannot listen");
     }
+    takeOver();
     reloadStartupFile();
     adoptRunning();
     qzdLog("ready, %zu object managers in %s", fileOrder.size(), startupPath.c_str());
@@ -1669,6 +1777,8 @@ int main(int argc, char** argv) {
     reapChildren();
     armTick();
     int status = qzdRun();
+    if (!spares.empty() && handingOver) holdForTheNext();
+    releaseSpares();
     qzdLog("exiting");
     return status;
 }

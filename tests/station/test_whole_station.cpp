@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "idlers.h"
@@ -27,6 +30,7 @@
 #include "qztest.h"
 #include "squatter.h"
 #include "zrotsession.h"
+#include "trap_datagram.h"
 #include "trapd_fixture.h"  // the trap stream's reader
 #include "zrsec.h"
 
@@ -575,6 +579,86 @@ std::string runningReplaced() {
     return found;
 }
 
+// Every entry below the places the installation fills with the build's and
+// its steps' files (the programs and libraries first), with its inode and
+// modification time, "path inode time" a line: a file put anew at its name
+// shows another inode. (Configuration, data and run-time files are not the
+// build's.)
+std::string installedEntries() {
+    std::vector<std::string> argv = {"/usr/bin/find"};
+    for (const char* d : {"bin", "lib", "registration", "help", "fields", "symbols", "bitmaps", "backgrounds", "man",
+                          "nls", "lrf", "include", "doc", "examples", "mibs"})
+        argv.push_back(kRoot + "/" + d);
+    for (const char* a : {"-printf", "%p %i %T@\\n"}) argv.push_back(a);
+    return sorted(qztest::runProgram(argv).out);
+}
+
+// The lines of after that are not in before, and those gone.
+std::string changedLines(const std::string& before, const std::string& after) {
+    std::istringstream b(before), a(after);
+    std::vector<std::string> x, y, out;
+    for (std::string l; std::getline(b, l);) x.push_back(l);
+    for (std::string l; std::getline(a, l);) y.push_back(l);
+    std::set_symmetric_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(out));
+    return joined(out);
+}
+
+// An agent sending traps to the station's port, 100 a second, numbered
+// (specific 700000, 700001, ...), while no more of them than the port's
+// queue surely holds (kOutstanding) wait unlogged: for as long as no trapd
+// reads the port, the traps sent meanwhile wait in its queue and the
+// sender waits for them to be logged.
+class TrapSender {
+public:
+    static constexpr int kFirst = 700000;
+    static constexpr int kOutstanding = 50;
+
+    TrapSender() : thread_([this] { run(); }) {}
+    ~TrapSender() { stop(); }
+    int stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        return sent_;
+    }
+    int sent() const { return sent_; }
+    // How many times the trap log has each trap sent, by number.
+    static std::map<int, int> logged() {
+        std::map<int, int> n;
+        std::istringstream in(qztest::readFile(kRoot + "/log/trapd.log"));
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(" specific ");
+            if (at == std::string::npos) continue;
+            const int specific = std::atoi(line.c_str() + at + 10);
+            if (specific >= kFirst) ++n[specific];
+        }
+        return n;
+    }
+
+private:
+    void run() {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(162);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        while (!done_) {
+            if (sent_ - int(logged().size()) < kOutstanding) {
+                const std::string trap = v1TrapDatagram(99123, kFirst + sent_, "during the upgrade");
+                if (sendto(fd, trap.data(), trap.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+                    ssize_t(trap.size()))
+                    ++sent_;
+            }
+            // The agent's pace, not a wait for the station.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(fd);
+    }
+
+    std::atomic<bool> done_{false};
+    std::atomic<int> sent_{0};
+    std::thread thread_;
+};
+
 // make run of another build over a running station: the install replaces
 // the programs and libraries that the station's processes run, and the start
 // leaves no process of the old build running. The map program, the process
@@ -584,6 +668,15 @@ std::string runningReplaced() {
 TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheOld) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
+    // Another build: every program and library installed differs from the
+    // build's (a byte more at its end, which changes nothing in how it
+    // runs), as an earlier build's do, so the install puts the build's file
+    // in its place.
+    const std::string other =
+        "find " + kRoot + "/bin " + kRoot + "/lib -type f | while read -r f; do"
+        " [ \"$(head -c 4 \"$f\" | od -An -c | tr -d ' ')\" = '177ELF' ] || continue;"
+        " cp -p \"$f\" \"$f.other\" && printf '\\n' >>\"$f.other\" && mv \"$f.other\" \"$f\" || exit 1; done";
+    ASSERT_EQ(0, system(other.c_str())) << other;
     qztest::RunResult start = step("run-station.sh", {kRoot}, 180000);
     ASSERT_EQ(0, start.exitCode()) << start.out;
     const pid_t map = pidAfter(start.out, "map program on :");
@@ -606,13 +699,6 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
         << joined(stationProcesses());
     const std::vector<std::string> before = stationProcesses();
 
-    // Another build: every program that runs and every library installed is
-    // older than the build's, as an earlier build's are, so the install puts
-    // the build's file in its place.
-    std::string older = "touch -d @1000000000";
-    for (const std::string& p : before) older += " '" + p.substr(p.find(' ') + 1) + "'";
-    older += " " + kRoot + "/lib/*";
-    ASSERT_EQ(0, system(older.c_str())) << older;
     install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
     const std::string replaced = runningReplaced();
@@ -627,9 +713,30 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
     ASSERT_EQ(0, shmctl(table, IPC_SET, &ds));
     ASSERT_NE(0, tool("tracectl", {"-ss"}).exitCode());
 
+    // Traps keep coming throughout: each one is logged once, those sent
+    // while no trapd ran by the next one.
+    TrapSender agent;
+    ASSERT_TRUE(qztest::eventually([] { return TrapSender::logged().count(TrapSender::kFirst) == 1; }, 60000))
+        << "the running station logs no trap of the agent";
+    const int sentBefore = agent.sent();
     start = step("run-station.sh", {kRoot}, 300000);
     EXPECT_EQ(0, start.exitCode()) << start.out << start.err;
     EXPECT_EQ("", runningReplaced()) << start.out << start.err;
+    {
+        SCOPED_TRACE("every trap sent during the upgrade is logged once");
+        const int sent = agent.stop();
+        EXPECT_GT(sent, sentBefore) << "no trap was sent during the upgrade";
+        EXPECT_TRUE(qztest::eventually([sent] { return int(TrapSender::logged().size()) == sent; }, 60000))
+            << qztest::readFile(kRoot + "/log/qzspmd.log");
+        const std::map<int, int> logged = TrapSender::logged();
+        std::string notOnce;
+        for (int i = 0; i < sent; ++i) {
+            const auto it = logged.find(TrapSender::kFirst + i);
+            const int times = it == logged.end() ? 0 : it->second;
+            if (times != 1) notOnce += " " + std::to_string(TrapSender::kFirst + i) + " (" + std::to_string(times) + ")";
+        }
+        EXPECT_EQ("", notOnce) << "traps not logged once (times logged), of " << sent << " sent";
+    }
     for (const std::string& said :
          {"The map program (pid " + std::to_string(map) + ") ran the build installed before",
           "map program, pid " + std::to_string(map) + ", ended",
@@ -666,12 +773,18 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
     EXPECT_EQ(0, again.exitCode()) << again.out << again.err;
     EXPECT_EQ(0, tool("tracectl", {"-ss"}).exitCode());
 
-    // Once more, nothing replaced: nothing is restarted.
+    // Once more, nothing changed: make run of the build that is installed
+    // replaces no file and restarts nothing.
+    const std::string entries = installedEntries();
+    install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
+    EXPECT_EQ(0, install.exitCode()) << install.out << install.err;
+    EXPECT_EQ("", changedLines(entries, installedEntries())) << "put anew by the installation";
     const qztest::RunResult same = step("run-station.sh", {kRoot}, 180000);
     EXPECT_EQ(0, same.exitCode()) << same.out << same.err;
     EXPECT_EQ(std::string::npos, same.out.find("installed before")) << same.out;
     EXPECT_NE(std::string::npos, same.out.find("map program already runs on :")) << same.out;
     EXPECT_TRUE(alive(newMap));
+    EXPECT_EQ(newMap, pidAfter(same.out, "map program already runs on :")) << same.out;
 
     installed::stopStation();
     EXPECT_TRUE(qztest::eventually([] { return stationProcesses().empty(); }, 30000))

@@ -5,6 +5,7 @@
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 . "$(dirname "$0")/shared-dir.shlib"
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -37,12 +38,12 @@ root_dir "$engine/tkt/service" 0700 root
 install -d -m 0750 -o root -g qz "$engine/trace"
 
 install -d -m 0755 "$prefix/conf"
-install -m 0644 "$data/qxsmsg.txt" "$prefix/conf/qxsmsg.txt"
+put_file 0644 "$data/qxsmsg.txt" "$prefix/conf/qxsmsg.txt"
 
 # Never overwrite an operator's configuration (an empty file is none).
 if [ ! -s /etc/gxqcfg ]; then
     tmp=$(mktemp)
     sed "s|/usr/QZ/|$prefix/|g" "$data/gxqcfg" >"$tmp"
-    install -m 0644 "$tmp" /etc/gxqcfg
+    put_file 0644 "$tmp" /etc/gxqcfg
     rm -f "$tmp"
 fi

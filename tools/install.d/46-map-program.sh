@@ -10,6 +10,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 . "$(dirname "$0")/startup-line.shlib"
@@ -26,7 +27,7 @@ root_dir "$prefix/databases/defmap" 2770 qz
 set_mode -g qz -c 0002 -- "$prefix/tmp" "$prefix/log"
 set_mode -R -c 0002 -- "$prefix/databases/defmap"
 install -d -m 0755 "$prefix/fields"
-install -m 0644 "$here/mapgui/model/src/start/map.fields" "$prefix/fields/map.fields"
+put_file 0644 "$here/mapgui/model/src/start/map.fields" "$prefix/fields/map.fields"
 if [ -x "$prefix/bin/qzw_fields" ] && [ -d "$prefix/databases/$name" ]; then
     "$prefix/bin/qzw_fields" -c -D "$prefix/databases/$name" "$prefix/fields/map.fields" >/dev/null
 fi
@@ -35,14 +36,13 @@ fi
 for kind in registration symbols bitmaps; do
     src="$here/mapgui/registration/files/$kind/C"
     install -d -m 0755 "$prefix/$kind" "$prefix/$kind/C"
-    (cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/$kind/C/$d"; done
-    (cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/$kind/C/$f"; done
+    put_files 0644 "$src" "$prefix/$kind/C"
 done
 # The window manager's settings for the Xvfb that run-map.sh starts (it
 # reads them here, never from the clone): ours, replaced by each
-# installation.
+# installation that changes them.
 install -d -m 0755 "$prefix/conf" "$prefix/conf/openbox"
-install -m 0644 "$here/tools/openbox/rc.xml" "$prefix/conf/openbox/rc.xml"
+put_file 0644 "$here/tools/openbox/rc.xml" "$prefix/conf/openbox/rc.xml"
 # The map daemon: the program under the daemon's name, registered with the
 # process manager but not started by a plain qzstart, since it needs an X
 # server: "display=N" in conf/zorvaned.conf names it, then "qzstart zorvaned".
@@ -50,7 +50,7 @@ if [ -x "$prefix/bin/qzw_binary" ]; then
     if [ -e "$prefix/bin/zorvaned" ] && [ ! -L "$prefix/bin/zorvaned" ]; then
         echo "46-map-program: $prefix/bin/zorvaned is not a link; left alone" >&2
     else
-        ln -sfn qzw_binary "$prefix/bin/zorvaned"
+        put_link qzw_binary "$prefix/bin/zorvaned"
     fi
     conf="$prefix/conf/qzsuf"
     install -d -m 0755 "$prefix/conf"

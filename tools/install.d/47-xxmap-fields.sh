@@ -5,11 +5,12 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 name=${QZWDB_NAME:-default}
 
 install -d -m 0755 "$prefix/fields"
-install -m 0644 "$here/topology/ipmap/conf/xxmap.fields" "$prefix/fields/xxmap.fields"
+put_file 0644 "$here/topology/ipmap/conf/xxmap.fields" "$prefix/fields/xxmap.fields"
 "$prefix/bin/qzw_fields" -c -D "$prefix/databases/$name" "$prefix/fields/xxmap.fields" >/dev/null
 echo "object database $prefix/databases/$name: XX Map fields loaded"

@@ -5,9 +5,10 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C" "$prefix/backgrounds"
-install -m 0644 "$here/topology/xxmap/conf/xxmap.reg" "$prefix/registration/C/xxmap"
+put_file 0644 "$here/topology/xxmap/conf/xxmap.reg" "$prefix/registration/C/xxmap"
 echo "XX Map: registration $prefix/registration/C/xxmap, backgrounds in $prefix/backgrounds"

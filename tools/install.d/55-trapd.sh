@@ -6,12 +6,13 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
 install -d -m 0755 "$prefix/conf/C"
 if [ ! -e "$prefix/conf/C/trapd.conf" ]; then
-    install -m 0644 "$here/admin/trapd/trapd.conf" "$prefix/conf/C/trapd.conf"
+    put_file 0644 "$here/admin/trapd/trapd.conf" "$prefix/conf/C/trapd.conf"
 fi
 
 conf="$prefix/conf/qzsuf"

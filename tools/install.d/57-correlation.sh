@@ -7,6 +7,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 
 install -d -m 0755 "$prefix/conf"
@@ -21,8 +22,8 @@ conf="$prefix/conf/qzsuf"
 "$prefix/bin/qzsufreg" -f "$conf" "0:evconsd:$prefix/bin/evconsd:QZs_YES_START:::::::"
 
 # The ruleset editor's entry in the map program's Tools menu. Ours is
-# replaced each time.
+# replaced where it changed.
 root=$(cd "$(dirname "$0")/../.." && pwd)
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-install -m 0644 "$root/correlation/rsedit/zrrsEdit.reg" "$prefix/registration/C/zrrsEdit"
+put_file 0644 "$root/correlation/rsedit/zrrsEdit.reg" "$prefix/registration/C/zrrsEdit"
 echo "ruleset editor registration $prefix/registration/C/zrrsEdit"

@@ -8,22 +8,23 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
 install -d -m 0755 "$prefix/filters"
 if [ ! -e "$prefix/filters/filter.samples" ] && [ ! -L "$prefix/filters/filter.samples" ]; then
-    install -m 0644 "$here/filter_eui/conf/filter.samples" "$prefix/filters/filter.samples"
+    put_file 0644 "$here/filter_eui/conf/filter.samples" "$prefix/filters/filter.samples"
 fi
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-install -m 0644 "$here/filter_eui/conf/filtered.reg" "$prefix/registration/C/filtered"
-install -m 0644 "$here/correlation/tools/conf/dispzak.reg" "$prefix/registration/C/dispzak"
-install -m 0644 "$here/correlation/tools/conf/corrstatshow.reg" "$prefix/registration/C/corrstatshow"
+put_file 0644 "$here/filter_eui/conf/filtered.reg" "$prefix/registration/C/filtered"
+put_file 0644 "$here/correlation/tools/conf/dispzak.reg" "$prefix/registration/C/dispzak"
+put_file 0644 "$here/correlation/tools/conf/corrstatshow.reg" "$prefix/registration/C/corrstatshow"
 for prog in fwevdump xrdappmon; do
     if [ -e "$prefix/bin/$prog" ] && ! grep -q "Stand-in for an outside program" "$prefix/bin/$prog" 2>/dev/null; then
         echo "event console: $prefix/bin/$prog kept"
     elif [ -x "$prefix/lib/standins/$prog" ]; then
-        install -m 0755 "$prefix/lib/standins/$prog" "$prefix/bin/$prog"
+        put_file 0755 "$prefix/lib/standins/$prog" "$prefix/bin/$prog"
     fi
 done
 echo "filter editor: $prefix/filters/filter.samples, registrations of filtered, dispzak and corrstatshow"

@@ -1,11 +1,12 @@
 #!/bin/sh
 # The mail tool's registration with the map program: its menu entry and the
-# action that starts it. Ours is replaced each time.
+# action that starts it. Ours is replaced where it changed.
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-install -m 0644 "$root/opmail/opmail.reg" "$prefix/registration/C/opmail"
+put_file 0644 "$root/opmail/opmail.reg" "$prefix/registration/C/opmail"
 echo "Mail Tool registration $prefix/registration/C/opmail"

@@ -5,9 +5,10 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 install -d -m 0755 "$prefix/conf"
 if [ ! -e "$prefix/conf/oid_to_protocol" ]; then
-    install -m 0644 "$here/topology/graphapi/conf/oid_to_protocol" "$prefix/conf/oid_to_protocol"
+    put_file 0644 "$here/topology/graphapi/conf/oid_to_protocol" "$prefix/conf/oid_to_protocol"
 fi

@@ -7,6 +7,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 seed="$here/topology/topm/conf"
@@ -20,9 +21,9 @@ install -d -m 0755 "$prefix/conf"
 
 install -d -m 0755 "$prefix/conf/C"
 for f in oid_to_sym if_to_sym xkq_to_qzw; do
-    [ -e "$prefix/conf/C/$f" ] || install -m 0644 "$seed/C/$f" "$prefix/conf/C/$f"
+    [ -e "$prefix/conf/C/$f" ] || put_file 0644 "$seed/C/$f" "$prefix/conf/C/$f"
 done
 
 install -d -m 0755 "$prefix/KSL2" "$prefix/KSL2/conf" "$prefix/KSL2/conf/files"
 l2="$prefix/KSL2/conf/files/l2_oids.cfg"
-[ -e "$l2" ] || install -m 0644 "$seed/l2_oids.cfg" "$l2"
+[ -e "$l2" ] || put_file 0644 "$seed/l2_oids.cfg" "$l2"

@@ -10,6 +10,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 conf="$prefix/conf"
 install -d -m 0755 "$conf" "$prefix/lib"
@@ -68,7 +69,7 @@ for pkg in "1.2.826.0.1050.1.3 xmpsnmppkg" "1.2.826.0.1050.1.2 xmpcmispkg"; do
 done
 
 # The library's message catalogue, made from its message source on every
-# install (the texts are the library's own, not an operator's). Applications
+# install (and left in place when it comes out the same) (the texts are the library's own, not an operator's). Applications
 # find it through NLSPATH (for example $PREFIX/nls/%N); without it the
 # library's built-in texts stand.
 src="$(cd "$(dirname "$0")/../.." && pwd)/cmip/xmp/xmp.msg"
@@ -76,11 +77,10 @@ nls="$prefix/nls"
 install -d -m 0755 "$nls"
 if command -v gencat >/dev/null 2>&1; then
     # gencat merges into a file that exists, so it writes into a fresh directory.
-    work=$(mktemp -d "$nls/.xmpcat.XXXXXX")
+    work=$(mktemp -d)
     gencat "$work/xmp.cat" "$src"
-    chmod 0644 "$work/xmp.cat"
-    mv -f "$work/xmp.cat" "$nls/xmp.cat"
-    rmdir "$work"
+    put_file 0644 "$work/xmp.cat" "$nls/xmp.cat"
+    rm -rf "$work"
     echo "XMP message catalogue $nls/xmp.cat ready"
 else
     echo "gencat not found: XMP messages keep their built-in texts" >&2

@@ -7,16 +7,16 @@
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 build=${BUILD:?}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -e "$build/bin/shpmon" ] && [ ! -e "$prefix/bin/shpmon" ] && [ ! -L "$prefix/bin/shpmon" ]; then
-    install -m 0755 "$build/bin/shpmon" "$prefix/bin/shpmon"
+    put_file 0755 "$build/bin/shpmon" "$prefix/bin/shpmon"
 fi
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-install -m 0644 "$root/monitors/conf/xrdshpmon.reg" "$prefix/registration/C/xrdshpmon"
+put_file 0644 "$root/monitors/conf/xrdshpmon.reg" "$prefix/registration/C/xrdshpmon"
 src="$root/monitors/shpmonconf/help/C"
 install -d -m 0755 "$prefix/help" "$prefix/help/C"
-(cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/help/C/$d"; done
-(cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/help/C/$f"; done
+put_files 0644 "$src" "$prefix/help/C"
 echo "monitor: registration of xrdshpmon, its help under $prefix/help/C"

@@ -15,15 +15,15 @@
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-install -m 0644 "$root/monitors/conf/extmonconf.reg" "$prefix/registration/C/extmonconf"
-install -m 0644 "$root/monitors/conf/topodelete.reg" "$prefix/registration/C/topodelete"
+put_file 0644 "$root/monitors/conf/extmonconf.reg" "$prefix/registration/C/extmonconf"
+put_file 0644 "$root/monitors/conf/topodelete.reg" "$prefix/registration/C/topodelete"
 src="$root/monitors/extmonconf/help/C"
 install -d -m 0755 "$prefix/help" "$prefix/help/C"
-(cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/help/C/$d"; done
-(cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/help/C/$f"; done
+put_files 0644 "$src" "$prefix/help/C"
 echo "open monitor: registrations of extmonconf and topodelete, the help under $prefix/help/C"
 
 aliases=/etc/X11/fonts/misc
@@ -31,7 +31,7 @@ update=$(command -v update-fonts-alias || echo /usr/sbin/update-fonts-alias)
 if [ -n "${QZ_ISOLATED:-}" ] && [ "${QZ_FONTS_LAYERED:-}" != 1 ]; then
     echo "open monitor: the machine's fonts left alone in a test's namespace"
 elif [ -d "$aliases" ] && [ -w "$aliases" ] && [ -x "$update" ] && [ -d /usr/share/fonts/X11/misc ]; then
-    install -m 0644 "$root/monitors/conf/qz-station.alias" "$aliases/qz-station.alias"
+    put_file 0644 "$root/monitors/conf/qz-station.alias" "$aliases/qz-station.alias"
     "$update" misc
     echo "open monitor: the font name courb12 in $aliases/qz-station.alias and the misc fonts' fonts.alias"
 else

@@ -9,6 +9,7 @@
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")" && pwd)
 root="$here/../.."
@@ -27,19 +28,18 @@ for prog in qzhelp netscapeRemote; do
         continue
     fi
     if [ "$prog" = qzhelp ] && [ -x "$viewer" ]; then
-        install -m 0755 "$viewer" "$prefix/bin/$prog"
+        put_file 0755 "$viewer" "$prefix/bin/$prog"
         install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-        install -m 0644 "$root/mapgui/helpviewer/helpviewer.reg" "$prefix/registration/C/helpviewer"
+        put_file 0644 "$root/mapgui/helpviewer/helpviewer.reg" "$prefix/registration/C/helpviewer"
         echo "help programs: viewer $prefix/bin/$prog"
         continue
     fi
-    install -m 0755 "$stub" "$prefix/bin/$prog"
+    put_file 0755 "$stub" "$prefix/bin/$prog"
     echo "help programs: stand-in $prefix/bin/$prog"
 done
 
-# The map program's help pages. Ours are replaced each time; pages an
-# operator added beside them stay.
+# The map program's help pages. Ours are put in place where they changed;
+# pages an operator added beside them stay.
 src="$root/mapgui/dialogs/help/C"
 install -d -m 0755 "$prefix/help" "$prefix/help/C"
-(cd "$src" && find . -type d) | while read -r d; do install -d -m 0755 "$prefix/help/C/$d"; done
-(cd "$src" && find . -type f) | while read -r f; do install -m 0644 "$src/$f" "$prefix/help/C/$f"; done
+put_files 0644 "$src" "$prefix/help/C"

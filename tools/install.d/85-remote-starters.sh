@@ -8,6 +8,7 @@
 #
 # Called by install-station.sh with PREFIX and BUILD set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")" && pwd)
 stub="$here/../../mapgui/helpviewer/record-argv.sh"
@@ -17,6 +18,6 @@ for prog in rsam xrdbrowser; do
         echo "remote starters: $prefix/bin/$prog kept"
         continue
     fi
-    install -m 0755 "$stub" "$prefix/bin/$prog"
+    put_file 0755 "$stub" "$prefix/bin/$prog"
     echo "remote starters: stand-in $prefix/bin/$prog"
 done

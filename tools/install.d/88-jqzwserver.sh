@@ -7,9 +7,10 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/put-file.shlib"
 prefix=${PREFIX:?}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
 install -d -m 0755 "$prefix/registration" "$prefix/registration/C"
-install -m 0644 "$here/java/conf/JQZwServer.reg" "$prefix/registration/C/JQZwServer"
+put_file 0644 "$here/java/conf/JQZwServer.reg" "$prefix/registration/C/JQZwServer"
 echo "JQZwServer: registration $prefix/registration/C/JQZwServer"

@@ -6,7 +6,14 @@
 // once, by the trapd that took it or by the next one.
 #include <poll.h>
 #include <signal.h>
+#include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <map>
 #include <set>
@@ -84,6 +91,90 @@ TEST_F(TrapdRestart, ATrapSentWhileTrapdIsDownIsLoggedOnceItIsBack) {
     EXPECT_NE(before, pidOf("/usr/QZ/pids/trapd.pid"));
     EXPECT_TRUE(managerSaid("trapd: restart 1 (killed by signal 9)"));
     EXPECT_EQ(1, logged(101));
+}
+
+// Whether a process of ours runs the program as it was before something
+// else was put at its name.
+bool runsReplaced(const std::string& program) {
+    return !qztest::processesRunning([&](const std::string& p) { return p == program + " (deleted)"; }).empty();
+}
+
+// A process of another user that reaches the holder's socket: what it
+// receives, "nothing" when the holder gives it no descriptor.
+std::string whatNobodyReceives(const std::string& path) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipefd[0]);
+        const char* said = "nothing";
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+            said = "still root";
+        } else {
+            const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un sa{};
+            sa.sun_family = AF_UNIX;
+            std::strncpy(sa.sun_path, path.c_str(), sizeof sa.sun_path - 1);
+            if (connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+                said = "cannot connect";
+            } else {
+                char byte;
+                iovec iov{&byte, 1};
+                alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)] = {};
+                msghdr msg{};
+                msg.msg_iov = &iov;
+                msg.msg_iovlen = 1;
+                msg.msg_control = control;
+                msg.msg_controllen = sizeof control;
+                pollfd p{s, POLLIN, 0};
+                if (poll(&p, 1, 20000) > 0 && recvmsg(s, &msg, 0) > 0 && CMSG_FIRSTHDR(&msg)) said = "a descriptor";
+            }
+        }
+        (void)!write(pipefd[1], said, std::strlen(said));
+        _exit(0);
+    }
+    close(pipefd[1]);
+    std::string got;
+    char buf[64];
+    for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    close(pipefd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got;
+}
+
+// An upgrade as make run does it: an installation puts another build's
+// manager at its name, the station is stopped and started again. The
+// manager stopping hands the held port to the next one, so a trap sent
+// while neither runs waits and is logged once by the next trapd; nobody
+// but root can take the port meanwhile, and nothing of the old program
+// runs once the next manager is ready.
+TEST_F(TrapdRestart, ATrapSentWhileAnUpgradeReplacesTheManagerIsLoggedOnceByTheNextTrapd) {
+    sendTrap(301);
+    ASSERT_TRUE(qztest::eventually([&] { return logged(301) == 1; }, 20000));
+    const pid_t before = pidOf("/usr/QZ/pids/qzspmd.pid");
+    ASSERT_GT(before, 0);
+    const std::string program = qztest::binPath("qzspmd");
+    ASSERT_EQ(0, system(("cp -p " + program + " " + program + ".new && mv " + program + ".new " + program).c_str()));
+    ASSERT_TRUE(runsReplaced(program));
+
+    const qztest::RunResult stop = qztest::runProgram({qztest::binPath("qzstop")}, "", {}, 60000);
+    ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err << managerLog();
+    ASSERT_TRUE(qztest::eventually([&] { return !qztest::processAlive(before); }, 30000));
+    for (int specific : {302, 303, 304}) sendTrap(specific);
+    // Were the holder's socket open to all, another user still gets nothing.
+    const std::string path = "/usr/QZ/sockets/QZsPMD_HANDOVER";
+    ASSERT_TRUE(qztest::eventually([&] { return access(path.c_str(), F_OK) == 0; }, 20000)) << managerLog();
+    ASSERT_EQ(0, chmod(path.c_str(), 0666));
+    EXPECT_EQ("nothing", whatNobodyReceives(path));
+
+    const qztest::RunResult start = qztest::runProgram({qztest::binPath("qzstart")}, "", {}, 60000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err << managerLog();
+    EXPECT_TRUE(qztest::eventually([&] { return logged(302) == 1 && logged(303) == 1 && logged(304) == 1; }, 30000))
+        << "the traps sent between the managers never reached the next trapd's log";
+    EXPECT_TRUE(managerSaid("took over " + held_ + " from the manager before this one"));
+    EXPECT_EQ(1, logged(301));
+    EXPECT_FALSE(runsReplaced(program)) << "the holder of the old program still runs";
 }
 
 TEST_F(TrapdRestart, WhatCameWhileItIsLeftStoppedIsCountedAsLostAndThePortIsFreed) {
