@@ -32,7 +32,8 @@
 namespace hook {
 
 // A process that sets callsToLive to N dies of SIGKILL right after its Nth
-// write(2), pwrite(2), ftruncate(2) or renameat(2) from then on; one that
+// write(2), pwrite(2), ftruncate(2) or renameat(2) from then on, one that
+// sets dieAfterPwrite right after it kept the value before of a replace; one that
 // sets kinds has each such call noted there ('w', 'p', 't', 'r').
 int callsToLive = 0;
 bool dieAfterPwrite = false;
@@ -61,7 +62,9 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
 extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
     static auto real = hook::next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     const ssize_t rc = real(fd, bytes, count, at);
-    if (hook::dieAfterPwrite) raise(SIGKILL);
+    // The value before is the write that begins with its record's mark (the
+    // store's own mark in gdbm's header comes before it).
+    if (hook::dieAfterPwrite && count >= 8 && memcmp(bytes, "QZUNDO2\n", 8) == 0) raise(SIGKILL);
     hook::counted('p');
     return rc;
 }
