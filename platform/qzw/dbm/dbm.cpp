@@ -430,7 +430,10 @@ void applyMapping(QZ_dbm_db* db) {
     if (!db->dbf) return;
     int value = db->mapped && !db->unmapped ? 1 : 0;
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
-    if (!db->mapped) giveBackRoom(db);
+    if (!db->mapped) {
+        giveBackRoom(db);
+        qzdbm::undoUnlocked(db);
+    }
 }
 
 void noteSeen(QZ_dbm_db* db, const struct stat& st) {
@@ -547,6 +550,7 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     db->undo_looked = 0;
     db->checked = 0;
     db->known_size = -1;
+    qzdbm::undoUnlocked(db);
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
     db->room_known = 0;
@@ -806,6 +810,7 @@ int release(QZ_dbm_db* db, int state) {
         db->mapped = 0;
         applyMapping(db);
     }
+    if (db->lock_type == F_WRLCK && type != F_WRLCK) qzdbm::undoUnlocked(db);
     if (type != db->lock_type) rc = setLock(db, type);
     db->lock_type = type;
     db->lock_depth = state / 4;

@@ -166,6 +166,9 @@ void undoDone(QZ_dbm_db* db);
 // beside it (killed after its store returned) emptied, the undo record and
 // the split image (dropStaleSplit) both.
 void dropStaleUndo(QZ_dbm_db* db, int pagFd);
+// As the exclusive lock of a batch goes, or the handle opens its store
+// again: the undo file's mapping let go, its name looked at again.
+void undoUnlocked(QZ_dbm_db* db);
 // As the handle closes: its undo file and directory let go.
 void closeUndo(QZ_dbm_db* db);
 // A complete undo record beside the store open at pagFd, whose state is
