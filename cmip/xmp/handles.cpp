@@ -59,6 +59,7 @@ std::atomic<uint64_t> g_registered{0};
 constexpr int kHazards = 256;
 std::atomic<IMP_OBJECT*> g_hazard[kHazards];
 std::atomic<bool> g_hazardTaken[kHazards];
+std::atomic<int> g_hazardsUsed{0};  // no slot at or past this was ever taken
 
 // What a thread last found of a few addresses, and its hazard slot (-2:
 // none taken yet; -1: none to be had, or the thread is ending: it then
@@ -92,6 +93,9 @@ struct HazardSlot {
             bool free = false;
             if (g_hazardTaken[i].compare_exchange_strong(free, true)) {
                 index = i;
+                int used = g_hazardsUsed.load();
+                while (used <= i && !g_hazardsUsed.compare_exchange_weak(used, i + 1)) {
+                }
                 return;
             }
         }
@@ -113,7 +117,8 @@ int hazardSlot(Seen& seen) {
 }
 
 bool named(const IMP_OBJECT* o) {
-    for (int i = 0; i < kHazards; ++i)
+    const int used = g_hazardsUsed.load();
+    for (int i = 0; i < used; ++i)
         if (g_hazard[i].load() == o) return true;
     return false;
 }
