@@ -160,6 +160,25 @@ bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
     return true;
 }
 
+// The record but its closing sum, for a store of the state `store` whose
+// blocks ended at `end`, into b (room for the whole record).
+void fillRecord(unsigned char* b, const struct stat& store, long long end, datum key, datum old, datum now) {
+    const uint64_t ino = store.st_ino;
+    const int64_t at = end;
+    const uint32_t kl = static_cast<uint32_t>(key.dsize), ol = static_cast<uint32_t>(old.dsize),
+                   nl = static_cast<uint32_t>(now.dsize);
+    const uint64_t ns = recordSum(now.dptr, static_cast<size_t>(now.dsize));
+    memcpy(&b[0], kMark, 8);
+    memcpy(&b[8], &ino, 8);
+    memcpy(&b[16], &at, 8);
+    memcpy(&b[24], &kl, 4);
+    memcpy(&b[28], &ol, 4);
+    memcpy(&b[32], &nl, 4);
+    memcpy(&b[36], &ns, 8);
+    memcpy(&b[kHead], key.dptr, kl);
+    memcpy(&b[kHead + kl], old.dptr, ol);
+}
+
 }  // namespace
 
 bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now) {
@@ -178,27 +197,18 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
     }
     u->looked = batch;
     const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
-    static thread_local std::vector<unsigned char> spare;
-    const bool mapped = batch && mapFor(u, total);
-    if (!mapped && spare.size() < total) spare.resize(total);
-    unsigned char* const b = mapped ? u->map : spare.data();
-    const uint64_t ino = store.st_ino;
-    const int64_t at = end;
-    const uint32_t kl = static_cast<uint32_t>(key.dsize), ol = static_cast<uint32_t>(old.dsize),
-                   nl = static_cast<uint32_t>(now.dsize);
-    const uint64_t ns = recordSum(now.dptr, static_cast<size_t>(now.dsize));
-    memcpy(&b[0], kMark, 8);
-    memcpy(&b[8], &ino, 8);
-    memcpy(&b[16], &at, 8);
-    memcpy(&b[24], &kl, 4);
-    memcpy(&b[28], &ol, 4);
-    memcpy(&b[32], &nl, 4);
-    memcpy(&b[36], &ns, 8);
-    memcpy(&b[kHead], key.dptr, kl);
-    memcpy(&b[kHead + kl], old.dptr, ol);
-    const uint64_t sum = recordSum(b, total - 8);
+    if (batch && mapFor(u, total)) {
+        fillRecord(u->map, store, end, key, old, now);
+        const uint64_t sum = recordSum(u->map, total - 8);
+        memcpy(&u->map[total - 8], &sum, 8);
+        u->armed = true;
+        return true;
+    }
+    std::vector<unsigned char> b(total);
+    fillRecord(b.data(), store, end, key, old, now);
+    const uint64_t sum = recordSum(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
-    if (!mapped && pwrite(u->fd, b, total, 0) != static_cast<ssize_t>(total)) {
+    if (pwrite(u->fd, b.data(), total, 0) != static_cast<ssize_t>(total)) {
         const int e = errno;
         (void)!ftruncate(u->fd, 0);
         forget(u);
@@ -215,11 +225,11 @@ void undoDone(QZ_dbm_db* db) {
     QZ_dbm_undo* u = db->undo;
     if (!u || !u->armed) return;
     u->armed = false;
-    static const char kNone[sizeof kMark] = {};
     if (u->map) {
-        memcpy(u->map, kNone, sizeof kNone);
+        memset(u->map, 0, sizeof kMark);
         return;
     }
+    static const char kNone[sizeof kMark] = {};
     if (pwrite(u->fd, kNone, sizeof kNone, 0) != static_cast<ssize_t>(sizeof kNone)) {
         (void)!ftruncate(u->fd, 0);
         forget(u);
