@@ -279,8 +279,11 @@ OM_return_code _mp_put_attribute(IMP_OBJECT* pobj, void* pattr_value, OM_uint32 
 
 OM_return_code _mp_internal_put(IMP_PUTSTRUCT* pput_struct, OM_boolean verify) {
     // The outermost put keeps the list of sources it is inside on its own
-    // stack: it needs no lock and is empty again when the put returns.
+    // stack: it needs no lock and is empty again when the put returns. Each
+    // put's own entry in it lives on its stack too, for as long as the put.
     LINK_list_head sources{};
+    IMP_PTR_ELEMENT source{};
+    source.ptr = pput_struct->psext;
     bool own_list = !pput_struct->ptr_list;
     if (own_list) pput_struct->ptr_list = &sources;
     OM_return_code rc = OM_SUCCESS;
@@ -303,7 +306,7 @@ OM_return_code _mp_internal_put(IMP_PUTSTRUCT* pput_struct, OM_boolean verify) {
         rc = _mp_private_structure_copy(pput_struct);
     } else if (_search_ptr_list(pput_struct)) {
         rc = OM_SYSTEM_ERROR;  // a public source that contains itself
-    } else if ((rc = _push_ptr(pput_struct)) == OM_SUCCESS) {
+    } else if ((rc = _mp_link_insert_at_pos(&source.ll, pput_struct->ptr_list, 0)) == OM_SUCCESS) {
         mpapi::validatedWord(dst)[0] &= ~IMP_VALIDATED_BIT;
         OM_descriptor* array = pput_struct->psext;
         OM_type prev = OM_NO_MORE_TYPES;
@@ -331,7 +334,7 @@ OM_return_code _mp_internal_put(IMP_PUTSTRUCT* pput_struct, OM_boolean verify) {
             d = mpapi::isMulti(a) ? pput_struct->psext : d + 1;
         }
         pput_struct->psext = array;
-        _pop_ptr(pput_struct);
+        _mp_link_remove(&source.ll);
     }
     if (own_list) pput_struct->ptr_list = nullptr;
     return rc;

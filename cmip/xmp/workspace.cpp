@@ -1,6 +1,7 @@
 // Workspaces: the root that links every workspace of the process, the shared
 // function table, starting and ending a workspace, object records and the
 // checks that tell what kind of object a record is.
+#include <atomic>
 #include <mutex>
 
 #include "mpapi_int.h"
@@ -22,6 +23,28 @@ OM_uint32 mpP_response_timeout = 600;
 namespace {
 
 IMP_WS_TABLE ws;
+
+// Workspaces ended (counted under the root's lock as each begins to end):
+// a thread keeps the last workspace it found in the root's list and takes it
+// for valid again, without the lock or a walk of the list, while none ended
+// since (none was freed) and it is still linked there.
+std::atomic<uint64_t> g_wsEnded{0};
+struct KnownWorkspace {
+    const void* ws = nullptr;
+    uint64_t ended = 0;
+};
+__attribute__((tls_model("initial-exec"))) thread_local KnownWorkspace t_knownWs;
+
+// Whether the workspace is still in the root's list: the link before it
+// leads to it. Only for one found there since no workspace ended, so that
+// neither it nor a neighbour has been freed.
+bool stillLinked(const IMP_WS_TABLE* p) {
+    const LINK_element* e = &p->ll;
+    const LINK_element* prev = __atomic_load_n(&e->prev, __ATOMIC_ACQUIRE);
+    const LINK_element* to = prev ? __atomic_load_n(&prev->next, __ATOMIC_ACQUIRE)
+                                  : __atomic_load_n(&ws.pprivate_ll->next, __ATOMIC_ACQUIRE);
+    return to == e;
+}
 
 OMP_functions ws_functions = {
     0,           _mp_copy, _mp_copy_value, _mp_create, _mp_decode, _mp_delete, _mp_encode,
@@ -122,6 +145,7 @@ MP_status mp_shutdown(OM_workspace workspace) {
     _mp_link_lock(ws.pprivate_ll, IMP_LOCK_TIMEOUT);
     OM_boolean already = pws->shutdown;
     pws->shutdown = OM_TRUE;
+    g_wsEnded.fetch_add(1);
     _mp_link_unlock(ws.pprivate_ll);
     if (already) return MP_SUCCESS;
 
@@ -175,6 +199,9 @@ MP_status mp_shutdown(OM_workspace workspace) {
 
 OM_boolean _mp_ws_valid(const void* pwt) {
     if (!pwt || !ws.pprivate_ll) return OM_FALSE;
+    KnownWorkspace& known = t_knownWs;
+    if (known.ws == pwt && known.ended == g_wsEnded.load() && stillLinked(static_cast<const IMP_WS_TABLE*>(pwt)))
+        return OM_TRUE;
     OM_boolean found = OM_FALSE;
     _mp_link_lock(ws.pprivate_ll, IMP_LOCK_TIMEOUT);
     for (LINK_element* e = ws.pprivate_ll->next; e; e = e->next)
@@ -182,6 +209,8 @@ OM_boolean _mp_ws_valid(const void* pwt) {
             found = OM_TRUE;
             break;
         }
+    // One that has begun to end is not kept: it is found only until it goes.
+    if (found && !static_cast<const IMP_WS_TABLE*>(pwt)->shutdown) known = KnownWorkspace{pwt, g_wsEnded.load()};
     _mp_link_unlock(ws.pprivate_ll);
     return found;
 }

@@ -320,14 +320,15 @@ TEST_F(Sessions, TheSystemLevelTracesTheLayersCallsOfABindAndAWaitThatTimesOut) 
     auto lockPairs = [&](int n) {
         for (int i = 0; i < n; ++i) want.insert(want.end(), {lock, locked, unlock, unlocked});
     };
-    lockPairs(5);  // the bind's
+    // The workspace is looked for in the root's list (under its lock) at
+    // the thread's first check only; later checks know it.
+    lockPairs(4);  // the bind's
     char tid[16];
     std::snprintf(tid, sizeof tid, "0x%08X", static_cast<unsigned>(std::stoul(pid)));
     want.insert(want.end(), {"ENTRY:    _get_tid", std::string("EXIT:     _get_tid | ") + tid});
-    lockPairs(1);
     // The wait on the session's descriptor for 1 ms, none readable.
     want.insert(want.end(), {"ENTRY:    SmsPoll | 0x00000001 | 0x00000001", "EXIT:     SmsPoll | 0x00000000"});
-    lockPairs(2);  // the unbind's
+    lockPairs(1);  // the unbind's
     for (std::string& r : records) r = std::regex_replace(r, std::regex("0x[0-9A-F]{9,16}"), "0xADDR");
     EXPECT_EQ(records, want);
 }

@@ -1,8 +1,10 @@
 // Handles the library did not make, or no longer holds, given to every om_*
 // call: each answers with a code, and none reads behind the address (the
 // sanitizer build stops the test on any such read).
+#include <atomic>
 #include <functional>
 #include <map>
+#include <thread>
 #include <memory>
 #include <random>
 
@@ -188,6 +190,102 @@ TEST_F(HandlesTest, ObjectsOfAnotherWorkspaceAreTakenIntoTheDestinations) {
     ASSERT_EQ(mp_shutdown(other), MP_SUCCESS);
     EXPECT_EQ(values(dst, T_STR), (std::vector<std::string>{"there"}));
     EXPECT_EQ(values(*static_cast<OM_object*>(slot), T_LEAF_INT), (std::vector<std::string>{"6"}));
+}
+
+// A thread checks a handle it found live again by its check word alone: a
+// handle deleted since is refused, at once and once its record was released
+// (more deletes than the library remembers); its check then reads nothing
+// of the released record (the sanitizer build stops the test on such a
+// read). A workspace found valid and shut down since is refused as well.
+TEST_F(HandlesTest, AHandleFoundLiveAndDeletedSinceIsRefusedAndItsReleasedRecordIsNotRead) {
+    OM_boolean yes = OM_FALSE;
+    OM_private_object gone = leaf(3);
+    ASSERT_EQ(om_instance(gone, classOid(kLeafOid), &yes), OM_SUCCESS);
+    ASSERT_EQ(om_delete(gone), OM_SUCCESS);
+    EXPECT_EQ(om_instance(gone, classOid(kLeafOid), &yes), OM_POINTER_INVALID);
+
+    OM_private_object released = leaf(4);
+    ASSERT_EQ(om_instance(released, classOid(kLeafOid), &yes), OM_SUCCESS);
+    ASSERT_EQ(om_delete(released), OM_SUCCESS);
+    // Deleted by another thread, so that this one still knows the handle.
+    int churned = 0;
+    std::thread([&] {
+        for (; churned < 5000; ++churned)
+            if (om_delete(leaf(churned % 7)) != OM_SUCCESS) break;
+    }).join();
+    ASSERT_EQ(churned, 5000);
+    EXPECT_NE(om_instance(released, classOid(kLeafOid), &yes), OM_SUCCESS);
+
+    OM_workspace other = mp_initialize();
+    OM_private_object there = nullptr;
+    ASSERT_EQ(om_create(classOid(kLeafOid), OM_FALSE, other, &there), OM_SUCCESS);
+    ASSERT_EQ(om_instance(there, classOid(kLeafOid), &yes), OM_SUCCESS);
+    ASSERT_EQ(mp_shutdown(other), MP_SUCCESS);
+    OM_private_object more = nullptr;
+    EXPECT_EQ(om_create(classOid(kLeafOid), OM_FALSE, other, &more), OM_NO_SUCH_WORKSPACE);
+}
+
+// Threads that each check a handle over and over while another thread
+// deletes objects, more than the library remembers: once its delete
+// returned the handle is refused, at the next check and after its record
+// was released, and no check reads a released record. (Each checker leaves
+// its handle alone around its delete, and the deleter lets every checker
+// finish a call each 50 deletes: a call still inside a record when another
+// thread deletes it is the caller's race.)
+TEST_F(HandlesTest, HandlesDeletedByAnotherThreadAreRefusedOnceTheDeleteReturned) {
+    constexpr int kObjects = 6000, kCheckers = 3;
+    std::vector<OM_private_object> objects;
+    for (int i = 0; i < kObjects; ++i) objects.push_back(leaf(i % 7));
+    std::atomic<int> deletedUpTo{0};  // objects[0, n) deleted
+    std::atomic<bool> done{false};
+    std::atomic<int> refusedLive{0}, takenDead{0};
+    std::atomic<long> calls[kCheckers];
+    for (auto& c : calls) c = 0;
+    auto check = [&](int i) {
+        OM_boolean yes = OM_FALSE;
+        return om_instance(objects[i], classOid(kLeafOid), &yes) == OM_SUCCESS;
+    };
+    std::vector<std::thread> checkers;
+    for (int t = 0; t < kCheckers; ++t)
+        checkers.emplace_back([&, t] {
+            std::vector<int> mine;
+            for (int j = 200 + 13 * t; j < kObjects && !done.load(); j += 331) {
+                mine.push_back(j);
+                while (deletedUpTo.load(std::memory_order_acquire) < j - 100 && !done.load()) {
+                    if (!check(j)) refusedLive++;
+                    calls[t]++;
+                }
+                while (deletedUpTo.load(std::memory_order_acquire) <= j && !done.load()) {
+                    calls[t]++;
+                    std::this_thread::yield();
+                }
+                if (!done.load() && check(j)) takenDead++;
+                calls[t]++;
+            }
+            while (!done.load()) {
+                calls[t]++;
+                std::this_thread::yield();
+            }
+            for (int j : mine)
+                if (j < deletedUpTo.load() && check(j)) takenDead++;
+        });
+    for (int i = 0; i < kObjects; ++i) {
+        if (i % 50 == 0) {
+            long seen[kCheckers];
+            for (int t = 0; t < kCheckers; ++t) seen[t] = calls[t].load();
+            for (int t = 0; t < kCheckers; ++t)
+                while (calls[t].load() == seen[t]) std::this_thread::yield();
+        }
+        if (om_delete(objects[i]) != OM_SUCCESS) {
+            ADD_FAILURE() << "om_delete of object " << i;
+            break;
+        }
+        deletedUpTo.store(i + 1, std::memory_order_release);
+    }
+    done = true;
+    for (std::thread& t : checkers) t.join();
+    EXPECT_EQ(takenDead.load(), 0) << "checks took a deleted handle for live";
+    EXPECT_EQ(refusedLive.load(), 0) << "checks refused a live handle";
 }
 
 }  // namespace

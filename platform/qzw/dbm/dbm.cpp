@@ -109,6 +109,15 @@ bool roomyFor(QZ_dbm_db* db, int fd, long long reach) {
     return roomy;
 }
 
+// The file open at fd (of state *st, its header h) made as long as gdbm's
+// blocks where it is shorter; *st then says so. Whether it was.
+bool reachEnd(int fd, const qzdbm::Header& h, struct stat* st) {
+    if (h.block <= 0 || h.next % h.block != 0 || h.next <= static_cast<long long>(st->st_size)) return false;
+    if (ftruncate(fd, static_cast<off_t>(h.next)) != 0) return false;
+    st->st_size = static_cast<off_t>(h.next);
+    return true;
+}
+
 bool makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct stat* file = nullptr) {
     if (!db->mapped || !db->dbf || !writable(db) || db->room_to < 0) return true;
     int fd = gdbm_fdesc(db->dbf);
@@ -128,6 +137,11 @@ bool makeRoom(QZ_dbm_db* db, long long bytes, long long* end = nullptr, struct s
         known = false;
         if (fstat(fd, &st) != 0 || !qzdbm::viewHeader(fd, st, &h)) return true;
     }
+    // A file gdbm left shorter than its blocks (its last block not written
+    // to its end; a writer killed once gdbm's header went, before the
+    // file was made as long) is made as long: the room and the marks of
+    // the stores read only on a file that reaches gdbm's end.
+    reachEnd(fd, h, &st);
     if (end) *end = h.next;
     if (file) *file = st;
     db->room_known = 0;
@@ -220,20 +234,48 @@ bool headerOf(int fd, const struct stat& st, off_t length, qzdbm::Header* h) {
 // The length it was cut back from, 0 for none, or -1 with errno for a disk
 // without the room; *end and *file, when given, where gdbm's blocks end
 // before the write and the file's state.
+//
+// On a disk with plenty of room no blocks are reserved, and the mark is
+// gdbm's header naming an end short of its blocks (qzdbm::markEnd): one
+// write into the header's page, which gdbm's own header write of the store
+// takes back (else the writer does), where two changes of the length cost
+// the inode's truncation twice a store. A file gdbm left shorter than its
+// blocks (its last block not yet written to its end) is made as long as
+// they first (reachEnd), so that either mark reads as one.
 long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end = nullptr,
                      struct stat* file = nullptr, bool* cramped = nullptr) {
+    db->end_marked = 0;
+    db->known_size = -1;
+    const bool checked = db->checked;
+    db->checked = 0;
     if ((db->mapped && !db->unmapped) || !db->dbf || !writable(db)) return 0;
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
     qzdbm::Header h;
-    if (fstat(fd, &st) != 0 || !headerOf(fd, st, st.st_size, &h) || h.next != static_cast<long long>(st.st_size))
+    if (checked)
+        st = db->checked_stat;
+    else if (fstat(fd, &st) != 0)
         return 0;
-    if (end) *end = h.next;
-    if (file) *file = st;
+    if (!headerOf(fd, st, st.st_size, &h) || h.marked) return 0;
+    reachEnd(fd, h, &st);
     const long long block = h.block;
     const long long reach = (bytes + block - 1) / block * block + 2 * block + qzdbm::splitReach(fd, st, key);
-    const long long longer = h.next + reach;
     const bool roomy = roomyFor(db, fd, reach);
+    if (roomy && h.next % block == 0 && h.next == static_cast<long long>(st.st_size)) {
+        if (!qzdbm::markEnd(fd, h.next)) {
+            if (!noRoom(errno)) return 0;
+            return -1;
+        }
+        if (end) *end = h.next;
+        if (file) *file = st;
+        if (cramped) *cramped = false;
+        db->end_marked = 1;
+        return h.next;
+    }
+    if (h.next != static_cast<long long>(st.st_size)) return 0;
+    if (end) *end = h.next;
+    if (file) *file = st;
+    const long long longer = h.next + reach;
     if (cramped) *cramped = !roomy;
     const int e = roomy ? (ftruncate(fd, static_cast<off_t>(longer)) == 0 ? 0 : errno)
                         : reserveTo(fd, st.st_size, static_cast<off_t>(longer));
@@ -253,12 +295,26 @@ long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end =
 // part of itself, and the file stays marked for the recovery. stamped: a stamp of the write
 // follows, which notes the file as it then is; else the handle notes it
 // here. file: the state guardWrite took of it.
+//
+// A store marked in gdbm's header: the mark taken back unless gdbm's header
+// write did, and the file made as long as gdbm's blocks where the store
+// added one (the next store's mark needs the file to reach its end).
 void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, const struct stat& file) {
+    const bool marked = db->end_marked;
+    db->end_marked = 0;
     if (longer <= 0 || !db->dbf) return;
     if (!stored) return;
     int fd = gdbm_fdesc(db->dbf);
     qzdbm::Header h;
     if (!headerOf(fd, file, static_cast<off_t>(longer), &h)) return;
+    if (marked) {
+        if (h.marked && !qzdbm::unmarkEnd(fd, h.next)) return;
+        if (h.next > static_cast<long long>(file.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
+        db->known_size = h.next > static_cast<long long>(file.st_size) ? h.next : file.st_size;
+        struct stat st;
+        if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
+        return;
+    }
     if (h.next < longer && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
     struct stat st;
     if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
@@ -362,6 +418,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     long long from = db->room_from;
     db->room_from = db->room_to = 0;
     db->room_tick = 0;
+    db->known_size = -1;
     db->room_known = 0;
     db->unmapped = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
@@ -379,10 +436,14 @@ void applyMapping(QZ_dbm_db* db) {
     if (!db->dbf) return;
     int value = db->mapped && !db->unmapped ? 1 : 0;
     gdbm_setopt(db->dbf, GDBM_SETMMAP, &value, sizeof value);
-    if (!db->mapped) giveBackRoom(db);
+    if (!db->mapped) {
+        giveBackRoom(db);
+        qzdbm::undoUnlocked(db);
+    }
 }
 
 void noteSeen(QZ_dbm_db* db, const struct stat& st) {
+    db->seen_nlink = static_cast<long long>(st.st_nlink);
     db->seen_ino = st.st_ino;
     db->seen_size = st.st_size;
     db->seen_mtime_sec = st.st_mtim.tv_sec;
@@ -493,6 +554,9 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     db->on_copy = 0;
     db->refused = 0;
     db->undo_looked = 0;
+    db->checked = 0;
+    db->known_size = -1;
+    qzdbm::undoUnlocked(db);
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
     db->room_known = 0;
@@ -535,6 +599,7 @@ bool reopenHeld(QZ_dbm_db* db) {
     db->dbf = f;
     db->on_copy = 0;
     db->room_known = 0;
+    db->checked = 0;
     if (db->mapped) applyMapping(db);
     struct stat st;
     if (fstat(gdbm_fdesc(f), &st) == 0) noteSeen(db, st);
@@ -559,6 +624,7 @@ bool useCopy(QZ_dbm_db* db, GDBM_FILE f, const struct stat& file) {
     gdbm_close(db->dbf);
     db->dbf = f;
     db->on_copy = 1;
+    db->checked = 0;
     noteSeen(db, file);
     return true;
 }
@@ -567,7 +633,7 @@ bool useCopy(QZ_dbm_db* db, GDBM_FILE f, const struct stat& file) {
 GDBM_FILE blocksCopy(const char* name, int fd, off_t end) {
     int copy = memfd_create("qzdbm", MFD_CLOEXEC);
     if (copy < 0) return nullptr;
-    if (!qzdbm::copyBytes(fd, copy, end) || lseek(copy, 0, SEEK_SET) != 0) {
+    if (!qzdbm::copyBytes(fd, copy, end) || !qzdbm::unmarkCopy(copy) || lseek(copy, 0, SEEK_SET) != 0) {
         close(copy);
         return nullptr;
     }
@@ -599,8 +665,9 @@ bool mendFile(QZ_dbm_db* db) {
     struct stat st;
     if (fstat(fd, &st) != 0) return true;
     if (qzdbm::writerHere(db)) {
-        long long next = qzdbm::blocksEnd(fd);
-        if (next <= 0 || next >= st.st_size) return true;
+        qzdbm::Header h;
+        const long long next = qzdbm::readHeader(fd, &h) ? h.next : -1;
+        if (next <= 0 || (next >= st.st_size && !h.marked)) return true;
         return useCopy(db, blocksCopy(db->pag_path, fd, static_cast<off_t>(next)), st);
     }
     bool reopened = false;
@@ -635,8 +702,19 @@ bool refresh(QZ_dbm_db* db) {
     return ok;
 }
 
+// The name is looked at only where the descriptor shows a change: a file
+// renamed over, or removed from its name, loses a link; one written by
+// another handle changes its length or time. Under the lock nothing else
+// writes the file, and its state goes on to the store that follows.
 bool checkFile(QZ_dbm_db* db) {
     struct stat st;
+    db->checked = 0;
+    if (db->dbf && !db->on_copy && !ownDescriptorPath(db->pag_path) && fstat(gdbm_fdesc(db->dbf), &st) == 0 &&
+        st.st_nlink > 0 && static_cast<long long>(st.st_nlink) == db->seen_nlink && !changedSinceSeen(db, st)) {
+        db->checked_stat = st;
+        db->checked = heldLock(db) ? 1 : 0;
+        return true;
+    }
     if ((ownDescriptorPath(db->pag_path) ? stat(db->pag_path, &st) : lstat(db->pag_path, &st)) < 0) {
         if (errno == ENOENT && db->dbf && fstat(gdbm_fdesc(db->dbf), &st) == 0 && st.st_nlink > 0)
             return !changedSinceSeen(db, st) || reopenHeld(db);
@@ -655,10 +733,24 @@ bool checkFile(QZ_dbm_db* db) {
 // After a write: a modification time no other write can have had, so that
 // every other handle notices (file times are otherwise only as fine as the
 // kernel's tick, and a write may leave the size unchanged).
-void stampWrite(QZ_dbm_db* db) {
+//
+// A store that took its mark away knows the file's length, and the time it
+// last saw (under the lock, the latest any handle stamped): the stamp is
+// set past that without looking at the file again.
+void stampWrite(QZ_dbm_db* db, bool known = false) {
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
-    if (fstat(fd, &st) < 0) return;
+    if (known && db->known_size >= 0) {
+        st = db->checked_stat;
+        st.st_ino = static_cast<ino_t>(db->seen_ino);
+        st.st_nlink = static_cast<nlink_t>(db->seen_nlink);
+        st.st_size = static_cast<off_t>(db->known_size);
+        st.st_mtim.tv_sec = static_cast<time_t>(db->seen_mtime_sec);
+        st.st_mtim.tv_nsec = db->seen_mtime_nsec;
+    } else if (fstat(fd, &st) < 0) {
+        return;
+    }
+    db->known_size = -1;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     long long prev = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
@@ -688,7 +780,7 @@ void noteWrite(QZ_dbm_db* db) {
     if (db->lock_depth > 0 && db->lock_type == F_WRLCK)
         db->stamp_due = 1;
     else
-        stampWrite(db);
+        stampWrite(db, true);
     qzdbm::othersLookAgain(db);
 }
 
@@ -715,14 +807,16 @@ int release(QZ_dbm_db* db, int state) {
     if (state < 0) return -1;
     short type = codeType(state % 4);
     int rc = 0;
-    if (db->stamp_due && db->dbf && db->lock_type == F_WRLCK && type != F_WRLCK) stampWrite(db);
+    if (db->stamp_due && db->dbf && db->lock_type == F_WRLCK && type != F_WRLCK) stampWrite(db, true);
     if (type == F_UNLCK) db->fresh = 0;
+    if (type == F_UNLCK) db->checked = 0;
     // Nothing keeps another process from emptying the file once the lock
     // goes: no mapping of it may outlive the lock.
     if (type == F_UNLCK && db->mapped) {
         db->mapped = 0;
         applyMapping(db);
     }
+    if (db->lock_type == F_WRLCK && type != F_WRLCK) qzdbm::undoUnlocked(db);
     if (type != db->lock_type) rc = setLock(db, type);
     db->lock_type = type;
     db->lock_depth = state / 4;
@@ -790,6 +884,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
     db->first_get = 1;
     db->lock_on_access = 1;
     db->lock_type = F_UNLCK;
+    db->known_size = -1;
     db->decode = decode;
     db->encode = encode;
     db->dir_path = joinPath(dir, name, ".dir");

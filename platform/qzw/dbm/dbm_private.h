@@ -58,6 +58,7 @@ struct Header {
     int32_t bucketElems = 0;
     int64_t next = 0;        // where its blocks end
     bool numsync = false;    // the extended header (another layout after these)
+    bool marked = false;     // a writer's mark of a store under way (see markEnd); next is the true end
 };
 // The header of the file open at fd; false when it does not read as gdbm's
 // standard header of 64-bit offsets.
@@ -78,6 +79,21 @@ bool refusesHeader(int gdbmError);
 // On a copy of `size` bytes whose header gdbm refuses: its free-space list
 // emptied and its blocks made to reach its end, where its structure reads.
 bool mendHeader(int fd, off_t size);
+
+// A writer's mark of a store under way on a disk with room: gdbm's header
+// names an end one byte short of its blocks' (gdbm's ends are whole blocks,
+// so the mark is never gdbm's own), and gdbm, which finds the file longer
+// than that end, says the file needs recovery. gdbm's own header, written
+// last in a store, takes the mark away; where the store changed no header
+// the writer takes it away itself. parseHeader reads the true end of a
+// marked header (and says it is marked). False, with errno, where the header
+// of the file open at fd could not be written.
+bool markEnd(int fd, int64_t next);
+bool unmarkEnd(int fd, int64_t next);
+// On a copy of a store: a mark taken away, so that gdbm reads every block
+// the store had (the recovery and a reader's copy). False where the header
+// could not be written.
+bool unmarkCopy(int fd);
 
 // Copies the first `end` bytes of one file into another (holes stay holes).
 bool copyBytes(int from, int to, off_t end);
@@ -150,6 +166,9 @@ void undoDone(QZ_dbm_db* db);
 // beside it (killed after its store returned) emptied, the undo record and
 // the split image (dropStaleSplit) both.
 void dropStaleUndo(QZ_dbm_db* db, int pagFd);
+// As the exclusive lock of a batch goes, or the handle opens its store
+// again: the undo file's mapping let go, its name looked at again.
+void undoUnlocked(QZ_dbm_db* db);
 // As the handle closes: its undo file and directory let go.
 void closeUndo(QZ_dbm_db* db);
 // A complete undo record beside the store open at pagFd, whose state is

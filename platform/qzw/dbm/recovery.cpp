@@ -85,7 +85,23 @@ bool parseHeader(const unsigned char* b, Header* h) {
     memcpy(&h->bucketElems, b + 28, 4);
     memcpy(&h->next, b + kNextBlockAt, 8);
     h->numsync = magic == kGdbmNumsyncMagic64;
+    h->marked = h->block > 1 && h->next > 0 && (h->next + 1) % h->block == 0;
+    if (h->marked) h->next += 1;
     return (magic == kGdbmMagic64 || magic == kGdbmNumsyncMagic64) && h->block > 0 && h->next > 0;
+}
+
+bool markEnd(int fd, int64_t next) {
+    const int64_t mark = next - 1;
+    return pwrite(fd, &mark, sizeof mark, kNextBlockAt) == static_cast<ssize_t>(sizeof mark);
+}
+
+bool unmarkEnd(int fd, int64_t next) {
+    return pwrite(fd, &next, sizeof next, kNextBlockAt) == static_cast<ssize_t>(sizeof next);
+}
+
+bool unmarkCopy(int fd) {
+    Header h;
+    return !readHeader(fd, &h) || !h.marked || unmarkEnd(fd, h.next);
 }
 
 bool structureReads(const Header& h, off_t size) {
@@ -368,7 +384,7 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     // Before anything reads its structure: the bucket and directory a split
     // the store cut short overwrote, as they were (split.cpp).
     if (undoSplit(pagPath, file, copy, size)) out.splitUndone = true;
-    if ((wide && !coverTheWholeFile(copy, size)) || lseek(copy, 0, SEEK_SET) != 0) {
+    if (!unmarkCopy(copy) || (wide && !coverTheWholeFile(copy, size)) || lseek(copy, 0, SEEK_SET) != 0) {
         out.roomless = errno == ENOSPC || errno == EDQUOT;
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);

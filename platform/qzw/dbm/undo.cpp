@@ -20,6 +20,14 @@
 // descriptor of the store's directory (members of the group may write that
 // directory): a replace looks at the name once, writes the record with one
 // call and clears its mark with another, on the same page of the file.
+// Inside a batch (the exclusive lock held across its stores, the store
+// mapped) the name is looked at once a batch, and the records go into a
+// shared mapping of the file, whose pages are the file's own in the
+// kernel's cache: what a killed writer wrote there is what the next process
+// reads, and a replace costs no system call for its record. The mapping's
+// blocks are reserved on the disk first (a disk with no room would end the
+// writer with SIGBUS), and it goes with the lock: nothing keeps another
+// writer from emptying the file once the lock is gone.
 //
 // The fault is a process killed, not the machine stopped: what a process
 // wrote is in the kernel's cache, which the next process reads, so nothing
@@ -27,6 +35,7 @@
 #include <fcntl.h>
 #include <gdbm.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +60,11 @@ struct QZ_dbm_undo {
     std::string stem;   // the store's own name there, which the split image's begins with
     bool armed = false; // a record written and not yet emptied
     int dirError = 0;   // why the directory did not open, where it did not
+    // Inside a batch: the name looked at under its lock, and the file's
+    // mapping (null: none).
+    bool looked = false;
+    unsigned char* map = nullptr;
+    size_t mapLength = 0;
 };
 
 namespace qzdbm {
@@ -88,10 +102,42 @@ QZ_dbm_undo* undoOf(QZ_dbm_db* db) {
     return db->undo->dir >= 0 ? db->undo : nullptr;
 }
 
+void unmap(QZ_dbm_undo* u) {
+    if (u->map) munmap(u->map, u->mapLength);
+    u->map = nullptr;
+    u->mapLength = 0;
+    u->looked = false;
+}
+
 void forget(QZ_dbm_undo* u) {
+    unmap(u);
     if (u->fd >= 0) close(u->fd);
     u->fd = -1;
     u->armed = false;
+}
+
+// Inside a batch: the exclusive lock held across the stores of a mapped store.
+bool inBatch(const QZ_dbm_db* db) { return db->mapped && db->lock_type == F_WRLCK && db->lock_depth > 0; }
+
+// The file mapped for a record of `total` bytes, its blocks reserved: false
+// where that cannot be had (the record is then written with a call).
+bool mapFor(QZ_dbm_undo* u, size_t total) {
+    if (u->map && u->mapLength >= total) return true;
+    const bool looked = u->looked;
+    unmap(u);
+    u->looked = looked;
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t unit = page > 0 ? static_cast<size_t>(page) : 4096;
+    const size_t length = (total + unit - 1) / unit * unit;
+    int e;
+    while ((e = posix_fallocate(u->fd, 0, static_cast<off_t>(length))) == EINTR) {
+    }
+    if (e != 0) return false;
+    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, u->fd, 0);
+    if (m == MAP_FAILED) return false;
+    u->map = static_cast<unsigned char*>(m);
+    u->mapLength = length;
+    return true;
 }
 
 // Whether the handle's undo file is still the one at the name, fit for the
@@ -115,23 +161,9 @@ bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
     return true;
 }
 
-}  // namespace
-
-bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now) {
-    if (end <= 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
-    QZ_dbm_undo* u = undoOf(db);
-    if (!u) {
-        // A handle on a file it reaches through /proc has no directory to
-        // keep it in, and knows it.
-        if (db->undo) noteNotKept(db->pag_path, store, kWhat, db->undo->dirError);
-        return false;
-    }
-    if (!current(u, store) && !openOwn(u, store)) {
-        noteNotKept(db->pag_path, store, kWhat, errno);
-        return false;
-    }
-    const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
-    std::vector<unsigned char> b(total);
+// The record but its closing sum, for a store of the state `store` whose
+// blocks ended at `end`, into b (room for the whole record).
+void fillRecord(unsigned char* b, const struct stat& store, long long end, datum key, datum old, datum now) {
     const uint64_t ino = store.st_ino;
     const int64_t at = end;
     const uint32_t kl = static_cast<uint32_t>(key.dsize), ol = static_cast<uint32_t>(old.dsize),
@@ -146,6 +178,35 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
     memcpy(&b[36], &ns, 8);
     memcpy(&b[kHead], key.dptr, kl);
     memcpy(&b[kHead + kl], old.dptr, ol);
+}
+
+}  // namespace
+
+bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key, datum old, datum now) {
+    if (end <= 0 || key.dsize < 0 || old.dsize < 0 || now.dsize < 0) return false;
+    QZ_dbm_undo* u = undoOf(db);
+    if (!u) {
+        // A handle on a file it reaches through /proc has no directory to
+        // keep it in, and knows it.
+        if (db->undo) noteNotKept(db->pag_path, store, kWhat, db->undo->dirError);
+        return false;
+    }
+    const bool batch = inBatch(db);
+    if (!(batch && u->looked && u->fd >= 0) && !current(u, store) && !openOwn(u, store)) {
+        noteNotKept(db->pag_path, store, kWhat, errno);
+        return false;
+    }
+    u->looked = batch;
+    const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
+    if (batch && mapFor(u, total)) {
+        fillRecord(u->map, store, end, key, old, now);
+        const uint64_t sum = recordSum(u->map, total - 8);
+        memcpy(&u->map[total - 8], &sum, 8);
+        u->armed = true;
+        return true;
+    }
+    std::vector<unsigned char> b(total);
+    fillRecord(b.data(), store, end, key, old, now);
     const uint64_t sum = recordSum(b.data(), total - 8);
     memcpy(&b[total - 8], &sum, 8);
     if (!QZpwriteFull(u->fd, b.data(), total, 0)) {
@@ -165,6 +226,10 @@ void undoDone(QZ_dbm_db* db) {
     QZ_dbm_undo* u = db->undo;
     if (!u || !u->armed) return;
     u->armed = false;
+    if (u->map) {
+        memset(u->map, 0, sizeof kMark);
+        return;
+    }
     static const char kNone[sizeof kMark] = {};
     if (!QZpwriteFull(u->fd, kNone, sizeof kNone, 0)) {
         (void)!ftruncate(u->fd, 0);
@@ -185,9 +250,14 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
         if (fstat(fd, &u->st) != 0) return forget(u);
     }
     char mark[sizeof kMark];
-    if (pread(u->fd, mark, sizeof mark, 0) == static_cast<ssize_t>(sizeof mark) && memcmp(mark, kMark, sizeof mark) == 0 &&
-        ftruncate(u->fd, 0) != 0)
-        forget(u);
+    if (pread(u->fd, mark, sizeof mark, 0) == static_cast<ssize_t>(sizeof mark) && memcmp(mark, kMark, sizeof mark) == 0) {
+        unmap(u);
+        if (ftruncate(u->fd, 0) != 0) forget(u);
+    }
+}
+
+void undoUnlocked(QZ_dbm_db* db) {
+    if (db->undo) unmap(db->undo);
 }
 
 void closeUndo(QZ_dbm_db* db) {

@@ -111,6 +111,18 @@ typedef struct QZ_dbm_db {
     int failure_said;
     // Until then (a monotonic time in ms) the disk has plenty of room.
     long long roomy_until;
+    // The links the .pag file had as last seen: a file renamed over or
+    // removed from its name loses one.
+    long long seen_nlink;
+    // The state of the .pag file its descriptor gave at this access's check
+    // (checked set), for the store that follows under the same lock.
+    struct stat checked_stat;
+    int checked;
+    // A store under way marked in gdbm's header (end_marked), and the file's
+    // length once the store took the mark away (known_size, -1: not known),
+    // for its stamp.
+    int end_marked;
+    long long known_size;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

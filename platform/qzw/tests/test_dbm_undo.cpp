@@ -32,13 +32,16 @@
 namespace hook {
 
 // A process that sets callsToLive to N dies of SIGKILL right after its Nth
-// write(2), pwrite(2), ftruncate(2) or renameat(2) from then on; one that
+// write(2), pwrite(2), ftruncate(2) or renameat(2) from then on, one that
+// sets dieAfterPwrite right after it kept the value before of a replace; one that
 // sets kinds has each such call noted there ('w', 'p', 't', 'r').
 int callsToLive = 0;
 bool dieAfterPwrite = false;
 char* kinds = nullptr;
 int* noted = nullptr;
 constexpr int kMostNoted = 256;
+// A writer that sets this dies on entering gdbm's store, once it ran it.
+void (*beforeStoreDies)() = nullptr;
 
 void counted(char kind) {
     if (kinds && *noted < kMostNoted) kinds[(*noted)++] = kind;
@@ -61,9 +64,19 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
 extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
     static auto real = hook::next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     const ssize_t rc = real(fd, bytes, count, at);
-    if (hook::dieAfterPwrite) raise(SIGKILL);
+    // The value before is the write that begins with its record's mark (the
+    // store's own mark in gdbm's header comes before it).
+    if (hook::dieAfterPwrite && count >= 8 && memcmp(bytes, "QZUNDO2\n", 8) == 0) raise(SIGKILL);
     hook::counted('p');
     return rc;
+}
+extern "C" int gdbm_store(GDBM_FILE f, datum key, datum value, int flag) {
+    static auto real = hook::next<int (*)(GDBM_FILE, datum, datum, int)>("gdbm_store");
+    if (hook::beforeStoreDies) {
+        hook::beforeStoreDies();
+        raise(SIGKILL);
+    }
+    return real(f, key, value, flag);
 }
 extern "C" int ftruncate(int fd, off_t length) {
     static auto real = hook::next<int (*)(int, off_t)>("ftruncate");
@@ -265,10 +278,15 @@ TEST(DbmUndo, AReplaceKilledAtEachCallReadsAsBeforeOrAsStoredAndNothingKeptComes
             ASSERT_FALSE(replaceKilled(dir, size.value, 0, &kinds, size.batch));
             ASSERT_EQ(size.value, readKey(dir, O_RDONLY));
         }
+        // A plain store writes the value before with a call; a mapped
+        // batch into its mapping of the file, as gdbm writes the store
+        // (each kill then comes before the store or after it).
         const size_t kept = kinds.find('p'), cleared = kept == std::string::npos ? kept : kinds.find('p', kept + 1);
-        ASSERT_NE(std::string::npos, cleared) << "nothing kept beside the store, or not cleared: " << kinds;
-        const size_t firstWrite = size.batch ? kept + 2 : kinds.find('w') + 1;
-        const size_t lastWrite = size.batch ? cleared + 1 : kinds.rfind('w') + 1;
+        if (!size.batch) {
+            ASSERT_NE(std::string::npos, cleared) << "nothing kept beside the store, or not cleared: " << kinds;
+        }
+        const size_t firstWrite = size.batch ? 1 : kinds.find('w') + 1;
+        const size_t lastWrite = size.batch ? kinds.size() + 1 : kinds.rfind('w') + 1;
         ASSERT_NE(0u, firstWrite) << "gdbm wrote nothing: " << kinds;
         for (size_t calls = 1; calls <= kinds.size(); ++calls) {
             for (const Deleter deleter : {kByLayer, kByGdbm}) {
@@ -490,6 +508,52 @@ TEST(DbmUndo, AValueBeforeThatCannotBeKeptIsSaidOnceAndTheReplacesStore) {
     int said = 0;
     for (const std::string& line : logged) said += line.find("the value before a replace cannot be kept") != std::string::npos;
     EXPECT_EQ(1, said) << ::testing::PrintToString(logged);
+}
+
+// A replace inside a mapped batch keeps the value before in its mapping of
+// the file beside the store, and writes no call for it: a writer killed
+// inside gdbm's store once gdbm wrote over the old value's room (here: the
+// old value's bytes written over before the kill) leaves the record there
+// for the next process, whose recovery puts the value before back; every
+// other record reads as before, and the record is emptied after.
+TEST(DbmUndo, AReplaceInAMappedBatchKilledInsideGdbmIsPutBackFromTheRecordInTheMapping) {
+    const std::string dir = qztest::makeTempDir("dbmundo");
+    ASSERT_NO_FATAL_FAILURE(seed(dir));
+    static std::string pag;
+    pag = dir + "/" + kStore + ".pag";
+    fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        QZ_dbm_db* w = openStore(dir, O_RDWR);
+        if (!w) _exit(1);
+        const int state = _QZ_lock_dbm_db(w, 0);
+        if (state < 0) _exit(1);
+        _QZ_dbm_db_map(w, 1);
+        hook::beforeStoreDies = [] {
+            hook::beforeStoreDies = nullptr;
+            const std::string bytes = qztest::readFile(pag);
+            const size_t at = bytes.find(kBefore);
+            const int fd = open(pag.c_str(), O_RDWR);
+            const std::string over(kBefore.size() / 2, 'X');
+            if (at == std::string::npos || fd < 0 ||
+                pwrite(fd, over.data(), over.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(over.size()))
+                _exit(3);
+        };
+        (void)storeBytes(w, kKey, patterned(300, 'N'));
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(writer, waitpid(writer, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    qzdbm::UndoRecord kept;
+    ASSERT_TRUE(recordBeside(dir, &kept)) << "no value before kept beside the store";
+    EXPECT_EQ(kBefore, kept.old);
+    logged.clear();
+    EXPECT_EQ(kBefore, readKey(dir, O_RDWR));
+    EXPECT_TRUE(logSaysRestored()) << ::testing::PrintToString(logged);
+    EXPECT_EQ(kBefore, readKey(dir, O_RDONLY));
+    EXPECT_TRUE(othersRead(dir));
+    EXPECT_FALSE(recordBeside(dir, &kept)) << "the record is still there once the store was recovered";
 }
 
 }  // namespace
