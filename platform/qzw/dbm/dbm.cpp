@@ -306,9 +306,18 @@ void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, co
     if (!stored) return;
     int fd = gdbm_fdesc(db->dbf);
     qzdbm::Header h;
-    if (!headerOf(fd, file, static_cast<off_t>(longer), &h)) return;
+    // A failed store put back holds the header as the mark left it, which
+    // no view of the file taken before the store shows: read from the file.
+    const bool read = marked && !stamped ? qzdbm::readHeader(fd, &h) : headerOf(fd, file, static_cast<off_t>(longer), &h);
+    if (!read) return;
     if (marked) {
         if (h.marked && !qzdbm::unmarkEnd(fd, h.next)) return;
+        // What a store put back had added past gdbm's blocks goes too: a
+        // file longer than its blocks reads as one a writer died in.
+        struct stat now;
+        if (!stamped && fstat(fd, &now) == 0 && static_cast<long long>(now.st_size) > h.next &&
+            ftruncate(fd, static_cast<off_t>(h.next)) != 0)
+            return;
         if (h.next > static_cast<long long>(file.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
         db->known_size = h.next > static_cast<long long>(file.st_size) ? h.next : file.st_size;
         struct stat st;

@@ -765,17 +765,28 @@ void writeAtEachCall(const Master& master, const std::vector<Row>& rows, const s
                 if (mode.kind == kFull || mode.kind == kShort) {
                     EXPECT_TRUE(done->rc == 0 || (done->rc == -1 && done->error == ENOSPC))
                         << done->rc << ": " << strerror(done->error);
-                    // Nothing but the disk's error is said: a record beside
-                    // the store cut short by the disk is the disk's failure,
-                    // which fails the store.
-                    EXPECT_EQ(done->saidFull, done->lines) << done->first;
-                    if (done->rc != 0) {
-                        ++(mode.kind == kFull ? fullFailed : shortFailed);
-                        // The second needs no more room, or is refused too,
-                        // and not said again.
-                        EXPECT_TRUE(done->again == 0 || (done->again == -1 && done->againError == ENOSPC))
-                            << strerror(done->againError);
-                        EXPECT_EQ(1, done->saidFull);
+                    // A disk that says it has room (a quota, or one another
+                    // writer filled since it was asked) is not reserved
+                    // against: gdbm's write that meets it leaves the file
+                    // marked for the recovery, which needs room the disk
+                    // does not have, and says so; nothing is lost, as the
+                    // reads below show once there is room again.
+                    if (mode.roomy) {
+                        if (done->rc != 0) ++fullFailed;
+                        EXPECT_EQ(std::string::npos, std::string(done->first).find("Success")) << done->first;
+                    } else {
+                        // Nothing but the disk's error is said: a record
+                        // beside the store cut short by the disk is the
+                        // disk's failure, which fails the store.
+                        EXPECT_EQ(done->saidFull, done->lines) << done->first;
+                        if (done->rc != 0) {
+                            ++(mode.kind == kFull ? fullFailed : shortFailed);
+                            // The second needs no more room, or is refused
+                            // too, and not said again.
+                            EXPECT_TRUE(done->again == 0 || (done->again == -1 && done->againError == ENOSPC))
+                                << strerror(done->againError);
+                            EXPECT_EQ(1, done->saidFull);
+                        }
                     }
                 } else if (mode.kind == kFailed) {
                     failed += done->rc != 0;
