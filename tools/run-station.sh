@@ -26,16 +26,16 @@ replaced_processes() {
         pid=${p#/proc/}
         prog=$(station_program "$pid") || continue
         runs_replaced "$pid" && h=$(held "$pid") || continue
-        echo "$h $prog"
+        printf '%s %s\n' "$h" "$prog"
     done
 }
 # Of those, the ones running the program.
 old_of() {
-    echo "$old" | awk -v prog="$bin/$1" '$2 == prog { print $1 }'
+    printf '%s\n' "$old" | awk -v prog="$bin/$1" '$2 == prog { print $1 }'
 }
-is_old() { echo "$old" | awk -v pid="${1%%:*}" '{ split($1, h, ":") } h[1] == pid { found = 1 } END { exit !found }'; }
+is_old() { printf '%s\n' "$old" | awk -v pid="${1%%:*}" '{ split($1, h, ":") } h[1] == pid { found = 1 } END { exit !found }'; }
 # Each line of held processes named.
-name_all() { for h in $(echo "$1" | cut -d' ' -f1); do echo "  $(named "$h")"; done; }
+name_all() { for h in $(printf '%s\n' "$1" | cut -d' ' -f1); do printf '  %s\n' "$(named "$h")"; done; }
 # Other users' processes of the installed programs that run the build
 # installed before: theirs to end and start again, so named, never
 # signalled, and no reason to stop or keep anything of root's.
@@ -260,7 +260,7 @@ if [ -n "$old" ]; then
     left=$(replaced_processes)
     ended=""
     restarted=" $(echo $restarted) "
-    for h in $(echo "$old" | cut -d' ' -f1); do
+    for h in $(printf '%s\n' "$old" | cut -d' ' -f1); do
         case "$restarted" in *" $h "*) continue ;; esac
         still "$h" "*" || ended="$ended $h"
     done
@@ -275,8 +275,8 @@ if [ -n "$old" ]; then
     if [ -n "$ended" ]; then
         echo "run-station: these programs of the station, started by hand, ended with the build installed before; start them again:" >&2
         for h in $ended; do
-            echo "$old" | awk -v h="$h" '$1 == h { sub(/^[^ ]* /, ""); print }' | while read -r prog; do
-                echo "  ${h%%:*} $(escaped "$prog")"
+            printf '%s\n' "$old" | awk -v h="$h" '$1 == h { sub(/^[^ ]* /, ""); print }' | while IFS= read -r prog; do
+                printf '  %s %s\n' "${h%%:*}" "$(escaped "$prog")"
             done
         done >&2
         [ "$status" -ne 0 ] || status=1
@@ -286,7 +286,7 @@ fi
 # installed before (an operator's map program, say) are theirs: named, and
 # they run the installed build once their user starts them again.
 for pid in $(users_replaced); do
-    echo "run-station: pid $(named "$pid") runs the build installed before as another user; that user ends it and starts it again"
+    printf 'run-station: pid %s runs the build installed before as another user; that user ends it and starts it again\n' "$(named "$pid")"
 done
 # Programs of other installations or users that loaded the station's
 # libraries as installed before keep them. Where this build's tracectl
@@ -299,9 +299,9 @@ for p in /proc/[0-9]*; do
     case "$(exe_of "$pid" 2>/dev/null)" in "$bin"/*) continue ;; esac
     maps_replaced "$pid" "$sp_lib/" || continue
     if [ "${facility_unknown:-0}" -eq 1 ]; then
-        echo "run-station: pid $(named "$pid") runs the station's libraries as installed before: its trace and log records fail until it is started again" >&2
+        printf "run-station: pid %s runs the station's libraries as installed before: its trace and log records fail until it is started again\n" "$(named "$pid")" >&2
     else
-        echo "run-station: pid $(named "$pid") runs the station's libraries as installed before: start it again to run the installed build" >&2
+        printf "run-station: pid %s runs the station's libraries as installed before: start it again to run the installed build\n" "$(named "$pid")" >&2
     fi
 done
 exit "$status"

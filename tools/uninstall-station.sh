@@ -228,7 +228,7 @@ fi
 # Other users' processes of the installed programs run on, theirs.
 for p in /proc/[0-9]*; do
     users_station_program "${p#/proc/}" >/dev/null || continue
-    echo "uninstall: pid $(named "${p#/proc/}") runs a program of the station as another user; it is that user's and runs on"
+    printf "uninstall: pid %s runs a program of the station as another user; it is that user's and runs on\n" "$(named "${p#/proc/}")"
 done
 
 if [ -x "$bin/qzstop" ]; then

@@ -129,6 +129,32 @@ TEST(StationProcs, OnlyRootsProcessesHoldingTheInstallationsOwnReplacedFilesRunT
     }
 }
 
+// A process held by its pid and start time gets a signal only while it is
+// still the process judged: a pid another process took since (another
+// start time) or another user's process is left alone.
+TEST(StationProcs, ASignalGoesOnlyToTheProcessAsJudged) {
+    const pid_t roots = hold(users()[0], kRoot + "/bin/qzspmd");
+    const pid_t nobodys = hold(users()[1], kRoot + "/bin/qzspmd");
+    ASSERT_GT(roots, 0);
+    ASSERT_GT(nobodys, 0);
+    const auto send = [](pid_t pid, long long startShift) {
+        return qztest::runProgram(
+                   {"/bin/sh", "-c",
+                    "prefix=/usr/QZ; . '" + kTools + "station-procs.shlib'; h=$(held \"$1\") || exit 1;"
+                    " send TERM '' \"$1:$((${h#*:} + $2))\"",
+                    "sh", std::to_string(pid), std::to_string(startShift)})
+            .exitCode();
+    };
+    EXPECT_EQ(0, send(roots, 1));
+    EXPECT_EQ(0, send(nobodys, 0));
+    EXPECT_FALSE(signalled(roots)) << "a pid that another process took since was signalled";
+    EXPECT_FALSE(signalled(nobodys)) << "another user's process was signalled";
+    EXPECT_EQ(0, send(roots, 0));
+    EXPECT_TRUE(qztest::eventually([roots] { return signalled(roots); }, 10000)) << "root's own was not signalled";
+    qztest::stopProgram(roots, SIGKILL);
+    qztest::stopProgram(nobodys, SIGKILL);
+}
+
 // The pid after the text in a script's output, 0 for none.
 pid_t pidAfter(const std::string& out, const std::string& text) {
     const size_t at = out.find(text);
@@ -334,6 +360,12 @@ TEST(StationProcs, AnUpgradeNamesWhatItLeavesAndHowToTurnTracingOnAgain) {
     ASSERT_GT(operators, 0);
     const pid_t byHand = hold(users()[0], kRoot + "/bin/opmail", {"QZ_HELD_UNTIL=" + std::to_string(manager)});
     ASSERT_GT(byHand, 0);
+    // A program of no installation whose name holds terminal control
+    // sequences, with a library of the station loaded.
+    const std::string controls = "/tmp/held\033]0;owned\007\033[2J";
+    ASSERT_EQ(0, system(("cp /bin/sleep '" + controls + "'").c_str()));
+    const pid_t loaded = hold(users()[0], controls, {"QZ_HELD_MAP=/usr/QZ/lib/libheld.so"});
+    ASSERT_GT(loaded, 0);
 
     // Another build's files in place of everything that runs.
     std::string files;
@@ -359,6 +391,11 @@ TEST(StationProcs, AnUpgradeNamesWhatItLeavesAndHowToTurnTracingOnAgain) {
               upgraded.out.find("run-station: pid " + std::to_string(operators) +
                                 " /usr/QZ/bin/qzw_binary (uid 65534) runs the build installed before as another user"))
         << upgraded.out;
+    EXPECT_NE(std::string::npos,
+              upgraded.out.find("run-station: pid " + std::to_string(loaded) +
+                                " /tmp/held\\033]0;owned\\007\\033[2J runs the station's libraries as installed before"))
+        << upgraded.out;
+    EXPECT_EQ(std::string::npos, upgraded.out.find('\033')) << "a control character reached the terminal";
     EXPECT_TRUE(qztest::processAlive(operators));
     EXPECT_FALSE(signalled(operators));
     EXPECT_FALSE(signalled(byHand)) << "the program started by hand ended with the manager, not by a signal";
@@ -373,6 +410,7 @@ TEST(StationProcs, AnUpgradeNamesWhatItLeavesAndHowToTurnTracingOnAgain) {
     EXPECT_EQ(traced, tracedSubsystems()) << upgraded.out;
     EXPECT_NE(std::string::npos, tool("tracectl", {"-ss"}).out.find("/tmp/uptrace")) << tool("tracectl", {"-ss"}).out;
     qztest::stopProgram(operators, SIGKILL);
+    qztest::stopProgram(loaded, SIGKILL);
     const qztest::RunResult purged = qztest::runScript(kTools + "uninstall-station.sh", {kRoot}, {"PURGE=1"}, 300000);
     EXPECT_EQ(0, purged.exitCode()) << purged.out;
     EXPECT_TRUE(qztest::eventually([] { return installed::sysvIpc().empty(); }, 30000)) << installed::sysvIpc();
