@@ -98,6 +98,10 @@ std::string judged(pid_t pid) {
 // the installation's own replaced library or program makes one run the
 // build installed before.
 TEST(StationProcs, OnlyRootsProcessesHoldingTheInstallationsOwnReplacedFilesRunTheBuildBefore) {
+    // The group the installation makes, for the member's rows.
+    if (!getgrnam("qz")) {
+        ASSERT_TRUE(qztest::overlayGroup("qz", 4321));
+    }
     const struct {
         const char* map;  // the removed file the process holds, "" none
         bool replaced;    // for root's process
