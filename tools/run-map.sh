@@ -25,9 +25,11 @@
 # windows and dialogs are placed, not stacked at the screen's corner; an
 # operator's own display is left as it is.
 #
-# A map program that already runs on the display is left alone, however it
-# was started (by an earlier run, or by qzw in a shell): no second one
-# starts, and the script says which one runs.
+# A map program of root's that already runs on the display is left alone,
+# however it was started (by an earlier run, or by qzw in a shell): no
+# second one starts, and the script says which one runs. Another user's
+# process of the program is that user's: neither ended by --stop nor taken
+# for the map program that runs.
 #
 # The program logs its user on to the security service before it opens a
 # window. Without a terminal of its own it gets the login through a pipe
@@ -64,8 +66,10 @@ answers_ours() { [ ! -L "$xauth_file" ] && XAUTHORITY=$xauth_file answers "$1"; 
 # the log ours afterwards. The pid records go where only root writes.
 
 # A process of this installation runs in this script's mount namespace
-# (ours); a map program is a live process of the installed program
-# (is_map_program), also of the build installed before.
+# (ours); a map program is root's live process of the installed program
+# (is_map_program), also of the build installed before. Another user's
+# process of the program is that user's: never ended here, and never the
+# map program that "already runs" for root.
 
 # Ends the map programs with the station's programs below them, and
 # removes every map program's record; with --stop-all the recorded Xvfb
@@ -78,22 +82,21 @@ stop_map() {
         n=${f#"$prefix/pids/qzw_run."}
         n=${n%.pid}
         if [ -z "$p" ]; then
-            old=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$f" 2>/dev/null || true)
+            old=$(sed -n '1s/^\([0-9][0-9]*\)\( [0-9][0-9]*\)\{0,1\}$/\1/p' "$f" 2>/dev/null || true)
             named="no pid"
             [ -z "$old" ] || named="pid $old, which is not the map program"
             echo "no map program runs on :$n (its record names $named); record removed"
         fi
         rm -f "$f"
     done
-    tree=$(tree_of $programs)
-    for p in $tree; do
-        station_program "$p" >/dev/null && kill "$p" 2>/dev/null || true
-    done
+    # Root's programs of the installation below them; each judged again
+    # just before its signal.
+    send TERM "" $(tree_of $programs)
     for p in $programs; do
         if gone_within 300 $p; then
-            echo "map program, pid $p, ended"
+            echo "map program, pid ${p%%:*}, ended"
         else
-            echo "run-map: the map program, pid $p, did not end in 30 s" >&2
+            echo "run-map: the map program, pid ${p%%:*}, did not end in 30 s" >&2
             status=1
         fi
     done
@@ -103,16 +106,16 @@ stop_map() {
         f=$prefix/pids/qzw_run.$kind
         [ -f "$f" ] || [ -L "$f" ] || continue
         p=$(recorded "$f")
-        what="the window manager"
-        [ "$kind" = wm ] || what="the Xvfb"
+        what="the window manager" pattern="*/openbox"
+        [ "$kind" = wm ] || what="the Xvfb" pattern="*/Xvfb"
         if [ -z "$p" ]; then
             echo "$what of an earlier run is not running; record removed"
         else
-            kill "$p" 2>/dev/null || true
+            send TERM "$pattern" "$p"
             if gone_within 300 "$p"; then
-                echo "$what, pid $p, ended"
+                echo "$what, pid ${p%%:*}, ended"
             else
-                echo "run-map: $what, pid $p, did not end in 30 s" >&2
+                echo "run-map: $what, pid ${p%%:*}, did not end in 30 s" >&2
                 status=1
             fi
         fi
@@ -135,27 +138,29 @@ display_number() {
 # The map program that runs on the display, as "pid" ("-" when the server
 # shows its windows but no process of this installation is known to own
 # them), or nothing. The record of an earlier run comes first; then any
-# process of the installed program whose environment names the display
-# (qzw hands DISPLAY on as it was given); last the server itself, which
-# knows the program's windows by their class whoever started it.
+# process of root's of the installed program whose environment names the
+# display (qzw hands DISPLAY on as it was given); last the server itself,
+# which knows the program's windows by their class whoever started it.
 map_on_display() {
     p=$(recorded "$pidfile")
-    if [ -n "$p" ]; then echo "$p"; return; fi
+    if [ -n "$p" ]; then echo "${p%%:*}"; return; fi
     for p in $(map_programs); do
-        d=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p' | head -n 1)
-        if [ -n "$d" ] && [ "$(display_number "$d")" = "$number" ]; then echo "$p"; return; fi
+        d=$(tr '\0' '\n' <"/proc/${p%%:*}/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p' | head -n 1)
+        if [ -n "$d" ] && [ "$(display_number "$d")" = "$number" ]; then echo "${p%%:*}"; return; fi
     done
     if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '("[^"]*" "QZw")'; then
         echo "-"
     fi
 }
 
-# A window manager of ours that runs on display number $1.
+# The window manager of ours that runs on display number $1, held (the
+# record's, while it is that process).
 wm_file=$prefix/pids/qzw_run.wm
 our_wm() {
     [ -r "$wm_file" ] && [ ! -L "$wm_file" ] || return 1
-    w=$(sed -n "1s/^$1 \([0-9][0-9]*\)$/\1/p" "$wm_file")
-    ours "$w" && case "$(readlink "/proc/$w/exe" 2>/dev/null)" in */openbox) true ;; *) false ;; esac
+    [ "$(sed -n '1s/^\([0-9][0-9]*\) .*$/\1/p' "$wm_file")" = "$1" ] || return 1
+    w=$(recorded "$wm_file")
+    [ -n "$w" ] && echo "$w"
 }
 
 # Starts the window manager on the Xvfb started here (display number $1)
@@ -163,7 +168,20 @@ our_wm() {
 # a new window would still open unplaced. Without openbox the map program
 # runs all the same, its windows unplaced.
 start_wm() {
-    our_wm "$1" && return 0
+    if w=$(our_wm "$1"); then
+        # One that an earlier build's launcher started has no cache setting
+        # and writes its own log in root's home: it is started again here
+        # with the setting (the windows stay and the new one takes them).
+        if tr '\0' '\n' <"/proc/${w%%:*}/environ" 2>/dev/null | grep -qxF -e "XDG_CACHE_HOME=$wm_cache" -e "XDG_CACHE_HOME=/dev/null"; then
+            return 0
+        fi
+        echo "the window manager on :$1, pid ${w%%:*}, runs without the station's cache setting: started again with it"
+        send TERM "*/openbox" "$w"
+        if ! gone_within 300 "$w"; then
+            echo "run-map: the window manager, pid ${w%%:*}, did not end in 30 s; it runs on without the setting" >&2
+            return 0
+        fi
+    fi
     if ! command -v openbox >/dev/null 2>&1; then
         echo "run-map: openbox is not installed (tools/setup-deps.sh installs it); windows open unplaced" >&2
         return 0
@@ -196,8 +214,7 @@ start_wm() {
         kill -0 "$wm" 2>/dev/null || break
         if XAUTHORITY=$xauth_file xprop -display ":$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
             grep -q 'window id'; then
-            rm -f "$wm_file"
-            echo "$1 $wm" >"$wm_file"
+            record_process "$wm_file" "$1" "$wm" || true
             echo "window manager on :$1, pid $wm"
             return 0
         fi
@@ -214,7 +231,7 @@ xvfb_file=$prefix/pids/qzw_run.xvfb
 display=${DISPLAY:-}
 authority=""
 if { [ -z "$display" ] || ! answers "$display"; } && [ -r "$xvfb_file" ] && [ ! -L "$xvfb_file" ]; then
-    earlier=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*$/\1/p' "$xvfb_file")
+    earlier=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*\( [0-9][0-9]*\)\{0,1\}$/\1/p' "$xvfb_file")
     if [ -n "$earlier" ] && answers_ours ":$earlier" && ! XAUTHORITY=/dev/null answers ":$earlier"; then
         display=:$earlier
         authority=$xauth_file
@@ -266,8 +283,7 @@ if [ -z "$authority" ] && { [ -z "$display" ] || ! answers "$display"; }; then
     fi
     display=:$number
     authority=$xauth_file
-    rm -f "$xvfb_file"
-    echo "$number $xvfb" >"$xvfb_file"
+    record_process "$xvfb_file" "$number" "$xvfb" || true
     echo "Xvfb $display, pid $xvfb"
     start_wm "$number"
 fi
@@ -317,14 +333,16 @@ fi
 rm -f "$pidfile"
 # printf is the shell's own: the password is on no command line. The
 # program's log-on reads both lines from the pipe; nothing else holds them.
-# The shell in the new session writes its own pid, which the launcher and
-# then the program keep (each replaces the one before). The log is made
-# before setsid returns, so it is root's by the time it is read below.
+# The shell in the new session writes its own pid with its start time,
+# which the launcher and then the program keep (each replaces the one
+# before). The log is made before setsid returns, so it is root's by the
+# time it is read below.
 printf '%s\n%s\n' "$login" "$password" | {
     exec 3<&0 </dev/null
     cd /
     ZRAUTH_FD=3 DISPLAY=$display "$bin/qzlogrun" "$log" \
-        setsid -f /bin/sh -c 'echo $$ >"$0"; exec "$1"' "$pidfile" "$bin/qzw"
+        setsid -f /bin/sh -c 'read -r s </proc/$$/stat; f=$0 q=$1; set -- ${s##*) }; shift 19
+            echo "$$ $1" >"$f"; exec "$q"' "$pidfile" "$bin/qzw"
 } || { echo "run-map: cannot make $log" >&2; exit 1; }
 password=""
 
@@ -337,7 +355,7 @@ alive() {
 pid=""
 tries=0
 while :; do
-    [ -n "$pid" ] || pid=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$pidfile" 2>/dev/null || true)
+    [ -n "$pid" ] || pid=$(sed -n '1s/^\([0-9][0-9]*\) [0-9][0-9]*$/\1/p' "$pidfile" 2>/dev/null || true)
     if [ -n "$pid" ] && grep -q "Initialization complete" "$log" 2>/dev/null; then
         echo "map program on $display, pid $pid"
         exit 0

@@ -170,13 +170,16 @@ fi
 need_rmtree
 
 # A process of this installation runs in the caller's mount namespace (ours):
-# a station in another namespace is neither waited for nor stopped.
+# a station in another namespace is neither waited for nor stopped. It is
+# root's: another user's process of the installed programs is that user's,
+# named below and left running (on the files it holds), never a reason to
+# refuse.
 
-# Processes of this installation running one of its programs, as "pid program".
+# Root's processes of this installation running one of its programs, as
+# "PID:START program" (held).
 running() {
     for p in /proc/[0-9]*; do
-        exe=$(readlink "$p/exe" 2>/dev/null) || continue
-        case "$exe" in "$bin"/*) ours "${p#/proc/}" && echo "${p#/proc/} $exe" ;; esac
+        exe=$(station_program "${p#/proc/}") && h=$(held "${p#/proc/}") && echo "$h $exe"
     done
 }
 
@@ -186,10 +189,7 @@ running() {
 maps=""
 for f in "$prefix"/pids/qzw_run.*.pid; do maps="$maps $(recorded "$f")"; done
 helpers="$(recorded "$prefix/pids/qzw_run.wm") $(recorded "$prefix/pids/qzw_run.xvfb")"
-helpers_run() {
-    for pid in $helpers; do kill -0 "$pid" 2>/dev/null && return 0; done
-    return 1
-}
+helpers_run() { ! gone_within 1 $helpers; }
 # The X socket directory, when the station's Xvfb made it (run-map.sh
 # notes that): it goes once that Xvfb is gone, if nothing else is in it.
 x11_made=0
@@ -203,7 +203,7 @@ x11_made=0
 from_map() {
     tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -q '^QZwSessionKey='
 }
-tools=$(running | while read -r pid exe; do from_map "$pid" && echo "$pid"; done)
+tools=$(running | while read -r h exe; do from_map "${h%%:*}" && echo "$h"; done)
 
 # What this uninstall stops: the process manager and what it runs (also
 # what it names in its status), the client daemon, the trace readers, the
@@ -214,17 +214,22 @@ roots="$maps $tools"
     roots="$roots $("$bin/qzstatus" 2>/dev/null | sed -n 's/.*, pid \([0-9][0-9]*\).*/\1/p')"
 roots="$roots $(running | awk -v bin="$bin" '$2 == bin "/qzspmd" || $2 == bin "/zrsecltd" || $2 == bin "/ntl_reader" { print $1 }')"
 stopped=$(tree_of $roots)
-is_stopped() { echo "$stopped" | grep -qx "$1"; }
+is_stopped() { echo "$stopped" | grep -qxF "$1"; }
 
 # Any other program of the station that runs (one an operator started by
 # hand, say) would outlast the stop: the uninstall is refused before anything
 # is stopped, and the station is left as it was.
-strays=$(running | while read -r pid exe; do is_stopped "$pid" || echo "$pid $exe"; done)
+strays=$(running | while read -r h exe; do is_stopped "$h" || echo "$h"; done)
 if [ -n "$strays" ]; then
     echo "uninstall: these programs of the station still run; stop them and try again:" >&2
-    echo "$strays" >&2
+    for h in $strays; do named "$h"; done >&2
     exit 1
 fi
+# Other users' processes of the installed programs run on, theirs.
+for p in /proc/[0-9]*; do
+    users_station_program "${p#/proc/}" >/dev/null || continue
+    printf "uninstall: pid %s runs a program of the station as another user; it is that user's and runs on\n" "$(named "${p#/proc/}")"
+done
 
 if [ -x "$bin/qzstop" ]; then
     "$bin/qzstop" >/dev/null 2>&1
@@ -244,10 +249,8 @@ fi
 # The map programs that run-map.sh started with what they started (the
 # Tools menu's programs, wherever they run now), and the Xvfb and window
 # manager started for them.
-for pid in $(tree_of $maps $tools); do
-    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in "$bin"/*) ours "$pid" && kill "$pid" 2>/dev/null ;; esac
-done
-for pid in $helpers; do kill "$pid" 2>/dev/null; done
+send TERM "" $(tree_of $maps $tools)
+for h in $helpers; do send TERM "*/openbox" "$h"; send TERM "*/Xvfb" "$h"; done
 
 # The daemons take a moment to end; a tree is never pulled from under a
 # running program.
@@ -258,7 +261,7 @@ while [ -n "$(running)" ] && [ $tries -lt 30 ]; do
 done
 if [ -n "$(running)" ]; then
     echo "uninstall: these programs of the station did not end; nothing is removed:" >&2
-    running >&2
+    for h in $(running | cut -d' ' -f1); do named "$h"; done >&2
     exit 1
 fi
 tries=0

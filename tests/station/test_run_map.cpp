@@ -314,6 +314,76 @@ TEST_F(RunMap, TheStopEndsTheMapProgramAndNeverAProcessThatTookItsPid) {
     qztest::stopProgram(other);
 }
 
+// Another user's process of the installed map program, on the display the
+// script uses, is that user's: the stop leaves it running, and the launcher
+// starts root's own program beside it instead of taking it for root's.
+TEST_F(RunMap, AnotherUsersMapProgramIsNeitherEndedNorTakenForRoots) {
+    const qztest::RunResult first = run();
+    ASSERT_EQ(0, first.exitCode()) << first.out;
+    const std::string display = displayAfter(first.out, "Xvfb");
+    const pid_t program = pidAfter(first.out, "map program on " + display);
+    ASSERT_GT(program, 0) << first.out;
+    const pid_t users = qztest::startProgram(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kProgram, "600"},
+        {"DISPLAY=" + display});
+    ASSERT_GT(users, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::executableOf(users) == kProgram; }, 20000));
+
+    const qztest::RunResult stopped = stop("--stop");
+    EXPECT_EQ(0, stopped.exitCode()) << stopped.out;
+    EXPECT_EQ("map program, pid " + std::to_string(program) + ", ended\n", stopped.out);
+    EXPECT_TRUE(qztest::processAlive(users));
+
+    const qztest::RunResult again = run();
+    EXPECT_EQ(0, again.exitCode()) << again.out;
+    EXPECT_EQ(std::string::npos, again.out.find("already runs")) << again.out;
+    const pid_t mine = pidAfter(again.out, "map program on " + display);
+    EXPECT_GT(mine, 0) << again.out;
+    EXPECT_NE(users, mine);
+    EXPECT_EQ(2u, starts());
+    EXPECT_TRUE(qztest::processAlive(users));
+    qztest::stopProgram(users);
+}
+
+// A window manager that an earlier build's launcher started runs without
+// the cache setting, and writes its own log in the caller's home: the next
+// run starts it again with the setting, and says so.
+TEST_F(RunMap, AWindowManagerOfAnEarlierLauncherIsStartedAgainWithTheCacheSetting) {
+    const qztest::RunResult first = run();
+    ASSERT_EQ(0, first.exitCode()) << first.out;
+    const std::string display = displayAfter(first.out, "Xvfb");
+    ASSERT_TRUE(end(pidAfter(first.out, "map program on " + display)));
+    ASSERT_TRUE(end(pidAfter(first.out, "window manager on " + display)));
+    const std::string home = qztest::makeTempDir("run-map-home");
+    const pid_t old = qztest::startProgram({"/usr/bin/env", "-u", "XDG_CACHE_HOME", "HOME=" + home, "/usr/bin/setsid",
+                                            "openbox", "--sm-disable", "--config-file",
+                                            kPrefix + "/conf/openbox/rc.xml"},
+                                           {"DISPLAY=" + display, "XAUTHORITY=" + kAuthority});
+    ASSERT_GT(old, 0);
+    ASSERT_TRUE(qztest::eventually([&] { return managed(display, kAuthority); }, 30000));
+    // The earlier launcher's record: the display and the pid.
+    qztest::writeFile(kPrefix + "/pids/qzw_run.wm", display.substr(1) + " " + std::to_string(old) + "\n");
+
+    const qztest::RunResult again = run({"HOME=" + home});
+    ASSERT_EQ(0, again.exitCode()) << again.out;
+    EXPECT_NE(std::string::npos,
+              again.out.find("the window manager on " + display + ", pid " + std::to_string(old) +
+                             ", runs without the station's cache setting: started again with it\n"))
+        << again.out;
+    const size_t newLine = again.out.find("\nwindow manager on " + display + ", pid ");
+    ASSERT_NE(std::string::npos, newLine) << again.out;
+    const pid_t fresh = static_cast<pid_t>(std::atoi(again.out.c_str() + again.out.find(", pid ", newLine) + 6));
+    EXPECT_NE(old, fresh);
+    EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(old); }, 20000));
+    const std::string environ = qztest::readFile("/proc/" + std::to_string(fresh) + "/environ");
+    EXPECT_NE(std::string::npos, environ.find(std::string("XDG_CACHE_HOME=") + kPrefix + "/pids" + '\0'));
+    EXPECT_TRUE(managed(display, kAuthority));
+    // And the next run keeps the one with the setting.
+    const qztest::RunResult third = run({"HOME=" + home});
+    EXPECT_EQ(std::string::npos, third.out.find("window manager")) << third.out;
+    EXPECT_TRUE(qztest::processAlive(fresh));
+}
+
 TEST_F(RunMap, ALinkAtTheAuthorityFileIsNeitherFollowedNorKept) {
     qztest::writeFile("/tmp/victim", "keep\n", 0644);
     ASSERT_EQ(0, symlink("/tmp/victim", kAuthority.c_str()));

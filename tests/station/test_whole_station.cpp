@@ -742,7 +742,7 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
           "map program, pid " + std::to_string(map) + ", ended",
           "The process manager (pid " + std::to_string(manager) + ") and its daemons ran the build installed before",
           std::string("The trace facility ran the build installed before: it is removed and made anew"),
-          std::string("Tracing that was on is off now (tracectl -tn turns it on again), its file /tmp/uptrace"),
+          std::string("Tracing that was on is off now, its file /tmp/uptrace"),
           std::string("\n    SNMP "), std::string("\n    QZW "),
           std::string("Log classes set before are the installed build's again"),
           std::string("\n    SNMP WARNING DISASTER\n"),

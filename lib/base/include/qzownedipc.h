@@ -81,6 +81,10 @@ int findOwned(const char* name, const Expect& e);
 // expected. created, when given, tells whether this call made it; stale counts
 // the records found naming no such object (left from before a restart, or
 // naming an object another user now holds at that id). -1 with errno.
+// Here and in makeFresh and removeOwned, an object that the record still
+// names as root made it (its key and creation time, root its creator and
+// owner) but that is not as expected (an earlier build's, made to other
+// expectations) goes with its record: nothing could find it again.
 int takeOrMake(const char* name, const Expect& e, bool* created = nullptr, int* stale = nullptr);
 
 // For root: a new object, recorded in place of the earlier one, which goes

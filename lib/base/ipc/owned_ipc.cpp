@@ -304,6 +304,26 @@ int verifiedEntry(int dir, const char* name, const Expect& e, int* stale) {
     return id;
 }
 
+// The object a record names when it is still the one root made and
+// recorded (its recorded key and, where the kernel keeps it fixed, its
+// creation time, with root its creator and owner) but is not as now
+// expected: made by an earlier build to other expectations, or while the
+// station's group could not be looked up. Once its record is replaced or
+// removed nobody can find it again, so it goes before that; an object at
+// the id that is not the recorded one is left alone.
+void removeUnexpected(int dir, const char* name, Kind kind) {
+    Record r;
+    if (!readEntry(dir, name, &r) || r.kind != kindLetter(kind)) return;
+    ipc_perm p{};
+    size_t size = 0;
+    time_t ctime = 0;
+    if (!stat(r.id, kind, &p, &size, &ctime)) return;
+    if (p.__key != r.key || (kind != Kind::sem && static_cast<long long>(ctime) != r.ctime) || p.cuid != 0 ||
+        p.uid != 0)
+        return;
+    remove(r.id, kind);
+}
+
 int makeRecorded(int dir, const char* name, const Expect& e) {
     const int id = makeUnkeyed(e);
     if (id < 0) return -1;
@@ -378,6 +398,7 @@ int takeOrMake(const char* name, const Expect& e, bool* created, int* stale) {
     if (lock.dir() < 0) return -1;
     const int id = verifiedEntry(lock.dir(), name, e, stale);
     if (id >= 0) return id;
+    removeUnexpected(lock.dir(), name, e.kind);
     const int made = makeRecorded(lock.dir(), name, e);
     if (made >= 0 && created) *created = true;
     return made;
@@ -388,6 +409,7 @@ int makeFresh(const char* name, const Expect& e, int* stale) {
     if (lock.dir() < 0) return -1;
     const int old = verifiedEntry(lock.dir(), name, e, stale);
     if (old >= 0 && !remove(old, e.kind)) return -1;
+    if (old < 0) removeUnexpected(lock.dir(), name, e.kind);
     return makeRecorded(lock.dir(), name, e);
 }
 
@@ -401,6 +423,7 @@ bool removeOwned(const char* name, const Expect& e) {
     Locked lock;
     if (lock.dir() < 0) return errno == ENOENT;
     const int id = verifiedEntry(lock.dir(), name, e, nullptr);
+    if (id < 0) removeUnexpected(lock.dir(), name, e.kind);
     const bool removed = id < 0 || remove(id, e.kind);
     const int err = errno;
     if (removed && unlinkat(lock.dir(), fileName(name).c_str(), 0) != 0 && errno != ENOENT) return false;
