@@ -71,7 +71,10 @@ zrcString EventThreshDnode::argumentText() const {
 bool EventThreshDnode::setSpec(int i, const zrString& ref) {
     zrcString name;
     int word = 0;
-    if (!AttrListElem::splitSpec(ref, name, word)) {
+    // "~" closes the written list and an empty token ends it: an attribute
+    // of either name would be written as the list's end and read back as
+    // the label.
+    if (!AttrListElem::splitSpec(ref, name, word) || name.length() == 0 || name == "~") {
         AOT_ERROR << "EventThreshDnode: attribute reference refused: '" << ref << "'" << std::endl;
         return false;
     }

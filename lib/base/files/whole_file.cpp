@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "qzunguessable.h"
 
@@ -42,6 +45,41 @@ bool writeAllOf(int fd, const std::string& s) {
     return true;
 }
 
+// The process's file-creation mask, read without setting it (umask(2)
+// would, for a moment, for every thread).
+mode_t currentUmask() {
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (fgets(line, sizeof line, f))
+            if (strncmp(line, "Umask:", 6) == 0) {
+                fclose(f);
+                return static_cast<mode_t>(strtoul(line + 6, nullptr, 8)) & 0777;
+            }
+        fclose(f);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// The bytes of fd on disk, then temp at name in dir, then the directory on
+// disk so that the rename is. fd is closed; temp is removed on a failure
+// before the rename.
+bool placeSynced(int dir, int fd, const std::string& temp, const std::string& name) {
+    const bool synced = fsync(fd) == 0;
+    int err = errno;
+    const bool closed = close(fd) == 0;
+    if (!closed && synced) err = errno;
+    if (!synced || !closed || renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+        if (synced && closed) err = errno;
+        unlinkat(dir, temp.c_str(), 0);
+        errno = err;
+        return false;
+    }
+    // The new name is the file's only once the directory is on disk too.
+    return fsync(dir) == 0 || errno == EINVAL;
+}
+
 }  // namespace
 
 QZwholeFile::~QZwholeFile() { abandon(); }
@@ -57,14 +95,30 @@ void QZwholeFile::abandon() {
 }
 
 bool QZwholeFile::begin(const std::string& path, mode_t mode, uid_t owner, gid_t group) {
+    QZwholeMode how(mode);
+    how.owner = owner;
+    how.group = group;
+    return open(AT_FDCWD, path, how);
+}
+
+bool QZwholeFile::begin(int dir, const std::string& path, const QZwholeMode& how) { return open(dir, path, how); }
+
+bool QZwholeFile::open(int at, const std::string& path, const QZwholeMode& how) {
     abandon();
     if (!split(path, &dirName_, &last_)) return false;
-    dir_ = open(dirName_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at != AT_FDCWD && dirName_ == ".") dirName_.clear();
+    dir_ = openat(at, dirName_.empty() ? "." : dirName_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_ < 0) return false;
+    // Through another's descriptor the name has no path of its own to give.
+    if (at != AT_FDCWD) dirName_ = "/proc/self/fd/" + std::to_string(dir_);
+    mode_t mode = how.lessUmask ? how.mode & ~currentUmask() : how.mode;
+    struct stat was {};
+    if (how.keepReplaced && fstatat(dir_, last_.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(was.st_mode))
+        mode = was.st_mode & 0777;
     for (int tries = 0; tries < 8 && fd_ < 0; ++tries) {
         std::string name;
         if (!QZunguessableName(("." + last_).substr(0, 200) + ".new-", &name)) break;
-        fd_ = openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd_ = openat(dir_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0) temp_ = name;
         else if (errno != EEXIST) break;
     }
@@ -72,8 +126,8 @@ bool QZwholeFile::begin(const std::string& path, mode_t mode, uid_t owner, gid_t
         abandon();
         return false;
     }
-    const bool given = (owner == static_cast<uid_t>(-1) && group == static_cast<gid_t>(-1)) ||
-                       fchown(fd_, owner, group) == 0;
+    const bool given = (how.owner == static_cast<uid_t>(-1) && how.group == static_cast<gid_t>(-1)) ||
+                       fchown(fd_, how.owner, how.group) == 0;
     if (!given || fchmod(fd_, mode) != 0) {
         abandon();
         return false;
@@ -88,17 +142,55 @@ bool QZwholeFile::commit() {
         errno = EBADF;
         return false;
     }
-    const bool synced = fsync(fd_) == 0;
-    const int closed = close(fd_);
+    const int fd = fd_;
     fd_ = -1;
-    if (!synced || closed != 0 || renameat(dir_, temp_.c_str(), dir_, last_.c_str()) != 0) {
-        abandon();
+    const bool kept = placeSynced(dir_, fd, temp_, last_);
+    temp_.clear();
+    abandon();
+    return kept;
+}
+
+bool QZputWhole(int dir, const std::string& temp, const std::string& name) {
+    const int fd = openat(dir, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        unlinkat(dir, temp.c_str(), 0);
+        errno = err;
         return false;
     }
-    temp_.clear();
-    // The new name is the file's only once the directory is on disk too.
-    const bool kept = fsync(dir_) == 0 || errno == EINVAL;
-    abandon();
+    return placeSynced(dir, fd, temp, name);
+}
+
+bool QZputWhole(const std::string& temp, const std::string& path) {
+    std::string dirName, last;
+    if (!split(path, &dirName, &last)) {
+        const int err = errno;
+        unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
+    const size_t slash = temp.rfind('/');
+    const std::string tempLast = slash == std::string::npos ? temp : temp.substr(slash + 1);
+    const std::string tempDir = slash == std::string::npos ? "." : slash == 0 ? "/" : temp.substr(0, slash);
+    const int dir = open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
+    // Both in one directory, or the rename would not be one step on one disk.
+    struct stat a {}, b {};
+    if (stat(tempDir.c_str(), &a) != 0 || fstat(dir, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
+        close(dir);
+        unlink(temp.c_str());
+        errno = EXDEV;
+        return false;
+    }
+    const bool kept = QZputWhole(dir, tempLast, last);
+    const int err = errno;
+    close(dir);
+    errno = err;
     return kept;
 }
 
@@ -116,4 +208,19 @@ bool QZreplaceWhole(const std::string& path, mode_t mode, const std::function<bo
 bool QZreplaceWholeText(const std::string& path, const std::string& content, mode_t mode, uid_t owner,
                         gid_t group) {
     return QZreplaceWhole(path, mode, [&](int fd) { return writeAllOf(fd, content); }, owner, group);
+}
+
+bool QZreplaceWhole(int dir, const std::string& path, const QZwholeMode& how,
+                    const std::function<bool(int fd)>& write) {
+    QZwholeFile f;
+    if (!f.begin(dir, path, how)) return false;
+    if (!write(f.fd())) {
+        f.abandon();
+        return false;
+    }
+    return f.commit();
+}
+
+bool QZreplaceWholeText(int dir, const std::string& path, const std::string& content, const QZwholeMode& how) {
+    return QZreplaceWhole(dir, path, how, [&](int fd) { return writeAllOf(fd, content); });
 }
