@@ -10,6 +10,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/../whole-file.shlib"
 prefix=${PREFIX:?}
 conf="$prefix/conf"
 install -d -m 0755 "$conf" "$prefix/lib"
@@ -43,7 +44,7 @@ RESPONSE_TIMEOUT: 600
 CFG
     sed -i "s#\$PREFIX#$prefix#" "$tmp"
     chmod 0644 "$tmp"
-    mv "$tmp" "$cfg"
+    put_whole "$tmp" "$cfg"
 fi
 echo "XMP configuration $cfg ready"
 
@@ -62,7 +63,7 @@ for pkg in "1.2.826.0.1050.1.3 xmpsnmppkg" "1.2.826.0.1050.1.2 xmpcmispkg"; do
         [ "$last" = "[PACKAGE]" ] || printf '[PACKAGE]\n' >>"$tmp"
         printf '%s %s DLL PRELOAD\n' "$oid" "$module" >>"$tmp"
         chmod 0644 "$tmp"
-        mv "$tmp" "$cfg"
+        put_whole "$tmp" "$cfg"
         echo "XMP package module $module named in $cfg"
     fi
 done
@@ -79,7 +80,7 @@ if command -v gencat >/dev/null 2>&1; then
     work=$(mktemp -d "$nls/.xmpcat.XXXXXX")
     gencat "$work/xmp.cat" "$src"
     chmod 0644 "$work/xmp.cat"
-    mv -f "$work/xmp.cat" "$nls/xmp.cat"
+    put_whole "$work/xmp.cat" "$nls/xmp.cat"
     rmdir "$work"
     echo "XMP message catalogue $nls/xmp.cat ready"
 else

@@ -10,6 +10,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/../whole-file.shlib"
 prefix=${PREFIX:?}
 
 conf="$prefix/conf/qzsuf"
@@ -26,10 +27,10 @@ if [ -L "$file" ]; then
     echo "79-qzevlogd: $file is a link; left alone" >&2
     exit 0
 fi
-tmp=$(mktemp "$lrf/.ems_sieve_agent.XXXXXX")
+tmp=$(aside_of "$file")
 printf '%s\n' "ems_sieve_agent:$prefix/bin/qzevlogd" "QZs_YES_START:pmd,trapd" "1.2.124.360501.3.13:*:QZs_GETR/QZs_CANR" > "$tmp"
 chmod 0644 "$tmp"
-mv -f "$tmp" "$file"
+put_whole "$tmp" "$file"
 # A station registered already keeps its lines: qzaddobj marks the old one
 # deleted and appends the new.
 "$prefix/bin/qzaddobj" -f "$conf" "$file" >/dev/null

@@ -28,6 +28,7 @@
 #include "pagednode.h"
 #include "setmibdnode.h"
 #include "setstatednode.h"
+#include "threshdnode.h"
 #include "trapdnodes.h"
 #include "userexitdnode.h"
 #include "zrcollcmpdnode.h"
@@ -590,7 +591,6 @@ TEST(RuleSetFile, EveryKindsDataStringReadsBackAsStored) {
         {"EventThresh", "0 3 60 0 ~ Origin ~.x ~ T1"},
         {"EventThresh", "0 3 60 0 ~ Origin ~.2 Specific ~ T1"},
         {"EventThresh", "0 3 60 0 ~.1 T1"},
-        {"EventThresh", "0 3 60 0 ~ \"\".1 ~ T1"},
     };
     zrtest::LogCapture log;
     for (const Case& c : cases) {
@@ -612,6 +612,24 @@ TEST(RuleSetFile, EveryKindsDataStringReadsBackAsStored) {
     }
     // Such a name is refused, and said so, as a spec with no name is.
     EXPECT_TRUE(log.has("attribute reference refused: '~.x'"));
+
+    // A row the editor left empty: the attributes after it and the label
+    // read back.
+    EventThreshDnode made;
+    made.setAttributeName(0, "Origin");
+    made.setAttributeName(1, "");
+    made.setAttributeName(2, "Specific.2");
+    made.setLabel(zrString("T2"));
+    zrTokenString once;
+    made.store(once);
+    EventThreshDnode back;
+    back.load(once);
+    zrTokenString again;
+    back.store(again);
+    EXPECT_EQ(std::string(once.text()), std::string(again.text()));
+    EXPECT_STREQ("T2", back.label().text());
+    ASSERT_EQ(2, back.getAttributeCount());
+    EXPECT_STREQ("Specific.2", back.attributeName(1));
 }
 
 // The rule-set file replaced keeps the mode its owner gave it; a new one is

@@ -1,7 +1,9 @@
 // Replacing a file whole (see qzwholefile.h).
 #include "qzwholefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "qzunguessable.h"
 
 namespace {
+
+// QZunguessableName's.
+constexpr size_t kRandomLetters = 12;
+// Seconds a new file lies unlocked at most, between its making and its lock.
+constexpr time_t kLeftoverAge = 60;
 
 // The directory part and the last component of path; false (EISDIR) when the
 // last names a directory.
@@ -63,21 +71,67 @@ mode_t currentUmask() {
 }
 
 // The bytes of fd on disk, then temp at name in dir, then the directory on
-// disk so that the rename is. fd is closed; temp is removed on a failure
-// before the rename.
-bool placeSynced(int dir, int fd, const std::string& temp, const std::string& name) {
-    const bool synced = fsync(fd) == 0;
-    int err = errno;
-    const bool closed = close(fd) == 0;
-    if (!closed && synced) err = errno;
-    if (!synced || !closed || renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
-        if (synced && closed) err = errno;
+// disk so that the rename is. fd is closed only once temp has its name, so
+// that a lock on it is held to the end; temp is removed on a failure before
+// the rename.
+bool placeSynced(int dir, int fd, const std::string& temp, const std::string& name, bool sync = true) {
+    if ((sync && fsync(fd) != 0) || renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+        const int err = errno;
+        close(fd);
         unlinkat(dir, temp.c_str(), 0);
         errno = err;
         return false;
     }
-    // The new name is the file's only once the directory is on disk too.
-    return fsync(dir) == 0 || errno == EINVAL;
+    if (close(fd) != 0) return false;
+    // The new name is the file's only once the directory is on disk too. A
+    // directory its writer may make names in but not read (a shared cache's)
+    // is held by a path descriptor, which cannot sync it: the kernel writes
+    // the rename in its own time.
+    if (!sync || fsync(dir) == 0 || errno == EINVAL) return true;
+    const int failed = errno;
+    if (failed == EBADF && (fcntl(dir, F_GETFL) & O_PATH) != 0) return true;
+    errno = failed;
+    return false;
+}
+
+// The directory, for making names in and syncing; a path descriptor when it
+// may be written but not read.
+int openDirectory(int at, const char* name) {
+    const int dir = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0 || errno != EACCES) return dir;
+    return openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A live writer's new file is locked from the moment after it is made to
+// the moment after it has its name; one unlocked, a while old, of the
+// writer's own user and of the name's form, was left by a writer killed
+// before its commit, and nothing else would ever remove it.
+void removeLeftovers(int dir, const std::string& prefix) {
+    const int scan = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scan < 0) return;  // a directory its writer may not read keeps them
+    DIR* d = fdopendir(scan);
+    if (d == nullptr) {
+        close(scan);
+        return;
+    }
+    const time_t old = time(nullptr) - kLeftoverAge;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + kRandomLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_mtime < old &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Still the file looked at, not one put at its name since.
+            struct stat now {};
+            if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+                now.st_dev == st.st_dev)
+                unlinkat(dir, name.c_str(), 0);
+        }
+        close(fd);
+    }
+    closedir(d);
 }
 
 }  // namespace
@@ -107,21 +161,25 @@ bool QZwholeFile::open(int at, const std::string& path, const QZwholeMode& how) 
     abandon();
     if (!split(path, &dirName_, &last_)) return false;
     if (at != AT_FDCWD && dirName_ == ".") dirName_.clear();
-    dir_ = openat(at, dirName_.empty() ? "." : dirName_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dir_ = openDirectory(at, dirName_.empty() ? "." : dirName_.c_str());
     if (dir_ < 0) return false;
     // Through another's descriptor the name has no path of its own to give.
     if (at != AT_FDCWD) dirName_ = "/proc/self/fd/" + std::to_string(dir_);
+    sync_ = how.sync;
     mode_t mode = how.lessUmask ? how.mode & ~currentUmask() : how.mode;
     struct stat was {};
     if (how.keepReplaced && fstatat(dir_, last_.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(was.st_mode))
         mode = was.st_mode & 0777;
+    const std::string prefix = (("." + last_).substr(0, 200) + ".new-").substr(0, 200);
+    removeLeftovers(dir_, prefix);
     for (int tries = 0; tries < 8 && fd_ < 0; ++tries) {
         std::string name;
-        if (!QZunguessableName(("." + last_).substr(0, 200) + ".new-", &name)) break;
+        if (!QZunguessableName(prefix, &name)) break;
         fd_ = openat(dir_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ >= 0) temp_ = name;
         else if (errno != EEXIST) break;
     }
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) abandon();
     if (fd_ < 0) {
         abandon();
         return false;
@@ -144,7 +202,7 @@ bool QZwholeFile::commit() {
     }
     const int fd = fd_;
     fd_ = -1;
-    const bool kept = placeSynced(dir_, fd, temp_, last_);
+    const bool kept = placeSynced(dir_, fd, temp_, last_, sync_);
     temp_.clear();
     abandon();
     return kept;
@@ -172,7 +230,7 @@ bool QZputWhole(const std::string& temp, const std::string& path) {
     const size_t slash = temp.rfind('/');
     const std::string tempLast = slash == std::string::npos ? temp : temp.substr(slash + 1);
     const std::string tempDir = slash == std::string::npos ? "." : slash == 0 ? "/" : temp.substr(0, slash);
-    const int dir = open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = openDirectory(AT_FDCWD, dirName.c_str());
     if (dir < 0) {
         const int err = errno;
         unlink(temp.c_str());

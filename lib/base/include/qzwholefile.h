@@ -37,6 +37,10 @@ struct QZwholeMode {
     // The replaced file's permission bits, when a regular file is at the
     // name (never followed); a new file is made as above.
     bool keepReplaced = false;
+    // false: neither the file nor the directory is synced, for a file
+    // rewritten at every turn of a loop, whose next turn writes it again;
+    // a crash of the machine may then find the old file at the name.
+    bool sync = true;
     // Given before a byte is in the file; -1 leaves the writer's.
     uid_t owner = static_cast<uid_t>(-1);
     gid_t group = static_cast<gid_t>(-1);
@@ -69,6 +73,7 @@ private:
     bool open(int at, const std::string& path, const QZwholeMode& how);
     int dir_ = -1;
     int fd_ = -1;
+    bool sync_ = true;
     std::string dirName_, last_, temp_;
 };
 
