@@ -9,6 +9,11 @@
 // disk. A failure at any step (a full disk among them) leaves the old file
 // as it was and removes the new one.
 //
+// The writer holds a lock (flock) on its new file from just after making it
+// to just after the rename. A new file of the name's form, of the writer's
+// own user, unlocked and over a minute old, was left by a writer killed
+// before its commit: the next writer of the same name removes it.
+//
 // The name is taken as the caller gives it: absolute, relative to the
 // working directory, through links on its way; its last component is the
 // file replaced (a link there is replaced by the file, its target left

@@ -23,7 +23,6 @@
 #include "registration/App.h"
 #include "registration/RegFiles.h"
 
-
 int saveAppRegistration(App* app) {
     if (app == nullptr || app->regFile() == nullptr || app->regFile()[0] == '\0')
         return -1;
