@@ -21,6 +21,7 @@ fi
 # run (a tracectl that finds no facility is not asked: it would make the
 # facility's generation word before the installation).
 . "$here/station-procs.shlib"
+. "$here/whole-file.shlib"
 facility_runs() {
     for p in /proc/[0-9]*; do
         [ "$(station_program "${p#/proc/}")" != "$bin/ntl_reader" ] || return 0
@@ -30,10 +31,11 @@ facility_runs() {
 if [ -x "$prefix/bin/tracectl" ] && [ -d "$prefix/pids" ] && [ ! -L "$prefix/pids" ] &&
     [ "$(stat -c %u "$prefix/pids")" = 0 ] && facility_runs; then
     note=$prefix/pids/tracectl.installed-before
-    rm -f "$note" "$note.new"
+    rm -f "$note"
+    new=$(aside_of "$note")
     # A report with a reader missing says so and fails, and still tells.
-    timeout 60 "$prefix/bin/tracectl" -ss >"$note.new" 2>/dev/null || true
-    if [ -s "$note.new" ]; then mv -f "$note.new" "$note"; else rm -f "$note.new"; fi
+    timeout 60 "$prefix/bin/tracectl" -ss >"$new" 2>/dev/null || true
+    if [ -s "$new" ]; then put_whole "$new" "$note"; else rm -f "$new"; fi
 fi
 
 # The build's own files are staged first and then put in place by the rule

@@ -45,6 +45,7 @@ walker_place=uninstall
 here=$(cd "$(dirname "$0")" && pwd)
 # What makes a process the station's (ours, recorded, tree_of, ...).
 . "$here/station-procs.shlib"
+. "$here/whole-file.shlib"
 sp_who=uninstall
 
 # The tree goes through qzrmtree, which walks it by descriptors: no name
@@ -105,7 +106,7 @@ keep_walker() {
     if [ -d "$w" ] && "$rmtree" -m "$w" >/dev/null 2>&1; then return 1; fi
     [ -d "$w" ] || mkdir -m 0700 "$w" || return 1
     chown 0:0 "$w" && chmod 0700 "$w" &&
-        cp "$rmtree" "$w/qzrmtree.new" && chmod 0700 "$w/qzrmtree.new" && mv -f "$w/qzrmtree.new" "$w/qzrmtree"
+        { new=$(aside_of "$w/qzrmtree") && cp "$rmtree" "$new" && chmod 0700 "$new" && put_whole "$new" "$w/qzrmtree"; }
 }
 
 # The prefix itself, emptied, goes unless it is a mount point; when it

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "qzsafefile.h"
+#include "qzwholefile.h"
 
 int openOwnState(int dir, const char* name, bool privateToOwner, std::string* refused) {
     return QZopenOwnForReadingAt(dir, name, name, geteuid(), privateToOwner ? 077 : 0, "trapd's", refused);
@@ -26,17 +27,9 @@ int makeState(int dir, const char* name, std::string* why) {
 }
 
 bool placeState(int dir, int fd, const char* name, std::string* why) {
-    const std::string fresh = std::string(name) + ".new";
-    // A crash of the machine after the rename must not leave the name on an
-    // empty file: the bytes go to disk first; then the directory, so that
-    // the name stays on the new file, not the old one or none.
-    if (fsync(fd) != 0 || renameat(dir, fresh.c_str(), dir, name) != 0) {
-        *why = fresh + ": " + strerror(errno);
-        (void)unlinkat(dir, fresh.c_str(), 0);
-        return false;
-    }
-    if (fsync(dir) != 0) {
-        *why = std::string(name) + ": the directory's sync: " + strerror(errno);
+    (void)fd;  // stays the caller's: the backlog appends to it once placed
+    if (!QZputWhole(dir, std::string(name) + ".new", name)) {
+        *why = std::string(name) + ": " + strerror(errno);
         return false;
     }
     return true;

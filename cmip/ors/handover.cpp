@@ -82,7 +82,7 @@ bool writeUpload(ORSfrw& db, const std::string& stamp) {
     std::string bytes = ok ? readAll(work, &read) : std::string();
     unlink(work.c_str());
     unlink(ORSf::LockPath(work).c_str());
-    return ok && read && ORSfrw::WriteWhole(path, ".tmp", bytes) == 0;
+    return ok && read && ORSfrw::WriteWhole(path, bytes) == 0;
 }
 
 void leave() {
@@ -145,7 +145,7 @@ void do_new_master(const OrsIndication& ind, ORSfrw& db) {
     const std::string before = readAll(db.Filename(), &saved);
     auto undo = [&](const char* where) {
         ORS_LOG(WARNING, 9, where);
-        if (saved) ORSfrw::WriteWhole(db.Filename(), ".undo", before);
+        if (saved) ORSfrw::WriteWhole(db.Filename(), before);
         unlink(uploadPath(db.Filename()).c_str());
         G_cache.Flush();
         refuseResource(ind);

@@ -16,12 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <libgen.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <system_error>
 #include <thread>
+
+#include "qzwholefile.h"
 
 namespace {
 
@@ -776,35 +777,19 @@ int ORSfrw::Repair() {
     return changed;
 }
 
-int ORSfrw::WriteWhole(const std::string& path, const std::string& suffix, const std::string& text) {
-    std::string aside = path + suffix;
-    // What a killed collection left behind is not ours to keep.
-    ::unlink(aside.c_str());
-    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
-    if (fd < 0) return ORS_IO_ERROR;
-    shareWithGroup(fd);
+int ORSfrw::WriteWhole(const std::string& path, const std::string& text) {
+    QZwholeFile whole;
+    if (!whole.begin(path, 0640)) return ORS_IO_ERROR;
+    shareWithGroup(whole.fd());
     size_t done = 0;
     bool ok = true;
     while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ssize_t n = ::write(whole.fd(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += static_cast<size_t>(n);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(aside.c_str(), path.c_str()) != 0) {
-        ::unlink(aside.c_str());
-        return ORS_IO_ERROR;
-    }
-    std::string dir = path;
-    dir = dirname(&dir[0]);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
-    return 0;
+    return ok && whole.commit() ? 0 : ORS_IO_ERROR;
 }
 
 int ORSfrw::CopyTo(const std::string& path) {
@@ -881,7 +866,7 @@ int ORSfrw::CollectGarbage(const std::string& owner, const std::string& gcTime) 
     // The modification time stays: it is the latest change the file has seen.
     std::string header = std::string(text, 4) + ":" + gcTime + ":" + h.substr(14, 8) + ":" + owner +
                          std::string(256 - owner.size(), ' ') + ":\n";
-    int rc = WriteWhole(name_.str(), ".gc", header + body);
+    int rc = WriteWhole(name_.str(), header + body);
     if (rc == 0) {
         int fd = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {

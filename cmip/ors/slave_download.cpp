@@ -10,24 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <libgen.h>
 
 #include "ors_settings.h"
 #include "orsfrw.h"
 #include "qzfdio.h"
+#include "qzwholefile.h"
 
 namespace {
 
 constexpr int kBlocksPerStep = 32;
-
-bool syncDirOf(const std::string& path) {
-    std::string copy = path;
-    int d = open(dirname(&copy[0]), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return false;
-    bool ok = fsync(d) == 0;
-    close(d);
-    return ok;
-}
 
 }  // namespace
 
@@ -157,15 +148,12 @@ ORSdownload::Step ORSdownload::finish(const std::string& owner) {
     // The header is written in place: the daemon indexes the file once,
     // when it takes it up after the rename.
     if (ORSfrw::StampHeader(fileFd_, "00000000", owner) != 0) return fail("cannot write the new file's header");
-    if (fsync(fileFd_) != 0) return fail(std::string("fsync: ") + std::strerror(errno));
     close(fileFd_);
     fileFd_ = -1;
-    if (rename(path_.c_str(), db_.c_str()) != 0) {
-        why_ = std::string("rename: ") + std::strerror(errno);
-        unlink(path_.c_str());
+    if (!QZputWhole(path_, db_)) {
+        why_ = std::string("cannot put the new file in place: ") + std::strerror(errno);
         return kFailed;
     }
-    syncDirOf(db_);
     unlink(ORSf::LockPath(path_).c_str());
     return kComplete;
 }

@@ -19,6 +19,7 @@
 #include "slave_events.h"
 #include "slave_mode.h"
 #include "slave_replies.h"
+#include "qzwholefile.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ bool sameEntry(const QZsOrsEntry& a, const QZsOrsEntry& b) {
     return a.time == b.time && a.objectClass == b.objectClass && a.objectInstance == b.objectInstance &&
            a.operations == b.operations && a.stack == b.stack && a.qos == b.qos && a.agent == b.agent &&
            a.password == b.password && a.targetHost == b.targetHost && a.hostName == b.hostName;
-}
-
-// The file on the disk before a rename gives it the database's name.
-bool syncFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
 }
 
 // The error of a confirm (-1 none) and whether it carries the refused
@@ -434,7 +426,7 @@ bool SlaveResync::wrapUpCmis() {
     std::string sum;
     bool whole = fresh_->GetGlobalInfo(&sum, nullptr, nullptr, nullptr) == 0 && std::string(fresh_->CsumFile()) == sum;
     fresh_.reset();
-    if (!whole || !syncFile(dnld_) || rename(dnld_.c_str(), path_.c_str()) != 0) {
+    if (!whole || !QZputWhole(dnld_, path_)) {
         ORS_LOG(WARNING, 9, "ORSresync::wrapUpDownload");
         unlink(dnld_.c_str());
         return false;

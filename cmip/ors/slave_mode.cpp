@@ -34,6 +34,7 @@
 #include "slave_events.h"
 #include "slave_exchange.h"
 #include "slave_file.h"
+#include "qzwholefile.h"
 
 std::string G_masterName;
 
@@ -256,11 +257,7 @@ void rebuildAsMaster(const std::string& when) {
     }
     if (rc != ORS_NOT_FOUND) return fail(w.get(), 83);
     if (w->SetGCTime(when) != 0) return fail(w.get(), 83);
-    // On the disk before it takes the database's name.
-    int fd = open(work.c_str(), O_RDONLY | O_CLOEXEC);
-    bool synced = fd >= 0 && fsync(fd) == 0;
-    if (fd >= 0) close(fd);
-    if (!synced || rename(work.c_str(), path.c_str()) != 0) return fail(w.get(), 83);
+    if (!QZputWhole(work, path)) return fail(w.get(), 83);
     G_cache.Flush();
     w.reset();
     X.db.reset(new ORSfrw(path.c_str()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qzsafefile.h"
+#include "qzwholefile.h"
 
 namespace qzevlog {
 
@@ -284,11 +285,11 @@ bool EventLog::flush(std::string* why) {
 }
 
 bool EventLog::rewrite(std::string* why) {
-    const std::string fresh = path_ + ".new";
-    unlink(fresh.c_str());
-    int fd = QZopenDbNoFollow(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL, 0640);
+    QZwholeFile whole;
+    // Kept open past the commit: the log goes on in the new file.
+    const int fd = whole.begin(path_, 0640) ? dup(whole.fd()) : -1;
     if (fd < 0) {
-        *why = err(fresh);
+        *why = err(path_);
         return false;
     }
     if (group_ != static_cast<gid_t>(-1)) (void)!fchown(fd, static_cast<uid_t>(-1), group_);
@@ -311,21 +312,13 @@ bool EventLog::rewrite(std::string* why) {
         }
         if (!ok) break;
     }
-    ok = ok && writeAll(fd, out, written) && fsync(fd) == 0 && rename(fresh.c_str(), path_.c_str()) == 0;
+    ok = ok && writeAll(fd, out, written) && whole.commit();
     if (!ok) {
-        *why = err(fresh);
+        *why = err(path_);
         close(fd);
-        unlink(fresh.c_str());
         return false;
     }
     written += out.size();
-    // The directory entry too, so the rename itself survives a crash.
-    const std::string dir = path_.substr(0, path_.rfind('/') == std::string::npos ? 0 : path_.rfind('/'));
-    int d = QZopenDirNoFollow(dir.empty() ? "." : dir.c_str());
-    if (d >= 0) {
-        fsync(d);
-        close(d);
-    }
     close(fd_);
     fd_ = fd;
     for (size_t i = 0; i < index_.size(); i++) index_[i].offset = moved[i];

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "qzsafefile.h"
+#include "qzwholefile.h"
 
 namespace {
 std::string failure(const std::string& what) { return what + ": " + std::strerror(errno); }
@@ -23,23 +24,10 @@ bool HeldFile::save(const std::string& text, std::string* why, bool durable) con
         *why = failure(dir_);
         return false;
     }
-    const std::string tmp = "." + name_ + ".new";
-    (void)unlinkat(d, tmp.c_str(), 0);
-    int fd = openat(d, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    for (size_t at = 0; ok && at < text.size();) {
-        ssize_t n = write(fd, text.data() + at, text.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) at += size_t(n);
-    }
-    ok = ok && (!durable || fsync(fd) == 0);
-    if (fd >= 0) ok = close(fd) == 0 && ok;
-    ok = ok && renameat(d, tmp.c_str(), d, name_.c_str()) == 0;
-    if (!ok) {
-        *why = failure(path());
-        (void)unlinkat(d, tmp.c_str(), 0);
-    }
+    QZwholeMode how(0600);
+    how.sync = durable;
+    const bool ok = QZreplaceWholeText(d, name_, text, how);
+    if (!ok) *why = failure(path());
     close(d);
     return ok;
 }

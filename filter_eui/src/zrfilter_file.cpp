@@ -1,9 +1,8 @@
 // Putting, getting, deleting and listing the rules of a filter file.
 //
 // A change locks the filter file (fcntl, whole file) for its whole course,
-// writes the new text to "<path>.tmp", created exclusively beside it and
-// never through a link, syncs it, gives it the file's mode and owner and
-// renames it over the file. A failure at any point removes the temporary
+// writes the new text to a file beside it with the file's mode and owner
+// (the whole-file call), and puts it over the file. A failure at any point removes the temporary
 // file and leaves the filter file byte for byte as it was; a writer that
 // waited for the lock finds the file replaced and starts again on the new
 // one, so concurrent puts all land.
@@ -22,6 +21,7 @@
 
 #include "zrfilter_resolve.h"
 #include "zrfilter_text.h"
+#include "qzwholefile.h"
 #include "zrfilterapi.h"
 
 namespace zrfilter {
@@ -42,7 +42,7 @@ char* copyOf(const std::string& s) {
 // One change of a filter file: the locked file and the new copy beside it.
 class Rewrite {
 public:
-    explicit Rewrite(const char* path) : path_(path), tmpPath_(std::string(path) + ".tmp") {}
+    explicit Rewrite(const char* path) : path_(path) {}
     ~Rewrite() {
         abandon();
         if (fd_ >= 0) ::close(fd_);
@@ -72,55 +72,34 @@ public:
             }
             ::close(fd);
         }
-        // A copy left by a writer that died is the layer's own: it goes, a
-        // link planted there with it (unlinking does not follow it).
-        if (::unlink(tmpPath_.c_str()) < 0 && errno != ENOENT) return ZRFILTER_ACCESS;
-        tmp_ = ::open(tmpPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return tmp_ < 0 ? ZRFILTER_ACCESS : ZRFILTER_OK;
+        QZwholeMode how(st_.st_mode & 07777);
+        if (st_.st_uid != ::geteuid() || st_.st_gid != ::getegid()) {
+            how.owner = st_.st_uid;
+            how.group = st_.st_gid;
+        }
+        return whole_.begin(AT_FDCWD, path_, how) ? ZRFILTER_OK : ZRFILTER_ACCESS;
     }
 
     int fd() const { return fd_; }
     bool write(const std::string& s) {
-        if (!writeAll(tmp_, s)) failed_ = true;
+        if (!writeAll(whole_.fd(), s)) failed_ = true;
         return !failed_;
     }
     bool failed() const { return failed_; }
 
     // 0 once the copy has replaced the file, else 2 (the file unchanged).
     int commit() {
-        bool ok = !failed_ && ::fsync(tmp_) == 0 && ::fchmod(tmp_, st_.st_mode & 07777) == 0;
-        if (ok && (st_.st_uid != ::geteuid() || st_.st_gid != ::getegid()))
-            ok = ::fchown(tmp_, st_.st_uid, st_.st_gid) == 0;
-        ok = ::close(tmp_) == 0 && ok;
-        tmp_ = -1;
-        if (ok && ::rename(tmpPath_.c_str(), path_.c_str()) == 0) {
-            syncDirectory();
-            return ZRFILTER_OK;
-        }
-        ::unlink(tmpPath_.c_str());
+        if (!failed_ && whole_.commit()) return ZRFILTER_OK;
+        whole_.abandon();
         return ZRFILTER_ACCESS;
     }
 
-    void abandon() {
-        if (tmp_ < 0) return;
-        ::close(tmp_);
-        tmp_ = -1;
-        ::unlink(tmpPath_.c_str());
-    }
+    void abandon() { whole_.abandon(); }
 
 private:
-    void syncDirectory() {
-        size_t slash = path_.rfind('/');
-        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-        int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (d >= 0) {
-            ::fsync(d);
-            ::close(d);
-        }
-    }
-
-    std::string path_, tmpPath_;
-    int fd_ = -1, tmp_ = -1;
+    std::string path_;
+    QZwholeFile whole_;
+    int fd_ = -1;
     bool failed_ = false;
     struct stat st_{};
 };

@@ -281,8 +281,10 @@ TEST_F(FilterFile, ALinkAtTheTemporaryNameIsNotFollowed) {
     EXPECT_EQ(put(path(), "b", nullptr, "y"), 0);
     EXPECT_EQ(readFile(path("victim")), "untouched\n");
     EXPECT_EQ(readFile(path()), "RuleName=a\nRuleContent=x\nRuleName=b\nRuleContent=y\n");
+    // Not the writer's name: left as it was.
     struct stat sb;
-    EXPECT_NE(lstat(path("rules.tmp").c_str(), &sb), 0);
+    ASSERT_EQ(lstat(path("rules.tmp").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISLNK(sb.st_mode));
     // The filter file itself a link: a writer refuses it.
     ASSERT_EQ(symlink(path("victim").c_str(), path("linked").c_str()), 0);
     EXPECT_EQ(put(path("linked"), "c", nullptr, "z"), ZRFILTER_ACCESS);

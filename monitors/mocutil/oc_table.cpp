@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qzwholefile.h"
+
 bool oc_same_oid(const oid_value& a, const oid_value& b) {
     if (a.count != b.count) return false;
     for (int i = 0; i < a.count; ++i)
@@ -348,41 +350,33 @@ void OcTable::write(FILE* out) const {
 }
 
 bool OcTable::oc_write_mib(const std::string& path, std::string* why) const {
-    const std::string aside = path + ".new";
-    // What a killed run left is ours to drop; a link there is removed, never
-    // followed.
-    unlink(aside.c_str());
-    int fd = open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    QZwholeFile whole;
+    if (!whole.begin(path, 0644)) {
         *why = strerror(errno);
         return false;
     }
-    fchmod(fd, 0644);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    fcntl(fd, F_SETLK, &lock);
-    FILE* out = fdopen(fd, "w");
+    fcntl(whole.fd(), F_SETLK, &lock);
+    const int fd = dup(whole.fd());
+    FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!out) {
         *why = strerror(errno);
-        close(fd);
-        unlink(aside.c_str());
+        if (fd >= 0) close(fd);
         return false;
     }
     write(out);
-    bool ok = fflush(out) == 0 && !ferror(out) && fsync(fd) == 0;
+    bool ok = fflush(out) == 0 && !ferror(out);
     int err = errno;
     if (fclose(out) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && rename(aside.c_str(), path.c_str()) != 0) {
+    if (ok && !whole.commit()) {
         ok = false;
         err = errno;
     }
-    if (!ok) {
-        *why = strerror(err);
-        unlink(aside.c_str());
-    }
+    if (!ok) *why = strerror(err);
     return ok;
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "qzwholefile.h"
+
 const char* const kShpmonDefaultFile =
     "# Please DO NOT translate anything in this file\n"
     "# This file is /usr/QZ/conf/shpmon.conf\n"
@@ -70,35 +72,10 @@ bool readAll(const std::string& path, std::string* text) {
 
 // The text into a file beside path, then renamed over it.
 bool replaceFile(const std::string& path, const std::string& text, std::string* why) {
-    std::string aside = path + ".new";
-    unlink(aside.c_str());
-    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
-    if (fd < 0) {
-        *why = aside + ": " + strerror(errno);
-        return false;
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *why = aside + ": " + strerror(errno);
-            close(fd);
-            unlink(aside.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        *why = aside + ": " + strerror(errno);
-        unlink(aside.c_str());
-        return false;
-    }
-    if (rename(aside.c_str(), path.c_str()) != 0) {
+    QZwholeMode how(0664);
+    how.lessUmask = true;
+    if (!QZreplaceWholeText(AT_FDCWD, path, text, how)) {
         *why = path + ": " + strerror(errno);
-        unlink(aside.c_str());
         return false;
     }
     return true;

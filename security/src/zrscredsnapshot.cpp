@@ -12,6 +12,7 @@
 #include <string>
 
 #include "qzfdio.h"
+#include "qzwholefile.h"
 #include "zrgss/zelta_fcc.h"
 #include "zrslogin.h"
 
@@ -52,17 +53,9 @@ bool readFile(int dirFd, const char* name, std::string& bytes) {
     return ok;
 }
 
-// Through a fresh file and a rename, owner only.
+// Replaced whole, owner only.
 bool writeFile(int dirFd, const std::string& name, const std::string& bytes) {
-    const std::string tmp = "." + name + ".restore";
-    unlinkat(dirFd, tmp.c_str(), 0);
-    const int fd = openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = QZwriteFull(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && renameat(dirFd, tmp.c_str(), dirFd, name.c_str()) != 0) ok = false;
-    if (!ok) unlinkat(dirFd, tmp.c_str(), 0);
-    return ok;
+    return QZreplaceWholeText(dirFd, name, bytes, QZwholeMode(0600));
 }
 
 }  // namespace

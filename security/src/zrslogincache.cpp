@@ -21,6 +21,7 @@
 
 #include "qzfdio.h"
 #include "qzlookup.h"
+#include "qzwholefile.h"
 #include "zrstransport.h"
 
 namespace {
@@ -175,19 +176,15 @@ int zrs_update_Cache(ZRSLogInfo* info) {
     zrs_packLogInfo(*info, bytes);
     memset(bytes + 283, 0, sizeof info->passkey);  // the passkey stays out of the file
 
-    // A fresh, exclusively created file (mkstemp: O_EXCL, mode 0600) cannot
-    // be a link somebody planted; the rename then replaces whatever the name
-    // held, a link included, without following it.
-    std::string temp = std::string(kCachePrefix) + ".U" + std::to_string(uid) + ".XXXXXX";
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = (!asRoot || fchown(fd, uid, gid) == 0) && fchmod(fd, 0600) == 0 &&
-             QZwriteFull(fd, bytes, sizeof bytes);
-        ok = close(fd) == 0 && ok;
-        ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok) unlink(temp.c_str());
+    // Made whole beside the name (a link planted there is replaced, never
+    // followed), the user's own before a byte is in it.
+    QZwholeMode how(0600);
+    if (asRoot) {
+        how.owner = uid;
+        how.group = gid;
     }
+    const std::string text(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    const bool ok = QZreplaceWholeText(AT_FDCWD, path, text, how);
     if (!ok) {
         secLogMsg(4, 1, 0, "update_Cache() could not open Uuid cachefile %s.\n", path.c_str());
         return 35;

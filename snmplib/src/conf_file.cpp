@@ -18,6 +18,7 @@
 
 #include "conf_private.h"
 #include "qzutil.h"
+#include "qzwholefile.h"
 
 namespace {
 
@@ -510,21 +511,15 @@ int QZsnmpConfExportFile(const char* path, exportFlags_t flags) {
         path = QZsnmpConfFileName();
     }
     FILE* s = stdout;
-    std::string tmp;
+    QZwholeFile whole;
     if (path) {
-        // Written aside and renamed into place: a reader never finds half a
+        // Written aside and put in place whole: a reader never finds half a
         // file, and a failed export leaves the old one.
-        tmp = std::string(path) + ".XXXXXX";
-        int fd = mkostemp(&tmp[0], O_CLOEXEC);
-        if (fd < 0) {
-            QZsnmpErrno = QZSNMPERR_CONF_NO_WRITE;
-            return -1;
-        }
-        _QZsnmpConfShareFd(fd, 0640);
-        s = fdopen(fd, "w");
+        int fd = whole.begin(path, 0640) ? dup(whole.fd()) : -1;
+        if (fd >= 0) _QZsnmpConfShareFd(fd, 0640);
+        s = fd >= 0 ? fdopen(fd, "w") : nullptr;
         if (!s) {
-            close(fd);
-            unlink(tmp.c_str());
+            if (fd >= 0) close(fd);
             QZsnmpErrno = QZSNMPERR_CONF_NO_WRITE;
             return -1;
         }
@@ -541,13 +536,12 @@ int QZsnmpConfExportFile(const char* path, exportFlags_t flags) {
         return rc;
     }
     int code = QZsnmpErrno;
-    bool written = fflush(s) == 0 && fsync(fileno(s)) == 0;
+    bool written = fflush(s) == 0;
     written = (fclose(s) == 0) && written;
-    if (rc == 0 && (!written || rename(tmp.c_str(), path) < 0)) {
+    if (rc == 0 && (!written || !whole.commit())) {
         code = QZSNMPERR_CONF_NO_WRITE;
         rc = -1;
     }
-    if (rc < 0) unlink(tmp.c_str());
     QZsnmpErrno = code;
     return rc;
 }

@@ -25,7 +25,9 @@
 #include "conf_private.h"
 #include "qzdbm.h"
 #include "qzsnmp_hostaddr.h"
+#include "qzunguessable.h"
 #include "qzutil.h"
+#include "qzwholefile.h"
 
 // ---- files and locks ------------------------------------------------------------------
 
@@ -95,7 +97,7 @@ struct Txn {
 Txn txn;
 
 QZ_dbm_db* openAside(QZ_dbm_db* h, std::string& asideStem) {
-    asideStem = stem(h) + "-new." + std::to_string(getpid());
+    if (!QZunguessableName(stem(h) + "-new.", &asideStem)) return nullptr;
     QZ_dbm_db* a = _QZ_dbm_db_open(nullptr, asideStem.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0660, h->decode,
                                    h->encode);
     if (!a) return nullptr;
@@ -111,7 +113,9 @@ void dropAside(const std::string& asideStem) {
 // Puts the aside database in place of h's and closes it. 0, or -1.
 int installAside(QZ_dbm_db* h, QZ_dbm_db* aside, const std::string& asideStem) {
     _QZ_dbm_db_close(aside);
-    if (rename((asideStem + ".pag").c_str(), h->pag_path) < 0) {
+    // On disk before it takes the name: the store is the station's
+    // configuration, not a cache.
+    if (!QZputWhole(asideStem + ".pag", h->pag_path)) {
         dropAside(asideStem);
         return -1;
     }

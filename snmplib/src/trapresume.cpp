@@ -16,6 +16,7 @@
 #include "qzsnmp_errno.h"
 #include "qzsnmp_trapstream.h"
 #include "trapresume_private.h"
+#include "qzwholefile.h"
 
 namespace {
 
@@ -111,17 +112,8 @@ bool QZtrapResumeSave(const char* path, uint64_t last, std::string* why) {
         *why = dir + ": " + strerror(errno);
         return false;
     }
-    const std::string tmp = "." + name + ".new";
-    (void)unlinkat(d, tmp.c_str(), 0);
-    int fd = openat(d, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    if (ok) {
-        const std::string text = std::to_string(last) + "\n";
-        ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-        ok = close(fd) == 0 && ok;
-        ok = ok && renameat(d, tmp.c_str(), d, name.c_str()) == 0;
-        if (!ok) (void)unlinkat(d, tmp.c_str(), 0);
-    }
+    const std::string text = std::to_string(last) + "\n";
+    const bool ok = QZreplaceWholeText(d, name, text, QZwholeMode(0600));
     if (!ok) *why = std::string(path) + ": " + strerror(errno);
     close(d);
     return ok;

@@ -370,7 +370,7 @@ TEST(UninstallWalk, PurgeAfterAPlainUninstallNeedsNoBuild) {
     const std::string clone = "/tmp/clone-without-build";
     // A clone's tools, without its build.
     ASSERT_EQ(0, system(("mkdir -p " + clone + "/tools && cp " QZ_SOURCE_DIR "/tools/uninstall-station.sh " QZ_SOURCE_DIR
-                         "/tools/station-procs.shlib " + clone + "/tools/")
+                         "/tools/station-procs.shlib " QZ_SOURCE_DIR "/tools/whole-file.shlib " + clone + "/tools/")
                             .c_str()));
     const std::string script = clone + "/tools/uninstall-station.sh";
     const qztest::RunResult plain = qztest::runScript(script, {kPrefix}, {"PURGE=0"}, 120000);

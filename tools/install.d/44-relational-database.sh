@@ -10,6 +10,7 @@
 #
 # Called by install-station.sh with PREFIX set.
 set -eu
+. "$(dirname "$0")/../whole-file.shlib"
 prefix=${PREFIX:?}
 conf="$prefix/conf"
 qdlconf="$conf/qdl.conf"
@@ -26,11 +27,11 @@ if [ -e "$dbconf" ] && [ ! -L "$dbconf" ]; then
     [ -z "$named" ] || instance=$named
 else
     rm -f "$dbconf"
-    tmp="$dbconf.new.$$"
+    tmp=$(aside_of "$dbconf")
     printf 'QDL\n\n\n%s\n\n\n0\n' "$instance" >"$tmp"
     chown root:qz "$tmp"
     chmod 0640 "$tmp"
-    mv -f "$tmp" "$dbconf"
+    put_whole "$tmp" "$dbconf"
 fi
 
 [ ! -L "$qdlconf" ] || rm -f "$qdlconf"

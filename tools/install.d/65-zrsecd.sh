@@ -9,6 +9,7 @@
 #
 # Called by install-station.sh with PREFIX set; runs as root.
 set -eu
+. "$(dirname "$0")/../whole-file.shlib"
 prefix=${PREFIX:?}
 
 conf="$prefix/conf/qzsuf"
@@ -24,11 +25,11 @@ for seed in zrsecd.seed zrsecltd.seed; do
     f="$secconf/$seed"
     # An existing seed is kept: a new one would change every key made from it.
     if [ ! -s "$f" ] || [ -L "$f" ]; then
-        tmp=$(mktemp "$secconf/.$seed.XXXXXX")
+        tmp=$(aside_of "$f")
         head -c 32 /dev/urandom >"$tmp"
         chmod 0600 "$tmp"
         chown root:root "$tmp"
-        mv -f "$tmp" "$f"
+        put_whole "$tmp" "$f"
     fi
     chown root:root "$f"
     chmod 0600 "$f"

@@ -17,6 +17,7 @@
 #
 # Called by install-station.sh with PREFIX set; runs as root.
 set -eu
+. "$(dirname "$0")/../whole-file.shlib"
 prefix=${PREFIX:?}
 conf="$prefix/security/conf"
 table="$conf/restricted.conf"
@@ -28,14 +29,14 @@ if [ -L "$table" ]; then
 fi
 if [ ! -e "$table" ]; then
     umask 077
-    tmp=$(mktemp "$conf/.restricted.conf.XXXXXX")
+    tmp=$(aside_of "$table")
     cat >"$tmp" <<'TABLE'
 # Restricted applications that the security daemon may start for a user.
 # name  /absolute/path  group[,group...]
 TABLE
     chmod 0600 "$tmp"
     chown root:root "$tmp"
-    mv -f "$tmp" "$table"
+    put_whole "$tmp" "$table"
     echo "72-restricted: $table made (empty: no restricted application may run)"
 else
     chown root:root "$table"

@@ -44,7 +44,7 @@ RESPONSE_TIMEOUT: 600
 CFG
     sed -i "s#\$PREFIX#$prefix#" "$tmp"
     chmod 0644 "$tmp"
-    mv "$tmp" "$cfg"
+    put_whole "$tmp" "$cfg"
 fi
 echo "XMP configuration $cfg ready"
 
@@ -63,7 +63,7 @@ for pkg in "1.2.826.0.1050.1.3 xmpsnmppkg" "1.2.826.0.1050.1.2 xmpcmispkg"; do
         [ "$last" = "[PACKAGE]" ] || printf '[PACKAGE]\n' >>"$tmp"
         printf '%s %s DLL PRELOAD\n' "$oid" "$module" >>"$tmp"
         chmod 0644 "$tmp"
-        mv "$tmp" "$cfg"
+        put_whole "$tmp" "$cfg"
         echo "XMP package module $module named in $cfg"
     fi
 done

@@ -73,9 +73,9 @@ public:
     // negative with the old file still in use.
     int CollectGarbage(const std::string& owner, const std::string& gcTime);
 
-    // Writes text as the file at path: aside (path + suffix), synced, renamed
-    // over path, the directory synced; mode 0640. 0 or -9.
-    static int WriteWhole(const std::string& path, const std::string& suffix, const std::string& text);
+    // Replaces the file at path by text, whole (qzwholefile.h); mode 0640,
+    // the station's group. 0 or -9.
+    static int WriteWhole(const std::string& path, const std::string& text);
 
     // Copies the file as it is now to path (replaced; mode 0640), the
     // writers held off meanwhile. Not synced: a copy that serves this

@@ -964,11 +964,16 @@ TEST_F(OrsDb, CollectionKeepsLiveLinesAndReplacesTheFileWhole) {
     ASSERT_EQ(0, other.GetGlobalInfo(&now, nullptr, nullptr, nullptr));
     EXPECT_EQ(now, std::string(db.CsumFile().c_str()));
 
-    // A work file a killed collection left behind is replaced.
-    qztest::writeFile(path_ + ".gc", "half of a file");
+    // A work file a killed collection left behind goes (its name as the
+    // whole-file call makes one, its writer's lock gone with it).
+    const size_t slash = path_.rfind('/');
+    const std::string left = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".new-killedcollct";
+    qztest::writeFile(left, "half of a file");
+    const struct timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, left.c_str(), past, 0));
     ASSERT_EQ(0, db.CollectGarbage("nodeB", "5e000050"));
     EXPECT_EQ(3u, db.LiveCount());
-    EXPECT_NE(0, access((path_ + ".gc").c_str(), F_OK));
+    EXPECT_NE(0, access(left.c_str(), F_OK));
 }
 
 }  // namespace

@@ -250,8 +250,12 @@ int CorrelationDef::store(const char* name) {
     const std::string text = out.str();
 
     // Written aside and put in place whole: a reader sees the old rule set
-    // or the new one, never a part, after a crash too.
-    if (!QZreplaceWholeText(path, text, 0644)) {
+    // or the new one, never a part, after a crash too. A file replaced keeps
+    // the mode its owner gave it; a new one is made as open(2) would make it.
+    QZwholeMode how(0664);
+    how.lessUmask = true;
+    how.keepReplaced = true;
+    if (!QZreplaceWholeText(AT_FDCWD, path, text, how)) {
         int saved = errno;
         AOT_ERROR << "Open error for ruleset store:" << path << " (" << std::strerror(saved) << ")" << std::endl;
         return -1;

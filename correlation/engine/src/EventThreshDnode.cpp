@@ -71,7 +71,9 @@ zrcString EventThreshDnode::argumentText() const {
 bool EventThreshDnode::setSpec(int i, const zrString& ref) {
     zrcString name;
     int word = 0;
-    if (!AttrListElem::splitSpec(ref, name, word)) {
+    // "~" closes the written list: an attribute of that name would be
+    // written as the list's end and read back as the label.
+    if (!AttrListElem::splitSpec(ref, name, word) || name == "~") {
         AOT_ERROR << "EventThreshDnode: attribute reference refused: '" << ref << "'" << std::endl;
         return false;
     }
@@ -596,8 +598,11 @@ int EventThreshDnode::store(zrTokenString& out) {
     out.addToken(timePeriod);
     out.addToken(timeUnit);
     out.addToken("~");
-    // A word index is written as "name.N", the form load reads.
-    for (int i = 0; i < attributeCount; ++i) out.addToken(attributeName(i));
+    // A word index is written as "name.N", the form load reads. A row the
+    // editor left empty is not written: an empty token ends the list, and
+    // what follows would be read as the label.
+    for (int i = 0; i < attributeCount; ++i)
+        if (attributeNames[i].length() > 0) out.addToken(attributeName(i));
     out.addToken("~");
     out.addToken(label());
     return 0;

@@ -28,10 +28,12 @@
 #include "pagednode.h"
 #include "setmibdnode.h"
 #include "setstatednode.h"
+#include "threshdnode.h"
 #include "trapdnodes.h"
 #include "userexitdnode.h"
 #include "zrcollcmpdnode.h"
 #include "zrfielddnodes.h"
+#include "zrtoken.h"
 
 namespace {
 
@@ -537,6 +539,129 @@ TEST(RuleSetFile, ASecondInputWithoutItsWholeIsNotWritten) {
         EXPECT_EQ("", out.str());
         EXPECT_EQ(-1, def.store(name.c_str()));
         EXPECT_EQ(before, qztest::readFile(kDir + name));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind's data string, stored, loaded into a node of its kind and
+// stored again, writes the same tokens: a token stored that the next load
+// reads as another (a name as the list's end marker, say) shows as a
+// difference.
+TEST(RuleSetFile, EveryKindsDataStringReadsBackAsStored) {
+    struct Case {
+        const char* kind;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"RuleSet", "\"my %\"set%\" 100%%\" 1"},
+        {"Root", "x"},
+        {"TrapID", "\"a b\" \"\" \"\" \"\" 0 \"\" \"\" \"\" 0"},
+        {"EventAttr", "Severity 0 \"%%%\" \" \"\" 0"},
+        {"Enterprise", "\"\" 1.3.6.1.4.1.99 \"\""},
+        {"GenericID", "6 \"\""},
+        {"SpecificID", "42 \"a b\""},
+        {"AgentAddr", "10.*.2.3 \"\""},
+        {"Action", "\"/usr/bin/logger -t %\"x%\"\" note"},
+        {"ForwardCorr", "\"\""},
+        {"BlockCorr", "b"},
+        {"ResolvedCorr", "~"},
+        {"OverrideCorr", "3 6 \"raise it\""},
+        {"CauseCorr", "c"},
+        {"UserExit", "\"logger -t corr %\"$ZRC%\" 50%%\" 1 0 5 \"\""},
+        {"SetMIBDnode", "sysContact.0 OctetString Origin 0 \"\" \"\" \"ops %\"desk%\" 100%%\" \"\" 0 \"\" \"\""},
+        {"SetState", "\"Set Corr State\" \"\" 0 down Origin \"Set Corr State\""},
+        {"Page", "\"/usr/QZ/bin/pageAction ops disk full\" pager"},
+        {"CompareMIBDnode", ".1.3.6.1.2.1.1.3.0 1 0 0x10 \"\" \"\" \"\" 2 \"\" 0 \"\""},
+        {"SetZRField", "Status \"\" 3 0 0 0 1 \"\" \"\" 2"},
+        {"ZRFldCmp", "\"IP Status\" Critical \"\" 0 1 1 0 1 4 \"\" 0"},
+        {"ZRQryColl", "Origin \"my routers\" 0 \"\""},
+        {"CheckRoute", "Origin 2 0 \"a b\" 3 -1 41216 0 path"},
+        {"AgentJoin", "300 SameAgent"},
+        {"AttrJoin", "\"a b\" 0 c 600 \"\" 1 \"Origin Origin 0~1.2 1.2 0~x~~y z w~\""},
+        {"AttrDelay", "Origin 0 Origin 2 \"\" 0 0 0 \"1.2 1.2 3~\""},
+        {"SetGlobal", "cnt \"\" \"\" 0 0 0 1 0 \"\" 0"},
+        {"GVCompare", "cnt 5 \"\" 4 6 0 1.3.6 enough 2"},
+        {"EventThresh", "1 3 60 0 ~ Origin 1.2 .3 a..4 b.x ~ \"at 3\""},
+        {"EventThresh", "0 1 5 1 Origin T1"},
+        {"EventThresh", "1 3 10 0 ~ ~ T1"},
+        // The end marker or an empty text as an attribute's name.
+        {"EventThresh", "0 3 60 0 ~ Origin ~.x ~ T1"},
+        {"EventThresh", "0 3 60 0 ~ Origin ~.2 Specific ~ T1"},
+        {"EventThresh", "0 3 60 0 ~.1 T1"},
+    };
+    zrtest::LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.data);
+        ASSERT_TRUE(knownDnodeKind(zrString(c.kind)));
+        std::string stored[2];
+        std::string from = c.data;
+        for (std::string& s : stored) {
+            Dnode* node = createDnodeOfKind(zrString(c.kind));
+            ASSERT_NE(nullptr, node);
+            ZR_REF(node, "test");
+            EXPECT_EQ(0, node->load(zrString(from.c_str())));
+            zrTokenString out;
+            EXPECT_EQ(0, node->store(out));
+            s = from = out.text();
+            ZR_UNREF(node, "test");
+        }
+        EXPECT_EQ(stored[0], stored[1]);
+    }
+    // Such a name is refused, and said so, as a spec with no name is.
+    EXPECT_TRUE(log.has("attribute reference refused: '~.x'"));
+
+    // A row the editor left empty: the attributes after it and the label
+    // read back.
+    EventThreshDnode made;
+    made.setAttributeName(0, "Origin");
+    made.setAttributeName(1, "");
+    made.setAttributeName(2, "Specific.2");
+    made.setLabel(zrString("T2"));
+    zrTokenString once;
+    made.store(once);
+    EventThreshDnode back;
+    back.load(once);
+    zrTokenString again;
+    back.store(again);
+    EXPECT_EQ(std::string(once.text()), std::string(again.text()));
+    EXPECT_STREQ("T2", back.label().text());
+    ASSERT_EQ(2, back.getAttributeCount());
+    EXPECT_STREQ("Specific.2", back.attributeName(1));
+}
+
+// The rule-set file replaced keeps the mode its owner gave it; a new one is
+// made 0664 less the file-creation mask, as a file open(2) makes.
+TEST(RuleSetFile, StoredFileKeepsTheModeOfTheOneItReplaces) {
+    makeRuleSetDir();
+    struct Case {
+        mode_t mask;
+        int was;  // -1: no file before
+        mode_t want;
+    };
+    const Case cases[] = {
+        {022, -1, 0644}, {002, -1, 0664}, {077, -1, 0600}, {0, -1, 0664},
+        {022, 0660, 0660}, {0, 0600, 0600}, {077, 0664, 0664},
+    };
+    CorrelationDef def;
+    fill(def);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.mask << " was " << c.was);
+        const std::string path = kDir + "mode.rs";
+        unlink(path.c_str());
+        if (c.was >= 0) {
+            qztest::writeFile(path, "R RuleSet\nx 0\n");
+            ASSERT_EQ(0, chmod(path.c_str(), mode_t(c.was)));
+        }
+        const mode_t saved = umask(c.mask);
+        const int rc = def.store("mode.rs");
+        umask(saved);
+        ASSERT_EQ(0, rc);
+        struct stat st {};
+        ASSERT_EQ(0, lstat(path.c_str(), &st));
+        EXPECT_EQ(c.want, st.st_mode & 07777) << std::oct << (st.st_mode & 07777);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <random>
 
+#include "qzwholefile.h"
+
 namespace rsfiles {
 
 namespace {
@@ -48,16 +50,6 @@ int createUnique(const std::string& base, mode_t mode, std::string* path, int* f
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
-}
-
-void syncDirectoryOf(const std::string& path) {
-    std::string dir = path.substr(0, path.rfind('/') + 1);
-    if (dir.empty()) dir = ".";
-    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
 }
 
 }  // namespace
@@ -149,24 +141,19 @@ int replaceWithMode(const std::string& target, const std::string& text, const st
     mode_t mode = model ? (model->st_mode & 07777) : 0644;
     if (like) mode &= 0666;
 
-    std::string aside;
-    int fd = -1;
-    if (int rc = createUnique(target + ".", 0600, &aside, &fd)) return rc;
-    int rc = writeAll(fd, text);
-    if (rc == 0 && model) {
+    QZwholeFile whole;
+    if (!whole.begin(target, mode)) return errno;
+    int rc = 0;
+    if (model) {
         // Owner and group as before; only root may give a file away, and a
         // file of our own stays ours.
-        if (::fchown(fd, model->st_uid, model->st_gid) != 0 && model->st_uid != ::geteuid()) rc = errno;
+        if (::fchown(whole.fd(), model->st_uid, model->st_gid) != 0 && model->st_uid != ::geteuid()) rc = errno;
+        // A change of owner drops the set-id bits.
+        if (rc == 0 && ::fchmod(whole.fd(), mode) != 0) rc = errno;
     }
-    if (rc == 0 && ::fchmod(fd, mode) != 0) rc = errno;
-    if (::close(fd) != 0 && rc == 0) rc = errno;
-    if (rc == 0 && ::rename(aside.c_str(), target.c_str()) != 0) rc = errno;
-    if (rc != 0) {
-        ::unlink(aside.c_str());
-        return rc;
-    }
-    syncDirectoryOf(target);
-    return 0;
+    if (rc == 0) rc = writeAll(whole.fd(), text);
+    if (rc == 0 && !whole.commit()) rc = errno;
+    return rc;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "qzsafefile.h"
 #include "qzunguessable.h"
+#include "qzwholefile.h"
 
 namespace qzipc {
 
@@ -216,31 +217,14 @@ int verified(const Record& r, const Expect& e) {
     return r.id;
 }
 
-// Writes the record under a name nobody else can have made, then puts it
-// in place in one step.
+// Put in place whole. Unsynced: the objects it names end with the machine,
+// so a record that outlives a crash names nothing.
 bool putEntry(int dir, const char* name, const Record& r) {
     char text[128];
     const int n = snprintf(text, sizeof text, "%c %d %d %lld\n", r.kind, r.id, static_cast<int>(r.key), r.ctime);
-    const std::string final = fileName(name);
-    for (int tries = 0; tries < kDraws; ++tries) {
-        std::string unguessable;
-        if (!QZunguessableName("." + final + ".", &unguessable)) return false;
-        const char* temp = unguessable.c_str();
-        const int fd = openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        const bool written = fchmod(fd, 0644) == 0 && write(fd, text, static_cast<size_t>(n)) == n;
-        const bool closed = close(fd) == 0;
-        if (written && closed && renameat(dir, temp, dir, final.c_str()) == 0) return true;
-        const int err = errno;
-        unlinkat(dir, temp, 0);
-        errno = err;
-        return false;
-    }
-    errno = EEXIST;
-    return false;
+    QZwholeMode how(0644);
+    how.sync = false;
+    return QZreplaceWholeText(dir, fileName(name), std::string(text, static_cast<size_t>(n)), how);
 }
 
 // The record of id as the kernel describes the object now.

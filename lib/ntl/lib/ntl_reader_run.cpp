@@ -22,7 +22,7 @@
 #include "ntl.h"
 #include "qzproc.h"
 #include "qzsafefile.h"
-#include "qzunguessable.h"
+#include "qzwholefile.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ constexpr char kMagic[8] = {'n', 't', 'l', 'r', 'u', 'n', '1', '\n'};
 constexpr size_t kSize = 128;
 constexpr size_t kOffPid = 8, kOffSlot = 12, kOffStart = 16, kOffBoot = 24, kBootLen = 40, kOffBusy = 64,
                  kOffRecords = 72;
-constexpr int kDraws = 8;
 
 std::string recordName(int slot) { return "ntl_reader.port" + std::to_string(slot); }
 
@@ -200,33 +199,28 @@ bool ntlrun::publish(int slot) {
     const int dir = recordDir(true);
     if (dir < 0) return false;
     const std::string name = recordName(slot);
-    for (int tries = 0; tries < kDraws; ++tries) {
-        std::string temp;
-        if (!QZunguessableName("." + name + ".", &temp)) break;
-        const int fd = openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) break;
-        struct stat st {};
-        void* map = MAP_FAILED;
-        if (fchmod(fd, 0644) == 0 && write(fd, text, kSize) == static_cast<ssize_t>(kSize) && fstat(fd, &st) == 0)
-            map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        close(fd);
-        if (map != MAP_FAILED && renameat(dir, temp.c_str(), dir, name.c_str()) == 0) {
-            close(dir);
-            g_map = static_cast<char*>(map);
-            g_slot = slot;
-            g_dev = st.st_dev;
-            g_ino = st.st_ino;
-            return true;
-        }
-        const int err = errno;
-        if (map != MAP_FAILED) munmap(map, kSize);
-        unlinkat(dir, temp.c_str(), 0);
+    // Unsynced: a record outliving a crash of the machine names another boot.
+    QZwholeMode how(0644);
+    how.sync = false;
+    QZwholeFile whole;
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (whole.begin(dir, name, how) && write(whole.fd(), text, kSize) == static_cast<ssize_t>(kSize) &&
+        fstat(whole.fd(), &st) == 0)
+        map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, whole.fd(), 0);
+    if (map != MAP_FAILED && whole.commit()) {
         close(dir);
-        errno = err;
-        return false;
+        g_map = static_cast<char*>(map);
+        g_slot = slot;
+        g_dev = st.st_dev;
+        g_ino = st.st_ino;
+        return true;
     }
+    const int err = errno;
+    if (map != MAP_FAILED) munmap(map, kSize);
+    whole.abandon();
     close(dir);
+    errno = err;
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include "zrgss/zelta_comminfo.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_trace.h"
+#include "qzwholefile.h"
 #include "write_all.h"
 
 namespace {
@@ -217,25 +218,6 @@ bool writeEntryLine(FILE* file, const std::vector<const char*>& fields,
     if (line.size() > GXQ_MCF_LINE_MAX) return false;
     line += '\n';
     return fwrite(line.data(), 1, line.size(), file) == line.size();
-}
-
-// Removes the temporary file when it is not handed over by rename.
-struct TempFile {
-    std::string path;
-    bool keep = false;
-    ~TempFile() {
-        if (!path.empty() && !keep) unlink(path.c_str());
-    }
-};
-
-// A new file beside path ("<dir>.<name>.XXXXXX"), opened for writing; -1 on failure.
-int makeTempBeside(const std::string& dir, const std::string& name, TempFile* temp) {
-    std::string pattern = dir + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd >= 0) temp->path = buffer.data();
-    return fd;
 }
 
 }  // namespace
@@ -647,10 +629,8 @@ zelta_error_code backup_communication_file(const char* path) {
     int in = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return 0;
     struct stat st;
-    TempFile temp;
-    int out = -1;
-    bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-              (out = makeTempBeside(dir, name, &temp)) >= 0;
+    QZwholeFile temp;
+    bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && temp.begin(backup, st.st_mode & 07777);
     char chunk[8192];
     while (ok) {
         ssize_t r = read(in, chunk, sizeof chunk);
@@ -659,14 +639,10 @@ zelta_error_code backup_communication_file(const char* path) {
             ok = r == 0;
             break;
         }
-        ok = writeAll(out, chunk, static_cast<size_t>(r));
+        ok = writeAll(temp.fd(), chunk, static_cast<size_t>(r));
     }
     close(in);
-    if (out >= 0) {
-        ok = ok && fchmod(out, st.st_mode & 07777) == 0;
-        ok = close(out) == 0 && ok;
-    }
-    if (ok && rename(temp.path.c_str(), backup.c_str()) == 0) temp.keep = true;
+    if (ok) temp.commit();
     return 0;
 }
 
@@ -756,25 +732,22 @@ zelta_error_code write_communication_information(const COMMUNICATION_INFORMATION
     // The new contents are complete in a file beside the old one before they
     // replace it: a reader sees the old or the new file, and a failure leaves
     // the old one. The replacement keeps the old file's mode and owner.
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    TempFile temp;
-    int fd = makeTempBeside(dir, base, &temp);
+    QZwholeFile temp;
+    struct stat st;
+    const bool had = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const int fd = temp.begin(path, had ? st.st_mode & 07777 : 0644) ? dup(temp.fd()) : -1;
     FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!file) {
         if (fd >= 0) close(fd);
         MCF_TRACE(GXQ_E_MCF_FILE, "MCF: WRITE Cant OPEN hosts.as file.\n");
         return GXQ_E_MCF_FILE;
     }
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (had) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Only the owner may be kept; another user's file becomes the writer's.
         }
+        // A change of owner drops the set-id bits.
         fchmod(fd, st.st_mode & 07777);
-    } else {
-        fchmod(fd, 0644);
     }
 
     zelta_error_code rc = 0;
@@ -801,17 +774,16 @@ zelta_error_code write_communication_information(const COMMUNICATION_INFORMATION
     u.pcfCommunicationFields = information->pcfRemoteAdminEntries;
     section(GET_REMOTE_ADMIN, information->usNumberOfRemoteAdminEntries, u,
             information->pcfRemoteAdminEntries, "MCF: Could not NEW write Remote Admin info to file.\n");
-    const bool flushed = fflush(file) == 0 && fsync(fileno(file)) == 0;
+    const bool flushed = fflush(file) == 0;
     if (fclose(file) != 0 || !flushed) {
         MCF_TRACE(GXQ_E_MCF_FILE, "MCF: WRITE Cant write hosts.as file.\n");
         if (!rc) rc = GXQ_E_MCF_FILE;
     }
     if (rc) return rc;
-    if (rename(temp.path.c_str(), path.c_str()) != 0) {
+    if (!temp.commit()) {
         MCF_TRACE(GXQ_E_MCF_FILE, "MCF: WRITE Cant replace hosts.as file.\n");
         return GXQ_E_MCF_FILE;
     }
-    temp.keep = true;
     return 0;
 }
 

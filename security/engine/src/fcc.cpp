@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qzfd.h"
+#include "qzwholefile.h"
 #include "zrgss/zelta_config.h"
 #include "zrgss/zelta_crypto.h"
 #include "zrgss/zelta_fcc.h"
@@ -238,8 +239,8 @@ zelta_error_code replaceCache(const char* path, zelta_principal owner,
     if (!rc) rc = zelta_fcc_store_principal(&tmp, owner);
     for (const zelta_creds* c : records)
         if (!rc) rc = writeRecord(&tmp, c ? c : &kNullCreds);
-    if (!rc && fsync(fileno(tmp.fd)) != 0) rc = zelta_fcc_interpret(errno);
-    fclose(tmp.fd);
+    // Synced when it is put in place.
+    if (fclose(tmp.fd) != 0 && !rc) rc = zelta_fcc_interpret(errno);
     if (!rc && fcc_update_cache(tmpName.c_str(), path) != 0) {
         rc = traced(__LINE__, zelta_fcc_interpret(errno), errno, "fcc_update_cache failed.\n");
     }
@@ -506,7 +507,7 @@ zelta_error_code zelta_fcc_store_keyblock(zelta_ccache* h, const zelta_keyblock*
 }
 
 int fcc_update_cache(const char* old_name, const char* new_name) {
-    return rename(old_name, new_name) == 0 ? 0 : -1;
+    return QZputWhole(old_name, new_name) ? 0 : -1;
 }
 
 // ---- whole-cache operations ----------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "qzsafefile.h"
+#include "qzwholefile.h"
 #include "zrotgtm.h"
 #include "zrotwire.h"
 
@@ -151,11 +152,9 @@ int DataStorage::encode(Entry& e, std::string& out) {
 int DataStorage::dataWrite(EntryLst& entries) {
     const char* label = " DataStorage::dataWrite";
     if (journalFd < 0) return fileError(label);
-    std::string tmp = path + ".new";
-    // A leftover of a write that did not finish is nobody's.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fileError(label);
-    int fd = QZopenDbNoFollow(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0660);
-    if (fd < 0) return fileError(label);
+    QZwholeFile whole;
+    if (!whole.begin(path, 0660)) return fileError(label);
+    const int fd = whole.fd();
     giveToQz(fd, 0660);
     int rc = 0;
     std::string chunk;
@@ -175,20 +174,11 @@ int DataStorage::dataWrite(EntryLst& entries) {
         GtmError(gtmCode(DS_WRITE_ERROR), label);
         rc = gtmCode(DS_WRITE_ERROR);
     }
-    if (rc == 0 && fsync(fd) != 0) {
+    if (rc == 0 && !whole.commit()) {
         GtmError(gtmCode(DS_WRITE_ERROR), label);
         rc = gtmCode(DS_WRITE_ERROR);
     }
-    ::close(fd);
-    if (rc == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) rc = fileError(label);
-    if (rc != 0) {
-        ::unlink(tmp.c_str());
-        return rc;
-    }
-    if (int dfd = QZopenDirNoFollow(dir.c_str()); dfd >= 0) {
-        fsync(dfd);
-        ::close(dfd);
-    }
+    if (rc != 0) return rc;
     // The new file holds what the journal told: only now may it go.
     if (ftruncate(journalFd, 0) != 0 || fsync(journalFd) != 0) return fileError(label);
     journaled = 0;

@@ -3,6 +3,8 @@
 // damaged in the ways a crash, a disk or a hand make them, a write that
 // fails beside the old file, the lock, and the modes of what is made.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,13 +302,18 @@ TEST_F(DataStorageTest, AFailedFlushLeavesTheOldFileAndTheJournal) {
     std::string file = qztest::readFile(ds.dataPath());
     long journal = ds.journalBytes();
     ASSERT_GT(journal, 0);
-    ASSERT_EQ(0, mkdir((ds.dataPath() + ".new").c_str(), 0700));
-    ASSERT_EQ(0, mkdir((ds.dataPath() + ".new/x").c_str(), 0700));
-    EXPECT_NE(0, flushDb(ds));
+    // A file may grow to no byte: the new one's first write fails.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const struct rlimit none {0, saved.rlim_max};
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &none);
+    const int rc = flushDb(ds);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(0, rc);
     EXPECT_EQ(file, qztest::readFile(ds.dataPath()));
     EXPECT_EQ(journal, ds.journalBytes());
-    rmdir((ds.dataPath() + ".new/x").c_str());
-    rmdir((ds.dataPath() + ".new").c_str());
     std::string before = modelText();
     _rootName.removeSubtree();
     ASSERT_EQ(0, retrieveDb(ds));

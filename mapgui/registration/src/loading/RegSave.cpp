@@ -19,51 +19,9 @@
 #include <string>
 
 #include "RegDirectory.h"
+#include "qzwholefile.h"
 #include "registration/App.h"
 #include "registration/RegFiles.h"
-
-namespace {
-
-// A fresh file of ours beside the registration file (qzwappXXXXXX); its
-// descriptor and name, -1 when none can be made.
-int makeTemporary(int dirFd, std::string* name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char bytes[6];
-        if (getentropy(bytes, sizeof bytes) != 0)
-            return -1;
-        std::string candidate = "qzwapp";
-        for (unsigned char b : bytes)
-            candidate += letters[b % (sizeof letters - 1)];
-        int fd = openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            *name = candidate;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-// The new file takes the old file's group and permission bits, so a save by
-// the map program does not narrow who may read the registration; set-id and
-// sticky bits mean nothing on a registration and are not carried over. A
-// file that is new gets what a plain creation would give it.
-void takeOverAttributes(int fd, const struct stat* old) {
-    if (old != nullptr) {
-        if (fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-            // Not a member of the old group: the file keeps ours.
-        }
-        (void)fchmod(fd, old->st_mode & 0777);
-        return;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    (void)fchmod(fd, 0666 & ~mask);
-}
-
-}  // namespace
 
 int saveAppRegistration(App* app) {
     if (app == nullptr || app->regFile() == nullptr || app->regFile()[0] == '\0')
@@ -79,37 +37,41 @@ int saveAppRegistration(App* app) {
         close(dirFd);
         return -1;
     }
-    std::string name;
-    int fd = makeTemporary(dirFd, &name);
-    if (fd < 0) {
+    // The new file takes the old file's permission bits, so a save by the
+    // map program does not narrow who may read the registration; set-id and
+    // sticky bits mean nothing on a registration and are not carried over. A
+    // file that is new gets what a plain creation would give it.
+    QZwholeMode how(0666);
+    how.lessUmask = true;
+    how.keepReplaced = true;
+    QZwholeFile whole;
+    if (!whole.begin(dirFd, base, how)) {
         close(dirFd);
         return -1;
     }
-    takeOverAttributes(fd, exists ? &old : nullptr);
-
-    FILE* file = fdopen(fd, "w");
+    // And its group, when ours may give it.
+    if (exists && fchown(whole.fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Not a member of the old group: the file keeps ours.
+    }
+    const int fd = dup(whole.fd());
+    FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (file == nullptr) {
-        close(fd);
-        unlinkat(dirFd, name.c_str(), 0);
+        if (fd >= 0) close(fd);
         close(dirFd);
         return -1;
     }
     writeRegistration(app, file);
     bool good = ferror(file) == 0;
     good = fflush(file) == 0 && good;
-    good = fsync(fileno(file)) == 0 && good;
     good = fclose(file) == 0 && good;
     // Writing took a while: what stands at the name is looked at once more. A
-    // link put there after this look is replaced by the rename, never followed.
+    // link put there after this look is replaced, never followed.
     good = good && regfiles::plainFileOrNothing(dirFd, base, &old, &exists);
-    if (!good || renameat(dirFd, name.c_str(), dirFd, base) != 0) {
-        unlinkat(dirFd, name.c_str(), 0);
+    if (!good || !whole.commit()) {
+        whole.abandon();
         close(dirFd);
         return -1;
     }
-    // Makes the rename itself durable; a directory that cannot be synced is
-    // no reason to report a save that already happened as failed.
-    (void)fsync(dirFd);
     close(dirFd);
     return 0;
 }
