@@ -1056,6 +1056,7 @@ int main(int argc, char**) {
     // What the disk could not take goes in as soon as there is room.
     qzdEvery(250, [] {
         if (results != nullptr && results->holding()) results->flush();
+        AotLog.flushHeld();
     });
 
     applyChanges(ruleSetDir.scan(true));

@@ -78,11 +78,15 @@ TEST(LineLog, AFullDiskTearsNoLineAndLosesNoneWithinTheBound) {
         std::vector<Took> took;
         size_t roomAfter;  // the disk has room again before this many lines (all: after)
         const char* notice;
+        int append = O_APPEND;  // 0: written at the file's offset
     } cases[] = {
         // The file's last page has 96 bytes left: the first line goes in part
         // way, and that part is cut off again.
         {"a line the disk takes part of", 4000, {200, 300}, 1 << 20, 1000, {Took::Held, Took::Held}, 2,
          "2 lines were held and written late\n"},
+        // Cut back, the offset goes back too: no hole before the next line.
+        {"a line the disk takes part of, at the file's offset", 4000, {200, 300}, 1 << 20, 1000,
+         {Took::Held, Took::Held}, 2, "2 lines were held and written late\n", 0},
         {"no room at all", 4096, {10, 10, 10}, 1 << 20, 1000, {Took::Held, Took::Held, Took::Held}, 3,
          "3 lines were held and written late\n"},
         // With room again the next line writes the held ones and the notice
@@ -98,7 +102,7 @@ TEST(LineLog, AFullDiskTearsNoLineAndLosesNoneWithinTheBound) {
         SCOPED_TRACE(c.what);
         SmallDisk disk;
         ASSERT_TRUE(disk.mounted()) << disk.why();
-        const int fd = open(disk.path("log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+        const int fd = open(disk.path("log").c_str(), O_WRONLY | O_CREAT | c.append | O_CLOEXEC, 0640);
         ASSERT_GE(fd, 0);
         QZlineLog log([fd](const std::string& line) { return QZappendLines(fd, line.data(), line.size()); },
                       c.boundBytes, c.boundLines);
