@@ -13,8 +13,9 @@
 // the one it writes every second to /usr/QZ/spool/evconsd/results. Results
 // zrcorrd no longer kept by then are said, in evconsd.log and to the
 // operator as a station event. zrcorrd away is looked for again every
-// second. Settings: "EVCONSD_EVENTS_BYTES" (8 MiB) and "EVCONSD_EVENTS_KEPT"
-// (4).
+// second. Settings: "EVCONSD_EVENTS_BYTES" (8 MiB), "EVCONSD_EVENTS_KEPT"
+// (4) and "EVCONSD_EVENTS_HELD_LINES", the lines held while the disk is full
+// (100,000).
 #include <arpa/inet.h>
 #include <poll.h>
 #include <signal.h>
@@ -331,9 +332,10 @@ int main(int argc, char**) {
         std::fputs("usage: evconsd (no arguments; qzstart evconsd starts it)\n", stderr);
         return 1;
     }
-    long bytes = 8L << 20, kept = 4;
+    long bytes = 8L << 20, kept = 4, heldLines = long(QZlineLog::kHeldLines);
     if (!qzEnvSetting("evconsd", "EVCONSD_EVENTS_BYTES", 0, 1L << 40, &bytes) ||
-        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_KEPT", 0, QZkeptFile::kMaxGenerations, &kept))
+        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_KEPT", 0, QZkeptFile::kMaxGenerations, &kept) ||
+        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_HELD_LINES", 1, 100000000L, &heldLines))
         return 1;
     QZdDescription d;
     d.name = "evconsd";
@@ -346,6 +348,7 @@ int main(int argc, char**) {
     QZkeptFile file(kEvents, bytes, int(kept), 0644);
     events = &file;
     file.onFound([](const std::string& found) { qzdLog("%s", found.c_str()); });
+    file.held().setBound(QZlineLog::kHeldBytes, size_t(heldLines));
     file.held().setNotice([](int why, time_t from, time_t to, unsigned long long held, unsigned long long lost) {
         std::string said = QZlineLog::plainNotice(why, from, to, held, lost);
         said.pop_back();
