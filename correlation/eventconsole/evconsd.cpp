@@ -350,8 +350,10 @@ int main(int argc, char**) {
     file.onFound([](const std::string& found) { qzdLog("%s", found.c_str()); });
     file.held().setBound(QZlineLog::kHeldBytes, size_t(heldLines));
     file.held().setNotice([](int why, time_t from, time_t to, unsigned long long held, unsigned long long lost) {
-        std::string said = QZlineLog::plainNotice(why, from, to, held, lost);
+        // What it could not hold is not lost: it is asked of zrcorrd again.
+        std::string said = QZlineLog::plainNotice(why, from, to, held, 0);
         said.pop_back();
+        if (lost > 0) said += ", the results from the first it could not hold on were asked of zrcorrd again";
         return consoleNoteLine(to, "evconsd", said);
     });
     if (!file.open()) return qzdFail(std::string("cannot open ") + kEvents + ": " + strerror(errno));

@@ -343,7 +343,11 @@ TEST_F(FullEventsDisk, TheConsoleAsksAgainForWhatItCouldNotHold) {
         << qztest::readFile(kConsoleLog);
     ASSERT_EQ(0, unlink(kFiller));
     expectConsoleEqualsResults(60);
-    EXPECT_NE(std::string::npos, qztest::readFile(kConsoleEvents).find(" - the disk was full from "));
+    EXPECT_TRUE(std::regex_search(qztest::readFile(kConsoleEvents),
+                                  std::regex(" - the disk was full from .*: 5 lines were held and written late, the "
+                                             "results from the first it could not hold on were asked of zrcorrd "
+                                             "again\n")))
+        << qztest::readFile(kConsoleEvents);
 }
 
 }  // namespace
