@@ -1,7 +1,6 @@
 // The delivery log's outcome lines and the dump file's entries, written for
 // the page in hand.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,13 +98,7 @@ TEST(DumpFile, AFullDiskLeavesTheDumpFileWholeAndThePageInTheLog) {
     // An entry before, ending short of its page's end.
     const std::string before = "# earlier\n" + std::string(3980, 'p') + "\n";
     qztest::writeFile(kDump, before, 0640);
-    const int fd = open("/usr/QZ/log/filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string page(4096, 'x');
-    while (write(fd, page.data(), page.size()) > 0) {
-    }
-    EXPECT_EQ(ENOSPC, errno);
-    close(fd);
+    ASSERT_TRUE(qztest::fillDisk("/usr/QZ/log/filler"));
     hold("ann", "4321", "", "Metro", std::string(300, 'm').c_str());
     testing::internal::CaptureStdout();
     dump_page("Carrier doesn't exist");

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -143,21 +142,6 @@ protected:
         if (mounted_) umount2(kLog.c_str(), MNT_DETACH);
     }
 
-    // Takes every page left on the log's disk.
-    static bool fill() {
-        const int fd = open(kFiller.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        const std::string block(65536, 'x');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        const std::string page(4096, 'x');
-        while (write(fd, page.data(), page.size()) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        return full;
-    }
-
     bool mounted_ = false;
 };
 
@@ -172,7 +156,7 @@ TEST_F(FullLogDisk, EveryAnsweredInformIsInEachLogOnceAndNoLineIsTorn) {
         30000))
         << qztest::readFile(kLog + "/zrcorrd.log") << qztest::readFile(kLog + "/evconsd.log");
 
-    ASSERT_TRUE(fill());
+    ASSERT_TRUE(qztest::fillDisk(kFiller));
     // Informs and traps while the disk is full, many at once: each inform
     // ends once trapd has answered it.
     std::vector<std::string> answered = {first};

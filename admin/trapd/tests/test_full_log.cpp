@@ -38,16 +38,6 @@ protected:
         unsetenv("TRAPD_LOG_HELD_LINES");
         umount2(kLogDir, MNT_DETACH);
     }
-    static bool fill() {
-        const int fd = open(kFiller, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        const std::string page(4096, 'x');
-        while (write(fd, page.data(), page.size()) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        return full;
-    }
     // The log's lines of enterprise 99's informs, by their specific number,
     // in the log's order; the notice as 0.
     std::vector<int> informsLogged() {
@@ -72,7 +62,7 @@ TEST_F(TrapdFullLog, AnInformIsAnsweredOnlyOnceItsLineIsKept) {
     ASSERT_EQ(std::vector<int>{1}, readTraps(reader, 1));
     ASSERT_EQ(std::vector<int>{1}, informsLogged());
 
-    ASSERT_TRUE(fill());
+    ASSERT_TRUE(qztest::fillDisk(kFiller));
     // Plain traps of another enterprise until the log's last page is full
     // too: the first that is on the stream but not in the log is held.
     int padding = 0;

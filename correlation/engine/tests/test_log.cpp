@@ -3,7 +3,6 @@
 // and files that are group qz's alone and never reached through a link.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,12 +217,7 @@ TEST_F(Log, AFullDiskTearsNoLineAndKeepsTheOrder) {
     AotLog.open(a.c_str(), b.c_str(), 1000);
     // The file's page nearly full, then the disk.
     AotLog.stream("") << std::string(4000, 'e') << std::endl;
-    const int fd = open((dir + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string page(4096, 'x');
-    while (write(fd, page.data(), page.size()) > 0) {
-    }
-    close(fd);
+    ASSERT_TRUE(qztest::fillDisk(dir + "/filler"));
     const std::string first = std::string(150, 'f');
     AotLog.stream("") << "piece one " << first << " piece two" << std::endl;
     line(2);

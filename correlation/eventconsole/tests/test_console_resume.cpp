@@ -8,7 +8,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -311,16 +310,6 @@ protected:
         if (bound_) umount2(kConsoleEvents, MNT_DETACH);
         if (mounted_) umount2(kDisk, MNT_DETACH);
     }
-    static bool fill() {
-        const int fd = open(kFiller, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        const std::string page(4096, 'x');
-        while (write(fd, page.data(), page.size()) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        return full;
-    }
     static constexpr const char* kDisk = "/tmp/console-disk";
     static constexpr const char* kFiller = "/tmp/console-disk/filler";
     bool mounted_ = false, bound_ = false;
@@ -329,7 +318,7 @@ protected:
 TEST_F(FullEventsDisk, TheConsoleAsksAgainForWhatItCouldNotHold) {
     warmUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(fill());
+    ASSERT_TRUE(qztest::fillDisk(kFiller));
     trapLogAtStart_ = count(qztest::readFile("/usr/QZ/log/trapd.log"), "\n");
     startStream(60);
     stream_ = true;

@@ -34,16 +34,7 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    bool fill() {
-        const int fd = open(path("filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        const std::string page(4096, 'x');
-        while (write(fd, page.data(), page.size()) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        close(fd);
-        return full;
-    }
+    bool fill() { return qztest::fillDisk(path("filler")); }
     void room() { unlink(path("filler").c_str()); }
 
 private:

@@ -871,14 +871,7 @@ TEST_F(Daemon, AFullDiskTearsNoLogLineAndLosesNone) {
     start();
     int fd = connectUnix();
     const std::string filler = kDir + "/filler";
-    {
-        const int f = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(f, 0);
-        const std::string page(4096, 'x');
-        while (write(f, page.data(), page.size()) > 0) {
-        }
-        close(f);
-    }
+    ASSERT_TRUE(qztest::fillDisk(filler));
     // Long lines until the log's last page is full too.
     int pad = 0;
     for (;; ++pad) {
