@@ -824,9 +824,9 @@ void readUdp(int fd) {
                   unsigned(ntohs(from.sin_port)));
         }
         // An inform is answered once its trap is in the log (or held to be
-        // written there) and the backlog
-        // and its key is kept: a sender told it arrived never loses it to a
-        // crash of trapd in between, and a copy sent meanwhile is known.
+        // written there) and the backlog and its key is kept: a sender told
+        // it arrived never loses it to a crash of trapd in between, and a
+        // copy sent meanwhile is known.
         // Unanswered, it is sent again.
         if (inform && sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
                              reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)

@@ -17,13 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "corrdef.h"
-#include "corrdnode.h"
 #include "fault_loop_storm.h"
 #include "installed_station.h"
 #include "qztest.h"
-#include "rulesetdnode.h"
-#include "trapdnodes.h"
 
 namespace {
 
@@ -37,17 +33,6 @@ const std::string kFiller = kLog + "/filler";
 const std::string kCommunity = "fulldisk";
 const std::string kRuleSetName = "fulldisk.rs";
 const std::string kEnterprise = "1.3.6.1.4.1.99.157";
-
-std::string forwardAllText() {
-    CorrelationDef def;
-    auto* rs = new RuleSet("fulldisk");
-    def.addDnode(rs);
-    auto* specific = new GenericIDDnode(6);
-    rs->Append_dnode(specific);
-    specific->Append_dnode(new ForwardCorrDnode());
-    std::ostringstream out;
-    return def.store(out) == 0 ? out.str() : std::string();
-}
 
 // An enterprise trap whose agent address is its own: the trap log's host
 // column, the results' agent and the console's origin name it alone.
@@ -111,7 +96,7 @@ protected:
                                                             {QZ_BUILD_DIR, kRoot}, {}, 180000);
         ASSERT_EQ(0, install.exitCode()) << install.out;
         ASSERT_EQ(0, system("rm -rf /tmp/fulldisk /tmp/fulldisk-log && mkdir -p /tmp/fulldisk"));
-        const std::string ruleSet = forwardAllText();
+        const std::string ruleSet = faultloop::forwardEveryEnterpriseTrap("fulldisk");
         ASSERT_FALSE(ruleSet.empty());
         qztest::writeFile(kRoot + "/conf/rulesets/" + kRuleSetName, ruleSet, 0644);
         // The log directory on a disk of its own, with what the install put

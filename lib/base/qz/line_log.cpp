@@ -9,28 +9,34 @@
 #include <cstring>
 #include <utility>
 
+// Where the write began is found only when it fails: a line that goes in
+// costs its one write.
 bool QZappendLines(int fd, const char* data, size_t n) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return false;
-    // A file opened without O_APPEND is written at its offset (the end, as
-    // its writer keeps it), and that offset is where it is cut back to.
-    const int flags = fcntl(fd, F_GETFL);
-    const off_t here = flags >= 0 && !(flags & O_APPEND) ? lseek(fd, 0, SEEK_CUR) : off_t(-1);
-    const off_t start = here >= 0 ? here : st.st_size;
     size_t done = 0;
     while (done < n) {
         const ssize_t w = ::write(fd, data + done, n - done);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            const int why = w < 0 ? errno : ENOSPC;
-            // The part that went in would glue the next line written to it;
-            // the next write begins where this one did (no hole before it).
-            if (done > 0 && start >= st.st_size) (void)!ftruncate(fd, start);
-            if (here >= 0) (void)lseek(fd, start, SEEK_SET);
-            errno = why;
-            return false;
+        if (w > 0) {
+            done += size_t(w);
+            continue;
         }
-        done += size_t(w);
+        const int why = w < 0 ? errno : ENOSPC;
+        if (done > 0) {
+            // The part that went in would glue the next line written to it;
+            // a file written at its offset has the next write begin where
+            // this one did (no hole before it).
+            struct stat st {};
+            const int flags = fcntl(fd, F_GETFL);
+            const off_t here = flags >= 0 && !(flags & O_APPEND) ? lseek(fd, 0, SEEK_CUR) : off_t(-1);
+            if (fstat(fd, &st) == 0) {
+                const off_t end = here >= 0 ? here : st.st_size;
+                const off_t start = end - off_t(done);
+                if (end >= st.st_size && start >= 0) (void)!ftruncate(fd, start);
+                if (here >= 0) (void)lseek(fd, start, SEEK_SET);
+            }
+        }
+        errno = why;
+        return false;
     }
     return true;
 }
