@@ -42,6 +42,7 @@
 #include "qzdrefusals.h"
 #include "qzenvsetting.h"
 #include "qzescape.h"
+#include "qzkeptfile.h"
 #include "qznamecache.h"
 #include "qzpeers.h"
 #include "qzsafefile.h"
@@ -122,7 +123,14 @@ struct Client {
 
 Options gOpt;
 bool gDebug = false;
-FILE* gLog = nullptr;
+// The trap log: a line the disk cannot take is held and written later,
+// with a line of its own saying how many were held (and lost past the
+// bound), so the log keeps its order and tears no line.
+std::unique_ptr<QZkeptFile> gLog;
+long gLogHeldLines = long(QZlineLog::kHeldLines);
+long gLogHeldBytes = long(QZlineLog::kHeldBytes);
+// Said once each time the held lines reach the bound.
+bool gInformsRefusedSaid = false;
 uint16_t gRelayPort = 0;
 const char* const kClientsFile = "/usr/QZ/conf/trapd.clients";
 QZstationList gStations;
@@ -625,7 +633,12 @@ void onClose(QZdConn* qc) {
 // number and process, or for any other trap the address it came from
 // (pid 0). Only a trusted local channel's trap is taken for a station event
 // (stationEvent).
-void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEvent) {
+//
+// False when the log line was lost (the disk full and as much held as
+// trapd may hold): a trap that must be kept before it is acknowledged
+// (mustKeep, an inform) is then not passed on either, its sender sends it
+// again. Any other trap goes on to the readers all the same.
+bool dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEvent, bool mustKeep = false) {
     static snmp_trap_infoEMS trap;
     static SnmpVarBindEMS vars[256];
     std::memset(&trap, 0, sizeof trap);
@@ -635,7 +648,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
     if (QZeDecodeTrap(reinterpret_cast<const uint8_t*>(msg.data()), int(msg.size()), &trap,
                       vars) < 0) {
         qzdLog("dropped a record that is no trap message");
-        return;
+        return true;
     }
     static char text[QZTC_FORMAT_TEXT];
     int formatIndex = -1;
@@ -667,11 +680,15 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
                       ? QZtrapSourceLetter(&trap, vars, format)
                       : (format && format->source ? format->source : '-');
     time_t now = time(nullptr);
-    if (gLog) {
-        std::string line = trapLogLine(now, category >= 0 ? category : QZTC_LOGONLY, host,
-                                       std::string(1, source), description);
-        fputs(line.c_str(), gLog);
-        fflush(gLog);
+    const bool kept = gLog->write(trapLogLine(now, category >= 0 ? category : QZTC_LOGONLY, host,
+                                              std::string(1, source), description));
+    if (!kept && mustKeep) {
+        if (!gInformsRefusedSaid)
+            qzdLog("informs are left unanswered: the trap log cannot be written (%s) and holds as many lines as it "
+                   "may (%zu, %zu bytes); their senders send them again",
+                   strerror(errno), gLog->held().heldLines(), gLog->held().heldBytes());
+        gInformsRefusedSaid = true;
+        return false;
     }
     DEBUG("trap from %s: enterprise %s generic %d specific %d category %d", QZescapeText(host.c_str()).c_str(),
           oid_to_string(trap.enterprise, trap.elen), trap.generic, trap.specific, category);
@@ -690,6 +707,7 @@ void dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
         if (read_trapspec_file(&err) < 0) qzdLog("keeping the trap formats: %s", err);
         else DEBUG("trap formats reread");
     }
+    return kept;
 }
 
 // A datagram trapd cannot read is never dropped without a word, nor with a
@@ -795,7 +813,7 @@ void readUdp(int fd) {
         // A copy of an inform already taken (its answer was lost or late, or
         // came from a trapd that is gone) is answered again, not taken again.
         if (!inform || !gInforms->seen(key, nowMs())) {
-            dispatch(t.message, from.sin_addr.s_addr, 0, false);
+            if (!dispatch(t.message, from.sin_addr.s_addr, 0, false, inform)) continue;
             if (inform) {
                 std::string informWhy;
                 gInforms->remember(key, nowMs(), &informWhy);
@@ -805,9 +823,10 @@ void readUdp(int fd) {
             DEBUG("inform %d from %s:%u answered again", int(v2.requestId), inet_ntoa(from.sin_addr),
                   unsigned(ntohs(from.sin_port)));
         }
-        // An inform is answered once its trap is in the log and the backlog
-        // and its key is kept: a sender told it arrived never loses it to a
-        // crash of trapd in between, and a copy sent meanwhile is known.
+        // An inform is answered once its trap is in the log (or held to be
+        // written there) and the backlog and its key is kept: a sender told
+        // it arrived never loses it to a crash of trapd in between, and a
+        // copy sent meanwhile is known.
         // Unanswered, it is sent again.
         if (inform && sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
                              reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
@@ -874,22 +893,28 @@ void onMessage(QZdConn* qc, const char* bytes, size_t len) {
     dispatch(t.message, c.from.sin_addr.s_addr, 0, false);
 }
 
-bool openLog() {
+// The line that closes a spell of a full disk in the trap log: a trap log
+// line of the station's own, so the trap loader reads it as any other.
+std::string logFullNotice(int why, time_t from, time_t to, unsigned long long held, unsigned long long lost) {
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+    std::string said = QZlineLog::plainNotice(why, from, to, held, lost);
+    said.pop_back();
+    return trapLogLine(to, QZTC_LOGONLY, host, "-", "trapd: " + said);
+}
+
+void openLog() {
     // A link planted at the log's place is never followed, and what another
     // user put there (as the log is moved aside for its reopen) is moved
     // aside in its turn: the trap log keeps its name.
-    std::string found;
-    int fd = QZopenNoFollow(gOpt.log.c_str(), QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
-    if (!found.empty()) qzdLog("the trap log %s", found.c_str());
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
-    if (!f) {
-        qzdLog("cannot open the trap log %s: %s", gOpt.log.c_str(), strerror(errno));
-        if (fd >= 0) close(fd);
-        return false;
+    if (!gLog) {
+        gLog = std::make_unique<QZkeptFile>(gOpt.log, 0, 0, 0644);
+        gLog->onFound([](const std::string& found) { qzdLog("the trap log %s", found.c_str()); });
+        gLog->held().setBound(size_t(gLogHeldBytes), size_t(gLogHeldLines));
+        gLog->held().setNotice(logFullNotice);
     }
-    if (gLog) fclose(gLog);
-    gLog = f;
-    return true;
+    // Lines held meanwhile go to the file it opens.
+    if (!gLog->reopen()) qzdLog("cannot open the trap log %s: %s", gOpt.log.c_str(), strerror(errno));
 }
 
 }  // namespace
@@ -936,7 +961,10 @@ int main(int argc, char** argv) {
         }
         gSpoolCap = size_t(v);
     }
-    if (!qzEnvSetting("trapd", "TRAPD_FIRST_RECORD_MS", 0, 10000, &gFirstRecordMs)) return 1;
+    if (!qzEnvSetting("trapd", "TRAPD_FIRST_RECORD_MS", 0, 10000, &gFirstRecordMs) ||
+        !qzEnvSetting("trapd", "TRAPD_LOG_HELD_LINES", 1, 100000000L, &gLogHeldLines) ||
+        !qzEnvSetting("trapd", "TRAPD_LOG_HELD_BYTES", 4096, 1L << 36, &gLogHeldBytes))
+        return 1;
     std::string nameWhy;
     if (QZnameCacheSettings names; !names.fromEnvironment(&nameWhy)) {
         fprintf(stderr, "trapd: %s\n", nameWhy.c_str());
@@ -977,6 +1005,10 @@ int main(int argc, char** argv) {
     gRelayPort = getSecPackPort();
     loadStations();
     openLog();
+    // What the disk could not take goes in as soon as there is room.
+    qzdEvery(250, [] {
+        if (gLog->holding() && gLog->flush()) gInformsRefusedSaid = false;
+    });
     gBacklog = std::make_unique<TrapBacklog>(gBacklogRecords, gBacklogBytes);
     std::vector<std::string> backlogNotes;
     const bool backlogKept = gBacklog->open(kBacklogDir, &why, &backlogNotes);
@@ -1049,8 +1081,10 @@ int main(int argc, char** argv) {
         gUnreadableLog.report();
         gUnansweredLog.report();
         if (udpFd >= 0) close(udpFd);
-        if (gLog) fclose(gLog);
-        gLog = nullptr;
+        // What is still held is written if the disk takes it now.
+        if (gLog->holding() && !gLog->flush())
+            qzdLog("trapd ends with %zu trap log lines it could not write", gLog->held().heldLines());
+        gLog.reset();
         gBacklog.reset();
         gInforms.reset();
         QZtrapconfFree();

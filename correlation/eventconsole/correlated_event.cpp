@@ -29,15 +29,29 @@ const char* kindName(int kind) {
 
 }  // namespace
 
-std::string correlatedLine(const CorrelatedEvent& e) {
+namespace {
+
+// Time, category and date, to the host's column.
+std::string headOf(time_t when) {
     char date[64] = "";
     struct tm tmv {};
-    localtime_r(&e.when, &tmv);
+    localtime_r(&when, &tmv);
     strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", &tmv);
     char head[96];
-    snprintf(head, sizeof head, "%10lld %2d %-24.24s ", static_cast<long long>(e.when), kCategory, date);
+    snprintf(head, sizeof head, "%10lld %2d %-24.24s ", static_cast<long long>(when), kCategory, date);
     std::string line = head;
     line.resize(kHostColumn, ' ');
+    return line;
+}
+
+}  // namespace
+
+std::string consoleNoteLine(time_t when, const std::string& node, const std::string& text) {
+    return headOf(when) + word(node) + " - " + text + "\n";
+}
+
+std::string correlatedLine(const CorrelatedEvent& e) {
+    std::string line = headOf(e.when);
     const char* kind = kindName(e.kind);
     line += word(e.node) + " C correlated " + (kind ? std::string(kind) : "kind" + std::to_string(e.kind));
     line += " ruleset=" + word(e.ruleSet) + " cid=" + std::to_string(e.cid) + " origin=" + word(e.origin);

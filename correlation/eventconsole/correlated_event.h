@@ -45,6 +45,9 @@ struct CorrelatedEvent {
 // The line, newline included; control bytes escaped, blanks inside a word
 // written as "_".
 std::string correlatedLine(const CorrelatedEvent& e);
+// A line of the file's own in the same columns (the node a word, the text
+// after a "-"), newline included: no result's, it has no number.
+std::string consoleNoteLine(time_t when, const std::string& node, const std::string& text);
 
 // The origin of a console line ("origin=" up to the next blank), "" for a
 // line without one.

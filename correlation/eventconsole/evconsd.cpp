@@ -13,8 +13,9 @@
 // the one it writes every second to /usr/QZ/spool/evconsd/results. Results
 // zrcorrd no longer kept by then are said, in evconsd.log and to the
 // operator as a station event. zrcorrd away is looked for again every
-// second. Settings: "EVCONSD_EVENTS_BYTES" (8 MiB) and "EVCONSD_EVENTS_KEPT"
-// (4).
+// second. Settings: "EVCONSD_EVENTS_BYTES" (8 MiB), "EVCONSD_EVENTS_KEPT"
+// (4) and "EVCONSD_EVENTS_HELD_LINES", the lines held while the disk is full
+// (100,000).
 #include <arpa/inet.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,6 +68,10 @@ QZkeptFile* events = nullptr;
 uint64_t lastKept = 0;
 uint64_t lastSaved = 0;
 uint64_t session = 0;  // the connection to zrcorrd (0: none)
+// A line of the events file was lost past what it may hold on a full disk:
+// the session ends and the results from there are asked for again once the
+// held lines are written.
+bool eventsFull = false;
 bool awayTold = false;
 
 // The node and origin of each forward, by rule set and correlation id.
@@ -144,7 +149,12 @@ bool keep(uint64_t number, const std::string& ruleSet, _ESEMsg& m) {
             e.origin = it->second.second;
         }
     }
-    if (!events->write(correlatedLine(e))) qzdLog("cannot write %s: %s", kEvents, strerror(errno));
+    if (!events->write(correlatedLine(e))) {
+        qzdLog("cannot write %s (%s) and it holds as many lines as it may: the results from %llu on are asked of "
+               "zrcorrd again once there is room",
+               kEvents, strerror(errno), static_cast<unsigned long long>(number));
+        eventsFull = true;
+    }
     return true;
 }
 
@@ -167,6 +177,19 @@ void tellMissed(uint64_t n) {
 }
 
 void connectZrcorrd();
+
+// Once the events file has written what it held.
+void resumeWithRoom() {
+    qzdAfter(kRetryMs, [] {
+        if (events == nullptr) return;
+        if (events->holding() && !events->flush()) {
+            resumeWithRoom();
+            return;
+        }
+        eventsFull = false;
+        connectZrcorrd();
+    });
+}
 
 void lost(const char* why) {
     session = 0;
@@ -211,7 +234,14 @@ void onMessage(QZdConn* c, const char* msg, size_t len) {
             return;
         }
         const uint64_t number = std::strtoull(text, nullptr, 10);
+        if (qzdConnId(c) != session) return;
         if (!keep(number, name, result)) qzdLog("zrcorrd sent result %s of no kind; skipped", text);
+        if (eventsFull) {
+            session = 0;
+            qzdClose(c);
+            resumeWithRoom();
+            return;
+        }
         lastKept = number;
         return;
     }
@@ -302,9 +332,10 @@ int main(int argc, char**) {
         std::fputs("usage: evconsd (no arguments; qzstart evconsd starts it)\n", stderr);
         return 1;
     }
-    long bytes = 8L << 20, kept = 4;
+    long bytes = 8L << 20, kept = 4, heldLines = long(QZlineLog::kHeldLines);
     if (!qzEnvSetting("evconsd", "EVCONSD_EVENTS_BYTES", 0, 1L << 40, &bytes) ||
-        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_KEPT", 0, QZkeptFile::kMaxGenerations, &kept))
+        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_KEPT", 0, QZkeptFile::kMaxGenerations, &kept) ||
+        !qzEnvSetting("evconsd", "EVCONSD_EVENTS_HELD_LINES", 1, 100000000L, &heldLines))
         return 1;
     QZdDescription d;
     d.name = "evconsd";
@@ -317,6 +348,14 @@ int main(int argc, char**) {
     QZkeptFile file(kEvents, bytes, int(kept), 0644);
     events = &file;
     file.onFound([](const std::string& found) { qzdLog("%s", found.c_str()); });
+    file.held().setBound(QZlineLog::kHeldBytes, size_t(heldLines));
+    file.held().setNotice([](int why, time_t from, time_t to, unsigned long long held, unsigned long long lost) {
+        // What it could not hold is not lost: it is asked of zrcorrd again.
+        std::string said = QZlineLog::plainNotice(why, from, to, held, 0);
+        said.pop_back();
+        if (lost > 0) said += ", the results from the first it could not hold on were asked of zrcorrd again";
+        return consoleNoteLine(to, "evconsd", said);
+    });
     if (!file.open()) return qzdFail(std::string("cannot open ") + kEvents + ": " + strerror(errno));
     std::string why;
     uint64_t saved = QZ_TRAPSTREAM_FROM_NOW;
@@ -335,7 +374,15 @@ int main(int argc, char**) {
     });
     qzdOnStartupComplete([] { connectZrcorrd(); });
     qzdEvery(1000, [] { saveState(); });
+    // What the disk could not take goes in as soon as there is room.
+    qzdEvery(250, [] {
+        if (events->holding()) events->flush();
+    });
     qzdOnExit([] {
+        if (events->holding() && !events->flush())
+            qzdLog("evconsd ends with %zu lines of %s it could not write: they are asked of zrcorrd at its next "
+                   "start",
+                   events->held().heldLines(), kEvents);
         saveState();
         session = 0;
         events = nullptr;

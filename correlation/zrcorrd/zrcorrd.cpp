@@ -159,7 +159,8 @@ void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& res
     const bool kept = backlog != nullptr && backlog->append(seq, bytes);
     const int keptErrno = errno;
     if (!resultLine.empty() && !results->write(resultLine))
-        qzdLog("cannot write %s: %s", kResults, strerror(errno));
+        qzdLog("cannot write %s (%s) and it holds as many lines as it may: result %llu is not in it", kResults,
+               strerror(errno), static_cast<unsigned long long>(seq));
     if (!kept) {
         if (!backlogFailureLogged)
             qzdLog("cannot keep result %llu for the clients that resume: %s", static_cast<unsigned long long>(seq),
@@ -181,7 +182,8 @@ void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& res
 // trap's enterprise, numbers and agent wherever the result carries its trap
 // (forwards, resolves and overrides do).
 std::string resultLine(const std::string& ruleSet, _ESEMsg& m) {
-    if (results == nullptr || !results->isOpen()) return "";
+    // A file that could not be opened is tried again with each line.
+    if (results == nullptr) return "";
     int kind = 0, severity = 0, status = 0;
     unsigned long cid = 0;
     EseBlock pdu{0, nullptr};
@@ -1011,6 +1013,15 @@ int main(int argc, char**) {
     QZkeptFile resultsFile(kResults, resultsBytes, int(resultsKept));
     results = &resultsFile;
     resultsFile.onFound([](const std::string& found) { qzdLog("%s", found.c_str()); });
+    // Stamped as a result's line is.
+    resultsFile.held().setNotice([](int why, time_t from, time_t to, unsigned long long held,
+                                    unsigned long long lost) {
+        char when[32];
+        struct tm tm {};
+        localtime_r(&to, &tm);
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        return std::string(when) + " " + QZlineLog::plainNotice(why, from, to, held, lost);
+    });
     openResults();
     ResultBacklog resultBacklog(kHeldDir, kBacklogName, size_t(backlogBytes));
     backlog = &resultBacklog;
@@ -1042,6 +1053,11 @@ int main(int argc, char**) {
     if (offloop::notifyFd() >= 0) qzdWatch(offloop::notifyFd(), POLLIN, [collectWork](int, short) { collectWork(); });
     // Deadlines, and processes that ended without a word.
     qzdEvery(100, collectWork);
+    // What the disk could not take goes in as soon as there is room.
+    qzdEvery(250, [] {
+        if (results != nullptr && results->holding()) results->flush();
+        AotLog.flushHeld();
+    });
 
     applyChanges(ruleSetDir.scan(true));
     readHeldEvents();
@@ -1083,6 +1099,8 @@ int main(int argc, char**) {
         feed->stop();
         feed->settle();
         noteDropped();
+        if (results->holding() && !results->flush())
+            qzdLog("zrcorrd ends with %zu lines of %s it could not write", results->held().heldLines(), kResults);
         results = nullptr;
         resumers.clear();
         backlog = nullptr;

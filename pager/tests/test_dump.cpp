@@ -1,8 +1,11 @@
 // The delivery log's outcome lines and the dump file's entries, written for
 // the page in hand.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <ctime>
@@ -83,6 +86,28 @@ TEST(DumpFile, AnUnwritableDumpFileLeavesThePageInTheLog) {
     EXPECT_NE(std::string::npos, out.find(" DUMPED to zrpager.dumped (ID 12 Pri 4 Secs ")) << out;
     EXPECT_NE(std::string::npos,
               out.find("Error: Cannot write to dump file \"/usr/QZ/log/zrpager.dumped\".\n-p 4 ann hello\n"))
+        << out;
+}
+
+// On a full disk the dump file keeps no part of the entry (the disk took
+// part of it: cut off again) and the page is on record in the log instead.
+TEST(DumpFile, AFullDiskLeavesTheDumpFileWholeAndThePageInTheLog) {
+    mkdir("/usr/QZ/log", 0755);
+    ASSERT_EQ(0, mount("qz-pagerlog", "/usr/QZ/log", "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755"))
+        << strerror(errno);
+    // An entry before, ending short of its page's end.
+    const std::string before = "# earlier\n" + std::string(3980, 'p') + "\n";
+    qztest::writeFile(kDump, before, 0640);
+    ASSERT_TRUE(qztest::fillDisk("/usr/QZ/log/filler"));
+    hold("ann", "4321", "", "Metro", std::string(300, 'm').c_str());
+    testing::internal::CaptureStdout();
+    dump_page("Carrier doesn't exist");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string text = qztest::readFile(kDump);
+    umount2("/usr/QZ/log", MNT_DETACH);
+    EXPECT_EQ(before, text);
+    EXPECT_NE(std::string::npos, out.find("Error: Cannot write to dump file \"/usr/QZ/log/zrpager.dumped\".\n-p 4 ann " +
+                                          std::string(300, 'm') + "\n"))
         << out;
 }
 

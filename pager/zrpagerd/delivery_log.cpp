@@ -9,6 +9,7 @@
 
 #include "pager_daemon.h"
 #include "pager_date.h"
+#include "qzlinelog.h"
 #include "qzsafefile.h"
 
 namespace {
@@ -65,16 +66,17 @@ void dump_page(const char* reason) {
     std::string found;
     const int fd = QZopenNoFollow(kDumpFile, QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
     if (!found.empty()) printf("%s\n", found.c_str());
-    if (fd < 0) {
-        // The page stays on record in the log, in the words that submit it
-        // again.
+    // Whole or not at all (a full disk cuts off what it took of it); the
+    // page stays on record in the log otherwise, in the words that submit
+    // it again.
+    const std::string both = head + body;
+    if (fd < 0 || !QZappendLines(fd, both.data(), both.size())) {
         printf("Error: Cannot write to dump file \"%s\".\n", kDumpFile);
         fputs(body.c_str(), stdout);
         flushLog();
+        if (fd >= 0) close(fd);
         return;
     }
-    const std::string both = head + body;
-    (void)!write(fd, both.data(), both.size());
     fdatasync(fd);
     close(fd);
 }

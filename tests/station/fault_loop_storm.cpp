@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "corrdef.h"
+#include "corrdnode.h"
 #include "installed_station.h"
 #include "qztest.h"
+#include "rulesetdnode.h"
+#include "trapdnodes.h"
 
 namespace faultloop {
 
@@ -30,6 +34,17 @@ bool prepareRecorder() {
     if (system(("rm -rf " + kWork + " && mkdir -p " + kRuns).c_str()) != 0) return false;
     qztest::writeFile(kRecorder, kRecorderText, 0755);
     return true;
+}
+
+std::string forwardEveryEnterpriseTrap(const std::string& name) {
+    CorrelationDef def;
+    auto* rs = new RuleSet(name.c_str());
+    def.addDnode(rs);
+    auto* specific = new GenericIDDnode(6);
+    rs->Append_dnode(specific);
+    specific->Append_dnode(new ForwardCorrDnode());
+    std::ostringstream out;
+    return def.store(out) == 0 ? out.str() : std::string();
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -27,6 +27,10 @@ const std::string kPwned = kWork + "/pwned";
 bool prepareRecorder();
 
 std::vector<std::string> linesOf(const std::string& text);
+// The text of a rule set of that name that forwards every
+// enterprise-specific trap it sees (one line of zrcorrd.results each); empty
+// when it does not store.
+std::string forwardEveryEnterpriseTrap(const std::string& name);
 size_t countOf(const std::string& text, const std::string& what);
 // The trap log's lines by their host column (names from /etc/hosts).
 std::map<std::string, int> logByHost();

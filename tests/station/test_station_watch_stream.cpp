@@ -44,19 +44,6 @@ const std::string kMirrorMissing = "/tmp/watchstream.missing";
 const std::vector<std::string> kKilled = {"trapd",  "dadi",    "xxmd",     "zrcorrd",
                                           "zrcold", "zrsecd", "qztopmd", "actionsvr"};
 
-// The rule set that forwards every enterprise-specific trap it sees: one
-// line of zrcorrd.results each, naming the trap's agent.
-std::string forwardAllText() {
-    CorrelationDef def;
-    auto* rs = new RuleSet("stream");
-    def.addDnode(rs);
-    auto* specific = new GenericIDDnode(6);
-    rs->Append_dnode(specific);
-    specific->Append_dnode(new ForwardCorrDnode());
-    std::ostringstream out;
-    return def.store(out) == 0 ? out.str() : std::string();
-}
-
 std::string statusOf(const std::string& name) {
     const std::string out = "\n" + tool("qzstatus", {name}).out;
     const size_t at = out.find("\n" + name + ": ");
@@ -195,7 +182,7 @@ protected:
         ASSERT_EQ(0, system("rm -rf /tmp/watchstream && mkdir -p /tmp/watchstream"));
         // The loopback address sends the stream's topology traps.
         qztest::writeFile(kRoot + "/conf/dadi.agents", "127.0.0.1 " + kCommunity + "\n", 0644);
-        const std::string ruleSet = forwardAllText();
+        const std::string ruleSet = faultloop::forwardEveryEnterpriseTrap("stream");
         ASSERT_FALSE(ruleSet.empty());
         qztest::writeFile(kRoot + "/conf/rulesets/" + kRuleSetName, ruleSet, 0644);
         ASSERT_EQ(0, tool("tracectl", {"-st"}).exitCode());

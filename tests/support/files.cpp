@@ -41,6 +41,20 @@ void writeFile(const std::string& path, const std::string& content, unsigned mod
     chmod(path.c_str(), mode);
 }
 
+bool fillDisk(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    // Large pieces first, then pages, so that no whole page is left.
+    for (size_t piece : {size_t(1) << 20, size_t(4096)}) {
+        const std::string block(piece, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+    }
+    const bool full = errno == ENOSPC;
+    close(fd);
+    return full;
+}
+
 std::string makeTempDir(const std::string& prefix) {
     std::string templ = "/tmp/" + prefix + ".XXXXXX";
     if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");

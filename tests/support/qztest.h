@@ -140,6 +140,10 @@ std::map<std::string, long long> fileSizes(const std::string& dir, const std::ve
 long long bytesAdded(const std::map<std::string, long long>& before, const std::map<std::string, long long>& after,
                      std::string* which = nullptr);
 
+// Takes every page left on the file system of path (a small tmpfs of the
+// test's own) with a file made at path; true once a write found no room.
+bool fillDisk(const std::string& path);
+
 // A fresh directory under /tmp (the test's private /tmp).
 std::string makeTempDir(const std::string& prefix = "qztest");
 

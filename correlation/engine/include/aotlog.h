@@ -108,6 +108,9 @@ public:
     // primary file becomes the alternate; then the primary file is opened
     // (emptied). A null or empty primary sends the lines to standard output.
     void open(const char* primary, const char* alternate, int limit);
+    // Lines a full disk could not take written, as far as it takes them now
+    // (a daemon's timer calls it); true once none is held.
+    bool flushHeld();
     // Starts a line with the prefix text (changing files when the count
     // says so) and returns the stream the rest of the line goes to.
     std::ostream& stream(const char* prefix);

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <streambuf>
 
+#include "qzlinelog.h"
 #include "qzsafefile.h"
 
 // Constructed in this order before the program's own work starts.
@@ -23,35 +24,49 @@ AotTimeInfo AotCurrentTimeInfo;
 
 namespace {
 
-// Unbuffered: every line is on disk as it is written, even if the program
-// dies right after.
+// A line goes to the disk as soon as it ends, even if the program dies
+// right after, and whole: a disk that is full holds it (bounded) and writes
+// it once there is room, in order, with a line that says so.
 class FdBuf : public std::streambuf {
 public:
-    explicit FdBuf(int fd) : fd_(fd) {}
+    explicit FdBuf(int fd)
+        : fd_(fd), log_([this](const std::string& line) { return QZappendLines(fd_, line.data(), line.size()); }) {}
     ~FdBuf() override {
+        if (!pending_.empty()) log_.add(pending_ + "\n");
+        log_.flush();
         if (fd_ >= 0) close(fd_);
     }
+    bool flushHeld() { return log_.flush(); }
 
 protected:
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         char ch = traits_type::to_char_type(c);
-        return put(&ch, 1) ? c : traits_type::eof();
+        put(&ch, 1);
+        return c;
     }
-    std::streamsize xsputn(const char* s, std::streamsize n) override { return put(s, size_t(n)) ? n : 0; }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        put(s, size_t(n));
+        return n;
+    }
 
 private:
-    bool put(const char* s, size_t n) {
-        while (n > 0) {
-            ssize_t w = write(fd_, s, n);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            s += w;
-            n -= size_t(w);
+    // A line that would never end is cut into pieces of this size.
+    static constexpr size_t kLongest = 65536;
+    void put(const char* s, size_t n) {
+        pending_.append(s, n);
+        size_t end = pending_.rfind('\n');
+        if (end == std::string::npos && pending_.size() < kLongest) return;
+        if (end == std::string::npos) {
+            pending_ += '\n';
+            end = pending_.size() - 1;
         }
-        return true;
+        log_.add(pending_.substr(0, end + 1));
+        pending_.erase(0, end + 1);
     }
     int fd_;
+    QZlineLog log_;
+    std::string pending_;
 };
 
 std::unique_ptr<char[]> copyName(const char* name) {
@@ -96,6 +111,8 @@ bool AotLogger::openFile(const char* path) {
 }
 
 void AotLogger::closeFile() { file_.reset(); }
+
+bool AotLogger::flushHeld() { return !file_ || file_->buf.flushHeld(); }
 
 void AotLogger::open(const char* primary, const char* alternate, int limit) {
     closeFile();

@@ -3,10 +3,13 @@
 // and files that are group qz's alone and never reached through a link.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -202,6 +205,35 @@ TEST_F(Log, APlantedLinkIsNeitherFollowedNorTruncated) {
     ASSERT_EQ(0, stat(a.c_str(), &st));
     EXPECT_EQ(4242u, st.st_gid);
     EXPECT_EQ(0640u, st.st_mode & 07777);
+}
+
+// On a full disk a line written in pieces goes in whole or not at all, and
+// what the disk could not take goes in, in order, once there is room.
+TEST_F(Log, AFullDiskTearsNoLineAndKeepsTheOrder) {
+    const std::string dir = qztest::makeTempDir("zrlogfull");
+    ASSERT_EQ(0, mount("qz-aotlog", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755"))
+        << strerror(errno);
+    const std::string a = dir + "/test.alog", b = dir + "/test.blog";
+    AotLog.open(a.c_str(), b.c_str(), 1000);
+    // The file's page nearly full, then the disk.
+    AotLog.stream("") << std::string(4000, 'e') << std::endl;
+    ASSERT_TRUE(qztest::fillDisk(dir + "/filler"));
+    const std::string first = std::string(150, 'f');
+    AotLog.stream("") << "piece one " << first << " piece two" << std::endl;
+    line(2);
+    const std::string full = contentOf(a);
+    EXPECT_EQ(std::string(4000, 'e') + "\n", full);
+    EXPECT_FALSE(AotLog.flushHeld());
+    ASSERT_EQ(0, unlink((dir + "/filler").c_str()));
+    EXPECT_TRUE(AotLog.flushHeld());
+    line(3);
+    const std::string text = contentOf(a);
+    const std::regex whole(std::string(4000, 'e') + "\npiece one " + first +
+                           " piece two\nline 2\nthe disk was full from [^\n]*: 2 lines were held and written "
+                           "late\nline 3\n");
+    EXPECT_TRUE(std::regex_match(text, whole)) << text.substr(4001);
+    AotLog.open(nullptr, nullptr, 1000);
+    umount2(dir.c_str(), MNT_DETACH);
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <atomic>
 #include <map>
@@ -91,7 +95,7 @@ protected:
 
     void startConsole() {
         const size_t before = count(qztest::readFile(kConsoleLog), kAsked);
-        console_ = qztest::startProgram({qztest::binPath("evconsd")});
+        console_ = qztest::startProgram({qztest::binPath("evconsd")}, consoleEnv_);
         ASSERT_GT(console_, 0);
         ASSERT_TRUE(qztest::eventually([&] { return count(qztest::readFile(kConsoleLog), kAsked) > before; }, 20000))
             << qztest::readFile(kConsoleLog);
@@ -185,7 +189,7 @@ protected:
     }
 
     pid_t console_ = -1;
-    std::vector<std::string> zrcorrdEnv_;
+    std::vector<std::string> zrcorrdEnv_, consoleEnv_;
     std::thread sender_;
     std::atomic<bool> stream_{false};
     size_t trapLogAtStart_ = 0;
@@ -283,6 +287,56 @@ TEST_F(SmallBacklog, ResultsNoLongerKeptAreSaidToTheOperator) {
         },
         20000))
         << qztest::readFile("/usr/QZ/log/trapd.log");
+}
+
+// The console's file on a small disk that fills (a file of its own bound in
+// its place), and a console that may hold only a few lines: past them it
+// ends its session and, once the held lines are written, asks zrcorrd again
+// from the last it kept, so it ends with every result once.
+class FullEventsDisk : public ConsoleResume {
+protected:
+    void prepare() override {
+        mkdir(kDisk, 0755);
+        mounted_ = mount("qz-consolelog", kDisk, "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+        ASSERT_TRUE(mounted_) << strerror(errno);
+        qztest::writeFile(std::string(kDisk) + "/events", "", 0644);
+        qztest::writeFile(kConsoleEvents, "", 0644);
+        bound_ = mount((std::string(kDisk) + "/events").c_str(), kConsoleEvents, nullptr, MS_BIND, nullptr) == 0;
+        ASSERT_TRUE(bound_) << strerror(errno);
+        consoleEnv_ = {"EVCONSD_EVENTS_HELD_LINES=5"};
+    }
+    void TearDown() override {
+        ConsoleResume::TearDown();
+        if (bound_) umount2(kConsoleEvents, MNT_DETACH);
+        if (mounted_) umount2(kDisk, MNT_DETACH);
+    }
+    static constexpr const char* kDisk = "/tmp/console-disk";
+    static constexpr const char* kFiller = "/tmp/console-disk/filler";
+    bool mounted_ = false, bound_ = false;
+};
+
+TEST_F(FullEventsDisk, TheConsoleAsksAgainForWhatItCouldNotHold) {
+    warmUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(qztest::fillDisk(kFiller));
+    trapLogAtStart_ = count(qztest::readFile("/usr/QZ/log/trapd.log"), "\n");
+    startStream(60);
+    stream_ = true;
+    sender_.join();
+    ASSERT_TRUE(qztest::eventually(
+        [] {
+            return qztest::readFile(kConsoleLog).find("are asked of zrcorrd again once there is room") !=
+                   std::string::npos;
+        },
+        30000))
+        << qztest::readFile(kConsoleLog);
+    ASSERT_EQ(0, unlink(kFiller));
+    expectConsoleEqualsResults(60);
+    EXPECT_TRUE(std::regex_search(qztest::readFile(kConsoleEvents),
+                                  std::regex(" - the disk was full from .*: 5 lines were held and written late, the "
+                                             "results from the first it could not hold on were asked of zrcorrd "
+                                             "again\n")))
+        << qztest::readFile(kConsoleEvents);
 }
 
 }  // namespace

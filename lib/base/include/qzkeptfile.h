@@ -12,6 +12,9 @@
 // The log's directory is one the station's group may write (sticky): a
 // member can make a file by a generation's name that the writer never made.
 // A reader therefore takes only files that are the writer's own.
+//
+// A line is written whole or not at all; what the disk cannot take is held
+// (QZlineLog) and written in order by flush() once there is room.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "qzfd.h"
+#include "qzlinelog.h"
 
 class QZkeptFile {
 public:
@@ -35,8 +39,16 @@ public:
     bool open();
     bool reopen();
     // One whole line (newline included), switched to a new file first when
-    // it would not fit; false with errno when it could not be written.
-    bool write(const std::string& line);
+    // it would not fit: written, or held while the disk takes nothing.
+    // False with errno only when it is lost (past the bound of what is
+    // held).
+    bool write(const std::string& line) { return add(line) != QZlineLog::Took::Lost; }
+    QZlineLog::Took add(const std::string& line) { return held_.add(line); }
+    // What is held written as far as the disk takes it (the owner's timer
+    // calls it while holding()); true once nothing is held.
+    bool flush() { return held_.flush(); }
+    bool holding() const { return held_.holding(); }
+    QZlineLog& held() { return held_; }
     bool isOpen() const { return fd_ >= 0; }
     // The file written to (-1 when none is open): its identity is the
     // written file's, whatever its name names by now.
@@ -58,6 +70,7 @@ public:
 
 private:
     bool shift();
+    bool put(const std::string& line);
     std::string path_;
     long maxBytes_;
     int generations_;
@@ -65,4 +78,5 @@ private:
     int fd_ = -1;
     long size_ = 0;
     std::function<void(const std::string&)> say_;
+    QZlineLog held_;
 };

@@ -21,7 +21,8 @@ QZkeptFile::QZkeptFile(std::string path, long maxBytes, int generations, mode_t 
     : path_(std::move(path)),
       maxBytes_(maxBytes < 0 ? 0 : maxBytes),
       generations_(generations < 0 ? 0 : generations > kMaxGenerations ? kMaxGenerations : generations),
-      mode_(mode) {}
+      mode_(mode),
+      held_([this](const std::string& line) { return put(line); }) {}
 
 QZkeptFile::~QZkeptFile() {
     if (fd_ >= 0) close(fd_);
@@ -60,7 +61,7 @@ bool QZkeptFile::shift() {
     return rename(path_.c_str(), generation(path_, 1).c_str()) == 0 || errno == ENOENT;
 }
 
-bool QZkeptFile::write(const std::string& line) {
+bool QZkeptFile::put(const std::string& line) {
     if (fd_ < 0 && !open()) return false;
     if (maxBytes_ > 0 && size_ > 0 && size_ + long(line.size()) > maxBytes_) {
         close(fd_);
@@ -72,16 +73,8 @@ bool QZkeptFile::write(const std::string& line) {
         // makes it outgrow its size.
         if (!moved && ftruncate(fd_, 0) == 0) size_ = 0;
     }
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= size_t(n);
-        size_ += long(n);
-    }
+    if (!QZappendLines(fd_, line.data(), line.size())) return false;
+    size_ += long(line.size());
     return true;
 }
 

@@ -79,7 +79,11 @@ TEST(KeptFile, ALinkInItsPlaceIsRefusedAndAMovedFileIsFollowedOnlyByReopen) {
     ASSERT_EQ(0, symlink(target.c_str(), path.c_str()));
     QZkeptFile linked(path, 0, 2);
     EXPECT_FALSE(linked.open());
-    EXPECT_FALSE(linked.write("x\n"));
+    // Held to be written once the place is the writer's own, never through
+    // the link.
+    EXPECT_TRUE(linked.write("x\n"));
+    EXPECT_TRUE(linked.holding());
+    EXPECT_FALSE(linked.flush());
     EXPECT_EQ(qztest::readFile(target), "precious\n");
     ASSERT_EQ(0, unlink(path.c_str()));
 

@@ -8,10 +8,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "daemon_private.h"
 #include "qzescape.h"
 #include "qzlinekinds.h"
+#include "qzlinelog.h"
 
 namespace qzd {
 
@@ -29,7 +31,7 @@ QZlineKinds& kinds() {
 
 bool countTimerSet = false;
 
-void writeLine(const std::string& text) {
+std::string lineOf(const std::string& text) {
     char stamp[32];
     time_t now = time(nullptr);
     struct tm tmv;
@@ -38,9 +40,54 @@ void writeLine(const std::string& text) {
     // Whatever a handler put in the line (a peer's text too) stays on it:
     // control characters are escaped, so no line can be forged.
     const std::string& name = state().desc.name;
-    std::fprintf(stderr, "%s %s[%d]: %s\n", stamp, name.empty() ? "daemon" : name.c_str(), static_cast<int>(getpid()),
-                 QZescapeText(text.data(), text.size()).c_str());
-    std::fflush(stderr);
+    return std::string(stamp) + " " + (name.empty() ? "daemon" : name) + "[" + std::to_string(getpid()) +
+           "]: " + QZescapeText(text.data(), text.size()) + "\n";
+}
+
+// Standard error is the log file: a line is in it whole or not at all, and
+// what a full disk cannot take is held and written, in order, once it can.
+// Lines come from the loop's thread and from others.
+std::mutex logLock;
+QZlineLog& heldLog() {
+    static QZlineLog log([](const std::string& line) { return QZappendLines(2, line.data(), line.size()); });
+    static bool noticeSet = false;
+    if (!noticeSet) {
+        noticeSet = true;
+        log.setNotice([](int why, time_t from, time_t to, unsigned long long held, unsigned long long lost) {
+            std::string said = QZlineLog::plainNotice(why, from, to, held, lost);
+            said.pop_back();
+            return lineOf(said);
+        });
+    }
+    return log;
+}
+
+bool flushTimerSet = false;
+
+// The timers are the loop's, on the main thread: what another thread's
+// line left held waits for the next line or the loop's next turn at it.
+void armFlushTimer() {
+    if (syscall(SYS_gettid) != getpid() || flushTimerSet || !state().running) return;
+    flushTimerSet = true;
+    qzdAfter(250, [] {
+        flushTimerSet = false;
+        bool done;
+        {
+            std::lock_guard<std::mutex> hold(logLock);
+            done = heldLog().flush();
+        }
+        if (!done) armFlushTimer();
+    });
+}
+
+void writeLine(const std::string& text) {
+    bool holding;
+    {
+        std::lock_guard<std::mutex> hold(logLock);
+        heldLog().add(lineOf(text));
+        holding = heldLog().holding();
+    }
+    if (holding) armFlushTimer();
 }
 
 void writeCount(unsigned long long more, const std::string& what, uint64_t) {
@@ -90,7 +137,12 @@ void logLine(const void* site, const char* fmt, va_list ap) {
     writeLine(text);
 }
 
-void logHeldCounts() { kinds().all(writeCount); }
+void logHeldCounts() {
+    kinds().all(writeCount);
+    // The daemon ends: what the disk takes now is all it will get.
+    std::lock_guard<std::mutex> hold(logLock);
+    heldLog().flush();
+}
 
 }  // namespace qzd
 

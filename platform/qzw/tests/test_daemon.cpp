@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +99,9 @@ void onText(QZdConn* c, const char* msg, size_t len) {
                      : got < 0               ? "no child"
                      : WIFSIGNALED(status)   ? "signal " + std::to_string(WTERMSIG(status))
                                              : "exit " + std::to_string(WEXITSTATUS(status)));
+    } else if (text.rfind("LOG ", 0) == 0) {
+        qzdLog("%s", text.c_str() + 4);
+        replyText(c, "logged");
     } else if (text == "KEEP") {
         qzdSetIdleDeadline(c, 0);
         replyText(c, "kept");
@@ -854,6 +859,66 @@ TEST_F(Daemon, PlantedLinksInThePidAndLogPlacesAreNotFollowed) {
     struct stat st;
     ASSERT_EQ(0, lstat(kPidFile.c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The daemon's log on a disk that fills: a line it cannot take is held, not
+// torn nor glued to the next, and goes in, in order, once there is room,
+// followed by the line that says how many were held.
+TEST_F(Daemon, AFullDiskTearsNoLogLineAndLosesNone) {
+    mkdir(kDir.c_str(), 0755);
+    ASSERT_EQ(0, mount("qz-daemonlog", kDir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755"))
+        << strerror(errno);
+    start();
+    int fd = connectUnix();
+    const std::string filler = kDir + "/filler";
+    ASSERT_TRUE(qztest::fillDisk(filler));
+    // Long lines until the log's last page is full too.
+    int pad = 0;
+    for (;; ++pad) {
+        ASSERT_LT(pad, 100) << "the log never filled";
+        const std::string line = "pad " + std::to_string(pad) + " " + std::string(900, 'p');
+        ASSERT_EQ("logged", ask(fd, "LOG " + line));
+        if (qztest::readFile(kLogFile).find(line) == std::string::npos) break;
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_EQ("logged", ask(fd, "LOG held " + std::to_string(i)));
+    const std::string full = qztest::readFile(kLogFile);
+    EXPECT_EQ('\n', full.back());
+    EXPECT_EQ(std::string::npos, full.find("held 0"));
+
+    ASSERT_EQ(0, unlink(filler.c_str()));
+    ASSERT_TRUE(qztest::eventually(
+        [] { return qztest::readFile(kLogFile).find("the disk was full from ") != std::string::npos; }, 10000))
+        << qztest::readFile(kLogFile);
+    const std::string text = qztest::readFile(kLogFile);
+    // Every line whole: stamp, name and pid at its start, and only there.
+    const std::regex head("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} echo\\[[0-9]+\\]: ");
+    size_t at = 0;
+    std::vector<std::string> ours;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        ASSERT_NE(std::string::npos, end) << "a line without its end";
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(line, m, head) && m.position(0) == 0) << line;
+        EXPECT_EQ(1, std::distance(std::sregex_iterator(line.begin(), line.end(), head), std::sregex_iterator()))
+            << line;
+        for (const char* mark : {"the disk was full ", "pad ", "held "}) {
+            const size_t p = line.find(mark);
+            if (p == std::string::npos) continue;
+            ours.push_back(line.substr(p, line.find(' ', p + std::strlen(mark)) - p));
+            break;
+        }
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i <= pad; ++i) expected.push_back("pad " + std::to_string(i));
+    for (const char* h : {"held 0", "held 1", "held 2", "the disk was full from"}) expected.push_back(h);
+    EXPECT_EQ(expected, ours);
+    EXPECT_TRUE(std::regex_search(text, std::regex(": 4 lines were held and written late\n"))) << text;
+    close(fd);
+    qztest::stopProgram(pid, SIGKILL, 1000);
+    pid = -1;
+    umount2(kDir.c_str(), MNT_DETACH);
 }
 
 }  // namespace
