@@ -46,7 +46,7 @@
 // agent (and link) on both sides and the run fails when they differ, or when
 // a row has none.
 //
-// usage: bench_correlation_sec [TRAPS] [ROUNDS] [RULE]   (defaults 200000, 3
+// usage: bench_correlation_sec [TRAPS] [ROUNDS] [RULE]   (defaults 100000, 3
 // and every rule; at 100,000 agents five traps an agent, so that thresholds
 // are reached; RULE, such as "filter+threshold+pair", runs that line alone,
 // for a profile of one)
@@ -110,9 +110,11 @@ enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7, kLinkPair = 8, kAl
 // side, so both sides reset the same downs and release the same.
 constexpr long kLinkDelayWindow = 2;
 // Both inputs stay open this long after their last trap, for the last
-// downs' windows to run out on both sides (SEC looks at its contexts once a
-// second); a run's rate leaves it out.
-constexpr int kLinkDelayHoldMs = 4000;
+// downs' windows to run out on both sides: by kLinkDelayWindow seconds after
+// the last down, and SEC looks at its contexts at each second, the engine's
+// heartbeat as often (a tenth of a second apart while no trap comes); a
+// run's rate leaves the wait out.
+constexpr int kLinkDelayHoldMs = 3000;
 // Traps an agent at 100,000 agents: enough for a third link down of many.
 constexpr long kTrapsAnAgent = 5;
 // The stream's kinds: the agent's link traps in turns, or links of their
@@ -615,7 +617,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "--engine") == 0) return engineChild(std::atoi(argv[2]), argv[3], argv[4]);
-    const long n = argc > 1 ? std::atol(argv[1]) : 200000;
+    const long n = argc > 1 ? std::atol(argv[1]) : 100000;
     const int rounds = qzbench::rounds(argc > 2 ? std::atoi(argv[2]) : 3);
     const std::string only = argc > 3 ? argv[3] : "";
     Launcher launcher;
