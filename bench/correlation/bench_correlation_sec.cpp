@@ -47,7 +47,7 @@
 // a row has none.
 //
 // usage: bench_correlation_sec [TRAPS] [ROUNDS] [RULE]   (defaults 100000, 3
-// and every rule; at 100,000 agents five traps an agent, so that thresholds
+// and every rule; at 100,000 agents four traps an agent, so that thresholds
 // are reached; RULE, such as "filter+threshold+pair", runs that line alone,
 // for a profile of one)
 //        bench_correlation_sec --traps N AGENTS RECORDS LINES   writes the
@@ -116,7 +116,7 @@ constexpr long kLinkDelayWindow = 2;
 // run's rate leaves the wait out.
 constexpr int kLinkDelayHoldMs = 3000;
 // Traps an agent at 100,000 agents: enough for a third link down of many.
-constexpr long kTrapsAnAgent = 5;
+constexpr long kTrapsAnAgent = 4;
 // The stream's kinds: the agent's link traps in turns, or links of their
 // own (see generateLinks).
 enum Stream { kTurns = 0, kLinks = 1 };
