@@ -25,7 +25,7 @@
 // fails: the anchor's losses are then its daemon's, not a smaller socket's.
 //
 // usage: bench_correlation_e2e [SECONDS] [RUNS] [RATE ...]
-//        (defaults 10 seconds, 3 runs at each deciding rate; 5000 7500 10000
+//        (defaults 6 seconds, 3 runs at each deciding rate; 5000 7500 10000
 //        15000 20000 30000 traps/s, steps of a half or a third so that a
 //        figure is not the ladder's; a side that keeps the top goes on by
 //        half as much again, to 1,000,000; one that loses at the first rate
@@ -157,7 +157,7 @@ struct Side {
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 6;
     // The time after the last send within which a side must have taken the
     // run's traps: a side short of the rate by more than about a tenth
     // piles up a backlog that its receive buffer holds, and that takes longer

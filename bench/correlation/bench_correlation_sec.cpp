@@ -2,58 +2,81 @@
 // the same run: a filter, a threshold (at 10, 1,000 and 100,000 agents), a
 // pair, and the three together; and rules that read the trap's bindings: a
 // pair keyed by the agent and the link (at 10, 1,000 and 100,000 agents), alone
-// and with the filter and the threshold.
+// and with the filter and the threshold, and a delay of the link down until
+// its link up (at 10, 1,000 and 100,000 agents).
 //
-// The stream: every trap comes from one of K agents; a quarter are of other
-// enterprises (noise), a quarter are "config changed" (specific 4, what the
-// filter forwards), and half are each agent's link down (2) and link up (3)
-// in turns. Every trap has one binding, an interface index: the same in a
-// link down and the link up that follows it (an agent's next link down names
-// another). The rules:
+// Two streams. In both every trap comes from one of K agents; a quarter are
+// of other enterprises (noise), a quarter are "config changed" (specific 4,
+// what the filter forwards), and half are link downs (2) and link ups (3).
+// Every trap has one binding, an interface index. In the first (for the
+// filter, threshold and pair) each agent's link traps come in turns, a down
+// then the up of the same interface. In the second (for the rows by link) an
+// agent often has two links open at once, the up that follows may name
+// either, and a few downs are never answered (see generateLinks): a rule
+// keyed by the agent alone then pairs or resets the wrong link, and the
+// results, which name the link, differ. The rules:
 //  - filter: forward every "config changed";
 //  - threshold: the third link down of an agent within 3,600 s;
 //  - pair: a link up within 3,600 s of its agent's link down;
 //  - link pair: a link up within 3,600 s of the link down of its agent and
 //    interface, keyed by the agent and the first binding (the trap is then
-//    read past its identity, as rules on its bindings read it).
+//    read past its identity, as rules on its bindings read it);
+//  - link delay: a link down not answered by the link up of its agent and
+//    interface within the window (kLinkDelayWindow) is forwarded when the
+//    window has passed; the engine's delay node against SEC's context with
+//    a lifetime and an action at its end.
 // SEC's rules are written as its users write them: Single for the filter,
 // SingleWithThreshold with its window for the threshold, and for the pair a
 // context per open link down (created with its lifetime by a Single, taken
 // and deleted by the link up's Single; for the link pair a context per agent
-// and interface), not a PairWithWindow over every open event. Windows
-// expire on both sides; they are longer than a run, so both meanings agree on
-// every result.
+// and interface), not a PairWithWindow over every open event; for the delay
+// a context per open link whose end writes the alarm. The pairs' windows
+// expire on both sides; they are longer than a run, so both meanings agree
+// on every result. The delay's window is short: its rows feed both sides
+// through a pipe that stays open until every window has run out, and leave
+// that time out of the rate.
 //
 // Both sides are whole processes started by the same small launcher (forked
 // before any trap is made, so neither child inherits the traps): SEC reads
 // the traps as text lines, the engine reads them as trap-stream records and
-// decodes each; both write every result, rule and agent, to a file. A run's
-// rate is its traps over its wall time, start-up included on both sides;
-// its peak memory is the child's peak resident size. The results are
-// counted per rule and agent on both sides and the run fails when they
-// differ.
+// decodes each, with the daemon's heartbeat once a second; both write every
+// result, rule and agent (and link, by link), to a file. A run's rate is its
+// traps over its wall time, start-up included on both sides; its peak memory
+// is the child's peak resident size. The results are counted per rule and
+// agent (and link) on both sides and the run fails when they differ, or when
+// a row has none.
 //
-// usage: bench_correlation_sec [TRAPS] [ROUNDS] [RULE]   (defaults 200000, 3
-// and every rule; at 100,000 agents ten traps an agent, so that thresholds
+// usage: bench_correlation_sec [TRAPS] [ROUNDS] [RULE]   (defaults 100000, 3
+// and every rule; at 100,000 agents four traps an agent, so that thresholds
 // are reached; RULE, such as "filter+threshold+pair", runs that line alone,
 // for a profile of one)
-//        bench_correlation_sec --traps N AGENTS RECORDS LINES   writes a stream
+//        bench_correlation_sec --traps N AGENTS RECORDS LINES   writes the
+//        first stream (--links: the second)
 //        bench_correlation_sec --engine MASK RECORDS OUT   the engine's side
-//        alone (MASK: 1 filter, 2 threshold, 4 pair, 8 link pair, or their
-//        sum), for a profiler
+//        alone (MASK: 1 filter, 2 threshold, 4 pair, 8 link pair, 16 link
+//        delay, or their sum; RECORDS "-": the standard input), for a
+//        profiler
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <csignal>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,7 +100,26 @@ constexpr int kAt = 3;
 constexpr long kWindow = 3600;  // seconds: expires, but not within a run
 const char kEnterprise[] = "1.3.6.1.4.1.4242";
 
-enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7, kLinkPair = 8, kAllByLink = 11 };
+enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7, kLinkPair = 8, kAllByLink = 11, kLinkDelay = 16 };
+
+// The link delay's window: the delay releases a held link down at the first
+// heartbeat at which it is kLinkDelayWindow whole seconds old; SEC's context
+// of lifetime kLinkDelayWindow - 1 runs out at that same second (it lives
+// while its age in whole seconds is not past its lifetime). A link up comes
+// within a few hundred traps of its down, a small part of a second on either
+// side, so both sides reset the same downs and release the same.
+constexpr long kLinkDelayWindow = 2;
+// Both inputs stay open this long after their last trap, for the last
+// downs' windows to run out on both sides: by kLinkDelayWindow seconds after
+// the last down, and SEC looks at its contexts at each second, the engine's
+// heartbeat as often (a tenth of a second apart while no trap comes); a
+// run's rate leaves the wait out.
+constexpr int kLinkDelayHoldMs = 3000;
+// Traps an agent at 100,000 agents: enough for a third link down of many.
+constexpr long kTrapsAnAgent = 4;
+// The stream's kinds: the agent's link traps in turns, or links of their
+// own (see generateLinks).
+enum Stream { kTurns = 0, kLinks = 1 };
 
 std::vector<ObjectID> oid(const std::string& dotted) {
     std::vector<ObjectID> v;
@@ -93,37 +135,17 @@ std::string agentText(long key) {
     return a;
 }
 
-// The stream, written to two files: trap-stream records and text lines.
-void generate(long n, long keys, const std::string& records, const std::string& lines) {
+// One trap of the stream, written to both files.
+struct TrapWriter {
+    std::FILE* rec;
+    std::FILE* txt;
     QZsnmpSession session{};
-    char community[] = "public";
-    session.community = reinterpret_cast<uint8_t*>(community);
-    session.community_len = 6;
-    std::FILE* rec = std::fopen(records.c_str(), "w");
-    std::FILE* txt = std::fopen(lines.c_str(), "w");
-    if (!rec || !txt) std::exit(1);
-    std::mt19937 rnd{uint32_t(keys)};
-    std::vector<char> down(size_t(keys), 0);  // the agent's next link trap is an up
-    std::vector<int32_t> link(size_t(keys), 0);  // the interface of the agent's open link down
-    for (long i = 0; i < n; ++i) {
-        const long key = long(rnd() % uint32_t(keys));
-        const unsigned kind = rnd() % 4;
-        std::string ent = kEnterprise;
-        int specific;
-        int32_t ifIndex = int32_t(i % 48 + 1);
-        if (kind == 0) {
-            ent = "1.3.6.1.4.1." + std::to_string(5000 + i % 7);
-            specific = 1;
-        } else if (kind == 1) {
-            specific = 4;
-        } else {
-            specific = down[size_t(key)] ? 3 : 2;
-            down[size_t(key)] = !down[size_t(key)];
-            if (specific == 2)
-                link[size_t(key)] = ifIndex;
-            else
-                ifIndex = link[size_t(key)];
-        }
+    char community[7] = "public";
+    TrapWriter(std::FILE* r, std::FILE* t) : rec(r), txt(t) {
+        session.community = reinterpret_cast<uint8_t*>(community);
+        session.community_len = 6;
+    }
+    void write(long i, long key, const std::string& ent, int specific, int32_t ifIndex) {
         std::vector<ObjectID> e = oid(ent), ifName = oid("1.3.6.1.2.1.2.2.1.1." + std::to_string(ifIndex));
         QZsnmpVarBind index{};
         index.oid = ifName.data();
@@ -153,6 +175,80 @@ void generate(long n, long keys, const std::string& records, const std::string& 
         std::fprintf(txt, "trap enterprise=%s agent=%s generic=6 specific=%d ifindex=%d\n", ent.c_str(),
                      agentText(key).c_str(), specific, int(ifIndex));
     }
+};
+
+// The links' stream: noise and "config changed" as in the other, and link
+// traps of links of their own: each link down names an interface its agent
+// never named before; 31 of 32 get their link up within 64 traps (later
+// only while ups wait their turn), the rest never: the delay's alarms, few,
+// as where links mostly flap (the engine, many times SEC's speed, holds the
+// unanswered downs of more traps within one window). Half the downs
+// are followed by another of the same agent, so that an agent often has two
+// links open at once and the up that comes first names the older or the
+// newer as it falls: a pair or a delay keyed by the agent without the
+// interface takes the older one for both and tells the wrong interface (the
+// results name it), and the downs never answered are then others.
+void generateLinks(long n, long keys, const std::string& records, const std::string& lines) {
+    std::FILE* rec = std::fopen(records.c_str(), "w");
+    std::FILE* txt = std::fopen(lines.c_str(), "w");
+    if (!rec || !txt) std::exit(1);
+    TrapWriter w(rec, txt);
+    std::mt19937 rnd{uint32_t(keys) + 7};
+    std::vector<int32_t> named(size_t(keys), 0);  // the agent's interfaces named so far
+    std::multimap<long, std::pair<long, int32_t>> ups;  // due at, agent and interface
+    long follow = -1;  // the agent of the next link down, when it has one
+    for (long i = 0; i < n; ++i) {
+        const unsigned kind = rnd() % 4;
+        if (kind == 0) {
+            w.write(i, long(rnd() % uint32_t(keys)), "1.3.6.1.4.1." + std::to_string(5000 + i % 7), 1,
+                    int32_t(i % 48 + 1));
+        } else if (kind == 1) {
+            w.write(i, long(rnd() % uint32_t(keys)), kEnterprise, 4, int32_t(i % 48 + 1));
+        } else if (!ups.empty() && ups.begin()->first <= i) {
+            w.write(i, ups.begin()->second.first, kEnterprise, 3, ups.begin()->second.second);
+            ups.erase(ups.begin());
+        } else {
+            const long key = follow >= 0 ? follow : long(rnd() % uint32_t(keys));
+            follow = follow < 0 && rnd() % 2 == 0 ? key : -1;
+            const int32_t ifIndex = ++named[size_t(key)];
+            w.write(i, key, kEnterprise, 2, ifIndex);
+            if (rnd() % 32 != 0) ups.emplace(i + 1 + long(rnd() % 64), std::make_pair(key, ifIndex));
+        }
+    }
+    if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
+}
+
+// The stream of turns, written to two files: trap-stream records and text
+// lines.
+void generate(long n, long keys, const std::string& records, const std::string& lines) {
+    std::FILE* rec = std::fopen(records.c_str(), "w");
+    std::FILE* txt = std::fopen(lines.c_str(), "w");
+    if (!rec || !txt) std::exit(1);
+    TrapWriter w(rec, txt);
+    std::mt19937 rnd{uint32_t(keys)};
+    std::vector<char> down(size_t(keys), 0);  // the agent's next link trap is an up
+    std::vector<int32_t> link(size_t(keys), 0);  // the interface of the agent's open link down
+    for (long i = 0; i < n; ++i) {
+        const long key = long(rnd() % uint32_t(keys));
+        const unsigned kind = rnd() % 4;
+        std::string ent = kEnterprise;
+        int specific;
+        int32_t ifIndex = int32_t(i % 48 + 1);
+        if (kind == 0) {
+            ent = "1.3.6.1.4.1." + std::to_string(5000 + i % 7);
+            specific = 1;
+        } else if (kind == 1) {
+            specific = 4;
+        } else {
+            specific = down[size_t(key)] ? 3 : 2;
+            down[size_t(key)] = !down[size_t(key)];
+            if (specific == 2)
+                link[size_t(key)] = ifIndex;
+            else
+                ifIndex = link[size_t(key)];
+        }
+        w.write(i, key, ent, specific, ifIndex);
+    }
     if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
 }
 
@@ -162,7 +258,9 @@ void generate(long n, long keys, const std::string& records, const std::string& 
 // daemon's results file says them.
 class Writer : public CorrelationAppl {
 public:
-    Writer(const char* name, std::FILE* out) : CorrelationAppl(nullptr), name_(name), out_(out) {
+    // withLink: the line names the link as well (the trap's interface).
+    Writer(const char* name, std::FILE* out, bool withLink)
+        : CorrelationAppl(nullptr), name_(name), out_(out), withLink_(withLink) {
         correlationDefName(name);
     }
     void deliver(_ESEMsg& m) override {
@@ -191,6 +289,14 @@ public:
                 if (v >= 10) *at++ = char('0' + v / 10 % 10);
                 *at++ = char('0' + v % 10);
             }
+            if (withLink_) {
+                const QZsnmpVarBind* v = p->variables;
+                *at++ = ' ';
+                if (v && v->val.integer)
+                    at = std::to_chars(at, line + sizeof line - 1, long(*v->val.integer)).ptr;
+                else
+                    *at++ = '?';
+            }
         } else {
             *at++ = '?';
         }
@@ -202,6 +308,7 @@ public:
 private:
     const char* name_;
     std::FILE* out_;
+    bool withLink_;
 };
 
 std::string engineRules(Rule r) {
@@ -222,6 +329,12 @@ std::string engineRules(Rule r) {
     case kLinkPair:
         return "R RuleSet D U\nlinkpair 0\n" + trapId("D", 2, "J") + trapId("U", 3, "J.2") +
                "J AttrJoin F\n\"\" 0 \"\" " + w + " linkpair 0 \"Origin Origin 0~1 1 0~\"\nF ForwardCorr\nf\n";
+    case kLinkDelay:
+        // A link down held until its own link up resets it; released to the
+        // forward when none came within the window.
+        return "R RuleSet D U\nlinkdelay 0\n" + trapId("D", 2, "L") + trapId("U", 3, "L.2") +
+               "L AttrDelay F\n\"\" 0 \"\" " + std::to_string(kLinkDelayWindow) +
+               " linkdelay 0 0 0 \"Origin Origin 0~1 1 0~\"\nF ForwardCorr\nf\n";
     default:
         return "";
     }
@@ -230,6 +343,59 @@ std::string engineRules(Rule r) {
 struct Loaded {
     CorrelationDef* def;
     Writer* appl;
+};
+
+// Trap-stream records from a file or a pipe ("-": the standard input). While
+// none is there to read, and once a second while they are, `beat` runs: the
+// daemon's heartbeat, which lets the delay's held events go.
+class RecordReader {
+public:
+    RecordReader(int fd, std::function<void()> beat) : fd_(fd), beat_(std::move(beat)), buf_(1 << 16) {}
+    // False at the end of the input; exits on a record cut short or too long.
+    bool next(std::vector<uint8_t>& body) {
+        trap_headerEMS h;
+        if (!fill(sizeof h)) return false;
+        std::memcpy(&h, buf_.data() + at_, sizeof h);
+        if (h.len <= 0 || h.len > 65536) std::exit(4);
+        if (!fill(sizeof h + size_t(h.len))) std::exit(4);
+        body.assign(buf_.data() + at_ + sizeof h, buf_.data() + at_ + sizeof h + size_t(h.len));
+        at_ += sizeof h + size_t(h.len);
+        const time_t now = time(nullptr);
+        if (now != lastBeat_) {
+            lastBeat_ = now;
+            beat_();
+        }
+        return true;
+    }
+
+private:
+    // At least n bytes from at_ on; false at the end of the input before them.
+    bool fill(size_t n) {
+        while (end_ - at_ < n) {
+            if (at_ > 0) {
+                std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+                end_ -= at_;
+                at_ = 0;
+            }
+            if (buf_.size() < n) buf_.resize(n);
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) == 0) {
+                beat_();
+                continue;
+            }
+            const ssize_t got = read(fd_, buf_.data() + end_, buf_.size() - end_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            end_ += size_t(got);
+        }
+        return true;
+    }
+
+    int fd_;
+    std::function<void()> beat_;
+    std::vector<uint8_t> buf_;
+    size_t at_ = 0, end_ = 0;
+    time_t lastBeat_ = 0;
 };
 
 // Runs the rules in `mask` over the records, each a rule set of its own,
@@ -246,11 +412,11 @@ int engineChild(int mask, const char* records, const char* out) {
     // the default cap would drop groups before their third trap.
     EventThreshDnode::collectionLimit = 200000;
     std::FILE* results = std::fopen(out, "w");
-    std::FILE* in = std::fopen(records, "r");
-    if (!results || !in) return 2;
+    const int in = std::strcmp(records, "-") == 0 ? 0 : open(records, O_RDONLY);
+    if (!results || in < 0) return 2;
     std::vector<Loaded> sets;
     ActionProcessorList list;
-    for (Rule r : {kFilter, kThreshold, kPair, kLinkPair}) {
+    for (Rule r : {kFilter, kThreshold, kPair, kLinkPair, kLinkDelay}) {
         if (!(mask & r)) continue;
         auto* def = new CorrelationDef;
         std::istringstream text(engineRules(r));
@@ -258,8 +424,9 @@ int engineChild(int mask, const char* records, const char* out) {
         auto* appl = new Writer(r == kFilter      ? "filter"
                                 : r == kThreshold ? "threshold"
                                 : r == kPair      ? "pair"
-                                                  : "linkpair",
-                                results);
+                                : r == kLinkPair  ? "linkpair"
+                                                  : "linkdelay",
+                                results, r == kLinkPair || r == kLinkDelay);
         ZR_REF(appl, "bench");
         appl->adoptDefinition(def);
         CorrDnodeSetup setup(appl);
@@ -268,14 +435,14 @@ int engineChild(int mask, const char* records, const char* out) {
         list.add(appl);
         sets.push_back({def, appl});
     }
-    trap_headerEMS h;
+    RecordReader reader(in, [&] {
+        for (auto& s : sets) s.def->processHeartbeat();
+        list.processAll();
+    });
     std::vector<uint8_t> body;
-    while (std::fread(&h, sizeof h, 1, in) == 1) {
-        if (h.len <= 0 || h.len > 65536) return 4;
-        body.resize(size_t(h.len));
-        if (std::fread(body.data(), body.size(), 1, in) != 1) return 4;
+    while (reader.next(body)) {
         auto* pdu = static_cast<QZsnmpPdu*>(calloc(1, sizeof(QZsnmpPdu)));
-        if (decodeEventPdu(pdu, body.data(), h.len) != 0) return 5;
+        if (decodeEventPdu(pdu, body.data(), int(body.size())) != 0) return 5;
         auto* event = new EventData(new EventInst(pdu));
         ZR_REF(event, "bench");
         for (auto& s : sets) s.def->resolve(event);
@@ -287,7 +454,7 @@ int engineChild(int mask, const char* records, const char* out) {
         list.remove(s.appl);
         ZR_UNREF(s.appl, "bench");
     }
-    std::fclose(in);
+    if (in != 0) close(in);
     return std::fclose(results) == 0 ? 0 : 6;
 }
 
@@ -296,6 +463,7 @@ int engineChild(int mask, const char* records, const char* out) {
 struct Command {
     int engine;  // 1: the engine's child, 0: SEC
     int mask;
+    int holdMs;       // 0: the child reads the file; else a pipe that stays open this long after it
     char input[256];  // records or lines
     char conf[256];   // SEC's rules
     char out[256];
@@ -309,6 +477,29 @@ struct Answer {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+// Writes the file into the pipe as the child reads it, then keeps the pipe
+// open for holdMs before it closes it: the child's input ends then.
+void feedAndHold(const char* file, int to, int holdMs) {
+    const int from = open(file, O_RDONLY);
+    std::vector<char> buf(1 << 16);
+    ssize_t got;
+    while (from >= 0 && (got = read(from, buf.data(), buf.size())) > 0) {
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = write(to, buf.data() + put, size_t(got - put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                got = -1;  // the child is gone: its status tells
+                break;
+            }
+            put += n;
+        }
+        if (got < 0) break;
+    }
+    if (from >= 0) close(from);
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    close(to);
+}
+
 // Started before any trap is made: its children's peak resident sizes are
 // then their own, not the traps'.
 class Launcher {
@@ -321,19 +512,34 @@ public:
             close(down[1]);
             close(up[0]);
             Command c;
+            std::signal(SIGPIPE, SIG_IGN);  // a child that ends early is told by its status
             while (read(down[0], &c, sizeof c) == sizeof c) {
+                int feed[2] = {-1, -1};
+                if (c.holdMs > 0 && pipe(feed) != 0) _exit(1);
                 const double t0 = now();
                 pid_t pid = fork();
                 if (pid == 0) {
-                    if (c.engine) _exit(engineChild(c.mask, c.input, c.out));
-                    const std::string conf = std::string("-conf=") + c.conf, input = std::string("-input=") + c.input;
+                    std::signal(SIGPIPE, SIG_DFL);
+                    const bool piped = c.holdMs > 0;
+                    if (piped) {
+                        dup2(feed[0], 0);
+                        close(feed[0]);
+                        close(feed[1]);
+                    }
+                    if (c.engine) _exit(engineChild(c.mask, piped ? "-" : c.input, c.out));
+                    const std::string conf = std::string("-conf=") + c.conf,
+                                      input = std::string("-input=") + (piped ? "-" : c.input);
                     execlp("sec", "sec", conf.c_str(), input.c_str(), "-notail", "-log=/dev/null", (char*)nullptr);
                     _exit(127);
+                }
+                if (c.holdMs > 0) {
+                    close(feed[0]);
+                    feedAndHold(c.input, feed[1], c.holdMs);
                 }
                 int status = 0;
                 rusage u{};
                 wait4(pid, &status, 0, &u);
-                Answer a{WIFEXITED(status) ? WEXITSTATUS(status) : 128, u.ru_maxrss, now() - t0};
+                Answer a{WIFEXITED(status) ? WEXITSTATUS(status) : 128, u.ru_maxrss, now() - t0 - c.holdMs / 1000.0};
                 if (write(up[1], &a, sizeof a) != sizeof a) _exit(1);
             }
             _exit(0);
@@ -369,7 +575,14 @@ std::string secRules(int mask, const std::string& out) {
     if (mask & kLinkPair)
         s += "type=Single\n" + head + "specific=2 ifindex=(\\d+)$\ndesc=link down $1 $2\naction=create link_$1_$2 " +
              w + "\n\n" + "type=Single\n" + head + "specific=3 ifindex=(\\d+)$\ncontext=link_$1_$2\n" +
-             "desc=link up $1 $2\naction=write " + out + " linkpair $1; delete link_$1_$2\n\n";
+             "desc=link up $1 $2\naction=write " + out + " linkpair $1 $2; delete link_$1_$2\n\n";
+    // The delay as SEC's users write it: a context per open link whose
+    // lifetime's end writes the alarm, deleted (without it) by the link up.
+    if (mask & kLinkDelay)
+        s += "type=Single\n" + head + "specific=2 ifindex=(\\d+)$\ndesc=link delay down $1 $2\n" +
+             "action=create delay_$1_$2 " + std::to_string(kLinkDelayWindow - 1) + " (write " + out +
+             " linkdelay $1 $2)\n\n" + "type=Single\n" + head + "specific=3 ifindex=(\\d+)$\ncontext=delay_$1_$2\n" +
+             "desc=link delay up $1 $2\naction=delete delay_$1_$2\n\n";
     return s;
 }
 
@@ -392,17 +605,19 @@ struct Case {
     const char* name;
     int mask;
     long keys;
+    Stream stream;
+    double goal;  // engine / SEC, events a second: at least this
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::strcmp(argv[1], "--traps") == 0) {
-        generate(std::atol(argv[2]), std::atol(argv[3]), argv[4], argv[5]);
+    if (argc == 6 && (std::strcmp(argv[1], "--traps") == 0 || std::strcmp(argv[1], "--links") == 0)) {
+        (argv[1][2] == 't' ? generate : generateLinks)(std::atol(argv[2]), std::atol(argv[3]), argv[4], argv[5]);
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "--engine") == 0) return engineChild(std::atoi(argv[2]), argv[3], argv[4]);
-    const long n = argc > 1 ? std::atol(argv[1]) : 200000;
+    const long n = argc > 1 ? std::atol(argv[1]) : 100000;
     const int rounds = qzbench::rounds(argc > 2 ? std::atoi(argv[2]) : 3);
     const std::string only = argc > 3 ? argv[3] : "";
     Launcher launcher;
@@ -413,14 +628,24 @@ int main(int argc, char** argv) {
                       secOut = dir + "/sec.out", engOut = dir + "/engine.out";
     bool agree = true, goalsMet = true;
     const Case cases[] = {
-        {"filter", kFilter, 1000},          {"threshold", kThreshold, 10},  {"threshold", kThreshold, 1000},
-        {"threshold", kThreshold, 100000},  {"pair", kPair, 1000},          {"filter+threshold+pair", kAll, 1000},
-        {"link pair", kLinkPair, 10},       {"link pair", kLinkPair, 1000}, {"link pair", kLinkPair, 100000},
-        {"filter+threshold+link pair", kAllByLink, 10},
-        {"filter+threshold+link pair", kAllByLink, 1000},
-        {"filter+threshold+link pair", kAllByLink, 100000},
+        {"filter", kFilter, 1000, kTurns, 5},
+        {"threshold", kThreshold, 10, kTurns, 5},
+        {"threshold", kThreshold, 1000, kTurns, 5},
+        {"threshold", kThreshold, 100000, kTurns, 5},
+        {"pair", kPair, 1000, kTurns, 5},
+        {"filter+threshold+pair", kAll, 1000, kTurns, 5},
+        {"link pair", kLinkPair, 10, kLinks, 5},
+        {"link pair", kLinkPair, 1000, kLinks, 5},
+        {"link pair", kLinkPair, 100000, kLinks, 5},
+        {"filter+threshold+link pair", kAllByLink, 10, kLinks, 5},
+        {"filter+threshold+link pair", kAllByLink, 1000, kLinks, 5},
+        {"filter+threshold+link pair", kAllByLink, 100000, kLinks, 5},
+        {"link delay", kLinkDelay, 10, kLinks, 8},
+        {"link delay", kLinkDelay, 1000, kLinks, 8},
+        {"link delay", kLinkDelay, 100000, kLinks, 8},
     };
     long generatedFor = -1, traps = 0;
+    Stream generatedAs = kTurns;
     // Each case's goals, printed together at the end for the run's table.
     struct Stated {
         std::string what;
@@ -432,13 +657,15 @@ int main(int argc, char** argv) {
     std::vector<Stated> stated;
     for (const Case& c : cases) {
         if (!only.empty() && only != c.name) continue;
-        if (c.keys != generatedFor) {
-            traps = std::max(n, 10 * c.keys);
-            generate(traps, c.keys, records, lines);
+        if (c.keys != generatedFor || c.stream != generatedAs) {
+            traps = std::max(n, kTrapsAnAgent * c.keys);
+            (c.stream == kLinks ? generateLinks : generate)(traps, c.keys, records, lines);
             generatedFor = c.keys;
+            generatedAs = c.stream;
         }
         std::ofstream(conf) << secRules(c.mask, secOut);
-        Command sc{0, c.mask, {}, {}, {}}, ec{1, c.mask, {}, {}, {}};
+        const int hold = c.mask & kLinkDelay ? kLinkDelayHoldMs : 0;
+        Command sc{0, c.mask, hold, {}, {}, {}}, ec{1, c.mask, hold, {}, {}, {}};
         copy(sc.input, lines);
         copy(sc.conf, conf);
         copy(sc.out, secOut);
@@ -470,32 +697,37 @@ int main(int argc, char** argv) {
                     if (auto it = sm.find(k); it == sm.end() || it->second != v) ++differ;
                 for (const auto& [k, v] : sm)
                     if (em.find(k) == em.end()) ++differ;
-                std::fprintf(stderr, "%s, %ld agents, round %d: results differ for %ld rule-agent pairs "
+                std::fprintf(stderr, "%s, %ld agents, round %d: results differ for %ld of the rules' agents or links "
                                      "(SEC %ld results, engine %ld)\n",
                              c.name, c.keys, r + 1, differ, secTotal, engTotal);
             }
+            if (engTotal == 0) {
+                same = agree = false;
+                std::fprintf(stderr, "%s, %ld agents, round %d: no results on either side: the row compares nothing\n",
+                             c.name, c.keys, r + 1);
+            }
         }
         const qzbench::Figure ratio = engRate.over(secRate), memRatio = engMem.over(secMem);
-        const bool fast = ratio.median() >= 5, small = memRatio.median() <= 1;
+        const bool fast = ratio.median() >= c.goal, small = memRatio.median() <= 1;
         goalsMet = goalsMet && fast && small;
-        std::printf("%s, %ld agents, %ld traps, %ld results (per rule and agent: %s):\n", c.name, c.keys, traps,
-                    results, same ? "the same on both sides" : "DIFFERENT");
+        std::printf("%s, %ld agents, %ld traps, %ld results (per rule and agent%s: %s):\n", c.name, c.keys, traps,
+                    results, c.stream == kLinks ? " and link" : "", same ? "the same on both sides" : "DIFFERENT");
         std::printf("  anchor SEC: %s events/s, peak %s\n", secRate.text().c_str(),
                     secMem.text("%.1f", " MiB").c_str());
         std::printf("  engine:     %s events/s, peak %s\n", engRate.text().c_str(),
                     engMem.text("%.1f", " MiB").c_str());
-        std::printf("  ratio engine/SEC: %s events/s (goal: 5 or more)%s; %s memory (goal: 1 or less)%s\n",
-                    ratio.text("%.2f").c_str(), fast ? "" : " -- goal not met", memRatio.text("%.2f").c_str(),
+        std::printf("  ratio engine/SEC: %s events/s (goal: %.0f or more)%s; %s memory (goal: 1 or less)%s\n",
+                    ratio.text("%.2f").c_str(), c.goal, fast ? "" : " -- goal not met", memRatio.text("%.2f").c_str(),
                     small ? "" : " -- goal not met");
         qzbench::warnIfUntrusted("SEC events/s", secRate);
         qzbench::warnIfUntrusted("engine events/s", engRate);
         const std::string which = std::string(c.name) + ", " + std::to_string(c.keys) + " agents";
         stated.push_back(
-            {"engine / SEC, events/s, " + which, " events/s", "%.0f", false, 5.0, secRate, engRate, ratio});
+            {"engine / SEC, events/s, " + which, " events/s", "%.0f", false, c.goal, secRate, engRate, ratio});
         stated.push_back({"engine / SEC, peak memory, " + which, " MiB", "%.1f", true, 1.0, secMem, engMem, memRatio});
         std::fflush(stdout);  // each line as it is measured, the runs are long
     }
-    std::printf("%s\n", goalsMet ? "every goal met (5x SEC's events/s, at most its peak memory)"
+    std::printf("%s\n", goalsMet ? "every goal met (5x SEC's events/s, 8x for the delay, at most its peak memory)"
                                  : "a goal is not met: see the lines marked above");
     for (const Stated& g : stated)
         qzbench::goalLine({g.what.c_str(), g.unit, g.format, g.atMost, g.bound}, g.anchor,

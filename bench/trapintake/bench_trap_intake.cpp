@@ -28,7 +28,7 @@
 // sending rate over the time-out).
 //
 // usage: bench_trap_intake [SECONDS] [ROUNDS] [RATE] [SETTLE] [LOOKUP_RATE]
-//        (defaults 5 seconds of sending, 3 rounds, 40000 traps/s without
+//        (defaults 3 seconds of sending, 3 rounds, 40000 traps/s without
 //        lookups, 10 seconds to settle, 2000 traps/s with lookups)
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -316,7 +316,7 @@ Run run(Side& side, uint16_t port, long base, const std::vector<int>& senders, c
 int main(int argc, char** argv) {
     if (!getenv("QZ_ISOLATED")) return reexecIsolated(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const double rate = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 40000;
     const double settle = argc > 4 ? std::max(1.0, std::atof(argv[4])) : 10;

@@ -53,7 +53,7 @@ namespace {
 const int kVertices = 2000;
 const int kArcs = 2000;
 const int kStatuses = 1000;
-const int kRounds = 7;
+const int kRounds = 5;
 const int kRoundSeconds = 900;     // the longest a round may take
 const double kSettledSeconds = 2;  // no new symbol for this long: the graph is shown
 const char* const kNet = "1.3.6.1.4.1.99.13.2";  // "IP Network"

@@ -9,10 +9,15 @@
 // than cut.
 #pragma once
 
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "attrvalue.h"
 #include "qzlist.h"
 #include "zrstring.h"
 
-class AttrValue;
+class AttrPiece;
 class EventData;
 class EventInst;
 
@@ -86,7 +91,7 @@ public:
     AttrPairs(const AttrPairs&) = delete;
     AttrPairs& operator=(const AttrPairs&) = delete;
 
-    void add(AttrListElem* pair) { list_.insert(pair); }
+    void add(AttrListElem* pair);
     void clear();
     int count() const { return list_.size(); }
     AttrListElem* at(int i) { return list_.at(i); }
@@ -94,6 +99,20 @@ public:
     // True when every pair compares for equality (joins then find their
     // saved events by the pairs' values).
     bool allEqual();
+    // Which pairs these are: a number no other list of pairs had, new at
+    // each change (events held under a key of the old pairs are then no
+    // longer found by the new ones' key). touch() is for a change made to a
+    // pair in place.
+    long form() const { return form_; }
+    void touch();
+
+    // The second input's side of every pair, read once for a walk over
+    // held events; `second` holds one piece a pair.
+    void readSecond(EventData* s, std::vector<AttrPiece>& second);
+    // Whether every pair holds between held event p's first side and the
+    // second side read by readSecond, pair by pair while they hold; each
+    // compared pair " (text1 cmp text2)" to trace when it is not null.
+    bool holdAll(EventData* p, const std::vector<AttrPiece>& second, std::ostream* trace);
 
     // "spec1 spec2 cmp~" per pair; empty without pairs.
     zrcString text();
@@ -107,6 +126,7 @@ public:
 
 private:
     TList<AttrListElem> list_;
+    long form_ = 0;
 };
 
 // What inst->getAttribute(name) gives, but the agent's address ("Origin")
@@ -118,3 +138,28 @@ AttrValue eventAttribute(EventInst* inst, const zrString& name);
 // The text of attribute `name` of e's instance 0 (empty when missing),
 // or its word-th word when word is not 0.
 zrcString attrText(EventData* e, const zrString& name, int word);
+
+// What attrText gives, read where it stands: a record's own characters, a
+// number written into the piece's own room, a word as a view into either;
+// only a value the instance does not hold yet (read from its trap) is
+// copied. A compare or a key then builds no text. The view lives as long as
+// the piece and the event.
+class AttrPiece {
+public:
+    AttrPiece() = default;
+    AttrPiece(const AttrPiece&) = delete;
+    AttrPiece& operator=(const AttrPiece&) = delete;
+    // False when the text is empty (the attribute counts as missing).
+    bool read(EventData* e, const zrString& name, int word);
+    zrString view() const { return zrString(data_, length_); }
+
+private:
+    const char* data_ = "";
+    int length_ = 0;
+    char room_[24];
+    AttrValue copy_;
+};
+
+// A key's part: the text's length, ":" and the text, so that no two lists
+// of texts make one key.
+void appendKeyPart(std::string& key, const zrString& text);

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "alarmmgr.h"
 #include "aotlog.h"
@@ -112,14 +114,21 @@ public:
     bool keepHeld(EventData* e);
 
     bool compareAttributes(EventData* s, EventData* h);
-    // Whether e carries every pair's attribute of one side.
-    bool hasAttributes(EventData* e, bool primary);
+    // Whether e carries every pair's attribute of one side; with a key,
+    // their values appended to it as one key.
+    bool hasAttributes(EventData* e, bool primary, std::string* key = nullptr);
+    // Whether held events are found by their pairs' values: every pair an
+    // equality (and at least one).
+    bool keyed() { return attrList.count() > 0 && attrList.allEqual(); }
     int heartbeatInterval() const { return heartbeatInterval_; }
     const AotTimeInfo& lastEventProcessTime() const { return lastEventProcessTime_; }
 
     friend std::ostream& operator<<(std::ostream& os, const AttrDelayDnode& n);
 
 private:
+    void hold(EventData* e, const std::string* key);
+    bool compareHeld(const std::vector<AttrPiece>& second, EventData* h);
+
     AlarmMgr alarmMgr;
     zrcString singlePrimary;
     int32_t singleCompare = 0;

@@ -19,6 +19,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "attrlistelem.h"
 #include "dnode.h"
@@ -61,7 +62,7 @@ public:
 protected:
     // Saves e under key (none: found only by age), dropping the oldest
     // first when the half is at its limit.
-    void save(EventData* e, const std::string* key);
+    void save(EventData* e, const std::string* key, long form = 0);
     // An arrival at an agent half: the own list aged (when enabled), e
     // saved, then the other half's scan.
     bool saveAndOffer(EventData* e, const std::string* key);
@@ -188,6 +189,8 @@ public:
     bool sideKey(EventData* e, bool first, std::string* key);
 
 private:
+    bool compareSaved(const std::vector<AttrPiece>& second, EventData* p);
+
     AttrListElem currentPair;
     AttrPairs pairs;
     int multipass = 0;

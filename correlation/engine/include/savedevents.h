@@ -51,8 +51,9 @@ public:
     SavedEvents(const SavedEvents&) = delete;
     SavedEvents& operator=(const SavedEvents&) = delete;
 
-    // Appends e (one reference taken), under key when there is one.
-    Entry* add(EventData* e, const std::string* key);
+    // Appends e (one reference taken), under key when there is one; form
+    // names how the key was made (see keyedBy).
+    Entry* add(EventData* e, const std::string* key, long form = 0);
     // Unlinks the entry and drops its reference.
     void remove(Entry* entry);
     void clear();
@@ -65,11 +66,15 @@ public:
     // False once an event was saved with a time before the newest one's,
     // until the list is empty again.
     bool ordered() const { return ordered_; }
+    // True when every event saved was saved under a key of this form (or
+    // none is saved): only then are the events of a key all found by it.
+    bool keyedBy(long form) const { return size_ == 0 || form_ == form; }
 
 private:
     Entry* head_ = nullptr;
     Entry* tail_ = nullptr;
     int size_ = 0;
     bool ordered_ = true;
+    long form_ = -1;  // the form of every key saved; -1 once one was saved without or by another
     std::unordered_map<std::string, Bucket> buckets_;
 };

@@ -138,6 +138,9 @@ private:
 // The n-th run of non-white-space characters, counted from 1; empty when
 // there are fewer (and for n below 1).
 zrcString nthWord(const zrString& s, int n);
+// Where nthWord's word n is: its start and length, or -1 for a word that
+// runs to the end of s; false when there are fewer.
+bool findWord(const zrString& s, int n, int& start, int& length);
 int wordCount(const zrString& s);
 // Whether s is pattern, or begins with pattern followed by "." (dotted
 // object identifiers: 1.3.6 covers 1.3.6.1.4 but not 1.3.61).

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "aotlog.h"
 #include "joindnodes.h"
@@ -27,23 +29,14 @@ void AttrJoinDnode::addPair(const char* spec1, const char* spec2, int cmp) {
     pairs.add(p);
 }
 
-namespace {
-// Length before each value, so that no two lists of values read alike.
-void addKeyPart(std::string& key, const zrcString& v) {
-    key += std::to_string(v.length());
-    key += ':';
-    key.append(v.text(), size_t(v.length()));
-}
-}  // namespace
-
 bool AttrJoinDnode::sideKey(EventData* e, bool first, std::string* key) {
     bool complete = true;
+    AttrPiece v;
     TListIter<AttrListElem> it(pairs.list());
     for (AttrListElem* p = it(); p; ++it, p = it()) {
         const zrcString& name = first ? p->attr1Name : p->attr2Name;
         const int word = first ? p->attr1Word : p->attr2Word;
-        zrcString v = attrText(e, name, word);
-        if (v.length() == 0) {
+        if (!v.read(e, name, word)) {
             complete = false;
             if (first) {
                 AOT_TRACE(AOT_RESOLVE) << "PassOnMatch: event does not have attribute: " << name << " word: " << word
@@ -54,7 +47,7 @@ bool AttrJoinDnode::sideKey(EventData* e, bool first, std::string* key) {
                                    << " word: " << word << std::endl;
             continue;
         }
-        if (key) addKeyPart(*key, v);
+        if (key) appendKeyPart(*key, v.view());
     }
     return complete;
 }
@@ -69,7 +62,7 @@ bool AttrJoinDnode::resolve(EventData* e) {
         return false;
     }
     AOT_TRACE(AOT_RESOLVE) << "PassOnMatch::resolve Event SAVED" << std::endl;
-    save(e, byKey ? &key : nullptr);
+    save(e, byKey ? &key : nullptr, pairs.form());
     return true;
 }
 
@@ -78,7 +71,7 @@ bool AttrJoinDnode::keepHeld(EventData* e) {
     std::string key;
     const bool byKey = keyed();
     if (!sideKey(e, true, byKey ? &key : nullptr)) return false;
-    save(e, byKey ? &key : nullptr);
+    save(e, byKey ? &key : nullptr, pairs.form());
     return true;
 }
 
@@ -95,16 +88,15 @@ bool AttrSecJoinDnode::resolve(EventData* s) {
 }
 
 bool AttrJoinDnode::cmpAttrs(EventData* s, EventData* p) {
+    std::vector<AttrPiece> second(size_t(pairs.count()));
+    pairs.readSecond(s, second);
+    return compareSaved(second, p);
+}
+
+bool AttrJoinDnode::compareSaved(const std::vector<AttrPiece>& second, EventData* p) {
     const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
     std::ostream* os = tracing ? &(AOT_ERROR << "PassOnMatch::cmpAttrs, comparing:") : nullptr;
-    bool result = true;
-    TListIter<AttrListElem> it(pairs.list());
-    for (AttrListElem* pr = it(); pr && result; ++it, pr = it()) {
-        zrcString text1 = attrText(p, pr->attr1Name, pr->attr1Word);
-        zrcString text2 = attrText(s, pr->attr2Name, pr->attr2Word);
-        if (os) *os << " (" << text1 << AttrListElem::cmpWord(pr->cmp) << text2 << ")";
-        result = AttrListElem::holds(pr->cmp, text1, text2);
-    }
+    const bool result = pairs.holdAll(p, second, os);
     if (os) *os << std::endl;
     AOT_TRACE(AOT_RESOLVE) << "PassOnMatch::cmpAttrs, compare result = " << (result ? "TRUE" : "FALSE") << std::endl;
     return result;
@@ -113,9 +105,14 @@ bool AttrJoinDnode::cmpAttrs(EventData* s, EventData* p) {
 bool AttrJoinDnode::resolveFromOther(EventData* s) {
     if (savedEvents.empty()) AOT_TRACE(AOT_RESOLVE) << "PassOnMatch:  no events on the saved list" << std::endl;
     const long now = long(s->time().seconds());
-    const bool byKey = keyed();
+    // By key only while every saved event was saved under these pairs' key;
+    // a key's events then match without a compare (traced when tracing).
+    const bool byKey = keyed() && savedEvents.keyedBy(pairs.form());
     std::string key;
     const bool has = byKey && sideKey(s, false, &key);
+    const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
+    std::vector<AttrPiece> second(size_t(pairs.count()));
+    if (!byKey || tracing) pairs.readSecond(s, second);
     SavedEvents::Entry* firstMatch = nullptr;
     bool taken = false;
     scan(
@@ -126,7 +123,11 @@ bool AttrJoinDnode::resolveFromOther(EventData* s) {
             savedEvents.remove(p);
         },
         [&](SavedEvents::Entry* p) {
-            if (!cmpAttrs(s, p->event)) return;
+            if (!byKey) {
+                if (!compareSaved(second, p->event)) return;
+            } else if (tracing) {
+                compareSaved(second, p->event);
+            }
             *p->event += *s;
             if (firstMatch == nullptr) firstMatch = p;
             if (multipass) {

@@ -1,9 +1,12 @@
 // Attribute pairs of the joins and the delay, and their pair texts.
 #include "attrlistelem.h"
 
+#include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "aotlog.h"
@@ -13,6 +16,11 @@
 
 namespace {
 std::string plain(const zrString& s) { return std::string(s.c_str() ? s.c_str() : "", size_t(s.length())); }
+
+long newForm() {
+    static std::atomic<long> next{0};
+    return ++next;
+}
 }  // namespace
 
 AttrListElem::AttrListElem(const zrString& spec1, int cmpCode, const zrString& spec2)
@@ -50,7 +58,9 @@ bool AttrListElem::holds(int code, const zrString& a, const zrString& b) {
     case EQ:
         return a == b;
     case NE:
-        return a != b.c_str();
+        // As a != b.c_str() (the first a.length() characters, b's end as a
+        // character smaller than any), for a b that is a view as well.
+        return a > b || a < b;
     case GT:
         return a > b;
     case LT:
@@ -76,10 +86,38 @@ zrcString AttrListElem::cmpSymbol(int code) {
     return zrcString((" Cmp=" + std::to_string(code)).c_str());
 }
 
+void AttrPairs::add(AttrListElem* pair) {
+    list_.insert(pair);
+    touch();
+}
+
 void AttrPairs::clear() {
     TListIter<AttrListElem> it(list_);
     for (AttrListElem* p = it(); p; ++it, p = it()) delete p;
     list_.clear();
+    touch();
+}
+
+void AttrPairs::touch() { form_ = newForm(); }
+
+void AttrPairs::readSecond(EventData* s, std::vector<AttrPiece>& second) {
+    size_t i = 0;
+    TListIter<AttrListElem> it(list_);
+    for (AttrListElem* p = it(); p && i < second.size(); ++it, p = it()) second[i++].read(s, p->attr2Name, p->attr2Word);
+}
+
+bool AttrPairs::holdAll(EventData* p, const std::vector<AttrPiece>& second, std::ostream* trace) {
+    bool result = true;
+    size_t i = 0;
+    AttrPiece first;
+    TListIter<AttrListElem> it(list_);
+    for (AttrListElem* pr = it(); pr && result && i < second.size(); ++it, pr = it(), ++i) {
+        first.read(p, pr->attr1Name, pr->attr1Word);
+        const zrString b = second[i].view();
+        if (trace) *trace << " (" << first.view() << AttrListElem::cmpWord(pr->cmp) << b << ")";
+        result = AttrListElem::holds(pr->cmp, first.view(), b);
+    }
+    return result;
 }
 
 bool AttrPairs::allEqual() {
@@ -182,4 +220,55 @@ zrcString attrText(EventData* e, const zrString& name, int word) {
     if (inst == nullptr) return zrcString();
     zrcString text = eventAttribute(inst, name).asString();
     return word != 0 ? nthWord(text, word) : text;
+}
+
+bool AttrPiece::read(EventData* e, const zrString& name, int word) {
+    data_ = "";
+    length_ = 0;
+    EventInst* inst = e ? e->eventInst(0) : nullptr;
+    if (inst == nullptr) return false;
+    // As eventAttribute looks: a record held, the agent of a trap not yet
+    // parsed, then the instance's own answer.
+    const AttrValue* v = nullptr;
+    uint32_t agent = 0;
+    bool fromPdu = false;
+    if (EventAttr* held = inst->heldAttribute(-1, name.c_str(), size_t(name.length()))) {
+        v = &held->eventValue();
+    } else if (!inst->isParsed() && inst->pdu() && name == EventInst::agentIndex) {
+        agent = uint32_t(inst->pdu()->agent_addr);
+        fromPdu = true;
+    } else {
+        copy_ = inst->getAttribute(name);
+        v = &copy_;
+    }
+    // The text as AttrValue::asString writes it.
+    if (fromPdu || v->type() == AttrValue::ULONG) {
+        const unsigned long n = fromPdu ? agent : static_cast<unsigned long>(v->asUnsigned());
+        length_ = int(std::to_chars(room_, room_ + sizeof room_, n).ptr - room_);
+        data_ = room_;
+    } else if (v->type() == AttrValue::LONG) {
+        length_ = int(std::to_chars(room_, room_ + sizeof room_, long(v->asLong())).ptr - room_);
+        data_ = room_;
+    } else if (v->type() == AttrValue::STRING) {
+        data_ = v->text().text();
+        length_ = v->text().length();
+    }
+    if (word != 0) {
+        int start = 0, length = 0;
+        if (!findWord(view(), word, start, length)) {
+            data_ = "";
+            length_ = 0;
+        } else {
+            data_ += start;
+            length_ = length < 0 ? length_ - start : length;
+        }
+    }
+    return length_ > 0;
+}
+
+void appendKeyPart(std::string& key, const zrString& text) {
+    char count[24];
+    key.append(count, size_t(std::to_chars(count, count + sizeof count, text.length()).ptr - count));
+    key += ':';
+    if (text.length() > 0) key.append(text.c_str(), size_t(text.length()));
 }

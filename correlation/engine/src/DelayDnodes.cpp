@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <new>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "aotclock.h"
 #include "delaydnodes.h"
@@ -135,43 +137,58 @@ int AttrDelayDnode::SwapListItems(int a, int b) {
                   << " attrList.size()=" << n << std::endl;
         return 1;
     }
-    if (a != b) attrList.at(a)->swap(*attrList.at(b));
+    if (a != b) {
+        attrList.at(a)->swap(*attrList.at(b));
+        attrList.touch();
+    }
     return 0;
 }
 
-bool AttrDelayDnode::hasAttributes(EventData* e, bool primary) {
+bool AttrDelayDnode::hasAttributes(EventData* e, bool primary, std::string* key) {
     bool complete = true;
+    AttrPiece v;
     TListIter<AttrListElem> it(attrList.list());
     for (AttrListElem* p = it(); p; ++it, p = it()) {
         if (primary) {
-            if (attrText(e, p->attr1Name, p->attr1Word).length() == 0) {
+            if (!v.read(e, p->attr1Name, p->attr1Word)) {
                 AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  event does not have attribute: "
                                        << p->attr1Name << " word: " << p->attr1Word << std::endl;
                 return false;
             }
-        } else if (attrText(e, p->attr2Name, p->attr2Word).length() == 0) {
+        } else if (!v.read(e, p->attr2Name, p->attr2Word)) {
             AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  (lower half of " << getId()
                                    << ") event does not have attribute: " << p->attr2Spec << std::endl;
             complete = false;
+            continue;
         }
+        if (key) appendKeyPart(*key, v.view());
     }
     return complete;
 }
 
 bool AttrDelayDnode::resolve(EventData* e) {
     if (e == nullptr) return false;
-    if (!hasAttributes(e, true)) {
+    std::string key;
+    const bool byKey = keyed();
+    if (!hasAttributes(e, true, byKey ? &key : nullptr)) {
         AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  event is NOT being SAVED" << std::endl;
         return false;
     }
     AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  event is being SAVED" << std::endl;
-    keepHeld(e);
+    hold(e, byKey ? &key : nullptr);
     if (EventInst* inst = e->eventInst(0)) inst->setHandled(1);
     return true;
 }
 
 bool AttrDelayDnode::keepHeld(EventData* e) {
-    if (e == nullptr || !hasAttributes(e, true)) return false;
+    std::string key;
+    const bool byKey = keyed();
+    if (e == nullptr || !hasAttributes(e, true, byKey ? &key : nullptr)) return false;
+    hold(e, byKey ? &key : nullptr);
+    return true;
+}
+
+void AttrDelayDnode::hold(EventData* e, const std::string* key) {
     // Its release is due timeWindow after its own time, which may be
     // before this node began (a handed-over event): never a negative wait.
     long d = (e->time() - lastEventProcessTime_) + timeWindow_;
@@ -189,8 +206,7 @@ bool AttrDelayDnode::keepHeld(EventData* e) {
                       << " held events is reached: its oldest was dropped unreleased (" << droppedAtCap_
                       << " dropped so far)" << std::endl;
     }
-    savedEvents.add(e, nullptr);
-    return true;
+    savedEvents.add(e, key, attrList.form());
 }
 
 bool AttrSecDelayDnode::resolve(EventData* e) {
@@ -209,16 +225,15 @@ bool AttrSecDelayDnode::resolve(EventData* e) {
 }
 
 bool AttrDelayDnode::compareAttributes(EventData* s, EventData* h) {
+    std::vector<AttrPiece> second(size_t(attrList.count()));
+    attrList.readSecond(s, second);
+    return compareHeld(second, h);
+}
+
+bool AttrDelayDnode::compareHeld(const std::vector<AttrPiece>& second, EventData* h) {
     const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
     std::ostream* os = tracing ? &(AOT_ERROR << "ResetOnMatch: comparing attributes ") : nullptr;
-    bool result = true;
-    TListIter<AttrListElem> it(attrList.list());
-    for (AttrListElem* p = it(); p && result; ++it, p = it()) {
-        zrcString a = attrText(h, p->attr1Name, p->attr1Word);
-        zrcString b = attrText(s, p->attr2Name, p->attr2Word);
-        if (os) *os << " (" << a << AttrListElem::cmpWord(p->cmp) << b << ")";
-        result = AttrListElem::holds(p->cmp, a, b);
-    }
+    const bool result = attrList.holdAll(h, second, os);
     if (os) *os << std::endl;
     AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:  attribute compare result = " << (result ? "TRUE" : "FALSE")
                            << std::endl;
@@ -228,10 +243,23 @@ bool AttrDelayDnode::compareAttributes(EventData* s, EventData* h) {
 bool AttrDelayDnode::otherHalfEvent(EventData* s) {
     if (savedEvents.empty())
         AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId() << ")  no events on saved list" << std::endl;
+    // Every pair an equality and every held event keyed by these pairs:
+    // the ones that match are those of s's key, in the order held. The
+    // walk compares each otherwise, with s's side read once.
+    std::string key;
+    const bool byKey = keyed() && savedEvents.keyedBy(attrList.form());
+    if (byKey && !hasAttributes(s, false, &key)) return false;
+    const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
+    std::vector<AttrPiece> second(size_t(attrList.count()));
+    if (!byKey || tracing) attrList.readSecond(s, second);
     SavedEvents::Entry* first = nullptr;
-    for (SavedEvents::Entry *h = savedEvents.oldest(), *next; h; h = next) {
-        next = h->next;
-        if (!compareAttributes(s, h->event)) continue;
+    for (SavedEvents::Entry *h = byKey ? savedEvents.firstWithKey(key) : savedEvents.oldest(), *next; h; h = next) {
+        next = byKey ? h->keyNext : h->next;
+        if (!byKey) {
+            if (!compareHeld(second, h->event)) continue;
+        } else if (tracing) {
+            compareHeld(second, h->event);  // the key said it: only its trace
+        }
         if (multipass_) {
             AOT_TRACE(AOT_RESOLVE) << "ResetOnMatch:(" << getId()
                                    << ")  RESETING (multipass) event:" << *h->event->eventInst(0) << std::endl;

@@ -2,7 +2,6 @@
 #include "threshdnode.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -111,44 +110,14 @@ const char* EventThreshDnode::attributeName(int i) {
     return shownName_.text();
 }
 
-namespace {
-void appendPart(std::string& key, const char* text, size_t len) {
-    char count[24];
-    key.append(count, size_t(std::to_chars(count, count + sizeof count, len).ptr - count));
-    key += ':';
-    key.append(text, len);
-}
-
-// A number's part as AttrValue::asString writes it, without its string.
-void appendNumber(std::string& key, const AttrValue& v) {
-    char room[24];
-    char* end = v.type() == AttrValue::LONG
-                    ? std::to_chars(room, room + sizeof room, long(v.asLong())).ptr
-                    : std::to_chars(room, room + sizeof room, static_cast<unsigned long>(v.asUnsigned())).ptr;
-    appendPart(key, room, size_t(end - room));
-}
-}  // namespace
-
-// Each part as its length, a colon and its text, so no two lists of parts
-// make one key.
+// Each part as its length, a colon and its text (what attrText gives, read
+// in place), so no two lists of parts make one key.
 const std::string& EventThreshDnode::keyOf(EventData* e) {
     keyRoom_.clear();
-    EventInst* inst = e ? e->eventInst(0) : nullptr;
+    AttrPiece part;
     for (int i = 0; i < attributeCount; ++i) {
-        if (inst != nullptr && attributeIndexes[i] == 0) {
-            // The whole value, as attrText gives it, read in place.
-            const AttrValue v = eventAttribute(inst, attributeNames[i]);
-            if (v.type() == AttrValue::STRING) {
-                appendPart(keyRoom_, v.text().text(), size_t(v.text().length()));
-                continue;
-            }
-            if (v.type() == AttrValue::LONG || v.type() == AttrValue::ULONG) {
-                appendNumber(keyRoom_, v);
-                continue;
-            }
-        }
-        const zrcString part = attrText(e, attributeNames[i], attributeIndexes[i]);
-        appendPart(keyRoom_, part.text(), size_t(part.length()));
+        part.read(e, attributeNames[i], attributeIndexes[i]);
+        appendKeyPart(keyRoom_, part.view());
     }
     return keyRoom_;
 }

@@ -52,7 +52,7 @@ void HalfJoinDnode::printAddress() {
     os << std::endl;
 }
 
-void HalfJoinDnode::save(EventData* e, const std::string* key) {
+void HalfJoinDnode::save(EventData* e, const std::string* key, long form) {
     if (savedLimit > 0 && savedEvents.size() >= savedLimit) {
         savedEvents.remove(savedEvents.oldest());
         ++dropped_;
@@ -69,7 +69,7 @@ void HalfJoinDnode::save(EventData* e, const std::string* key) {
                       << " held events is reached: its oldest was dropped (" << droppedAtCap_ << " dropped so far)"
                       << std::endl;
     }
-    savedEvents.add(e, key);
+    savedEvents.add(e, key, form);
 }
 
 void HalfJoinDnode::expireAt(long now) {

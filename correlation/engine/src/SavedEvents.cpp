@@ -8,7 +8,11 @@ long HeldBudget::held = 0;
 long HeldBudget::limit = 0;
 long HeldBudget::dropped = 0;
 
-SavedEvents::Entry* SavedEvents::add(EventData* e, const std::string* key) {
+SavedEvents::Entry* SavedEvents::add(EventData* e, const std::string* key, long form) {
+    if (size_ == 0)
+        form_ = key ? form : -1;
+    else if (key == nullptr || form != form_)
+        form_ = -1;
     auto* entry = new Entry{e, long(e->time().seconds()), tail_, nullptr, nullptr, nullptr, nullptr};
     ++HeldBudget::held;
     ZR_REF(e, "SavedEvents::add()");

@@ -382,9 +382,6 @@ NullTerminatedzrString& NullTerminatedzrString::operator=(const NullTerminatedzr
 
 // ---- words -----------------------------------------------------------------
 
-namespace {
-
-// The start and length of word n (from 1); false when there are fewer.
 bool findWord(const zrString& s, int n, int& start, int& length) {
     const char* t = s.c_str();
     if (t == nullptr || n < 1) return false;
@@ -408,8 +405,6 @@ bool findWord(const zrString& s, int n, int& start, int& length) {
     }
     return false;
 }
-
-}  // namespace
 
 zrcString nthWord(const zrString& s, int n) {
     int start = 0, length = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,143 @@ TEST_F(Delay, PrintsAndASecondaryThatOutlivesItsPrimary) {
     Ev b(1002);
     EXPECT_FALSE(second->resolve(b.d()));
     ZR_UNREF(second, "test");
+}
+
+}  // namespace
+
+namespace {
+
+// The delay as it reads: every reset compares the arriving event with each
+// held one, oldest first, by the texts attrText gives at that moment; a
+// due heartbeat releases, in the order held, each event the window old.
+struct DelayModel {
+    struct Pair {
+        const char* spec1;
+        const char* spec2;
+        int cmp;
+    };
+    struct Kept {
+        uint32_t cid;
+        long time;
+        EventData* e;
+    };
+    std::vector<Pair> pairs;
+    long window;
+    int multipass;
+    std::vector<Kept> held;
+    Cids released;
+
+    static std::string text(EventData* e, const char* spec) {
+        AttrListElem p(zrString(spec), 0, zrString(spec));
+        zrcString t = attrText(e, p.attr1Name, p.attr1Word);
+        return std::string(t.text(), size_t(t.length()));
+    }
+    void hold(const Ev& e, long t) {
+        for (const Pair& p : pairs)
+            if (text(e.d(), p.spec1).empty()) return;
+        held.push_back({e.cid(), t, e.d()});
+    }
+    void reset(const Ev& s) {
+        for (const Pair& p : pairs)
+            if (text(s.d(), p.spec2).empty()) return;
+        for (size_t i = 0; i < held.size();) {
+            bool all = true;
+            for (const Pair& p : pairs)
+                all = all && AttrListElem::holds(p.cmp, zrcString(text(held[i].e, p.spec1).c_str()),
+                                                 zrcString(text(s.d(), p.spec2).c_str()));
+            if (!all) {
+                ++i;
+                continue;
+            }
+            held.erase(held.begin() + long(i));
+            if (!multipass) return;
+        }
+    }
+    void beat(long now) {
+        for (size_t i = 0; i < held.size();) {
+            if (now - held[i].time >= window) {
+                released.push_back(held[i].cid);
+                held.erase(held.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+};
+
+// Equalities find the held events by key, orders walk them: either way the
+// same events are reset and released, in the same order, as the delay that
+// compares each gives; several held under one key are taken oldest first,
+// and pairs changed while events are held are still compared as they are.
+TEST_F(Delay, KeyedAndWalkedResetsGiveWhatComparingEachGives) {
+    using P = DelayModel::Pair;
+    struct Form {
+        const char* what;
+        std::vector<P> pairs;
+        int multipass;
+        std::vector<P> later;  // the pairs from the stream's middle on, when not empty
+    };
+    const Form forms[] = {
+        {"agent and link equal (keyed)", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 0, {}},
+        {"agent and link equal, multipass (keyed)", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 1, {}},
+        {"a word equal to another (keyed)", {{"1.2", "1.1", 0}}, 0, {}},
+        {"link less than (walked)", {{"1", "1", 3}}, 0, {}},
+        {"agent equal, link ge (walked)", {{"Origin", "Origin", 0}, {"1.1", "1.1", 4}}, 1, {}},
+        {"link ne (walked)", {{"1.2", "1.2", 1}}, 0, {}},
+        {"agent equal, then agent and link", {{"Origin", "Origin", 0}}, 0, {{"Origin", "Origin", 0}, {"1", "1", 0}}},
+        {"agent and link, then link and agent", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 0,
+         {{"1", "1", 0}, {"Origin", "Origin", 0}}},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        std::mt19937 rnd(23);
+        AotClock::set(1000);
+        Held<AttrDelayDnode> d;
+        d->setTimeWindow(30);
+        d->setMultipass(f.multipass);
+        for (const P& p : f.pairs) d->addAttributePair(p.spec1, p.spec2, p.cmp);
+        auto* rec = new Recorder;
+        d->Append_dnode(rec);
+        DelayModel m{f.pairs, 30, f.multipass, {}, {}};
+        std::vector<std::unique_ptr<Ev>> evs;
+        long t = 1000, lastBeat = 1000;
+        int resets = 0;
+        for (int i = 0; i < 800; ++i) {
+            if (i == 400 && !f.later.empty()) {
+                d->clearAttributePairs();
+                for (const P& p : f.later) d->addAttributePair(p.spec1, p.spec2, p.cmp);
+                m.pairs = f.later;
+            }
+            t += long(rnd() % 3);
+            const std::string agent = "10.0.0." + std::to_string(1 + rnd() % 3);
+            std::vector<std::string> texts;
+            if (rnd() % 16 != 0) texts.push_back("k" + std::to_string(rnd() % 3) + " k" + std::to_string(rnd() % 3));
+            evs.push_back(std::make_unique<Ev>(t, agent, texts));
+            const Ev& e = *evs.back();
+            if (rnd() % 4 != 0) {
+                d->resolve(e.d());
+                m.hold(e, t);
+            } else {
+                d->getBySlot(2)->resolve(e.d());
+                const size_t before = m.held.size();
+                m.reset(e);
+                resets += int(before - m.held.size());
+            }
+            // Heartbeats 120 s apart are always due.
+            if (t - lastBeat >= 120) {
+                lastBeat = t;
+                beat(d.node, t);
+                m.beat(t);
+            }
+        }
+        EXPECT_GT(resets, 30);
+        EXPECT_GT(m.released.size(), 10u);
+        EXPECT_EQ(m.released, rec->got);
+        Cids kept, saved;
+        for (const auto& k : m.held) kept.push_back(k.cid);
+        for (SavedEvents::Entry* h = d->saved().oldest(); h; h = h->next) saved.push_back(h->event->eventInst(0)->cid());
+        EXPECT_EQ(kept, saved);
+    }
 }
 
 }  // namespace

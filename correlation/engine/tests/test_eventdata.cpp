@@ -289,16 +289,26 @@ TEST(EventRecords, AParsedInstanceShowsTheWholeTableWhateverItReadFirst) {
     parsed->setAttribute(EventInst::eventSeverity, 9);
     EXPECT_FALSE(log.has("no attr_ptr"));
     EXPECT_EQ(whole(*parsed), whole(*lazy));
-    // And an attribute added goes after them.
-    EventInst* added = make();
-    EventInst* addedParsed = make();
-    addedParsed->parse();
-    added->getAttribute("Origin");
-    added->addAttribute("extra", 5u);
-    addedParsed->addAttribute("extra", 5u);
-    EXPECT_EQ(whole(*addedParsed), whole(*added));
+    // And an attribute added, in either form, goes after them.
+    for (bool text : {false, true}) {
+        SCOPED_TRACE(text ? "a text added" : "a number added");
+        EventInst* added = make();
+        EventInst* addedParsed = make();
+        addedParsed->parse();
+        added->getAttribute("Origin");
+        for (EventInst* e : {added, addedParsed}) {
+            if (text)
+                e->addAttribute("extra", "five");
+            else
+                e->addAttribute("extra", 5u);
+        }
+        EXPECT_EQ(whole(*addedParsed), whole(*added));
+        EXPECT_NE(std::string::npos, whole(*added).find(text ? "Attr(extra='(char,five)')" : "Attr(extra='(ulong,5)')"));
+        ZR_UNREF(added, "test");
+        ZR_UNREF(addedParsed, "test");
+    }
 
-    for (EventInst* e : {lazy, added, addedParsed, fresh, parsed}) ZR_UNREF(e, "test");
+    for (EventInst* e : {lazy, fresh, parsed}) ZR_UNREF(e, "test");
     qztest::writeFile(conf, "VERSION 1\n");
     ASSERT_EQ(0, read_trapspec_file(&err)) << (err ? err : "");
     std::remove(conf.c_str());

@@ -5,6 +5,7 @@
 // keyed scans against the scans as written, on random streams.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <random>
 #include <string>
@@ -587,6 +588,43 @@ TEST_F(Joins, AttrJoinPrintsAndAgesItsOwnList) {
     EXPECT_TRUE(log.has("PassOnMatch(" + std::to_string(j->getId()) + ")  (Origin == Origin), time=10, multipass"));
     j->getBySlot(2)->printAddress();
     EXPECT_TRUE(log.has("PassOnMatch: (lower half of " + std::to_string(j->getId()) + ")"));
+}
+
+}  // namespace
+
+namespace {
+
+// Saved events are found by key only while every one was saved under the
+// pairs' key as they are now: pairs changed under saved events (the
+// editor's, a rule set loaded again) are compared as they read.
+TEST_F(Joins, AttrJoinPairsChangedUnderSavedEventsAreCompared) {
+    struct Change {
+        const char* what;
+        std::vector<std::array<const char*, 2>> before, after;
+    };
+    const Change changes[] = {
+        {"the link, then the agent", {{"1", "1"}}, {{"Origin", "Origin"}}},
+        {"agent and link, then link and agent", {{"Origin", "Origin"}, {"1", "1"}}, {{"1", "1"}, {"Origin", "Origin"}}},
+        {"the link ne, then the agent", {}, {{"Origin", "Origin"}}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Held<AttrJoinDnode> j;
+        j->setTime(100);
+        if (c.before.empty()) j->addPair("1", "1", 1);
+        for (const auto& p : c.before) j->addPair(p[0], p[1], 0);
+        auto* rec = new Recorder;
+        j->Append_dnode(rec);
+        Ev a(1000, "10.0.0.1", {"x"}), b(1001, "10.0.0.2", {"x"});
+        j->resolve(a.d());
+        j->resolve(b.d());
+        j->clearPairs();
+        for (const auto& p : c.after) j->addPair(p[0], p[1], 0);
+        Ev s(1002, "10.0.0.2", {"x"});
+        j->getBySlot(2)->resolve(s.d());
+        EXPECT_EQ((std::vector<Cids>{{b.cid(), s.cid()}}), rec->got);
+        EXPECT_EQ(Cids{a.cid()}, savedCids(j.node));
+    }
 }
 
 }  // namespace
