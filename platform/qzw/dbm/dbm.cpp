@@ -306,10 +306,7 @@ void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, co
     if (!stored) return;
     int fd = gdbm_fdesc(db->dbf);
     qzdbm::Header h;
-    // A failed store put back holds the header as the mark left it, which
-    // no view of the file taken before the store shows: read from the file.
-    const bool read = marked && !stamped ? qzdbm::readHeader(fd, &h) : headerOf(fd, file, static_cast<off_t>(longer), &h);
-    if (!read) return;
+    if (!headerOf(fd, file, static_cast<off_t>(longer), &h)) return;
     if (marked) {
         if (h.marked && !qzdbm::unmarkEnd(fd, h.next)) return;
         // What a store put back had added past gdbm's blocks goes too: a
@@ -330,13 +327,20 @@ void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, co
 }
 
 // After gdbm's write failed on a guarded file: what it wrote over in place
-// put back (see inplace.cpp), and the handle made to open the file afresh
-// at its next access (gdbm's own state of it is no longer the file's).
-// Whether it was put back; else the file stays marked for the recovery.
+// put back (see inplace.cpp). Whether it was; else the file stays marked for
+// the recovery.
 bool rollBack(QZ_dbm_db* db, const qzdbm::InPlace& kept) {
+    return !kept.parts.empty() && qzdbm::putBackInPlace(gdbm_fdesc(db->dbf), kept);
+}
+
+// After gdbm's write failed, the file put back or not, and after
+// unguardWrite, which notes the file as it then is: gdbm's own state of it
+// (the header, directory and buckets it holds, and its flag that the file
+// needs recovery, which refuses every later write) is no longer the file's,
+// and the handle opens the file afresh at its next access.
+void lookAfresh(QZ_dbm_db* db) {
     db->seen_size = -1;
     db->fresh = 0;
-    return !kept.parts.empty() && qzdbm::putBackInPlace(gdbm_fdesc(db->dbf), kept);
 }
 
 // A write the layer refused or gdbm failed: said once, until a write of the
@@ -402,7 +406,10 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     // gdbm may return 0 from a store one of whose writes failed (a bucket
     // of a split it goes on to name): its error says so.
     const int rc = gdbm_store(db->dbf, k, v, GDBM_REPLACE) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;
-    const int e = rc == 0 ? 0 : gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno;
+    const int e = rc == 0                           ? 0
+                  : gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf)
+                  : errno != 0                     ? errno
+                                                   : db->unrecovered;
     const bool undone = rc != 0 && guard > 0 && rollBack(db, before);
     qzdbm::splitDone(split);
     // A store that failed and was not undone leaves the file marked for the
@@ -410,6 +417,7 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     if (undo && (rc == 0 || undone)) qzdbm::undoDone(db);
     // A store that returned is stamped by its caller.
     unguardWrite(db, guard, rc == 0 || undone, rc == 0, file);
+    if (rc != 0 && guard > 0) lookAfresh(db);
     if (rc == 0) {
         db->failure_said = 0;
         return 0;
@@ -495,11 +503,13 @@ enum class Mended { kInPlace, kCopy };
 // of it either).
 Mended recoverOrCopy(QZ_dbm_db* db, int fd, int openFlags, Refused again, bool* reopened, GDBM_FILE* copy) {
     *copy = nullptr;
-    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path) &&
-        qzdbm::recoverInPlace(db->pag_path, fd)) {
-        qzdbm::othersLookAgain(db);
-        *reopened = openPag(db, openFlags, again);
-        return Mended::kInPlace;
+    if (writable(db) && db->lock_type == F_WRLCK && !ownDescriptorPath(db->pag_path)) {
+        if (qzdbm::recoverInPlace(db->pag_path, fd)) {
+            qzdbm::othersLookAgain(db);
+            *reopened = openPag(db, openFlags, again);
+            return Mended::kInPlace;
+        }
+        if (errno == ENOSPC || errno == EDQUOT) db->unrecovered = errno;
     }
     *copy = qzdbm::recoveredCopy(db->pag_path, fd);
     return Mended::kCopy;
@@ -565,6 +575,7 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     db->undo_looked = 0;
     db->checked = 0;
     db->known_size = -1;
+    db->unrecovered = 0;
     qzdbm::undoUnlocked(db);
     // Room made in the file closed is no longer this handle's to take back.
     db->room_from = db->room_to = 0;
@@ -1012,10 +1023,11 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
     errno = 0;
     gdbm_clear_error(db->dbf);
     const int deleted = gdbm_delete(db->dbf, k) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;
-    const int e = gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno;
+    const int e = gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno != 0 ? errno : db->unrecovered;
     const bool absent = deleted != 0 && gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND;
     const bool undone = deleted != 0 && !absent && guard > 0 && rollBack(db, before);
     unguardWrite(db, guard, deleted == 0 || absent || undone, deleted == 0, file);
+    if (deleted != 0 && !absent && guard > 0) lookAfresh(db);
     if (deleted != 0) {
         if (absent) return 0;
         db->io_error = 1;

@@ -102,7 +102,8 @@ bool copyBytes(int from, int to, off_t end);
 // damaged file is made beside it first, the recovered file is put in its
 // place under its name, and the copy goes once every record came back; one
 // from which records were lost is kept and named in the log. Only for a
-// process that holds the exclusive lock. True when the file was replaced.
+// process that holds the exclusive lock. True when the file was replaced;
+// false with errno ENOSPC where the disk had no room for the recovery.
 bool recoverInPlace(const char* pagPath, int fd);
 // A file at a store's name that gdbm refused (its error code) and no handle
 // opens, open at fd: logged as damage, once for the file as it stands.

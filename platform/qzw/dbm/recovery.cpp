@@ -656,6 +656,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s needs recovery; the disk has no room for it (%s): not recovered, the file is left as it is",
                pagPath, out.why.c_str());
+        errno = ENOSPC;
         return false;
     }
     if (!placed) {

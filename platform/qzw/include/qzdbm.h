@@ -123,6 +123,10 @@ typedef struct QZ_dbm_db {
     // for its stamp.
     int end_marked;
     long long known_size;
+    // The error (ENOSPC, EDQUOT) of a disk that had no room for the recovery
+    // this writer's open of the file needed (0: none): a write gdbm then
+    // refuses, the file not recovered, fails with it.
+    int unrecovered;
 } QZ_dbm_db;
 
 // Opens (flags O_CREAT: creates) the database name in directory dir. null with

@@ -539,6 +539,10 @@ struct Done {
     int calls;      // the calls counted, up to the kill or the end
     int again;      // a second store, of another new key, while the disk is still full
     int againError;
+    long long length;  // the .pag file's, before the third
+    int readRecover;   // the lines a fresh reader then logged that name a recovery
+    int later;         // a third, of another new key, once the disk has room again
+    int laterError;
     int saidFull;   // the lines logged that name the disk's error (or the failed call's)
     int putBack;    // of them those that say the file is as it was
     int lines;      // all the lines logged
@@ -565,6 +569,7 @@ std::string keyOf(const Master& m, Op op) {
 
 // In a child: the row's write on the store at dir, its calls counted from
 // the open on, meeting the faults; then, with the disk full, a second
+// store, a fresh reader's look at the file, and, with room again, a third
 // store. Whether the child was killed.
 bool writeCounted(const std::string& dir, Op op, const std::string& key, const std::string& value, const Faults& f,
                   Done* done) {
@@ -591,12 +596,34 @@ bool writeCounted(const std::string& dir, Op op, const std::string& key, const s
                                      : storeBytes(w, key, value);
         done->error = errno;
         done->calls = hook::counted;
-        if ((f.fullFrom > 0 || f.shortFrom > 0) && done->rc != 0) {
+        const bool full = (f.fullFrom > 0 || f.shortFrom > 0) && done->rc != 0;
+        if (full) {
             errno = 0;
             done->again = storeBytes(w, "again", std::string(700, 'x'));
             done->againError = errno;
         }
         if (batch && state >= 0) _QZ_unlock_dbm_db(w, state);
+        if (full) {
+            // The file as the failed store left it: its length, and
+            // whether a fresh reader finds it in need of recovery.
+            struct stat st;
+            done->length = stat((dir + "/full.pag").c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+            const size_t said = logged.size();
+            QZ_dbm_db* r = openStore(dir, O_RDONLY);
+            const int held = r ? _QZ_lock_dbm_db(r, QZ_DBM_LOCK_SHARED) : -1;
+            delete static_cast<std::string*>(held >= 0 ? _QZ_dbm_db_get(r, "r1", 2) : nullptr);
+            if (held >= 0) _QZ_unlock_dbm_db(r, held);
+            _QZ_dbm_db_close(r);
+            for (size_t i = said; i < logged.size(); ++i) done->readRecover += logged[i].find("recover") != std::string::npos;
+            logged.resize(said);
+            hook::fullFrom = hook::shortFrom = 0;
+            errno = 0;
+            done->later = storeBytes(w, "later", std::string(700, 'y'));
+            done->laterError = errno;
+            // What it says (a recovery of a file left to it) is no longer
+            // of the full disk.
+            logged.resize(said);
+        }
         _QZ_dbm_db_close(w);
         hook::on = false;
         done->lines = static_cast<int>(logged.size());
@@ -765,28 +792,34 @@ void writeAtEachCall(const Master& master, const std::vector<Row>& rows, const s
                 if (mode.kind == kFull || mode.kind == kShort) {
                     EXPECT_TRUE(done->rc == 0 || (done->rc == -1 && done->error == ENOSPC))
                         << done->rc << ": " << strerror(done->error);
-                    // A disk that says it has room (a quota, or one another
-                    // writer filled since it was asked) is not reserved
-                    // against: gdbm's write that meets it leaves the file
-                    // marked for the recovery, which needs room the disk
-                    // does not have, and says so; nothing is lost, as the
-                    // reads below show once there is room again.
-                    if (mode.roomy) {
-                        if (done->rc != 0) ++fullFailed;
-                        EXPECT_EQ(std::string::npos, std::string(done->first).find("Success")) << done->first;
-                    } else {
-                        // Nothing but the disk's error is said: a record
-                        // beside the store cut short by the disk is the
-                        // disk's failure, which fails the store.
-                        EXPECT_EQ(done->saidFull, done->lines) << done->first;
-                        if (done->rc != 0) {
-                            ++(mode.kind == kFull ? fullFailed : shortFailed);
-                            // The second needs no more room, or is refused
-                            // too, and not said again.
-                            EXPECT_TRUE(done->again == 0 || (done->again == -1 && done->againError == ENOSPC))
-                                << strerror(done->againError);
+                    // Nothing but the disk's error is said: a record beside
+                    // the store cut short by the disk is the disk's failure,
+                    // which fails the store.
+                    EXPECT_EQ(done->saidFull, done->lines) << done->first;
+                    if (done->rc != 0) {
+                        ++(mode.kind == kFull ? fullFailed : shortFailed);
+                        // The second needs no more room, or is refused too
+                        // for the disk's want of room.
+                        EXPECT_TRUE(done->again == 0 || (done->again == -1 && done->againError == ENOSPC))
+                            << strerror(done->againError);
+                        // The store's failure is said first, and not again.
+                        // On a disk that says it has room (a quota, or one
+                        // another writer filled since it was asked) no room
+                        // is reserved: a gdbm write that meets the full disk
+                        // may leave the file to the recovery, which the
+                        // second store then needs and the disk has no room
+                        // for, and says so; nothing is lost, as the reads
+                        // below show once there is room again.
+                        EXPECT_NE(std::string::npos,
+                                  std::string(done->first).find(std::string(" failed (") + strerror(ENOSPC)))
+                            << done->first;
+                        if (!mode.roomy) {
                             EXPECT_EQ(1, done->saidFull);
                         }
+                        // Once the disk has room again the writer's next
+                        // store is kept: gdbm's own state of a file put
+                        // back, or left to the recovery, is not the file's.
+                        EXPECT_EQ(0, done->later) << strerror(done->laterError);
                     }
                 } else if (mode.kind == kFailed) {
                     failed += done->rc != 0;
@@ -815,7 +848,9 @@ void writeAtEachCall(const Master& master, const std::vector<Row>& rows, const s
                 // A write that failed and says the file is as it was left
                 // it as long as it was, and needing no recovery.
                 if (mode.kind != kKilled && done->rc != 0 && done->putBack > 0) {
-                    EXPECT_EQ(lengthBefore, lengthOf(dir + "/full.pag")) << "not cut back";
+                    EXPECT_EQ(lengthBefore, mode.kind == kFailed ? lengthOf(dir + "/full.pag") : done->length)
+                        << "not cut back";
+                    EXPECT_EQ(0, done->readRecover) << "left in need of recovery";
                 }
                 logged.clear();
                 for (int flags : {O_RDONLY, O_RDWR}) {
