@@ -1383,9 +1383,9 @@ std::string linkTarget(const std::string& path) {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-// The effective uid of a process, as the kernel's status file gives it; false
-// when it cannot be read.
-bool effectiveUid(pid_t pid, uid_t* uid) {
+// The real and effective uids of a process, as the kernel's status file
+// gives them; false when it cannot be read.
+bool uidsOf(pid_t pid, uid_t* realUid, uid_t* uid) {
     std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
     if (!f) return false;
     char line[256];
@@ -1394,8 +1394,16 @@ bool effectiveUid(pid_t pid, uid_t* uid) {
     while (!found && std::fgets(line, sizeof line, f))
         found = std::sscanf(line, "Uid: %lu %lu", &real, &effective) == 2;
     std::fclose(f);
-    if (found) *uid = static_cast<uid_t>(effective);
+    if (found) {
+        *realUid = static_cast<uid_t>(real);
+        *uid = static_cast<uid_t>(effective);
+    }
     return found;
+}
+
+bool effectiveUid(pid_t pid, uid_t* uid) {
+    uid_t real = 0;
+    return uidsOf(pid, &real, uid);
 }
 
 // The pid in a daemon's pid file, 0 when there is none that reads as one.
@@ -1440,8 +1448,13 @@ void adoptRunning() {
         if (pid == 0) continue;
         int pidfd = pid > 0 ? QZpidfdOpen(pid) : -1;
         std::string why = pid < 0 ? "no pid in it" : pidfd < 0 ? "no process" : notOurs(pid, d.entry);
-        uid_t uid = 0;
-        if (why.empty() && !effectiveUid(pid, &uid)) why = "no process";
+        uid_t uid = 0, realUid = 0;
+        if (why.empty() && !uidsOf(pid, &realUid, &uid)) why = "no process";
+        // The daemons run as this manager does: another user's copy of the
+        // program at a pid the file names (reused, or written there) is that
+        // user's, never adopted, paused or stopped from here.
+        if (why.empty() && (realUid != geteuid() || uid != geteuid()))
+            why = "runs as another user (uid " + std::to_string(realUid) + ")";
         if (!why.empty()) {
             if (pidfd >= 0) close(pidfd);
             qzdLogEach("%s: %s names pid %d: %s; the stale file is removed", name.c_str(), file.c_str(),

@@ -690,9 +690,13 @@ TEST_F(Watch, ACrashLoopIsLeftStoppedAfterFiveFailuresAndReported) {
 }
 
 TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
+    // asuser's program is one another user may run too.
+    const std::string asUser = kWork + "/asuser";
+    unlink(asUser.c_str());
+    ASSERT_EQ(0, symlink("/bin/sleep", asUser.c_str()));
     startStation(linked("ta", "QZs_YES_START") + linked("tb", "QZs_YES_START", "ta") + linked("tc", "QZs_YES_START") +
                  linked("stale", "QZs_NO_START") + linked("other", "QZs_NO_START") +
-                 linked("elsewhere", "QZs_NO_START"));
+                 linked("elsewhere", "QZs_NO_START") + "0:asuser:" + asUser + ":QZs_NO_START:::QZs_WELL_BEHAVED:::\n");
     const pid_t ta = daemonPid("ta"), tb = daemonPid("tb"), tc = daemonPid("tc");
     const pid_t manager = pidFromFile("/usr/QZ/pids/qzspmd.pid");
     ASSERT_GT(manager, 0);
@@ -717,6 +721,17 @@ TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
     ASSERT_GT(readlink(("/proc/" + std::to_string(foreign) + "/ns/mnt").c_str(), theirs, sizeof theirs - 1), 0);
     ASSERT_STRNE(mine, theirs);
     qztest::writeFile("/usr/QZ/pids/elsewhere.pid", std::to_string(foreign) + "\n");
+    // And the entry's very program in this namespace, run by another user.
+    const pid_t users = qztest::startProgram(
+        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", asUser, "300"});
+    ASSERT_TRUE(qztest::eventually(
+        [&] {
+            char exe[PATH_MAX] = {};
+            return readlink(("/proc/" + std::to_string(users) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+                   std::string(exe).find("sleep") != std::string::npos;
+        },
+        20000));
+    qztest::writeFile("/usr/QZ/pids/asuser.pid", std::to_string(users) + "\n");
 
     RunResult start = runProgram({binPath("qzstart")}, "", {}, 60000);
     ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
@@ -725,7 +740,7 @@ TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
         EXPECT_EQ(pid, daemonPid(name)) << name << " was started anew";
     }
     struct stat st;
-    for (const char* name : {"stale", "other", "elsewhere"}) {
+    for (const char* name : {"stale", "other", "elsewhere", "asuser"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(0, statusOf(name).find(std::string(name) + ": not running")) << statusOf(name);
         EXPECT_NE(0, lstat(("/usr/QZ/pids/" + std::string(name) + ".pid").c_str(), &st)) << "the stale file stays";
@@ -736,6 +751,10 @@ TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
                                             ": runs /usr/bin/sleep"))
         << log();
     EXPECT_NE(std::string::npos, log().find("runs in another mount namespace; the stale file is removed")) << log();
+    EXPECT_TRUE(qztest::processAlive(users));
+    EXPECT_NE(std::string::npos, log().find("asuser: /usr/QZ/pids/asuser.pid names pid " + std::to_string(users) +
+                                            ": runs as another user (uid 65534)"))
+        << log();
 
     // An adopted daemon's end is seen too: it comes back, with what depends on it.
     ASSERT_EQ(0, kill(ta, SIGKILL));
@@ -750,10 +769,13 @@ TEST_F(Watch, ANewManagerAdoptsWhatTheKilledOneLeftRunningAndNothingElse) {
     for (pid_t pid : {ta2, tb2, tc})
         EXPECT_TRUE(qztest::eventually([&] { return !qztest::processAlive(pid); }, 20000)) << pid;
     EXPECT_TRUE(qztest::processAlive(foreign));
+    EXPECT_TRUE(qztest::processAlive(users));
     kill(sleeper, SIGKILL);
     kill(foreign, SIGKILL);
+    kill(users, SIGKILL);
     qztest::waitExit(sleeper, 10000);
     qztest::waitExit(foreign, 10000);
+    qztest::waitExit(users, 10000);
 }
 
 TEST_F(Watch, AnAdoptedDaemonIsPausedResumedAndStoppedThroughTheLinkItMakesAgain) {
