@@ -18,10 +18,13 @@
 namespace {
 
 const std::string kLib = std::string(QZ_SOURCE_DIR) + "/tools/install.d/put-file.shlib";
+// What it puts files in place with, which a caller outside tools/install.d
+// reads first, as the installer does.
+const std::string kWhole = std::string(QZ_SOURCE_DIR) + "/tools/whole-file.shlib";
 
 // Runs the shell function with its arguments; the exit status.
 int put(const std::string& call) {
-    return qztest::runProgram({"/bin/sh", "-c", "set -eu; . '" + kLib + "'; " + call}).exitCode();
+    return qztest::runProgram({"/bin/sh", "-c", "set -eu; . '" + kWhole + "'; . '" + kLib + "'; " + call}).exitCode();
 }
 
 struct stat lstatOf(const std::string& path) {

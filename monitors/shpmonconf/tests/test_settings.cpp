@@ -1,6 +1,10 @@
 // shpmon.conf: the settings each form of line gives, the file the writer
 // leaves, and a write that fails leaving the old file.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,14 +98,22 @@ TEST_F(ShpmonFiles, WriteKeepsCommentsAheadAndTheBackup) {
 
 TEST_F(ShpmonFiles, FailedWriteLeavesTheFileAndSaysWhy) {
     qztest::writeFile(paths_.configfile, kShpmonDefaultFile);
-    // A directory where the new file would be put aside.
-    ASSERT_EQ(mkdir((paths_.configfile + ".new").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((paths_.configfile + ".new/x").c_str(), 0755), 0);
     ShpSettings s;
     s.fsThreshold = 10;
     std::string why;
-    EXPECT_FALSE(writeShpmonConf(paths_, s, &why));
-    EXPECT_NE(why.find("shpmon.conf.new"), std::string::npos) << why;
+    // A file may grow to no byte: the new file's first write fails, as on a
+    // full disk.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const struct rlimit none {0, saved.rlim_max};
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &none);
+    const bool written = writeShpmonConf(paths_, s, &why);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(why.find("shpmon.conf"), std::string::npos) << why;
+    EXPECT_NE(why.find(strerror(EFBIG)), std::string::npos) << why;
     EXPECT_EQ(qztest::readFile(paths_.configfile), kShpmonDefaultFile);
 }
 
