@@ -186,7 +186,6 @@ private:
     std::map<int32_t, Relay> relays_;
     int32_t nextRelayId_ = 1;
     size_t relayBytes_ = 0;
-    uint64_t nextSerial_ = 1;
     std::map<std::pair<uint64_t, int>, uint64_t> rawTimers_;
     size_t rawTurn_ = 0;
     std::vector<unsigned char> inputRoom_;

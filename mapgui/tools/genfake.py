@@ -120,6 +120,18 @@ def main():
         line = int(e.get("line", "0"))
         return 0 < line <= len(header_lines) and "[[noreturn]]" in header_lines[line - 1]
 
+    # The class's own code reads its private fields, the fake none of them:
+    # with every member defined here, clang would call each one unused. The
+    # first member body the fake writes for a class names them once.
+    unnamed_fields = {}
+    for f in root.iter("Field"):
+        if f.get("file") in file_ids and f.get("access") == "private" and f.get("name"):
+            unnamed_fields.setdefault(f.get("context"), []).append(f.get("name"))
+
+    def name_fields(fn):
+        fields = unnamed_fields.pop(fn.get("context"), [])
+        return "".join("    (void)this->%s;\n" % n for n in fields)
+
     lines = ["// Generated from %s: do not edit." % include_name,
              "#include \"%s\"" % include_name,
              "#include \"qzguitest_fakes.h\"", ""]
@@ -184,20 +196,21 @@ def main():
             sig = "%s(%s)" % (name, plist)
             if inits:
                 sig += " : " + ", ".join(inits)
-            lines.append("%s {\n    %s;\n}" % (sig, call_expr(name, "void", e, self)))
+            lines.append("%s {\n%s    %s;\n}" % (sig, name_fields(e), call_expr(name, "void", e, self)))
             continue
         if tag == "Destructor":
             cls = byid[e.get("context")]
             dname = qualified(cls) + "::~" + cls.get("name")
-            lines.append("%s() {\n    %s;\n}" % (dname, call_expr(dname, "void", e, self)))
+            lines.append("%s() {\n%s    %s;\n}" % (dname, name_fields(e), call_expr(dname, "void", e, self)))
             continue
         ret = spell(e.get("returns"))
         sig = spell(e.get("returns"), "%s(%s)%s" % (name, plist, const))
         body = call_expr(name, ret, e, self)
+        fields = name_fields(e) if self == "this" else ""
         if no_return(e):
-            lines.append("%s {\n    %s;\n    throw qzfake::NoReturn{\"%s\"};\n}" % (sig, body, name))
+            lines.append("%s {\n%s    %s;\n    throw qzfake::NoReturn{\"%s\"};\n}" % (sig, fields, body, name))
             continue
-        lines.append("%s {\n    %s%s;\n}" % (sig, "" if ret == "void" else "return ", body))
+        lines.append("%s {\n%s    %s%s;\n}" % (sig, fields, "" if ret == "void" else "return ", body))
     lines.append("")
     tmp = out_path + ".tmp"
     with open(tmp, "w") as f:

@@ -39,8 +39,7 @@ const std::vector<int>& rsMenuBar::newMenuOrder() {
 }
 
 rsMenuBar::rsMenuBar(rsDomain* domain, rsEditWin* editWin, Widget parent)
-    : parent_(parent), domain_(domain), editWin_(editWin) {
-    menuBar_ = XmCreateMenuBar(parent, const_cast<char*>("menu"), nullptr, 0);
+    : menuBar_(XmCreateMenuBar(parent, const_cast<char*>("menu"), nullptr, 0)) {
     XtPointer win = editWin;
 
     Widget file = pulldown(menuBar_, "fileSubmenu", 193, "File");

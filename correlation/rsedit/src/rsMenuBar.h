@@ -22,9 +22,6 @@ public:
     static const std::vector<int>& newMenuOrder();
 
 private:
-    Widget parent_;
     Widget menuBar_;
-    rsDomain* domain_;
-    rsEditWin* editWin_;
     std::vector<rsNewNodeItem*> newNodeItems_;
 };

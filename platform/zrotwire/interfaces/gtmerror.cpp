@@ -350,11 +350,13 @@ void GtmDebug_impl(const char* file, int line, const char* routine, const char* 
     if (!GtmTraceFlag) return;
     const std::string source = GtmSourceName(file);
     file = source.c_str();
-    char text[LINE_BUFFER], out[LINE_BUFFER + 300];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format != nullptr ? format : "", ap);
-    va_end(ap);
+    char text[LINE_BUFFER] = "", out[LINE_BUFFER + 300];
+    if (format != nullptr) {
+        va_list ap;
+        va_start(ap, format);
+        vsnprintf(text, sizeof text, format, ap);
+        va_end(ap);
+    }
     if (routine != nullptr) snprintf(out, sizeof out, "%s[%d] %s: %s", file, line, routine, text);
     else snprintf(out, sizeof out, "%s[%d]: %s", file, line, text);
     trace(out);

@@ -32,8 +32,7 @@ const char* non_nls_token_string[36] = {
     "maxrenewtktPDBlife -:kelvo:=7, :tarn:=7",
     "asfirst -:tarn:=0, :kelvo:=0, :dos:=0",
     "conntoas -:tarn:=1, :kelvo:=1, :dos:=1",
-    "qxsmsg -:tarn:=c:\\zelta\\qxsmsg.msg, :kelvo:=/usr/lib/nls/msg/En_US/qxsmsg.txt, "
-    ":dos:c:\\zelta\\qxsmsg.txt",
+    "qxsmsg -:tarn:=c:\\zelta\\qxsmsg.msg, :kelvo:=/usr/lib/nls/msg/En_US/qxsmsg.txt, :dos:c:\\zelta\\qxsmsg.txt",
     "Unused",
     "nbasname -:tarn:=GXQAS, :kelvo:=GXQAS",
     "auditlevel -:tarn:=0, :kelvo:=0",

@@ -24,8 +24,6 @@ int flushEnabled = 0;
 int lastTickLength = 0;
 std::unique_ptr<FlushTimer> flushTimer;
 
-const char* const queueClass = "Symbol::queue";
-
 void startTimer(int ms);
 
 }  // namespace

@@ -53,7 +53,7 @@ MapSymbol* symbolToChange(AppInfo* info, const QZwMapInfo* mapInfo, unsigned lon
     _QZwError = 0;
     Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        apireq::trace(apireq::traceFailure, texts.notOpenNumber, texts.notOpen);
+        apireq::trace(apireq::traceFailure, texts.notOpenNumber, "%s", texts.notOpen);
         _QZwError = 91;
         return nullptr;
     }
@@ -63,17 +63,17 @@ MapSymbol* symbolToChange(AppInfo* info, const QZwMapInfo* mapInfo, unsigned lon
     }
     MapSymbol* symbol = findSymbol(map, symbolId);
     if (symbol == nullptr) {
-        apireq::trace(apireq::traceFailure, texts.notFoundNumber, texts.notFound);
+        apireq::trace(apireq::traceFailure, texts.notFoundNumber, "%s", texts.notFound);
         _QZwError = 141;
         return nullptr;
     }
     if (texts.notIcon != nullptr && !symbol->isIconSymbol()) {
-        apireq::trace(apireq::traceFailure, texts.notIconNumber, texts.notIcon);
+        apireq::trace(apireq::traceFailure, texts.notIconNumber, "%s", texts.notIcon);
         _QZwError = 150;
         return nullptr;
     }
     if (!mayChange(symbol, apireq::requester(info))) {
-        apireq::trace(apireq::traceFailure, texts.deniedNumber, texts.denied);
+        apireq::trace(apireq::traceFailure, texts.deniedNumber, "%s", texts.denied);
         _QZwError = 108;
         return nullptr;
     }

@@ -143,7 +143,7 @@ public:
 
 private:
     int fail(int error, int number, const char* text) {
-        trace(traceFailure, number, text);
+        trace(traceFailure, number, "%s", text);
         return error;
     }
 

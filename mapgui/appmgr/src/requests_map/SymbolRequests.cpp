@@ -123,13 +123,13 @@ QZwSymbolList* listSymbols(QZwMapInfo* mapInfo, unsigned long submapId, unsigned
     _QZwError = 0;
     Map* map = apireq::requestMap(mapInfo);
     if (map == nullptr) {
-        trace(traceFailure, t.base, t.notOpen);
+        trace(traceFailure, t.base, "%s", t.notOpen);
         _QZwError = 91;
         return nullptr;
     }
     Submap* submap = mapreq::findSubmap(map, submapId);
     if (submap == nullptr) {
-        trace(traceFailure, t.base + 1, t.noSubmap);
+        trace(traceFailure, t.base + 1, "%s", t.noSubmap);
         _QZwError = 102;
         return nullptr;
     }
@@ -137,7 +137,7 @@ QZwSymbolList* listSymbols(QZwMapInfo* mapInfo, unsigned long submapId, unsigned
     if (appName != nullptr && appmgr != nullptr) {
         app = appmgr->findApp(appName);
         if (app == nullptr) {
-            trace(traceFailure, t.base + 2, t.noApp);
+            trace(traceFailure, t.base + 2, "%s", t.noApp);
             _QZwError = 1;
             return nullptr;
         }
@@ -157,7 +157,7 @@ QZwSymbolList* listSymbols(QZwMapInfo* mapInfo, unsigned long submapId, unsigned
     QZwSymbolList* list = MapSymbol::createSymbolInfoList(symbols);
     delete symbols;
     if (list == nullptr) {
-        trace(traceFailure, t.base + 4, t.noMemory);
+        trace(traceFailure, t.base + 4, "%s", t.noMemory);
         _QZwError = 3;
         return nullptr;
     }
