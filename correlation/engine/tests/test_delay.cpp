@@ -271,8 +271,8 @@ struct DelayModel {
     std::vector<Kept> held;
     Cids released;
 
-    static std::string text(EventData* e, const char* spec) {
-        AttrListElem p(zrString(spec), 0, zrString(spec));
+    static std::string text(EventData* e, const char* attr) {
+        AttrListElem p(zrString(attr), 0, zrString(attr));
         zrcString t = attrText(e, p.attr1Name, p.attr1Word);
         return std::string(t.text(), size_t(t.length()));
     }

@@ -610,7 +610,7 @@ TEST(RuleSetFile, EveryKindsDataStringReadsBackAsStored) {
         }
         EXPECT_EQ(stored[0], stored[1]);
     }
-    // Such a name is refused, and said so, as a spec with no name is.
+    // Such a name is refused, and said so, as an attribute with no name is.
     EXPECT_TRUE(log.has("attribute reference refused: '~.x'"));
 
     // A row the editor left empty: the attributes after it and the label
