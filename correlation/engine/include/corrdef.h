@@ -64,6 +64,8 @@ public:
     bool loaded() const { return loaded_; }
     const zrcString& fileName() const { return fileName_; }
     RootDnode& root() { return root_; }
+    // The child nodes of the definition's root node, in order.
+    DnodeIterator rootNodeIterator() { return root_.children(); }
     const CorrelationStore* currentStore() const { return store_; }
 
 private:

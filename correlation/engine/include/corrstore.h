@@ -82,6 +82,9 @@ public:
 
     const DnodeTag& tag() const { return tag_; }
     Dnode* dnode() const { return dnode_; }
+    bool holdsDnode(const Dnode* node) const { return dnode_ == node; }
+    bool hasTag(const DnodeTag& other) const { return tag_ == other.text(); }
+    bool hasClassName(const zrString& name) const { return className_ == name; }
     const zrcString& className() const { return className_; }
     const zrTokenString& data() const { return data_; }
 
@@ -98,12 +101,14 @@ std::ostream& operator<<(std::ostream& os, const DnodeStore& record);
 // The records of one file, owned, in file order.
 class CorrelationStore : public _List {
 public:
-    CorrelationStore() = default;
+    CorrelationStore();
     ~CorrelationStore() override;
     CorrelationStore(const CorrelationStore&) = delete;
     CorrelationStore& operator=(const CorrelationStore&) = delete;
 
     void add(DnodeStore* record) { insert(record); }
+    // Takes the record out of the list; it stays the caller's.
+    void remove(DnodeStore* record) { _List::remove(record); }
     int read(std::istream& in);
     void write(std::ostream& out) const;
     DnodeStore* findByDnode(Dnode* node) const;
@@ -116,6 +121,30 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const CorrelationStore& store);
+
+// The link entries of one record, in order: current() is null at the end.
+class DnodeStoreIter {
+public:
+    explicit DnodeStoreIter(DnodeStore& record) : it_(record) {}
+    DnodeLink* current() { return static_cast<DnodeLink*>(it_()); }
+    void advance() { ++it_; }
+    void reset() { it_.reset(); }
+
+private:
+    _ListIter it_;
+};
+
+// The records of one store, in file order: current() is null at the end.
+class CorrelationStoreIter {
+public:
+    explicit CorrelationStoreIter(CorrelationStore& store) : it_(store) {}
+    DnodeStore* current() { return static_cast<DnodeStore*>(it_()); }
+    void advance() { ++it_; }
+    void reset() { it_.reset(); }
+
+private:
+    _ListIter it_;
+};
 
 // A node of the named kind, made as the rule-set reader makes it; null for
 // a kind this engine does not have.

@@ -237,6 +237,10 @@ std::ostream& operator<<(std::ostream& os, const DnodeStore& record) {
 
 // ---- CorrelationStore ------------------------------------------------------
 
+CorrelationStore::CorrelationStore() {
+    AOT_TRACE(AOT_LIFECYCLE) << "creating CorrelationStore " << static_cast<const void*>(this) << std::endl;
+}
+
 CorrelationStore::~CorrelationStore() {
     _ListIter it(this);
     for (void* p = it(); p; ++it, p = it()) delete static_cast<DnodeStore*>(p);
@@ -273,16 +277,16 @@ std::ostream& operator<<(std::ostream& os, const CorrelationStore& store) {
 
 DnodeStore* CorrelationStore::findByDnode(Dnode* node) const {
     if (node == nullptr) return nullptr;
-    _ListIter it(const_cast<CorrelationStore*>(this));
-    for (void* p = it(); p; ++it, p = it())
-        if (static_cast<DnodeStore*>(p)->dnode() == node) return static_cast<DnodeStore*>(p);
+    CorrelationStoreIter it(*const_cast<CorrelationStore*>(this));
+    for (DnodeStore* record = it.current(); record != nullptr; it.advance(), record = it.current())
+        if (record->holdsDnode(node)) return record;
     return nullptr;
 }
 
 DnodeStore* CorrelationStore::findByTag(const DnodeTag& tag) const {
-    _ListIter it(const_cast<CorrelationStore*>(this));
-    for (void* p = it(); p; ++it, p = it())
-        if (static_cast<DnodeStore*>(p)->tag() == tag.text()) return static_cast<DnodeStore*>(p);
+    CorrelationStoreIter it(*const_cast<CorrelationStore*>(this));
+    for (DnodeStore* record = it.current(); record != nullptr; it.advance(), record = it.current())
+        if (record->hasTag(tag)) return record;
     return nullptr;
 }
 

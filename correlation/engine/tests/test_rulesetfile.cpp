@@ -666,3 +666,86 @@ TEST(RuleSetFile, StoredFileKeepsTheModeOfTheOneItReplaces) {
 }
 
 }  // namespace
+
+// What the rule-set editor and the store code read of a store: its records
+// in file order, each record's links in order, and a record's tag, class
+// name and node compared with what it is asked about.
+TEST(RuleSetFile, TheStoresRecordsAndLinksAreReadInOrderAndAskedAbout) {
+    CorrelationStore store;
+    std::istringstream in("R RuleSet T T.2 D\n\"x\" 0\nT AgentJoin\n600\nD Block\n\n");
+    ASSERT_EQ(0, store.read(in));
+
+    struct Row {
+        const char* tag;
+        const char* kind;
+        std::vector<std::pair<std::string, int>> links;
+    };
+    const Row rows[] = {
+        {"R", "RuleSet", {{"T", 0}, {"T", 2}, {"D", 0}}},
+        {"T", "AgentJoin", {}},
+        {"D", "Block", {}},
+    };
+    CorrelationStoreIter records(store);
+    for (const Row& row : rows) {
+        DnodeStore* record = records.current();
+        ASSERT_NE(nullptr, record) << row.tag;
+        EXPECT_TRUE(record->hasTag(DnodeTag(zrString(row.tag), false))) << row.tag;
+        EXPECT_FALSE(record->hasTag(DnodeTag(zrString("Q"), false))) << row.tag;
+        EXPECT_TRUE(record->hasClassName(zrString(row.kind))) << row.tag;
+        // Same characters but one: not the record's class name.
+        std::string longer = std::string(row.kind) + "x";
+        EXPECT_FALSE(record->hasClassName(zrString(longer.c_str()))) << row.tag;
+        EXPECT_TRUE(record->holdsDnode(nullptr)) << "no node before it is made";
+        std::vector<std::pair<std::string, int>> links;
+        DnodeStoreIter it(*record);
+        for (DnodeLink* link = it.current(); link != nullptr; it.advance(), link = it.current())
+            links.emplace_back(link->text().c_str(), link->slot());
+        EXPECT_EQ(row.links, links) << row.tag;
+        records.advance();
+    }
+    EXPECT_EQ(nullptr, records.current());
+
+    DnodeStore* join = store.findByTag(DnodeTag(zrString("T"), false));
+    ASSERT_NE(nullptr, join);
+    Dnode* node = join->createDnode();
+    ASSERT_NE(nullptr, node);
+    join->setDnode(node);
+    EXPECT_TRUE(join->holdsDnode(node));
+    EXPECT_FALSE(store.first()->holdsDnode(node));
+
+    // A record taken out is no longer walked, and stays the caller's.
+    store.remove(join);
+    std::vector<std::string> left;
+    CorrelationStoreIter after(store);
+    for (DnodeStore* r = after.current(); r != nullptr; after.advance(), r = after.current())
+        left.emplace_back(r->tag().text().c_str());
+    EXPECT_EQ((std::vector<std::string>{"R", "D"}), left);
+    delete join;
+}
+
+TEST(RuleSetFile, AStoreIsTracedWhenMadeAndTheRootsNodesAreWalkedInOrder) {
+    {
+        zrtest::LogCapture log;
+        zrtest::MaskScope lifecycle(AOT_LIFECYCLE);
+        CorrelationStore store;
+        std::ostringstream address;
+        address << static_cast<const void*>(&store);
+        EXPECT_TRUE(log.has("creating CorrelationStore " + address.str())) << log.text();
+    }
+    {
+        zrtest::LogCapture log;
+        zrtest::MaskScope quiet(0);
+        CorrelationStore store;
+        EXPECT_FALSE(log.has("creating CorrelationStore")) << log.text();
+    }
+
+    CorrelationDef def;
+    auto* first = new RuleSet("one");
+    auto* second = new RuleSet("two");
+    def.addDnode(first);
+    def.addDnode(second);
+    std::vector<Dnode*> walked;
+    DnodeIterator it = def.rootNodeIterator();
+    for (Dnode* n = it(); n != nullptr; ++it, n = it()) walked.push_back(n);
+    EXPECT_EQ((std::vector<Dnode*>{first, second}), walked);
+}
