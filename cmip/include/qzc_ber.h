@@ -184,11 +184,10 @@ void display(void);
 // message still gets its records: a filter of 64 items alone takes a third
 // of a megabyte, each item's record having room for any of its forms, and
 // a request with every list at its limit about one megabyte). A decode that
-// wants more ends with codec error 18, as when malloc fails. Counted for each
-// block is what malloc would take for it with a link word in front, its
-// header included; the slabs the blocks are carved from hold them without
-// these headers, but may leave up to a quarter of themselves unused at
-// their ends.
+// wants more ends with codec error 18, as when malloc fails. Counted is
+// what the pool takes from malloc: each slab the blocks are carved from,
+// whole, with malloc's header, so the room a slab leaves unused at its end
+// (up to a quarter of it) counts as the memory it is.
 enum { QZC_DECODE_FACTOR = 8, QZC_DECODE_FLOOR = 2 * 1024 * 1024 };
 
 void* aamalloc(int size);

@@ -56,10 +56,8 @@ aaerror_hook_t errorHook = nullptr;
 size_t spent = 0;
 size_t budget = SIZE_MAX;
 
-// What one block counts against the budget: the chunk malloc would carve
-// for it with its link word, its size word in front, rounded up to 16,
-// never under 32. The records are small and many, so the headers are a
-// good part of what a decode really costs.
+// What a slab counts against the budget: the chunk malloc carves for it,
+// its size word in front, rounded up to 16, never under 32.
 size_t chunkOf(size_t n) {
   size_t c = (n + sizeof(size_t) + 15) & ~(size_t)15;
   return c < 32 ? 32 : c;
@@ -122,16 +120,19 @@ size_t aabudgetleft() { return budget - spent; }
 void* aamalloc(int size) {
   if (size < 0) return nullptr;
   size_t n = (size_t)size;
-  size_t cost = chunkOf(sizeof(void*) + n);
+  size_t need = footprint(n);
+  // A block carved from the newest slab costs nothing more: the slab was
+  // counted whole when it was taken.
+  if (aalist && aalist->size - aalist->used >= need) return carve(aalist, n);
   // A message decodes into a bounded multiple of itself: a hostile one of
   // many tiny elements, each a large record, ends here instead of taking
-  // the process's memory.
+  // the process's memory. What is counted is the slab as malloc holds it,
+  // so the room a slab leaves unused at its end counts too.
+  const bool own = need > kOwnSlab;
+  size_t cost = chunkOf(kHeader + (own ? need : kSlabRoom));
   if (cost > budget - spent) return nullptr;
-  size_t need = footprint(n);
   void* p;
-  if (aalist && aalist->size - aalist->used >= need) {
-    p = carve(aalist, n);
-  } else if (need > kOwnSlab) {
+  if (own) {
     // Behind the newest slab, which keeps taking the small records.
     Slab* s = newSlab(need);
     if (!s) return nullptr;
