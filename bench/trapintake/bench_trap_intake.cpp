@@ -17,7 +17,8 @@
 // take the rest within the settling time is not waited for to its end.
 // Sides and modes take turns, each round.
 //
-// Without lookups the traps come faster than one side can take them, and a
+// Without lookups the traps are offered faster than either side can take
+// them (the offered rate, sent over the sending time, is shown), and a
 // side's figure is the traps it took over the time from the first send
 // until it took its last (not until the wait for the rest ended: it had
 // nothing left to take then): the ratio of the two is the goal (at least
@@ -28,7 +29,7 @@
 // sending rate over the time-out).
 //
 // usage: bench_trap_intake [SECONDS] [ROUNDS] [RATE] [SETTLE] [LOOKUP_RATE]
-//        (defaults 3 seconds of sending, 3 rounds, 40000 traps/s without
+//        (defaults 3 seconds of sending, 3 rounds, 400000 traps/s without
 //        lookups, 10 seconds to settle, 2000 traps/s with lookups)
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -253,6 +254,7 @@ bool ready(Side& side, uint16_t port, const std::string& probe, long* base) {
 struct Run {
     long sent = 0, taken = 0;
     double rate = 0;
+    double offered = 0;  // traps sent a second, over the sending time
     double last = 0;   // seconds from the first send to the last trap taken
     double ended = 0;  // and to the end of the wait for the rest
 };
@@ -282,6 +284,7 @@ Run run(Side& side, uint16_t port, long base, const std::vector<int>& senders, c
     const double sentAt = now(), deadline = sentAt + settle;
     Run r;
     r.sent = n;
+    r.offered = double(n) / std::max(sentAt - t0, 1e-6);
     const long takenAtEnd = side.taken() - base;
     // When the last trap was taken: the first look that found it (a side
     // that took none after the last send, at that send).
@@ -318,7 +321,10 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const double rate = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 40000;
+    // Without lookups the traps are offered faster than either side takes
+    // them, so that each side's figure is what it can take, not the rate
+    // sent: a side that still keeps the rate is reported as a bound.
+    const double rate = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 400000;
     const double settle = argc > 4 ? std::max(1.0, std::atof(argv[4])) : 10;
     const double lookupRate = argc > 5 ? std::max(1.0, std::atof(argv[5])) : 2000;
 
@@ -414,12 +420,12 @@ int main(int argc, char** argv) {
         const char* name;
         bool lookups;
         double rate;
-        qzbench::Figure ours, anchor, oursLogged, anchorLogged;
+        qzbench::Figure ours, anchor, oursLogged, anchorLogged, offered;
         bool whole = true, anchorWhole = true;
         long n() const { return long(rate * seconds); }
         int seconds;
-    } modes[2] = {{"name lookups off", false, rate, {}, {}, {}, {}, true, true, seconds},
-                  {"name lookups on", true, lookupRate, {}, {}, {}, {}, true, true, seconds}};
+    } modes[2] = {{"name lookups off", false, rate, {}, {}, {}, {}, {}, true, true, seconds},
+                  {"name lookups on", true, lookupRate, {}, {}, {}, {}, {}, true, true, seconds}};
     auto numericFor = [&](const Mode& m) { return m.lookups == bool(numericLooksUp); };
     bool failed = false;
     auto measure = [&](Mode& m, bool trapd) {
@@ -449,19 +455,20 @@ int main(int argc, char** argv) {
             const Run r = run(*side, port, base, senders, traps, m.n(), m.rate, settle);
             const long asked = queries() - q0;
             const bool whole = r.taken >= r.sent;
+            m.offered.add(r.offered);
             if (trapd) {
                 auto* t = static_cast<Trapd*>(side.get());
-                std::printf("  %-17s trapd:     %ld of %ld logged, %ld received, %7.0f traps/s (the last taken at "
-                            "%.2f s, the wait ended at %.2f s), %ld queries%s\n",
-                            m.name, t->logged() - base, r.sent, t->received() - base, r.rate, r.last, r.ended, asked,
-                            whole ? "" : "  LOSS");
+                std::printf("  %-17s trapd:     %ld of %ld logged, %ld received, offered %7.0f traps/s, took %7.0f "
+                            "traps/s (the last taken at %.2f s, the wait ended at %.2f s), %ld queries%s\n",
+                            m.name, t->logged() - base, r.sent, t->received() - base, r.offered, r.rate, r.last,
+                            r.ended, asked, whole ? "" : "  LOSS");
                 m.ours.add(r.rate);
                 m.oursLogged.add(double(std::min(r.taken, r.sent)));
                 m.whole = m.whole && whole;
             } else {
-                std::printf("  %-17s snmptrapd: %ld of %ld logged, %7.0f traps/s (the last taken at %.2f s, the wait "
-                            "ended at %.2f s), %ld queries%s\n",
-                            m.name, r.taken, r.sent, r.rate, r.last, r.ended, asked, whole ? "" : "  LOSS");
+                std::printf("  %-17s snmptrapd: %ld of %ld logged, offered %7.0f traps/s, took %7.0f traps/s (the last "
+                            "taken at %.2f s, the wait ended at %.2f s), %ld queries%s\n",
+                            m.name, r.taken, r.sent, r.offered, r.rate, r.last, r.ended, asked, whole ? "" : "  LOSS");
                 m.anchor.add(r.rate);
                 m.anchorLogged.add(double(std::min(r.taken, r.sent)));
                 m.anchorWhole = m.anchorWhole && whole;
@@ -476,7 +483,8 @@ int main(int argc, char** argv) {
     const Mode& off = modes[0];
     const Mode& on = modes[1];
     const qzbench::Figure ratio = off.ours.over(off.anchor);
-    std::printf("%s, %.0f traps/s sent:\n", off.name, off.rate);
+    std::printf("%s, %.0f traps/s asked, %s offered:\n", off.name, off.rate,
+                off.offered.text("%.0f", " traps/s").c_str());
     std::printf("anchor  snmptrapd -f -Lf%s: %s%s\n", numericFor(off) ? " -n" : "",
                 off.anchor.text("%.0f", " traps/s").c_str(), off.anchorWhole ? ", kept the rate" : ", could not keep the rate");
     // A side that kept the sending rate took the traps as they came: its
@@ -485,9 +493,10 @@ int main(int argc, char** argv) {
                 off.ours.text("%.0f", " traps/s").c_str(),
                 off.whole ? ", kept the sending rate: a bound under its own" : ", could not keep the rate");
     std::printf("ratio   %s%s (goal: at least 1.0x)\n", off.whole ? "at least " : "", ratio.text("%.2f", "x").c_str());
-    if (off.whole && off.anchorWhole)
-        std::printf("warning %s: both sides kept %.0f traps/s, so the ratio is of the sending rate: a higher rate "
-                    "would part them\n", off.name, off.rate);
+    if (off.whole)
+        std::printf("warning %s: trapd kept the %s offered, so its figure and the ratio are bounds under its "
+                    "capacity: a higher rate would show it\n",
+                    off.name, off.offered.text("%.0f", " traps/s").c_str());
     std::printf("%s, %ld traps sent in %d s (a lookup time-out is %.0f s): anchor logged %s, ours %s (no ratio: it "
                 "would be the sending rate over the time-out)\n",
                 on.name, on.n(), on.seconds, kLookupTimeout, on.anchorLogged.text("%.0f", " traps").c_str(),
@@ -503,9 +512,10 @@ int main(int argc, char** argv) {
     qzbench::figurePairLine(onWhat.c_str(), " traps", "%.0f", on.anchorLogged, on.oursLogged);
     // The goal's line last: the summary shows a benchmark's last lines.
     const std::string what = std::string("trapd / snmptrapd -f -Lf") + (numericFor(off) ? " -n" : "") + ", " + off.name +
-                             ", traps taken a second at " + std::to_string(long(off.rate)) + " sent" +
-                             (off.whole ? " (trapd kept the sending rate: its figure and the ratio are at least these)"
-                                        : " (trapd with loss)");
+                             ", traps taken a second with " + std::to_string(long(off.offered.median())) +
+                             " offered" +
+                             (off.whole ? " (trapd kept the rate offered: its figure and the ratio are at least these)"
+                                        : " (both past what they take: each side's capacity)");
     qzbench::goalLine({what.c_str(), " traps/s", "%.0f", false, 1.0}, off.anchor, off.ours, ratio);
     return 0;
 }
