@@ -34,7 +34,11 @@
 // expire on both sides; they are longer than a run, so both meanings agree
 // on every result. The delay's window is short: its rows feed both sides
 // through a pipe that stays open until every window has run out, and leave
-// that time out of the rate.
+// that time out of the rate. The stream's answers come within a small part
+// of a second, so after it the rows feed a timed tail of links, half
+// answered a little inside the window and half a little after it: a window
+// a second shorter or longer than the rules' then tells other links than
+// the anchor's, and the run fails.
 //
 // Both sides are whole processes started by the same small launcher (forked
 // before any trap is made, so neither child inherits the traps): SEC reads
@@ -65,7 +69,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +220,36 @@ void generateLinks(long n, long keys, const std::string& records, const std::str
         }
     }
     if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
+}
+
+// The delay's timed tail, fed after the links' stream in three parts, each
+// in a records file and a lines file of its own (PATH.0, .1, .2): part 0
+// opens kTailLinks links on interfaces no trap named before; part 1, fed
+// kTailInside seconds after part 0, answers the first half of them within
+// the window, part 2, fed kTailOutside seconds after part 0, answers the
+// other half once it has run out. Both sides must hold back the first half
+// and forward the second: a window shorter or longer than the rules' by a
+// second tells other links than the anchor's.
+constexpr int kTailLinks = 16;
+constexpr double kTailInside = 1.3;
+constexpr double kTailOutside = 2.5;
+
+void generateDelayTail(long keys, const std::string& records, const std::string& lines) {
+    for (int part = 0; part < 3; ++part) {
+        const std::string suffix = "." + std::to_string(part);
+        std::FILE* rec = std::fopen((records + suffix).c_str(), "w");
+        std::FILE* txt = std::fopen((lines + suffix).c_str(), "w");
+        if (!rec || !txt) std::exit(1);
+        TrapWriter w(rec, txt);
+        for (int j = 0; j < kTailLinks; ++j) {
+            const bool answeredInside = j < kTailLinks / 2;
+            if (part == 1 && !answeredInside) continue;
+            if (part == 2 && answeredInside) continue;
+            w.write(1000000 + part * kTailLinks + j, long(j) % keys, kEnterprise, part == 0 ? 2 : 3,
+                    int32_t(1000000 + j));
+        }
+        if (std::fclose(rec) != 0 || std::fclose(txt) != 0) std::exit(1);
+    }
 }
 
 // The stream of turns, written to two files: trap-stream records and text
@@ -465,6 +499,7 @@ struct Command {
     int mask;
     int holdMs;       // 0: the child reads the file; else a pipe that stays open this long after it
     char input[256];  // records or lines
+    char tail[256];   // "" or the timed tail's files, PATH.0 to .2, fed after the input
     char conf[256];   // SEC's rules
     char out[256];
 };
@@ -477,27 +512,57 @@ struct Answer {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Writes the file into the pipe as the child reads it, then keeps the pipe
-// open for holdMs before it closes it: the child's input ends then.
-void feedAndHold(const char* file, int to, int holdMs) {
+// Writes the file into the pipe as the child reads it; false once the
+// child is gone (its status tells).
+bool feedFile(const char* file, int to) {
     const int from = open(file, O_RDONLY);
     std::vector<char> buf(1 << 16);
     ssize_t got;
-    while (from >= 0 && (got = read(from, buf.data(), buf.size())) > 0) {
+    bool open = true;
+    while (open && from >= 0 && (got = read(from, buf.data(), buf.size())) > 0) {
         for (ssize_t put = 0; put < got;) {
             const ssize_t n = write(to, buf.data() + put, size_t(got - put));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                got = -1;  // the child is gone: its status tells
+                open = false;
                 break;
             }
             put += n;
         }
-        if (got < 0) break;
     }
     if (from >= 0) close(from);
+    return open;
+}
+
+// Sleeps until the wall clock reads `at`, in seconds since the epoch.
+void sleepUntilWall(double at) {
+    const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (at > wall) std::this_thread::sleep_for(std::chrono::duration<double>(at - wall));
+}
+
+// Writes the file into the pipe as the child reads it, then the timed tail
+// when there is one, then keeps the pipe open for holdMs before it closes
+// it: the child's input ends then. Returns the seconds from the end of the
+// file's feed to the close, which a run's rate leaves out.
+double feedAndHold(const char* file, const char* tail, int to, int holdMs) {
+    bool open = feedFile(file, to);
+    const double fed = now();
+    if (open && tail[0] != '\0') {
+        // Part 0 just after a wall-clock second begins, half a second at
+        // least after the stream (what is still in the pipe is read by
+        // then): both sides count a held event's age in whole seconds, so
+        // its window is then as long as the rules say, less the 50 ms.
+        const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const double start = std::floor(wall + 0.5) + 1.05;
+        const double offsets[3] = {0, kTailInside, kTailOutside};
+        for (int part = 0; open && part < 3; ++part) {
+            sleepUntilWall(start + offsets[part]);
+            open = feedFile((std::string(tail) + "." + std::to_string(part)).c_str(), to);
+        }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
     close(to);
+    return now() - fed;
 }
 
 // Started before any trap is made: its children's peak resident sizes are
@@ -532,14 +597,15 @@ public:
                     execlp("sec", "sec", conf.c_str(), input.c_str(), "-notail", "-log=/dev/null", (char*)nullptr);
                     _exit(127);
                 }
+                double leftOut = 0;
                 if (c.holdMs > 0) {
                     close(feed[0]);
-                    feedAndHold(c.input, feed[1], c.holdMs);
+                    leftOut = feedAndHold(c.input, c.tail, feed[1], c.holdMs);
                 }
                 int status = 0;
                 rusage u{};
                 wait4(pid, &status, 0, &u);
-                Answer a{WIFEXITED(status) ? WEXITSTATUS(status) : 128, u.ru_maxrss, now() - t0 - c.holdMs / 1000.0};
+                Answer a{WIFEXITED(status) ? WEXITSTATUS(status) : 128, u.ru_maxrss, now() - t0 - leftOut};
                 if (write(up[1], &a, sizeof a) != sizeof a) _exit(1);
             }
             _exit(0);
@@ -660,12 +726,17 @@ int main(int argc, char** argv) {
         if (c.keys != generatedFor || c.stream != generatedAs) {
             traps = std::max(n, kTrapsAnAgent * c.keys);
             (c.stream == kLinks ? generateLinks : generate)(traps, c.keys, records, lines);
+            if (c.stream == kLinks) generateDelayTail(c.keys, records, lines);
             generatedFor = c.keys;
             generatedAs = c.stream;
         }
         std::ofstream(conf) << secRules(c.mask, secOut);
         const int hold = c.mask & kLinkDelay ? kLinkDelayHoldMs : 0;
-        Command sc{0, c.mask, hold, {}, {}, {}}, ec{1, c.mask, hold, {}, {}, {}};
+        Command sc{0, c.mask, hold, {}, {}, {}, {}}, ec{1, c.mask, hold, {}, {}, {}, {}};
+        if (c.mask & kLinkDelay) {
+            copy(sc.tail, lines);
+            copy(ec.tail, records);
+        }
         copy(sc.input, lines);
         copy(sc.conf, conf);
         copy(sc.out, secOut);
@@ -733,6 +804,8 @@ int main(int argc, char** argv) {
         qzbench::goalLine({g.what.c_str(), g.unit, g.format, g.atMost, g.bound}, g.anchor,
                           g.ours, g.ratio);
     for (const std::string& f : {records, lines, conf, secOut, engOut, engOut + ".log"}) std::remove(f.c_str());
+    for (int part = 0; part < 3; ++part)
+        for (const std::string& f : {records, lines}) std::remove((f + "." + std::to_string(part)).c_str());
     rmdir(dir.c_str());
     return agree ? 0 : 1;
 }
