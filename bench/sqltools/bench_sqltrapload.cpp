@@ -2,7 +2,8 @@
 // and on PostgreSQL, in rows per second, beside the engine's own bulk loader
 // given the same rows in the same run: `sqlite3 .import` of their CSV, and
 // `psql \copy` of it. Both sides are timed from the start of their process
-// to its end, each round into an emptied table, in turns.
+// to its end, each round into an emptied table, in turns. After each load
+// every row is read back, each column: ours must hold the anchor's rows.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own stores. The
@@ -85,10 +86,38 @@ struct Engine {
 
 long rowCount(const Engine& e) { return atol(e.sql("SELECT count(*) FROM trapdlog;").out.c_str()); }
 
+// Every row of the table, each column, in one order: a load that put a
+// wrong value in any row differs from the anchor's.
+std::string contents(const Engine& e) { return e.sql("SELECT * FROM trapdlog ORDER BY 1, 2, 3, 4, 5, 6;").out; }
+
+// The first line where two dumps differ, for the message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    size_t from = a.rfind('\n', at);
+    from = from == std::string::npos ? 0 : from + 1;
+    auto lineAt = [from](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
+    return "\"" + lineAt(a) + "\" against \"" + lineAt(b) + "\"";
+}
+
 // Rounds in turns: ours, then the anchor, each into an emptied table.
 bool measure(const Engine& e, int rounds) {
     qzbench::Figure ours, anchor;
     bool ok = true;
+    // The first load's rows of each side; every later load of that side must
+    // leave the same rows, and ours must equal the anchor's.
+    std::string oursRows, anchorRows;
+    auto sameRows = [&](std::string& first, const char* who) {
+        std::string rows = contents(e);
+        if (rows.empty()) return fail(std::string(e.name) + ": " + who + ": the table could not be read back");
+        if (first.empty()) {
+            first = std::move(rows);
+            return true;
+        }
+        if (rows == first) return true;
+        return fail(std::string(e.name) + ": " + who + " loaded other rows than in its first round: " +
+                    firstDifference(rows, first));
+    };
     qzbench::inTurns(rounds, {[&] {
                                   if (!ok) return;
                                   e.sql("DELETE FROM trapdlog;");
@@ -98,6 +127,8 @@ bool measure(const Engine& e, int rounds) {
                                   double s = seconds(t0);
                                   if (r.exitCode() != 0 || rowCount(e) != kLines)
                                       ok = fail(std::string(e.name) + ": sqltrapload: " + r.err.substr(0, 400));
+                                  else
+                                      ok = sameRows(oursRows, "sqltrapload");
                                   ours.add(kLines / s);
                               },
                               [&] {
@@ -108,9 +139,15 @@ bool measure(const Engine& e, int rounds) {
                                   double s = seconds(t0);
                                   if (r.exitCode() != 0 || rowCount(e) != kLines)
                                       ok = fail(std::string(e.name) + ": " + e.anchorName + ": " + r.err);
+                                  else
+                                      ok = sameRows(anchorRows, e.anchorName);
                                   anchor.add(kLines / s);
                               }});
     if (!ok) return false;
+    if (oursRows != anchorRows)
+        return fail(std::string(e.name) + ": sqltrapload's rows differ from " + e.anchorName + "'s: " +
+                    firstDifference(oursRows, anchorRows));
+    printf("%-12s every row of sqltrapload's load is the anchor's, each column\n", e.name);
     std::string what = std::string("sqltrapload 100,000 lines into ") + e.name + " vs " + e.anchorName;
     qzbench::Figure ratio = ours.over(anchor);
     printf("%-12s %-16s %14.0f %12.0f %8.3f\n", e.name, e.anchorName, anchor.median(), ours.median(),
