@@ -94,7 +94,7 @@ std::string contents(const Engine& e) { return e.sql("SELECT * FROM trapdlog ORD
 std::string firstDifference(const std::string& a, const std::string& b) {
     size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    size_t from = a.rfind('\n', at);
+    size_t from = at == 0 ? std::string::npos : a.rfind('\n', at - 1);
     from = from == std::string::npos ? 0 : from + 1;
     auto lineAt = [from](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
     return "\"" + lineAt(a) + "\" against \"" + lineAt(b) + "\"";
