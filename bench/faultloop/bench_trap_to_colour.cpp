@@ -8,8 +8,9 @@
 // into net-snmp's snmptrapd piped into SEC, whose rule writes a line for it:
 // the time until that line is there. The sides take turns in each round;
 // each round's figure is the median of its samples, and the median and
-// spread of the rounds are shown, with the ratio. Goal: under 100 ms at
-// 1,000 traps a second.
+// spread of the rounds are shown, with the ratio. Goal: at 1,000 traps a
+// second, ours at most 1.5 times the anchor's time (about 1.15 times it as
+// the station is: the map's red a third later than that fails).
 //
 // usage: bench_trap_to_colour [SAMPLES] [ROUNDS] [RATE]
 //        (defaults 10 samples a side and round, 3 rounds, 1000 traps/s)
@@ -300,10 +301,11 @@ int run(int samples, int rounds, double rate) {
     printf("ours (trapd, dadi, xxmd, XX Map, the map program, the trap to red pixels): %s\n",
            ours.text("%.1f", " ms").c_str());
     printf("ratio ours/anchor: %s\n", ours.over(theirs).text("%.2f").c_str());
-    printf("goal: under 100 ms: %s\n", ours.median() < 100 ? "met" : "not met");
     qzbench::warnIfUntrusted("anchor", theirs);
     qzbench::warnIfUntrusted("ours", ours);
-    qzbench::boundLine({"trap to red pixels on the map under a link storm", " ms", "%.1f", true, 100}, ours);
+    qzbench::goalLine({"trap to red pixels on the map / snmptrapd into SEC to its line, under a link storm", " ms",
+                       "%.1f", true, 1.5},
+                      theirs, ours, ours.over(theirs));
     return 0;
 }
 

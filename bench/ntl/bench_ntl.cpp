@@ -176,7 +176,9 @@ bool summary() {
         int perProcess;
         const char* goal;
         double bound;
-    } rows[] = {{"one process", 1, 200000, "goal >= 1, aim 10", 1}, {"4 processes", 4, 200000, "goal >= 10", 10}};
+    // The goals from the facility's figures (36-47x in one process, about
+    // 30x in four): a third slower fails.
+    } rows[] = {{"one process", 1, 200000, "goal >= 28", 28}, {"4 processes", 4, 200000, "goal >= 20", 20}};
     bool ok = true;
     for (const Row& r : rows) {
         qzbench::Figure theirs, ours, theirsLost, oursLost;

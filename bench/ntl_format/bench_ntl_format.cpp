@@ -80,6 +80,10 @@ double nsPerCall(int n, Fn&& fn) {
 
 }  // namespace
 
+// The member's record against snprintf(3) making the same line (1.3x as
+// the reader is): a third slower fails.
+constexpr double kMemberAtMost = 1.7;
+
 int main() {
     const char kFmt[] = "disk %s at %d%% on %s, %ld blocks, %.1f%%";
     const std::string plain = record(kFmt, {str("sda"), i32(INTCONV, 93), str("/usr/QZ"), i64(LONG, 123456789),
@@ -99,9 +103,17 @@ int main() {
     for (int i = 0; i < 100; ++i) wide += "%1$*2$.*2$d";
     const std::string member = record(wide, {i32(INTCONV, 7), i32(INT, 2147483000)});
 
+    // The anchor of the member's record: snprintf(3) making the same full
+    // line from the same 100 conversions, with widths that fit it.
+    const int fitting = static_cast<int>((kLine - 1) / 100);
+    if (snprintf(theirs.data(), kLine, wide.c_str(), 7, fitting) < static_cast<int>(kLine - 100)) {
+        fprintf(stderr, "bench_ntl_format: the anchor's line is not full\n");
+        return 1;
+    }
+
     const int calls = qzbench::quick() ? 2000 : 200000;
     const int memberCalls = qzbench::quick() ? 20 : 2000;
-    qzbench::Figure anchor, formatter, ratio, memberUs;
+    qzbench::Figure anchor, formatter, ratio, memberUs, fittingUs;
     volatile int sink = 0;
     for (qzbench::Rounds r(9); r.next();) {
         const double a = nsPerCall(calls, [&] {
@@ -116,17 +128,23 @@ int main() {
         memberUs.add(nsPerCall(memberCalls, [&] {
                          sink += QZuTLFormat(member.data(), member.size(), nullptr, ours.data(), kLine);
                      }) / 1000);
+        fittingUs.add(nsPerCall(memberCalls, [&] {
+                          sink += snprintf(theirs.data(), kLine, wide.c_str(), 7, fitting);
+                      }) / 1000);
     }
     printf("anchor  snprintf(3):  %s\n", anchor.text("%8.0f", " ns a line").c_str());
     printf("ours    QZuTLFormat:  %s\n", formatter.text("%8.0f", " ns a line").c_str());
     printf("member's record of 100 widths and precisions of 2147483000: %s\n",
            memberUs.text("%.1f", " us").c_str());
+    printf("anchor  snprintf(3) of the same full line, widths of %d: %s\n", fitting,
+           fittingUs.text("%.1f", " us").c_str());
     // The goals' verdicts are in their lines, as every benchmark's: only a
     // wrong result fails the run.
     qzbench::goalLine({"the reader's text of an ordinary record beside snprintf(3)", " ns", "%.0f", true, 3.0}, anchor,
                       formatter, ratio);
-    qzbench::boundLine({"the reader's text of a member's record of 100 huge widths", " us", "%.0f", true, 1000},
-                       memberUs);
+    qzbench::goalLine({"the reader's text of a member's record of 100 huge widths / snprintf(3) of the same line",
+                       " us", "%.1f", true, kMemberAtMost},
+                      fittingUs, memberUs, memberUs.over(fittingUs));
     // The member's line is a full line of the value's digits.
     if (QZuTLFormat(member.data(), member.size(), nullptr, ours.data(), kLine) != static_cast<int>(kLine - 1)) {
         fprintf(stderr, "bench_ntl_format: the member's record did not fill its line\n");

@@ -32,6 +32,13 @@
 
 namespace {
 
+// The goals beside their anchors, from the figures of the store as it is:
+// a batch create about as fast as SQLite's own batch (0.93x), names asked
+// again and again answered from memory about twelve times as fast as
+// SQLite's prepared look-up; a third slower than either fails.
+constexpr double kBatchAtLeast = 0.8;
+constexpr double kRepeatedLookAtLeast = 9.0;
+
 const int kObjects = 100000;   // in the database the look-ups and reads use
 const int kPerNode = 10;       // objects sharing one "TopM Node ID"
 const int kBatch = 1000;
@@ -365,23 +372,25 @@ void summary() {
     report("single create", " objects/s", "SQLite, one txn each:", "QZwDbCreateObjectWithValues:", rawSingle,
            oursSingle, ">= 1.0x");
     report("batch create", " objects/s", "SQLite, 1000 a txn:", "QZwDbCreateObjects of 1000:", rawBatch, oursBatch,
-           ">= 50000 objects/s");
+           ">= 0.8x");
     report("look-up by selection name, 1024 names asked again and again", " look-ups/s", "SQLite, prepared:",
-           "QZwDbSelectionNameToObjectId:", rawLook, oursLook, ">= 500000 look-ups/s");
+           "QZwDbSelectionNameToObjectId:", rawLook, oursLook, ">= 9x");
     report("look-up by selection name, each name asked once", " look-ups/s", "SQLite, prepared:",
            "QZwDbSelectionNameToObjectId:", rawOnce, oursOnce, "none: nothing to remember");
     report("field read, 1024 objects read again and again", " reads/s", "SQLite, prepared:",
            "QZwDbGetFieldBooleanValue:", rawRead, oursRead, "as look-ups");
     printf("\nbatch create: %s; look-ups: %s; single create: %s\n",
-           oursBatch.median() >= 50000 ? "goal met" : "GOAL NOT MET",
-           oursLook.median() >= 500000 ? "goal met" : "GOAL NOT MET",
+           oursBatch.over(rawBatch).median() >= kBatchAtLeast ? "goal met" : "GOAL NOT MET",
+           oursLook.over(rawLook).median() >= kRepeatedLookAtLeast ? "goal met" : "GOAL NOT MET",
            oursSingle.over(rawSingle).median() >= 1.0 ? "goal met" : "GOAL NOT MET");
     qzbench::goalLine({"QZwDbCreateObjectWithValues / SQLite, one transaction each", " objects/s", "%.0f", false, 1.0},
                       rawSingle, oursSingle, oursSingle.over(rawSingle));
-    qzbench::boundLine({"QZwDbCreateObjects of 1000 a transaction", " objects/s", "%.0f", false, 50000}, oursBatch);
-    qzbench::boundLine({"QZwDbSelectionNameToObjectId, 1024 names asked again and again", " look-ups/s", "%.0f", false,
-                        500000},
-                       oursLook);
+    qzbench::goalLine({"QZwDbCreateObjects of 1000 a transaction / SQLite, 1000 a transaction", " objects/s", "%.0f",
+                       false, kBatchAtLeast},
+                      rawBatch, oursBatch, oursBatch.over(rawBatch));
+    qzbench::goalLine({"QZwDbSelectionNameToObjectId / prepared SQLite, 1024 names asked again and again",
+                       " look-ups/s", "%.0f", false, kRepeatedLookAtLeast},
+                      rawLook, oursLook, oursLook.over(rawLook));
     qzbench::goalLine({"QZwDbSelectionNameToObjectId / prepared SQLite, each name asked once", " look-ups/s", "%.0f",
                        false, 1.0},
                       rawOnce, oursOnce, oursOnce.over(rawOnce));

@@ -1,8 +1,9 @@
 // A reader that comes back to trapd after 100,000 traps: the time from its
-// RESUME to the last of the traps replayed from the backlog (goal: within
-// 2 s), against the anchor, the same 100,000 traps read live from the stream
-// by a reader that stayed (from the first sent to the last received), in the
-// same run. The traps go in over a local event channel of root, which trapd
+// RESUME to the last of the traps replayed from the backlog, against the
+// anchor, the same 100,000 traps read live from the stream by a reader that
+// stayed (from the first sent to the last received), in the same run. Goal:
+// the replay within 0.065 of the live stream's time (about 0.045 as trapd
+// is: a replay a third slower fails). The traps go in over a local event channel of root, which trapd
 // reads as fast as it can take them (no datagram is lost on the way); the
 // replayed records must be the very bytes the live reader got.
 //
@@ -214,12 +215,13 @@ int main(int argc, char** argv) {
     const qzbench::Figure ratio = live.over(replay);
     std::printf("backlog replay of %ld traps to a returning reader:\n", n);
     std::printf("  anchor, the same traps read live from the stream: %s s\n", live.text("%.3f").c_str());
-    std::printf("  replay from RESUME to the last trap: %s s (goal: within 2 s)%s\n", replay.text("%.3f").c_str(),
-                replay.median() <= 2.0 ? "" : " -- goal not met");
+    std::printf("  replay from RESUME to the last trap: %s s\n", replay.text("%.3f").c_str());
     std::printf("  ratio live/replay time: %s%s\n", ratio.text("%.2f").c_str(),
                 ratio.trusted() && live.trusted() && replay.trusted() ? "" : " -- not to be trusted");
     qzbench::warnIfUntrusted("live", live);
     qzbench::warnIfUntrusted("replay", replay);
-    qzbench::boundLine({"trapd backlog replay from RESUME to the last trap", " s", "%.3f", true, 2.0}, replay);
+    qzbench::goalLine({"trapd backlog replay from RESUME to the last trap / the same traps read live", " s", "%.3f",
+                       true, 0.065},
+                      live, replay, replay.over(live));
     return 0;
 }
