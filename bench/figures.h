@@ -239,4 +239,22 @@ inline void figureAloneLine(const char* what, const char* unit, const char* form
                 quick() ? " (quick run: not a figure)" : (ours.trusted() ? "" : " (spread too wide to trust)"));
 }
 
+// The same, with the reason no anchor stands beside the figure (no '|').
+inline void figureAloneLine(const char* what, const char* unit, const char* format, const Figure& ours,
+                            const char* whyNoAnchor) {
+    std::printf("figure | %s | no anchor: %s | ours %s | - | spread %.0f%% | no goal stated | -%s\n", what,
+                whyNoAnchor, ours.text(format, unit).c_str(), ours.spread() * 100,
+                quick() ? " (quick run: not a figure)" : (ours.trusted() ? "" : " (spread too wide to trust)"));
+}
+
+// A figure beside its anchor with the reason no goal is stated for it, in
+// the goal lines' columns (no '|' in the reason).
+inline void figureLine(const char* what, const char* unit, const char* format, const Figure& anchor,
+                       const Figure& ours, const Figure& ratio, const char* whyNoGoal) {
+    std::printf("figure | %s | anchor %s | ours %s | %.2fx of %zu | spread %.0f%% | no goal: %s | -%s\n", what,
+                anchor.text(format, unit).c_str(), ours.text(format, unit).c_str(), ratio.median(), ratio.rounds(),
+                ratio.spread() * 100, whyNoGoal,
+                quick() ? " (quick run: not a figure)" : (ratio.trusted() ? "" : " (spread too wide to trust)"));
+}
+
 }  // namespace qzbench

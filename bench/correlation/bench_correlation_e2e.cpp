@@ -366,24 +366,28 @@ int main(int argc, char** argv) {
             std::printf(", none lost at any rate tried\n");
     }
     const qzbench::Figure ratio = qzbench::keptRatio(found[0], found[1]);
-    const bool met = ours.median() >= 5000 && ours.median() >= theirs.median();
+    // Goals from the figures as they are (about 100,000 traps/s, five times
+    // the anchor's): a rate a ladder step lower (a third) fails either.
+    const double kOursAtLeast = 75000, kRatioAtLeast = 4.0;
+    const bool met = ours.median() >= kOursAtLeast && ratio.median() >= kRatioAtLeast;
     if (theirs.median() > 0)
         std::printf("ratio of lossless rates zrcorrd/anchor: %s", ratio.text("%.2f").c_str());
     else
         std::printf("the anchor lost traps at every rate tried");
-    std::printf(" (goal: no loss at 5000 traps/s, and no lower than the anchor)%s\n", met ? "" : "   goal not met");
+    std::printf(" (goal: no loss at %.0f traps/s, and %.0f times the anchor's)%s\n", kOursAtLeast, kRatioAtLeast,
+                met ? "" : "   goal not met");
     qzbench::warnIfUntrusted("trapd + zrcorrd", ours);
     qzbench::warnIfUntrusted("the anchor", theirs);
     for (int i = 0; i < 2; ++i) qzbench::warnIfAtTheTop(sides[i].name, found[i]);
     std::printf("name lookups: %ld queries while the anchor took traps, %ld while ours did\n", asked[1], asked[0]);
     const std::string atLeast = bound[0] ? " (ours at least this: the ladder's top or the sender's pace set it)" : "";
     qzbench::boundLine({("trapd and zrcorrd: highest rate kept (no loss, no backlog)" + atLeast).c_str(), " traps/s",
-                        "%.0f", false, 5000},
+                        "%.0f", false, kOursAtLeast},
                        ours);
     qzbench::goalLine({("trapd and zrcorrd / snmptrapd into SEC (no name lookups): highest rates kept (no loss, no "
                         "backlog)" + atLeast + (bound[1] ? " (the anchor's at least this)" : ""))
                            .c_str(),
-                       " traps/s", "%.0f", false, 1.0},
+                       " traps/s", "%.0f", false, kRatioAtLeast},
                       theirs, ours, ratio);
     for (pid_t p : {anchor, zrcorrd, trapd}) qztest::stopProgram(p);
     if (!fault.empty()) {

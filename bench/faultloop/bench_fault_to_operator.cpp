@@ -32,6 +32,13 @@
 //
 // The anchor of each is the same trap into net-snmp's snmptrapd piped into
 // SEC, whose rule writes a line for it: the time until that line is there.
+// Goals, from the figures as the station is, so that a third slower fails:
+// the console's event within 0.6 of the anchor's time (about 0.45), the
+// page in the queue within 6 times it (about 4.5), the page at the carrier
+// on an idle line, less the pauses the line requires, within 17 times it
+// (about 13). The page back to back and the idle line's whole time are
+// figures without goals: the carrier's pauses and its transactions a call
+// set them, not the station, and no anchor pages.
 // The sides take turns in each round; each round's figure is the median of
 // its samples, and the median and spread of the rounds are shown, with the
 // ratio. The trap to the colour on the map is bench_trap_to_colour's.
@@ -389,12 +396,13 @@ int run(int samples, int rounds) {
     qzbench::warnIfUntrusted("page, the line idle", toIdlePage);
     qzbench::warnIfUntrusted("page back to back", toPage);
     qzbench::warnIfUntrusted("CMIP event", toEventLog);
-    qzbench::figureLine("trap to the event console's event", " ms", "%.1f", toConsoleAnchor, toConsole,
-                        toConsole.over(toConsoleAnchor));
-    qzbench::figureLine("trap to the page in the queue", " ms", "%.1f", toPageAnchor, toQueue,
-                        toQueue.over(toPageAnchor));
-    qzbench::figureLine("trap to the page at the carrier, the line idle, less the line's required pauses", " ms",
-                        "%.1f", toPageAnchor, idleOwn, idleOwn.over(toPageAnchor));
+    qzbench::goalLine({"trap to the event console's event / to SEC's line", " ms", "%.1f", true, 0.6},
+                      toConsoleAnchor, toConsole, toConsole.over(toConsoleAnchor));
+    qzbench::goalLine({"trap to the page in the queue / to SEC's line", " ms", "%.1f", true, 6.0}, toPageAnchor,
+                      toQueue, toQueue.over(toPageAnchor));
+    qzbench::goalLine({"trap to the page at the carrier, the line idle, less the line's required pauses / to SEC's line",
+                       " ms", "%.1f", true, 17.0},
+                      toPageAnchor, idleOwn, idleOwn.over(toPageAnchor));
     qzbench::figureAloneLine("trap to the page at the carrier, the line idle", " ms", "%.1f", toIdlePage);
     qzbench::figureLine("trap to the page at the carrier, pages back to back", " ms", "%.1f", toPageAnchor, toPage,
                         toPage.over(toPageAnchor));

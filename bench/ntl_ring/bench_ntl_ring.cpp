@@ -257,7 +257,10 @@ bool summary() {
     waitpid(holder, nullptr, 0);
     printf("one writer, the lock kept by another process: %s\n", held.text("%10.0f", " records/s given up").c_str());
     qzbench::figureAloneLine("ntl_write, one writer, the ring's lock kept by another process", " records/s",
-                             "%.0f", held);
+                             "%.0f", held,
+                             "a robust mutex's writer, as its users write one, waits for the process holding it, "
+                             "so it gives no record up to set beside ours; the row's check is that every record "
+                             "is given up");
     if (!ntlbench::ringHoldsWholeRecords(g_ours.attach, g_ours.read, g_ours.detach, kSS, kPayload)) {
         fprintf(stderr, "bench_ntl_ring: the ring does not hold the records as written\n");
         return false;

@@ -107,7 +107,11 @@ int main(int argc, char** argv) {
         before.add(looking);
         after.add(reading);
     }
-    qzbench::figurePairLine("QZuTraceS of a member, no facility: with root's word (anchor), before it (ours)",
-                            " ns a call", "%.1f", after, before);
+    // Goal, from the figures as they are (26 ns with the word against about
+    // 2,000 before it): with root's word a member's call costs at most
+    // 0.017 of the call before it; a third slower fails.
+    qzbench::goalLine({"QZuTraceS of a member, no facility: with root's word / before it", " ns a call", "%.1f",
+                       true, 0.017},
+                      before, after, after.over(before));
     return 0;
 }

@@ -252,13 +252,23 @@ void reportRounds(const std::vector<Figures>& rounds) {
         to.add(f.rows / f.toSql);
         from.add(f.rows / f.fromSql);
     }
-    for (const auto& row : {std::make_pair("-R into SQLite", &to), std::make_pair("-F from SQLite", &from)}) {
-        const qzbench::Figure ratio = row.second->over(anchor);
-        printf("%-20s %-16s %14.0f %12.0f %8.3f   (median of %zu, spread %.0f%%)\n", row.first, "sqlite3 .import",
-               anchor.median(), row.second->median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
-        qzbench::warnIfUntrusted(row.first, ratio);
-        qzbench::figureLine((std::string("qztopoconv ") + row.first + " / sqlite3 .import").c_str(), " rows/s", "%.0f",
-                            anchor, *row.second, ratio);
+    // Goals from the tool's figures as it is (0.33x and 0.17x of the bulk
+    // loader): a third slower fails. The conversion is a tool an operator
+    // runs once, on a store of a size it reads whole, so its goal is to stay
+    // within a small factor of the bulk loader, not to match it.
+    struct Row {
+        const char* what;
+        const qzbench::Figure* figure;
+        double atLeast;
+    };
+    for (const Row& row : {Row{"-R into SQLite", &to, 0.25}, Row{"-F from SQLite", &from, 0.12}}) {
+        const qzbench::Figure ratio = row.figure->over(anchor);
+        printf("%-20s %-16s %14.0f %12.0f %8.3f   (median of %zu, spread %.0f%%)\n", row.what, "sqlite3 .import",
+               anchor.median(), row.figure->median(), ratio.median(), ratio.rounds(), ratio.spread() * 100);
+        qzbench::warnIfUntrusted(row.what, ratio);
+        qzbench::goalLine({(std::string("qztopoconv ") + row.what + " / sqlite3 .import").c_str(), " rows/s", "%.0f",
+                           false, row.atLeast},
+                          anchor, *row.figure, ratio);
     }
 }
 
@@ -272,7 +282,8 @@ void report(const char* engine, const char* anchor, const Figures& f) {
         theirs.add(a);
         mine.add(ours);
         qzbench::figureLine((std::string("qztopoconv ") + row.first + engine + " / " + anchor).c_str(), " rows/s",
-                            "%.0f", theirs, mine, mine.over(theirs));
+                            "%.0f", theirs, mine, mine.over(theirs),
+                            "one run, as the server takes its own while to come up and fill: no median to judge");
     }
 }
 

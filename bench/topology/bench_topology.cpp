@@ -225,13 +225,18 @@ int main(int argc, char** argv) {
         qzbench::Figure created, apiCreated;
         created.add(createRate);
         apiCreated.add(apiCreateRate);
+        // The creates are one run each: a create grows the store, so a second
+        // round would not do the same work. The reads' goals are from their
+        // figures as they are (0.47x and 0.02x): a third slower fails.
+        const char* oneRun = "one run, as a create grows the store and a second round would do other work";
         qzbench::figureLine("dadi session: rows created / raw one-way packets", "/s", "%.0f", createAnchor, created,
-                            created.over(createAnchor));
-        qzbench::figureLine("dadi session: rows read back / raw stream of the same packets", "/s", "%.0f", anchor,
-                            readRate, readRatio);
+                            created.over(createAnchor), oneRun);
+        qzbench::goalLine({"dadi session: rows read back / raw stream of the same packets", "/s", "%.0f", false, 0.3},
+                          anchor, readRate, readRatio);
         qzbench::figureLine("graph API: objects created / raw round trips", "/s", "%.0f", apiCreateAnchor, apiCreated,
-                            apiCreated.over(apiCreateAnchor));
-        qzbench::figureLine("graph API: objects read / raw stream", "/s", "%.0f", apiAnchor, apiReadRate, apiReadRatio);
+                            apiCreated.over(apiCreateAnchor), oneRun);
+        qzbench::goalLine({"graph API: objects read / raw stream", "/s", "%.0f", false, 0.014}, apiAnchor, apiReadRate,
+                          apiReadRatio);
     }
     // The figures stand for what was read; a short read fails the run.
     if (apiVertices != kVertices || apiArcs != kArcs) {
