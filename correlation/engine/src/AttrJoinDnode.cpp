@@ -111,8 +111,13 @@ bool AttrJoinDnode::resolveFromOther(EventData* s) {
     std::string key;
     const bool has = byKey && sideKey(s, false, &key);
     const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
-    std::vector<AttrPiece> second(size_t(pairs.count()));
-    if (!byKey || tracing) pairs.readSecond(s, second);
+    // The second side's pieces are read only where they are compared: by
+    // key, untraced, the key alone says which held events match.
+    std::vector<AttrPiece> second;
+    if (!byKey || tracing) {
+        second = std::vector<AttrPiece>(size_t(pairs.count()));
+        pairs.readSecond(s, second);
+    }
     SavedEvents::Entry* firstMatch = nullptr;
     bool taken = false;
     scan(

@@ -194,15 +194,19 @@ void CorrelationAppl::forwardEventInst(EventInst* inst, int severity, int status
 char* CorrelationAppl::encodeTrap(EventInst* inst, int* length) {
     *length = 0;
     if (inst == nullptr || inst->pdu() == nullptr || zorvaneSession == nullptr) return nullptr;
-    char* buffer = new (std::nothrow) char[kEncodeBuffer]();
-    if (buffer == nullptr) return nullptr;
+    // The trap is encoded into the thread's own room and handed on in a
+    // block of its own length: a forward then costs one small allocation,
+    // not a cleared block of the largest trap's size.
+    thread_local uint8_t room[kEncodeBuffer];
     int used = kEncodeBuffer;
     // A failed encoding sends the placeholder, never the untouched buffer.
-    if (encodeEventPdu(zorvaneSession, inst->pdu(), reinterpret_cast<uint8_t*>(buffer), &used) != 0) {
+    if (encodeEventPdu(zorvaneSession, inst->pdu(), room, &used) != 0 || used <= 0 || used > kEncodeBuffer) {
         AOT_ERROR << "trap pdu of CID " << inst->cid() << " could not be encoded" << std::endl;
-        delete[] buffer;
         return nullptr;
     }
+    char* buffer = new (std::nothrow) char[size_t(used)];
+    if (buffer == nullptr) return nullptr;
+    std::memcpy(buffer, room, size_t(used));
     // The library's error word holds its last error in the process: only a
     // change is news.
     if (QZsnmpErrno != 0 && QZsnmpErrno != lastSnmpErrno_) AOT_ERROR << "QZsnmpErrno=" << QZsnmpErrno << std::endl;

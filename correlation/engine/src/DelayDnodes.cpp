@@ -250,8 +250,13 @@ bool AttrDelayDnode::otherHalfEvent(EventData* s) {
     const bool byKey = keyed() && savedEvents.keyedBy(attrList.form());
     if (byKey && !hasAttributes(s, false, &key)) return false;
     const bool tracing = AotDebug.isSet(AOT_RESOLVE) != 0;
-    std::vector<AttrPiece> second(size_t(attrList.count()));
-    if (!byKey || tracing) attrList.readSecond(s, second);
+    // The second side's pieces are read only where they are compared: by
+    // key, untraced, the key alone says which held events match.
+    std::vector<AttrPiece> second;
+    if (!byKey || tracing) {
+        second = std::vector<AttrPiece>(size_t(attrList.count()));
+        attrList.readSecond(s, second);
+    }
     SavedEvents::Entry* first = nullptr;
     for (SavedEvents::Entry *h = byKey ? savedEvents.firstWithKey(key) : savedEvents.oldest(), *next; h; h = next) {
         next = byKey ? h->keyNext : h->next;
