@@ -113,12 +113,12 @@ enum Rule { kFilter = 1, kThreshold = 2, kPair = 4, kAll = 7, kLinkPair = 8, kAl
 // within a few hundred traps of its down, a small part of a second on either
 // side, so both sides reset the same downs and release the same.
 constexpr long kLinkDelayWindow = 2;
-// Both inputs stay open this long after their last trap, for the last
-// downs' windows to run out on both sides: by kLinkDelayWindow seconds after
-// the last down, and SEC looks at its contexts at each second, the engine's
-// heartbeat as often (a tenth of a second apart while no trap comes); a
-// run's rate leaves the wait out.
-constexpr int kLinkDelayHoldMs = 3000;
+// Both inputs stay open this long after the timed tail's last part, for
+// its windows' ends to be written on both sides: its downs' windows ran out
+// before that part (so did the stream's, older still), and SEC looks at its
+// contexts at each second, the engine's heartbeat as often (a tenth of a
+// second apart while no trap comes); a run's rate leaves the wait out.
+constexpr int kLinkDelayHoldMs = 1200;
 // Traps an agent at 100,000 agents: enough for a third link down of many.
 constexpr long kTrapsAnAgent = 4;
 // The stream's kinds: the agent's link traps in turns, or links of their
