@@ -52,6 +52,8 @@ namespace {
 std::atomic<long> liveOctets{0};
 std::atomic<long> peakOctets{0};
 
+#ifndef QZ_BENCH_SANITIZED
+
 void counted(void* p) {
     if (p == nullptr) return;
     long now = liveOctets.fetch_add(static_cast<long>(malloc_usable_size(p))) +
@@ -64,6 +66,7 @@ void counted(void* p) {
 void uncounted(void* p) {
     if (p != nullptr) liveOctets.fetch_sub(static_cast<long>(malloc_usable_size(p)));
 }
+#endif
 
 }  // namespace
 

@@ -98,6 +98,10 @@ protected:
     int capacity_ = 0;
     Entry* entries_ = nullptr;
     int cursor_ = 0;
+    // The first ten entries' room, so that a message of the usual size (a
+    // forward has eight) takes no allocation of its own for them.
+    static constexpr int kInlineEntries = 10;
+    Entry inline_[kInlineEntries];
 };
 
 class _ESEMsg : public ESEBaseMsg {

@@ -95,16 +95,18 @@ bool CorrelationAppl::hasFailed() {
 
 bool CorrelationAppl::combineActions(Action* probe) {
     bool merged = false;
-    std::unique_ptr<_ListIter> it(newActionIterator());
-    for (void* p = (*it)(); p;) {
+    // On the stack, as it runs for every kind of action after every event;
+    // after a merge the walk starts again from the first action.
+    _ListIter it(actions());
+    for (void* p = it(); p;) {
         auto* a = static_cast<Action*>(p);
-        ++*it;
+        ++it;
         if (probe->combineWith(a)) {
             removeAction(a);
             merged = true;
-            it.reset(newActionIterator());
+            it.reset();
         }
-        p = (*it)();
+        p = it();
     }
     return merged;
 }
@@ -217,12 +219,9 @@ char* CorrelationAppl::encodeTrap(EventInst* inst, int* length) {
 
 void CorrelationAppl::forwardEvent(long cid, int length, char* buffer, int severity, int status, long causingCID,
                                    long causedCID) {
-    std::unique_ptr<_ESEMsg> m(new (std::nothrow) _ESEMsg(kResult));
-    if (!m) {
-        AOT_ERROR << "new failed" << std::endl;
-        delete[] buffer;
-        return;
-    }
+    // The message lives for the delivery, which reads it before it returns.
+    _ESEMsg message(kResult);
+    _ESEMsg* m = &message;
     addInt(*m, 1);
     if (cid == 0) AOT_ERROR << "no uuid passed to CorrelationAppl :: forwardEvent()" << std::endl;
     addLong(*m, cid);
@@ -251,12 +250,9 @@ void CorrelationAppl::sendMsg(int kind, long cid, int length, char* buffer, int 
                       << " buffer=" << static_cast<const void*>(buffer) << std::endl;
     AOT_TRACE(kBuild) << "   SEV=" << severity << " status=" << status << std::endl;
     AOT_TRACE(kBuild) << "   cause=" << causingCID << "  caused=" << causedCID << std::endl;
-    std::unique_ptr<_ESEMsg> m(new (std::nothrow) _ESEMsg(kResult));
-    if (!m) {
-        AOT_ERROR << "new failed" << std::endl;
-        delete[] buffer;
-        return;
-    }
+    // The message lives for the delivery, which reads it before it returns.
+    _ESEMsg message(kResult);
+    _ESEMsg* m = &message;
     addInt(*m, kind == 0 ? 1 : kind);
     if (cid == 0) AOT_ERROR << "no uuid passed to CorrelationAppl :: forwardEvent()" << std::endl;
     addLong(*m, cid);

@@ -74,7 +74,7 @@ ESEBaseMsg::ESEBaseMsg() { type(kBaseChannelType); }
 
 ESEBaseMsg::~ESEBaseMsg() {
     release();
-    std::free(entries_);
+    if (entries_ != inline_) std::free(entries_);
 }
 
 void ESEBaseMsg::release() {
@@ -97,7 +97,18 @@ void ESEBaseMsg::release() {
 int ESEBaseMsg::grow(int needed) {
     if (capacity_ >= needed) return 0;
     int cap = needed / 10 * 10 + 10;
-    auto* grown = static_cast<Entry*>(std::realloc(entries_, size_t(cap) * sizeof(Entry)));
+    if (entries_ == nullptr && cap <= kInlineEntries) {
+        entries_ = inline_;
+        capacity_ = cap;
+        return 0;
+    }
+    Entry* grown;
+    if (entries_ == inline_) {
+        grown = static_cast<Entry*>(std::malloc(size_t(cap) * sizeof(Entry)));
+        if (grown != nullptr) std::memcpy(grown, inline_, size_t(count_) * sizeof(Entry));
+    } else {
+        grown = static_cast<Entry*>(std::realloc(entries_, size_t(cap) * sizeof(Entry)));
+    }
     if (grown == nullptr) {
         status_ = -1;
         return -1;
