@@ -10,9 +10,11 @@
 // of its own, links them (interfaces to nodes, segments to networks), indexes
 // them by id, name and address and writes every interface's position back in
 // one transaction; the reload does the same without the writes; lookups go
-// through indexes (name, segment join, address). Each round builds a fresh
-// store and a fresh SQLite file and measures both, in turns; the figures are
-// the rounds' medians with their spread. The peak RSS closes the report.
+// through indexes (name, segment join, address), prepared once and inside
+// one read transaction, as a reader of the store runs them, and every answer
+// is checked on both sides. Each round builds a fresh store and a fresh
+// SQLite file and measures both, in turns; the figures are the rounds'
+// medians with their spread. The peak RSS closes the report.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own store.
@@ -148,8 +150,10 @@ bool runEngine(Rates& r, int round) {
         wrapperListFree(l);
     }
     r.bySeg = kNodes / seconds(t0);
-    if (pairs != static_cast<long>(kNodes) * 30)
+    if (pairs != static_cast<long>(kNodes) * 30) {
         fprintf(stderr, "bench_topm: %ld segment pairs\n", pairs);
+        return false;
+    }
 
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
@@ -366,12 +370,16 @@ bool runSqlite(Rates& r) {
         return false;
     r.reload = rows / seconds(t0);
 
+    // The look-ups run as a reader of the store would run them: prepared
+    // once and stepped inside one read transaction, not each in its own.
     sqlite3_stmt* byName;
     sqlite3_prepare_v2(db, "SELECT id FROM nodes WHERE name = ?", -1, &byName, nullptr);
+    if (!exec(db, "BEGIN"))
+        return false;
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
         sqlite3_bind_text(byName, 1, hostName(k).c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(byName) != SQLITE_ROW)
+        if (sqlite3_step(byName) != SQLITE_ROW || sqlite3_column_int64(byName, 0) != nodeId(k))
             return false;
         sqlite3_reset(byName);
     }
@@ -391,6 +399,8 @@ bool runSqlite(Rates& r) {
     }
     r.bySeg = kNodes / seconds(t0);
     sqlite3_finalize(bySeg);
+    if (pairs != static_cast<long>(kNodes) * 30)
+        return false;
 
     sqlite3_stmt* byAddr;
     sqlite3_prepare_v2(db, "SELECT nodes.id FROM ifs JOIN nodes ON nodes.id = ifs.nodeid WHERE ifs.addr = ?", -1,
@@ -398,14 +408,15 @@ bool runSqlite(Rates& r) {
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
         sqlite3_bind_int64(byAddr, 1, ifAddr(k, 1));
-        if (sqlite3_step(byAddr) != SQLITE_ROW)
+        if (sqlite3_step(byAddr) != SQLITE_ROW || sqlite3_column_int64(byAddr, 0) != nodeId(k))
             return false;
         sqlite3_reset(byAddr);
     }
     r.byAddr = kNodes / seconds(t0);
     sqlite3_finalize(byAddr);
+    if (!exec(db, "COMMIT"))
+        return false;
     sqlite3_close(db);
-    (void)pairs;
     return true;
 }
 
