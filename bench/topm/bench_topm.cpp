@@ -12,7 +12,9 @@
 // one transaction; the reload does the same without the writes; lookups go
 // through indexes (name, segment join, address), prepared once and inside
 // one read transaction, as a reader of the store runs them, and every answer
-// is checked on both sides. Each round builds a fresh store and a fresh
+// is checked on both sides. Beside SQLite's reload also stands the floor of
+// ours in the store's format: plain gdbm reading every record of the
+// store's files, decoding none (the store's format stays as it is). Each round builds a fresh store and a fresh
 // SQLite file and measures both, in turns; the figures are the rounds'
 // medians with their spread. The peak RSS closes the report.
 //
@@ -24,6 +26,7 @@
 #include "topo_ndbm.h"
 
 #include <arpa/inet.h>
+#include <gdbm.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -61,7 +64,7 @@ uint32_t ifAddr(int k, int j) {
 }
 
 struct Rates {
-    double store, load, reload, byName, bySeg, byAddr;
+    double store, load, reload, walk, byName, bySeg, byAddr;
 };
 
 bool fail(const char* what) {
@@ -69,8 +72,36 @@ bool fail(const char* what) {
     return false;
 }
 
+// The floor of a reload in the store's format: plain gdbm reading every
+// record (key and value) of the store's files, decoding, linking and
+// indexing none; the records read, or -1 when a file cannot be read.
+long walkStore(const char* name) {
+    const char* dir = topoDbPath(name);
+    if (dir == nullptr)
+        return -1;
+    const std::string d = dir;
+    long records = 0;
+    for (const char* file : {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"}) {
+        GDBM_FILE db = gdbm_open((d + "/" + file + ".pag").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+        if (db == nullptr)
+            return -1;
+        for (datum k = gdbm_firstkey(db); k.dptr != nullptr;) {
+            datum v = gdbm_fetch(db, k);
+            if (v.dptr != nullptr && v.dsize > 0)
+                records++;
+            free(v.dptr);
+            datum next = gdbm_nextkey(db, k);
+            free(k.dptr);
+            k = next;
+        }
+        gdbm_close(db);
+    }
+    return records;
+}
+
 bool runEngine(Rates& r, int round) {
-    TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, ("bench" + std::to_string(round)).c_str(), nullptr);
+    const std::string name = "bench" + std::to_string(round);
+    TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, name.c_str(), nullptr);
     if (th == nullptr)
         return fail("open");
     Clock::time_point t0 = Clock::now();
@@ -133,6 +164,12 @@ bool runEngine(Rates& r, int round) {
     if (topo == nullptr || topo->topo_nodecnt != kNodes)
         return fail("reload");
     r.reload = rows / seconds(t0);
+
+    t0 = Clock::now();
+    // Every row and the summary record.
+    if (walkStore(name.c_str()) != static_cast<long>(rows) + 1)
+        return fail("plain gdbm's walk of the store");
+    r.walk = rows / seconds(t0);
 
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
@@ -369,6 +406,8 @@ bool runSqlite(Rates& r) {
     if (!loadRows(db, false))
         return false;
     r.reload = rows / seconds(t0);
+    // The floor of ours is set beside the same reload.
+    r.walk = r.reload;
 
     // The look-ups run as a reader of the store would run them: prepared
     // once and stepped inside one read transaction, not each in its own.
@@ -434,6 +473,7 @@ int main(int argc, char** argv) {
     } phases[] = {{"store (rows/s; one batch / one transaction)", &Rates::store, {}, {}, 0.8},
                   {"first load (rows/s; with the writes back)", &Rates::load, {}, {}, 0.8},
                   {"reload (rows/s)", &Rates::reload, {}, {}, 0.8},
+                  {"reload's floor: plain gdbm reading the store's files (rows/s)", &Rates::walk, {}, {}, 0},
                   {"findObject by host name (lookups/s)", &Rates::byName, {}, {}, 0},
                   {"findNodesInSeg (lookups/s; SQLite: join)", &Rates::bySeg, {}, {}, 0},
                   {"findNodeByAddr (lookups/s)", &Rates::byAddr, {}, {}, 0}};
