@@ -12,9 +12,10 @@
 // one transaction; the reload does the same without the writes; lookups go
 // through indexes (name, segment join, address), prepared once and inside
 // one read transaction, as a reader of the store runs them, and every answer
-// is checked on both sides. Beside SQLite's reload also stands the floor of
-// ours in the store's format: plain gdbm reading every record of the
-// store's files, decoding none (the store's format stays as it is). Each round builds a fresh store and a fresh
+// is checked on both sides. Beside SQLite's store and reload also stand the
+// floors of ours in the store's format (which stays as it is): plain gdbm
+// storing the records the store holds into new files in one batch, synced
+// once, and reading every record of the store's files, decoding none. Each round builds a fresh store and a fresh
 // SQLite file and measures both, in turns; the figures are the rounds'
 // medians with their spread. The peak RSS closes the report.
 //
@@ -29,13 +30,16 @@
 #include <gdbm.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,7 +68,7 @@ uint32_t ifAddr(int k, int j) {
 }
 
 struct Rates {
-    double store, load, reload, walk, byName, bySeg, byAddr;
+    double store, load, reload, walk, storeFloor, byName, bySeg, byAddr;
 };
 
 bool fail(const char* what) {
@@ -72,31 +76,91 @@ bool fail(const char* what) {
     return false;
 }
 
-// The floor of a reload in the store's format: plain gdbm reading every
-// record (key and value) of the store's files, decoding, linking and
-// indexing none; the records read, or -1 when a file cannot be read.
-long walkStore(const char* name) {
-    const char* dir = topoDbPath(name);
-    if (dir == nullptr)
+const char* const kStoreFiles[] = {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"};
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+// Plain gdbm reading every record (key and value) of one gdbm file; the
+// records read (each kept in `keep` when given), or -1 when the file cannot
+// be read.
+long walkFile(const std::string& pag, Records* keep) {
+    GDBM_FILE db = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+    if (db == nullptr)
         return -1;
-    const std::string d = dir;
     long records = 0;
-    for (const char* file : {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"}) {
-        GDBM_FILE db = gdbm_open((d + "/" + file + ".pag").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+    for (datum k = gdbm_firstkey(db); k.dptr != nullptr;) {
+        datum v = gdbm_fetch(db, k);
+        if (v.dptr != nullptr && v.dsize > 0) {
+            records++;
+            if (keep != nullptr)
+                keep->emplace_back(std::string(k.dptr, size_t(k.dsize)), std::string(v.dptr, size_t(v.dsize)));
+        }
+        free(v.dptr);
+        datum next = gdbm_nextkey(db, k);
+        free(k.dptr);
+        k = next;
+    }
+    gdbm_close(db);
+    return records;
+}
+
+std::string storeFile(const char* name, const char* file) {
+    const char* dir = topoDbPath(name);
+    return dir != nullptr ? std::string(dir) + "/" + file + ".pag" : "";
+}
+
+// The floor of a reload in the store's format: plain gdbm reading every
+// record of the store's files, decoding, linking and indexing none; the
+// records read, or -1.
+long walkStore(const char* name) {
+    long records = 0;
+    for (const char* file : kStoreFiles) {
+        long n = walkFile(storeFile(name, file), nullptr);
+        if (n < 0)
+            return -1;
+        records += n;
+    }
+    return records;
+}
+
+// The floor of the store's writes: seconds for plain gdbm to store the
+// records the store holds (read from its files first, untimed) into new
+// files of its own in one batch, synced to the disk once at the end as the
+// store's batch is; -1 when a file cannot be read or written, or holds
+// another count of records than `rows`.
+double storeFloor(const char* name, long rows) {
+    std::vector<Records> files(std::size(kStoreFiles));
+    long records = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+        long n = walkFile(storeFile(name, kStoreFiles[f]), &files[f]);
+        if (n < 0)
+            return -1;
+        records += n;
+    }
+    if (records != rows)
+        return -1;
+    const std::string dir = "/tmp/bench_topm.floor";
+    mkdir(dir.c_str(), 0700);
+    Clock::time_point t0 = Clock::now();
+    for (size_t f = 0; f < files.size(); ++f) {
+        GDBM_FILE db = gdbm_open((dir + "/" + kStoreFiles[f] + ".pag").c_str(), 0, GDBM_NEWDB | GDBM_NOLOCK, 0600,
+                                 nullptr);
         if (db == nullptr)
             return -1;
-        for (datum k = gdbm_firstkey(db); k.dptr != nullptr;) {
-            datum v = gdbm_fetch(db, k);
-            if (v.dptr != nullptr && v.dsize > 0)
-                records++;
-            free(v.dptr);
-            datum next = gdbm_nextkey(db, k);
-            free(k.dptr);
-            k = next;
+        for (const auto& [k, v] : files[f]) {
+            datum key{const_cast<char*>(k.data()), static_cast<int>(k.size())};
+            datum value{const_cast<char*>(v.data()), static_cast<int>(v.size())};
+            if (gdbm_store(db, key, value, GDBM_REPLACE) != 0) {
+                gdbm_close(db);
+                return -1;
+            }
+        }
+        if (gdbm_sync(db) != 0) {
+            gdbm_close(db);
+            return -1;
         }
         gdbm_close(db);
     }
-    return records;
+    return seconds(t0);
 }
 
 bool runEngine(Rates& r, int round) {
@@ -166,12 +230,6 @@ bool runEngine(Rates& r, int round) {
     r.reload = rows / seconds(t0);
 
     t0 = Clock::now();
-    // Every row and the summary record.
-    if (walkStore(name.c_str()) != static_cast<long>(rows) + 1)
-        return fail("plain gdbm's walk of the store");
-    r.walk = rows / seconds(t0);
-
-    t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
         Obj o = findObject(topo, hostName(k).c_str(), TOPO_NODE);
         if (o == nullptr || o->obj_id != nodeId(k))
@@ -199,6 +257,17 @@ bool runEngine(Rates& r, int round) {
             return fail("findNodeByAddr");
     }
     r.byAddr = kNodes / seconds(t0);
+
+    // The floors last, so that their memory leaves the lookups' as it was.
+    t0 = Clock::now();
+    // Every row and the summary record.
+    if (walkStore(name.c_str()) != static_cast<long>(rows) + 1)
+        return fail("plain gdbm's walk of the store");
+    r.walk = rows / seconds(t0);
+    const double floorTime = storeFloor(name.c_str(), static_cast<long>(rows) + 1);
+    if (floorTime <= 0)
+        return fail("plain gdbm's store of the records");
+    r.storeFloor = rows / floorTime;
     unloadTopology(topo);
     closeTopologyHandle(th);
     return true;
@@ -406,7 +475,8 @@ bool runSqlite(Rates& r) {
     if (!loadRows(db, false))
         return false;
     r.reload = rows / seconds(t0);
-    // The floor of ours is set beside the same reload.
+    // The floors of ours are set beside the same store and reload.
+    r.storeFloor = r.store;
     r.walk = r.reload;
 
     // The look-ups run as a reader of the store would run them: prepared
@@ -471,6 +541,8 @@ int main(int argc, char** argv) {
         qzbench::Figure anchor, ours;
         double atLeast;   // the goal of the ratio; 0: none stated
     } phases[] = {{"store (rows/s; one batch / one transaction)", &Rates::store, {}, {}, 0.8},
+                  {"store's floor: plain gdbm storing the store's records (rows/s; one batch)", &Rates::storeFloor, {},
+                   {}, 0},
                   {"first load (rows/s; with the writes back)", &Rates::load, {}, {}, 0.8},
                   {"reload (rows/s)", &Rates::reload, {}, {}, 0.8},
                   {"reload's floor: plain gdbm reading the store's files (rows/s)", &Rates::walk, {}, {}, 0},
