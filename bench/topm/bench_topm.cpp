@@ -33,9 +33,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <iterator>
 #include <unordered_map>
@@ -124,8 +126,8 @@ long walkStore(const char* name) {
 
 // The floor of the store's writes: seconds for plain gdbm to store the
 // records the store holds (read from its files first, untimed) into new
-// files of its own in one batch, synced to the disk once at the end as the
-// store's batch is; -1 when a file cannot be read or written, or holds
+// files of its own in one batch, in the order of their ids as the store
+// wrote them, synced to the disk once at the end as the store's batch is; -1 when a file cannot be read or written, or holds
 // another count of records than `rows`.
 double storeFloor(const char* name, long rows) {
     std::vector<Records> files(std::size(kStoreFiles));
@@ -138,6 +140,15 @@ double storeFloor(const char* name, long rows) {
     }
     if (records != rows)
         return -1;
+    // In the order the store wrote them, by object id, not in the walk's
+    // order of the hash buckets (which writes each bucket's records in turn).
+    auto idOf = [](const std::string& key) {
+        TopoObjectId id = 0;
+        memcpy(&id, key.data(), std::min(key.size(), sizeof id));
+        return id;
+    };
+    for (Records& file : files)
+        std::sort(file.begin(), file.end(), [&](const auto& a, const auto& b) { return idOf(a.first) < idOf(b.first); });
     const std::string dir = "/tmp/bench_topm.floor";
     mkdir(dir.c_str(), 0700);
     Clock::time_point t0 = Clock::now();
