@@ -288,7 +288,8 @@ Rates runSqlite() {
     } selects[] = {
         {vertexTableId, "SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name"},
         {graphTableId, "SELECT protocol, name, label FROM graphs ORDER BY protocol, name"},
-        {membersTableId, "SELECT gp, gname, idx, type, kind, cp, cname, label, icon FROM members ORDER BY gp, gname, idx"},
+        {membersTableId,
+         "SELECT gp, gname, idx, type, kind, cp, cname, label, icon FROM members ORDER BY gp, gname, idx"},
         {arcTableId, "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx"}};
     for (const Select& q : selects) {
         sqlite3_stmt* s = prepare(db, q.sql);

@@ -14,10 +14,11 @@
 // one read transaction, as a reader of the store runs them, and every answer
 // is checked on both sides. Beside SQLite's store and reload also stand the
 // floors of ours in the store's format (which stays as it is): plain gdbm
-// storing the records the store holds into new files in one batch, synced
-// once, and reading every record of the store's files, decoding none. Each round builds a fresh store and a fresh
-// SQLite file and measures both, in turns; the figures are the rounds'
-// medians with their spread. The peak RSS closes the report.
+// storing the records the store holds into new files in one batch, in the
+// order of their ids, synced once; and reading every record of the store's
+// files, decoding none. Each round builds a fresh store and a fresh SQLite
+// file and measures both, in turns; the figures are the rounds' medians with
+// their spread. The peak RSS closes the report.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own store.
@@ -38,8 +39,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <iterator>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -127,8 +128,9 @@ long walkStore(const char* name) {
 // The floor of the store's writes: seconds for plain gdbm to store the
 // records the store holds (read from its files first, untimed) into new
 // files of its own in one batch, in the order of their ids as the store
-// wrote them, synced to the disk once at the end as the store's batch is; -1 when a file cannot be read or written, or holds
-// another count of records than `rows`.
+// wrote them, synced to the disk once at the end as the store's batch is;
+// -1 when a file cannot be read or written, or holds another count of
+// records than `rows`.
 double storeFloor(const char* name, long rows) {
     std::vector<Records> files(std::size(kStoreFiles));
     long records = 0;
@@ -148,7 +150,8 @@ double storeFloor(const char* name, long rows) {
         return id;
     };
     for (Records& file : files)
-        std::sort(file.begin(), file.end(), [&](const auto& a, const auto& b) { return idOf(a.first) < idOf(b.first); });
+        std::sort(file.begin(), file.end(),
+                  [&](const auto& a, const auto& b) { return idOf(a.first) < idOf(b.first); });
     const std::string dir = "/tmp/bench_topm.floor";
     mkdir(dir.c_str(), 0700);
     Clock::time_point t0 = Clock::now();
