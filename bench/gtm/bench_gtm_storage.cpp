@@ -3,9 +3,11 @@
 // written to a new file, synced, renamed over the old one) and reloaded
 // (the file read, each record applied through TrapToMethod into an empty
 // model), in rows per second, beside SQLite writing the same rows in one
-// transaction and reading them back, in the same run and in turns; the
-// file's records read without building the model ("read") are set beside
-// the same SQLite read. Both
+// transaction and reading them back into an empty model (each row applied
+// as the creation trap it stands for: a model served from SQLite is built
+// from its rows as ours is from its records), in the same run and in turns;
+// the file's records read without building the model ("read") are set
+// beside the same SQLite read without the model. Both
 // sides sync to the disk as they would in service (SQLite's default
 // synchronous setting).
 //
@@ -87,6 +89,69 @@ Rates runModel() {
     return r;
 }
 
+OctetString* columnText(sqlite3_stmt* s, int c) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    return new OctetString(t != nullptr ? t : "", static_cast<unsigned int>(sqlite3_column_bytes(s, c)));
+}
+
+// SQLite's reload of the model: every row read back in key order, as
+// sqliteReadRows reads them, and applied as the creation trap it stands
+// for into an empty model, as the data storage's reload applies its
+// records; the count of rows applied.
+long sqliteReloadModel(sqlite3* db) {
+    long rows = 0;
+    sqlite3_stmt* s = prepare(db, "SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        Entry e;
+        e.setTableId(vertexTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(VERTEX_NAME_BINDING);
+        e.setValidAttributes(0x3 | 0x4 | 0x8);
+        vertexEntryType& v = e.getRow().vertexEntry;
+        v.vertexProtocol = sqlite3_column_int64(s, 0);
+        v.vertexName = columnText(s, 1);
+        v.type = static_cast<vertex7603Type>(sqlite3_column_int(s, 2));
+        v.label = columnText(s, 3);
+        apply(e);
+        rows++;
+    }
+    sqlite3_finalize(s);
+    s = prepare(db, "SELECT protocol, name, label FROM graphs ORDER BY protocol, name");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        Entry e;
+        e.setTableId(graphTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(GRAPH_NAME_BINDING);
+        e.setValidAttributes(0x3 | 0x800);
+        graphEntryType& g = e.getRow().graphEntry;
+        g.graphProtocol = columnText(s, 0);
+        g.graphName = columnText(s, 1);
+        g.label = columnText(s, 2);
+        apply(e);
+        rows++;
+    }
+    sqlite3_finalize(s);
+    s = prepare(db, "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx");
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        Entry e;
+        e.setTableId(arcTableId);
+        e.setNotifId(gtmCreate);
+        e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
+        e.setValidAttributes(0x1F | 0x40);
+        arcEntryType& a = e.getRow().arcEntry;
+        a.aEndpointProtocol.vertex = sqlite3_column_int64(s, 0);
+        a.aEndpointName = columnText(s, 1);
+        a.zEndpointProtocol.vertex = sqlite3_column_int64(s, 2);
+        a.zEndpointName = columnText(s, 3);
+        a.arcIndexId = sqlite3_column_int64(s, 4);
+        a.label = columnText(s, 5);
+        apply(e);
+        rows++;
+    }
+    sqlite3_finalize(s);
+    return rows;
+}
+
 Rates runSqlite() {
     Rates r{};
     std::string file = std::string(kDir) + "/anchor.sqlite";
@@ -102,8 +167,16 @@ Rates runSqlite() {
     t0 = Clock::now();
     long bytes = 0;
     long rows = sqliteReadRows(db, bytes);
-    r.read = r.reload = rows / seconds(t0);
+    r.read = rows / seconds(t0);
     if (rows != kRows || bytes == 0) die("sqlite lost a row");
+    _rootName.removeSubtree();
+    t0 = Clock::now();
+    rows = sqliteReloadModel(db);
+    r.reload = rows / seconds(t0);
+    EntryLst* back = new EntryLst;
+    if (rows != kRows || modelRows(*back) != 0 || back->length() != kRows) die("sqlite's reload lost a row");
+    CleanEntryLst(back);
+    _rootName.removeSubtree();
     sqlite3_close(db);
     unlink(file.c_str());
     return r;

@@ -5,7 +5,9 @@
 // then a scoped get of every table that holds them, each row answered by
 // its get reply. Traps per second and rows answered per second are set
 // beside raw SQLite upserting the same rows (keys indexed) in one
-// transaction and selecting them back, in the same run and in turns.
+// transaction and selecting them back, each row made into the reply a
+// server sends (its texts copied out of the statement), in the same run
+// and in turns.
 //
 // Each trap is built in the timed loop, as SQLite's side binds the names it
 // builds there. A member trap carries its label and icon, so that nothing
@@ -157,6 +159,60 @@ Rates runTraps() {
     return r;
 }
 
+OctetString* columnText(sqlite3_stmt* s, int c) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    return new OctetString(t != nullptr ? t : "", static_cast<unsigned int>(sqlite3_column_bytes(s, c)));
+}
+
+// A row of the anchor's select made into the reply a server sends for it,
+// its texts copied out of the statement (which keeps them only to its next
+// step), as the model's get makes a reply of each of its rows.
+void replyOf(Entry& e, tableIds table, sqlite3_stmt* s) {
+    e.setTableId(table);
+    e.setNotifId(gtmGet);
+    rowType& row = e.getRow();
+    switch (table) {
+    case vertexTableId:
+        e.setNameBinding(VERTEX_NAME_BINDING);
+        e.setValidAttributes(0x3 | 0x4 | 0x8);
+        row.vertexEntry.vertexProtocol = sqlite3_column_int64(s, 0);
+        row.vertexEntry.vertexName = columnText(s, 1);
+        row.vertexEntry.type = static_cast<vertex7603Type>(sqlite3_column_int(s, 2));
+        row.vertexEntry.label = columnText(s, 3);
+        break;
+    case graphTableId:
+        e.setNameBinding(GRAPH_NAME_BINDING);
+        e.setValidAttributes(0x3 | 0x800);
+        row.graphEntry.graphProtocol = columnText(s, 0);
+        row.graphEntry.graphName = columnText(s, 1);
+        row.graphEntry.label = columnText(s, 2);
+        break;
+    case membersTableId:
+        e.setNameBinding(INVALID_NAME_BINDING);
+        e.setValidAttributes(0x1FF);
+        row.membersEntry.memberProtocol = columnText(s, 0);
+        row.membersEntry.memberName = columnText(s, 1);
+        row.membersEntry.memberIndexId = sqlite3_column_int(s, 2);
+        row.membersEntry.memberType = sqlite3_column_int(s, 3);
+        row.membersEntry.memberNameBinding = sqlite3_column_int(s, 4) == 1 ? VERTEX_NAME_BINDING : GRAPH_NAME_BINDING;
+        row.membersEntry.memberComponentProtocol.vertex = sqlite3_column_int64(s, 5);
+        row.membersEntry.memberComponentName = columnText(s, 6);
+        row.membersEntry.memberLabel = columnText(s, 7);
+        row.membersEntry.memberIcon = columnText(s, 8);
+        break;
+    default:
+        e.setNameBinding(ARC_VERTEX_VERTEX_NAME_BINDING);
+        e.setValidAttributes(0x1F | 0x40);
+        row.arcEntry.aEndpointProtocol.vertex = sqlite3_column_int64(s, 0);
+        row.arcEntry.aEndpointName = columnText(s, 1);
+        row.arcEntry.zEndpointProtocol.vertex = sqlite3_column_int64(s, 2);
+        row.arcEntry.zEndpointName = columnText(s, 3);
+        row.arcEntry.arcIndexId = sqlite3_column_int64(s, 4);
+        row.arcEntry.label = columnText(s, 5);
+        break;
+    }
+}
+
 Rates runSqlite() {
     Rates r{};
     const char* file = "/tmp/bench_gtm_traps.sqlite";
@@ -225,21 +281,42 @@ Rates runSqlite() {
     for (sqlite3_stmt* s : {v, vl, g, m, a}) sqlite3_finalize(s);
 
     t0 = Clock::now();
-    long rows = 0, bytes = 0;
-    for (const char* sql : {"SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name",
-                            "SELECT protocol, name, label FROM graphs ORDER BY protocol, name",
-                            "SELECT gp, gname, idx, type, kind, cp, cname, label, icon FROM members"
-                            " ORDER BY gp, gname, idx",
-                            "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx"}) {
-        sqlite3_stmt* s = prepare(db, sql);
+    long rows = 0;
+    struct Select {
+        tableIds table;
+        const char* sql;
+    } selects[] = {
+        {vertexTableId, "SELECT protocol, name, type, label FROM vertices ORDER BY protocol, name"},
+        {graphTableId, "SELECT protocol, name, label FROM graphs ORDER BY protocol, name"},
+        {membersTableId,
+         "SELECT gp, gname, idx, type, kind, cp, cname, label, icon FROM members ORDER BY gp, gname, idx"},
+        {arcTableId, "SELECT ap, aname, zp, zname, idx, label FROM arcs ORDER BY ap, aname, zp, zname, idx"}};
+    for (const Select& q : selects) {
+        sqlite3_stmt* s = prepare(db, q.sql);
+        // One list of replies a row, as the model's get gives; a graph's
+        // members in one list, as its member get gives them.
+        std::unique_ptr<EntryLst> replies;
+        std::string graph;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += sqlite3_column_bytes(s, c);
+            if (q.table == membersTableId) {
+                const char* g = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+                size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 1));
+                if (replies == nullptr || graph.size() != n || graph.compare(0, n, g, n) != 0) {
+                    replies.reset(new EntryLst);
+                    graph.assign(g, n);
+                }
+            } else {
+                replies.reset(new EntryLst);
+            }
+            Entry* e = replies->appendNew();
+            if (e == nullptr) die("no memory for a reply");
+            replyOf(*e, q.table, s);
             rows++;
         }
         sqlite3_finalize(s);
     }
     r.rows = rows / seconds(t0);
-    if (rows != 2L * kVertices + kGraphs + kArcs || bytes == 0) die("sqlite lost a row");
+    if (rows != 2L * kVertices + kGraphs + kArcs) die("sqlite lost a row");
     sqlite3_close(db);
     unlink(file);
     return r;

@@ -14,10 +14,15 @@ import java.util.List;
  *
  *   java JQZwBench PORT
  *   icons SUBMAP OBJECT...   the icons' submap and objects        "ok"
- *   map N                    N requests 230                       microseconds a request
- *   symbol ID N              N requests 310 of that symbol        microseconds a request
+ *   map N                    N requests 230                       "MICROSECONDS OUT IN"
+ *   symbol ID N              N requests 310 of that symbol        "MICROSECONDS OUT IN"
  *   create                   the icons by requests 70, as few as
- *                            the request limit lets them be       "MICROSECONDS REQUESTS"
+ *                            the request limit lets them be       "MICROSECONDS REQUESTS OUT IN"
+ *
+ * MICROSECONDS: a request's (of map and symbol) or all of them (of create);
+ * OUT and IN: the bytes the last request sent and its reply took (of map
+ * and symbol), or those of all of them (of create), on the connection to
+ * the server.
  *
  * A reply that is not what the request should give answers "failed WHY".
  */
@@ -48,24 +53,27 @@ public final class JQZwBench {
                 case "map": {
                     final int n = Integer.parseInt(w[1]);
                     final long t0 = System.nanoTime();
+                    String got = "";
                     for (int i = 0; i < n; i++) {
                         client.send(230, "");
                         if (client.readInt() != 0) throw new IOException("230 failed");
-                        if (client.readText().isEmpty()) throw new IOException("230 gave no map");
+                        if ((got = client.readText()).isEmpty()) throw new IOException("230 gave no map");
                     }
-                    answer = String.valueOf((System.nanoTime() - t0) / 1000.0 / n);
+                    answer = ((System.nanoTime() - t0) / 1000.0 / n) + " " + out(230, "") + " " + in(got);
                     break;
                 }
                 case "symbol": {
                     final String args = w[1] + " " + map;
                     final int n = Integer.parseInt(w[2]);
                     final long t0 = System.nanoTime();
+                    String got = "";
                     for (int i = 0; i < n; i++) {
                         client.send(310, args);
                         if (client.readInt() != 1) throw new IOException("310 failed");
-                        if (!client.readText().startsWith(w[1] + "|")) throw new IOException("310 gave another symbol");
+                        if (!(got = client.readText()).startsWith(w[1] + "|"))
+                            throw new IOException("310 gave another symbol");
                     }
-                    answer = String.valueOf((System.nanoTime() - t0) / 1000.0 / n);
+                    answer = ((System.nanoTime() - t0) / 1000.0 / n) + " " + out(310, args) + " " + in(got);
                     break;
                 }
                 case "create": {
@@ -76,6 +84,9 @@ public final class JQZwBench {
                         if (rc != 0) throw new IOException("70 answered " + rc);
                     }
                     answer = ((System.nanoTime() - t0) / 1000.0) + " " + creates.size();
+                    long sent = 0;
+                    for (String request : creates) sent += out(70, request);
+                    answer += " " + sent + " " + FIELD * creates.size();
                     break;
                 }
                 default:
@@ -88,6 +99,19 @@ public final class JQZwBench {
             System.out.flush();
         }
         client.close();
+    }
+
+    // A reply's integer fields are this wide.
+    private static final int FIELD = 10;
+
+    // The bytes of a request on the connection: its length, then its text.
+    private static long out(int code, String args) {
+        return 4 + ("0 " + code + " " + args).getBytes(StandardCharsets.UTF_8).length;
+    }
+
+    // The bytes of a reply of a status and a text.
+    private static long in(String text) {
+        return 2 * FIELD + text.getBytes(StandardCharsets.UTF_8).length;
     }
 
     // The server is started beside this program: it is tried until it listens.

@@ -10,7 +10,13 @@
 // the model. It starts two applications: JQZwServer (the installed program)
 // and this program again as the native client, which starts the Java
 // client (a JVM, over the real client classes) and drives it over a pipe.
-//   Anchor  the native client's own calls of the same requests. Rounds of
+//   Anchor  the native client's own calls of the same requests, each
+//           followed by a bare round trip of the bytes the Java client's
+//           request and its reply took on its connection to JQZwServer, over
+//           a loopback TCP connection of the same kind to a thread that only
+//           answers: a Java program's call crosses that hop and then the
+//           native call's, so the anchor does both, and the ratio shows what
+//           JQZwServer and the Java client add. Rounds of
 //           the two sides alternate, the order swapped each round, after
 //           warm-up rounds of each (the JVM's compiler included); the ratio
 //           is the median of each round's ratio to its own anchor round.
@@ -23,6 +29,10 @@
 #include "../figures.h"
 #include "../mapapi/map_fixture.h"
 #include "../reexec_isolated.h"
+#include "qzfdio.h"
+
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -40,6 +50,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "appmgr/CmdInstance.h"
@@ -104,6 +115,70 @@ private:
     pid_t pid_ = -1;
     FILE* in_ = nullptr;
     FILE* out_ = nullptr;
+};
+
+// ---- the Java client's hop, bare -----------------------------------------------------------
+
+// Round trips over a loopback TCP connection (TCP_NODELAY both ways), as
+// the Java client's to JQZwServer, with a peer thread that does nothing but
+// answer: a request of a 4-byte length and as many bytes (the first four
+// the reply's size), a reply of that many bytes.
+class BareHop {
+public:
+    bool start() {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        bool ok = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                  listen(listener, 1) == 0 && getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+        client_ = ok ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+        ok = ok && client_ >= 0 && connect(client_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        peer_ = ok ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        if (listener >= 0) close(listener);
+        const int on = 1;
+        ok = ok && peer_ >= 0 && setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0 &&
+             setsockopt(peer_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0;
+        if (ok) thread_ = std::thread([this] { answer(); });
+        return ok;
+    }
+    ~BareHop() {
+        if (client_ >= 0) shutdown(client_, SHUT_WR);
+        if (thread_.joinable()) thread_.join();
+        if (client_ >= 0) close(client_);
+        if (peer_ >= 0) close(peer_);
+    }
+    // Microseconds for `count` round trips of `out` bytes out and `in` back;
+    // false when one fails.
+    bool exchange(long out, long in, int count, double* us) {
+        if (out < 8 || in < 1 || count < 1) return false;
+        std::string request(size_t(out), 'q'), reply(size_t(in), '\0');
+        const uint32_t length = htonl(uint32_t(out - 4)), size = htonl(uint32_t(in));
+        memcpy(&request[0], &length, 4);
+        memcpy(&request[4], &size, 4);
+        auto t0 = Clock::now();
+        for (int i = 0; i < count; ++i)
+            if (!QZwriteFull(client_, request.data(), request.size()) || !QZreadFull(client_, &reply[0], reply.size()))
+                return false;
+        *us = usSince(t0);
+        return true;
+    }
+
+private:
+    void answer() {
+        std::string in, out;
+        for (uint32_t length = 0; QZreadFull(peer_, &length, 4);) {
+            in.resize(ntohl(length));
+            uint32_t size = 0;
+            if (in.size() < 4 || !QZreadFull(peer_, &in[0], in.size())) return;
+            memcpy(&size, in.data(), 4);
+            out.resize(ntohl(size), 'r');
+            if (!QZwriteFull(peer_, out.data(), out.size())) return;
+        }
+    }
+    int client_ = -1, peer_ = -1;
+    std::thread thread_;
 };
 
 // ---- the native client ----------------------------------------------------------------------
@@ -173,10 +248,34 @@ int clientMain() {
             return true;
         };
     };
-    auto javaAsk = [&jvm](const std::string& command) {
-        return [&jvm, command](double* us) { return number(jvm.ask(command), us); };
+    // The bytes of the Java client's requests and replies on its hop to
+    // JQZwServer, as its last round said them: a request's (of 230 and 310),
+    // all of a create's (of 70).
+    long hopOut[3] = {0, 0, 0}, hopIn[3] = {0, 0, 0};
+    BareHop hop;
+    if (!hop.start()) return clientFails("no loopback connection for the bare hop");
+    auto javaAsk = [&jvm, &hopOut, &hopIn](int k, const std::string& command) {
+        return [&jvm, &hopOut, &hopIn, k, command](double* us) {
+            const std::string answer = jvm.ask(command);
+            std::istringstream words(answer);
+            return number(answer, us) && words >> *us >> hopOut[k] >> hopIn[k];
+        };
     };
-    std::function<bool(double*)> natives[3] = {
+    // The anchor: the native call, then the same requests' bytes on a bare
+    // hop like the Java client's, the times added (a call's, or a create's).
+    auto withHop = [&](int k, const std::function<bool(double*)>& call, int calls, int exchanges) {
+        return [&, k, call, calls, exchanges](double* us) {
+            double native = 0, bare = 0;
+            if (!call(&native) || hopOut[k] <= 0 || hopIn[k] <= 0) return false;
+            const int n = exchanges > 0 ? exchanges : createRequests;
+            if (n <= 0 || !hop.exchange(hopOut[k] / (exchanges > 0 ? 1 : n), hopIn[k] / (exchanges > 0 ? 1 : n), n,
+                                        &bare))
+                return false;
+            *us = native + bare / calls;
+            return true;
+        };
+    };
+    std::function<bool(double*)> nativeCalls[3] = {
         nativeRepeated([] {
             QZwMapInfo* m = QZwGetMapInfo();
             QZwFreeMapInfo(m);
@@ -197,13 +296,16 @@ int clientMain() {
             QZwFreeErrorList(answer);
             return whole && deleteIcons();
         }};
+    std::function<bool(double*)> natives[3] = {withHop(0, nativeCalls[0], kSmallCalls, kSmallCalls),
+                                               withHop(1, nativeCalls[1], kSmallCalls, kSmallCalls),
+                                               withHop(2, nativeCalls[2], 1, 0)};
     std::function<bool(double*)> javas[3] = {
-        javaAsk("map " + std::to_string(kSmallCalls)),
-        javaAsk("symbol " + std::to_string(ids.symbol) + " " + std::to_string(kSmallCalls)),
+        javaAsk(0, "map " + std::to_string(kSmallCalls)),
+        javaAsk(1, "symbol " + std::to_string(ids.symbol) + " " + std::to_string(kSmallCalls)),
         [&](double* us) {
             const std::string answer = jvm.ask("create");
             std::istringstream words(answer);
-            if (!number(answer, us) || !(words >> *us >> createRequests)) return false;
+            if (!number(answer, us) || !(words >> *us >> createRequests >> hopOut[2] >> hopIn[2])) return false;
             return deleteIcons();
         }};
     for (int k = 0; k < 3; ++k)
@@ -323,9 +425,9 @@ void summary(const std::vector<Row>& rows, int requests) {
     printf("\nMap API calls of a Java program through JQZwServer beside the same calls of a native libqzw "
            "application on the same map, in the same run; microseconds a call, the median round; the ratio is "
            "the median of each round's ratio to its own native round.\n");
-    const char* what[3] = {"request 230 (map information) / QZwGetMapInfo",
-                           "request 310 (symbol information) / QZwGetSymbolInfo",
-                           "request 70 (1,000 icons) / QZwCreateSymbols of 1,000 icons"};
+    const char* what[3] = {"request 230 (map information) / QZwGetMapInfo and a bare hop of its bytes",
+                           "request 310 (symbol information) / QZwGetSymbolInfo and a bare hop of its bytes",
+                           "request 70 (1,000 icons) / QZwCreateSymbols of 1,000 icons and a bare hop of their bytes"};
     const double bound[3] = {1.2, 1.2, 1.2};
     for (size_t k = 0; k < rows.size(); ++k) {
         const Row& r = rows[k];
@@ -338,7 +440,7 @@ void summary(const std::vector<Row>& rows, int requests) {
             printf("the 1,000 icon records take %d requests of JQZwServer (at most 25,000 bytes each), one of "
                    "the native client's\n",
                    requests);
-        printf("anchor  native libqzw call:     %s\n", native.text("%.1f", " us").c_str());
+        printf("anchor  native libqzw call and the bare hop: %s\n", native.text("%.1f", " us").c_str());
         printf("ours    through JQZwServer:     %s\n", java.text("%.1f", " us").c_str());
         printf("ratio   ours / anchor:          %s\n", ratio.text("%.2f").c_str());
         qzbench::warnIfUntrusted((r.name + " anchor").c_str(), native);

@@ -27,14 +27,18 @@
 // the request wrote (read from the map's record files before and after the
 // warm-up request: every record new or changed) in one batch, each file
 // opened with gdbm's defaults (mapped), its records stored and the file
-// closed, on a copy of the file as it was before the request; a round of it
-// follows each create round.
-// Beside it, what the object database's part of the request costs alone: the
-// application raises the two map counters (objects shown, objects managed)
-// of the request's 1,000 objects as the request does, each in its
-// transaction, and lowers them again untimed; a round of it follows each
-// gdbm round. The goal line is followed by this figure, which tells how much
-// of the gap to the gdbm anchor no map database work can close.
+// closed, on a copy of the file as it was before the request; and, as the
+// request also raises two counters (objects shown, objects managed) of each
+// of its 1,000 objects in the object database, plain SQLite (as packaged)
+// raising the same rows on a copy of that database as it was before the
+// request, one prepared upsert a row and a transaction a counter field, each
+// statement checked to change its row. The two parts of a round are added;
+// a round of them follows each create round.
+// Beside them, what the object database's part of the request costs alone:
+// the application raises the two counters of the request's objects as the
+// request does, each in its transaction, and lowers them again untimed; a
+// round of it follows each anchor round, and its figure, beside the plain
+// SQLite part, follows the goal line.
 // The byte counts of both are read from the kernel's TCP counters of the two
 // connections and must agree, or the run fails. Rounds alternate between the
 // two sides, the order swapped each round, after a warm-up round of each; the
@@ -49,6 +53,7 @@
 #include "map_fixture.h"
 #include "../reexec_isolated.h"
 #include <gdbm.h>
+#include <sqlite3.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -376,6 +381,73 @@ bool gdbmRound(const RequestRecords& req, double* us) {
 // The map's two counter fields of every object.
 const char* const kCounterFields[] = {"QZW Maps Exists", "QZW Maps Managed"};
 
+// ---- plain SQLite, the counters of a create request -------------------------------------------
+
+const char* const kObjectsBefore = "/tmp/bench_mapapi.gdbm/objects.before";
+const char* const kObjectsCopy = "/tmp/bench_mapapi.gdbm/objects.db";
+
+// The object database as it was before the request, copied aside whole
+// through SQLite's backup (what its log holds included), in the log mode
+// the database keeps in its file.
+bool snapshotObjects() {
+    std::string live = std::string("/usr/QZ/databases/") + QZwDbGetDefDbName() + "/objects.db";
+    std::error_code ec;
+    std::filesystem::remove(kObjectsBefore, ec);
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    bool ok = sqlite3_open_v2(live.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+              sqlite3_open(kObjectsBefore, &to) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+        ok = b != nullptr && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    ok = ok && sqlite3_exec(to, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(from);
+    sqlite3_close(to);
+    return ok;
+}
+
+// One round of the anchor's second part: microseconds for plain SQLite, as
+// packaged, on a copy of the object database as it was before the request,
+// to raise the two counters of each of the request's objects (one upsert a
+// row, prepared, a transaction a field, as the request changes them). Each
+// statement must change its one row.
+bool sqliteCountersRound(const std::vector<QZwObjectId>& objects, double* us) {
+    QZwFieldId fields[std::size(kCounterFields)];
+    for (size_t i = 0; i < std::size(kCounterFields); ++i)
+        if ((fields[i] = QZwDbFieldNameToFieldId(kCounterFields[i])) == 0) return false;
+    std::error_code ec;
+    for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(std::string(kObjectsCopy) + tail, ec);
+    std::filesystem::copy_file(kObjectsBefore, kObjectsCopy, ec);
+    if (ec) return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(kObjectsCopy, &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    auto t0 = Clock::now();
+    sqlite3_stmt* up = nullptr;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "INSERT INTO vals(object_id, field_id, seq, ival) VALUES(?1, ?2, 0, 1)"
+                                 " ON CONFLICT(object_id, field_id, seq) DO UPDATE SET ival = ival + 1",
+                                 -1, &up, nullptr) == SQLITE_OK;
+    for (QZwFieldId f : fields) {
+        ok = ok && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (size_t i = 0; ok && i < objects.size(); ++i) {
+            sqlite3_bind_int64(up, 1, static_cast<sqlite3_int64>(objects[i]));
+            sqlite3_bind_int64(up, 2, static_cast<sqlite3_int64>(f));
+            ok = sqlite3_step(up) == SQLITE_DONE && sqlite3_changes(db) == 1;
+            sqlite3_reset(up);
+        }
+        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_finalize(up);
+    *us = usSince(t0);
+    sqlite3_close(db);
+    return ok;
+}
+
 // One round of the object database's part: microseconds to raise both
 // counters of the objects, each field in one call as the request does; they
 // are lowered again afterwards, untimed.
@@ -399,6 +471,7 @@ bool countersRound(std::vector<QZwObjectId>& objects, double* us) {
 std::vector<double> g_gdbmRounds;  // the gdbm anchor's rounds, in the application
 size_t g_gdbmRecords = 0;
 std::vector<double> g_counterRounds;  // the object database's part, in the application
+std::vector<double> g_sqliteRounds;   // the SQLite anchor's rounds, in the application
 
 bool writeResults(const std::vector<Row>& rows) {
     std::ofstream out(kResultsFile);
@@ -415,6 +488,8 @@ bool writeResults(const std::vector<Row>& rows) {
     for (double v : g_gdbmRounds) out << ' ' << v;
     out << "\ncounters";
     for (double v : g_counterRounds) out << ' ' << v;
+    out << "\nsqlite";
+    for (double v : g_sqliteRounds) out << ' ' << v;
     out << "\nend\n";
     return static_cast<bool>(out.flush());
 }
@@ -470,12 +545,14 @@ int clientMain() {
         *us = t;
         double g = 0;
         if (timing && gdbmRound(requestRecords, &g)) g_gdbmRounds.push_back(g);
+        if (timing && sqliteCountersRound(ids.objects, &g)) g_sqliteRounds.push_back(g);
         if (timing && countersRound(ids.objects, &g)) g_counterRounds.push_back(g);
         return true;
     };
     // The warm-up request, with the records it writes read from the files.
     std::vector<Records> before;
     if (!snapshotBefore(&before)) return clientFails("cannot read the map's record files");
+    if (!snapshotObjects()) return clientFails("cannot copy the object database aside");
     QZwErrorList* firstAnswer = createOnce();
     if (firstAnswer == nullptr) return clientFails("QZwCreateSymbols of 1,000 icons failed");
     if (!writtenSince(before, &requestRecords)) return clientFails("cannot read what QZwCreateSymbols wrote");
@@ -563,6 +640,9 @@ int clientMain() {
     if (g_counterRounds.size() != static_cast<size_t>(rows[2].rounds) + 1)
         return clientFails("a round of the object database's counters failed");
     g_counterRounds.erase(g_counterRounds.begin());
+    if (g_sqliteRounds.size() != static_cast<size_t>(rows[2].rounds) + 1)
+        return clientFails("a round of plain SQLite failed");
+    g_sqliteRounds.erase(g_sqliteRounds.begin());
     anchor.shutdown();
     QZwFreeErrorList(lastAnswer);
     QZwFreeSymbolInfo(symbol);
@@ -594,6 +674,8 @@ bool readResults(std::vector<Row>* rows) {
             for (double x; words >> x;) g_gdbmRounds.push_back(x);
         } else if (what == "counters") {
             for (double x; words >> x;) g_counterRounds.push_back(x);
+        } else if (what == "sqlite") {
+            for (double x; words >> x;) g_sqliteRounds.push_back(x);
         } else if (what == "end") {
             ended = true;
         } else {
@@ -601,7 +683,7 @@ bool readResults(std::vector<Row>* rows) {
         }
     }
     if (!ended || rows->size() != 3 || g_gdbmRounds.size() != (*rows)[2].ours.size() ||
-        g_counterRounds.size() != g_gdbmRounds.size())
+        g_counterRounds.size() != g_gdbmRounds.size() || g_sqliteRounds.size() != g_gdbmRounds.size())
         return false;
     for (const Row& r : *rows)
         if (r.rounds <= 0 || r.ours.size() != static_cast<size_t>(r.rounds) ||
@@ -643,32 +725,38 @@ void summary(const std::vector<Row>& rows) {
         qzbench::warnIfUntrusted(r.name.c_str(), ours);
         qzbench::warnIfUntrusted((r.name + " ratio").c_str(), ratio);
         if (r.name != "QZwCreateSymbols") continue;
-        qzbench::Figure gdbm;
-        for (double v : g_gdbmRounds) gdbm.add(v);
-        qzbench::Figure over = ours.over(gdbm);
+        // The plain libraries doing the request's writes: gdbm its records,
+        // SQLite its counters, the two parts of each round added.
+        qzbench::Figure gdbm, sqlite, counters;
+        for (size_t i = 0; i < g_gdbmRounds.size(); ++i) {
+            gdbm.add(g_gdbmRounds[i]);
+            sqlite.add(g_sqliteRounds[i]);
+            counters.add(g_counterRounds[i]);
+        }
+        qzbench::Figure plain = gdbm.plus(sqlite);
+        qzbench::Figure over = ours.over(plain), share = counters.over(sqlite);
         printf("rounds (us): plain gdbm%s\n", rounds(g_gdbmRounds).c_str());
+        printf("rounds (us): plain SQLite%s\n", rounds(g_sqliteRounds).c_str());
         printf("anchor  plain gdbm, the request's %zu records stored in one batch per file: %s\n", g_gdbmRecords,
                gdbm.text("%.1f", " us").c_str());
-        printf("ratio   ours / plain gdbm:      %s\n", over.text("%.2f").c_str());
-        qzbench::warnIfUntrusted("plain gdbm anchor", gdbm);
-        qzbench::warnIfUntrusted("QZwCreateSymbols / plain gdbm", over);
-        qzbench::Figure counters;
-        for (double v : g_counterRounds) counters.add(v);
-        qzbench::Figure share = counters.over(gdbm);
+        printf("anchor  plain SQLite, the two counters of its 1,000 objects raised on a copy of the object "
+               "database: %s\n",
+               sqlite.text("%.1f", " us").c_str());
+        printf("anchor  the two together:       %s\n", plain.text("%.1f", " us").c_str());
+        printf("ratio   ours / plain gdbm and SQLite: %s\n", over.text("%.2f").c_str());
+        qzbench::warnIfUntrusted("plain gdbm and SQLite anchor", plain);
+        qzbench::warnIfUntrusted("QZwCreateSymbols / plain gdbm and SQLite", over);
         printf("rounds (us): object database's counters%s\n", rounds(g_counterRounds).c_str());
         printf("of which the object database's two counters of the request's 1,000 objects, alone: %s, %s of "
-               "plain gdbm's time\n",
+               "plain SQLite's time\n",
                counters.text("%.1f", " us").c_str(), share.text("%.2fx").c_str());
-        // The goals' lines last, for the run's table; the part of the request
-        // that the anchor does not do follows its goal.
-        bool met = qzbench::goalLine(
-            {"QZwCreateSymbols of 1,000 icons / plain gdbm in one batch", " us", "%.0f", true, 2.0}, gdbm, ours, over);
-        qzbench::figureLine("of it, the object database's two counters of the 1,000 objects / plain gdbm", " us",
-                            "%.0f", gdbm, counters, share);
-        if (!met)
-            printf("why: besides the gdbm records the request raises two counters of each object in the object "
-                   "database (SQLite rows and their index): %.0f us of the %.0f us allowed\n",
-                   counters.median(), 2.0 * gdbm.median());
+        // The goals' lines last, for the run's table; the object database's
+        // part of the request beside its plain SQLite part follows its goal.
+        qzbench::goalLine({"QZwCreateSymbols of 1,000 icons / plain gdbm in one batch and SQLite its counters", " us",
+                           "%.0f", true, 2.0},
+                          plain, ours, over);
+        qzbench::figureLine("of it, the object database's two counters of the 1,000 objects / plain SQLite", " us",
+                            "%.0f", sqlite, counters, share);
     }
 }
 

@@ -10,9 +10,15 @@
 // of its own, links them (interfaces to nodes, segments to networks), indexes
 // them by id, name and address and writes every interface's position back in
 // one transaction; the reload does the same without the writes; lookups go
-// through indexes (name, segment join, address). Each round builds a fresh
-// store and a fresh SQLite file and measures both, in turns; the figures are
-// the rounds' medians with their spread. The peak RSS closes the report.
+// through indexes (name, segment join, address), prepared once and inside
+// one read transaction, as a reader of the store runs them, and every answer
+// is checked on both sides. Beside SQLite's store and reload also stand the
+// floors of ours in the store's format (which stays as it is): plain gdbm
+// storing the records the store holds into new files in one batch, in the
+// order of their ids, synced once; and reading every record of the store's
+// files, decoding none. Each round builds a fresh store and a fresh SQLite
+// file and measures both, in turns; the figures are the rounds' medians with
+// their spread. The peak RSS closes the report.
 //
 // The program re-runs itself inside tools/qz-isolate (private namespaces and
 // a fresh /usr/QZ), so it never touches the station's own store.
@@ -22,15 +28,21 @@
 #include "topo_ndbm.h"
 
 #include <arpa/inet.h>
+#include <gdbm.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,7 +71,7 @@ uint32_t ifAddr(int k, int j) {
 }
 
 struct Rates {
-    double store, load, reload, byName, bySeg, byAddr;
+    double store, load, reload, walk, storeFloor, byName, bySeg, byAddr;
 };
 
 bool fail(const char* what) {
@@ -67,8 +79,107 @@ bool fail(const char* what) {
     return false;
 }
 
+const char* const kStoreFiles[] = {"ifinfo", "nodeinfo", "seginfo", "netinfo", "topoinfo"};
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+// Plain gdbm reading every record (key and value) of one gdbm file; the
+// records read (each kept in `keep` when given), or -1 when the file cannot
+// be read.
+long walkFile(const std::string& pag, Records* keep) {
+    GDBM_FILE db = gdbm_open(pag.c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+    if (db == nullptr)
+        return -1;
+    long records = 0;
+    for (datum k = gdbm_firstkey(db); k.dptr != nullptr;) {
+        datum v = gdbm_fetch(db, k);
+        if (v.dptr != nullptr && v.dsize > 0) {
+            records++;
+            if (keep != nullptr)
+                keep->emplace_back(std::string(k.dptr, size_t(k.dsize)), std::string(v.dptr, size_t(v.dsize)));
+        }
+        free(v.dptr);
+        datum next = gdbm_nextkey(db, k);
+        free(k.dptr);
+        k = next;
+    }
+    gdbm_close(db);
+    return records;
+}
+
+std::string storeFile(const char* name, const char* file) {
+    const char* dir = topoDbPath(name);
+    return dir != nullptr ? std::string(dir) + "/" + file + ".pag" : "";
+}
+
+// The floor of a reload in the store's format: plain gdbm reading every
+// record of the store's files, decoding, linking and indexing none; the
+// records read, or -1.
+long walkStore(const char* name) {
+    long records = 0;
+    for (const char* file : kStoreFiles) {
+        long n = walkFile(storeFile(name, file), nullptr);
+        if (n < 0)
+            return -1;
+        records += n;
+    }
+    return records;
+}
+
+// The floor of the store's writes: seconds for plain gdbm to store the
+// records the store holds (read from its files first, untimed) into new
+// files of its own in one batch, in the order of their ids as the store
+// wrote them, synced to the disk once at the end as the store's batch is;
+// -1 when a file cannot be read or written, or holds another count of
+// records than `rows`.
+double storeFloor(const char* name, long rows) {
+    std::vector<Records> files(std::size(kStoreFiles));
+    long records = 0;
+    for (size_t f = 0; f < files.size(); ++f) {
+        long n = walkFile(storeFile(name, kStoreFiles[f]), &files[f]);
+        if (n < 0)
+            return -1;
+        records += n;
+    }
+    if (records != rows)
+        return -1;
+    // In the order the store wrote them, by object id, not in the walk's
+    // order of the hash buckets (which writes each bucket's records in turn).
+    auto idOf = [](const std::string& key) {
+        TopoObjectId id = 0;
+        memcpy(&id, key.data(), std::min(key.size(), sizeof id));
+        return id;
+    };
+    for (Records& file : files)
+        std::sort(file.begin(), file.end(),
+                  [&](const auto& a, const auto& b) { return idOf(a.first) < idOf(b.first); });
+    const std::string dir = "/tmp/bench_topm.floor";
+    mkdir(dir.c_str(), 0700);
+    Clock::time_point t0 = Clock::now();
+    for (size_t f = 0; f < files.size(); ++f) {
+        GDBM_FILE db = gdbm_open((dir + "/" + kStoreFiles[f] + ".pag").c_str(), 0, GDBM_NEWDB | GDBM_NOLOCK, 0600,
+                                 nullptr);
+        if (db == nullptr)
+            return -1;
+        for (const auto& [k, v] : files[f]) {
+            datum key{const_cast<char*>(k.data()), static_cast<int>(k.size())};
+            datum value{const_cast<char*>(v.data()), static_cast<int>(v.size())};
+            if (gdbm_store(db, key, value, GDBM_REPLACE) != 0) {
+                gdbm_close(db);
+                return -1;
+            }
+        }
+        if (gdbm_sync(db) != 0) {
+            gdbm_close(db);
+            return -1;
+        }
+        gdbm_close(db);
+    }
+    return seconds(t0);
+}
+
 bool runEngine(Rates& r, int round) {
-    TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, ("bench" + std::to_string(round)).c_str(), nullptr);
+    const std::string name = "bench" + std::to_string(round);
+    TopoHandle th = openTopologyDatabase(TOPO_DB_NDBM, name.c_str(), nullptr);
     if (th == nullptr)
         return fail("open");
     Clock::time_point t0 = Clock::now();
@@ -148,8 +259,10 @@ bool runEngine(Rates& r, int round) {
         wrapperListFree(l);
     }
     r.bySeg = kNodes / seconds(t0);
-    if (pairs != static_cast<long>(kNodes) * 30)
+    if (pairs != static_cast<long>(kNodes) * 30) {
         fprintf(stderr, "bench_topm: %ld segment pairs\n", pairs);
+        return false;
+    }
 
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
@@ -158,6 +271,17 @@ bool runEngine(Rates& r, int round) {
             return fail("findNodeByAddr");
     }
     r.byAddr = kNodes / seconds(t0);
+
+    // The floors last, so that their memory leaves the lookups' as it was.
+    t0 = Clock::now();
+    // Every row and the summary record.
+    if (walkStore(name.c_str()) != static_cast<long>(rows) + 1)
+        return fail("plain gdbm's walk of the store");
+    r.walk = rows / seconds(t0);
+    const double floorTime = storeFloor(name.c_str(), static_cast<long>(rows) + 1);
+    if (floorTime <= 0)
+        return fail("plain gdbm's store of the records");
+    r.storeFloor = rows / floorTime;
     unloadTopology(topo);
     closeTopologyHandle(th);
     return true;
@@ -365,13 +489,20 @@ bool runSqlite(Rates& r) {
     if (!loadRows(db, false))
         return false;
     r.reload = rows / seconds(t0);
+    // The floors of ours are set beside the same store and reload.
+    r.storeFloor = r.store;
+    r.walk = r.reload;
 
+    // The look-ups run as a reader of the store would run them: prepared
+    // once and stepped inside one read transaction, not each in its own.
     sqlite3_stmt* byName;
     sqlite3_prepare_v2(db, "SELECT id FROM nodes WHERE name = ?", -1, &byName, nullptr);
+    if (!exec(db, "BEGIN"))
+        return false;
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
         sqlite3_bind_text(byName, 1, hostName(k).c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(byName) != SQLITE_ROW)
+        if (sqlite3_step(byName) != SQLITE_ROW || sqlite3_column_int64(byName, 0) != nodeId(k))
             return false;
         sqlite3_reset(byName);
     }
@@ -391,6 +522,8 @@ bool runSqlite(Rates& r) {
     }
     r.bySeg = kNodes / seconds(t0);
     sqlite3_finalize(bySeg);
+    if (pairs != static_cast<long>(kNodes) * 30)
+        return false;
 
     sqlite3_stmt* byAddr;
     sqlite3_prepare_v2(db, "SELECT nodes.id FROM ifs JOIN nodes ON nodes.id = ifs.nodeid WHERE ifs.addr = ?", -1,
@@ -398,14 +531,15 @@ bool runSqlite(Rates& r) {
     t0 = Clock::now();
     for (int k = 0; k < kNodes; k++) {
         sqlite3_bind_int64(byAddr, 1, ifAddr(k, 1));
-        if (sqlite3_step(byAddr) != SQLITE_ROW)
+        if (sqlite3_step(byAddr) != SQLITE_ROW || sqlite3_column_int64(byAddr, 0) != nodeId(k))
             return false;
         sqlite3_reset(byAddr);
     }
     r.byAddr = kNodes / seconds(t0);
     sqlite3_finalize(byAddr);
+    if (!exec(db, "COMMIT"))
+        return false;
     sqlite3_close(db);
-    (void)pairs;
     return true;
 }
 
@@ -421,8 +555,11 @@ int main(int argc, char** argv) {
         qzbench::Figure anchor, ours;
         double atLeast;   // the goal of the ratio; 0: none stated
     } phases[] = {{"store (rows/s; one batch / one transaction)", &Rates::store, {}, {}, 0.8},
+                  {"store's floor: plain gdbm storing the store's records (rows/s; one batch)", &Rates::storeFloor, {},
+                   {}, 0},
                   {"first load (rows/s; with the writes back)", &Rates::load, {}, {}, 0.8},
                   {"reload (rows/s)", &Rates::reload, {}, {}, 0.8},
+                  {"reload's floor: plain gdbm reading the store's files (rows/s)", &Rates::walk, {}, {}, 0},
                   {"findObject by host name (lookups/s)", &Rates::byName, {}, {}, 0},
                   {"findNodesInSeg (lookups/s; SQLite: join)", &Rates::bySeg, {}, {}, 0},
                   {"findNodeByAddr (lookups/s)", &Rates::byAddr, {}, {}, 0}};
