@@ -357,6 +357,10 @@ int writeFailed(QZ_dbm_db* db, const char* what, bool undone) {
     return -1;
 }
 
+// Whether gdbm writes through its mapping into the room made ahead of it
+// (see makeRoom): a mapped batch under the exclusive lock.
+bool inMappedBatch(const QZ_dbm_db* db) { return db->mapped && !db->unmapped && db->room_to > db->room_from; }
+
 // One store through gdbm: the file marked as written (its room, or a guard
 // past gdbm's blocks) while gdbm writes, and a record it replaces kept
 // beside it from before gdbm begins until gdbm returned (see undo.cpp), as
@@ -378,14 +382,17 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     // which alone reads the undo record, and only one of the state the
     // record names; the record is emptied before the mark goes.
     bool undo = false;
-    int split = -1;
-    if (end > 0 && (guard > 0 || (db->mapped && db->room_to > db->room_from))) {
+    int split = -1, image = 0;
+    if (end > 0 && (guard > 0 || inMappedBatch(db))) {
         datum old = gdbm_fetch(db->dbf, k);
         errno = 0;
         if (old.dptr) undo = qzdbm::writeUndo(db, file, end, k, old, v);
         else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), file, k);
         free(old.dptr);
-        if ((old.dptr && !undo && noRoom(errno)) || split == -2) {
+        const bool roomless = (old.dptr && !undo && noRoom(errno)) || split == -2;
+        // A split's image holds the bucket already; gdbm writes it nowhere.
+        if (!roomless && guard == 0 && split < 0) image = qzdbm::keepBucket(db, gdbm_fdesc(db->dbf), file, end, k);
+        if (roomless || image < 0) {
             const int e = errno;
             unguardWrite(db, guard, true, false, file);
             errno = e;
@@ -412,6 +419,7 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
                                                    : db->unrecovered;
     const bool undone = rc != 0 && guard > 0 && rollBack(db, before);
     qzdbm::splitDone(split);
+    if (image > 0) qzdbm::bucketDone(db);
     // A store that failed and was not undone leaves the file marked for the
     // recovery, which puts the value before back from its record.
     if (undo && (rc == 0 || undone)) qzdbm::undoDone(db);
@@ -950,6 +958,7 @@ void _QZ_dbm_db_close(QZ_dbm_db* db) {
     }
     qzdbm::leaveHandle(db);
     qzdbm::closeUndo(db);
+    qzdbm::closeBucket(db);
     free(db->walk_key);
     free(db->dir_path);
     free(db->pag_path);
@@ -1011,18 +1020,24 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
     }
     struct stat file {};
     bool cramped = false;
-    const long long guard = makeRoom(db, 0) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file, &cramped) : -1;
-    if (guard < 0) {
+    long long end = -1;
+    const long long guard =
+        makeRoom(db, 0, &end, &file) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file, &cramped) : -1;
+    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+    // gdbm moves the elements after the one deleted along its probe chain:
+    // the bucket, as a store's, is kept inside a mapped batch.
+    const int image = guard == 0 && end > 0 && inMappedBatch(db) ? qzdbm::keepBucket(db, gdbm_fdesc(db->dbf), file, end, k) : 0;
+    if (guard < 0 || image < 0) {
         db->io_error = 1;
         return writeFailed(db, "delete", true);
     }
-    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     static thread_local qzdbm::InPlace before;
     before.parts.clear();
     if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, false, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);
     const int deleted = gdbm_delete(db->dbf, k) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;
+    if (image > 0) qzdbm::bucketDone(db);
     const int e = gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno != 0 ? errno : db->unrecovered;
     const bool absent = deleted != 0 && gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND;
     const bool undone = deleted != 0 && !absent && guard > 0 && rollBack(db, before);

@@ -164,8 +164,8 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
 void undoDone(QZ_dbm_db* db);
 // Under the exclusive lock, no writer of this process inside a store, the
 // store open at pagFd not in need of recovery: a record a writer left
-// beside it (killed after its store returned) emptied, the undo record and
-// the split image (dropStaleSplit) both.
+// beside it (killed after its store returned) emptied: the undo record, the
+// split image (dropStaleSplit) and the bucket image (dropStaleBucket).
 void dropStaleUndo(QZ_dbm_db* db, int pagFd);
 // As the exclusive lock of a batch goes, or the handle opens its store
 // again: the undo file's mapping let go, its name looked at again.
@@ -210,6 +210,32 @@ int32_t keyHash(datum key);
 // The place of the bucket gdbm keeps key in, by the directory of that file
 // (its header in *h); false when none reads.
 bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at);
+
+// ---- the image of the bucket a batch store writes -------------------------------
+
+// Inside a mapped batch, before gdbm writes the bucket of key in the store
+// open at pagFd (of state `store`, under the exclusive lock; gdbm's blocks
+// ending at `end`): that bucket as it is, in the handle's file beside the
+// store (see bucket.cpp). 1 when kept, 0 when not (the store goes on as it
+// would without), -1 with errno where the disk has no room for it.
+int keepBucket(QZ_dbm_db* db, int pagFd, const struct stat& store, long long end, datum key);
+// After gdbm returned: the image is no longer wanted.
+void bucketDone(QZ_dbm_db* db);
+// As the exclusive lock of a batch goes, or the handle opens its store
+// again: the mapping of the image's file let go, its name looked at again.
+void bucketUnlocked(QZ_dbm_db* db);
+// As the handle closes.
+void closeBucket(QZ_dbm_db* db);
+// The image at name in the store's directory open at dir, of the store of
+// state `store` (see dropStaleUndo), emptied.
+void dropStaleBucket(int dir, const std::string& name, const struct stat& store);
+// On a copy (open at copy, of `size` bytes) of the store whose state is
+// `store`: the bucket's image put back where the copy's blocks end where
+// they ended before its store and its directory names the bucket. True
+// when put back.
+bool undoBucket(const char* pagPath, const struct stat& store, int copy, off_t size);
+// Once a recovery replaced the file: the image emptied.
+void clearBucket(const char* pagPath, const struct stat& store);
 
 // ---- what a store writes over in place ----------------------------------------
 

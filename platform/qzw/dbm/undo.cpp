@@ -62,7 +62,7 @@ struct QZ_dbm_undo {
     int dirError = 0;   // why the directory did not open, where it did not
     // Inside a batch: the name looked at under its lock, and the file's
     // mapping (null: none).
-    bool looked = false;
+    bool nameCheckedThisBatch = false;
     unsigned char* map = nullptr;
     size_t mapLength = 0;
 };
@@ -106,7 +106,7 @@ void unmap(QZ_dbm_undo* u) {
     if (u->map) munmap(u->map, u->mapLength);
     u->map = nullptr;
     u->mapLength = 0;
-    u->looked = false;
+    u->nameCheckedThisBatch = false;
 }
 
 void forget(QZ_dbm_undo* u) {
@@ -123,9 +123,9 @@ bool inBatch(const QZ_dbm_db* db) { return db->mapped && db->lock_type == F_WRLC
 // where that cannot be had (the record is then written with a call).
 bool mapFor(QZ_dbm_undo* u, size_t total) {
     if (u->map && u->mapLength >= total) return true;
-    const bool looked = u->looked;
+    const bool checked = u->nameCheckedThisBatch;
     unmap(u);
-    u->looked = looked;
+    u->nameCheckedThisBatch = checked;
     const long page = sysconf(_SC_PAGESIZE);
     const size_t unit = page > 0 ? static_cast<size_t>(page) : 4096;
     const size_t length = (total + unit - 1) / unit * unit;
@@ -192,11 +192,11 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
         return false;
     }
     const bool batch = inBatch(db);
-    if (!(batch && u->looked && u->fd >= 0) && !current(u, store) && !openOwn(u, store)) {
+    if (!(batch && u->nameCheckedThisBatch && u->fd >= 0) && !current(u, store) && !openOwn(u, store)) {
         noteNotKept(db->pag_path, store, kWhat, errno);
         return false;
     }
-    u->looked = batch;
+    u->nameCheckedThisBatch = batch;
     const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
     if (batch && mapFor(u, total)) {
         fillRecord(u->map, store, end, key, old, now);
@@ -242,6 +242,7 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     struct stat store;
     if (!u || fstat(pagFd, &store) != 0) return;
     dropStaleSplit(u->dir, u->stem + ".split", store);
+    dropStaleBucket(u->dir, u->stem + ".bucket", store);
     if (!current(u, store)) {
         forget(u);
         const int fd = openRecordAt(u->dir, u->name, store);
@@ -258,6 +259,7 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
 
 void undoUnlocked(QZ_dbm_db* db) {
     if (db->undo) unmap(db->undo);
+    bucketUnlocked(db);
 }
 
 void closeUndo(QZ_dbm_db* db) {

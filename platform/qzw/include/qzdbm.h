@@ -104,6 +104,10 @@ typedef struct QZ_dbm_db {
     // since it last opened the .pag file.
     struct QZ_dbm_undo* undo;
     int undo_looked;
+    // The file beside it where a store or delete inside a mapped batch keeps
+    // the bucket gdbm is to write, as it was (the layer's own, mapped for the
+    // batch).
+    struct QZ_dbm_bucket* bucket;
     // The file system could not reserve the room of a mapped batch, which
     // goes on without the mapping; a failed write was logged, which is not
     // logged again until a write succeeds.

@@ -218,7 +218,7 @@ private:
 
     // A new store in place of the old one, its files and all beside them gone.
     void beginAnew() {
-        for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split"})
+        for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split", ".pag.bucket"})
             unlink((dir_ + "/killed" + ending).c_str());
         model_.clear();
     }

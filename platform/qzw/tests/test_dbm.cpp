@@ -1242,7 +1242,7 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
         closedir(d);
     }
     // The layer's own records beside the store, emptied once used.
-    for (const char* record : {"bytes.pag.split", "bytes.pag.undo"}) {
+    for (const char* record : {"bytes.pag.split", "bytes.pag.undo", "bytes.pag.bucket"}) {
         struct stat st;
         if (stat((dir_ + "/" + record).c_str(), &st) == 0 && st.st_size == 0) names.erase(record);
     }
