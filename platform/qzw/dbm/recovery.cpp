@@ -90,14 +90,14 @@ bool parseHeader(const unsigned char* b, Header* h) {
     return (magic == kGdbmMagic64 || magic == kGdbmNumsyncMagic64) && h->block > 0 && h->next > 0;
 }
 
+// A write that takes fewer bytes than it was given leaves errno as it was:
+// the rest is written, and a failure has an errno of its own.
 bool markEnd(int fd, int64_t next) {
     const int64_t mark = next - 1;
-    return pwrite(fd, &mark, sizeof mark, kNextBlockAt) == static_cast<ssize_t>(sizeof mark);
+    return QZpwriteFull(fd, &mark, sizeof mark, kNextBlockAt);
 }
 
-bool unmarkEnd(int fd, int64_t next) {
-    return pwrite(fd, &next, sizeof next, kNextBlockAt) == static_cast<ssize_t>(sizeof next);
-}
+bool unmarkEnd(int fd, int64_t next) { return QZpwriteFull(fd, &next, sizeof next, kNextBlockAt); }
 
 bool unmarkCopy(int fd) {
     Header h;
