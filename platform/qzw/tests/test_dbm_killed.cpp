@@ -1330,4 +1330,86 @@ TEST(DbmKilled, NoSplitOfAMappedBatchReachesPastItsRoom) {
     EXPECT_EQ(0, past);
 }
 
+// A plain store after one that left the file short of gdbm's blocks (gdbm
+// takes a whole block for a record and writes the record alone, so the file
+// ends inside that block): the store is marked as every other, so that a
+// writer killed after any of its writes (after the bucket that names a
+// replaced record's new value, before the header that takes that value's
+// room off the free-space list) leaves a file the recovery mends, and the
+// next store does not take that room over the record. The record replaced
+// reads as before or as stored, every other as stored.
+TEST(DbmKilled, AStoreAfterOneThatLeftTheFileShortOfItsBlocksIsMarkedToo) {
+    const std::string master = qztest::makeTempDir("dbmshortmaster");
+    QZ_dbm_db* db = openNamed(master, "short", O_RDWR | O_CREAT);
+    ASSERT_NE(nullptr, db);
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (int i = 0; i < 20; ++i) stored.emplace_back("k" + std::to_string(i), std::string(185, static_cast<char>('a' + i)));
+    const std::string before(300, 'o'), now(700, 'n'), later(700, 'l');
+    stored.emplace_back("kept", before);
+    for (const auto& kv : stored)
+        ASSERT_EQ(0, _QZ_dbm_db_store(db, kv.first.data(), static_cast<int>(kv.first.size()),
+                                      const_cast<std::string*>(&kv.second)));
+    // Room of more than a block freed (gdbm lists it in its header), and a
+    // record that takes two blocks of their own at the file's end, nearly
+    // to their end (what is left of them is too little for the new value);
+    // the file then cut back to the record's last byte, as a writer killed
+    // once gdbm's header went, before the file was made as long, leaves it.
+    const std::string big(8189, 'b'), tail(8088, 't');
+    ASSERT_EQ(0, _QZ_dbm_db_store(db, "big", 3, const_cast<std::string*>(&big)));
+    ASSERT_EQ(0, _QZ_dbm_db_store(db, "tail", 4, const_cast<std::string*>(&tail)));
+    ASSERT_EQ(0, _QZ_dbm_db_delete(db, "big", 3));
+    stored.emplace_back("tail", tail);
+    _QZ_dbm_db_close(db);
+    const std::string bytes = slurp(master + "/short.pag");
+    const size_t last = bytes.find_last_not_of('\0');
+    const int fd = open((master + "/short.pag").c_str(), O_RDWR | O_CLOEXEC);
+    qzdbm::Header h;
+    ASSERT_TRUE(fd >= 0 && qzdbm::readHeader(fd, &h));
+    ASSERT_LT(static_cast<long long>(last + 1), h.next) << "the last block is written to its end";
+    ASSERT_EQ(0, ftruncate(fd, static_cast<off_t>(last + 1)));
+    close(fd);
+    int kills = 0;
+    for (int writes = 1;; ++writes) {
+        SCOPED_TRACE("killed after write " + std::to_string(writes));
+        const std::string dir = qztest::makeTempDir("dbmshort");
+        ASSERT_TRUE(copyFile(master + "/short.pag", dir + "/short.pag"));
+        ASSERT_TRUE(copyFile(master + "/short.dir", dir + "/short.dir"));
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            QZ_dbm_db* w = openNamed(dir, "short", O_RDWR);
+            if (!w) _exit(1);
+            dbmkill::writesToLive = writes;
+            const int rc = _QZ_dbm_db_store(w, "kept", 4, const_cast<std::string*>(&now));
+            dbmkill::writesToLive = 0;
+            _exit(rc == 0 ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(writer, waitpid(writer, &status, 0));
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        // The next writer stores a record of the new value's size, which
+        // takes the room gdbm's header lists as free.
+        QZ_dbm_db* w = openNamed(dir, "short", O_RDWR);
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(0, _QZ_dbm_db_store(w, "later", 5, const_cast<std::string*>(&later)));
+        std::string wrong;
+        for (const auto& kv : stored) {
+            std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, kv.first.data(), static_cast<int>(kv.first.size())));
+            // The replace's own record: as before or as stored where it was
+            // killed, as stored where it returned.
+            const bool right = got && (kv.first != "kept"  ? *got == kv.second
+                                       : killed            ? *got == kv.second || *got == now
+                                                           : *got == now);
+            if (!right) wrong += " " + kv.first;
+            delete got;
+        }
+        _QZ_dbm_db_close(w);
+        EXPECT_EQ("", wrong) << "records that do not read as stored";
+        if (!killed) break;
+        ++kills;
+    }
+    EXPECT_GT(kills, 2);
+}
+
 }  // namespace
