@@ -976,6 +976,38 @@ TEST(DbmKilled, ADamagedCopyIsKeptUnderANameNobodyCanTakeFirst) {
 // directory.
 std::vector<std::string> privateCopiesLeft() { return entriesWith(P_tmpdir, "qzdbm-"); }
 
+// A writer that recovers a store in its place removes what readers killed
+// inside their private recovered copies left in the temporary directory (a
+// work directory no process holds, a copy of a store in it), as a reader's
+// recovery does; one a live recovery holds stays.
+TEST(DbmKilled, AWriterThatRecoversInPlaceRemovesWhatKilledReadersLeftInTheTemporaryDirectory) {
+    const std::string dir = qztest::makeTempDir("dbmwritersweep");
+    ASSERT_TRUE(makeDamaged(dir, false));
+    const std::string left = std::string(P_tmpdir) + "/qzdbm-Left01", held = std::string(P_tmpdir) + "/qzdbm-Held02";
+    for (const std::string& work : {left, held}) {
+        ASSERT_EQ(0, mkdir(work.c_str(), 0700));
+        ASSERT_TRUE(put(work + "/db", "a reader's copy"));
+    }
+    const int hold = open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    ASSERT_EQ(0, flock(hold, LOCK_EX));
+    logged.clear();
+    QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+    ASSERT_NE(nullptr, w);
+    const int state = _QZ_lock_dbm_db(w, 0);
+    ASSERT_GE(state, 0);
+    std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, "r0", 2));
+    EXPECT_NE(nullptr, got);
+    delete got;
+    _QZ_unlock_dbm_db(w, state);
+    _QZ_dbm_db_close(w);
+    EXPECT_TRUE(soundToGdbm(dir)) << "the writer did not recover the store in its place";
+    EXPECT_EQ(std::vector<std::string>{"qzdbm-Held02"}, privateCopiesLeft());
+    close(hold);
+    EXPECT_EQ(0, unlink((held + "/db").c_str()));
+    EXPECT_EQ(0, rmdir(held.c_str()));
+}
+
 // Readers of a store in need of recovery, each reading its own private
 // recovered copy, killed after each write-like call of that copy's
 // recovery in turn, then at random moments while they read one fresh
