@@ -486,6 +486,69 @@ TEST(DbmFull, AStoresMarkThatAWriteTakesInPartIsWrittenWhole) {
     }
 }
 
+// A delete one of whose calls fails (EIO), at each of its calls in turn:
+// whether the layer put back what gdbm wrote or left the file for the
+// recovery, gdbm's own state of the file (its buckets, its flag that the
+// file needs recovery) is no longer the file's, and the same handle reads
+// and writes the file as it is: the record as before or deleted, a new
+// store returns, every other record reads as stored, under the lock the
+// delete was made under; a file put back is not recovered.
+TEST(DbmFull, AHandleWhoseDeleteFailedGoesOnWithTheFileAsItIs) {
+    int failures = 0;
+    for (int call = 1;; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call) + " fails");
+        ASSERT_LT(call, 100);
+        const std::string dir = qztest::makeTempDir("dbmdelfail");
+        QZ_dbm_db* w = openStore(dir, O_RDWR | O_CREAT);
+        ASSERT_NE(nullptr, w);
+        std::map<std::string, std::string> model;
+        for (int i = 0; i < 30; ++i) model["k" + std::to_string(i)] = std::string(300, static_cast<char>('a' + i % 26));
+        for (const auto& kv : model) ASSERT_EQ(0, storeBytes(w, kv.first, kv.second));
+        // One lock over the delete and what follows.
+        const int state = _QZ_lock_dbm_db(w, 0);
+        ASSERT_GE(state, 0);
+        logged.clear();
+        hook::counted = 0;
+        hook::failAt = call;
+        hook::on = true;
+        const int rc = _QZ_dbm_db_delete(w, "k7", 2);
+        hook::on = false;
+        hook::failAt = 0;
+        const bool failed = rc != 0;
+        const bool reached = hook::counted >= call;
+        _QZ_dbm_db_clearerr(w);
+        std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, "k7", 2));
+        if (!failed) {
+            EXPECT_EQ(nullptr, got);
+        }
+        if (got) {
+            EXPECT_EQ(model["k7"], *got);
+        } else {
+            model.erase("k7");
+        }
+        delete got;
+        const std::string value(300, 'n');
+        EXPECT_EQ(0, storeBytes(w, "after", value)) << strerror(errno);
+        model["after"] = value;
+        for (const auto& kv : model) {
+            std::string* r = static_cast<std::string*>(_QZ_dbm_db_get(w, kv.first.data(), static_cast<int>(kv.first.size())));
+            EXPECT_TRUE(r && *r == kv.second) << kv.first;
+            delete r;
+        }
+        _QZ_unlock_dbm_db(w, state);
+        // The file put back as it was: nothing for a recovery to mend.
+        bool undone = false;
+        for (const std::string& line : logged) undone = undone || line.find("the file is as it was before it") != std::string::npos;
+        for (const std::string& line : logged)
+            EXPECT_FALSE(undone && line.find("need of recovery") != std::string::npos) << line;
+        _QZ_dbm_db_close(w);
+        EXPECT_EQ(std::set<std::string>{}, misread(dir, O_RDONLY, model));
+        failures += failed;
+        if (!reached || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(failures, 0) << "no delete failed";
+}
+
 // The same on a 64 KiB disk with no room left at all, over a store of a
 // few records: the first store fails.
 TEST(DbmFull, AStoreOnATinyDiskWithNoRoomAtAllLosesNothing) {
