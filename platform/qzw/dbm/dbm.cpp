@@ -245,7 +245,7 @@ bool headerOf(int fd, const struct stat& st, off_t length, qzdbm::Header* h) {
 long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end = nullptr,
                      struct stat* file = nullptr, bool* cramped = nullptr) {
     db->end_marked = 0;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     const bool checked = db->checked;
     db->checked = 0;
     if ((db->mapped && !db->unmapped) || !db->dbf || !writable(db)) return 0;
@@ -316,7 +316,7 @@ void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, co
             ftruncate(fd, static_cast<off_t>(h.next)) != 0)
             return;
         if (h.next > static_cast<long long>(file.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
-        db->known_size = h.next > static_cast<long long>(file.st_size) ? h.next : file.st_size;
+        db->length_unmarked = h.next > static_cast<long long>(file.st_size) ? h.next : file.st_size;
         struct stat st;
         if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
         return;
@@ -443,7 +443,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     long long from = db->room_from;
     db->room_from = db->room_to = 0;
     db->room_tick = 0;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     db->room_known = 0;
     db->unmapped = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
@@ -580,9 +580,9 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     db->dbf = nullptr;
     db->on_copy = 0;
     db->refused = 0;
-    db->undo_looked = 0;
+    db->stale_records_checked = 0;
     db->checked = 0;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     db->unrecovered = 0;
     qzdbm::undoUnlocked(db);
     // Room made in the file closed is no longer this handle's to take back.
@@ -711,9 +711,9 @@ bool mendFile(QZ_dbm_db* db) {
 // there was left by a writer killed after its store returned, and the
 // record goes before any later kill can make a recovery read it.
 void lookForStaleUndo(QZ_dbm_db* db) {
-    if (db->undo_looked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
+    if (db->stale_records_checked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
         return;
-    db->undo_looked = 1;
+    db->stale_records_checked = 1;
     if (!gdbm_needs_recovery(db->dbf) && !qzdbm::writerHere(db)) qzdbm::dropStaleUndo(db, gdbm_fdesc(db->dbf));
 }
 
@@ -768,17 +768,17 @@ bool checkFile(QZ_dbm_db* db) {
 void stampWrite(QZ_dbm_db* db, bool known = false) {
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
-    if (known && db->known_size >= 0) {
+    if (known && db->length_unmarked >= 0) {
         st = db->checked_stat;
         st.st_ino = static_cast<ino_t>(db->seen_ino);
         st.st_nlink = static_cast<nlink_t>(db->seen_nlink);
-        st.st_size = static_cast<off_t>(db->known_size);
+        st.st_size = static_cast<off_t>(db->length_unmarked);
         st.st_mtim.tv_sec = static_cast<time_t>(db->seen_mtime_sec);
         st.st_mtim.tv_nsec = db->seen_mtime_nsec;
     } else if (fstat(fd, &st) < 0) {
         return;
     }
-    db->known_size = -1;
+    db->length_unmarked = -1;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     long long prev = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
@@ -912,7 +912,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
     db->first_get = 1;
     db->lock_on_access = 1;
     db->lock_type = F_UNLCK;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     db->decode = decode;
     db->encode = encode;
     db->dir_path = joinPath(dir, name, ".dir");
