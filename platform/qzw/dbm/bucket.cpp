@@ -36,16 +36,7 @@
 #include "qzsafefile.h"
 
 // The handle's bucket image file, as found or made in the store's directory.
-struct QZ_dbm_bucket {
-    int dir = -1;
-    int fd = -1;
-    struct stat st {};
-    std::string name;
-    // Inside a batch: the name looked at under its lock, and the mapping.
-    bool nameCheckedThisBatch = false;
-    unsigned char* map = nullptr;
-    size_t mapLength = 0;
-};
+struct QZ_dbm_bucket : qzdbm::RecordFile {};
 
 namespace qzdbm {
 
@@ -59,20 +50,7 @@ constexpr size_t kHead = 8 + 8 + 8 + 8 + 4 + 4;
 
 constexpr char kWhat[] = "the image of a bucket a batch writes";
 
-void unmap(QZ_dbm_bucket* b) {
-    if (b->map) munmap(b->map, b->mapLength);
-    b->map = nullptr;
-    b->mapLength = 0;
-    b->nameCheckedThisBatch = false;
-}
-
-void forget(QZ_dbm_bucket* b) {
-    unmap(b);
-    if (b->fd >= 0) close(b->fd);
-    b->fd = -1;
-}
-
-QZ_dbm_bucket* bucketOf(QZ_dbm_db* db) {
+QZ_dbm_bucket* imageFileOf(QZ_dbm_db* db) {
     if (!db->bucket) {
         if (strncmp(db->pag_path, "/proc/self/fd/", 14) == 0) return nullptr;
         db->bucket = new (std::nothrow) QZ_dbm_bucket;
@@ -83,36 +61,6 @@ QZ_dbm_bucket* bucketOf(QZ_dbm_db* db) {
         at.fd = -1;  // the handle's now
     }
     return db->bucket->dir >= 0 ? db->bucket : nullptr;
-}
-
-// Whether the handle's file is still the one at the name, fit for the store.
-bool current(const QZ_dbm_bucket* b, const struct stat& store) {
-    struct stat named;
-    return b->fd >= 0 && fstatat(b->dir, b->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == b->st.st_dev && named.st_ino == b->st.st_ino && likeStore(named, store);
-}
-
-// The file mapped for a record of `total` bytes, its blocks reserved.
-bool mapFor(QZ_dbm_bucket* b, size_t total) {
-    if (b->map && b->mapLength >= total) return true;
-    const bool checked = b->nameCheckedThisBatch;
-    unmap(b);
-    b->nameCheckedThisBatch = checked;
-    const long page = sysconf(_SC_PAGESIZE);
-    const size_t unit = page > 0 ? static_cast<size_t>(page) : 4096;
-    const size_t length = (total + unit - 1) / unit * unit;
-    int e;
-    while ((e = posix_fallocate(b->fd, 0, static_cast<off_t>(length))) == EINTR) {
-    }
-    if (e != 0) {
-        errno = e;
-        return false;
-    }
-    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, b->fd, 0);
-    if (m == MAP_FAILED) return false;
-    b->map = static_cast<unsigned char*>(m);
-    b->mapLength = length;
-    return true;
 }
 
 bool parseBucketRecord(const unsigned char* r, size_t size, uint64_t ino, int64_t* end, int64_t* at,
@@ -129,26 +77,21 @@ bool parseBucketRecord(const unsigned char* r, size_t size, uint64_t ino, int64_
 }  // namespace
 
 int keepBucket(QZ_dbm_db* db, int pagFd, const struct stat& store, long long end, datum key) {
-    QZ_dbm_bucket* b = bucketOf(db);
+    QZ_dbm_bucket* b = imageFileOf(db);
     if (!b) return 0;
     Header h;
     int64_t at = 0;
     if (!bucketPlace(pagFd, store, key, &h, &at)) return 0;
-    if (!(b->nameCheckedThisBatch && b->fd >= 0) && !current(b, store)) {
-        forget(b);
-        b->fd = openOwnRecord(b->dir, b->name, store);
-        if (b->fd < 0 || fstat(b->fd, &b->st) != 0) {
-            const int e = errno;
-            forget(b);
-            noteNotKept(db->pag_path, store, kWhat, e);
-            return e == ENOSPC || e == EDQUOT ? -1 : 0;
-        }
+    if (!(b->nameCheckedThisBatch && b->fd >= 0) && !b->current(store) && !b->openOwn(store)) {
+        const int e = errno;
+        noteNotKept(db->pag_path, store, kWhat, e);
+        return e == ENOSPC || e == EDQUOT ? -1 : 0;
     }
     b->nameCheckedThisBatch = true;
     const uint32_t length = static_cast<uint32_t>(h.bucketSize);
-    if (!mapFor(b, kHead + length)) {
+    if (!b->mapFor(kHead + length)) {
         const int e = errno;
-        forget(b);
+        b->forget();
         noteNotKept(db->pag_path, store, kWhat, e);
         return e == ENOSPC || e == EDQUOT ? -1 : 0;
     }
@@ -181,28 +124,18 @@ void bucketUnlocked(QZ_dbm_db* db) {
     // The batch is over (its writer still holds the lock): its file goes
     // back to no length, as a store's records beside it are left.
     if (b->map && b->fd >= 0 && ftruncate(b->fd, 0) != 0) {
-        forget(b);
+        b->forget();
         return;
     }
-    unmap(b);
+    b->unmap();
 }
 
 void closeBucket(QZ_dbm_db* db) {
     if (!db->bucket) return;
-    forget(db->bucket);
+    db->bucket->forget();
     if (db->bucket->dir >= 0) close(db->bucket->dir);
     delete db->bucket;
     db->bucket = nullptr;
-}
-
-void dropStaleBucket(int dir, const std::string& name, const struct stat& store) {
-    const int fd = openRecordAt(dir, name, store);
-    if (fd < 0) return;
-    // Marked or not: no batch maps it now (a batch that ended let it go,
-    // one killed between its stores left it at its length).
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);
-    close(fd);
 }
 
 bool undoBucket(const char* pagPath, const struct stat& store, int copy, off_t size) {
@@ -234,14 +167,6 @@ bool undoBucket(const char* pagPath, const struct stat& store, int copy, off_t s
     bool named = false;
     for (size_t i = 0; i < dir.size() && !named; ++i) named = dir[i] == place;
     return named && QZpwriteFull(copy, r.data() + kHead, length, static_cast<off_t>(place));
-}
-
-void clearBucket(const char* pagPath, const struct stat& store) {
-    BesideStore at(pagPath, ".bucket");
-    const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (fd < 0) return;
-    if (likeStore(fd, store)) (void)!ftruncate(fd, 0);
-    close(fd);
 }
 
 }  // namespace qzdbm

@@ -759,7 +759,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
     close(dir);
     clearUndo(pagPath, file);
     clearSplit(pagPath, file);
-    clearBucket(pagPath, file);
+    emptyRecordBeside(pagPath, ".bucket", file);
     logRestored(pagPath, out);
     const gdbm_recovery& c = out.counts;
     const std::string torn = tornNote(out) + splitNote(out);

@@ -190,8 +190,11 @@ void recoverCut(const std::map<std::string, std::string>& files, const std::stri
     struct stat st {};
     ASSERT_TRUE(put(dir + "/cut.pag", pag));
     ASSERT_EQ(0, stat((dir + "/cut.pag").c_str(), &st));
-    for (const auto& f : files)
-        if (f.first != "cut.pag") ASSERT_TRUE(put(dir + "/" + f.first, ofInode(f.second, st.st_ino)));
+    for (const auto& f : files) {
+        if (f.first != "cut.pag") {
+            ASSERT_TRUE(put(dir + "/" + f.first, ofInode(f.second, st.st_ino)));
+        }
+    }
     logged.clear();
     QZ_dbm_db* db = openStore(dir);
     ASSERT_NE(nullptr, db);

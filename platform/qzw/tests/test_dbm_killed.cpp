@@ -440,6 +440,28 @@ QZ_dbm_db* openNamed(const std::string& dir, const char* name, int flags) {
     return _QZ_dbm_db_open(dir.c_str(), name, flags, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);
 }
 
+// A writer of the store `name` in dir that stores value under key and dies
+// of SIGKILL after `writes` of its writes: 1 when it was killed, 0 when its
+// store returned first, -1 otherwise.
+int storeKilledAfter(const std::string& dir, const char* name, const std::string& key, const std::string& value,
+                     int writes) {
+    fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer < 0) return -1;
+    if (writer == 0) {
+        QZ_dbm_db* w = openNamed(dir, name, O_RDWR);
+        if (!w) _exit(1);
+        dbmkill::writesToLive = writes;
+        const int rc = _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value));
+        dbmkill::writesToLive = 0;
+        _exit(rc == 0 ? 0 : 2);
+    }
+    int status = 0;
+    if (waitpid(writer, &status, 0) != writer) return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+}
+
 std::string splitKey(int i) { return "s" + std::to_string(i); }
 std::string splitValue(int i) { return std::string(40 + i % 23, static_cast<char>('a' + i % 26)); }
 
@@ -572,22 +594,9 @@ TEST(DbmKilled, AStoreThatSplitsABucketKilledAfterEachOfItsWritesLosesNothing) {
             if (row.attack == Row::kSecondNamePlanted) {
                 ASSERT_EQ(0, link(elsewhere.c_str(), (dir + "/killed.pag.split").c_str()));
             }
-            const pid_t writer = fork();
-            ASSERT_GE(writer, 0);
-            if (writer == 0) {
-                QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
-                if (!w) _exit(1);
-                const std::string key = splitKey(count), value = splitValue(count);
-                dbmkill::writesToLive = writes;
-                const int rc = _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()),
-                                                const_cast<std::string*>(&value));
-                dbmkill::writesToLive = 0;
-                _exit(rc == 0 ? 0 : 2);
-            }
-            int status = 0;
-            ASSERT_EQ(writer, waitpid(writer, &status, 0));
-            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+            const int died = storeKilledAfter(dir, "killed", splitKey(count), splitValue(count), writes);
+            ASSERT_GE(died, 0);
+            const bool killed = died == 1;
             const char* name = "killed";
             if (row.attack == Row::kMoved || row.attack == Row::kCopied) {
                 name = "other";
@@ -1406,20 +1415,9 @@ TEST(DbmKilled, AStoreAfterOneThatLeftTheFileShortOfItsBlocksIsMarkedToo) {
         const std::string dir = qztest::makeTempDir("dbmshort");
         ASSERT_TRUE(copyFile(master + "/short.pag", dir + "/short.pag"));
         ASSERT_TRUE(copyFile(master + "/short.dir", dir + "/short.dir"));
-        const pid_t writer = fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0) {
-            QZ_dbm_db* w = openNamed(dir, "short", O_RDWR);
-            if (!w) _exit(1);
-            dbmkill::writesToLive = writes;
-            const int rc = _QZ_dbm_db_store(w, "kept", 4, const_cast<std::string*>(&now));
-            dbmkill::writesToLive = 0;
-            _exit(rc == 0 ? 0 : 2);
-        }
-        int status = 0;
-        ASSERT_EQ(writer, waitpid(writer, &status, 0));
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        const int died = storeKilledAfter(dir, "short", "kept", now, writes);
+        ASSERT_GE(died, 0);
+        const bool killed = died == 1;
         // The next writer stores a record of the new value's size, which
         // takes the room gdbm's header lists as free.
         QZ_dbm_db* w = openNamed(dir, "short", O_RDWR);
