@@ -60,7 +60,12 @@ void applyMapping(QZ_dbm_db* db);
 // its header names. A file longer than gdbm's blocks is one gdbm says needs
 // recovery, and the recovery builds it afresh from what its directory
 // reaches: whenever a writer dies inside a mapped batch, the file it leaves
-// is recovered.
+// is recovered. That mends a torn header, not a torn bucket: gdbm copies a
+// store's bucket into the mapping too, and a bucket part new, part old
+// reads as records it does not hold (an element with one record's hash and
+// place and another's key size) or not at all (its free-space list): each
+// store and delete of a batch keeps the bucket beside the store first
+// (bucket.cpp), which the recovery puts back.
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
