@@ -233,6 +233,7 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
               << " losses logged, " << f.lossesSilent << " silent (" << f.recordsLost << " records); "
               << f.replacedAtKill << " replaced records lost (stores killed while they replaced a record), "
               << f.restored << " put back as they were; " << f.splitsUndone << " bucket splits undone, "
+              << f.bucketsUndone << " buckets of a batch put back, "
               << f.damagedKept << " damaged copies kept, " << f.saidUnfounded << " losses said where none was; "
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
