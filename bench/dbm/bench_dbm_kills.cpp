@@ -71,10 +71,10 @@ bool run(const char* what, dbmkill::Keys keys, int kills, unsigned seed, bool at
                 f.tornHeaders, seconds);
     std::printf("%s: files no handle opens %d; losses logged %d; losses silent %d; records lost %d; replaced records "
                 "lost (stores killed while they replaced a record) %d; replaced records put back as they were %d; "
-                "bucket splits undone %d; damaged copies kept %d; losses said where none was %d; records held at "
-                "the end %d\n",
+                "bucket splits undone %d; buckets of a batch put back %d; damaged copies kept %d; losses said where "
+                "none was %d; records held at the end %d\n",
                 what, f.unopenable, f.lossesLogged, f.lossesSilent, f.recordsLost, f.replacedAtKill, f.restored,
-                f.splitsUndone, f.damagedKept, f.saidUnfounded, loop.recordsHeld());
+                f.splitsUndone, f.bucketsUndone, f.damagedKept, f.saidUnfounded, loop.recordsHeld());
     for (const std::string& s : f.silent) std::printf("%s: silent loss: %s\n", what, s.c_str());
     for (const std::string& s : f.atKill) std::printf("%s: the record stored at the kill read as: %s\n", what, s.c_str());
     for (const std::string& s : f.unfounded) std::printf("%s: said where none was lost: %s\n", what, s.c_str());

@@ -76,7 +76,8 @@ void gdbmStore(const std::string& dir, const Records& r, qzbench::Figure& f) {
 // The layer's stores into a fresh store, one lock each or all under one
 // lock through the mapping; then every record read back.
 void layerStore(const std::string& dir, const Records& r, bool batch, qzbench::Figure& f) {
-    for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split"}) unlink((dir + "/layer" + ending).c_str());
+    for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split", ".pag.bucket"})
+        unlink((dir + "/layer" + ending).c_str());
     const auto start = std::chrono::steady_clock::now();
     QZ_dbm_db* db =
         _QZ_dbm_db_open(dir.c_str(), "layer", O_RDWR | O_CREAT, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);

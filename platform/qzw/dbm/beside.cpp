@@ -4,6 +4,7 @@
 // directory's descriptor alone.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,74 @@ int openOwnRecord(int dir, const std::string& name, const struct stat& store) {
         return -1;
     }
     return -1;
+}
+
+void emptyRecordAt(int dir, const std::string& name, const struct stat& store) {
+    const int fd = openRecordAt(dir, name, store);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);
+    close(fd);
+}
+
+void emptyRecordBeside(const char* pagPath, const char* suffix, const struct stat& store) {
+    BesideStore at(pagPath, suffix);
+    const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) return;
+    if (likeStore(fd, store)) (void)!ftruncate(fd, 0);
+    close(fd);
+}
+
+void RecordFile::unmap() {
+    if (map) munmap(map, mapLength);
+    map = nullptr;
+    mapLength = 0;
+    nameCheckedThisBatch = false;
+}
+
+void RecordFile::forget() {
+    unmap();
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+bool RecordFile::current(const struct stat& store) const {
+    struct stat named;
+    return fd >= 0 && fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
+           named.st_ino == st.st_ino && likeStore(named, store);
+}
+
+bool RecordFile::openOwn(const struct stat& store) {
+    forget();
+    const int made = openOwnRecord(dir, name, store);
+    if (made < 0 || fstat(made, &st) != 0) {
+        if (made >= 0) close(made);
+        return false;
+    }
+    fd = made;
+    return true;
+}
+
+bool RecordFile::mapFor(size_t total) {
+    if (map && mapLength >= total) return true;
+    const bool checked = nameCheckedThisBatch;
+    unmap();
+    nameCheckedThisBatch = checked;
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t unit = page > 0 ? static_cast<size_t>(page) : 4096;
+    const size_t length = (total + unit - 1) / unit * unit;
+    int e;
+    while ((e = posix_fallocate(fd, 0, static_cast<off_t>(length))) == EINTR) {
+    }
+    if (e != 0) {
+        errno = e;
+        return false;
+    }
+    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) return false;
+    map = static_cast<unsigned char*>(m);
+    mapLength = length;
+    return true;
 }
 
 void noteNotKept(const char* pagPath, const struct stat& store, const char* what, int err) {

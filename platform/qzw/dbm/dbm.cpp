@@ -60,7 +60,12 @@ void applyMapping(QZ_dbm_db* db);
 // its header names. A file longer than gdbm's blocks is one gdbm says needs
 // recovery, and the recovery builds it afresh from what its directory
 // reaches: whenever a writer dies inside a mapped batch, the file it leaves
-// is recovered.
+// is recovered. That mends a torn header, not a torn bucket: gdbm copies a
+// store's bucket into the mapping too, and a bucket part new, part old
+// reads as records it does not hold (an element with one record's hash and
+// place and another's key size) or not at all (its free-space list): each
+// store and delete of a batch keeps the bucket beside the store first
+// (bucket.cpp), which the recovery puts back.
 constexpr long long kRoomLeast = 1LL << 20;
 constexpr long long kRoomStep = 64LL << 10;
 
@@ -245,7 +250,7 @@ bool headerOf(int fd, const struct stat& st, off_t length, qzdbm::Header* h) {
 long long guardWrite(QZ_dbm_db* db, long long bytes, datum key, long long* end = nullptr,
                      struct stat* file = nullptr, bool* cramped = nullptr) {
     db->end_marked = 0;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     const bool checked = db->checked;
     db->checked = 0;
     if ((db->mapped && !db->unmapped) || !db->dbf || !writable(db)) return 0;
@@ -316,7 +321,7 @@ void unguardWrite(QZ_dbm_db* db, long long longer, bool stored, bool stamped, co
             ftruncate(fd, static_cast<off_t>(h.next)) != 0)
             return;
         if (h.next > static_cast<long long>(file.st_size) && ftruncate(fd, static_cast<off_t>(h.next)) != 0) return;
-        db->known_size = h.next > static_cast<long long>(file.st_size) ? h.next : file.st_size;
+        db->length_unmarked = h.next > static_cast<long long>(file.st_size) ? h.next : file.st_size;
         struct stat st;
         if (!stamped && fstat(fd, &st) == 0) noteSeen(db, st);
         return;
@@ -357,6 +362,10 @@ int writeFailed(QZ_dbm_db* db, const char* what, bool undone) {
     return -1;
 }
 
+// Whether gdbm writes through its mapping into the room made ahead of it
+// (see makeRoom): a mapped batch under the exclusive lock.
+bool inMappedBatch(const QZ_dbm_db* db) { return db->mapped && !db->unmapped && db->room_to > db->room_from; }
+
 // One store through gdbm: the file marked as written (its room, or a guard
 // past gdbm's blocks) while gdbm writes, and a record it replaces kept
 // beside it from before gdbm begins until gdbm returned (see undo.cpp), as
@@ -378,14 +387,17 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
     // which alone reads the undo record, and only one of the state the
     // record names; the record is emptied before the mark goes.
     bool undo = false;
-    int split = -1;
-    if (end > 0 && (guard > 0 || (db->mapped && db->room_to > db->room_from))) {
+    int split = -1, image = 0;
+    if (end > 0 && (guard > 0 || inMappedBatch(db))) {
         datum old = gdbm_fetch(db->dbf, k);
         errno = 0;
         if (old.dptr) undo = qzdbm::writeUndo(db, file, end, k, old, v);
         else split = qzdbm::keepSplit(db->pag_path, gdbm_fdesc(db->dbf), file, k);
         free(old.dptr);
-        if ((old.dptr && !undo && noRoom(errno)) || split == -2) {
+        const bool roomless = (old.dptr && !undo && noRoom(errno)) || split == -2;
+        // A split's image holds the bucket already; gdbm writes it nowhere.
+        if (!roomless && guard == 0 && split < 0) image = qzdbm::keepBucket(db, gdbm_fdesc(db->dbf), file, end, k);
+        if (roomless || image < 0) {
             const int e = errno;
             unguardWrite(db, guard, true, false, file);
             errno = e;
@@ -412,6 +424,7 @@ int storeRecord(QZ_dbm_db* db, datum k, datum v) {
                                                    : db->unrecovered;
     const bool undone = rc != 0 && guard > 0 && rollBack(db, before);
     qzdbm::splitDone(split);
+    if (image > 0) qzdbm::bucketDone(db);
     // A store that failed and was not undone leaves the file marked for the
     // recovery, which puts the value before back from its record.
     if (undo && (rc == 0 || undone)) qzdbm::undoDone(db);
@@ -435,7 +448,7 @@ void giveBackRoom(QZ_dbm_db* db) {
     long long from = db->room_from;
     db->room_from = db->room_to = 0;
     db->room_tick = 0;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     db->room_known = 0;
     db->unmapped = 0;
     if (!reserved || !db->dbf || !writable(db)) return;
@@ -572,9 +585,9 @@ bool openPag(QZ_dbm_db* db, int openFlags, Refused refused) {
     db->dbf = nullptr;
     db->on_copy = 0;
     db->refused = 0;
-    db->undo_looked = 0;
+    db->stale_records_checked = 0;
     db->checked = 0;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     db->unrecovered = 0;
     qzdbm::undoUnlocked(db);
     // Room made in the file closed is no longer this handle's to take back.
@@ -703,9 +716,9 @@ bool mendFile(QZ_dbm_db* db) {
 // there was left by a writer killed after its store returned, and the
 // record goes before any later kill can make a recovery read it.
 void lookForStaleUndo(QZ_dbm_db* db) {
-    if (db->undo_looked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
+    if (db->stale_records_checked || !db->dbf || db->on_copy || !writable(db) || db->lock_type != F_WRLCK || !heldLock(db))
         return;
-    db->undo_looked = 1;
+    db->stale_records_checked = 1;
     if (!gdbm_needs_recovery(db->dbf) && !qzdbm::writerHere(db)) qzdbm::dropStaleUndo(db, gdbm_fdesc(db->dbf));
 }
 
@@ -760,17 +773,17 @@ bool checkFile(QZ_dbm_db* db) {
 void stampWrite(QZ_dbm_db* db, bool known = false) {
     int fd = gdbm_fdesc(db->dbf);
     struct stat st;
-    if (known && db->known_size >= 0) {
+    if (known && db->length_unmarked >= 0) {
         st = db->checked_stat;
         st.st_ino = static_cast<ino_t>(db->seen_ino);
         st.st_nlink = static_cast<nlink_t>(db->seen_nlink);
-        st.st_size = static_cast<off_t>(db->known_size);
+        st.st_size = static_cast<off_t>(db->length_unmarked);
         st.st_mtim.tv_sec = static_cast<time_t>(db->seen_mtime_sec);
         st.st_mtim.tv_nsec = db->seen_mtime_nsec;
     } else if (fstat(fd, &st) < 0) {
         return;
     }
-    db->known_size = -1;
+    db->length_unmarked = -1;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     long long prev = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
@@ -904,7 +917,7 @@ QZ_dbm_db* _QZ_dbm_db_open(const char* dir, const char* name, int flags, int mod
     db->first_get = 1;
     db->lock_on_access = 1;
     db->lock_type = F_UNLCK;
-    db->known_size = -1;
+    db->length_unmarked = -1;
     db->decode = decode;
     db->encode = encode;
     db->dir_path = joinPath(dir, name, ".dir");
@@ -950,6 +963,7 @@ void _QZ_dbm_db_close(QZ_dbm_db* db) {
     }
     qzdbm::leaveHandle(db);
     qzdbm::closeUndo(db);
+    qzdbm::closeBucket(db);
     free(db->walk_key);
     free(db->dir_path);
     free(db->pag_path);
@@ -1011,18 +1025,24 @@ int _QZ_dbm_db_delete(QZ_dbm_db* db, const void* key, int keylength) {
     }
     struct stat file {};
     bool cramped = false;
-    const long long guard = makeRoom(db, 0) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file, &cramped) : -1;
-    if (guard < 0) {
+    long long end = -1;
+    const long long guard =
+        makeRoom(db, 0, &end, &file) ? guardWrite(db, 0, datum{nullptr, -1}, nullptr, &file, &cramped) : -1;
+    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
+    // gdbm moves the elements after the one deleted along its probe chain:
+    // the bucket, as a store's, is kept inside a mapped batch.
+    const int image = guard == 0 && end > 0 && inMappedBatch(db) ? qzdbm::keepBucket(db, gdbm_fdesc(db->dbf), file, end, k) : 0;
+    if (guard < 0 || image < 0) {
         db->io_error = 1;
         return writeFailed(db, "delete", true);
     }
-    datum k{static_cast<char*>(const_cast<void*>(key)), keylength};
     static thread_local qzdbm::InPlace before;
     before.parts.clear();
     if (guard > 0 && cramped) qzdbm::keepInPlace(gdbm_fdesc(db->dbf), file, k, false, &before);
     errno = 0;
     gdbm_clear_error(db->dbf);
     const int deleted = gdbm_delete(db->dbf, k) == 0 && gdbm_last_errno(db->dbf) == GDBM_NO_ERROR ? 0 : -1;
+    if (image > 0) qzdbm::bucketDone(db);
     const int e = gdbm_last_syserr(db->dbf) != 0 ? gdbm_last_syserr(db->dbf) : errno != 0 ? errno : db->unrecovered;
     const bool absent = deleted != 0 && gdbm_last_errno(db->dbf) == GDBM_ITEM_NOT_FOUND;
     const bool undone = deleted != 0 && !absent && guard > 0 && rollBack(db, before);

@@ -143,6 +143,39 @@ int openRecordAt(int dir, const std::string& name, const struct stat& store);
 // it. -1 where none can be had.
 int openOwnRecord(int dir, const std::string& name, const struct stat& store);
 
+// The record at name in the store's directory open at dir, when it may be
+// the store's (of state `store`): emptied.
+void emptyRecordAt(int dir, const std::string& name, const struct stat& store);
+// The record of the suffix beside the store at pagPath (of state `store`),
+// where it is the store's: emptied (once a recovery replaced the file).
+void emptyRecordBeside(const char* pagPath, const char* suffix, const struct stat& store);
+
+// A record file a handle keeps beside its store (the undo record's, the
+// bucket image's): found or made in the store's directory, kept open with
+// the handle and, inside a batch, mapped shared, its name looked at once a
+// batch. The mapping goes with the lock (see undoUnlocked).
+struct RecordFile {
+    int dir = -1;        // the store's directory
+    int fd = -1;         // the file, the store owner's, as found or made
+    struct stat st {};   // the file as opened
+    std::string name;    // its name in the directory
+    bool nameCheckedThisBatch = false;
+    unsigned char* map = nullptr;
+    size_t mapLength = 0;
+    // The mapping let go, the name to be looked at again.
+    void unmap();
+    // The file closed too.
+    void forget();
+    // Whether the file is still the one at the name, fit for the store.
+    bool current(const struct stat& store) const;
+    // The writer's own file at the name (openOwnRecord), in place of this.
+    bool openOwn(const struct stat& store);
+    // The file mapped for a record of `total` bytes, its blocks reserved
+    // first (a disk with no room would end the writer with SIGBUS): false,
+    // with errno, where that cannot be had.
+    bool mapFor(size_t total);
+};
+
 // ---- the undo record of a store that replaces a record ------------------------
 
 // What a writer left beside the store before a replace (see undo.cpp).
@@ -164,8 +197,8 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
 void undoDone(QZ_dbm_db* db);
 // Under the exclusive lock, no writer of this process inside a store, the
 // store open at pagFd not in need of recovery: a record a writer left
-// beside it (killed after its store returned) emptied, the undo record and
-// the split image (dropStaleSplit) both.
+// beside it (killed after its store returned) emptied: the undo record, the
+// split image (dropStaleSplit) and the bucket image (emptyRecordAt).
 void dropStaleUndo(QZ_dbm_db* db, int pagFd);
 // As the exclusive lock of a batch goes, or the handle opens its store
 // again: the undo file's mapping let go, its name looked at again.
@@ -210,6 +243,27 @@ int32_t keyHash(datum key);
 // The place of the bucket gdbm keeps key in, by the directory of that file
 // (its header in *h); false when none reads.
 bool bucketPlace(int fd, const struct stat& st, datum key, Header* h, int64_t* at);
+
+// ---- the image of the bucket a batch store writes -------------------------------
+
+// Inside a mapped batch, before gdbm writes the bucket of key in the store
+// open at pagFd (of state `store`, under the exclusive lock; gdbm's blocks
+// ending at `end`): that bucket as it is, in the handle's file beside the
+// store (see bucket.cpp). 1 when kept, 0 when not (the store goes on as it
+// would without), -1 with errno where the disk has no room for it.
+int keepBucket(QZ_dbm_db* db, int pagFd, const struct stat& store, long long end, datum key);
+// After gdbm returned: the image is no longer wanted.
+void bucketDone(QZ_dbm_db* db);
+// As the exclusive lock of a batch goes, or the handle opens its store
+// again: the mapping of the image's file let go, its name looked at again.
+void bucketUnlocked(QZ_dbm_db* db);
+// As the handle closes.
+void closeBucket(QZ_dbm_db* db);
+// On a copy (open at copy, of `size` bytes) of the store whose state is
+// `store`: the bucket's image put back where the copy's blocks end where
+// they ended before its store and its directory names the bucket. True
+// when put back.
+bool undoBucket(const char* pagPath, const struct stat& store, int copy, off_t size);
 
 // ---- what a store writes over in place ----------------------------------------
 

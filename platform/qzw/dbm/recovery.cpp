@@ -90,14 +90,14 @@ bool parseHeader(const unsigned char* b, Header* h) {
     return (magic == kGdbmMagic64 || magic == kGdbmNumsyncMagic64) && h->block > 0 && h->next > 0;
 }
 
+// A write that takes fewer bytes than it was given leaves errno as it was:
+// the rest is written, and a failure has an errno of its own.
 bool markEnd(int fd, int64_t next) {
     const int64_t mark = next - 1;
-    return pwrite(fd, &mark, sizeof mark, kNextBlockAt) == static_cast<ssize_t>(sizeof mark);
+    return QZpwriteFull(fd, &mark, sizeof mark, kNextBlockAt);
 }
 
-bool unmarkEnd(int fd, int64_t next) {
-    return pwrite(fd, &next, sizeof next, kNextBlockAt) == static_cast<ssize_t>(sizeof next);
-}
+bool unmarkEnd(int fd, int64_t next) { return QZpwriteFull(fd, &next, sizeof next, kNextBlockAt); }
 
 bool unmarkCopy(int fd) {
     Header h;
@@ -342,11 +342,92 @@ struct Outcome {
     bool undone = false;
     bool splitUndone = false;  // a split the store cut short was making, undone on the copy
     bool roomless = false;     // the failure was one of a disk without room
+    bool bucketUndone = false; // a bucket a batch store or delete was writing, put back as it was
     // Every bucket and record the directory reaches read, by the header as
-    // it stands or past its end: nothing the last complete store left is
-    // missing.
+    // it stands or past its end, each element as its key, each key back:
+    // nothing the last complete store left is missing.
     bool whole = false;
+    size_t misread = 0;        // elements that do not read as their key (a bucket torn), left out
+    size_t keys = 0;           // the distinct keys the elements read name
+    bool checked = false;      // the elements were checked (the structure read)
+    size_t recovered = 0;      // the keys the recovered file holds
 };
+
+// The keys gdbm's file holds; -1 where it cannot count them.
+long long keysIn(GDBM_FILE f) {
+    gdbm_count_t n = 0;
+    return gdbm_count(f, &n) == 0 ? static_cast<long long>(n) : -1;
+}
+
+// Whether a recovery read all the directory reaches: every bucket and
+// element gdbm read, none torn, and as many keys back as the elements name.
+bool readWhole(GDBM_FILE f, const Outcome& o) {
+    return o.counts.failed_keys == 0 && o.counts.failed_buckets == 0 && o.misread == 0 &&
+           (!o.checked || keysIn(f) == static_cast<long long>(o.keys));
+}
+
+// gdbm's bucket: its free-space list (a count and six entries of 16 bytes),
+// its bits and count, then its elements of 24 bytes: the key's hash, its
+// first bytes, the place of its key and value, their sizes.
+constexpr size_t kBucketElementsAt = 112;
+constexpr size_t kKeyStart = 4;
+
+// Every element of every bucket the directory of the copy (of `size` bytes)
+// reaches checked before gdbm's recovery reads it: one whose key (at its
+// place, of its size) does not hash to its hash or does not begin with its
+// first bytes is one a killed writer's copy of the bucket tore (a new hash
+// and place beside an older key size, say), which gdbm would take for a
+// record of another key, and drop the real one as a duplicate: it is left
+// out (its hash made empty) and counted. The distinct keys the others name
+// are counted, for the recovered file to hold as many. False where the
+// structure does not read (gdbm's recovery says what it makes of it).
+bool checkElements(int copy, off_t size, Outcome& out) {
+    Header h;
+    if (!readHeader(copy, &h) || !structureReads(h, size) || keyHash(datum{const_cast<char*>(""), 0}) == -1)
+        return false;
+    std::vector<int64_t> dir(static_cast<size_t>(h.dirSize) / 8);
+    if (pread(copy, dir.data(), dir.size() * 8, static_cast<off_t>(h.dir)) != static_cast<ssize_t>(dir.size() * 8))
+        return false;
+    std::sort(dir.begin(), dir.end());
+    dir.erase(std::unique(dir.begin(), dir.end()), dir.end());
+    std::vector<unsigned char> bucket(static_cast<size_t>(h.bucketSize));
+    std::vector<std::string> keys;
+    std::string key;
+    for (int64_t at : dir) {
+        if (at < h.block || at > static_cast<int64_t>(size) - h.bucketSize ||
+            pread(copy, bucket.data(), bucket.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bucket.size()))
+            continue;  // gdbm's recovery counts it
+        for (int32_t i = 0; i < h.bucketElems; ++i) {
+            const unsigned char* e = &bucket[kBucketElementsAt + static_cast<size_t>(i) * kBucketElement];
+            int32_t hash, keySize;
+            int64_t place;
+            memcpy(&hash, e, 4);
+            memcpy(&place, e + 8, 8);
+            memcpy(&keySize, e + 16, 4);
+            if (hash == -1) continue;
+            bool reads = keySize >= 0 && place >= h.block && place <= static_cast<int64_t>(size) &&
+                         keySize <= static_cast<int64_t>(size) - place;
+            if (reads) {
+                key.resize(static_cast<size_t>(keySize));
+                reads = pread(copy, &key[0], key.size(), static_cast<off_t>(place)) == static_cast<ssize_t>(key.size()) &&
+                        keyHash(datum{&key[0], keySize}) == hash &&
+                        memcmp(e + 4, key.data(), std::min<size_t>(kKeyStart, key.size())) == 0;
+            }
+            if (reads) {
+                keys.push_back(key);
+                continue;
+            }
+            ++out.misread;
+            const int32_t none = -1;
+            if (!QZpwriteFull(copy, &none, sizeof none,
+                              static_cast<off_t>(at) + static_cast<off_t>(kBucketElementsAt) + i * kBucketElement))
+                return false;
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    out.keys = static_cast<size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+    return true;
+}
 
 // A store cut short wrote its data (and maybe its bucket, a split's new
 // buckets and directory) past the end its header names, and not yet the
@@ -384,12 +465,14 @@ GDBM_FILE recoverOnce(const WorkDir& work, const char* name, const char* pagPath
     // Before anything reads its structure: the bucket and directory a split
     // the store cut short overwrote, as they were (split.cpp).
     if (undoSplit(pagPath, file, copy, size)) out.splitUndone = true;
+    else if (undoBucket(pagPath, file, copy, size)) out.bucketUndone = true;
     if (!unmarkCopy(copy) || (wide && !coverTheWholeFile(copy, size)) || lseek(copy, 0, SEEK_SET) != 0) {
         out.roomless = errno == ENOSPC || errno == EDQUOT;
         out.why = std::string("no copy to recover: ") + strerror(errno);
         if (copy >= 0) close(copy);
         return nullptr;
     }
+    out.checked = checkElements(copy, size, out);
     // A writer killed while it copied gdbm's header into a mapping leaves a
     // header part new, part old, whose free-space list gdbm may refuse (a
     // count of one, entries of the other). The recovery needs no free-space
@@ -442,14 +525,14 @@ int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct s
     const off_t size = file.st_size;
     GDBM_FILE f = recoverOnce(work, "db", pagPath, file, fd, size, false, out);
     if (!f) return -1;
-    out.whole = out.counts.failed_keys == 0 && out.counts.failed_buckets == 0;
+    out.whole = readWhole(f, out);
     if (!out.whole) {
         Outcome past;
         if (GDBM_FILE more = recoverOnce(work, "past", pagPath, file, fd, size, true, past)) {
             // The same directory read past the header's end (a store's data
             // and bucket written, its header not yet): where that reads every
             // bucket and record, all the directory reaches came back.
-            out.whole = past.counts.failed_keys == 0 && past.counts.failed_buckets == 0;
+            out.whole = readWhole(more, past);
             for (datum k = gdbm_firstkey(more); k.dptr;) {
                 if (!gdbm_exists(f, k)) {
                     datum d = gdbm_fetch(more, k);
@@ -470,6 +553,8 @@ int recoverCopy(const WorkDir& work, const char* pagPath, int fd, const struct s
         out.undone = true;
         out.restored = printable(undo.key);
     }
+    const long long held = keysIn(f);
+    out.recovered = held > 0 ? static_cast<size_t>(held) : 0;
     int recovered = gdbm_sync(f) == 0 ? fcntl(gdbm_fdesc(f), F_DUPFD_CLOEXEC, 0) : -1;
     if (recovered < 0) {
         out.roomless = errno == ENOSPC || errno == EDQUOT;
@@ -490,7 +575,9 @@ void logRestored(const char* pagPath, const Outcome& out) {
 
 // What the log says of a bucket split undone.
 std::string splitNote(const Outcome& out) {
-    return out.splitUndone ? " (inside a bucket split, which is undone)" : std::string();
+    return out.splitUndone    ? " (inside a bucket split, which is undone)"
+           : out.bucketUndone ? " (inside a bucket's write of a batch, which is undone)"
+                              : std::string();
 }
 
 // What the log says of a header gdbm refused.
@@ -672,6 +759,7 @@ bool recoverInPlace(const char* pagPath, int fd) {
     close(dir);
     clearUndo(pagPath, file);
     clearSplit(pagPath, file);
+    emptyRecordBeside(pagPath, ".bucket", file);
     logRestored(pagPath, out);
     const gdbm_recovery& c = out.counts;
     const std::string torn = tornNote(out) + splitNote(out);
@@ -679,15 +767,16 @@ bool recoverInPlace(const char* pagPath, int fd) {
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s was left in need of recovery by a writer that died while writing it%s; recovered: %zu "
                "records, none lost",
-               pagPath, torn.c_str(), c.recovered_keys + out.beyond);
+               pagPath, torn.c_str(), out.recovered);
     } else {
         // Records may be lost: the damaged file stays for whoever looks.
         QZuLog(QZTL_ERROR, "", 0, 0,
                "database %s was left in need of recovery by a writer that died while writing it%s; recovered: %zu "
                "records (%zu of them from past the end its header names); %zu records and %zu buckets unread by "
-               "gdbm's recovery: records may be lost; the damaged file is kept as %s",
-               pagPath, torn.c_str(), c.recovered_keys + out.beyond, out.beyond, c.failed_keys, c.failed_buckets,
-               kept.c_str());
+               "gdbm's recovery, %zu elements torn (not read as their keys), %zu keys named: records may be lost; "
+               "the damaged file is kept as %s",
+               pagPath, torn.c_str(), out.recovered, out.beyond, c.failed_keys, c.failed_buckets, out.misread,
+               out.keys, kept.c_str());
     }
     return true;
 }
@@ -755,9 +844,10 @@ GDBM_FILE recoveredCopy(const char* pagPath, int fd) {
     if (f)
         QZuLog(QZTL_WARNING, "", 0, 0,
                "database %s needs recovery%s, which a writer makes; read meanwhile from a private recovered copy: %zu "
-               "records (%zu of them from past the end its header names), %zu records and %zu buckets unread",
-               pagPath, (tornNote(out) + splitNote(out)).c_str(), out.counts.recovered_keys + out.beyond, out.beyond,
-               out.counts.failed_keys, out.counts.failed_buckets);
+               "records (%zu of them from past the end its header names), %zu records and %zu buckets unread, "
+               "%zu elements torn",
+               pagPath, (tornNote(out) + splitNote(out)).c_str(), out.recovered, out.beyond,
+               out.counts.failed_keys, out.counts.failed_buckets, out.misread);
     return f;
 }
 

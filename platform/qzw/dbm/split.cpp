@@ -280,20 +280,8 @@ bool undoSplit(const char* pagPath, const struct stat& store, int copy, off_t si
            QZpwriteFull(copy, dir, r.dirLen, static_cast<off_t>(r.dirAt));
 }
 
-void dropStaleSplit(int dir, const std::string& name, const struct stat& store) {
-    const int fd = openRecordAt(dir, name, store);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) (void)!ftruncate(fd, 0);
-    close(fd);
-}
+void dropStaleSplit(int dir, const std::string& name, const struct stat& store) { emptyRecordAt(dir, name, store); }
 
-void clearSplit(const char* pagPath, const struct stat& store) {
-    BesideStore at(pagPath, ".split");
-    const int fd = at.fd >= 0 ? openat(at.fd, at.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (fd < 0) return;
-    if (likeStore(fd, store)) (void)!ftruncate(fd, 0);
-    close(fd);
-}
+void clearSplit(const char* pagPath, const struct stat& store) { emptyRecordBeside(pagPath, ".split", store); }
 
 }  // namespace qzdbm

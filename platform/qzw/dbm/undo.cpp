@@ -52,19 +52,10 @@
 #include "qzsafefile.h"
 
 // The handle's undo file and the directory it is found in.
-struct QZ_dbm_undo {
-    int dir = -1;       // the store's directory
-    int fd = -1;        // the undo file, the store owner's, as found or made
-    struct stat st {};  // the undo file as opened
-    std::string name;   // its name in the directory
+struct QZ_dbm_undo : qzdbm::RecordFile {
     std::string stem;   // the store's own name there, which the split image's begins with
     bool armed = false; // a record written and not yet emptied
     int dirError = 0;   // why the directory did not open, where it did not
-    // Inside a batch: the name looked at under its lock, and the file's
-    // mapping (null: none).
-    bool looked = false;
-    unsigned char* map = nullptr;
-    size_t mapLength = 0;
 };
 
 namespace qzdbm {
@@ -102,64 +93,13 @@ QZ_dbm_undo* undoOf(QZ_dbm_db* db) {
     return db->undo->dir >= 0 ? db->undo : nullptr;
 }
 
-void unmap(QZ_dbm_undo* u) {
-    if (u->map) munmap(u->map, u->mapLength);
-    u->map = nullptr;
-    u->mapLength = 0;
-    u->looked = false;
-}
-
 void forget(QZ_dbm_undo* u) {
-    unmap(u);
-    if (u->fd >= 0) close(u->fd);
-    u->fd = -1;
+    u->forget();
     u->armed = false;
 }
 
 // Inside a batch: the exclusive lock held across the stores of a mapped store.
 bool inBatch(const QZ_dbm_db* db) { return db->mapped && db->lock_type == F_WRLCK && db->lock_depth > 0; }
-
-// The file mapped for a record of `total` bytes, its blocks reserved: false
-// where that cannot be had (the record is then written with a call).
-bool mapFor(QZ_dbm_undo* u, size_t total) {
-    if (u->map && u->mapLength >= total) return true;
-    const bool looked = u->looked;
-    unmap(u);
-    u->looked = looked;
-    const long page = sysconf(_SC_PAGESIZE);
-    const size_t unit = page > 0 ? static_cast<size_t>(page) : 4096;
-    const size_t length = (total + unit - 1) / unit * unit;
-    int e;
-    while ((e = posix_fallocate(u->fd, 0, static_cast<off_t>(length))) == EINTR) {
-    }
-    if (e != 0) return false;
-    void* m = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, u->fd, 0);
-    if (m == MAP_FAILED) return false;
-    u->map = static_cast<unsigned char*>(m);
-    u->mapLength = length;
-    return true;
-}
-
-// Whether the handle's undo file is still the one at the name, fit for the
-// store as it now is.
-bool current(const QZ_dbm_undo* u, const struct stat& store) {
-    struct stat named;
-    return u->fd >= 0 && fstatat(u->dir, u->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == u->st.st_dev && named.st_ino == u->st.st_ino && likeStore(named, store);
-}
-
-// The writer's own undo file (openOwnRecord), through the directory's
-// descriptor.
-bool openOwn(QZ_dbm_undo* u, const struct stat& store) {
-    forget(u);
-    const int fd = openOwnRecord(u->dir, u->name, store);
-    if (fd < 0 || fstat(fd, &u->st) != 0) {
-        if (fd >= 0) close(fd);
-        return false;
-    }
-    u->fd = fd;
-    return true;
-}
 
 // The record but its closing sum, for a store of the state `store` whose
 // blocks ended at `end`, into b (room for the whole record).
@@ -192,13 +132,15 @@ bool writeUndo(QZ_dbm_db* db, const struct stat& store, long long end, datum key
         return false;
     }
     const bool batch = inBatch(db);
-    if (!(batch && u->looked && u->fd >= 0) && !current(u, store) && !openOwn(u, store)) {
+    const bool usable = (batch && u->nameCheckedThisBatch && u->fd >= 0) || u->current(store);
+    if (!usable) forget(u);
+    if (!usable && !u->openOwn(store)) {
         noteNotKept(db->pag_path, store, kWhat, errno);
         return false;
     }
-    u->looked = batch;
+    u->nameCheckedThisBatch = batch;
     const size_t total = kHead + static_cast<size_t>(key.dsize) + static_cast<size_t>(old.dsize) + 8;
-    if (batch && mapFor(u, total)) {
+    if (batch && u->mapFor(total)) {
         fillRecord(u->map, store, end, key, old, now);
         const uint64_t sum = recordSum(u->map, total - 8);
         memcpy(&u->map[total - 8], &sum, 8);
@@ -242,7 +184,10 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     struct stat store;
     if (!u || fstat(pagFd, &store) != 0) return;
     dropStaleSplit(u->dir, u->stem + ".split", store);
-    if (!current(u, store)) {
+    // The bucket image marked or not: no batch maps it now (one that ended
+    // let it go, one killed between its stores left it at its length).
+    emptyRecordAt(u->dir, u->stem + ".bucket", store);
+    if (!u->current(store)) {
         forget(u);
         const int fd = openRecordAt(u->dir, u->name, store);
         if (fd < 0) return;
@@ -251,13 +196,14 @@ void dropStaleUndo(QZ_dbm_db* db, int pagFd) {
     }
     char mark[sizeof kMark];
     if (pread(u->fd, mark, sizeof mark, 0) == static_cast<ssize_t>(sizeof mark) && memcmp(mark, kMark, sizeof mark) == 0) {
-        unmap(u);
+        u->unmap();
         if (ftruncate(u->fd, 0) != 0) forget(u);
     }
 }
 
 void undoUnlocked(QZ_dbm_db* db) {
-    if (db->undo) unmap(db->undo);
+    if (db->undo) db->undo->unmap();
+    bucketUnlocked(db);
 }
 
 void closeUndo(QZ_dbm_db* db) {

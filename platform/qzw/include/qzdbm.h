@@ -103,7 +103,11 @@ typedef struct QZ_dbm_db {
     // handle), and whether the handle looked for one a dead writer left
     // since it last opened the .pag file.
     struct QZ_dbm_undo* undo;
-    int undo_looked;
+    int stale_records_checked;
+    // The file beside it where a store or delete inside a mapped batch keeps
+    // the bucket gdbm is to write, as it was (the layer's own, mapped for the
+    // batch).
+    struct QZ_dbm_bucket* bucket;
     // The file system could not reserve the room of a mapped batch, which
     // goes on without the mapping; a failed write was logged, which is not
     // logged again until a write succeeds.
@@ -119,10 +123,10 @@ typedef struct QZ_dbm_db {
     struct stat checked_stat;
     int checked;
     // A store under way marked in gdbm's header (end_marked), and the file's
-    // length once the store took the mark away (known_size, -1: not known),
+    // length once the store took the mark away (length_unmarked, -1: not known),
     // for its stamp.
     int end_marked;
-    long long known_size;
+    long long length_unmarked;
     // The error (ENOSPC, EDQUOT) of a disk that had no room for the recovery
     // this writer's open of the file needed (0: none): a write gdbm then
     // refuses, the file not recovered, fails with it.

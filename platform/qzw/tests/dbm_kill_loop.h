@@ -67,6 +67,7 @@ struct Figures {
     int replacedAtKill = 0;
     int restored = 0;      // replaced records the recovery put back as they were before the store
     int splitsUndone = 0;  // kills inside a bucket split, which the recovery undid
+    int bucketsUndone = 0; // kills inside a batch's store or delete, whose bucket the recovery put back
     int damagedKept = 0;   // copies of a damaged file the recovery kept beside the store
     int saidUnfounded = 0; // kills after which the log said records may be lost, and none was
     std::vector<std::string> silent;  // what each silent loss was, for the failure's message
@@ -218,7 +219,7 @@ private:
 
     // A new store in place of the old one, its files and all beside them gone.
     void beginAnew() {
-        for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split"})
+        for (const char* ending : {".pag", ".dir", ".pag.undo", ".pag.split", ".pag.bucket"})
             unlink((dir_ + "/killed" + ending).c_str());
         model_.clear();
     }
@@ -320,14 +321,16 @@ private:
         if (byWriter.count("!") && byReader.count("!")) ++figures_.unopenable;
         bool said = false;
         bool putBack = false;  // by the reader's private copy and the writer's recovery both, maybe
-        bool splitUndone = false;
+        bool splitUndone = false, bucketUndone = false;
         for (const std::string& line : logged_) {
+            if (line.find("inside a bucket's write of a batch, which is undone") != std::string::npos) bucketUndone = true;
             if (line.find("the damaged file is kept as") != std::string::npos) said = true;
             if (line.find("is restored to its value before that store") != std::string::npos) putBack = true;
             if (line.find("inside a bucket split, which is undone") != std::string::npos) splitUndone = true;
         }
         if (putBack) ++figures_.restored;
         if (splitUndone) ++figures_.splitsUndone;
+        if (bucketUndone) ++figures_.bucketsUndone;
         countDamaged();
         std::set<std::string> lost = byWriter.count("!") ? byReader : byWriter;
         lost.erase("!");

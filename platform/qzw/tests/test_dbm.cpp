@@ -551,6 +551,33 @@ TEST_F(Dbm, AReaderFollowsItsMovedFilesButNotDeletedOnes) {
     }
 }
 
+// A store's file renamed over while the handle's file keeps a link of its
+// own elsewhere (a second name the handle's last write saw): the handle's
+// file still has a link, its length and time as the handle left them, but
+// one link fewer than the handle saw, and the handle reads the file now at
+// the store's name.
+TEST_F(Dbm, AHandleWhoseFileLostALinkReadsTheFileAtItsName) {
+    db_ = open();
+    ASSERT_NE(nullptr, db_);
+    ASSERT_EQ(0, store(db_, "a", "before", 1));
+    ASSERT_EQ(0, link((dir_ + "/test.pag").c_str(), (dir_ + "/kept.pag").c_str()));
+    // A batch's write, stamped as its lock goes, notes the file as it is.
+    const int state = _QZ_lock_dbm_db(db_, 0);
+    ASSERT_GE(state, 0);
+    _QZ_dbm_db_map(db_, 1);
+    ASSERT_EQ(0, store(db_, "b", "seen with two links", 2));
+    _QZ_dbm_db_map(db_, 0);
+    _QZ_unlock_dbm_db(db_, state);
+    QZ_dbm_db* other = _QZ_dbm_db_open(dir_.c_str(), "other", O_RDWR | O_CREAT, 0644, decodeRec, encodeRec);
+    ASSERT_NE(nullptr, other);
+    ASSERT_EQ(0, store(other, "a", "renamed over", 3));
+    _QZ_dbm_db_close(other);
+    ASSERT_EQ(0, rename((dir_ + "/other.pag").c_str(), (dir_ + "/test.pag").c_str()));
+    Rec* a = get(db_, "a");
+    EXPECT_EQ("renamed over", str(a ? a->name : nullptr));
+    freeRec(a);
+}
+
 TEST_F(Dbm, OpeningAMissingDatabaseWithoutCreateFails) {
     errno = 0;
     EXPECT_EQ(nullptr, open(O_RDONLY));
@@ -1242,7 +1269,7 @@ TEST_F(Dbm, AWriterKilledInsideItsStoresManyTimesLeavesEveryRecordStoredBeforeRe
         closedir(d);
     }
     // The layer's own records beside the store, emptied once used.
-    for (const char* record : {"bytes.pag.split", "bytes.pag.undo"}) {
+    for (const char* record : {"bytes.pag.split", "bytes.pag.undo", "bytes.pag.bucket"}) {
         struct stat st;
         if (stat((dir_ + "/" + record).c_str(), &st) == 0 && st.st_size == 0) names.erase(record);
     }

@@ -57,6 +57,11 @@ long long room = -1;  // what the nearly full disk still takes; -1 before its fi
 int failAt = 0;
 bool roomy = false;
 bool placeFull = false;
+// The partHeader-th write of eight bytes at the header's end field (the
+// layer's mark of a store, or its taking away) takes half of them, errno
+// left as an earlier call left it (ENOSPC); headerWrites counts them.
+int partHeader = 0;
+int headerWrites = 0;
 bool on = false;
 template <class F>
 F next(const char* name) {
@@ -116,6 +121,11 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
 }
 extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
     static auto real = hook::next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (hook::on && count == 8 && at == 32 && ++hook::headerWrites == hook::partHeader) {
+        const ssize_t rc = real(fd, bytes, 4, at);
+        errno = ENOSPC;
+        return rc;
+    }
     if (const int e = hook::refusal(fd, at + static_cast<off_t>(count))) return hook::refused<ssize_t>(e);
     const size_t take = hook::taken(fd, at, count);
     if (take == 0 && count > 0) return hook::refused<ssize_t>(ENOSPC);
@@ -431,6 +441,112 @@ TEST(DbmFull, AStoreThatFailsOnAFullDiskLosesNoRecordStoredBefore) {
     const char* given = getenv("QZ_DBMFULL_TRIALS");
     fillUnderWriters({4LL << 20, [](unsigned seed) { return static_cast<long long>(seed % 257) << 10; }, 400, false},
                      given ? atoi(given) : 40);
+}
+
+// A store's mark in gdbm's header, or its taking away, that a write takes
+// in part (a write may take fewer bytes than it was given and leave errno
+// as it was, here an ENOSPC of an earlier call): the rest is written, the
+// store returns, and the file is not left marked for a recovery. Rows: a
+// store of a new key, whose header gdbm writes (taking the mark away
+// itself), and a replace by a value of the same size, whose header the
+// layer puts back.
+TEST(DbmFull, AStoresMarkThatAWriteTakesInPartIsWrittenWhole) {
+    struct Row {
+        const char* what;
+        std::string key;
+        int cut;  // which of the store's header writes is taken in part
+    } rows[] = {{"the mark of a new key's store", "new", 1},
+                {"the mark of a replace", "k1", 1},
+                {"the mark of a replace taken away", "k1", 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string dir = qztest::makeTempDir("dbmpart");
+        QZ_dbm_db* db = openStore(dir, O_RDWR | O_CREAT);
+        ASSERT_NE(nullptr, db);
+        std::map<std::string, std::string> model;
+        for (int i = 0; i < 20; ++i) model["k" + std::to_string(i)] = std::string(120, static_cast<char>('a' + i));
+        for (const auto& kv : model) ASSERT_EQ(0, storeBytes(db, kv.first, kv.second));
+        const std::string value(120, 'z');
+        hook::partHeader = row.cut;
+        hook::headerWrites = 0;
+        hook::roomy = true;
+        hook::on = true;
+        errno = ENOSPC;
+        const int rc = storeBytes(db, row.key, value);
+        hook::on = false;
+        hook::roomy = false;
+        hook::partHeader = 0;
+        EXPECT_EQ(0, rc) << strerror(errno);
+        EXPECT_GE(hook::headerWrites, row.cut) << "no such write";
+        if (rc == 0) model[row.key] = value;
+        _QZ_dbm_db_close(db);
+        logged.clear();
+        EXPECT_EQ(std::set<std::string>{}, misread(dir, O_RDWR, model));
+        for (const std::string& line : logged) EXPECT_EQ(std::string::npos, line.find("need of recovery")) << line;
+    }
+}
+
+// A delete one of whose calls fails (EIO), at each of its calls in turn:
+// whether the layer put back what gdbm wrote or left the file for the
+// recovery, gdbm's own state of the file (its buckets, its flag that the
+// file needs recovery) is no longer the file's, and the same handle reads
+// and writes the file as it is: the record as before or deleted, a new
+// store returns, every other record reads as stored, under the lock the
+// delete was made under; a file put back is not recovered.
+TEST(DbmFull, AHandleWhoseDeleteFailedGoesOnWithTheFileAsItIs) {
+    int failures = 0;
+    for (int call = 1;; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call) + " fails");
+        ASSERT_LT(call, 100);
+        const std::string dir = qztest::makeTempDir("dbmdelfail");
+        QZ_dbm_db* w = openStore(dir, O_RDWR | O_CREAT);
+        ASSERT_NE(nullptr, w);
+        std::map<std::string, std::string> model;
+        for (int i = 0; i < 30; ++i) model["k" + std::to_string(i)] = std::string(300, static_cast<char>('a' + i % 26));
+        for (const auto& kv : model) ASSERT_EQ(0, storeBytes(w, kv.first, kv.second));
+        // One lock over the delete and what follows.
+        const int state = _QZ_lock_dbm_db(w, 0);
+        ASSERT_GE(state, 0);
+        logged.clear();
+        hook::counted = 0;
+        hook::failAt = call;
+        hook::on = true;
+        const int rc = _QZ_dbm_db_delete(w, "k7", 2);
+        hook::on = false;
+        hook::failAt = 0;
+        const bool failed = rc != 0;
+        const bool reached = hook::counted >= call;
+        _QZ_dbm_db_clearerr(w);
+        std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, "k7", 2));
+        if (!failed) {
+            EXPECT_EQ(nullptr, got);
+        }
+        if (got) {
+            EXPECT_EQ(model["k7"], *got);
+        } else {
+            model.erase("k7");
+        }
+        delete got;
+        const std::string value(300, 'n');
+        EXPECT_EQ(0, storeBytes(w, "after", value)) << strerror(errno);
+        model["after"] = value;
+        for (const auto& kv : model) {
+            std::string* r = static_cast<std::string*>(_QZ_dbm_db_get(w, kv.first.data(), static_cast<int>(kv.first.size())));
+            EXPECT_TRUE(r && *r == kv.second) << kv.first;
+            delete r;
+        }
+        _QZ_unlock_dbm_db(w, state);
+        // The file put back as it was: nothing for a recovery to mend.
+        bool undone = false;
+        for (const std::string& line : logged) undone = undone || line.find("the file is as it was before it") != std::string::npos;
+        for (const std::string& line : logged)
+            EXPECT_FALSE(undone && line.find("need of recovery") != std::string::npos) << line;
+        _QZ_dbm_db_close(w);
+        EXPECT_EQ(std::set<std::string>{}, misread(dir, O_RDONLY, model));
+        failures += failed;
+        if (!reached || ::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(failures, 0) << "no delete failed";
 }
 
 // The same on a 64 KiB disk with no room left at all, over a store of a

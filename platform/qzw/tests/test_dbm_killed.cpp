@@ -233,6 +233,7 @@ void expectNothingLostUnsaid(const dbmkill::KillLoop& loop) {
               << " losses logged, " << f.lossesSilent << " silent (" << f.recordsLost << " records); "
               << f.replacedAtKill << " replaced records lost (stores killed while they replaced a record), "
               << f.restored << " put back as they were; " << f.splitsUndone << " bucket splits undone, "
+              << f.bucketsUndone << " buckets of a batch put back, "
               << f.damagedKept << " damaged copies kept, " << f.saidUnfounded << " losses said where none was; "
               << loop.recordsHeld() << " records held at the end\n";
     EXPECT_EQ(0, f.unopenable);
@@ -440,6 +441,28 @@ QZ_dbm_db* openNamed(const std::string& dir, const char* name, int flags) {
     return _QZ_dbm_db_open(dir.c_str(), name, flags, 0644, dbmkill::decodeBytes, dbmkill::encodeBytes);
 }
 
+// A writer of the store `name` in dir that stores value under key and dies
+// of SIGKILL after `writes` of its writes: 1 when it was killed, 0 when its
+// store returned first, -1 otherwise.
+int storeKilledAfter(const std::string& dir, const char* name, const std::string& key, const std::string& value,
+                     int writes) {
+    fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer < 0) return -1;
+    if (writer == 0) {
+        QZ_dbm_db* w = openNamed(dir, name, O_RDWR);
+        if (!w) _exit(1);
+        dbmkill::writesToLive = writes;
+        const int rc = _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()), const_cast<std::string*>(&value));
+        dbmkill::writesToLive = 0;
+        _exit(rc == 0 ? 0 : 2);
+    }
+    int status = 0;
+    if (waitpid(writer, &status, 0) != writer) return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+}
+
 std::string splitKey(int i) { return "s" + std::to_string(i); }
 std::string splitValue(int i) { return std::string(40 + i % 23, static_cast<char>('a' + i % 26)); }
 
@@ -572,22 +595,9 @@ TEST(DbmKilled, AStoreThatSplitsABucketKilledAfterEachOfItsWritesLosesNothing) {
             if (row.attack == Row::kSecondNamePlanted) {
                 ASSERT_EQ(0, link(elsewhere.c_str(), (dir + "/killed.pag.split").c_str()));
             }
-            const pid_t writer = fork();
-            ASSERT_GE(writer, 0);
-            if (writer == 0) {
-                QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
-                if (!w) _exit(1);
-                const std::string key = splitKey(count), value = splitValue(count);
-                dbmkill::writesToLive = writes;
-                const int rc = _QZ_dbm_db_store(w, key.data(), static_cast<int>(key.size()),
-                                                const_cast<std::string*>(&value));
-                dbmkill::writesToLive = 0;
-                _exit(rc == 0 ? 0 : 2);
-            }
-            int status = 0;
-            ASSERT_EQ(writer, waitpid(writer, &status, 0));
-            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+            const int died = storeKilledAfter(dir, "killed", splitKey(count), splitValue(count), writes);
+            ASSERT_GE(died, 0);
+            const bool killed = died == 1;
             const char* name = "killed";
             if (row.attack == Row::kMoved || row.attack == Row::kCopied) {
                 name = "other";
@@ -976,6 +986,38 @@ TEST(DbmKilled, ADamagedCopyIsKeptUnderANameNobodyCanTakeFirst) {
 // directory.
 std::vector<std::string> privateCopiesLeft() { return entriesWith(P_tmpdir, "qzdbm-"); }
 
+// A writer that recovers a store in its place removes what readers killed
+// inside their private recovered copies left in the temporary directory (a
+// work directory no process holds, a copy of a store in it), as a reader's
+// recovery does; one a live recovery holds stays.
+TEST(DbmKilled, AWriterThatRecoversInPlaceRemovesWhatKilledReadersLeftInTheTemporaryDirectory) {
+    const std::string dir = qztest::makeTempDir("dbmwritersweep");
+    ASSERT_TRUE(makeDamaged(dir, false));
+    const std::string left = std::string(P_tmpdir) + "/qzdbm-Left01", held = std::string(P_tmpdir) + "/qzdbm-Held02";
+    for (const std::string& work : {left, held}) {
+        ASSERT_EQ(0, mkdir(work.c_str(), 0700));
+        ASSERT_TRUE(put(work + "/db", "a reader's copy"));
+    }
+    const int hold = open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    ASSERT_EQ(0, flock(hold, LOCK_EX));
+    logged.clear();
+    QZ_dbm_db* w = openNamed(dir, "killed", O_RDWR);
+    ASSERT_NE(nullptr, w);
+    const int state = _QZ_lock_dbm_db(w, 0);
+    ASSERT_GE(state, 0);
+    std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, "r0", 2));
+    EXPECT_NE(nullptr, got);
+    delete got;
+    _QZ_unlock_dbm_db(w, state);
+    _QZ_dbm_db_close(w);
+    EXPECT_TRUE(soundToGdbm(dir)) << "the writer did not recover the store in its place";
+    EXPECT_EQ(std::vector<std::string>{"qzdbm-Held02"}, privateCopiesLeft());
+    close(hold);
+    EXPECT_EQ(0, unlink((held + "/db").c_str()));
+    EXPECT_EQ(0, rmdir(held.c_str()));
+}
+
 // Readers of a store in need of recovery, each reading its own private
 // recovered copy, killed after each write-like call of that copy's
 // recovery in turn, then at random moments while they read one fresh
@@ -1328,6 +1370,77 @@ TEST(DbmKilled, NoSplitOfAMappedBatchReachesPastItsRoom) {
     _QZ_unlock_dbm_db(w, state);
     _QZ_dbm_db_close(w);
     EXPECT_EQ(0, past);
+}
+
+// A plain store after one that left the file short of gdbm's blocks (gdbm
+// takes a whole block for a record and writes the record alone, so the file
+// ends inside that block): the store is marked as every other, so that a
+// writer killed after any of its writes (after the bucket that names a
+// replaced record's new value, before the header that takes that value's
+// room off the free-space list) leaves a file the recovery mends, and the
+// next store does not take that room over the record. The record replaced
+// reads as before or as stored, every other as stored.
+TEST(DbmKilled, AStoreAfterOneThatLeftTheFileShortOfItsBlocksIsMarkedToo) {
+    const std::string master = qztest::makeTempDir("dbmshortmaster");
+    QZ_dbm_db* db = openNamed(master, "short", O_RDWR | O_CREAT);
+    ASSERT_NE(nullptr, db);
+    std::vector<std::pair<std::string, std::string>> stored;
+    for (int i = 0; i < 20; ++i) stored.emplace_back("k" + std::to_string(i), std::string(185, static_cast<char>('a' + i)));
+    const std::string before(300, 'o'), now(700, 'n'), later(700, 'l');
+    stored.emplace_back("kept", before);
+    for (const auto& kv : stored)
+        ASSERT_EQ(0, _QZ_dbm_db_store(db, kv.first.data(), static_cast<int>(kv.first.size()),
+                                      const_cast<std::string*>(&kv.second)));
+    // Room of more than a block freed (gdbm lists it in its header), and a
+    // record that takes two blocks of their own at the file's end, nearly
+    // to their end (what is left of them is too little for the new value);
+    // the file then cut back to the record's last byte, as a writer killed
+    // once gdbm's header went, before the file was made as long, leaves it.
+    const std::string big(8189, 'b'), tail(8088, 't');
+    ASSERT_EQ(0, _QZ_dbm_db_store(db, "big", 3, const_cast<std::string*>(&big)));
+    ASSERT_EQ(0, _QZ_dbm_db_store(db, "tail", 4, const_cast<std::string*>(&tail)));
+    ASSERT_EQ(0, _QZ_dbm_db_delete(db, "big", 3));
+    stored.emplace_back("tail", tail);
+    _QZ_dbm_db_close(db);
+    const std::string bytes = slurp(master + "/short.pag");
+    const size_t last = bytes.find_last_not_of('\0');
+    const int fd = open((master + "/short.pag").c_str(), O_RDWR | O_CLOEXEC);
+    qzdbm::Header h;
+    ASSERT_TRUE(fd >= 0 && qzdbm::readHeader(fd, &h));
+    ASSERT_LT(static_cast<long long>(last + 1), h.next) << "the last block is written to its end";
+    ASSERT_EQ(0, ftruncate(fd, static_cast<off_t>(last + 1)));
+    close(fd);
+    int kills = 0;
+    for (int writes = 1;; ++writes) {
+        SCOPED_TRACE("killed after write " + std::to_string(writes));
+        const std::string dir = qztest::makeTempDir("dbmshort");
+        ASSERT_TRUE(copyFile(master + "/short.pag", dir + "/short.pag"));
+        ASSERT_TRUE(copyFile(master + "/short.dir", dir + "/short.dir"));
+        const int died = storeKilledAfter(dir, "short", "kept", now, writes);
+        ASSERT_GE(died, 0);
+        const bool killed = died == 1;
+        // The next writer stores a record of the new value's size, which
+        // takes the room gdbm's header lists as free.
+        QZ_dbm_db* w = openNamed(dir, "short", O_RDWR);
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(0, _QZ_dbm_db_store(w, "later", 5, const_cast<std::string*>(&later)));
+        std::string wrong;
+        for (const auto& kv : stored) {
+            std::string* got = static_cast<std::string*>(_QZ_dbm_db_get(w, kv.first.data(), static_cast<int>(kv.first.size())));
+            // The replace's own record: as before or as stored where it was
+            // killed, as stored where it returned.
+            const bool right = got && (kv.first != "kept"  ? *got == kv.second
+                                       : killed            ? *got == kv.second || *got == now
+                                                           : *got == now);
+            if (!right) wrong += " " + kv.first;
+            delete got;
+        }
+        _QZ_dbm_db_close(w);
+        EXPECT_EQ("", wrong) << "records that do not read as stored";
+        if (!killed) break;
+        ++kills;
+    }
+    EXPECT_GT(kills, 2);
 }
 
 }  // namespace

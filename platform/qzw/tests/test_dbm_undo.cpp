@@ -556,4 +556,40 @@ TEST(DbmUndo, AReplaceInAMappedBatchKilledInsideGdbmIsPutBackFromTheRecordInTheM
     EXPECT_FALSE(recordBeside(dir, &kept)) << "the record is still there once the store was recovered";
 }
 
+// The records a batch keeps beside the store go into shared mappings of
+// their files, which the batch lets go with its lock: between two batches
+// of one handle another writer may empty those files (its recovery, or a
+// record a killed writer left), and the next batch finds them anew rather
+// than write into pages the files no longer have (SIGBUS). Both batches
+// replace a record (the value before) and store a new key (the bucket).
+TEST(DbmUndo, ABatchsRecordsBesideTheStoreOutliveNoLockOfItsHandle) {
+    const std::string dir = qztest::makeTempDir("dbmundo");
+    ASSERT_NO_FATAL_FAILURE(seed(dir));
+    fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        QZ_dbm_db* w = openStore(dir, O_RDWR);
+        if (!w) _exit(1);
+        for (int batch = 0; batch < 2; ++batch) {
+            const int state = _QZ_lock_dbm_db(w, 0);
+            if (state < 0) _exit(1);
+            _QZ_dbm_db_map(w, 1);
+            if (storeBytes(w, kKey, patterned(200 + batch, 'B')) != 0) _exit(2);
+            if (storeBytes(w, "new" + std::to_string(batch), "a new key") != 0) _exit(2);
+            _QZ_unlock_dbm_db(w, state);
+            // Another writer empties the files meanwhile.
+            for (const char* record : {".pag.undo", ".pag.bucket"})
+                if (truncate((dir + "/" + kStore + record).c_str(), 0) != 0 && errno != ENOENT) _exit(3);
+        }
+        _QZ_dbm_db_close(w);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(writer, waitpid(writer, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "status " + std::to_string(status));
+    EXPECT_EQ(patterned(201, 'B'), readKey(dir, O_RDONLY));
+    EXPECT_TRUE(othersRead(dir));
+}
+
 }  // namespace
