@@ -1,0 +1,33 @@
+// A disk of a few pages that a test fills: a tmpfs of the test's own mount
+// namespace, mounted at a fresh directory or over a directory of the
+// station's (a log directory, say). fill() takes every page left, room()
+// gives them back.
+#pragma once
+
+#include <string>
+
+namespace qztest {
+
+class SmallDisk {
+public:
+    // Over dir (made when missing); "" for a fresh directory under /tmp.
+    explicit SmallDisk(const std::string& dir = "", const std::string& size = "64k");
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    // Why the mount was refused.
+    const std::string& why() const { return why_; }
+    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    bool fill();
+    void room();
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace qztest
