@@ -175,7 +175,7 @@ public:
             return std::string(GetTime()) + " " + QZlineLog::plainNotice(why, from, to, held, lost);
         });
     }
-    bool isOpen() const { return fd_ >= 0; }
+    ~WrapFile() { close(); }
     // The file starts at the descriptor's offset.
     void take(int fd) {
         fd_ = fd;
@@ -341,6 +341,10 @@ void GtmMsg(int code, const char* label, ...) {
     va_start(ap, label);
     report(code, label, false, &ap);
     va_end(ap);
+}
+
+void GtmLogText(const char* text) {
+    if (isFileOpen) logFile().line(printed("%s %s\n", GetTime(), text != nullptr ? text : ""));
 }
 
 void GtmForwardError(const char* label) {
