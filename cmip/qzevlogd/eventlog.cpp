@@ -41,6 +41,7 @@ bool writeAll(int fd, const std::string& s, uint64_t at) {
     while (done < s.size()) {
         ssize_t n = pwrite(fd, s.data() + done, s.size() - done, static_cast<off_t>(at + done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
@@ -253,15 +254,18 @@ bool EventLog::append(LoggedEvent e, std::string* why) {
     for (const std::string& v : e.value)
         if (v.size() > kMaxValueBytes) {
             *why = "an attribute value of " + std::to_string(v.size()) + " bytes";
+            errno = EMSGSIZE;
             return false;
         }
     if (e.seq < next_) e.seq = next_;
     const std::string record = encodeRecord(e);
     if (!writeAll(fd_, record, end_)) {
+        const int failed = errno;
         *why = err(path_);
         // A record half written would hide every later one at the next
         // start: the file ends where it did.
         (void)!ftruncate(fd_, static_cast<off_t>(end_));
+        errno = failed;
         return false;
     }
     next_ = e.seq + 1;

@@ -68,8 +68,8 @@ public:
     // used.
     bool open(std::string* why, std::string* note);
     // Appends one event: its seq is e.seq when that follows the log's last,
-    // else the next one. False when a value is too long or the write failed
-    // (*why; the file is left as it was).
+    // else the next one. False when a value is too long (errno EMSGSIZE) or
+    // the write failed (*why and errno; the file is left as it was).
     bool append(LoggedEvent e, std::string* why);
     // Makes every append so far durable; false when the disk refused.
     bool flush(std::string* why);

@@ -40,42 +40,6 @@ long fileSize(const char* path) {
     return lstat(path, &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
-// BER of one element.
-std::string tlv(unsigned char tag, const std::string& content) {
-    std::string out(1, static_cast<char>(tag));
-    const size_t n = content.size();
-    if (n < 0x80) {
-        out += static_cast<char>(n);
-    } else {
-        std::string len;
-        for (size_t v = n; v; v >>= 8) len.insert(len.begin(), static_cast<char>(v & 0xff));
-        out += static_cast<char>(0x80 | len.size());
-        out += len;
-    }
-    return out + content;
-}
-
-std::string integer(long v) {
-    std::string b;
-    do {
-        b.insert(b.begin(), static_cast<char>(v & 0xff));
-        v >>= 8;
-    } while (v > 0);
-    if (static_cast<unsigned char>(b[0]) & 0x80) b.insert(b.begin(), '\0');
-    return tlv(0x02, b);
-}
-
-// An SNMPv1 trap as an agent sends it, of any size (the station's own
-// encoder keeps to what it sends itself): enterprise 1.3.6.1.4.1.99.77,
-// agent 192.0.2.9, enterprise specific, one binding sysName.0 holding text.
-std::string bigTrap(int specific, const std::string& text) {
-    const std::string pdu = tlv(0x06, "\x2b\x06\x01\x04\x01\x63\x4d") + tlv(0x40, std::string("\xc0\x00\x02\x09", 4)) + integer(6) +
-                            integer(specific) + tlv(0x43, "\x30\x39") +
-                            tlv(0x30, tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x02\x01\x01\x05\x00", 8)) +
-                                                    tlv(0x04, text)));
-    return tlv(0x30, integer(0) + tlv(0x04, "public") + tlv(0xa4, pdu));
-}
-
 // What the event log takes on disk, both parts.
 long logBytes() { return fileSize(kStationFile) + fileSize(kNetworkFile); }
 
@@ -171,7 +135,7 @@ TEST_F(QzevlogdFromTheNetwork, BigTrapsOfARemoteHostStayWithinTheByteBound) {
     long largest = 0;
     for (int i = 1; i <= kTraps; i++) {
         const long before = logBytes();
-        ASSERT_EQ(fromStation(*remote_, {bigTrap(i, std::string(30000, 'b'))}), 0);
+        ASSERT_EQ(fromStation(*remote_, {v1TrapOfAnySize(i, std::string(30000, 'b'))}), 0);
         ASSERT_TRUE(qztest::eventually([&] { return logBytes() != before; }, 60000))
             << "trap " << i << "\n" << qztest::readFile(kDaemonLog);
         largest = std::max(largest, logBytes());

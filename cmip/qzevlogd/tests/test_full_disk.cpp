@@ -1,0 +1,147 @@
+// qzevlogd on a full disk under trapd's stream: the traps the event log
+// cannot take are held and logged, each once and in order, when there is
+// room again, and one line of the daemon's says how many were held.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "qzevlogd_fixture.h"
+#include "qzsnmp_trapstream.h"
+#include "small_disk.h"
+#include "trap_datagram.h"
+
+namespace {
+
+using qzevlogtest::kDaemonLog;
+
+class QzevlogdOnAFullDisk : public qzevlogtest::Qzevlogd {
+protected:
+    void beforePmd() override {
+        qzevlogtest::Qzevlogd::beforePmd();
+        mkdir("/usr/QZ/conf/C", 0755);
+        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
+    }
+    void SetUp() override {
+        qzevlogtest::Qzevlogd::SetUp();
+        if (HasFatalFailure()) return;
+        trapPort_ = qztest::freeLoopbackPort();
+        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(trapPort_), "-t", "0"});
+        ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 30000));
+    }
+    void TearDown() override {
+        qzevlogtest::Qzevlogd::TearDown();
+        if (trapd_ > 0) qztest::stopProgram(trapd_);
+    }
+    void trap(int specific) {
+        // Larger than the page left free: none goes in.
+        const std::string d = v1TrapOfAnySize(specific, std::string(6000, 't'));
+        ASSERT_FALSE(d.empty());
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(trapPort_);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa), ssize_t(d.size()));
+        close(fd);
+    }
+    uint16_t trapPort_ = 0;
+    pid_t trapd_ = -1;
+};
+
+// Held, the traps come out when there is room, each once and in order; a
+// daemon killed meanwhile gets them from trapd's stream at its next start,
+// each at least once (the place in the stream is kept on the same full
+// disk, so those logged just before it filled may come twice).
+TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom) {
+    const struct {
+        const char* what;
+        bool killed;  // killed while it holds them; else room comes while it runs
+    } cases[] = {{"room while it runs", false}, {"killed while it holds them", true}};
+    int specific = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::SmallDisk disk("/usr/QZ/databases/qzevlog", "1m");
+        ASSERT_TRUE(disk.mounted()) << disk.why();
+        unlink(kDaemonLog);
+        start({}, 1, {}, true);
+        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 30000));
+        std::vector<std::string> want;
+        auto logged = [&](size_t n) {
+            std::vector<std::string> got;
+            qztest::eventually(
+                [&] {
+                    got = get();
+                    return got.size() >= n;
+                },
+                60000);
+            return got;
+        };
+        auto send = [&] {
+            trap(++specific);
+            want.push_back("trap " + std::to_string(specific));
+        };
+        // What the log holds, each trap once where a kill may have doubled it.
+        auto seen = [&](const std::vector<std::string>& got) {
+            if (!c.killed) return got;
+            std::vector<std::string> once;
+            for (const std::string& t : got)
+                if (std::find(once.begin(), once.end(), t) == once.end()) once.push_back(t);
+            return once;
+        };
+        auto trapdLines = [] {
+            const std::string l = qztest::readFile("/usr/QZ/log/trapd.log");
+            return std::count(l.begin(), l.end(), '\n');
+        };
+        send();
+        ASSERT_EQ(logged(1), want) << qztest::readFile(kDaemonLog);
+        // One page left: room for the stream's place, none for a trap.
+        qztest::writeFile(disk.path("spare"), std::string(4096, 's'), 0600);
+        ASSERT_TRUE(disk.fill());
+        unlink(disk.path("spare").c_str());
+        const long sent = trapdLines() + 60;
+        for (int i = 0; i < 60; ++i) send();
+        ASSERT_TRUE(qztest::eventually(
+            [] { return qztest::readFile(kDaemonLog).find("traps are held until it can") != std::string::npos; },
+            60000))
+            << qztest::readFile(kDaemonLog);
+        // Each taken from trapd's stream while full: trapd passes a trap on
+        // as it writes its line, and the daemon takes what came before the
+        // next look.
+        ASSERT_TRUE(qztest::eventually([&] { return trapdLines() >= sent; }, 30000))
+            << qztest::readFile("/usr/QZ/log/trapd.log");
+        if (c.killed) {
+            ASSERT_EQ(0, kill(daemon_, SIGKILL));
+            qztest::waitExit(daemon_, 60000);
+            daemon_ = -1;
+            disk.room();
+            start({}, 2, {}, true);
+        } else {
+            disk.room();
+            ASSERT_TRUE(qztest::eventually(
+                [] { return qztest::readFile(kDaemonLog).find("were held and logged late") != std::string::npos; },
+                60000))
+                << qztest::readFile(kDaemonLog);
+        }
+        EXPECT_EQ(seen(logged(want.size())), want) << qztest::readFile(kDaemonLog);
+        // And after a restart, none again.
+        ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(daemon_)));
+        daemon_ = -1;
+        start({}, c.killed ? 3 : 2, {}, true);
+        const size_t before = logged(want.size()).size();
+        send();
+        const std::vector<std::string> got = logged(before + 1);
+        EXPECT_EQ(before + 1, got.size());
+        EXPECT_EQ(seen(got), want) << qztest::readFile(kDaemonLog);
+        ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(daemon_)));
+        daemon_ = -1;
+    }
+}
+
+}  // namespace
