@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -25,5 +26,29 @@ SmallDisk::~SmallDisk() {
 bool SmallDisk::fill() { return fillDisk(path(".filler")); }
 
 void SmallDisk::room() { unlink(path(".filler").c_str()); }
+
+std::string numberedLinesFault(const std::string& text, int count, const std::string& notice) {
+    if (!text.empty() && text.back() != '\n') return "a torn last line: " + text.substr(text.rfind('\n') + 1);
+    int next = 0, notices = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.find(notice) != std::string::npos) {
+            ++notices;
+            continue;
+        }
+        const size_t word = line.find("line ");
+        const std::string want = std::to_string(next);
+        if (word == std::string::npos || line.find("line ", word + 1) != std::string::npos ||
+            line.compare(word + 5, want.size(), want) != 0 ||
+            (word + 5 + want.size() < line.size() && std::isdigit(static_cast<unsigned char>(line[word + 5 + want.size()]))))
+            return "line " + want + " is \"" + line + "\"";
+        ++next;
+    }
+    if (next != count) return std::to_string(next) + " lines of " + std::to_string(count);
+    if (notices != 1) return std::to_string(notices) + " lines say \"" + notice + "\"";
+    return "";
+}
 
 }  // namespace qztest

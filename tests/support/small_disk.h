@@ -30,4 +30,10 @@ private:
     std::string why_;
 };
 
+// What is wrong with a file's text that should hold lines numbered 0 to
+// count-1 in order, each once and whole (a line's number is the word after
+// its one "line "), and among them the one line holding notice: "" when
+// nothing.
+std::string numberedLinesFault(const std::string& text, int count, const std::string& notice);
+
 }  // namespace qztest
