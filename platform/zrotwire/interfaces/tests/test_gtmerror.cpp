@@ -173,27 +173,7 @@ TEST(GtmError, AFullDiskTearsNoLineAndLosesNone) {
         for (; i < kBefore + kFull + kAfter; ++i) c.line(i);
         GtmTraceFlag = 0;
         CloseGtmError();
-        const std::string text = qztest::readFile(base + c.file);
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ('\n', text.back());
-        const std::vector<std::string> lines = linesOf(base + c.file);
-        size_t at = 0, notices = 0;
-        for (const std::string& l : lines) {
-            if (l.find("lines were held and written late") != std::string::npos) {
-                ++notices;
-                continue;
-            }
-            // The line's number ends it (a trace line) or its sentence.
-            const std::string want = " line " + std::to_string(at);
-            const size_t found = l.find(want);
-            ASSERT_LT(at, size_t(i)) << l;
-            ASSERT_TRUE(found != std::string::npos && l.find("line") == l.rfind("line") &&
-                        (found + want.size() == l.size() || l[found + want.size()] == '.'))
-                << "line " << at << " is " << l;
-            ++at;
-        }
-        EXPECT_EQ(size_t(i), at);
-        EXPECT_EQ(1u, notices) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+        EXPECT_EQ("", qztest::numberedLinesFault(qztest::readFile(base + c.file), i, "lines were held and written late"));
     }
 }
 
