@@ -2,17 +2,14 @@
 // cannot take are held and logged, each once and in order, when there is
 // room again, and one line of the daemon's says how many were held.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "qzevlogd_fixture.h"
+#include "qzevlogd_trapd_fixture.h"
 #include "qzsnmp_trapstream.h"
 #include "small_disk.h"
 #include "trap_datagram.h"
@@ -21,44 +18,19 @@ namespace {
 
 using qzevlogtest::kDaemonLog;
 
-class QzevlogdOnAFullDisk : public qzevlogtest::Qzevlogd {
+class QzevlogdOnAFullDisk : public qzevlogtest::QzevlogdWithTrapd {
 protected:
-    void beforePmd() override {
-        qzevlogtest::Qzevlogd::beforePmd();
-        mkdir("/usr/QZ/conf/C", 0755);
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
-    }
-    void SetUp() override {
-        qzevlogtest::Qzevlogd::SetUp();
-        if (HasFatalFailure()) return;
-        trapPort_ = qztest::freeLoopbackPort();
-        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(trapPort_), "-t", "0"});
-        ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 30000));
-    }
-    void TearDown() override {
-        qzevlogtest::Qzevlogd::TearDown();
-        if (trapd_ > 0) qztest::stopProgram(trapd_);
-    }
     void trap(int specific) {
         // Larger than the page left free: none goes in.
         const std::string d = v1TrapOfAnySize(specific, std::string(6000, 't'));
         ASSERT_FALSE(d.empty());
-        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(trapPort_);
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa), ssize_t(d.size()));
-        close(fd);
+        fromHere("127.0.0.1", d);
     }
-    uint16_t trapPort_ = 0;
-    pid_t trapd_ = -1;
 };
 
 // Held, the traps come out when there is room, each once and in order; a
 // daemon killed meanwhile gets them from trapd's stream at its next start,
-// each at least once (the place in the stream is kept on the same full
-// disk, so those logged just before it filled may come twice).
+// each at least once (those it logged just before may come again).
 TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom) {
     const struct {
         const char* what;
@@ -70,8 +42,7 @@ TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom)
         qztest::SmallDisk disk("/usr/QZ/databases/qzevlog", "1m");
         ASSERT_TRUE(disk.mounted()) << disk.why();
         unlink(kDaemonLog);
-        start({}, 1, {}, true);
-        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 30000));
+        startReading({});
         std::vector<std::string> want;
         auto logged = [&](size_t n) {
             std::vector<std::string> got;
@@ -121,7 +92,7 @@ TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom)
             qztest::waitExit(daemon_, 60000);
             daemon_ = -1;
             disk.room();
-            start({}, 2, {}, true);
+            startReading({}, {}, 2);
         } else {
             disk.room();
             ASSERT_TRUE(qztest::eventually(
@@ -133,7 +104,7 @@ TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom)
         // And after a restart, none again.
         ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(daemon_)));
         daemon_ = -1;
-        start({}, c.killed ? 3 : 2, {}, true);
+        startReading({}, {}, c.killed ? 3 : 2);
         const size_t before = logged(want.size()).size();
         send();
         const std::vector<std::string> got = logged(before + 1);

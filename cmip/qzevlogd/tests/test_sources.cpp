@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "qzevlogd_fixture.h"
+#include "qzevlogd_trapd_fixture.h"
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "require.h"
@@ -43,33 +43,14 @@ long fileSize(const char* path) {
 // What the event log takes on disk, both parts.
 long logBytes() { return fileSize(kStationFile) + fileSize(kNetworkFile); }
 
-class QzevlogdFromTheNetwork : public qzevlogtest::Qzevlogd {
+class QzevlogdFromTheNetwork : public qzevlogtest::QzevlogdWithTrapd {
 protected:
-    void beforePmd() override {
-        qzevlogtest::Qzevlogd::beforePmd();
-        mkdir("/usr/QZ/conf/C", 0755);
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
-    }
     void SetUp() override {
         std::string why;
         QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         remote_ = std::make_unique<qztest::Station>(1);
         QZTEST_REQUIRE(remote_->ok(), "a second network namespace", remote_->error());
-        qzevlogtest::Qzevlogd::SetUp();
-        if (HasFatalFailure()) return;
-        trapPort_ = qztest::freeLoopbackPort();
-        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(trapPort_), "-t", "0"});
-        ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 30000));
-    }
-    void TearDown() override {
-        qzevlogtest::Qzevlogd::TearDown();
-        if (trapd_ > 0) qztest::stopProgram(trapd_);
-    }
-    // The daemon started and reading trapd's stream.
-    void startReading(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        start(args, 1, env, true);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 30000));
+        qzevlogtest::QzevlogdWithTrapd::SetUp();
     }
     // Sends the datagrams to trapd from a process of the station, to the
     // address the station reaches this one at: 0 when each went whole.
@@ -96,18 +77,6 @@ protected:
         if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
-    // Sends a datagram to trapd at one of this station's addresses, from
-    // this station (the address is its source too).
-    void fromHere(const std::string& to, const std::string& datagram) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(trapPort_);
-        sa.sin_addr.s_addr = inet_addr(to.c_str());
-        ASSERT_EQ(sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
-                  ssize_t(datagram.size()));
-        close(fd);
-    }
     // Waits until a get shows the event.
     std::vector<std::string> getOnceItHas(const std::string& what) {
         std::vector<std::string> got;
@@ -121,8 +90,6 @@ protected:
         return got;
     }
     std::unique_ptr<qztest::Station> remote_;
-    uint16_t trapPort_ = 0;
-    pid_t trapd_ = -1;
 };
 
 TEST_F(QzevlogdFromTheNetwork, BigTrapsOfARemoteHostStayWithinTheByteBound) {
