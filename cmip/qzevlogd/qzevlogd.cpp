@@ -17,9 +17,11 @@
 // place in its stream only after the traps taken are: a daemon killed at any
 // moment and started again has lost nothing it acknowledged (a trap may be
 // logged twice, never not at all). A trap the log cannot take while its
-// disk is full is held in memory, in order (up to a bound, the rest
-// counted), and logged once there is room; the stream's place stays before
-// the first one held, and one line says how many were held and lost.
+// disk is full is held in memory, in order, and logged once there is room;
+// past QZEVLOGD_HELD_BYTES (8 MiB) of them the rest are left to trapd,
+// whose stream is taken again from the first of them once the held ones
+// are in. The stream's place stays before the first trap not logged, and
+// one line says how many were held and taken again.
 //
 // usage: qzevlogd [-m max-events]
 #include <grp.h>
@@ -103,7 +105,8 @@ struct HeldTrap {
     qzevlog::LoggedEvent e;
 };
 constexpr size_t kHeldTraps = 100000;
-constexpr size_t kHeldBytes = size_t(8) << 20;
+// The bytes of events held (QZEVLOGD_HELD_BYTES).
+size_t gHeldBound = size_t(8) << 20;
 // How often the held traps are tried again.
 constexpr int kRetryMs = 250;
 std::deque<HeldTrap> gHeld;
@@ -112,7 +115,11 @@ struct Spell {
     bool on = false;
     std::time_t from = 0;
     std::string why;
-    unsigned long long held = 0, lost = 0;
+    unsigned long long held = 0;
+    // Past the bound every later trap of the spell is left to trapd's
+    // stream, from the first of them.
+    uint64_t firstLeft = 0;
+    unsigned long long left = 0;
 } gSpell;
 bool gRetrying = false;
 
@@ -321,8 +328,9 @@ std::string clockOf(std::time_t t) {
 
 void hold(qzevlog::Part part, qzevlog::LoggedEvent e) {
     const size_t size = heldSize(e);
-    if (gHeld.size() >= kHeldTraps || gHeldBytes + size > kHeldBytes) {
-        gSpell.lost++;
+    if (gSpell.firstLeft != 0 || gHeld.size() >= kHeldTraps || gHeldBytes + size > gHeldBound) {
+        if (gSpell.firstLeft == 0) gSpell.firstLeft = QZsnmpTrapSequence(gTraps);
+        gSpell.left++;
         return;
     }
     gHeldBytes += size;
@@ -341,10 +349,14 @@ void armRetry() {
     });
 }
 
+void openTraps();
+
 // The held traps into the log, oldest first, as far as the disk takes them;
 // once none is left and the log is on disk, the stream's place may pass
-// them and the spell is said.
-bool writeHeld() {
+// them and the spell is said. The traps left past the bound are taken
+// again from trapd's stream, opened afresh from the first of them (not at
+// the end: the next start does it).
+bool writeHeld(bool ending = false) {
     std::string why;
     while (!gHeld.empty()) {
         HeldTrap& h = gHeld.front();
@@ -356,11 +368,19 @@ bool writeHeld() {
         gHeld.pop_front();
     }
     if (!gLog->flush(&why)) return false;
-    if (gTraps && QZsnmpTrapResumeHeldFrom(gTraps, 0) != 0) return false;
+    if (gTraps && QZsnmpTrapResumeHeldFrom(gTraps, gSpell.firstLeft) != 0) return false;
     qzdLog("The event log could not be written from %s to %s (%s): %llu traps were held and logged late%s",
            clockOf(gSpell.from).c_str(), clockOf(std::time(nullptr)).c_str(), gSpell.why.c_str(), gSpell.held,
-           gSpell.lost ? (", " + std::to_string(gSpell.lost) + " were lost").c_str() : "");
+           gSpell.left ? (", " + std::to_string(gSpell.left) + " more are taken again from trapd's stream").c_str()
+                       : "");
+    const bool again = gSpell.firstLeft != 0 && gTraps && !ending;
     gSpell = Spell();
+    if (again) {
+        qzdUnwatch(gTraps->sock_fd);
+        QZsnmpClose(gTraps);
+        gTraps = nullptr;
+        openTraps();
+    }
     return true;
 }
 
@@ -401,8 +421,6 @@ void onTrap(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
     }
     QZsnmpFreePdu(pdu);
 }
-
-void openTraps();
 
 void onTrapsReadable(int fd, short revents) {
     fd_set set;
@@ -462,6 +480,10 @@ int main(int argc, char** argv) {
     // Bytes of records each part keeps: at least room for the largest events.
     long bytes = 16L << 20;
     if (!qzEnvSetting("qzevlogd", "QZEVLOGD_EVENTS_BYTES", 1L << 20, 1L << 40, &bytes)) return 1;
+    // What the traps held while the disk is full may take.
+    long heldBytes = long(gHeldBound);
+    if (!qzEnvSetting("qzevlogd", "QZEVLOGD_HELD_BYTES", 1L << 16, 1L << 30, &heldBytes)) return 1;
+    gHeldBound = size_t(heldBytes);
 
     QZdDescription d;
     // Named as its registration names it in the start-up file, where a new
@@ -498,7 +520,7 @@ int main(int argc, char** argv) {
     });
     qzdOnExit([] {
         // What is still held is trapd's to give again at the next start.
-        if (gSpell.on && !writeHeld())
+        if (gSpell.on && !writeHeld(true))
             qzdLog("%zu held traps are not logged yet: the next start takes them from trapd's stream", gHeld.size());
         flushLog();
         if (gTraps) {

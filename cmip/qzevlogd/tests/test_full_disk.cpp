@@ -35,14 +35,20 @@ TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom)
     const struct {
         const char* what;
         bool killed;  // killed while it holds them; else room comes while it runs
-    } cases[] = {{"room while it runs", false}, {"killed while it holds them", true}};
+        std::vector<std::string> env;
+    } cases[] = {
+        {"room while it runs", false, {}},
+        {"killed while it holds them", true, {}},
+        // Ten of the sixty held, the rest taken again from trapd's stream.
+        {"past the bound of what it holds", false, {"QZEVLOGD_HELD_BYTES=65536"}},
+    };
     int specific = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qztest::SmallDisk disk("/usr/QZ/databases/qzevlog", "1m");
         ASSERT_TRUE(disk.mounted()) << disk.why();
         unlink(kDaemonLog);
-        startReading({});
+        startReading({}, c.env);
         std::vector<std::string> want;
         auto logged = [&](size_t n) {
             std::vector<std::string> got;
@@ -92,7 +98,7 @@ TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom)
             qztest::waitExit(daemon_, 60000);
             daemon_ = -1;
             disk.room();
-            startReading({}, {}, 2);
+            startReading({}, c.env, 2);
         } else {
             disk.room();
             ASSERT_TRUE(qztest::eventually(
@@ -101,10 +107,13 @@ TEST_F(QzevlogdOnAFullDisk, TrapsThatCameWhileItWasFullAreLoggedOnceThereIsRoom)
                 << qztest::readFile(kDaemonLog);
         }
         EXPECT_EQ(seen(logged(want.size())), want) << qztest::readFile(kDaemonLog);
+        EXPECT_EQ(!c.env.empty(), qztest::readFile(kDaemonLog).find("more are taken again from trapd's stream") !=
+                                      std::string::npos)
+            << qztest::readFile(kDaemonLog);
         // And after a restart, none again.
         ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(daemon_)));
         daemon_ = -1;
-        startReading({}, {}, c.killed ? 3 : 2);
+        startReading({}, c.env, c.killed ? 3 : 2);
         const size_t before = logged(want.size()).size();
         send();
         const std::vector<std::string> got = logged(before + 1);
