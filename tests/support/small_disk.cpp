@@ -27,6 +27,27 @@ bool SmallDisk::fill() { return fillDisk(path(".filler")); }
 
 void SmallDisk::room() { unlink(path(".filler").c_str()); }
 
+std::string endShortOfAPage(const std::string& path, size_t left, unsigned mode) {
+    const std::string before = std::string(4095 - left, 'x') + "\n";
+    writeFile(path, before, mode);
+    return before;
+}
+
+std::string linesAdded(const std::string& path, const std::string& before, std::string* fault) {
+    const std::string text = readFile(path);
+    fault->clear();
+    if (text.compare(0, before.size(), before) != 0) {
+        *fault = "the file no longer holds what it held before";
+        return "";
+    }
+    const std::string added = text.substr(before.size());
+    if (!added.empty() && added.back() != '\n') {
+        *fault = "a torn line: \"" + added.substr(added.rfind('\n') == std::string::npos ? 0 : added.rfind('\n') + 1) + "\"";
+        return "";
+    }
+    return added;
+}
+
 std::string numberedLinesFault(const std::string& text, int count, const std::string& notice) {
     if (!text.empty() && text.back() != '\n') return "a torn last line: " + text.substr(text.rfind('\n') + 1);
     int next = 0, notices = 0;

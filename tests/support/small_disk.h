@@ -30,6 +30,21 @@ private:
     std::string why_;
 };
 
+// The two states a writer meets the disk in: full, or with room.
+struct DiskState {
+    const char* what;
+    bool full;
+};
+inline const DiskState kFullOrRoom[] = {{"the disk full", true}, {"room on the disk", false}};
+
+// Makes the file at path (mode) end `left` bytes short of its last page, a
+// line of x's, for a writer to add a line that does not fit; what it holds.
+std::string endShortOfAPage(const std::string& path, size_t left, unsigned mode = 0640);
+// What a writer added to the file since it held `before`: the lines after
+// it, each whole. "" with *fault set when the file no longer begins with
+// before or ends in part of a line.
+std::string linesAdded(const std::string& path, const std::string& before, std::string* fault);
+
 // What is wrong with a file's text that should hold lines numbered 0 to
 // count-1 in order, each once and whole (a line's number is the word after
 // its one "line "), and among them the one line holding notice: "" when

@@ -187,30 +187,23 @@ TEST_F(Build, AliasLineAtEveryChangeOfOwner) {
 // The log on a disk that fills: a line the disk takes only part of is cut
 // off again, so the log holds each line whole or not at all.
 TEST_F(UlvoTest, ALineIsInTheLogWholeOrNotAtAll) {
-    const struct {
-        const char* what;
-        bool full;
-    } cases[] = {{"the disk full", true}, {"room on the disk", false}};
-    for (const auto& c : cases) {
+    for (const qztest::DiskState& c : qztest::kFullOrRoom) {
         SCOPED_TRACE(c.what);
         qztest::SmallDisk disk("/usr/QZ/log");
         ASSERT_TRUE(disk.mounted()) << disk.why();
-        // The log's last page has 30 bytes left, less than the line.
-        const std::string before = std::string(4095 - 30, 'x') + "\n";
-        qztest::writeFile(Log, before, 0644);
+        const std::string before = qztest::endShortOfAPage(Log, 30, 0644);
         if (c.full) {
             ASSERT_TRUE(disk.fill());
         }
         // No trapd: it says so and ends.
         EXPECT_EQ(1, run("zrulvo", {"-b"}).exitCode());
-        const std::string text = qztest::readFile(Log);
-        ASSERT_EQ(0u, text.find(before));
-        const std::string said = text.substr(before.size());
+        std::string fault;
+        const std::string said = qztest::linesAdded(Log, before, &fault);
+        EXPECT_EQ("", fault);
         if (c.full) {
             EXPECT_EQ("", said);
         } else {
             EXPECT_NE(std::string::npos, said.find("Unable to connect to trapd daemon")) << said;
-            EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         }
     }
 }

@@ -254,31 +254,25 @@ TEST(ColStoreTrace, ChannelOneSwitches) {
 // off again, so the trace holds each line whole or not at all.
 TEST(ColStoreTrace, ALineIsInTheTraceWholeOrNotAtAll) {
     ColStore& s = lib();
-    const struct {
-        const char* what;
-        bool full;
-    } cases[] = {{"the disk full", true}, {"room on the disk", false}};
-    for (const auto& c : cases) {
+    for (const qztest::DiskState& c : qztest::kFullOrRoom) {
         SCOPED_TRACE(c.what);
         qztest::SmallDisk disk;
         ASSERT_TRUE(disk.mounted()) << disk.why();
         const std::string path = disk.path("snmpCol.trace");
-        // The trace's last page has 10 bytes left, less than a line.
-        const std::string before = std::string(4095 - 10, 'x') + "\n";
-        qztest::writeFile(path, before, 0640);
+        // Less left than the first line takes.
+        const std::string before = qztest::endShortOfAPage(path, 10);
         if (c.full) {
             ASSERT_TRUE(disk.fill());
         }
         ASSERT_EQ(s.setTrace("collector", 1, 1, path.c_str()), 0);
         ASSERT_EQ(s.setTrace("collector", 0, 0, path.c_str()), 0);
-        const std::string text = qztest::readFile(path);
-        ASSERT_EQ(0u, text.find(before));
-        const std::string said = text.substr(before.size());
+        std::string fault;
+        const std::string said = qztest::linesAdded(path, before, &fault);
+        EXPECT_EQ("", fault);
         if (c.full) {
             EXPECT_EQ("", said);
         } else {
             EXPECT_NE(std::string::npos, said.find(": RQ9 trace = ON\n")) << said;
-            EXPECT_EQ('\n', said.back()) << said;
         }
     }
 }
