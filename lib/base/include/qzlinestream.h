@@ -5,7 +5,7 @@
 // one line that says how many were held and lost. Nothing is buffered in
 // the stream itself, so each line is in the file as soon as it is printed.
 // The held lines get a last try when the stream is closed and when the
-// program exits.
+// program exits: what the disk takes then is all they get.
 #pragma once
 
 #include <cstdio>
