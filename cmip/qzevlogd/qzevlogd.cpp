@@ -240,7 +240,7 @@ void onEventReport(QZcPDUCntl& c) {
     const int32_t reqId = c.u.msg.req_id;
     if (!qzevlog::eventFromIndication(gRecv.data(), c, &gDecode, std::time(nullptr), &e, &confirmed, &undecodable,
                                       &why) ||
-        !gLog->append(qzevlog::kStationPart, std::move(e), &why)) {
+        !gLog->append(qzevlog::kStationPart, e, &why)) {
         qzdLog("An event report is not logged: %s", why.c_str());
         if (waits) refuse(QZC_FU_EVENT, reqId, undecodable ? kMistypedArgument : kResourceLimitation);
         return;
