@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <ctime>
+#include "qzlinestream.h"
 #include "qzsafefile.h"
 
 namespace ulvo {
@@ -18,18 +19,15 @@ FILE* Trace = nullptr;
 time_t Started = time(nullptr);
 
 // Appending, never through a link planted in place of the file, and taking
-// the name back from what another user put there (said on stderr).
+// the name back from what another user put there (said on stderr). Each
+// line goes in whole, held while the disk is full.
 FILE* openAppend(const char* path) {
     std::string found;
     int fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0644, static_cast<uid_t>(-1), &found);
     if (fd < 0) return nullptr;  // the caller says it could not
     if (!found.empty()) fprintf(stderr, "%s\n", found.c_str());
-    FILE* f = fdopen(fd, "a");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    setvbuf(f, nullptr, _IONBF, 0);
+    FILE* f = QZlineStream(fd);
+    if (!f) close(fd);
     return f;
 }
 }  // namespace

@@ -41,6 +41,7 @@ bool writeAll(int fd, const std::string& s, uint64_t at) {
     while (done < s.size()) {
         ssize_t n = pwrite(fd, s.data() + done, s.size() - done, static_cast<off_t>(at + done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
@@ -99,9 +100,11 @@ EventLog::~EventLog() {
     if (fd_ >= 0) close(fd_);
 }
 
-std::string EventLog::encodeRecord(const LoggedEvent& e) {
+std::string EventLog::encodeRecord(const LoggedEvent& e) { return encodeRecord(e, e.seq); }
+
+std::string EventLog::encodeRecord(const LoggedEvent& e, uint64_t seq) {
     std::string payload;
-    payload.append(reinterpret_cast<const char*>(&e.seq), 8);
+    payload.append(reinterpret_cast<const char*>(&seq), 8);
     for (const std::string& v : e.value) {
         put32(payload, static_cast<uint32_t>(v.size()));
         payload += v;
@@ -249,25 +252,30 @@ bool EventLog::load(const Entry& at, LoggedEvent* out, std::string* why) const {
     return true;
 }
 
-bool EventLog::append(LoggedEvent e, std::string* why) {
+bool EventLog::append(const LoggedEvent& e, std::string* why) { return append(e, e.seq, why); }
+
+bool EventLog::append(const LoggedEvent& e, uint64_t asSeq, std::string* why) {
     for (const std::string& v : e.value)
         if (v.size() > kMaxValueBytes) {
             *why = "an attribute value of " + std::to_string(v.size()) + " bytes";
+            errno = EMSGSIZE;
             return false;
         }
-    if (e.seq < next_) e.seq = next_;
-    const std::string record = encodeRecord(e);
+    const uint64_t seq = asSeq < next_ ? next_ : asSeq;
+    const std::string record = encodeRecord(e, seq);
     if (!writeAll(fd_, record, end_)) {
+        const int failed = errno;
         *why = err(path_);
         // A record half written would hide every later one at the next
         // start: the file ends where it did.
         (void)!ftruncate(fd_, static_cast<off_t>(end_));
+        errno = failed;
         return false;
     }
-    next_ = e.seq + 1;
+    next_ = seq + 1;
     onFile_++;
     dirty_ = true;
-    keep(Entry{e.seq, end_, static_cast<uint32_t>(record.size())});
+    keep(Entry{seq, end_, static_cast<uint32_t>(record.size())});
     end_ += record.size();
     return true;
 }

@@ -68,9 +68,11 @@ public:
     // used.
     bool open(std::string* why, std::string* note);
     // Appends one event: its seq is e.seq when that follows the log's last,
-    // else the next one. False when a value is too long or the write failed
-    // (*why; the file is left as it was).
-    bool append(LoggedEvent e, std::string* why);
+    // else the next one. False when a value is too long (errno EMSGSIZE) or
+    // the write failed (*why and errno; the file is left as it was).
+    bool append(const LoggedEvent& e, std::string* why);
+    // The same under the seq given rather than e's (e is left as it is).
+    bool append(const LoggedEvent& e, uint64_t seq, std::string* why);
     // Makes every append so far durable; false when the disk refused.
     bool flush(std::string* why);
 
@@ -91,6 +93,8 @@ public:
 
     // The bytes of one record as the file holds it.
     static std::string encodeRecord(const LoggedEvent& e);
+    // The same under another seq.
+    static std::string encodeRecord(const LoggedEvent& e, uint64_t seq);
     // Reads the record at data (have bytes): its size, 0 when it is not
     // whole, -1 when the bytes are no record.
     static long decodeRecord(const char* data, size_t have, LoggedEvent* out);

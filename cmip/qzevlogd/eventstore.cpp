@@ -20,9 +20,8 @@ bool EventStore::open(std::string* why, std::vector<std::string>* notes) {
     return true;
 }
 
-bool EventStore::append(Part part, LoggedEvent e, std::string* why) {
-    e.seq = next_;
-    if (!parts_[part]->append(std::move(e), why)) return false;
+bool EventStore::append(Part part, const LoggedEvent& e, std::string* why) {
+    if (!parts_[part]->append(e, next_, why)) return false;
     next_++;
     return true;
 }

@@ -27,7 +27,9 @@ public:
 
     // Opens both parts; what either cut off is added to *notes.
     bool open(std::string* why, std::vector<std::string>* notes);
-    bool append(Part part, LoggedEvent e, std::string* why);
+    // The event is left as it is (its seq is the store's): a caller may try
+    // it again after a failure.
+    bool append(Part part, const LoggedEvent& e, std::string* why);
     bool flush(std::string* why);
 
     // The first kept event of either part whose seq is seq or later: false

@@ -16,7 +16,12 @@
 // that cannot be logged is answered with the error), and trapd is told the
 // place in its stream only after the traps taken are: a daemon killed at any
 // moment and started again has lost nothing it acknowledged (a trap may be
-// logged twice, never not at all).
+// logged twice, never not at all). A trap the log cannot take while its
+// disk is full is held in memory, in order, and logged once there is room;
+// past QZEVLOGD_HELD_BYTES (8 MiB) of them the rest are left to trapd,
+// whose stream is taken again from the first of them once the held ones
+// are in. The stream's place stays before the first trap not logged, and
+// one line says how many were held and taken again.
 //
 // usage: qzevlogd [-m max-events]
 #include <grp.h>
@@ -92,6 +97,31 @@ struct Get {
 };
 std::deque<std::unique_ptr<Get>> gGets;
 bool gServing = false;
+
+// The traps of trapd's stream the log could not take (its disk full), in
+// the order they came, and the spell they belong to.
+struct HeldTrap {
+    qzevlog::Part part;
+    qzevlog::LoggedEvent e;
+};
+constexpr size_t kHeldTraps = 100000;
+// The bytes of events held (QZEVLOGD_HELD_BYTES).
+size_t gHeldBound = size_t(8) << 20;
+// How often the held traps are tried again.
+constexpr int kRetryMs = 250;
+std::deque<HeldTrap> gHeld;
+size_t gHeldBytes = 0;
+struct Spell {
+    bool on = false;
+    std::time_t from = 0;
+    std::string why;
+    unsigned long long held = 0;
+    // Past the bound every later trap of the spell is left to trapd's
+    // stream, from the first of them.
+    uint64_t firstLeft = 0;
+    unsigned long long left = 0;
+} gSpell;
+bool gRetrying = false;
 
 void bindPostmaster(int waitMs);
 
@@ -210,7 +240,7 @@ void onEventReport(QZcPDUCntl& c) {
     const int32_t reqId = c.u.msg.req_id;
     if (!qzevlog::eventFromIndication(gRecv.data(), c, &gDecode, std::time(nullptr), &e, &confirmed, &undecodable,
                                       &why) ||
-        !gLog->append(qzevlog::kStationPart, std::move(e), &why)) {
+        !gLog->append(qzevlog::kStationPart, e, &why)) {
         qzdLog("An event report is not logged: %s", why.c_str());
         if (waits) refuse(QZC_FU_EVENT, reqId, undecodable ? kMistypedArgument : kResourceLimitation);
         return;
@@ -282,6 +312,82 @@ void bindPostmaster(int waitMs) {
     qzdWatch(sd, POLLIN, onPostmaster);
 }
 
+size_t heldSize(const qzevlog::LoggedEvent& e) {
+    size_t n = sizeof e;
+    for (const std::string& v : e.value) n += v.size();
+    return n;
+}
+
+std::string clockOf(std::time_t t) {
+    char text[32];
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+void hold(qzevlog::Part part, qzevlog::LoggedEvent e) {
+    const size_t size = heldSize(e);
+    if (gSpell.firstLeft != 0 || gHeld.size() >= kHeldTraps || gHeldBytes + size > gHeldBound) {
+        if (gSpell.firstLeft == 0) gSpell.firstLeft = QZsnmpTrapSequence(gTraps);
+        gSpell.left++;
+        return;
+    }
+    gHeldBytes += size;
+    gHeld.push_back(HeldTrap{part, std::move(e)});
+    gSpell.held++;
+}
+
+void retryHeld();
+
+void armRetry() {
+    if (gRetrying) return;
+    gRetrying = true;
+    qzdAfter(kRetryMs, [] {
+        gRetrying = false;
+        retryHeld();
+    });
+}
+
+void openTraps();
+
+// The held traps into the log, oldest first, as far as the disk takes them;
+// once none is left and the log is on disk, the stream's place may pass
+// them and the spell is said. The traps left past the bound are taken
+// again from trapd's stream, opened afresh from the first of them (not at
+// the end: the next start does it).
+bool writeHeld(bool ending = false) {
+    std::string why;
+    while (!gHeld.empty()) {
+        HeldTrap& h = gHeld.front();
+        if (!gLog->append(h.part, h.e, &why)) {
+            if (errno != EMSGSIZE) return false;
+            qzdLog("A trap is not logged: %s", why.c_str());
+        }
+        gHeldBytes -= heldSize(h.e);
+        gHeld.pop_front();
+    }
+    if (!gLog->flush(&why)) return false;
+    if (gTraps && QZsnmpTrapResumeHeldFrom(gTraps, gSpell.firstLeft) != 0) return false;
+    qzdLog("The event log could not be written from %s to %s (%s): %llu traps were held and logged late%s",
+           clockOf(gSpell.from).c_str(), clockOf(std::time(nullptr)).c_str(), gSpell.why.c_str(), gSpell.held,
+           gSpell.left ? (", " + std::to_string(gSpell.left) + " more are taken again from trapd's stream").c_str()
+                       : "");
+    const bool again = gSpell.firstLeft != 0 && gTraps && !ending;
+    gSpell = Spell();
+    if (again) {
+        qzdUnwatch(gTraps->sock_fd);
+        QZsnmpClose(gTraps);
+        gTraps = nullptr;
+        openTraps();
+    }
+    return true;
+}
+
+void retryHeld() {
+    if (gSpell.on && !writeHeld()) armRetry();
+}
+
 void onTrap(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
     if (reason == QZSNMP_TRAP && pdu && pdu->command == QZSNMP_TRAP) {
         qzevlog::LoggedEvent e;
@@ -293,13 +399,28 @@ void onTrap(int reason, QZsnmpSession*, QZsnmpPdu* pdu, void*) {
         const QZsnmpInternalSession* isp = QZsnmpFindInternal(gTraps);
         const qzevlog::Part part =
             gSources.partOf(isp && isp->lastTrapPid != 0, QZsnmpTrapSender(gTraps, &from) ? &from : nullptr);
-        if (!qzevlog::eventFromTrap(pdu, now, &e, &why) || !gLog->append(part, std::move(e), &why))
+        if (!qzevlog::eventFromTrap(pdu, now, &e, &why)) {
             qzdLog("A trap is not logged: %s", why.c_str());
+        } else if (gSpell.on) {
+            // After the ones held, in order.
+            hold(part, std::move(e));
+        } else if (!gLog->append(part, e, &why)) {
+            if (errno == EMSGSIZE) {
+                qzdLog("A trap is not logged: %s", why.c_str());
+            } else {
+                gSpell.on = true;
+                gSpell.from = now;
+                gSpell.why = why;
+                // trapd is told no place from this trap on until it is kept.
+                QZsnmpTrapResumeHeldFrom(gTraps, QZsnmpTrapSequence(gTraps));
+                qzdLog("The event log cannot be written (%s): traps are held until it can", why.c_str());
+                hold(part, std::move(e));
+                armRetry();
+            }
+        }
     }
     QZsnmpFreePdu(pdu);
 }
-
-void openTraps();
 
 void onTrapsReadable(int fd, short revents) {
     fd_set set;
@@ -359,6 +480,10 @@ int main(int argc, char** argv) {
     // Bytes of records each part keeps: at least room for the largest events.
     long bytes = 16L << 20;
     if (!qzEnvSetting("qzevlogd", "QZEVLOGD_EVENTS_BYTES", 1L << 20, 1L << 40, &bytes)) return 1;
+    // What the traps held while the disk is full may take.
+    long heldBytes = long(gHeldBound);
+    if (!qzEnvSetting("qzevlogd", "QZEVLOGD_HELD_BYTES", 1L << 16, 1L << 30, &heldBytes)) return 1;
+    gHeldBound = size_t(heldBytes);
 
     QZdDescription d;
     // Named as its registration names it in the start-up file, where a new
@@ -394,6 +519,9 @@ int main(int argc, char** argv) {
         openTraps();
     });
     qzdOnExit([] {
+        // What is still held is trapd's to give again at the next start.
+        if (gSpell.on && !writeHeld(true))
+            qzdLog("%zu held traps are not logged yet: the next start takes them from trapd's stream", gHeld.size());
         flushLog();
         if (gTraps) {
             QZsnmpTrapResumeSave(gTraps);

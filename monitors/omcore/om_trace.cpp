@@ -26,15 +26,14 @@ std::string vformat(const char* fmt, va_list ap) {
 
 }  // namespace
 
-int OmTrace::writetrace(const std::string& text) {
-    if (path_.empty()) return 0;
+OmTrace::~OmTrace() {
+    if (!partial_.empty()) writetrace("\n");
+    held_.flush();
+}
+
+bool OmTrace::put(const std::string& lines) {
     int fd = QZopenNoFollow(path_.c_str(), QZ_SAFE_APPEND, 0640);
-    if (fd < 0) {
-        int e = errno;
-        if (err_) fprintf(err_, "%1$s: error encountered with trace file (%2$s) : %3$s\n", program_.c_str(), path_.c_str(),
-                          strerror(e));
-        return -1;
-    }
+    if (fd < 0) return false;
     // The station's group reads the trace; a file made here joins it.
     struct stat st;
     if (fstat(fd, &st) == 0 && st.st_size == 0) {
@@ -42,21 +41,28 @@ int OmTrace::writetrace(const std::string& text) {
             if (fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) { /* the file stays the caller's group */ }
         }
     }
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int e = errno;
-            close(fd);
-            if (err_) fprintf(err_, "%1$s: error encountered with trace file (%2$s) : %3$s\n", program_.c_str(),
-                              path_.c_str(), strerror(e));
-            return -1;
-        }
-        done += static_cast<size_t>(n);
-    }
+    const bool whole = QZappendLines(fd, lines.data(), lines.size());
+    const int e = errno;
     close(fd);
-    return 0;
+    errno = e;
+    return whole;
+}
+
+int OmTrace::writetrace(const std::string& text) {
+    if (path_.empty()) return 0;
+    partial_ += text;
+    const size_t end = partial_.rfind('\n');
+    if (end == std::string::npos) return 0;
+    const std::string lines = partial_.substr(0, end + 1);
+    partial_.erase(0, end + 1);
+    const bool spell = held_.holding();
+    if (held_.add(lines) == QZlineLog::Took::Written) return 0;
+    if (!spell && err_) {
+        fprintf(err_, "%1$s: error encountered with trace file (%2$s) : %3$s\n", program_.c_str(), path_.c_str(),
+                strerror(errno));
+        fflush(err_);
+    }
+    return -1;
 }
 
 int OmTrace::tracef(const char* fmt, ...) {

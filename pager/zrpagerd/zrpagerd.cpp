@@ -21,6 +21,7 @@
 #include "pager_daemon.h"
 #include "pager_date.h"
 #include "pager_wait.h"
+#include "qzlinestream.h"
 
 
 namespace {
@@ -121,8 +122,15 @@ int main(int argc, char** argv) {
         usage();
         return 1;
     }
-    // The log is a file more often than not: each line goes out whole.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The log is a file more often than not: each line goes out whole, and
+    // what a full disk cannot take is held and written once it can.
+    for (FILE** stream : {&stdout, &stderr}) {
+        fflush(*stream);
+        const int fd = fcntl(fileno(*stream), F_DUPFD_CLOEXEC, 3);
+        FILE* lines = fd >= 0 ? QZlineStream(fd) : nullptr;
+        if (lines) *stream = lines;
+        else if (fd >= 0) close(fd);
+    }
     carrier_list = nameListCreate();
     if (carrier_list == nullptr) {
         fprintf(stderr, "Error(%s): Cannot create carrier list.  Possible memory problems.\n", prog_name);

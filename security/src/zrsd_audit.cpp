@@ -448,6 +448,20 @@ void vfy_numlogX(ZRSContext* settings) {
     }
 }
 
+// One record appended to the trail that holds `had` bytes: a write the disk
+// takes only part of is cut off again, so that the trail stays what the
+// daemon counted and the next record follows the last whole one (only a
+// cut that fails leaves the size changed, and the trail is then moved
+// aside as damaged).
+static bool writeRecord(int fd, const char* record, int length, long long had) {
+    if (QZwriteFull(fd, record, static_cast<size_t>(length))) return true;
+    const int why = errno;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size != static_cast<off_t>(had)) (void)!ftruncate(fd, static_cast<off_t>(had));
+    errno = why;
+    return false;
+}
+
 int handle_corrupted_file(const char* path, std::string* newName) {
     if (!path || !*path) return 52;
     const std::string dir = altDirectory();
@@ -515,7 +529,7 @@ int zrs_updAuditlog(const char* record, int length) {
     const long long limit = static_cast<long long>(sec_context->retrieve_audit_spsize()) * kMegabyte;
     int result = 0;
     if (static_cast<long long>(sec_context->retrieve_audit_cursize()) + length < limit) {
-        if (!QZwriteFull(fd, record, static_cast<size_t>(length))) {
+        if (!writeRecord(fd, record, length, sec_context->retrieve_audit_cursize())) {
             result = 53;
         } else {
             sec_context->set_audit_cursize(length);
@@ -536,19 +550,14 @@ int zrs_updAuditlog(const char* record, int length) {
         sec_context->init_audit_cursize(0);
         sec_context->inc_audit_numlog();
         vfy_numlogX(sec_context);
-        if (!QZwriteFull(fd, record, static_cast<size_t>(length))) {
+        if (!writeRecord(fd, record, length, 0)) {
             result = 53;
         } else {
             sec_context->init_audit_cursize(length);
         }
     }
     if (close(fd) != 0 && result == 0) result = 53;
-    if (result == 53) {
-        // What reached the file is unknown: the next write finds the size
-        // changed and begins a new file rather than append after a torn
-        // record.
-        secLogMsg(4, 1, 0, "Could not write in the audit logfile %s.\n", current);
-    }
+    if (result == 53) secLogMsg(4, 1, 0, "Could not write in the audit logfile %s.\n", current);
     return result;
 }
 

@@ -185,13 +185,17 @@ int receiveOrShut(_MsgChannel* ch, _APiMsg* msg, char* buf, int& length, const c
     return rc;
 }
 
-void audit(ZRSLogInfo& record, bool granted, const char* path) {
+// The decision's audit record: false when it is audited and could not be
+// written (a full disk, a trail that cannot be opened), not when the
+// settings audit no such record.
+bool audit(ZRSLogInfo& record, bool granted, const char* path) {
     char first[128], second[300];
     snprintf(first, sizeof first, _zrsecMsg(1, 22, "Run_restricted_application. Permission: %s"),
              granted ? _zrsecMsg(1, 23, "GRANTED") : _zrsecMsg(1, 24, "DENIED"));
     snprintf(second, sizeof second, _zrsecMsg(1, 25, "Target executable: %s."), path);
     const int rc = zrs_iAudit(&record, ZRS_AUDIT_FACCESS, first, second, static_cast<const char*>(nullptr));
     if (rc) secTraceMsg(1, 0, "%s %s (audit status %d)\n", first, second, rc);
+    return rc == 0 || rc == ZRS_SEC_OFF || rc == 50;
 }
 
 // The child: becomes the user, writes the user's login cache as the user,
@@ -374,7 +378,12 @@ int CB_runRestrictedAppl(_MsgChannel* ch, _APiMsg* msg) {
         ZRUser profile(r.zrlogin);
         granted = !profile.IsNewUser() && profile.getPasskey(record, passkey) == 0;
     }
-    audit(record, granted, granted ? allowed.path.c_str() : r.executable);
+    // A run the trail does not hold is not started: whoever asked would
+    // have a program of another user's run with no record of it.
+    if (!audit(record, granted, granted ? allowed.path.c_str() : r.executable) && granted) {
+        secLogMsg(4, 1, 0, "Restricted application refused: its audit record could not be written\n");
+        granted = false;
+    }
 
     pid_t pid = 0;
     if (granted) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "small_disk.h"
 #include "secclient.h"
 #include "secpeer.h"
 #include "zrsdaemon.h"
@@ -201,6 +202,45 @@ TEST_F(AuditWriter, CorruptedFileIsMovedAside) {
     EXPECT_NE(now.find("second"), std::string::npos);
     EXPECT_EQ(now.find("first"), std::string::npos);
     EXPECT_EQ(sec_context->retrieve_audit_cursize(), static_cast<int>(now.size()));
+    EXPECT_EQ(sec_context->retrieve_audit_numlog(), 1);
+}
+
+// A disk that fills under the trail: the record it takes part of is cut off
+// again and reported, and the trail stays whole and counted, so the next
+// record after room comes back follows the last whole one in the same file,
+// which is never moved aside as damaged.
+TEST_F(AuditWriter, AFullDiskLeavesTheTrailWholeAndInPlace) {
+    qztest::SmallDisk disk(kDir);
+    ASSERT_TRUE(disk.mounted()) << disk.why();
+    settings("SECURITY_LEVEL_FLAG = ON\nAUDITLOG_MASK = ALL\n");
+    const ZRSLogInfo r = session("adm", "root", "h1");
+    ASSERT_EQ(zrs_iAudit(&r, ZRS_AUDIT_LOGON, "record 0", static_cast<const char*>(nullptr)), 0);
+    ASSERT_TRUE(disk.fill());
+    // The rest of the trail's last page, then a record it takes part of.
+    int failed = 0, n = 1;
+    const std::string pad(150, 'p');
+    for (; n < 200 && failed == 0; ++n) {
+        const std::string text = "record " + std::to_string(n) + " " + pad;
+        failed = zrs_iAudit(&r, ZRS_AUDIT_LOGON, text.c_str(), static_cast<const char*>(nullptr));
+    }
+    ASSERT_EQ(53, failed);
+    const int lost = n - 1;
+    EXPECT_EQ(sec_context->retrieve_audit_cursize(), sizeOf(kLog));
+    disk.room();
+    ASSERT_EQ(zrs_iAudit(&r, ZRS_AUDIT_LOGON, "record after", static_cast<const char*>(nullptr)), 0);
+    EXPECT_TRUE(filesIn(kOld, "log.").empty());
+    EXPECT_TRUE(filesIn(kDir, "log.").empty());
+    const std::string trail = qztest::readFile(kLog);
+    EXPECT_EQ(sec_context->retrieve_audit_cursize(), static_cast<int>(trail.size()));
+    size_t lines = 0;
+    for (size_t at = 0; (at = trail.find('\n', at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(size_t(lost) + 1, lines) << trail;
+    EXPECT_NE(trail.find("record 0"), std::string::npos);
+    EXPECT_NE(trail.find("record " + std::to_string(lost - 1) + " "), std::string::npos);
+    EXPECT_EQ(trail.find("record " + std::to_string(lost) + " "), std::string::npos);
+    // The record after room is the trail's last line.
+    const size_t last = trail.rfind('\n', trail.size() - 2);
+    EXPECT_NE(trail.find("record after", last == std::string::npos ? 0 : last), std::string::npos);
     EXPECT_EQ(sec_context->retrieve_audit_numlog(), 1);
 }
 

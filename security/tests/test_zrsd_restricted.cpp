@@ -15,6 +15,7 @@
 #include <string>
 
 #include "qztest.h"
+#include "small_disk.h"
 #include "secclient.h"
 #include "sechandlers.h"
 #include "secpeer.h"
@@ -195,6 +196,43 @@ TEST_F(Restricted, DeniedRequestsStartNothing) {
     const std::string audit = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
     EXPECT_NE(audit.find("Permission: DENIED"), std::string::npos) << audit;
     EXPECT_EQ(audit.find("GRANTED"), std::string::npos) << audit;
+}
+
+// A run whose audit record the trail cannot take (its disk full) starts
+// nothing and is answered as refused; with room again the same request
+// runs and is audited.
+TEST_F(Restricted, ARunTheTrailCannotRecordStartsNothing) {
+    qztest::SmallDisk disk("/usr/QZ/security/audit");
+    ASSERT_TRUE(disk.mounted()) << disk.why();
+    ASSERT_TRUE(disk.fill());
+    pid_t daemon = startDaemon(2);
+    ASSERT_GT(daemon, 0);
+    auto run = [] {
+        return asSession(kSessions[0], [] {
+            int status = -1, authorization = -1;
+            pid_t pid = -1;
+            zrs_runRestrictedAppl("/usr/QZ/bin/zrtool", "Tool", &status, &authorization, &pid,
+                                  static_cast<const char*>(nullptr));
+            if (status != 0) return 10;
+            if (authorization == 0 && pid == 0) return 0;
+            if (authorization != 1 || pid <= 0) return 11;
+            qztest::writeFile(kPidFile, std::to_string(pid));
+            return 1;
+        });
+    };
+    EXPECT_EQ(run(), 0);
+    disk.room();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(secpeer::reap(daemon), 0);
+    ASSERT_TRUE(qztest::eventually([] { return !qztest::readFile(kRecord).empty(); }, 10000));
+    // The one run that went ahead, and its record.
+    const std::string ran = qztest::readFile(kRecord);
+    EXPECT_EQ(ran.find('\n'), ran.size() - 1) << ran;
+    const std::string audit = qztest::readFile(ZRS_AUDIT_DEFAULT_LOGNAME);
+    EXPECT_NE(audit.find("Permission: GRANTED"), std::string::npos) << audit;
+    EXPECT_EQ(audit.find("Permission: GRANTED"), audit.rfind("Permission: GRANTED")) << audit;
+    const pid_t pid = atoi(qztest::readFile(kPidFile).c_str());
+    if (pid > 0) kill(pid, SIGTERM);
 }
 
 // The table is the administrator's: one that anybody else could have

@@ -41,6 +41,11 @@ int QZsnmpTrapResume(QZsnmpSession* session, const char* stateFile);
 // Counts every trap returned so far as taken and writes the file when that
 // changed: call it when a round of receives is done. 0, or -1.
 int QZsnmpTrapResumeSave(QZsnmpSession* session);
+// The reader holds the traps from number first on (returned, not yet kept:
+// its disk is full): until it calls again with 0, the file never goes past
+// the number before first, so that a reader killed meanwhile gets them
+// again from trapd. 0, or -1 when the file could not be written.
+int QZsnmpTrapResumeHeldFrom(QZsnmpSession* session, uint64_t first);
 // How many traps trapd could no longer give since the last call (its backlog
 // had been overrun); 0 on any other session.
 uint64_t QZsnmpTrapMissed(QZsnmpSession* session);

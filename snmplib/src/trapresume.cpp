@@ -138,10 +138,12 @@ void QZtrapResumedFields(const uint8_t* message, uint64_t* next, uint64_t* misse
 namespace {
 
 bool save(QZtrapResumeState* st) {
-    if (st->taken == st->saved || st->taken == QZ_TRAPSTREAM_FROM_NOW) return true;
+    // What the reader holds and has not kept counts as not taken.
+    const uint64_t last = st->keptBelow != 0 && st->taken >= st->keptBelow ? st->keptBelow - 1 : st->taken;
+    if (last == st->saved || last == QZ_TRAPSTREAM_FROM_NOW) return true;
     std::string why;
-    if (!QZtrapResumeSave(st->path.c_str(), st->taken, &why)) return false;
-    st->saved = st->taken;
+    if (!QZtrapResumeSave(st->path.c_str(), last, &why)) return false;
+    st->saved = last;
     st->savedAtMs = nowMs();
     return true;
 }
@@ -190,6 +192,16 @@ int QZsnmpTrapResumeSave(QZsnmpSession* session) {
     }
     if (!st->answered) return 0;
     st->taken = st->returned;
+    return save(st) ? 0 : -1;
+}
+
+int QZsnmpTrapResumeHeldFrom(QZsnmpSession* session, uint64_t first) {
+    QZtrapResumeState* st = stateOf(session);
+    if (!st) {
+        QZsnmpErrno = QZSNMPERR_BAD_SESSION;
+        return -1;
+    }
+    st->keptBelow = first;
     return save(st) ? 0 : -1;
 }
 

@@ -16,6 +16,7 @@ struct QZtrapResumeState {
     uint64_t saved = 0;     // what the file holds
     long long savedAtMs = 0;
     uint64_t missed = 0;    // not yet asked for
+    uint64_t keptBelow = 0; // while not 0: the traps from it on are held by the reader
 };
 
 // A RESUMED record's message arrived.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include "qzlinestream.h"
 #include "qzsafefile.h"
 
 namespace colstore {
@@ -79,8 +80,9 @@ int openLog(Channel& c, const char* path) {
         std::string found;
         int fd = QZopenNoFollow(path, QZ_SAFE_APPEND, 0640, static_cast<uid_t>(-1), &found);
         if (!found.empty()) std::fprintf(stderr, "%s\n", found.c_str());
+        // Each line whole, held while the disk is full.
         if (fd >= 0) {
-            f = fdopen(fd, "a");
+            f = QZlineStream(fd);
             if (!f) close(fd);
         }
     }

@@ -31,6 +31,21 @@ bool isQuery(gtmNotification n) {
            n == gtmGetDeleteable;
 }
 
+// Whom a refusal counts against: a local user whoever its process, a
+// station whatever its port.
+std::string refusedPeer(const QZdPeer& p) {
+    if (p.userKnown || (p.kind == QZdPeerKind::Unix && p.verified)) return "uid " + std::to_string(p.uid);
+    if (p.kind == QZdPeerKind::Unix) return "an unknown local peer";
+    return p.host;
+}
+
+void sayRefusals(unsigned long long more, const std::string& who, uint64_t) {
+    const std::string text = std::to_string(more) + " more sessions " +
+                             (who.empty() ? std::string("of other peers") : "of " + who) + " refused in 60 s";
+    GtmLogText(text.c_str());
+    qzdLog("%s", text.c_str());
+}
+
 void sendWord(QZdConn* c, uint32_t word) {
     uint32_t n = htonl(word);
     qzdSend(c, &n, 4);
@@ -48,6 +63,8 @@ struct TMSDispatcherFather::Line {
 TMSDispatcherFather::TMSDispatcherFather() = default;
 
 TMSDispatcherFather::~TMSDispatcherFather() {
+    if (refusalTimer != 0) qzdCancelTimer(refusalTimer);
+    refusals.all(sayRefusals);
     for (auto& kv : active) {
         for (uint64_t id : {kv.second->getLine(), kv.second->notifLine()})
             if (QZdConn* c = qzdFindConn(id)) {
@@ -89,9 +106,28 @@ long TMSDispatcherFather::framing(const char* bytes, size_t have) const {
 }
 
 void TMSDispatcherFather::reject(QZdConn* c, uint32_t code) {
-    GtmReportCode(gtmCode(code), "TMSDispatcherFather::recvPktHandler");
-    qzdLog("%s: session refused (0x%08X)", qzdPeer(c).describe().c_str(), static_cast<unsigned>(code));
+    const QZdPeer& peer = qzdPeer(c);
+    const std::string who = refusedPeer(peer);
+    const auto now = QZlineKinds::Clock::now();
+    refusals.due(now, sayRefusals);
+    if (refusals.admit(std::hash<std::string>()(who), [&] { return who; }, 0, now)) {
+        GtmReportCode(gtmCode(code), "TMSDispatcherFather::recvPktHandler");
+        qzdLog("%s: session refused (0x%08X); its further refusals are counted for a minute", peer.describe().c_str(),
+               static_cast<unsigned>(code));
+    }
+    armRefusalCounts();
     qzdClose(c);
+}
+
+// The counts come out when their minute ends, whether or not the peer
+// knocks again.
+void TMSDispatcherFather::armRefusalCounts() {
+    if (refusalTimer != 0 || !refusals.holdsCounts()) return;
+    refusalTimer = qzdAfter(int(refusals.interval().count()), [this] {
+        refusalTimer = 0;
+        refusals.due(QZlineKinds::Clock::now(), sayRefusals);
+        armRefusalCounts();
+    });
 }
 
 uint32_t TMSDispatcherFather::newApplId() {

@@ -41,3 +41,40 @@ inline std::string v1TrapDatagram(ObjectID enterprise, int specific, const std::
     out.resize(size_t(len));
     return out;
 }
+
+// BER of one element.
+inline std::string berElement(unsigned char tag, const std::string& content) {
+    std::string out(1, static_cast<char>(tag));
+    const size_t n = content.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        std::string len;
+        for (size_t v = n; v; v >>= 8) len.insert(len.begin(), static_cast<char>(v & 0xff));
+        out += static_cast<char>(0x80 | len.size());
+        out += len;
+    }
+    return out + content;
+}
+
+inline std::string berInteger(long v) {
+    std::string b;
+    do {
+        b.insert(b.begin(), static_cast<char>(v & 0xff));
+        v >>= 8;
+    } while (v > 0);
+    if (static_cast<unsigned char>(b[0]) & 0x80) b.insert(b.begin(), '\0');
+    return berElement(0x02, b);
+}
+
+// An SNMPv1 trap as an agent sends it, of any size (the station's own
+// encoder keeps to what it sends itself): enterprise 1.3.6.1.4.1.99.77,
+// agent 192.0.2.9, enterprise specific, one binding sysName.0 holding text.
+inline std::string v1TrapOfAnySize(int specific, const std::string& text) {
+    const std::string binding =
+        berElement(0x30, berElement(0x06, std::string("\x2b\x06\x01\x02\x01\x01\x05\x00", 8)) + berElement(0x04, text));
+    const std::string pdu = berElement(0x06, "\x2b\x06\x01\x04\x01\x63\x4d") +
+                            berElement(0x40, std::string("\xc0\x00\x02\x09", 4)) + berInteger(6) + berInteger(specific) +
+                            berElement(0x43, "\x30\x39") + berElement(0x30, binding);
+    return berElement(0x30, berInteger(0) + berElement(0x04, "public") + berElement(0xa4, pdu));
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "small_disk.h"
 #include "ulvo_fixture.h"
 
 namespace {
@@ -181,6 +182,30 @@ TEST_F(Build, AliasLineAtEveryChangeOfOwner) {
     std::vector<std::string> order = listed(qztest::readFile("/tmp/trace"));
     std::string s = store();
     EXPECT_EQ(2, std::count(s.begin(), s.end(), '\'') / 2) << s;
+}
+
+// The log on a disk that fills: a line the disk takes only part of is cut
+// off again, so the log holds each line whole or not at all.
+TEST_F(UlvoTest, ALineIsInTheLogWholeOrNotAtAll) {
+    for (const qztest::DiskState& c : qztest::kFullOrRoom) {
+        SCOPED_TRACE(c.what);
+        qztest::SmallDisk disk("/usr/QZ/log");
+        ASSERT_TRUE(disk.mounted()) << disk.why();
+        const std::string before = qztest::endShortOfAPage(Log, 30, 0644);
+        if (c.full) {
+            ASSERT_TRUE(disk.fill());
+        }
+        // No trapd: it says so and ends.
+        EXPECT_EQ(1, run("zrulvo", {"-b"}).exitCode());
+        std::string fault;
+        const std::string said = qztest::linesAdded(Log, before, &fault);
+        EXPECT_EQ("", fault);
+        if (c.full) {
+            EXPECT_EQ("", said);
+        } else {
+            EXPECT_NE(std::string::npos, said.find("Unable to connect to trapd daemon")) << said;
+        }
+    }
 }
 
 }  // namespace

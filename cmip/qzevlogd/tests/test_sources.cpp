@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "qzevlogd_fixture.h"
+#include "qzevlogd_trapd_fixture.h"
 #include "qzsnmp_trapstream.h"
 #include "qzwevent.h"
 #include "require.h"
@@ -40,72 +40,17 @@ long fileSize(const char* path) {
     return lstat(path, &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
-// BER of one element.
-std::string tlv(unsigned char tag, const std::string& content) {
-    std::string out(1, static_cast<char>(tag));
-    const size_t n = content.size();
-    if (n < 0x80) {
-        out += static_cast<char>(n);
-    } else {
-        std::string len;
-        for (size_t v = n; v; v >>= 8) len.insert(len.begin(), static_cast<char>(v & 0xff));
-        out += static_cast<char>(0x80 | len.size());
-        out += len;
-    }
-    return out + content;
-}
-
-std::string integer(long v) {
-    std::string b;
-    do {
-        b.insert(b.begin(), static_cast<char>(v & 0xff));
-        v >>= 8;
-    } while (v > 0);
-    if (static_cast<unsigned char>(b[0]) & 0x80) b.insert(b.begin(), '\0');
-    return tlv(0x02, b);
-}
-
-// An SNMPv1 trap as an agent sends it, of any size (the station's own
-// encoder keeps to what it sends itself): enterprise 1.3.6.1.4.1.99.77,
-// agent 192.0.2.9, enterprise specific, one binding sysName.0 holding text.
-std::string bigTrap(int specific, const std::string& text) {
-    const std::string pdu = tlv(0x06, "\x2b\x06\x01\x04\x01\x63\x4d") + tlv(0x40, std::string("\xc0\x00\x02\x09", 4)) + integer(6) +
-                            integer(specific) + tlv(0x43, "\x30\x39") +
-                            tlv(0x30, tlv(0x30, tlv(0x06, std::string("\x2b\x06\x01\x02\x01\x01\x05\x00", 8)) +
-                                                    tlv(0x04, text)));
-    return tlv(0x30, integer(0) + tlv(0x04, "public") + tlv(0xa4, pdu));
-}
-
 // What the event log takes on disk, both parts.
 long logBytes() { return fileSize(kStationFile) + fileSize(kNetworkFile); }
 
-class QzevlogdFromTheNetwork : public qzevlogtest::Qzevlogd {
+class QzevlogdFromTheNetwork : public qzevlogtest::QzevlogdWithTrapd {
 protected:
-    void beforePmd() override {
-        qzevlogtest::Qzevlogd::beforePmd();
-        mkdir("/usr/QZ/conf/C", 0755);
-        qztest::writeFile("/usr/QZ/conf/C/trapd.conf", qztest::readFile(std::string(TRAPD_SOURCE_DIR) + "/trapd.conf"));
-    }
     void SetUp() override {
         std::string why;
         QZTEST_REQUIRE(qztest::privateNetwork(&why), "a private network namespace", why);
         remote_ = std::make_unique<qztest::Station>(1);
         QZTEST_REQUIRE(remote_->ok(), "a second network namespace", remote_->error());
-        qzevlogtest::Qzevlogd::SetUp();
-        if (HasFatalFailure()) return;
-        trapPort_ = qztest::freeLoopbackPort();
-        trapd_ = qztest::startProgram({qztest::binPath("trapd"), "-p", std::to_string(trapPort_), "-t", "0"});
-        ASSERT_TRUE(qztest::waitForUnixSocket(QZ_TRAPD_SOCKET, 30000));
-    }
-    void TearDown() override {
-        qzevlogtest::Qzevlogd::TearDown();
-        if (trapd_ > 0) qztest::stopProgram(trapd_);
-    }
-    // The daemon started and reading trapd's stream.
-    void startReading(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        start(args, 1, env, true);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(qztest::waitForUnixAccepted(QZ_TRAPD_SOCKET, 30000));
+        qzevlogtest::QzevlogdWithTrapd::SetUp();
     }
     // Sends the datagrams to trapd from a process of the station, to the
     // address the station reaches this one at: 0 when each went whole.
@@ -132,18 +77,6 @@ protected:
         if (waitpid(peer, &status, 0) != peer || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
     }
-    // Sends a datagram to trapd at one of this station's addresses, from
-    // this station (the address is its source too).
-    void fromHere(const std::string& to, const std::string& datagram) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_port = htons(trapPort_);
-        sa.sin_addr.s_addr = inet_addr(to.c_str());
-        ASSERT_EQ(sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
-                  ssize_t(datagram.size()));
-        close(fd);
-    }
     // Waits until a get shows the event.
     std::vector<std::string> getOnceItHas(const std::string& what) {
         std::vector<std::string> got;
@@ -157,8 +90,6 @@ protected:
         return got;
     }
     std::unique_ptr<qztest::Station> remote_;
-    uint16_t trapPort_ = 0;
-    pid_t trapd_ = -1;
 };
 
 TEST_F(QzevlogdFromTheNetwork, BigTrapsOfARemoteHostStayWithinTheByteBound) {
@@ -171,7 +102,7 @@ TEST_F(QzevlogdFromTheNetwork, BigTrapsOfARemoteHostStayWithinTheByteBound) {
     long largest = 0;
     for (int i = 1; i <= kTraps; i++) {
         const long before = logBytes();
-        ASSERT_EQ(fromStation(*remote_, {bigTrap(i, std::string(30000, 'b'))}), 0);
+        ASSERT_EQ(fromStation(*remote_, {v1TrapOfAnySize(i, std::string(30000, 'b'))}), 0);
         ASSERT_TRUE(qztest::eventually([&] { return logBytes() != before; }, 60000))
             << "trap " << i << "\n" << qztest::readFile(kDaemonLog);
         largest = std::max(largest, logBytes());

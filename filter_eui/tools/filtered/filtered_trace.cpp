@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filtered.h"
+#include "qzlinestream.h"
 #include "qzsafefile.h"
 
 std::string logFile;
@@ -17,7 +18,8 @@ std::string filter_msg;
 
 namespace {
 
-int traceFd = -1;
+// Each line whole with one write, held while the disk is full.
+FILE* traceStream = nullptr;
 
 // The name is predictable (it carries the pid): the file is made anew,
 // never through a link, readable by the group alone. A file left by an
@@ -30,16 +32,23 @@ int openTrace() {
     return fd;
 }
 
+FILE* openStream() {
+    const int fd = openTrace();
+    if (fd < 0) return nullptr;
+    FILE* f = QZlineStream(fd);
+    if (!f) close(fd);
+    return f;
+}
+
 }  // namespace
 
 void log(const char* line) {
     if (!traceEnabled || logFile.empty() || !line) return;
-    if (traceFd < 0) traceFd = openTrace();
-    if (traceFd < 0) return;
+    if (!traceStream) traceStream = openStream();
+    if (!traceStream) return;
     std::string text = line;
     if (text.empty() || text.back() != '\n') text += '\n';
-    ssize_t ignored = write(traceFd, text.data(), text.size());
-    (void)ignored;
+    fputs(text.c_str(), traceStream);
 }
 
 void traceLine(const char* format, ...) {

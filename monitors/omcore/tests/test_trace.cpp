@@ -9,6 +9,7 @@
 
 #include "om_trace.h"
 #include "qztest.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -58,6 +59,41 @@ TEST(OmTraceFile, SwitchedAtItsSize) {
     EXPECT_EQ(access(a.c_str(), F_OK), -1);
     EXPECT_EQ(qztest::readFile(b), std::string(1024, 'y'));
     EXPECT_EQ(rotatefile(dir + "/none", 0, b), 0);
+}
+
+// A disk that fills under the trace: the line the disk takes part of is cut
+// off again, what it cannot take is held and written in order before the
+// next line once there is room, with one line that says so; a line given
+// in pieces goes in whole.
+TEST(OmTraceFile, AFullDiskTearsNoLineAndLosesNone) {
+    qztest::SmallDisk disk;
+    ASSERT_TRUE(disk.mounted()) << disk.why();
+    const std::string path = disk.path("OMlan1.atrace");
+    FILE* err = tmpfile();
+    int i = 0;
+    {
+        OmTrace trace("OMlan1", path);
+        trace.setErrorStream(err);
+        auto line = [&] {
+            trace.tracef("a traced line %d, ", i++);
+            trace.writetrace(std::string(40, 'w') + "\n");
+        };
+        for (int n = 0; n < 20; ++n) line();
+        ASSERT_TRUE(disk.fill());
+        for (int n = 0; n < 150; ++n) line();
+        EXPECT_LT(qztest::readFile(path).size(), 8192u);
+        disk.room();
+        line();
+    }
+    EXPECT_EQ("", qztest::numberedLinesFault(qztest::readFile(path), i, "lines were held and written late"));
+    // The full disk said once.
+    rewind(err);
+    char buf[4096] = {0};
+    const std::string said(buf, fread(buf, 1, sizeof buf - 1, err));
+    fclose(err);
+    EXPECT_EQ(said.find("No space left on device"), said.rfind("No space left on device")) << said;
+    EXPECT_NE(said.find("OMlan1: error encountered with trace file (" + path + ") : No space left on device"),
+              std::string::npos) << said;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // that wrap in place after a set number of lines, and at their size whatever
 // the number. A code reported again and again to the files (a peer's doing,
 // as often as not) is written in a burst in an interval and counted after;
-// trace output, which somebody switched on to watch, has every line.
+// trace output, which somebody switched on to watch, has every line. A
+// line is in a file whole or not at all: what a full disk cannot take is
+// held and written before the next line once there is room (or at the
+// close), followed by one line saying how many were held and lost.
 //
 // Lines are formatted with bounded calls into a 5000-byte buffer. A code
 // that came from a peer is reported with GtmReportCode, which prints its
@@ -19,6 +22,7 @@
 #include <ctime>
 
 #include "qzlinekinds.h"
+#include "qzlinelog.h"
 #include "qztl.h"
 #include "zrotgtm.h"
 #include "qzsafefile.h"
@@ -33,12 +37,8 @@ int GtmNewTraceFlag = 0;
 namespace {
 
 gtmReturnCode gtmErrno = 0;
-FILE* gtmLogFile = nullptr;
-FILE* gtmTraceFile = nullptr;
 bool isFileOpen = false;
 unsigned int maxLines = 0;
-unsigned int countLogLine = 1, countTraceLine = 1;
-int countFlush = 0;
 const char* const errorCodeStr = " Error Code:";
 char nlsTime[50];
 
@@ -164,32 +164,72 @@ const char* dadiGetMsg(uint32_t c) {
     }
 }
 
-// After a line is written: the file wraps in place when its counter reached
-// the limit.
-void countLine(FILE* f, unsigned int& counter) {
-    if (maxLines != 0 && counter == maxLines) {
-        fflush(f);
-        fseek(f, 0, SEEK_SET);
-        counter = 1;
-        countFlush = 0;
-    } else {
-        counter++;
+// One of the two files. Each line goes in with one write at the place the
+// file has reached, whole or not at all; what a full disk cannot take is
+// held, in order, and written ahead of the next line once there is room,
+// with one line that says how many were held and lost.
+class WrapFile {
+public:
+    WrapFile() : held_([this](const std::string& line) { return put(line); }) {
+        held_.setNotice([](int why, time_t from, time_t to, unsigned long long held, unsigned long long lost) {
+            return std::string(GetTime()) + " " + QZlineLog::plainNotice(why, from, to, held, lost);
+        });
     }
-}
+    ~WrapFile() { close(); }
+    // The file starts at the descriptor's offset.
+    void take(int fd) {
+        fd_ = fd;
+        const off_t at = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : off_t(-1);
+        at_ = at > 0 ? at : 0;
+        counter_ = 1;
+    }
+    void line(const std::string& text) {
+        if (fd_ >= 0) held_.add(text);
+    }
+    void close() {
+        if (fd_ < 0) return;
+        held_.flush();
+        ::close(fd_);
+        fd_ = -1;
+    }
 
-// One whole line to a file. A line that would take the file past its size
-// wraps it in place first, as the line count does, so no file grows past its
-// size and the line is written whole at the start.
-void putLine(FILE* f, unsigned int& counter, const std::string& line) {
-    const long at = ftell(f);
-    if (at > 0 && off_t(at) + off_t(line.size()) > kFileBytes) {
-        fflush(f);
-        fseek(f, 0, SEEK_SET);
-        counter = 1;
-        countFlush = 0;
+private:
+    // A line that would take the file past its size wraps it in place first,
+    // as the line count does, so no file grows past its size and the line is
+    // written whole at the start; after the line, the file wraps when its
+    // counter reached the limit.
+    bool put(const std::string& text) {
+        unsigned counter = counter_;
+        off_t at = at_;
+        if (at > 0 && at + off_t(text.size()) > kFileBytes) {
+            at = 0;
+            counter = 1;
+        }
+        if (lseek(fd_, at, SEEK_SET) != at || !QZappendLines(fd_, text.data(), text.size())) return false;
+        at += off_t(text.size());
+        if (maxLines != 0 && counter == maxLines) {
+            at = 0;
+            counter = 1;
+        } else {
+            counter++;
+        }
+        at_ = at;
+        counter_ = counter;
+        return true;
     }
-    fwrite(line.data(), 1, line.size(), f);
-    countLine(f, counter);
+    int fd_ = -1;
+    off_t at_ = 0;
+    unsigned counter_ = 1;
+    QZlineLog held_;
+};
+
+WrapFile& logFile() {
+    static WrapFile f;
+    return f;
+}
+WrapFile& traceFile() {
+    static WrapFile f;
+    return f;
 }
 
 std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -203,10 +243,8 @@ std::string printed(const char* format, ...) {
 }
 
 // One line to a file: time stamp and routine, then the text.
-void fileLine(FILE* f, unsigned int& counter, bool error, const char* routine, const char* text) {
-    putLine(f, counter,
-            printed(error ? "%s %s: %s\n" : "%s %s:%s\n", GetTime(), routine != nullptr ? routine : "", text));
-    fflush(f);
+void fileLine(WrapFile& f, bool error, const char* routine, const char* text) {
+    f.line(printed(error ? "%s %s: %s\n" : "%s %s:%s\n", GetTime(), routine != nullptr ? routine : "", text));
 }
 
 void trace(const char* line) { QZuTraceS(50, 0x8000000u, "gtm", 1, 0, "%s", line); }
@@ -218,14 +256,8 @@ void writeCount(unsigned long long more, const std::string& what, uint64_t code)
         std::to_string(more) + " more lines" + (what.empty() ? " of other codes" : " like \"" + what + "\"") +
         " in " + std::to_string(reportKinds().interval().count() / 1000) + " s not written";
     const std::string line = std::string(GetTime()) + " " + text + "\n";
-    if (code & 0x40000000u || what.empty()) {
-        putLine(gtmLogFile, countLogLine, line);
-        fflush(gtmLogFile);
-    }
-    if (code & 0x20000000u) {
-        putLine(gtmTraceFile, countTraceLine, line);
-        fflush(gtmTraceFile);
-    }
+    if (code & 0x40000000u || what.empty()) logFile().line(line);
+    if (code & 0x20000000u) traceFile().line(line);
 }
 
 // The line of a code: its text formatted with the caller's arguments, or
@@ -250,20 +282,31 @@ void report(int code, const char* routine, bool error, va_list* ap) {
     const uint64_t kind = (uint64_t(c) << 32) ^ std::hash<std::string>()(routine != nullptr ? routine : "");
     if (!reportKinds().admit(kind, [&] { return std::string(routine != nullptr ? routine : "") + ":" + text; }, c, now))
         return;
-    if (c & 0x40000000u) fileLine(gtmLogFile, countLogLine, error, routine, body);
-    if (c & 0x20000000u) fileLine(gtmTraceFile, countTraceLine, error, routine, body);
+    if (c & 0x40000000u) fileLine(logFile(), error, routine, body);
+    if (c & 0x20000000u) fileLine(traceFile(), error, routine, body);
 }
 
 // In the log directory, which the station's group may make names in: no
 // link followed, the name taken back from what another user put there (said
 // on stderr).
-FILE* openTruncated(const char* path) {
+int openTruncated(const char* path) {
     std::string found;
     int fd = QZopenNoFollow(path, QZ_SAFE_TRUNCATE, 0644, static_cast<uid_t>(-1), &found);
     if (!found.empty()) fprintf(stderr, "%s\n", found.c_str());
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
-    if (f == nullptr && fd >= 0) close(fd);
-    return f;
+    return fd;
+}
+
+// Both files or none: half a facility is none.
+void takeFiles(int logFd, int traceFd, unsigned int wrapLines) {
+    isFileOpen = logFd >= 0 && traceFd >= 0;
+    if (!isFileOpen) {
+        if (logFd >= 0) close(logFd);
+        if (traceFd >= 0) close(traceFd);
+        logFd = traceFd = -1;
+    }
+    logFile().take(logFd);
+    traceFile().take(traceFd);
+    maxLines = wrapLines;
 }
 
 }  // namespace
@@ -300,6 +343,10 @@ void GtmMsg(int code, const char* label, ...) {
     va_end(ap);
 }
 
+void GtmLogText(const char* text) {
+    if (isFileOpen) logFile().line(printed("%s %s\n", GetTime(), text != nullptr ? text : ""));
+}
+
 void GtmForwardError(const char* label) {
     char line[LINE_BUFFER];
     if (GtmTraceFlag) {
@@ -308,9 +355,8 @@ void GtmForwardError(const char* label) {
         trace(line);
     }
     if ((static_cast<uint32_t>(gtmErrno) & 0x20000000u) && isFileOpen) {
-        putLine(gtmTraceFile, countTraceLine,
-                printed("%s %s: %s %X\n", GetTime(), label != nullptr ? label : "", errorCodeStr,
-                        static_cast<unsigned>(gtmErrno)));
+        traceFile().line(printed("%s %s: %s %X\n", GetTime(), label != nullptr ? label : "", errorCodeStr,
+                                 static_cast<unsigned>(gtmErrno)));
     }
 }
 
@@ -319,14 +365,7 @@ void GtmInTrace(const char* routine) {
     char line[LINE_BUFFER];
     snprintf(line, sizeof line, "In Trace:   %s", routine != nullptr ? routine : "");
     trace(line);
-    if (isFileOpen) {
-        putLine(gtmTraceFile, countTraceLine,
-                printed("%s In Trace:  %s\n", GetTime(), routine != nullptr ? routine : ""));
-    }
-    if (++countFlush >= 31) {
-        if (isFileOpen) fflush(gtmTraceFile);
-        countFlush = 0;
-    }
+    if (isFileOpen) traceFile().line(printed("%s In Trace:  %s\n", GetTime(), routine != nullptr ? routine : ""));
 }
 
 void GtmOutTrace(const char* routine) {
@@ -334,10 +373,7 @@ void GtmOutTrace(const char* routine) {
     char line[LINE_BUFFER];
     snprintf(line, sizeof line, "Out Trace:  %s", routine != nullptr ? routine : "");
     trace(line);
-    if (isFileOpen) {
-        putLine(gtmTraceFile, countTraceLine,
-                printed("%s Out Trace: %s\n", GetTime(), routine != nullptr ? routine : ""));
-    }
+    if (isFileOpen) traceFile().line(printed("%s Out Trace: %s\n", GetTime(), routine != nullptr ? routine : ""));
 }
 
 std::string GtmSourceName(const char* file) {
@@ -360,13 +396,9 @@ void GtmDebug_impl(const char* file, int line, const char* routine, const char* 
     if (routine != nullptr) snprintf(out, sizeof out, "%s[%d] %s: %s", file, line, routine, text);
     else snprintf(out, sizeof out, "%s[%d]: %s", file, line, text);
     trace(out);
-    if (isFileOpen) {
-        putLine(gtmTraceFile, countTraceLine,
-                printed("%s Debug: %s:%s\n", GetTime(), routine != nullptr ? routine : "", text));
-        // Tracing is switched on to watch a running daemon: its lines show
-        // as they come.
-        fflush(gtmTraceFile);
-    }
+    // Tracing is switched on to watch a running daemon: its lines show as
+    // they come.
+    if (isFileOpen) traceFile().line(printed("%s Debug: %s:%s\n", GetTime(), routine != nullptr ? routine : "", text));
 }
 
 gtmReturnCode GtmGetError() { return gtmErrno; }
@@ -374,19 +406,10 @@ gtmReturnCode GtmGetError() { return gtmErrno; }
 void OpenGtmError(const char* logName, const char* traceName, unsigned int wrapLines) {
     // Files already open are closed first, so a second open leaks nothing.
     CloseGtmError();
-    if (gtmLogFile != nullptr) fclose(gtmLogFile);
-    if (gtmTraceFile != nullptr) fclose(gtmTraceFile);
-    gtmLogFile = gtmTraceFile = nullptr;
     gtmErrno = 0;
-    gtmLogFile = openTruncated(logName != nullptr ? logName : "/usr/QZ/log/dadi.log");
-    gtmTraceFile = openTruncated(traceName != nullptr ? traceName : "/usr/QZ/log/dadi.trace");
-    isFileOpen = gtmLogFile != nullptr && gtmTraceFile != nullptr;
-    if (isFileOpen) {
-        rewind(gtmLogFile);
-        rewind(gtmTraceFile);
-    }
-    countFlush = 0;
-    maxLines = wrapLines;
+    const int logFd = openTruncated(logName != nullptr ? logName : "/usr/QZ/log/dadi.log");
+    const int traceFd = openTruncated(traceName != nullptr ? traceName : "/usr/QZ/log/dadi.trace");
+    takeFiles(logFd, traceFd, wrapLines);
 }
 
 void OpenGtmError(const char* baseName, unsigned int wrapLines) {
@@ -408,29 +431,14 @@ void OpenGtmError(unsigned int wrapLines) { OpenGtmError(nullptr, nullptr, wrapL
 void OpenGtmErrorFiles(int logFd, int traceFd, unsigned int wrapLines) {
     CloseGtmError();
     gtmErrno = 0;
-    gtmLogFile = logFd >= 0 ? fdopen(logFd, "w") : nullptr;
-    gtmTraceFile = traceFd >= 0 ? fdopen(traceFd, "w") : nullptr;
-    isFileOpen = gtmLogFile != nullptr && gtmTraceFile != nullptr;
-    if (!isFileOpen) {
-        // Half a facility is none: what was handed over is closed.
-        if (gtmLogFile != nullptr) fclose(gtmLogFile);
-        else if (logFd >= 0) close(logFd);
-        if (gtmTraceFile != nullptr) fclose(gtmTraceFile);
-        else if (traceFd >= 0) close(traceFd);
-        gtmLogFile = gtmTraceFile = nullptr;
-    }
-    countFlush = 0;
-    maxLines = wrapLines;
+    takeFiles(logFd, traceFd, wrapLines);
 }
 
 void CloseGtmError() {
     if (!isFileOpen) return;
     reportKinds().all(writeCount);
-    fflush(gtmLogFile);
-    fflush(gtmTraceFile);
-    fclose(gtmLogFile);
-    fclose(gtmTraceFile);
-    gtmLogFile = gtmTraceFile = nullptr;
+    logFile().close();
+    traceFile().close();
     isFileOpen = false;
 }
 

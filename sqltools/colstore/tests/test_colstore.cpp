@@ -19,6 +19,7 @@
 #include "qzpgserver.h"
 #include "qztest.h"
 #include "require.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -247,6 +248,33 @@ TEST(ColStoreTrace, ChannelOneSwitches) {
     fclose(f);
     EXPECT_NE(qztest::readFile(out).find(": RQ9 trace = ON\n"), std::string::npos);
     EXPECT_NE(write(1, "", 0), -1) << "standard output stays open";
+}
+
+// The trace on a disk that fills: a line the disk takes only part of is cut
+// off again, so the trace holds each line whole or not at all.
+TEST(ColStoreTrace, ALineIsInTheTraceWholeOrNotAtAll) {
+    ColStore& s = lib();
+    for (const qztest::DiskState& c : qztest::kFullOrRoom) {
+        SCOPED_TRACE(c.what);
+        qztest::SmallDisk disk;
+        ASSERT_TRUE(disk.mounted()) << disk.why();
+        const std::string path = disk.path("snmpCol.trace");
+        // Less left than the first line takes.
+        const std::string before = qztest::endShortOfAPage(path, 10);
+        if (c.full) {
+            ASSERT_TRUE(disk.fill());
+        }
+        ASSERT_EQ(s.setTrace("collector", 1, 1, path.c_str()), 0);
+        ASSERT_EQ(s.setTrace("collector", 0, 0, path.c_str()), 0);
+        std::string fault;
+        const std::string said = qztest::linesAdded(path, before, &fault);
+        EXPECT_EQ("", fault);
+        if (c.full) {
+            EXPECT_EQ("", said);
+        } else {
+            EXPECT_NE(std::string::npos, said.find(": RQ9 trace = ON\n")) << said;
+        }
+    }
 }
 
 }  // namespace

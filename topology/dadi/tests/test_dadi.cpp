@@ -817,4 +817,66 @@ TEST_F(Dadi, NotificationLineMustNameAnOpenSession) {
     close(fd);
 }
 
+// A member that opens line after line with a first word dadi refuses, of
+// every kind, costs gtm's files one line and then a count a minute, so no
+// flood of any rate wraps them over what root's daemons said before it.
+TEST_F(Dadi, AMembersRefusedOpeningsCostTheGtmFilesALineAndACount) {
+    constexpr unsigned kQz = 4711;
+    ASSERT_TRUE(qztest::overlayGroup("qz", kQz, "nobody"));
+    restart();
+    const char* const log = "/usr/QZ/log/gtm.log";
+    const char* const trace = "/usr/QZ/log/gtm.trace";
+    auto connectTo = [] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, kSocket);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+        const int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    };
+    auto word = [](uint32_t w) {
+        const uint32_t n = htonl(w);
+        return std::string(reinterpret_cast<const char*>(&n), 4);
+    };
+    // Root's lines come first: dadi's own, and one of root's refusals.
+    ASSERT_EQ(0, qztest::floodConnections(connectTo, word(0x30000000u), 1, true));
+    ASSERT_TRUE(qztest::eventually([&] { return qztest::readFile(log).find("recvPktHandler") != std::string::npos; },
+                                   5000));
+    const std::string rootLine = qztest::readFile(log);
+    ASSERT_EQ('\n', rootLine.back());
+
+    // The kinds no application sends first, an opening that names an id
+    // it may not, a notification line of id 0 and one of no session.
+    const std::vector<uint32_t> refused = {0x30000000u, 0x40000000u, 0x50000000u, 0x60000000u,
+                                           0x70000000u, 0x10000007u, 0x20000000u, 0x20000063u};
+    constexpr int kEach = 600;
+    const auto before = qztest::fileSizes("/usr/QZ/log");
+    const int failed = qztest::asMemberOf(kQz, [&] {
+        for (int round = 0; round < 4; ++round)
+            for (uint32_t w : refused)
+                if (qztest::floodConnections(connectTo, word(w), kEach / 4, true) != 0) return 1;
+        return 0;
+    });
+    ASSERT_EQ(0, failed) << qztest::readFile("/usr/QZ/log/dadi.log").substr(0, 4000);
+    const auto after = qztest::fileSizes("/usr/QZ/log");
+    std::string which;
+    // One line of the member's in each file its refusals reach: a line a
+    // connection, or a burst of each kind, is megabytes an hour.
+    EXPECT_LE(qztest::bytesAdded(before, after, &which), 1024) << which;
+    for (const char* f : {log, trace}) EXPECT_LE(after.at(f) - before.at(f), 200) << qztest::readFile(f).substr(0, 4000);
+    EXPECT_EQ(0u, qztest::readFile(log).find(rootLine));
+    // What was left out is counted, said at the end when the minute has not.
+    ASSERT_EQ(0, WEXITSTATUS(qztest::stopProgram(pid_)));
+    pid_ = -1;
+    const std::string text = qztest::readFile(log);
+    EXPECT_EQ(0u, text.find(rootLine));
+    EXPECT_NE(std::string::npos,
+              text.find(std::to_string(refused.size() * kEach - 1) + " more sessions of uid 65534 refused in 60 s"))
+        << text;
+    start();
+}
+
 }  // namespace

@@ -22,6 +22,10 @@
 // (_trapBufferLen): the application that would pass the cap is told the
 // cap's text on its get line and its session ends, so it reconnects knowing
 // its view is stale, rather than silently missing changes.
+//
+// A refused opening costs the logs one line of each peer (a local user by
+// its uid from the kernel, a station by its address) and then, while that
+// peer goes on, one count a minute, however fast it knocks.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "gtmsession.h"
+#include "qzlinekinds.h"
 #include "qzdaemon.h"
 #include "zrotentry.h"
 
@@ -86,6 +91,7 @@ private:
     void onClose(QZdConn* c);
     void firstWord(QZdConn* c, Line& line, uint32_t word);
     void reject(QZdConn* c, uint32_t code);
+    void armRefusalCounts();
     void request(QZdConn* c, Line& line, const char* packet);
     uint32_t newApplId();
     bool samePeer(const QZdConn* a, const QZdConn* b) const;
@@ -98,4 +104,7 @@ private:
     std::map<uint64_t, std::unique_ptr<TopoMgrSessionGtm>> active;
     std::vector<std::unique_ptr<TopoMgrSessionGtm>> pseudo;
     uint32_t nextApplId = 36;
+    // The refusals of each peer: its first line, then a count a minute.
+    QZlineKinds refusals{std::chrono::minutes(1), 64, 1};
+    QZdTimerId refusalTimer = 0;
 };

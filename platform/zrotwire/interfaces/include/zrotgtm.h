@@ -42,6 +42,9 @@ void GtmError(int code, const char* label, ...);
 void GtmReportCode(int code, const char* label);
 // An informational line; the current error is left as it is.
 void GtmMsg(int code, const char* label, ...);
+// A line of the caller's own words to the log file (time stamp first),
+// never counted: for a count the caller keeps of what it left out.
+void GtmLogText(const char* text);
 // Leaves the current code as it is; traces it under the caller's label.
 void GtmForwardError(const char* label);
 void GtmInTrace(const char* routine);

@@ -1,5 +1,6 @@
 // The gtm error facility: texts of codes, the last error, the log and trace
-// files with their wrap in place by lines and by size, and codes from peers printed without
+// files with their wrap in place by lines and by size, a full disk that
+// tears no line and loses none, and codes from peers printed without
 // formatting and, again and again, counted.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "qztest.h"
+#include "small_disk.h"
 #include "zrotgtm.h"
 
 namespace {
@@ -128,6 +130,51 @@ TEST(GtmError, NeitherFileGrowsPastItsSizeAndNoLineIsLost) {
     const std::vector<std::string> log = linesOf(base + ".log");
     ASSERT_EQ(41u, log.size());
     EXPECT_NE(std::string::npos, log[40].find("39960 more lines like \"peer: File %1$s not found\"")) << log[40];
+}
+
+// A disk that fills under either file: the line the disk takes part of is
+// cut off again, what it cannot take is held and written in order ahead of
+// the next line once there is room, with one line that says so.
+TEST(GtmError, AFullDiskTearsNoLineAndLosesNone) {
+    const struct {
+        const char* file;
+        void (*line)(int i);
+    } cases[] = {
+        // Log lines of a few routines: a kind's burst never counts them.
+        {".log",
+         [](int i) {
+             const std::string routine = "logged" + std::to_string(i % 50);
+             const std::string which = "line " + std::to_string(i);
+             GtmMsg(static_cast<int>(0xD800000Bu), routine.c_str(), 7u, which.c_str());
+         }},
+        {".trace",
+         [](int i) {
+             const std::string routine = "traced line " + std::to_string(i);
+             GtmInTrace(routine.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        qztest::SmallDisk disk;
+        ASSERT_TRUE(disk.mounted()) << disk.why();
+        const std::string base = disk.path("gtm");
+        OpenGtmError(base.c_str(), 0);
+        GtmTraceFlag = 1;
+        constexpr int kBefore = 20, kFull = 150, kAfter = 1;
+        int i = 0;
+        for (; i < kBefore; ++i) c.line(i);
+        ASSERT_TRUE(disk.fill());
+        // The rest of the file's last page, then nothing.
+        for (; i < kBefore + kFull; ++i) c.line(i);
+        struct stat st {};
+        ASSERT_EQ(0, stat((base + c.file).c_str(), &st));
+        EXPECT_LT(st.st_size, 8192);
+        disk.room();
+        for (; i < kBefore + kFull + kAfter; ++i) c.line(i);
+        GtmTraceFlag = 0;
+        CloseGtmError();
+        EXPECT_EQ("", qztest::numberedLinesFault(qztest::readFile(base + c.file), i, "lines were held and written late"));
+    }
 }
 
 }  // namespace
