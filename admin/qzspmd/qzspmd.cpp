@@ -1645,6 +1645,8 @@ bool listenOn(int tag, const char* path) {
     l.tag = tag;
     l.unixPath = path;
     l.mode = 0666;  // anyone may ask for status; who may do what is decided per peer
+    // The commands and the daemons find the manager by these paths alone.
+    l.remakeRemovedPath = true;
     l.framing = qzdFramePmMessage;
     l.messageDeadlineMs = kMessageDeadlineMs;
     if (tag == kRequestListener) {

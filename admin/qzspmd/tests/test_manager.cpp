@@ -594,6 +594,44 @@ protected:
     }
 };
 
+// Either socket path removed (or moved away) under the running manager is
+// made anew at once: the commands reach it by the request socket, and a
+// daemon started again reports on the management socket.
+TEST_F(Watch, ASocketPathRemovedUnderTheManagerIsMadeAnew) {
+    startStation(linked("wa", "QZs_YES_START"));
+    const struct {
+        const char* path;
+        bool moved;  // renamed away rather than removed
+    } cases[] = {
+        {QZS_PMD_REQ_SOCKET, false},
+        {QZS_PMD_MGMT_SOCKET, false},
+        {QZS_PMD_REQ_SOCKET, true},
+        {QZS_PMD_MGMT_SOCKET, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.moved ? ", moved away" : ", removed"));
+        const size_t from = log().size();
+        const std::string away = std::string(c.path) + ".away";
+        ASSERT_EQ(0, c.moved ? rename(c.path, away.c_str()) : unlink(c.path));
+        struct stat st {};
+        ASSERT_TRUE(qztest::eventually([&] { return lstat(c.path, &st) == 0 && S_ISSOCK(st.st_mode); }, 20000))
+            << log().substr(from);
+        EXPECT_NE(std::string::npos,
+                  log().find(std::string(c.path) + ": No such file or directory; listening on it anew", from))
+            << log().substr(from);
+        unlink(away.c_str());
+        // The manager answers by the path it made anew...
+        const RunResult status = runProgram({binPath("qzstatus"), "wa"});
+        EXPECT_EQ(0, status.exitCode()) << status.out << status.err;
+        EXPECT_EQ(0u, statusOf("wa").find("wa: running, pid ")) << status.out;
+        // ...and a daemon that comes back links on it.
+        const pid_t before = daemonPid("wa");
+        ASSERT_GT(before, 0);
+        ASSERT_EQ(0, kill(before, SIGKILL));
+        EXPECT_TRUE(qztest::eventually([&] { return runsAnew("wa", before); }, 60000)) << log().substr(from);
+    }
+}
+
 TEST_F(Watch, AnUnaskedEndBringsTheDaemonBackWithWhatDependsOnIt) {
     // wb depends on wa, wc on wb; wd stands alone.
     startStation(linked("wa", "QZs_YES_START") + linked("wb", "QZs_YES_START", "wa") +
