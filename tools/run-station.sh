@@ -25,7 +25,7 @@ replaced_processes() {
     for p in /proc/[0-9]*; do
         pid=${p#/proc/}
         prog=$(station_program "$pid") || continue
-        runs_replaced "$pid" && h=$(held "$pid") || continue
+        runs_replaced "$pid" && h=$(pid_and_start "$pid") || continue
         printf '%s %s\n' "$h" "$prog"
     done
 }
@@ -109,7 +109,7 @@ if [ -n "$old" ]; then
     # again below, as qzstart starts them.
     pmds=$(old_of qzspmd)
     for p in /proc/[0-9]*; do
-        [ "$(station_program "${p#/proc/}")" = "$bin/qzspmd" ] && m=$(held "${p#/proc/}") || continue
+        [ "$(station_program "${p#/proc/}")" = "$bin/qzspmd" ] && m=$(pid_and_start "${p#/proc/}") || continue
         for c in $(tree_of "$m"); do
             if is_old "$c"; then pmds="$pmds $m"; break; fi
         done
@@ -119,8 +119,14 @@ if [ -n "$old" ]; then
         status_before=$("$bin/qzstatus" 2>/dev/null || true)
         restart_daemons=$(echo "$status_before" | sed -n 's/^\([^:]*\): running, pid [0-9].*$/\1/p' | tr '\n' ' ')
         echo "The process manager (pid $(for m in $pmds; do printf '%s ' "${m%%:*}"; done | sed 's/ $//')) and its daemons ran the build installed before: stopping them as qzstop does; qzstart starts them again below${restart_daemons:+ (${restart_daemons% })}."
+        # Root's processes below the managers are waited for; another
+        # user's (a restricted application the security daemon started as
+        # its user) is that user's: named once, it runs on.
         tree=$(tree_of $pmds)
         restarted="$restarted $tree"
+        for h in $(users_in_tree_of $pmds); do
+            echo "run-station: pid $(named "$h") runs below the process manager as another user: it is that user's, not waited for, and runs on"
+        done
         "$bin/qzstop" >/dev/null 2>&1 || true
         left=$("$bin/qzstatus" 2>/dev/null | sed -n 's/^\([^:]*\): .*, pid [0-9][0-9]*$/\1/p')
         [ -z "$left" ] || "$bin/qzstop" $left >/dev/null 2>&1 || true
@@ -224,8 +230,8 @@ case "$server" in
         # another process took since is no daemon running.
         pid=$(sed -n '1s/^\([0-9][0-9]*\)$/\1/p' "$prefix/pids/zrsecltd_pid" 2>/dev/null || true)
         h=""
-        [ -z "$pid" ] || h=$(held "$pid") || h=""
-        if [ -z "$h" ] || ! still "$h" "$bin/zrsecltd"; then
+        [ -z "$pid" ] || h=$(pid_and_start "$pid") || h=""
+        if [ -z "$h" ] || ! still_as_judged "$h" "$bin/zrsecltd"; then
             "$bin/zrsecltd" || echo "zrsecltd did not start" >&2
         fi
         ;;
@@ -262,7 +268,7 @@ if [ -n "$old" ]; then
     restarted=" $(echo $restarted) "
     for h in $(printf '%s\n' "$old" | cut -d' ' -f1); do
         case "$restarted" in *" $h "*) continue ;; esac
-        still "$h" "*" || ended="$ended $h"
+        still_as_judged "$h" "*" || ended="$ended $h"
     done
     if [ -z "$left" ] && [ -z "$ended" ]; then
         echo "Every process of the station runs the installed build."
@@ -295,7 +301,7 @@ done
 # their records fail until they are started again.
 for p in /proc/[0-9]*; do
     pid=${p#/proc/}
-    ours "$pid" || continue
+    in_this_namespace "$pid" || continue
     case "$(exe_of "$pid" 2>/dev/null)" in "$bin"/*) continue ;; esac
     maps_replaced "$pid" "$sp_lib/" || continue
     if [ "${facility_unknown:-0}" -eq 1 ]; then

@@ -43,7 +43,7 @@ service lrf backgrounds bitmaps symbols nls man mibs include examples doc spool 
 walker_place=uninstall
 
 here=$(cd "$(dirname "$0")" && pwd)
-# What makes a process the station's (ours, recorded, tree_of, ...).
+# What makes a process the station's (in_this_namespace, recorded, tree_of, ...).
 . "$here/station-procs.shlib"
 . "$here/whole-file.shlib"
 sp_who=uninstall
@@ -170,7 +170,7 @@ if [ ! -x "$prefix/bin/qzstart" ] && [ ! -x "$prefix/bin/tracectl" ]; then
 fi
 need_rmtree
 
-# A process of this installation runs in the caller's mount namespace (ours):
+# A process of this installation runs in the caller's mount namespace (in_this_namespace):
 # a station in another namespace is neither waited for nor stopped. It is
 # root's: another user's process of the installed programs is that user's,
 # named below and left running (on the files it holds), never a reason to
@@ -180,7 +180,7 @@ need_rmtree
 # "PID:START program" (held).
 running() {
     for p in /proc/[0-9]*; do
-        exe=$(station_program "${p#/proc/}") && h=$(held "${p#/proc/}") && echo "$h $exe"
+        exe=$(station_program "${p#/proc/}") && h=$(pid_and_start "${p#/proc/}") && echo "$h $exe"
     done
 }
 

@@ -24,13 +24,11 @@ using Clk = std::chrono::steady_clock;
 // is not passed.
 constexpr size_t kMostSockets = 64;
 
-const char kSocketDir[] = "/usr/QZ/sockets";
-
 // The directory is root's and nobody else may make or change a name in it:
 // a socket found there was put there by root.
 bool rootOnlyDirectory() {
     struct stat st {};
-    return lstat(kSocketDir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & 022) == 0;
+    return lstat(QZS_PMD_SOCKET_DIR, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & 022) == 0;
 }
 
 sockaddr_un handoverAddress() {
@@ -130,7 +128,10 @@ void serveHandover(const std::vector<int>& fds, int seconds) {
         cm->cmsg_len = CMSG_LEN(sizeof(int) * n);
         std::memcpy(CMSG_DATA(cm), fds.data(), sizeof(int) * n);
         passed = sendmsg(c, &msg, MSG_NOSIGNAL) == 1;
-        // The connection closes with this process: the taker waits for that.
+        // A taker that went before it got them is gone: the next may come.
+        // The one that got them keeps its connection until this process
+        // ends, which it waits for.
+        if (!passed) close(c);
     }
     // The name goes unless another has been put there meanwhile.
     struct stat now {};
@@ -145,7 +146,7 @@ std::vector<int> takeHandover(int timeoutMs, pid_t* holder, std::string* why) {
     struct stat st {};
     if (lstat(QZS_PMD_HANDOVER_SOCKET, &st) != 0 || !S_ISSOCK(st.st_mode)) return fds;
     if (!rootOnlyDirectory() || st.st_uid != 0) {
-        *why = std::string("not taken: ") + kSocketDir + " or the holder's socket is not root's alone";
+        *why = std::string("not taken: ") + QZS_PMD_SOCKET_DIR + " or the holder's socket is not root's alone";
         return fds;
     }
     const sockaddr_un sa = handoverAddress();
@@ -196,24 +197,38 @@ std::vector<int> takeHandover(int timeoutMs, pid_t* holder, std::string* why) {
     return fds;
 }
 
-std::string describeHeld(int fd) {
+bool boundAs(int fd, HeldSocket* h) {
     int type = 0;
     socklen_t tlen = sizeof type;
     sockaddr_in sa{};
     socklen_t alen = sizeof sa;
     if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &alen) != 0 || sa.sin_family != AF_INET)
-        return "";
+        return false;
+    if (type != SOCK_STREAM && type != SOCK_DGRAM) return false;
     int listening = 0;
     tlen = sizeof listening;
     if (type == SOCK_STREAM && (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &tlen) != 0 || !listening))
-        return "";
-    if (type != SOCK_STREAM && type != SOCK_DGRAM) return "";
-    std::string text = type == SOCK_STREAM ? "tcp/" : "udp/";
-    if (sa.sin_addr.s_addr != htonl(INADDR_ANY)) {
+        return false;
+    h->stream = type == SOCK_STREAM;
+    h->address = sa.sin_addr.s_addr;
+    h->port = ntohs(sa.sin_port);
+    return true;
+}
+
+std::string heldName(const HeldSocket& h) {
+    std::string text = h.stream ? "tcp/" : "udp/";
+    if (h.address != htonl(INADDR_ANY)) {
         char addr[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &sa.sin_addr, addr, sizeof addr);
+        in_addr a{};
+        a.s_addr = h.address;
+        inet_ntop(AF_INET, &a, addr, sizeof addr);
         text += std::string(addr) + "/";
     }
-    return text + std::to_string(ntohs(sa.sin_port));
+    return text + std::to_string(h.port);
+}
+
+std::string describeHeld(int fd) {
+    HeldSocket h;
+    return boundAs(fd, &h) ? heldName(h) : "";
 }

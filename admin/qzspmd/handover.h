@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
-#define QZS_PMD_HANDOVER_SOCKET "/usr/QZ/sockets/QZsPMD_HANDOVER"
+#include "startup_file.h"
+
+// Root's socket directory, and the holder's name in it.
+#define QZS_PMD_SOCKET_DIR "/usr/QZ/sockets"
+#define QZS_PMD_HANDOVER_SOCKET QZS_PMD_SOCKET_DIR "/QZsPMD_HANDOVER"
 
 // How long a holder waits for the next manager before it lets the sockets go.
 constexpr int kHandoverHoldSeconds = 120;
@@ -34,6 +38,14 @@ bool programReplaced();
 // what went wrong when a holder was there but nothing came.
 std::vector<int> takeHandover(int timeoutMs, pid_t* holder, std::string* why);
 
-// "udp/0.0.0.0/162", "tcp/127.0.0.1/5000": what a held socket is bound to,
-// as the kernel says; "" for anything but an IPv4 UDP socket or TCP listener.
+// What a held socket is bound to, as the kernel says; false for anything but
+// an IPv4 UDP socket or TCP listener.
+bool boundAs(int fd, HeldSocket* h);
+
+// "udp/162", "tcp/127.0.0.1/5000": the socket as the start-up file names it
+// (the address left out when it is any).
+std::string heldName(const HeldSocket& h);
+
+// The name of what a held socket is bound to (heldName of boundAs); "" for
+// anything but an IPv4 UDP socket or TCP listener.
 std::string describeHeld(int fd);

@@ -198,8 +198,8 @@ struct Daemon {
     // The sockets of its F6 this manager holds open (descriptors, and the
     // field they were bound for): they outlive each of its processes until
     // it is stopped for good.
-    std::vector<int> held;
-    std::string heldFor;
+    std::vector<int> heldSockets;
+    std::string heldSocketsField;
 };
 
 std::map<std::string, Daemon> daemons;
@@ -308,6 +308,23 @@ void closeFrom(int from) {
 }
 void closeFromThree() { closeFrom(3); }
 
+// The descriptors become 3, 4, ... in their order, each copied above them
+// first so that none is overwritten before it is moved, and everything above
+// them is closed; false (errno set) when one cannot be moved.
+bool moveToThree(const std::vector<int>& fds) {
+    const int n = static_cast<int>(fds.size());
+    std::vector<int> copies;
+    for (int fd : fds) {
+        const int copy = fcntl(fd, F_DUPFD, 3 + n);
+        if (copy < 0) return false;
+        copies.push_back(copy);
+    }
+    for (int i = 0; i < n; ++i)
+        if (dup2(copies[size_t(i)], 3 + i) < 0) return false;
+    closeFrom(3 + n);
+    return true;
+}
+
 // ---- sockets held across restarts ---------------------------------------------
 
 // Closes a held socket. What came for it since the last process that read
@@ -359,52 +376,46 @@ void releaseSpares() {
 
 // A spare socket that is what name of F6 asks for (type, address, port as
 // the kernel tells), -1 when none is.
-int takeSpare(const HeldSocket& h) {
-    std::string want = std::string(h.stream ? "tcp/" : "udp/");
-    if (h.address != htonl(INADDR_ANY)) {
-        char addr[INET_ADDRSTRLEN] = {};
-        in_addr a{};
-        a.s_addr = h.address;
-        inet_ntop(AF_INET, &a, addr, sizeof addr);
-        want += std::string(addr) + "/";
-    }
-    want += std::to_string(h.port);
-    for (size_t i = 0; i < spares.size(); ++i)
-        if (describeHeld(spares[i].fd) == want) {
+int takeSpare(const HeldSocket& want) {
+    for (size_t i = 0; i < spares.size(); ++i) {
+        HeldSocket bound;
+        if (boundAs(spares[i].fd, &bound) && bound.stream == want.stream && bound.address == want.address &&
+            bound.port == want.port) {
             const int fd = spares[i].fd;
             spares.erase(spares.begin() + long(i));
             return fd;
         }
+    }
     return -1;
 }
 
 // Closes what is held for d (or keeps it for the next manager).
 void releaseSockets(Daemon& d) {
-    const std::vector<std::string> names = splitNames(d.heldFor.c_str());
-    for (size_t i = 0; i < d.held.size(); ++i) {
+    const std::vector<std::string> names = splitNames(d.heldSocketsField.c_str());
+    for (size_t i = 0; i < d.heldSockets.size(); ++i) {
         const std::string name = i < names.size() ? names[i] : "its socket";
         if (handingOver)
-            spares.push_back({d.held[i], name, d.entry.name});
+            spares.push_back({d.heldSockets[i], name, d.entry.name});
         else
-            closeHeld(d.held[i], d.entry.name, name, "while it was not running");
+            closeHeld(d.heldSockets[i], d.entry.name, name, "while it was not running");
     }
-    d.held.clear();
-    d.heldFor.clear();
+    d.heldSockets.clear();
+    d.heldSocketsField.clear();
 }
 
 // Binds what d's F6 names, unless it is held already. A socket that cannot
 // be bound is said and left to the daemon, which binds its own.
 void holdSockets(Daemon& d) {
-    if (d.heldFor == d.entry.fields[4] && d.held.size() == d.entry.sockets.size()) return;
+    if (d.heldSocketsField == d.entry.fields[4] && d.heldSockets.size() == d.entry.sockets.size()) return;
     releaseSockets(d);
-    d.heldFor = d.entry.fields[4];
+    d.heldSocketsField = d.entry.fields[4];
     for (const std::string& name : d.entry.sockets) {
         HeldSocket h;
         parseHeldSocket(name, &h);
         // One the manager before this one held, with what waits in it.
         const int spare = takeSpare(h);
         if (spare >= 0) {
-            d.held.push_back(spare);
+            d.heldSockets.push_back(spare);
             continue;
         }
         int fd = socket(AF_INET, (h.stream ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -423,10 +434,10 @@ void holdSockets(Daemon& d) {
             if (fd >= 0) close(fd);
             continue;
         }
-        d.held.push_back(fd);
+        d.heldSockets.push_back(fd);
     }
     // Only what was bound is passed: the names stay in step with the descriptors.
-    if (d.held.size() != d.entry.sockets.size()) d.heldFor.clear();
+    if (d.heldSockets.size() != d.entry.sockets.size()) d.heldSocketsField.clear();
 }
 
 pid_t launch(Daemon& d) {
@@ -443,14 +454,14 @@ pid_t launch(Daemon& d) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
-    // The held sockets become descriptors 3, 4, ... (copied above them
-    // first, so that none is overwritten before it is moved), the number of
-    // them in QZSPMD_SOCKETS; nothing else of the manager's stays open.
-    const int n = static_cast<int>(d.held.size());
-    std::vector<int> moved;
-    for (int fd : d.held) moved.push_back(fcntl(fd, F_DUPFD, 3 + n));
-    for (int i = 0; i < n; ++i) dup2(moved[size_t(i)], 3 + i);
-    closeFrom(3 + n);
+    // The held sockets become descriptors 3, 4, ..., the number of them in
+    // QZSPMD_SOCKETS; nothing else of the manager's stays open. A daemon
+    // that cannot have them all is not started on others in their place.
+    const int n = static_cast<int>(d.heldSockets.size());
+    if (!moveToThree(d.heldSockets)) {
+        qzdLog("%s: cannot pass it its %d held sockets: %s; not started", d.entry.name.c_str(), n, strerror(errno));
+        _exit(127);
+    }
     if (n > 0) setenv("QZSPMD_SOCKETS", std::to_string(n).c_str(), 1);
     else unsetenv("QZSPMD_SOCKETS");
     const char* path = d.entry.path.c_str();
@@ -774,18 +785,19 @@ void stepJob() {
 std::string watchText(const Daemon& d) {
     std::string text;
     if (!alive(d) && !d.heldBy.empty()) {
-        std::set<std::string> leftWith, held, waiting;
+        std::set<std::string> leftWith, stoppedWith, waiting;
         for (const std::string& h : d.heldBy) {
             auto holder = daemons.find(h);
             if (holder != daemons.end() && holder->second.gaveUp)
                 leftWith.insert(h);
             else if (holder != daemons.end() && !alive(holder->second) && !holder->second.restartDue)
-                held.insert(h);
+                stoppedWith.insert(h);
             else
                 waiting.insert(h);
         }
         if (!leftWith.empty()) text += ", left stopped with " + namesText(leftWith);
-        if (!held.empty()) text += ", held stopped until " + namesText(held) + " " + isOrAre(held) + " started again";
+        if (!stoppedWith.empty())
+            text += ", held stopped until " + namesText(stoppedWith) + " " + isOrAre(stoppedWith) + " started again";
         if (!waiting.empty()) text += ", waiting for " + namesText(waiting) + " to restart";
     }
     if (d.restartDue) {
@@ -1491,8 +1503,8 @@ void beginRestarts() {
         Daemon& d = kv.second;
         if (!d.restartDue || now < d.restartAt || alive(d) || !d.registered) continue;
         picked.push_back(&d);
-        for (auto& held : daemons)
-            if (held.second.heldBy.count(d.entry.name) && alive(held.second))
+        for (auto& dependant : daemons)
+            if (dependant.second.heldBy.count(d.entry.name) && alive(dependant.second))
                 return;  // still ending: its end comes back here
     }
     for (Daemon* d : picked) {
@@ -1645,6 +1657,8 @@ bool listenOn(int tag, const char* path) {
     l.tag = tag;
     l.unixPath = path;
     l.mode = 0666;  // anyone may ask for status; who may do what is decided per peer
+    // The commands and the daemons find the manager by these paths alone.
+    l.remakeRemovedPath = true;
     l.framing = qzdFramePmMessage;
     l.messageDeadlineMs = kMessageDeadlineMs;
     if (tag == kRequestListener) {
@@ -1690,14 +1704,13 @@ void holdForTheNext() {
     for (const Spare& s : spares) names += (names.empty() ? "" : ", ") + s.name + " of " + s.owner;
     const pid_t pid = qzdFork();
     if (pid == 0) {
-        const int n = static_cast<int>(spares.size());
-        std::vector<int> moved, fds;
-        for (const Spare& s : spares) moved.push_back(fcntl(s.fd, F_DUPFD, 3 + n));
-        for (int i = 0; i < n; ++i) {
-            dup2(moved[size_t(i)], 3 + i);
-            fds.push_back(3 + i);
+        std::vector<int> fds;
+        for (const Spare& s : spares) fds.push_back(s.fd);
+        if (!moveToThree(fds)) {
+            qzdLog("cannot keep %s for the next manager: %s", names.c_str(), strerror(errno));
+            _exit(1);
         }
-        closeFrom(3 + n);
+        for (size_t i = 0; i < fds.size(); ++i) fds[i] = 3 + static_cast<int>(i);
         serveHandover(fds, kHandoverHoldSeconds);
     }
     if (pid < 0) {
@@ -1758,9 +1771,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    int held = semlock();
-    if (held != 0) {
-        qzdLog(held == 1 ? "another qzspmd is running" : "cannot take the qzspmd semaphore: %s", strerror(errno));
+    // 0 taken; 1 while another manager holds it; -1 on an error.
+    const int refusal = semlock();
+    if (refusal != 0) {
+        qzdLog(refusal == 1 ? "another qzspmd is running" : "cannot take the qzspmd semaphore: %s", strerror(errno));
         return 1;
     }
     qzdOnExit(removeSemaphore);

@@ -144,7 +144,7 @@ TEST(StationProcs, ASignalGoesOnlyToTheProcessAsJudged) {
     const auto send = [](pid_t pid, long long startShift) {
         return qztest::runProgram(
                    {"/bin/sh", "-c",
-                    "prefix=/usr/QZ; . '" + kTools + "station-procs.shlib'; h=$(held \"$1\") || exit 1;"
+                    "prefix=/usr/QZ; . '" + kTools + "station-procs.shlib'; h=$(pid_and_start \"$1\") || exit 1;"
                     " send TERM '' \"$1:$((${h#*:} + $2))\"",
                     "sh", std::to_string(pid), std::to_string(startShift)})
             .exitCode();

@@ -659,15 +659,49 @@ private:
     std::thread thread_;
 };
 
+// A daemon of the process manager that, as the security daemon does for a
+// restricted application, leaves a child running as a member of qz (a
+// sleep) that it never ends: it runs on after the daemon stops. Each start
+// notes the child's pid in kRestrictedChildren.
+const std::string kRestricted = "/tmp/restricted";
+const std::string kRestrictedChildren = kRestricted + "/children";
+
+std::string registerRestrictedDaemon() {
+    const group* qz = getgrnam("qz");
+    if (!qz) return "no group qz";
+    if (mkdir(kRestricted.c_str(), 0755) != 0 && errno != EEXIST) return "cannot make " + kRestricted;
+    const std::string script = kRestricted + "/restrictedd";
+    qztest::writeFile(script,
+                      "#!/bin/sh\n"
+                      "/usr/bin/setpriv --reuid=65534 --regid=65534 --groups=" + std::to_string(qz->gr_gid) +
+                          " /bin/sleep 100000 </dev/null >/dev/null 2>&1 &\n"
+                          "echo $! >>" + kRestrictedChildren + "\n"
+                          "exec " QZ_BUILD_DIR "/tests/pmcmds_pmtestd restrictedd " + kRestricted + "/record\n",
+                      0755);
+    const qztest::RunResult r =
+        tool("qzsufreg", {"0:restrictedd:" + script + ":QZs_YES_START:::QZs_WELL_BEHAVED:::"});
+    return r.exitCode() == 0 ? "" : r.out + r.err;
+}
+
+// The children the daemon left, as pids.
+std::vector<pid_t> restrictedChildren() {
+    std::vector<pid_t> pids;
+    std::istringstream in(qztest::readFile(kRestrictedChildren));
+    for (long pid; in >> pid;) pids.push_back(static_cast<pid_t>(pid));
+    return pids;
+}
+
 // make run of another build over a running station: the install replaces
 // the programs and libraries that the station's processes run, and the start
 // leaves no process of the old build running. The map program, the process
 // manager with its daemons and the trace facility with its readers are
 // restarted, each with a line; the tracing that was on is named as gone, and
-// the new facility takes tracing and log records.
+// the new facility takes tracing and log records. A member's process that a
+// daemon left running is named once and not waited for.
 TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheOld) {
     qztest::RunResult install = step("install-station.sh", {QZ_BUILD_DIR, kRoot}, 180000);
     ASSERT_EQ(0, install.exitCode()) << install.out;
+    ASSERT_EQ("", registerRestrictedDaemon());
     // Another build: every program and library installed differs from the
     // build's (a byte more at its end, which changes nothing in how it
     // runs), as an earlier build's do, so the install puts the build's file
@@ -685,6 +719,9 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
         qztest::processesRunning([](const std::string& p) { return p == kRoot + "/bin/qzspmd"; });
     ASSERT_EQ(1u, managers.size()) << joined(stationProcesses());
     const pid_t manager = managers[0];
+    ASSERT_EQ(1u, restrictedChildren().size()) << tool("qzstatus").out;
+    const pid_t members = restrictedChildren()[0];
+    ASSERT_TRUE(qztest::eventually([members] { return qztest::executableOf(members) == "/usr/bin/sleep"; }, 30000));
     const qztest::RunResult traced = tool("tracectl", {"-tn", "PROC", "-e", "QZW", "SNMP", "-f", "/tmp/uptrace"});
     ASSERT_EQ(0, traced.exitCode()) << traced.out << traced.err;
     ASSERT_EQ(0, tool("tracectl", {"-l", "W", "-e", "SNMP"}).exitCode());
@@ -746,8 +783,12 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
           std::string("\n    SNMP "), std::string("\n    QZW "),
           std::string("Log classes set before are the installed build's again"),
           std::string("\n    SNMP WARNING DISASTER\n"),
-          std::string("\nEvery process of the station runs the installed build.\n")})
+          std::string("\nEvery process of the station runs the installed build.\n"),
+          "run-station: pid " + std::to_string(members) +
+              " /usr/bin/sleep (uid 65534) runs below the process manager as another user: it is that user's, not"
+              " waited for, and runs on\n"})
         EXPECT_NE(std::string::npos, start.out.find(said)) << said << "\n" << start.out << start.err;
+    EXPECT_TRUE(alive(members)) << "the member's process below the manager did not run on";
     // All of it runs again: the map program, the manager and every daemon
     // marked to start, each a new process.
     const pid_t newMap = pidAfter(start.out, "map program on :");
@@ -789,6 +830,7 @@ TEST(WholeStation, MakeRunOverARunningStationOfAnotherBuildLeavesNoProcessOfTheO
     installed::stopStation();
     EXPECT_TRUE(qztest::eventually([] { return stationProcesses().empty(); }, 30000))
         << "left running:\n" << joined(stationProcesses());
+    for (pid_t pid : restrictedChildren()) kill(pid, SIGKILL);
 }
 
 // make uninstall on a running station: everything stops, the tree goes but

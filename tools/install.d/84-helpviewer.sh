@@ -17,13 +17,14 @@ stub="$root/mapgui/helpviewer/record-argv.sh"
 viewer="$prefix/lib/helpviewer/qzhelp"
 install -d -m 0755 "$prefix/bin"
 
-# Ours: the stand-in, or the station's viewer, which says what it is.
-ours() {
+# Made by the station: the stand-in, or the station's viewer, which says
+# what it is.
+made_by_station() {
     grep -q "Stand-in for an outside program" "$1" 2>/dev/null || grep -q "qzhelp: the station's help viewer" "$1" 2>/dev/null
 }
 
 for prog in qzhelp netscapeRemote; do
-    if [ -e "$prefix/bin/$prog" ] && ! ours "$prefix/bin/$prog"; then
+    if [ -e "$prefix/bin/$prog" ] && ! made_by_station "$prefix/bin/$prog"; then
         echo "help programs: $prefix/bin/$prog kept"
         continue
     fi

@@ -594,6 +594,44 @@ protected:
     }
 };
 
+// Either socket path removed (or moved away) under the running manager is
+// made anew at once: the commands reach it by the request socket, and a
+// daemon started again reports on the management socket.
+TEST_F(Watch, ASocketPathRemovedUnderTheManagerIsMadeAnew) {
+    startStation(linked("wa", "QZs_YES_START"));
+    const struct {
+        const char* path;
+        bool moved;  // renamed away rather than removed
+    } cases[] = {
+        {QZS_PMD_REQ_SOCKET, false},
+        {QZS_PMD_MGMT_SOCKET, false},
+        {QZS_PMD_REQ_SOCKET, true},
+        {QZS_PMD_MGMT_SOCKET, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.moved ? ", moved away" : ", removed"));
+        const size_t from = log().size();
+        const std::string away = std::string(c.path) + ".away";
+        ASSERT_EQ(0, c.moved ? rename(c.path, away.c_str()) : unlink(c.path));
+        struct stat st {};
+        ASSERT_TRUE(qztest::eventually([&] { return lstat(c.path, &st) == 0 && S_ISSOCK(st.st_mode); }, 20000))
+            << log().substr(from);
+        EXPECT_NE(std::string::npos,
+                  log().find(std::string(c.path) + ": No such file or directory; listening on it anew", from))
+            << log().substr(from);
+        unlink(away.c_str());
+        // The manager answers by the path it made anew...
+        const RunResult status = runProgram({binPath("qzstatus"), "wa"});
+        EXPECT_EQ(0, status.exitCode()) << status.out << status.err;
+        EXPECT_EQ(0u, statusOf("wa").find("wa: running, pid ")) << status.out;
+        // ...and a daemon that comes back links on it.
+        const pid_t before = daemonPid("wa");
+        ASSERT_GT(before, 0);
+        ASSERT_EQ(0, kill(before, SIGKILL));
+        EXPECT_TRUE(qztest::eventually([&] { return runsAnew("wa", before); }, 60000)) << log().substr(from);
+    }
+}
+
 TEST_F(Watch, AnUnaskedEndBringsTheDaemonBackWithWhatDependsOnIt) {
     // wb depends on wa, wc on wb; wd stands alone.
     startStation(linked("wa", "QZs_YES_START") + linked("wb", "QZs_YES_START", "wa") +
@@ -936,6 +974,90 @@ TEST_F(Watch, ADaemonHoldsNoDescriptorTheManagersCallerHad) {
         EXPECT_EQ("", fds);
         EXPECT_NE(std::string::npos, runProgram({"/bin/ls", "/proc/" + std::to_string(pid) + "/fd"}).out.find("2"));
     }
+}
+
+// A free port of the loopback address for the kind of socket.
+uint16_t freePort(int type) {
+    const int probe = socket(AF_INET, type, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    uint16_t port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    close(probe);
+    return port;
+}
+
+// A manager with few descriptors to spare (qzstart run under that limit)
+// cannot give a daemon every socket of its F6 it holds: the daemon is not
+// started on whatever descriptors it has in their places, and the log says
+// why.
+TEST_F(Watch, ADaemonThatCannotBePassedItsHeldSocketsIsNotStarted) {
+    std::string sockets;
+    for (int i = 0; i < 40; ++i) sockets += (sockets.empty() ? "" : ",") + ("udp/127.0.0.1/" + std::to_string(freePort(SOCK_DGRAM)));
+    std::string line = linked("tf", "QZs_YES_START");
+    line.replace(line.find("QZs_WELL_BEHAVED:::"), 19, "QZs_WELL_BEHAVED::" + sockets + "::");
+    qztest::writeFile("/usr/QZ/conf/qzsuf", line);
+    runProgram({"/usr/bin/prlimit", "--nofile=48", binPath("qzstart")}, "", {}, 60000);
+    EXPECT_TRUE(qztest::eventually([&] { return log().find("tf: cannot pass it its ") != std::string::npos; }, 30000))
+        << log();
+    EXPECT_NE(std::string::npos, log().find(" held sockets: Too many open files; not started")) << log();
+    EXPECT_FALSE(recorded("ready tf")) << "started with descriptors that are not its sockets";
+}
+
+// The holder that keeps the sockets for the next manager across an upgrade
+// gives them to the first root's peer that takes them: a peer of root's
+// that is gone (here: shut for reading) before it got them costs the holder
+// nothing, however many come, and the next manager still takes them.
+TEST_F(Watch, PeersThatGoBeforeTheHandoverCostTheHolderNothing) {
+    const std::string held = "tcp/127.0.0.1/" + std::to_string(freePort(SOCK_STREAM));
+    std::string line = linked("th", "QZs_YES_START");
+    line.replace(line.find("QZs_WELL_BEHAVED:::"), 19, "QZs_WELL_BEHAVED::" + held + "::");
+    qztest::writeFile("/usr/QZ/conf/qzsuf", line);
+    // Few descriptors: a holder that kept what each such peer cost would
+    // run out of them long before the peers end.
+    RunResult start = runProgram({"/usr/bin/prlimit", "--nofile=48", binPath("qzstart")}, "", {}, 60000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    const std::string program = binPath("qzspmd");
+    ASSERT_EQ(0, system(("cp -p " + program + " " + program + ".new && mv " + program + ".new " + program).c_str()));
+    const RunResult stop = runProgram({binPath("qzstop")}, "", {}, 60000);
+    ASSERT_EQ(0, stop.exitCode()) << stop.out << stop.err;
+    const std::string kept = held + " of th kept for the next manager for at most 120 s (pid ";
+    ASSERT_TRUE(qztest::eventually([&] { return log().find(kept) != std::string::npos; }, 30000)) << log();
+    const pid_t holder = std::atoi(log().c_str() + log().find(kept) + kept.size());
+    ASSERT_GT(holder, 0);
+    const char* path = "/usr/QZ/sockets/QZsPMD_HANDOVER";
+    ASSERT_TRUE(qztest::eventually([&] { return access(path, F_OK) == 0; }, 20000)) << log();
+    // Rounds of peers queued while the holder is stopped, each shut for
+    // reading before the holder sees it, so that what the holder sends it fails.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(0, kill(holder, SIGSTOP));
+        std::vector<int> peers;
+        for (int i = 0; i < 4; ++i) {
+            const int fd = connectTo(path);
+            ASSERT_GE(fd, 0) << "round " << round << ": " << strerror(errno);
+            ASSERT_EQ(0, shutdown(fd, SHUT_RD));
+            peers.push_back(fd);
+        }
+        ASSERT_EQ(0, kill(holder, SIGCONT));
+        // Each is taken and closed by the holder: shut for reading here, the
+        // connection hangs up once the holder's end is closed.
+        for (int fd : peers) {
+            pollfd p{fd, POLLHUP, 0};
+            const bool hungUp = poll(&p, 1, 20000) == 1 && (p.revents & POLLHUP);
+            close(fd);
+            ASSERT_TRUE(hungUp) << "round " << round << ": the holder kept a peer's connection";
+        }
+    }
+    start = runProgram({binPath("qzstart")}, "", {}, 60000);
+    ASSERT_EQ(0, start.exitCode()) << start.out << start.err;
+    EXPECT_TRUE(qztest::eventually(
+        [&] { return log().find("took over " + held + " from the manager before this one") != std::string::npos; },
+        30000))
+        << log();
 }
 
 // Whether a process of the machine's nobody, forked from the test, can

@@ -542,6 +542,37 @@ int qzdListenerPort(int tag) {
     return -1;
 }
 
+bool qzd::bindUnix(const QZdListener& setup, Listening* l) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (setup.unixPath.size() >= sizeof a.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(a.sun_path, setup.unixPath.c_str(), setup.unixPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A socket file left by an earlier run is replaced; anything else in
+    // the place is not ours to remove.
+    struct stat st;
+    if (lstat(setup.unixPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(setup.unixPath.c_str());
+    // The mode is right from the start: no moment in which others may connect.
+    mode_t old = umask(static_cast<mode_t>(~setup.mode & 0777));
+    int rc = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    umask(old);
+    if (rc < 0 || chmod(setup.unixPath.c_str(), setup.mode) < 0 || lstat(setup.unixPath.c_str(), &st) < 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return false;
+    }
+    l->fd = fd;
+    l->unixPath = setup.unixPath;
+    l->dev = st.st_dev;
+    l->ino = st.st_ino;
+    return true;
+}
+
 int qzdListen(const QZdListener& setup) {
     Listening l;
     l.setup = std::make_shared<const QZdListener>(setup);
@@ -554,32 +585,7 @@ int qzdListen(const QZdListener& setup) {
         else if (a.ss_family == AF_INET6)
             l.port = ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
     } else if (!setup.unixPath.empty()) {
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        if (setup.unixPath.size() >= sizeof a.sun_path) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        std::memcpy(a.sun_path, setup.unixPath.c_str(), setup.unixPath.size() + 1);
-        l.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (l.fd < 0) return -1;
-        // A socket file left by an earlier run is replaced; anything else in
-        // the place is not ours to remove.
-        struct stat st;
-        if (lstat(setup.unixPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) unlink(setup.unixPath.c_str());
-        // The mode is right from the start: no moment in which others may connect.
-        mode_t old = umask(static_cast<mode_t>(~setup.mode & 0777));
-        int rc = bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        umask(old);
-        if (rc < 0 || chmod(setup.unixPath.c_str(), setup.mode) < 0 || lstat(setup.unixPath.c_str(), &st) < 0) {
-            int saved = errno;
-            close(l.fd);
-            errno = saved;
-            return -1;
-        }
-        l.unixPath = setup.unixPath;
-        l.dev = st.st_dev;
-        l.ino = st.st_ino;
+        if (!bindUnix(setup, &l)) return -1;
     } else if (setup.tcpPort >= 0) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -615,7 +621,28 @@ int qzdListen(const QZdListener& setup) {
     }
     setNonBlocking(l.fd);
     state().listeners.push_back(l);
+    if (setup.remakeRemovedPath && !l.unixPath.empty()) watchForRemoval(l.unixPath);
     return l.fd;
+}
+
+bool qzd::listenAnew(Listening& l) {
+    Listening fresh;
+    if (!bindUnix(*l.setup, &fresh)) return false;
+    if (listen(fresh.fd, SOMAXCONN) < 0) {
+        int saved = errno;
+        close(fresh.fd);
+        unlink(fresh.unixPath.c_str());
+        errno = saved;
+        return false;
+    }
+    setNonBlocking(fresh.fd);
+    // Who connected before the path went is still served.
+    acceptAll(l);
+    close(l.fd);
+    l.fd = fresh.fd;
+    l.dev = fresh.dev;
+    l.ino = fresh.ino;
+    return true;
 }
 
 QZdConn* qzdAdopt(int fd, const QZdListener& how) {

@@ -27,6 +27,7 @@ struct Listening {
     std::string unixPath;       // to remove at the end
     dev_t dev = 0;              // of the socket file we made
     ino_t ino = 0;
+    bool remakeFailed = false;  // its path is gone and could not be made anew
     std::shared_ptr<const QZdListener> setup;
 };
 
@@ -136,6 +137,20 @@ TimePoint enforceDeadlines(TimePoint now);
 void reapConns();
 void closeAllConns();
 void closeListeners();
+// Binds the UNIX socket the listener's setup names at its path into l (fd,
+// path, the file's device and inode); false with errno set, nothing left.
+bool bindUnix(const QZdListener& setup, Listening* l);
+// The listener's path bound and listened on again, the old socket (whose
+// path is gone) closed once what waited on it is accepted; false with errno
+// set and the old one kept.
+bool listenAnew(Listening& l);
+
+// remade_paths.cpp
+// The directory of a path that is made anew when removed is watched, so
+// that the loop wakes when an entry of it goes.
+void watchForRemoval(const std::string& path);
+// Each such listener whose path is gone is listened on anew, and said.
+void remakeRemovedPaths();
 
 // events.cpp
 void runTimers(TimePoint now);

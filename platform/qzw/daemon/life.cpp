@@ -60,6 +60,7 @@ void oneRound() {
     TimePoint next = enforceDeadlines(now);
     reapConns();
     if (s.stopRequested) return;
+    remakeRemovedPaths();
     // Close hooks and timer functions may have set timers of their own.
     next = std::min(next, nextTimer());
 

@@ -241,6 +241,10 @@ struct QZdListener {
     int tcpPort = -1;
     std::string bindAddress;
     int adoptFd = -1;
+    // A UNIX path that is removed while the daemon runs is made anew (and
+    // the log says so) before the loop waits again: its clients find the
+    // daemon by that path alone.
+    bool remakeRemovedPath = false;
 
     // Input comes in the message channel's line frames (4-byte length in
     // network order, at most 32764 bytes): the skeleton takes the frames off
