@@ -119,7 +119,8 @@ const char kUsage[] =
     "  MAX_KB       switch the output file at this size in KB (0: never)\n"
     "  OUTPUT       base name of the output files (BASE.LOG00/.LOG01 or\n"
     "               BASE.TRC0/.TRC1); without it, standard output\n"
-    "tracectl starts the reader itself; see \"Tracing and logging\" in the README.\n";
+    "tracectl starts the reader itself; see \"Tracing and logging\" in the\n"
+    "administrator's guide.\n";
 
 // A whole decimal number within [low, high].
 bool number(const char* text, long low, long high, long* out) {

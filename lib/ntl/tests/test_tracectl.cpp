@@ -219,28 +219,28 @@ TEST(TracectlCommandLine, MessagesAndExitStatus) {
                             "Issue a separate\n\t\tcommand for each of these options.\n")},
         {{"-e", "SNMP"}, 0, ""},
         {{"stop"}, 1,
-         kUsage + errorLine("The option specified, stop, is not a valid option.\n\t\tSee \"Tracing and logging\" "
-                            "in the README for a\n\t\tdescription of the valid options.\n")},
+         kUsage + errorLine("The option specified, stop, is not a valid option.\n\t\tRefer to the man page for "
+                            "tracectl for a description\n\t\tof the valid options.\n")},
         {{"-bogus"}, 1,
-         kUsage + errorLine("The -bogus option is not supported. See \"Tracing and\n\t\tlogging\" in the README for a "
+         kUsage + errorLine("The -bogus option is not supported. Refer to the\n\t\tman page for tracectl for a "
                             "description of the\n\t\tvalid options.\n")},
         {{"-e", "24"}, 1,
-         kUsage + errorLine("The parameter 24 is invalid for the option\n\t\t-e. See \"Tracing and logging\" in the "
-                            "README\n\t\tfor a description of this option.\n")},
+         kUsage + errorLine("The parameter 24 is invalid for the option\n\t\t-e. Refer to the man page for tracectl "
+                            "for\n\t\ta description of this option.\n")},
         {{"-l", "-e", "SNMP"}, 1,
-         kUsage + errorLine("The -l option requires a parameter. See\n\t\t\"Tracing and logging\" in the README for a "
-                            "description\n\t\tof this option.\n")},
+         kUsage + errorLine("The -l option requires a parameter. Refer\n\t\tto the man page of tracectl for a "
+                            "description of\n\t\tthis option.\n")},
         {{"-SP", "now"}, 1,
-         kUsage + errorLine("The -sp option does not expect a parameter.\n\t\tSee \"Tracing and logging\" in the "
-                            "README for a\n\t\tdescription of this option.\n")},
+         kUsage + errorLine("The -sp option does not expect a parameter.\n\t\tRefer to the man page for tracectl "
+                            "for a description\n\t\tof this option.\n")},
         {{"-m", "x"}, 1,
-         kUsage + errorLine("The -m option requires an integer parameter.\n\t\tSee \"Tracing and logging\" in the "
-                            "README for a\n\t\tdescription of this option.\n")},
+         kUsage + errorLine("The -m option requires an integer parameter.\n\t\tRefer to the man page for "
+                            "tracectl for a description\n\t\tof this option.\n")},
         {{"-m", "09"}, 1,
          kUsage + errorLine("The parameter specified, 09, is not a valid\n\t\tnumeric parameter.\n")},
         {{"-e", "SNMP", "-E", "QZW"}, 1,
-         kUsage + errorLine("Only one -e option is allowed on the command-line.\n\t\tSee \"Tracing and logging\" "
-                            "in the README for a\n\t\tdescription of this option.\n")},
+         kUsage + errorLine("Only one -e option is allowed on the command-line.\n\t\tRefer to the man page for "
+                            "tracectl for a description\n\t\tof this option.\n")},
         {{"-tn", "PROC"}, 1, kUsage + errorLine("The -tn option requires the additional option -e.\n")},
         {{"-tm", "50", "-tn", "PROC", "-e", "SNMP"}, 1,
          errorLine("The -tm option is not valid unless used with the\n\t\t-f option.\n")},
