@@ -105,6 +105,39 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesOnlyT
     EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
 }
 
+// A record of the log port that cannot be written (here a directory stands
+// where the record goes) fails the start with the reason: the port would
+// otherwise be none that root's stop finds, and without the record of
+// root's ring root's records would go where the group writes. Nothing of
+// the failed start is left behind.
+TEST(TracectlLifecycle, AStartThatCannotRecordTheLogPortFailsAndSaysWhy) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    for (const char* record : {"ntl.port.0.own.shm", "ntl.port.0.shm", "ntl.port.0.sem"}) {
+        SCOPED_TRACE(record);
+        const std::string in = std::string("/usr/QZ/pids/ipc.") + record;
+        ASSERT_EQ(0, mkdir(in.c_str(), 0700));
+        qztest::writeFile(in + "/kept", "x");
+        auto st = tracectl({"-st"});
+        EXPECT_EQ(1, st.exitCode());
+        EXPECT_EQ("Initializing the Tracing and Logging...\n", st.out);
+        EXPECT_EQ(errorLine("An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your "
+                            "support representative with\n\t\tthe following information:\n\t\t\tCould not open "
+                            "file (fopen, errno 21).\n"),
+                  st.err);
+        EXPECT_TRUE(ntltest::readerPids().empty());
+        EXPECT_EQ(1, tracectl({"-ss"}).exitCode());
+        ASSERT_EQ(0, unlink((in + "/kept").c_str()));
+        ASSERT_EQ(0, rmdir(in.c_str()));
+        auto again = tracectl({"-st"});
+        EXPECT_EQ(0, again.exitCode()) << again.err;
+        // Besides the started facility's six segments and two sets, none.
+        const auto ipc = ntltest::ipcsCounts();
+        EXPECT_EQ(6, ipc.shm);
+        EXPECT_EQ(2, ipc.sem);
+        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+    }
+}
+
 TEST(TracectlLifecycle, TraceOffDeletesThePortWithTheLastSubsystemAndItsReaderEnds) {
     ASSERT_EQ(0, tracectl({"-st"}).exitCode());
     ASSERT_EQ(0, tracectl({"-tn", "PDUIN", "HDRIN", "-e", "SNMP", "QZEXTERNAL", "-f", "/tmp/t"}).exitCode());
