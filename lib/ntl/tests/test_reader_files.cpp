@@ -143,7 +143,9 @@ TEST(ReaderFiles, AFullDiskTearsNoLineAndLosesNoneOfWhatTheReaderHeld) {
          "/usr/QZ/log/tr.root.TRC0",
          [](int k) { return QZuTraceS(NTL_QZEXTERNAL, QZTL_PROC, "", 0, 0, "held line %d", k); }},
     };
-    constexpr int kHeld = 300;
+    // Within root's ring of the trace port (128 KB, 512-byte blocks) however
+    // slow the reader: none is dropped before the reader holds it.
+    constexpr int kHeld = 150;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mkdir("/usr/QZ/log", 0755);
