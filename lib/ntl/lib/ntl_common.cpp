@@ -756,6 +756,7 @@ bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
     ring->blockSize = bs;
     ring->blocks = n;
     ring->maxMsg = mm;
+    ring->ringMax = mm;
     return true;
 }
 

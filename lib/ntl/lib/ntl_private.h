@@ -283,7 +283,8 @@ struct Ring {
     RingSync* sync = nullptr;
     int blockSize = 0;
     int blocks = 0;  // total_block_num
-    int maxMsg = 0;
+    int maxMsg = 0;  // the largest record taken (root's ring: its port's, which may be less than its own)
+    int ringMax = 0;  // the largest record as the header says it
 
     block_hdr_type* block(int counter) const {
         unsigned i = static_cast<unsigned>(counter) % static_cast<unsigned>(blocks);

@@ -488,7 +488,7 @@ constexpr unsigned kOwnerTid = ntl::kLockHolder;
 // takes the ring over, and the reader gets only whole records, each writer's
 // in its order, all in time order, and never the half-written ones.
 TEST(NtlConcurrency, WritersKilledInTheMiddleOfARecordLeaveOnlyWholeRecords) {
-    int port = ntltest::facilityWithPort(true, kSS, 0xF, 128);
+    int port = ntltest::facilityWithPort(true, kSS, 0xF, 64);
     ASSERT_GE(port, 0);
     seg_hdr_type* h = ntltest::portSegment(port, true);
     ASSERT_NE(nullptr, h);

@@ -120,6 +120,48 @@ TEST(NtlRing, RootsRingHoldsBurstsOfRootsRecordsOfThePortsSize) {
     }
 }
 
+// A root writer keeps its attachment of root's ring from record to record,
+// whatever size the port was asked for (root's ring then holds more than
+// the port's largest record): its later records go into the ring it has,
+// without finding it again through root's records, which here are moved
+// away after the first record.
+TEST(NtlRing, RootsWriterKeepsRootsRingAcrossRecords) {
+    for (int sizeKb : {0, 8, 128}) {
+        SCOPED_TRACE("port of " + std::to_string(sizeKb) + " KB");
+        const int port = ntltest::facilityWithPort(true, kSS, error_bit, sizeKb);
+        ASSERT_GE(port, 0);
+        const std::string record = "/usr/QZ/pids/ipc." NTL_PORT_RECORD + std::to_string(port) + ".own.shm";
+        const int written = ntltest::runAs(0, 0, {}, [&] {
+            if (writeRecord(kSS, "first") != 0) return 1;
+            if (rename(record.c_str(), (record + ".away").c_str()) != 0) return 2;
+            int bad = 0;
+            for (int k = 0; k < 3; ++k) bad += writeRecord(kSS, "later " + std::to_string(k)) != 0;
+            return rename((record + ".away").c_str(), record.c_str()) != 0 ? 3 : bad ? 4 : 0;
+        });
+        ASSERT_EQ(0, written);
+        tl_attach_flag_type af{};
+        af.trace_log_bit = 1;
+        int attached = -1;
+        err_num st = 0;
+        ASSERT_EQ(0, ntl_attach(kSS, af, &attached, &st));
+        std::vector<char> buf(1 << 16);
+        std::string fromRoots;
+        for (;;) {
+            int len = static_cast<int>(buf.size()), got = 0;
+            tlread_flag_type rf{};
+            rf.no_wait_bit = 1;
+            if (ntl_read(attached, buf.data(), &len, rf, &got, &st) != 0) break;
+            fromRoots += ntltest::dataOf(std::string(buf.data(), static_cast<size_t>(got))) +
+                         (ntl_read_roots() ? " (root's ring)\n" : " (the port's ring)\n");
+        }
+        tl_detach_flag_type df{};
+        ntl_detach(attached, df, &st);
+        EXPECT_EQ("first (root's ring)\nlater 0 (root's ring)\nlater 1 (root's ring)\nlater 2 (root's ring)\n",
+                  fromRoots);
+        ASSERT_EQ(0, tl_clean(&st));
+    }
+}
+
 TEST(NtlRing, RecordSizeLimitsAndBufferLists) {
     // A port of the default log port's size asked for: root's records are
     // held to the largest record it takes.
