@@ -46,8 +46,8 @@
 
 #include "ntl.h"
 #include "ntl_reader_run.h"
-#include "qzsafefile.h"
 #include "output_files.h"
+#include "qzsafefile.h"
 #include "qztl.h"
 #include "record_line.h"
 
