@@ -3,9 +3,10 @@
 // The program re-runs itself inside tools/qz-isolate (private mount and IPC
 // namespaces, the freshly built programs in /usr/QZ/bin), so it never touches
 // a real station's facility. There it sets the facility up with one log port
-// of 512 KB for subsystem 84 with every class wanted, and no reader: the ring
-// overflows all the time, so the numbers include overwriting the oldest
-// records. syslog(3) goes to a datagram socket at /dev/log (a private tmpfs
+// of the station's size (8 KB, as tracectl -st asks; root's writers write
+// into root's ring of 128 KB beside it) for subsystem 84 with every class
+// wanted, and no reader: the ring overflows all the time, so the numbers
+// include overwriting the oldest records. syslog(3) goes to a datagram socket at /dev/log (a private tmpfs
 // on /dev) that a sink thread drains. The closing lines give, for one writer
 // process and for four at once, the anchor (syslog), our figure and the
 // ratio: medians of rounds in which the two take turns, with their spread.
@@ -61,7 +62,8 @@ bool setUpFacility() {
     tl_create_type cf{};
     cf.trace_log_bit = 1;
     int port = -1;
-    if (ntl_create(cf, 512, &port, &st) != 0) return false;
+    // The station's log port: the size tracectl -st asks for it.
+    if (ntl_create(cf, 8, &port, &st) != 0) return false;
     tl_bind_type bf{};
     if (ntl_bind(port, kSS, bf, &st) != 0) return false;
     tl_ctl_flag_type ctl{};

@@ -3,10 +3,10 @@
 //
 // The program re-runs itself inside tools/qz-isolate (private mount and IPC
 // namespaces, the freshly built programs in /usr/QZ/bin) with the group
-// "qz" in its /etc/group. There root sets the facility up as tracectl does
-// for the log (one log port of the default size, subsystem 84 with its
-// classes) and starts the station's log reader, ntl_reader, writing every
-// line to its file as the station's does. In each round root's four writer
+// "qz" in its /etc/group. There root starts the facility as the station
+// does (tracectl -st: the log port of the size it asks, 8 KB), gives
+// subsystem 84 every class and starts the station's log reader, ntl_reader,
+// on the port, writing every line to one file. In each round root's four writer
 // processes log 6,000 lines each at 2,000 lines a second (8,000 a second in
 // all, paced by the clock). The anchor is root alone; ours is the same
 // round while eight processes of a member (uid 65534 in "qz") log without
@@ -53,32 +53,51 @@ const char kLog[] = "/usr/QZ/log/bench.LOG00";
 int g_slot = -1;
 long* g_notWritten = nullptr;  // root's lines QZuLogS said it did not log, across the writers
 
+// The station's facility, as make run starts it (tracectl -st: the log port
+// at the size it asks, every subsystem bound to it), with subsystem 84 taking
+// every class; its reader is then replaced by one that never switches files,
+// so that every line of a round stays in one file to be counted.
+bool readerRuns(bool wanted) {
+    for (int k = 0; k < 2000; ++k) {
+        if ((ntl_reader_runs(g_slot) == 1) == wanted) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 bool setUpFacility() {
-    err_num st = 0;
-    if (ntl_init(nullptr, &st) != 0 || ntl_create(tl_create_type{1}, 0, &g_slot, &st) != 0) {
-        fprintf(stderr, "bench_ntl_members: no facility (0x%x)\n", static_cast<unsigned>(st));
+    mkdir("/usr/QZ/log", 0755);
+    if (system("/usr/QZ/bin/tracectl -st >/dev/null") != 0) {
+        fprintf(stderr, "bench_ntl_members: tracectl -st failed\n");
         return false;
     }
-    tl_bind_type bf{};
-    if (ntl_bind(g_slot, NTL_QZEXTERNAL, bf, &st) != 0) return false;
+    err_num st = 0;
     tl_ctl_flag_type ctl{};
     ctl.trace_log_bit = 1;
-    set_of_32 mask = 8u | 7u;
-    if (ntl_control(NTL_QZEXTERNAL, nullptr, enable, nullptr, ctl, -1, &st) != 0 ||
-        ntl_control(NTL_QZEXTERNAL, nullptr, set_class, &mask, ctl, -1, &st) != 0)
+    tl_status_type* status = new tl_status_type();
+    const bool found = ntl_control(NTL_QZEXTERNAL, nullptr, get_status, status, ctl, -1, &st) == 0 &&
+                       status->port_ct == 1;
+    if (found) g_slot = status->tl_port_status[0].port_num;
+    if (found) printf("the station's log port: %d bytes\n", status->tl_port_status[0].buf_size);
+    delete status;
+    if (!found) {
+        fprintf(stderr, "bench_ntl_members: no log port after tracectl -st (0x%x)\n", static_cast<unsigned>(st));
         return false;
+    }
+    set_of_32 mask = 8u | 7u;
+    if (ntl_control(NTL_QZEXTERNAL, nullptr, set_class, &mask, ctl, -1, &st) != 0) return false;
+    if (ntl_kill_daemon(1, &st) != 0 || !readerRuns(false)) {
+        fprintf(stderr, "bench_ntl_members: tracectl's reader did not end\n");
+        return false;
+    }
     tl_reader_type rf{};
     rf.trace_log_bit = 1;
     rf.force_write_bit = 1;
-    mkdir("/usr/QZ/log", 0755);
     if (ntl_start_reader(nullptr, NTL_QZEXTERNAL, rf, kBase, 0, &st) != 0) {
         fprintf(stderr, "bench_ntl_members: the reader did not start (0x%x)\n", static_cast<unsigned>(st));
         return false;
     }
-    for (int k = 0; k < 2000; ++k) {
-        if (ntl_reader_runs(g_slot) == 1) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (readerRuns(true)) return true;
     fprintf(stderr, "bench_ntl_members: the reader never came to its port\n");
     return false;
 }

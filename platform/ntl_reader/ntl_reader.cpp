@@ -10,7 +10,14 @@
 //   OUTPUT       the file's base name; the reader writes BASE.LOG00/BASE.LOG01
 //                for the log and BASE.TRC0/BASE.TRC1 for the trace, switching
 //                to the other (emptied) file when the size is reached.
+//                Root's reader writes the records of root's own ring
+//                (root's processes') also into BASE.root.LOG00/.LOG01 (or
+//                BASE.root.TRC0/.TRC1), which switch at the same size.
 //                Without it the lines go to standard output.
+//
+// On a full disk every line is whole or not there: what the disk cannot
+// take is held and written once there is room, followed by a line saying
+// how many lines were held and lost (output_files.h).
 //
 // A line: "YYYY-MM-DD HH:MM:SS.uuuuuu ss=N LOG CLASSES host program[pid]: text"
 // (TRACE KINDS for trace records); the text is the catalogue's text for the
@@ -33,11 +40,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ntl.h"
 #include "ntl_reader_run.h"
+#include "output_files.h"
 #include "qzsafefile.h"
 #include "qztl.h"
 #include "record_line.h"
@@ -65,44 +74,21 @@ void report(const char* what, err_num st) {
 // user.
 int openOwnLog() { return QZopenNoFollow(NTL_READER_LOG, QZ_SAFE_APPEND, 0644); }
 
-struct Output {
-    std::string base;
-    bool log = true;
-    long maxBytes = 0;
-    int index = 0;
-    int fd = 1;
-    long size = 0;
+// While a disk holds no more lines the reader looks for new records without
+// waiting, and at most this long apart writes what it holds.
+constexpr long kHeldRetryNs = 100L * 1000 * 1000;
 
-    std::string name(int i) const {
-        char suffix[16];
-        snprintf(suffix, sizeof suffix, log ? ".LOG0%d" : ".TRC%d", i);
-        return base + suffix;
-    }
-    bool open(int i) {
-        if (base.empty()) return true;
-        int nfd = QZopenNoFollow(name(i).c_str(), QZ_SAFE_TRUNCATE, 0640);
-        if (nfd < 0) return false;
-        if (fd > 2) close(fd);
-        fd = nfd;
-        index = i;
-        size = 0;
-        return true;
-    }
-    void put(const std::string& line) {
-        if (!base.empty() && maxBytes > 0 && size > 0 && size + static_cast<long>(line.size()) > maxBytes)
-            open(1 - index);
-        const char* p = line.data();
-        size_t n = line.size();
-        while (n > 0) {
-            ssize_t w = write(fd, p, n);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return;
-            p += w;
-            n -= static_cast<size_t>(w);
-        }
-        size += static_cast<long>(line.size());
-    }
-};
+void waitForRoom() {
+    struct timespec pause {0, kHeldRetryNs};
+    nanosleep(&pause, nullptr);  // a stop's signal ends it at once
+}
+
+// What a stop leaves held is lost: said in our own log.
+void sayLeft(const ReaderOutput& out) {
+    if (g_logfd >= 0 && out.holding())
+        dprintf(g_logfd, "ntl_reader[%d]: ends with %zu lines it could not write to %s\n", static_cast<int>(getpid()),
+                out.heldLines(), out.name(0).c_str());
+}
 
 // Notes our process id where ntl_kill_daemon looks for the reader of a kind.
 void recordPid(bool log, bool set) {
@@ -119,7 +105,8 @@ const char kUsage[] =
     "  MAX_KB       switch the output file at this size in KB (0: never)\n"
     "  OUTPUT       base name of the output files (BASE.LOG00/.LOG01 or\n"
     "               BASE.TRC0/.TRC1); without it, standard output\n"
-    "tracectl starts the reader itself; see \"Tracing and logging\" in the README.\n";
+    "tracectl starts the reader itself; see \"Tracing and logging\" in the\n"
+    "administrator's guide.\n";
 
 // A whole decimal number within [low, high].
 bool number(const char* text, long low, long high, long* out) {
@@ -151,15 +138,11 @@ int main(int argc, char** argv) {
     }
     int subsys = static_cast<int>(subsysArg);
     bool log = logArg != 0;
-    Output out;
-    out.log = log;
-    out.maxBytes = maxKb * 1024L;
-    if (argc > 6 && argv[6][0]) {
-        out.base = argv[6];
-        if (!out.open(0)) {
-            if (g_logfd >= 0) dprintf(g_logfd, "ntl_reader: cannot open %s: %s\n", out.name(0).c_str(), strerror(errno));
-            return 1;
-        }
+    const std::string base = argc > 6 ? argv[6] : "";
+    ReaderOutput out(base, log, maxKb * 1024L);
+    if (!out.start()) {
+        if (g_logfd >= 0) dprintf(g_logfd, "ntl_reader: cannot open %s: %s\n", out.name(0).c_str(), strerror(errno));
+        return 1;
     }
 
     struct sigaction sa;
@@ -177,6 +160,21 @@ int main(int argc, char** argv) {
         report("attach", st);
         return 1;
     }
+    // Root's records (those of root's own ring beside the port) go into a
+    // pair of files of their own as well, which turn over at the same size
+    // but by root's lines alone: whatever the group's members write, root's
+    // records stay there for as long as root alone keeps them.
+    std::unique_ptr<ReaderOutput> roots;
+    if (!base.empty() && ntl_read_has_roots()) {
+        roots.reset(new ReaderOutput(base + ".root", log, maxKb * 1024L));
+        if (!roots->start()) {
+            if (g_logfd >= 0)
+                dprintf(g_logfd, "ntl_reader: cannot open %s: %s\n", roots->name(0).c_str(), strerror(errno));
+            tl_detach_flag_type df{};
+            ntl_detach(port, df, &st);
+            return 1;
+        }
+    }
     recordPid(log, true);
     // Root's own record of this reader, which root's stop and status go by.
     if (geteuid() == 0 && !ntlrun::publish(port) && g_logfd >= 0)
@@ -190,15 +188,25 @@ int main(int argc, char** argv) {
         int buflen = static_cast<int>(buf.size());
         int nbytes = 0;
         tlread_flag_type rf{};
+        const bool holding = out.holding() || (roots && roots->holding());
+        rf.no_wait_bit = holding ? 1 : 0;
         if (ntl_read(port, buf.data(), &buflen, rf, &nbytes, &st) == 0) {
             if (nbytes >= NTL_MSG_HDR_SIZE) {
                 ntlrun::busy();
-                out.put(ntlreader::recordLine(buf.data(), nbytes));
+                const std::string line = ntlreader::recordLine(buf.data(), nbytes);
+                out.put(line);
+                if (roots && ntl_read_roots()) roots->put(line);
                 ntlrun::idle();
             }
             continue;
         }
         unsigned num = TLERR_NUMBER(st);
+        if (num == TL_NO_DATA && holding) {
+            bool written = out.flush();
+            if (roots && !roots->flush()) written = false;
+            if (!written) waitForRoom();
+            continue;
+        }
         if (num == TL_BUF_TOO_SMALL && buflen > static_cast<int>(buf.size())) {
             buf.resize(static_cast<size_t>(buflen));
             continue;
@@ -212,6 +220,12 @@ int main(int argc, char** argv) {
         report("read", st);
         rc = 1;
         break;
+    }
+    out.flush();
+    sayLeft(out);
+    if (roots) {
+        roots->flush();
+        sayLeft(*roots);
     }
     recordPid(log, false);
     ntlrun::withdraw();

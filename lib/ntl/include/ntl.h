@@ -452,6 +452,13 @@ int ntl_kill_daemon(set_of_32 tl_flags, err_num* status);
 void ntl_read_wake(void);
 int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int* nbytes,
              err_num* status);
+// Whether the record this process's last ntl_read returned came from root's
+// own ring of the port (1: written by a process of root's, which nobody else
+// can reach), or from the port's ring, which every user of the port writes
+// (0). Only root's reader has a ring of root's beside its port.
+int ntl_read_roots(void);
+// Whether this process's attached port has a ring of root's beside it: 1 or 0.
+int ntl_read_has_roots(void);
 // Notes (set 1) or clears (set 0, when it is this process's) this reader's
 // process id as the reader of the log (log 1) or the trace, where
 // ntl_kill_daemon looks: in the table this process's ntl_attach attached,

@@ -560,10 +560,19 @@ PortIds portIds(int slot, const tl_port_type& entry) {
     return PortIds{entry.port_shmid, entry.port_semid};
 }
 
-void recordRootPort(int slot, const PortIds& ids) {
-    qzipc::recordObject(portRecord(slot, true).c_str(), ids.shmid, rootPort(true));
-    qzipc::recordObject(portRecord(slot, false).c_str(), ids.semid, rootPort(false));
-    if (ids.ownShmid >= 0) qzipc::recordObject(ownRecord(slot).c_str(), ids.ownShmid, ownRingObject());
+bool recordRootPort(int slot, const PortIds& ids, err_num* status) {
+    const bool shm = qzipc::recordObject(portRecord(slot, true).c_str(), ids.shmid, rootPort(true));
+    const bool sem = shm && qzipc::recordObject(portRecord(slot, false).c_str(), ids.semid, rootPort(false));
+    const bool own =
+        sem && (ids.ownShmid < 0 || qzipc::recordObject(ownRecord(slot).c_str(), ids.ownShmid, ownRingObject()));
+    if (own) return true;
+    *status = sysErr(TL_FOPEN, errno);
+    if (!shm || !qzipc::removeIfNamed(portRecord(slot, true).c_str(), ids.shmid, rootPort(true)))
+        shmctl(ids.shmid, IPC_RMID, nullptr);
+    if (!sem || !qzipc::removeIfNamed(portRecord(slot, false).c_str(), ids.semid, rootPort(false)))
+        semctl(ids.semid, 0, IPC_RMID);
+    if (ids.ownShmid >= 0) shmctl(ids.ownShmid, IPC_RMID, nullptr);
+    return false;
 }
 
 void markRootPortDeleted(int slot, const PortIds& ids) {
@@ -747,6 +756,7 @@ bool validateRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
     ring->blockSize = bs;
     ring->blocks = n;
     ring->maxMsg = mm;
+    ring->ringMax = mm;
     return true;
 }
 

@@ -315,15 +315,25 @@ int ntl_create(tl_create_type flags, int buf_size, int* portnum, err_num* status
     if (create_port(size, &shmid, status) != 0 || create_semaphores(&semid, status) != 0 ||
         init_seg_hdr(shmid, log_port, status) != 0 ||
         (ntl::isSuperuser() &&
-         (own = ntl::createOwnRing(size, buf_size == 0 ? ntl::kOwnRingDefaultBytes : size, log_port != 0, status)) < 0) ||
+         (own = ntl::createOwnRing(size, ntl::kOwnRingBytes, log_port != 0, status)) < 0) ||
         update_port_info(tbl, log_port, shmid, semid, size, &slot, status) != 0) {
         if (own >= 0) shmctl(own, IPC_RMID, nullptr);
         create_free_resources(tbl, shmid, semid);
         return -1;
     }
     // Root's stop wakes and removes what root's reader made by this record
-    // alone; root's writers find the own ring by it.
-    if (ntl::isSuperuser()) ntl::recordRootPort(slot, ntl::PortIds{shmid, semid, own});
+    // alone; root's writers find the own ring by it. A port that cannot be
+    // recorded is given up: root's records would otherwise go where the
+    // group writes.
+    if (ntl::isSuperuser() && !ntl::recordRootPort(slot, ntl::PortIds{shmid, semid, own}, status)) {
+        err_num ignored = 0;
+        ntl::TableTurn turn(&ignored);
+        tl_port_type& port = tbl->port_tbl.tl_port[slot];
+        port.flags.used_bit = 0;
+        freeSlot(tbl, port);
+        if (turn.held()) turn.release(&ignored);
+        return finishTable(tbl, -1, status);
+    }
     *portnum = slot;
     return finishTable(tbl, 0, status);
 }

@@ -160,11 +160,12 @@ qzipc::Expect ownRingObject();
 // is more, with the segment header and lock of a fresh port; root's records
 // in it are held to the port's largest record. -1 with *status set.
 int createOwnRing(int size, int ringSize, bool log, err_num* status);
-// A port made at the default size has an own ring of this size: root's
-// processes write bursts of thousands of records a second, which a ring of
-// the default log port holds for a few milliseconds of a loaded reader's
-// time. A port whose size was asked for has an own ring of that size.
-constexpr int kOwnRingDefaultBytes = 128 * 1024;
+// Root's ring beside a port is of this size, or of the port's when that is
+// more, whatever size the port was asked for (the station's log port is
+// asked at 8 KB): root's processes write bursts of thousands of records a
+// second, which a ring of 8 KB holds for a few milliseconds of a loaded
+// reader's time.
+constexpr int kOwnRingBytes = 128 * 1024;
 // The own ring root recorded for slot, or -1: what root's writers and
 // reader find it by, never an id of the table's.
 int ownRingOf(int slot);
@@ -187,8 +188,12 @@ PortObject portObject(int id, bool shm);
 // else's, the entry's.
 PortIds portIds(int slot, const tl_port_type& entry);
 // Root's record of the port its reader made in slot (NTL_PORT_RECORD):
-// written by ntl_create in a root process.
-void recordRootPort(int slot, const PortIds& ids);
+// written by ntl_create in a root process. Without every one of its records
+// the port is none of root's (its stop could not find it, root's writers
+// would not find root's ring): false with *status set (TL_FOPEN and the
+// errno), the records written removed with their objects and every other
+// object of ids removed.
+bool recordRootPort(int slot, const PortIds& ids, err_num* status);
 // Root deleted the port in slot while a reader was attached: its record
 // moves aside, so that the reader, which takes a stop from root's records
 // alone, sees the deletion, and the objects stay recorded for the stop.
@@ -278,7 +283,8 @@ struct Ring {
     RingSync* sync = nullptr;
     int blockSize = 0;
     int blocks = 0;  // total_block_num
-    int maxMsg = 0;
+    int maxMsg = 0;  // the largest record taken (root's ring: its port's, which may be less than its own)
+    int ringMax = 0;  // the largest record as the header says it
 
     block_hdr_type* block(int counter) const {
         unsigned i = static_cast<unsigned>(counter) % static_cast<unsigned>(blocks);

@@ -40,6 +40,8 @@ ntl::Attachment& g_r = ntl::attachment();
 // Set by ntl_read_wake, from a reader's signal handler: a stop asked between
 // the reader's look at its own flag and its wait must still end the wait.
 volatile sig_atomic_t g_wakeAsked = 0;
+// Whether the last record read came from root's own ring.
+bool g_readRoots = false;
 
 // A read that ends without a record: the ring let go, the attachment kept
 // for the reader's detach.
@@ -707,9 +709,14 @@ int ntl_read(int portnum, char* buffer, int* buflen, tlread_flag_type flags, int
             locked = lockForRead(*ring, status);
         }
         if (locked < 0) return -1;
+        g_readRoots = ring == own;
         return processRead(*ring, buffer, buflen, flags, nbytes, status);
     }
 }
+
+int ntl_read_roots(void) { return g_readRoots ? 1 : 0; }
+
+int ntl_read_has_roots(void) { return g_r.tbl && g_r.ownRing.hdr ? 1 : 0; }
 
 }  // extern "C"
 

@@ -309,7 +309,7 @@ bool openRing(void* seg, int shmid, const tl_port_type& port, Ring* ring) {
 
 bool ringIntact(const Ring& ring) {
     const seg_hdr_type* h = ring.hdr;
-    return h->block_size == ring.blockSize && h->total_block_num == ring.blocks && h->max_msgsize == ring.maxMsg &&
+    return h->block_size == ring.blockSize && h->total_block_num == ring.blocks && h->max_msgsize == ring.ringMax &&
            h->total_data_size == ring.blockSize * ring.blocks;
 }
 

@@ -46,9 +46,25 @@ int asMember(const std::function<int()>& fn) {
     return ntltest::runAs(ntltest::kNobody, ntltest::kNobody, kMember, fn);
 }
 
+// Records queued in the log port, root's ring's and the group's, or -1.
+int queuedRecords() {
+    tl_status_type* s = new tl_status_type();
+    tl_ctl_flag_type ctl{};
+    ctl.trace_log_bit = 1;
+    err_num st = 0;
+    const int n = ntl_control(QZTL_QZEXTERNAL, nullptr, get_status, s, ctl, -1, &st) == 0 && s->port_ct == 1
+                      ? s->tl_port_status[0].msg_queued
+                      : -1;
+    delete s;
+    return n;
+}
+
 // A record of root's written after the member's: its line in the log tells
-// that the reader got past the member's records.
+// that the reader got past the member's records. It is written once the
+// reader has taken the member's records out of the port (root's are read
+// first, whatever came before them).
 bool rootsLineFollows(const std::string& text) {
+    if (!qztest::eventually([] { return queuedRecords() == 0; }, kLineMs)) return false;
     const int rc = ntltest::runAs(0, 0, {}, [&] { return logRaw("", 0, 0, "%s", text.c_str()) == 1 ? 0 : 1; });
     return rc == 0 && ntltest::waitForText(kLogFile, text, kLineMs);
 }

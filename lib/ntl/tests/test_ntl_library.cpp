@@ -85,31 +85,86 @@ TEST(NtlRing, OverflowKeepsTheNewestRecordsAndReportsWhatWasDropped) {
     }
 }
 
+// The port's own ring of the asked size, which the group's writers share.
 TEST(NtlRing, OperatorSeesTheDropCounts) {
+    ASSERT_TRUE(ntltest::addQzGroup());
     int port = ntltest::facilityWithPort(true, kSS, error_bit, 8);
     ASSERT_GE(port, 0);
-    for (int i = 1; i <= 40; ++i) ASSERT_EQ(0, writeRecord(kSS, numbered(i, 100)));
+    ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, {ntltest::kQzGid}, [] {
+        for (int i = 1; i <= 40; ++i)
+            if (writeRecord(kSS, numbered(i, 100)) != 0) return 1;
+        return 0;
+    }));
     auto ss = ntltest::tracectl({"-ss", "LOG"});
     EXPECT_NE(std::string::npos, ss.out.find("Messages Dropped:\t9\tMessages Queued:\t31\n")) << ss.out;
 }
 
-// Root's ring beside a log port of the default size holds bursts of root's
-// records far beyond what the port's own ring holds, and takes no record
-// larger than the port takes.
-TEST(NtlRing, RootsRingOfADefaultPortHoldsBurstsOfRootsRecordsOfThePortsSize) {
-    ASSERT_GE(ntltest::facilityWithPort(true, kSS, error_bit), 0);
-    constexpr int kBurst = 400;
-    for (int i = 1; i <= kBurst; ++i) ASSERT_EQ(0, writeRecord(kSS, numbered(i, 100)));
-    auto recs = ntltest::drain(kSS, true);
-    ASSERT_EQ(static_cast<size_t>(kBurst), recs.size());
-    for (const std::string& r : recs) EXPECT_EQ(0u, ntltest::headerOf(r).dropped_events);
-    EXPECT_EQ(0, writeRecord(kSS, std::string(7624, 'a')));
-    EXPECT_EQ(TL_DATA_TOO_LONG, static_cast<int>(TLERR_NUMBER(writeRecord(kSS, std::string(7625, 'a')))));
+// Root's ring beside a log port holds bursts of root's records far beyond
+// what the port's own ring holds, whatever size the port was asked for
+// (tracectl -st asks 8 KB for the station's), and takes no record larger
+// than the port takes.
+TEST(NtlRing, RootsRingHoldsBurstsOfRootsRecordsOfThePortsSize) {
+    for (int sizeKb : {0, 8}) {
+        SCOPED_TRACE("port of " + std::to_string(sizeKb) + " KB");
+        ASSERT_GE(ntltest::facilityWithPort(true, kSS, error_bit, sizeKb), 0);
+        constexpr int kBurst = 400;
+        for (int i = 1; i <= kBurst; ++i) ASSERT_EQ(0, writeRecord(kSS, numbered(i, 100)));
+        auto recs = ntltest::drain(kSS, true);
+        ASSERT_EQ(static_cast<size_t>(kBurst), recs.size());
+        for (const std::string& r : recs) EXPECT_EQ(0u, ntltest::headerOf(r).dropped_events);
+        EXPECT_EQ(0, writeRecord(kSS, std::string(7624, 'a')));
+        EXPECT_EQ(TL_DATA_TOO_LONG, static_cast<int>(TLERR_NUMBER(writeRecord(kSS, std::string(7625, 'a')))));
+        ntltest::drain(kSS, true);
+        err_num st = 0;
+        ASSERT_EQ(0, tl_clean(&st));
+    }
+}
+
+// A root writer keeps its attachment of root's ring from record to record,
+// whatever size the port was asked for (root's ring then holds more than
+// the port's largest record): its later records go into the ring it has,
+// without finding it again through root's records, which here are moved
+// away after the first record.
+TEST(NtlRing, RootsWriterKeepsRootsRingAcrossRecords) {
+    for (int sizeKb : {0, 8, 128}) {
+        SCOPED_TRACE("port of " + std::to_string(sizeKb) + " KB");
+        const int port = ntltest::facilityWithPort(true, kSS, error_bit, sizeKb);
+        ASSERT_GE(port, 0);
+        const std::string record = "/usr/QZ/pids/ipc." NTL_PORT_RECORD + std::to_string(port) + ".own.shm";
+        const int written = ntltest::runAs(0, 0, {}, [&] {
+            if (writeRecord(kSS, "first") != 0) return 1;
+            if (rename(record.c_str(), (record + ".away").c_str()) != 0) return 2;
+            int bad = 0;
+            for (int k = 0; k < 3; ++k) bad += writeRecord(kSS, "later " + std::to_string(k)) != 0;
+            return rename((record + ".away").c_str(), record.c_str()) != 0 ? 3 : bad ? 4 : 0;
+        });
+        ASSERT_EQ(0, written);
+        tl_attach_flag_type af{};
+        af.trace_log_bit = 1;
+        int attached = -1;
+        err_num st = 0;
+        ASSERT_EQ(0, ntl_attach(kSS, af, &attached, &st));
+        std::vector<char> buf(1 << 16);
+        std::string fromRoots;
+        for (;;) {
+            int len = static_cast<int>(buf.size()), got = 0;
+            tlread_flag_type rf{};
+            rf.no_wait_bit = 1;
+            if (ntl_read(attached, buf.data(), &len, rf, &got, &st) != 0) break;
+            fromRoots += ntltest::dataOf(std::string(buf.data(), static_cast<size_t>(got))) +
+                         (ntl_read_roots() ? " (root's ring)\n" : " (the port's ring)\n");
+        }
+        tl_detach_flag_type df{};
+        ntl_detach(attached, df, &st);
+        EXPECT_EQ("first (root's ring)\nlater 0 (root's ring)\nlater 1 (root's ring)\nlater 2 (root's ring)\n",
+                  fromRoots);
+        ASSERT_EQ(0, tl_clean(&st));
+    }
 }
 
 TEST(NtlRing, RecordSizeLimitsAndBufferLists) {
-    // A port of the default log port's size asked for: root's ring beside
-    // it is of the same size.
+    // A port of the default log port's size asked for: root's records are
+    // held to the largest record it takes.
     ASSERT_GE(ntltest::facilityWithPort(true, kSS, 0xF, 8), 0);
     EXPECT_EQ(0, writeRecord(kSS, std::string(7624, 'a')));
     EXPECT_EQ(TL_DATA_TOO_LONG, static_cast<int>(TLERR_NUMBER(writeRecord(kSS, std::string(7625, 'a')))));
@@ -123,14 +178,15 @@ TEST(NtlRing, RecordSizeLimitsAndBufferLists) {
     list[200] = {nullptr, 0};
     EXPECT_EQ(TL_DATA_BIGGER, static_cast<int>(TLERR_NUMBER(ntl_write(kSS, 0, 0, &info, logFlags(), list.data()))));
 
-    // The largest record took the whole ring; the list's record replaced it.
+    // Root's ring holds the largest record and the list's beside it.
     auto recs = ntltest::drain(kSS, true);
-    ASSERT_EQ(1u, recs.size());
+    ASSERT_EQ(2u, recs.size());
+    EXPECT_EQ(std::string(7624, 'a'), ntltest::dataOf(recs[0]));
     std::string joined;
     for (int i = 0; i < 199; ++i) joined += piece;
-    EXPECT_EQ(joined, ntltest::dataOf(recs[0]));
-    EXPECT_EQ(597u, ntltest::headerOf(recs[0]).data_len);
-    EXPECT_EQ(1u, ntltest::headerOf(recs[0]).dropped_events);
+    EXPECT_EQ(joined, ntltest::dataOf(recs[1]));
+    EXPECT_EQ(597u, ntltest::headerOf(recs[1]).data_len);
+    EXPECT_EQ(0u, ntltest::headerOf(recs[1]).dropped_events);
 }
 
 TEST(NtlRing, CheckAndWriteFollowTheSubsystemsSwitches) {

@@ -56,7 +56,7 @@ std::string hex(const std::string& bytes) {
 // block that starts a record (the library's own bytes in between are left
 // out: they are no part of the ring's layout).
 std::string ringBytes(int port) {
-    const seg_hdr_type* h = ntltest::portSegment(port, true);
+    const seg_hdr_type* h = ntltest::groupSegment(port, true);
     if (!h) return {};
     const void* seg = h;
     std::string out(static_cast<const char*>(seg), sizeof(seg_hdr_type));
@@ -102,7 +102,10 @@ std::string readRecords(int n) {
 // record, reads in between: the ring's bytes and the records read are those
 // of the fixture.
 TEST(NtlRingLayout, RingAndRecordsAreThoseOfTheFixture) {
-    // 8 KB log port: 31 blocks of 256 bytes, 184 data bytes in a first block.
+    // 8 KB log port: 31 blocks of 256 bytes, 184 data bytes in a first
+    // block. A member writes, into the port's own ring (root's records go
+    // into root's ring beside it).
+    ASSERT_TRUE(ntltest::addQzGroup());
     int port = ntltest::facilityWithPort(true, kSS, 0xF, 8);
     ASSERT_GE(port, 0);
     std::string trail;
@@ -110,7 +113,8 @@ TEST(NtlRingLayout, RingAndRecordsAreThoseOfTheFixture) {
     auto write = [&](const std::vector<int>& sizes) {
         std::vector<std::string> parts;
         for (int n : sizes) parts.push_back(bytesOf(n, ++seed));
-        ASSERT_EQ(0, logWriteParts(parts, seed));
+        ASSERT_EQ(0, ntltest::runAs(ntltest::kNobody, ntltest::kNobody, {ntltest::kQzGid},
+                                    [&] { return logWriteParts(parts, seed); }));
     };
     write({10});
     write({184});

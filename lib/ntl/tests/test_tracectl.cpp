@@ -105,6 +105,39 @@ TEST(TracectlLifecycle, StartCreatesTheFacilityAndItsLogReaderAndStopLeavesOnlyT
     EXPECT_EQ(ntltest::kQzGid, ds.shm_perm.gid);
 }
 
+// A record of the log port that cannot be written (here a directory stands
+// where the record goes) fails the start with the reason: the port would
+// otherwise be none that root's stop finds, and without the record of
+// root's ring root's records would go where the group writes. Nothing of
+// the failed start is left behind.
+TEST(TracectlLifecycle, AStartThatCannotRecordTheLogPortFailsAndSaysWhy) {
+    ASSERT_TRUE(ntltest::addQzGroup());
+    for (const char* record : {"ntl.port.0.own.shm", "ntl.port.0.shm", "ntl.port.0.sem"}) {
+        SCOPED_TRACE(record);
+        const std::string in = std::string("/usr/QZ/pids/ipc.") + record;
+        ASSERT_EQ(0, mkdir(in.c_str(), 0700));
+        qztest::writeFile(in + "/kept", "x");
+        auto st = tracectl({"-st"});
+        EXPECT_EQ(1, st.exitCode());
+        EXPECT_EQ("Initializing the Tracing and Logging...\n", st.out);
+        EXPECT_EQ(errorLine("An internal error occurred in the tracing and logging\n\t\tfacilities. Contact your "
+                            "support representative with\n\t\tthe following information:\n\t\t\tCould not open "
+                            "file (fopen, errno 21).\n"),
+                  st.err);
+        EXPECT_TRUE(ntltest::readerPids().empty());
+        EXPECT_EQ(1, tracectl({"-ss"}).exitCode());
+        ASSERT_EQ(0, unlink((in + "/kept").c_str()));
+        ASSERT_EQ(0, rmdir(in.c_str()));
+        auto again = tracectl({"-st"});
+        EXPECT_EQ(0, again.exitCode()) << again.err;
+        // Besides the started facility's six segments and two sets, none.
+        const auto ipc = ntltest::ipcsCounts();
+        EXPECT_EQ(6, ipc.shm);
+        EXPECT_EQ(2, ipc.sem);
+        ASSERT_EQ(0, tracectl({"-sp"}).exitCode());
+    }
+}
+
 TEST(TracectlLifecycle, TraceOffDeletesThePortWithTheLastSubsystemAndItsReaderEnds) {
     ASSERT_EQ(0, tracectl({"-st"}).exitCode());
     ASSERT_EQ(0, tracectl({"-tn", "PDUIN", "HDRIN", "-e", "SNMP", "QZEXTERNAL", "-f", "/tmp/t"}).exitCode());
@@ -219,28 +252,28 @@ TEST(TracectlCommandLine, MessagesAndExitStatus) {
                             "Issue a separate\n\t\tcommand for each of these options.\n")},
         {{"-e", "SNMP"}, 0, ""},
         {{"stop"}, 1,
-         kUsage + errorLine("The option specified, stop, is not a valid option.\n\t\tSee \"Tracing and logging\" "
-                            "in the README for a\n\t\tdescription of the valid options.\n")},
+         kUsage + errorLine("The option specified, stop, is not a valid option.\n\t\tRefer to the man page for "
+                            "tracectl for a description\n\t\tof the valid options.\n")},
         {{"-bogus"}, 1,
-         kUsage + errorLine("The -bogus option is not supported. See \"Tracing and\n\t\tlogging\" in the README for a "
+         kUsage + errorLine("The -bogus option is not supported. Refer to the\n\t\tman page for tracectl for a "
                             "description of the\n\t\tvalid options.\n")},
         {{"-e", "24"}, 1,
-         kUsage + errorLine("The parameter 24 is invalid for the option\n\t\t-e. See \"Tracing and logging\" in the "
-                            "README\n\t\tfor a description of this option.\n")},
+         kUsage + errorLine("The parameter 24 is invalid for the option\n\t\t-e. Refer to the man page for tracectl "
+                            "for\n\t\ta description of this option.\n")},
         {{"-l", "-e", "SNMP"}, 1,
-         kUsage + errorLine("The -l option requires a parameter. See\n\t\t\"Tracing and logging\" in the README for a "
-                            "description\n\t\tof this option.\n")},
+         kUsage + errorLine("The -l option requires a parameter. Refer\n\t\tto the man page of tracectl for a "
+                            "description of\n\t\tthis option.\n")},
         {{"-SP", "now"}, 1,
-         kUsage + errorLine("The -sp option does not expect a parameter.\n\t\tSee \"Tracing and logging\" in the "
-                            "README for a\n\t\tdescription of this option.\n")},
+         kUsage + errorLine("The -sp option does not expect a parameter.\n\t\tRefer to the man page for tracectl "
+                            "for a description\n\t\tof this option.\n")},
         {{"-m", "x"}, 1,
-         kUsage + errorLine("The -m option requires an integer parameter.\n\t\tSee \"Tracing and logging\" in the "
-                            "README for a\n\t\tdescription of this option.\n")},
+         kUsage + errorLine("The -m option requires an integer parameter.\n\t\tRefer to the man page for "
+                            "tracectl for a description\n\t\tof this option.\n")},
         {{"-m", "09"}, 1,
          kUsage + errorLine("The parameter specified, 09, is not a valid\n\t\tnumeric parameter.\n")},
         {{"-e", "SNMP", "-E", "QZW"}, 1,
-         kUsage + errorLine("Only one -e option is allowed on the command-line.\n\t\tSee \"Tracing and logging\" "
-                            "in the README for a\n\t\tdescription of this option.\n")},
+         kUsage + errorLine("Only one -e option is allowed on the command-line.\n\t\tRefer to the man page for "
+                            "tracectl for a description\n\t\tof this option.\n")},
         {{"-tn", "PROC"}, 1, kUsage + errorLine("The -tn option requires the additional option -e.\n")},
         {{"-tm", "50", "-tn", "PROC", "-e", "SNMP"}, 1,
          errorLine("The -tm option is not valid unless used with the\n\t\t-f option.\n")},

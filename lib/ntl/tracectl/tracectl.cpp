@@ -83,15 +83,15 @@ void usage() {
           "[subsystem]...]\n\t\t\t  [-fm 0|1|2  -c dev_name ]\n\n");
 }
 
-#define M_BADOPT "The option specified, %s, is not a valid option.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of the valid options.\n"
-#define M_UNSUPP "The -%s option is not supported. See \"Tracing and\n\t\tlogging\" in the README for a description of the\n\t\tvalid options.\n"
-#define M_TWICE "Only one -%s option is allowed on the command-line.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
-#define M_NEEDPARM "The -%s option requires a parameter. See\n\t\t\"Tracing and logging\" in the README for a description\n\t\tof this option.\n"
-#define M_NOPARM "The -%s option does not expect a parameter.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
-#define M_MULTI "The -%s option does not accept multiple parameters.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
+#define M_BADOPT "The option specified, %s, is not a valid option.\n\t\tRefer to the man page for tracectl for a description\n\t\tof the valid options.\n"
+#define M_UNSUPP "The -%s option is not supported. Refer to the\n\t\tman page for tracectl for a description of the\n\t\tvalid options.\n"
+#define M_TWICE "Only one -%s option is allowed on the command-line.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
+#define M_NEEDPARM "The -%s option requires a parameter. Refer\n\t\tto the man page of tracectl for a description of\n\t\tthis option.\n"
+#define M_NOPARM "The -%s option does not expect a parameter.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
+#define M_MULTI "The -%s option does not accept multiple parameters.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
 #define M_MALLOC "An internal error occurred while processing this\n\t\trequest. The system might be temporarily out of memory.\n\t\tPlease retry this command. If the problem persists contact your\n\t\tsupport representative with the following information:\n\t\t\tMalloc failed to return buffer.\n"
-#define M_NEEDINT "The -%s option requires an integer parameter.\n\t\tSee \"Tracing and logging\" in the README for a\n\t\tdescription of this option.\n"
-#define M_BADPARM "The parameter %s is invalid for the option\n\t\t-%s. See \"Tracing and logging\" in the README\n\t\tfor a description of this option.\n"
+#define M_NEEDINT "The -%s option requires an integer parameter.\n\t\tRefer to the man page for tracectl for a description\n\t\tof this option.\n"
+#define M_BADPARM "The parameter %s is invalid for the option\n\t\t-%s. Refer to the man page for tracectl for\n\t\ta description of this option.\n"
 #define M_UNKNOWN "An internal error occurred while processing this\n\t\trequest. Contact your support representative\n\t\twith the following information:\n\t\t\tUnknown error returned from TL:%d.\n"
 #define M_NOTRACE "There is currently no tracing active. Run the following\n\t\tcommand to review tracing information:\n\t\t\ttracectl -ss TRACE\n"
 #define M_NOPORT "An internal error occurred while processing this\n\t\trequest. Please execute the commands \"tracectl -stop\"\n\t\tand \"tracectl -start\". If the problem persists contact \n\t\tyour support representative with the following information:\n\t\t\tAttempt to clean-up non-existent port.\n"

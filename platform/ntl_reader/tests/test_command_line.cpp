@@ -29,7 +29,7 @@ TEST(NtlReaderCommandLine, BadArgumentsGetTheUsageOnStandardError) {
         EXPECT_EQ(2, r.exitCode());
         EXPECT_EQ(0u, r.err.find("usage: ntl_reader SUBSYSTEM TRACE_LOG FORCE_WRITE CONSOLE MAX_KB [OUTPUT]\n"))
             << r.err;
-        EXPECT_NE(std::string::npos, r.err.find("\"Tracing and logging\" in the README")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("\"Tracing and logging\" in the\nadministrator's guide.\n")) << r.err;
         EXPECT_EQ("", r.out);
     }
     auto help = qztest::runProgram({qztest::binPath("ntl_reader"), "--help"});
