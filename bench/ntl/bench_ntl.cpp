@@ -178,9 +178,12 @@ bool summary() {
         int perProcess;
         const char* goal;
         double bound;
-    // The goals from the facility's figures (36-47x in one process, about
-    // 30x in four): a third slower fails.
-    } rows[] = {{"one process", 1, 200000, "goal >= 28", 28}, {"4 processes", 4, 200000, "goal >= 20", 20}};
+    };
+    // One process's goal from the facility's figure (36-47x): a third
+    // slower fails. Four processes' figure spreads too wide from run to
+    // run (7-30x, the anchor's spread over 100% at load) to set a goal a
+    // third under it: it keeps its bound of ten times syslog's rate.
+    const Row rows[] = {{"one process", 1, 200000, "goal >= 28", 28}, {"4 processes", 4, 200000, "goal >= 10", 10}};
     bool ok = true;
     for (const Row& r : rows) {
         qzbench::Figure theirs, ours, theirsLost, oursLost;
