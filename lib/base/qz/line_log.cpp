@@ -19,7 +19,7 @@ bool holdsAt(int fd, off_t at, const char* data, size_t n) {
     char buf[4096];
     int from = fd;
     if (pread(fd, buf, 0, at) < 0) {
-        from = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+        from = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (from < 0) return false;
     }
     size_t done = 0;
