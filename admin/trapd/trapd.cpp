@@ -129,8 +129,11 @@ bool gDebug = false;
 std::unique_ptr<QZkeptFile> gLog;
 long gLogHeldLines = long(QZlineLog::kHeldLines);
 long gLogHeldBytes = long(QZlineLog::kHeldBytes);
-// Said once each time the held lines reach the bound.
+// Said once each time informs begin to be left unanswered.
 bool gInformsRefusedSaid = false;
+// How long a stop waits for room to write the lines still held: 5 s, or
+// "TRAPD_STOP_WAIT_MS" (the process manager waits 10 s for the end).
+long gStopWaitMs = 5000;
 uint16_t gRelayPort = 0;
 const char* const kClientsFile = "/usr/QZ/conf/trapd.clients";
 QZstationList gStations;
@@ -634,10 +637,13 @@ void onClose(QZdConn* qc) {
 // (pid 0). Only a trusted local channel's trap is taken for a station event
 // (stationEvent).
 //
-// False when the log line was lost (the disk full and as much held as
-// trapd may hold): a trap that must be kept before it is acknowledged
-// (mustKeep, an inform) is then not passed on either, its sender sends it
-// again. Any other trap goes on to the readers all the same.
+// A trap that must be kept before it is acknowledged (mustKeep, an inform)
+// is answered only once its line is in the file, after every line held
+// before it: a line held in memory would be lost to a stop or a kill on a
+// full disk. False when it is not in the file; it is then not passed on
+// either and its sender sends it again. Any other trap's line is held while
+// the disk is full (and lost past the bound: false), and the trap goes on
+// to the readers all the same.
 bool dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEvent, bool mustKeep = false) {
     static snmp_trap_infoEMS trap;
     static SnmpVarBindEMS vars[256];
@@ -680,15 +686,20 @@ bool dispatch(const std::string& msg, uint32_t src, int32_t pid, bool stationEve
                       ? QZtrapSourceLetter(&trap, vars, format)
                       : (format && format->source ? format->source : '-');
     time_t now = time(nullptr);
-    const bool kept = gLog->write(trapLogLine(now, category >= 0 ? category : QZTC_LOGONLY, host,
-                                              std::string(1, source), description));
+    const std::string line =
+        trapLogLine(now, category >= 0 ? category : QZTC_LOGONLY, host, std::string(1, source), description);
+    const bool kept = mustKeep ? gLog->writeNow(line) : gLog->write(line);
     if (!kept && mustKeep) {
         if (!gInformsRefusedSaid)
-            qzdLog("informs are left unanswered: the trap log cannot be written (%s) and holds as many lines as it "
-                   "may (%zu, %zu bytes); their senders send them again",
-                   strerror(errno), gLog->held().heldLines(), gLog->held().heldBytes());
+            qzdLog("informs are left unanswered while the trap log cannot be written (%s, %zu lines of traps "
+                   "held); their senders send them again",
+                   strerror(errno), gLog->held().heldLines());
         gInformsRefusedSaid = true;
         return false;
+    }
+    if (mustKeep && gInformsRefusedSaid) {
+        qzdLog("informs are answered again: the trap log is written");
+        gInformsRefusedSaid = false;
     }
     DEBUG("trap from %s: enterprise %s generic %d specific %d category %d", QZescapeText(host.c_str()).c_str(),
           oid_to_string(trap.enterprise, trap.elen), trap.generic, trap.specific, category);
@@ -823,10 +834,10 @@ void readUdp(int fd) {
             DEBUG("inform %d from %s:%u answered again", int(v2.requestId), inet_ntoa(from.sin_addr),
                   unsigned(ntohs(from.sin_port)));
         }
-        // An inform is answered once its trap is in the log (or held to be
-        // written there) and the backlog and its key is kept: a sender told
-        // it arrived never loses it to a crash of trapd in between, and a
-        // copy sent meanwhile is known.
+        // An inform is answered once its trap is in the log file and the
+        // backlog and its key is kept: a sender told it arrived never loses
+        // it to a stop or a kill of trapd in between, and a copy sent
+        // meanwhile is known.
         // Unanswered, it is sent again.
         if (inform && sendto(fd, v2.response.data(), v2.response.size(), MSG_DONTWAIT,
                              reinterpret_cast<const sockaddr*>(&from), sizeof from) < 0)
@@ -963,7 +974,8 @@ int main(int argc, char** argv) {
     }
     if (!qzEnvSetting("trapd", "TRAPD_FIRST_RECORD_MS", 0, 10000, &gFirstRecordMs) ||
         !qzEnvSetting("trapd", "TRAPD_LOG_HELD_LINES", 1, 100000000L, &gLogHeldLines) ||
-        !qzEnvSetting("trapd", "TRAPD_LOG_HELD_BYTES", 4096, 1L << 36, &gLogHeldBytes))
+        !qzEnvSetting("trapd", "TRAPD_LOG_HELD_BYTES", 4096, 1L << 36, &gLogHeldBytes) ||
+        !qzEnvSetting("trapd", "TRAPD_STOP_WAIT_MS", 0, 9000, &gStopWaitMs))
         return 1;
     std::string nameWhy;
     if (QZnameCacheSettings names; !names.fromEnvironment(&nameWhy)) {
@@ -1007,7 +1019,7 @@ int main(int argc, char** argv) {
     openLog();
     // What the disk could not take goes in as soon as there is room.
     qzdEvery(250, [] {
-        if (gLog->holding() && gLog->flush()) gInformsRefusedSaid = false;
+        if (gLog->holding()) gLog->flush();
     });
     gBacklog = std::make_unique<TrapBacklog>(gBacklogRecords, gBacklogBytes);
     std::vector<std::string> backlogNotes;
@@ -1081,9 +1093,25 @@ int main(int argc, char** argv) {
         gUnreadableLog.report();
         gUnansweredLog.report();
         if (udpFd >= 0) close(udpFd);
-        // What is still held is written if the disk takes it now.
-        if (gLog->holding() && !gLog->flush())
-            qzdLog("trapd ends with %zu trap log lines it could not write", gLog->held().heldLines());
+        // What is still held (plain traps and events: no inform is held) is
+        // written as soon as the disk takes it, for a while; a log that
+        // cannot be opened is not waited for.
+        if (gLog->holding() && !gLog->flush() && (errno == ENOSPC || errno == EDQUOT)) {
+            qzdLog("trapd waits up to %ld ms for room to write the %zu trap log lines it holds", gStopWaitMs,
+                   gLog->held().heldLines());
+            const int64_t until = nowMs() + gStopWaitMs;
+            while (!gLog->flush() && nowMs() < until) {
+                const timespec pause{0, 50 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+            }
+            if (gLog->holding())
+                qzdLog("trapd ends with %zu trap log lines it could not keep (traps, no inform: the disk had no "
+                       "room for %ld ms)",
+                       gLog->held().heldLines(), gStopWaitMs);
+        } else if (gLog->holding()) {
+            qzdLog("trapd ends with %zu trap log lines it could not keep (traps, no inform): %s",
+                   gLog->held().heldLines(), strerror(errno));
+        }
         gLog.reset();
         gBacklog.reset();
         gInforms.reset();

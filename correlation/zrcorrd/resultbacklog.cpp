@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,12 +103,42 @@ bool ResultBacklog::open(std::string* why) {
         if (old >= 0 && trusted(old) && readAll(old, &before)) (void)wholeRecords(before, &last_);
         if (old >= 0) close(old);
     }
+    opened_ = true;
     return true;
 }
 
 bool ResultBacklog::append(uint64_t seq, const std::string& bytes) {
-    if (fd_ < 0 || bytes.size() > kMostBytes) {
-        errno = fd_ < 0 ? EBADF : EMSGSIZE;
+    // A backlog that could not be opened has no file to write later.
+    if (!opened_ || bytes.size() > kMostBytes) {
+        errno = !opened_ ? EBADF : EMSGSIZE;
+        return false;
+    }
+    if ((holding() && !flush()) || !put(seq, bytes)) {
+        const int why = errno;
+        if (bytes.size() > heldCap_ - std::min(heldCap_, heldBytes_)) {
+            errno = why;
+            return false;
+        }
+        held_.emplace_back(seq, bytes);
+        heldBytes_ += bytes.size();
+    }
+    return true;
+}
+
+bool ResultBacklog::flush() {
+    while (!held_.empty()) {
+        if (!put(held_.front().first, held_.front().second)) return false;
+        heldBytes_ -= held_.front().second.size();
+        held_.pop_front();
+    }
+    return true;
+}
+
+bool ResultBacklog::put(uint64_t seq, const std::string& bytes) {
+    // A file the switch could not make is made now.
+    std::string why;
+    if (fd_ < 0 && (dirFd_ < 0 || !openCurrent(&why))) {
+        if (dirFd_ < 0) errno = EBADF;
         return false;
     }
     if (size_ > 0 && size_ + kHead + bytes.size() > cap_) {
@@ -117,7 +148,6 @@ bool ResultBacklog::append(uint64_t seq, const std::string& bytes) {
         fd_ = -1;
         ++generation_;
         size_ = 0;
-        std::string why;
         if (!openCurrent(&why)) return false;
     }
     std::string rec(kHead, '\0');
@@ -147,6 +177,7 @@ bool ResultBacklog::append(uint64_t seq, const std::string& bytes) {
 void ResultBacklog::rewind(Cursor* c) const {
     if (c->fd >= 0) close(c->fd);
     c->buffered.clear();
+    c->given = 0;
     c->fd = openat(dirFd_, (name_ + ".1").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (c->fd >= 0 && !trusted(c->fd)) {
         close(c->fd);
@@ -167,7 +198,11 @@ int ResultBacklog::next(Cursor* c, uint64_t* seq, std::string* bytes) const {
             std::memcpy(&s, c->buffered.data(), 8);
             std::memcpy(&n, c->buffered.data() + 8, 4);
             if (n <= kMostBytes && c->buffered.size() >= kHead + n) {
-                *seq = s;
+                if (s <= c->given) {
+                    c->buffered.erase(0, kHead + n);
+                    continue;
+                }
+                *seq = c->given = s;
                 bytes->assign(c->buffered, kHead, n);
                 c->buffered.erase(0, kHead + n);
                 return 1;
@@ -183,9 +218,18 @@ int ResultBacklog::next(Cursor* c, uint64_t* seq, std::string* bytes) const {
                 continue;
             }
         }
-        // The end of a file: of the current one, everything kept was read
-        // (only the loop writes, and not while this reads).
-        if (c->generation >= generation_) return 0;
+        // The end of a file: of the current one, everything in the files was
+        // read (only the loop writes, and not while this reads); what is
+        // held comes after it.
+        if (c->generation >= generation_) {
+            const auto after = std::upper_bound(
+                held_.begin(), held_.end(), c->given,
+                [](uint64_t given, const std::pair<uint64_t, std::string>& r) { return given < r.first; });
+            if (after == held_.end()) return 0;
+            *seq = c->given = after->first;
+            *bytes = after->second;
+            return 1;
+        }
         close(c->fd);
         c->buffered.clear();
         // The file after the one read: ".1" when the current one switched

@@ -98,9 +98,12 @@ const char kHeldDir[] = "/usr/QZ/spool/zrcorrd";
 const HeldFile heldEvents(kHeldDir, "held");
 const HeldFile nextCid(kHeldDir, "cid");
 // Every result, numbered, for the clients that resume after an absence
-// (resultbacklog.h): "ZRCORRD_BACKLOG_BYTES" a file (8 MiB unless set).
+// (resultbacklog.h): "ZRCORRD_BACKLOG_BYTES" a file (8 MiB unless set);
+// while the disk takes none, "ZRCORRD_BACKLOG_HELD_BYTES" of them are held in
+// memory (64 MiB unless set).
 const char kBacklogName[] = "results";
 long backlogBytes = 8L << 20;
+long backlogHeldBytes = long(ResultBacklog::kHeldBytes);
 ResultBacklog* backlog = nullptr;
 uint64_t nextResultNo = 1;
 constexpr int kRegister = 5002;
@@ -156,8 +159,13 @@ bool backlogFailureLogged = false;
 void keepNumbered(const std::string& ruleSet, _ESEMsg& m, const std::string& resultLine) {
     const uint64_t seq = nextResultNo++;
     const std::string bytes = numberedResult(seq, ruleSet, m);
+    const bool wasHolding = backlog != nullptr && backlog->holding();
     const bool kept = backlog != nullptr && backlog->append(seq, bytes);
     const int keptErrno = errno;
+    if (!wasHolding && backlog != nullptr && backlog->holding())
+        qzdLog("cannot write the backlog of results (%s): result %llu and those after it are held in memory for "
+               "the clients that resume (up to %ld bytes) until it can be written",
+               strerror(keptErrno), static_cast<unsigned long long>(seq), backlogHeldBytes);
     if (!resultLine.empty() && !results->write(resultLine))
         qzdLog("cannot write %s (%s) and it holds as many lines as it may: result %llu is not in it", kResults,
                strerror(errno), static_cast<unsigned long long>(seq));
@@ -987,6 +995,7 @@ int main(int argc, char**) {
         !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_BYTES", 0, 1L << 40, &resultsBytes) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_RESULTS_KEPT", 0, QZkeptFile::kMaxGenerations, &resultsKept) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_BACKLOG_BYTES", 4096, 1L << 32, &backlogBytes) ||
+        !qzEnvSetting("zrcorrd", "ZRCORRD_BACKLOG_HELD_BYTES", 4096, 1L << 36, &backlogHeldBytes) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_PROCESSES", 0, 1024, &workProcesses) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_WORK_WAITING", 0, 1000000L, &workWaiting) ||
         !qzEnvSetting("zrcorrd", "ZRCORRD_ACTION_WAITING", 1, 1000000L, &actionLines) ||
@@ -1023,7 +1032,7 @@ int main(int argc, char**) {
         return std::string(when) + " " + QZlineLog::plainNotice(why, from, to, held, lost);
     });
     openResults();
-    ResultBacklog resultBacklog(kHeldDir, kBacklogName, size_t(backlogBytes));
+    ResultBacklog resultBacklog(kHeldDir, kBacklogName, size_t(backlogBytes), size_t(backlogHeldBytes));
     backlog = &resultBacklog;
     {
         std::string why;
@@ -1056,6 +1065,11 @@ int main(int argc, char**) {
     // What the disk could not take goes in as soon as there is room.
     qzdEvery(250, [] {
         if (results != nullptr && results->holding()) results->flush();
+        if (backlog != nullptr && backlog->holding()) {
+            const size_t held = backlog->heldRecords();
+            if (backlog->flush())
+                qzdLog("the backlog of results is written again: %zu results held in memory went in", held);
+        }
         AotLog.flushHeld();
     });
 
@@ -1103,6 +1117,10 @@ int main(int argc, char**) {
             qzdLog("zrcorrd ends with %zu lines of %s it could not write", results->held().heldLines(), kResults);
         results = nullptr;
         resumers.clear();
+        if (backlog->holding() && !backlog->flush())
+            qzdLog("zrcorrd ends with %zu results held in memory that the backlog could not take: a client that "
+                   "resumes is told it missed them",
+                   backlog->heldRecords());
         backlog = nullptr;
     });
     connectTrapd();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aotclock.h"
@@ -312,7 +313,9 @@ struct DelayModel {
 // Equalities find the held events by key, orders walk them: either way the
 // same events are reset and released, in the same order, as the delay that
 // compares each gives; several held under one key are taken oldest first,
-// and pairs changed while events are held are still compared as they are.
+// pairs changed (or swapped) while events are held are still compared as
+// they are, and words whose texts join alike ("a" "bc", "ab" "c") are told
+// apart by their keys.
 TEST_F(Delay, KeyedAndWalkedResetsGiveWhatComparingEachGives) {
     using P = DelayModel::Pair;
     struct Form {
@@ -320,17 +323,23 @@ TEST_F(Delay, KeyedAndWalkedResetsGiveWhatComparingEachGives) {
         std::vector<P> pairs;
         int multipass;
         std::vector<P> later;  // the pairs from the stream's middle on, when not empty
+        bool swapAtMiddle = false;       // the first two pairs swapped in the stream's middle
+        std::vector<std::string> words;  // the words of the texts (empty: k0, k1, k2)
     };
     const Form forms[] = {
-        {"agent and link equal (keyed)", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 0, {}},
-        {"agent and link equal, multipass (keyed)", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 1, {}},
-        {"a word equal to another (keyed)", {{"1.2", "1.1", 0}}, 0, {}},
-        {"link less than (walked)", {{"1", "1", 3}}, 0, {}},
-        {"agent equal, link ge (walked)", {{"Origin", "Origin", 0}, {"1.1", "1.1", 4}}, 1, {}},
-        {"link ne (walked)", {{"1.2", "1.2", 1}}, 0, {}},
-        {"agent equal, then agent and link", {{"Origin", "Origin", 0}}, 0, {{"Origin", "Origin", 0}, {"1", "1", 0}}},
+        {"agent and link equal (keyed)", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 0, {}, false, {}},
+        {"agent and link equal, multipass (keyed)", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 1, {}, false, {}},
+        {"a word equal to another (keyed)", {{"1.2", "1.1", 0}}, 0, {}, false, {}},
+        {"link less than (walked)", {{"1", "1", 3}}, 0, {}, false, {}},
+        {"agent equal, link ge (walked)", {{"Origin", "Origin", 0}, {"1.1", "1.1", 4}}, 1, {}, false, {}},
+        {"link ne (walked)", {{"1.2", "1.2", 1}}, 0, {}, false, {}},
+        {"agent equal, then agent and link", {{"Origin", "Origin", 0}}, 0, {{"Origin", "Origin", 0}, {"1", "1", 0}},
+         false, {}},
         {"agent and link, then link and agent", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 0,
-         {{"1", "1", 0}, {"Origin", "Origin", 0}}},
+         {{"1", "1", 0}, {"Origin", "Origin", 0}}, false, {}},
+        {"agent and link, swapped in place", {{"Origin", "Origin", 0}, {"1", "1", 0}}, 0, {}, true, {}},
+        {"two words whose texts join alike (keyed)", {{"1.1", "1.1", 0}, {"1.2", "1.2", 0}}, 1, {}, false,
+         {"a", "ab", "bc", "c"}},
     };
     for (const Form& f : forms) {
         SCOPED_TRACE(f.what);
@@ -352,10 +361,17 @@ TEST_F(Delay, KeyedAndWalkedResetsGiveWhatComparingEachGives) {
                 for (const P& p : f.later) d->addAttributePair(p.spec1, p.spec2, p.cmp);
                 m.pairs = f.later;
             }
+            if (i == 400 && f.swapAtMiddle) {
+                ASSERT_EQ(0, d->SwapListItems(0, 1));
+                std::swap(m.pairs[0], m.pairs[1]);
+            }
             t += long(rnd() % 3);
             const std::string agent = "10.0.0." + std::to_string(1 + rnd() % 3);
             std::vector<std::string> texts;
-            if (rnd() % 16 != 0) texts.push_back("k" + std::to_string(rnd() % 3) + " k" + std::to_string(rnd() % 3));
+            if (rnd() % 16 != 0 && f.words.empty())
+                texts.push_back("k" + std::to_string(rnd() % 3) + " k" + std::to_string(rnd() % 3));
+            else if (!f.words.empty())
+                texts.push_back(f.words[rnd() % f.words.size()] + " " + f.words[rnd() % f.words.size()]);
             evs.push_back(std::make_unique<Ev>(t, agent, texts));
             const Ev& e = *evs.back();
             if (rnd() % 4 != 0) {

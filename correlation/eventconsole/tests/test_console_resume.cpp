@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -310,33 +311,66 @@ protected:
         if (bound_) umount2(kConsoleEvents, MNT_DETACH);
         if (mounted_) umount2(kDisk, MNT_DETACH);
     }
+    // The disk fills after the warm-up, n traps come; once the console said
+    // it will ask again, room: it ends with every result once.
+    void asksAgainForWhatItCouldNotHold(int n) {
+        warmUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(qztest::fillDisk(kFiller));
+        trapLogAtStart_ = count(qztest::readFile("/usr/QZ/log/trapd.log"), "\n");
+        startStream(n);
+        stream_ = true;
+        sender_.join();
+        ASSERT_TRUE(qztest::eventually(
+            [] {
+                return qztest::readFile(kConsoleLog).find("are asked of zrcorrd again once there is room") !=
+                       std::string::npos;
+            },
+            30000))
+            << qztest::readFile(kConsoleLog);
+        ASSERT_EQ(0, unlink(kFiller));
+        expectConsoleEqualsResults(n);
+        EXPECT_TRUE(std::regex_search(qztest::readFile(kConsoleEvents),
+                                      std::regex(" - the disk was full from .*: 5 lines were held and written late, "
+                                                 "the results from the first it could not hold on were asked of "
+                                                 "zrcorrd again\n")))
+            << qztest::readFile(kConsoleEvents);
+    }
     static constexpr const char* kDisk = "/tmp/console-disk";
     static constexpr const char* kFiller = "/tmp/console-disk/filler";
     bool mounted_ = false, bound_ = false;
 };
 
-TEST_F(FullEventsDisk, TheConsoleAsksAgainForWhatItCouldNotHold) {
-    warmUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(qztest::fillDisk(kFiller));
-    trapLogAtStart_ = count(qztest::readFile("/usr/QZ/log/trapd.log"), "\n");
-    startStream(60);
-    stream_ = true;
-    sender_.join();
-    ASSERT_TRUE(qztest::eventually(
-        [] {
-            return qztest::readFile(kConsoleLog).find("are asked of zrcorrd again once there is room") !=
-                   std::string::npos;
-        },
-        30000))
-        << qztest::readFile(kConsoleLog);
-    ASSERT_EQ(0, unlink(kFiller));
-    expectConsoleEqualsResults(60);
-    EXPECT_TRUE(std::regex_search(qztest::readFile(kConsoleEvents),
-                                  std::regex(" - the disk was full from .*: 5 lines were held and written late, the "
-                                             "results from the first it could not hold on were asked of zrcorrd "
-                                             "again\n")))
-        << qztest::readFile(kConsoleEvents);
+// zrcorrd's backlog of results on the same full disk as the console's file,
+// as both are on a full /usr/QZ: what the console could not hold is asked of
+// zrcorrd again, which held in memory what its backlog could not take.
+class FullSharedDisk : public FullEventsDisk {
+protected:
+    void prepare() override {
+        FullEventsDisk::prepare();
+        if (HasFatalFailure()) return;
+        const std::string own = std::string(kDisk) + "/zrcorrd";
+        ASSERT_EQ(0, mkdir(own.c_str(), 0700));
+        mkdir("/usr/QZ/spool", 0755);
+        mkdir(kSpool, 0700);
+        spoolBound_ = mount(own.c_str(), kSpool, nullptr, MS_BIND, nullptr) == 0;
+        ASSERT_TRUE(spoolBound_) << strerror(errno);
+    }
+    void TearDown() override {
+        FullEventsDisk::TearDown();
+        if (spoolBound_) umount2(kSpool, MNT_DETACH);
+    }
+    static constexpr const char* kSpool = "/usr/QZ/spool/zrcorrd";
+    bool spoolBound_ = false;
+};
+
+TEST_F(FullEventsDisk, TheConsoleAsksAgainForWhatItCouldNotHold) { asksAgainForWhatItCouldNotHold(60); }
+
+TEST_F(FullSharedDisk, TheConsoleAsksAgainAndZrcorrdHeldWhatItsBacklogCouldNotTake) {
+    asksAgainForWhatItCouldNotHold(300);
+    EXPECT_NE(std::string::npos, daemonLog().find("cannot write the backlog of results (No space left on device)"))
+        << daemonLog();
+    EXPECT_NE(std::string::npos, daemonLog().find("the backlog of results is written again")) << daemonLog();
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The numbered results kept for resuming clients, on files of a directory of
 // the test's own: read back in order across the switch to ".1", found again
 // after a crash cut a record short, a reader that stood in a file while the
-// files switched twice finding the gap, and files it may not trust refused.
+// files switched twice finding the gap, files it may not trust refused, and
+// on a full disk the records held in memory and given after the files'.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +160,66 @@ TEST_F(Backlog, FilesItMayNotTrustAreRefused) {
         EXPECT_NE(std::string::npos, why.find(dir + "/results")) << why;
         EXPECT_FALSE(b.append(1, "x"));
     }
+}
+
+// The disk full after record 5: the records are held in memory, in order, up
+// to the bound, and a reader is given them after the file's, from a cursor
+// that stood at the file's end or from the start; once there is room they go
+// into the file, and no reader is given one twice.
+TEST_F(Backlog, OnAFullDiskTheRecordsAreHeldAndGivenAfterTheFiles) {
+    const std::string disk = qztest::makeTempDir("backlog-disk");
+    ASSERT_EQ(0, mount("qz-backlog", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755"))
+        << strerror(errno);
+    const std::string dir = disk + "/spool";
+    {
+        // Records of about 1 KiB: the bound holds 10 of them.
+        auto big = [](uint64_t seq) { return bytesOf(seq) + std::string(1000, 'x'); };
+        ResultBacklog b(dir, "results", 1u << 20, 10 * 1024);
+        ASSERT_TRUE(b.open(&why_)) << why_;
+        for (uint64_t i = 1; i <= 5; ++i) ASSERT_TRUE(b.append(i, big(i)));
+        ResultBacklog::Cursor atEnd;
+        b.rewind(&atEnd);
+        uint64_t seq = 0;
+        std::string bytes;
+        for (uint64_t i = 1; i <= 5; ++i) ASSERT_EQ(1, b.next(&atEnd, &seq, &bytes));
+        ASSERT_EQ(0, b.next(&atEnd, &seq, &bytes));
+
+        ASSERT_TRUE(qztest::fillDisk(disk + "/filler"));
+        uint64_t last = 5;
+        while (b.append(last + 1, big(last + 1))) ++last;
+        EXPECT_EQ(ENOSPC, errno);
+        EXPECT_TRUE(b.holding());
+        // What the file's last page still took, then the bound's worth.
+        EXPECT_EQ(10u, b.heldRecords());
+        EXPECT_EQ(last, b.last() + 10);
+        auto given = [&](ResultBacklog::Cursor* c) {
+            std::vector<uint64_t> seen;
+            while (b.next(c, &seq, &bytes) == 1) {
+                EXPECT_EQ(big(seq), bytes);
+                seen.push_back(seq);
+            }
+            return seen;
+        };
+        EXPECT_EQ(range(6, last), given(&atEnd));
+        ResultBacklog::Cursor fromStart;
+        b.rewind(&fromStart);
+        const std::vector<uint64_t> firstPart = {1, 2, 3};
+        for (uint64_t want : firstPart) {
+            ASSERT_EQ(1, b.next(&fromStart, &seq, &bytes));
+            EXPECT_EQ(want, seq);
+        }
+        // Room again: the held records go in; past the bound one was lost.
+        ASSERT_EQ(0, unlink((disk + "/filler").c_str()));
+        EXPECT_TRUE(b.flush());
+        EXPECT_FALSE(b.holding());
+        EXPECT_EQ(last, b.last());
+        ASSERT_TRUE(b.append(last + 2, big(last + 2)));
+        std::vector<uint64_t> rest = range(4, last);
+        rest.push_back(last + 2);
+        EXPECT_EQ(rest, given(&fromStart));
+        EXPECT_EQ(std::vector<uint64_t>{last + 2}, given(&atEnd));
+    }
+    umount2(disk.c_str(), MNT_DETACH);
 }
 
 }  // namespace

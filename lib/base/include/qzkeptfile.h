@@ -44,6 +44,10 @@ public:
     // held).
     bool write(const std::string& line) { return add(line) != QZlineLog::Took::Lost; }
     QZlineLog::Took add(const std::string& line) { return held_.add(line); }
+    // One whole line in the file now, after what is held, or nothing of it
+    // and nothing held: for a line that must be in the file (the kernel has
+    // it) before it is acknowledged. False with errno.
+    bool writeNow(const std::string& line) { return (!holding() || flush()) && put(line); }
     // What is held written as far as the disk takes it (the owner's timer
     // calls it while holding()); true once nothing is held.
     bool flush() { return held_.flush(); }

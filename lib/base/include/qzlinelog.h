@@ -17,9 +17,10 @@
 // Appends bytes that end in a newline to the file as one piece: a write the
 // disk takes only part of is cut off again (ftruncate through the
 // descriptor) to where the file ended before (for a descriptor without
-// O_APPEND, its offset, which goes back there too), so no line is left torn.
-// False with errno when it could not all be written (ENOSPC for a short
-// write).
+// O_APPEND, its offset, which goes back there too), so no line is left torn;
+// only while that part still ends the file, so that nothing another writer
+// of the file appended meanwhile is cut. False with errno when it could not
+// all be written (ENOSPC for a short write).
 bool QZappendLines(int fd, const char* data, size_t n);
 
 class QZlineLog {

@@ -7,7 +7,33 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
+
+namespace {
+
+// Whether the file holds these bytes at this place, read through the
+// descriptor or, when it is open for writing only, through another of the
+// same file.
+bool holdsAt(int fd, off_t at, const char* data, size_t n) {
+    char buf[4096];
+    int from = fd;
+    if (pread(fd, buf, 0, at) < 0) {
+        from = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (from < 0) return false;
+    }
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = pread(from, buf, std::min(sizeof buf, n - done), at + off_t(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || std::memcmp(buf, data + done, size_t(r)) != 0) break;
+        done += size_t(r);
+    }
+    if (from != fd) close(from);
+    return done == n;
+}
+
+}  // namespace
 
 // Where the write began is found only when it fails: a line that goes in
 // costs its one write.
@@ -22,16 +48,21 @@ bool QZappendLines(int fd, const char* data, size_t n) {
         }
         const int why = w < 0 ? errno : ENOSPC;
         if (done > 0) {
-            // The part that went in would glue the next line written to it;
-            // a file written at its offset has the next write begin where
-            // this one did (no hole before it).
+            // The part that went in would glue the next line written to it:
+            // it is cut off again while it ends the file. What another
+            // writer of the file appended after it meanwhile (a daemon's
+            // standard output and error are one file, its children write
+            // there too) is never cut: the part is then left. A file
+            // written at its offset has the next write begin where this one
+            // did (no hole before it).
             struct stat st {};
             const int flags = fcntl(fd, F_GETFL);
             const off_t here = flags >= 0 && !(flags & O_APPEND) ? lseek(fd, 0, SEEK_CUR) : off_t(-1);
             if (fstat(fd, &st) == 0) {
                 const off_t end = here >= 0 ? here : st.st_size;
                 const off_t start = end - off_t(done);
-                if (end >= st.st_size && start >= 0) (void)!ftruncate(fd, start);
+                if (end >= st.st_size && start >= 0 && holdsAt(fd, start, data, done))
+                    (void)!ftruncate(fd, start);
                 if (here >= 0) (void)lseek(fd, start, SEEK_SET);
             }
         }

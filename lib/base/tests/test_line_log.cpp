@@ -4,7 +4,9 @@
 // room, followed by the line that says so; the kept log holds alike.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,13 +156,64 @@ TEST(LineLog, TheKeptLogHoldsWhatTheDiskCannotTake) {
     ASSERT_TRUE(disk.fill());
     EXPECT_TRUE(kept.write(lineOf('b', 500)));
     EXPECT_TRUE(kept.holding());
+    // A line that must be in the file is not held: refused while the disk
+    // is full, written after the held ones once there is room.
+    EXPECT_FALSE(kept.writeNow(lineOf('c', 300)));
+    EXPECT_EQ(ENOSPC, errno);
+    EXPECT_EQ(1u, kept.held().heldLines());
     EXPECT_EQ(lineOf('a', 4000), qztest::readFile(disk.path("events")));
     disk.room();
-    EXPECT_TRUE(kept.flush());
+    EXPECT_TRUE(kept.writeNow(lineOf('c', 300)));
+    EXPECT_FALSE(kept.holding());
     const std::vector<std::string> lines = linesIn(qztest::readFile(disk.path("events")));
-    ASSERT_EQ(3u, lines.size());
+    ASSERT_EQ(4u, lines.size());
     EXPECT_EQ(lineOf('b', 500), lines[1]);
     EXPECT_NE(std::string::npos, lines[2].find(": 1 line was held and written late\n")) << lines[2];
+    EXPECT_EQ(lineOf('c', 300), lines[3]);
+}
+
+// Another writer of the file appends its line while ours is refused (at
+// SIGXFSZ, raised when a write begins past the file-size limit), through a
+// description of its own or the same one (a daemon's standard output and
+// error): the part of ours that went in is left rather than cut with the
+// other's line.
+int gOther = -1;
+const char kOthers[] = "another writer's line\n";
+void othersLine(int) {
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &none);
+    (void)!write(gOther, kOthers, sizeof kOthers - 1);
+}
+
+TEST(LineLog, APartCutOffAgainNeverTakesAnotherWritersLine) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "the same description" : "a description of its own");
+        const std::string path = qztest::makeTempDir("linelog") + "/log";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string first = lineOf('a', 100);
+        ASSERT_TRUE(QZappendLines(fd, first.data(), first.size()));
+        gOther = shared ? dup(fd) : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(gOther, 0);
+        struct sigaction sa {}, before {};
+        sa.sa_handler = othersLine;
+        ASSERT_EQ(0, sigaction(SIGXFSZ, &sa, &before));
+        rlimit saved{};
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+        const rlimit small{150, saved.rlim_max};
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const std::string ours = lineOf('b', 200);
+        EXPECT_FALSE(QZappendLines(fd, ours.data(), ours.size()));
+        EXPECT_EQ(EFBIG, errno);
+        (void)setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &before, nullptr);
+        close(gOther);
+        close(fd);
+        const std::string text = qztest::readFile(path);
+        EXPECT_EQ(first, text.substr(0, first.size()));
+        ASSERT_GE(text.size(), sizeof kOthers - 1);
+        EXPECT_EQ(kOthers, text.substr(text.size() - (sizeof kOthers - 1))) << text;
+    }
 }
 
 }  // namespace
