@@ -62,6 +62,8 @@ void oneRound() {
     if (s.stopRequested) return;
     // Close hooks and timer functions may have set timers of their own.
     next = std::min(next, nextTimer());
+    // What the timers sent goes before the wait.
+    flushGathered();
 
     std::vector<pollfd> fds;
     std::vector<std::pair<Slot, uint64_t>> what;
@@ -119,6 +121,7 @@ void oneRound() {
         }
         }
     }
+    flushGathered();
 }
 
 }  // namespace
