@@ -83,13 +83,24 @@ bool localAddress(uint32_t addr) {
     return found;
 }
 
+// What the station's files and name say is looked at once for all the
+// messages of one read (qzdInputSerial): each was sent before the read, so
+// a change its sender made first is seen. Datagrams count as reads too.
+uint64_t datagramReads = 0;
+uint64_t inputSerial() { return qzdInputSerial() + datagramReads; }
+
 // Names are compared, never looked up: a slow resolver must not hold the
 // loop.
 bool localName(const std::string& name) {
     if (name == "localhost") return true;
-    char host[256] = {0};
-    if (gethostname(host, sizeof host - 1) != 0) return false;
-    std::string mine = host;
+    static std::string mine;
+    static uint64_t seenAt = 0;
+    if (seenAt == 0 || seenAt != inputSerial()) {
+        char host[256] = {0};
+        if (gethostname(host, sizeof host - 1) != 0) return false;
+        mine = host;
+        seenAt = inputSerial();
+    }
     if (name == mine) return true;
     std::string shortName = mine.substr(0, mine.find('.'));
     return name == shortName || name.substr(0, name.find('.')) == shortName;
@@ -108,8 +119,12 @@ bool stationAddress(const std::string& name, uint32_t* addr) {
     if (name.empty()) return false;
     static std::map<std::string, uint32_t> names;
     static struct stat seen {};
-    struct stat st {};
-    if (stat("/etc/hosts", &st) != 0) st = {};
+    static uint64_t seenAt = 0;
+    struct stat st = seen;
+    if (seenAt == 0 || seenAt != inputSerial()) {
+        if (stat("/etc/hosts", &st) != 0) st = {};
+        seenAt = inputSerial();
+    }
     if (st.st_ino != seen.st_ino || st.st_dev != seen.st_dev || st.st_size != seen.st_size ||
         st.st_mtim.tv_sec != seen.st_mtim.tv_sec || st.st_mtim.tv_nsec != seen.st_mtim.tv_nsec) {
         seen = st;
@@ -205,6 +220,7 @@ void readDatagrams(int fd, DatagramHandler handle, bool checkStation) {
     for (int i = 0; i < 64; ++i) {
         sockaddr_in from{};
         socklen_t fl = sizeof from;
+        ++datagramReads;
         ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
         if (n < 0) return;
         if (from.sin_family != AF_INET) continue;
@@ -348,6 +364,9 @@ int main(int argc, char** argv) {
     // One message may be 16 MiB: the queue of a reading peer holds one, a
     // peer that does not read is dropped past it.
     d.caps.outputCap = 20u << 20;
+    // A round's messages to one peer (the operations of several managers
+    // to one agent, the events of one change to a watcher) go in one write.
+    d.gatherOutput = true;
     if (qzdInit(d) < 0) return 1;
 
     pmd::Outlet out;
@@ -368,7 +387,7 @@ int main(int argc, char** argv) {
     out.isLocalAddress = localAddress;
     out.isLocalName = localName;
     out.lookupObjectManager = [](const std::string& c, const std::string& i, std::string* agent,
-                                 std::string* host) { return pmd::lookupObjectManager(c, i, agent, host); };
+                                 std::string* host) { return pmd::lookupObjectManager(c, i, agent, host, inputSerial()); };
     out.stationAddress = stationAddress;
     out.connectStation = connectStation;
     out.hungUp = hungUp;

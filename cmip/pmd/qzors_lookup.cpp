@@ -244,26 +244,31 @@ bool unchangedSinceSeen(Seen* s, const struct stat& st, time_t now) {
 }  // namespace
 
 bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
-                         std::string* targetHost) {
+                         std::string* targetHost, uint64_t epoch) {
     static Seen seen;
-    // A flush in any process (qzors -f, regsvcd when its file changed as a
-    // whole) is for every process's cache: what this one held goes at this
-    // look-up, however the file looks.
-    static ORSflushStamp stamp;
-    if (stamp.Changed()) seen = Seen();
-    struct stat st {};
-    // Only a plain file is read: a link is not followed, and a pipe or a
-    // device put in its place must not hold the postmaster's loop.
-    if (lstat(QZS_ORS_FILE, &st) != 0 || !S_ISREG(st.st_mode)) {
-        seen = Seen();
-        return false;
-    }
-    timespec clock{};
-    clock_gettime(CLOCK_REALTIME, &clock);
-    bool due = seen.sinceWhole && clock.tv_sec - seen.wholeAt >= kWholeEvery;
-    if ((due || (!same(seen, st) && !unchangedSinceSeen(&seen, st, clock.tv_sec))) && !refresh(&seen, st)) {
-        seen = Seen();
-        return false;
+    static uint64_t checkedIn = 0;  // the epoch the file was last looked at in
+    if (epoch == 0 || epoch != checkedIn) {
+        checkedIn = 0;
+        // A flush in any process (qzors -f, regsvcd when its file changed
+        // as a whole) is for every process's cache: what this one held goes
+        // at this look-up, however the file looks.
+        static ORSflushStamp stamp;
+        if (stamp.Changed()) seen = Seen();
+        struct stat st {};
+        // Only a plain file is read: a link is not followed, and a pipe or
+        // a device put in its place must not hold the postmaster's loop.
+        if (lstat(QZS_ORS_FILE, &st) != 0 || !S_ISREG(st.st_mode)) {
+            seen = Seen();
+            return false;
+        }
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        bool due = seen.sinceWhole && clock.tv_sec - seen.wholeAt >= kWholeEvery;
+        if ((due || (!same(seen, st) && !unchangedSinceSeen(&seen, st, clock.tv_sec))) && !refresh(&seen, st)) {
+            seen = Seen();
+            return false;
+        }
+        checkedIn = epoch;
     }
     auto it = seen.byClass.find(objectClass);
     if (it == seen.byClass.end()) return false;
