@@ -28,6 +28,8 @@
 // take to connect and leave what it sent unacknowledged.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <poll.h>
 #include <pwd.h>
 #include <netinet/in.h>
@@ -36,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "qzc_ber.h"
 #include "framing.h"
@@ -71,23 +75,60 @@ uint16_t servicePort = kServicePort;  // host order
 int linkConnectMs = 10000;
 int linkUserTimeoutMs = 30000;
 
-bool localAddress(uint32_t addr) {
-    if ((ntohl(addr) >> 24) == 127 || addr == 0) return true;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* a = list; a != nullptr && !found; a = a->ifa_next)
-        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET)
-            found = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr == addr;
-    freeifaddrs(list);
-    return found;
-}
-
 // What the station's files and name say is looked at once for all the
 // messages of one read (qzdInputSerial): each was sent before the read, so
 // a change its sender made first is seen. Datagrams count as reads too.
 uint64_t datagramReads = 0;
 uint64_t inputSerial() { return qzdInputSerial() + datagramReads; }
+
+// The station's own IPv4 addresses, asked of the kernel again only after
+// it told of a change: a routing socket subscribed to address changes is
+// read without waiting before the addresses are used (once a read), and
+// anything on it, or a lost notice, sends the next use to the kernel. The
+// subscription comes before the first asking, so no change falls between.
+bool localAddress(uint32_t addr) {
+    if ((ntohl(addr) >> 24) == 127 || addr == 0) return true;
+    static int notices = -2;
+    static std::vector<uint32_t> mine;
+    static bool known = false;
+    static uint64_t seenAt = 0;
+    if (notices == -2) {
+        notices = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        sockaddr_nl groups{};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_IPV4_IFADDR;
+        if (notices >= 0 && bind(notices, reinterpret_cast<sockaddr*>(&groups), sizeof groups) != 0) {
+            close(notices);
+            notices = -1;
+        }
+    }
+    if (notices < 0) {
+        known = false;
+    } else if (seenAt == 0 || seenAt != inputSerial()) {
+        seenAt = inputSerial();
+        char buf[8192];
+        for (;;) {
+            ssize_t n = recv(notices, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && errno == ENOBUFS)) {
+                known = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+    }
+    if (!known) {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) != 0) return false;
+        mine.clear();
+        for (ifaddrs* a = list; a != nullptr; a = a->ifa_next)
+            if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET)
+                mine.push_back(reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+        freeifaddrs(list);
+        known = notices >= 0;
+    }
+    return std::find(mine.begin(), mine.end(), addr) != mine.end();
+}
 
 // Names are compared, never looked up: a slow resolver must not hold the
 // loop.
