@@ -285,10 +285,18 @@ void takeWholeRead(Seen* seen, time_t now) {
     std::shared_ptr<WholeRead> r = std::move(g_reading);
     g_reading.reset();
     if (seen->wholeSerial != g_readingOver || !seen->valid) return;
-    if (r->ok)
-        *seen = std::move(r->found);
-    else
+    if (!r->ok) {
         seen->wholeAt = now;  // tried again after as long as a read that succeeded
+        return;
+    }
+    // What it replaces is let go beside the loop too: the lines of a large
+    // file take a good while to free.
+    std::unique_ptr<Seen> old(new Seen(std::move(*seen)));
+    *seen = std::move(r->found);
+    try {
+        std::thread([old = std::move(old)] {}).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 }  // namespace
