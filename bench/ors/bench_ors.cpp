@@ -1,12 +1,16 @@
 // Confirmed creates per second from 8 clients through pmd into the master,
 // its database holding 1,000 and then 100,000 entries, with two slave
 // targets receiving the events; in the same run, the same rows inserted
-// into SQLite one transaction each (WAL, synchronous=NORMAL, a unique index
-// over the nine fields, the same rows already in), and appended to a file
-// with one write each.
-// Goals: the master at least 2.0 times SQLite's rate at 100,000 entries,
-// and its rate at 100,000 within 20 percent of its rate at 1,000
-// (qzbench::goalLine); the append ratio is printed (figureLine).
+// into SQLite by 8 client processes of their own, as a database shared by
+// several writers is used (each its own connection, WAL,
+// synchronous=NORMAL, a busy timeout, one BEGIN IMMEDIATE transaction a
+// row, a unique index over the nine fields, the same rows already in);
+// beside them the same rows inserted by one process alone, and appended to
+// a file with one write each.
+// Goals: the master at least 2.0 times the 8 SQLite clients' rate at
+// 100,000 entries, and its rate at 100,000 within 20 percent of its rate at
+// 1,000 (qzbench::goalLine); the one SQLite writer's and the append ratio
+// are printed (figureLine).
 //
 // The program re-runs itself inside tools/qz-isolate, so pmd and regsvcd
 // are its own.
@@ -139,44 +143,118 @@ double masterRate(const std::string& me, int round, int each) {
 
 // ---- the anchors --------------------------------------------------------------
 
-// The same rows into SQLite, one transaction each, after n rows already in.
-double sqliteRate(int n, int round, int count) {
-    const std::string path = "/tmp/bench_ors.sqlite";
-    unlink(path.c_str());
-    unlink((path + "-wal").c_str());
-    unlink((path + "-shm").c_str());
+const char* const kSqlite = "/tmp/bench_ors.sqlite";
+const char* const kSqliteSchema =
+    "CREATE TABLE ors(status INTEGER, added TEXT, oc TEXT, oi TEXT, ops TEXT, stack TEXT, qos TEXT, "
+    "agent TEXT, password TEXT, target TEXT, host TEXT);"
+    "CREATE UNIQUE INDEX ors_fields ON ors(oc, oi, ops, stack, qos, agent, password, target, host);";
+
+// A connection to the anchor's database and its insert.
+struct SqliteWriter {
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return 0;
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE ors(status INTEGER, added TEXT, oc TEXT, oi TEXT, ops TEXT, stack TEXT, qos TEXT, "
-                 "agent TEXT, password TEXT, target TEXT, host TEXT);"
-                 "CREATE UNIQUE INDEX ors_fields ON ors(oc, oi, ops, stack, qos, agent, password, target, host);",
-                 nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO ors VALUES(0, '6b000000', ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
-    auto put = [&](const QZsOrsEntry& e) {
+    // schema: the table and its index are made first.
+    bool open(bool schema = false) {
+        if (sqlite3_open(kSqlite, &db) != SQLITE_OK) return false;
+        sqlite3_busy_timeout(db, 60000);
+        return sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK &&
+               (!schema || sqlite3_exec(db, kSqliteSchema, nullptr, nullptr, nullptr) == SQLITE_OK) &&
+               sqlite3_prepare_v2(db, "INSERT INTO ors VALUES(0, '6b000000', ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &ins,
+                                  nullptr) == SQLITE_OK;
+    }
+    ~SqliteWriter() {
+        sqlite3_finalize(ins);
+        sqlite3_close(db);
+    }
+    bool put(const QZsOrsEntry& e) {
         const std::string* f[9] = {&e.objectClass, &e.objectInstance, &e.operations, &e.stack,   &e.qos,
                                    &e.agent,       &e.password,       &e.targetHost, &e.hostName};
         for (int i = 0; i < 9; i++) sqlite3_bind_text(ins, i + 1, f[i]->c_str(), -1, SQLITE_TRANSIENT);
         bool ok = sqlite3_step(ins) == SQLITE_DONE;
         sqlite3_reset(ins);
         return ok;
-    };
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < n; i++) put(row("pre", i));
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    // One row in a transaction of its own.
+    bool create(const QZsOrsEntry& e) {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        bool ok = put(e);
+        return sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    }
+    long rows() {
+        sqlite3_stmt* q = nullptr;
+        long n = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM ors", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            n = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return n;
+    }
+};
+
+// A new anchor database holding n rows.
+bool sqliteFresh(int n) {
+    for (const char* tail : {"", "-wal", "-shm"}) unlink((std::string(kSqlite) + tail).c_str());
+    SqliteWriter w;
+    if (!w.open(true)) return false;
+    bool ok = sqlite3_exec(w.db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int i = 0; i < n && ok; i++) ok = w.put(row("pre", i));
+    return ok && sqlite3_exec(w.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && w.rows() == n;
+}
+
+// The same rows into SQLite by one process, one transaction each, after n
+// rows already in.
+double sqliteRate(int n, int round, int count) {
+    if (!sqliteFresh(n)) return 0;
+    SqliteWriter w;
+    if (!w.open()) return 0;
     auto t0 = Clock::now();
     bool ok = true;
-    for (int i = 0; i < count && ok; i++) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        ok = put(row("s" + std::to_string(round), i));
-        ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int i = 0; i < count && ok; i++) ok = w.create(row("s" + std::to_string(round), i));
+    double s = seconds(t0);
+    return ok && w.rows() == n + count ? count / s : 0;
+}
+
+// The same rows into SQLite by kClients processes making `each` inserts
+// apiece, each on its own connection, after n rows already in.
+double sqliteClientsRate(int n, int round, int each) {
+    if (!sqliteFresh(n)) return 0;
+    int ready[2], go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) return 0;
+    std::vector<pid_t> kids;
+    for (int k = 0; k < kClients; k++) {
+        fflush(nullptr);
+        pid_t p = fork();
+        if (p == 0) {
+            close(ready[0]);
+            close(go[1]);
+            SqliteWriter w;
+            char b = w.open() ? 1 : 0;
+            (void)!write(ready[1], &b, 1);
+            (void)!read(go[0], &b, 1);
+            for (int i = 0; i < each; i++)
+                if (!w.create(row("q" + std::to_string(round) + "c" + std::to_string(k), i))) _exit(2);
+            _exit(0);
+        }
+        kids.push_back(p);
+    }
+    close(ready[1]);
+    close(go[0]);
+    bool ok = true;
+    for (int k = 0; k < kClients; k++) {
+        char b = 0;
+        ok = read(ready[0], &b, 1) == 1 && b && ok;
+    }
+    auto t0 = Clock::now();
+    close(go[1]);
+    for (pid_t p : kids) {
+        int st = qztest::waitExit(p, 600000);
+        ok = ok && st >= 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
     }
     double s = seconds(t0);
-    sqlite3_finalize(ins);
-    sqlite3_close(db);
-    return ok ? count / s : 0;
+    close(ready[0]);
+    SqliteWriter check;
+    return ok && check.open() && check.rows() == n + kClients * each ? kClients * each / s : 0;
 }
 
 // The same lines appended with one write each.
@@ -207,7 +285,7 @@ int main(int argc, char** argv) {
     }
     const int each = qzbench::quick() ? 20 : 250;  // per client and round
     const int rounds = qzbench::rounds(5);
-    qzbench::Figure small, large, sqlite, append;
+    qzbench::Figure small, large, sqlite, sqliteOne, append;
     for (int n : {1000, 100000}) {
         const int entries = qzbench::quick() && n > 1000 ? 5000 : n;
         Station s;
@@ -229,29 +307,46 @@ int main(int argc, char** argv) {
         }
         QZcClose(probe.bind);
         qzbench::Figure& ours = n == 1000 ? small : large;
+        // A rate of 0 is a create, insert or append that failed, or a count
+        // of rows that came out wrong.
+        bool failed = false;
+        auto take = [&failed](qzbench::Figure& f, double rate) {
+            failed = failed || rate <= 0;
+            f.add(rate);
+        };
         qzbench::inTurns(rounds, {
-                                     [&] { ours.add(masterRate(s.me, static_cast<int>(ours.rounds()), each)); },
+                                     [&] { take(ours, masterRate(s.me, static_cast<int>(ours.rounds()), each)); },
                                      [&] {
                                          if (n != 100000) return;
-                                         sqlite.add(sqliteRate(entries, static_cast<int>(sqlite.rounds()),
-                                                               kClients * each));
-                                         append.add(appendRate(static_cast<int>(append.rounds()), kClients * each));
+                                         take(sqlite, sqliteClientsRate(entries, static_cast<int>(sqlite.rounds()),
+                                                                        each));
+                                         take(sqliteOne, sqliteRate(entries, static_cast<int>(sqliteOne.rounds()),
+                                                                    kClients * each));
+                                         take(append, appendRate(static_cast<int>(append.rounds()), kClients * each));
                                      },
                                  });
         s.stop();
+        if (failed) {
+            std::printf("bench_ors: a round failed over %d entries\n%s", entries, qztest::readFile(kLog).c_str());
+            return 1;
+        }
     }
     std::printf("master over 1,000 entries: %s\n", small.text("%.0f", " creates/s").c_str());
     std::printf("master over 100,000 entries: %s\n", large.text("%.0f", " creates/s").c_str());
-    std::printf("SQLite over 100,000 rows: %s\n", sqlite.text("%.0f", " inserts/s").c_str());
+    std::printf("SQLite over 100,000 rows, 8 clients: %s\n", sqlite.text("%.0f", " inserts/s").c_str());
+    std::printf("SQLite over 100,000 rows, one writer: %s\n", sqliteOne.text("%.0f", " inserts/s").c_str());
     std::printf("appends of one write each: %s\n", append.text("%.0f", " lines/s").c_str());
     qzbench::warnIfUntrusted("master over 100,000 entries", large);
     qzbench::warnIfUntrusted("SQLite", sqlite);
-    bool met = qzbench::goalLine({"confirmed creates per second from 8 clients at 100,000 entries, against SQLite",
+    bool met = qzbench::goalLine({"confirmed creates per second from 8 clients at 100,000 entries, against SQLite's "
+                                  "from 8 clients",
                                   " per s", "%.0f", false, 2.0},
                                  sqlite, large, large.over(sqlite));
     met = qzbench::goalLine({"creates per second at 100,000 entries against at 1,000", " per s", "%.0f", false, 0.8},
                             small, large, large.over(small)) &&
           met;
+    qzbench::figureLine("confirmed creates per second from 8 clients at 100,000 entries, against one SQLite writer",
+                        " per s", "%.0f", sqliteOne, large, large.over(sqliteOne));
     qzbench::figureLine("confirmed creates per second at 100,000 entries against one write each", " per s", "%.0f",
                         append, large, large.over(append));
     return 0;

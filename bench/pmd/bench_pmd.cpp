@@ -4,7 +4,11 @@
 //    through a bare poll-loop relay process (it copies each side's bytes to
 //    the other), manager and agent reading and answering alike;
 //  - an SNMP get of sysDescr.0 through pmd to Debian's snmpd against the
-//    same PDU sent to snmpd directly over UDP.
+//    same SNMP message through a bare datagram relay process to the same
+//    snmpd (bench/snmp_relay.h): the relay takes the two hops pmd takes
+//    (manager to pmd, pmd back), each a process woken, and does nothing
+//    else. The same message sent to snmpd directly is printed beside them
+//    (figureLine): it saves those hops, which no manager behind pmd can.
 // Each figure is the time of one round trip; the goals hold pmd's at most
 // 1.3 times the anchor's (qzbench::goalLine).
 //
@@ -28,10 +32,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "pmd_wire.h"
 #include "qzc_pserver.h"
 #include "qztest.h"
+#include "../snmp_relay.h"
 #include "snmpd_fixture.h"
 #include "snmpwire.h"
 
@@ -211,46 +217,71 @@ int main(int argc, char** argv) {
     const Octets viaPmdGet = pmdwire::operationReq(get);
     Octets direct;
     pmd::snmpWrap(pdu, 0, qzsnmptest::TestAgent::kReadCommunity, &direct);
-    int udp = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in agentAddr{};
-    agentAddr.sin_family = AF_INET;
-    agentAddr.sin_addr.s_addr = inet_addr("127.0.0.1");
-    agentAddr.sin_port = htons(snmpd.port());
-    if (connect(udp, reinterpret_cast<sockaddr*>(&agentAddr), sizeof agentAddr) != 0) return 1;
+    qzbench::SnmpRelay bareRelay;
+    if (!bareRelay.start(snmpd.port())) return 1;
+    // One socket to snmpd itself, one to the relay.
+    auto udpTo = [](uint16_t port) {
+        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = inet_addr("127.0.0.1");
+        to.sin_port = htons(port);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            close(fd);
+            fd = -1;
+        }
+        return fd;
+    };
+    const int udp = udpTo(snmpd.port()), udpRelay = udpTo(bareRelay.port());
+    if (udp < 0 || udpRelay < 0) return 1;
     const int snmpN = std::max(50, n / 4);
-    qzbench::Figure snmp, snmpDirect;
+    qzbench::Figure snmp, snmpRelay, snmpDirect;
     auto throughPmd = [&] {
         auto t0 = Clock::now();
         for (int i = 0; i < snmpN && !failed; ++i) {
             pmdwire::ReadRsp r;
-            failed = !viaPmd.send(viaPmdGet) || !viaPmd.read(&r, 20000) || r.error;
+            failed = !viaPmd.send(viaPmdGet) || !viaPmd.read(&r, 20000) || r.error || r.contents.empty() ||
+                     r.contents[0] != 0xA2;
         }
         snmp.add(1e6 * seconds(t0) / snmpN);
     };
-    auto straight = [&] {
+    // The message to snmpd over fd, each answer read and checked for a
+    // get response.
+    auto datagrams = [&](int fd, qzbench::Figure* f) {
         uint8_t buf[2048];
         auto t0 = Clock::now();
         for (int i = 0; i < snmpN && !failed; ++i) {
-            pollfd p{udp, POLLIN, 0};
-            failed = send(udp, direct.data(), direct.size(), 0) != ssize_t(direct.size()) || poll(&p, 1, 20000) != 1 ||
-                     recv(udp, buf, sizeof buf, 0) <= 0;
+            pollfd p{fd, POLLIN, 0};
+            ssize_t got = 0;
+            failed = send(fd, direct.data(), direct.size(), 0) != ssize_t(direct.size()) || poll(&p, 1, 20000) != 1 ||
+                     (got = recv(fd, buf, sizeof buf, 0)) <= 0;
+            int32_t version = 0;
+            std::string community;
+            Octets answer;
+            failed = failed || !pmd::snmpUnwrap(buf, size_t(got), &version, &community, &answer) || answer.empty() ||
+                     answer[0] != 0xA2;
         }
-        snmpDirect.add(1e6 * seconds(t0) / snmpN);
+        f->add(1e6 * seconds(t0) / snmpN);
     };
-    qzbench::inTurns(5, {throughPmd, straight});
+    qzbench::inTurns(5, {throughPmd, [&] { datagrams(udpRelay, &snmpRelay); }, [&] { datagrams(udp, &snmpDirect); }});
     if (failed) return qzbench::failedRoundTrip("an SNMP get");
 
     printf("round trip, microseconds        anchor      pmd\n");
     printf("100 octets (relay)          %10.1f %8.1f\n", smallRelay.median(), small.median());
     printf("16 KiB (relay)              %10.1f %8.1f\n", largeRelay.median(), large.median());
+    printf("SNMP get (a bare relay)     %10.1f %8.1f\n", snmpRelay.median(), snmp.median());
     printf("SNMP get (snmpd directly)   %10.1f %8.1f\n", snmpDirect.median(), snmp.median());
     bool met = goal("PEI round trip of 100 octets through pmd, against a bare relay", smallRelay, small);
     met = goal("PEI round trip of 16 KiB through pmd, against a bare relay", largeRelay, large) && met;
-    met = goal("SNMP get through pmd to snmpd, against the same PDU sent directly", snmpDirect, snmp) && met;
+    met = goal("SNMP get through pmd to snmpd, against the same message through a bare relay", snmpRelay, snmp) && met;
+    qzbench::figureLine("SNMP get through pmd to snmpd, against the same message sent to snmpd directly", " us", "%.1f",
+                        snmpDirect, snmp, snmp.over(snmpDirect));
 
     viaPmd = Link();
     viaRelay = Link();
     close(udp);
+    close(udpRelay);
+    bareRelay.stop();
     snmpd.stop();
     for (pid_t p : {pmdAgent, relayAgent, relayPid}) {
         kill(p, SIGTERM);

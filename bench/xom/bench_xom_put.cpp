@@ -49,8 +49,9 @@ double nowNs() {
 }
 
 // Ours: n puts, a get, two deletes. False when a call fails or the copy
-// does not hold the n values.
-bool libraryRun(OM_workspace ws, OM_uint32 n) {
+// does not hold the n values. *readNs, when given, gets the time of the get
+// and the deletes alone.
+bool libraryRun(OM_workspace ws, OM_uint32 n, double* readNs = nullptr) {
     OM_object_identifier cls{10, const_cast<OM_uint8*>(kClassOid)};
     OM_private_object obj = nullptr;
     if (om_create(cls, OM_FALSE, ws, &obj) != OM_SUCCESS) return false;
@@ -64,6 +65,7 @@ bool libraryRun(OM_workspace ws, OM_uint32 n) {
     }
     OM_public_object copy = nullptr;
     OM_value_position total = 0;
+    const double read0 = readNs ? nowNs() : 0;
     ok = ok && om_get(obj, OM_NO_EXCLUSIONS, nullptr, OM_FALSE, 0, 0, &copy, &total) == OM_SUCCESS;
     if (ok) {
         OM_uint32 values = 0;
@@ -72,7 +74,9 @@ bool libraryRun(OM_workspace ws, OM_uint32 n) {
         ok = values == n;
     }
     if (copy) ok = om_delete(copy) == OM_SUCCESS && ok;
-    return om_delete(obj) == OM_SUCCESS && ok;
+    ok = om_delete(obj) == OM_SUCCESS && ok;
+    if (readNs) *readNs += nowNs() - read0;
+    return ok;
 }
 
 // The anchor: the same descriptors appended to an array with malloc and
@@ -112,6 +116,7 @@ struct Count {
     int repeats;  // runs a measurement takes, so that the short ones are not below the clock's grain
     qzbench::Figure ours, anchor;  // nanoseconds a value
     qzbench::Figure oursWhole;     // nanoseconds of the whole run of n values
+    qzbench::Figure oursRead;      // nanoseconds a value of the get and deletes alone
 };
 
 }  // namespace
@@ -135,7 +140,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<Count> counts = {{10, 2000, {}, {}, {}}, {1000, 20, {}, {}, {}}, {100000, 1, {}, {}, {}}};
+    std::vector<Count> counts = {{10, 2000, {}, {}, {}, {}}, {1000, 20, {}, {}, {}, {}}, {100000, 1, {}, {}, {}, {}}};
     if (qzbench::quick())
         for (Count& c : counts) c.repeats = 1;
     bool failed = false;
@@ -147,6 +152,13 @@ int main(int argc, char** argv) {
             double whole = (nowNs() - t0) / c.repeats;
             c.oursWhole.add(whole);
             c.ours.add(whole / c.n);
+        });
+        // A turn of its own, so that its clock readings stay out of the
+        // figures above.
+        turns.push_back([&c, &failed, ws] {
+            double read = 0;
+            for (int r = 0; r < c.repeats; ++r) failed = !libraryRun(ws, c.n, &read) || failed;
+            c.oursRead.add(read / c.repeats / c.n);
         });
         turns.push_back([&c, &failed] {
             double t0 = nowNs();
@@ -163,7 +175,8 @@ int main(int argc, char** argv) {
 
     std::printf("nanoseconds a value (puts, get and deletes), medians of rounds taken in turns:\n");
     for (const Count& c : counts)
-        std::printf("  %7u values: ours %s, malloc+memcpy %s\n", c.n, c.ours.text("%.1f", " ns").c_str(),
+        std::printf("  %7u values: ours %s (get and deletes %s), malloc+memcpy %s\n", c.n,
+                    c.ours.text("%.1f", " ns").c_str(), c.oursRead.text("%.1f", " ns").c_str(),
                     c.anchor.text("%.1f", " ns").c_str());
     std::printf("\n");
     for (const Count& c : counts) {
@@ -171,6 +184,14 @@ int main(int argc, char** argv) {
         qzbench::Figure ratio = c.ours.over(c.anchor);
         qzbench::goalLine({what.c_str(), " ns", "%.1f", true, 5.0}, c.anchor, c.ours, ratio);
         qzbench::warnIfUntrusted(what.c_str(), ratio);
+    }
+    // What the get and the deletes alone cost, whatever a put costs: the
+    // least that the goal above can come to with this library's storage of
+    // values (a node each).
+    for (const Count& c : counts) {
+        std::string what = std::to_string(c.n) + " om_get and om_delete alone, time a value, against malloc+memcpy's " +
+                           "whole run";
+        qzbench::figureLine(what.c_str(), " ns", "%.1f", c.anchor, c.oursRead, c.oursRead.over(c.anchor));
     }
     const qzbench::Figure &w1k = counts[1].oursWhole, &w100k = counts[2].oursWhole;
     const char* scaling = "100,000 om_put then om_get and om_delete, whole time, over 1,000 of them";

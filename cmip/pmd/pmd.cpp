@@ -28,6 +28,8 @@
 // take to connect and leave what it sent unacknowledged.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <poll.h>
 #include <pwd.h>
 #include <netinet/in.h>
@@ -36,6 +38,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "qzc_ber.h"
 #include "framing.h"
@@ -71,25 +75,73 @@ uint16_t servicePort = kServicePort;  // host order
 int linkConnectMs = 10000;
 int linkUserTimeoutMs = 30000;
 
+// What the station's files and name say is looked at once for all the
+// messages of one read (qzdInputSerial): each was sent before the read, so
+// a change its sender made first is seen. Datagrams count as reads too.
+uint64_t datagramReads = 0;
+uint64_t inputSerial() { return qzdInputSerial() + datagramReads; }
+
+// The station's own IPv4 addresses, asked of the kernel again only after
+// it told of a change: a routing socket subscribed to address changes is
+// read without waiting before the addresses are used (once a read), and
+// anything on it, or a lost notice, sends the next use to the kernel. The
+// subscription comes before the first asking, so no change falls between.
 bool localAddress(uint32_t addr) {
     if ((ntohl(addr) >> 24) == 127 || addr == 0) return true;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* a = list; a != nullptr && !found; a = a->ifa_next)
-        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET)
-            found = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr == addr;
-    freeifaddrs(list);
-    return found;
+    static int notices = -2;
+    static std::vector<uint32_t> mine;
+    static bool known = false;
+    static uint64_t seenAt = 0;
+    if (notices == -2) {
+        notices = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        sockaddr_nl groups{};
+        groups.nl_family = AF_NETLINK;
+        groups.nl_groups = RTMGRP_IPV4_IFADDR;
+        if (notices >= 0 && bind(notices, reinterpret_cast<sockaddr*>(&groups), sizeof groups) != 0) {
+            close(notices);
+            notices = -1;
+        }
+    }
+    if (notices < 0) {
+        known = false;
+    } else if (seenAt == 0 || seenAt != inputSerial()) {
+        seenAt = inputSerial();
+        char buf[8192];
+        for (;;) {
+            ssize_t n = recv(notices, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && errno == ENOBUFS)) {
+                known = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+    }
+    if (!known) {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) != 0) return false;
+        mine.clear();
+        for (ifaddrs* a = list; a != nullptr; a = a->ifa_next)
+            if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_INET)
+                mine.push_back(reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+        freeifaddrs(list);
+        known = notices >= 0;
+    }
+    return std::find(mine.begin(), mine.end(), addr) != mine.end();
 }
 
 // Names are compared, never looked up: a slow resolver must not hold the
 // loop.
 bool localName(const std::string& name) {
     if (name == "localhost") return true;
-    char host[256] = {0};
-    if (gethostname(host, sizeof host - 1) != 0) return false;
-    std::string mine = host;
+    static std::string mine;
+    static uint64_t seenAt = 0;
+    if (seenAt == 0 || seenAt != inputSerial()) {
+        char host[256] = {0};
+        if (gethostname(host, sizeof host - 1) != 0) return false;
+        mine = host;
+        seenAt = inputSerial();
+    }
     if (name == mine) return true;
     std::string shortName = mine.substr(0, mine.find('.'));
     return name == shortName || name.substr(0, name.find('.')) == shortName;
@@ -108,8 +160,12 @@ bool stationAddress(const std::string& name, uint32_t* addr) {
     if (name.empty()) return false;
     static std::map<std::string, uint32_t> names;
     static struct stat seen {};
-    struct stat st {};
-    if (stat("/etc/hosts", &st) != 0) st = {};
+    static uint64_t seenAt = 0;
+    struct stat st = seen;
+    if (seenAt == 0 || seenAt != inputSerial()) {
+        if (stat("/etc/hosts", &st) != 0) st = {};
+        seenAt = inputSerial();
+    }
     if (st.st_ino != seen.st_ino || st.st_dev != seen.st_dev || st.st_size != seen.st_size ||
         st.st_mtim.tv_sec != seen.st_mtim.tv_sec || st.st_mtim.tv_nsec != seen.st_mtim.tv_nsec) {
         seen = st;
@@ -205,6 +261,7 @@ void readDatagrams(int fd, DatagramHandler handle, bool checkStation) {
     for (int i = 0; i < 64; ++i) {
         sockaddr_in from{};
         socklen_t fl = sizeof from;
+        ++datagramReads;
         ssize_t n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
         if (n < 0) return;
         if (from.sin_family != AF_INET) continue;
@@ -348,6 +405,9 @@ int main(int argc, char** argv) {
     // One message may be 16 MiB: the queue of a reading peer holds one, a
     // peer that does not read is dropped past it.
     d.caps.outputCap = 20u << 20;
+    // A round's messages to one peer (the operations of several managers
+    // to one agent, the events of one change to a watcher) go in one write.
+    d.gatherOutput = true;
     if (qzdInit(d) < 0) return 1;
 
     pmd::Outlet out;
@@ -368,7 +428,7 @@ int main(int argc, char** argv) {
     out.isLocalAddress = localAddress;
     out.isLocalName = localName;
     out.lookupObjectManager = [](const std::string& c, const std::string& i, std::string* agent,
-                                 std::string* host) { return pmd::lookupObjectManager(c, i, agent, host); };
+                                 std::string* host) { return pmd::lookupObjectManager(c, i, agent, host, inputSerial()); };
     out.stationAddress = stationAddress;
     out.connectStation = connectStation;
     out.hungUp = hungUp;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -31,8 +35,11 @@ namespace {
 // made). What a sum cannot show (an edit in place that left the header's
 // sum as it was, a deletion and additions whose sums cancel exactly) is
 // seen when the file is next read whole: at the next lookup after a flush
-// stamp was written anywhere, and five seconds after the last whole read at
-// the next lookup once a change was taken without it.
+// stamp was written anywhere, and once a change was taken without a whole
+// read, by a whole read started five seconds after the last one. That read
+// runs beside the loop (a large file takes a good part of a second to
+// read whole, and routing must not wait for it meanwhile): a later lookup
+// takes what it found and brings it up to date as it would the file.
 constexpr time_t kWholeEvery = 5;
 // A file changed less than a second before it was read is looked at again
 // at the next lookup, whatever its time stamp says.
@@ -56,7 +63,10 @@ struct Seen {
     uint16_t liveSum = 0;
     time_t wholeAt = 0;       // the last whole read
     bool sinceWhole = false;  // a change taken since without reading whole
+    uint64_t wholeSerial = 0; // which whole read this state comes from
 };
+
+std::atomic<uint64_t> g_wholeReads{0};
 
 bool same(const Seen& s, const struct stat& st) {
     return s.valid && s.settled && s.dev == st.st_dev && s.ino == st.st_ino && s.statSize == st.st_size &&
@@ -142,8 +152,8 @@ bool refresh(Seen* s, const struct stat& st) {
     long sum = ok && !head.empty() ? headerSum(head.data(), static_cast<off_t>(head.size()), &bodyAt) : -1;
     timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
-    bool incremental = ok && s->valid && s->dev == now.st_dev && s->ino == now.st_ino && size >= s->size &&
-                       sum >= 0 && clock.tv_sec - s->wholeAt < kWholeEvery;
+    bool incremental =
+        ok && s->valid && s->dev == now.st_dev && s->ino == now.st_ino && size >= s->size && sum >= 0;
     const char* map = nullptr;
     auto mapWhole = [&] {
         if (map != nullptr || size == 0) return map != nullptr || size == 0;
@@ -177,6 +187,7 @@ bool refresh(Seen* s, const struct stat& st) {
         if (ok && size > 0) parseLines(map, 0, bodyAt, size, &fresh, &upTo);
         fresh.size = upTo;
         fresh.wholeAt = clock.tv_sec;
+        fresh.wholeSerial = ++g_wholeReads;
         *s = std::move(fresh);
     }
     if (map) munmap(const_cast<char*>(map), static_cast<size_t>(size));
@@ -227,10 +238,9 @@ long keptHeaderSum(dev_t dev, ino_t ino) {
 }
 
 // The file as seen, only not settled yet: its sum says whether it changed,
-// as it says to a refresh that finds nothing appended (which reads the file
-// whole, though, once its last whole read is kWholeEvery old).
+// as it says to a refresh that finds nothing appended.
 bool unchangedSinceSeen(Seen* s, const struct stat& st, time_t now) {
-    if (!s->valid || s->settled || now - s->wholeAt >= kWholeEvery || s->dev != st.st_dev || s->ino != st.st_ino ||
+    if (!s->valid || s->settled || s->dev != st.st_dev || s->ino != st.st_ino ||
         s->statSize != st.st_size || s->size != st.st_size || s->mtime.tv_sec != st.st_mtim.tv_sec ||
         s->mtime.tv_nsec != st.st_mtim.tv_nsec)
         return false;
@@ -241,29 +251,84 @@ bool unchangedSinceSeen(Seen* s, const struct stat& st, time_t now) {
     return true;
 }
 
+
+// The whole read that runs beside the loop, and what it found. The state
+// is shared with the reading thread, which may outlive the process's last
+// look-up.
+struct WholeRead {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    Seen found;
+};
+std::shared_ptr<WholeRead> g_reading;
+uint64_t g_readingOver = 0;  // the whole read the state in hand came from when it started
+
+void startWholeRead(const Seen& seen) {
+    auto r = std::make_shared<WholeRead>();
+    g_reading = r;
+    g_readingOver = seen.wholeSerial;
+    try {
+        std::thread([r] {
+            struct stat st {};
+            r->ok = lstat(QZS_ORS_FILE, &st) == 0 && S_ISREG(st.st_mode) && refresh(&r->found, st);
+            r->done.store(true, std::memory_order_release);
+        }).detach();
+    } catch (const std::system_error&) {
+        g_reading.reset();  // no thread to be had: the next due lookup tries again
+    }
+}
+
+// What a finished whole read found takes the place of the state in hand,
+// unless that state came from a whole read made since (a flush, a new file).
+void takeWholeRead(Seen* seen, time_t now) {
+    if (!g_reading || !g_reading->done.load(std::memory_order_acquire)) return;
+    std::shared_ptr<WholeRead> r = std::move(g_reading);
+    g_reading.reset();
+    if (seen->wholeSerial != g_readingOver || !seen->valid) return;
+    if (!r->ok) {
+        seen->wholeAt = now;  // tried again after as long as a read that succeeded
+        return;
+    }
+    // What it replaces is let go beside the loop too: the lines of a large
+    // file take a good while to free.
+    std::unique_ptr<Seen> old(new Seen(std::move(*seen)));
+    *seen = std::move(r->found);
+    try {
+        std::thread([old = std::move(old)] {}).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
 }  // namespace
 
 bool lookupObjectManager(const std::string& objectClass, const std::string& objectInstance, std::string* agent,
-                         std::string* targetHost) {
+                         std::string* targetHost, uint64_t epoch) {
     static Seen seen;
-    // A flush in any process (qzors -f, regsvcd when its file changed as a
-    // whole) is for every process's cache: what this one held goes at this
-    // look-up, however the file looks.
-    static ORSflushStamp stamp;
-    if (stamp.Changed()) seen = Seen();
-    struct stat st {};
-    // Only a plain file is read: a link is not followed, and a pipe or a
-    // device put in its place must not hold the postmaster's loop.
-    if (lstat(QZS_ORS_FILE, &st) != 0 || !S_ISREG(st.st_mode)) {
-        seen = Seen();
-        return false;
-    }
-    timespec clock{};
-    clock_gettime(CLOCK_REALTIME, &clock);
-    bool due = seen.sinceWhole && clock.tv_sec - seen.wholeAt >= kWholeEvery;
-    if ((due || (!same(seen, st) && !unchangedSinceSeen(&seen, st, clock.tv_sec))) && !refresh(&seen, st)) {
-        seen = Seen();
-        return false;
+    static uint64_t checkedIn = 0;  // the epoch the file was last looked at in
+    if (epoch == 0 || epoch != checkedIn) {
+        checkedIn = 0;
+        // A flush in any process (qzors -f, regsvcd when its file changed
+        // as a whole) is for every process's cache: what this one held goes
+        // at this look-up, however the file looks.
+        static ORSflushStamp stamp;
+        if (stamp.Changed()) seen = Seen();
+        struct stat st {};
+        // Only a plain file is read: a link is not followed, and a pipe or
+        // a device put in its place must not hold the postmaster's loop.
+        if (lstat(QZS_ORS_FILE, &st) != 0 || !S_ISREG(st.st_mode)) {
+            seen = Seen();
+            return false;
+        }
+        timespec clock{};
+        clock_gettime(CLOCK_REALTIME, &clock);
+        takeWholeRead(&seen, clock.tv_sec);
+        if (seen.valid && seen.sinceWhole && clock.tv_sec - seen.wholeAt >= kWholeEvery && !g_reading)
+            startWholeRead(seen);
+        if (!same(seen, st) && !unchangedSinceSeen(&seen, st, clock.tv_sec) && !refresh(&seen, st)) {
+            seen = Seen();
+            return false;
+        }
+        checkedIn = epoch;
     }
     auto it = seen.byClass.find(objectClass);
     if (it == seen.byClass.end()) return false;

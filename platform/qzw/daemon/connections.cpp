@@ -235,11 +235,16 @@ void acceptAll(Listening& l) {
     }
 }
 
+namespace {
+uint64_t g_inputSerial = 0;
+}  // namespace
+
 void readConn(QZdConn* c) {
     if (c->closed || c->draining) return;
     char chunk[65536];
     size_t got = 0;
     while (got < kReadPerRound) {
+        ++g_inputSerial;
         ssize_t n = recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -289,6 +294,19 @@ void flushConn(QZdConn* c) {
     } else if (c->outSent > (1u << 20) && c->outSent * 2 > c->out.size()) {
         c->out.erase(c->out.begin(), c->out.begin() + long(c->outSent));
         c->outSent = 0;
+    }
+}
+
+void flushGathered() {
+    State& s = state();
+    // A write that fails closes its connection, which adds nothing here.
+    std::vector<uint64_t> ids;
+    ids.swap(s.gathered);
+    for (uint64_t id : ids) {
+        QZdConn* c = qzdFindConn(id);
+        if (c == nullptr || !c->gathered) continue;
+        c->gathered = false;
+        flushConn(c);
     }
 }
 
@@ -437,6 +455,7 @@ int qzdFd(const QZdConn* c) { return c->fd; }
 void qzdSetUserData(QZdConn* c, void* data) { c->user = data; }
 void* qzdUserData(const QZdConn* c) { return c->user; }
 size_t qzdPendingOutput(const QZdConn* c) { return c->out.size() - c->outSent; }
+uint64_t qzdInputSerial() { return g_inputSerial; }
 int qzdConnCount() { return state().openCount; }
 
 QZdConn* qzdFindConn(uint64_t id) {
@@ -461,6 +480,16 @@ bool qzdSend(QZdConn* c, const void* bytes, size_t n) {
     }
     const char* p = static_cast<const char*>(bytes);
     c->out.insert(c->out.end(), p, p + n);
+    State& s = state();
+    constexpr size_t kGatherAtMost = 64 * 1024;
+    if (s.desc.gatherOutput && s.running && c->out.size() - c->outSent < kGatherAtMost) {
+        if (!c->gathered) {
+            c->gathered = true;
+            s.gathered.push_back(c->id);
+        }
+        return true;
+    }
+    c->gathered = false;
     flushConn(c);
     return !c->closed;
 }
@@ -482,6 +511,12 @@ bool qzdSendMsg(QZdConn* c, _BaseMsg& m) {
 
 void qzdClose(QZdConn* c) {
     if (c == nullptr || c->closed) return;
+    // What was sent before the close goes as it would have gone at once.
+    if (c->gathered) {
+        c->gathered = false;
+        flushConn(c);
+        if (c->closed) return;
+    }
     c->closed = true;
     State& s = state();
     s.inputHeld -= c->heldCounted;

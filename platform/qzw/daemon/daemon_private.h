@@ -56,6 +56,7 @@ struct QZdConn {
 
     std::vector<char> out;
     size_t outSent = 0;
+    bool gathered = false;          // output waits for the end of the round (gatherOutput)
 
     bool closed = false;            // no more input or output; reaped at the end of the round
     bool draining = false;          // qzdCloseAfterOutput
@@ -92,6 +93,7 @@ struct State {
     std::map<QZdTimerId, Timer> timers;
     QZdTimerId nextTimerId = 1;
     std::map<int, Watch> watches;
+    std::vector<uint64_t> gathered; // the connections whose output waits for the round's end
 
     int signalPipe[2] = {-1, -1};
     std::map<int, std::function<void(int)>> signalHandlers;
@@ -130,6 +132,8 @@ void logHeldCounts();
 void acceptAll(Listening& l);
 void readConn(QZdConn* c);
 void flushConn(QZdConn* c);
+// Writes the output that waits for the round's end (gatherOutput).
+void flushGathered();
 void drainReplyChannel(QZdConn* c);
 // Closes what is past its deadline; the nearest deadline still ahead.
 TimePoint enforceDeadlines(TimePoint now);

@@ -63,6 +63,8 @@ void oneRound() {
     remakeRemovedPaths();
     // Close hooks and timer functions may have set timers of their own.
     next = std::min(next, nextTimer());
+    // What the timers sent goes before the wait.
+    flushGathered();
 
     std::vector<pollfd> fds;
     std::vector<std::pair<Slot, uint64_t>> what;
@@ -120,6 +122,7 @@ void oneRound() {
         }
         }
     }
+    flushGathered();
 }
 
 }  // namespace

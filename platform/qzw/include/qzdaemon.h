@@ -136,6 +136,12 @@ struct QZdDescription {
     // The end's (DONE) unless qzdSetDoneText chose another; empty: "<name> done".
     std::string doneText;
     QZdCaps caps;
+    // What qzdSend is given in a round of the loop is written when the
+    // round's handlers are done (or once a connection holds 64 KiB of it),
+    // so that the messages one round sends a peer go in one write and wake
+    // it once: for a daemon that relays many small messages. Off: each goes
+    // at once.
+    bool gatherOutput = false;
 };
 
 // ---- peers and connections -----------------------------------------------------------
@@ -194,6 +200,12 @@ bool qzdSend(QZdConn* c, const void* bytes, size_t n);
 // on a zrotFrames connection. False as qzdSend, or when it does not encode.
 bool qzdSendMsg(QZdConn* c, _BaseMsg& m);
 size_t qzdPendingOutput(const QZdConn* c);
+// A number that grows at each read of any connection's input. Every message
+// handed over since it last grew was sent before that read, so what a
+// handler found out (a file looked at, a name) after the read began holds
+// for each of them, as the sender saw it: a handler may keep such a finding
+// while the number stays.
+uint64_t qzdInputSerial();
 // Closes now: queued output is dropped, the close hook runs from the loop.
 void qzdClose(QZdConn* c);
 // Stops reading; closes once the queue has left (or at the message deadline).

@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,6 +57,7 @@ enum { kUnixTag = 1, kTcpTag = 2, kChannelTag = 3, kHeldTag = 4 };
 int hangups = 0;
 int heldAccepted = 0;  // connections the held listeners took
 int lastUser = 0;  // which of SIGUSR1 and SIGUSR2 was handled last
+bool gatherOutput = false;  // the daemon's gatherOutput, set before it starts
 
 std::string lengthWord(size_t n) {
     int32_t len = int32_t(n + 4);
@@ -102,6 +105,16 @@ void onText(QZdConn* c, const char* msg, size_t len) {
     } else if (text.rfind("LOG ", 0) == 0) {
         qzdLog("%s", text.c_str() + 4);
         replyText(c, "logged");
+    } else if (text == "QUEUED") {
+        // A reply, then what the kernel holds of it for the peer: nothing
+        // while the reply waits for the round's end.
+        replyText(c, "queued");
+        int held = -1;
+        ioctl(qzdFd(c), SIOCOUTQ, &held);
+        replyText(c, std::to_string(held));
+    } else if (text == "BYE") {
+        replyText(c, "bye");
+        qzdClose(c);
     } else if (text == "KEEP") {
         qzdSetIdleDeadline(c, 0);
         replyText(c, "kept");
@@ -149,6 +162,7 @@ void onChannelMsg(QZdConn* c, const char* msg, size_t len) {
     d.caps.outputCap = kOutputCap;
     d.caps.strangerInputCap = kStrangerCap;
     d.caps.inputBudget = kInputBudget;
+    d.gatherOutput = gatherOutput;
     if (qzdInit(d) < 0) _exit(3);
 
     QZdListener u;
@@ -720,6 +734,44 @@ TEST_F(Daemon, TheLastReplyOfAHandlerThatEndsTheConnectionLeavesBeforeTheEnd) {
     EXPECT_EQ(722, r2.id());
     EXPECT_EQ("channel " + last, text);
     EXPECT_TRUE(closedWithin(ch.id(), 2000));
+}
+
+// Gathered output: a handler's replies wait for the end of its round (the
+// kernel holds none of them while it runs, so they go in one write), and
+// one it sent before it closed the connection still leaves first; a large
+// one goes as it comes. Without gathering each goes at once.
+TEST_F(Daemon, GatheredRepliesLeaveAtTheRoundsEndAndBeforeAClose) {
+    for (bool gather : {true, false}) {
+        SCOPED_TRACE(gather ? "gathered" : "at once");
+        gatherOutput = gather;
+        start();
+        int fd = connectUnix(), other = connectUnix();
+        ASSERT_TRUE(sendAll(fd, lengthWord(6) + "QUEUED"));
+        // The handler has run once a later message of a later connection
+        // was answered; only then is the first connection read.
+        EXPECT_EQ("same", ask(other, "same"));
+        std::string first, second;
+        ASSERT_TRUE(readExactly(fd, 4 + 6, &first, 3000));
+        EXPECT_EQ("queued", first.substr(4));
+        std::string word;
+        ASSERT_TRUE(readExactly(fd, 4, &word, 3000));
+        int32_t len = 0;
+        std::memcpy(&len, word.data(), 4);
+        ASSERT_TRUE(readExactly(fd, size_t(len - 4), &second, 3000));
+        if (gather)
+            EXPECT_EQ("0", second);
+        else
+            EXPECT_GE(std::atoi(second.c_str()), 10);
+        EXPECT_EQ("bye", ask(fd, "BYE"));
+        EXPECT_TRUE(closedWithin(fd, 2000));
+        close(fd);
+        fd = connectUnix();
+        EXPECT_EQ(256u * 1024, ask(fd, "FLOOD", 10000).size());
+        close(fd);
+        close(other);
+        qztest::stopProgram(pid, SIGKILL, 1000);
+        pid = -1;
+    }
 }
 
 TEST_F(Daemon, SignalsArriveAsEventsAndTermEndsCleanly) {
