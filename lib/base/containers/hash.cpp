@@ -2,11 +2,18 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "qzhash.h"
 
 // ---- _Hash -----------------------------------------------------------------
+
+namespace {
+// A table's blocks of entries grow from a few (most tables hold few) to this many.
+const int kFirstBlockItems = 8;
+const int kLastBlockItems = 1024;
+}  // namespace
 
 _Hash::_Hash(int size, int r_thresh, int r_depth, float r_rate)
     : resizeThreshold(r_thresh),
@@ -19,13 +26,63 @@ _Hash::_Hash(int size, int r_thresh, int r_depth, float r_rate)
       iterating(0),
       prevSym(nullptr),
       curSym(nullptr),
-      tab(nullptr) {
+      tab(nullptr),
+      blocks(nullptr),
+      spare(nullptr),
+      blockItems(kFirstBlockItems) {
     tab = allocBuckets(tabsize);
 }
 
 _Hash::~_Hash() {
     freeEntries(tab, tabsize);
     delete[] tab;
+    freeBlocks();
+}
+
+// ---- entries -----------------------------------------------------------------
+
+struct _Hash::ItemBlock {
+    ItemBlock* next;
+    _HashItem* items;
+};
+
+_HashItem* _Hash::newItem(const void* data, const void* key) {
+    if (spare == nullptr) {
+        ItemBlock* block = new (std::nothrow) ItemBlock{blocks, nullptr};
+        void* room = block != nullptr ? std::malloc(sizeof(_HashItem) * static_cast<size_t>(blockItems)) : nullptr;
+        if (room == nullptr) {
+            delete block;
+            return nullptr;
+        }
+        block->items = static_cast<_HashItem*>(room);
+        blocks = block;
+        for (int i = blockItems - 1; i >= 0; i--) {
+            _HashItem* item = new (&block->items[i]) _HashItem(nullptr, nullptr);
+            item->_next = spare;
+            spare = item;
+        }
+        if (blockItems < kLastBlockItems)
+            blockItems *= 2;
+    }
+    _HashItem* item = spare;
+    spare = item->_next;
+    return new (item) _HashItem(data, key);
+}
+
+void _Hash::dropItem(_HashItem* item) {
+    item->_next = spare;
+    spare = item;
+}
+
+void _Hash::freeBlocks() {
+    while (blocks != nullptr) {
+        ItemBlock* next = blocks->next;
+        std::free(blocks->items);
+        delete blocks;
+        blocks = next;
+    }
+    spare = nullptr;
+    blockItems = kFirstBlockItems;
 }
 
 _HashItem** _Hash::allocBuckets(int n) {
@@ -39,7 +96,7 @@ void _Hash::freeEntries(_HashItem** buckets, int n) {
         _HashItem* h = buckets[b];
         while (h != nullptr) {
             _HashItem* next = h->next();
-            delete h;
+            dropItem(h);
             h = next;
         }
         buckets[b] = nullptr;
@@ -95,7 +152,7 @@ _HashItem* _Hash::insert(const void* key, const void* data) {
     _HashItem* found = search(key, data, true);
     if (found != nullptr)
         return found;
-    _HashItem* item = new (std::nothrow) _HashItem(data, key);
+    _HashItem* item = newItem(data, key);
     if (item == nullptr)
         return nullptr;
     item->_next = *curSym;
@@ -121,8 +178,9 @@ void _Hash::remove(const void* key) {
     if (h == nullptr)
         return;
     *curSym = h->_next;
-    delete h;
-    numentries--;
+    dropItem(h);
+    if (--numentries == 0)
+        freeBlocks();
 }
 
 void _Hash::remove(const void* key, const void* data) {
@@ -130,13 +188,15 @@ void _Hash::remove(const void* key, const void* data) {
     if (h == nullptr)
         return;
     *curSym = h->_next;
-    delete h;
-    numentries--;
+    dropItem(h);
+    if (--numentries == 0)
+        freeBlocks();
 }
 
 void _Hash::clear() {
     // The bucket array is kept: emptying it cannot fail, a new one could.
     freeEntries(tab, tabsize);
+    freeBlocks();
     numentries = 0;
     maxDepth = 0;
     prevSym = curSym = nullptr;

@@ -90,6 +90,13 @@ private:
     _HashItem** allocBuckets(int n);
     void freeEntries(_HashItem** buckets, int n);
     bool mayGrow() const;
+    // Entries come from blocks the table keeps, each holding many, not from
+    // one allocation each; an entry keeps its address while it is held, and
+    // the blocks go once the table holds no entry.
+    struct ItemBlock;
+    _HashItem* newItem(const void* data, const void* key);
+    void dropItem(_HashItem* item);
+    void freeBlocks();
 
     int resizeThreshold;
     int resizeDepth;
@@ -101,6 +108,9 @@ private:
     _HashItem** prevSym;
     _HashItem** curSym;
     _HashItem** tab;
+    ItemBlock* blocks;
+    _HashItem* spare;  // entries of the blocks not held, linked through their next
+    int blockItems;    // the size of the next block
 };
 
 // Holds its table against growth for its whole life. An entry may be removed

@@ -123,9 +123,17 @@ TEST(ContainersNoMemory, OrderListAndStackReportFailure) {
 TEST(ContainersNoMemory, HashInsertAnswersNullAndKeepsItsEntries) {
     _Hash h(10, 3, 3, 0.333f);
     h.insert(K(1), K(10));
-    EXPECT_EQ(nullptr, starved(1, 0, [&] { return h.insert(K(2), K(20)); }));
-    EXPECT_EQ(1, h.size());
-    EXPECT_EQ(0, h.isIn(K(2)));
+    // Entries come in blocks: the inserts that find room in one need no
+    // memory; the first that needs a new block answers null.
+    intptr_t refused = 0;
+    for (intptr_t k = 2; k <= 2000 && refused == 0; k++)
+        if (starved(1, 0, [&] { return h.insert(K(k), K(10 * k)); }) == nullptr)
+            refused = k;
+    ASSERT_NE(0, refused);
+    EXPECT_EQ(refused - 1, h.size());
+    EXPECT_EQ(0, h.isIn(K(refused)));
+    for (intptr_t k = 1; k < refused; k++)
+        EXPECT_EQ(10 * k, V(h.find(K(k))->data())) << k;
     // A duplicate needs no memory: it is found, not added.
     EXPECT_EQ(h.find(K(1)), starved(5, 0, [&] { return h.insert(K(1), K(11)); }));
 }

@@ -316,3 +316,58 @@ TEST(HashIter, EqualityByPointerOrByKeyAndData) {
     ++it;
     EXPECT_EQ(0, it == a);
 }
+
+// ---- entries held across many blocks ----------------------------------------
+
+// Entries live in blocks the table keeps and reuses. Through any mix of
+// inserts, removes, growth and clears each held entry stays where insert put
+// it, with its own key and data, and no entry's room is handed out twice.
+TEST(Hash, EntriesKeepTheirPlaceThroughRemovesRefillsAndClears) {
+    struct Round {
+        const char* name;
+        int inserts;
+        int removeEvery;  // remove the keys divisible by this (0: none)
+        bool clearAfter;
+    };
+    const Round rounds[] = {
+        {"fill many blocks", 5000, 0, false},
+        {"remove every third", 0, 3, false},
+        {"refill the freed room", 5000, 0, false},
+        {"remove every key", 0, 1, false},
+        {"fill again after emptied", 3000, 7, true},
+        {"fill after a clear", 2500, 2, false},
+    };
+    _Hash h(50, 3, 3, 0.333f);
+    std::map<intptr_t, _HashItem*> held;
+    intptr_t next = 1;
+    for (const Round& r : rounds) {
+        for (int i = 0; i < r.inserts; i++, next++) {
+            _HashItem* e = h.insert(K(next), K(next * 10));
+            ASSERT_NE(nullptr, e) << r.name;
+            held[next] = e;
+        }
+        if (r.removeEvery > 0)
+            for (auto it = held.begin(); it != held.end();) {
+                if (it->first % r.removeEvery != 0) {
+                    ++it;
+                    continue;
+                }
+                h.remove(K(it->first));
+                it = held.erase(it);
+            }
+        std::set<_HashItem*> rooms;
+        for (const auto& [k, e] : held) {
+            EXPECT_EQ(e, h.find(K(k))) << r.name << " key " << k;
+            EXPECT_EQ(k, V(e->key())) << r.name;
+            EXPECT_EQ(k * 10, V(e->data())) << r.name;
+            EXPECT_TRUE(rooms.insert(e).second) << r.name << " key " << k;
+        }
+        EXPECT_EQ(static_cast<int>(held.size()), h.size()) << r.name;
+        if (r.clearAfter) {
+            h.clear();
+            held.clear();
+            EXPECT_EQ(0, h.size());
+            EXPECT_EQ(nullptr, h.find(K(next - 1)));
+        }
+    }
+}

@@ -36,6 +36,17 @@ bool_t xdr_if_info1(XDR* xdrs, IfInfo* ifp);
 // Any record: its kind (four bytes), then the kind's codec.
 bool_t xdr_object(XDR* xdrs, Obj* obj);
 
+// The same records read straight from their stored bytes (the words the
+// routines above read from an XDR stream); a new record, or null when the
+// bytes hold no whole record of the kind.
+void* readTopoInfo(const char* data, int length);
+void* readNetwork(const char* data, int length);
+void* readSegment(const char* data, int length);
+void* readNodeInfo(const char* data, int length);
+void* readIfInfo(const char* data, int length);
+void* readNodeInfo1(const char* data, int length);
+void* readIfInfo1(const char* data, int length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -38,21 +38,15 @@ const char* const kFileNames[NDBM_FILES] = {"ifinfo", "nodeinfo", "seginfo", "ne
 char g_undecodable;
 void* const kUndecodable = &g_undecodable;
 
-template <bool_t (*Routine)(XDR*, void*)>
+template <void* (*Read)(const char*, int)>
 void* fileDecode(char* data, int length) {
-    void* rec = _QZ_decodeit_xdr(data, length, reinterpret_cast<xdrproc_t>(Routine));
+    void* rec = Read(data, length);
     return rec ? rec : kUndecodable;
 }
 
-bool_t ifRoutine(XDR* x, void* p) { return xdr_if_info(x, static_cast<IfInfo*>(p)); }
-bool_t nodeRoutine(XDR* x, void* p) { return xdr_nodeinfo(x, static_cast<NodeInfo*>(p)); }
-bool_t segRoutine(XDR* x, void* p) { return xdr_segment(x, static_cast<Segment*>(p)); }
-bool_t netRoutine(XDR* x, void* p) { return xdr_network(x, static_cast<Network*>(p)); }
-bool_t topoRoutine(XDR* x, void* p) { return xdr_topoinfo(x, static_cast<TopoInfo*>(p)); }
-
-const QZdbmDecodeProc kFileDecoders[NDBM_FILES] = {fileDecode<ifRoutine>, fileDecode<nodeRoutine>,
-                                                   fileDecode<segRoutine>, fileDecode<netRoutine>,
-                                                   fileDecode<topoRoutine>};
+const QZdbmDecodeProc kFileDecoders[NDBM_FILES] = {fileDecode<readIfInfo>, fileDecode<readNodeInfo>,
+                                                   fileDecode<readSegment>, fileDecode<readNetwork>,
+                                                   fileDecode<readTopoInfo>};
 const QZdbmEncodeProc kFileEncoders[NDBM_FILES] = {encodeIfInfo, encodeNodeInfo, encodeSegment, encodeNetwork,
                                                    encodeTopoInfo};
 
@@ -289,10 +283,10 @@ extern "C" {
 
 // ---- codec wrappers ------------------------------------------------------------------------
 
+// Records are read straight from their bytes; xdr_object, whose kind comes
+// first, reads through an XDR stream.
 #define TOPO_CODEC_WRAPPERS(Name, routine, Type)                                                   \
-    void* decode##Name(char* data, int length) {                                                   \
-        return _QZ_decodeit_xdr(data, length, reinterpret_cast<xdrproc_t>(routine));               \
-    }                                                                                              \
+    void* decode##Name(char* data, int length) { return read##Name(data, length); }              \
     int encode##Name(void* record, char** data, int* length) {                                     \
         return _QZ_encodeit_xdr(record, data, length, reinterpret_cast<xdrproc_t>(routine));       \
     }
@@ -302,9 +296,15 @@ TOPO_CODEC_WRAPPERS(Network, xdr_network, Network)
 TOPO_CODEC_WRAPPERS(Segment, xdr_segment, Segment)
 TOPO_CODEC_WRAPPERS(NodeInfo, xdr_nodeinfo, NodeInfo)
 TOPO_CODEC_WRAPPERS(IfInfo, xdr_if_info, IfInfo)
-TOPO_CODEC_WRAPPERS(Object, xdr_object, Obj)
 TOPO_CODEC_WRAPPERS(NodeInfo1, xdr_nodeinfo1, NodeInfo)
 TOPO_CODEC_WRAPPERS(IfInfo1, xdr_if_info1, IfInfo)
+
+void* decodeObject(char* data, int length) {
+    return _QZ_decodeit_xdr(data, length, reinterpret_cast<xdrproc_t>(xdr_object));
+}
+int encodeObject(void* record, char** data, int* length) {
+    return _QZ_encodeit_xdr(record, data, length, reinterpret_cast<xdrproc_t>(xdr_object));
+}
 
 #undef TOPO_CODEC_WRAPPERS
 

@@ -13,6 +13,74 @@
 
 namespace {
 
+// ---- streams ----------------------------------------------------------------------
+// The codecs below are written once over a stream of XDR words: an XDR stream
+// (every direction, and the records that travel to and from the daemon), or a
+// reader straight over a stored record's bytes, which reads the same words
+// (big-endian, opaque bytes padded to a whole word) without a call through
+// the stream's operations for each of them.
+
+class XdrStream {
+public:
+    explicit XdrStream(XDR* x) : x_(x) {}
+    xdr_op op() const { return x_->x_op; }
+    bool word(uint32_t* v) { return xdr_u_int(x_, v); }
+    bool signedWord(int32_t* v) { return xdr_int(x_, v); }
+    bool string(char** s) { return _QZ_xdr_nullstring(x_, s, TOPO_MAX_STRING); }
+    bool bytes(char* p, uint32_t n) { return xdr_opaque(x_, p, n); }
+
+private:
+    XDR* x_;
+};
+
+class ByteReader {
+public:
+    ByteReader(const char* data, size_t length) : at_(data), left_(length) {}
+    xdr_op op() const { return XDR_DECODE; }
+    bool word(uint32_t* v) {
+        if (left_ < 4) return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(at_);
+        *v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+        at_ += 4;
+        left_ -= 4;
+        return true;
+    }
+    bool signedWord(int32_t* v) {
+        uint32_t w = 0;
+        if (!word(&w)) return false;
+        *v = static_cast<int32_t>(w);
+        return true;
+    }
+    // A presence word (any non-zero word is true), then a counted string of
+    // at most TOPO_MAX_STRING bytes; always a new string, or null when absent.
+    bool string(char** s) {
+        uint32_t present = 0;
+        if (!word(&present)) return false;
+        *s = nullptr;
+        if (present == 0) return true;
+        uint32_t size = 0;
+        if (!word(&size) || size > TOPO_MAX_STRING) return false;
+        char* text = static_cast<char*>(malloc(size + 1));
+        if (!text) return false;
+        text[size] = '\0';
+        *s = text;
+        return bytes(text, size);
+    }
+    bool bytes(char* p, uint32_t n) {
+        size_t padded = (static_cast<size_t>(n) + 3) & ~static_cast<size_t>(3);
+        if (left_ < padded) return false;
+        memcpy(p, at_, n);
+        at_ += padded;
+        left_ -= padded;
+        return true;
+    }
+
+private:
+    const char* at_;
+    size_t left_;
+};
+
+
 bool fail() {
     topoSetError(nullptr, TOPO_E_XDR, 0);
     return false;
@@ -30,30 +98,36 @@ bool mismatch(const char* message) {
 
 // ---- items ------------------------------------------------------------------------
 
-bool uintItem(XDR* x, uint32_t* v) { return xdr_u_int(x, v); }
-bool intItem(XDR* x, int32_t* v) { return xdr_int(x, v); }
-bool stringItem(XDR* x, char** s) { return _QZ_xdr_nullstring(x, s, TOPO_MAX_STRING); }
+template <typename S>
+bool uintItem(S& x, uint32_t* v) { return x.word(v); }
+template <typename S>
+bool intItem(S& x, int32_t* v) { return x.signedWord(v); }
+template <typename S>
+bool stringItem(S& x, char** s) { return x.string(s); }
 
 // Only the low 16 bits of a flag word are stored.
-bool flagsItem(XDR* x, flag_t* f) {
+template <typename S>
+bool flagsItem(S& x, flag_t* f) {
     uint32_t v = *f & 0xFFFFu;
-    if (!xdr_u_int(x, &v)) return false;
-    if (x->x_op == XDR_DECODE) *f = v & 0xFFFFu;
+    if (!x.word(&v)) return false;
+    if (x.op() == XDR_DECODE) *f = v & 0xFFFFu;
     return true;
 }
 
 // A counted array of at most n words, written with the count n.
-bool fixedItem(XDR* x, uint32_t* words, uint32_t n) {
+template <typename S>
+bool fixedItem(S& x, uint32_t* words, uint32_t n) {
     uint32_t count = n;
-    if (!xdr_u_int(x, &count)) return false;
+    if (!x.word(&count)) return false;
     if (count > n) return false;
     for (uint32_t i = 0; i < count; ++i)
-        if (!xdr_u_int(x, &words[i])) return false;
+        if (!x.word(&words[i])) return false;
     return true;
 }
 
 // A string read and thrown away (written as a null string).
-bool discardedString(XDR* x) {
+template <typename S>
+bool discardedString(S& x) {
     char* s = nullptr;
     bool ok = stringItem(x, &s);
     free(s);
@@ -61,38 +135,42 @@ bool discardedString(XDR* x) {
 }
 
 // A word read and thrown away (written as 0).
-bool discardedWord(XDR* x) {
+template <typename S>
+bool discardedWord(S& x) {
     uint32_t v = 0;
     return uintItem(x, &v);
 }
 
-bool llaItem(XDR* x, IfInfo ifp) {
+template <typename S>
+bool llaItem(S& x, IfInfo ifp) {
     uint32_t len = ifp->if_physaddr_len;
-    if (!xdr_u_int(x, &len)) return false;
+    if (!x.word(&len)) return false;
     if (len > TOPO_MAX_LLA) return false;
-    if (!xdr_opaque(x, reinterpret_cast<char*>(ifp->if_physaddr), len)) return false;
-    if (x->x_op == XDR_DECODE) ifp->if_physaddr_len = len;
+    if (!x.bytes(reinterpret_cast<char*>(ifp->if_physaddr), len)) return false;
+    if (x.op() == XDR_DECODE) ifp->if_physaddr_len = len;
     return true;
 }
 
-bool oidItem(XDR* x, NodeInfo node) {
+template <typename S>
+bool oidItem(S& x, NodeInfo node) {
     uint32_t len = node->node_sysobjid_len;
-    if (!xdr_u_int(x, &len)) return false;
+    if (!x.word(&len)) return false;
     if (len > TOPO_MAX_OID) return false;
     for (uint32_t i = 0; i < len; ++i)
-        if (!xdr_u_int(x, &node->node_sysobjid[i])) return false;
-    if (x->x_op == XDR_DECODE) node->node_sysobjid_len = len;
+        if (!x.word(&node->node_sysobjid[i])) return false;
+    if (x.op() == XDR_DECODE) node->node_sysobjid_len = len;
     return true;
 }
 
-bool versionItem(XDR* x, uint32_t* version, uint32_t newest) {
-    if (x->x_op == XDR_ENCODE) *version = newest;
-    return xdr_u_int(x, version);
+template <typename S>
+bool versionItem(S& x, uint32_t* version, uint32_t newest) {
+    if (x.op() == XDR_ENCODE) *version = newest;
+    return x.word(version);
 }
 
-template <typename T>
-bool allocate(XDR* x, T** rec) {
-    if (x->x_op == XDR_DECODE && !*rec) {
+template <typename S, typename T>
+bool allocate(S& x, T** rec) {
+    if (x.op() == XDR_DECODE && !*rec) {
         *rec = static_cast<T*>(calloc(1, sizeof(T)));
         if (!*rec) topmOutOfMemory(nullptr);
     }
@@ -142,9 +220,17 @@ void releasePlain(Obj o) {
     free(o);
 }
 
+void releaseTopoInfo(TopoInfo t) { releasePlain(&t->topo_obj); }
+void releaseNetwork(Network n) { releasePlain(&n->net_obj); }
+void releaseSegment(Segment s) { releasePlain(&s->seg_obj); }
+
+template <typename S>
+bool_t objCodec(S& x, Obj* pp);
+
 // ---- bodies -------------------------------------------------------------------------
 
-bool ifBody(XDR* x, IfInfo p) {
+template <typename S>
+bool ifBody(S& x, IfInfo p) {
     return uintItem(x, &p->if_mask) && uintItem(x, &p->if_ifnumber) && uintItem(x, &p->if_iftype) &&
            llaItem(x, p) && uintItem(x, &p->if_segid) && uintItem(x, &p->if_netid) &&
            uintItem(x, &p->if_nodeid) && uintItem(x, &p->if_position) &&
@@ -155,17 +241,19 @@ bool ifBody(XDR* x, IfInfo p) {
            uintItem(x, &p->if_maskfrom);
 }
 
-bool extraItem(XDR* x, Obj o) { return fixedItem(x, o->obj_extra, TOPO_NUM_EXTRA); }
+template <typename S>
+bool extraItem(S& x, Obj o) { return fixedItem(x, o->obj_extra, TOPO_NUM_EXTRA); }
 
 // The interface codec of either generation (newest 6, or 5 for the older one).
-bool_t ifCodec(XDR* x, IfInfo* pp, uint32_t newest) {
+template <typename S>
+bool_t ifCodec(S& x, IfInfo* pp, uint32_t newest) {
     if (!pp) return nullRecord();
-    if (x->x_op == XDR_FREE) return releaseRecord<ifInfo_struct>(pp, releaseInterface);
+    if (x.op() == XDR_FREE) return releaseRecord<ifInfo_struct>(pp, releaseInterface);
     if (!allocate(x, pp)) return nullRecord();
     IfInfo p = *pp;
     Obj o = &p->if_obj;
     // Known from the start, so that a partly decoded record is freed as its kind.
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_IF;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_IF;
     uint32_t version = 0;
     if (!versionItem(x, &version, newest)) return fail();
     if (version < 3 || version > newest) return mismatch("xdr_if_info(): version mismatch with DB!\n");
@@ -176,16 +264,17 @@ bool_t ifCodec(XDR* x, IfInfo* pp, uint32_t newest) {
              flagsItem(x, &o->obj_flags) && uintItem(x, &o->obj_addr) && ifBody(x, p) && extraItem(x, o) &&
              uintItem(x, &p->if_next_ifid);
     } else {
-        ok = xdr_obj(x, &o) && ifBody(x, p) && uintItem(x, &p->if_next_ifid);
+        ok = objCodec(x, &o) && ifBody(x, p) && uintItem(x, &p->if_next_ifid);
         if (ok && version >= 5) ok = intItem(x, &p->if_segchangetime);
         if (ok && version >= 6) ok = stringItem(x, &p->if_alias) && uintItem(x, &p->if_boolfields);
     }
     if (!ok) return fail();
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_IF;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_IF;
     return TRUE;
 }
 
-bool nodeBody(XDR* x, NodeInfo n, bool discardAfterOid) {
+template <typename S>
+bool nodeBody(S& x, NodeInfo n, bool discardAfterOid) {
     if (!(stringItem(x, &n->node_sysdescr) && stringItem(x, &n->node_syslocation) &&
           stringItem(x, &n->node_syscontact) && oidItem(x, n)))
         return false;
@@ -197,28 +286,27 @@ bool nodeBody(XDR* x, NodeInfo n, bool discardAfterOid) {
            uintItem(x, &n->node_rootport) && fixedItem(x, n->node_polls, TOPO_NUM_POLLS);
 }
 
-using IfCodec = bool_t (*)(XDR*, IfInfo*);
-
-bool ifList(XDR* x, NodeInfo n, IfCodec codec) {
-    if (x->x_op == XDR_ENCODE) {
+template <typename S>
+bool ifList(S& x, NodeInfo n, uint32_t ifNewest) {
+    if (x.op() == XDR_ENCODE) {
         uint32_t length = 0;
         for (IfInfo p = n->node_ifs; p; p = p->if_next) ++length;
         if (length != n->node_ifcnt) return false;
         uint32_t count = n->node_ifcnt;
-        if (!xdr_u_int(x, &count)) return false;
+        if (!x.word(&count)) return false;
         for (IfInfo p = n->node_ifs; p; p = p->if_next)
-            if (!codec(x, &p)) return false;
+            if (!ifCodec(x, &p, ifNewest)) return false;
         return true;
     }
     uint32_t count = 0;
-    if (!xdr_u_int(x, &count)) return false;
+    if (!x.word(&count)) return false;
     n->node_ifcnt = count;
     n->node_ifs = nullptr;
     IfInfo prev = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         IfInfo* place = prev ? &prev->if_next : &n->node_ifs;
         *place = nullptr;
-        bool ok = codec(x, place);
+        bool ok = ifCodec(x, place, ifNewest);
         // Whatever was decoded stays linked, so that the free direction finds it.
         if (*place) {
             (*place)->if_prev = prev;
@@ -231,14 +319,15 @@ bool ifList(XDR* x, NodeInfo n, IfCodec codec) {
     return true;
 }
 
-bool_t nodeCodec(XDR* x, NodeInfo* pp, uint32_t newest, IfCodec codec) {
+template <typename S>
+bool_t nodeCodec(S& x, NodeInfo* pp, uint32_t newest, uint32_t ifNewest) {
     if (!pp) return nullRecord();
-    if (x->x_op == XDR_FREE) return releaseRecord<nodeinfo_struct>(pp, releaseNode);
+    if (x.op() == XDR_FREE) return releaseRecord<nodeinfo_struct>(pp, releaseNode);
     if (!allocate(x, pp)) return nullRecord();
     NodeInfo n = *pp;
     Obj o = &n->node_obj;
     // Known from the start, so that a partly decoded record is freed as its kind.
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_NODE;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_NODE;
     uint32_t version = 0;
     if (!versionItem(x, &version, newest)) return fail();
     if (version < 2 || version > newest) return mismatch("xdr_nodeinfo(): version mismatch with DB!\n");
@@ -247,15 +336,15 @@ bool_t nodeCodec(XDR* x, NodeInfo* pp, uint32_t newest, IfCodec codec) {
         ok = stringItem(x, &o->obj_name) && uintItem(x, &o->obj_id) && intItem(x, &o->obj_ctime) &&
              intItem(x, &o->obj_mtime) && intItem(x, &o->obj_stime) && uintItem(x, &o->obj_status) &&
              flagsItem(x, &o->obj_flags) && nodeBody(x, n, true) && extraItem(x, o) &&
-             uintItem(x, &n->node_first_ifid) && ifList(x, n, codec);
+             uintItem(x, &n->node_first_ifid) && ifList(x, n, ifNewest);
     } else {
-        ok = xdr_obj(x, &o) && nodeBody(x, n, false) && uintItem(x, &n->node_first_ifid) && ifList(x, n, codec);
+        ok = objCodec(x, &o) && nodeBody(x, n, false) && uintItem(x, &n->node_first_ifid) && ifList(x, n, ifNewest);
     }
     if (ok && version == 4) {
         char* vendor = nullptr;
         char* agent = nullptr;
         ok = stringItem(x, &vendor) && stringItem(x, &agent);
-        if (ok && x->x_op == XDR_DECODE) {
+        if (ok && x.op() == XDR_DECODE) {
             if (vendor) n->node_vendor = vendorEnumValue(nullptr, vendor);
             if (agent) n->node_agent = snmpAgentEnumValue(nullptr, agent);
         }
@@ -268,15 +357,12 @@ bool_t nodeCodec(XDR* x, NodeInfo* pp, uint32_t newest, IfCodec codec) {
         ok = stringItem(x, &n->node_zvqsystemname) && stringItem(x, &n->node_zvqclustrelname) &&
              stringItem(x, &n->node_zvqprocname) && uintItem(x, &n->node_flags2);
     if (!ok) return fail();
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_NODE;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_NODE;
     return TRUE;
 }
 
-}  // namespace
-
-extern "C" {
-
-bool_t xdr_obj(XDR* x, Obj* pp) {
+template <typename S>
+bool_t objCodec(S& x, Obj* pp) {
     if (!pp || !*pp) return nullRecord();
     Obj o = *pp;
     uint32_t version = 0;
@@ -292,18 +378,19 @@ bool_t xdr_obj(XDR* x, Obj* pp) {
     return ok ? TRUE : fail();
 }
 
-bool_t xdr_topoinfo(XDR* x, TopoInfo* pp) {
+template <typename S>
+bool_t topoCodec(S& x, TopoInfo* pp) {
     if (!pp) return nullRecord();
-    if (x->x_op == XDR_FREE)
-        return releaseRecord<topoInfo_struct>(pp, [](TopoInfo t) { releasePlain(&t->topo_obj); });
+    if (x.op() == XDR_FREE)
+        return releaseRecord<topoInfo_struct>(pp, releaseTopoInfo);
     if (!allocate(x, pp)) return nullRecord();
     TopoInfo t = *pp;
     Obj o = &t->topo_obj;
     // Known from the start, so that a partly decoded record is freed as its kind.
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_TOPINFO;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_TOPINFO;
     // The summary has no name, comments or label.
     auto unnamed = [o] { return !o->obj_name && !o->obj_comments && !o->obj_label; };
-    if (x->x_op == XDR_ENCODE && !unnamed()) return fail();
+    if (x.op() == XDR_ENCODE && !unnamed()) return fail();
     uint32_t version = 0;
     if (!versionItem(x, &version, TOPO_XDR_TOPOINFO_VERSION)) return fail();
     if (version < 2 || version > TOPO_XDR_TOPOINFO_VERSION)
@@ -314,24 +401,25 @@ bool_t xdr_topoinfo(XDR* x, TopoInfo* pp) {
              flagsItem(x, &o->obj_flags) && uintItem(x, &t->topo_netcnt) && uintItem(x, &t->topo_segcnt) &&
              uintItem(x, &t->topo_nodecnt) && uintItem(x, &t->topo_gwcnt) && extraItem(x, o);
     } else {
-        ok = xdr_obj(x, &o) && uintItem(x, &t->topo_netcnt) && uintItem(x, &t->topo_segcnt) &&
+        ok = objCodec(x, &o) && uintItem(x, &t->topo_netcnt) && uintItem(x, &t->topo_segcnt) &&
              uintItem(x, &t->topo_nodecnt) && uintItem(x, &t->topo_ifcnt) && uintItem(x, &t->topo_gwcnt) &&
              intItem(x, &t->topo_scale_x) && intItem(x, &t->topo_scale_y);
     }
     if (!ok || !unnamed()) return fail();
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_TOPINFO;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_TOPINFO;
     return TRUE;
 }
 
-bool_t xdr_network(XDR* x, Network* pp) {
+template <typename S>
+bool_t netCodec(S& x, Network* pp) {
     if (!pp) return nullRecord();
-    if (x->x_op == XDR_FREE)
-        return releaseRecord<network_struct>(pp, [](Network n) { releasePlain(&n->net_obj); });
+    if (x.op() == XDR_FREE)
+        return releaseRecord<network_struct>(pp, releaseNetwork);
     if (!allocate(x, pp)) return nullRecord();
     Network n = *pp;
     Obj o = &n->net_obj;
     // Known from the start, so that a partly decoded record is freed as its kind.
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_NETWORK;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_NETWORK;
     uint32_t version = 0;
     if (!versionItem(x, &version, TOPO_XDR_NETWORK_VERSION)) return fail();
     if (version < 2 || version > TOPO_XDR_NETWORK_VERSION)
@@ -342,25 +430,26 @@ bool_t xdr_network(XDR* x, Network* pp) {
              intItem(x, &o->obj_mtime) && intItem(x, &o->obj_stime) && uintItem(x, &o->obj_status) &&
              flagsItem(x, &o->obj_flags) && uintItem(x, &o->obj_addr);
     } else {
-        ok = xdr_obj(x, &o);
+        ok = objCodec(x, &o);
     }
     ok = ok && uintItem(x, &n->net_mask) && uintItem(x, &n->net_ifcnt) && uintItem(x, &n->net_segcnt) &&
          uintItem(x, &n->net_nextsegid) && uintItem(x, &n->net_defsegid) && uintItem(x, &n->net_rootdev);
     if (ok) ok = version == 2 ? extraItem(x, o) : intItem(x, &n->net_scale_x) && intItem(x, &n->net_scale_y);
     if (!ok) return fail();
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_NETWORK;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_NETWORK;
     return TRUE;
 }
 
-bool_t xdr_segment(XDR* x, Segment* pp) {
+template <typename S>
+bool_t segCodec(S& x, Segment* pp) {
     if (!pp) return nullRecord();
-    if (x->x_op == XDR_FREE)
-        return releaseRecord<segment_struct>(pp, [](Segment s) { releasePlain(&s->seg_obj); });
+    if (x.op() == XDR_FREE)
+        return releaseRecord<segment_struct>(pp, releaseSegment);
     if (!allocate(x, pp)) return nullRecord();
     Segment s = *pp;
     Obj o = &s->seg_obj;
     // Known from the start, so that a partly decoded record is freed as its kind.
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_SEGMENT;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_SEGMENT;
     uint32_t version = 0;
     if (!versionItem(x, &version, TOPO_XDR_SEGMENT_VERSION)) return fail();
     if (version < 2 || version > TOPO_XDR_SEGMENT_VERSION)
@@ -371,22 +460,116 @@ bool_t xdr_segment(XDR* x, Segment* pp) {
              intItem(x, &o->obj_mtime) && intItem(x, &o->obj_stime) && uintItem(x, &o->obj_status) &&
              flagsItem(x, &o->obj_flags);
     } else {
-        ok = xdr_obj(x, &o);
+        ok = objCodec(x, &o);
     }
     ok = ok && uintItem(x, &s->seg_netid) && uintItem(x, &s->seg_segid) && uintItem(x, &s->seg_ifcnt) &&
          uintItem(x, &s->seg_hubifid);
     if (ok && version == 2) ok = extraItem(x, o);
     if (!ok) return fail();
-    if (x->x_op == XDR_DECODE) o->obj_ttype = TOPO_SEGMENT;
+    if (x.op() == XDR_DECODE) o->obj_ttype = TOPO_SEGMENT;
     return TRUE;
 }
 
-bool_t xdr_if_info(XDR* x, IfInfo* pp) { return ifCodec(x, pp, TOPO_XDR_IFINFO_VERSION); }
-bool_t xdr_if_info1(XDR* x, IfInfo* pp) { return ifCodec(x, pp, TOPO_XDR_IFINFO1_VERSION); }
+// A record read from its stored bytes, or null when they hold no whole
+// record of its kind; what a failed read allocated is freed as the free
+// direction frees it.
+template <typename T, typename Read>
+void* readStored(const char* data, int length, Read read, void (*release)(T*)) {
+    if (!data || length < 0) return nullptr;
+    ByteReader in(data, static_cast<size_t>(length));
+    T* rec = nullptr;
+    if (read(in, &rec)) return rec;
+    if (rec) release(rec);
+    return nullptr;
+}
 
-bool_t xdr_nodeinfo(XDR* x, NodeInfo* pp) { return nodeCodec(x, pp, TOPO_XDR_NODEINFO_VERSION, xdr_if_info); }
+}  // namespace
+
+extern "C" {
+
+bool_t xdr_obj(XDR* x, Obj* pp) {
+    XdrStream s(x);
+    return objCodec(s, pp);
+}
+
+bool_t xdr_topoinfo(XDR* x, TopoInfo* pp) {
+    XdrStream s(x);
+    return topoCodec(s, pp);
+}
+
+bool_t xdr_network(XDR* x, Network* pp) {
+    XdrStream s(x);
+    return netCodec(s, pp);
+}
+
+bool_t xdr_segment(XDR* x, Segment* pp) {
+    XdrStream s(x);
+    return segCodec(s, pp);
+}
+
+bool_t xdr_if_info(XDR* x, IfInfo* pp) {
+    XdrStream s(x);
+    return ifCodec(s, pp, TOPO_XDR_IFINFO_VERSION);
+}
+
+bool_t xdr_if_info1(XDR* x, IfInfo* pp) {
+    XdrStream s(x);
+    return ifCodec(s, pp, TOPO_XDR_IFINFO1_VERSION);
+}
+
+bool_t xdr_nodeinfo(XDR* x, NodeInfo* pp) {
+    XdrStream s(x);
+    return nodeCodec(s, pp, TOPO_XDR_NODEINFO_VERSION, TOPO_XDR_IFINFO_VERSION);
+}
+
 bool_t xdr_nodeinfo1(XDR* x, NodeInfo* pp) {
-    return nodeCodec(x, pp, TOPO_XDR_NODEINFO1_VERSION, xdr_if_info1);
+    XdrStream s(x);
+    return nodeCodec(s, pp, TOPO_XDR_NODEINFO1_VERSION, TOPO_XDR_IFINFO1_VERSION);
+}
+
+void* readTopoInfo(const char* data, int length) {
+    return readStored<topoInfo_struct>(data, length, [](ByteReader& in, TopoInfo* t) { return topoCodec(in, t); },
+                                       releaseTopoInfo);
+}
+
+void* readNetwork(const char* data, int length) {
+    return readStored<network_struct>(data, length, [](ByteReader& in, Network* n) { return netCodec(in, n); },
+                                      releaseNetwork);
+}
+
+void* readSegment(const char* data, int length) {
+    return readStored<segment_struct>(data, length, [](ByteReader& in, Segment* g) { return segCodec(in, g); },
+                                      releaseSegment);
+}
+
+void* readIfInfo(const char* data, int length) {
+    return readStored<ifInfo_struct>(
+        data, length, [](ByteReader& in, IfInfo* p) { return ifCodec(in, p, TOPO_XDR_IFINFO_VERSION); },
+        releaseInterface);
+}
+
+void* readIfInfo1(const char* data, int length) {
+    return readStored<ifInfo_struct>(
+        data, length, [](ByteReader& in, IfInfo* p) { return ifCodec(in, p, TOPO_XDR_IFINFO1_VERSION); },
+        releaseInterface);
+}
+
+void* readNodeInfo(const char* data, int length) {
+    return readStored<nodeinfo_struct>(
+        data, length,
+        [](ByteReader& in, NodeInfo* n) {
+            return nodeCodec(in, n, TOPO_XDR_NODEINFO_VERSION, TOPO_XDR_IFINFO_VERSION);
+        },
+        releaseNode);
+}
+
+void* readNodeInfo1(const char* data, int length) {
+    return readStored<nodeinfo_struct>(
+        data, length,
+        [](ByteReader& in, NodeInfo* n) {
+            return nodeCodec(in, n, TOPO_XDR_NODEINFO1_VERSION, TOPO_XDR_IFINFO1_VERSION);
+        },
+        releaseNode);
 }
 
 bool_t xdr_object(XDR* x, Obj* pp) {

@@ -919,3 +919,80 @@ TEST_F(RecordsXdr, MissingRecordPointerIsANullPointerError) {
     EXPECT_EQ(topo_errstat, TOPO_E_NULLPTR);
     xdr_destroy(&x);
 }
+
+// ---- the store's reader against an XDR stream -----------------------------------------------------
+
+// The store reads its records straight from their bytes; whatever the bytes,
+// it must read what an XDR stream reads from them: the same record (which
+// writes the same bytes again), or nothing. Each kind's record at its limits
+// is read cut at every length and with each of its words replaced in turn.
+TEST_F(RecordsXdr, StoredBytesReadAsAnXdrStreamReadsThem) {
+    struct Kind {
+        const char* name;
+        void* (*read)(char*, int);
+        bool_t (*routine)(XDR*, void*);
+        int (*encode)(void*, char**, int*);
+        void* record;
+    };
+    TopoInfo ti = newTopoInfo();
+    ti->topo_obj.obj_id = 1;
+    ti->topo_ifcnt = 9;
+    Network net = newNetwork("net", 0);
+    net->net_obj.obj_id = 2;
+    Segment seg = newSegment("seg", TOPO_BUS_SEG);
+    seg->seg_obj.obj_id = 3;
+    NodeInfo node = nodeAtLimits(4, 2);
+    IfInfo ifp = interfaceAtLimits(5, 4);
+    NodeInfo older = nodeAtLimits(6, 1);
+    auto routine = [](auto proc) { return reinterpret_cast<bool_t (*)(XDR*, void*)>(proc); };
+    const Kind kinds[] = {
+        {"summary", decodeTopoInfo, routine(xdr_topoinfo), encodeTopoInfo, ti},
+        {"network", decodeNetwork, routine(xdr_network), encodeNetwork, net},
+        {"segment", decodeSegment, routine(xdr_segment), encodeSegment, seg},
+        {"node", decodeNodeInfo, routine(xdr_nodeinfo), encodeNodeInfo, node},
+        {"interface", decodeIfInfo, routine(xdr_if_info), encodeIfInfo, ifp},
+        {"older node", decodeNodeInfo1, routine(xdr_nodeinfo1), encodeNodeInfo1, older},
+    };
+    // Both readings of the same bytes: empty when a side reads nothing, else
+    // what the record read writes again.
+    auto reread = [](const Kind& k, Bytes bytes, bool stream) {
+        Bytes copy = bytes;
+        copy.push_back(0);
+        char* data = reinterpret_cast<char*>(copy.data());
+        int length = static_cast<int>(bytes.size());
+        void* rec = stream ? _QZ_decodeit_xdr(data, length, reinterpret_cast<xdrproc_t>(k.routine))
+                           : k.read(data, length);
+        if (rec == nullptr) return std::make_pair(false, Bytes{});
+        Bytes again = encodeWith(k.encode, rec);
+        freeObject(static_cast<Obj>(rec));
+        return std::make_pair(true, again);
+    };
+    const uint32_t kWords[] = {0, 1, 2, 3, 0x100, TOPO_MAX_STRING + 1, 0x80000000u, 0xFFFFFFFFu};
+    for (const Kind& k : kinds) {
+        Bytes full = encodeWith(k.encode, k.record);
+        ASSERT_FALSE(full.empty()) << k.name;
+        std::vector<Bytes> cases;
+        for (size_t cut = 0; cut <= full.size(); ++cut) cases.emplace_back(full.begin(), full.begin() + long(cut));
+        for (size_t at = 0; at + 4 <= full.size(); at += 4)
+            for (uint32_t w : kWords) {
+                Bytes b = full;
+                for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(w >> (24 - 8 * i));
+                cases.push_back(b);
+            }
+        int read = 0;
+        for (const Bytes& b : cases) {
+            auto direct = reread(k, b, false);
+            auto stream = reread(k, b, true);
+            ASSERT_EQ(direct, stream) << k.name << ", " << b.size() << " bytes";
+            read += direct.first;
+        }
+        // Most cases must read at all, or the comparison shows little.
+        EXPECT_GT(read, static_cast<int>(cases.size()) / 3) << k.name;
+    }
+    freeTopoInfo(ti);
+    freeNetwork(net);
+    freeSegment(seg);
+    freeNodeCopy(node);
+    freeInterfaceCopy(ifp);
+    freeNodeCopy(older);
+}
