@@ -232,8 +232,9 @@ UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
     XmStringFree(pw);
     XtAddCallback(pwButton, XmNactivateCallback, onPassword, this);
     pager_ = new PagerDialog(form, user_, group_);
+    // Beside the password button, from its right edge on.
     XtVaSetValues(pager_->button(), XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 36, XmNleftAttachment,
-                  XmATTACH_POSITION, XmNleftPosition, 65, nullptr);
+                  XmATTACH_WIDGET, XmNleftWidget, pwButton, nullptr);
     if (!isAdd_) pager_->fill(f.pager);
     field(form, "pkTimeChanged", adminText(79, "Last Password Update:"), 43, f.passwordChanged, false);
     // The login hours in a frame of their own: its title, Start and End side
