@@ -1089,6 +1089,25 @@ TEST_F(SeteditorOnScreen, TheEditorOpensOnTheScreenAndOffTheMapsCorners) {
     XCloseDisplay(dpy);
 }
 
+// Started from the map whose window stands at the screen's corner, as make
+// run puts it, the editor stands below the map's title and menu bar, made
+// shorter where it is taller than the room there.
+TEST_F(SeteditorOnScreen, StartedFromTheMapAtTheCornerItStandsBelowTheMapsBars) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 0, 0, 640, 400);
+    startSecurity();
+    startCollections();
+    std::vector<std::string> e = env();
+    e.push_back(map.env());
+    editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
+    ASSERT_GT(editor_, 0);
+    EXPECT_EQ(qzgui::belowHeadFaults(dpy, "Kohort Editor", "Network Map"), std::vector<std::string>{});
+    screenshot("seteditor-below-map-bars");
+    map.close(dpy);
+    XCloseDisplay(dpy);
+}
+
 // Started from the map program (which hands on its connection window), the
 // editor opens over the map's window, and each dialog the operator opens
 // from it opens centred over the window it is opened from, a transient of
