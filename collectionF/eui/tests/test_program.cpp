@@ -966,6 +966,11 @@ TEST_F(SeteditorProgram, TheResultListsSearchGoesOnWrapsAndSaysWhatItDidNotFind)
                 ASSERT_TRUE(closeByWindowManager(op, "Error"));
             else
                 ASSERT_TRUE(answer(op, "Error", XK_Return));
+            // The list under the box is drawn again once the window manager
+            // has taken the box's frame away and the editor has had the
+            // exposure that gave it.
+            ASSERT_TRUE(op.managerCaughtUp());
+            ASSERT_TRUE(op.caughtUp());
             EXPECT_EQ(selected, lineShown());
         } else {
             selected = c.found;
