@@ -248,6 +248,15 @@ std::vector<Shown> shownWindows(Display* dpy, Window own) {
     return out;
 }
 
+// The least height a window of height h is made (its content then shows
+// less of itself, scrolled where it scrolls): the one it names; one that
+// names none keeps its own, its content laid out for no less.
+int leastHeightOf(Widget shell, int h) {
+    int least = XtUnspecifiedShellInt;
+    XtVaGetValues(shell, XmNminHeight, &least, nullptr);
+    return least > 0 ? std::min(least, h) : h;
+}
+
 // The shell, of that size (its own, or the one the server just gave it,
 // which the toolkit takes into the widget only after the event is seen
 // here), placed by the rule beside or over the window `over` (0: none, the
@@ -293,6 +302,10 @@ void placeBy(Widget shell, Window over, int w, int h, Beside beside, const Area*
     }
     r.width = w + left + right;
     r.height = h + top + bottom;
+    // Where every place covers a title or menu bar, a window is made
+    // shorter rather than cover one: down to the height asked for, else its
+    // least height.
+    if (leastHeight <= 0) leastHeight = leastHeightOf(shell, h);
     if (leastHeight > 0) r.leastHeight = std::min(r.height, leastHeight + top + bottom);
     const Area at = placeByRule(r);
     XSync(dpy, False);
@@ -533,26 +546,23 @@ void keepOverHolder(Widget shell, Widget parent) {
 // higher: the window stands under the bar the operator reaches for first,
 // never over it. Where the screen has no room for it whole there it is made
 // shorter, to its least height at most (its work area then shows less of
-// itself, scrolled where it scrolls); only where even that does not fit does
-// it stand as low as the screen lets it.
+// itself, scrolled where it scrolls); only where even that does not fit is
+// it centred over the rectangle, moved in onto the screen.
 void standBelowHead(Widget shell, const Rect& p, int head, int w, int h) {
     Screen* screen = XtScreen(shell);
     const bool frame = framed(screen);
     const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
     const int room = HeightOfScreen(screen) - head - title - border;
     if (h > room) {
-        int least = XtUnspecifiedShellInt;
-        XtVaGetValues(shell, XmNminHeight, &least, nullptr);
-        // A window that names no least height keeps half its own.
-        const int shortest = least > 0 ? least : h / 2;
-        const int height = std::max(room, std::min(h, shortest));
+        const int height = std::max(room, leastHeightOf(shell, h));
         if (height < h) {
             XtVaSetValues(shell, XmNheight, Dimension(height), nullptr);
             h = height;
         }
     }
     const int centred = p.y + (p.h - h) / 2;
-    moveTo(shell, w, h, p.x + (p.w - w) / 2, std::max(centred, head + title));
+    const bool fits = head + title + h + border <= HeightOfScreen(screen);
+    moveTo(shell, w, h, p.x + (p.w - w) / 2, fits ? std::max(centred, head + title) : centred);
 }
 
 // The bottom of the head of a window of this program on the root: its menu
@@ -791,8 +801,13 @@ void placeBeside(Widget palette, Widget editor) {
             // Shorter where it stands (below the bars of the window it was
             // placed under), so that the palette fits under it; at the top
             // only where that would leave too little of it.
+            // Shorter, so that the palette fits under it: where it stands
+            // when the map started it (below the map's title and menu bar),
+            // else moved up to the top.
+            Rect m;
+            Window map = 0;
             int height = sh - frameH - e.y - 2 * kBorder;
-            if (height >= 200) {
+            if (mapWindow(XtDisplay(editor), &m, &map) && height >= 200) {
                 XtVaSetValues(editor, XmNheight, Dimension(height), nullptr);
             } else {
                 height = std::max(200, sh - frameH - kTitle - kBorder);

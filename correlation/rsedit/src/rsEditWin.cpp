@@ -134,7 +134,9 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     // program's window that started it, below its title and menu bar, else
     // in the middle of the screen, rather than at the corner where the map's
     // window is.
-    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
+    // Its graph scrolls: it may stand shorter than its own height below the
+    // map's bars.
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, XmNminHeight, 200, nullptr);
     XtRealizeWidget(toplevel);
     qzplace::placeBelowMapBarsNow(toplevel);
     // Once the editor is on the screen where the window manager put it,
