@@ -1079,6 +1079,15 @@ protected:
         SeteditorProgram::TearDown();
         wm_.stop();
     }
+    // The editor as the map program starts it, its connection window handed on.
+    void startFromTheMap(const qzgui::MapStandIn& map) {
+        startSecurity();
+        startCollections();
+        std::vector<std::string> e = env();
+        e.push_back(map.env());
+        editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
+        ASSERT_GT(editor_, 0);
+    }
     qzgui::WindowManager wm_;
 };
 
@@ -1101,12 +1110,7 @@ TEST_F(SeteditorOnScreen, StartedFromTheMapAtTheCornerItStandsBelowTheMapsBars) 
     Display* dpy = XOpenDisplay(server().display().c_str());
     ASSERT_NE(dpy, nullptr);
     qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 0, 0, 640, 400);
-    startSecurity();
-    startCollections();
-    std::vector<std::string> e = env();
-    e.push_back(map.env());
-    editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
-    ASSERT_GT(editor_, 0);
+    ASSERT_NO_FATAL_FAILURE(startFromTheMap(map));
     EXPECT_EQ(qzgui::belowHeadFaults(dpy, "Kohort Editor", "Network Map"), std::vector<std::string>{});
     screenshot("seteditor-below-map-bars");
     map.close(dpy);
@@ -1122,12 +1126,7 @@ TEST_F(SeteditorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverIts
     Display* dpy = XOpenDisplay(server().display().c_str());
     ASSERT_NE(dpy, nullptr);
     qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 300, 200, 700, 520);
-    startSecurity();
-    startCollections();
-    std::vector<std::string> e = env();
-    e.push_back(map.env());
-    editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
-    ASSERT_GT(editor_, 0);
+    ASSERT_NO_FATAL_FAILURE(startFromTheMap(map));
     EXPECT_EQ(qzgui::placedOverFaults(dpy, "Kohort Editor", "Network Map", false), std::vector<std::string>{});
     screenshot("seteditor-over-map");
     qzwstation::OperatorInput op(server().display());
