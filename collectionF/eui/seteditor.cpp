@@ -107,12 +107,13 @@ int main(int argc, char** argv) {
     // Realized unmapped at once: a message box of the start-up needs a
     // realized parent to show, and the main window maps when it is built.
     XtVaSetValues(toplevel, XmNwidth, app_res.main_w, XmNheight, app_res.main_h, XmNmappedWhenManaged, False, nullptr);
-    // Over the map program's window that started it, else in the middle
-    // of the screen, rather than at the corner where the map's window is.
+    // Over the map program's window that started it, below its title and
+    // menu bar, else in the middle of the screen, rather than at the corner
+    // where the map's window is.
     // Each dialog and box over the window it belongs to, wholly on the screen.
     qzplace::placeEveryDialog(XtDisplay(toplevel));
     XtRealizeWidget(toplevel);
-    qzplace::placeOverMapNow(toplevel, false);
+    qzplace::placeBelowMapBarsNow(toplevel);
 
     if (api_open(app) == 0) {
         cf_dialog(toplevel, boxError,

@@ -1136,6 +1136,56 @@ TEST_F(OpmailOnSmallScreen, EveryWindowAndDialogIsPlacedOverItsParent) {
     for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
+// Wherever the operator moved the mail tool on the 1024x768 screen (low on
+// it, as on the desk beside the map), the view and compose windows stand
+// below its menu bar, made shorter where the room under it is less than
+// their height, wholly on the screen.
+TEST_F(OpmailOnSmallScreen, ViewAndComposeStandBelowTheMainWindowsMenuBarWhereverThatIs) {
+    startSecurity();
+    start("op");
+    qzwstation::OperatorInput op(server().display());
+    ASSERT_TRUE(op.ok());
+    const std::string main = title("op");
+    ASSERT_TRUE(zrsadmin_test::shown(op, main));
+    const auto menu = [&](const std::string& shell, const std::string& entry, const std::string& item) {
+        return choose(op, shell, "menuBar_" + entry + "_p", "menuBar_" + entry + "_b", item);
+    };
+    int line = 0;   // a line not viewed yet
+    const struct {
+        const char* what;
+        std::function<bool()> open;
+        std::string title;
+    } windows[] = {
+        {"view", [&] { return selectLine(op, main, line) && menu(main, "View", "menuBar_View_i"); }, "Mail Tool - View"},
+        {"compose", [&] { return menu(main, "Compose", "menuBar_New__i"); }, "Mail Tool - Compose"},
+    };
+    for (const int top : {330, 20}) {
+        ++line;
+        FoundWidget bar;
+        ASSERT_TRUE(op.find(main, {}, "menuBar", &bar));
+        // Moved as a program moves its window: the window manager puts the
+        // frame's corner there.
+        XMoveWindow(op.display(), bar.shell.window, 200, top);
+        XSync(op.display(), False);
+        ASSERT_TRUE(qztest::eventually([&] {
+            FoundWidget now;
+            if (!op.find(main, {}, "menuBar", &now) || now.widget.y <= top) return false;
+            const bool still = now.widget.y == bar.widget.y;
+            bar = now;
+            return still && op.managerCaughtUp();
+        }, 20000));
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::string(w.what) + " under the main window at y " + std::to_string(top));
+            ASSERT_TRUE(w.open());
+            EXPECT_EQ(qzgui::belowHeadFaults(op.display(), w.title, main, 1024, 768, bar.widget.y + bar.widget.height),
+                      std::vector<std::string>{});
+            screenshot(std::string("opmail-below-bar-") + w.what + "-" + std::to_string(top));
+            ASSERT_TRUE(zrsadmin_test::closeFromTheWindowManager(op.display(), w.title));
+            ASSERT_TRUE(zrsadmin_test::gone(op, w.title));
+        }
+    }
+}
+
 // Every Help opens the station's viewer with its installed page: the main
 // window's, the compose window's for a new message and for a reply, and a
 // file dialog's.

@@ -248,6 +248,15 @@ std::vector<Shown> shownWindows(Display* dpy, Window own) {
     return out;
 }
 
+// The least height a window of height h is made (its content then shows
+// less of itself, scrolled where it scrolls): the one it names; one that
+// names none keeps its own, its content laid out for no less.
+int leastHeightOf(Widget shell, int h) {
+    int least = XtUnspecifiedShellInt;
+    XtVaGetValues(shell, XmNminHeight, &least, nullptr);
+    return least > 0 ? std::min(least, h) : h;
+}
+
 // The shell, of that size (its own, or the one the server just gave it,
 // which the toolkit takes into the widget only after the event is seen
 // here), placed by the rule beside or over the window `over` (0: none, the
@@ -293,6 +302,10 @@ void placeBy(Widget shell, Window over, int w, int h, Beside beside, const Area*
     }
     r.width = w + left + right;
     r.height = h + top + bottom;
+    // Where every place covers a title or menu bar, a window is made
+    // shorter rather than cover one: down to the height asked for, else its
+    // least height.
+    if (leastHeight <= 0) leastHeight = leastHeightOf(shell, h);
     if (leastHeight > 0) r.leastHeight = std::min(r.height, leastHeight + top + bottom);
     const Area at = placeByRule(r);
     XSync(dpy, False);
@@ -527,20 +540,40 @@ void keepOverHolder(Widget shell, Widget parent) {
     XSetErrorHandler(previous);
 }
 
-// Centred over its window's client area as centreOver places it, but with
-// its frame no higher than the bottom of that window's menu bar (its title
-// bar, for a dialog's dialog) where the screen has room below: a dialog
-// taller than the window's work area stands under the bar the operator
-// reaches for first, not over it; where the screen has no room for it whole
-// there, it is centred as before.
-void centreBelowHead(Widget shell, Widget parent, const Rect& p, int w, int h) {
+// Centred across the rectangle (a window's client area) with its frame no
+// higher than `head` (the bottom of that window's menu bar, or of its title
+// bar for a dialog's dialog), below it where the rectangle's middle is
+// higher: the window stands under the bar the operator reaches for first,
+// never over it. Where the screen has no room for it whole there it is made
+// shorter, to its least height at most (its work area then shows less of
+// itself, scrolled where it scrolls); only where even that does not fit is
+// it centred over the rectangle, moved in onto the screen.
+void standBelowHead(Widget shell, const Rect& p, int head, int w, int h) {
+    Screen* screen = XtScreen(shell);
+    const bool frame = framed(screen);
+    const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
+    const int room = HeightOfScreen(screen) - head - title - border;
+    if (h > room) {
+        const int height = std::max(room, leastHeightOf(shell, h));
+        if (height < h) {
+            XtVaSetValues(shell, XmNheight, Dimension(height), nullptr);
+            h = height;
+        }
+    }
+    const int centred = p.y + (p.h - h) / 2;
+    const bool fits = head + title + h + border <= HeightOfScreen(screen);
+    moveTo(shell, w, h, p.x + (p.w - w) / 2, fits ? std::max(centred, head + title) : centred);
+}
+
+// The bottom of the head of a window of this program on the root: its menu
+// bar's bottom, at least a menu bar of the usual height under the top of
+// a main window's client area, as the rule counts another program's.
+int headOf(Widget shell, const Rect& p) {
     Display* dpy = XtDisplay(shell);
     int head = p.y;
     Window owner = 0;
-    // A main window's head is at least a menu bar of the usual height, as
-    // the rule counts another program's.
-    if (!XGetTransientForHint(dpy, XtWindow(parent), &owner) || owner == 0) head += kMenuBar;
-    if (Widget bar = menuBarOf(parent); bar && XtIsRealized(bar)) {
+    if (!XGetTransientForHint(dpy, XtWindow(shell), &owner) || owner == 0) head += kMenuBar;
+    if (Widget bar = menuBarOf(shell); bar && XtIsRealized(bar)) {
         XWindowAttributes b{};
         int bx = 0, by = 0;
         Window child = 0;
@@ -548,11 +581,12 @@ void centreBelowHead(Widget shell, Widget parent, const Rect& p, int w, int h) {
             XTranslateCoordinates(dpy, XtWindow(bar), b.root, 0, 0, &bx, &by, &child))
             head = std::max(head, by + b.height + 2 * b.border_width);
     }
-    const bool frame = framed(XtScreen(shell));
-    const int title = frame ? kTitle : 0, border = frame ? kBorder : 0;
-    const int centred = p.y + (p.h - h) / 2;
-    const bool room = head + title + h + border <= HeightOfScreen(XtScreen(shell));
-    moveTo(shell, w, h, p.x + (p.w - w) / 2, room ? std::max(centred, head + title) : centred);
+    return head;
+}
+
+// A dialog over its window, below that window's head.
+void centreBelowHead(Widget shell, Widget parent, const Rect& p, int w, int h) {
+    standBelowHead(shell, p, headOf(parent, p), w, h);
 }
 
 // Over the window the dialog belongs to while that one is on the screen;
@@ -693,6 +727,31 @@ void placeOverMapOnFirstPopup(Widget shell) {
     XtAddEventHandler(shell, StructureNotifyMask, False, placeOverMapOnce, nullptr);
 }
 
+void placeBelowMapBarsNow(Widget shell) {
+    Dimension w = 0, h = 0;
+    XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
+    Rect over;
+    Window window = 0;
+    Display* dpy = XtDisplay(shell);
+    if (mapWindow(dpy, &over, &window)) {
+        // The map's window is another program's: its head is counted as the
+        // rule counts it, a title bar at least as tall as the room kept for
+        // one and a menu bar of the usual height.
+        XSync(dpy, False);
+        XErrorHandler previous = XSetErrorHandler(ignoreError);
+        const Shown map = shownOf(dpy, frameOf(dpy, window), window);
+        XSync(dpy, False);
+        XSetErrorHandler(previous);
+        const int head = map.frame.width > 0 ? map.frame.y + map.head : over.y + kMenuBar;
+        standBelowHead(shell, over, head, w, h);
+        return;
+    }
+    Screen* screen = XtScreen(shell);
+    over = {0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+    over.y += kTitle / 2;
+    standBelowHead(shell, over, 0, w, h);
+}
+
 void placeOverMapNow(Widget shell, bool byRule) {
     if (byRule)
         placeOverMap(shell);
@@ -739,10 +798,22 @@ void placeBeside(Widget palette, Widget editor) {
         y = e.y;
     } else {
         if (sh - bottom < frameH) {
-            // Shorter, at the top, so that the palette fits under it.
-            const int height = std::max(200, sh - frameH - kTitle - kBorder);
-            XtVaSetValues(editor, XmNy, Position(0), XmNheight, Dimension(height), nullptr);
-            e.y = kTitle;
+            // Shorter where it stands (below the bars of the window it was
+            // placed under), so that the palette fits under it; at the top
+            // only where that would leave too little of it.
+            // Shorter, so that the palette fits under it: where it stands
+            // when the map started it (below the map's title and menu bar),
+            // else moved up to the top.
+            Rect m;
+            Window map = 0;
+            int height = sh - frameH - e.y - 2 * kBorder;
+            if (mapWindow(XtDisplay(editor), &m, &map) && height >= 200) {
+                XtVaSetValues(editor, XmNheight, Dimension(height), nullptr);
+            } else {
+                height = std::max(200, sh - frameH - kTitle - kBorder);
+                XtVaSetValues(editor, XmNy, Position(0), XmNheight, Dimension(height), nullptr);
+                e.y = kTitle;
+            }
             e.h = height;
         }
         x = e.x;

@@ -60,6 +60,13 @@ void placeOverMapOnFirstPopup(Widget shell);
 // pressed, stands.
 void placeOverMapNow(Widget shell, bool byRule = true);
 
+// A program's main window started from the map's menus (an editor),
+// realized but not yet shown: centred over the map's window below its title
+// and menu bar, made shorter (to its least height at most) where the screen
+// has no room for it whole there; without the map, in the middle of the
+// screen, as short as the screen needs.
+void placeBelowMapBarsNow(Widget shell);
+
 // A window that serves as a dialog of another program's window (the help
 // viewer of the window whose Help was pressed), realized but not yet shown:
 // made a transient of that window and centred over it, wholly on the

@@ -833,11 +833,12 @@ protected:
         ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Users/oper2").c_str(), F_OK) != 0; },
                                        30000))
             << "oper2 stays a user of the station";
-        // The question about the emptied group comes in place of the delete
-        // box.
+        // The question about the emptied group comes over the delete box,
+        // and its answer takes both.
         ASSERT_NE(0u, zrsadmin_test::nextOf(hands, "Delete Confirmation", box)) << "no question about the group ops";
-        EXPECT_FALSE(zrsadmin_test::showsWindow(hands, "Delete Confirmation", box)) << "the delete box stays under it";
+        EXPECT_TRUE(zrsadmin_test::showsWindow(hands, "Delete Confirmation", box)) << "the delete box left the screen";
         ASSERT_TRUE(zrsadmin_test::answerTop(hands, "Delete Confirmation", XK_Return));
+        ASSERT_TRUE(zrsadmin_test::gone(hands, "Delete Confirmation"));
         ASSERT_TRUE(qztest::eventually([] { return access((kRoot + "/security/C/Groups/ops").c_str(), F_OK) != 0; },
                                        30000))
             << "the group ops stays";

@@ -213,8 +213,14 @@ bool WindowManager::start(const std::string& display, const std::string& configF
         error_ = "openbox is not installed (tools/setup-deps.sh installs it)";
         return false;
     }
+    // Its log, its session records and whatever else it keeps go to
+    // directories of the test's own, never the caller's home.
+    const std::string own = qztest::makeTempDir("qzgui-openbox");
     pid_ = qztest::startProgram({openbox, "--sm-disable", "--config-file", configFile},
-                                {"DISPLAY=" + display, "XAUTHORITY=" + Xvfb::authorityFile()});
+                                {"DISPLAY=" + display, "XAUTHORITY=" + Xvfb::authorityFile(), "HOME=" + own,
+                                 "XDG_CACHE_HOME=" + own + "/cache", "XDG_CONFIG_HOME=" + own + "/config",
+                                 "XDG_DATA_HOME=" + own + "/data", "XDG_STATE_HOME=" + own + "/state",
+                                 "XDG_RUNTIME_DIR=" + own});
     if (pid_ <= 0) {
         error_ = "cannot start " + openbox;
         return false;

@@ -159,6 +159,36 @@ std::vector<std::string> centredFaults(Display* dpy, const std::string& title, i
     return faultsOf(dpy, title, nullptr, false, screenWidth, screenHeight, timeoutMs);
 }
 
+std::vector<std::string> belowHeadFaults(Display* dpy, const std::string& title, const std::string& over,
+                                         int sw, int sh, int headBottom, int timeoutMs) {
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    TopLevel w, p;
+    bool shown = false, parentShown = false;
+    int bottom = 0;
+    std::vector<std::string> faults;
+    const auto check = [&] {
+        faults.clear();
+        shown = framed(dpy, title, &w);
+        parentShown = framed(dpy, over, &p);
+        if (!shown) faults.push_back("\"" + title + "\" never shown");
+        if (!parentShown) faults.push_back("\"" + over + "\" never shown");
+        if (!shown || !parentShown) return;
+        bottom = headBottom >= 0 ? headBottom : p.y + headOf(dpy, over);
+        const Box head = intersect({w.x, w.y, w.width, w.height}, {p.x, p.y, p.width, bottom - p.y});
+        if (head.width > 0 && head.height > 0)
+            faults.push_back(show(w) + " covers the title or menu bar of " + show(p) + " (down to " +
+                             std::to_string(bottom) + ")");
+        const Box under = intersect({w.x, w.y, w.width, w.height}, {p.x, p.y, p.width, p.height});
+        if (under.width <= 0 || under.height <= 0) faults.push_back(show(w) + " does not stand over " + show(p));
+        if (w.x < 0 || w.y < 0 || w.x + w.width > sw || w.y + w.height > sh)
+            faults.push_back(show(w) + " leaves the " + std::to_string(sw) + "x" + std::to_string(sh) + " screen");
+    };
+    qztest::eventually([&] { return check(), faults.empty(); }, timeoutMs);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    return faults;
+}
+
 std::vector<std::string> dialogStepFaults(Display* dpy, const std::vector<DialogStep>& steps,
                                           const std::function<void(const std::string&)>& shot, int screenWidth,
                                           int screenHeight) {

@@ -42,6 +42,16 @@ std::vector<std::string> placedOverFaults(Display* dpy, const std::string& title
 std::vector<std::string> centredFaults(Display* dpy, const std::string& title, int screenWidth = 1024,
                                        int screenHeight = 768, int timeoutMs = 30000);
 
+// What is wrong with where the window titled `title` stands over the window
+// titled `over`, once it shows and has settled (up to timeoutMs): its frame
+// covers none of that window's title bar and, for a main window, the menu
+// bar under it (the real bar's bottom where `over` is read from the screen
+// as `headBottom`, else one of the usual height), stands over that window,
+// and is wholly on the screen. One line per fault, empty when it is placed.
+std::vector<std::string> belowHeadFaults(Display* dpy, const std::string& title, const std::string& over,
+                                         int screenWidth = 1024, int screenHeight = 768, int headBottom = -1,
+                                         int timeoutMs = 30000);
+
 // One dialog of an operator's way through a program: the input that opens
 // it (false when that input could not be given), its title and the title of
 // the window it belongs to.

@@ -966,6 +966,11 @@ TEST_F(SeteditorProgram, TheResultListsSearchGoesOnWrapsAndSaysWhatItDidNotFind)
                 ASSERT_TRUE(closeByWindowManager(op, "Error"));
             else
                 ASSERT_TRUE(answer(op, "Error", XK_Return));
+            // The list under the box is drawn again once the window manager
+            // has taken the box's frame away and the editor has had the
+            // exposure that gave it.
+            ASSERT_TRUE(op.managerCaughtUp());
+            ASSERT_TRUE(op.caughtUp());
             EXPECT_EQ(selected, lineShown());
         } else {
             selected = c.found;
@@ -1074,6 +1079,15 @@ protected:
         SeteditorProgram::TearDown();
         wm_.stop();
     }
+    // The editor as the map program starts it, its connection window handed on.
+    void startFromTheMap(const qzgui::MapStandIn& map) {
+        startSecurity();
+        startCollections();
+        std::vector<std::string> e = env();
+        e.push_back(map.env());
+        editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
+        ASSERT_GT(editor_, 0);
+    }
     qzgui::WindowManager wm_;
 };
 
@@ -1089,6 +1103,20 @@ TEST_F(SeteditorOnScreen, TheEditorOpensOnTheScreenAndOffTheMapsCorners) {
     XCloseDisplay(dpy);
 }
 
+// Started from the map whose window stands at the screen's corner, as make
+// run puts it, the editor stands below the map's title and menu bar, made
+// shorter where it is taller than the room there.
+TEST_F(SeteditorOnScreen, StartedFromTheMapAtTheCornerItStandsBelowTheMapsBars) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 0, 0, 640, 400);
+    ASSERT_NO_FATAL_FAILURE(startFromTheMap(map));
+    EXPECT_EQ(qzgui::belowHeadFaults(dpy, "Kohort Editor", "Network Map"), std::vector<std::string>{});
+    screenshot("seteditor-below-map-bars");
+    map.close(dpy);
+    XCloseDisplay(dpy);
+}
+
 // Started from the map program (which hands on its connection window), the
 // editor opens over the map's window, and each dialog the operator opens
 // from it opens centred over the window it is opened from, a transient of
@@ -1098,12 +1126,7 @@ TEST_F(SeteditorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverIts
     Display* dpy = XOpenDisplay(server().display().c_str());
     ASSERT_NE(dpy, nullptr);
     qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 300, 200, 700, 520);
-    startSecurity();
-    startCollections();
-    std::vector<std::string> e = env();
-    e.push_back(map.env());
-    editor_ = qztest::startProgram({qztest::binPath("seteditor")}, e);
-    ASSERT_GT(editor_, 0);
+    ASSERT_NO_FATAL_FAILURE(startFromTheMap(map));
     EXPECT_EQ(qzgui::placedOverFaults(dpy, "Kohort Editor", "Network Map", false), std::vector<std::string>{});
     screenshot("seteditor-over-map");
     qzwstation::OperatorInput op(server().display());

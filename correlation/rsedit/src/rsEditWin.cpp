@@ -131,11 +131,14 @@ rsEditWin::rsEditWin(int argc, char** argv) : myThisPtr(this) {
     XtManageChild(menuBarWidget_);
     RegisterDropSite(graph_);
     // Realized unmapped first, its size then known: it opens over the map
-    // program's window that started it, else in the middle of the screen,
-    // rather than at the corner where the map's window is.
-    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
+    // program's window that started it, below its title and menu bar, else
+    // in the middle of the screen, rather than at the corner where the map's
+    // window is.
+    // Its graph scrolls: it may stand shorter than its own height below the
+    // map's bars.
+    XtVaSetValues(toplevel, XmNmappedWhenManaged, False, XmNminHeight, 200, nullptr);
     XtRealizeWidget(toplevel);
-    qzplace::placeOverMapNow(toplevel, false);
+    qzplace::placeBelowMapBarsNow(toplevel);
     // Once the editor is on the screen where the window manager put it,
     // the palette goes beside it.
     XtAddEventHandler(toplevel, StructureNotifyMask, False, placePaletteOnMap, this);

@@ -102,10 +102,11 @@ protected:
                         break;
                     }
                 // Over the editor: its centre over the editor, or, taller
-                // than the editor, covering the editor's height.
+                // than the editor, across it, from below its bars where the
+                // screen has the room.
                 const int cx = at.x + at.w / 2;
                 const bool over = ed.contains(cx, at.y + at.h / 2) ||
-                                  (cx >= ed.x && cx < ed.x + ed.w && at.y <= ed.y && at.y + at.h >= ed.y + ed.h);
+                                  (cx >= ed.x && cx < ed.x + ed.w && at.y < ed.y + ed.h && at.y + at.h >= ed.y + ed.h);
                 return found && at.within(Rect{0, 20, kWidth, kHeight - 20}) && ok.within(kScreen) && over;
             },
             30000);
@@ -201,6 +202,18 @@ TEST_F(Placement, StartedFromTheMapTheEditorOpensOverTheMapsWindowWithThePalette
     EXPECT_TRUE(placed) << "editor at " << ed << ", palette at " << palette << ", the map's window at "
                         << under.width << "x" << under.height << "+" << under.x << "+" << under.y;
     EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
+    map.close(dpy);
+}
+
+// Started from the map whose window stands at the screen's corner, as make
+// run puts it, the editor, taller than the room under the map's bars,
+// stands below the map's title and menu bar, made shorter to fit there.
+TEST_F(Placement, StartedFromTheMapAtTheCornerTheEditorStandsBelowTheMapsBars) {
+    Display* dpy = op().display();
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 0, 0, 640, 400);
+    ASSERT_NO_FATAL_FAILURE(startOnRootOnly(kTraps, {map.env()}));
+    EXPECT_EQ(qzgui::belowHeadFaults(dpy, file_, "Network Map", kWidth, kHeight), std::vector<std::string>{});
+    screenshotStep("below-map-bars");
     map.close(dpy);
 }
 

@@ -135,13 +135,14 @@ int main(int argc, char** argv) {
                                            "WarningDialog", mainForm, nullptr, nullptr);
     }
     createFileDialog();
-    // Over the map program's window that started it, else in the middle of
-    // the screen, rather than at the corner where the map's window is; each
+    // Over the map program's window that started it, below its title and
+    // menu bar, else in the middle of the screen, rather than at the corner
+    // where the map's window is; each
     // box and the file selection over the window it belongs to.
     qzplace::placeEveryDialog(XtDisplay(toplevel));
     XtVaSetValues(toplevel, XmNmappedWhenManaged, False, nullptr);
     XtRealizeWidget(toplevel);
-    qzplace::placeOverMapNow(toplevel, false);
+    qzplace::placeBelowMapBarsNow(toplevel);
     XtMapWidget(toplevel);
     addDeleteWindowCallback(toplevel, CloseCB);
     if (fileNotFound) XtManageChild(fileNotFound);

@@ -515,6 +515,7 @@ bool AdminWindow::deleteProfiles(Widget box, int kind, const std::vector<std::st
     std::string failures;
     groupFailures_.clear();
     groupsDeleted_.clear();
+    questionsFrom(box);
     bool asked = false;
     for (const std::string& name : names) {
         int status;
@@ -538,6 +539,7 @@ bool AdminWindow::deleteProfiles(Widget box, int kind, const std::vector<std::st
         }
         if (status) failures += name + ": " + statusText(status) + "\n";
     }
+    nextQuestion_.on = false;
     failures += groupFailures_;
     refresh();
     tellGroupsDeleted(groupsDeleted_);
@@ -557,12 +559,14 @@ bool AdminWindow::groupsChanged(Widget dialog, const std::vector<std::string>& j
                                 const std::vector<std::string>& left) {
     groupFailures_.clear();
     groupsDeleted_.clear();
+    questionsFrom(dialog);
     bool asked = false;
     for (const std::string& g : left) {
         // The first question's answer closes the dialog.
         Widget result = dialog;
         if (_curGroupList.Release(g, dialog, &result, !asked) == 0 && result != dialog) asked = true;
     }
+    nextQuestion_.on = false;
     for (const std::string& g : joined)
         if (_curGroupList.AddRef(g) < 0) _curGroupList.Add(g, groupProfilePath(g));
     refresh();
@@ -613,10 +617,31 @@ Widget AdminWindow::groupEmptied(const std::string& g, Widget parent, bool casca
         XtAddCallback(box, XmNokCallback, Groups::UnmanageParentCbk, parent);
         XtAddCallback(box, XmNcancelCallback, Groups::UnmanageParentCbk, parent);
     }
-    // Placed as every dialog of the station is, over the main window: each
-    // later question on top of the ones before, answered top first.
-    XtManageChild(box);
+    // Each later question on top of the ones before, answered top first.
+    if (nextQuestion_.on) {
+        nextQuestion_.x += 25;
+        nextQuestion_.y += 25;
+        showCentredAt(box, nextQuestion_.x, nextQuestion_.y);
+    } else {
+        XtManageChild(box);
+    }
     return box;
+}
+
+void AdminWindow::questionsFrom(Widget dialog) {
+    // Where the server has it: the toolkit's own idea of a shell's place
+    // under a window manager's frame is the frame's.
+    Widget shell = XtParent(dialog);
+    Display* dpy = XtDisplay(shell);
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XtIsRealized(shell) || !XGetWindowAttributes(dpy, XtWindow(shell), &a) ||
+        !XTranslateCoordinates(dpy, XtWindow(shell), a.root, 0, 0, &x, &y, &child)) {
+        nextQuestion_.on = false;
+        return;
+    }
+    nextQuestion_ = {true, x + a.width / 2, y + a.height / 2};
 }
 
 void AdminWindow::onExit(Widget, XtPointer self, XtPointer) { XtManageChild(static_cast<AdminWindow*>(self)->quit_); }

@@ -81,6 +81,10 @@ private:
     // with its permissions, for users to come). The question's answer closes
     // parent too when cascade is set. The answer is the question, or parent.
     Widget groupEmptied(const std::string& group, Widget parent, bool cascade);
+    // The questions of one deletion or save stand in a cascade: each with
+    // its centre 25 pixels right of and below the one before, the first's
+    // from the centre of the dialog the groups were released from.
+    void questionsFrom(Widget dialog);
     // The message line tells which groups went, once they have.
     void tellGroupsDeleted(const std::vector<std::string>& groups);
     static void onGlobalSettings(Widget, XtPointer self, XtPointer);
@@ -109,6 +113,10 @@ private:
     int level_;
     bool firstRefresh_ = true;
     std::string groupFailures_;
+    struct {
+        bool on = false;
+        int x = 0, y = 0;
+    } nextQuestion_;
     std::vector<std::string> groupsDeleted_;
 };
 

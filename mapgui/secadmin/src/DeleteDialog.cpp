@@ -75,9 +75,10 @@ void DeleteDialog::onOk(Widget, XtPointer self, XtPointer) {
     d->confirmed_ = nullptr;
     if (!confirmed) return;
     if (confirmed(box))
-        // The question its deletion opened is the one to answer now; its
-        // answer destroys the box.
-        XtUnmanageChild(box);
+        // The questions its deletion opened are the ones to answer now: it
+        // stays on the screen under them, its buttons done with, until the
+        // first one's answer takes it down.
+        XtSetSensitive(box, False);
     else
         closeDialog(box);
 }

@@ -3,8 +3,10 @@
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/Xm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "ProfileLines.h"
 #include "WindowPlace.h"
@@ -28,20 +30,80 @@ void onDestroyed(Widget, XtPointer data, XtPointer) { delete static_cast<Answer*
 
 struct Centre {
     int x, y;
+    int width = 0, height = 0;        // the size it was centred for
+    int left = -1, top = -1;          // the frame it was centred in
+    std::chrono::steady_clock::time_point at;
+    int moves = 0;
 };
 
-// As it pops up, when its size is known and before its window maps. The
-// window manager puts the frame's corner where the shell asks.
+// A box whose layout settles only after it shows changes its size at once
+// (on a loaded machine "at once" may be a few seconds), and the window
+// manager's frame round it is known only once it is framed: it is centred
+// again for them, a few times at most; later sizes and places are the
+// operator's.
+constexpr std::chrono::milliseconds kSettling{5000};
+constexpr int kMoves = 3;
+
+// The frame's left and top edges round the shell's window, as the window
+// manager tells them; the room the station keeps for one before it does.
+void frameEdges(Widget shell, int* left, int* top) {
+    *left = qzplace::kBorder;
+    *top = qzplace::kTitle;
+    if (!XtIsRealized(shell)) return;
+    Display* dpy = XtDisplay(shell);
+    const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (extents != None &&
+        XGetWindowProperty(dpy, XtWindow(shell), extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after,
+                           &data) == Success &&
+        data && format == 32 && n == 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        *left = static_cast<int>(v[0]);
+        *top = static_cast<int>(v[2]);
+    }
+    if (data) XFree(data);
+}
+
+// The window manager puts the frame's corner where the shell asks.
+void centreAt(Widget shell, Centre* c, int w, int h) {
+    c->width = w;
+    c->height = h;
+    frameEdges(shell, &c->left, &c->top);
+    Screen* screen = XtScreen(shell);
+    const int maxX = WidthOfScreen(screen) - w - c->left - qzplace::kBorder;
+    const int maxY = HeightOfScreen(screen) - h - c->top - qzplace::kBorder;
+    const int x = std::max(0, std::min(maxX, c->x - w / 2 - c->left));
+    const int y = std::max(0, std::min(maxY, c->y - h / 2 - c->top));
+    XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+}
+
+// As it pops up, when its size is known and before its window maps.
 void placeCentred(Widget shell, XtPointer data, XtPointer) {
-    const auto* c = static_cast<const Centre*>(data);
+    auto* c = static_cast<Centre*>(data);
     Dimension w = 0, h = 0;
     XtVaGetValues(shell, XmNwidth, &w, XmNheight, &h, nullptr);
-    Screen* screen = XtScreen(shell);
-    const int maxX = WidthOfScreen(screen) - w - 2 * qzplace::kBorder;
-    const int maxY = HeightOfScreen(screen) - h - qzplace::kTitle - qzplace::kBorder;
-    const int x = std::max(0, std::min(maxX, c->x - w / 2 - qzplace::kBorder));
-    const int y = std::max(0, std::min(maxY, c->y - h / 2 - qzplace::kTitle));
-    XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+    c->at = std::chrono::steady_clock::now();
+    c->moves = 0;
+    centreAt(shell, c, w, h);
+}
+
+void recentre(Widget shell, XtPointer data, XEvent* event, Boolean*) {
+    auto* c = static_cast<Centre*>(data);
+    if ((event->type != ConfigureNotify && event->type != MapNotify) || c->moves >= kMoves ||
+        std::chrono::steady_clock::now() - c->at > kSettling)
+        return;
+    int w = c->width, h = c->height, left = 0, top = 0;
+    if (event->type == ConfigureNotify) {
+        w = event->xconfigure.width;
+        h = event->xconfigure.height;
+    }
+    frameEdges(shell, &left, &top);
+    if (w == c->width && h == c->height && left == c->left && top == c->top) return;
+    ++c->moves;
+    centreAt(shell, c, w, h);
 }
 
 void forgetCentre(Widget, XtPointer data, XtPointer) { delete static_cast<Centre*>(data); }
@@ -74,8 +136,11 @@ Widget makeFormDialog(Widget parent, const char* name, const std::string& title,
 void showCentredAt(Widget dialog, int x, int y) {
     Widget shell = XtParent(dialog);
     qzplace::placedByItsProgram(shell);
-    auto* c = new Centre{x, y};
+    auto* c = new Centre{};
+    c->x = x;
+    c->y = y;
     XtAddCallback(shell, XtNpopupCallback, placeCentred, c);
+    XtAddEventHandler(shell, StructureNotifyMask, False, recentre, c);
     XtAddCallback(shell, XmNdestroyCallback, forgetCentre, c);
     XtManageChild(dialog);
 }

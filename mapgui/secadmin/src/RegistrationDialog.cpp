@@ -36,7 +36,7 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 const int kRowOffset = 40;
-const int kStageTwoWidth = 1055, kStageTwoHeight = 600;
+const int kStageTwoWidth = 1055, kStageTwoHeight = 600, kStageTwoLeastHeight = 300;
 // The letters' box.
 const int kLettersWidth = 500, kLettersHeight = 200;
 
@@ -208,8 +208,10 @@ void RegistrationDialog::showElements() {
     scrollByWheel(elements_);
     XtManageChild(elements_);
     XtVaSetValues(dialog_, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNdefaultPosition, False, nullptr);
+    // Its rows scroll: it may stand shorter than its own height below its
+    // window's menu bar.
     XtVaSetValues(shell, XmNwidth, kStageTwoWidth, XmNheight, kStageTwoHeight, XmNx, std::max(0, centreX - kStageTwoWidth / 2), XmNy,
-                  std::max(0, centreY - kStageTwoHeight / 2), nullptr);
+                  std::max(0, centreY - kStageTwoHeight / 2), XmNminHeight, kStageTwoLeastHeight, nullptr);
     XtManageChild(dialog_);
 }
 

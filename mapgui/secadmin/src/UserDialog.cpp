@@ -24,6 +24,10 @@ namespace zrsadmin {
 
 namespace {
 
+// The least height of the user dialog, whose fields stand at positions of
+// its height: each field and the login hours still whole.
+constexpr int kLeastHeight = 480;
+
 XmString xms(const std::string& s) { return XmStringCreateLocalized(const_cast<char*>(s.c_str())); }
 
 // Return in the first password field goes on to the second, as the
@@ -213,6 +217,9 @@ UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
     InstallDestroyHandler();
     XmStringFree(t);
     XtVaSetValues(dialog_, XmNautoUnmanage, False, XmNfractionBase, 100, nullptr);
+    // Its fields stand at positions of its height: it may be made shorter
+    // than its own to stand below its window's menu bar, down to this.
+    XtVaSetValues(XtParent(dialog_), XmNminHeight, kLeastHeight, nullptr);
     Widget form = XtVaCreateManagedWidget("formInsideForm", xmFormWidgetClass, dialog_, XmNfractionBase, 100,
                                           XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, 10, XmNleftAttachment,
                                           XmATTACH_FORM, XmNleftOffset, 10, XmNrightAttachment, XmATTACH_FORM,
@@ -232,8 +239,9 @@ UserDialog::UserDialog(Widget parent, const std::string& id, Done done)
     XmStringFree(pw);
     XtAddCallback(pwButton, XmNactivateCallback, onPassword, this);
     pager_ = new PagerDialog(form, user_, group_);
+    // Beside the password button, from its right edge on.
     XtVaSetValues(pager_->button(), XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 36, XmNleftAttachment,
-                  XmATTACH_POSITION, XmNleftPosition, 65, nullptr);
+                  XmATTACH_WIDGET, XmNleftWidget, pwButton, nullptr);
     if (!isAdd_) pager_->fill(f.pager);
     field(form, "pkTimeChanged", adminText(79, "Last Password Update:"), 43, f.passwordChanged, false);
     // The login hours in a frame of their own: its title, Start and End side

@@ -130,6 +130,31 @@ protected:
     ::testing::AssertionResult treeMatches(const std::string& title, const std::string& golden) {
         return zrsadmin_test::treeMatches(*op_, title, golden);
     }
+    // The centre of a window's own area on the screen.
+    qzwstation::Point centreOnScreen(Window w) {
+        XWindowAttributes a{};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(op_->display(), w, &a) ||
+            !XTranslateCoordinates(op_->display(), w, DefaultRootWindow(op_->display()), 0, 0, &x, &y, &child))
+            return {-1, -1};
+        return {x + a.width / 2, y + a.height / 2};
+    }
+    // The questions about emptied groups, over the dialog their release
+    // came from, each with its centre 25 pixels right of and below the one
+    // before, the first's from the dialog's; the dialog stays on the screen
+    // under them.
+    void expectCascadeFrom(Window dialog, const std::vector<Window>& questions) {
+        ASSERT_TRUE(op_->managerCaughtUp());
+        qzwstation::Point at = centreOnScreen(dialog);
+        for (size_t i = 0; i < questions.size(); ++i) {
+            SCOPED_TRACE("question " + std::to_string(i + 1));
+            const qzwstation::Point c = centreOnScreen(questions[i]);
+            EXPECT_NEAR(at.x + 25, c.x, 1);
+            EXPECT_NEAR(at.y + 25, c.y, 1);
+            at = c;
+        }
+    }
 
     // The program's texts from a catalogue built of that source, as an
     // installed language's would be.
@@ -437,6 +462,15 @@ TEST_F(Dialogs, ThePagerFormChecksWhatItIsGiven) {
     ASSERT_TRUE(click(kMain, {}, "addUserButton"));
     ASSERT_TRUE(shown("Add User"));
     EXPECT_TRUE(treeMatches("Add User", "user_dialog.txt"));
+    // Its opening button stands beside the password button, from that
+    // one's right edge to the last twentieth of the form.
+    FoundWidget password, pager, form;
+    ASSERT_TRUE(op_->find("Add User", {}, "passwordButton", &password));
+    ASSERT_TRUE(op_->find("Add User", {}, "pager", &pager));
+    ASSERT_TRUE(op_->find("Add User", {}, "formInsideForm", &form));
+    EXPECT_EQ(password.widget.x + password.widget.width, pager.widget.x);
+    EXPECT_EQ(password.widget.y, pager.widget.y);
+    EXPECT_NEAR(form.widget.x + form.widget.width * 95 / 100, pager.widget.x + pager.widget.width, 1);
     // No group yet: the form does not open.
     ASSERT_TRUE(click("Add User", {}, "pager"));
     ASSERT_TRUE(answerTop("ERROR: Set Pager Information", XK_Return));
@@ -521,13 +555,14 @@ TEST_F(Dialogs, ThePasswordFieldsGoOnByReturnAndSayWhatAPasswordHolds) {
 }
 
 // Stacked questions are answered top first: each answer is for the group
-// its own question names. The delete box leaves the screen to them; the
-// first question's answer, the one under the others, takes it.
+// its own question names. The delete box stays under them, each question
+// 25 pixels right of and below the one before, the first's from the box;
+// the first question's answer, the one under the others, takes it.
 TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab"}));
     ASSERT_TRUE(secpeer::writeGroup("lab"));
     ASSERT_TRUE(secpeer::writeDomain("lab", "app", {{"viewer", "r"}}));
-    start();
+    start(true);
     selectLines("SLBusers", 0, 1);
     ASSERT_TRUE(click(kMain, {}, "deleteUserButton"));
     EXPECT_TRUE(treeMatches("Delete Confirmation", "delete_dialog.txt"));
@@ -536,12 +571,16 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     const Window box = zrsadmin_test::pressOnTop(*op_, "Delete Confirmation", XK_Return);
     ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
-    // Two questions in place of the delete box, ops (alice's) asked first,
-    // lab's on top of it.
+    // Two questions over the delete box, ops (alice's) asked first, lab's
+    // on top of it.
     ASSERT_NE(0u, zrsadmin_test::nextOf(*op_, "Delete Confirmation", box));
-    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000));
+    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 3; }, 20000))
+        << windows("Delete Confirmation").size();
     ASSERT_TRUE(op_->managerCaughtUp());
-    EXPECT_FALSE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box stays under them";
+    const std::vector<Window> all = windows("Delete Confirmation");
+    EXPECT_EQ(box, all.front()) << "the delete box left the screen, or stands over its questions";
+    expectCascadeFrom(box, {all[1], all[2]});
+    EXPECT_NE(std::string::npos, labelsShown("Delete Confirmation").find("Group lab was deleted."));
     screenshot("zrsec_admin-two-questions");
     // Both groups went with their last users; the questions are about
     // their permission profiles.
@@ -550,7 +589,8 @@ TEST_F(Dialogs, EachQuestionAboutAGroupAnswersForItsOwnGroup) {
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/lab"); }, 10000));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
-    EXPECT_EQ(windows("Delete Confirmation").size(), 1u);
+    EXPECT_EQ(windows("Delete Confirmation"), (std::vector<Window>{box, all[1]}));
+    EXPECT_NE(std::string::npos, labelsShown("Delete Confirmation").find("Group ops was deleted."));
     ASSERT_TRUE(answerTop("Delete Confirmation", XK_Escape));
     EXPECT_TRUE(gone("Delete Confirmation"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
@@ -598,11 +638,13 @@ TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
             ASSERT_TRUE(qztest::eventually([&] { return !exists(group) && !exists(domains); }, 10000));
             EXPECT_TRUE(gone("Delete Confirmation"));
         } else if (c.lastUser) {
-            // The question about lab's profiles in place of bob's own box,
-            // whose OK deletes as the first one's does; the group is gone.
-            ASSERT_NE(0u, zrsadmin_test::nextOf(*op_, "Delete Confirmation", box));
-            EXPECT_FALSE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box stays under it";
-            EXPECT_EQ(1u, windows("Delete Confirmation").size());
+            // The question about lab's profiles over bob's own box, whose
+            // OK deletes as the first one's does; the group is gone.
+            const Window question = zrsadmin_test::nextOf(*op_, "Delete Confirmation", box);
+            ASSERT_NE(0u, question);
+            EXPECT_EQ(windows("Delete Confirmation"), (std::vector<Window>{box, question}))
+                << "the delete box stays under it";
+            expectCascadeFrom(box, {question});
             EXPECT_FALSE(exists(group));
             const std::string labels = labelsShown("Delete Confirmation");
             EXPECT_NE(std::string::npos, labels.find("Group lab was deleted. Delete its profiles?")) << labels;
@@ -611,7 +653,6 @@ TEST_F(Dialogs, AGroupsQuestionAsksForWhatItDeletesAndCancelKeepsIt) {
             for (const char* shown : {"\nDirectory:\n", "\nDelete\n", "\nCancel\n", "\nHelp\n"})
                 EXPECT_NE(std::string::npos, ("\n" + labels).find(shown)) << shown << labels;
             EXPECT_EQ(std::string::npos, ("\n" + labels).find("\nOK\n")) << labels;
-            EXPECT_EQ(domains, zrsadmin_test::textOf(*op_, "Delete Confirmation", {"ddLabelText"}, "text"));
         }
         if (c.profiles) {
             EXPECT_TRUE(exists(domain));
@@ -716,6 +757,39 @@ TEST_F(Dialogs, AGroupTheChangedUserLeftIsReleased) {
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Groups/ops"); }, 10000));
     EXPECT_FALSE(exists("/usr/QZ/security/C/Domains/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Groups/tools2"));
+}
+
+// A user changed out of two groups, each left without users: a question
+// for each over the change dialog, in a cascade from its centre; answered
+// top first, the first one's answer closes the dialog.
+TEST_F(Dialogs, TheGroupsAChangedUserLeftAskInACascade) {
+    ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY12"), {"lab", "lab2"}));
+    for (const char* g : {"lab", "lab2"}) {
+        ASSERT_TRUE(secpeer::writeGroup(g));
+        ASSERT_TRUE(secpeer::writeDomain(g, "app", {{"viewer", "r"}}));
+    }
+    start(true);
+    selectLine("SLBusers", 1);
+    ASSERT_TRUE(click(kMain, {}, "changeUserButton"));
+    const std::string title = "Change User: /usr/QZ/security/C/Users/bob";
+    ASSERT_TRUE(shown(title));
+    ASSERT_TRUE(op_->typeInto(title, {}, "group", "ops"));
+    ASSERT_TRUE(click(title, {}, "Ok"));
+    ASSERT_TRUE(qztest::eventually([&] { return windows("Delete Confirmation").size() == 2; }, 20000))
+        << windows("Delete Confirmation").size();
+    ASSERT_EQ(1u, windows(title).size());
+    const std::vector<Window> questions = windows("Delete Confirmation");
+    expectCascadeFrom(windows(title).front(), questions);
+    EXPECT_NE(std::string::npos, labelsShown("Delete Confirmation").find("Group lab2 was deleted."));
+    screenshot("zrsec_admin-change-two-questions");
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/lab2"); }, 10000));
+    EXPECT_FALSE(windows(title).empty());
+    EXPECT_NE(std::string::npos, labelsShown("Delete Confirmation").find("Group lab was deleted."));
+    EXPECT_NE(std::string::npos, labelsShown("Delete Confirmation").find("Group lab was deleted."));
+    ASSERT_TRUE(answerTop("Delete Confirmation", XK_Return));
+    EXPECT_TRUE(gone(title));
+    ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Domains/lab"); }, 10000));
 }
 
 // With a file selected beside the group, View shows the group's copy and

@@ -371,7 +371,7 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_TRUE(gone("Logged In Users"));
 
     // nina is crew's last user (the add dialog entered the group): her
-    // deletion takes the group and asks, in place of the delete box, whether
+    // deletion takes the group and asks, over the delete box, whether
     // the group's profiles go, and Yes takes its permissions, and both boxes.
     ASSERT_TRUE(op_->find(kMain, {}, "SLBusers", &userList));
     op_->click({userList.widget.x + 20, userList.widget.y + 10});
@@ -380,7 +380,7 @@ TEST_F(Operator, TheAdministratorAddsAUserAndGrantsHerOneElement) {
     ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return qztest::readFile("/usr/QZ/security/C/Users/nina").empty(); }, 20000));
     ASSERT_NE(0u, zrsadmin_test::nextOf(*op_, "Delete Confirmation", box));
-    EXPECT_FALSE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box stays under it";
+    EXPECT_TRUE(zrsadmin_test::showsWindow(*op_, "Delete Confirmation", box)) << "the delete box left the screen";
     EXPECT_FALSE(qztest::readFile("/usr/QZ/security/C/Domains/crew/CrewTool").empty());
     screenshot("zrsec_admin-operator-last-user");
     ASSERT_TRUE(zrsadmin_test::answerTop(*op_, "Delete Confirmation", XK_Return));
@@ -490,6 +490,75 @@ TEST_F(OperatorOnScreen, StartedFromTheMapItOpensOverTheMapAndEachDialogOverItsW
     EXPECT_EQ(qzgui::dialogStepFaults(dpy, steps, shot), std::vector<std::string>{});
     EXPECT_EQ(qzgui::placementFaults(qzgui::topLevelWindows(dpy)), std::vector<std::string>{});
     map.close(dpy);
+    XCloseDisplay(dpy);
+}
+
+// The main window low on the screen, as it stands over the failing
+// resources' window it was started from: Add User and the registration's
+// rows window, taller than the room under the main window's menu bar, are
+// made shorter and stand below that bar, wholly on the screen, their
+// buttons in view; each is its whole height where the room is there.
+TEST_F(OperatorOnScreen, ItsWindowsStandBelowTheMainWindowsMenuBarWhereverThatIs) {
+    Display* dpy = XOpenDisplay(server().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    const qztest::RunResult in = login(kAdminAccount, "secadmin,secadmin", kAdminPassword);
+    ASSERT_EQ(in.exitCode(), 0) << in.out << in.err;
+    pid_ = qztest::startProgram(as(kAdminAccount, "zrsec_admin"), env());
+    ASSERT_GT(pid_, 0);
+    op_ = std::make_unique<qzwstation::OperatorInput>(server().display());
+    ASSERT_TRUE(op_->ok());
+    FoundWidget bar;
+    ASSERT_TRUE(op_->find(kMain, {}, "MainMenuBar", &bar));
+    const struct {
+        const char* what;
+        std::function<bool()> open;
+        std::string title;
+        int height;   // its own
+    } windows[] = {
+        {"add user", [&] { return click(kMain, {}, "addUserButton"); }, "Add User", 615},
+        {"rows",
+         [&] {
+             return click(kMain, {}, "addChangeButton") && shown(kRegistrationTitle) &&
+                    op_->typeInto(kRegistrationTitle, {"groups"}, "text", "secadmin") &&
+                    op_->typeInto(kRegistrationTitle, {"applics"}, "text", "CrewTool") &&
+                    click(kRegistrationTitle, {}, "Ok") &&
+                    qztest::eventually(
+                        [&] { return !op_->findAll(kRegistrationTitle, {}, "elementMainForm", 1000).empty(); }, 20000);
+         },
+         kRegistrationTitle, 600},
+    };
+    const struct {
+        int top;          // where the operator moves the main window's frame
+        bool shortened;   // no room under its menu bar for the whole window
+    } places[] = {{141, true}, {20, false}};
+    for (const auto& at : places) {
+        // Moved as a program moves its window: the window manager puts the
+        // frame's corner there.
+        XMoveWindow(dpy, bar.shell.window, 150, at.top);
+        XSync(dpy, False);
+        ASSERT_TRUE(qztest::eventually([&] {
+            FoundWidget now;
+            if (!op_->find(kMain, {}, "MainMenuBar", &now) || now.widget.y <= at.top) return false;
+            const bool still = now.widget.y == bar.widget.y;
+            bar = now;
+            return still && op_->managerCaughtUp();
+        }, 20000));
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::string(w.what) + " under the main window at y " + std::to_string(at.top));
+            ASSERT_TRUE(w.open());
+            EXPECT_EQ(qzgui::belowHeadFaults(dpy, w.title, kMain, 1024, 768, bar.widget.y + bar.widget.height),
+                      std::vector<std::string>{});
+            FoundWidget cancel;
+            ASSERT_TRUE(op_->find(w.title, {}, "Cancel", &cancel));
+            EXPECT_LE(cancel.widget.y + cancel.widget.height, 768);
+            screenshot("zrsec_admin-under-bar-" + std::string(w.what) + "-" + std::to_string(at.top));
+            XWindowAttributes a{};
+            ASSERT_NE(0, XGetWindowAttributes(dpy, cancel.shell.window, &a));
+            EXPECT_EQ(at.shortened, a.height < w.height) << a.height;
+            ASSERT_TRUE(click(w.title, {}, "Cancel"));
+            ASSERT_TRUE(gone(w.title));
+        }
+    }
     XCloseDisplay(dpy);
 }
 

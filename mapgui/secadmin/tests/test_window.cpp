@@ -310,11 +310,11 @@ TEST_F(Window, DeletingAGroupsLastUserAsksAboutItsProfiles) {
     const ::Window box = zrsadmin_test::pressOnTop(op, "Delete Confirmation", XK_Return);
     ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/alice"); }, 10000));
-    // The question about ops, whose domain app is still there, in place of
-    // the delete box, which it alone is left to close.
+    // The question about ops, whose domain app is still there, over the
+    // delete box, which stays under it until its answer closes both.
     ASSERT_NE(0u, zrsadmin_test::nextOf(op, "Delete Confirmation", box));
-    EXPECT_FALSE(zrsadmin_test::showsWindow(op, "Delete Confirmation", box)) << "the delete box stays under it";
-    EXPECT_EQ(1u, zrsadmin_test::countShown(op, "Delete Confirmation"));
+    EXPECT_TRUE(zrsadmin_test::showsWindow(op, "Delete Confirmation", box)) << "the delete box left the screen";
+    EXPECT_EQ(2u, zrsadmin_test::countShown(op, "Delete Confirmation"));
     // The group went with its last user; its profiles are asked about.
     EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
@@ -341,7 +341,7 @@ struct LastUserAnswer {
 
 class LastUserOfGroup : public Window, public ::testing::WithParamInterface<LastUserAnswer> {};
 
-TEST_P(LastUserOfGroup, TheQuestionComesInPlaceOfTheDeleteBoxAndClosesIt) {
+TEST_P(LastUserOfGroup, TheQuestionComesOverTheDeleteBoxAndClosesIt) {
     ASSERT_TRUE(secpeer::writeUserWithPasskey("bob", std::string("BOBKEY00"), {"ops"}));
     start();
     qzwstation::OperatorInput op(server().display());
@@ -361,7 +361,7 @@ TEST_P(LastUserOfGroup, TheQuestionComesInPlaceOfTheDeleteBoxAndClosesIt) {
     ASSERT_NE(0u, box);
     ASSERT_TRUE(qztest::eventually([] { return !exists("/usr/QZ/security/C/Users/bob"); }, 10000));
     ASSERT_NE(0u, zrsadmin_test::nextOf(op, "Delete Confirmation", box));
-    EXPECT_FALSE(zrsadmin_test::showsWindow(op, "Delete Confirmation", box)) << "the delete box stays under it";
+    EXPECT_TRUE(zrsadmin_test::showsWindow(op, "Delete Confirmation", box)) << "the delete box left the screen";
     EXPECT_FALSE(exists("/usr/QZ/security/C/Groups/ops"));
     EXPECT_TRUE(exists("/usr/QZ/security/C/Domains/ops/app"));
     ASSERT_TRUE(zrsadmin_test::answerTop(op, "Delete Confirmation", GetParam().key));

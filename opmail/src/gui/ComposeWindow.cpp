@@ -252,7 +252,11 @@ void createComposeWindow() {
     composeShell = XtVaCreatePopupShell("shell", xmDialogShellWidgetClass, mainShell, XmNtitle,
                                         msg(43, "Mail Tool - Compose"), XmNwidth, data.composeWindowWidth, XmNheight,
                                         data.composeWindowHeight, XmNx, data.composeWindowX, XmNy,
-                                        data.composeWindowY, nullptr);
+                                        data.composeWindowY,
+                                        // Its text scrolls: it may stand
+                                        // shorter below the main window's
+                                        // menu bar.
+                                        XmNminHeight, kLeastWindowHeight, nullptr);
     closeFromWindowManager(composeShell, closeCompose);
     composeForm = XtVaCreateWidget("mainWindowPaned", xmFormWidgetClass, composeShell, XmNwidth, 690, XmNheight, 550,
                                    nullptr);

@@ -25,6 +25,9 @@ struct AppResources {
     int refreshPeriod;   // milliseconds between two reads of new mail
 };
 
+// The least height of the view and compose windows, whose texts scroll.
+constexpr int kLeastWindowHeight = 300;
+
 extern AppResources data;
 extern XtAppContext appContext;
 extern Widget mainShell;

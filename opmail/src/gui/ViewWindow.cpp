@@ -30,7 +30,9 @@ void createViewWindow() {
     viewShell = XtVaCreatePopupShell("shell", xmDialogShellWidgetClass, mainShell, XmNtitle,
                                      msg(69, "Mail Tool - View"), XmNwidth, data.viewWindowWidth, XmNheight,
                                      data.viewWindowHeight, XmNx, data.viewWindowX, XmNy, data.viewWindowY,
-                                     nullptr);
+                                     // Its text scrolls: it may stand shorter
+                                     // below the main window's menu bar.
+                                     XmNminHeight, kLeastWindowHeight, nullptr);
     closeFromWindowManager(viewShell, closeView);
     viewForm = XtVaCreateWidget("viewForm", xmFormWidgetClass, viewShell, XmNwidth, 690, XmNheight, 550,
                                 XmNfractionBase, 100, nullptr);

@@ -170,6 +170,13 @@ void diskFills(Transcript& day, const TestNetwork& net, faultloop::Storm& storm,
     using installed::runningPid;
     day.step("a disk fills on a monitored node");
     SCOPED_TRACE("the failing resources of the LAN");
+    // The step starts from a LAN on which nothing fails: the link that went
+    // down alone is up again, and every device's status back to Normal has
+    // reached the map; xrdfault, asked while one still fails, shows its
+    // submap in place of the box that says nothing fails.
+    ASSERT_TRUE(qztest::eventually(
+        [&] { return stationtopo::membersShowing(lan, stationtopo::kNormal) == int(lan.size()); }, 120000))
+        << stationtopo::membersShowing(lan, stationtopo::kNormal) << " of " << lan.size() << " devices Normal";
     // The operator goes from the LAN's submap to the root submap (its
     // popup's Show Root, on the drawing's background), selects the LAN and
     // asks for its failing resources, kept up to date.

@@ -135,6 +135,62 @@ TEST(WindowManager, ComesWithAServerThatAsksForIt) {
     EXPECT_FALSE(qzgui::WindowManager::manages(x.display()));
 }
 
+// Every file under a directory, by path from it.
+std::vector<std::string> filesUnder(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            if (lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode))
+                for (const std::string& f : filesUnder(dir + "/" + name)) out.push_back(name + "/" + f);
+            else
+                out.push_back(name);
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+// The window manager a test starts, with the server or by itself, keeps
+// its log and records in the test's own directories: the caller's home
+// (its cache, settings and data directories there) is left as it was.
+TEST(WindowManager, WritesNothingInTheCallersHome) {
+    const std::string home = qztest::makeTempDir("qzgui-home");
+    const char* const names[] = {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+    std::vector<std::pair<std::string, const char*>> kept;
+    for (const char* name : names) {
+        kept.emplace_back(getenv(name) ? getenv(name) : "", getenv(name));
+        unsetenv(name);
+    }
+    setenv("HOME", home.c_str(), 1);
+    for (const bool withServer : {true, false}) {
+        qzgui::Xvfb x;
+        ASSERT_TRUE(x.start(withServer ? qzgui::ScreenSetup::managed(1024, 768) : qzgui::ScreenSetup::bare()))
+            << x.error();
+        qzgui::WindowManager wm;
+        ASSERT_TRUE(wm.start(x.display(), qzgui::WindowManager::stationConfig())) << wm.error();
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(nullptr, d);
+        const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 0);
+        XMapWindow(d, w);
+        XSync(d, False);
+        XCloseDisplay(d);
+        wm.stop();
+        x.stop();
+        std::string written;
+        for (const std::string& f : filesUnder(home)) written += " " + f;
+        EXPECT_EQ("", written) << (withServer ? "with the server" : "started by the test");
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].second)
+            setenv(names[i], kept[i].first.c_str(), 1);
+        else
+            unsetenv(names[i]);
+}
+
 class SmallScreen : public qzgui::GuiTest {
 protected:
     qzgui::ScreenSetup screen() const override { return qzgui::ScreenSetup::bare(640, 480); }

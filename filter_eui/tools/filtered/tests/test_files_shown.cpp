@@ -312,6 +312,23 @@ TEST_F(FilesShown, ABrokenRuleIsNamedByItsLineAndTheGoodRulesStillList) {
     EXPECT_EQ(read("Compound Filter Editor", "scrolledtext"), "(FilterName=after && FilterFile=" + file + ")");
 }
 
+// Started from the map whose window stands at the screen's corner, as make
+// run puts it, the main window stands below the map's title and menu bar,
+// made shorter where it is taller than the room there.
+TEST_F(FilesShown, StartedFromTheMapAtTheCornerTheMainWindowStandsBelowTheMapsBars) {
+    const std::string file = dir_ + "/a.filters";
+    qztest::writeFile(file, rule("here", "", "PRESENT=SNMP_TRAP"));
+    Display* dpy = hands_->display();
+    qzgui::MapStandIn map = qzgui::openMapStandIn(dpy, 0, 0, 640, 400);
+    std::vector<std::string> e = env();
+    e.push_back(map.env());
+    pid_ = qztest::startProgram({qztest::binPath("filtered"), "-f", file}, e);
+    ASSERT_GT(pid_, 0);
+    EXPECT_EQ(qzgui::belowHeadFaults(dpy, kMain, "Network Map", kScreenW, kScreenH), std::vector<std::string>{});
+    shot("below-map-bars");
+    map.close(dpy);
+}
+
 // Started from the map program (which hands on its connection window), the
 // main window opens over the map's window rather than at the screen's
 // corner, and the compound editor over the main window, the get-filter
