@@ -122,11 +122,13 @@ public:
 
 std::ostream& operator<<(std::ostream& os, const CorrelationStore& store);
 
-// The link entries of one record, in order: current() is null at the end.
-class DnodeStoreIter {
+// A walk over a list of the store's items of one type, in order: current()
+// is null at the end.
+template <typename Item>
+class StoreItemIter {
 public:
-    explicit DnodeStoreIter(DnodeStore& record) : it_(record) {}
-    DnodeLink* current() { return static_cast<DnodeLink*>(it_()); }
+    explicit StoreItemIter(_List& list) : it_(list) {}
+    Item* current() { return static_cast<Item*>(it_()); }
     void advance() { ++it_; }
     void reset() { it_.reset(); }
 
@@ -134,16 +136,16 @@ private:
     _ListIter it_;
 };
 
-// The records of one store, in file order: current() is null at the end.
-class CorrelationStoreIter {
+// The link entries of one record.
+class DnodeStoreIter : public StoreItemIter<DnodeLink> {
 public:
-    explicit CorrelationStoreIter(CorrelationStore& store) : it_(store) {}
-    DnodeStore* current() { return static_cast<DnodeStore*>(it_()); }
-    void advance() { ++it_; }
-    void reset() { it_.reset(); }
+    explicit DnodeStoreIter(DnodeStore& record) : StoreItemIter(record) {}
+};
 
-private:
-    _ListIter it_;
+// The records of one store.
+class CorrelationStoreIter : public StoreItemIter<DnodeStore> {
+public:
+    explicit CorrelationStoreIter(CorrelationStore& store) : StoreItemIter(store) {}
 };
 
 // A node of the named kind, made as the rule-set reader makes it; null for
