@@ -163,23 +163,16 @@ void OperatorDesk::makeOperator() {
     ASSERT_TRUE(hands_->typeInto(kRegistration, {"applics"}, "text", "zrsec_admin"));
     ASSERT_TRUE(hands_->clickWidget(kRegistration, {}, "Ok"));
     const auto rowsOf = [&] { return hands_->findAll(kRegistration, {"elementMainForm"}, "Display"); };
-    // Tall enough that its scrolled list shows every row.
+    // Its rows scroll: each granted row is paged into sight, as an operator
+    // pages to it, and its button clicked.
     ASSERT_TRUE(qztest::eventually([&] { return rowsOf().size() == kRegistered.size(); }, 20000));
-    for (Window w : zrsadmin_test::windowsTitled(hands_->display(), kRegistration))
-        XResizeWindow(hands_->display(), w, 1000, 960);
-    XSync(hands_->display(), False);
-    std::vector<FoundWidget> rows;
-    ASSERT_TRUE(qztest::eventually(
-        [&] {
-            rows = rowsOf();
-            return rows.size() == kRegistered.size() && rows.back().widget.y + rows.back().widget.height < 960;
-        },
-        20000));
     shot("registration");
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < kRegistered.size(); ++i) {
         const std::string element = kRegistered[i];
         if (!kGranted.count(element)) continue;
-        hands_->clickWidget(rows[i]);
+        FoundWidget row;
+        ASSERT_TRUE(hands_->revealNth(kRegistration, "Display", int(i), &row)) << element;
+        hands_->clickWidget(row);
         const std::string box = "Element Permissions";
         ASSERT_TRUE(shown(box));
         // x: the second of the letters r and x.

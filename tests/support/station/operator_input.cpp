@@ -553,6 +553,10 @@ bool OperatorInput::typeInto(const std::string& shellTitle, const std::vector<st
 }
 
 bool OperatorInput::reveal(const std::string& shellTitle, const std::string& name, FoundWidget* out) {
+    return revealNth(shellTitle, name, -1, out);
+}
+
+bool OperatorInput::revealNth(const std::string& shellTitle, const std::string& name, int nth, FoundWidget* out) {
     const int width = DisplayWidth(dpy_, DefaultScreen(dpy_)), height = DisplayHeight(dpy_, DefaultScreen(dpy_));
     // The window shows it first, in sight or not.
     FoundWidget shown;
@@ -562,14 +566,22 @@ bool OperatorInput::reveal(const std::string& shellTitle, const std::string& nam
         const std::vector<RemoteShell> all = shells();
         const RemoteShell* shell = nullptr;
         const RemoteWidget* field = nullptr;
-        for (const RemoteShell& s : all)
-            if (s.title == shellTitle)
-                for (const RemoteWidget& w : s.widgets)
-                    if (w.name == name && w.mapped && inWindow(s, w) &&
-                        (field == nullptr || seenWhole(s, w, width, height))) {
-                        shell = &s;
-                        field = &w;
-                    }
+        for (const RemoteShell& s : all) {
+            if (s.title != shellTitle) continue;
+            int seen = 0;
+            for (const RemoteWidget& w : s.widgets) {
+                if (w.name != name || !w.mapped) continue;
+                // The nth of that name, in the window's order; or, with no
+                // index, one in the window, seen whole where one is.
+                if (nth >= 0) {
+                    if (seen++ != nth) continue;
+                } else if (!inWindow(s, w) || (field != nullptr && !seenWhole(s, w, width, height))) {
+                    continue;
+                }
+                shell = &s;
+                field = &w;
+            }
+        }
         if (field == nullptr) return false;
         if (seenWhole(*shell, *field, width, height)) {
             *out = FoundWidget{*shell, *field};

@@ -104,6 +104,9 @@ public:
     // window scrolls it: its scroll bar paged towards it until it shows.
     // False when it never does.
     bool reveal(const std::string& shellTitle, const std::string& name, FoundWidget* out);
+    // The same for the nth widget of that name (from 0, in the window's
+    // order), as of a list's rows.
+    bool revealNth(const std::string& shellTitle, const std::string& name, int nth, FoundWidget* out);
     // Raises the shell and clicks the centre of its widget of that name.
     bool clickWidget(const std::string& shellTitle, const std::vector<std::string>& ancestors,
                      const std::string& name, int timeoutMs = 20000);
