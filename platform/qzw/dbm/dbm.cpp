@@ -665,9 +665,11 @@ bool checkFile(QZ_dbm_db* db);
 // the room and marks of a mapped batch), under the exclusive lock, at an
 // access under no lock, and with a file changed, replaced or in need of
 // recovery, and once another handle of this process is open on the file (its
-// lock would not keep this one's writes out). Turning it on costs gdbm a sync and a map: only a handle whose
-// reads found the file unchanged so many times in a row maps it.
-constexpr int kReadsBeforeMapping = 16;
+// lock would not keep this one's writes out). Turning it on costs gdbm an
+// fsync of the file and a map: only a handle whose reads found the file
+// unchanged so many times in a row maps it, so that a daemon that writes
+// now and then pays the sync once for many reads.
+constexpr int kReadsBeforeMapping = 64;
 
 void endReadMapping(QZ_dbm_db* db) {
     db->reads_unchanged = 0;
