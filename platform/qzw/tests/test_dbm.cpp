@@ -567,8 +567,8 @@ static bool pagMapped(const std::string& path) {
 // through gdbm's mapping, kept between its accesses; whatever another
 // process does to the file meanwhile (a record replaced in place, the file
 // emptied and written afresh much shorter than the mapping, another file
-// renamed over it), the next read sees it, and a write of the reader's own
-// goes to the file, not only into the mapping.
+// renamed over it), the next read sees it; a write of the reader's own ends
+// the mapping first and goes to the file.
 TEST_F(Dbm, AReaderMappedAfterManyReadsSeesEveryChangeOfAnotherProcess) {
     struct Case {
         const char* what;
@@ -606,13 +606,30 @@ TEST_F(Dbm, AReaderMappedAfterManyReadsSeesEveryChangeOfAnotherProcess) {
         ASSERT_NE(nullptr, db_);
         for (int i = 0; i < 200; ++i) ASSERT_EQ(0, store(db_, "r" + std::to_string(i), "record", i));
         EXPECT_FALSE(pagMapped(pag));
-        for (int round = 0; round < 2; ++round)
-            for (int i = 0; i < 200; ++i) {
-                Rec* r = get(db_, "r" + std::to_string(i));
-                ASSERT_NE(nullptr, r);
-                ASSERT_EQ(i, r->number);
-                freeRec(r);
-            }
+        auto readAll = [&] {
+            for (int round = 0; round < 2; ++round)
+                for (int i = 0; i < 200; ++i) {
+                    Rec* r = get(db_, "r" + std::to_string(i));
+                    ASSERT_NE(nullptr, r);
+                    ASSERT_EQ(i, r->number);
+                    freeRec(r);
+                }
+        };
+        readAll();
+        EXPECT_TRUE(pagMapped(pag));
+        // The reader's own write, with its file mapped: it goes to the file
+        // (another process reads it), and the mapping goes with it.
+        ASSERT_EQ(0, store(db_, "mine", "own", 4242));
+        EXPECT_FALSE(pagMapped(pag));
+        EXPECT_EQ(0, inChild([&] {
+            QZ_dbm_db* other = open(O_RDONLY);
+            Rec* r = other ? get(other, "mine") : nullptr;
+            const int rc = r && r->number == 4242 ? 0 : 1;
+            freeRec(r);
+            _QZ_dbm_db_close(other);
+            return rc;
+        }));
+        readAll();
         EXPECT_TRUE(pagMapped(pag));
 
         ASSERT_EQ(0, inChild([&] {
@@ -628,18 +645,6 @@ TEST_F(Dbm, AReaderMappedAfterManyReadsSeesEveryChangeOfAnotherProcess) {
             freeRec(r);
         }
         EXPECT_EQ(0, _QZ_dbm_db_error(db_));
-
-        // The reader's own write, read by another process.
-        ASSERT_EQ(0, store(db_, "mine", "own", 4242));
-        EXPECT_FALSE(pagMapped(pag));
-        EXPECT_EQ(0, inChild([&] {
-            QZ_dbm_db* other = open(O_RDONLY);
-            Rec* r = other ? get(other, "mine") : nullptr;
-            const int rc = r && r->number == 4242 ? 0 : 1;
-            freeRec(r);
-            _QZ_dbm_db_close(other);
-            return rc;
-        }));
     }
 }
 
